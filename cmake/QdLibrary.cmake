@@ -59,8 +59,14 @@ function(qd_library)
   endforeach()
   qd_apply_isa_flags(${all})
 
-  add_library(${ARG_NAME} STATIC ${sources})
-  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
+  if(NOT sources)
+    # A subsystem whose first sources have not landed yet.
+    add_library(${ARG_NAME} INTERFACE)
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
+  else()
+    add_library(${ARG_NAME} STATIC ${sources})
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
+  endif()
 
   if(QD_TESTS AND tests)
     add_executable(${ARG_NAME}_tests ${tests})
