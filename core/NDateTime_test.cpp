@@ -64,11 +64,12 @@ TEST(NDateTime, DayNumbersMatchPythonOrdinals) {
         int32_t number;
     };
     const Row rows[] = {
-        {1, 1, 1, 0},           {1, 1, 2, 1},           {1, 12, 31, 364},       {4, 2, 29, 1154},
-        {4, 12, 31, 1460},      {100, 3, 1, 36218},     {400, 12, 31, 146096},  {1600, 2, 29, 584081},
-        {1900, 2, 28, 693653},  {1900, 3, 1, 693654},   {1970, 1, 1, 719162},   {1980, 1, 1, 722814},
-        {2000, 1, 1, 730119},   {2000, 2, 29, 730178},  {2024, 3, 7, 738951},   {2100, 3, 1, 766703},
-        {3016, 1, 1, 1101205},  {9999, 12, 31, 3652058},
+        {1, 1, 1, 0},          {1, 1, 2, 1},          {1, 12, 31, 364},
+        {4, 2, 29, 1154},      {4, 12, 31, 1460},     {100, 3, 1, 36218},
+        {400, 12, 31, 146096}, {1600, 2, 29, 584081}, {1900, 2, 28, 693653},
+        {1900, 3, 1, 693654},  {1970, 1, 1, 719162},  {1980, 1, 1, 722814},
+        {2000, 1, 1, 730119},  {2000, 2, 29, 730178}, {2024, 3, 7, 738951},
+        {2100, 3, 1, 766703},  {3016, 1, 1, 1101205}, {9999, 12, 31, 3652058},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(NDateTime::ToDayNumber(Date(r.year, r.month, r.day)), r.number) << r.year << "-" << r.month;
@@ -235,10 +236,9 @@ TEST(NDateTime, TimeTexts) {
         const char* expected;
     };
     const Case cases[] = {
-        {0.0, "0 ms"},         {1e-60, "0 ms"},         {-1e-51, "0 ms"},      {0.00005, "0.050 ms"},
-        {0.0005, "0.50 ms"},   {0.005, "5.0 ms"},       {-0.005, "-5.0 ms"},   {0.25, "250 ms"},
-        {-0.0125, "-12 ms"},   {0.0125, "13 ms"},       {0.01, "10 ms"},       {12.3456, "12346 ms"},
-        {-0.0124, "-12 ms"},   {1e-5, "0.010 ms"},      {3600.0, "3600000 ms"},
+        {0.0, "0 ms"},     {1e-60, "0 ms"},       {-1e-51, "0 ms"},    {0.00005, "0.050 ms"}, {0.0005, "0.50 ms"},
+        {0.005, "5.0 ms"}, {-0.005, "-5.0 ms"},   {0.25, "250 ms"},    {-0.0125, "-12 ms"},   {0.0125, "13 ms"},
+        {0.01, "10 ms"},   {12.3456, "12346 ms"}, {-0.0124, "-12 ms"}, {1e-5, "0.010 ms"},    {3600.0, "3600000 ms"},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(FormatTimeText(c.seconds)), c.expected) << c.seconds;
     // Outside the 64-bit range and for non-numbers the double's own text.
@@ -253,10 +253,11 @@ TEST(NDateTime, DurationTexts) {
         const char* expected;
     };
     const Case cases[] = {
-        {90061, "1 days, 1 hours"}, {3725, "1 hours, 2 min"}, {125, "2 min, 5 sec"},
-        {0, "0 min, 0 sec"},        {86400, "1 days, 0 hours"}, {86399, "23 hours, 59 min"},
-        {3600, "1 hours, 0 min"},   {59, "0 min, 59 sec"},     {-125, "-2 min, -5 sec"},
-        {10LL * 365 * 86400 + 7200, "3650 days, 2 hours"},
+        {90061, "1 days, 1 hours"}, {3725, "1 hours, 2 min"},
+        {125, "2 min, 5 sec"},      {0, "0 min, 0 sec"},
+        {86400, "1 days, 0 hours"}, {86399, "23 hours, 59 min"},
+        {3600, "1 hours, 0 min"},   {59, "0 min, 59 sec"},
+        {-125, "-2 min, -5 sec"},   {10LL * 365 * 86400 + 7200, "3650 days, 2 hours"},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(FormatDurationText(c.seconds)), c.expected) << c.seconds;
 }

@@ -52,8 +52,7 @@ TEST(NFormatter, FillsPlaceholdersWithTheirSpecifications) {
     };
     const Case cases[] = {
         {"{0} days, {1} hours", [](NFormatter& f) { f.AddInteger(2).AddInteger(5); }, "2 days, 5 hours"},
-        {"{0:04}-{1:02}-{2:02}", [](NFormatter& f) { f.AddInteger(2024).AddInteger(3).AddInteger(7); },
-         "2024-03-07"},
+        {"{0:04}-{1:02}-{2:02}", [](NFormatter& f) { f.AddInteger(2024).AddInteger(3).AddInteger(7); }, "2024-03-07"},
         {"{0}:{1;02}:{2;02}", [](NFormatter& f) { f.AddInteger(5).AddInteger(3).AddInteger(9); }, "5:03:09"},
         {"{0;+.02}", [](NFormatter& f) { f.AddDouble(1.5); }, "+1.50"},
         {"{0;+.02}", [](NFormatter& f) { f.AddDouble(-1.5); }, "-1.50"},
@@ -71,8 +70,7 @@ TEST(NFormatter, FillsPlaceholdersWithTheirSpecifications) {
         {"{0x;02}{1x;02}{2x;02}{3x;02}",
          [](NFormatter& f) { f.AddInteger(255).AddInteger(128).AddInteger(0).AddInteger(10); }, "FF80000A"},
         {"{0x}", [](NFormatter& f) { f.AddInteger(-255); }, "-FF"},
-        {"{0}{1} ({2+} cents)", [](NFormatter& f) { f.AddText("A").AddString("4").AddInteger(12); },
-         "A4 (+12 cents)"},
+        {"{0}{1} ({2+} cents)", [](NFormatter& f) { f.AddText("A").AddString("4").AddInteger(12); }, "A4 (+12 cents)"},
         {"{0+}", [](NFormatter& f) { f.AddInteger(-12); }, "-12"},
         {"{0+}", [](NFormatter& f) { f.AddInteger(0); }, "0"},
         {"{0;05}", [](NFormatter& f) { f.AddInteger(-42); }, "-00042"},
@@ -134,9 +132,8 @@ TEST(NFormatter, MissingAndSurplusArguments) {
 TEST(NFormatter, AFormatEndingInsidePlaceholderIsAnError) {
     const char* const message = "Formatting string ends in an argument specification.";
     // Each format with an input that the scanner follows up to the bad part.
-    const std::pair<const char*, const char*> cases[] = {{"{", "1"},      {"abc{0", "abc1"}, {"{0;", "1"},
-                                                         {"{0:0", "1"},   {"{0;.", "1"},     {"x {12", "x 1"},
-                                                         {"{{{", "{1"}};
+    const std::pair<const char*, const char*> cases[] = {{"{", "1"},    {"abc{0", "abc1"}, {"{0;", "1"}, {"{0:0", "1"},
+                                                         {"{0;.", "1"}, {"x {12", "x 1"},  {"{{{", "{1"}};
     for (const auto& [format, input] : cases) {
         EXPECT_EQ(FormatError([&] { NFormatter f(format); }), message) << format;
         EXPECT_EQ(FormatError([&] { NTextScanner s(format, input); }), message) << format;
@@ -150,13 +147,16 @@ TEST(NFormatter, LongFormatsKeepTheirInsertionPoints) {
     // its boundaries.
     std::string format;
     std::string expected;
+    std::vector<std::string> arguments;
     for (int i = 0; i < 31; ++i) {
         const std::string run(static_cast<size_t>(i * 17 + 3), static_cast<char>('a' + i % 26));
-        format += run + "{" + std::to_string(i) + "}";
-        expected += run + "<" + std::to_string(i) + ">";
+        const std::string number = std::to_string(i);
+        format.append(run).append("{").append(number).append("}");
+        arguments.push_back(std::string("<").append(number).append(">"));
+        expected.append(run).append(arguments.back());
     }
     NFormatter formatter(NString::CopyText(format.c_str()));
-    for (int i = 0; i < 31; ++i) formatter.AddString(NString::CopyText(("<" + std::to_string(i) + ">").c_str()));
+    for (const std::string& argument : arguments) formatter.AddString(NString::CopyText(argument.c_str()));
     EXPECT_EQ(Text(formatter.GetResult()), expected);
 }
 

@@ -84,7 +84,7 @@ TEST(NStringOperations, RemoveClipsItsRange) {
         int32_t count;
         const char* expected;
     };
-    const Case cases[] = {{2, 100, "ab"}, {1, 2, "adef"}, {0, 6, ""}, {-1, 2, "abcdef"},
+    const Case cases[] = {{2, 100, "ab"},   {1, 2, "adef"},   {0, 6, ""},       {-1, 2, "abcdef"},
                           {6, 1, "abcdef"}, {9, 1, "abcdef"}, {1, 0, "abcdef"}, {1, -3, "abcdef"}};
     for (const Case& c : cases) {
         NString text("abcdef");
@@ -111,7 +111,7 @@ TEST(NStringOperations, ReplaceChar) {
     };
     const Case cases[] = {
         {"aba", u'a', "aa", "aabaa", 2}, {"a,b,,c", u',', "", "abc", 3}, {"abc", u'x', "yy", "abc", 0},
-        {"", u'a', "b", "", 0},          {"aaa", u'a', "b", "bbb", 3},  {"/p/q", u'/', "\\\\", "\\\\p\\\\q", 2},
+        {"", u'a', "b", "", 0},          {"aaa", u'a', "b", "bbb", 3},   {"/p/q", u'/', "\\\\", "\\\\p\\\\q", 2},
     };
     for (const Case& c : cases) {
         NString text(c.text);
