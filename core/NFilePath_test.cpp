@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/NDataBlock.h"
 #include "core/NFile.h"
 #include "core/NFileSystem.h"
 
@@ -103,7 +104,9 @@ TEST(NFilePath, CurrentDirectoryIsInTheLibrarysForm) {
     ASSERT_FALSE(cwd.IsEmpty());
     EXPECT_TRUE(NFileSystem::IsRooted(cwd));
     for (int32_t i = 0; i < cwd.Length(); ++i) EXPECT_NE(cwd.CharAt(i), u'\\');
-    if (cwd.Length() > 1) EXPECT_NE(cwd.CharAt(cwd.Length() - 1), u'/');
+    if (cwd.Length() > 1) {
+        EXPECT_NE(cwd.CharAt(cwd.Length() - 1), u'/');
+    }
     EXPECT_TEXT(NFile::MakeAbsolutePath(cwd), cwd);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/NDataBlock.h"
 #include "core/NException.h"
 #include "core/NFileExecute.h"
 #include "core/NFileSystem.h"
@@ -90,7 +91,10 @@ NStringList Listing(bool directories, bool files, const NString& base, const NSt
 
 std::string Joined(const NStringList& list) {
     std::string out;
-    for (int32_t i = 0; i < list.Count(); ++i) out += (i > 0 ? "|" : "") + Show(list[i]);
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        if (i > 0) out += '|';
+        out += Show(list[i]);
+    }
     return out;
 }
 
@@ -129,7 +133,9 @@ TEST(NFileSystemPaths, EveryKindGivesAFolderInTheLibrarysForm) {
         EXPECT_TRUE(NFileSystem::IsRooted(folder)) << Show(folder);
         EXPECT_NE(folder.CharAt(folder.Length() - 1), u'/') << Show(folder);
         for (int32_t i = 0; i < folder.Length(); ++i) ASSERT_NE(folder.CharAt(i), u'\\') << Show(folder);
-        if (kind <= 1) EXPECT_EQ(Show(NFile::GetFileName(folder)), "Orvendel");
+        if (kind <= 1) {
+            EXPECT_EQ(Show(NFile::GetFileName(folder)), "Orvendel");
+        }
     }
     EXPECT_TRUE(NFile::IsDirectory(NFile::GetSystemPath(15)));
     for (int32_t kind : {-1, 16}) {
@@ -324,7 +330,7 @@ TEST_F(NFileListingTest, FinderListsEveryNameButTheDots) {
     while (finder.Next(entry)) names.Add(entry.name + NString(entry.isDirectory ? "/" : ""));
     EXPECT_FALSE(finder.Next(entry));
     names.Sort();
-    EXPECT_EQ(Joined(names), ".hidden|..x|.x|a.Wav|b.wav|c.txt|sub/");
+    EXPECT_EQ(Joined(names), "..x|.hidden|.x|a.Wav|b.wav|c.txt|sub/");
 
     NFile::NFileFinder directoriesOnly(dir, true, false, nullptr);
     ASSERT_TRUE(directoriesOnly.Next(entry));
@@ -345,7 +351,7 @@ TEST_F(NFileListingTest, FiltersByExtensionWithoutRegardToCase) {
     NFileFilterList any;
     any.Add(Group({"WAV"}));
     any.Add(Group({}));
-    EXPECT_EQ(Joined(Listing(false, true, dir, dir, false, &any)), ".hidden|..x|.x|a.Wav|b.wav|c.txt");
+    EXPECT_EQ(Joined(Listing(false, true, dir, dir, false, &any)), "..x|.hidden|.x|a.Wav|b.wav|c.txt");
 
     NFileFilterList none;
     none.Add(Group({"mp3"}));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/NDataBlock.h"
 #include "core/NFileSystem.h"
 
 namespace NFileTestSupport {
