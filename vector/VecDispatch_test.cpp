@@ -1,0 +1,115 @@
+#include "vector/VecDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "vector/VecTestSupport.h"
+
+namespace {
+
+using vectest::FakeCpu;
+
+TEST(VecDispatch, FeatureMaskBitsFromLeaf1) {
+  const struct {
+    bool edx;
+    int bit;
+    uint64_t feature;
+  } kBits[] = {
+      {true, 23, VecCpuFeatureMmx},    {true, 25, VecCpuFeatureSse},    {true, 26, VecCpuFeatureSse2},
+      {false, 0, VecCpuFeatureSse3},   {false, 9, VecCpuFeatureSsse3},  {false, 22, VecCpuFeatureMovbe},
+      {false, 19, VecCpuFeatureSse41}, {false, 20, VecCpuFeatureSse42}, {false, 28, VecCpuFeatureAvx},
+      {false, 25, VecCpuFeatureAes},   {false, 1, VecCpuFeaturePclmulqdq},
+  };
+  for (const auto& b : kBits) {
+    FakeCpu cpu;
+    cpu.Leaf(1, 0, {0, 0, b.edx ? 0u : (1u << b.bit), b.edx ? (1u << b.bit) : 0u});
+    cpu.xcr0 = 7;
+    uint64_t mask = 0;
+    EXPECT_EQ(VecBuildCpuFeatureMask(cpu.probe, &mask), 1);
+    EXPECT_EQ(mask, b.feature) << (b.edx ? "EDX " : "ECX ") << b.bit;
+    EXPECT_EQ(cpu.xgetbvCalls, 0);
+  }
+  FakeCpu avx;
+  avx.Leaf(1, 0, {0, 0, (1u << 27) | (1u << 28), 0});
+  avx.xcr0 = 6;
+  uint64_t mask = 0;
+  VecBuildCpuFeatureMask(avx.probe, &mask);
+  EXPECT_EQ(mask, VecCpuFeatureAvx | VecCpuFeatureOsAvx);
+  EXPECT_EQ(avx.xgetbvCalls, 1);
+}
+
+TEST(VecDispatch, CodePathFromMask) {
+  const uint64_t sse3 = VecCpuFeatureSse3, ssse3 = VecCpuFeatureSsse3, sse41 = VecCpuFeatureSse41;
+  const uint64_t avx = VecCpuFeatureAvx, os = VecCpuFeatureOsAvx;
+  const struct {
+    uint64_t mask;
+    int32_t path;
+  } kCases[] = {
+      {0, VecPathGeneric},
+      {VecCpuFeatureSse | VecCpuFeatureSse2, VecPathGeneric},
+      {sse3, VecPathSse3},
+      {sse3 | ssse3, VecPathSsse3},
+      {sse3 | ssse3 | sse41, VecPathSse41},
+      {sse3 | ssse3 | sse41 | avx, VecPathSse41},  // the system does not save the AVX state
+      {sse3 | ssse3 | sse41 | os, VecPathSse41},
+      {sse3 | ssse3 | sse41 | avx | os, VecPathAvx},
+      {sse41, VecPathSse41},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(VecCodePathFromMask(c.mask), c.path) << std::hex << c.mask;
+}
+
+TEST(VecDispatch, ChoiceAndStatusOnDescribedProcessors) {
+  const uint32_t allSse = 1u | (1u << 9) | (1u << 19) | (1u << 20);
+  const uint32_t avxBits = (1u << 27) | (1u << 28);
+  const struct {
+    const char* name;
+    const char* vendor;
+    uint32_t ecx;
+    uint64_t xcr0;
+    int32_t path;
+    VecStatus status;
+  } kCases[] = {
+      {"Intel with AVX", "GenuineIntel", allSse | avxBits, 7, VecPathAvx, VecOk},
+      {"Intel, AVX state not saved", "GenuineIntel", allSse | avxBits, 3, VecPathSse41, VecOk},
+      {"Intel with SSE3 only", "GenuineIntel", 1u, 0, VecPathSse3, VecOk},
+      {"another vendor with AVX", "AuthenticAMD", allSse | avxBits, 7, VecPathAvx, VecWarnNotGenuineIntel},
+      {"another vendor, SSE2 only", "AuthenticAMD", 0, 0, VecPathGeneric, VecWarnNotGenuineIntel},
+  };
+  for (const auto& c : kCases) {
+    FakeCpu cpu;
+    cpu.Vendor(c.vendor, 0x16).Leaf(1, 0, {0, 0, c.ecx, 0});
+    cpu.xcr0 = c.xcr0;
+    int32_t path = -1;
+    EXPECT_EQ(VecChooseCodePath(cpu.probe, &path), c.status) << c.name;
+    EXPECT_EQ(path, c.path) << c.name;
+  }
+}
+
+TEST(VecDispatch, InitDispatchChoosesTheBestPathOfThisProcessor) {
+  const int32_t before = VecCurrentCodePath();
+  const VecStatus status = VecInitDispatch();
+  EXPECT_EQ(status, VecIsGenuineIntel() ? VecOk : VecWarnNotGenuineIntel);
+  uint64_t mask = 0;
+  ASSERT_EQ(VecQueryCpuFeatureMask(&mask), 1);
+  EXPECT_EQ(VecQueryCpuFeatureMask(nullptr), 0);
+  EXPECT_EQ(VecCurrentCodePath(), VecCodePathFromMask(mask));
+  EXPECT_EQ(VecCodePathSupported(VecCurrentCodePath()), 1);
+  EXPECT_EQ(VecCodePathSupported(VecPathGeneric), 1);
+  // x86-64 processors have SSE and SSE2, whatever else they have.
+  EXPECT_EQ(mask & (VecCpuFeatureSse | VecCpuFeatureSse2), VecCpuFeatureSse | VecCpuFeatureSse2);
+  VecTestSetCodePath(before);
+}
+
+TEST(VecDispatch, TestHookSelectsOnlySupportedPathsAndRestores) {
+  const int32_t before = VecCurrentCodePath();
+  EXPECT_EQ(VecTestSetCodePath(-1), -1);
+  EXPECT_EQ(VecTestSetCodePath(VecPathCount), -1);
+  EXPECT_EQ(VecCurrentCodePath(), before);
+  for (int32_t path = 0; path < VecPathCount; ++path) {
+    VecScopedCodePath scoped(path);
+    EXPECT_EQ(scoped.Selected(), VecCodePathSupported(path) == 1);
+    EXPECT_EQ(VecCurrentCodePath(), scoped.Selected() ? path : before);
+  }
+  EXPECT_EQ(VecCurrentCodePath(), before);
+}
+
+}  // namespace

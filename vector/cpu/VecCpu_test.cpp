@@ -1,0 +1,234 @@
+#include "vector/cpu/VecCpu.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "vector/VecTestSupport.h"
+
+namespace {
+
+using vectest::FakeCpu;
+
+constexpr int32_t kKB = 1024;
+constexpr int32_t kMB = 1024 * 1024;
+
+// A GenuineIntel processor with leaf 4: 32 KB L1 data, 32 KB L1 instruction, 256 KB L2, 8 MB L3.
+void DescribeDesktopIntel(FakeCpu& cpu) {
+  cpu.Vendor("GenuineIntel", 0x16)
+      .Cache(0, 1, 1, 8, 1, 64, 64)
+      .Cache(1, 2, 1, 8, 1, 64, 64)
+      .Cache(2, 3, 2, 4, 1, 64, 1024)
+      .Cache(3, 3, 3, 16, 1, 64, 8192);
+}
+
+TEST(VecCpu, VendorAndHighestLeaf) {
+  FakeCpu intel, amd;
+  intel.Vendor("GenuineIntel", 0x0D);
+  amd.Vendor("AuthenticAMD", 0x10);
+  EXPECT_EQ(VecIsGenuineIntelOn(intel.probe), 1);
+  EXPECT_EQ(VecIsGenuineIntelOn(amd.probe), 0);
+  EXPECT_EQ(VecCpuidMaxLeafOn(intel.probe), 0x0D);
+  EXPECT_EQ(VecCpuidAvailable(), 1);
+}
+
+TEST(VecCpu, OsSupportsAvxNeedsBothCpuidBitsBeforeXgetbvAndBothStateBits) {
+  const uint32_t osxsave = 1u << 27, avx = 1u << 28;
+  const struct {
+    uint32_t ecx;
+    uint64_t xcr0;
+    int32_t expected;
+    int xgetbvCalls;
+  } kCases[] = {
+      {osxsave | avx, 0x7, 1, 1}, {osxsave | avx, 0x6, 1, 1}, {osxsave | avx, 0x3, 0, 1}, {osxsave | avx, 0x5, 0, 1},
+      {avx, 0x7, 0, 0},           {osxsave, 0x7, 0, 0},       {0, 0x7, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    FakeCpu cpu;
+    cpu.Leaf(1, 0, {0, 0, c.ecx, 0});
+    cpu.xcr0 = c.xcr0;
+    EXPECT_EQ(VecOsSupportsAvxOn(cpu.probe), c.expected) << std::hex << c.ecx << " " << c.xcr0;
+    EXPECT_EQ(cpu.xgetbvCalls, c.xgetbvCalls);
+  }
+}
+
+TEST(VecCpu, DescriptorTablesHoldTheListedSizesInFallingOrder) {
+  int entries = 0;
+  while (VecCacheDescriptorTable[entries].descriptor != 0) ++entries;
+  for (int i = 1; i < entries; ++i) {
+    EXPECT_LE(VecCacheDescriptorTable[i].size, VecCacheDescriptorTable[i - 1].size) << i;
+  }
+  EXPECT_EQ(entries, 55);
+  EXPECT_EQ(VecCacheDescriptorTable[0].descriptor, 0xECu);
+  EXPECT_EQ(VecCacheDescriptorTable[0].size, 24u * kMB);
+  EXPECT_EQ(VecCacheDescriptorTable[54].descriptor, 0x41u);
+  EXPECT_EQ(VecCacheDescriptorTable[54].size, 128u * kKB);
+
+  // The fill kernels' table is the first 43 entries (512 KB and more) with sizes as codes.
+  int fillEntries = 0;
+  for (; VecFillCacheTable[fillEntries][0] != 0; ++fillEntries) {
+    const uint8_t code = VecFillCacheTable[fillEntries][1];
+    const uint64_t size = static_cast<uint64_t>(code >> 4) << ((code & 15) + 18);
+    EXPECT_EQ(VecFillCacheTable[fillEntries][0], VecCacheDescriptorTable[fillEntries].descriptor);
+    EXPECT_EQ(size, VecCacheDescriptorTable[fillEntries].size) << fillEntries;
+  }
+  EXPECT_EQ(fillEntries, 43);
+  EXPECT_EQ(VecCacheDescriptorTable[43].size, 384u * kKB);
+}
+
+TEST(VecCpu, EveryDescriptorAloneNamesItsSize) {
+  for (const VecCacheDescriptor* e = VecCacheDescriptorTable; e->descriptor != 0; ++e) {
+    FakeCpu cpu;
+    cpu.Vendor("GenuineIntel", 2).Descriptors({static_cast<uint8_t>(e->descriptor)});
+    EXPECT_EQ(VecCacheSizeFromDescriptorsOn(cpu.probe, VecCacheDescriptorTable), static_cast<int32_t>(e->size));
+    const int64_t fill = VecFillCacheSizeOn(cpu.probe);
+    EXPECT_EQ(fill, e->size >= 512u * kKB ? static_cast<int64_t>(e->size) : -1) << std::hex << e->descriptor;
+  }
+}
+
+TEST(VecCpu, CacheSizeFromDescriptors) {
+  const struct {
+    const char* name;
+    uint32_t eax, ebx, ecx, edx;
+    int32_t expected;
+  } kCases[] = {
+      {"only 0x7D is in the table", 0x007D3001u, 0x2C, 0, 0, 2 * kMB},
+      {"largest wins, 0x43 first", 0x00004301u, 0x4D, 0, 0, 16 * kMB},
+      {"largest wins, 0x4D first", 0x00004D01u, 0x43, 0, 0, 16 * kMB},
+      {"descriptor in the high byte of EDX", 0x00000001u, 0, 0, 0x4B000000u, 8 * kMB},
+      {"bit 31 voids a register", 0x00000001u, 0x8000004Du, 0x00000043u, 0, 512 * kKB},
+      {"bit 31 of EAX voids its bytes", 0x804D0001u, 0, 0x22, 0, 512 * kKB},
+      {"iteration count other than 1", 0x004D0002u, 0, 0, 0, -1},
+      {"no descriptor in the table", 0x00FF0001u, 0x30, 0, 0, -1},
+      {"no register contributes", 0x80000001u, 0x80000044u, 0, 0, -1},
+  };
+  for (const auto& c : kCases) {
+    FakeCpu cpu;
+    cpu.Vendor("GenuineIntel", 2).Leaf(2, 0, {c.eax, c.ebx, c.ecx, c.edx});
+    EXPECT_EQ(VecCacheSizeFromDescriptorsOn(cpu.probe, VecCacheDescriptorTable), c.expected) << c.name;
+  }
+}
+
+TEST(VecCpu, DetermineCacheSize) {
+  struct Case {
+    const char* name;
+    void (*describe)(FakeCpu&);
+    VecStatus status;
+    int32_t size;
+  };
+  const Case kCases[] = {
+      {"leaf 4: the largest data or unified cache", &DescribeDesktopIntel, VecOk, 8 * kMB},
+      {"leaf 4 with only instruction caches",
+       [](FakeCpu& c) { c.Vendor("GenuineIntel", 4).Cache(0, 2, 1, 8, 1, 64, 64).Cache(1, 2, 2, 8, 1, 64, 512); },
+       VecWarnCacheSizeUnknown, 0},
+      {"leaf 4 ends at the first null type",
+       [](FakeCpu& c) { c.Vendor("GenuineIntel", 4).Cache(0, 1, 1, 8, 1, 64, 64).Cache(2, 3, 3, 16, 1, 64, 8192); },
+       VecOk, 32 * kKB},
+      {"leaf 4 walks at most 32 sub-leaves",
+       [](FakeCpu& c) {
+         c.Vendor("GenuineIntel", 4);
+         for (uint32_t s = 0; s < 32; ++s) c.Cache(s, 2, 1, 8, 1, 64, 64);
+         c.Cache(32, 3, 3, 16, 1, 64, 8192);
+       },
+       VecWarnCacheSizeUnknown, 0},
+      {"another vendor", [](FakeCpu& c) {
+         DescribeDesktopIntel(c);
+         c.Vendor("AuthenticAMD", 0x16);
+       },
+       VecErrCpuidMissing, 0},
+      {"highest leaf below 2", [](FakeCpu& c) { c.Vendor("GenuineIntel", 1).Descriptors({0x4D}); },
+       VecErrCpuidMissing, 0},
+      {"leaf 2 only", [](FakeCpu& c) { c.Vendor("GenuineIntel", 2).Descriptors({0x2C, 0x30, 0x7D}); }, VecOk, 2 * kMB},
+      {"leaf 3: descriptors", [](FakeCpu& c) { c.Vendor("GenuineIntel", 3).Descriptors({0x43, 0x4D}); }, VecOk,
+       16 * kMB},
+      {"leaf 2 without a known descriptor", [](FakeCpu& c) { c.Vendor("GenuineIntel", 2).Descriptors({0xFF}); },
+       VecWarnCacheSizeUnknown, 0},
+  };
+  for (const Case& c : kCases) {
+    FakeCpu cpu;
+    c.describe(cpu);
+    int32_t size = -1;
+    EXPECT_EQ(VecDetermineCacheSize(cpu.probe, &size), c.status) << c.name;
+    EXPECT_EQ(size, c.size) << c.name;
+  }
+}
+
+TEST(VecCpu, CacheSizeIsDeterminedOnceAndRemembered) {
+  FakeCpu cpu;
+  cpu.Vendor("GenuineIntel", 4).Cache(0, 2, 1, 8, 1, 64, 64);
+  VecCacheSizeMemo memo;
+  EXPECT_EQ(memo.Get(cpu.probe, nullptr), VecErrNullPointer);
+  EXPECT_EQ(cpu.cpuidCalls, 0) << "a null pointer must not start the determination";
+  int32_t size = -1;
+  EXPECT_EQ(memo.Get(cpu.probe, &size), VecWarnCacheSizeUnknown);
+  EXPECT_EQ(size, 0);
+  const int calls = cpu.cpuidCalls;
+  EXPECT_GT(calls, 0);
+  // The processor changes its answers: the remembered failure holds, and CPUID is not read again.
+  DescribeDesktopIntel(cpu);
+  size = -1;
+  EXPECT_EQ(memo.Get(cpu.probe, &size), VecWarnCacheSizeUnknown);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(memo.Get(cpu.probe, nullptr), VecErrNullPointer);
+  EXPECT_EQ(cpu.cpuidCalls, calls);
+}
+
+TEST(VecCpu, ConcurrentFirstCallsAllSeeTheDeterminedPair) {
+  FakeCpu cpu;  // read concurrently: its map is not modified while the threads run
+  DescribeDesktopIntel(cpu);
+  VecCpuProbe probe = cpu.probe;
+  probe.cpuid = [](void* context, VecCpuidRecord* r, uint32_t leaf, uint32_t sub) {
+    const auto* self = static_cast<const FakeCpu*>(context);
+    const auto it = self->leaves.find({leaf, sub});
+    *r = it != self->leaves.end() ? it->second : VecCpuidRecord{0, 0, 0, 0};
+  };
+  VecCacheSizeMemo memo;
+  std::vector<std::thread> threads;
+  std::vector<int32_t> sizes(8, -1);
+  std::vector<VecStatus> statuses(8, -1);
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { statuses[i] = memo.Get(probe, &sizes[i]); });
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(statuses[i], VecOk);
+    EXPECT_EQ(sizes[i], 8 * kMB);
+  }
+}
+
+TEST(VecCpu, FillCacheSizeNeedsGenuineIntelAndAKnownDescriptor) {
+  FakeCpu intel, amd, unknown, repeated;
+  intel.Vendor("GenuineIntel", 2).Descriptors({0x30, 0x4B, 0x2C});
+  amd.Vendor("AuthenticAMD", 2).Descriptors({0x4B});
+  unknown.Vendor("GenuineIntel", 2).Descriptors({0xFF});
+  repeated.Vendor("GenuineIntel", 2).Leaf(2, 0, {0x004B0002u, 0, 0, 0});
+  EXPECT_EQ(VecFillCacheSizeOn(intel.probe), 8 * kMB);
+  EXPECT_EQ(intel.cpuidCalls, 2) << "leaf 0 and leaf 2, afresh on every call";
+  EXPECT_EQ(VecFillCacheSizeOn(amd.probe), -1);
+  EXPECT_EQ(VecFillCacheSizeOn(unknown.probe), -1);
+  EXPECT_EQ(VecFillCacheSizeOn(repeated.probe), -1);
+}
+
+TEST(VecCpu, HardwareAnswersAreConsistent) {
+  VecCpuidRecord leaf0;
+  VecCpuid(&leaf0, 0, 0);
+  EXPECT_EQ(static_cast<int32_t>(leaf0.eax), VecCpuidMaxLeaf());
+  EXPECT_EQ(VecIsGenuineIntel(), VecIsGenuineIntelOn(*VecHardwareCpuProbe()));
+  int32_t a = -1, b = -1;
+  const VecStatus first = VecGetCacheSize(&a);
+  EXPECT_EQ(VecGetCacheSize(&b), first);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(VecGetCacheSize(nullptr), VecErrNullPointer);
+  if (first == VecOk) {
+    EXPECT_GT(a, 0);
+  } else {
+    EXPECT_EQ(a, 0);
+  }
+  // MXCSR round trip on this thread.
+  const uint32_t saved = VecGetMxcsr();
+  VecSetMxcsr((saved & ~0x6000u) | 0x6000u);
+  EXPECT_EQ(VecGetMxcsr() & 0x6000u, 0x6000u);
+  VecSetMxcsr(saved);
+  EXPECT_EQ(VecGetMxcsr(), saved);
+}
+
+}  // namespace
