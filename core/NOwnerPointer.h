@@ -1,0 +1,56 @@
+#pragma once
+// NOwnerPointer: an object pointer with an owns flag; an owned object is
+// deleted through its virtual destructor when the holder is reset.
+
+#include <type_traits>
+
+#include "core/NObject.h"
+
+template <class T = NObject>
+class NOwnerPointer {
+    static_assert(std::has_virtual_destructor_v<T>, "owned objects are deleted through their virtual destructor");
+
+public:
+    NOwnerPointer() noexcept = default;
+    NOwnerPointer(T* object, bool owns) noexcept : object_(object), owns_(owns) {}
+    NOwnerPointer(NOwnerPointer&& other) noexcept : object_(other.object_), owns_(other.owns_) {
+        other.object_ = nullptr;
+        other.owns_ = false;
+    }
+    NOwnerPointer& operator=(NOwnerPointer&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            object_ = other.object_;
+            owns_ = other.owns_;
+            other.object_ = nullptr;
+            other.owns_ = false;
+        }
+        return *this;
+    }
+    NOwnerPointer(const NOwnerPointer&) = delete;
+    NOwnerPointer& operator=(const NOwnerPointer&) = delete;
+    ~NOwnerPointer() { Reset(); }
+
+    // With the owns flag set, deletes the object and clears the pointer;
+    // without it, nothing happens (the pointer stays).
+    void Reset() noexcept {
+        if (owns_ && object_ != nullptr) {
+            delete object_;
+            object_ = nullptr;
+        }
+    }
+    // Resets, then holds the new object.
+    void Set(T* object, bool owns) noexcept {
+        Reset();
+        object_ = object;
+        owns_ = owns;
+    }
+
+    T* Get() const noexcept { return object_; }
+    T* operator->() const noexcept { return object_; }
+    bool Owns() const noexcept { return owns_; }
+
+private:
+    T* object_ = nullptr;
+    bool owns_ = false;
+};

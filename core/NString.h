@@ -1,0 +1,277 @@
+#pragma once
+// NString: the text value of the class library.
+//
+// A string either refers to a static 8-bit text built into the program (a
+// "literal": never copied, never written, never freed) or shares a
+// reference-counted heap block of UTF-16 code units. Copies share; the first
+// write makes the text private (copy on write). A literal's bytes read as
+// code units by sign extension (byte 0x80 and up read as 0xFF80 and up);
+// built-in 8-bit texts are meant to hold ASCII.
+//
+// Heap block layout, found from the text pointer alone:
+//   int32 capacity (bytes of the whole block, header included)
+//   int32 references (atomic)
+//   char16_t text[...]   <- the string's text pointer; always 0-terminated
+// Block sizes are 2n + 8 bytes for n code units (terminator included),
+// rounded up to a power of two.
+//
+// Thread safety: blocks may be copied, read and released from several
+// threads at once; one NString variable is used by one thread at a time.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+struct NDataBlock;
+
+// One row of the accent-folding table.
+struct NAccentFoldPair {
+    char16_t character;
+    char16_t base;
+};
+// The accent-folding table: characters from U+00C0 up whose canonical
+// decomposition (Unicode 3.2) is two or more characters long, each with the
+// first character of its full decomposition; ascending by character.
+extern const NAccentFoldPair NAccentFoldTable[];
+extern const int32_t NAccentFoldTableCount;
+
+// The one process-wide empty text that every empty literal refers to.
+inline constexpr char NStringEmptyText[1] = {0};
+
+class NString {
+public:
+    // Bit 0 of the flags: the text is a static 8-bit literal.
+    static constexpr uint8_t LiteralFlag = 1;
+    // Largest count for the comparison family: "the whole texts".
+    static constexpr int32_t WholeText = 0x7FFFFFFF;
+
+    // ---- Construction and lifetime -------------------------------------
+
+    // The shared empty text.
+    constexpr NString() noexcept : text_(NStringEmptyText), length_(0), flags_(LiteralFlag) {}
+    // Refers to a static 8-bit text without copying it; the text must outlive
+    // every copy (string literals, static tables). Null gives the empty text.
+    // Use CopyText for 8-bit text that is not static.
+    NString(const char* literal) noexcept {
+        InitLiteral(literal != nullptr ? literal : NStringEmptyText);
+    }
+    // Private copy of a 0-terminated UTF-16 text; null gives the empty text.
+    NString(const char16_t* text);
+    // Private copy of length code units (no terminator needed in the source);
+    // null or length <= 0 gives the empty text.
+    NString(const char16_t* text, int32_t length);
+    // Private text of one code unit; the unit 0 gives a private empty text.
+    explicit NString(char16_t c);
+
+    // Shares the other's text (one more reference on a heap block).
+    NString(const NString& other) noexcept : text_(other.text_), length_(other.length_), flags_(other.flags_) {
+        if (!IsLiteral()) AddReference();
+    }
+    // Takes over the other's text; the other becomes the empty text.
+    NString(NString&& other) noexcept : text_(other.text_), length_(other.length_), flags_(other.flags_) {
+        other.InitLiteral(NStringEmptyText);
+    }
+    ~NString() { Release(); }
+
+    NString& operator=(const NString& other) noexcept;
+    NString& operator=(NString&& other) noexcept;
+    // Drops the old text and refers to the static 8-bit text (null: empty).
+    NString& operator=(const char* literal) noexcept;
+
+    // Drops the text and becomes the shared empty text.
+    void Clear() noexcept {
+        Release();
+        InitLiteral(NStringEmptyText);
+    }
+    // The same as Clear; used on clean-up paths.
+    void Dispose() noexcept { Clear(); }
+
+    // Private 16-bit copy of a 0-terminated 8-bit text (bytes sign-extended);
+    // null gives the empty text.
+    static NString CopyText(const char* text);
+    // Run-time library formatting (percent conversions) into an 8192-byte
+    // buffer: at most 8191 characters are kept. The result is a private copy.
+    static NString Printf(const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 1, 2)))
+#endif
+        ;
+
+    // ---- Capacity and appending (each returns *this) --------------------
+
+    // Makes the string private and writable with room for n code units,
+    // terminator included. A literal or shared text is copied (cut to n - 1
+    // units when shorter); an own block only grows, its length unchanged.
+    NString& Reserve(int32_t n);
+    // Appends the other text (may be *this).
+    NString& Append(const NString& other);
+    // Appends one code unit (0 is stored as a unit and ends the text for
+    // readers that stop at the terminator; avoid it).
+    NString& Append(char16_t c);
+    // Appends a 0-terminated 8-bit text, bytes sign-extended (null: nothing).
+    NString& AppendText(const char* text);
+    // Appends a line feed (10).
+    NString& AppendLineBreak() { return Append(u'\n'); }
+    NString& operator+=(const NString& other) { return Append(other); }
+    NString& operator+=(char16_t c) { return Append(c); }
+
+    // ---- New strings ----------------------------------------------------
+
+    friend NString operator+(const NString& a, const NString& b);
+    // A literal of the 8-bit text (null: empty) followed by b.
+    friend NString operator+(const char* a, const NString& b);
+
+    // count characters from index: a negative index or a count cut to 0 or
+    // less gives the empty text; the whole string gives a shared copy.
+    NString Mid(int32_t index, int32_t count) const;
+
+    // ---- Reading --------------------------------------------------------
+
+    int32_t Length() const noexcept { return length_; }
+    bool IsEmpty() const noexcept { return length_ == 0; }
+    bool IsLiteral() const noexcept { return (flags_ & LiteralFlag) != 0; }
+    // The code unit at i (0 <= i <= Length(); i == Length() reads the
+    // terminator 0). A literal's byte is sign-extended.
+    char16_t CharAt(int32_t i) const noexcept {
+        return IsLiteral() ? Widen(static_cast<const char*>(text_)[i]) : static_cast<const char16_t*>(text_)[i];
+    }
+    char16_t operator[](int32_t i) const noexcept { return CharAt(i); }
+    // The static 8-bit text of a literal (null for a 16-bit string).
+    const char* LiteralText() const noexcept { return IsLiteral() ? static_cast<const char*>(text_) : nullptr; }
+    // The 0-terminated UTF-16 text of a 16-bit string (null for a literal).
+    const char16_t* Text16() const noexcept { return IsLiteral() ? nullptr : static_cast<const char16_t*>(text_); }
+    // Either form, as the flags tell.
+    const void* RawText() const noexcept { return text_; }
+
+    // Widening of an 8-bit unit: sign extension, so 0x80..0xFF give 0xFF80..0xFFFF.
+    static constexpr char16_t Widen(char c) noexcept {
+        return static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
+    }
+
+    // ---- Direct writing -------------------------------------------------
+    // For code that fills a string in place: Reserve(n) first, then write
+    // through Buffer() and end with SetLength.
+
+    // The writable units of an own block. Precondition: Reserve was called
+    // since the last copy was taken (the block is private).
+    char16_t* Buffer() noexcept { return const_cast<char16_t*>(static_cast<const char16_t*>(text_)); }
+    // Sets the length and writes the terminator. Precondition: own block
+    // with room for n + 1 units.
+    void SetLength(int32_t n) noexcept {
+        length_ = n;
+        Buffer()[n] = 0;
+    }
+
+    // Size in bytes of the heap block (0 for a literal).
+    int32_t BlockCapacity() const noexcept { return IsLiteral() ? 0 : Header()->capacity; }
+    // References of the heap block (0 for a literal).
+    int32_t ReferenceCount() const noexcept;
+
+    // ---- Conversions: each returns a new NDataBlock with one reference ----
+
+    // 8-bit form. A literal lends its static bytes (nothing copied); a 16-bit
+    // text is converted: units below 192 give their low byte; from 192 up the
+    // accent-folded base character's low byte (or the unit's own low byte).
+    NDataBlock* ToAscii(bool terminate) const;
+    // UTF-8 form; surrogate pairs become 4-byte sequences, unpaired surrogates
+    // are dropped (the units after them are kept).
+    NDataBlock* ToUTF8(bool terminate) const;
+    // UTF-16 form. A 16-bit string lends its own block: the result is valid
+    // only while this string lives unchanged. A literal is widened into an
+    // owned block.
+    NDataBlock* ToUTF16Data(bool terminate) const;
+    // The UTF-16 units (literal bytes sign-extended) copied into an owned
+    // block of 2 * (length (+1 with terminator)) bytes.
+    static NDataBlock* WidenToUTF16Data(const NString& s, bool terminate);
+
+    // ---- Comparison and hashing -----------------------------------------
+    // Every comparison folds accents (a unit from 192 up with an entry in the
+    // accent-folding table becomes its base character); the NoCase variants
+    // also fold A-Z to a-z. The result is the difference of the first
+    // differing units (negative, 0 or positive); count limits the units
+    // compared (0 or less gives 0); a text that is a prefix of the other is
+    // smaller. 8-bit units are sign-extended.
+
+    // Accent folding of one unit (units below 192 are returned unchanged).
+    static char16_t FoldAccent(char16_t c) noexcept;
+
+    static int32_t Compare8To8(const char* a, const char* b, int32_t count) noexcept;
+    static int32_t Compare8To16(const char* a, const char16_t* b, int32_t count) noexcept;
+    static int32_t Compare16To8(const char16_t* a, const char* b, int32_t count) noexcept;
+    static int32_t Compare16To16(const char16_t* a, const char16_t* b, int32_t count) noexcept;
+    static int32_t CompareNoCase8To8(const char* a, const char* b, int32_t count) noexcept;
+    static int32_t CompareNoCase8To16(const char* a, const char16_t* b, int32_t count) noexcept;
+    static int32_t CompareNoCase16To8(const char16_t* a, const char* b, int32_t count) noexcept;
+    static int32_t CompareNoCase16To16(const char16_t* a, const char16_t* b, int32_t count) noexcept;
+
+    // Compares a from startA with b from startB, up to count units, without
+    // regard to case. Starts are clamped into 0..length.
+    static int32_t CompareNoCase(const NString& a, int32_t startA, const NString& b, int32_t startB,
+                                 int32_t count) noexcept;
+    // The same with case kept.
+    static int32_t Compare(const NString& a, int32_t startA, const NString& b, int32_t startB,
+                           int32_t count) noexcept;
+    // Whole texts.
+    int32_t CompareNoCase(const NString& other) const noexcept { return CompareNoCase(*this, 0, other, 0, WholeText); }
+    int32_t Compare(const NString& other) const noexcept { return Compare(*this, 0, other, 0, WholeText); }
+
+    // Hash for the library's 32-bucket tables (ASCII case ignored; at most
+    // 15 units of a short text and 8 units of a long one are sampled).
+    uint32_t Hash() const noexcept;
+
+    // Exact equality of the code units (no folding); a literal equals the
+    // 16-bit text of its sign-extended bytes.
+    friend bool operator==(const NString& a, const NString& b) noexcept;
+
+private:
+    struct BlockHeader {
+        int32_t capacity;
+        int32_t references;
+    };
+
+    static constexpr size_t HeaderSize = sizeof(BlockHeader);
+    static_assert(HeaderSize == 8);
+
+    void InitLiteral(const char* literal) noexcept {
+        text_ = literal;
+        length_ = static_cast<int32_t>(std::strlen(literal));
+        flags_ = LiteralFlag;
+    }
+    BlockHeader* Header() const noexcept {
+        return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(text_)) - HeaderSize);
+    }
+    void AddReference() const noexcept;
+    // Drops this string's reference (nothing for a literal); the fields are left stale.
+    void Release() noexcept;
+    // A new block for n units (terminator included); capacity stored,
+    // references 1. Returns the text pointer.
+    static char16_t* AllocateBlock(int32_t n);
+    // Takes over a block made by AllocateBlock whose text has the given length.
+    static NString Adopt(char16_t* text, int32_t length) noexcept {
+        NString s;
+        s.text_ = text;
+        s.length_ = length;
+        s.flags_ = 0;
+        return s;
+    }
+    static int32_t BlockSizeFor(int32_t n);
+
+    const void* text_;
+    int32_t length_;
+    uint8_t flags_;
+};
+
+// ---- Inline reference counting -------------------------------------------
+
+inline void NString::AddReference() const noexcept {
+    std::atomic_ref<int32_t>(Header()->references).fetch_add(1, std::memory_order_relaxed);
+}
+
+inline void NString::Release() noexcept {
+    if (IsLiteral()) return;
+    BlockHeader* h = Header();
+    // The holder whose decrement takes the count from 1 to 0 frees the block.
+    if (std::atomic_ref<int32_t>(h->references).fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(h);
+}
