@@ -35,9 +35,6 @@ NThread::~NThread() {
             handle_ = nullptr;
         } else {
             RequestStop();
-            // A thread created but never started would never end: with the
-            // stop request set it ends at once without running the body.
-            if (!NPlatform::ThreadWasResumed(handle_)) NPlatform::ThreadResume(handle_);
             destroying_ = true;
             WaitFor(-1);
         }
@@ -115,6 +112,9 @@ bool NThread::WaitFor(int32_t ms) {
         MutexHold hold(&creationMutex_);
         if (!handle_) return true;
         if (NPlatform::ThreadIsCurrent(handle_)) return false;  // it would wait for itself
+        // A thread created but never started would never end: once a stop is
+        // requested it may run, and ends at once without its body.
+        if (!NPlatform::ThreadWasResumed(handle_) && IsStopRequested()) NPlatform::ThreadResume(handle_);
         if (!IsLibraryDetaching()) {
             if (NPlatform::ThreadWait(handle_, ms) != NPlatform::WaitResult::Signalled) return false;
             ReleaseSystemThread();
@@ -126,7 +126,7 @@ bool NThread::WaitFor(int32_t ms) {
         // steps as if it had been cut off there.
         aborting_.store(true);
         RequestStop();
-        if (!NPlatform::ThreadWasResumed(handle_)) NPlatform::ThreadResume(handle_);
+        NPlatform::ThreadResume(handle_);
         if (NPlatform::ThreadWait(handle_, ms) != NPlatform::WaitResult::Signalled) return false;
         ReleaseSystemThread();
         aborting_.store(false);
