@@ -181,7 +181,7 @@ NString& NString::Append(const NString& other) {
     return *this;
 }
 
-NString& NString::Append(char16_t c) {
+NString& NString::AppendSlow(char16_t c) {
     int32_t total = CheckedLength(static_cast<int64_t>(length_) + 1);
     Reserve(total + 1);
     Buffer()[length_] = c;

@@ -94,8 +94,8 @@ public:
     // Run-time library formatting (percent conversions) into an 8192-byte
     // buffer: at most 8191 characters are kept. The result is a private copy.
     static NString Printf(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 1, 2)))
+#if defined(__GNUC__) && !defined(__clang__)
+        __attribute__((format(gnu_printf, 1, 2)))
 #endif
         ;
 
@@ -109,7 +109,16 @@ public:
     NString& Append(const NString& other);
     // Appends one code unit (0 is stored as a unit and ends the text for
     // readers that stop at the terminator; avoid it).
-    NString& Append(char16_t c);
+    NString& Append(char16_t c) {
+        if (HasRoomFor(length_ + 2)) {
+            // Own block with room: no Reserve round trip.
+            char16_t* p = Buffer();
+            p[length_] = c;
+            p[++length_] = 0;
+            return *this;
+        }
+        return AppendSlow(c);
+    }
     // Appends a 0-terminated 8-bit text, bytes sign-extended (null: nothing).
     NString& AppendText(const char* text);
     // Appends a line feed (10).
@@ -243,6 +252,9 @@ private:
         return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(text_)) - HeaderSize);
     }
     void AddReference() const noexcept;
+    // True for an own block (references 1) with room for n units.
+    bool HasRoomFor(int32_t n) const noexcept;
+    NString& AppendSlow(char16_t c);
     // Drops this string's reference (nothing for a literal); the fields are left stale.
     void Release() noexcept;
     // A new block for n units (terminator included); capacity stored,
@@ -267,6 +279,13 @@ private:
 
 inline void NString::AddReference() const noexcept {
     std::atomic_ref<int32_t>(Header()->references).fetch_add(1, std::memory_order_relaxed);
+}
+
+inline bool NString::HasRoomFor(int32_t n) const noexcept {
+    if (IsLiteral()) return false;
+    const BlockHeader* h = Header();
+    return static_cast<int64_t>(h->capacity) >= 2 * static_cast<int64_t>(n) + static_cast<int64_t>(HeaderSize) &&
+           std::atomic_ref<int32_t>(const_cast<BlockHeader*>(h)->references).load(std::memory_order_acquire) == 1;
 }
 
 inline void NString::Release() noexcept {

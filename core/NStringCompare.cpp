@@ -45,8 +45,18 @@ inline char16_t Unit(char16_t c) noexcept { return c; }
 template <bool NoCase, class A, class B>
 int32_t CompareUnits(const A* a, const B* b, int32_t count) noexcept {
     while (count > 0) {
-        char16_t ca = Fold(Unit(*a));
-        char16_t cb = Fold(Unit(*b));
+        char16_t ca = Unit(*a);
+        char16_t cb = Unit(*b);
+        if (ca == cb) {
+            // Equal units stay equal after folding: no table access.
+            --count;
+            if (ca == 0) return 0;
+            ++a;
+            ++b;
+            continue;
+        }
+        ca = Fold(ca);
+        cb = Fold(cb);
         if constexpr (NoCase) {
             if (ca >= 65 && ca <= 90) ca = static_cast<char16_t>(ca + 32);
             if (cb >= 65 && cb <= 90) cb = static_cast<char16_t>(cb + 32);
