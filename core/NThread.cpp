@@ -9,9 +9,6 @@ std::atomic<bool> libraryDetaching{false};
 
 constexpr int32_t systemPriorities[NThread::PriorityCount] = {-15, -2, -1, 0, 1, 2, 15};
 
-// Holds an NMutex for a scope; a failed wait throws "Could not acquire mutex.".
-using MutexHold = NSynchronizerHolder;
-
 }  // namespace
 
 void SetLibraryDetaching(bool detaching) noexcept { libraryDetaching.store(detaching); }
@@ -43,21 +40,21 @@ NThread::~NThread() {
 }
 
 void NThread::Create() {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     if (handle_) return;
     handle_ = NPlatform::ThreadCreateSuspended(&NThread::ThreadProc, this);
     if (!handle_) throw NException(NString(), TranslateText(NString("Could not create system thread."), NString()), 0);
 }
 
 void NThread::Start() {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     ClearStopRequest();
     Create();
     NPlatform::ThreadResume(handle_);
 }
 
 void NThread::SetPriority(Priority priority) {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     Create();
     if (!NPlatform::ThreadSetPriority(handle_, SystemPriority(priority)))
         throw NException(NString(), TranslateText(NString("Could not set thread priority."), NString()), 0);
@@ -90,12 +87,12 @@ bool NThread::Sleep(int32_t ms) {
 }
 
 bool NThread::HasSystemThread() {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     return handle_ != nullptr;
 }
 
 int32_t NThread::GetSystemPriority() {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     return handle_ ? NPlatform::ThreadGetPriority(handle_) : 0;
 }
 
@@ -109,7 +106,7 @@ void NThread::ReleaseSystemThread() {
 bool NThread::WaitFor(int32_t ms) {
     bool deleteNow = false;
     {
-        MutexHold hold(&creationMutex_);
+        NSynchronizerHolder hold(&creationMutex_);
         if (!handle_) return true;
         if (NPlatform::ThreadIsCurrent(handle_)) return false;  // it would wait for itself
         // A thread created but never started would never end: once a stop is
