@@ -16,6 +16,12 @@ set(QD_ISA_FLAGS_sse41 -msse4.1)
 set(QD_ISA_FLAGS_sse42 -msse4.2)
 set(QD_ISA_FLAGS_avx -mavx)
 set(QD_ISA_FLAGS_avx2 -mavx2 -mfma)
+if(WIN32)
+  # The Windows x86-64 ABI only guarantees 16-byte stack alignment and GCC cannot
+  # realign it for 32-byte spills: let the assembler use unaligned moves.
+  list(APPEND QD_ISA_FLAGS_avx -Wa,-muse-unaligned-vector-move)
+  list(APPEND QD_ISA_FLAGS_avx2 -Wa,-muse-unaligned-vector-move)
+endif()
 
 function(qd_collect_sources out_var pattern)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${pattern})
