@@ -94,8 +94,8 @@ public:
     // Run-time library formatting (percent conversions) into an 8192-byte
     // buffer: at most 8191 characters are kept. The result is a private copy.
     static NString Printf(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 1, 2)))
+#if defined(__GNUC__) && !defined(__clang__)
+        __attribute__((format(gnu_printf, 1, 2)))
 #endif
         ;
 
