@@ -17,7 +17,10 @@ namespace {
 
 std::string AttributeNames(const NXMLItem& item) {
     std::string out;
-    for (const NAttribute* a : item.Attributes()) out += (out.empty() ? "" : ",") + Utf8(a->name);
+    for (const NAttribute* a : item.Attributes()) {
+        if (!out.empty()) out += ',';
+        out += Utf8(a->name);
+    }
     return out;
 }
 
