@@ -393,7 +393,7 @@ void NXMLItem::TreeIterator::Reset(NXMLItem* top) {
     stack_.Clear();
     removed_ = false;
     current_ = top;
-    if (top != nullptr) stack_.Add(Position{top, -1});
+    if (top != nullptr) stack_.Push(Position{top, -1});
 }
 
 NXMLItem* NXMLItem::TreeIterator::Next() {
@@ -402,16 +402,16 @@ NXMLItem* NXMLItem::TreeIterator::Next() {
     bool raise = !removed_;
     removed_ = false;
     while (!stack_.IsEmpty()) {
-        Position& top = stack_[stack_.Count() - 1];
+        Position& top = stack_.Top();
         if (raise) ++top.position;
         raise = true;
         if (top.position < top.item->SubItemCount()) {
             NXMLItem* sub = top.item->SubItem(top.position);
             current_ = sub;
-            if (sub->AttributeCount() > 0 || sub->SubItemCount() > 0) stack_.Add(Position{sub, -1});
+            if (sub->AttributeCount() > 0 || sub->SubItemCount() > 0) stack_.Push(Position{sub, -1});
             return sub;
         }
-        stack_.RemoveAt(stack_.Count() - 1);
+        stack_.Pop();
     }
     current_ = nullptr;
     return nullptr;
@@ -422,7 +422,7 @@ void NXMLItem::TreeIterator::RemoveCurrent() {
     if (item == nullptr) ThrowIteratorNotInitialized();
     // The removed item's own pair goes now, so nothing refers to it once it
     // is deleted.
-    if (!stack_.IsEmpty() && stack_[stack_.Count() - 1].item == item) stack_.RemoveAt(stack_.Count() - 1);
+    if (!stack_.IsEmpty() && stack_.Top().item == item) stack_.Pop();
     current_ = nullptr;
     NXMLItem* parent = item->parent_;
     if (parent == nullptr) {
@@ -432,7 +432,7 @@ void NXMLItem::TreeIterator::RemoveCurrent() {
     }
     int32_t index = -1;
     if (!stack_.IsEmpty()) {
-        const Position& top = stack_[stack_.Count() - 1];
+        const Position& top = stack_.Top();
         if (top.item == parent && top.position >= 0 && top.position < parent->SubItemCount() &&
             parent->SubItem(top.position) == item)
             index = top.position;

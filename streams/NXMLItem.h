@@ -25,6 +25,7 @@
 #include "core/NList.h"
 #include "core/NObject.h"
 #include "core/NString.h"
+#include "streams/NXMLStack.h"
 
 class NStream;
 struct NTextStream;
@@ -230,7 +231,9 @@ public:
             NXMLItem* item;
             int32_t position;
         };
-        NList<Position> stack_;
+        // Never shrinks during a walk: a walk that goes up and down around
+        // one depth costs no reallocation.
+        NXMLStack<Position> stack_;
         NXMLItem* current_ = nullptr;
         bool removed_ = false;
     };
