@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NStringList.h"
+#include "values/NEnumTraitsCore.h"
 #include "values/NValueEnum.h"
 #include "values/NValueList.h"
 #include "values/NValueTestSupport.h"
@@ -135,6 +136,22 @@ TEST(NValueEnum, SavedByNameAndDefinedInXml) {
     EXPECT_EQ(font.Get(), 5);
     EXPECT_TRUE(font.SetDefault());
     EXPECT_EQ(font.Get(), 1);
+}
+
+TEST(NValueEnum, ThreadPriority) {
+    int32_t priority = NThread::Normal;
+    NValueEnum<NThread::Priority> value{NValueLink<int32_t>(&priority)};
+    EXPECT_EQ(Utf8(value.GetDisplayText()), "Normal");
+    EXPECT_EQ(value.GetStepCount(), 7);
+    const char* names[] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
+    for (int32_t i = 0; i < 7; ++i) {
+        EXPECT_TRUE(value.SetFromDisplayText(NString(names[(i + 1) % 7])));
+        EXPECT_TRUE(value.SetFromDisplayText(NString(names[i])));
+        EXPECT_EQ(priority, i);
+        EXPECT_DOUBLE_EQ(value.GetNormalized(), i / 6.0);
+    }
+    EXPECT_TRUE(value.SetText(NString("realtime")));  // unknown names load as the first
+    EXPECT_EQ(priority, NThread::Idle);
 }
 
 TEST(NValueEnum, SingleItemNeverDivides) {

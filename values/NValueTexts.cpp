@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "core/NFormatter.h"
+#include "core/NNumberText.h"
+#include "core/NTextScanner.h"
 
 namespace {
 
@@ -141,6 +143,34 @@ NString FormatSignalGeneratorShapeText(double position) {
         .AddInteger(100 - firstShare)
         .AddString(NString(WaveShapeNames[first + 1]))
         .GetResult();
+}
+
+// ---- Pairs of numbers -------------------------------------------------------------
+
+NString FormatSizeText(int32_t width, int32_t height) {
+    return NFormatter(NString("{0.6},{1.6}")).AddInteger(width).AddInteger(height).GetResult();
+}
+
+namespace {
+// The scan of a pair: "{0},{1}", or "{0};{1}" when the comma form does not give two pieces.
+NTextScanner ScanPair(const NString& text) {
+    NTextScanner comma(NString("{0},{1}"), text);
+    if (comma.MatchedCount() >= 2) return comma;
+    return NTextScanner(NString("{0};{1}"), text);
+}
+}  // namespace
+
+bool ParseSizeText(const NString& text, int32_t& width, int32_t& height) {
+    NTextScanner scanner = ScanPair(text);
+    bool two = scanner.MatchedCount() >= 2;
+    scanner.ReadInt32(width).ReadInt32(height);
+    return two;
+}
+
+void ParseVector2D(const NString& text, double& x, double& y) {
+    NTextScanner scanner = ScanPair(text);
+    x = scanner.MatchedCount() >= 1 ? ToDouble(scanner.GetArgument(0).text) : 0.0;
+    y = scanner.MatchedCount() >= 2 ? ToDouble(scanner.GetArgument(1).text) : 0.0;
 }
 
 // ---- Parsing -----------------------------------------------------------------------

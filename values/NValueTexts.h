@@ -56,6 +56,18 @@ inline constexpr int32_t SignalGeneratorShapeCount = 16;
 // shares in whole percent: "{0}% {1}, {2}% {3}" (5.25 gives "75% Sine, 25% Harmonics").
 NString FormatSignalGeneratorShapeText(double position);
 
+// ---- Pairs of numbers ----------------------------------------------------------
+
+// "{0.6},{1.6}" filled with two whole numbers: "640,480" (the editor size).
+NString FormatSizeText(int32_t width, int32_t height);
+// Two whole numbers separated by "," or, failing that, by ";"; false when
+// neither gives two pieces (the outputs then keep what the reading left).
+bool ParseSizeText(const NString& text, int32_t& width, int32_t& height);
+// Two decimal numbers separated by "," or, failing that, by ";" (a
+// two-dimensional vector); each piece read as the leading number of its
+// text, a missing or unreadable piece giving 0.
+void ParseVector2D(const NString& text, double& x, double& y);
+
 // ---- Parsing ----------------------------------------------------------------
 
 // A decimal number typed by a user or read from a file, optionally followed by

@@ -184,13 +184,43 @@ TEST(NValueTexts, FormatNumberTextUsesTheFormat) {
     EXPECT_EQ(Utf8(FormatNumberText(NString(""), 1.0)), "");
 }
 
+TEST(NValueTexts, PairsOfNumbers) {
+    EXPECT_EQ(Utf8(FormatSizeText(640, 480)), "640,480");
+    EXPECT_EQ(Utf8(FormatSizeText(-5, 0)), "-5,0");
+    struct Case {
+        const char* text;
+        bool two;
+        int32_t width, height;
+    } cases[] = {{"640,480", true, 640, 480}, {"800;600", true, 800, 600}, {"12", false, 12, -1}, {"", false, -1, -1}};
+    for (const Case& c : cases) {
+        int32_t w = -1, h = -1;
+        EXPECT_EQ(ParseSizeText(NString(c.text), w, h), c.two) << c.text;
+        EXPECT_EQ(w, c.width) << c.text;
+        EXPECT_EQ(h, c.height) << c.text;
+    }
+    double x = 9, y = 9;
+    ParseVector2D(NString("0.6,-0.8"), x, y);
+    EXPECT_EQ(x, 0.6);
+    EXPECT_EQ(y, -0.8);
+    ParseVector2D(NString("1e-1;2.5"), x, y);
+    EXPECT_EQ(x, 0.1);
+    EXPECT_EQ(y, 2.5);
+    ParseVector2D(NString("0.25"), x, y);
+    EXPECT_EQ(x, 0.25);
+    EXPECT_EQ(y, 0.0);
+}
+
 // Display texts and typed numbers must read the same whatever locale the host
 // process has set (a decimal comma would break saved settings and prompts).
 TEST(NValueTexts, IndependentOfTheProcessLocale) {
+    struct Restore {
+        ~Restore() { std::setlocale(LC_ALL, "C"); }
+    } restore;
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr &&
         std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
         GTEST_SKIP() << "no German locale installed";
     }
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");  // the locale really writes a decimal comma
     EXPECT_EQ(Utf8(FormatPercentsText(0.125)), "12.5%");
     EXPECT_EQ(Utf8(FormatFrequencyText(12500.0)), "12.5 kHz");
     EXPECT_EQ(Utf8(FormatVolumeText(0.5)), "-6.02 dB");
@@ -199,7 +229,10 @@ TEST(NValueTexts, IndependentOfTheProcessLocale) {
     NNumberText number;
     ASSERT_TRUE(ScanNumberText(NString("0.25"), number));
     EXPECT_EQ(number.number, 0.25);
-    std::setlocale(LC_ALL, "C");
+    double x = 0, y = 0;
+    ParseVector2D(NString("0.5,1.5"), x, y);
+    EXPECT_EQ(x, 0.5);
+    EXPECT_EQ(y, 1.5);
 }
 
 }  // namespace
