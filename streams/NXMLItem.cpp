@@ -3,9 +3,10 @@
 #include <utility>
 
 #include "core/NException.h"
+#include "core/NFormatter.h"
+#include "core/NNumberText.h"
 #include "streams/NXMLStack.h"
 #include "core/NRandom.h"
-#include "streams/NXMLTextSupport.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void NXMLItem::SetAttribute(const NString& attributeName, const NString& value) 
 }
 
 void NXMLItem::SetIntegerAttribute(const NString& attributeName, int32_t value) {
-    SetAttribute(attributeName, NXMLText::FromInteger(value));
+    SetAttribute(attributeName, FormatInteger(value, 10));
 }
 
 void NXMLItem::RemoveAttribute(const NString& attributeName) {
@@ -162,8 +163,9 @@ NString NXMLItem::GetRequiredAttribute(const NString& attributeName) const {
     int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
     if (index < 0)
         throw NException(NString(),
-                         NXMLText::Format(TranslateText(NString("Could not find required attribute ({0})."), NString()),
-                                          attributeName),
+                         NFormatter(TranslateText(NString("Could not find required attribute ({0})."), NString()))
+                             .AddString(attributeName)
+                             .GetResult(),
                          NException::General);
     return attributes_[index]->value;
 }
