@@ -7,28 +7,19 @@
 #include <string>
 
 #include "core/NString.h"
+#include "streams/NMemoryStream.h"
 #include "streams/NXMLItem.h"
 
 namespace values_test {
 
-// The element of a one-element document such as <value min="0" max="10"/>:
-// its name and its double-quoted attributes (no entities).
+// The root element of a small XML document read by the library's reader,
+// such as <value min="0" max="10"/>.
 inline std::unique_ptr<NXMLItem> Xml(const char* text) {
-    std::string t = text;
-    size_t i = t.find('<') + 1;
-    size_t nameEnd = t.find_first_of(" />", i);
-    auto item = std::make_unique<NXMLItem>(NString::CopyText(t.substr(i, nameEnd - i).c_str()));
-    i = nameEnd;
-    for (;;) {
-        i = t.find_first_not_of(' ', i);
-        if (i == std::string::npos || t[i] == '/' || t[i] == '>') break;
-        size_t eq = t.find('=', i);
-        size_t open = t.find('"', eq);
-        size_t close = t.find('"', open + 1);
-        item->SetAttribute(NString::CopyText(t.substr(i, eq - i).c_str()),
-                           NString::CopyText(t.substr(open + 1, close - open - 1).c_str()));
-        i = close + 1;
-    }
+    NMemoryStream stream;
+    stream.Write(text, static_cast<int32_t>(std::strlen(text)));
+    stream.Seek(0, 0);
+    auto item = std::make_unique<NXMLItem>();
+    item->Load(stream);
     return item;
 }
 
