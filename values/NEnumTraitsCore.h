@@ -1,0 +1,15 @@
+#pragma once
+// Names of the core library's enumerations for NValueEnum: the thread
+// priority ("threadpriority" values of the settings).
+
+#include "core/NThread.h"
+#include "values/NValueEnum.h"
+
+template <>
+struct NEnumTraits<NThread::Priority> {
+    static constexpr int32_t Count = NThread::PriorityCount;
+    // "Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical".
+    static NString GetName(int32_t value);
+    // Case and accents ignored; an empty or unknown name gives 0 ("Idle").
+    static int32_t Parse(const NString& text);
+};
