@@ -1,0 +1,541 @@
+#include "streams/NEncoding.h"
+
+#include <cstring>
+
+#include "core/NException.h"
+#include "streams/NMemoryStream.h"
+#include "streams/NStream.h"
+#include "streams/NTextStream.h"
+
+namespace NEncoding {
+
+namespace {
+
+// ---- Building results ------------------------------------------------------
+
+// A string of at most maxUnits units written in place.
+class UnitWriter {
+public:
+    explicit UnitWriter(int32_t maxUnits) {
+        if (maxUnits > 0) {
+            text_.Reserve(maxUnits + 1);
+            units_ = text_.Buffer();
+        }
+    }
+    void Put(char16_t u) noexcept { units_[n_++] = u; }
+    NString Finish() {
+        if (n_ == 0) return NString();
+        text_.SetLength(n_);
+        return std::move(text_);
+    }
+
+private:
+    NString text_;
+    char16_t* units_ = nullptr;
+    int32_t n_ = 0;
+};
+
+// A new owned block of up to maxBytes bytes, cut to what was written.
+class ByteWriter {
+public:
+    explicit ByteWriter(int32_t maxBytes) : block_(NDataBlock::Create()) { block_->Allocate(maxBytes); }
+    void Put(uint8_t b) noexcept { block_->data[n_++] = b; }
+    NDataBlock* Finish() {
+        if (n_ != block_->size) block_->Resize(n_);
+        return block_.Release();
+    }
+
+private:
+    NDataBlockHolder block_;
+    int32_t n_ = 0;
+};
+
+// ---- UTF-8 decoding --------------------------------------------------------
+
+// The decoder shared by Decode and ReadLine. Overlong forms, encoded
+// surrogates and values above U+10FFFF are passed on, not rejected.
+class UTF8Decoder {
+public:
+    static constexpr int32_t EndMark = -1;
+
+    // Takes one byte; writes 0 to 2 units to out and returns their count, or
+    // EndMark for a zero byte outside a sequence.
+    int32_t Feed(uint8_t b, char16_t out[2]) noexcept {
+        if (pending_ == 0) {
+            if (b == 0) return EndMark;
+            if (b < 0x80) {
+                out[0] = b;
+                return 1;
+            }
+            if ((b & 0xE0) == 0xC0) {
+                pending_ = 1;
+                value_ = b & 0x1Fu;
+            } else if ((b & 0xF0) == 0xE0) {
+                pending_ = 2;
+                value_ = b & 0x0Fu;
+            } else if ((b & 0xF8) == 0xF0) {
+                pending_ = 3;
+                value_ = b & 0x07u;
+            }
+            // Stray continuation bytes and 0xF8-0xFF are dropped.
+            return 0;
+        }
+        if ((b & 0xC0) != 0x80) {
+            // A broken sequence: U+0001 stands for it, and the byte is used up.
+            pending_ = 0;
+            out[0] = 1;
+            return 1;
+        }
+        value_ = value_ << 6 | (b & 0x3Fu);
+        if (--pending_ > 0) return 0;
+        if (value_ > 0xFFFF) {
+            uint32_t v = value_ - 0x10000;
+            out[0] = static_cast<char16_t>(0xD800 + (v >> 10));
+            out[1] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+            return 2;
+        }
+        if (value_ == 0xFEFF) return 0;  // a byte-order mark, wherever it stands
+        out[0] = static_cast<char16_t>(value_);
+        return 1;
+    }
+
+private:
+    int32_t pending_ = 0;
+    uint32_t value_ = 0;
+};
+
+// ---- Text stream buffer ----------------------------------------------------
+
+// Fills the buffer anew from the buffer stream; nothing more to read throws
+// the end-of-data failure.
+void Refill(NTextStream& ts) {
+    if (ts.bufferStream == nullptr) NTextStream::ThrowEndOfData();
+    int32_t got = ts.bufferStream->Read(ts.bytes.data, ts.bytes.capacity);
+    if (got <= 0) NTextStream::ThrowEndOfData();
+    ts.count = got < ts.bytes.capacity ? got : ts.bytes.capacity;
+    ts.position = 0;
+}
+
+uint8_t NextByte(NTextStream& ts) {
+    if (ts.position >= ts.count) Refill(ts);
+    return ts.bytes.data[ts.position++];
+}
+
+// The next little-endian unit; the 0 or 1 bytes left are kept at the buffer
+// start and the rest of the buffer is filled after them.
+char16_t NextUnit16(NTextStream& ts) {
+    while (ts.count - ts.position < 2) {
+        if (ts.bufferStream == nullptr) NTextStream::ThrowEndOfData();
+        int32_t kept = ts.count - ts.position;
+        if (kept < 0) kept = 0;
+        if (kept > 0) std::memmove(ts.bytes.data, ts.bytes.data + ts.position, static_cast<size_t>(kept));
+        ts.count = kept;
+        ts.position = 0;
+        int32_t room = ts.bytes.capacity - kept;
+        int32_t got = room > 0 ? ts.bufferStream->Read(ts.bytes.data + kept, room) : 0;
+        if (got <= 0) NTextStream::ThrowEndOfData();
+        ts.count = kept + (got < room ? got : room);
+    }
+    const uint8_t* p = ts.bytes.data + ts.position;
+    ts.position += 2;
+    return static_cast<char16_t>(p[0] | p[1] << 8);
+}
+
+// Gathers the units of one line 64 at a time before they reach the string.
+class LineGatherer {
+public:
+    explicit LineGatherer(NString& line) : line_(line) {}
+    void Add(char16_t u) {
+        units_[n_++] = u;
+        if (n_ == Size) Flush();
+    }
+    void Flush() {
+        if (n_ > 0) line_.Append(NString(units_, n_));
+        n_ = 0;
+    }
+
+private:
+    static constexpr int32_t Size = 64;
+    NString& line_;
+    char16_t units_[Size];
+    int32_t n_ = 0;
+};
+
+// The line reader of every codec; next(units) delivers the next 0 to 2
+// units from the buffer and returns their count.
+template <class Next>
+bool ReadLineWith(NString& line, Next&& next) {
+    line.Clear();
+    LineGatherer gathered(line);
+    try {
+        for (;;) {
+            char16_t units[2];
+            int32_t n = next(units);
+            for (int32_t i = 0; i < n; ++i) {
+                char16_t u = units[i];
+                if (u == 13) continue;
+                if (u == 10 || u == 0) {
+                    gathered.Flush();
+                    return true;
+                }
+                gathered.Add(u);
+            }
+        }
+    } catch (const NException&) {
+        // End of data, or the buffer stream failed: the line so far is the result.
+        try {
+            gathered.Flush();
+        } catch (const NException&) {
+        }
+        return !line.IsEmpty();
+    }
+}
+
+// Stores bytes into the buffer; a full buffer is written out before the next
+// byte goes in. Without a buffer the bytes go straight to the buffer stream.
+void PutBytes(NTextStream& ts, const uint8_t* bytes, int32_t n) {
+    while (n > 0) {
+        if (ts.count >= ts.bytes.capacity && ts.count > 0) {
+            ts.bufferStream->Write(ts.bytes.data, ts.count);
+            ts.count = 0;
+        }
+        int32_t room = ts.bytes.capacity - ts.count;
+        if (room <= 0) {
+            ts.bufferStream->Write(bytes, n);
+            return;
+        }
+        int32_t k = n < room ? n : room;
+        std::memcpy(ts.bytes.data + ts.count, bytes, static_cast<size_t>(k));
+        ts.count += k;
+        bytes += k;
+        n -= k;
+    }
+}
+
+// Bytes produced unit by unit are gathered here and stored in pieces.
+class ChunkedPut {
+public:
+    explicit ChunkedPut(NTextStream& ts) : ts_(ts) {}
+    void Put(uint8_t b) {
+        chunk_[n_++] = b;
+        if (n_ == Size) Flush();
+    }
+    void Flush() {
+        PutBytes(ts_, chunk_, n_);
+        n_ = 0;
+    }
+
+private:
+    static constexpr int32_t Size = 256;
+    NTextStream& ts_;
+    uint8_t chunk_[Size];
+    int32_t n_ = 0;
+};
+
+int32_t DataSize(const NDataBlock* block) noexcept {
+    return block != nullptr && block->data != nullptr && block->size > 0 ? block->size : 0;
+}
+
+}  // namespace
+
+// ---- Codec -------------------------------------------------------------------
+
+void Codec::WriteLine(NTextStream& stream, const NString& text) const {
+    NString line = text;
+    line.AppendLineBreak();
+    WriteText(stream, line);
+}
+
+// ---- ASCII -----------------------------------------------------------------
+
+NString ASCIICodec::GetName() const { return "ascii"; }
+
+NString ASCIICodec::Decode(const NDataBlock* block) const {
+    int32_t size = DataSize(block);
+    UnitWriter out(size);
+    for (int32_t i = 0; i < size && block->data[i] != 0; ++i)
+        out.Put(NString::Widen(static_cast<char>(block->data[i])));
+    return out.Finish();
+}
+
+NDataBlock* ASCIICodec::Encode(const NString& text, bool terminate) const {
+    return TextToAsciiDataBlock(text, terminate);
+}
+
+bool ASCIICodec::ReadLine(NTextStream& stream, NString& line) const {
+    return ReadLineWith(line, [&](char16_t* units) {
+        units[0] = NString::Widen(static_cast<char>(NextByte(stream)));
+        return 1;
+    });
+}
+
+void ASCIICodec::WriteText(NTextStream& stream, const NString& text) const {
+    ChunkedPut put(stream);
+    for (int32_t i = 0, n = text.Length(); i < n; ++i) put.Put(static_cast<uint8_t>(text[i] & 0xFF));
+    put.Flush();
+}
+
+// ---- UTF-8 -------------------------------------------------------------------
+
+NString UTF8Codec::GetName() const { return "utf8"; }
+
+NString UTF8Codec::Decode(const NDataBlock* block) const {
+    int32_t size = DataSize(block);
+    UnitWriter out(size);  // never more units than bytes
+    UTF8Decoder decoder;
+    for (int32_t i = 0; i < size; ++i) {
+        char16_t units[2];
+        int32_t n = decoder.Feed(block->data[i], units);
+        if (n == UTF8Decoder::EndMark) break;
+        for (int32_t k = 0; k < n; ++k) out.Put(units[k]);
+    }
+    return out.Finish();
+}
+
+NDataBlock* UTF8Codec::Encode(const NString& text, bool terminate) const {
+    // One encoder for the whole library: the text type's own.
+    return text.ToUTF8(terminate);
+}
+
+bool UTF8Codec::ReadLine(NTextStream& stream, NString& line) const {
+    UTF8Decoder decoder;
+    return ReadLineWith(line, [&](char16_t* units) {
+        int32_t n = decoder.Feed(NextByte(stream), units);
+        if (n == UTF8Decoder::EndMark) {
+            units[0] = 0;
+            return 1;
+        }
+        return n;
+    });
+}
+
+void UTF8Codec::WriteText(NTextStream& stream, const NString& text) const {
+    NDataBlockHolder utf8(text.ToUTF8(false));
+    PutBytes(stream, utf8->data, utf8->size);
+}
+
+// ---- UTF-16 ------------------------------------------------------------------
+
+NString UTF16Codec::GetName() const { return "utf16"; }
+
+NString UTF16Codec::Decode(const NDataBlock* block) const {
+    int32_t units = DataSize(block) / 2;
+    UnitWriter out(units);
+    for (int32_t i = 0; i < units; ++i) {
+        auto u = static_cast<char16_t>(block->data[2 * i] | block->data[2 * i + 1] << 8);
+        if (u == 0) break;
+        out.Put(u);
+    }
+    return out.Finish();
+}
+
+NDataBlock* UTF16Codec::Encode(const NString& text, bool terminate) const {
+    int32_t n = text.Length();
+    ByteWriter out(2 * (n + (terminate ? 1 : 0)));
+    for (int32_t i = 0; i < n; ++i) {
+        char16_t u = text[i];
+        out.Put(static_cast<uint8_t>(u & 0xFF));
+        out.Put(static_cast<uint8_t>(u >> 8));
+    }
+    if (terminate) {
+        out.Put(0);
+        out.Put(0);
+    }
+    return out.Finish();
+}
+
+void UTF16Codec::ReadHeader(NStream& target) const {
+    uint8_t mark[2];
+    if (target.Read(&mark[0], 1) < 1) NStream::ThrowReadError();
+    if (target.Read(&mark[1], 1) < 1) NStream::ThrowReadError();
+    if (mark[0] != 0xFF || mark[1] != 0xFE) throw NException(NString(), "Invalid UTF8 header.", NException::General);
+}
+
+void UTF16Codec::WriteHeader(NStream& target) const {
+    const uint8_t mark[2] = {0xFF, 0xFE};
+    target.Write(mark, 2);
+}
+
+bool UTF16Codec::ReadLine(NTextStream& stream, NString& line) const {
+    return ReadLineWith(line, [&](char16_t* units) {
+        units[0] = NextUnit16(stream);
+        return 1;
+    });
+}
+
+void UTF16Codec::WriteText(NTextStream& stream, const NString& text) const {
+    for (int32_t i = 0, n = text.Length(); i < n; ++i) {
+        char16_t u = text[i];
+        const uint8_t pair[2] = {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
+        if (stream.count >= stream.bytes.capacity - 1 && stream.count > 0) {
+            stream.bufferStream->Write(stream.bytes.data, stream.count);
+            stream.count = 0;
+        }
+        if (stream.bytes.capacity - stream.count < 2) {
+            // A buffer too small for one unit: straight through.
+            stream.bufferStream->Write(pair, 2);
+            continue;
+        }
+        stream.bytes.data[stream.count++] = pair[0];
+        stream.bytes.data[stream.count++] = pair[1];
+    }
+}
+
+// ---- Table codecs --------------------------------------------------------------
+
+NString TableCodec::GetName() const { return page_->names[0]; }
+
+NString TableCodec::Decode(const NDataBlock* block) const {
+    int32_t size = DataSize(block);
+    UnitWriter out(size);
+    for (int32_t i = 0; i < size; ++i) {
+        uint8_t b = block->data[i];
+        if (b == 0) break;
+        out.Put(b < 0x80 ? static_cast<char16_t>(b) : page_->high[b - 0x80]);
+    }
+    return out.Finish();
+}
+
+void TableCodec::FillReverseMap() const {
+    CodePage& page = *page_;
+    if (page.reverseCount > 0) return;
+    for (int32_t b = 0x80; b <= 0xFF; ++b) {
+        char16_t c = page.high[b - 0x80];
+        NList<ReverseEntry>& bucket = page.reverseMap[c & 0x1F];
+        int32_t at = 0;
+        while (at < bucket.Count() && bucket[at].character < c) ++at;
+        bucket.Insert(at, ReverseEntry{c, static_cast<uint8_t>(b)});
+        ++page.reverseCount;
+    }
+}
+
+void TableCodec::EnsureReverseMap() const {
+    std::call_once(page_->reverseOnce, [this] { FillReverseMap(); });
+}
+
+int32_t TableCodec::FindByte(char16_t unit) const noexcept {
+    const NList<ReverseEntry>& bucket = page_->reverseMap[unit & 0x1F];
+    int32_t n = bucket.Count();
+    if (n == 0) return -1;
+    int32_t lo = 0;
+    int32_t hi = n - 1;
+    while (lo <= hi) {
+        int32_t half = n / 2;
+        if (half == 0) return bucket[lo].character == unit ? bucket[lo].byte : -1;
+        int32_t mid = lo + half - (n % 2 == 0 ? 1 : 0);
+        char16_t c = bucket[mid].character;
+        if (c == unit) return bucket[mid].byte;
+        if (c > unit)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+        n = hi - lo + 1;
+    }
+    return -1;
+}
+
+NDataBlock* TableCodec::Encode(const NString& text, bool terminate) const {
+    EnsureReverseMap();
+    int32_t n = text.Length();
+    ByteWriter out(n + (terminate ? 1 : 0));
+    for (int32_t i = 0; i < n; ++i) {
+        char16_t u = text[i];
+        int32_t b = u < 0x80 ? u : FindByte(u);
+        if (b >= 0) out.Put(static_cast<uint8_t>(b));
+    }
+    if (terminate) out.Put(0);
+    return out.Finish();
+}
+
+bool TableCodec::ReadLine(NTextStream& stream, NString& line) const {
+    return ReadLineWith(line, [&](char16_t* units) {
+        uint8_t b = NextByte(stream);
+        units[0] = b < 0x80 ? static_cast<char16_t>(b) : page_->high[b - 0x80];
+        return 1;
+    });
+}
+
+void TableCodec::WriteText(NTextStream& stream, const NString& text) const {
+    EnsureReverseMap();
+    ChunkedPut put(stream);
+    for (int32_t i = 0, n = text.Length(); i < n; ++i) {
+        char16_t u = text[i];
+        int32_t b = u < 0x80 ? u : FindByte(u);
+        if (b >= 0) put.Put(static_cast<uint8_t>(b));
+    }
+    put.Flush();
+}
+
+// ---- The globals and the name registry -------------------------------------------
+
+namespace {
+
+CodePage codePages[TableCodecCount] = {
+#include "streams/tools/NCodePageTables.inc"
+};
+
+const ASCIICodec asciiCodec;
+const UTF8Codec utf8Codec;
+const UTF16Codec utf16Codec;
+
+const TableCodec tableCodecs[TableCodecCount] = {
+    TableCodec(&codePages[0]),  TableCodec(&codePages[1]),  TableCodec(&codePages[2]),
+    TableCodec(&codePages[3]),  TableCodec(&codePages[4]),  TableCodec(&codePages[5]),
+    TableCodec(&codePages[6]),  TableCodec(&codePages[7]),  TableCodec(&codePages[8]),
+    TableCodec(&codePages[9]),  TableCodec(&codePages[10]), TableCodec(&codePages[11]),
+    TableCodec(&codePages[12]), TableCodec(&codePages[13]), TableCodec(&codePages[14]),
+    TableCodec(&codePages[15]), TableCodec(&codePages[16]), TableCodec(&codePages[17]),
+    TableCodec(&codePages[18]), TableCodec(&codePages[19]), TableCodec(&codePages[20]),
+    TableCodec(&codePages[21]), TableCodec(&codePages[22]), TableCodec(&codePages[23]),
+    TableCodec(&codePages[24]), TableCodec(&codePages[25]), TableCodec(&codePages[26]),
+    TableCodec(&codePages[27]),
+};
+
+struct RegistryEntry {
+    NString name;  // refers to the code page's static name
+    const TableCodec* codec;
+};
+
+struct Registry {
+    NList<RegistryEntry> buckets[32];
+    int32_t count = 0;
+    bool filled = false;
+    std::once_flag once;
+
+    void Fill() {
+        for (const TableCodec& codec : tableCodecs) {
+            for (const char* const* name = codec.Page().names; *name != nullptr; ++name) {
+                RegistryEntry entry{NString(*name), &codec};
+                buckets[entry.name.Hash() & 0x1F].InsertSortedByName(entry);
+                ++count;
+            }
+        }
+        filled = true;
+    }
+};
+
+Registry registry;
+
+bool IsName(const NString& name, const char* a, const char* b) {
+    return name.CompareNoCase(a) == 0 || name.CompareNoCase(b) == 0;
+}
+
+}  // namespace
+
+const Codec& ASCII() { return asciiCodec; }
+const Codec& UTF8() { return utf8Codec; }
+const Codec& UTF16() { return utf16Codec; }
+const TableCodec& Table(int32_t index) { return tableCodecs[index]; }
+
+const Codec* GetCodec(const NString& name) {
+    if (name.IsEmpty()) return &asciiCodec;
+    if (IsName(name, "utf8", "utf-8")) return &utf8Codec;
+    if (IsName(name, "utf16", "utf-16")) return &utf16Codec;
+    std::call_once(registry.once, [] { registry.Fill(); });
+    const NList<RegistryEntry>& bucket = registry.buckets[name.Hash() & 0x1F];
+    int32_t index = bucket.FindSortedByName(0, bucket.Count() - 1, name);
+    if (index >= 0) return bucket[index].codec;
+    throw NException(NString(), NStream::FillMessage("No codec found for encoding {0}.", name), NException::General);
+}
+
+}  // namespace NEncoding

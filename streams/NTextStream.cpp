@@ -1,0 +1,65 @@
+#include "streams/NTextStream.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "core/NException.h"
+
+NTextStream::~NTextStream() noexcept(false) {
+    try {
+        Detach();
+    } catch (...) {
+        FreeBuffer();
+        if (std::uncaught_exceptions() == 0) throw;
+        return;
+    }
+    FreeBuffer();
+}
+
+void NTextStream::AllocateBuffer(int32_t capacity) {
+    FreeBuffer();
+    count = 0;
+    position = 0;
+    if (capacity <= 0) return;
+    auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
+    if (data == nullptr) NThrowOutOfMemory();
+    bytes.data = data;
+    bytes.capacity = capacity;
+}
+
+void NTextStream::FreeBuffer() noexcept {
+    if ((bytes.flags & Borrowed) == 0) std::free(bytes.data);
+    bytes = Bytes();
+}
+
+void NTextStream::Detach() {
+    if (count > 0 && bufferStream != nullptr) {
+        bufferStream->Write(bytes.data, count);
+        count = 0;
+    }
+    Reset();
+}
+
+void NTextStream::Reset() noexcept {
+    target = nullptr;
+    bufferStream = nullptr;
+    codec = nullptr;
+}
+
+void NTextStream::Discard() noexcept {
+    Reset();
+    FreeBuffer();
+}
+
+void NTextStream::Flush() {
+    if (bufferStream != nullptr && count > 0) {
+        bufferStream->Write(bytes.data, count);
+        count = 0;
+    }
+    FreeBuffer();
+}
+
+void NTextStream::ThrowEndOfData() {
+    throw NException(NString(), TranslateText("No more data in source stream.", NString()),
+                     NException::StreamFailure);
+}

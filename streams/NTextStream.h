@@ -1,0 +1,69 @@
+#pragma once
+// NTextStream: a codec, a target stream and a byte buffer, so that text can
+// be read line by line (codec->ReadLine) and written piece by piece
+// (codec->WriteText, codec->WriteLine). A plain record set up by its users:
+//
+//   NTextStream ts;
+//   ts.codec = NEncoding::GetCodec("utf-8");
+//   ts.target = &stream;
+//   ts.codec->WriteHeader(stream);           // or ReadHeader when reading
+//   ts.bufferStream = &stream;
+//   ts.AllocateBuffer(1024);                 // count and position start at 0
+//
+// The target is not owned. One thread uses a text stream at a time.
+
+#include <cstdint>
+
+#include "streams/NEncoding.h"
+#include "streams/NStream.h"
+
+struct NTextStream {
+    // The byte buffer: the buffer part of an NDataBlock without a reference count.
+    struct Bytes {
+        uint8_t* data = nullptr;
+        int32_t capacity = 0;
+        uint8_t flags = 0;  // bit 0 (Borrowed): never freed here
+    };
+    static constexpr uint8_t Borrowed = 1;
+
+    NStream* target = nullptr;
+    // The stream the buffer is filled from or emptied into (normally the target).
+    NStream* bufferStream = nullptr;
+    Bytes bytes;
+    // Bytes held: filled when reading, not yet written out when writing.
+    int32_t count = 0;
+    // Index of the next byte to read.
+    int32_t position = 0;
+    // A global codec, not owned.
+    const NEncoding::Codec* codec = nullptr;
+
+    NTextStream() = default;
+    NTextStream(const NTextStream&) = delete;
+    NTextStream& operator=(const NTextStream&) = delete;
+    // Detach, then frees the buffer. A failure of the pending Write
+    // propagates after the buffer is freed, unless an exception is already
+    // in flight (then the earlier failure is the one reported).
+    ~NTextStream() noexcept(false);
+
+    // Frees the old buffer (unless borrowed) and gives capacity owned bytes;
+    // count and position become 0.
+    void AllocateBuffer(int32_t capacity);
+    // Frees the buffer unless borrowed; the buffer becomes empty.
+    void FreeBuffer() noexcept;
+
+    // Writes the pending bytes to the buffer stream, then clears target,
+    // buffer stream and codec. A failure of Write propagates, the fields as
+    // they were.
+    void Detach();
+    // Clears target, buffer stream and codec, writing nothing.
+    void Reset() noexcept;
+    // Reset, then frees the buffer: ends a text stream that was only read.
+    void Discard() noexcept;
+    // Ends the buffer part alone: writes the pending bytes to the buffer
+    // stream (when set), then frees the buffer. For the clean-up path of an
+    // interrupted write.
+    void Flush();
+
+    // Throws "No more data in source stream." (code 256).
+    [[noreturn]] static void ThrowEndOfData();
+};
