@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "core/NFormatter.h"
+
 NException::~NException() = default;
 
 NString TranslateText(const NString& text, const NString& /*context*/) {
@@ -10,20 +12,6 @@ NString TranslateText(const NString& text, const NString& /*context*/) {
 
 namespace {
 std::atomic<NDebugMessageSink> debugMessageSink{nullptr};
-
-// Fills the first "{0}" of a format. Kept in one place so that the report
-// can move to the formatter without touching the catch sites.
-NString FillPlaceholderZero(const NString& format, const NString& argument) {
-    for (int32_t i = 0; i + 2 < format.Length(); ++i) {
-        if (format[i] == u'{' && format[i + 1] == u'0' && format[i + 2] == u'}') {
-            NString result = format.Mid(0, i);
-            result.Append(argument);
-            result.Append(format.Mid(i + 3, format.Length() - i - 3));
-            return result;
-        }
-    }
-    return format;
-}
 }  // namespace
 
 void LogDebugMessage(const NString& text) {
@@ -45,7 +33,7 @@ void NThrowOutOfMemory() {
 
 NString FormatSystemExceptionReport(const NString& qualifiedName) {
     // Deliberately not passed through TranslateText.
-    return FillPlaceholderZero("SYSTEM EXCEPTION! {0}", qualifiedName);
+    return NFormatter("SYSTEM EXCEPTION! {0}").AddString(qualifiedName).GetResult();
 }
 
 void NReportSystemException(const char* qualifiedName) noexcept {
