@@ -1,0 +1,250 @@
+// NFile's file-system services over the platform layer (core/NFileSystem.h).
+
+#include "core/NFile.h"
+
+#include "core/NException.h"
+#include "core/NFileExecute.h"
+#include "core/NFileSystem.h"
+#include "core/NFormatter.h"
+#include "core/NPath.h"
+
+namespace {
+
+// Throws the failure of a file operation: the translated sentence with the
+// paths filled in, then a space and the system's wording of the error when
+// it has one (error 0: none). The error code is taken by the caller right after the failing
+// call, so that building the message cannot replace it.
+[[noreturn]] void ThrowFailure(const char* format, uint32_t error, const NString& first = NString(),
+                               const NString& second = NString()) {
+    NString message = NFormatter(TranslateText(NString(format), NString())).AddString(first).AddString(second).GetResult();
+    NString system = error != 0 ? NFileSystem::ErrorText(error) : NString();
+    if (!system.IsEmpty()) {
+        message.Append(u' ');
+        message.Append(system);
+    }
+    throw NException(NString(), message, NException::General);
+}
+
+}  // namespace
+
+const char* const NFile::SystemPathNames[NFile::SystemPathKindCount] = {
+    "data",        "userdata",      "user",
+    "documents",   "userdocuments", "programfiles",
+    "components",  "startmenu",     "userstartmenu",
+    "startmenuprograms", "userstartmenuprograms", "desktop",
+    "userdesktop", "system",        "fonts",
+    "temp",
+};
+
+NString SystemErrorText() { return NFileSystem::ErrorText(NFileSystem::LastError()); }
+
+// ---- Existence tests -----------------------------------------------------------------------
+
+bool NFile::Exists(const NString& path) noexcept {
+    return path.IsEmpty() || NFileSystem::GetNodeKind(path) != NFileSystem::NodeKind::Missing;
+}
+
+bool NFile::IsDirectory(const NString& path) noexcept {
+    if (path.IsEmpty() || NFileSystem::IsBareVolume(path)) return true;
+    return NFileSystem::GetNodeKind(path) == NFileSystem::NodeKind::Directory;
+}
+
+bool NFile::IsAvailableDirectory(const NString& path) noexcept {
+    if (path.IsEmpty()) return true;
+    if (!NFileSystem::IsVolumeAvailable(path)) return false;
+    return NFileSystem::GetNodeKind(path) == NFileSystem::NodeKind::Directory;
+}
+
+// ---- System folders and drives ---------------------------------------------------------------
+
+NString NFile::GetSystemPath(int32_t kind) {
+    if (kind < 0 || kind >= SystemPathKindCount) ThrowFailure("Could not retrieve system path.", 0);
+    NString folder;
+    if (!NFileSystem::SystemFolder(kind, folder)) {
+        if (kind == 15) return CombinePaths(GetSystemPath(13), NString("temp"));
+        uint32_t error = NFileSystem::LastError();
+        if (kind == 3) return GetSystemPath(4);
+        ThrowFailure("Could not retrieve system path.", error);
+    }
+    folder = MakeAbsolutePath(folder);
+    if (kind == 0 || kind == 1) return CombinePaths(folder, NString("Orvendel"));
+    return folder;
+}
+
+void NFile::GetLogicalDrives(NStringList& list) {
+    NString roots[26];
+    const int32_t n = NFileSystem::VolumeRoots(roots);
+    for (int32_t i = 0; i < n; ++i) list.Add(MakeAbsolutePath(roots[i]));
+}
+
+// ---- Directory reading --------------------------------------------------------------------------
+
+NFile::NFileFinder::NFileFinder(const NString& directory, bool listDirectories, bool listFiles,
+                                const NFileFilterList* filter)
+    : directory_(directory), listDirectories_(listDirectories), listFiles_(listFiles), filter_(filter) {
+    if (!directory.IsEmpty()) {
+        if (!IsAvailableDirectory(directory))
+            ThrowFailure("Could not access path \"{0}\" to get file list.", NFileSystem::LastError(), directory);
+        search_ = NFileSystem::OpenDirectory(directory);
+    } else if (listDirectories) {
+        driveCount_ = NFileSystem::VolumeRoots(drives_);
+        driveCursor_ = 0;
+    }
+}
+
+NFile::NFileFinder::~NFileFinder() { NFileSystem::CloseDirectory(search_); }
+
+bool NFile::NFileFinder::Next(NFileEntry& entry) {
+    if (driveCursor_ >= 0) {
+        if (driveCursor_ >= driveCount_) return false;
+        entry.name = MakeAbsolutePath(drives_[driveCursor_++]);
+        entry.isDirectory = true;
+        return true;
+    }
+    if (search_ == nullptr) return false;
+    NString name;
+    bool isDirectory = false;
+    while (NFileSystem::ReadDirectory(search_, name, isDirectory)) {
+        const int32_t n = name.Length();
+        if (name.CharAt(0) == u'.' && (n == 1 || (n == 2 && name.CharAt(1) == u'.'))) continue;
+        const bool accepted = isDirectory ? listDirectories_ : (listFiles_ && MatchesFilter(name, filter_));
+        if (!accepted) continue;
+        entry.name = name;
+        entry.isDirectory = isDirectory;
+        return true;
+    }
+    NFileSystem::CloseDirectory(search_);
+    search_ = nullptr;
+    return false;
+}
+
+bool NFile::MatchesFilter(const NString& name, const NFileFilterList* filter) {
+    if (filter == nullptr) return true;
+    NString extension;
+    bool extensionKnown = false;
+    for (const NFileFilter& group : *filter) {
+        const int32_t count = group.extensions.Count();
+        if (count == 0) return true;
+        if (!extensionKnown) {
+            extension = GetExtension(name);
+            extensionKnown = true;
+        }
+        if (group.extensions.FindSorted(extension, 0, count - 1) >= 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+void Walk(const NString& directory, const NString& prefix, bool listDirectories, bool listFiles, bool recursive,
+          NStringList& list, const NFileFilterList* filter) {
+    NFile::NFileFinder finder(directory, listDirectories || recursive, listFiles, filter);
+    NFile::NFileEntry entry;
+    while (finder.Next(entry)) {
+        NString name = CombinePaths(prefix, entry.name);
+        if (entry.isDirectory) {
+            if (listDirectories) list.Add(name);
+            if (recursive)
+                Walk(CombinePaths(directory, entry.name), name, listDirectories, listFiles, recursive, list, filter);
+        } else {
+            list.Add(name);
+        }
+    }
+}
+
+}  // namespace
+
+void NFile::GetFileList(bool listDirectories, bool listFiles, const NString& base, const NString& path,
+                        bool recursive, NStringList& list, const NFileFilterList* filter) {
+    const NString full = MakeAbsolutePath(path);
+    const NString prefix = base.IsEmpty() ? full : GetRelativePath(full, MakeAbsolutePath(base));
+    if (IsDirectory(full)) {
+        Walk(full, prefix, listDirectories, listFiles, recursive, list, filter);
+        if (!recursive) list.Sort();
+        return;
+    }
+    if (Exists(full) && listFiles && MatchesFilter(full, filter)) list.Add(prefix);
+}
+
+// ---- Changes --------------------------------------------------------------------------------------
+
+void NFile::CreateDirectoryLevel(const NString& path) {
+    if (IsDirectory(path)) return;
+    if (!NFileSystem::MakeDirectory(path))
+        ThrowFailure("Could not create path \"{0}\".", NFileSystem::LastError(), path);
+}
+
+void NFile::CreatePath(const NString& path) {
+    if (IsDirectory(path)) return;
+    for (int32_t i = 0; i < path.Length(); ++i)
+        if (path.CharAt(i) == u'/') CreateDirectoryLevel(path.Mid(0, i));
+    CreateDirectoryLevel(path);
+    if (!IsDirectory(path)) ThrowFailure("Could not create path \"{0}\".", NFileSystem::LastError(), path);
+}
+
+void NFile::Rename(const NString& oldPath, const NString& newPath) {
+    if (oldPath.Compare(newPath) == 0) return;
+    if (!NFileSystem::MovePath(oldPath, newPath))
+        ThrowFailure("Could not rename file \"{0}\" to \"{1}\".", NFileSystem::LastError(), oldPath, newPath);
+}
+
+void NFile::Delete(const NString& path) {
+    if (!NFileSystem::RemoveFile(path))
+        ThrowFailure("Could not delete file \"{0}\".", NFileSystem::LastError(), path);
+}
+
+void NFile::DeleteDirectory(const NString& path) {
+    if (!NFileSystem::RemoveEmptyDirectory(path))
+        ThrowFailure("Could not remove directory \"{0}\".", NFileSystem::LastError(), path);
+}
+
+void NFile::ForEachInTree(const NString& path, TreeAction action, int64_t context, bool contentsOnly) {
+    if (!IsDirectory(path)) {
+        action(path, context, false);
+        return;
+    }
+    {
+        NFileFinder finder(path, true, true, nullptr);
+        NFileEntry entry;
+        while (finder.Next(entry)) {
+            NString full = CombinePaths(path, entry.name);
+            // A link inside the tree is handed over as it is: following it
+            // would reach (and, when deleting, destroy) what lies outside.
+            if (entry.isDirectory && !NFileSystem::IsLink(full))
+                ForEachInTree(full, action, context, false);
+            else
+                action(full, context, entry.isDirectory);
+        }
+    }
+    if (!contentsOnly) action(path, context, true);
+}
+
+void NFile::DeleteTreeEntry(const NString& path, int64_t, bool isDirectory) {
+    if (isDirectory)
+        DeleteDirectory(path);
+    else
+        Delete(path);
+}
+
+// ---- Starting programs and documents ----------------------------------------------------------------
+
+int32_t NFile::Execute(const NString& file, const NStringList* arguments, const NString& directory, bool wait) {
+    const NString* items = arguments != nullptr ? arguments->Items() : nullptr;
+    const int32_t count = arguments != nullptr ? arguments->Count() : 0;
+    int32_t exitCode = 0;
+    if (NFileSystem::StartProgram(file, items, count, directory, wait, exitCode)) return exitCode;
+    if (NFileSystem::ShellOpen(file, items, count, directory, wait, exitCode)) return exitCode;
+    ThrowFailure("Could not execute file \"{0}\".", NFileSystem::LastError(), file);
+}
+
+void NFile::ExecuteWWW(const NString& address) noexcept {
+    NCatchAll("NFile::ExecuteWWW", [&] {
+        // Straight to the desktop's opener: an address is never a program to start.
+        NString checked = NFileExecute::WebAddress(address);
+        if (!checked.IsEmpty()) NFileExecute::OpenAddress(checked);
+    });
+}
+
+void NFile::ExecuteMail(const NString& address, const NString& subject) noexcept {
+    NCatchAll("NFile::ExecuteMail", [&] { NFileExecute::OpenAddress(NFileExecute::MailAddress(address, subject)); });
+}

@@ -1,0 +1,170 @@
+#include "core/NFileExecute.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "core/NFileSystem.h"
+
+namespace NFileExecute {
+namespace {
+
+std::atomic<Opener> replacedOpener{nullptr};
+
+bool NeedsQuotes(const NString& s) {
+    if (s.IsEmpty()) return true;
+    for (int32_t i = 0; i < s.Length(); ++i) {
+        char16_t c = s.CharAt(i);
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'"') return true;
+    }
+    return false;
+}
+
+void AppendBackslashes(NString& out, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) out.Append(u'\\');
+}
+
+// Appends the code point at s[i] as percent-encoded UTF-8; returns the units used.
+int32_t AppendPercentEncoded(NString& out, const NString& s, int32_t i) {
+    uint32_t c = s.CharAt(i);
+    int32_t used = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.Length() && s.CharAt(i + 1) >= 0xDC00 && s.CharAt(i + 1) <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (s.CharAt(i + 1) - 0xDC00u);
+        used = 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+        c = 0xFFFD;
+    }
+    unsigned char bytes[4];
+    int n;
+    if (c < 0x80) {
+        bytes[0] = static_cast<unsigned char>(c), n = 1;
+    } else if (c < 0x800) {
+        bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+        bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F)), n = 2;
+    } else if (c < 0x10000) {
+        bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+        bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F)), n = 3;
+    } else {
+        bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+        bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F)), n = 4;
+    }
+    static const char hex[] = "0123456789ABCDEF";
+    for (int k = 0; k < n; ++k) {
+        out.Append(u'%');
+        out.Append(static_cast<char16_t>(hex[bytes[k] >> 4]));
+        out.Append(static_cast<char16_t>(hex[bytes[k] & 15]));
+    }
+    return used;
+}
+
+bool IsAlphaNumeric(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+bool InSet(char16_t c, const char* set) {
+    return c != 0 && c < 0x80 && std::strchr(set, static_cast<char>(c)) != nullptr;
+}
+
+// Percent-encodes every character for which keep() is false.
+template <class Keep>
+NString Encode(const NString& s, Keep keep) {
+    NString out;
+    for (int32_t i = 0; i < s.Length();) {
+        char16_t c = s.CharAt(i);
+        if (c < 0x80 && keep(c)) {
+            out.Append(c);
+            ++i;
+        } else {
+            i += AppendPercentEncoded(out, s, i);
+        }
+    }
+    return out;
+}
+
+bool StartsWithNoCase(const NString& s, const char* prefix) {
+    NString p(prefix);
+    return s.Length() >= p.Length() && NString::CompareNoCase(s, 0, p, 0, p.Length()) == 0;
+}
+
+bool SystemOpener(const NString& address) {
+    int32_t exitCode = 0;
+    return NFileSystem::ShellOpen(address, nullptr, 0, NString(), false, exitCode);
+}
+
+}  // namespace
+
+NString QuoteWindowsArgument(const NString& argument) {
+    if (!NeedsQuotes(argument)) return argument;
+    NString out("\"");
+    int32_t backslashes = 0;
+    for (int32_t i = 0; i < argument.Length(); ++i) {
+        char16_t c = argument.CharAt(i);
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == u'"') {
+            AppendBackslashes(out, 2 * backslashes + 1);
+        } else {
+            AppendBackslashes(out, backslashes);
+        }
+        backslashes = 0;
+        out.Append(c);
+    }
+    AppendBackslashes(out, 2 * backslashes);  // they stand before the closing quote
+    out.Append(u'"');
+    return out;
+}
+
+NString WindowsArguments(const NString* arguments, int32_t count) {
+    NString out;
+    for (int32_t i = 0; i < count; ++i) {
+        if (i > 0) out.Append(u' ');
+        out.Append(QuoteWindowsArgument(arguments[i]));
+    }
+    return out;
+}
+
+NString WindowsCommandLine(const NString& program, const NString* arguments, int32_t count) {
+    NString out("\"");
+    out.Append(program);
+    out.Append(u'"');
+    if (count > 0) {
+        out.Append(u' ');
+        out.Append(WindowsArguments(arguments, count));
+    }
+    return out;
+}
+
+NString WebAddress(const NString& address) {
+    if (address.IsEmpty()) return NString();
+    NString full = address;
+    bool hasColon = false;
+    for (int32_t i = 0; i < address.Length() && !hasColon; ++i) hasColon = address.CharAt(i) == u':';
+    if (!hasColon) full = "http://" + address;
+    if (!StartsWithNoCase(full, "http://") && !StartsWithNoCase(full, "https://")) return NString();
+    return Encode(full, [](char16_t c) { return c > 0x20 && c < 0x7F && !InSet(c, "\"<>\\^`{|}"); });
+}
+
+NString MailAddress(const NString& address, const NString& subject) {
+    NString out("mailto: ");
+    // An address keeps what RFC 6068 allows in it unencoded; '?', '&', '#'
+    // and '%' are encoded, so it cannot start header fields of its own.
+    out.Append(Encode(address, [](char16_t c) { return IsAlphaNumeric(c) || InSet(c, "-._~!$'()*+,;=:@"); }));
+    if (!subject.IsEmpty()) {
+        out.Append(NString("?subject="));
+        out.Append(Encode(subject, [](char16_t c) { return IsAlphaNumeric(c) || InSet(c, "-._~"); }));
+    }
+    return out;
+}
+
+bool OpenAddress(const NString& address) {
+    Opener opener = replacedOpener.load();
+    return opener != nullptr ? opener(address) : SystemOpener(address);
+}
+
+Opener SetOpener(Opener opener) noexcept { return replacedOpener.exchange(opener); }
+
+}  // namespace NFileExecute
