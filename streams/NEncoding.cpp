@@ -99,6 +99,9 @@ public:
         return 1;
     }
 
+    // No sequence is open.
+    bool Idle() const noexcept { return pending_ == 0; }
+
 private:
     int32_t pending_ = 0;
     uint32_t value_ = 0;
@@ -283,9 +286,15 @@ NString UTF8Codec::Decode(const NDataBlock* block) const {
     int32_t size = DataSize(block);
     UnitWriter out(size);  // never more units than bytes
     UTF8Decoder decoder;
+    const uint8_t* bytes = size > 0 ? block->data : nullptr;
     for (int32_t i = 0; i < size; ++i) {
+        if (decoder.Idle()) {
+            // Runs of ASCII go straight through.
+            while (i < size && bytes[i] - 1u < 0x7Fu) out.Put(bytes[i++]);
+            if (i == size) break;
+        }
         char16_t units[2];
-        int32_t n = decoder.Feed(block->data[i], units);
+        int32_t n = decoder.Feed(bytes[i], units);
         if (n == UTF8Decoder::EndMark) break;
         for (int32_t k = 0; k < n; ++k) out.Put(units[k]);
     }
@@ -470,15 +479,15 @@ void TableCodec::WriteText(NTextStream& stream, const NString& text) const {
 
 namespace {
 
-CodePage codePages[TableCodecCount] = {
+constinit CodePage codePages[TableCodecCount] = {
 #include "streams/tools/NCodePageTables.inc"
 };
 
-const ASCIICodec asciiCodec;
-const UTF8Codec utf8Codec;
-const UTF16Codec utf16Codec;
+constinit const ASCIICodec asciiCodec;
+constinit const UTF8Codec utf8Codec;
+constinit const UTF16Codec utf16Codec;
 
-const TableCodec tableCodecs[TableCodecCount] = {
+constinit const TableCodec tableCodecs[TableCodecCount] = {
     TableCodec(&codePages[0]),  TableCodec(&codePages[1]),  TableCodec(&codePages[2]),
     TableCodec(&codePages[3]),  TableCodec(&codePages[4]),  TableCodec(&codePages[5]),
     TableCodec(&codePages[6]),  TableCodec(&codePages[7]),  TableCodec(&codePages[8]),
@@ -514,7 +523,7 @@ struct Registry {
     }
 };
 
-Registry registry;
+constinit Registry registry;
 
 bool IsName(const NString& name, const char* a, const char* b) {
     return name.CompareNoCase(a) == 0 || name.CompareNoCase(b) == 0;

@@ -1,17 +1,14 @@
 #include "streams/NTextStream.h"
 
 #include <cstdlib>
-#include <exception>
 
 #include "core/NException.h"
 
-NTextStream::~NTextStream() noexcept(false) {
+NTextStream::~NTextStream() {
     try {
         Detach();
     } catch (...) {
-        FreeBuffer();
-        if (std::uncaught_exceptions() == 0) throw;
-        return;
+        // Reported only through an explicit Detach.
     }
     FreeBuffer();
 }

@@ -9,6 +9,8 @@
 //   ts.codec->WriteHeader(stream);           // or ReadHeader when reading
 //   ts.bufferStream = &stream;
 //   ts.AllocateBuffer(1024);                 // count and position start at 0
+//   ... ts.codec->WriteLine(ts, text) ...
+//   ts.Detach();                             // writes the pending bytes
 //
 // The target is not owned. One thread uses a text stream at a time.
 
@@ -40,10 +42,10 @@ struct NTextStream {
     NTextStream() = default;
     NTextStream(const NTextStream&) = delete;
     NTextStream& operator=(const NTextStream&) = delete;
-    // Detach, then frees the buffer. A failure of the pending Write
-    // propagates after the buffer is freed, unless an exception is already
-    // in flight (then the earlier failure is the one reported).
-    ~NTextStream() noexcept(false);
+    // Detach, then frees the buffer. A destructor cannot report safely, so a
+    // failure of the pending Write is dropped here: a writer that must see it
+    // ends with Detach() (which propagates it) before the text stream goes.
+    ~NTextStream();
 
     // Frees the old buffer (unless borrowed) and gives capacity owned bytes;
     // count and position become 0.

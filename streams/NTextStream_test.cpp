@@ -254,7 +254,8 @@ TEST(NTextStream, EndingAWrittenStream) {
     }
     EXPECT_EQ(out.bytes, "pending");
 
-    // The destructor reports a failing write, after freeing the buffer.
+    // A failing final write: Detach reports it; the destructor cannot, and
+    // frees the buffer all the same.
     out.failWrites = true;
     Failure f = Catch([&] {
         NTextStream ts;
@@ -262,10 +263,9 @@ TEST(NTextStream, EndingAWrittenStream) {
         ts.bufferStream = &out;
         ts.AllocateBuffer(16);
         ts.codec->WriteText(ts, "lost");
+        ts.Detach();
     });
     EXPECT_EQ(f.message, u"Service \"write to stream\" is not implemented.");
-
-    // While another failure is on its way the first one is reported.
     f = Catch([&] {
         NTextStream ts;
         ts.codec = &NEncoding::UTF8();
@@ -275,6 +275,13 @@ TEST(NTextStream, EndingAWrittenStream) {
         throw NException(NString(), "first", 0);
     });
     EXPECT_EQ(f.message, u"first");
+    EXPECT_NO_THROW({
+        NTextStream ts;
+        ts.codec = &NEncoding::UTF8();
+        ts.bufferStream = &out;
+        ts.AllocateBuffer(16);
+        ts.codec->WriteText(ts, "lost");
+    });
 
     // Discard and Reset write nothing.
     out.failWrites = false;

@@ -1,0 +1,362 @@
+#include "streams/NMLParser.h"
+
+#include <algorithm>
+
+#include "core/NException.h"
+#include "core/NStringOperations.h"
+#include "streams/NEncoding.h"
+#include "streams/NStream.h"
+#include "streams/NTextStream.h"
+
+namespace {
+
+[[noreturn]] void FailNoEndingDelimiter() {
+    throw NException(NString(),
+                     TranslateText(NString("Invalid file contents. "), NString()) +
+                         TranslateText(NString("No ending delimiter found."), NString()),
+                     NException::StreamFailure);
+}
+
+}  // namespace
+
+// ---- Scanner ---------------------------------------------------------------------
+
+NMLReader::NMLReader(NTextStream* stream) : stream_(stream) { FillClassTable(); }
+
+void NMLReader::FillClassTable() {
+    for (int32_t c = 0; c < 256; ++c) classes_[c] = c <= 32 ? Separator : NameCharacter;
+    for (const char* s = "<>\"/!="; *s != 0; ++s) classes_[static_cast<uint8_t>(*s)] = Special;
+}
+
+bool NMLReader::Fill() {
+    while (position_ >= line_.Length()) {
+        if (end_) return false;
+        if (stream_ == nullptr || stream_->codec == nullptr || !stream_->codec->ReadLine(*stream_, line_)) {
+            line_.Clear();
+            position_ = 0;
+            end_ = true;
+            return false;
+        }
+        position_ = 0;
+    }
+    return true;
+}
+
+bool NMLReader::SkipSeparators() {
+    for (;;) {
+        if (!Fill()) return false;
+        int32_t length = line_.Length();
+        while (position_ < length && line_.CharAt(position_) <= 32) ++position_;
+        if (position_ < length) return true;
+    }
+}
+
+NString NMLReader::ReadToken() {
+    if (!SkipSeparators()) return NString();
+    char16_t c = line_.CharAt(position_);
+    if (ClassOf(c) == Special) return NString(c);
+    int32_t start = position_;
+    int32_t length = line_.Length();
+    while (position_ < length && ClassOf(line_.CharAt(position_)) == NameCharacter) ++position_;
+    NString token = line_.Mid(start, position_ - start);
+    if (position_ < length && ClassOf(line_.CharAt(position_)) == Separator) ++position_;
+    return token;
+}
+
+char16_t NMLReader::ReadSpecial() {
+    if (!SkipSeparators()) return 0;
+    char16_t c = line_.CharAt(position_);
+    if (ClassOf(c) != Special) return 0;
+    ++position_;
+    return c;
+}
+
+char16_t NMLReader::ReadNonBlank() {
+    if (!SkipSeparators()) return 0;
+    return line_.CharAt(position_++);
+}
+
+NString NMLReader::ReadWords(char16_t delimiter) {
+    NString result;
+    for (;;) {
+        bool skipped = false;
+        for (;;) {
+            if (!Fill()) return result;
+            int32_t length = line_.Length();
+            while (position_ < length && line_.CharAt(position_) <= 32) {
+                ++position_;
+                skipped = true;
+            }
+            if (position_ < length) break;
+        }
+        if (line_.CharAt(position_) == delimiter) {
+            if (skipped) result.Append(u' ');
+            ++position_;
+            return result;
+        }
+        int32_t start = position_;
+        int32_t length = line_.Length();
+        while (position_ < length) {
+            char16_t c = line_.CharAt(position_);
+            if (c <= 32 || c == delimiter) break;
+            ++position_;
+        }
+        if (skipped || !result.IsEmpty()) result.Append(u' ');
+        result.Append(line_.Mid(start, position_ - start));
+        if (position_ < length && line_.CharAt(position_) == delimiter) {
+            ++position_;
+            return result;
+        }
+    }
+}
+
+NString NMLReader::ReadDelimited(char16_t delimiter, bool collapse) {
+    if (!Fill()) return NString();
+    if (collapse) {
+        NString result = ReadWords(delimiter);
+        // ReadWords returns at the end of the input without the delimiter.
+        if (end_) FailNoEndingDelimiter();
+        return result;
+    }
+    NString result;
+    for (;;) {
+        if (!Fill()) FailNoEndingDelimiter();
+        int32_t start = position_;
+        int32_t length = line_.Length();
+        while (position_ < length && line_.CharAt(position_) != delimiter) ++position_;
+        result.Append(line_.Mid(start, position_ - start));
+        if (position_ < length) {
+            ++position_;
+            return result;
+        }
+    }
+}
+
+NString NMLReader::ReadUntilSequence(const NString& terminator) {
+    if (!Fill()) return NString();
+    NString result;
+    for (;;) {
+        if (!SkipSeparators()) FailNoEndingDelimiter();
+        int32_t start = position_;
+        int32_t length = line_.Length();
+        while (position_ < length && line_.CharAt(position_) > 32) ++position_;
+        NString word = line_.Mid(start, position_ - start);
+        int32_t k = FindNoCase(word, terminator, 0);
+        if (k < 0) {
+            if (!result.IsEmpty()) result.Append(u' ');
+            result.Append(word);
+            continue;
+        }
+        if (k > 0) {
+            if (!result.IsEmpty()) result.Append(u' ');
+            result.Append(word.Mid(0, k));
+        }
+        position_ = start + k + terminator.Length();
+        return result;
+    }
+}
+
+// ---- Tokenizer ---------------------------------------------------------------------
+
+NMLParser::~NMLParser() { DeleteAttributes(); }
+
+void NMLParser::Fail(const char* reason) {
+    throw NException(NString(),
+                     TranslateText(NString("Invalid file contents. "), NString()) +
+                         TranslateText(NString(reason), NString()),
+                     NException::StreamFailure);
+}
+
+void NMLParser::DeleteAttributes() noexcept {
+    attributes_.DeleteAll();
+    attributesInOrder_ = true;
+}
+
+void NMLParser::AddAttribute(const NString& name, const NString& value) {
+    NAttribute* pair = new NAttribute(name, value);
+    try {
+        attributes_.Add(pair);
+    } catch (...) {
+        delete pair;
+        throw;
+    }
+    int32_t count = attributes_.Count();
+    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(name) >= 0) attributesInOrder_ = false;
+}
+
+void NMLParser::ArrangeAttributes() {
+    // Inserting each pair in turn before the first pair that is not smaller
+    // orders by name, and equal names newest first: a stable sort of the
+    // pairs taken newest first gives the same list without the quadratic cost
+    // of inserting into the middle of a long list.
+    if (attributesInOrder_) return;
+    NAttribute** first = attributes_.Items();
+    NAttribute** last = first + attributes_.Count();
+    std::reverse(first, last);
+    std::stable_sort(first, last,
+                     [](const NAttribute* a, const NAttribute* b) { return a->name.CompareNoCase(b->name) < 0; });
+    attributesInOrder_ = true;
+}
+
+bool NMLParser::Parse(NMLReader& reader) {
+    reader.FillClassTable();
+    DeleteAttributes();
+    int32_t passes = 0;
+    for (;;) {
+        NString text = NEntityTable::Decode(reader.ReadWords(u'<'));
+        if (!text.IsEmpty() && OnText(text)) break;
+        if (reader.AtEnd()) break;
+
+        char16_t c = reader.ReadSpecial();
+        if (c == 0) {
+            // A start tag or an empty-element tag.
+            NString name = reader.ReadToken();
+            if (name.IsEmpty()) Fail("No element name found.");
+            bool endFlag = false;
+            for (;;) {
+                if (reader.SkipSeparators() && reader.ClassOf(reader.Peek()) == NMLReader::Special) {
+                    char16_t s = reader.Peek();
+                    reader.Consume();
+                    if (s == u'/') {
+                        if (reader.ReadSpecial() != u'>') Fail("Invalid element finishing sequence.");
+                        ArrangeAttributes();
+                        if (OnElement(name, attributes_, false)) {
+                            DeleteAttributes();
+                            return true;
+                        }
+                        endFlag = true;
+                        break;
+                    }
+                    if (s == u'>') break;
+                    Fail("Special character found where attribute expected.");
+                }
+                NString attributeName = reader.ReadToken();
+                if (attributeName.Length() == 1 && attributeName.CharAt(0) == u'?') {
+                    if (reader.ReadSpecial() != u'>') Fail("Invalid special element sequence.");
+                    endFlag = true;
+                    break;
+                }
+                if (!reader.SkipSeparators() || reader.Peek() != u'=')
+                    Fail("Invalid character found where attribute expected.");
+                reader.Consume();
+                char16_t quote = reader.ReadSpecial();
+                NString value = quote == u'"' ? reader.ReadDelimited(u'"', false) : reader.ReadToken();
+                AddAttribute(attributeName, NEntityTable::Decode(value));
+            }
+            ArrangeAttributes();
+            if (name.CharAt(0) == u'?') {
+                // A processing instruction: only an encoding matters. It takes
+                // effect from the next line on.
+                for (const NAttribute* pair : attributes_) {
+                    if (pair->name.CompareNoCase(NString("encoding")) == 0) {
+                        reader.Stream()->codec = NEncoding::GetCodec(pair->value);
+                        break;
+                    }
+                }
+            } else if (OnElement(name, attributes_, endFlag)) {
+                DeleteAttributes();
+                return true;
+            }
+            DeleteAttributes();
+        } else if (c == u'/') {
+            NString name = reader.ReadToken();
+            if (reader.ReadSpecial() != u'>') Fail("Invalid closing element syntax.");
+            NAttributeList none;
+            if (OnElement(name, none, true)) return true;
+        } else if (c == u'!') {
+            char16_t d = reader.ReadNonBlank();
+            if (d == u'-') {
+                reader.ReadUntilSequence(NString("-->"));
+            } else if (d == u'[') {
+                NString word = reader.ReadWords(u'[');
+                NString section = reader.ReadUntilSequence(NString("]]>"));
+                if (word.CompareNoCase(NString("CDATA")) == 0) {
+                    Trim(section);
+                    if (!section.IsEmpty()) OnText(section);
+                }
+            } else {
+                reader.ReadDelimited(u'>', true);
+            }
+        }
+        // Any other special character after a less-than sign is dropped.
+        ++passes;
+    }
+    return passes > 0;
+}
+
+// ---- Tree builder -------------------------------------------------------------------
+
+namespace NLibraryInternals {
+
+bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool end) {
+    if (!end) {
+        if (open_ != nullptr) {
+            open_ = open_->AppendNewSubItem(name);
+        } else {
+            open_ = target_;
+            target_->name = name;
+        }
+        if (open_->attributes_.IsEmpty())
+            open_->attributes_ = std::move(attributes);
+        else
+            open_->attributes_.MoveAppend(attributes);
+        return false;
+    }
+    // With no open element (an end tag before any start tag) there is nothing
+    // the end tag could close: refused like any other mismatch.
+    if (open_ == nullptr || open_->name.CompareNoCase(name) != 0) Fail("Invalid closing element name.");
+    // The document ends with the target's own end tag, even when the target
+    // has a parent: nothing outside the target is ever touched.
+    if (open_ == target_) {
+        open_ = nullptr;
+        return true;
+    }
+    open_ = open_->parent_;
+    return false;
+}
+
+bool NXMLParser::OnText(const NString& text) {
+    NString trimmed = text;
+    Trim(trimmed);
+    if (trimmed.IsEmpty()) return false;
+    if (open_ == nullptr)
+        throw NException(NString(), TranslateText(NString("Text outside of any element."), NString()),
+                         NException::General);
+    if (!open_->text.IsEmpty()) open_->text.Append(u' ');
+    open_->text.Append(trimmed);
+    return false;
+}
+
+}  // namespace NLibraryInternals
+
+// ---- Loading ------------------------------------------------------------------------------
+
+bool NXMLItem::Load(NStream& stream) {
+    DeleteAttributes();
+    text.Clear();
+    DestroySubItems();
+
+    NLibraryInternals::NXMLParser parser(this);
+    NTextStream textStream;
+    // A stream that was only read from is discarded, never detached: its
+    // buffer holds input, not output.
+    struct DiscardOnExit {
+        NTextStream& ts;
+        ~DiscardOnExit() {
+            ts.Discard();
+            ts.count = 0;
+        }
+    } discard{textStream};
+    textStream.codec = NEncoding::GetCodec(NString("utf-8"));
+    textStream.target = &stream;
+    textStream.codec->ReadHeader(stream);
+    textStream.bufferStream = &stream;
+    textStream.AllocateBuffer(1024);
+
+    NMLReader reader(&textStream);
+    if (!parser.Parse(reader)) return false;
+    if (name.IsEmpty())
+        throw NException(NString(), TranslateText(NString("The XML does not contain any elements."), NString()),
+                         NException::General);
+    return true;
+}

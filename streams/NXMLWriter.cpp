@@ -1,0 +1,194 @@
+// Writing an NXMLItem tree as XML text: the declaration line, then the tree
+// indented (one element per line, one tab per level up to 32, texts wrapped
+// at spaces after 60 characters) or compact (no indentation; a line feed
+// only after the top element and its direct sub-elements). Line feeds only,
+// never a carriage return. Attribute values and texts escape the six
+// characters of the entity table; names are written as they are.
+
+#include "core/NException.h"
+#include "streams/NEncoding.h"
+#include "streams/NEntityTable.h"
+#include "streams/NStream.h"
+#include "streams/NTextStream.h"
+#include "streams/NXMLItem.h"
+#include "streams/NXMLStack.h"
+
+namespace {
+
+// Indentation deeper than this stays at this many tabs.
+constexpr int32_t MaxIndentDepth = 32;
+// A text line holds at least this many characters before it may break.
+constexpr int32_t WrapColumn = 60;
+
+class Writer {
+public:
+    Writer(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {}
+
+    void Text(const NString& text) { stream_.codec->WriteText(stream_, text); }
+    void Line(const NString& text) { stream_.codec->WriteLine(stream_, text); }
+
+    NString Tabs(int32_t n) {
+        if (n <= 0) return NString();
+        while (tabs_.Length() < n) tabs_.Append(u'\t');
+        return tabs_.Mid(0, n);
+    }
+
+    static void CheckName(const NXMLItem& item) {
+        if (item.name.IsEmpty())
+            throw NException(NString(), TranslateText(NString("XML entity cannot have empty name."), NString()),
+                             NException::General);
+    }
+
+    // "<name" and the attributes as ' name="value"'.
+    void StartTag(const NXMLItem& item) {
+        Text(NString("<"));
+        Text(item.name);
+        for (int32_t i = 0; i < item.AttributeCount(); ++i) {
+            const NAttribute& a = item.AttributeAt(i);
+            Text(NString(" "));
+            Text(a.name);
+            Text(NString("=\""));
+            Text(table_.Encode(a.value));
+            Text(NString("\""));
+        }
+    }
+
+    void EndTag(const NXMLItem& item) {
+        Text(NString("</"));
+        Text(item.name);
+        Text(NString(">"));
+    }
+
+    // The escaped text in lines of at least 60 characters, each running on
+    // to the next space, which is dropped at the break.
+    void WrappedText(const NString& text, const NString& indent) {
+        NString e = table_.Encode(text);
+        int32_t length = e.Length();
+        int32_t s = 0;
+        for (;;) {
+            Text(indent);
+            if (s + WrapColumn >= length) {
+                Line(e.Mid(s, length - s));
+                return;
+            }
+            int32_t k = s + WrapColumn;
+            while (k < length && e.CharAt(k) != u' ') ++k;
+            if (k >= length) {
+                Line(e.Mid(s, length - s));
+                return;
+            }
+            Line(e.Mid(s, k - s));
+            s = k + 1;
+            if (s >= length) return;
+        }
+    }
+
+    const NEntityTable& Table() const { return table_; }
+
+private:
+    NTextStream& stream_;
+    const NEntityTable& table_;
+    NString tabs_;
+};
+
+// One element being written: the sub-item to write next, -1 before the
+// element's own start tag.
+struct Frame {
+    const NXMLItem* item;
+    int32_t depth;
+    int32_t next;
+};
+
+}  // namespace
+
+void NXMLItem::WriteIndented(NTextStream& stream, const NEntityTable& table, int32_t depth) const {
+    Writer w(stream, table);
+    NXMLStack<Frame> frames;
+    frames.Push({this, depth, -1});
+    while (!frames.IsEmpty()) {
+        Frame& f = frames.Top();
+        const NXMLItem& item = *f.item;
+        if (f.next < 0) {
+            Writer::CheckName(item);
+            w.Text(w.Tabs(f.depth));
+            w.StartTag(item);
+            if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
+                w.Line(NString("/>"));
+                frames.Pop();
+                continue;
+            }
+            w.Line(NString(">"));
+            if (!item.text.IsEmpty()) w.WrappedText(item.text, w.Tabs(f.depth + 1));
+            f.next = 0;
+        }
+        if (f.next < item.SubItemCount()) {
+            const NXMLItem* sub = item.SubItem(f.next++);
+            int32_t d = f.depth + 1 < MaxIndentDepth ? f.depth + 1 : MaxIndentDepth;
+            frames.Push({sub, d, -1});  // f is not used after this push
+            continue;
+        }
+        w.Text(w.Tabs(f.depth));
+        w.EndTag(item);
+        w.Line(NString());
+        frames.Pop();
+    }
+}
+
+void NXMLItem::WriteCompact(NTextStream& stream, const NEntityTable& table, int32_t depth) const {
+    Writer w(stream, table);
+    NXMLStack<Frame> frames;
+    frames.Push({this, depth, -1});
+    while (!frames.IsEmpty()) {
+        Frame& f = frames.Top();
+        const NXMLItem& item = *f.item;
+        if (f.next < 0) {
+            Writer::CheckName(item);
+            w.StartTag(item);
+            if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
+                w.Text(NString("/>"));
+                if (f.depth <= 1) w.Line(NString());
+                frames.Pop();
+                continue;
+            }
+            w.Text(NString(">"));
+            if (!item.text.IsEmpty()) w.Text(table.Encode(item.text));
+            f.next = 0;
+        }
+        if (f.next < item.SubItemCount()) {
+            const NXMLItem* sub = item.SubItem(f.next++);
+            frames.Push({sub, f.depth + 1, -1});  // f is not used after this push
+            continue;
+        }
+        w.EndTag(item);
+        if (f.depth <= 1) w.Line(NString());
+        frames.Pop();
+    }
+}
+
+void NXMLItem::Save(NStream& stream, bool compact, const NString& encoding) const {
+    // An unknown encoding fails here, before anything is written.
+    const NEncoding::Codec* codec = NEncoding::GetCodec(encoding);
+    // Ending the text stream writes out what is buffered, also when a
+    // failure (an unnamed item) interrupts the tree.
+    NTextStream textStream;
+    textStream.codec = codec;
+    textStream.target = &stream;
+    codec->WriteHeader(stream);
+    textStream.bufferStream = &stream;
+    textStream.AllocateBuffer(1024);
+
+    NString declaration("<?xml version=\"1.0\" encoding=\"");
+    declaration.Append(encoding);
+    declaration.AppendText("\"?>");
+    codec->WriteLine(textStream, declaration);
+
+    NEntityTable table;
+    table.PrepareLookup();
+    if (compact)
+        WriteCompact(textStream, table, 0);
+    else
+        WriteIndented(textStream, table, 0);
+    table.FreeLookup();
+    // Detached here, so that a failure of the last write reaches the caller.
+    textStream.Detach();
+}
