@@ -13,8 +13,8 @@
 
 struct NDate {
     int16_t year = 1980;
-    uint8_t month = 1; // 1 to 12
-    uint8_t day = 1;   // 1 to 31
+    uint8_t month = 1;  // 1 to 12
+    uint8_t day = 1;    // 1 to 31
 };
 
 struct NTimeOfDay {

@@ -83,8 +83,12 @@ NFile::NFileFinder::NFileFinder(const NString& directory, bool listDirectories, 
                                 const NFileFilterList* filter)
     : directory_(directory), listDirectories_(listDirectories), listFiles_(listFiles), filter_(filter) {
     if (!directory.IsEmpty()) {
-        if (!IsAvailableDirectory(directory))
-            ThrowFailure("Could not access path \"{0}\" to get file list.", NFileSystem::LastError(), directory);
+        if (!IsAvailableDirectory(directory)) {
+            uint32_t error = NFileSystem::LastError();
+            // A file is no system failure: the error code would be a stale one.
+            if (NFileSystem::GetNodeKind(directory) == NFileSystem::NodeKind::File) error = 0;
+            ThrowFailure("Could not access path \"{0}\" to get file list.", error, directory);
+        }
         search_ = NFileSystem::OpenDirectory(directory);
     } else if (listDirectories) {
         driveCount_ = NFileSystem::VolumeRoots(drives_);

@@ -470,6 +470,19 @@ TEST_F(NFileTest, ArgumentsReachAStartedProgramIntact) {
     for (size_t i = 0; i < std::size(tricky); ++i) EXPECT_EQ(received[i + 1], Show(NString(tricky[i])));
 }
 
+TEST_F(NFileTest, ARelativeProgramIsFoundInTheWorkingDirectory) {
+    const NString program = NFileTestSupport::ExecutablePath();
+    const NString output = Path("relative.bin");
+    NStringList arguments;
+    arguments.Add(NString("--qd-echo-arguments"));
+    arguments.Add(output);
+    arguments.Add(NString("x"));
+    const NString relative = NString("./") + NFile::GetFileName(program);
+    EXPECT_EQ(NFile::Execute(relative, &arguments, NFile::GetDirectory(program), true), 7);
+    std::string echoed = ReadAll(output);
+    EXPECT_EQ(echoed, Show(NFile::MakeAbsolutePath(NFile::GetDirectory(program))) + std::string("\0x\0", 3));
+}
+
 TEST_F(NFileTest, ExecutingAMissingFileFails) {
     const NString missing = Path("missing-program.qdx");
     try {

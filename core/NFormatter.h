@@ -36,12 +36,12 @@ public:
     static constexpr int32_t MaxPlaceholders = 32;
 
     // Specification flags of a placeholder.
-    static constexpr uint8_t HexadecimalFlag = 1; // 'x'
-    static constexpr uint8_t PlusFlag = 2;        // '+'
+    static constexpr uint8_t HexadecimalFlag = 1;  // 'x'
+    static constexpr uint8_t PlusFlag = 2;         // '+'
 
     // One placeholder as written in a format.
     struct Specification {
-        int32_t number = 0;     // may lie outside 0 to 31 (such a placeholder is ignored)
+        int32_t number = 0;  // may lie outside 0 to 31 (such a placeholder is ignored)
         uint8_t flags = 0;
         int8_t width = 0;
         char16_t fill = u' ';
@@ -76,12 +76,12 @@ public:
 
 private:
     struct Record {
-        int32_t position = -1; // insertion point in the result; -1: not in the format
+        int32_t position = -1;  // insertion point in the result; -1: not in the format
         uint8_t flags = 0;
         int8_t width = 0;
         char16_t fill = u' ';
         int8_t precision = 4;
-        uint8_t order = 0; // records already at the same position when this one was registered
+        uint8_t order = 0;  // records already at the same position when this one was registered
     };
     struct Block;
 

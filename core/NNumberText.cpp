@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "core/NException.h"
 
@@ -12,66 +13,71 @@ namespace {
 
 constexpr char16_t DigitTable[] = u"0123456789ABCDEF";
 
-uint32_t ClampBase(uint8_t base)
-{
-    return base < 2 ? 2u : base > 16 ? 16u : base;
-}
+uint32_t ClampBase(uint8_t base) { return base < 2 ? 2u : base > 16 ? 16u : base; }
 
 // Value of a digit in bases up to 16, or 16 for anything else.
-uint32_t DigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return static_cast<uint32_t>(c - u'0');
-    if (c >= u'A' && c <= u'F')
-        return static_cast<uint32_t>(c - u'A' + 10);
-    if (c >= u'a' && c <= u'f')
-        return static_cast<uint32_t>(c - u'a' + 10);
+uint32_t DigitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return static_cast<uint32_t>(c - u'0');
+    if (c >= u'A' && c <= u'F') return static_cast<uint32_t>(c - u'A' + 10);
+    if (c >= u'a' && c <= u'f') return static_cast<uint32_t>(c - u'a' + 10);
     return 16;
 }
 
-NString Compose(uint64_t magnitude, bool negative, uint8_t base, int8_t width, char16_t fill)
-{
+// Digits of magnitude from the least significant one; returns their count.
+template <uint32_t Base>
+int32_t ProduceDigits(uint64_t magnitude, char16_t* digits) {
+    int32_t count = 0;
+    do {
+        digits[count++] = DigitTable[magnitude % Base];
+        magnitude /= Base;
+    } while (magnitude != 0);
+    return count;
+}
+
+NString Compose(uint64_t magnitude, bool negative, uint8_t base, int8_t width, char16_t fill) {
     const uint32_t b = ClampBase(base);
     // A 64-bit magnitude has at most 64 digits (base 2).
     char16_t digits[64];
     int32_t digitCount = 0;
-    do {
-        digits[digitCount++] = DigitTable[magnitude % b];
-        magnitude /= b;
-    } while (magnitude != 0);
+    // Constant divisors for the common bases let the compiler avoid division.
+    switch (b) {
+        case 10:
+            digitCount = ProduceDigits<10>(magnitude, digits);
+            break;
+        case 16:
+            digitCount = ProduceDigits<16>(magnitude, digits);
+            break;
+        default:
+            do {
+                digits[digitCount++] = DigitTable[magnitude % b];
+                magnitude /= b;
+            } while (magnitude != 0);
+    }
 
     const int32_t wanted = width > NMaxIntegerTextWidth ? NMaxIntegerTextWidth : width;
     const int32_t fillCount = wanted > digitCount ? wanted - digitCount : 0;
 
     char16_t text[1 + NMaxIntegerTextWidth + 64];
     int32_t n = 0;
-    if (negative)
-        text[n++] = u'-';
-    for (int32_t i = 0; i < fillCount; ++i)
-        text[n++] = fill;
-    while (digitCount > 0)
-        text[n++] = digits[--digitCount];
+    if (negative) text[n++] = u'-';
+    for (int32_t i = 0; i < fillCount; ++i) text[n++] = fill;
+    while (digitCount > 0) text[n++] = digits[--digitCount];
     return NString(text, n);
 }
 
-bool IsClassicSpace(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
+bool IsClassicSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 // Characters that may belong to a number text read by from_chars (digits,
 // point, exponent and its sign, the letters of "infinity" and "nan(...)").
-bool MayContinueNumber(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' ||
-           c == u'+' || c == u'-' || c == u'_' || c == u'(' || c == u')';
+bool MayContinueNumber(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' || c == u'+' ||
+           c == u'-' || c == u'_' || c == u'(' || c == u')';
 }
 
 // from_chars reported a value out of range: tells whether the decimal text
 // (digits, optional point and fraction, optional exponent) was too large
 // rather than too small.
-bool IsOverflow(const char* first, const char* last)
-{
+bool IsOverflow(const char* first, const char* last) {
     // Decimal position of the first significant digit relative to the point.
     int64_t leadingPosition = 0;
     bool seenSignificant = false;
@@ -82,13 +88,11 @@ bool IsOverflow(const char* first, const char* last)
             afterPoint = true;
             continue;
         }
-        if (*p < '0' || *p > '9')
-            break;
+        if (*p < '0' || *p > '9') break;
         if (!seenSignificant) {
             if (*p != '0') {
                 seenSignificant = true;
-                if (!afterPoint)
-                    leadingPosition = 1;
+                if (!afterPoint) leadingPosition = 1;
             } else if (afterPoint) {
                 --leadingPosition;
             }
@@ -100,61 +104,105 @@ bool IsOverflow(const char* first, const char* last)
     if (p < last && (*p == 'e' || *p == 'E')) {
         ++p;
         bool negativeExponent = false;
-        if (p < last && (*p == '+' || *p == '-'))
-            negativeExponent = *p++ == '-';
+        if (p < last && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
         for (; p < last && *p >= '0' && *p <= '9'; ++p) {
-            if (exponent < 100000000)
-                exponent = exponent * 10 + (*p - '0');
+            if (exponent < 100000000) exponent = exponent * 10 + (*p - '0');
         }
-        if (negativeExponent)
-            exponent = -exponent;
+        if (negativeExponent) exponent = -exponent;
     }
     return leadingPosition + exponent > 0;
 }
 
-double ParseMagnitude(const char* first, const char* last)
-{
+double ParseMagnitude(const char* first, const char* last) {
     // Our sign was taken already; from_chars would accept a second one.
-    if (first == last || *first == '-' || *first == '+')
-        return 0.0;
+    if (first == last || *first == '-' || *first == '+') return 0.0;
     double value = 0.0;
     const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument)
-        return 0.0;
+    if (r.ec == std::errc::invalid_argument) return 0.0;
     if (r.ec == std::errc::result_out_of_range)
         return IsOverflow(first, last) ? std::numeric_limits<double>::infinity() : 0.0;
     return value;
 }
 
-} // namespace
+// A code unit of either text form (8-bit units are sign-extended).
+char16_t UnitOf(char c) { return NString::Widen(c); }
 
-NString FormatInteger(int64_t value, uint8_t base, int8_t width, char16_t fill)
-{
+char16_t UnitOf(char16_t c) { return c; }
+
+// The integer at the start of units[0..length): an optional "-", then digits
+// below base. Stores the value modulo 2^64 and returns the units used.
+template <class Unit>
+int32_t ReadInteger(const Unit* units, int32_t length, uint32_t base, uint64_t& value) {
+    int32_t i = 0;
+    bool negative = false;
+    if (length > 0 && units[0] == '-') {
+        negative = true;
+        i = 1;
+    }
+    uint64_t v = 0;
+    for (; i < length; ++i) {
+        const uint32_t digit = DigitValue(UnitOf(units[i]));
+        if (digit >= base) break;
+        v = v * base + digit;
+    }
+    value = negative ? 0 - v : v;
+    return i;
+}
+
+// The decimal number at the start of units[0..n), as ToDouble reads it.
+template <class Unit>
+double ReadDouble(const Unit* units, int32_t n) {
+    int32_t i = 0;
+    while (i < n && IsClassicSpace(UnitOf(units[i]))) ++i;
+    bool negative = false;
+    if (i < n && (units[i] == '+' || units[i] == '-')) negative = units[i++] == '-';
+    int32_t end = i;
+    while (end < n && MayContinueNumber(UnitOf(units[end]))) ++end;
+
+    if (end == i) return 0.0;
+    double magnitude;
+    if constexpr (std::is_same_v<Unit, char>) {
+        // The run is plain ASCII already.
+        magnitude = ParseMagnitude(units + i, units + end);
+    } else {
+        // Number texts are short; a long run of letters goes to the heap.
+        char small[128];
+        std::string large;
+        char* ascii = small;
+        if (end - i > static_cast<int32_t>(sizeof small)) {
+            large.resize(static_cast<size_t>(end - i));
+            ascii = large.data();
+        }
+        for (int32_t k = i; k < end; ++k) ascii[k - i] = static_cast<char>(units[k]);
+        magnitude = ParseMagnitude(ascii, ascii + (end - i));
+    }
+    return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+NString FormatInteger(int64_t value, uint8_t base, int8_t width, char16_t fill) {
     const bool negative = value < 0;
     // Negating in unsigned arithmetic keeps the most negative value whole.
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     return Compose(magnitude, negative, base, width, fill);
 }
 
-NString FormatUnsigned(uint64_t value, uint8_t base, int8_t width, char16_t fill)
-{
+NString FormatUnsigned(uint64_t value, uint8_t base, int8_t width, char16_t fill) {
     return Compose(value, false, base, width, fill);
 }
 
-NString& FromInteger(NString& result, int64_t value, uint8_t base, int8_t width, char16_t fill)
-{
+NString& FromInteger(NString& result, int64_t value, uint8_t base, int8_t width, char16_t fill) {
     result = FormatInteger(value, base, width, fill);
     return result;
 }
 
-NString& FromUnsigned(NString& result, uint64_t value, uint8_t base, int8_t width, char16_t fill)
-{
+NString& FromUnsigned(NString& result, uint64_t value, uint8_t base, int8_t width, char16_t fill) {
     result = FormatUnsigned(value, base, width, fill);
     return result;
 }
 
-NString FormatDouble(double value, uint8_t decimals)
-{
+NString FormatDouble(double value, uint8_t decimals) {
     // Fixed: up to 309 integer digits, sign, point and 9 decimals.
     // General: at most 99 significant digits with sign, point and exponent.
     char text[400];
@@ -163,74 +211,33 @@ NString FormatDouble(double value, uint8_t decimals)
         r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     else
         r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, decimals > 99 ? 99 : decimals);
-    if (r.ec != std::errc())
-        return NString();
+    if (r.ec != std::errc()) return NString();
     char16_t wide[sizeof text];
     const int32_t n = static_cast<int32_t>(r.ptr - text);
-    for (int32_t i = 0; i < n; ++i)
-        wide[i] = static_cast<char16_t>(text[i]);
+    for (int32_t i = 0; i < n; ++i) wide[i] = static_cast<char16_t>(text[i]);
     return NString(wide, n);
 }
 
-NString& FromDouble(NString& result, double value, uint8_t decimals)
-{
+NString& FromDouble(NString& result, double value, uint8_t decimals) {
     result = FormatDouble(value, decimals);
     return result;
 }
 
-int64_t ToInteger(const NString& text, uint8_t base, int32_t* used)
-{
+int64_t ToInteger(const NString& text, uint8_t base, int32_t* used) {
     const uint32_t b = ClampBase(base);
-    const int32_t n = text.Length();
-    int32_t i = 0;
-    bool negative = false;
-    if (n > 0 && text[0] == u'-') {
-        negative = true;
-        i = 1;
-    }
+    const int32_t length = text.Length();
     uint64_t value = 0;
-    for (; i < n; ++i) {
-        const uint32_t digit = DigitValue(text[i]);
-        if (digit >= b)
-            break;
-        value = value * b + digit;
-    }
-    if (used != nullptr)
-        *used = i;
-    return static_cast<int64_t>(negative ? 0 - value : value);
+    const int32_t count = text.IsLiteral() ? ReadInteger(text.LiteralText(), length, b, value)
+                                           : ReadInteger(text.Text16(), length, b, value);
+    if (used != nullptr) *used = count;
+    return static_cast<int64_t>(value);
 }
 
-double ToDouble(const NString& text)
-{
-    const int32_t n = text.Length();
-    int32_t i = 0;
-    while (i < n && IsClassicSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-
-    int32_t end = i;
-    while (end < n && MayContinueNumber(text[end]))
-        ++end;
-
-    // Number texts are short; a long run of letters goes to the heap.
-    char small[128];
-    std::string large;
-    char* ascii = small;
-    if (end - i > static_cast<int32_t>(sizeof small)) {
-        large.resize(static_cast<size_t>(end - i));
-        ascii = large.data();
-    }
-    for (int32_t k = i; k < end; ++k)
-        ascii[k - i] = static_cast<char>(text[k]);
-
-    const double magnitude = ParseMagnitude(ascii, ascii + (end - i));
-    return negative ? -magnitude : magnitude;
+double ToDouble(const NString& text) {
+    return text.IsLiteral() ? ReadDouble(text.LiteralText(), text.Length()) : ReadDouble(text.Text16(), text.Length());
 }
 
-int32_t HexDigitValue(char16_t c)
-{
+int32_t HexDigitValue(char16_t c) {
     const uint32_t digit = DigitValue(c);
     if (digit >= 16)
         throw NException(NString(), TranslateText("Invalid character to be converted to a number.", NString()),
@@ -238,13 +245,9 @@ int32_t HexDigitValue(char16_t c)
     return static_cast<int32_t>(digit);
 }
 
-NString FromPointerHex(uint64_t value)
-{
-    return FormatUnsigned(value, 16, 16, u'0');
-}
+NString FromPointerHex(uint64_t value) { return FormatUnsigned(value, 16, 16, u'0'); }
 
-NString FromUInt16(uint16_t value)
-{
+NString FromUInt16(uint16_t value) {
     NString result;
     return FromInteger(result, value, 10);
 }

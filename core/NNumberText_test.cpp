@@ -35,10 +35,21 @@ std::string Text(const NString& s) {
 
 // Digits of three signed values and of 2^64 - 1 in the bases 2 to 16, as
 // Python's arbitrary-precision integers give them.
-const char* const MinusBillionAndSeven[15] = {
-    "-111011100110101100101000000111", "-2120200200021010022", "-323212230220013", "-4022000000012",
-    "-243121245355", "-33531600626", "-7346545007", "-2520607108", "-1000000007", "-473523896",
-    "-23AA9385B", "-12C23A1A6", "-96B4B6BD", "-5CBD1472", "-3B9ACA07"};
+const char* const MinusBillionAndSeven[15] = {"-111011100110101100101000000111",
+                                              "-2120200200021010022",
+                                              "-323212230220013",
+                                              "-4022000000012",
+                                              "-243121245355",
+                                              "-33531600626",
+                                              "-7346545007",
+                                              "-2520607108",
+                                              "-1000000007",
+                                              "-473523896",
+                                              "-23AA9385B",
+                                              "-12C23A1A6",
+                                              "-96B4B6BD",
+                                              "-5CBD1472",
+                                              "-3B9ACA07"};
 const char* const Int64Max[15] = {"111111111111111111111111111111111111111111111111111111111111111",
                                   "2021110011022210012102010021220101220221",
                                   "13333333333333333333333333333333",
@@ -123,9 +134,9 @@ TEST(NNumberText, WidthAndFillGoBetweenSignAndDigits) {
         const char* expected;
     };
     const Case cases[] = {
-        {255, 16, 0, u' ', "FF"},     {7, 10, 3, u'0', "007"},     {-7, 10, 3, u'0', "-007"},
-        {-5, 10, 3, u' ', "-  5"},    {12345, 10, 3, u'0', "12345"}, {42, 10, -4, u'0', "42"},
-        {5, 2, 8, u'0', "00000101"}, {10, 16, 4, u'*', "***A"},    {0, 10, 2, u'0', "00"},
+        {255, 16, 0, u' ', "FF"},    {7, 10, 3, u'0', "007"},       {-7, 10, 3, u'0', "-007"},
+        {-5, 10, 3, u' ', "-  5"},   {12345, 10, 3, u'0', "12345"}, {42, 10, -4, u'0', "42"},
+        {5, 2, 8, u'0', "00000101"}, {10, 16, 4, u'*', "***A"},     {0, 10, 2, u'0', "00"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text(FormatInteger(c.value, c.base, c.width, c.fill)), c.expected) << c.expected;
@@ -146,8 +157,7 @@ TEST(NNumberText, WidthStopsAtSixtyTwoButDigitsAreNeverCut) {
     EXPECT_EQ(Text(FormatInteger(-1, 10, 127, u'0')), "-" + std::string(61, '0') + "1");
     // A 64-bit value in base 2 has more than 62 digits: all of them are written.
     EXPECT_EQ(Text(FormatUnsigned(std::numeric_limits<uint64_t>::max(), 2, 62, u'0')), std::string(64, '1'));
-    EXPECT_EQ(Text(FormatInteger(std::numeric_limits<int64_t>::min(), 2, 99, u'0')),
-              "-1" + std::string(63, '0'));
+    EXPECT_EQ(Text(FormatInteger(std::numeric_limits<int64_t>::min(), 2, 99, u'0')), "-1" + std::string(63, '0'));
 }
 
 TEST(NNumberText, BasesOutsideTwoToSixteenAreClamped) {
@@ -291,7 +301,9 @@ TEST(NNumberText, DoubleParsingFollowsTheClassicConversion) {
         {NString(u"1\u00E95"), 1.0},
         {NString(u"2\uFF15"), 2.0},
         {NString(u"3\u0131"), 3.0},
-        {"7\xE9" "5", 7.0},
+        {"7\xE9"
+         "5",
+         7.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToDouble(c.text), c.value) << Text(c.text);

@@ -47,16 +47,13 @@ public:
 
 // Selection sort of items[first..last]; see NStringList::SortSmallRange.
 template <class T, class Compare>
-void NSortSmallRange(T* items, int32_t first, int32_t last, Compare compare)
-{
+void NSortSmallRange(T* items, int32_t first, int32_t last, Compare compare) {
     while (last > first) {
         int32_t greatest = first;
         for (int32_t i = first + 1; i <= last; ++i) {
-            if (compare(items[i], items[greatest]) > 0)
-                greatest = i;
+            if (compare(items[i], items[greatest]) > 0) greatest = i;
         }
-        if (greatest != last)
-            std::swap(items[greatest], items[last]);
+        if (greatest != last) std::swap(items[greatest], items[last]);
         --last;
     }
 }
@@ -64,16 +61,12 @@ void NSortSmallRange(T* items, int32_t first, int32_t last, Compare compare)
 // Quicksort of items[first..last] with a median of three; ranges of fewer
 // than 8 items are finished by NSortSmallRange.
 template <class T, class Compare>
-void NSortRange(T* items, int32_t first, int32_t last, Compare compare)
-{
+void NSortRange(T* items, int32_t first, int32_t last, Compare compare) {
     while (last - first + 1 >= 8) {
         int32_t pivot = first + (last - first) / 2;
-        if (compare(items[first], items[last]) > 0)
-            std::swap(items[first], items[last]);
-        if (compare(items[first], items[pivot]) > 0)
-            std::swap(items[first], items[pivot]);
-        if (compare(items[pivot], items[last]) > 0)
-            std::swap(items[pivot], items[last]);
+        if (compare(items[first], items[last]) > 0) std::swap(items[first], items[last]);
+        if (compare(items[first], items[pivot]) > 0) std::swap(items[first], items[pivot]);
+        if (compare(items[pivot], items[last]) > 0) std::swap(items[pivot], items[last]);
 
         // i climbs over items not greater than the pivot (and over the pivot
         // itself), j descends over greater ones but never below the pivot;
@@ -87,11 +80,9 @@ void NSortRange(T* items, int32_t first, int32_t last, Compare compare)
             do {
                 --j;
             } while (j > pivot && compare(items[j], items[pivot]) > 0);
-            if (j < i)
-                break;
+            if (j < i) break;
             std::swap(items[i], items[j]);
-            if (pivot == j)
-                pivot = i;
+            if (pivot == j) pivot = i;
         }
 
         // Items equal to the pivot at the end of the left part (the pivot
@@ -127,7 +118,6 @@ void SortTextPointers(NList<const NString*>& list, int32_t first, int32_t last);
 // Binary search, as NStringList::FindSorted, over a list of records (or of
 // pointers to records) that begin with an NString key, `name`.
 template <class E>
-int32_t FindSortedRecordByName(const NList<E>& list, const NString& text, int32_t first, int32_t last)
-{
+int32_t FindSortedRecordByName(const NList<E>& list, const NString& text, int32_t first, int32_t last) {
     return list.FindSortedByName(first, last, text);
 }

@@ -4,100 +4,71 @@
 
 namespace {
 
-bool IsWhite(char16_t c)
-{
-    return c <= 32;
-}
+bool IsWhite(char16_t c) { return c <= 32; }
 
-char16_t LowerAscii(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
+char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
-char16_t UpperAscii(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
-}
+char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // Makes text private and writable without changing it.
-char16_t* MakePrivate(NString& text)
-{
+char16_t* MakePrivate(NString& text) {
     text.Reserve(text.Length() + 1);
     return text.Buffer();
 }
 
 template <class Map>
-NString MapCopy(const NString& text, Map map)
-{
+NString MapCopy(const NString& text, Map map) {
     NString copy(text);
     char16_t* units = MakePrivate(copy);
     const int32_t length = copy.Length();
-    for (int32_t i = 0; i < length; ++i)
-        units[i] = map(units[i]);
+    for (int32_t i = 0; i < length; ++i) units[i] = map(units[i]);
     return copy;
 }
 
 // Appends units [from, to) of source to target, which must be private.
-void AppendRange(NString& target, const NString& source, int32_t from, int32_t to)
-{
+void AppendRange(NString& target, const NString& source, int32_t from, int32_t to) {
     const int32_t count = to - from;
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     const int32_t length = target.Length();
     target.Reserve(length + count + 1);
     char16_t* units = target.Buffer();
-    for (int32_t i = 0; i < count; ++i)
-        units[length + i] = source[from + i];
+    for (int32_t i = 0; i < count; ++i) units[length + i] = source[from + i];
     target.SetLength(length + count);
 }
 
-} // namespace
+}  // namespace
 
-int32_t FindLastChar(const NString& text, char16_t c, int32_t start)
-{
-    if (start < 0)
-        return -1;
-    if (start >= text.Length())
-        start = text.Length() - 1;
+int32_t FindLastChar(const NString& text, char16_t c, int32_t start) {
+    if (start < 0) return -1;
+    if (start >= text.Length()) start = text.Length() - 1;
     for (int32_t i = start; i >= 0; --i) {
-        if (text[i] == c)
-            return i;
+        if (text[i] == c) return i;
     }
     return -1;
 }
 
-int32_t FindNoCase(const NString& text, const NString& needle, int32_t start)
-{
+int32_t FindNoCase(const NString& text, const NString& needle, int32_t start) {
     const int32_t length = text.Length();
-    if (start > length)
-        return -1;
-    if (start < 0)
-        start = 0;
+    if (start > length) return -1;
+    if (start < 0) start = 0;
     NString lower;
     MakeLowerCaseCopy(needle, lower);
     const int32_t needleLength = lower.Length();
-    if (needleLength == 0)
-        return -1;
+    if (needleLength == 0) return -1;
     const char16_t* n = lower.Text16();
     for (int32_t i = start; i <= length - needleLength; ++i) {
         int32_t k = 0;
-        while (k < needleLength && LowerAscii(text[i + k]) == n[k])
-            ++k;
-        if (k == needleLength)
-            return i;
+        while (k < needleLength && LowerAscii(text[i + k]) == n[k]) ++k;
+        if (k == needleLength) return i;
     }
     return -1;
 }
 
-void Remove(NString& text, int32_t index, int32_t count)
-{
-    if (index < 0)
-        return;
+void Remove(NString& text, int32_t index, int32_t count) {
+    if (index < 0) return;
     const int32_t length = text.Length();
-    if (count > length - index)
-        count = length - index;
-    if (count <= 0)
-        return;
+    if (count > length - index) count = length - index;
+    if (count <= 0) return;
     char16_t* units = MakePrivate(text);
     // The tail with its terminator moves left.
     std::memmove(units + index, units + index + count,
@@ -105,8 +76,7 @@ void Remove(NString& text, int32_t index, int32_t count)
     text.SetLength(length - count);
 }
 
-int32_t ReplaceChar(NString& text, char16_t c, const NString& replacement)
-{
+int32_t ReplaceChar(NString& text, char16_t c, const NString& replacement) {
     // Replacing from the left and searching on after each replacement is the
     // same as replacing every c of the original text: build that text once.
     const int32_t length = text.Length();
@@ -114,17 +84,14 @@ int32_t ReplaceChar(NString& text, char16_t c, const NString& replacement)
     NString result;
     int32_t copied = 0;
     for (int32_t i = 0; i < length; ++i) {
-        if (text[i] != c)
-            continue;
-        if (count == 0)
-            result.Reserve(length + replacement.Length() + 1);
+        if (text[i] != c) continue;
+        if (count == 0) result.Reserve(length + replacement.Length() + 1);
         AppendRange(result, text, copied, i);
         AppendRange(result, replacement, 0, replacement.Length());
         copied = i + 1;
         ++count;
     }
-    if (count == 0)
-        return 0;
+    if (count == 0) return 0;
     AppendRange(result, text, copied, length);
     // Every replacement may have been empty: the result is still a private text.
     MakePrivate(result);
@@ -132,85 +99,61 @@ int32_t ReplaceChar(NString& text, char16_t c, const NString& replacement)
     return count;
 }
 
-int32_t ReplaceNoCase(NString& text, const NString& needle, const NString& replacement)
-{
+int32_t ReplaceNoCase(NString& text, const NString& needle, const NString& replacement) {
     const int32_t needleLength = needle.Length();
-    if (needleLength == 0)
-        return 0;
+    if (needleLength == 0) return 0;
     const int32_t length = text.Length();
     int32_t count = 0;
     NString result;
     int32_t copied = 0;
-    for (int32_t found = FindNoCase(text, needle, 0); found >= 0;
-         found = FindNoCase(text, needle, copied)) {
-        if (count == 0)
-            result.Reserve(length + 1);
+    for (int32_t found = FindNoCase(text, needle, 0); found >= 0; found = FindNoCase(text, needle, copied)) {
+        if (count == 0) result.Reserve(length + 1);
         AppendRange(result, text, copied, found);
         AppendRange(result, replacement, 0, replacement.Length());
         copied = found + needleLength;
         ++count;
     }
-    if (count == 0)
-        return 0;
+    if (count == 0) return 0;
     AppendRange(result, text, copied, length);
     MakePrivate(result);
     text = result;
     return count;
 }
 
-void TrimLeft(NString& text)
-{
+void TrimLeft(NString& text) {
     char16_t* units = MakePrivate(text);
     const int32_t length = text.Length();
     int32_t start = 0;
-    while (start < length && IsWhite(units[start]))
-        ++start;
+    while (start < length && IsWhite(units[start])) ++start;
     if (start > 0) {
         std::memmove(units, units + start, static_cast<size_t>(length - start) * sizeof(char16_t));
         text.SetLength(length - start);
     }
 }
 
-void Trim(NString& text)
-{
+void Trim(NString& text) {
     TrimLeft(text);
     char16_t* units = text.Buffer();
     int32_t length = text.Length();
-    while (length > 0 && IsWhite(units[length - 1]))
-        --length;
+    while (length > 0 && IsWhite(units[length - 1])) --length;
     text.SetLength(length);
 }
 
-NString ToUpperCase(const NString& text)
-{
-    return MapCopy(text, UpperAscii);
-}
+NString ToUpperCase(const NString& text) { return MapCopy(text, UpperAscii); }
 
-NString ToLowerCase(const NString& text)
-{
-    return MapCopy(text, LowerAscii);
-}
+NString ToLowerCase(const NString& text) { return MapCopy(text, LowerAscii); }
 
-void MakeUpperCaseCopy(const NString& text, NString& result)
-{
-    result = ToUpperCase(text);
-}
+void MakeUpperCaseCopy(const NString& text, NString& result) { result = ToUpperCase(text); }
 
-void MakeLowerCaseCopy(const NString& text, NString& result)
-{
-    result = ToLowerCase(text);
-}
+void MakeLowerCaseCopy(const NString& text, NString& result) { result = ToLowerCase(text); }
 
-void Split(const NString& text, char16_t separator, NStringList& list)
-{
+void Split(const NString& text, char16_t separator, NStringList& list) {
     const int32_t length = text.Length();
     int32_t start = 0;
-    while (start < length && text[start] == separator)
-        ++start;
+    while (start < length && text[start] == separator) ++start;
     while (start < length) {
         int32_t end = start;
-        while (end < length && text[end] != separator)
-            ++end;
+        while (end < length && text[end] != separator) ++end;
         if (end == length) {
             list.Add(text.Mid(start, length - start));
             return;
@@ -220,20 +163,17 @@ void Split(const NString& text, char16_t separator, NStringList& list)
     }
 }
 
-void SplitByText(const NString& text, const NString& separator, NStringList& list)
-{
+void SplitByText(const NString& text, const NString& separator, NStringList& list) {
     const int32_t length = text.Length();
     if (separator.Length() == 0) {
-        if (length > 0)
-            list.Add(text);
+        if (length > 0) list.Add(text);
         return;
     }
     int32_t start = 0;
     for (;;) {
         const int32_t found = FindNoCase(text, separator, start);
         if (found < 0) {
-            if (start < length)
-                list.Add(text.Mid(start, length - start));
+            if (start < length) list.Add(text.Mid(start, length - start));
             return;
         }
         list.Add(text.Mid(start, found - start));
@@ -241,25 +181,20 @@ void SplitByText(const NString& text, const NString& separator, NStringList& lis
     }
 }
 
-NString JoinNonEmptyWithDash(const NString& first, const NString& second)
-{
-    if (first.IsEmpty())
-        return second;
-    if (second.IsEmpty())
-        return first;
+NString JoinNonEmptyWithDash(const NString& first, const NString& second) {
+    if (first.IsEmpty()) return second;
+    if (second.IsEmpty()) return first;
     NString result(first);
     result.AppendText(" - ");
     result.Append(second);
     return result;
 }
 
-void JoinWithDash(NString& result, const NString& first, const NString& second)
-{
+void JoinWithDash(NString& result, const NString& first, const NString& second) {
     result = JoinNonEmptyWithDash(first, second);
 }
 
-void AppendExtension(NString& result, const NString& base, const NString& extension)
-{
+void AppendExtension(NString& result, const NString& base, const NString& extension) {
     NString joined(base);
     joined.Append(u'.');
     joined.Append(extension);

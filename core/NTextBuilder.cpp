@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-void NTextBuilder::Flush()
-{
-    if (count_ == 0)
-        return;
+void NTextBuilder::Flush() {
+    if (count_ == 0) return;
     NString& target = *target_;
     const int32_t length = target.Length();
     target.Reserve(length + count_ + 1);

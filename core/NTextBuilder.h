@@ -18,11 +18,9 @@ public:
 
     // Holds c; when 255 units are held they are appended to the target and the
     // buffer starts again.
-    void Push(char16_t c)
-    {
+    void Push(char16_t c) {
         buffer_[count_++] = c;
-        if (count_ == FlushCount)
-            Flush();
+        if (count_ == FlushCount) Flush();
     }
 
     // Appends the units held (every one, a 0 unit included) to the target and

@@ -31,7 +31,7 @@ public:
     // One argument cut out of the input.
     struct Argument {
         NString text;
-        uint8_t flags = 0; // NFormatter::HexadecimalFlag, NFormatter::PlusFlag
+        uint8_t flags = 0;  // NFormatter::HexadecimalFlag, NFormatter::PlusFlag
     };
 
     NTextScanner(const NString& format, const NString& input);

@@ -1,11 +1,10 @@
-#include "core/NSystemClock.h"
-
 #include <ctime>
+
+#include "core/NSystemClock.h"
 
 namespace {
 
-void Fill(NClockReading& reading, const std::tm& t, long nanoseconds)
-{
+void Fill(NClockReading& reading, const std::tm& t, long nanoseconds) {
     reading.year = t.tm_year + 1900;
     reading.month = t.tm_mon + 1;
     reading.day = t.tm_mday;
@@ -16,11 +15,10 @@ void Fill(NClockReading& reading, const std::tm& t, long nanoseconds)
     reading.millisecond = static_cast<int32_t>(nanoseconds / 1000000);
 }
 
-void Read(NClockReading& reading, bool utc)
-{
-    timespec now {};
+void Read(NClockReading& reading, bool utc) {
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm parts {};
+    std::tm parts{};
     const time_t seconds = now.tv_sec;
     if (utc ? gmtime_r(&seconds, &parts) == nullptr : localtime_r(&seconds, &parts) == nullptr) {
         reading = NClockReading();
@@ -29,14 +27,8 @@ void Read(NClockReading& reading, bool utc)
     Fill(reading, parts, now.tv_nsec);
 }
 
-} // namespace
+}  // namespace
 
-void NSystemClock::ReadLocal(NClockReading& reading)
-{
-    Read(reading, false);
-}
+void NSystemClock::ReadLocal(NClockReading& reading) { Read(reading, false); }
 
-void NSystemClock::ReadUTC(NClockReading& reading)
-{
-    Read(reading, true);
-}
+void NSystemClock::ReadUTC(NClockReading& reading) { Read(reading, true); }

@@ -236,8 +236,28 @@ bool StartProgram(const NString& file, const NString* arguments, int32_t count, 
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    std::wstring commandLine = Wide(NFileExecute::WindowsCommandLine(file, arguments, count));
+    for (int32_t i = 0; i < file.Length(); ++i) {
+        if (file.CharAt(i) == u'"') {  // no file name holds one; it would end the quoted program
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+    }
     std::wstring dir = Wide(directory);
+    NString program = file;
+    const bool relative = !IsRooted(file) && file.CharAt(0) != u'/' && file.CharAt(0) != u'\\';
+    if (!dir.empty() && relative) {
+        // A relative program is looked for in the working directory first, as
+        // if the caller had gone there to start it.
+        for (const char* extension : {"", ".exe"}) {
+            NString candidate = directory + NString("/") + file + NString(extension);
+            DWORD a = GetFileAttributesW(Wide(candidate).c_str());
+            if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                program = candidate;
+                break;
+            }
+        }
+    }
+    std::wstring commandLine = Wide(NFileExecute::WindowsCommandLine(program, arguments, count));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

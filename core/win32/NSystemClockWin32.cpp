@@ -1,11 +1,10 @@
-#include "core/NSystemClock.h"
-
 #include <windows.h>
+
+#include "core/NSystemClock.h"
 
 namespace {
 
-void Fill(NClockReading& reading, const SYSTEMTIME& t)
-{
+void Fill(NClockReading& reading, const SYSTEMTIME& t) {
     reading.year = t.wYear;
     reading.month = t.wMonth;
     reading.day = t.wDay;
@@ -15,17 +14,15 @@ void Fill(NClockReading& reading, const SYSTEMTIME& t)
     reading.millisecond = t.wMilliseconds;
 }
 
-} // namespace
+}  // namespace
 
-void NSystemClock::ReadLocal(NClockReading& reading)
-{
+void NSystemClock::ReadLocal(NClockReading& reading) {
     SYSTEMTIME t;
     GetLocalTime(&t);
     Fill(reading, t);
 }
 
-void NSystemClock::ReadUTC(NClockReading& reading)
-{
+void NSystemClock::ReadUTC(NClockReading& reading) {
     SYSTEMTIME t;
     GetSystemTime(&t);
     Fill(reading, t);

@@ -1,0 +1,315 @@
+#include "streams/NStdFileStream.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/NDataBlock.h"
+#include "core/NException.h"
+#include "core/NFile.h"
+#include "core/NPath.h"
+#include "streams/TestStreams.h"
+
+namespace {
+
+std::string Show(const NString& s) {
+    NDataBlockHolder utf8(s.ToUTF8(false));
+    return std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size));
+}
+
+constexpr const char* OpenMessage = "File \"{0}\" could not be open. Make sure it exists.";
+constexpr const char* CreateMessage =
+    "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.";
+
+std::string Filled(const char* format, const NString& name) {
+    std::string s = format;
+    return s.replace(s.find("{0}"), 3, Show(name));
+}
+
+// Runs f and returns the failure it throws ("" when none, with a test failure).
+template <class F>
+NException Failure(F&& f) {
+    try {
+        f();
+    } catch (const NException& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no failure";
+    return NException(NString(), NString(), -1);
+}
+
+class NStdFileStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-stream-test-%08x%08x", random(), random()));
+        NFile::CreatePath(root);
+    }
+    void TearDown() override {
+        if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+    }
+    NString Path(const char* name) const { return CombinePaths(root, NString(name)); }
+
+    void Put(const NString& path, const std::string& bytes) {
+        NStdFileStream f(path, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        f.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    std::string Get(const NString& path) {
+        NStdFileStream f(path, NStdFileStream::OpenRead);
+        std::string bytes(static_cast<size_t>(f.GetSize()), '\0');
+        EXPECT_EQ(f.Read(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+        return bytes;
+    }
+
+    NString root;
+};
+
+// Every combination of the open flags, on an existing and on a missing file.
+TEST_F(NStdFileStreamTest, OpenModes) {
+    struct Case {
+        uint8_t flags;
+        bool existing;
+        const char* failure;   // null: opens
+        const char* afterWrite; // the file after writing "ab" (null: writing fails)
+    };
+    const Case cases[] = {
+        {1, true, nullptr, nullptr},
+        {1, false, OpenMessage, nullptr},
+        {2, true, nullptr, "ab23456789"},  // kept, written over from the start
+        {2, false, OpenMessage, nullptr},
+        {3, true, nullptr, "ab23456789"},
+        {3, false, OpenMessage, nullptr},
+        {6, true, nullptr, "ab"},  // replaced by a new file
+        {6, false, nullptr, "ab"},
+        {7, true, nullptr, "ab"},
+        {7, false, nullptr, "ab"},
+        {5, true, nullptr, nullptr},  // read, with the create bit's message on failure
+        {5, false, CreateMessage, nullptr},
+        {4, true, CreateMessage, nullptr},  // neither read nor write
+        {0, true, OpenMessage, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << int(c.flags) << (c.existing ? " existing" : " missing"));
+        const NString path = Path("modes.bin");
+        if (NFile::Exists(path)) NFile::Delete(path);
+        if (c.existing) Put(path, "0123456789");
+
+        NStdFileStream stream;
+        if (c.failure != nullptr) {
+            NException e = Failure([&] { stream.Open(path, c.flags); });
+            EXPECT_EQ(Show(e.Message()), Filled(c.failure, path));
+            EXPECT_EQ(e.Code(), 257);
+            EXPECT_TRUE(e.Context().IsEmpty());
+            EXPECT_FALSE(stream.IsOpen());
+            EXPECT_EQ(NFile::Exists(path), c.existing);
+            continue;
+        }
+        stream.Open(path, c.flags);
+        ASSERT_TRUE(stream.IsOpen());
+        EXPECT_EQ(stream.GetPosition(), 0);
+        if (c.afterWrite != nullptr) {
+            stream.Write("ab", 2);
+            stream.Close();
+            EXPECT_EQ(Get(path), c.afterWrite);
+        } else {
+            char first[3] = {};
+            EXPECT_EQ(stream.Read(first, 2), 2);
+            EXPECT_STREQ(first, "01");
+            NException e = Failure([&] { stream.Write("ab", 2); });
+            EXPECT_EQ(Show(e.Message()), Filled("Error writing to file \"{0}\". Probably disk full.", path));
+            EXPECT_EQ(e.Code(), 256);
+        }
+    }
+}
+
+TEST_F(NStdFileStreamTest, CreatingInAMissingFolderFails) {
+    const NString path = Path("no/such/folder.bin");
+    NException e = Failure([&] { NStdFileStream s(path, 6); });
+    EXPECT_EQ(Show(e.Message()), Filled(CreateMessage, path));
+    EXPECT_EQ(e.Code(), 257);
+}
+
+TEST_F(NStdFileStreamTest, SizesPositionsAndTruncation) {
+    const NString path = Path("sized.bin");
+    NStdFileStream s(path, 6);
+    EXPECT_EQ(s.GetSize(), 0);
+    EXPECT_TRUE(s.IsEnd());
+    s.Write("0123456789", 10);
+    EXPECT_EQ(s.GetSize(), 10);
+    EXPECT_EQ(s.GetPosition(), 10);
+    EXPECT_TRUE(s.IsEnd());
+    s.Seek(4, NStream::FromStart);
+    EXPECT_TRUE(s.IsEnd());  // the size at open (0) does not follow the writing
+    s.Truncate();
+    EXPECT_EQ(s.GetSize(), 4);
+    EXPECT_EQ(s.GetPosition(), 4);
+    s.Close();
+    EXPECT_EQ(Get(path), "0123");
+
+    NStdFileStream r(path, 1);
+    EXPECT_FALSE(r.IsEnd());
+    r.Seek(-1, NStream::FromEnd);
+    EXPECT_EQ(r.GetPosition(), 3);
+    r.Seek(-2, NStream::FromCurrent);
+    EXPECT_EQ(r.GetPosition(), 1);
+    for (int32_t origin : {3, -1}) {
+        NException e = Failure([&] { r.Seek(0, origin); });
+        EXPECT_EQ(Show(e.Message()), "Could not perform file seek.");
+        EXPECT_EQ(e.Code(), 256);
+    }
+    NException e = Failure([&] { r.Seek(-5, NStream::FromStart); });
+    EXPECT_EQ(Show(e.Message()), "Could not perform file seek.");
+    EXPECT_EQ(r.GetPosition(), 1);
+}
+
+TEST_F(NStdFileStreamTest, ShortReadsAtTheEnd) {
+    const NString path = Path("short.bin");
+    Put(path, std::string(130, 'x'));
+    NStdFileStream s(path, 1);
+    s.Seek(-30, NStream::FromEnd);
+    char buffer[100];
+    EXPECT_EQ(s.Read(buffer, 100), 30);
+    EXPECT_EQ(s.Read(buffer, 100), 0);
+    EXPECT_TRUE(s.IsEnd());
+    EXPECT_EQ(s.Read(buffer, 0), 0);
+}
+
+TEST_F(NStdFileStreamTest, ReadingAndWritingTakeTurns) {
+    // One handle for both directions: each turn needs a positioning call,
+    // which the stream makes itself.
+    NStdFileStream s(Path("turns.bin"), 6);
+    s.Write("hello", 5);
+    s.Seek(0, NStream::FromStart);
+    char two[2];
+    ASSERT_EQ(s.Read(two, 2), 2);
+    s.Write("XY", 2);
+    char rest[8] = {};
+    EXPECT_EQ(s.Read(rest, 8), 1);
+    EXPECT_EQ(rest[0], 'o');
+    s.Write("!", 1);
+    s.Seek(0, NStream::FromStart);
+    char all[16] = {};
+    EXPECT_EQ(s.Read(all, 16), 6);
+    EXPECT_STREQ(all, "heXYo!");
+}
+
+TEST_F(NStdFileStreamTest, ClosedStreamsRefuseWork) {
+    NStdFileStream s(Path("closed.bin"), 6);
+    s.Close();
+    s.Close();  // nothing the second time
+    EXPECT_FALSE(s.IsOpen());
+    char b[1];
+    const std::function<void()> operations[] = {
+        [&] { s.Write("x", 1); }, [&] { s.Read(b, 1); },       [&] { s.Seek(0, 0); },
+        [&] { s.GetPosition(); }, [&] { s.Flush(); },          [&] { s.IsEnd(); },
+        [&] { s.Truncate(); },    [&] { s.GetSize(); },        [&] { s.WriteLine(NString("x")); },
+    };
+    for (const auto& operation : operations) {
+        NException e = Failure(operation);
+        EXPECT_EQ(Show(e.Message()), "File stream is not initialized.");
+        EXPECT_EQ(e.Code(), 258);
+    }
+    NStdFileStream never;
+    EXPECT_FALSE(never.IsOpen());
+    EXPECT_EQ(Failure([&] { never.GetSize(); }).Code(), 258);
+}
+
+TEST_F(NStdFileStreamTest, ReopensTheFileNamedBefore) {
+    const NString path = Path("again.txt");
+    NStdFileStream s(path, 6);
+    s.WriteLine(NString("first line"));
+    s.WriteText(NString(u"zwei: ä"));
+    s.Open(NString(), 1);
+    NString line;
+    ASSERT_TRUE(NStream::TryLoadLine(s, line));
+    EXPECT_EQ(Show(line), "first line");
+    EXPECT_EQ(s.GetSize(), 19);
+
+    // A failed open keeps its new name.
+    const NString missing = Path("missing.txt");
+    EXPECT_EQ(Show(Failure([&] { s.Open(missing, 1); }).Message()), Filled(OpenMessage, missing));
+    EXPECT_EQ(Show(Failure([&] { s.Open(NString(), 1); }).Message()), Filled(OpenMessage, missing));
+
+    NStdFileStream unnamed;
+    EXPECT_EQ(Show(Failure([&] { unnamed.Open(NString(), 1); }).Message()), Filled(OpenMessage, NString()));
+    EXPECT_EQ(Show(Failure([&] { unnamed.Open(NString(), 6); }).Message()), Filled(CreateMessage, NString()));
+}
+
+TEST_F(NStdFileStreamTest, NonAsciiFileNames) {
+    const NString path = CombinePaths(root, NString(u"Grüße 日本 \U0001D11E.txt"));
+    Put(path, "content");
+    EXPECT_EQ(Get(path), "content");
+    NStringList names;
+    NFile::GetFileList(false, true, root, root, false, names, nullptr);
+    ASSERT_EQ(names.Count(), 1);
+    EXPECT_TRUE(names[0] == NFile::GetFileName(path));
+}
+
+// Positions beyond 4 GB: the gap is never written, so the file stays sparse
+// where the file system allows it.
+TEST_F(NStdFileStreamTest, FilesAbove4GB) {
+    const int64_t far = (int64_t{5} << 30) + 7;  // 5 GB and a bit
+    const NString path = Path("large.bin");
+    {
+        NStdFileStream s(path, 6);
+        s.Write("head", 4);
+        s.Seek(far, NStream::FromStart);
+        EXPECT_EQ(s.GetPosition(), far);
+        s.Write("tail", 4);
+        EXPECT_EQ(s.GetSize(), far + 4);
+        s.Seek(int64_t{1} << 32, NStream::FromStart);
+        EXPECT_EQ(s.GetPosition(), int64_t{1} << 32);
+        char zero[2] = {1, 1};
+        EXPECT_EQ(s.Read(zero, 2), 2);
+        EXPECT_EQ(zero[0], 0);
+        EXPECT_EQ(zero[1], 0);
+    }
+    {
+        NStdFileStream s(path, 2);
+        EXPECT_EQ(s.GetSize(), far + 4);
+        s.Seek(-4, NStream::FromEnd);
+        EXPECT_EQ(s.GetPosition(), far);
+        char tail[5] = {};
+        EXPECT_EQ(s.Read(tail, 4), 4);
+        EXPECT_STREQ(tail, "tail");
+        EXPECT_TRUE(s.IsEnd());
+        s.Seek(far + 2, NStream::FromStart);
+        s.Truncate();
+        EXPECT_EQ(s.GetSize(), far + 2);
+        s.Seek((int64_t{1} << 32) + 1, NStream::FromStart);  // just above 4 GB
+        s.Truncate();
+        EXPECT_EQ(s.GetSize(), (int64_t{1} << 32) + 1);
+        s.Seek(0, NStream::FromStart);
+        char head[5] = {};
+        EXPECT_EQ(s.Read(head, 4), 4);
+        EXPECT_STREQ(head, "head");
+    }
+    NFile::Delete(path);
+}
+
+TEST_F(NStdFileStreamTest, CopiesAFileIntoAStream) {
+    streams_test::RecordingStream target;
+    CopyFileToStream(Path("missing.bin"), target);  // skipped silently
+    EXPECT_TRUE(target.calls.empty());
+
+    std::string bytes(2 * 4096 + 5, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    Put(Path("source.bin"), bytes);
+    CopyFileToStream(Path("source.bin"), target);
+    EXPECT_EQ(target.bytes, bytes);
+    EXPECT_EQ(target.calls, (std::vector<int32_t>{4096, 4096, 5}));
+
+    // Exactly one block: a second read returns nothing and writes nothing.
+    streams_test::RecordingStream exact;
+    Put(Path("block.bin"), std::string(4096, 'b'));
+    CopyFileToStream(Path("block.bin"), exact);
+    EXPECT_EQ(exact.calls, (std::vector<int32_t>{4096}));
+
+    NException e = Failure([&] { CopyFileToStream(NString(), target); });
+    EXPECT_EQ(Show(e.Message()), Filled(OpenMessage, NString()));
+}
+
+}  // namespace
