@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "core/NException.h"
+#include "core/NFile.h"
+#include "core/NPath.h"
 #include "streams/NClipboard.h"
 #include "streams/NMemoryStream.h"
+#include "streams/NStdFileStream.h"
 #include "streams/NXMLItem.h"
 #include "streams/NXMLTestSupport.h"
 #include "streams/NZLibStream.h"
@@ -407,6 +410,88 @@ TEST(NXMLDocument, DocumentKeptAsBinaryInsideAnotherDocument) {
         ASSERT_TRUE(back.Load(m));
         EXPECT_EQ(Dump(back), Dump(settings));
     }
+}
+
+// ---- Files -----------------------------------------------------------------
+
+class NXMLDocumentFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-xmldoc-test-%08x%08x", random(), random()));
+        NFile::CreatePath(root);
+    }
+    void TearDown() override {
+        if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+    }
+    NString Path(const char* name) const { return CombinePaths(root, NString(name)); }
+    std::string Get(const NString& path) {
+        NStdFileStream f(path, NStdFileStream::OpenRead);
+        std::string bytes(static_cast<size_t>(f.GetSize()), '\0');
+        f.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return bytes;
+    }
+    void Put(const NString& path, const std::string& bytes) {
+        NStdFileStream f(path, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        f.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+
+    NString root;
+};
+
+TEST_F(NXMLDocumentFiles, SavedFilesReplaceOldOnesAndLoadBack) {
+    NXMLItem top;
+    BuildState(top, 4);
+    const NString path = Path("state.xml");
+    Put(path, std::string(100000, 'x'));  // longer than any of the documents
+    for (bool compact : {false, true}) {
+        NXMLDocument::SaveToFile(top, path, compact, "utf-8");
+        NMemoryStream expected;
+        top.Save(expected, compact, "utf-8");
+        EXPECT_EQ(Get(path), Contents(expected));
+        NXMLItem back;
+        NXMLDocument::LoadFromFile(back, path);
+        EXPECT_EQ(Dump(back), Dump(top));
+    }
+
+    NXMLDocument::SaveCompressedToFile(top, path, "utf-8");
+    EXPECT_EQ(Get(path), CompressedBytes(top));
+    NXMLItem back;
+    NStdFileStream file(path, NStdFileStream::OpenRead);
+    NXMLDocument::LoadCompressedOrPlain(back, file);
+    EXPECT_EQ(Dump(back), Dump(top));
+
+    // A file without markup leaves the item emptied, unreported.
+    Put(path, " \n ");
+    NXMLDocument::LoadFromFile(back, path);
+    EXPECT_EQ(back.SubItemCount(), 0);
+}
+
+TEST_F(NXMLDocumentFiles, FailuresReachTheCallerAndCloseTheFile) {
+    NXMLItem top("a");
+    const NString missing = Path("missing.xml");
+    Failure f = Catch([&] { NXMLDocument::LoadFromFile(top, missing); });
+    EXPECT_EQ(f.code, 257);
+    EXPECT_NE(f.message.find(u"could not be open"), std::u16string::npos);
+    f = Catch([&] { NXMLDocument::SaveToFile(top, Path("no/such/folder/a.xml"), true, "utf-8"); });
+    EXPECT_EQ(f.code, 257);
+    EXPECT_FALSE(NFile::Exists(Path("no")));
+
+    // A writer failure in the middle: reported, the file closed (it can be
+    // replaced at once) and holding no complete compressed document.
+    top.GetOrAddSubItem("");
+    const NString path = Path("broken.xml");
+    EXPECT_EQ(Catch([&] { NXMLDocument::SaveCompressedToFile(top, path, "utf-8"); }).message,
+              u"XML entity cannot have empty name.");
+    bool complete = true;
+    ZlibInflate(Get(path), &complete);
+    EXPECT_FALSE(complete);
+    NXMLItem good("b");
+    NXMLDocument::SaveCompressedToFile(good, path, "utf-8");
+    NXMLItem back;
+    NStdFileStream file(path, NStdFileStream::OpenRead);
+    NXMLDocument::LoadCompressedOrPlain(back, file);
+    EXPECT_EQ(Dump(back), "<b>\n");
 }
 
 }  // namespace
