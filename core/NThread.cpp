@@ -9,9 +9,6 @@ std::atomic<bool> libraryDetaching{false};
 
 constexpr int32_t systemPriorities[NThread::PriorityCount] = {-15, -2, -1, 0, 1, 2, 15};
 
-// Holds an NMutex for a scope; a failed wait throws "Could not acquire mutex.".
-using MutexHold = NSynchronizerHolder;
-
 }  // namespace
 
 void SetLibraryDetaching(bool detaching) noexcept { libraryDetaching.store(detaching); }
@@ -35,9 +32,6 @@ NThread::~NThread() {
             handle_ = nullptr;
         } else {
             RequestStop();
-            // A thread created but never started would never end: with the
-            // stop request set it ends at once without running the body.
-            if (!NPlatform::ThreadWasResumed(handle_)) NPlatform::ThreadResume(handle_);
             destroying_ = true;
             WaitFor(-1);
         }
@@ -46,21 +40,21 @@ NThread::~NThread() {
 }
 
 void NThread::Create() {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     if (handle_) return;
     handle_ = NPlatform::ThreadCreateSuspended(&NThread::ThreadProc, this);
     if (!handle_) throw NException(NString(), TranslateText(NString("Could not create system thread."), NString()), 0);
 }
 
 void NThread::Start() {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     ClearStopRequest();
     Create();
     NPlatform::ThreadResume(handle_);
 }
 
 void NThread::SetPriority(Priority priority) {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     Create();
     if (!NPlatform::ThreadSetPriority(handle_, SystemPriority(priority)))
         throw NException(NString(), TranslateText(NString("Could not set thread priority."), NString()), 0);
@@ -93,12 +87,12 @@ bool NThread::Sleep(int32_t ms) {
 }
 
 bool NThread::HasSystemThread() {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     return handle_ != nullptr;
 }
 
 int32_t NThread::GetSystemPriority() {
-    MutexHold hold(&creationMutex_);
+    NSynchronizerHolder hold(&creationMutex_);
     return handle_ ? NPlatform::ThreadGetPriority(handle_) : 0;
 }
 
@@ -112,9 +106,12 @@ void NThread::ReleaseSystemThread() {
 bool NThread::WaitFor(int32_t ms) {
     bool deleteNow = false;
     {
-        MutexHold hold(&creationMutex_);
+        NSynchronizerHolder hold(&creationMutex_);
         if (!handle_) return true;
         if (NPlatform::ThreadIsCurrent(handle_)) return false;  // it would wait for itself
+        // A thread created but never started would never end: once a stop is
+        // requested it may run, and ends at once without its body.
+        if (!NPlatform::ThreadWasResumed(handle_) && IsStopRequested()) NPlatform::ThreadResume(handle_);
         if (!IsLibraryDetaching()) {
             if (NPlatform::ThreadWait(handle_, ms) != NPlatform::WaitResult::Signalled) return false;
             ReleaseSystemThread();
@@ -126,7 +123,7 @@ bool NThread::WaitFor(int32_t ms) {
         // steps as if it had been cut off there.
         aborting_.store(true);
         RequestStop();
-        if (!NPlatform::ThreadWasResumed(handle_)) NPlatform::ThreadResume(handle_);
+        NPlatform::ThreadResume(handle_);
         if (NPlatform::ThreadWait(handle_, ms) != NPlatform::WaitResult::Signalled) return false;
         ReleaseSystemThread();
         aborting_.store(false);

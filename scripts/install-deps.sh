@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build ccache python3 git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libfreetype-dev libflac-dev libbz2-dev
-  libxml2-utils locales
+  libxml2-utils libpugixml-dev libexpat1-dev locales
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 xvfb xauth
 )

@@ -1,6 +1,7 @@
 #include "streams/NMLParser.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/NException.h"
 #include "core/NStringOperations.h"
@@ -101,8 +102,12 @@ NString NMLReader::ReadWords(char16_t delimiter) {
             if (c <= 32 || c == delimiter) break;
             ++position_;
         }
-        if (skipped || !result.IsEmpty()) result.Append(u' ');
-        result.Append(line_.Mid(start, position_ - start));
+        if (!skipped && result.IsEmpty())
+            result = line_.Mid(start, position_ - start);
+        else {
+            result.Append(u' ');
+            result.Append(line_.Mid(start, position_ - start));
+        }
         if (position_ < length && line_.CharAt(position_) == delimiter) {
             ++position_;
             return result;
@@ -119,12 +124,16 @@ NString NMLReader::ReadDelimited(char16_t delimiter, bool collapse) {
         return result;
     }
     NString result;
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (!Fill()) FailNoEndingDelimiter();
         int32_t start = position_;
         int32_t length = line_.Length();
         while (position_ < length && line_.CharAt(position_) != delimiter) ++position_;
-        result.Append(line_.Mid(start, position_ - start));
+        NString piece = line_.Mid(start, position_ - start);
+        if (first)
+            result = std::move(piece);  // the usual value on one line: no copy
+        else
+            result.Append(piece);
         if (position_ < length) {
             ++position_;
             return result;

@@ -17,7 +17,10 @@ namespace {
 
 std::string AttributeNames(const NXMLItem& item) {
     std::string out;
-    for (const NAttribute* a : item.Attributes()) out += (out.empty() ? "" : ",") + Utf8(a->name);
+    for (const NAttribute* a : item.Attributes()) {
+        if (!out.empty()) out += ',';
+        out += Utf8(a->name);
+    }
     return out;
 }
 
@@ -463,4 +466,100 @@ TEST(NXMLItem, DeepTreesNeedNoStack) {
     EXPECT_EQ(walked, depth);
 
     delete top;
+}
+
+// ---- Random mixing against a plain recursive model -------------------------
+
+namespace {
+
+// A straightforward recursive model of the mixing rules, drawing from its
+// own copy of the generator.
+struct RefItem {
+    NString name;
+    NString text;
+    std::vector<std::pair<NString, NString>> attributes;
+    std::vector<RefItem> subs;
+};
+
+RefItem ToRef(const NXMLItem& item) {
+    RefItem r{item.name, item.text, {}, {}};
+    for (const NAttribute* a : item.Attributes()) r.attributes.emplace_back(a->name, a->value);
+    for (const NXMLItem* sub : item.SubItems()) r.subs.push_back(ToRef(*sub));
+    return r;
+}
+
+void RefDump(const RefItem& r, int depth, std::string& out) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += "<" + Utf8(r.name) + ">";
+    for (const auto& a : r.attributes) out += " [" + Utf8(a.first) + "=" + Utf8(a.second) + "]";
+    if (!r.text.IsEmpty()) out += " {" + Utf8(r.text) + "}";
+    out += "\n";
+    for (const RefItem& s : r.subs) RefDump(s, depth + 1, out);
+}
+
+struct RefRandom {
+    uint32_t state;
+    uint32_t Draw() {
+        state = state * 214013u + 2531011u;
+        return state >> 16;
+    }
+};
+
+void RefMix(RefItem& self, RefItem& other, bool recursive, RefRandom& random) {
+    if (random.Draw() & 1) self.text = other.text;
+    for (RefItem& s : self.subs) {
+        auto o = std::find_if(other.subs.begin(), other.subs.end(),
+                              [&](const RefItem& x) { return x.name.CompareNoCase(s.name) == 0; });
+        if (o == other.subs.end()) continue;
+        uint32_t k = random.Draw() & 7;
+        if (k == 1) {
+            s.name = o->name;
+            s.text = o->text;
+            s.attributes = o->attributes;
+            s.subs = o->subs;
+        } else if (k >= 2 && recursive) {
+            RefMix(s, *o, true, random);
+        }
+        other.subs.erase(o);
+    }
+    for (const RefItem& o : other.subs)
+        if (random.Draw() & 1) self.subs.push_back(RefItem{o.name, o.text, o.attributes, {}});
+    for (const auto& a : other.attributes) {
+        if ((random.Draw() & 1) == 0) continue;
+        auto same = std::find_if(self.attributes.begin(), self.attributes.end(),
+                                 [&](const auto& p) { return p.first.CompareNoCase(a.first) == 0; });
+        if (same != self.attributes.end()) {
+            same->second = a.second;
+            continue;
+        }
+        auto at = std::find_if(self.attributes.begin(), self.attributes.end(),
+                               [&](const auto& p) { return p.first.CompareNoCase(a.first) >= 0; });
+        self.attributes.insert(at, a);
+    }
+}
+
+}  // namespace
+
+TEST(NXMLItem, MixRandomlyMatchesRecursiveModel) {
+    xmltest::RandomTrees trees(7, true);
+    for (int round = 0; round < 300; ++round) {
+        NXMLItem self, other;
+        trees.Make(self, 3);
+        trees.Make(other, 3);
+        RefItem refSelf = ToRef(self), refOther = ToRef(other);
+        bool recursive = round % 3 != 0;
+        uint32_t seed = static_cast<uint32_t>(round) * 2654435761u;
+        SetRandomState(seed);
+        self.MixRandomly(other, recursive);
+        RefRandom random{seed};
+        RefMix(refSelf, refOther, recursive, random);
+        std::string expectedSelf, expectedOther;
+        RefDump(refSelf, 0, expectedSelf);
+        RefDump(refOther, 0, expectedOther);
+        ASSERT_EQ(Dump(self), expectedSelf) << "round " << round;
+        ASSERT_EQ(Dump(other), expectedOther) << "round " << round;
+        ASSERT_EQ(GetRandomState(), random.state) << "round " << round;
+        ASSERT_EQ(xmltest::CheckLinks(self), "");
+        ASSERT_EQ(xmltest::CheckLinks(other), "");
+    }
 }

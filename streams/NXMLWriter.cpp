@@ -20,12 +20,32 @@ constexpr int32_t MaxIndentDepth = 32;
 // A text line holds at least this many characters before it may break.
 constexpr int32_t WrapColumn = 60;
 
+// Gathers the pieces of the output and hands them to the codec in runs of a
+// few thousand characters; the bytes are the same as piece by piece, since a
+// run never ends inside a piece (so never between the two halves of a
+// surrogate pair).
 class Writer {
 public:
     Writer(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {}
 
-    void Text(const NString& text) { stream_.codec->WriteText(stream_, text); }
-    void Line(const NString& text) { stream_.codec->WriteLine(stream_, text); }
+    void Text(const NString& text) {
+        pending_.Append(text);
+        if (pending_.Length() >= FlushLength) Flush();
+    }
+    void Line(const NString& text) {
+        pending_.Append(text);
+        pending_.Append(u'\n');
+        if (pending_.Length() >= FlushLength) Flush();
+    }
+    void Flush() {
+        if (pending_.IsEmpty()) return;
+        stream_.codec->WriteText(stream_, pending_);
+        // An own block is kept for the next run.
+        if (!pending_.IsLiteral() && pending_.ReferenceCount() == 1)
+            pending_.SetLength(0);
+        else
+            pending_.Clear();
+    }
 
     NString Tabs(int32_t n) {
         if (n <= 0) return NString();
@@ -33,10 +53,12 @@ public:
         return tabs_.Mid(0, n);
     }
 
-    static void CheckName(const NXMLItem& item) {
-        if (item.name.IsEmpty())
-            throw NException(NString(), TranslateText(NString("XML entity cannot have empty name."), NString()),
-                             NException::General);
+    // Fails for an item without a name, after writing out what came before.
+    void CheckName(const NXMLItem& item) {
+        if (!item.name.IsEmpty()) return;
+        Flush();
+        throw NException(NString(), TranslateText(NString("XML entity cannot have empty name."), NString()),
+                         NException::General);
     }
 
     // "<name" and the attributes as ' name="value"'.
@@ -83,12 +105,13 @@ public:
         }
     }
 
-    const NEntityTable& Table() const { return table_; }
-
 private:
+    static constexpr int32_t FlushLength = 4096;
+
     NTextStream& stream_;
     const NEntityTable& table_;
     NString tabs_;
+    NString pending_;
 };
 
 // One element being written: the sub-item to write next, -1 before the
@@ -109,7 +132,7 @@ void NXMLItem::WriteIndented(NTextStream& stream, const NEntityTable& table, int
         Frame& f = frames.Top();
         const NXMLItem& item = *f.item;
         if (f.next < 0) {
-            Writer::CheckName(item);
+            w.CheckName(item);
             w.Text(w.Tabs(f.depth));
             w.StartTag(item);
             if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
@@ -132,6 +155,7 @@ void NXMLItem::WriteIndented(NTextStream& stream, const NEntityTable& table, int
         w.Line(NString());
         frames.Pop();
     }
+    w.Flush();
 }
 
 void NXMLItem::WriteCompact(NTextStream& stream, const NEntityTable& table, int32_t depth) const {
@@ -142,7 +166,7 @@ void NXMLItem::WriteCompact(NTextStream& stream, const NEntityTable& table, int3
         Frame& f = frames.Top();
         const NXMLItem& item = *f.item;
         if (f.next < 0) {
-            Writer::CheckName(item);
+            w.CheckName(item);
             w.StartTag(item);
             if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
                 w.Text(NString("/>"));
@@ -163,6 +187,7 @@ void NXMLItem::WriteCompact(NTextStream& stream, const NEntityTable& table, int3
         if (f.depth <= 1) w.Line(NString());
         frames.Pop();
     }
+    w.Flush();
 }
 
 void NXMLItem::Save(NStream& stream, bool compact, const NString& encoding) const {

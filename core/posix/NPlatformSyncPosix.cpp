@@ -146,11 +146,11 @@ WaitResult SemaphoreWait(Semaphore* semaphore, int32_t ms) {
 }
 
 bool SemaphoreRelease(Semaphore* semaphore, int32_t count) {
-    {
-        std::lock_guard<std::mutex> hold(semaphore->mutex);
-        if (count <= 0 || count > semaphore->maximum - semaphore->count) return false;
-        semaphore->count += count;
-    }
+    // Notified under the mutex: a woken waiter may destroy the semaphore as
+    // soon as it gets the mutex, so nothing may touch it after the unlock.
+    std::lock_guard<std::mutex> hold(semaphore->mutex);
+    if (count <= 0 || count > semaphore->maximum - semaphore->count) return false;
+    semaphore->count += count;
     semaphore->available.notify_all();
     return true;
 }
