@@ -10,6 +10,7 @@
 #include "streams/NBuiltinResources.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NXMLTestSupport.h"
+#include "streams/TestXMLTree.h"
 #include "streams/TestStreams.h"
 
 using streams_test::Catch;
@@ -166,7 +167,7 @@ TEST(NResourceLibrary, SavedLibraryLoadsBackWithTheSameEntries) {
         EXPECT_TRUE(back.Entry(i).identifier == original.Entry(i).identifier);
         EXPECT_EQ(ReadAll(back.Entry(i).GetMemoryStream()), ReadAll(original.Entry(i).GetMemoryStream()));
     }
-    EXPECT_EQ(xmltest::Dump(back.Index()), xmltest::Dump(original.Index()));
+    EXPECT_EQ(streams_test::TreeText(back.Index()), streams_test::TreeText(original.Index()));
 
     // A source that can only be read (no size, no position) reads the same.
     ReadOnlyStream readOnly(bytes);

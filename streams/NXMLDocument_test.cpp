@@ -19,6 +19,7 @@
 #include "streams/NStdFileStream.h"
 #include "streams/NXMLItem.h"
 #include "streams/NXMLTestSupport.h"
+#include "streams/TestXMLTree.h"
 #include "streams/NZLibStream.h"
 #include "streams/TestStreams.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 using streams_test::Catch;
 using streams_test::Failure;
-using xmltest::Dump;
+using streams_test::TreeText;
 
 std::string Contents(NMemoryStream& m) {
     if (m.GetSize() == 0) return {};
@@ -141,7 +142,7 @@ TEST(NXMLDocument, LoadsDocumentsCompressedByPython) {
     NMemoryStream plainStream;
     Fill(plainStream, std::string(reinterpret_cast<const char*>(kPyDocument), sizeof kPyDocument));
     ASSERT_TRUE(plain.Load(plainStream));
-    const std::string expected = Dump(plain);
+    const std::string expected = TreeText(plain);
     ASSERT_GT(expected.size(), 5000u);
     for (const PyFixture& f : kPyFixtures) {
         NXMLItem item;
@@ -151,13 +152,13 @@ TEST(NXMLDocument, LoadsDocumentsCompressedByPython) {
         m.Write(f.bytes, f.size);
         m.Seek(3, NStream::FromStart);
         NXMLDocument::LoadCompressedOrPlain(item, m);
-        EXPECT_EQ(Dump(item), expected) << f.name;
+        EXPECT_EQ(TreeText(item), expected) << f.name;
     }
     // The plain text itself goes through the fallback.
     NXMLItem item;
     plainStream.Seek(0, NStream::FromStart);
     NXMLDocument::LoadCompressedOrPlain(item, plainStream);
-    EXPECT_EQ(Dump(item), expected);
+    EXPECT_EQ(TreeText(item), expected);
 }
 
 TEST(NXMLDocument, CompressedAndPlainFormsLoadTheSameTree) {
@@ -168,7 +169,7 @@ TEST(NXMLDocument, CompressedAndPlainFormsLoadTheSameTree) {
         NXMLItem item("old");
         item.SetAttribute("stale", "1");
         NXMLDocument::LoadCompressedOrPlain(item, Fill(m, bytes));
-        EXPECT_EQ(Dump(item), Dump(top));
+        EXPECT_EQ(TreeText(item), TreeText(top));
     }
 }
 
@@ -190,7 +191,7 @@ TEST(NXMLDocument, DamagedCompressedDocumentsLoadUpToTheDamageOrFail) {
         NXMLItem item;
         NMemoryStream m;
         NXMLDocument::LoadCompressedOrPlain(item, Fill(m, cut));
-        EXPECT_EQ(Dump(item), "<a>\n  <b> [v=1]\n");
+        EXPECT_EQ(TreeText(item), "<a>\n  <b> [v=1]\n");
     }
     // Whitespace only: emptied, no failure. Plain text without markup: the
     // plain attempt's failure.
@@ -273,12 +274,12 @@ TEST(NXMLDocument, ClipboardCarriesTheIndentedDocument) {
 
     NXMLItem back;
     NXMLDocument::LoadFromClipboard(format, back);
-    EXPECT_EQ(Dump(back), Dump(top));
+    EXPECT_EQ(TreeText(back), TreeText(top));
 
     const uint32_t empty = RegisterClipboardFormatName("QuindrelTestNothing");
     Failure f = Catch([&] { NXMLDocument::LoadFromClipboard(empty, back); });
     EXPECT_EQ(f.message.substr(0, 30), u"No data present in clipboard. ");
-    EXPECT_EQ(Dump(back), Dump(top));  // unchanged
+    EXPECT_EQ(TreeText(back), TreeText(top));  // unchanged
 }
 
 // ---- Binary values ---------------------------------------------------------
@@ -408,7 +409,7 @@ TEST(NXMLDocument, DocumentKeptAsBinaryInsideAnotherDocument) {
         NXMLDocument::ReadBinary(holder, m, compressed);
         NXMLItem back;
         ASSERT_TRUE(back.Load(m));
-        EXPECT_EQ(Dump(back), Dump(settings));
+        EXPECT_EQ(TreeText(back), TreeText(settings));
     }
 }
 
@@ -451,7 +452,7 @@ TEST_F(NXMLDocumentFiles, SavedFilesReplaceOldOnesAndLoadBack) {
         EXPECT_EQ(Get(path), Contents(expected));
         NXMLItem back;
         NXMLDocument::LoadFromFile(back, path);
-        EXPECT_EQ(Dump(back), Dump(top));
+        EXPECT_EQ(TreeText(back), TreeText(top));
     }
 
     NXMLDocument::SaveCompressedToFile(top, path, "utf-8");
@@ -459,7 +460,7 @@ TEST_F(NXMLDocumentFiles, SavedFilesReplaceOldOnesAndLoadBack) {
     NXMLItem back;
     NStdFileStream file(path, NStdFileStream::OpenRead);
     NXMLDocument::LoadCompressedOrPlain(back, file);
-    EXPECT_EQ(Dump(back), Dump(top));
+    EXPECT_EQ(TreeText(back), TreeText(top));
 
     // A file without markup leaves the item emptied, unreported.
     Put(path, " \n ");
@@ -491,7 +492,7 @@ TEST_F(NXMLDocumentFiles, FailuresReachTheCallerAndCloseTheFile) {
     NXMLItem back;
     NStdFileStream file(path, NStdFileStream::OpenRead);
     NXMLDocument::LoadCompressedOrPlain(back, file);
-    EXPECT_EQ(Dump(back), "<b>\n");
+    EXPECT_EQ(TreeText(back), "<b>\n");
 }
 
 }  // namespace
