@@ -160,7 +160,7 @@ def main():
     if not 0 <= slack <= 255:
         sys.exit('pictures need %d bytes of padding; change their sizes' % slack)
     # The logo's identification field takes up the difference.
-    blobs[0] = entries[0][2].tga(b'Quindrel'.ljust(slack, b' ')[:slack])
+    blobs[0] = entries[0][2].tga(b' ' * slack)
 
     # The compact layout of the library's own XML writer (attributes sorted
     # by name), so that the index reads back and writes out the same.
