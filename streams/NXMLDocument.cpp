@@ -16,7 +16,7 @@ constexpr int32_t CompressionQuality = 100;
 constexpr int32_t Block = NZLibStream::BlockSize;
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-// The first n bytes of a memory stream as a text, one character per byte.
+// The bytes of a memory stream as a text, one character per byte.
 NString BytesAsText(NMemoryStream& m) {
     int32_t n = static_cast<int32_t>(m.GetSize());
     if (n <= 0) return NString();
@@ -33,6 +33,8 @@ NString BytesAsText(NMemoryStream& m) {
 void AppendHex(NString& out, const uint8_t* bytes, int32_t length) {
     if (length <= 0) return;
     int32_t start = out.Length();
+    // A text holds at most 2^31 - 2 characters.
+    if (length > (0x7FFFFFFF - 1 - start) / 2) NThrowOutOfMemory();
     out.Reserve(start + 2 * length + 1);
     char16_t* units = out.Buffer() + start;
     for (int32_t i = 0; i < length; ++i) {
