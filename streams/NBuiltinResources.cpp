@@ -1,0 +1,3 @@
+#include "streams/NBuiltinResources.h"
+
+#include "streams/tools/NBuiltinResources.inc"

@@ -1,0 +1,38 @@
+#pragma once
+// A readable dump of an item tree for the document and resource tests: one
+// line per item, indented by depth, "<name>", then " [name=value]" per
+// attribute and " {text}". Built by appending only (the Windows compiler
+// warns spuriously about concatenated temporaries here).
+
+#include <string>
+
+#include "streams/NXMLItem.h"
+#include "streams/NXMLTestSupport.h"
+
+namespace streams_test {
+
+inline std::string TreeText(const NXMLItem& top) {
+    std::string out;
+    xmltest::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
+        out.append(static_cast<size_t>(depth) * 2, ' ');
+        out += '<';
+        out += xmltest::Utf8(item.name);
+        out += '>';
+        for (const NAttribute* a : item.Attributes()) {
+            out += " [";
+            out += xmltest::Utf8(a->name);
+            out += '=';
+            out += xmltest::Utf8(a->value);
+            out += ']';
+        }
+        if (!item.text.IsEmpty()) {
+            out += " {";
+            out += xmltest::Utf8(item.text);
+            out += '}';
+        }
+        out += '\n';
+    });
+    return out;
+}
+
+}  // namespace streams_test

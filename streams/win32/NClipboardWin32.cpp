@@ -1,0 +1,89 @@
+// The system clipboard, through movable shared global memory.
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "core/NException.h"
+#include "core/NFile.h"
+#include "streams/NClipboard.h"
+
+namespace {
+
+// The message, then the system's wording of the last error (read first).
+[[noreturn]] void ThrowClipboardError(const char* message) {
+    NString system = SystemErrorText();
+    throw NException(NString(), TranslateText(message, NString()) + system);
+}
+
+}  // namespace
+
+void NClipboard::SetData(uint32_t format, NDataBlock* block) {
+    NDataBlockHolder holder(block);
+    if (block == nullptr || block->size <= 0) return;
+
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(block->size));
+    if (memory == nullptr) ThrowClipboardError("System memory error occured. ");
+    void* bytes = GlobalLock(memory);
+    if (bytes == nullptr) {
+        NString system = SystemErrorText();
+        GlobalFree(memory);
+        throw NException(NString(), TranslateText("System memory error occured. ", NString()) + system);
+    }
+    std::memcpy(bytes, block->data, static_cast<size_t>(block->size));
+    GlobalUnlock(memory);
+
+    if (!OpenClipboard(nullptr)) {
+        NString system = SystemErrorText();
+        GlobalFree(memory);
+        throw NException(NString(), TranslateText("Error opening system clipboard. ", NString()) + system);
+    }
+    if (SetClipboardData(format, memory) == nullptr) {
+        NString system = SystemErrorText();
+        CloseClipboard();
+        GlobalFree(memory);
+        throw NException(NString(), TranslateText("Error accessing clipboard. ", NString()) + system);
+    }
+    // The clipboard owns the memory now.
+    CloseClipboard();
+}
+
+void NClipboard::GetData(uint32_t format, NDataBlock*& block) {
+    if (!OpenClipboard(nullptr)) ThrowClipboardError("Error accessing clipboard. ");
+    HANDLE memory = GetClipboardData(format);
+    if (memory == nullptr) {
+        NString system = SystemErrorText();
+        CloseClipboard();
+        throw NException(NString(), TranslateText("No data present in clipboard. ", NString()) + system);
+    }
+    const void* bytes = GlobalLock(memory);
+    if (bytes == nullptr) {
+        NString system = SystemErrorText();
+        CloseClipboard();
+        throw NException(NString(), TranslateText("System memory error occured. ", NString()) + system);
+    }
+    SIZE_T size = GlobalSize(memory);
+    try {
+        if (size > 0x7FFFFFFF) NThrowOutOfMemory();
+        if (block == nullptr) {
+            block = NDataBlock::Create();
+        } else if (block->references.load(std::memory_order_acquire) > 1) {
+            NDataBlock* own = NDataBlock::Create();
+            NDataBlock::ReleaseShared(block);
+            block = own;
+        }
+        block->Allocate(static_cast<int32_t>(size));
+        if (size > 0) std::memcpy(block->data, bytes, size);
+    } catch (...) {
+        GlobalUnlock(memory);
+        CloseClipboard();
+        throw;
+    }
+    GlobalUnlock(memory);
+    CloseClipboard();
+}
+
+uint32_t RegisterClipboardFormatName(const NString& name) {
+    NDataBlockHolder wide(NString::WidenToUTF16Data(name, true));
+    return RegisterClipboardFormatW(reinterpret_cast<const wchar_t*>(wide->data));
+}
