@@ -284,17 +284,23 @@ int WriteCodePoint(uint8_t* out, uint32_t c) noexcept {
     return 4;
 }
 
-}  // namespace
-
-NDataBlock* NString::ToUTF8(bool terminate) const {
-    NDataBlockHolder block(NDataBlock::Create());
-    // At most 3 bytes per unit (a pair gives 4 for 2 units), plus the terminator.
-    block->Allocate(CheckedLength(3 * static_cast<int64_t>(length_) + 1));
-    uint8_t* out = block->data;
+// The UTF-8 form of count units (8-bit ones widened by sign) into out;
+// returns the bytes written. The units arrive as arguments, not through the
+// string, so that stores to out do not force them to be read again.
+template <class Unit>
+int32_t EncodeUTF8(const Unit* units, int32_t count, uint8_t* out) noexcept {
     int32_t written = 0;
     char16_t high = 0;  // pending high surrogate, 0 for none
-    for (int32_t i = 0; i < length_; ++i) {
-        char16_t u = CharAt(i);
+    for (int32_t i = 0; i < count; ++i) {
+        char16_t u;
+        if constexpr (sizeof(Unit) == 1)
+            u = NString::Widen(units[i]);
+        else
+            u = units[i];
+        if (u < 0x80 && high == 0) {
+            out[written++] = static_cast<uint8_t>(u);
+            continue;
+        }
         if (high != 0) {
             char16_t h = high;
             high = 0;
@@ -313,6 +319,18 @@ NDataBlock* NString::ToUTF8(bool terminate) const {
         }
         written += WriteCodePoint(out + written, u);
     }
+    return written;
+}
+
+}  // namespace
+
+NDataBlock* NString::ToUTF8(bool terminate) const {
+    NDataBlockHolder block(NDataBlock::Create());
+    // At most 3 bytes per unit (a pair gives 4 for 2 units), plus the terminator.
+    block->Allocate(CheckedLength(3 * static_cast<int64_t>(length_) + 1));
+    uint8_t* out = block->data;
+    int32_t written = IsLiteral() ? EncodeUTF8(static_cast<const char*>(text_), length_, out)
+                                  : EncodeUTF8(static_cast<const char16_t*>(text_), length_, out);
     if (terminate) out[written++] = 0;
     block->Resize(written);
     return block.Release();

@@ -1,5 +1,6 @@
 #include "streams/NEncoding.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/NException.h"
@@ -18,11 +19,20 @@ class UnitWriter {
 public:
     explicit UnitWriter(int32_t maxUnits) {
         if (maxUnits > 0) {
-            text_.Reserve(maxUnits + 1);
+            // The terminator's place, without overflowing for the largest block
+            // (which no string can hold: Reserve then reports "Out of memory.").
+            text_.Reserve(maxUnits < INT32_MAX ? maxUnits + 1 : INT32_MAX);
             units_ = text_.Buffer();
         }
     }
     void Put(char16_t u) noexcept { units_[n_++] = u; }
+    // For loops that write through a pointer of their own: the first unit's
+    // place, and Finish with the place after the last unit written.
+    char16_t* Units() noexcept { return units_; }
+    NString Finish(const char16_t* end) {
+        n_ = static_cast<int32_t>(end - units_);
+        return Finish();
+    }
     NString Finish() {
         if (n_ == 0) return NString();
         text_.SetLength(n_);
@@ -284,21 +294,64 @@ NString UTF8Codec::GetName() const { return "utf8"; }
 
 NString UTF8Codec::Decode(const NDataBlock* block) const {
     int32_t size = DataSize(block);
-    UnitWriter out(size);  // never more units than bytes
+    UnitWriter writer(size);  // never more units than bytes
+    char16_t* out = writer.Units();
+    const uint8_t* p = size > 0 ? block->data : nullptr;
+    const uint8_t* const end = p + size;
     UTF8Decoder decoder;
-    const uint8_t* bytes = size > 0 ? block->data : nullptr;
-    for (int32_t i = 0; i < size; ++i) {
-        if (decoder.Idle()) {
-            // Runs of ASCII go straight through.
-            while (i < size && bytes[i] - 1u < 0x7Fu) out.Put(bytes[i++]);
-            if (i == size) break;
+    while (p < end) {
+        // Here no sequence is open. Well-formed sequences that lie wholly
+        // inside the data are decoded directly, with the decoder's results;
+        // the rest (the zero byte, stray bytes, broken or cut sequences) goes
+        // through the decoder until it is idle again.
+        while (end - p >= 8) {
+            // Eight ASCII bytes without a zero at a time.
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            // A byte of 0x80 or more sets its top bit in w; the first zero byte
+            // (all bytes below 0x80) sets it in w - 0x0101...
+            if (((w | (w - 0x0101010101010101u)) & 0x8080808080808080u) != 0) break;
+            for (int k = 0; k < 8; ++k) out[k] = p[k];
+            out += 8;
+            p += 8;
         }
-        char16_t units[2];
-        int32_t n = decoder.Feed(bytes[i], units);
-        if (n == UTF8Decoder::EndMark) break;
-        for (int32_t k = 0; k < n; ++k) out.Put(units[k]);
+        uint32_t b = 0;
+        while (p < end && (b = p[0]) - 1u < 0x7Fu) {
+            *out++ = static_cast<char16_t>(b);
+            ++p;
+        }
+        if (p == end) break;
+        const ptrdiff_t left = end - p;
+        if ((b & 0xE0) == 0xC0 && left >= 2 && (p[1] & 0xC0) == 0x80) {
+            *out++ = static_cast<char16_t>((b & 0x1F) << 6 | (p[1] & 0x3Fu));
+            p += 2;
+            continue;
+        }
+        if ((b & 0xF0) == 0xE0 && left >= 3 && ((p[1] & 0xC0) | (p[2] & 0xC0) >> 2) == 0xA0) {
+            const uint32_t v = (b & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            if (v != 0xFEFF) *out++ = static_cast<char16_t>(v);
+            p += 3;
+            continue;
+        }
+        if ((b & 0xF8) == 0xF0 && left >= 4 && ((p[1] & 0xC0) | (p[2] & 0xC0) >> 2 | (p[3] & 0xC0) >> 4) == 0xA8) {
+            const uint32_t v = (b & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+            if (v > 0xFFFF) {
+                *out++ = static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10));
+                *out++ = static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF));
+            } else if (v != 0xFEFF) {
+                *out++ = static_cast<char16_t>(v);  // overlong forms pass, as in the decoder
+            }
+            p += 4;
+            continue;
+        }
+        do {
+            char16_t units[2];
+            int32_t n = decoder.Feed(*p++, units);
+            if (n == UTF8Decoder::EndMark) return writer.Finish(out);
+            for (int32_t k = 0; k < n; ++k) *out++ = units[k];
+        } while (p < end && !decoder.Idle());
     }
-    return out.Finish();
+    return writer.Finish(out);
 }
 
 NDataBlock* UTF8Codec::Encode(const NString& text, bool terminate) const {

@@ -133,6 +133,72 @@ TEST(NEncoding, UTF8Decode) {
     EXPECT_EQ(U16(NEncoding::UTF8().Decode(nullptr)), u"");
 }
 
+// The decoding rules one byte at a time, as plainly as they read: the
+// reference for the codec's faster loop.
+std::u16string DecodeByTheRules(const std::string& bytes) {
+    std::u16string out;
+    int k = 0;
+    uint32_t v = 0;
+    for (char ch : bytes) {
+        uint32_t b = static_cast<uint8_t>(ch);
+        if (k == 0) {
+            if (b == 0) break;
+            if (b < 0x80) out.push_back(static_cast<char16_t>(b));
+            else if (b >> 5 == 6) k = 1, v = b & 0x1F;
+            else if (b >> 4 == 14) k = 2, v = b & 0x0F;
+            else if (b >> 3 == 30) k = 3, v = b & 0x07;
+            continue;
+        }
+        if (b >> 6 != 2) {
+            out.push_back(1);
+            k = 0;
+            continue;
+        }
+        v = v << 6 | (b & 0x3F);
+        if (--k > 0) continue;
+        if (v > 0xFFFF) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+        } else if (v != 0xFEFF) {
+            out.push_back(static_cast<char16_t>(v));
+        }
+    }
+    return out;
+}
+
+TEST(NEncoding, UTF8DecodeFollowsTheRulesOnArbitraryBytes) {
+    // Bytes drawn mostly from ASCII runs, lead and continuation bytes, with a
+    // rare zero, so that every sequence form, cut or broken, meets every
+    // alignment and every data end.
+    std::mt19937 random(23);
+    const uint8_t special[] = {0x00, 0x80, 0xBF, 0xC0, 0xC3, 0xDF, 0xE0, 0xE2, 0xEF, 0xBB,
+                               0xF0, 0xF4, 0xF7, 0xF8, 0xFF, 0x0A, 0x7F, 0x01, 0x9F, 0xA9};
+    for (int round = 0; round < 4000; ++round) {
+        std::string bytes;
+        int length = static_cast<int>(random() % 48);
+        while (static_cast<int>(bytes.size()) < length) {
+            switch (random() % 4) {
+            case 0: bytes.append(random() % 20, static_cast<char>('a' + random() % 26)); break;
+            case 1:
+                do bytes.push_back(static_cast<char>(special[random() % std::size(special)]));
+                while (round % 7 != 0 && bytes.back() == 0);  // zeros in one round of seven
+                break;
+            default: bytes.push_back(static_cast<char>(0x80 | random() % 0x40)); break;
+            }
+        }
+        EXPECT_EQ(Decode(NEncoding::UTF8(), bytes), DecodeByTheRules(bytes)) << ::testing::PrintToString(bytes);
+    }
+    // Long ASCII runs with one other byte at each place.
+    for (uint8_t other : {0x00, 0x80, 0xC3, 0x7F, 0x01}) {
+        for (size_t at = 0; at < 24; ++at) {
+            std::string bytes(24, 'q');
+            bytes[at] = static_cast<char>(other);
+            bytes += "\xC3\xA9";
+            EXPECT_EQ(Decode(NEncoding::UTF8(), bytes), DecodeByTheRules(bytes)) << int(other) << " at " << at;
+        }
+    }
+}
+
 TEST(NEncoding, UTF8Encode) {
     const auto& utf8 = NEncoding::UTF8();
     EXPECT_EQ(Encode(utf8, u"A\U0001F600B"), "A\xF0\x9F\x98\x80" "B");
@@ -221,6 +287,21 @@ TEST(NEncoding, UTF16Codec) {
     NEncoding::UTF8().ReadHeader(untouched);
     NEncoding::Table(0).ReadHeader(untouched);
     EXPECT_EQ(untouched.reads, 0);
+}
+
+TEST(NEncoding, DecodeOfABlockTooLargeForAStringFails) {
+    // A block of the largest size: no text can hold it, and the codecs say so
+    // before touching its bytes.
+    uint8_t byte = 'A';
+    NDataBlock block;
+    block.Borrow(&byte, INT32_MAX);
+    const NEncoding::Codec* codecs[] = {&NEncoding::ASCII(), &NEncoding::UTF8(), &NEncoding::UTF16(),
+                                        &NEncoding::Table(0)};
+    for (const NEncoding::Codec* codec : codecs) {
+        Failure f = Catch([&] { codec->Decode(&block); });
+        std::u16string name = U16(codec->GetName());
+        EXPECT_EQ(f.message, u"Out of memory.") << std::string(name.begin(), name.end());
+    }
 }
 
 // ---- Code pages ----------------------------------------------------------------

@@ -1,19 +1,11 @@
 #include "streams/NHexaStream.h"
 
-#include "core/NException.h"
+#include "core/NNumberText.h"
 
 namespace {
 
 constexpr int32_t PieceBytes = 128;
 constexpr char Digits[] = "0123456789ABCDEF";
-
-int32_t HexDigitValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    throw NException(NString(), TranslateText("Invalid character to be converted to a number.", NString()),
-                     NException::General);
-}
 
 }  // namespace
 
@@ -54,7 +46,11 @@ int32_t NHexaStream::Read(void* buffer, int32_t length) {
     return total;
 }
 
-void NHexaStream::Seek(int64_t offset, int32_t origin) { target_->Seek(2 * offset, origin); }
+void NHexaStream::Seek(int64_t offset, int32_t origin) {
+    // Twice the offset, held at the 64-bit limits rather than overflowing.
+    int64_t characters = offset > INT64_MAX / 2 ? INT64_MAX : offset < INT64_MIN / 2 ? INT64_MIN : 2 * offset;
+    target_->Seek(characters, origin);
+}
 
 int64_t NHexaStream::GetPosition() { return target_->GetPosition() / 2; }
 

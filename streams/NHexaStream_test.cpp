@@ -103,6 +103,25 @@ TEST(NHexaStream, PositionsCountBytes) {
     EXPECT_EQ(f.message, u"Service \"return substream\" is not implemented.");
 }
 
+TEST(NHexaStream, SeekDoublesTheOffsetWithoutOverflow) {
+    struct SeekRecorder : NStream {
+        void Seek(int64_t offset, int32_t origin) override {
+            offsets.push_back(offset);
+            origins.push_back(origin);
+        }
+        std::vector<int64_t> offsets;
+        std::vector<int32_t> origins;
+    };
+    SeekRecorder target;
+    NHexaStream hex(&target);
+    hex.Seek(-3, NStream::FromCurrent);
+    hex.Seek(INT64_MAX / 2, NStream::FromStart);
+    hex.Seek(INT64_MAX / 2 + 1, NStream::FromEnd);
+    hex.Seek(INT64_MIN, NStream::FromCurrent);
+    EXPECT_EQ(target.offsets, (std::vector<int64_t>{-6, INT64_MAX - 1, INT64_MAX, INT64_MIN}));
+    EXPECT_EQ(target.origins, (std::vector<int32_t>{1, 0, 2, 1}));
+}
+
 TEST(NHexaStream, RoundTripThroughMemory) {
     NMemoryStream memory;
     NHexaStream hex(&memory);

@@ -4,6 +4,7 @@
 
 #include "core/NDataBlock.h"
 #include "core/NException.h"
+#include "core/NFormatter.h"
 
 namespace {
 
@@ -19,16 +20,20 @@ void AppendWidened(NString& out, const char* bytes, int32_t n) {
     out.SetLength(length + n);
 }
 
+// a + b and -a held at the 64-bit limits: seek offsets may come from outside
+// data, and an overflow must still give a move of the right sign.
+int64_t SaturatedAdd(int64_t a, int64_t b) noexcept {
+    int64_t sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+int64_t SaturatedNegate(int64_t a) noexcept { return a == INT64_MIN ? INT64_MAX : -a; }
+
 }  // namespace
 
 NString NStream::FillMessage(const NString& format, const NString& argument) {
-    // Only the placeholder {0} occurs in these messages.
-    int32_t n = format.Length();
-    for (int32_t i = 0; i + 2 < n; ++i) {
-        if (format[i] == u'{' && format[i + 1] == u'0' && format[i + 2] == u'}')
-            return format.Mid(0, i) + argument + format.Mid(i + 3, n - i - 3);
-    }
-    return format;
+    return NFormatter(format).AddString(argument).GetResult();
 }
 
 void NStream::ThrowServiceNotImplemented(const char* service) {
@@ -96,11 +101,11 @@ void NStream::WriteLine(const NString& text) {
 void NStream::Seek(int64_t offset, int32_t origin) {
     int64_t move;
     switch (origin) {
-    case FromStart: move = offset - GetPosition(); break;
+    case FromStart: move = SaturatedAdd(offset, SaturatedNegate(GetPosition())); break;
     case FromCurrent: move = offset; break;
     case FromEnd: {
         int64_t size = GetSize();
-        move = offset + size - GetPosition();
+        move = SaturatedAdd(SaturatedAdd(offset, size), SaturatedNegate(GetPosition()));
         break;
     }
     default: throw NException(NString(), "Invalid seek origin.", NException::InvalidArgument);

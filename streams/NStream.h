@@ -90,8 +90,8 @@ public:
     // Copies the rest of source into target in blocks of 4096 bytes.
     static void CopyTo(NStream& source, NStream& target);
 
-    // Fills placeholder {0} of a message format with argument: the one place
-    // where the stream and codec messages are filled.
+    // Fills placeholder {0} of a message format with argument through
+    // NFormatter: the one place where the stream and codec messages are filled.
     static NString FillMessage(const NString& format, const NString& argument);
 };
 

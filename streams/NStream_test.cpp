@@ -176,6 +176,24 @@ TEST(NStream, ForwardSeekReadsAndDrops) {
     EXPECT_EQ(f.message, NotImplemented(u"backward seek in a stream"));
 }
 
+TEST(NStream, ForwardSeekOfExtremeOffsetsKeepsTheDirection) {
+    // Offsets far beyond the data must neither overflow nor turn around.
+    struct Sized : ReadOnlyStream {
+        Sized() : ReadOnlyStream("0123456789", 0x7FFFFFFF, true) {}
+        int64_t GetSize() override { return 10; }
+    };
+    Sized s;
+    uint8_t byte = 0;
+    ASSERT_EQ(s.Read(&byte, 1), 1);
+    Failure f = Catch([&] { s.Seek(INT64_MIN, NStream::FromStart); });
+    EXPECT_EQ(f.message, NotImplemented(u"backward seek in a stream"));
+    f = Catch([&] { s.Seek(INT64_MIN, NStream::FromEnd); });
+    EXPECT_EQ(f.message, NotImplemented(u"backward seek in a stream"));
+    s.Seek(INT64_MAX, NStream::FromEnd);
+    EXPECT_EQ(s.GetPosition(), 10);
+    EXPECT_EQ(s.Read(&byte, 1), 0);
+}
+
 TEST(NStream, StreamToText) {
     ReadOnlyStream s(std::string("a\0b\r\nc\x01\td\xE9", 10), 3);
     NString text;
