@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "core/NFormatter.h"
 #include "core/NNumberText.h"
@@ -105,10 +104,12 @@ NString FormatDegreesText(double turns) {
 }
 
 NString FormatMIDINoteText(int32_t note) {
-    // Notes are 0 or more; the floor division keeps a stray negative number inside the table.
-    int32_t octave = note >= 0 ? note / 12 : -((11 - note) / 12);
-    int32_t index = note - octave * 12;
-    return NString(NoteNames[index]) + Format1(NString("{0}"), static_cast<int64_t>(octave));
+    // Notes are 0 or more; the floor division keeps a stray negative number
+    // inside the table, in 64 bits so that the most negative one cannot overflow.
+    int64_t n = note;
+    int64_t octave = n >= 0 ? n / 12 : -((11 - n) / 12);
+    auto index = static_cast<int32_t>(n - octave * 12);
+    return NString(NoteNames[index]) + Format1(NString("{0}"), octave);
 }
 
 NString FormatNoteText(double hz) {
@@ -186,7 +187,6 @@ bool ScanNumberText(const NString& text, NNumberText& out) {
     char buffer[400];
     int32_t used = 0;
     int32_t digits = 0;
-    bool negativeExponent = false;
     auto take = [&](char16_t c) {
         if (used < static_cast<int32_t>(sizeof(buffer)) - 1) buffer[used++] = static_cast<char>(c);
     };
@@ -203,10 +203,7 @@ bool ScanNumberText(const NString& text, NNumberText& out) {
         if (j + (sign ? 1 : 0) < n && text.CharAt(j + (sign ? 1 : 0)) >= u'0' &&
             text.CharAt(j + (sign ? 1 : 0)) <= u'9') {
             take(u'e');
-            if (sign) {
-                negativeExponent = text.CharAt(j) == u'-';
-                take(text.CharAt(j++));
-            }
+            if (sign) take(text.CharAt(j++));
             while (j < n && text.CharAt(j) >= u'0' && text.CharAt(j) <= u'9') take(text.CharAt(j++));
             i = j;
         }
@@ -216,7 +213,11 @@ bool ScanNumberText(const NString& text, NNumberText& out) {
     double value = 0.0;
     auto [end, error] = std::from_chars(buffer, buffer + used, value);
     if (error == std::errc::result_out_of_range) {
-        value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+        // Too large or too small: the exponent's sign alone does not say which
+        // ("0.000...1" has none, "1000...0e-5" a negative one); the library's
+        // reader weighs digits and exponent together.
+        buffer[used] = 0;
+        value = ToDouble(NString::CopyText(buffer));
     } else if (error != std::errc() || end != buffer + used) {
         return false;
     }

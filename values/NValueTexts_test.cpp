@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -60,7 +61,10 @@ TEST(NValueTexts, MIDINoteNames) {
     struct Case {
         int32_t note;
         const char* text;
-    } cases[] = {{60, "C5"}, {0, "C0"}, {61, "C#5"}, {69, "A5"}, {127, "G10"}, {11, "B0"}, {-1, "B-1"}};
+    } cases[] = {{60, "C5"},  {0, "C0"},   {61, "C#5"}, {69, "A5"},
+                 {127, "G10"}, {11, "B0"},  {-1, "B-1"}, {-13, "B-2"},
+                 // The extremes of the argument's range stay defined.
+                 {INT32_MAX, "G178956970"}, {INT32_MIN, "E-178956971"}};
     for (const Case& c : cases) EXPECT_EQ(Utf8(FormatMIDINoteText(c.note)), c.text) << c.note;
 }
 
@@ -127,6 +131,16 @@ TEST(NValueTexts, ScanNumberText) {
     EXPECT_TRUE(std::isinf(big.number) && big.number < 0);
     ASSERT_TRUE(ScanNumberText(NString("1e-999"), big));
     EXPECT_EQ(big.number, 0.0);
+    // Beyond the range of double, digits and exponent together decide: a
+    // tiny number written without exponent is 0, a long mantissa can outweigh
+    // a negative exponent.
+    std::string tiny = "-0." + std::string(330, '0') + "1";
+    ASSERT_TRUE(ScanNumberText(NString::CopyText(tiny.c_str()), big));
+    EXPECT_EQ(big.number, 0.0);
+    EXPECT_TRUE(std::signbit(big.number));
+    std::string huge = "1" + std::string(330, '0') + "e-5";  // 1e325
+    ASSERT_TRUE(ScanNumberText(NString::CopyText(huge.c_str()), big));
+    EXPECT_TRUE(std::isinf(big.number) && big.number > 0);
 }
 
 TEST(NValueTexts, ScanIntegerTextSaturates) {
