@@ -113,15 +113,17 @@ bool IsOverflow(const char* first, const char* last) {
     return leadingPosition + exponent > 0;
 }
 
-double ParseMagnitude(const char* first, const char* last) {
+// The magnitude of the number at first, or false when no number starts there.
+bool ParseMagnitude(const char* first, const char* last, double& magnitude) {
     // Our sign was taken already; from_chars would accept a second one.
-    if (first == last || *first == '-' || *first == '+') return 0.0;
+    if (first == last || *first == '-' || *first == '+') return false;
     double value = 0.0;
     const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument) return 0.0;
+    if (r.ec == std::errc::invalid_argument) return false;
     if (r.ec == std::errc::result_out_of_range)
-        return IsOverflow(first, last) ? std::numeric_limits<double>::infinity() : 0.0;
-    return value;
+        value = IsOverflow(first, last) ? std::numeric_limits<double>::infinity() : 0.0;
+    magnitude = value;
+    return true;
 }
 
 // A code unit of either text form (8-bit units are sign-extended).
@@ -160,10 +162,11 @@ double ReadDouble(const Unit* units, int32_t n) {
     while (end < n && MayContinueNumber(UnitOf(units[end]))) ++end;
 
     if (end == i) return 0.0;
-    double magnitude;
+    double magnitude = 0.0;
+    bool found;
     if constexpr (std::is_same_v<Unit, char>) {
         // The run is plain ASCII already.
-        magnitude = ParseMagnitude(units + i, units + end);
+        found = ParseMagnitude(units + i, units + end, magnitude);
     } else {
         // Number texts are short; a long run of letters goes to the heap.
         char small[128];
@@ -174,8 +177,10 @@ double ReadDouble(const Unit* units, int32_t n) {
             ascii = large.data();
         }
         for (int32_t k = i; k < end; ++k) ascii[k - i] = static_cast<char>(units[k]);
-        magnitude = ParseMagnitude(ascii, ascii + (end - i));
+        found = ParseMagnitude(ascii, ascii + (end - i), magnitude);
     }
+    // A sign without a number is no number: plain 0, not -0.
+    if (!found) return 0.0;
     return negative ? -magnitude : magnitude;
 }
 

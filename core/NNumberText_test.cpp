@@ -310,6 +310,8 @@ TEST(NNumberText, DoubleParsingFollowsTheClassicConversion) {
     }
     EXPECT_TRUE(std::signbit(ToDouble("-1e-400")));
     EXPECT_TRUE(std::signbit(ToDouble("-0")));
+    // A sign with no number after it is no number: 0, not -0.
+    for (const char* text : {"-", "--5", "-x", " -.", "-+1", "-e5"}) EXPECT_FALSE(std::signbit(ToDouble(text))) << text;
     EXPECT_TRUE(std::isnan(ToDouble("nan")));
     EXPECT_TRUE(std::isnan(ToDouble(" -NaN(123)")));
     // A long run of digits is read whole.
