@@ -60,8 +60,13 @@ int32_t NString::ReferenceCount() const noexcept {
 
 NString::NString(const char16_t* text) : NString() {
     if (text == nullptr) return;
-    size_t n = std::char_traits<char16_t>::length(text);
-    *this = NString(text, CheckedLength(static_cast<int64_t>(n)));
+    // A copy even when empty: only a null pointer gives the shared empty text.
+    const int32_t n = CheckedLength(static_cast<int64_t>(std::char_traits<char16_t>::length(text)));
+    char16_t* p = AllocateBlock(n + 1);
+    std::memcpy(p, text, static_cast<size_t>(n + 1) * sizeof(char16_t));
+    text_ = p;
+    length_ = n;
+    flags_ = 0;
 }
 
 NString::NString(const char16_t* text, int32_t length) : NString() {

@@ -57,7 +57,8 @@ public:
     NString(const char* literal) noexcept {
         InitLiteral(literal != nullptr ? literal : NStringEmptyText);
     }
-    // Private copy of a 0-terminated UTF-16 text; null gives the empty text.
+    // Private copy of a 0-terminated UTF-16 text (an empty text too: a
+    // private empty block); null gives the shared empty text.
     NString(const char16_t* text);
     // Private copy of length code units (no terminator needed in the source);
     // null or length <= 0 gives the empty text.

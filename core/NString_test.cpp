@@ -209,6 +209,13 @@ TEST(NString, ConstructionFromUnitsAndOneCharacter) {
     EXPECT_EQ(Units(one), u"\x263A");
     EXPECT_EQ(Units(NString(u"abcdef", 3)), u"abc");
     EXPECT_TRUE(NString(u"abc", 0).IsLiteral());
+    // A 0-terminated UTF-16 text is always copied, an empty one too; only a
+    // null pointer gives the shared empty text.
+    NString copiedEmpty(u"");
+    EXPECT_FALSE(copiedEmpty.IsLiteral());
+    EXPECT_EQ(copiedEmpty.Length(), 0);
+    EXPECT_EQ(copiedEmpty.BlockCapacity(), 16);
+    EXPECT_TRUE(NString(static_cast<const char16_t*>(nullptr)).IsLiteral());
     NString assigned(u"x");
     assigned = "static";
     EXPECT_TRUE(assigned.IsLiteral());
