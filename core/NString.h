@@ -111,11 +111,16 @@ public:
     // Appends one code unit (0 is stored as a unit and ends the text for
     // readers that stop at the terminator; avoid it).
     NString& Append(char16_t c) {
-        if (HasRoomFor(length_ + 2)) {
+        // The fields are read before the reference count: its acquiring load
+        // would otherwise make the compiler read them again from memory, and
+        // the length's store and reload would chain one append to the next.
+        const int32_t length = length_;
+        char16_t* p = Buffer();
+        if (!IsLiteral() && HasRoomAt(p, length + 2)) {
             // Own block with room: no Reserve round trip.
-            char16_t* p = Buffer();
-            p[length_] = c;
-            p[++length_] = 0;
+            p[length] = c;
+            p[length + 1] = 0;
+            length_ = length + 1;
             return *this;
         }
         return AppendSlow(c);
@@ -253,8 +258,9 @@ private:
         return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(text_)) - HeaderSize);
     }
     void AddReference() const noexcept;
-    // True for an own block (references 1) with room for n units.
-    bool HasRoomFor(int32_t n) const noexcept;
+    // True when the block whose text starts at p (not a literal) is own
+    // (references 1) and has room for n units.
+    static bool HasRoomAt(const char16_t* p, int32_t n) noexcept;
     NString& AppendSlow(char16_t c);
     // Drops this string's reference (nothing for a literal); the fields are left stale.
     void Release() noexcept;
@@ -282,11 +288,10 @@ inline void NString::AddReference() const noexcept {
     std::atomic_ref<int32_t>(Header()->references).fetch_add(1, std::memory_order_relaxed);
 }
 
-inline bool NString::HasRoomFor(int32_t n) const noexcept {
-    if (IsLiteral()) return false;
-    const BlockHeader* h = Header();
+inline bool NString::HasRoomAt(const char16_t* p, int32_t n) noexcept {
+    auto* h = reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(const_cast<char16_t*>(p)) - HeaderSize);
     return static_cast<int64_t>(h->capacity) >= 2 * static_cast<int64_t>(n) + static_cast<int64_t>(HeaderSize) &&
-           std::atomic_ref<int32_t>(const_cast<BlockHeader*>(h)->references).load(std::memory_order_acquire) == 1;
+           std::atomic_ref<int32_t>(h->references).load(std::memory_order_acquire) == 1;
 }
 
 inline void NString::Release() noexcept {
