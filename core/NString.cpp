@@ -337,7 +337,7 @@ NDataBlock* NString::WidenToUTF16Data(const NString& s, bool terminate) {
     auto* out = reinterpret_cast<char16_t*>(block->data);
     if (s.IsLiteral())
         WidenInto(out, static_cast<const char*>(s.text_), s.length_);
-    else
+    else if (s.length_ > 0)  // an empty block has no bytes to copy into
         std::memcpy(out, s.text_, static_cast<size_t>(s.length_) * sizeof(char16_t));
     if (terminate) out[s.length_] = 0;
     return block.Release();

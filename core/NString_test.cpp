@@ -334,6 +334,14 @@ TEST(NString, ToUTF16DataLendsTheOwnBlockAndWidensLiterals) {
     NDataBlockHolder widened(NString("ab").ToUTF16Data(false));
     EXPECT_EQ(widened->flags, 0);
     EXPECT_EQ(Bytes(widened.Get()), std::string("a\0b\0", 4));
+
+    // The copying form of an empty text: an empty block, or one zero unit.
+    for (const NString& empty : {NString(), NString(u'\0'), NString(u"")}) {
+        NDataBlockHolder none(NString::WidenToUTF16Data(empty, false));
+        EXPECT_EQ(none->size, 0);
+        NDataBlockHolder terminated(NString::WidenToUTF16Data(empty, true));
+        EXPECT_EQ(Bytes(terminated.Get()), std::string("\0\0", 2));
+    }
 }
 
 TEST(NDataBlock, ReleaseFreesOnLastHolderAndNeverFreesBorrowedBytes) {
