@@ -342,3 +342,21 @@ NDataBlock* NString::WidenToUTF16Data(const NString& s, bool terminate) {
     if (terminate) out[s.length_] = 0;
     return block.Release();
 }
+
+NString NString::FromWideBuffer(const NDataBlock* buffer) {
+    if (buffer == nullptr || buffer->data == nullptr) return NString();
+    const int32_t limit = buffer->size / 2;
+    const uint8_t* bytes = buffer->data;
+    int32_t n = 0;
+    // The bytes need not be aligned for 16-bit reads.
+    for (char16_t unit; n < limit; ++n) {
+        std::memcpy(&unit, bytes + 2 * static_cast<size_t>(n), sizeof unit);
+        if (unit == 0) break;
+    }
+    NString text;
+    if (n == 0) return text;
+    text.Reserve(n + 1);
+    std::memcpy(text.Buffer(), bytes, static_cast<size_t>(n) * sizeof(char16_t));
+    text.SetLength(n);
+    return text;
+}

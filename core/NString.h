@@ -200,6 +200,10 @@ public:
     // The UTF-16 units (literal bytes sign-extended) copied into an owned
     // block of 2 * (length (+1 with terminator)) bytes.
     static NDataBlock* WidenToUTF16Data(const NString& s, bool terminate);
+    // The text held in a block of UTF-16 units in memory order: at most
+    // size / 2 units (an odd last byte is left out), ending early at a zero
+    // unit. A null block gives the empty text.
+    static NString FromWideBuffer(const NDataBlock* buffer);
 
     // ---- Comparison and hashing -----------------------------------------
     // Every comparison folds accents (a unit from 192 up with an entry in the

@@ -393,3 +393,26 @@ TEST(NStringThreads, SharedBlocksSurviveConcurrentCopiesAndReleases) {
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(shared.ReferenceCount(), 1);
 }
+
+TEST(NString, FromWideBufferStopsAtTheSizeOrAZeroUnit) {
+    struct Case {
+        std::string bytes;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {std::string("a\0b\0c\0", 6), u"abc"},
+        {std::string("a\0b\0c\0", 5), u"ab"},  // an odd last byte is left out
+        {std::string("a\0\0\0b\0", 6), u"a"},
+        {std::string("\x3A\x26\x00\xD8", 4), u"\x263A\xD800"},
+        {std::string("x", 1), u""},
+        {std::string(), u""},
+    };
+    for (const Case& c : cases) {
+        // One byte in front, so that the units are not 2-byte aligned.
+        std::string storage = "-" + c.bytes;
+        NDataBlockHolder block(NDataBlock::Create());
+        block->Borrow(storage.data() + 1, static_cast<int32_t>(c.bytes.size()));
+        EXPECT_EQ(Units(NString::FromWideBuffer(block.Get())), c.expected);
+    }
+    EXPECT_EQ(NString::FromWideBuffer(nullptr).Length(), 0);
+}
