@@ -147,9 +147,10 @@ TEST(NNumberText, IntegersOfEveryDigitCountMatchToChars) {
             EXPECT_EQ(Text(FormatUnsigned(m, b)), digits) << m << " base " << base;
             if (m <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
                 const auto v = static_cast<int64_t>(m);
-                EXPECT_EQ(Text(FormatInteger(-v, b, 24, u'0')),
-                          (v == 0 ? "" : "-") + std::string(digits.size() < 24 ? 24 - digits.size() : 0, '0') + digits)
-                    << m << " base " << base;
+                std::string filled(v == 0 ? 0 : 1, '-');
+                filled.append(digits.size() < 24 ? 24 - digits.size() : 0, '0');
+                filled.append(digits);
+                EXPECT_EQ(Text(FormatInteger(-v, b, 24, u'0')), filled) << m << " base " << base;
             }
         }
     }
