@@ -114,14 +114,16 @@ public:
         // The fields are read before the reference count: its acquiring load
         // would otherwise make the compiler read them again from memory, and
         // the length's store and reload would chain one append to the next.
-        const int32_t length = length_;
-        char16_t* p = Buffer();
-        if (!IsLiteral() && HasRoomAt(p, length + 2)) {
-            // Own block with room: no Reserve round trip.
-            p[length] = c;
-            p[length + 1] = 0;
-            length_ = length + 1;
-            return *this;
+        if (!IsLiteral()) {
+            const int32_t length = length_;
+            char16_t* p = Buffer();
+            if (HasRoomAt(p, length + 2)) {
+                // Own block with room: no Reserve round trip.
+                p[length] = c;
+                p[length + 1] = 0;
+                length_ = length + 1;
+                return *this;
+            }
         }
         return AppendSlow(c);
     }
