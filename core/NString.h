@@ -111,9 +111,9 @@ public:
     // Appends one code unit (0 is stored as a unit and ends the text for
     // readers that stop at the terminator; avoid it).
     NString& Append(char16_t c) {
-        // The fields are read before the reference count: its acquiring load
-        // would otherwise make the compiler read them again from memory, and
-        // the length's store and reload would chain one append to the next.
+        // The fields are read before the reference count: after its acquiring
+        // load the compiler would have to read them again, which puts those
+        // reads on the path of every append.
         if (!IsLiteral()) {
             const int32_t length = length_;
             char16_t* p = Buffer();
