@@ -124,6 +124,12 @@ public:
     // Stores the element last; returns its index.
     int32_t Add(const T& element) { return Emplace(count_, element); }
     int32_t Add(T&& element) { return Emplace(count_, std::move(element)); }
+    // Add, for pointer lists.
+    int32_t AddPointer(T pointer)
+        requires PointerList
+    {
+        return Emplace(count_, pointer);
+    }
 
     // Inserts before index (0..Count(); Count() appends); the elements from
     // index on move up. Another index throws "Index out of range.".

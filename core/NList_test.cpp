@@ -132,7 +132,8 @@ TEST(NList, InsertKeepsOrder) {
 TEST(NList, PointerRemovalDetachesOrDeletes) {
     int live = 0;
     NList<Tracked*> list;
-    for (int i = 0; i < 4; ++i) list.Add(new Tracked(&live));
+    for (int i = 0; i < 3; ++i) list.Add(new Tracked(&live));
+    EXPECT_EQ(list.AddPointer(new Tracked(&live)), 3);
     Tracked* detached = list[0];
     list.RemoveAt(0);  // detached only
     EXPECT_EQ(live, 4);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -23,46 +24,69 @@ uint32_t DigitValue(char16_t c) {
     return 16;
 }
 
-// Digits of magnitude from the least significant one; returns their count.
-template <uint32_t Base>
-int32_t ProduceDigits(uint64_t magnitude, char16_t* digits) {
-    int32_t count = 0;
-    do {
-        digits[count++] = DigitTable[magnitude % Base];
-        magnitude /= Base;
-    } while (magnitude != 0);
-    return count;
-}
+// "00" to "99": base-10 digits are produced two at a time, which halves the
+// chain of dependent divisions.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-NString Compose(uint64_t magnitude, bool negative, uint8_t base, int8_t width, char16_t fill) {
-    const uint32_t b = ClampBase(base);
-    // A 64-bit magnitude has at most 64 digits (base 2).
-    char16_t digits[64];
-    int32_t digitCount = 0;
-    // Constant divisors for the common bases let the compiler avoid division.
-    switch (b) {
+// Writes the digits of magnitude so that they end just before end; returns
+// where they start (at least one digit: 0 gives "0").
+char16_t* WriteDigits(uint64_t magnitude, uint32_t base, char16_t* end) {
+    char16_t* p = end;
+    switch (base) {
         case 10:
-            digitCount = ProduceDigits<10>(magnitude, digits);
+            while (magnitude >= 100) {
+                const uint32_t pair = static_cast<uint32_t>(magnitude % 100);
+                magnitude /= 100;
+                p -= 2;
+                p[0] = static_cast<char16_t>(DigitPairs[2 * pair]);
+                p[1] = static_cast<char16_t>(DigitPairs[2 * pair + 1]);
+            }
+            if (magnitude >= 10) {
+                p -= 2;
+                p[0] = static_cast<char16_t>(DigitPairs[2 * magnitude]);
+                p[1] = static_cast<char16_t>(DigitPairs[2 * magnitude + 1]);
+            } else {
+                *--p = static_cast<char16_t>(u'0' + magnitude);
+            }
             break;
         case 16:
-            digitCount = ProduceDigits<16>(magnitude, digits);
+            do {
+                *--p = DigitTable[magnitude & 15];
+                magnitude >>= 4;
+            } while (magnitude != 0);
             break;
         default:
             do {
-                digits[digitCount++] = DigitTable[magnitude % b];
-                magnitude /= b;
+                *--p = DigitTable[magnitude % base];
+                magnitude /= base;
             } while (magnitude != 0);
     }
+    return p;
+}
+
+NString Compose(uint64_t magnitude, bool negative, uint8_t base, int8_t width, char16_t fill) {
+    // A 64-bit magnitude has at most 64 digits (base 2).
+    char16_t digits[64];
+    char16_t* const end = digits + 64;
+    const char16_t* first = WriteDigits(magnitude, ClampBase(base), end);
+    const int32_t digitCount = static_cast<int32_t>(end - first);
 
     const int32_t wanted = width > NMaxIntegerTextWidth ? NMaxIntegerTextWidth : width;
     const int32_t fillCount = wanted > digitCount ? wanted - digitCount : 0;
+    const int32_t length = (negative ? 1 : 0) + fillCount + digitCount;
 
-    char16_t text[1 + NMaxIntegerTextWidth + 64];
-    int32_t n = 0;
-    if (negative) text[n++] = u'-';
-    for (int32_t i = 0; i < fillCount; ++i) text[n++] = fill;
-    while (digitCount > 0) text[n++] = digits[--digitCount];
-    return NString(text, n);
+    // Written straight into the new string's block.
+    NString text;
+    text.Reserve(length + 1);
+    char16_t* out = text.Buffer();
+    if (negative) *out++ = u'-';
+    for (int32_t i = 0; i < fillCount; ++i) *out++ = fill;
+    std::memcpy(out, first, static_cast<size_t>(digitCount) * sizeof(char16_t));
+    text.SetLength(length);
+    return text;
 }
 
 bool IsClassicSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
@@ -113,15 +137,17 @@ bool IsOverflow(const char* first, const char* last) {
     return leadingPosition + exponent > 0;
 }
 
-double ParseMagnitude(const char* first, const char* last) {
+// The magnitude of the number at first, or false when no number starts there.
+bool ParseMagnitude(const char* first, const char* last, double& magnitude) {
     // Our sign was taken already; from_chars would accept a second one.
-    if (first == last || *first == '-' || *first == '+') return 0.0;
+    if (first == last || *first == '-' || *first == '+') return false;
     double value = 0.0;
     const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument) return 0.0;
+    if (r.ec == std::errc::invalid_argument) return false;
     if (r.ec == std::errc::result_out_of_range)
-        return IsOverflow(first, last) ? std::numeric_limits<double>::infinity() : 0.0;
-    return value;
+        value = IsOverflow(first, last) ? std::numeric_limits<double>::infinity() : 0.0;
+    magnitude = value;
+    return true;
 }
 
 // A code unit of either text form (8-bit units are sign-extended).
@@ -160,10 +186,11 @@ double ReadDouble(const Unit* units, int32_t n) {
     while (end < n && MayContinueNumber(UnitOf(units[end]))) ++end;
 
     if (end == i) return 0.0;
-    double magnitude;
+    double magnitude = 0.0;
+    bool found;
     if constexpr (std::is_same_v<Unit, char>) {
         // The run is plain ASCII already.
-        magnitude = ParseMagnitude(units + i, units + end);
+        found = ParseMagnitude(units + i, units + end, magnitude);
     } else {
         // Number texts are short; a long run of letters goes to the heap.
         char small[128];
@@ -174,8 +201,10 @@ double ReadDouble(const Unit* units, int32_t n) {
             ascii = large.data();
         }
         for (int32_t k = i; k < end; ++k) ascii[k - i] = static_cast<char>(units[k]);
-        magnitude = ParseMagnitude(ascii, ascii + (end - i));
+        found = ParseMagnitude(ascii, ascii + (end - i), magnitude);
     }
+    // A sign without a number is no number: plain 0, not -0.
+    if (!found) return 0.0;
     return negative ? -magnitude : magnitude;
 }
 
@@ -212,10 +241,13 @@ NString FormatDouble(double value, uint8_t decimals) {
     else
         r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, decimals > 99 ? 99 : decimals);
     if (r.ec != std::errc()) return NString();
-    char16_t wide[sizeof text];
     const int32_t n = static_cast<int32_t>(r.ptr - text);
-    for (int32_t i = 0; i < n; ++i) wide[i] = static_cast<char16_t>(text[i]);
-    return NString(wide, n);
+    NString result;
+    result.Reserve(n + 1);
+    char16_t* out = result.Buffer();
+    for (int32_t i = 0; i < n; ++i) out[i] = static_cast<char16_t>(text[i]);
+    result.SetLength(n);
+    return result;
 }
 
 NString& FromDouble(NString& result, double value, uint8_t decimals) {

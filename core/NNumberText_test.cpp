@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/NDateTime.h"
 #include "core/NException.h"
@@ -122,6 +124,35 @@ TEST(NNumberText, IntegersInEveryBaseMatchAnIndependentConversion) {
         EXPECT_EQ(static_cast<uint64_t>(ToInteger(UInt64Max[base - 2], base)), std::numeric_limits<uint64_t>::max());
         EXPECT_EQ(Text(FormatInteger(0, base)), "0");
         EXPECT_EQ(Text(FormatUnsigned(0, base)), "0");
+    }
+}
+
+TEST(NNumberText, IntegersOfEveryDigitCountMatchToChars) {
+    // Every digit count from 1 to 20 with the values at its edges and random
+    // ones between, against the standard conversion.
+    std::mt19937_64 random(11);
+    std::vector<uint64_t> magnitudes{0, 1, 9, 10, 99, 100, 101, 999, 1000, std::numeric_limits<uint64_t>::max()};
+    for (uint64_t power = 10; power <= 1000000000000000000ull; power *= 10) {
+        magnitudes.insert(magnitudes.end(), {power - 1, power, power + 1, power * 9 + power - 1});
+        for (int i = 0; i < 20; ++i) magnitudes.push_back(power + random() % (power * 9));
+    }
+    for (int i = 0; i < 200; ++i) magnitudes.push_back(random() >> (random() % 64));
+    for (const uint64_t m : magnitudes) {
+        for (const int base : {10, 16, 8, 2, 7}) {
+            char expected[80];
+            const auto r = std::to_chars(expected, expected + sizeof expected, m, base);
+            std::string digits(expected, r.ptr);
+            for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const auto b = static_cast<uint8_t>(base);
+            EXPECT_EQ(Text(FormatUnsigned(m, b)), digits) << m << " base " << base;
+            if (m <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+                const auto v = static_cast<int64_t>(m);
+                std::string filled(v == 0 ? 0 : 1, '-');
+                filled.append(digits.size() < 24 ? 24 - digits.size() : 0, '0');
+                filled.append(digits);
+                EXPECT_EQ(Text(FormatInteger(-v, b, 24, u'0')), filled) << m << " base " << base;
+            }
+        }
     }
 }
 
@@ -310,6 +341,8 @@ TEST(NNumberText, DoubleParsingFollowsTheClassicConversion) {
     }
     EXPECT_TRUE(std::signbit(ToDouble("-1e-400")));
     EXPECT_TRUE(std::signbit(ToDouble("-0")));
+    // A sign with no number after it is no number: 0, not -0.
+    for (const char* text : {"-", "--5", "-x", " -.", "-+1", "-e5"}) EXPECT_FALSE(std::signbit(ToDouble(text))) << text;
     EXPECT_TRUE(std::isnan(ToDouble("nan")));
     EXPECT_TRUE(std::isnan(ToDouble(" -NaN(123)")));
     // A long run of digits is read whole.

@@ -60,8 +60,13 @@ int32_t NString::ReferenceCount() const noexcept {
 
 NString::NString(const char16_t* text) : NString() {
     if (text == nullptr) return;
-    size_t n = std::char_traits<char16_t>::length(text);
-    *this = NString(text, CheckedLength(static_cast<int64_t>(n)));
+    // A copy even when empty: only a null pointer gives the shared empty text.
+    const int32_t n = CheckedLength(static_cast<int64_t>(std::char_traits<char16_t>::length(text)));
+    char16_t* p = AllocateBlock(n + 1);
+    std::memcpy(p, text, static_cast<size_t>(n + 1) * sizeof(char16_t));
+    text_ = p;
+    length_ = n;
+    flags_ = 0;
 }
 
 NString::NString(const char16_t* text, int32_t length) : NString() {
@@ -350,8 +355,26 @@ NDataBlock* NString::WidenToUTF16Data(const NString& s, bool terminate) {
     auto* out = reinterpret_cast<char16_t*>(block->data);
     if (s.IsLiteral())
         WidenInto(out, static_cast<const char*>(s.text_), s.length_);
-    else
+    else if (s.length_ > 0)  // an empty block has no bytes to copy into
         std::memcpy(out, s.text_, static_cast<size_t>(s.length_) * sizeof(char16_t));
     if (terminate) out[s.length_] = 0;
     return block.Release();
+}
+
+NString NString::FromWideBuffer(const NDataBlock* buffer) {
+    if (buffer == nullptr || buffer->data == nullptr) return NString();
+    const int32_t limit = buffer->size / 2;
+    const uint8_t* bytes = buffer->data;
+    int32_t n = 0;
+    // The bytes need not be aligned for 16-bit reads.
+    for (char16_t unit; n < limit; ++n) {
+        std::memcpy(&unit, bytes + 2 * static_cast<size_t>(n), sizeof unit);
+        if (unit == 0) break;
+    }
+    NString text;
+    if (n == 0) return text;
+    text.Reserve(n + 1);
+    std::memcpy(text.Buffer(), bytes, static_cast<size_t>(n) * sizeof(char16_t));
+    text.SetLength(n);
+    return text;
 }

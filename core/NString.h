@@ -57,7 +57,8 @@ public:
     NString(const char* literal) noexcept {
         InitLiteral(literal != nullptr ? literal : NStringEmptyText);
     }
-    // Private copy of a 0-terminated UTF-16 text; null gives the empty text.
+    // Private copy of a 0-terminated UTF-16 text (an empty text too: a
+    // private empty block); null gives the shared empty text.
     NString(const char16_t* text);
     // Private copy of length code units (no terminator needed in the source);
     // null or length <= 0 gives the empty text.
@@ -110,12 +111,19 @@ public:
     // Appends one code unit (0 is stored as a unit and ends the text for
     // readers that stop at the terminator; avoid it).
     NString& Append(char16_t c) {
-        if (HasRoomFor(length_ + 2)) {
-            // Own block with room: no Reserve round trip.
+        // The fields are read before the reference count: after its acquiring
+        // load the compiler would have to read them again, which puts those
+        // reads on the path of every append.
+        if (!IsLiteral()) {
+            const int32_t length = length_;
             char16_t* p = Buffer();
-            p[length_] = c;
-            p[++length_] = 0;
-            return *this;
+            if (HasRoomAt(p, length + 2)) {
+                // Own block with room: no Reserve round trip.
+                p[length] = c;
+                p[length + 1] = 0;
+                length_ = length + 1;
+                return *this;
+            }
         }
         return AppendSlow(c);
     }
@@ -194,6 +202,10 @@ public:
     // The UTF-16 units (literal bytes sign-extended) copied into an owned
     // block of 2 * (length (+1 with terminator)) bytes.
     static NDataBlock* WidenToUTF16Data(const NString& s, bool terminate);
+    // The text held in a block of UTF-16 units in memory order: at most
+    // size / 2 units (an odd last byte is left out), ending early at a zero
+    // unit. A null block gives the empty text.
+    static NString FromWideBuffer(const NDataBlock* buffer);
 
     // ---- Comparison and hashing -----------------------------------------
     // Every comparison folds accents (a unit from 192 up with an entry in the
@@ -252,8 +264,9 @@ private:
         return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(text_)) - HeaderSize);
     }
     void AddReference() const noexcept;
-    // True for an own block (references 1) with room for n units.
-    bool HasRoomFor(int32_t n) const noexcept;
+    // True when the block whose text starts at p (not a literal) is own
+    // (references 1) and has room for n units.
+    static bool HasRoomAt(const char16_t* p, int32_t n) noexcept;
     NString& AppendSlow(char16_t c);
     // Drops this string's reference (nothing for a literal); the fields are left stale.
     void Release() noexcept;
@@ -281,11 +294,10 @@ inline void NString::AddReference() const noexcept {
     std::atomic_ref<int32_t>(Header()->references).fetch_add(1, std::memory_order_relaxed);
 }
 
-inline bool NString::HasRoomFor(int32_t n) const noexcept {
-    if (IsLiteral()) return false;
-    const BlockHeader* h = Header();
+inline bool NString::HasRoomAt(const char16_t* p, int32_t n) noexcept {
+    auto* h = reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(const_cast<char16_t*>(p)) - HeaderSize);
     return static_cast<int64_t>(h->capacity) >= 2 * static_cast<int64_t>(n) + static_cast<int64_t>(HeaderSize) &&
-           std::atomic_ref<int32_t>(const_cast<BlockHeader*>(h)->references).load(std::memory_order_acquire) == 1;
+           std::atomic_ref<int32_t>(h->references).load(std::memory_order_acquire) == 1;
 }
 
 inline void NString::Release() noexcept {

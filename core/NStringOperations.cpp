@@ -47,12 +47,14 @@ int32_t FindLastChar(const NString& text, char16_t c, int32_t start) {
     return -1;
 }
 
-int32_t FindNoCase(const NString& text, const NString& needle, int32_t start) {
+namespace {
+
+// FindNoCase with the needle already in lower case (a private 16-bit text), so
+// that loops over many occurrences turn it to lower case once.
+int32_t FindLowered(const NString& text, const NString& lower, int32_t start) {
     const int32_t length = text.Length();
     if (start > length) return -1;
     if (start < 0) start = 0;
-    NString lower;
-    MakeLowerCaseCopy(needle, lower);
     const int32_t needleLength = lower.Length();
     if (needleLength == 0) return -1;
     const char16_t* n = lower.Text16();
@@ -62,6 +64,15 @@ int32_t FindNoCase(const NString& text, const NString& needle, int32_t start) {
         if (k == needleLength) return i;
     }
     return -1;
+}
+
+}  // namespace
+
+int32_t FindNoCase(const NString& text, const NString& needle, int32_t start) {
+    if (start > text.Length()) return -1;
+    NString lower;
+    MakeLowerCaseCopy(needle, lower);
+    return FindLowered(text, lower, start);
 }
 
 void Remove(NString& text, int32_t index, int32_t count) {
@@ -106,7 +117,9 @@ int32_t ReplaceNoCase(NString& text, const NString& needle, const NString& repla
     int32_t count = 0;
     NString result;
     int32_t copied = 0;
-    for (int32_t found = FindNoCase(text, needle, 0); found >= 0; found = FindNoCase(text, needle, copied)) {
+    NString lower;
+    MakeLowerCaseCopy(needle, lower);
+    for (int32_t found = FindLowered(text, lower, 0); found >= 0; found = FindLowered(text, lower, copied)) {
         if (count == 0) result.Reserve(length + 1);
         AppendRange(result, text, copied, found);
         AppendRange(result, replacement, 0, replacement.Length());
@@ -170,8 +183,10 @@ void SplitByText(const NString& text, const NString& separator, NStringList& lis
         return;
     }
     int32_t start = 0;
+    NString lower;
+    MakeLowerCaseCopy(separator, lower);
     for (;;) {
-        const int32_t found = FindNoCase(text, separator, start);
+        const int32_t found = FindLowered(text, lower, start);
         if (found < 0) {
             if (start < length) list.Add(text.Mid(start, length - start));
             return;

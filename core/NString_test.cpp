@@ -209,6 +209,13 @@ TEST(NString, ConstructionFromUnitsAndOneCharacter) {
     EXPECT_EQ(Units(one), u"\x263A");
     EXPECT_EQ(Units(NString(u"abcdef", 3)), u"abc");
     EXPECT_TRUE(NString(u"abc", 0).IsLiteral());
+    // A 0-terminated UTF-16 text is always copied, an empty one too; only a
+    // null pointer gives the shared empty text.
+    NString copiedEmpty(u"");
+    EXPECT_FALSE(copiedEmpty.IsLiteral());
+    EXPECT_EQ(copiedEmpty.Length(), 0);
+    EXPECT_EQ(copiedEmpty.BlockCapacity(), 16);
+    EXPECT_TRUE(NString(static_cast<const char16_t*>(nullptr)).IsLiteral());
     NString assigned(u"x");
     assigned = "static";
     EXPECT_TRUE(assigned.IsLiteral());
@@ -327,6 +334,14 @@ TEST(NString, ToUTF16DataLendsTheOwnBlockAndWidensLiterals) {
     NDataBlockHolder widened(NString("ab").ToUTF16Data(false));
     EXPECT_EQ(widened->flags, 0);
     EXPECT_EQ(Bytes(widened.Get()), std::string("a\0b\0", 4));
+
+    // The copying form of an empty text: an empty block, or one zero unit.
+    for (const NString& empty : {NString(), NString(u'\0'), NString(u"")}) {
+        NDataBlockHolder none(NString::WidenToUTF16Data(empty, false));
+        EXPECT_EQ(none->size, 0);
+        NDataBlockHolder terminated(NString::WidenToUTF16Data(empty, true));
+        EXPECT_EQ(Bytes(terminated.Get()), std::string("\0\0", 2));
+    }
 }
 
 TEST(NDataBlock, ReleaseFreesOnLastHolderAndNeverFreesBorrowedBytes) {
@@ -377,4 +392,27 @@ TEST(NStringThreads, SharedBlocksSurviveConcurrentCopiesAndReleases) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(shared.ReferenceCount(), 1);
+}
+
+TEST(NString, FromWideBufferStopsAtTheSizeOrAZeroUnit) {
+    struct Case {
+        std::string bytes;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {std::string("a\0b\0c\0", 6), u"abc"},
+        {std::string("a\0b\0c\0", 5), u"ab"},  // an odd last byte is left out
+        {std::string("a\0\0\0b\0", 6), u"a"},
+        {std::string("\x3A\x26\x00\xD8", 4), u"\x263A\xD800"},
+        {std::string("x", 1), u""},
+        {std::string(), u""},
+    };
+    for (const Case& c : cases) {
+        // One byte in front, so that the units are not 2-byte aligned.
+        std::string storage = "-" + c.bytes;
+        NDataBlockHolder block(NDataBlock::Create());
+        block->Borrow(storage.data() + 1, static_cast<int32_t>(c.bytes.size()));
+        EXPECT_EQ(Units(NString::FromWideBuffer(block.Get())), c.expected);
+    }
+    EXPECT_EQ(NString::FromWideBuffer(nullptr).Length(), 0);
 }

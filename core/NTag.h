@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/NObject.h"
+#include "core/NString.h"
 
 class NTag {
 public:
@@ -45,4 +46,11 @@ public:
 private:
     int32_t kind_ = Empty;
     void* payload_ = nullptr;
+};
+
+// A text with a tag: destroying it deletes the tag's object when the tag owns
+// one, then releases the text.
+struct NTaggedString {
+    NString text;
+    NTag tag;
 };

@@ -62,3 +62,19 @@ TEST(NOwnerPointer, ResetDeletesOnlyWhenOwning) {
     }
     EXPECT_EQ(live, 1);
 }
+
+TEST(NTaggedString, DestroyingDeletesAnOwnedObjectAndReleasesTheText) {
+    int live = 0;
+    Counted outside(&live);
+    const NString text(u"shared");
+    {
+        NTaggedString owning{text, {}};
+        owning.tag.SetOwned(new Counted(&live));
+        NTaggedString referring{text, {}};
+        referring.tag.SetNotOwned(&outside);
+        EXPECT_EQ(live, 2);
+        EXPECT_EQ(text.ReferenceCount(), 3);
+    }
+    EXPECT_EQ(live, 1);  // only the owned object went
+    EXPECT_EQ(text.ReferenceCount(), 1);
+}
