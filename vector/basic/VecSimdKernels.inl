@@ -42,6 +42,20 @@ inline void Store2(void* p, __m128i v) {
   std::memcpy(p, &w, 2);
 }
 
+// Single floats and doubles at any address: the scalar forms of the intrinsics dereference a typed
+// pointer, which needs the element's alignment.
+inline __m128 LoadF32(const void* p) {
+  float f;
+  std::memcpy(&f, p, 4);
+  return _mm_set_ss(f);
+}
+inline void StoreF32(void* p, __m128 v) {
+  const float f = _mm_cvtss_f32(v);
+  std::memcpy(p, &f, 4);
+}
+inline __m128d LoadF64(const void* p) { return _mm_castsi128_pd(Load8(p)); }
+inline void StoreF64(void* p, __m128d v) { Store8(p, _mm_castpd_si128(v)); }
+
 inline __m128 Bits(uint32_t b) { return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(b))); }
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) {  // mask ? a : b
   return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
@@ -636,7 +650,7 @@ inline void MagnitudeBlock8(const float* src, float* out) {
 void MagnitudeCF32(const float* src, float* dst, int32_t len) {
   // Head: single elements until the destination is 16-byte aligned (judged by address bits 2 and 3).
   while (len > 0 && (Addr(dst) & 0xC) != 0) {
-    const __m128 re = _mm_load_ss(src), im = _mm_load_ss(src + 1);
+    const __m128 re = LoadF32(src), im = LoadF32(src + 1);
     const __m128 x = _mm_add_ss(_mm_mul_ss(re, re), _mm_mul_ss(im, im));
     const float xs = _mm_cvtss_f32(x);
     __m128 m;
@@ -647,7 +661,7 @@ void MagnitudeCF32(const float* src, float* dst, int32_t len) {
     } else {
       m = EstimateSqrtCF32Scalar(x);
     }
-    _mm_store_ss(dst, m);
+    StoreF32(dst, m);
     src += 2;
     dst += 1;
     len -= 1;
@@ -705,14 +719,14 @@ void MagnitudeCF64(const double* src, double* dst, int32_t len) {
   }
   if (i < len) {
     const __m128d a = _mm_loadu_pd(src + 2 * i);
-    _mm_store_sd(dst + i, MagnitudeF64(a, _mm_unpackhi_pd(a, a)));
+    StoreF64(dst + i, MagnitudeF64(a, _mm_unpackhi_pd(a, a)));
   }
 }
 
 void MagnitudeSplitF64(const double* re, const double* im, double* dst, int32_t len) {
   int64_t i = 0;
   for (; i + 2 <= len; i += 2) _mm_storeu_pd(dst + i, MagnitudeF64(_mm_loadu_pd(re + i), _mm_loadu_pd(im + i)));
-  if (i < len) _mm_store_sd(dst + i, MagnitudeF64(_mm_load_sd(re + i), _mm_load_sd(im + i)));
+  if (i < len) StoreF64(dst + i, MagnitudeF64(LoadF64(re + i), LoadF64(im + i)));
 }
 
 // re² + im² of four interleaved 16-bit pairs as exact 32-bit integers; (-32768, -32768) wraps to the
