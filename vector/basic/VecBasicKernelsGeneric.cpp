@@ -12,54 +12,54 @@ void MoveF32(const float* src, float* dst, int32_t len) {
 }
 
 void AddF32(const float* a, const float* b, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = a[i] + b[i];
+  for (int64_t i = 0; i < n; ++i) d[i] = a[i] + b[i];
 }
 void SubF32(const float* a, const float* b, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = b[i] - a[i];
+  for (int64_t i = 0; i < n; ++i) d[i] = b[i] - a[i];
 }
 void AddConstF32(const float* s, float v, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = s[i] + v;
+  for (int64_t i = 0; i < n; ++i) d[i] = s[i] + v;
 }
 void AddConstF64(const double* s, double v, double* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = s[i] + v;
+  for (int64_t i = 0; i < n; ++i) d[i] = s[i] + v;
 }
 void AddProductF32(const float* a, const float* b, float* acc, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) acc[i] = acc[i] + a[i] * b[i];
+  for (int64_t i = 0; i < n; ++i) acc[i] = acc[i] + a[i] * b[i];
 }
 void MulComplexCF32(const float* a, const float* b, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     const float ar = a[2 * i], ai = a[2 * i + 1], br = b[2 * i], bi = b[2 * i + 1];
     d[2 * i] = ar * br - ai * bi;
     d[2 * i + 1] = ar * bi + ai * br;
   }
 }
 void SqrF32(const float* s, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = s[i] * s[i];
+  for (int64_t i = 0; i < n; ++i) d[i] = s[i] * s[i];
 }
 void AbsF32(const float* s, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = std::fabs(s[i]);
+  for (int64_t i = 0; i < n; ++i) d[i] = std::fabs(s[i]);
 }
 void ConvertS16ToF32(const int16_t* s, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i]);
+  for (int64_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i]);
 }
 void ConvertS32ToF32(const int32_t* s, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i]);
+  for (int64_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i]);
 }
 void ConvertF32ToF64(const float* s, double* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = static_cast<double>(s[i]);
+  for (int64_t i = 0; i < n; ++i) d[i] = static_cast<double>(s[i]);
 }
 void ConvertF64ToF32(const double* s, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i]);
+  for (int64_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i]);
 }
 
 float MaxF32(const float* s, int32_t n) {
   float m = s[0];
-  for (int32_t i = 1; i < n; ++i) m = (s[i] > m) ? s[i] : m;
+  for (int64_t i = 1; i < n; ++i) m = (s[i] > m) ? s[i] : m;
   return m;
 }
 float MaxIndexF32(const float* s, int32_t n, int32_t* index) {
   int32_t at = 0;
-  for (int32_t i = 1; i < n; ++i) {
+  for (int64_t i = 1; i < n; ++i) {
     if (s[i] > s[at]) at = i;
   }
   *index = at;
@@ -67,7 +67,7 @@ float MaxIndexF32(const float* s, int32_t n, int32_t* index) {
 }
 void MinMaxF32(const float* s, int32_t n, float* mn, float* mx) {
   float lo = s[0], hi = s[0];
-  for (int32_t i = 1; i < n; ++i) {
+  for (int64_t i = 1; i < n; ++i) {
     lo = (s[i] < lo) ? s[i] : lo;
     hi = (s[i] > hi) ? s[i] : hi;
   }
@@ -76,26 +76,26 @@ void MinMaxF32(const float* s, int32_t n, float* mn, float* mx) {
 }
 float DotProductF32(const float* a, const float* b, int32_t n) {
   float sum = 0.0f;
-  for (int32_t i = 0; i < n; ++i) sum = sum + a[i] * b[i];
+  for (int64_t i = 0; i < n; ++i) sum = sum + a[i] * b[i];
   return sum;
 }
 
 float Magnitude(double re, double im) { return static_cast<float>(std::sqrt(re * re + im * im)); }
 
 void MagnitudeCF32(const float* s, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = Magnitude(s[2 * i], s[2 * i + 1]);
+  for (int64_t i = 0; i < n; ++i) d[i] = Magnitude(s[2 * i], s[2 * i + 1]);
 }
 void MagnitudeSplitF32(const float* re, const float* im, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = Magnitude(re[i], im[i]);
+  for (int64_t i = 0; i < n; ++i) d[i] = Magnitude(re[i], im[i]);
 }
 void MagnitudeCF64(const double* s, double* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = std::sqrt(s[2 * i] * s[2 * i] + s[2 * i + 1] * s[2 * i + 1]);
+  for (int64_t i = 0; i < n; ++i) d[i] = std::sqrt(s[2 * i] * s[2 * i] + s[2 * i + 1] * s[2 * i + 1]);
 }
 void MagnitudeSplitF64(const double* re, const double* im, double* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]);
+  for (int64_t i = 0; i < n; ++i) d[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]);
 }
 void MagnitudeCS16ToF32(const int16_t* s, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = Magnitude(s[2 * i], s[2 * i + 1]);
+  for (int64_t i = 0; i < n; ++i) d[i] = Magnitude(s[2 * i], s[2 * i + 1]);
 }
 
 // floor(sqrt(q)) for q < 2^63, exact.
@@ -129,10 +129,10 @@ int16_t ScaledMagnitude16(int32_t re, int32_t im, int32_t s) {
 }
 
 void MagnitudeScaledCS16(const int16_t* s, int16_t* d, int32_t n, int32_t sf) {
-  for (int32_t i = 0; i < n; ++i) d[i] = ScaledMagnitude16(s[2 * i], s[2 * i + 1], sf);
+  for (int64_t i = 0; i < n; ++i) d[i] = ScaledMagnitude16(s[2 * i], s[2 * i + 1], sf);
 }
 void MagnitudeSplitScaledS16(const int16_t* re, const int16_t* im, int16_t* d, int32_t n, int32_t sf) {
-  for (int32_t i = 0; i < n; ++i) d[i] = ScaledMagnitude16(re[i], im[i], sf);
+  for (int64_t i = 0; i < n; ++i) d[i] = ScaledMagnitude16(re[i], im[i], sf);
 }
 
 // 2^-s, exact; scale factors beyond the double range are clamped where the result no longer changes.
@@ -154,7 +154,7 @@ int32_t RoundHalfEven(double v) {
 
 void MagnitudeScaledCS32(const int32_t* s, int32_t* d, int32_t n, int32_t sf) {
   const double p = PowerOfTwo(sf);
-  for (int32_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     const double re = s[2 * i], im = s[2 * i + 1];
     double v = std::sqrt(re * re + im * im) * p;
     if (v > 2147483647.0) v = 2147483647.0;
@@ -163,7 +163,7 @@ void MagnitudeScaledCS32(const int32_t* s, int32_t* d, int32_t n, int32_t sf) {
 }
 
 void PhaseCF32(const float* s, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     d[i] = static_cast<float>(std::atan2(static_cast<double>(s[2 * i + 1]), static_cast<double>(s[2 * i])));
   }
 }
@@ -175,11 +175,11 @@ void PhaseSplitF32(const float* re, const float* im, float* d, int64_t n) {
 
 template <class T>
 void Reverse(const T* s, T* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) std::memcpy(&d[n - 1 - i], &s[i], sizeof(T));
+  for (int64_t i = 0; i < n; ++i) std::memcpy(&d[n - 1 - i], &s[i], sizeof(T));
 }
 template <class T>
 void ReverseInPlace(T* v, int32_t n) {
-  for (int32_t i = 0; i < n / 2; ++i) {
+  for (int64_t i = 0; i < n / 2; ++i) {
     T a, b;
     std::memcpy(&a, &v[i], sizeof(T));
     std::memcpy(&b, &v[n - 1 - i], sizeof(T));
@@ -197,7 +197,7 @@ void VecCopyF32Kernel_Generic(const void* src, void* dst, int64_t bytes) {
 void* VecZeroU8Kernel_Generic(void* dst, int64_t bytes) { return std::memset(dst, 0, static_cast<size_t>(bytes)); }
 
 float* VecSetF32Kernel_Generic(uint32_t pattern, float* dst, int32_t len) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= len; i += 4) {
     std::memcpy(dst + i, &pattern, 4);
     std::memcpy(dst + i + 1, &pattern, 4);
@@ -209,7 +209,7 @@ float* VecSetF32Kernel_Generic(uint32_t pattern, float* dst, int32_t len) {
 }
 
 double* VecSetF64Kernel_Generic(uint64_t pattern, double* dst, int32_t len) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= len; i += 4) {
     std::memcpy(dst + i, &pattern, 8);
     std::memcpy(dst + i + 1, &pattern, 8);
@@ -221,10 +221,10 @@ double* VecSetF64Kernel_Generic(uint64_t pattern, double* dst, int32_t len) {
 }
 
 void VecMulConstF32Kernel_Generic(const float* s, float v, float* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = s[i] * v;
+  for (int64_t i = 0; i < n; ++i) d[i] = s[i] * v;
 }
 void VecMulConstF64Kernel_Generic(const double* s, double v, double* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) d[i] = s[i] * v;
+  for (int64_t i = 0; i < n; ++i) d[i] = s[i] * v;
 }
 
 void VecMagnitudeCF32Kernel_Generic(const float* src, float* dst, int32_t len) { MagnitudeCF32(src, dst, len); }

@@ -156,6 +156,27 @@ TEST_P(VecMagnitudeTest, HeadAndTailWriteOnlyTheirElements) {
   }
 }
 
+TEST_P(VecMagnitudeTest, SimdKernelsTakeVectorsOffTheirElementAlignment) {
+  // Destinations that are not even 4-byte aligned get head elements stored one by one (bits 2 and 3
+  // of the address decide) and unaligned blocks; sources may lie anywhere.
+  if (Path() == VecPathGeneric) GTEST_SKIP() << "the Generic path takes float-aligned vectors";
+  for (size_t offset : {1, 2, 5, 7, 10, 15}) {
+    for (int32_t n : {1, 3, 9, 20}) {
+      const std::vector<float> values = RandomPairs(n, 5);
+      GuardedBuffer src(8 * static_cast<size_t>(n), (offset * 3) % 16), dst(4 * static_cast<size_t>(n), offset);
+      std::memcpy(src.data(), values.data(), 8 * static_cast<size_t>(n));
+      ASSERT_EQ(VecMagnitudeCF32(src.as<float>(), dst.as<float>(), n), VecOk);
+      for (int32_t i = 0; i < n; ++i) {
+        float got;
+        std::memcpy(&got, dst.data() + 4 * i, 4);
+        ASSERT_TRUE(Near(TrueMagnitude(values[2 * i], values[2 * i + 1]), got, kEstimateError))
+            << "n " << n << " at " << offset << ", element " << i;
+      }
+      ASSERT_TRUE(dst.GuardsIntact()) << n << " at " << offset;
+    }
+  }
+}
+
 VEC_INSTANTIATE_PATHS(VecMagnitudeTest);
 
 // ---------------------------------------------------------------------------------------------------
@@ -202,6 +223,29 @@ TEST_P(VecMagnitudeFormsTest, DoubleFormsAreExact) {
     }
     EXPECT_EQ(a[n], -1.0);
     EXPECT_EQ(b[n], -1.0);
+  }
+}
+
+TEST_P(VecMagnitudeFormsTest, SimdDoubleFormsTakeVectorsOffTheirElementAlignment) {
+  if (Path() == VecPathGeneric) GTEST_SKIP() << "the Generic path takes double-aligned vectors";
+  const double pairs[6] = {3, 4, -5, 12, 1e-3, 7e5}, re[3] = {3, -5, 1e-3}, im[3] = {4, 12, 7e5};
+  for (size_t offset : {4, 12}) {
+    GuardedBuffer src(sizeof pairs, offset), srcRe(sizeof re, offset), srcIm(sizeof im, 0), a(24, offset),
+        b(24, offset);
+    std::memcpy(src.data(), pairs, sizeof pairs);
+    std::memcpy(srcRe.data(), re, sizeof re);
+    std::memcpy(srcIm.data(), im, sizeof im);
+    K().cf64(src.as<double>(), a.as<double>(), 3);
+    K().splitF64(srcRe.as<double>(), srcIm.as<double>(), b.as<double>(), 3);
+    for (int i = 0; i < 3; ++i) {
+      double x, y;
+      std::memcpy(&x, a.data() + 8 * i, 8);
+      std::memcpy(&y, b.data() + 8 * i, 8);
+      EXPECT_EQ(x, std::sqrt(re[i] * re[i] + im[i] * im[i])) << offset << " " << i;
+      EXPECT_EQ(y, x) << offset << " " << i;
+    }
+    EXPECT_TRUE(a.GuardsIntact());
+    EXPECT_TRUE(b.GuardsIntact());
   }
 }
 

@@ -42,6 +42,20 @@ inline void Store2(void* p, __m128i v) {
   std::memcpy(p, &w, 2);
 }
 
+// Single floats and doubles at any address: the scalar forms of the intrinsics dereference a typed
+// pointer, which needs the element's alignment.
+inline __m128 LoadF32(const void* p) {
+  float f;
+  std::memcpy(&f, p, 4);
+  return _mm_set_ss(f);
+}
+inline void StoreF32(void* p, __m128 v) {
+  const float f = _mm_cvtss_f32(v);
+  std::memcpy(p, &f, 4);
+}
+inline __m128d LoadF64(const void* p) { return _mm_castsi128_pd(Load8(p)); }
+inline void StoreF64(void* p, __m128d v) { Store8(p, _mm_castpd_si128(v)); }
+
 inline __m128 Bits(uint32_t b) { return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(b))); }
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) {  // mask ? a : b
   return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
@@ -171,7 +185,7 @@ void MoveF32(const float* s, float* d, int32_t n) {
     return;
   }
   if (d < s) {
-    int32_t i = 0;
+    int64_t i = 0;
     for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, _mm_loadu_ps(s + i));
     for (; i < n; ++i) d[i] = s[i];
   } else {
@@ -332,7 +346,7 @@ void* Fill(const void* value, void* dst, int32_t count) {
 
 template <class Op>
 inline void Map1(const float* s, float* d, int32_t n, Op op) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m128 a = _mm_loadu_ps(s + i), b = _mm_loadu_ps(s + i + 4), c = _mm_loadu_ps(s + i + 8),
                  e = _mm_loadu_ps(s + i + 12);
@@ -347,7 +361,7 @@ inline void Map1(const float* s, float* d, int32_t n, Op op) {
 
 template <class Op>
 inline void Map2(const float* s1, const float* s2, float* d, int32_t n, Op op) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m128 a0 = _mm_loadu_ps(s1 + i), a1 = _mm_loadu_ps(s1 + i + 4);
     const __m128 b0 = _mm_loadu_ps(s2 + i), b1 = _mm_loadu_ps(s2 + i + 4);
@@ -360,7 +374,7 @@ inline void Map2(const float* s1, const float* s2, float* d, int32_t n, Op op) {
 
 template <class Op>
 inline void Map1D(const double* s, double* d, int32_t n, Op op) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m128d a = _mm_loadu_pd(s + i), b = _mm_loadu_pd(s + i + 2), c = _mm_loadu_pd(s + i + 4),
                   e = _mm_loadu_pd(s + i + 6);
@@ -396,7 +410,7 @@ void MulConstF64(const double* s, double v, double* d, int32_t n) {
   Map1D(s, d, n, [c](__m128d x) { return _mm_mul_pd(x, c); });
 }
 void AddProductF32(const float* a, const float* b, float* acc, int32_t n) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 p = _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i));
     _mm_storeu_ps(acc + i, _mm_add_ps(_mm_loadu_ps(acc + i), p));
@@ -422,7 +436,7 @@ inline __m128 ComplexProduct(__m128 x, __m128 y) {
   return _mm_addsub_ps(_mm_mul_ps(re, y), _mm_mul_ps(im, ySwapped));
 }
 void MulComplexCF32(const float* a, const float* b, float* d, int32_t n) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 2 <= n; i += 2) {
     _mm_storeu_ps(d + 2 * i, ComplexProduct(_mm_loadu_ps(a + 2 * i), _mm_loadu_ps(b + 2 * i)));
   }
@@ -441,7 +455,7 @@ inline __m128i WidenS16Low(__m128i v) {
 }
 
 void ConvertS16ToF32(const int16_t* s, float* d, int32_t n) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i v = LoadU(s + i);
     _mm_storeu_ps(d + i, _mm_cvtepi32_ps(WidenS16Low(v)));
@@ -450,12 +464,12 @@ void ConvertS16ToF32(const int16_t* s, float* d, int32_t n) {
   for (; i < n; ++i) _mm_store_ss(d + i, _mm_cvtsi32_ss(_mm_setzero_ps(), s[i]));
 }
 void ConvertS32ToF32(const int32_t* s, float* d, int32_t n) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, _mm_cvtepi32_ps(LoadU(s + i)));
   for (; i < n; ++i) _mm_store_ss(d + i, _mm_cvtsi32_ss(_mm_setzero_ps(), s[i]));
 }
 void ConvertF32ToF64(const float* s, double* d, int32_t n) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 v = _mm_loadu_ps(s + i);
     _mm_storeu_pd(d + i, _mm_cvtps_pd(v));
@@ -464,7 +478,7 @@ void ConvertF32ToF64(const float* s, double* d, int32_t n) {
   for (; i < n; ++i) _mm_store_sd(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
 }
 void ConvertF64ToF32(const double* s, float* d, int32_t n) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 lo = _mm_cvtpd_ps(_mm_loadu_pd(s + i)), hi = _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2));
     _mm_storeu_ps(d + i, _mm_movelh_ps(lo, hi));
@@ -493,7 +507,7 @@ inline float LaneMax(__m128 v) {
 
 float MaxF32(const float* s, int32_t n) {
   __m128 m0 = _mm_set1_ps(s[0]), m1 = m0;
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
     m0 = _mm_max_ps(_mm_loadu_ps(s + i), m0);
     m1 = _mm_max_ps(_mm_loadu_ps(s + i + 4), m1);
@@ -506,7 +520,7 @@ float MaxF32(const float* s, int32_t n) {
 
 void MinMaxF32(const float* s, int32_t n, float* mn, float* mx) {
   __m128 lo = _mm_set1_ps(s[0]), hi = lo;
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 v = _mm_loadu_ps(s + i);
     lo = _mm_min_ps(v, lo);
@@ -526,7 +540,7 @@ float MaxIndexF32(const float* s, int32_t n, int32_t* index) {
   __m128i bestAt = _mm_setzero_si128();
   __m128i at = _mm_setr_epi32(0, 1, 2, 3);
   const __m128i four = _mm_set1_epi32(4);
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= n; i += 4, at = _mm_add_epi32(at, four)) {
     const __m128 v = _mm_loadu_ps(s + i);
     const __m128 above = _mm_cmpgt_ps(v, best);
@@ -552,7 +566,7 @@ float MaxIndexF32(const float* s, int32_t n, int32_t* index) {
 
 float DotProductF32(const float* a, const float* b, int32_t n) {
   __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 16 <= n; i += 16) {
     s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
     s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
@@ -636,7 +650,7 @@ inline void MagnitudeBlock8(const float* src, float* out) {
 void MagnitudeCF32(const float* src, float* dst, int32_t len) {
   // Head: single elements until the destination is 16-byte aligned (judged by address bits 2 and 3).
   while (len > 0 && (Addr(dst) & 0xC) != 0) {
-    const __m128 re = _mm_load_ss(src), im = _mm_load_ss(src + 1);
+    const __m128 re = LoadF32(src), im = LoadF32(src + 1);
     const __m128 x = _mm_add_ss(_mm_mul_ss(re, re), _mm_mul_ss(im, im));
     const float xs = _mm_cvtss_f32(x);
     __m128 m;
@@ -647,7 +661,7 @@ void MagnitudeCF32(const float* src, float* dst, int32_t len) {
     } else {
       m = EstimateSqrtCF32Scalar(x);
     }
-    _mm_store_ss(dst, m);
+    StoreF32(dst, m);
     src += 2;
     dst += 1;
     len -= 1;
@@ -679,7 +693,7 @@ inline __m128 MagnitudeSplit4(__m128 re, __m128 im) {
 }
 
 void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= len; i += 4) _mm_storeu_ps(dst + i, MagnitudeSplit4(_mm_loadu_ps(re + i), _mm_loadu_ps(im + i)));
   if (i < len) {
     float r[4], m[4], out[4];
@@ -698,21 +712,21 @@ inline __m128d MagnitudeF64(__m128d re, __m128d im) {
 }
 
 void MagnitudeCF64(const double* src, double* dst, int32_t len) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 2 <= len; i += 2) {
     const __m128d a = _mm_loadu_pd(src + 2 * i), b = _mm_loadu_pd(src + 2 * i + 2);
     _mm_storeu_pd(dst + i, MagnitudeF64(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)));
   }
   if (i < len) {
     const __m128d a = _mm_loadu_pd(src + 2 * i);
-    _mm_store_sd(dst + i, MagnitudeF64(a, _mm_unpackhi_pd(a, a)));
+    StoreF64(dst + i, MagnitudeF64(a, _mm_unpackhi_pd(a, a)));
   }
 }
 
 void MagnitudeSplitF64(const double* re, const double* im, double* dst, int32_t len) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 2 <= len; i += 2) _mm_storeu_pd(dst + i, MagnitudeF64(_mm_loadu_pd(re + i), _mm_loadu_pd(im + i)));
-  if (i < len) _mm_store_sd(dst + i, MagnitudeF64(_mm_load_sd(re + i), _mm_load_sd(im + i)));
+  if (i < len) StoreF64(dst + i, MagnitudeF64(LoadF64(re + i), LoadF64(im + i)));
 }
 
 // re² + im² of four interleaved 16-bit pairs as exact 32-bit integers; (-32768, -32768) wraps to the
@@ -722,7 +736,7 @@ inline __m128 AbsFloat(__m128i x) { return _mm_and_ps(_mm_cvtepi32_ps(x), Bits(0
 
 void MagnitudeCS16ToF32(const int16_t* src, float* dst, int32_t len) {
   const __m128 half = _mm_set1_ps(0.5f);
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= len; i += 4) {
     const __m128 x = AbsFloat(SquaredMagnitudeS16(LoadU(src + 2 * i)));
     _mm_storeu_ps(dst + i, EstimateSqrtGuarded(x, 0.5f, half));
@@ -797,14 +811,14 @@ inline __m128i ScaledS16Block(const ScaledS16Method& method, __m128i pairs0, __m
 
 void ScaledS16Pairs(const int16_t* pairs, int16_t* dst, int32_t len, int32_t s) {
   if (s < -15 || s > 15) {
-    for (int32_t i = 0; i < len; ++i) {
+    for (int64_t i = 0; i < len; ++i) {
       const int32_t re = pairs[2 * i], im = pairs[2 * i + 1];
       dst[i] = ScaledS16Outside(static_cast<int32_t>(static_cast<uint32_t>(re * re) + static_cast<uint32_t>(im * im)), s);
     }
     return;
   }
   const ScaledS16Method method(s);
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 8 <= len; i += 8) StoreU(dst + i, ScaledS16Block(method, LoadU(pairs + 2 * i), LoadU(pairs + 2 * i + 8)));
   if (i < len) {
     int16_t in[16], out[8];
@@ -820,7 +834,7 @@ void MagnitudeScaledCS16(const int16_t* src, int16_t* dst, int32_t len, int32_t 
 void MagnitudeSplitScaledS16(const int16_t* re, const int16_t* im, int16_t* dst, int32_t len, int32_t s) {
   // Interleave eight elements at a time into pairs and take the pair route.
   int16_t pairs[16];
-  for (int32_t i = 0; i < len; i += 8) {
+  for (int64_t i = 0; i < len; i += 8) {
     const int32_t count = len - i < 8 ? len - i : 8;
     if (count == 8) {
       const __m128i r = LoadU(re + i), m = LoadU(im + i);
@@ -846,7 +860,7 @@ void MagnitudeScaledCS32(const int32_t* src, int32_t* dst, int32_t len, int32_t 
   // Round to nearest for the conversion; the caller's rounding field comes back afterwards.
   const unsigned int csr = _mm_getcsr();
   if ((csr & 0x6000u) != 0) _mm_setcsr(csr & ~0x6000u);
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 2 <= len; i += 2) {
     const __m128i v = LoadU(src + 2 * i);  // re0 im0 re1 im1
     const __m128d a = _mm_cvtepi32_pd(v), b = _mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v));
@@ -959,7 +973,7 @@ inline void ClearPhaseFlags() {
 }
 
 void PhaseCF32(const float* src, float* dst, int32_t len) {
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 <= len; i += 4) {
     const __m128 v0 = _mm_loadu_ps(src + 2 * i), v1 = _mm_loadu_ps(src + 2 * i + 4);
     _mm_storeu_ps(dst + i, PhaseGroup(_mm_shuffle_ps(v0, v1, 0x88), _mm_shuffle_ps(v0, v1, 0xDD)));
@@ -1004,7 +1018,7 @@ template <class T, __m128i (*Rev)(__m128i)>
 void ReverseCopy(const T* src, T* dst, int32_t len) {
   constexpr int32_t kLanes = 16 / sizeof(T);
   const T* end = src + len;
-  int32_t i = 0;
+  int64_t i = 0;
   for (; i + 4 * kLanes <= len; i += 4 * kLanes) {
     const __m128i a = LoadU(end - i - kLanes), b = LoadU(end - i - 2 * kLanes), c = LoadU(end - i - 3 * kLanes),
                   e = LoadU(end - i - 4 * kLanes);
