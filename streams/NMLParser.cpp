@@ -39,6 +39,7 @@ bool NMLReader::Fill() {
             return false;
         }
         position_ = 0;
+        lineRead_ = true;
     }
     return true;
 }
@@ -82,6 +83,9 @@ NString NMLReader::ReadWords(char16_t delimiter) {
     for (;;) {
         bool skipped = false;
         for (;;) {
+            // The end of a line separates like a space: text continued on the
+            // next line, or a tag on the next line, is never glued to it.
+            if (lineRead_ && position_ >= line_.Length()) skipped = true;
             if (!Fill()) return result;
             int32_t length = line_.Length();
             while (position_ < length && line_.CharAt(position_) <= 32) {
