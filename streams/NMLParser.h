@@ -82,6 +82,9 @@ private:
     // Makes a character available at the position, reading lines as needed;
     // false (and the end flag) when the input is exhausted.
     bool Fill();
+    // Appends a space (when asked) and count characters of the line from
+    // start to text, in one step and without a temporary text.
+    void AppendFromLine(NString& text, bool space, int32_t start, int32_t count) const;
 
     NTextStream* stream_;
     uint8_t classes_[256];
