@@ -1,6 +1,7 @@
 #include "streams/NMLParser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "core/NException.h"
@@ -39,8 +40,23 @@ bool NMLReader::Fill() {
             return false;
         }
         position_ = 0;
+        lineRead_ = true;
     }
     return true;
+}
+
+void NMLReader::AppendFromLine(NString& text, bool space, int32_t start, int32_t count) const {
+    int32_t length = text.Length();
+    text.Reserve(length + (space ? 1 : 0) + count + 1);
+    char16_t* d = text.Buffer();
+    if (space) d[length++] = u' ';
+    if (const char16_t* source = line_.Text16(); source != nullptr) {
+        std::memcpy(d + length, source + start, static_cast<size_t>(count) * sizeof(char16_t));
+        length += count;
+    } else {
+        for (int32_t i = 0; i < count; ++i) d[length++] = line_.CharAt(start + i);
+    }
+    text.SetLength(length);
 }
 
 bool NMLReader::SkipSeparators() {
@@ -82,6 +98,9 @@ NString NMLReader::ReadWords(char16_t delimiter) {
     for (;;) {
         bool skipped = false;
         for (;;) {
+            // The end of a line separates like a space: text continued on the
+            // next line, or a tag on the next line, is never glued to it.
+            if (lineRead_ && position_ >= line_.Length()) skipped = true;
             if (!Fill()) return result;
             int32_t length = line_.Length();
             while (position_ < length && line_.CharAt(position_) <= 32) {
@@ -91,7 +110,14 @@ NString NMLReader::ReadWords(char16_t delimiter) {
             if (position_ < length) break;
         }
         if (line_.CharAt(position_) == delimiter) {
-            if (skipped) result.Append(u' ');
+            if (skipped) {
+                // Whitespace alone (the usual case between tags) needs no
+                // text of its own.
+                if (result.IsEmpty())
+                    result = " ";
+                else
+                    result.Append(u' ');
+            }
             ++position_;
             return result;
         }
@@ -104,10 +130,8 @@ NString NMLReader::ReadWords(char16_t delimiter) {
         }
         if (!skipped && result.IsEmpty())
             result = line_.Mid(start, position_ - start);
-        else {
-            result.Append(u' ');
-            result.Append(line_.Mid(start, position_ - start));
-        }
+        else
+            AppendFromLine(result, true, start, position_ - start);
         if (position_ < length && line_.CharAt(position_) == delimiter) {
             ++position_;
             return result;
@@ -129,11 +153,10 @@ NString NMLReader::ReadDelimited(char16_t delimiter, bool collapse) {
         int32_t start = position_;
         int32_t length = line_.Length();
         while (position_ < length && line_.CharAt(position_) != delimiter) ++position_;
-        NString piece = line_.Mid(start, position_ - start);
         if (first)
-            result = std::move(piece);  // the usual value on one line: no copy
+            result = line_.Mid(start, position_ - start);  // the usual value on one line: one copy
         else
-            result.Append(piece);
+            AppendFromLine(result, false, start, position_ - start);
         if (position_ < length) {
             ++position_;
             return result;
@@ -325,13 +348,22 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
 }
 
 bool NXMLParser::OnText(const NString& text) {
-    NString trimmed = text;
-    Trim(trimmed);
-    if (trimmed.IsEmpty()) return false;
+    // Trimmed as NString::Trim does (codes 0 to 32 at both ends), without
+    // copying a text that needs no trimming.
+    int32_t start = 0;
+    int32_t end = text.Length();
+    while (start < end && text.CharAt(start) <= 32) ++start;
+    while (end > start && text.CharAt(end - 1) <= 32) --end;
+    if (start == end) return false;
     if (open_ == nullptr)
         throw NException(NString(), TranslateText(NString("Text outside of any element."), NString()),
                          NException::General);
-    if (!open_->text.IsEmpty()) open_->text.Append(u' ');
+    NString trimmed = start == 0 && end == text.Length() ? text : text.Mid(start, end - start);
+    if (open_->text.IsEmpty()) {
+        open_->text = std::move(trimmed);
+        return false;
+    }
+    open_->text.Append(u' ');
     open_->text.Append(trimmed);
     return false;
 }

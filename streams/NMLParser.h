@@ -57,8 +57,9 @@ public:
     // Skips codes 0 to 32; the next character, consumed; 0 at the end.
     char16_t ReadNonBlank();
     // Text up to the delimiter, which is consumed; whitespace runs and line
-    // ends become one space (a leading and a trailing one included). At the
-    // end of the input, what was collected.
+    // ends become one space (a leading and a trailing one included: the end
+    // of a line counts as whitespace like any other). At the end of the
+    // input, what was collected.
     NString ReadWords(char16_t delimiter);
     // With no line left at the start: the empty text (end set). Collapse: as
     // ReadWords, but the end of the input fails. Raw: every character up to
@@ -81,12 +82,17 @@ private:
     // Makes a character available at the position, reading lines as needed;
     // false (and the end flag) when the input is exhausted.
     bool Fill();
+    // Appends a space (when asked) and count characters of the line from
+    // start to text, in one step and without a temporary text.
+    void AppendFromLine(NString& text, bool space, int32_t start, int32_t count) const;
 
     NTextStream* stream_;
     uint8_t classes_[256];
     NString line_;
     int32_t position_ = 0;
     bool end_ = false;
+    // Set once a line was read: until then there is no line end to pass.
+    bool lineRead_ = false;
 };
 
 class NMLParser : public NObject {

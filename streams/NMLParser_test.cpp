@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/NException.h"
+#include "streams/NEncoding.h"
 #include "streams/NMemoryStream.h"
+#include "streams/NTextStream.h"
 #include "streams/NXMLItem.h"
 #include "streams/NXMLTestSupport.h"
 
@@ -151,6 +153,74 @@ TEST(NXMLReader, Failures) {
         EXPECT_EQ(out.message, expected) << c.input;
         EXPECT_EQ(out.code, c.code) << c.input;
     }
+}
+
+namespace {
+
+// Records what the tokenizer reports, texts untrimmed (as a handler other
+// than the tree builder sees them).
+class Recorder : public NMLParser {
+public:
+    std::string log;
+
+protected:
+    bool OnElement(const NString& name, NAttributeList& attributes, bool end) override {
+        log += (end ? "</" : "<") + Utf8(name);
+        for (const NAttribute* a : attributes) log += " " + Utf8(a->name) + "=[" + Utf8(a->value) + "]";
+        log += ">";
+        return false;
+    }
+    bool OnText(const NString& text) override {
+        log += "{" + Utf8(text) + "}";
+        return false;
+    }
+};
+
+std::string Tokens(const std::string& bytes) {
+    NMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.Seek(0, NStream::FromStart);
+    NTextStream textStream;
+    textStream.codec = NEncoding::GetCodec(NString("utf-8"));
+    textStream.target = &stream;
+    textStream.bufferStream = &stream;
+    textStream.AllocateBuffer(1024);
+    NMLReader reader(&textStream);
+    Recorder parser;
+    std::string out;
+    try {
+        parser.Parse(reader);
+        out = parser.log;
+    } catch (const NException& e) {
+        out = parser.log + " failure: " + Utf8(e.Message());
+    }
+    textStream.Discard();
+    textStream.count = 0;
+    return out;
+}
+
+}  // namespace
+
+// A line end separates like a space wherever the scanner skips whitespace:
+// before and after a tag, and between words; only a quoted value joins its
+// lines without a separator.
+TEST(NXMLReader, LineEndsSeparateLikeSpaces) {
+    struct Case {
+        const char* input;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"<a>one\ntwo</a>", "<a>{one two}</a>"},
+        {"<a>one \n two</a>", "<a>{one two}</a>"},
+        {"<p>word\n<b>bold</b>\nword</p>", "<p>{word }<b>{bold}</b>{ word}</p>"},
+        {"<p>word <b>bold</b> word</p>", "<p>{word }<b>{bold}</b>{ word}</p>"},
+        {"<p>\n\nword\n\n</p>", "<p>{ word }</p>"},
+        {"<p><!-- a\nb -->\nword</p>", "<p>{ word}</p>"},
+        {"<a\nb\n=\n1\nc=\"x\ny\"/>", "<a b=[1] c=[xy]></a b=[1] c=[xy]>"},
+        // No line was read before the first one: nothing to separate.
+        {"word<a/>", "{word}<a></a>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Tokens(c.input), c.tokens) << c.input;
 }
 
 TEST(NXMLReader, InputWithoutMarkup) {

@@ -31,16 +31,15 @@ std::string SaveText(const NXMLItem& item, bool compact, const char* encoding = 
 
 bool IsWhite(char16_t c) { return c <= 32; }
 
-// What the reader gives back for a text: carriage returns vanish (the line
-// reading drops them), runs of other separators (codes up to 32; a line feed
-// is written as a reference and survives) become one space, and the ends are
-// trimmed of every code up to 32, line feeds included.
+// What the reader gives back for a text: runs of separators (codes up to 32,
+// carriage returns included; a line feed is written as a reference and
+// survives) become one space, and the ends are trimmed of every code up to
+// 32, line feeds included.
 NString ExpectedText(const NString& text) {
     std::u16string out;
     bool pending = false;
     for (int32_t i = 0; i < text.Length(); ++i) {
         char16_t c = text.CharAt(i);
-        if (c == u'\r') continue;
         if (c != u'\n' && IsWhite(c)) {
             pending = true;
             continue;
@@ -105,6 +104,10 @@ TEST(NXMLRoundTrip, TableOfTrees) {
         {"<a><b/></a>", u"  lead and  trail\t\r\n ", u"  keep \t spaces  ", "utf-8"},
         {"<a/>", u"&<>'\"\n&amp;&#10;", u"&<>'\"\n&amp;&#10;", "utf-8"},
         {"<a/>", u"line\none\n", u"cr\r\nlf", "utf-8"},
+        // Carriage returns between words separate them, also in a text
+        // long enough to wrap; a value loses its carriage returns.
+        {"<a/>", u"a\rb\r\r c\r\nd\r", u"a\rb", "utf-8"},
+        {"<a><b/></a>", u"one\rtwo\rthree\rfour\rfive\rsix\rseven\reight\rnine\rten\releven\rtwelve", u"", "utf-8"},
         {"<a/>", u"\U0001F600 \u4E2D\u6587 \u00E9", u"\U0001F600\u00A0x", "utf-8"},
         {"<\u00E9t\u00E9><x/></\u00E9t\u00E9>", u"caf\u00E9 \u20AC", u"\u00E9\u20AC", "windows-1252"},
         {"<a/>", u"", u"", "UTF-8"},

@@ -1,9 +1,10 @@
 // Writing an NXMLItem tree as XML text: the declaration line, then the tree
 // indented (one element per line, one tab per level up to 32, texts wrapped
 // at spaces after 60 characters) or compact (no indentation; a line feed
-// only after the top element and its direct sub-elements). Line feeds only,
-// never a carriage return. Attribute values and texts escape the six
-// characters of the entity table; names are written as they are.
+// only after the top element and its direct sub-elements). Lines end in a
+// line feed alone; a carriage return inside a text goes out as a space.
+// Attribute values and texts escape the six characters of the entity table;
+// names are written as they are.
 
 #include "core/NException.h"
 #include "streams/NEncoding.h"
@@ -19,6 +20,26 @@ namespace {
 constexpr int32_t MaxIndentDepth = 32;
 // A text line holds at least this many characters before it may break.
 constexpr int32_t WrapColumn = 60;
+
+// A carriage return in a text goes out as a space. Reading drops carriage
+// returns with the line ends, before any text is seen, so one standing
+// between two words would join them; as a space it separates them, as the
+// other whitespace of a text does. Attribute values are written as they are.
+NString SpacedCarriageReturns(const NString& text) {
+    int32_t length = text.Length();
+    int32_t first = 0;
+    while (first < length && text.CharAt(first) != u'\r') ++first;
+    if (first == length) return text;
+    NString out;
+    out.Reserve(length + 1);
+    char16_t* d = out.Buffer();
+    for (int32_t i = 0; i < length; ++i) {
+        char16_t c = text.CharAt(i);
+        d[i] = c == u'\r' ? u' ' : c;
+    }
+    out.SetLength(length);
+    return out;
+}
 
 // Gathers the pieces of the output and hands them to the codec in runs of a
 // few thousand characters; the bytes are the same as piece by piece, since a
@@ -84,7 +105,7 @@ public:
     // The escaped text in lines of at least 60 characters, each running on
     // to the next space, which is dropped at the break.
     void WrappedText(const NString& text, const NString& indent) {
-        NString e = table_.Encode(text);
+        NString e = table_.Encode(SpacedCarriageReturns(text));
         int32_t length = e.Length();
         int32_t s = 0;
         for (;;) {
@@ -175,7 +196,7 @@ void NXMLItem::WriteCompact(NTextStream& stream, const NEntityTable& table, int3
                 continue;
             }
             w.Text(NString(">"));
-            if (!item.text.IsEmpty()) w.Text(table.Encode(item.text));
+            if (!item.text.IsEmpty()) w.Text(table.Encode(SpacedCarriageReturns(item.text)));
             f.next = 0;
         }
         if (f.next < item.SubItemCount()) {

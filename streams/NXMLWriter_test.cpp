@@ -89,8 +89,11 @@ TEST(NXMLWriter, SixEntitiesAndNothingElse) {
     a.SetAttribute("v", NString(u"&<>'\"\n\t\r\u00E9x"));
     a.text = NString(u"&<>'\"\n\t\r\u00E9x");
     const std::string escaped = "&amp;&lt;&gt;&apos;&quot;&#10;\t\r\xC3\xA9x";
-    EXPECT_EQ(SaveText(a, false), Declaration + "<a v=\"" + escaped + "\">\n\t" + escaped + "\n</a>\n");
-    EXPECT_EQ(SaveText(a, true), Declaration + "<a v=\"" + escaped + "\">" + escaped + "</a>\n");
+    // In a text a carriage return goes out as a space (reading would drop it
+    // and join the words around it).
+    const std::string escapedText = "&amp;&lt;&gt;&apos;&quot;&#10;\t \xC3\xA9x";
+    EXPECT_EQ(SaveText(a, false), Declaration + "<a v=\"" + escaped + "\">\n\t" + escapedText + "\n</a>\n");
+    EXPECT_EQ(SaveText(a, true), Declaration + "<a v=\"" + escaped + "\">" + escapedText + "</a>\n");
 
     // Names are written as they are.
     NXMLItem odd("x&y");
