@@ -211,6 +211,12 @@ TEST_F(NFileTest, RenamesAcrossFolders) {
 
     // The same text is no rename at all, even for a missing file.
     NFile::Rename(Path("nothing"), Path("nothing"));
+
+    // Names that differ only in an accent are different names.
+    WriteAll(Path(u"café.txt"), "accent");
+    NFile::Rename(Path(u"café.txt"), Path("cafe.txt"));
+    EXPECT_FALSE(NFile::Exists(Path(u"café.txt")));
+    EXPECT_EQ(ReadAll(Path("cafe.txt")), "accent");
 }
 
 TEST_F(NFileTest, RenameNeverReplacesAnExistingFile) {
