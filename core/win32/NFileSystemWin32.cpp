@@ -312,10 +312,10 @@ bool StartProgram(const NString& file, const NString* arguments, int32_t count, 
 
 bool ShellOpen(const NString& target, const NString* arguments, int32_t count, const NString& directory,
                bool wait, int32_t& exitCode) {
-    // A batch file is a program: StartProgram runs it or has refused it, and
-    // the shell would run it through the command interpreter unguarded. The
-    // error StartProgram left stays.
-    if (NFileExecute::IsBatchFile(target)) return false;
+    // Arguments for a batch file that StartProgram refused (or could not
+    // place): the shell would hand them to the command interpreter unguarded.
+    // The error StartProgram left stays. (Addresses come without arguments.)
+    if (count > 0 && NFileExecute::IsBatchFile(target)) return false;
     std::wstring file = Wide(target);
     std::wstring parameters = Wide(NFileExecute::WindowsArguments(arguments, count));
     std::wstring dir = Wide(directory);
