@@ -128,6 +128,12 @@ TEST_F(NFilePosixTest, PathsStartAtTheRoot) {
     // A drive means nothing here: Q: is a relative name.
     EXPECT_FALSE(NFile::IsDirectory(NString("Q:")));
     EXPECT_EQ(Show(NFile::MakeAbsolutePath(NString("C:/x"))), Show(NFile::GetCurrentDirectory()) + "/C:/x");
+    // In the root a relative name gets one '/' in front.
+    const NString before = NFile::GetCurrentDirectory();
+    ASSERT_EQ(chdir("/"), 0);
+    const NString inRoot = NFile::MakeAbsolutePath(NString("x"));
+    ASSERT_EQ(chdir(Show(before).c_str()), 0);
+    EXPECT_EQ(Show(inRoot), "/x");
     NStringList drives;
     NFile::GetLogicalDrives(drives);
     ASSERT_EQ(drives.Count(), 1);
