@@ -508,6 +508,8 @@ bool ShellOpen(const NString& target, const NString*, int32_t, const NString& di
         std::string where = (t[0] == '/' || directory.IsEmpty()) ? t : NativePath(directory) + "/" + t;
         struct stat st {};
         if (stat(where.c_str(), &st) != 0) return false;
+        // A name beginning with '-' would read as one of the opener's options.
+        if (t[0] == '-') t = "./" + t;
     }
     std::string argv[2] = {"xdg-open", t};
     return Spawn(argv, 2, directory, wait, exitCode);
