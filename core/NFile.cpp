@@ -187,7 +187,9 @@ void NFile::CreatePath(const NString& path) {
 }
 
 void NFile::Rename(const NString& oldPath, const NString& newPath) {
-    if (oldPath.Compare(newPath) == 0) return;
+    // Exactly the same text: the library's comparison folds accents, and
+    // café to cafe is a rename like any other.
+    if (oldPath == newPath) return;
     if (!NFileSystem::MovePath(oldPath, newPath))
         ThrowFailure("Could not rename file \"{0}\" to \"{1}\".", NFileSystem::LastError(), oldPath, newPath);
 }

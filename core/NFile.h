@@ -151,7 +151,7 @@ public:
     // Creates one directory whose parent exists (nothing when it exists).
     static void CreateDirectoryLevel(const NString& path);
     // Renames or moves a file or directory; nothing when the two texts are the
-    // same (case significant, accents folded). Fails when the new path exists.
+    // same (unit for unit). Fails when the new path exists.
     // Throws "Could not rename file \"{0}\" to \"{1}\".".
     static void Rename(const NString& oldPath, const NString& newPath);
     // Deletes a file, even a read-only one. Throws "Could not delete file \"{0}\".".

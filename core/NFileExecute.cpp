@@ -138,6 +138,48 @@ NString WindowsCommandLine(const NString& program, const NString* arguments, int
     return out;
 }
 
+bool IsBatchFile(const NString& program) {
+    int32_t end = program.Length();
+    while (end > 0 && (program.CharAt(end - 1) == u'.' || program.CharAt(end - 1) == u' ')) --end;
+    if (end < 4 || program.CharAt(end - 4) != u'.') return false;
+    return NString::CompareNoCase(program, end - 3, NString("bat"), 0, 3) == 0 ||
+           NString::CompareNoCase(program, end - 3, NString("cmd"), 0, 3) == 0;
+}
+
+bool WindowsBatchCommandLine(const NString& program, const NString* arguments, int32_t count, NString& line) {
+    // The interpreter expands %...% and ends its command at a line break
+    // whatever the quoting, and knows no escape for '"' inside quotes.
+    auto unsafe = [](const NString& s) {
+        for (int32_t i = 0; i < s.Length(); ++i) {
+            const char16_t c = s.CharAt(i);
+            if (c == u'"' || c == u'%' || c == u'\r' || c == u'\n' || c == 0) return true;
+        }
+        return false;
+    };
+    if (unsafe(program)) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (unsafe(arguments[i])) return false;
+    line = NString("cmd.exe /e:ON /v:OFF /d /c \"\"");
+    for (int32_t i = 0; i < program.Length(); ++i) line.Append(program.CharAt(i) == u'/' ? u'\\' : program.CharAt(i));
+    line.Append(u'"');
+    for (int32_t i = 0; i < count; ++i) {
+        const NString& a = arguments[i];
+        bool plain = !a.IsEmpty();
+        for (int32_t k = 0; k < a.Length() && plain; ++k)
+            plain = IsAlphaNumeric(a.CharAt(k)) || InSet(a.CharAt(k), "#$*+-./:?@\\_");
+        line.Append(u' ');
+        if (plain) {
+            line.Append(a);
+        } else {
+            line.Append(u'"');
+            line.Append(a);
+            line.Append(u'"');
+        }
+    }
+    line.Append(u'"');
+    return true;
+}
+
 NString WebAddress(const NString& address) {
     if (address.IsEmpty()) return NString();
     NString full = address;

@@ -20,6 +20,19 @@ NString WindowsArguments(const NString* arguments, int32_t count);
 // then a space and each argument quoted as above.
 NString WindowsCommandLine(const NString& program, const NString* arguments, int32_t count);
 
+// True for a batch file (".bat" or ".cmd", case ignored, trailing dots and
+// spaces ignored as Windows ignores them), which Windows can only run through
+// its command interpreter.
+bool IsBatchFile(const NString& program);
+// The command line that runs a batch file through the command interpreter
+// with the arguments it is given and nothing more: the interpreter started
+// with delayed expansion off and no AutoRun, the whole command in one outer
+// pair of quotes, the file (with '\' for '/') in its own, and each argument
+// holding anything but letters, digits and #$*+-./:?@\_ in double quotes as
+// it stands. False when the file or an argument holds '"', '%', a line break
+// or a zero, which the interpreter acts on even inside quotes.
+bool WindowsBatchCommandLine(const NString& program, const NString* arguments, int32_t count, NString& line);
+
 // The web address that NFile::ExecuteWWW opens, or the empty text when it is
 // refused. An address without ':' gets "http://" in front; only http and https
 // addresses are opened (scheme without regard to case); spaces, quotes,

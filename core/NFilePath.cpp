@@ -84,7 +84,8 @@ NString NFile::MakeAbsolutePath(const NString& path) {
     if (path.IsEmpty()) return NString();
     if (NFileSystem::IsRooted(path)) return Normalize(path);
     NString full = GetCurrentDirectory();
-    full.Append(u'/');
+    // The POSIX root keeps its '/'; a second one would make "//x".
+    if (full.IsEmpty() || full.CharAt(full.Length() - 1) != u'/') full.Append(u'/');
     full.Append(path);
     return Normalize(full);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/NDataBlock.h"
@@ -210,6 +211,12 @@ TEST_F(NFileTest, RenamesAcrossFolders) {
 
     // The same text is no rename at all, even for a missing file.
     NFile::Rename(Path("nothing"), Path("nothing"));
+
+    // Names that differ only in an accent are different names.
+    WriteAll(Path(u"café.txt"), "accent");
+    NFile::Rename(Path(u"café.txt"), Path("cafe.txt"));
+    EXPECT_FALSE(NFile::Exists(Path(u"café.txt")));
+    EXPECT_EQ(ReadAll(Path("cafe.txt")), "accent");
 }
 
 TEST_F(NFileTest, RenameNeverReplacesAnExistingFile) {
@@ -601,6 +608,28 @@ TEST(NFileExecute, WindowsQuoting) {
     EXPECT_EQ(Show(NFileExecute::WindowsCommandLine(NString("C:/p q/x.exe"), arguments, 3)),
               "\"C:/p q/x.exe\" a \"b c\" \"\"");
     EXPECT_EQ(Show(NFileExecute::WindowsCommandLine(NString("x"), nullptr, 0)), "\"x\"");
+}
+
+// Batch files run through the command interpreter on Windows: what it would
+// act on is quoted, or the start refused when no quoting protects it.
+TEST(NFileExecute, BatchFilesKeepTheirArgumentsAsGiven) {
+    const std::pair<const char*, bool> names[] = {
+        {"run.bat", true},  {"C:/x/RUN.CMD", true}, {"a.bat. . ", true}, {".bat", true},
+        {"run.exe", false}, {"bat", false},         {"run.batx", false}, {"run_bat", false},
+    };
+    for (const auto& [name, batch] : names) EXPECT_EQ(NFileExecute::IsBatchFile(NString(name)), batch) << name;
+
+    NString arguments[] = {NString("plain-1.0/x:y@z"), NString("a b"), NString("x&calc"), NString(),
+                           NString("^(|<>)!"), NString(u"ü")};
+    NString line;
+    ASSERT_TRUE(NFileExecute::WindowsBatchCommandLine(NString("C:/p q/run.bat"), arguments, 6, line));
+    EXPECT_EQ(Show(line), "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\p q\\run.bat\" plain-1.0/x:y@z \"a b\" \"x&calc\" "
+                          "\"\" \"^(|<>)!\" \"ü\"\"");
+    for (const char16_t* bad : {u"a\" & calc & \"", u"%PATH%", u"a\nb", u"a\rb"}) {
+        NString one[] = {NString(bad)};
+        EXPECT_FALSE(NFileExecute::WindowsBatchCommandLine(NString("run.bat"), one, 1, line)) << Show(one[0]);
+    }
+    EXPECT_FALSE(NFileExecute::WindowsBatchCommandLine(NString("C:/100%/run.bat"), nullptr, 0, line));
 }
 
 TEST(NFileErrors, SystemErrorTextIsNeverEmpty) {

@@ -102,13 +102,22 @@ int64_t NStdFileStream::GetPosition() {
 
 void NStdFileStream::Flush() {
     CheckInitialized();
-    std::fflush(write_);
+    // After a read the shared handle holds read-ahead, not output; flushing it
+    // is undefined and some run times drop the read-ahead and move the
+    // position. The positioning call that ends a reading turn is all it needs.
+    if (read_ == write_ && direction_ == Direction::Reading)
+        Turn(Direction::None);
+    else
+        std::fflush(write_);
 }
 
 bool NStdFileStream::IsEnd() { return GetPosition() >= sizeAtOpen_; }
 
 void NStdFileStream::Truncate() {
     const int64_t position = GetPosition();
+    // End the current turn first (pending output written, read-ahead dropped)
+    // so that the length is set under a handle whose position stays put.
+    Turn(Direction::None);
     // A length that cannot be set would leave old bytes behind the new end.
     if (!NFileSystem::SetCFileLength(write_, position))
         Fail("Error writing to file \"{0}\". Probably disk full.", name_, NException::StreamFailure);

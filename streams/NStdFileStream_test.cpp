@@ -196,6 +196,42 @@ TEST_F(NStdFileStreamTest, ReadingAndWritingTakeTurns) {
     EXPECT_STREQ(all, "heXYo!");
 }
 
+// Flushing or truncating right after a read keeps the position where the
+// reading left it, although the handle has read ahead.
+TEST_F(NStdFileStreamTest, FlushAndTruncateAfterReadingKeepThePosition) {
+    const NString path = Path("after-read.bin");
+    Put(path, "0123456789");
+    NStdFileStream s(path, 2);
+    char b[3];
+    ASSERT_EQ(s.Read(b, 3), 3);
+    s.Flush();
+    EXPECT_EQ(s.GetPosition(), 3);
+    ASSERT_EQ(s.Read(b, 1), 1);
+    EXPECT_EQ(b[0], '3');
+    s.Truncate();
+    EXPECT_EQ(s.GetPosition(), 4);
+    EXPECT_EQ(s.GetSize(), 4);
+    EXPECT_EQ(s.Read(b, 3), 0);
+    s.Write("Z", 1);
+    s.Flush();
+    EXPECT_EQ(s.GetPosition(), 5);
+    s.Close();
+    EXPECT_EQ(Get(path), "0123Z");
+}
+
+// A directory is not a file: opening it fails as for a missing file, on every
+// system, and so does copying it.
+TEST_F(NStdFileStreamTest, ADirectoryIsNoFile) {
+    NStdFileStream s;
+    NException e = Failure([&] { s.Open(root, NStdFileStream::OpenRead); });
+    EXPECT_EQ(Show(e.Message()), Filled(OpenMessage, root));
+    EXPECT_EQ(e.Code(), 257);
+    EXPECT_FALSE(s.IsOpen());
+    streams_test::RecordingStream target;
+    EXPECT_EQ(Show(Failure([&] { CopyFileToStream(root, target); }).Message()), Filled(OpenMessage, root));
+    EXPECT_TRUE(target.calls.empty());
+}
+
 TEST_F(NStdFileStreamTest, ClosedStreamsRefuseWork) {
     NStdFileStream s(Path("closed.bin"), 6);
     s.Close();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -128,6 +129,12 @@ TEST_F(NFilePosixTest, PathsStartAtTheRoot) {
     // A drive means nothing here: Q: is a relative name.
     EXPECT_FALSE(NFile::IsDirectory(NString("Q:")));
     EXPECT_EQ(Show(NFile::MakeAbsolutePath(NString("C:/x"))), Show(NFile::GetCurrentDirectory()) + "/C:/x");
+    // In the root a relative name gets one '/' in front.
+    const NString before = NFile::GetCurrentDirectory();
+    ASSERT_EQ(chdir("/"), 0);
+    const NString inRoot = NFile::MakeAbsolutePath(NString("x"));
+    ASSERT_EQ(chdir(Show(before).c_str()), 0);
+    EXPECT_EQ(Show(inRoot), "/x");
     NStringList drives;
     NFile::GetLogicalDrives(drives);
     ASSERT_EQ(drives.Count(), 1);
@@ -177,6 +184,36 @@ TEST_F(NFilePosixTest, RenameKeepsAnExistingTarget) {
     EXPECT_THROW(NFile::Rename(CombinePaths(r, NString("d")), CombinePaths(r, NString("e"))), NException);
     EXPECT_THROW(NFile::Rename(CombinePaths(r, NString("a")), CombinePaths(r, NString("d"))), NException);
     EXPECT_TRUE(NFile::IsDirectory(CombinePaths(r, NString("d"))));
+}
+
+// What cannot be started goes to the desktop's opener as one document, never
+// as an option of the opener's own.
+TEST_F(NFilePosixTest, DocumentsReachTheOpenerAsDocuments) {
+    const std::string bin = root + "/bin";
+    mkdir(bin.c_str(), 0700);
+    {
+        std::FILE* f = std::fopen((bin + "/xdg-open").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\nprintf '%s|' \"$@\" >> \"$QD_OPENED\"\n", f);
+        std::fclose(f);
+        chmod((bin + "/xdg-open").c_str(), 0700);
+    }
+    Environment environment;
+    const char* path = std::getenv("PATH");
+    environment.Set("PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+    environment.Set("QD_OPENED", root + "/opened.txt");
+    Touch(root + "/-notes.txt");
+    Touch(root + "/--help");
+    const NString r = NString::CopyText(root.c_str());
+    EXPECT_EQ(NFile::Execute(NString("-notes.txt"), nullptr, r, true), 0);
+    EXPECT_EQ(NFile::Execute(NString("--help"), nullptr, r, true), 0);
+    EXPECT_EQ(NFile::Execute(CombinePaths(r, NString("-notes.txt")), nullptr, NString(), true), 0);
+    std::FILE* f = std::fopen((root + "/opened.txt").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char text[4096] = {};
+    std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(text), "./-notes.txt|./--help|" + root + "/-notes.txt|");
 }
 
 }  // namespace

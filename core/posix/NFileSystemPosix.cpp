@@ -508,6 +508,8 @@ bool ShellOpen(const NString& target, const NString*, int32_t, const NString& di
         std::string where = (t[0] == '/' || directory.IsEmpty()) ? t : NativePath(directory) + "/" + t;
         struct stat st {};
         if (stat(where.c_str(), &st) != 0) return false;
+        // A name beginning with '-' would read as one of the opener's options.
+        if (t[0] == '-') t = "./" + t;
     }
     std::string argv[2] = {"xdg-open", t};
     return Spawn(argv, 2, directory, wait, exitCode);
@@ -518,7 +520,15 @@ bool ShellOpen(const NString& target, const NString*, int32_t, const NString& di
 std::FILE* OpenCFile(const NString& path, const char* mode) {
     // "e": the handle is not inherited by programs started later.
     std::string m = std::string(mode) + "e";
-    return std::fopen(NativePath(path).c_str(), m.c_str());
+    std::FILE* file = std::fopen(NativePath(path).c_str(), m.c_str());
+    // A directory opens for reading here, unlike on Windows; it is no file.
+    struct stat st {};
+    if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
 }
 
 bool SeekCFile(std::FILE* file, int64_t offset, int origin) noexcept {

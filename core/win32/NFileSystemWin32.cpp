@@ -244,6 +244,7 @@ bool StartProgram(const NString& file, const NString* arguments, int32_t count, 
     }
     std::wstring dir = Wide(directory);
     NString program = file;
+    bool found = false;  // program is a path to an existing file
     const bool relative = !IsRooted(file) && file.CharAt(0) != u'/' && file.CharAt(0) != u'\\';
     if (!dir.empty() && relative) {
         // A relative program is looked for in the working directory first, as
@@ -253,18 +254,50 @@ bool StartProgram(const NString& file, const NString* arguments, int32_t count, 
             DWORD a = GetFileAttributesW(Wide(candidate).c_str());
             if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0) {
                 program = candidate;
+                found = true;
                 break;
             }
         }
     }
-    std::wstring commandLine = Wide(NFileExecute::WindowsCommandLine(program, arguments, count));
+    std::wstring application;
+    std::wstring commandLine;
+    if (NFileExecute::IsBatchFile(program)) {
+        // Left to itself the system would hand a batch file to the command
+        // interpreter with the arguments open to its metacharacters; the
+        // interpreter is started here instead, on a command line that keeps
+        // the arguments as they are (or the start is refused).
+        if (!found) {
+            // Where the system would have looked for it; the interpreter
+            // started on a missing file would succeed and only complain.
+            wchar_t path[MAX_PATH] = {};
+            DWORD n = SearchPathW(nullptr, Wide(file).c_str(), nullptr, MAX_PATH, path, nullptr);
+            if (n == 0 || n >= MAX_PATH) {
+                SetLastError(ERROR_FILE_NOT_FOUND);
+                return false;
+            }
+            program = FromWide(path, n);
+        }
+        NString line;
+        if (!NFileExecute::WindowsBatchCommandLine(program, arguments, count, line)) {
+            SetLastError(ERROR_BAD_ARGUMENTS);
+            return false;
+        }
+        wchar_t system[MAX_PATH] = {};
+        UINT n = GetSystemDirectoryW(system, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return false;
+        application = std::wstring(system, n) + L"\\cmd.exe";
+        commandLine = Wide(line);
+    } else {
+        commandLine = Wide(NFileExecute::WindowsCommandLine(program, arguments, count));
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    // No application name: the system finds the program from the quoted first
-    // word (with ".exe" added, and the usual search including PATH).
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
-                        dir.empty() ? nullptr : dir.c_str(), &startup, &process))
+    // Without an application name the system finds the program from the
+    // quoted first word (with ".exe" added, and the usual search including PATH).
+    if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), commandLine.data(), nullptr, nullptr,
+                        FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr, dir.empty() ? nullptr : dir.c_str(), &startup,
+                        &process))
         return false;
     CloseHandle(process.hThread);
     exitCode = 0;
@@ -279,6 +312,10 @@ bool StartProgram(const NString& file, const NString* arguments, int32_t count, 
 
 bool ShellOpen(const NString& target, const NString* arguments, int32_t count, const NString& directory,
                bool wait, int32_t& exitCode) {
+    // Arguments for a batch file that StartProgram refused (or could not
+    // place): the shell would hand them to the command interpreter unguarded.
+    // The error StartProgram left stays. (Addresses come without arguments.)
+    if (count > 0 && NFileExecute::IsBatchFile(target)) return false;
     std::wstring file = Wide(target);
     std::wstring parameters = Wide(NFileExecute::WindowsArguments(arguments, count));
     std::wstring dir = Wide(directory);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/NDataBlock.h"
@@ -15,6 +16,8 @@
 // After <windows.h>: its macro would rename NFile::GetCurrentDirectory here.
 #undef GetCurrentDirectory
 #include "core/NFile.h"
+#include "core/NException.h"
+#include "core/NPath.h"
 
 namespace {
 
@@ -65,6 +68,39 @@ TEST(NFileWin32, QuotingRoundTripsThroughTheSystemsParser) {
             << Show(arguments[i - 1]);
     }
     LocalFree(argv);
+}
+
+// A batch file gets its arguments as given, whatever the command interpreter
+// would make of them; one it cannot be given safely is refused.
+TEST(NFileWin32, BatchFilesRunWithoutInjection) {
+    const NString root = CombinePaths(NFile::GetSystemPath(15), NString("qd-batch-test"));
+    if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+    NFile::CreatePath(CombinePaths(root, NString("a&b")));
+    const NString batch = CombinePaths(root, NString("a&b/run.bat"));
+    std::FILE* f = NFileSystem::OpenCFile(batch, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("@echo off\r\necho [%1][%2][%3]> args.txt\r\nexit /b 5\r\n", f);
+    std::fclose(f);
+
+    NStringList arguments;
+    arguments.Add(NString("x&md,injected1"));
+    arguments.Add(NString("a b"));
+    arguments.Add(NString("plain"));
+    EXPECT_EQ(NFile::Execute(batch, &arguments, root, true), 5);
+    std::FILE* out = NFileSystem::OpenCFile(CombinePaths(root, NString("args.txt")), "rb");
+    ASSERT_NE(out, nullptr);
+    char text[128] = {};
+    std::fread(text, 1, sizeof text - 1, out);
+    std::fclose(out);
+    EXPECT_STREQ(text, "[\"x&md,injected1\"][\"a b\"][plain]\r\n");
+
+    NStringList hostile;
+    hostile.Add(NString("a\" & md injected2 & \""));
+    EXPECT_THROW(NFile::Execute(batch, &hostile, root, true), NException);
+    EXPECT_THROW(NFile::Execute(CombinePaths(root, NString("missing.bat")), nullptr, root, true), NException);
+    EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("injected1"))));
+    EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("injected2"))));
+    NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
 }
 
 }  // namespace
