@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +187,39 @@ TEST(NSynchronizationObjectHolderTest, TimeOutZeroTriesExactlyOnceAndNullHoldsNo
 
     NSynchronizationObjectHolder empty(nullptr, Exclusive, 0);
     empty.Release();
+}
+
+// Fails to record its hold once, as a full per-thread table would.
+class FailingOnceLock : public NERWLock {
+public:
+    bool fail = true;
+
+protected:
+    void OnAcquired(int32_t mode) override {
+        if (fail) {
+            fail = false;
+            throw std::bad_alloc();
+        }
+        NERWLock::OnAcquired(mode);
+    }
+};
+
+TEST(NSynchronizationObjectHolderTest, FailedHoldLeavesNoWaitingWriterBehind) {
+    for (int32_t ms : {-1, 0, 100}) {
+        FailingOnceLock lock;
+        EXPECT_THROW(NSynchronizationObjectHolder(&lock, Exclusive, ms), std::bad_alloc) << ms;
+        EXPECT_TRUE(SameCounters(lock.GetCounters(), {0, 0, 0, 0})) << ms;
+        // Readers of other threads are not kept out by a writer that is gone.
+        bool got = false;
+        std::thread([&] {
+            try {
+                NSynchronizationObjectHolder read(&lock, Shared, 0);
+                got = true;
+            } catch (const NException&) {
+            }
+        }).join();
+        EXPECT_TRUE(got) << ms;
+    }
 }
 
 TEST(NSynchronizationObjectHolderTest, ModeWordFlagsDoNotChangeTheMode) {
