@@ -98,6 +98,49 @@ TEST(NERWLockTest, SoleReaderBecomesWriterWithoutWaiting) {
     EXPECT_TRUE(SameCounters(c, {1, 1, 0, 0}));
 }
 
+// Keeps one thread's write attempts failing until opened, so that it stays
+// a waiting writer without racing the test thread for the lock.
+class GatedLock : public NERWLock {
+public:
+    std::thread::id gated;
+    std::atomic<bool> open{false};
+
+protected:
+    bool TryAcquire(int32_t mode) override {
+        if (mode != 0 && !open && std::this_thread::get_id() == gated) return false;
+        return NERWLock::TryAcquire(mode);
+    }
+};
+
+TEST(NERWLockTest, ReaderBecomesWriterWhenTheOtherReadersWaitToWriteThemselves) {
+    GatedLock lock;
+    Handshake otherReads, ownReads;
+    std::atomic<bool> otherWrote{false};
+    std::thread other([&] {
+        lock.gated = std::this_thread::get_id();
+        NSynchronizationObjectHolder read(&lock, Shared);
+        otherReads.Raise();
+        ownReads.Wait();  // a waiting writer would keep the test thread's new read out
+        NSynchronizationObjectHolder write(&lock, Exclusive);
+        otherWrote = true;
+    });
+    ASSERT_TRUE(otherReads.Wait());
+    auto ownRead = std::make_unique<NSynchronizationObjectHolder>(&lock, Shared);
+    ownReads.Raise();
+    ASSERT_TRUE(WaitUntil([&] { return lock.GetCounters().waitingWriters == 1; }));
+    {
+        // Every other read hold belongs to a waiting writer: no waiting here.
+        NSynchronizationObjectHolder write(&lock, Exclusive, 0);
+        EXPECT_TRUE(SameCounters(lock.GetCounters(), {2, 1, 1, 1}));
+    }
+    lock.open = true;
+    // The other thread writes once this thread's read, not its own, is gone.
+    ownRead.reset();
+    other.join();
+    EXPECT_TRUE(otherWrote);
+    EXPECT_TRUE(SameCounters(lock.GetCounters(), {0, 0, 0, 0}));
+}
+
 TEST(NERWLockTest, NewReaderWaitsBehindAWaitingWriter) {
     NERWLock lock;
     auto firstRead = std::make_unique<NSynchronizationObjectHolder>(&lock, Shared);
