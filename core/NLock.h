@@ -119,11 +119,15 @@ void SetLibraryLock(NSynchronizer* lock) noexcept;
 void AcquireGlobalLock() noexcept;
 void ReleaseGlobalLock() noexcept;
 
-// Holds the library lock for a scope.
+// Holds the library lock for a scope. It gives back the lock it took, even
+// when a host has handed in its own lock meanwhile.
 class NGlobalLockHolder {
 public:
-    NGlobalLockHolder() noexcept { AcquireGlobalLock(); }
-    ~NGlobalLockHolder() { ReleaseGlobalLock(); }
+    NGlobalLockHolder() noexcept : lock_(GetLibraryLock()) { lock_->Lock(-1); }
+    ~NGlobalLockHolder() { lock_->Unlock(); }
     NGlobalLockHolder(const NGlobalLockHolder&) = delete;
     NGlobalLockHolder& operator=(const NGlobalLockHolder&) = delete;
+
+private:
+    NSynchronizer* lock_;
 };

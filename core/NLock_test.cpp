@@ -164,6 +164,26 @@ TEST(LibraryLockTest, IsReentrantAndReplaceableByAHost) {
     EXPECT_EQ(GetLibraryLock(), own);
 }
 
+TEST(LibraryLockTest, HolderGivesBackTheLockItTookWhenTheLockIsReplacedMeanwhile) {
+    // The host hands in its lock while another thread holds the library's
+    // own: that thread must release what it took, not the host's lock.
+    NSynchronizer* own = GetLibraryLock();
+    CountingLock host;
+    {
+        NGlobalLockHolder hold;
+        SetLibraryLock(&host);
+    }
+    SetLibraryLock(nullptr);
+    EXPECT_EQ(host.locks, 0);
+    EXPECT_EQ(host.unlocks, 0);
+    int32_t other = -1;
+    std::thread([&] {
+        other = own->Lock(0);
+        if (other == NSynchronizer::Acquired) own->Unlock();
+    }).join();
+    EXPECT_EQ(other, NSynchronizer::Acquired);  // the library's own lock is free again
+}
+
 TEST(MessageLoopCounterLockTest, CheckingGuardRefusedOnlyWhileAnotherThreadRunsAnOperation) {
     NMessageLoopCounter windowSystem;
     auto check = [&] {

@@ -113,6 +113,26 @@ TEST(PlatformThreadTest, RunsOnlyWhenResumedAndReportsItsResult) {
     NPlatform::ThreadClose(thread);
 }
 
+uint32_t ReturnAtOnce(void*) { return 0; }
+
+TEST(PlatformThreadTest, OnlyItsOwnThreadIsCurrentAlsoAfterItEnded) {
+    // A later thread may get the system identity of one that ended (POSIX
+    // reuses the descriptors of finished threads); it must still not be
+    // taken for the ended one.
+    for (int round = 0; round < 20; ++round) {
+        NPlatform::Thread* thread = NPlatform::ThreadCreateSuspended(ReturnAtOnce, nullptr);
+        ASSERT_NE(thread, nullptr);
+        NPlatform::ThreadResume(thread);
+        ASSERT_EQ(NPlatform::ThreadWait(thread, -1), WaitResult::Signalled);
+        for (int later = 0; later < 20; ++later) {
+            bool current = true;
+            std::thread([&] { current = NPlatform::ThreadIsCurrent(thread); }).join();
+            ASSERT_FALSE(current) << "round " << round << ", later thread " << later;
+        }
+        NPlatform::ThreadClose(thread);
+    }
+}
+
 TEST(PlatformThreadTest, ClockAdvancesAndThreadIdsDiffer) {
     uint32_t start = NPlatform::MillisecondTimer();
     uint32_t elapsed = 0;

@@ -116,7 +116,14 @@ int32_t NSynchronizationObject::Acquire(int32_t modeWord, int32_t ms) {
             lock_.Lock(-1);
         }
         SectionHold hold(lock_, true);
-        OnAcquired(mode);
+        try {
+            OnAcquired(mode);
+        } catch (...) {
+            // Not acquired after all: the wait must still be undone, or a
+            // writer that is not there would keep every reader out.
+            EndWait(false, mode);
+            throw;
+        }
         EndWait(true, mode);
         return 0;
     }

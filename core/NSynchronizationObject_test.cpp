@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +98,49 @@ TEST(NERWLockTest, SoleReaderBecomesWriterWithoutWaiting) {
     EXPECT_TRUE(SameCounters(c, {1, 1, 0, 0}));
 }
 
+// Keeps one thread's write attempts failing until opened, so that it stays
+// a waiting writer without racing the test thread for the lock.
+class GatedLock : public NERWLock {
+public:
+    std::thread::id gated;
+    std::atomic<bool> open{false};
+
+protected:
+    bool TryAcquire(int32_t mode) override {
+        if (mode != 0 && !open && std::this_thread::get_id() == gated) return false;
+        return NERWLock::TryAcquire(mode);
+    }
+};
+
+TEST(NERWLockTest, ReaderBecomesWriterWhenTheOtherReadersWaitToWriteThemselves) {
+    GatedLock lock;
+    Handshake otherReads, ownReads;
+    std::atomic<bool> otherWrote{false};
+    std::thread other([&] {
+        lock.gated = std::this_thread::get_id();
+        NSynchronizationObjectHolder read(&lock, Shared);
+        otherReads.Raise();
+        ownReads.Wait();  // a waiting writer would keep the test thread's new read out
+        NSynchronizationObjectHolder write(&lock, Exclusive);
+        otherWrote = true;
+    });
+    ASSERT_TRUE(otherReads.Wait());
+    auto ownRead = std::make_unique<NSynchronizationObjectHolder>(&lock, Shared);
+    ownReads.Raise();
+    ASSERT_TRUE(WaitUntil([&] { return lock.GetCounters().waitingWriters == 1; }));
+    {
+        // Every other read hold belongs to a waiting writer: no waiting here.
+        NSynchronizationObjectHolder write(&lock, Exclusive, 0);
+        EXPECT_TRUE(SameCounters(lock.GetCounters(), {2, 1, 1, 1}));
+    }
+    lock.open = true;
+    // The other thread writes once this thread's read, not its own, is gone.
+    ownRead.reset();
+    other.join();
+    EXPECT_TRUE(otherWrote);
+    EXPECT_TRUE(SameCounters(lock.GetCounters(), {0, 0, 0, 0}));
+}
+
 TEST(NERWLockTest, NewReaderWaitsBehindAWaitingWriter) {
     NERWLock lock;
     auto firstRead = std::make_unique<NSynchronizationObjectHolder>(&lock, Shared);
@@ -186,6 +230,39 @@ TEST(NSynchronizationObjectHolderTest, TimeOutZeroTriesExactlyOnceAndNullHoldsNo
 
     NSynchronizationObjectHolder empty(nullptr, Exclusive, 0);
     empty.Release();
+}
+
+// Fails to record its hold once, as a full per-thread table would.
+class FailingOnceLock : public NERWLock {
+public:
+    bool fail = true;
+
+protected:
+    void OnAcquired(int32_t mode) override {
+        if (fail) {
+            fail = false;
+            throw std::bad_alloc();
+        }
+        NERWLock::OnAcquired(mode);
+    }
+};
+
+TEST(NSynchronizationObjectHolderTest, FailedHoldLeavesNoWaitingWriterBehind) {
+    for (int32_t ms : {-1, 0, 100}) {
+        FailingOnceLock lock;
+        EXPECT_THROW(NSynchronizationObjectHolder(&lock, Exclusive, ms), std::bad_alloc) << ms;
+        EXPECT_TRUE(SameCounters(lock.GetCounters(), {0, 0, 0, 0})) << ms;
+        // Readers of other threads are not kept out by a writer that is gone.
+        bool got = false;
+        std::thread([&] {
+            try {
+                NSynchronizationObjectHolder read(&lock, Shared, 0);
+                got = true;
+            } catch (const NException&) {
+            }
+        }).join();
+        EXPECT_TRUE(got) << ms;
+    }
 }
 
 TEST(NSynchronizationObjectHolderTest, ModeWordFlagsDoNotChangeTheMode) {

@@ -7,6 +7,12 @@ namespace {
 
 std::atomic<bool> libraryDetaching{false};
 
+// Whether the end steps run (endState_): not decided yet, cut off by an
+// unloading WaitFor, or begun by the thread once its body returned.
+constexpr int32_t Running = 0;
+constexpr int32_t CutOff = 1;
+constexpr int32_t Ending = 2;
+
 constexpr int32_t systemPriorities[NThread::PriorityCount] = {-15, -2, -1, 0, 1, 2, 15};
 
 }  // namespace
@@ -99,6 +105,7 @@ int32_t NThread::GetSystemPriority() {
 void NThread::ReleaseSystemThread() {
     NPlatform::ThreadClose(handle_);
     handle_ = nullptr;
+    endState_.store(Running);
     exitCode_.store(-2, std::memory_order_release);
     ClearStopRequest();
 }
@@ -120,13 +127,21 @@ bool NThread::WaitFor(int32_t ms) {
         // Unloading. The module's code must not be left running, and killing
         // the thread could leave a lock held or a heap half-changed: it is
         // stopped instead at its next stop check or sleep, skipping the end
-        // steps as if it had been cut off there.
-        aborting_.store(true);
+        // steps as if it had been cut off there. Once the body has returned
+        // the end steps have begun and are no longer cut off.
+        int32_t state = Running;
+        if (!endState_.compare_exchange_strong(state, CutOff) && state == Ending) {
+            // A thread that deletes itself takes this mutex to do so, and the
+            // object is gone afterwards: it is left to finish alone.
+            if (deleteWhenFinished_.load() && !destroying_) return true;
+            if (NPlatform::ThreadWait(handle_, ms) != NPlatform::WaitResult::Signalled) return false;
+            ReleaseSystemThread();
+            return true;
+        }
         RequestStop();
         NPlatform::ThreadResume(handle_);
         if (NPlatform::ThreadWait(handle_, ms) != NPlatform::WaitResult::Signalled) return false;
         ReleaseSystemThread();
-        aborting_.store(false);
         deleteNow = deleteWhenFinished_.load() && !destroying_;
     }
     // The mutex is a member: it is released before the object goes.
@@ -142,7 +157,7 @@ uint32_t NThread::ThreadProc(void* argument) {
     auto* self = static_cast<NThread*>(argument);
     constexpr uint32_t cutOff = 0xFFFFFFFFu;
     try {
-        if (self->IsStopRequested()) return self->aborting_.load() ? cutOff : 0;
+        if (self->IsStopRequested()) return self->endState_.load() == CutOff ? cutOff : 0;
         int32_t result;
         try {
             result = self->Thread();
@@ -150,7 +165,9 @@ uint32_t NThread::ThreadProc(void* argument) {
         } catch (const NException&) {
             result = -1;
         }
-        if (self->aborting_.load()) return cutOff;
+        // From here on an unloading WaitFor no longer cuts the thread off.
+        int32_t state = Running;
+        if (!self->endState_.compare_exchange_strong(state, Ending)) return cutOff;
         self->OnThreadEnd();
         if (NEventProcessor* processor = self->endProcessor_.load()) {
             NOnThreadNotifyParams params;

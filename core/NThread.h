@@ -65,7 +65,9 @@ public:
     // end at its next safe point (its next IsStopRequested or Sleep) without
     // running OnThreadEnd or posting its end; its system exit code is then
     // 0xFFFFFFFF, and an object that deletes itself when finished is
-    // deleted here.
+    // deleted here. A thread whose body has already returned runs its end
+    // steps; one that deletes itself is then not waited for (true at once):
+    // it deletes itself.
     bool WaitFor(int32_t ms);
 
     // The body's result; -2 while none is known.
@@ -111,7 +113,7 @@ private:
     NMutex creationMutex_;
     std::atomic<NEventProcessor*> endProcessor_{nullptr};
     NEvent<NOnThreadNotifyParams, NHandlerNoAdditionals> endEvent_;
-    std::atomic<bool> aborting_{false};  // stopped for unloading: skip the end steps
+    std::atomic<int32_t> endState_{0};  // end steps undecided, cut off for unloading, or begun
     bool destroying_ = false;            // the destructor is waiting: WaitFor must not delete
 };
 

@@ -59,6 +59,9 @@ public:
     std::atomic<int32_t> exitCodeAtEnd{0};
     Handshake running;
     Handshake* destroyed = nullptr;
+    // When set, OnThreadEnd raises `ending` and waits at this gate.
+    Handshake* endGate = nullptr;
+    Handshake ending;
 
 protected:
     int32_t Thread() override {
@@ -80,6 +83,10 @@ protected:
     void OnThreadEnd() override {
         exitCodeAtEnd = GetExitCode();
         ++endCalls;
+        if (endGate) {
+            ending.Raise();
+            endGate->Wait();
+        }
     }
 
 private:
@@ -240,6 +247,23 @@ TEST_F(NThreadTest, UnloadingDeletesAThreadThatDeletesItselfAndDestroysRunningOn
     EXPECT_TRUE(selfDeleting->WaitFor(-1));  // deletes it
     EXPECT_TRUE(destroyed.Wait());
     delete owned;  // stops and waits without running the end steps
+}
+
+TEST_F(NThreadTest, UnloadingLeavesASelfDeletingThreadThatIsAlreadyEndingToFinishAlone) {
+    // Past its body the thread can no longer be cut off; it deletes itself,
+    // which takes the creation mutex: waiting for it while holding that
+    // mutex would never end.
+    Handshake destroyed, letEnd;
+    auto* thread = new TestThread(Body::Return);
+    thread->destroyed = &destroyed;
+    thread->endGate = &letEnd;
+    thread->SetDeleteWhenFinished(true);
+    thread->Start();
+    ASSERT_TRUE(thread->ending.Wait());
+    SetLibraryDetaching(true);
+    EXPECT_TRUE(thread->WaitFor(3000));  // not waited for: the object is the thread's to delete
+    letEnd.Raise();
+    EXPECT_TRUE(destroyed.Wait());
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ struct Thread {
 
 namespace {
 
+// The record of the thread running here. A finished detached thread's
+// pthread_t is handed to the next new thread, so only the record, alive as
+// long as someone holds it, tells a thread apart from an ended one.
+thread_local Thread* currentThread = nullptr;
+
 void DropReference(Thread* thread) {
     if (thread->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete thread;
 }
@@ -40,6 +45,7 @@ struct FinishGuard {
     Thread* thread;
     uint32_t code = uint32_t(-1);
     ~FinishGuard() {
+        currentThread = nullptr;
         {
             std::lock_guard<std::mutex> hold(thread->mutex);
             thread->exitCode = code;
@@ -53,6 +59,7 @@ struct FinishGuard {
 void* Trampoline(void* argument) {
     auto* thread = static_cast<Thread*>(argument);
     FinishGuard guard{thread};
+    currentThread = thread;
     {
         std::unique_lock<std::mutex> hold(thread->mutex);
         thread->changed.wait(hold, [thread] { return thread->resumed; });
@@ -119,7 +126,7 @@ bool ThreadSetPriority(Thread* thread, int32_t priority) {
 
 int32_t ThreadGetPriority(Thread* thread) { return thread->priority.load(std::memory_order_relaxed); }
 
-bool ThreadIsCurrent(Thread* thread) { return pthread_equal(pthread_self(), thread->handle) != 0; }
+bool ThreadIsCurrent(Thread* thread) { return thread != nullptr && currentThread == thread; }
 
 void ThreadClose(Thread* thread) {
     if (thread) DropReference(thread);
