@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "core/NStringTestSupport.h"
 #include "core/NDataBlock.h"
 #include "core/NFile.h"
 #include "core/NFileSystem.h"
 
 namespace {
 
-std::string Show(const NString& s) {
-    NDataBlockHolder utf8(s.ToUTF8(false));
-    return std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size));
-}
+std::string Show(const NString& s) { return NStringTestSupport::Utf8(s); }
 
 #define EXPECT_TEXT(actual, expected) EXPECT_EQ(Show(actual), Show(NString(expected)))
 

@@ -1,3 +1,4 @@
+#include "core/NStringTestSupport.h"
 #include "core/NFile.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,7 @@
 
 namespace {
 
-std::string Show(const NString& s) {
-    NDataBlockHolder utf8(s.ToUTF8(false));
-    return std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size));
-}
+std::string Show(const NString& s) { return NStringTestSupport::Utf8(s); }
 
 // The test executable doubles as the program that Execute starts: given
 // "--qd-echo-arguments <file>", it writes its working directory and its further

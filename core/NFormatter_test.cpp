@@ -1,3 +1,4 @@
+#include "core/NStringTestSupport.h"
 #include "core/NFormatter.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,7 @@
 
 namespace {
 
-std::string Text(const NString& s) {
-    std::string out;
-    for (int32_t i = 0; i < s.Length(); ++i) {
-        const char16_t c = s[i];
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-            out += escaped;
-        }
-    }
-    return out;
-}
+std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
 
 std::string FormatError(const std::function<void()>& f) {
     try {

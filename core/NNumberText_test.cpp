@@ -1,3 +1,4 @@
+#include "core/NStringTestSupport.h"
 #include "core/NNumberText.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,7 @@
 namespace {
 
 // ASCII texts as std::string for readable failures; other units as \uXXXX.
-std::string Text(const NString& s) {
-    std::string out;
-    for (int32_t i = 0; i < s.Length(); ++i) {
-        const char16_t c = s[i];
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-            out += escaped;
-        }
-    }
-    return out;
-}
+std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
 
 // Digits of three signed values and of 2^64 - 1 in the bases 2 to 16, as
 // Python's arbitrary-precision integers give them.

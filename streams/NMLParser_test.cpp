@@ -165,13 +165,23 @@ public:
 
 protected:
     bool OnElement(const NString& name, NAttributeList& attributes, bool end) override {
-        log += (end ? "</" : "<") + Utf8(name);
-        for (const NAttribute* a : attributes) log += " " + Utf8(a->name) + "=[" + Utf8(a->value) + "]";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on literal + temporary string.
+        log += end ? "</" : "<";
+        log += Utf8(name);
+        for (const NAttribute* a : attributes) {
+            log += ' ';
+            log += Utf8(a->name);
+            log += "=[";
+            log += Utf8(a->value);
+            log += ']';
+        }
         log += ">";
         return false;
     }
     bool OnText(const NString& text) override {
-        log += "{" + Utf8(text) + "}";
+        log += '{';
+        log += Utf8(text);
+        log += '}';
         return false;
     }
 };

@@ -1,3 +1,4 @@
+#include "core/NStringTestSupport.h"
 #include "streams/NStdFileStream.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,7 @@
 
 namespace {
 
-std::string Show(const NString& s) {
-    NDataBlockHolder utf8(s.ToUTF8(false));
-    return std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size));
-}
+std::string Show(const NString& s) { return NStringTestSupport::Utf8(s); }
 
 constexpr const char* OpenMessage = "File \"{0}\" could not be open. Make sure it exists.";
 constexpr const char* CreateMessage =

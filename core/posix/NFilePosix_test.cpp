@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "core/NStringTestSupport.h"
 #include "core/NDataBlock.h"
 #include "core/NException.h"
 #include "core/NFile.h"
@@ -22,10 +23,7 @@
 
 namespace {
 
-std::string Show(const NString& s) {
-    NDataBlockHolder utf8(s.ToUTF8(false));
-    return std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size));
-}
+std::string Show(const NString& s) { return NStringTestSupport::Utf8(s); }
 
 // Sets environment variables for one test and puts the old values back.
 class Environment {

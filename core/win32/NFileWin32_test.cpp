@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/NStringTestSupport.h"
 #include "core/NDataBlock.h"
 #include "core/NFileExecute.h"
 #include "core/NFileSystem.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-std::string Show(const NString& s) {
-    NDataBlockHolder utf8(s.ToUTF8(false));
-    return std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size));
-}
+std::string Show(const NString& s) { return NStringTestSupport::Utf8(s); }
 
 TEST(NFileWin32, DriveForms) {
     EXPECT_TRUE(NFile::IsDirectory(NString("Q:")));  // never asked of the system
