@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the Release tree and runs the main job.
-# Until the plug-in exists, the main job is the benchmark suite.
+# Until the plug-in exists, the main job is the benchmark suite, reported as ratios against references.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,8 +9,5 @@ build=${QD_BUILD_DIR:-$root/build}
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/quindrel-ccache}
 cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF -DQD_BENCH=ON >/dev/null
 cmake --build "$build/release" -j "$(nproc)"
-shopt -s nullglob
-for b in "$build"/release/bench/*_bench; do
-  echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.05
-done
+# Each of our cases against its reference on the same work, as ratios (below 1: ours is faster).
+python3 "$root/scripts/bench-ratios.py" "$build/release/bench"
