@@ -22,6 +22,7 @@
 #include "streams/TestXMLTree.h"
 #include "streams/NZLibStream.h"
 #include "streams/TestStreams.h"
+#include "streams/TestZlib.h"
 
 namespace {
 
@@ -30,35 +31,13 @@ namespace {
 using streams_test::Catch;
 using streams_test::Failure;
 using streams_test::TreeText;
-
-std::string Contents(NMemoryStream& m) {
-    if (m.GetSize() == 0) return {};
-    return std::string(reinterpret_cast<const char*>(m.Block()->data), static_cast<size_t>(m.GetSize()));
-}
+using streams_test::Contents;
+using streams_test::ZlibInflate;
 
 NMemoryStream& Fill(NMemoryStream& m, const std::string& bytes) {
     m.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     m.Seek(0, NStream::FromStart);
     return m;
-}
-
-std::string ZlibInflate(const std::string& compressed, bool* complete) {
-    z_stream z{};
-    inflateInit(&z);
-    std::string out;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-    z.avail_in = static_cast<uInt>(compressed.size());
-    char buf[16384];
-    int r;
-    do {
-        z.next_out = reinterpret_cast<Bytef*>(buf);
-        z.avail_out = sizeof buf;
-        r = inflate(&z, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - z.avail_out);
-    } while (r == Z_OK);
-    *complete = r == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    return out;
 }
 
 std::string HexDecode(const NString& text) {

@@ -10,6 +10,7 @@
 #include "core/NException.h"
 #include "streams/NMemoryStream.h"
 #include "streams/TestStreams.h"
+#include "streams/TestZlib.h"
 
 using namespace streams_test;
 
@@ -24,32 +25,6 @@ std::string SampleBytes(size_t n, uint32_t seed = 1) {
         s[i] = (x >> 28) < 10 ? static_cast<char>('a' + (x >> 29)) : static_cast<char>(x >> 24);
     }
     return s;
-}
-
-std::string Contents(NMemoryStream& m) {
-    const NDataBlock* b = m.Block();
-    if (m.GetSize() == 0) return {};
-    return std::string(reinterpret_cast<const char*>(b->data), static_cast<size_t>(m.GetSize()));
-}
-
-// zlib itself, as the outside reference.
-std::string ZlibInflate(const std::string& compressed, bool* ok) {
-    z_stream z{};
-    inflateInit(&z);
-    std::string out;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-    z.avail_in = static_cast<uInt>(compressed.size());
-    char buf[16384];
-    int r;
-    do {
-        z.next_out = reinterpret_cast<Bytef*>(buf);
-        z.avail_out = sizeof buf;
-        r = inflate(&z, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - z.avail_out);
-    } while (r == Z_OK);
-    *ok = r == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    return out;
 }
 
 std::string ZlibDeflate(const std::string& data, int level) {
