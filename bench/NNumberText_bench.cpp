@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NNumberText.h"
+#include "core/NString.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void FormatIntegerOurs(benchmark::State& state) {
     const auto& values = Integers();
     size_t i = 0;
     for (auto _ : state) {
-        NString text = FormatInteger(values[i++ % Count], 10);
+        NString text = NString::FormatInteger(values[i++ % Count], 10);
         benchmark::DoNotOptimize(text);
     }
 }
@@ -91,7 +91,7 @@ void FormatDoubleOurs(benchmark::State& state) {
     const auto decimals = static_cast<uint8_t>(state.range(0));
     size_t i = 0;
     for (auto _ : state) {
-        NString text = FormatDouble(values[i++ % Count], decimals);
+        NString text = NString::FormatDouble(values[i++ % Count], decimals);
         benchmark::DoNotOptimize(text);
     }
 }
@@ -115,7 +115,7 @@ BENCHMARK(FormatDoubleStd)->Arg(6)->Arg(12);
 void ParseIntegerOurs(benchmark::State& state) {
     static const std::vector<NString> texts = OurTexts(IntegerTexts());
     size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(ToInteger(texts[i++ % Count], 10));
+    for (auto _ : state) benchmark::DoNotOptimize(texts[i++ % Count].ToInteger(10));
 }
 BENCHMARK(ParseIntegerOurs);
 
@@ -134,7 +134,7 @@ BENCHMARK(ParseIntegerStd);
 void ParseDoubleOurs(benchmark::State& state) {
     static const std::vector<NString> texts = OurTexts(DoubleTexts());
     size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(ToDouble(texts[i++ % Count]));
+    for (auto _ : state) benchmark::DoNotOptimize(texts[i++ % Count].ToDouble());
 }
 BENCHMARK(ParseDoubleOurs);
 

@@ -4,8 +4,7 @@
 
 #include "core/NException.h"
 #include "core/NFormatter.h"
-#include "core/NNumberText.h"
-#include "core/NStringOperations.h"
+#include "core/NString.h"
 #include "core/NSystemClock.h"
 #include "core/NTextScanner.h"
 
@@ -123,7 +122,7 @@ void NDateTime::ParseTime(NTimeOfDay& result, const NString& text) {
 void NDateTime::Parse(NDateTime& result, const NString& text) {
     result = NDateTime();
     NString trimmed(text);
-    Trim(trimmed);
+    trimmed.Trim();
     const int32_t length = trimmed.Length();
     int32_t space = 0;
     while (space < length && trimmed[space] != u' ') ++space;
@@ -138,20 +137,20 @@ NString FormatTimeText(double seconds) {
     const double ms = seconds * 1000;
     NString text;
     if (magnitude < 0.0001) {
-        text = FormatDouble(ms, 3);
+        text = NString::FormatDouble(ms, 3);
     } else if (magnitude < 0.001) {
-        text = FormatDouble(ms, 2);
+        text = NString::FormatDouble(ms, 2);
     } else if (magnitude < 0.01) {
-        text = FormatDouble(ms, 1);
+        text = NString::FormatDouble(ms, 1);
     } else {
         // Halves round upward: -12.5 gives -12.
         double rounded = std::floor(ms);
         if (ms - rounded >= 0.5) rounded += 1;
         // Beyond the 64-bit range (and for NaN) the double's own text.
         if (std::fabs(rounded) < 9.0e18)
-            text = FormatInteger(static_cast<int64_t>(rounded), 10);
+            text = NString::FormatInteger(static_cast<int64_t>(rounded), 10);
         else
-            text = FormatDouble(rounded, 0);
+            text = NString::FormatDouble(rounded, 0);
     }
     text.AppendText(" ms");
     return text;

@@ -3,7 +3,7 @@
 #include "core/NFile.h"
 #include "core/NFileSystem.h"
 #include "core/NPath.h"
-#include "core/NStringOperations.h"
+#include "core/NStringList.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ NString NFile::GetCurrentDirectory() {
 NString NFile::GetRelativePath(const NString& path, const NString& base) {
     if (path.CompareNoCase(base) == 0) return NString();
     NStringList p, b;
-    Split(path, u'/', p);
-    Split(base, u'/', b);
+    path.Split(u'/', p);
+    base.Split(u'/', b);
     const int32_t shorter = p.Count() < b.Count() ? p.Count() : b.Count();
     int32_t k = 0;
     while (k < shorter && p[k].CompareNoCase(b[k]) == 0) ++k;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/NException.h"
-#include "core/NNumberText.h"
+#include "core/NString.h"
 #include "core/NTextBuilder.h"
 
 struct NFormatter::Block {
@@ -183,7 +183,7 @@ NFormatter& NFormatter::AddInteger(int64_t value) {
     if (r == nullptr) return Insert(NString());
     NString text;
     if ((r->flags & PlusFlag) != 0 && value > 0) text = "+";
-    text.Append(FormatInteger(value, (r->flags & HexadecimalFlag) != 0 ? 16 : 10, r->width, r->fill));
+    text.Append(NString::FormatInteger(value, (r->flags & HexadecimalFlag) != 0 ? 16 : 10, r->width, r->fill));
     return Insert(text);
 }
 
@@ -192,7 +192,7 @@ NFormatter& NFormatter::AddUnsigned(uint64_t value) {
     if (r == nullptr) return Insert(NString());
     NString text;
     if ((r->flags & PlusFlag) != 0 && value != 0) text = "+";
-    text.Append(FormatUnsigned(value, (r->flags & HexadecimalFlag) != 0 ? 16 : 10, r->width, r->fill));
+    text.Append(NString::FormatUnsigned(value, (r->flags & HexadecimalFlag) != 0 ? 16 : 10, r->width, r->fill));
     return Insert(text);
 }
 
@@ -201,7 +201,7 @@ NFormatter& NFormatter::AddDouble(double value) {
     if (r == nullptr) return Insert(NString());
     NString text;
     if ((r->flags & PlusFlag) != 0 && value - 1e-20 > 0) text = "+";
-    text.Append(FormatDouble(value, static_cast<uint8_t>(r->precision)));
+    text.Append(NString::FormatDouble(value, static_cast<uint8_t>(r->precision)));
     return Insert(text);
 }
 

@@ -210,28 +210,28 @@ double ReadDouble(const Unit* units, int32_t n) {
 
 }  // namespace
 
-NString FormatInteger(int64_t value, uint8_t base, int8_t width, char16_t fill) {
+NString NString::FormatInteger(int64_t value, uint8_t base, int8_t width, char16_t fill) {
     const bool negative = value < 0;
     // Negating in unsigned arithmetic keeps the most negative value whole.
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     return Compose(magnitude, negative, base, width, fill);
 }
 
-NString FormatUnsigned(uint64_t value, uint8_t base, int8_t width, char16_t fill) {
+NString NString::FormatUnsigned(uint64_t value, uint8_t base, int8_t width, char16_t fill) {
     return Compose(value, false, base, width, fill);
 }
 
-NString& FromInteger(NString& result, int64_t value, uint8_t base, int8_t width, char16_t fill) {
+NString& NString::FromInteger(NString& result, int64_t value, uint8_t base, int8_t width, char16_t fill) {
     result = FormatInteger(value, base, width, fill);
     return result;
 }
 
-NString& FromUnsigned(NString& result, uint64_t value, uint8_t base, int8_t width, char16_t fill) {
+NString& NString::FromUnsigned(NString& result, uint64_t value, uint8_t base, int8_t width, char16_t fill) {
     result = FormatUnsigned(value, base, width, fill);
     return result;
 }
 
-NString FormatDouble(double value, uint8_t decimals) {
+NString NString::FormatDouble(double value, uint8_t decimals) {
     // Fixed: up to 309 integer digits, sign, point and 9 decimals.
     // General: at most 99 significant digits with sign, point and exponent.
     char text[400];
@@ -250,23 +250,23 @@ NString FormatDouble(double value, uint8_t decimals) {
     return result;
 }
 
-NString& FromDouble(NString& result, double value, uint8_t decimals) {
+NString& NString::FromDouble(NString& result, double value, uint8_t decimals) {
     result = FormatDouble(value, decimals);
     return result;
 }
 
-int64_t ToInteger(const NString& text, uint8_t base, int32_t* used) {
+int64_t NString::ToInteger(uint8_t base, int32_t* used) const {
     const uint32_t b = ClampBase(base);
-    const int32_t length = text.Length();
+    const int32_t length = Length();
     uint64_t value = 0;
-    const int32_t count = text.IsLiteral() ? ReadInteger(text.LiteralText(), length, b, value)
-                                           : ReadInteger(text.Text16(), length, b, value);
+    const int32_t count = IsLiteral() ? ReadInteger(LiteralText(), length, b, value)
+                                      : ReadInteger(Text16(), length, b, value);
     if (used != nullptr) *used = count;
     return static_cast<int64_t>(value);
 }
 
-double ToDouble(const NString& text) {
-    return text.IsLiteral() ? ReadDouble(text.LiteralText(), text.Length()) : ReadDouble(text.Text16(), text.Length());
+double NString::ToDouble() const {
+    return IsLiteral() ? ReadDouble(LiteralText(), Length()) : ReadDouble(Text16(), Length());
 }
 
 int32_t HexDigitValue(char16_t c) {
@@ -277,9 +277,9 @@ int32_t HexDigitValue(char16_t c) {
     return static_cast<int32_t>(digit);
 }
 
-NString FromPointerHex(uint64_t value) { return FormatUnsigned(value, 16, 16, u'0'); }
+NString NString::FromPointerHex(uint64_t value) { return FormatUnsigned(value, 16, 16, u'0'); }
 
-NString FromUInt16(uint16_t value) {
+NString NString::FromUInt16(uint16_t value) {
     NString result;
     return FromInteger(result, value, 10);
 }

@@ -99,19 +99,20 @@ TEST(NNumberText, IntegersInEveryBaseMatchAnIndependentConversion) {
     for (uint8_t base = 2; base <= 16; ++base) {
         for (const Row& row : rows) {
             const std::string expected = row.digits[base - 2];
-            EXPECT_EQ(Text(FormatInteger(row.value, base)), expected) << "base " << int(base);
+            EXPECT_EQ(Text(NString::FormatInteger(row.value, base)), expected) << "base " << int(base);
             int32_t used = -1;
-            EXPECT_EQ(ToInteger(NString::CopyText(expected.c_str()), base, &used), row.value) << "base " << int(base);
+            EXPECT_EQ(NString::CopyText(expected.c_str()).ToInteger(base, &used), row.value) << "base " << int(base);
             EXPECT_EQ(used, static_cast<int32_t>(expected.size()));
             // Lower-case digits read the same.
             std::string lower = expected;
             for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            EXPECT_EQ(ToInteger(NString::CopyText(lower.c_str()), base), row.value);
+            EXPECT_EQ(NString::CopyText(lower.c_str()).ToInteger(base), row.value);
         }
-        EXPECT_EQ(Text(FormatUnsigned(std::numeric_limits<uint64_t>::max(), base)), UInt64Max[base - 2]);
-        EXPECT_EQ(static_cast<uint64_t>(ToInteger(UInt64Max[base - 2], base)), std::numeric_limits<uint64_t>::max());
-        EXPECT_EQ(Text(FormatInteger(0, base)), "0");
-        EXPECT_EQ(Text(FormatUnsigned(0, base)), "0");
+        EXPECT_EQ(Text(NString::FormatUnsigned(std::numeric_limits<uint64_t>::max(), base)), UInt64Max[base - 2]);
+        EXPECT_EQ(static_cast<uint64_t>(NString(UInt64Max[base - 2]).ToInteger(base)),
+                  std::numeric_limits<uint64_t>::max());
+        EXPECT_EQ(Text(NString::FormatInteger(0, base)), "0");
+        EXPECT_EQ(Text(NString::FormatUnsigned(0, base)), "0");
     }
 }
 
@@ -132,13 +133,13 @@ TEST(NNumberText, IntegersOfEveryDigitCountMatchToChars) {
             std::string digits(expected, r.ptr);
             for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             const auto b = static_cast<uint8_t>(base);
-            EXPECT_EQ(Text(FormatUnsigned(m, b)), digits) << m << " base " << base;
+            EXPECT_EQ(Text(NString::FormatUnsigned(m, b)), digits) << m << " base " << base;
             if (m <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
                 const auto v = static_cast<int64_t>(m);
                 std::string filled(v == 0 ? 0 : 1, '-');
                 filled.append(digits.size() < 24 ? 24 - digits.size() : 0, '0');
                 filled.append(digits);
-                EXPECT_EQ(Text(FormatInteger(-v, b, 24, u'0')), filled) << m << " base " << base;
+                EXPECT_EQ(Text(NString::FormatInteger(-v, b, 24, u'0')), filled) << m << " base " << base;
             }
         }
     }
@@ -158,33 +159,34 @@ TEST(NNumberText, WidthAndFillGoBetweenSignAndDigits) {
         {5, 2, 8, u'0', "00000101"}, {10, 16, 4, u'*', "***A"},     {0, 10, 2, u'0', "00"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Text(FormatInteger(c.value, c.base, c.width, c.fill)), c.expected) << c.expected;
+        EXPECT_EQ(Text(NString::FormatInteger(c.value, c.base, c.width, c.fill)), c.expected) << c.expected;
         NString result("unchanged?");
-        EXPECT_EQ(&FromInteger(result, c.value, c.base, c.width, c.fill), &result);
+        EXPECT_EQ(&NString::FromInteger(result, c.value, c.base, c.width, c.fill), &result);
         EXPECT_EQ(Text(result), c.expected);
     }
     NString result;
-    FromUnsigned(result, 0xABCu, 16, 6, u'0');
+    NString::FromUnsigned(result, 0xABCu, 16, 6, u'0');
     EXPECT_EQ(Text(result), "000ABC");
     EXPECT_FALSE(result.IsLiteral());
 }
 
 TEST(NNumberText, WidthStopsAtSixtyTwoButDigitsAreNeverCut) {
     // Widths above 62 are taken as 62.
-    EXPECT_EQ(Text(FormatInteger(1, 10, 62, u'0')), std::string(61, '0') + "1");
-    EXPECT_EQ(Text(FormatInteger(1, 10, 99, u'0')), std::string(61, '0') + "1");
-    EXPECT_EQ(Text(FormatInteger(-1, 10, 127, u'0')), "-" + std::string(61, '0') + "1");
+    EXPECT_EQ(Text(NString::FormatInteger(1, 10, 62, u'0')), std::string(61, '0') + "1");
+    EXPECT_EQ(Text(NString::FormatInteger(1, 10, 99, u'0')), std::string(61, '0') + "1");
+    EXPECT_EQ(Text(NString::FormatInteger(-1, 10, 127, u'0')), "-" + std::string(61, '0') + "1");
     // A 64-bit value in base 2 has more than 62 digits: all of them are written.
-    EXPECT_EQ(Text(FormatUnsigned(std::numeric_limits<uint64_t>::max(), 2, 62, u'0')), std::string(64, '1'));
-    EXPECT_EQ(Text(FormatInteger(std::numeric_limits<int64_t>::min(), 2, 99, u'0')), "-1" + std::string(63, '0'));
+    EXPECT_EQ(Text(NString::FormatUnsigned(std::numeric_limits<uint64_t>::max(), 2, 62, u'0')), std::string(64, '1'));
+    EXPECT_EQ(Text(NString::FormatInteger(std::numeric_limits<int64_t>::min(), 2, 99, u'0')),
+              "-1" + std::string(63, '0'));
 }
 
 TEST(NNumberText, BasesOutsideTwoToSixteenAreClamped) {
-    EXPECT_EQ(Text(FormatInteger(5, 0)), "101");
-    EXPECT_EQ(Text(FormatInteger(5, 1)), "101");
-    EXPECT_EQ(Text(FormatInteger(255, 200)), "FF");
-    EXPECT_EQ(ToInteger("101", 0), 5);
-    EXPECT_EQ(ToInteger("ff", 36), 255);
+    EXPECT_EQ(Text(NString::FormatInteger(5, 0)), "101");
+    EXPECT_EQ(Text(NString::FormatInteger(5, 1)), "101");
+    EXPECT_EQ(Text(NString::FormatInteger(255, 200)), "FF");
+    EXPECT_EQ(NString("101").ToInteger(0), 5);
+    EXPECT_EQ(NString("ff").ToInteger(36), 255);
 }
 
 TEST(NNumberText, DoublesMatchPythonPercentFormatting) {
@@ -223,19 +225,20 @@ TEST(NNumberText, DoublesMatchPythonPercentFormatting) {
         {-273.15, 1, "-273.1"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Text(FormatDouble(c.value, c.decimals)), c.expected) << c.value << " with " << int(c.decimals);
+        EXPECT_EQ(Text(NString::FormatDouble(c.value, c.decimals)), c.expected)
+            << c.value << " with " << int(c.decimals);
         NString result;
-        EXPECT_EQ(Text(FromDouble(result, c.value, c.decimals)), c.expected);
+        EXPECT_EQ(Text(NString::FromDouble(result, c.value, c.decimals)), c.expected);
     }
     // Python: "%.0f" % sys.float_info.max, 309 digits.
-    const std::string largest = Text(FormatDouble(std::numeric_limits<double>::max(), 9));
+    const std::string largest = Text(NString::FormatDouble(std::numeric_limits<double>::max(), 9));
     EXPECT_EQ(largest.substr(0, 20), "17976931348623157081");
     EXPECT_EQ(largest.size(), 309u + 10u);
     // Decimals above 99 are taken as 99.
-    EXPECT_EQ(Text(FormatDouble(0.5, 255)), "0.5");
-    EXPECT_EQ(Text(FormatDouble(std::numeric_limits<double>::infinity(), 2)), "inf");
-    EXPECT_EQ(Text(FormatDouble(-std::numeric_limits<double>::infinity(), 12)), "-inf");
-    EXPECT_EQ(Text(FormatDouble(std::numeric_limits<double>::quiet_NaN(), 2)), "nan");
+    EXPECT_EQ(Text(NString::FormatDouble(0.5, 255)), "0.5");
+    EXPECT_EQ(Text(NString::FormatDouble(std::numeric_limits<double>::infinity(), 2)), "inf");
+    EXPECT_EQ(Text(NString::FormatDouble(-std::numeric_limits<double>::infinity(), 12)), "-inf");
+    EXPECT_EQ(Text(NString::FormatDouble(std::numeric_limits<double>::quiet_NaN(), 2)), "nan");
 }
 
 TEST(NNumberText, SeventeenSignificantDigitsReadBackExactly) {
@@ -245,8 +248,8 @@ TEST(NNumberText, SeventeenSignificantDigitsReadBackExactly) {
         double value;
         std::memcpy(&value, &bits, sizeof value);
         if (!std::isfinite(value)) continue;
-        const NString text = FormatDouble(value, 17);
-        const double back = ToDouble(text);
+        const NString text = NString::FormatDouble(value, 17);
+        const double back = text.ToDouble();
         EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << Text(text);
     }
 }
@@ -278,9 +281,9 @@ TEST(NNumberText, IntegerParsingStopsAtTheFirstCharacterThatIsNoDigit) {
     };
     for (const Case& c : cases) {
         int32_t used = -1;
-        EXPECT_EQ(ToInteger(c.text, c.base, &used), c.value) << Text(c.text);
+        EXPECT_EQ(c.text.ToInteger(c.base, &used), c.value) << Text(c.text);
         EXPECT_EQ(used, c.used) << Text(c.text);
-        EXPECT_EQ(ToInteger(c.text, c.base), c.value);
+        EXPECT_EQ(c.text.ToInteger(c.base), c.value);
     }
 }
 
@@ -325,17 +328,18 @@ TEST(NNumberText, DoubleParsingFollowsTheClassicConversion) {
          7.0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ToDouble(c.text), c.value) << Text(c.text);
+        EXPECT_EQ(c.text.ToDouble(), c.value) << Text(c.text);
     }
-    EXPECT_TRUE(std::signbit(ToDouble("-1e-400")));
-    EXPECT_TRUE(std::signbit(ToDouble("-0")));
+    EXPECT_TRUE(std::signbit(NString("-1e-400").ToDouble()));
+    EXPECT_TRUE(std::signbit(NString("-0").ToDouble()));
     // A sign with no number after it is no number: 0, not -0.
-    for (const char* text : {"-", "--5", "-x", " -.", "-+1", "-e5"}) EXPECT_FALSE(std::signbit(ToDouble(text))) << text;
-    EXPECT_TRUE(std::isnan(ToDouble("nan")));
-    EXPECT_TRUE(std::isnan(ToDouble(" -NaN(123)")));
+    for (const char* text : {"-", "--5", "-x", " -.", "-+1", "-e5"})
+        EXPECT_FALSE(std::signbit(NString(text).ToDouble())) << text;
+    EXPECT_TRUE(std::isnan(NString("nan").ToDouble()));
+    EXPECT_TRUE(std::isnan(NString(" -NaN(123)").ToDouble()));
     // A long run of digits is read whole.
-    EXPECT_EQ(ToDouble(NString::CopyText(("1" + std::string(400, '0')).c_str())), inf);
-    EXPECT_EQ(ToDouble(NString::CopyText(("0." + std::string(400, '0') + "1e401").c_str())), 1.0);
+    EXPECT_EQ(NString::CopyText(("1" + std::string(400, '0')).c_str()).ToDouble(), inf);
+    EXPECT_EQ(NString::CopyText(("0." + std::string(400, '0') + "1e401").c_str()).ToDouble(), 1.0);
 }
 
 TEST(NNumberText, HexDigitValueRejectsEverythingElse) {
@@ -358,10 +362,10 @@ TEST(NNumberText, HexDigitValueRejectsEverythingElse) {
 }
 
 TEST(NNumberText, PointerAndShortTexts) {
-    EXPECT_EQ(Text(FromPointerHex(0x1234)), "0000000000001234");
-    EXPECT_EQ(Text(FromPointerHex(0xFEDCBA9876543210ull)), "FEDCBA9876543210");
-    EXPECT_EQ(Text(FromUInt16(0)), "0");
-    EXPECT_EQ(Text(FromUInt16(65535)), "65535");
+    EXPECT_EQ(Text(NString::FromPointerHex(0x1234)), "0000000000001234");
+    EXPECT_EQ(Text(NString::FromPointerHex(0xFEDCBA9876543210ull)), "FEDCBA9876543210");
+    EXPECT_EQ(Text(NString::FromUInt16(0)), "0");
+    EXPECT_EQ(Text(NString::FromUInt16(65535)), "65535");
 }
 
 // A host may run its plug-ins under a locale with a decimal comma; our texts
@@ -392,13 +396,13 @@ TEST_F(CommaLocale, NumberTextsDoNotChange) {
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     EXPECT_STREQ(probe, "0,5");
 
-    EXPECT_EQ(Text(FormatDouble(1234.5, 2)), "1234.50");
-    EXPECT_EQ(Text(FormatDouble(0.1, 12)), "0.1");
-    EXPECT_EQ(Text(FormatDouble(1234567890123.0, 12)), "1.23456789012e+12");
-    EXPECT_EQ(ToDouble("1234.5"), 1234.5);
-    EXPECT_EQ(ToDouble("1,5"), 1.0);
-    EXPECT_EQ(ToDouble("-2.5e-3"), -0.0025);
-    EXPECT_EQ(Text(FormatInteger(-1234567, 10)), "-1234567");
+    EXPECT_EQ(Text(NString::FormatDouble(1234.5, 2)), "1234.50");
+    EXPECT_EQ(Text(NString::FormatDouble(0.1, 12)), "0.1");
+    EXPECT_EQ(Text(NString::FormatDouble(1234567890123.0, 12)), "1.23456789012e+12");
+    EXPECT_EQ(NString("1234.5").ToDouble(), 1234.5);
+    EXPECT_EQ(NString("1,5").ToDouble(), 1.0);
+    EXPECT_EQ(NString("-2.5e-3").ToDouble(), -0.0025);
+    EXPECT_EQ(Text(NString::FormatInteger(-1234567, 10)), "-1234567");
     EXPECT_EQ(Text(NFormatter("{0;.2} dB").AddDouble(-3.14159).GetResult()), "-3.14 dB");
     EXPECT_EQ(Text(NFormatter("{0;+.02}").AddDouble(1.5).GetResult()), "+1.50");
     EXPECT_EQ(Text(FormatTimeText(0.005)), "5.0 ms");

@@ -25,6 +25,7 @@
 #include <cstring>
 
 struct NDataBlock;
+class NStringList;
 
 // One row of the accent-folding table.
 struct NAccentFoldPair {
@@ -245,6 +246,109 @@ public:
     // Exact equality of the code units (no folding); a literal equals the
     // 16-bit text of its sign-extended bytes.
     friend bool operator==(const NString& a, const NString& b) noexcept;
+
+    // ---- Text operations (defined in NStringOperations.cpp) --------------
+    // Every operation that modifies the string first makes it private
+    // (Reserve), so a literal or shared text is never written. Searches take
+    // literals and 16-bit texts alike. White space here means every code unit
+    // from 0 to 32. Out-of-range indexes and counts are clipped; nothing
+    // throws (beyond running out of memory).
+
+    // Index of the last c at or before start, or -1. A start below 0 gives -1;
+    // a start at or beyond the end searches from the last unit.
+    int32_t FindLastChar(char16_t c, int32_t start) const;
+    // Index of the first occurrence of needle at or after start, with ASCII
+    // case ignored (accents are not folded), or -1. A start beyond the length
+    // gives -1, a negative start counts as 0; an empty needle is never found.
+    int32_t FindNoCase(const NString& needle, int32_t start = 0) const;
+
+    // Removes count units from index: a negative index, or a count that is 0
+    // or less once cut to the end, changes nothing.
+    void Remove(int32_t index, int32_t count);
+    // Replaces every c with replacement, from the left; a replacement that
+    // holds c is not replaced again. Returns the number of replacements.
+    int32_t ReplaceChar(char16_t c, const NString& replacement);
+    // Replaces every occurrence of needle (found as FindNoCase does) with
+    // replacement, searching on after each inserted replacement. An empty
+    // needle replaces nothing. Returns the number of replacements.
+    int32_t ReplaceNoCase(const NString& needle, const NString& replacement);
+    // Makes the text private, then removes its leading white space.
+    void TrimLeft();
+    // Makes the text private, then removes leading and trailing white space.
+    void Trim();
+
+    // Copies with changed case (ASCII letters only; always private).
+    NString ToUpperCase() const;
+    NString ToLowerCase() const;
+
+    // Splitting: pieces are appended; the list is not emptied first.
+    // Leading separators are skipped; then each separator ends a piece, so two
+    // adjacent separators give an empty piece; the piece after the last
+    // separator is added when it is not empty. ";;a;;b;" gives "a", "", "b";
+    // ";;;" nothing.
+    void Split(char16_t separator, NStringList& list) const;
+    // Separators found as FindNoCase does; the text before each separator is
+    // added (empty when the separator stands at the current position, also at
+    // the very start); the rest after the last separator when it is not empty.
+    // An empty separator adds the whole text (when not empty). ";a" gives "",
+    // "a".
+    void SplitByText(const NString& separator, NStringList& list) const;
+
+    // result = base + "." + extension.
+    static void AppendExtension(NString& result, const NString& base, const NString& extension);
+
+    // ---- Numbers as text (defined in NNumberText.cpp) ---------------------
+    // No conversion looks at the process locale: the decimal point is
+    // always ".".
+
+    // Digits of value in base (2 to 16; other bases are clamped into that
+    // range), upper-case letters above 9. When width (0 to 62, larger taken as
+    // 62: NMaxIntegerTextWidth) exceeds the number of digits, fill characters
+    // go in front of them. A negative value gets "-" in front of everything,
+    // fill included: -5, width 3, fill "0" gives "-005". The most negative
+    // value is written in full.
+    static NString FormatInteger(int64_t value, uint8_t base, int8_t width = 0, char16_t fill = u' ');
+    // The same for unsigned values (no sign).
+    static NString FormatUnsigned(uint64_t value, uint8_t base, int8_t width = 0, char16_t fill = u' ');
+    // FormatInteger into result; returns result.
+    static NString& FromInteger(NString& result, int64_t value, uint8_t base, int8_t width = 0,
+                                char16_t fill = u' ');
+    // FormatUnsigned into result; returns result.
+    static NString& FromUnsigned(NString& result, uint64_t value, uint8_t base, int8_t width = 0,
+                                 char16_t fill = u' ');
+
+    // Text of a double. decimals below 10: fixed notation with that many
+    // decimals ("%.2f" style: 2.5 with 3 gives "2.500"). decimals 10 to 99:
+    // general notation with that many significant digits, trailing zeros
+    // dropped and an exponent ("1.23456789012e+12") when the decimal exponent
+    // is below -4 or not below the digit count ("%.12g" style). Larger counts
+    // are taken as 99. Correctly rounded (ties of exactly representable halves
+    // to even). Infinities and NaN give "inf", "-inf", "nan" and "-nan".
+    static NString FormatDouble(double value, uint8_t decimals);
+    // FormatDouble into result; returns result.
+    static NString& FromDouble(NString& result, double value, uint8_t decimals);
+
+    // Value of the integer at the start of the text. A leading "-" negates
+    // (and counts as one character used). Base 10 takes the digits 0 to 9;
+    // any other base (2 to 16, others clamped) takes 0-9, A-F and a-f as long
+    // as the digit is below the base. Overflow wraps silently. No leading
+    // white space and no "+" (they end the number at once: 0). When used is
+    // given it receives the count of characters taken, sign included.
+    int64_t ToInteger(uint8_t base, int32_t* used = nullptr) const;
+    // Value of the decimal number at the start of the text: leading white
+    // space (tab to carriage return, space), an optional sign, digits with an
+    // optional "." and fraction, an optional exponent; "inf", "infinity" and
+    // "nan" in any case. The first character that cannot continue the number
+    // ends it, and so does any character beyond ASCII. No number gives 0.
+    // Values too large give an infinity, values too small a zero of the same
+    // sign.
+    double ToDouble() const;
+
+    // The 64-bit value as exactly 16 upper-case hexadecimal digits,
+    // zero-filled.
+    static NString FromPointerHex(uint64_t value);
+    // Decimal text of a 16-bit unsigned value, no padding.
+    static NString FromUInt16(uint16_t value);
 
 private:
     struct BlockHeader {

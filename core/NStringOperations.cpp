@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/NStringList.h"
+
 namespace {
 
 bool IsWhite(char16_t c) { return c <= 32; }
@@ -38,11 +40,11 @@ void AppendRange(NString& target, const NString& source, int32_t from, int32_t t
 
 }  // namespace
 
-int32_t FindLastChar(const NString& text, char16_t c, int32_t start) {
+int32_t NString::FindLastChar(char16_t c, int32_t start) const {
     if (start < 0) return -1;
-    if (start >= text.Length()) start = text.Length() - 1;
+    if (start >= Length()) start = Length() - 1;
     for (int32_t i = start; i >= 0; --i) {
-        if (text[i] == c) return i;
+        if (CharAt(i) == c) return i;
     }
     return -1;
 }
@@ -68,28 +70,29 @@ int32_t FindLowered(const NString& text, const NString& lower, int32_t start) {
 
 }  // namespace
 
-int32_t FindNoCase(const NString& text, const NString& needle, int32_t start) {
-    if (start > text.Length()) return -1;
+int32_t NString::FindNoCase(const NString& needle, int32_t start) const {
+    if (start > Length()) return -1;
     NString lower;
     MakeLowerCaseCopy(needle, lower);
-    return FindLowered(text, lower, start);
+    return FindLowered(*this, lower, start);
 }
 
-void Remove(NString& text, int32_t index, int32_t count) {
+void NString::Remove(int32_t index, int32_t count) {
     if (index < 0) return;
-    const int32_t length = text.Length();
+    const int32_t length = Length();
     if (count > length - index) count = length - index;
     if (count <= 0) return;
-    char16_t* units = MakePrivate(text);
+    char16_t* units = MakePrivate(*this);
     // The tail with its terminator moves left.
     std::memmove(units + index, units + index + count,
                  static_cast<size_t>(length - index - count + 1) * sizeof(char16_t));
-    text.SetLength(length - count);
+    SetLength(length - count);
 }
 
-int32_t ReplaceChar(NString& text, char16_t c, const NString& replacement) {
+int32_t NString::ReplaceChar(char16_t c, const NString& replacement) {
     // Replacing from the left and searching on after each replacement is the
     // same as replacing every c of the original text: build that text once.
+    const NString& text = *this;
     const int32_t length = text.Length();
     int32_t count = 0;
     NString result;
@@ -106,13 +109,14 @@ int32_t ReplaceChar(NString& text, char16_t c, const NString& replacement) {
     AppendRange(result, text, copied, length);
     // Every replacement may have been empty: the result is still a private text.
     MakePrivate(result);
-    text = result;
+    *this = result;
     return count;
 }
 
-int32_t ReplaceNoCase(NString& text, const NString& needle, const NString& replacement) {
+int32_t NString::ReplaceNoCase(const NString& needle, const NString& replacement) {
     const int32_t needleLength = needle.Length();
     if (needleLength == 0) return 0;
+    const NString& text = *this;
     const int32_t length = text.Length();
     int32_t count = 0;
     NString result;
@@ -129,38 +133,39 @@ int32_t ReplaceNoCase(NString& text, const NString& needle, const NString& repla
     if (count == 0) return 0;
     AppendRange(result, text, copied, length);
     MakePrivate(result);
-    text = result;
+    *this = result;
     return count;
 }
 
-void TrimLeft(NString& text) {
-    char16_t* units = MakePrivate(text);
-    const int32_t length = text.Length();
+void NString::TrimLeft() {
+    char16_t* units = MakePrivate(*this);
+    const int32_t length = Length();
     int32_t start = 0;
     while (start < length && IsWhite(units[start])) ++start;
     if (start > 0) {
         std::memmove(units, units + start, static_cast<size_t>(length - start) * sizeof(char16_t));
-        text.SetLength(length - start);
+        SetLength(length - start);
     }
 }
 
-void Trim(NString& text) {
-    TrimLeft(text);
-    char16_t* units = text.Buffer();
-    int32_t length = text.Length();
+void NString::Trim() {
+    TrimLeft();
+    char16_t* units = Buffer();
+    int32_t length = Length();
     while (length > 0 && IsWhite(units[length - 1])) --length;
-    text.SetLength(length);
+    SetLength(length);
 }
 
-NString ToUpperCase(const NString& text) { return MapCopy(text, UpperAscii); }
+NString NString::ToUpperCase() const { return MapCopy(*this, UpperAscii); }
 
-NString ToLowerCase(const NString& text) { return MapCopy(text, LowerAscii); }
+NString NString::ToLowerCase() const { return MapCopy(*this, LowerAscii); }
 
-void MakeUpperCaseCopy(const NString& text, NString& result) { result = ToUpperCase(text); }
+void MakeUpperCaseCopy(const NString& text, NString& result) { result = text.ToUpperCase(); }
 
-void MakeLowerCaseCopy(const NString& text, NString& result) { result = ToLowerCase(text); }
+void MakeLowerCaseCopy(const NString& text, NString& result) { result = text.ToLowerCase(); }
 
-void Split(const NString& text, char16_t separator, NStringList& list) {
+void NString::Split(char16_t separator, NStringList& list) const {
+    const NString& text = *this;
     const int32_t length = text.Length();
     int32_t start = 0;
     while (start < length && text[start] == separator) ++start;
@@ -176,7 +181,8 @@ void Split(const NString& text, char16_t separator, NStringList& list) {
     }
 }
 
-void SplitByText(const NString& text, const NString& separator, NStringList& list) {
+void NString::SplitByText(const NString& separator, NStringList& list) const {
+    const NString& text = *this;
     const int32_t length = text.Length();
     if (separator.Length() == 0) {
         if (length > 0) list.Add(text);
@@ -209,7 +215,7 @@ void JoinWithDash(NString& result, const NString& first, const NString& second) 
     result = JoinNonEmptyWithDash(first, second);
 }
 
-void AppendExtension(NString& result, const NString& base, const NString& extension) {
+void NString::AppendExtension(NString& result, const NString& base, const NString& extension) {
     NString joined(base);
     joined.Append(u'.');
     joined.Append(extension);

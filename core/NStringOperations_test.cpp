@@ -1,4 +1,5 @@
 #include "core/NStringTestSupport.h"
+#include "core/NStringList.h"
 #include "core/NStringOperations.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,14 @@ std::vector<std::string> Items(const NStringList& list) {
 
 TEST(NStringOperations, FindLastChar) {
     const NString text("abcabc");
-    EXPECT_EQ(FindLastChar(text, u'b', 100), 4);
-    EXPECT_EQ(FindLastChar(text, u'b', 5), 4);
-    EXPECT_EQ(FindLastChar(text, u'b', 3), 1);
-    EXPECT_EQ(FindLastChar(text, u'a', 0), 0);
-    EXPECT_EQ(FindLastChar(text, u'b', -1), -1);
-    EXPECT_EQ(FindLastChar(text, u'z', 5), -1);
-    EXPECT_EQ(FindLastChar(NString(), u'a', 0), -1);
-    EXPECT_EQ(FindLastChar(NString(u"x\u00E9y"), u'\u00E9', 2), 1);
+    EXPECT_EQ(text.FindLastChar(u'b', 100), 4);
+    EXPECT_EQ(text.FindLastChar(u'b', 5), 4);
+    EXPECT_EQ(text.FindLastChar(u'b', 3), 1);
+    EXPECT_EQ(text.FindLastChar(u'a', 0), 0);
+    EXPECT_EQ(text.FindLastChar(u'b', -1), -1);
+    EXPECT_EQ(text.FindLastChar(u'z', 5), -1);
+    EXPECT_EQ(NString().FindLastChar(u'a', 0), -1);
+    EXPECT_EQ(NString(u"x\u00E9y").FindLastChar(u'\u00E9', 2), 1);
 }
 
 TEST(NStringOperations, FindNoCaseFoldsAsciiCaseOnly) {
@@ -61,7 +62,7 @@ TEST(NStringOperations, FindNoCaseFoldsAsciiCaseOnly) {
         {"@", "`", 0, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FindNoCase(c.text, c.needle, c.start), c.expected)
+        EXPECT_EQ(c.text.FindNoCase(c.needle, c.start), c.expected)
             << Text(c.text) << " / " << Text(c.needle) << " from " << c.start;
     }
 }
@@ -77,13 +78,13 @@ TEST(NStringOperations, RemoveClipsItsRange) {
     for (const Case& c : cases) {
         NString text("abcdef");
         const NString shared = text;
-        Remove(text, c.index, c.count);
+        text.Remove(c.index, c.count);
         EXPECT_EQ(Text(text), c.expected) << c.index << "," << c.count;
         EXPECT_EQ(Text(shared), "abcdef");
     }
     NString text(u"abcdef");
     NString copy = text;
-    Remove(text, 0, 1);
+    text.Remove(0, 1);
     EXPECT_EQ(Text(text), "bcdef");
     EXPECT_EQ(Text(copy), "abcdef");
     EXPECT_EQ(text[text.Length()], 0);
@@ -104,7 +105,7 @@ TEST(NStringOperations, ReplaceChar) {
     for (const Case& c : cases) {
         NString text(c.text);
         const NString before = text;
-        EXPECT_EQ(ReplaceChar(text, c.c, c.replacement), c.count) << c.text;
+        EXPECT_EQ(text.ReplaceChar(c.c, c.replacement), c.count) << c.text;
         EXPECT_EQ(Text(text), c.expected);
         EXPECT_EQ(Text(before), c.text);
         if (c.count > 0) {
@@ -133,7 +134,7 @@ TEST(NStringOperations, ReplaceNoCase) {
     };
     for (const Case& c : cases) {
         NString text(c.text);
-        EXPECT_EQ(ReplaceNoCase(text, c.needle, c.replacement), c.count) << c.text;
+        EXPECT_EQ(text.ReplaceNoCase(c.needle, c.replacement), c.count) << c.text;
         EXPECT_EQ(Text(text), c.expected);
     }
 }
@@ -155,8 +156,8 @@ TEST(NStringOperations, TrimRemovesUnitsUpToSpace) {
     for (const Case& c : cases) {
         NString left = c.text;
         NString both = c.text;
-        TrimLeft(left);
-        Trim(both);
+        left.TrimLeft();
+        both.Trim();
         EXPECT_EQ(Text(left), c.left);
         EXPECT_EQ(Text(both), c.both);
         EXPECT_FALSE(left.IsLiteral());
@@ -165,15 +166,15 @@ TEST(NStringOperations, TrimRemovesUnitsUpToSpace) {
     }
     // Even a literal without white space becomes a private 16-bit text.
     NString literal("abc");
-    TrimLeft(literal);
+    literal.TrimLeft();
     EXPECT_FALSE(literal.IsLiteral());
     EXPECT_EQ(literal.ReferenceCount(), 1);
 }
 
 TEST(NStringOperations, CaseCopiesChangeAsciiLettersOnly) {
     const NString source(u"aBz-AZ@[`{\u00E9\u00C9");
-    EXPECT_EQ(Text(ToUpperCase(source)), "ABZ-AZ@[`{\\u00E9\\u00C9");
-    EXPECT_EQ(Text(ToLowerCase(source)), "abz-az@[`{\\u00E9\\u00C9");
+    EXPECT_EQ(Text(source.ToUpperCase()), "ABZ-AZ@[`{\\u00E9\\u00C9");
+    EXPECT_EQ(Text(source.ToLowerCase()), "abz-az@[`{\\u00E9\\u00C9");
     NString upper, lower;
     MakeUpperCaseCopy("mixed Case", upper);
     MakeLowerCaseCopy("mixed Case", lower);
@@ -182,7 +183,7 @@ TEST(NStringOperations, CaseCopiesChangeAsciiLettersOnly) {
     EXPECT_FALSE(lower.IsLiteral());
     // The source is untouched, and a copy is private even when nothing changes.
     const NString digits(u"123");
-    const NString copy = ToLowerCase(digits);
+    const NString copy = digits.ToLowerCase();
     EXPECT_NE(copy.RawText(), digits.RawText());
     EXPECT_EQ(Text(source), "aBz-AZ@[`{\\u00E9\\u00C9");
 }
@@ -204,13 +205,13 @@ TEST(NStringOperations, SplitAtACharacter) {
     };
     for (const Case& c : cases) {
         NStringList list;
-        Split(c.text, u';', list);
+        NString(c.text).Split(u';', list);
         EXPECT_EQ(Items(list), c.pieces) << c.text;
     }
     // Pieces are appended to what the list holds.
     NStringList list;
     list.Add("keep");
-    Split("x;y", u';', list);
+    NString("x;y").Split(u';', list);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"keep", "x", "y"}));
 }
 
@@ -234,7 +235,7 @@ TEST(NStringOperations, SplitAtAText) {
     };
     for (const Case& c : cases) {
         NStringList list;
-        SplitByText(c.text, c.separator, list);
+        NString(c.text).SplitByText(c.separator, list);
         EXPECT_EQ(Items(list), c.pieces) << c.text << " at " << c.separator;
     }
 }
@@ -248,13 +249,13 @@ TEST(NStringOperations, Joining) {
     JoinWithDash(result, "Band 1", "Gain");
     EXPECT_EQ(Text(result), "Band 1 - Gain");
 
-    AppendExtension(result, "preset", "xml");
+    NString::AppendExtension(result, "preset", "xml");
     EXPECT_EQ(Text(result), "preset.xml");
     // The result may be the base itself.
     NString name("archive");
-    AppendExtension(name, name, "tar");
-    AppendExtension(name, name, "gz");
+    NString::AppendExtension(name, name, "tar");
+    NString::AppendExtension(name, name, "gz");
     EXPECT_EQ(Text(name), "archive.tar.gz");
-    AppendExtension(name, "", "");
+    NString::AppendExtension(name, "", "");
     EXPECT_EQ(Text(name), ".");
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/NException.h"
-#include "core/NStringOperations.h"
+#include "core/NString.h"
 #include "streams/NEncoding.h"
 #include "streams/NStream.h"
 #include "streams/NTextStream.h"
@@ -173,7 +173,7 @@ NString NMLReader::ReadUntilSequence(const NString& terminator) {
         int32_t length = line_.Length();
         while (position_ < length && line_.CharAt(position_) > 32) ++position_;
         NString word = line_.Mid(start, position_ - start);
-        int32_t k = FindNoCase(word, terminator, 0);
+        int32_t k = word.FindNoCase(terminator, 0);
         if (k < 0) {
             if (!result.IsEmpty()) result.Append(u' ');
             result.Append(word);
@@ -303,7 +303,7 @@ bool NMLParser::Parse(NMLReader& reader) {
                 NString word = reader.ReadWords(u'[');
                 NString section = reader.ReadUntilSequence(NString("]]>"));
                 if (word.CompareNoCase(NString("CDATA")) == 0) {
-                    Trim(section);
+                    section.Trim();
                     if (!section.IsEmpty()) OnText(section);
                 }
             } else {

@@ -1,7 +1,7 @@
 #include "streams/NResourceLibrary.h"
 
 #include "core/NException.h"
-#include "core/NNumberText.h"
+#include "core/NString.h"
 #include "streams/NXMLDocument.h"
 
 namespace {
@@ -138,9 +138,9 @@ void NResourceLibrary::BuildTable() {
         if (!IsEntryElement(*element)) continue;
 
         NString id = element->GetRequiredAttribute("id");
-        uint8_t compressed = static_cast<uint8_t>(ToInteger(element->GetAttributeOrDefault("compressed", "0"), 10));
-        int64_t size = ToInteger(element->GetRequiredAttribute("size"), 10);
-        int64_t offset = ToInteger(element->GetRequiredAttribute("offset"), 10);
+        uint8_t compressed = static_cast<uint8_t>(element->GetAttributeOrDefault("compressed", "0").ToInteger(10));
+        int64_t size = element->GetRequiredAttribute("size").ToInteger(10);
+        int64_t offset = element->GetRequiredAttribute("offset").ToInteger(10);
         // The index is outside data like the rest: never read beyond the data.
         if (offset < 0 || size < 0 || offset > data_->size || size > data_->size - offset) {
             NString format = TranslateText("Resource \"{0}\" lies outside of the library data.", NString());

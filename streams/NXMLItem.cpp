@@ -4,7 +4,7 @@
 
 #include "core/NException.h"
 #include "core/NFormatter.h"
-#include "core/NNumberText.h"
+#include "core/NString.h"
 #include "streams/NXMLStack.h"
 #include "core/NRandom.h"
 
@@ -129,7 +129,7 @@ void NXMLItem::SetAttribute(const NString& attributeName, const NString& value) 
 }
 
 void NXMLItem::SetIntegerAttribute(const NString& attributeName, int32_t value) {
-    SetAttribute(attributeName, FormatInteger(value, 10));
+    SetAttribute(attributeName, NString::FormatInteger(value, 10));
 }
 
 void NXMLItem::RemoveAttribute(const NString& attributeName) {

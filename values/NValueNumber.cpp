@@ -6,7 +6,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/NNumberText.h"
+#include "core/NString.h"
 #include "streams/NXMLItem.h"
 #include "values/NValueTexts.h"
 
@@ -169,9 +169,9 @@ void NValueNumber<S, C, I, L>::LoadDefinition(NXMLItem& element) {
         if (!element.HasAttribute(NString(key))) return false;
         NString text = element.GetAttribute();
         if constexpr (I != 0) {
-            field = SaturateInteger<C>(ToInteger(text, 10));
+            field = SaturateInteger<C>(text.ToInteger(10));
         } else {
-            field = Saturate<C>(ToDouble(text));
+            field = Saturate<C>(text.ToDouble());
         }
         return true;
     };

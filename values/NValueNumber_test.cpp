@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/NNumberText.h"
+#include "core/NString.h"
 #include "values/NValueTestSupport.h"
 
 namespace {
@@ -349,7 +349,7 @@ public:
     }
     bool ParseText(const NString& text) override {
         double before = Get();
-        double x = ToDouble(text);
+        double x = text.ToDouble();
         *Variable() = std::pow((x - 20.0) * 0.050125313283208024, 4.0);
         modified = true;
         Clamp();

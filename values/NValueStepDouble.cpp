@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/NNumberText.h"
+#include "core/NString.h"
 #include "streams/NXMLItem.h"
 #include "values/NValueTexts.h"
 
@@ -24,7 +24,7 @@ bool NValueStepDouble::SetStep(double newStep) {
 void NValueStepDouble::LoadDefinition(NXMLItem& element) {
     NValueNumber::LoadDefinition(element);
     if (element.HasAttribute(NString("step"))) {
-        SetStep(ToDouble(element.GetAttribute()));
+        SetStep(element.GetAttribute().ToDouble());
         Clamp();
     }
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/NFormatter.h"
-#include "core/NNumberText.h"
+#include "core/NString.h"
 #include "core/NTextScanner.h"
 
 namespace {
@@ -170,8 +170,8 @@ bool ParseSizeText(const NString& text, int32_t& width, int32_t& height) {
 
 void ParseVector2D(const NString& text, double& x, double& y) {
     NTextScanner scanner = ScanPair(text);
-    x = scanner.MatchedCount() >= 1 ? ToDouble(scanner.GetArgument(0).text) : 0.0;
-    y = scanner.MatchedCount() >= 2 ? ToDouble(scanner.GetArgument(1).text) : 0.0;
+    x = scanner.MatchedCount() >= 1 ? scanner.GetArgument(0).text.ToDouble() : 0.0;
+    y = scanner.MatchedCount() >= 2 ? scanner.GetArgument(1).text.ToDouble() : 0.0;
 }
 
 // ---- Parsing -----------------------------------------------------------------------
@@ -217,7 +217,7 @@ bool ScanNumberText(const NString& text, NNumberText& out) {
         // ("0.000...1" has none, "1000...0e-5" a negative one); the library's
         // reader weighs digits and exponent together.
         buffer[used] = 0;
-        value = ToDouble(NString::CopyText(buffer));
+        value = NString::CopyText(buffer).ToDouble();
     } else if (error != std::errc() || end != buffer + used) {
         return false;
     }
