@@ -72,6 +72,8 @@ void NResourceLibrary::ReadHeader(NStream& source, int32_t& indexLength, int32_t
 }
 
 void NResourceLibrary::Load(NStream& source) {
+    // The old entries point into the index and the data about to be replaced.
+    DeleteEntries();
     index_.DeleteSubItems();
     index_.text.Clear();
     while (index_.AttributeCount() > 0) index_.RemoveAttribute(index_.AttributeAt(0).name);
@@ -93,7 +95,6 @@ void NResourceLibrary::Load(NStream& source) {
     NDataBlockHolder holder(data);
     data->Allocate(dataLength);
     if (dataLength > 0 && source.Read(data->data, dataLength) != dataLength) NStream::ThrowReadError();
-    DeleteEntries();
     NDataBlock::ReleaseShared(data_);
     data_ = holder.Release();
 
@@ -101,6 +102,7 @@ void NResourceLibrary::Load(NStream& source) {
 }
 
 void NResourceLibrary::LoadInPlace(NMemoryStream& source) {
+    DeleteEntries();
     index_.DeleteSubItems();
     index_.text.Clear();
     while (index_.AttributeCount() > 0) index_.RemoveAttribute(index_.AttributeAt(0).name);
@@ -114,7 +116,6 @@ void NResourceLibrary::LoadInPlace(NMemoryStream& source) {
     NXMLDocument::LoadCompressedOrPlain(index_, indexStream);
     source.Seek(indexLength, NStream::FromCurrent);
 
-    DeleteEntries();
     data_->DestroyBuffer();
     data_->Borrow(source.GetCurrentData(), dataLength);
 

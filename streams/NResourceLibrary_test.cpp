@@ -232,3 +232,50 @@ TEST(NResourceLibrary, DamagedLibrariesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second load drops the old entries before anything else, so that no
+// entry outlives the index element or the data it refers to, also when the
+// new library is refused.
+TEST(NResourceLibrary, LoadingAgainDropsTheOldEntriesFirst) {
+    const std::string first = LibraryBytes("<resource id=\"a\" offset=\"0\" size=\"2\"/>", "xy");
+    const std::string second = LibraryBytes("<resource id=\"b\" offset=\"1\" size=\"1\"/>", "pq");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int32_t entries;
+    };
+    const Case cases[] = {
+        {"good", second, 1},
+        {"8-byte header", U32(0) + U32(0), 0},
+        {"index neither zlib nor XML", U32(0) + U32(5) + U32(0) + "hello", 0},
+        {"data cut short", second.substr(0, second.size() - 1), 0},
+    };
+    for (const Case& c : cases) {
+        for (bool inPlace : {false, true}) {
+            NResourceLibrary library;
+            LoadFrom(library, first);
+            ASSERT_EQ(library.EntryCount(), 1);
+            NMemoryStream m;
+            m.Write(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+            m.Seek(0, NStream::FromStart);
+            try {
+                if (inPlace)
+                    library.LoadInPlace(m);
+                else
+                    library.Load(m);
+            } catch (const NException&) {
+            }
+            ASSERT_EQ(library.EntryCount(), c.entries) << c.what << (inPlace ? " (in place)" : "");
+            for (int32_t i = 0; i < library.EntryCount(); ++i) {
+                NResourceEntry& e = library.Entry(i);
+                EXPECT_EQ(xmltest::Utf8(e.element->name), "resource");
+                EXPECT_EQ(xmltest::Utf8(e.element->GetRequiredAttribute("id")), "b");
+                EXPECT_EQ(ReadAll(e.GetMemoryStream()), "q");
+            }
+        }
+    }
+}
+
+}  // namespace

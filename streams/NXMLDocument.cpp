@@ -48,12 +48,13 @@ uint8_t DecodePair(const NString& text, int32_t pair) {
     return static_cast<uint8_t>(16 * HexDigitValue(text[2 * pair]) + HexDigitValue(text[2 * pair + 1]));
 }
 
-// The chain that reads a compressed value: the text's bytes in memory, a
+// The chain that reads a compressed value: the text's bytes in memory with
+// a terminating zero (a stray last digit pairs with it and is refused), a
 // hexadecimal stream decoding them and an inflater over that.
 class CompressedValueReader {
 public:
     explicit CompressedValueReader(const NString& text)
-        : ascii_(TextToAsciiDataBlock(text, false)), hex_(&memory_) {
+        : ascii_(TextToAsciiDataBlock(text, true)), hex_(&memory_) {
         // The bytes are read in place; the holder keeps them alive.
         memory_.AttachData(ascii_->data, ascii_->size);
         inflater_.Init(&hex_, false, CompressionQuality);

@@ -376,6 +376,18 @@ TEST(NXMLDocument, ReadBinaryBlockStaysInsideTheCallersBuffer) {
               u"Source compressed stream has invalid content.");
     cut.text = "00112233";
     EXPECT_EQ(Catch([&] { NXMLDocument::ReadBinary(cut, m, true); }).code, 256);
+
+    // The digits are read up to a terminating zero: a stray last digit pairs
+    // with it and is refused, where the plain form ignores it.
+    NXMLItem odd("v");
+    NXMLDocument::WriteBinaryBlock(odd, data.data(), 100, true);
+    odd.text = odd.text + NString("A");
+    Failure oddBlock = Catch([&] { NXMLDocument::ReadBinaryBlock(odd, buffer.data(), 100, true); });
+    EXPECT_EQ(oddBlock.message, u"Invalid character to be converted to a number.");
+    EXPECT_EQ(oddBlock.code, 0);
+    NMemoryStream oddTarget;
+    EXPECT_EQ(Catch([&] { NXMLDocument::ReadBinary(odd, oddTarget, true); }).message,
+              u"Invalid character to be converted to a number.");
 }
 
 TEST(NXMLDocument, DocumentKeptAsBinaryInsideAnotherDocument) {

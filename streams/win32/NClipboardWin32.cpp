@@ -16,6 +16,14 @@ namespace {
     throw NException(NString(), TranslateText(message, NString()) + system);
 }
 
+// The same for an error met while the clipboard is open or memory is held:
+// the clean-up runs before anything that could fail, and the error code is
+// put back for the message.
+[[noreturn]] void ThrowClipboardErrorAfter(const char* message, DWORD error) {
+    SetLastError(error);
+    ThrowClipboardError(message);
+}
+
 }  // namespace
 
 void NClipboard::SetData(uint32_t format, NDataBlock* block) {
@@ -26,23 +34,23 @@ void NClipboard::SetData(uint32_t format, NDataBlock* block) {
     if (memory == nullptr) ThrowClipboardError("System memory error occured. ");
     void* bytes = GlobalLock(memory);
     if (bytes == nullptr) {
-        NString system = SystemErrorText();
+        DWORD error = GetLastError();
         GlobalFree(memory);
-        throw NException(NString(), TranslateText("System memory error occured. ", NString()) + system);
+        ThrowClipboardErrorAfter("System memory error occured. ", error);
     }
     std::memcpy(bytes, block->data, static_cast<size_t>(block->size));
     GlobalUnlock(memory);
 
     if (!OpenClipboard(nullptr)) {
-        NString system = SystemErrorText();
+        DWORD error = GetLastError();
         GlobalFree(memory);
-        throw NException(NString(), TranslateText("Error opening system clipboard. ", NString()) + system);
+        ThrowClipboardErrorAfter("Error opening system clipboard. ", error);
     }
     if (SetClipboardData(format, memory) == nullptr) {
-        NString system = SystemErrorText();
+        DWORD error = GetLastError();
         CloseClipboard();
         GlobalFree(memory);
-        throw NException(NString(), TranslateText("Error accessing clipboard. ", NString()) + system);
+        ThrowClipboardErrorAfter("Error accessing clipboard. ", error);
     }
     // The clipboard owns the memory now.
     CloseClipboard();
@@ -52,15 +60,15 @@ void NClipboard::GetData(uint32_t format, NDataBlock*& block) {
     if (!OpenClipboard(nullptr)) ThrowClipboardError("Error accessing clipboard. ");
     HANDLE memory = GetClipboardData(format);
     if (memory == nullptr) {
-        NString system = SystemErrorText();
+        DWORD error = GetLastError();
         CloseClipboard();
-        throw NException(NString(), TranslateText("No data present in clipboard. ", NString()) + system);
+        ThrowClipboardErrorAfter("No data present in clipboard. ", error);
     }
     const void* bytes = GlobalLock(memory);
     if (bytes == nullptr) {
-        NString system = SystemErrorText();
+        DWORD error = GetLastError();
         CloseClipboard();
-        throw NException(NString(), TranslateText("System memory error occured. ", NString()) + system);
+        ThrowClipboardErrorAfter("System memory error occured. ", error);
     }
     SIZE_T size = GlobalSize(memory);
     try {
