@@ -8,6 +8,7 @@
 // "Error accessing clipboard. ", "No data present in clipboard. ", followed
 // on Windows by the system's wording of the last error.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/NDataBlock.h"
@@ -28,6 +29,11 @@ public:
     // to a new block; the caller's reference moves to it). No data of that
     // format throws "No data present in clipboard. ".
     static void GetData(uint32_t format, NDataBlock*& block);
+
+private:
+    // The common end of GetData: makes *block a private block (a new one when
+    // it is null or shared) holding a copy of the size bytes.
+    static void StoreInBlock(NDataBlock*& block, const void* bytes, size_t size);
 };
 
 // Registers a clipboard format by name (the same number for names that

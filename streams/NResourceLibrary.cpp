@@ -71,12 +71,17 @@ void NResourceLibrary::ReadHeader(NStream& source, int32_t& indexLength, int32_t
     if (left >= 0 && static_cast<int64_t>(indexLength) + dataLength > left) NStream::ThrowReadError();
 }
 
-void NResourceLibrary::Load(NStream& source) {
-    // The old entries point into the index and the data about to be replaced.
+// The old entries point into the index and the data about to be replaced, so
+// they go first, whether or not the new library loads.
+void NResourceLibrary::ClearIndex() {
     DeleteEntries();
     index_.DeleteSubItems();
     index_.text.Clear();
     while (index_.AttributeCount() > 0) index_.RemoveAttribute(index_.AttributeAt(0).name);
+}
+
+void NResourceLibrary::Load(NStream& source) {
+    ClearIndex();
 
     int32_t indexLength, dataLength;
     ReadHeader(source, indexLength, dataLength);
@@ -102,10 +107,7 @@ void NResourceLibrary::Load(NStream& source) {
 }
 
 void NResourceLibrary::LoadInPlace(NMemoryStream& source) {
-    DeleteEntries();
-    index_.DeleteSubItems();
-    index_.text.Clear();
-    while (index_.AttributeCount() > 0) index_.RemoveAttribute(index_.AttributeAt(0).name);
+    ClearIndex();
 
     int32_t indexLength, dataLength;
     // The announced lengths are checked against the source's bytes.

@@ -90,6 +90,8 @@ public:
 private:
     // Deletes the entries and empties the list.
     void DeleteEntries() noexcept;
+    // Deletes the entries and empties the index before a new library is read.
+    void ClearIndex();
     // Reads the 12-byte header; returns N and M (checked to be 0 or more).
     void ReadHeader(NStream& source, int32_t& indexLength, int32_t& dataLength);
 

@@ -46,15 +46,7 @@ void NClipboard::GetData(uint32_t format, NDataBlock*& block) {
             throw NException(NString(), TranslateText("No data present in clipboard. ", NString()));
         copy = found->second;
     }
-    if (block == nullptr) {
-        block = NDataBlock::Create();
-    } else if (block->references.load(std::memory_order_acquire) > 1) {
-        NDataBlock* own = NDataBlock::Create();
-        NDataBlock::ReleaseShared(block);
-        block = own;
-    }
-    block->Allocate(static_cast<int32_t>(copy.size()));
-    if (!copy.empty()) std::memcpy(block->data, copy.data(), copy.size());
+    StoreInBlock(block, copy.data(), copy.size());
 }
 
 uint32_t RegisterClipboardFormatName(const NString& name) {

@@ -72,16 +72,7 @@ void NClipboard::GetData(uint32_t format, NDataBlock*& block) {
     }
     SIZE_T size = GlobalSize(memory);
     try {
-        if (size > 0x7FFFFFFF) NThrowOutOfMemory();
-        if (block == nullptr) {
-            block = NDataBlock::Create();
-        } else if (block->references.load(std::memory_order_acquire) > 1) {
-            NDataBlock* own = NDataBlock::Create();
-            NDataBlock::ReleaseShared(block);
-            block = own;
-        }
-        block->Allocate(static_cast<int32_t>(size));
-        if (size > 0) std::memcpy(block->data, bytes, size);
+        StoreInBlock(block, bytes, size);
     } catch (...) {
         GlobalUnlock(memory);
         CloseClipboard();
