@@ -295,6 +295,103 @@ void BiquadSectionF64(const U* u, double* y, float* f, int64_t n, const double* 
     d[1] = c2 * y[n - 1] + s1;
 }
 
+// The block method for a whole cascade of up to kInterleavedSections sections: every section still
+// computes its numerator sums (into workBuffer) and its recursion from its 20-value table exactly as
+// BiquadSectionF64 does, with the same sums, but the sections take turns every four outputs instead of
+// one after the other over the chunk, so that the recursions of different sections overlap in the
+// processor. The signal between sections stays in double registers. X is the input type (double or
+// float), Y the output type.
+constexpr int64_t kInterleavedSections = 8;
+
+// Fixed is the section count when known at compile time (the common short cascades, whose loops over
+// the sections then unroll and keep every section's values in registers), else 0.
+template <class X, class Y, int Fixed>
+void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
+    const int64_t sections = Fixed != 0 ? Fixed : state->sectionCount;
+    const double* taps = static_cast<const double*>(state->taps);
+    const double* numerator = static_cast<const double*>(state->blockNumeratorTaps);
+    const double* table = static_cast<const double*>(state->blockRecursionTable);
+    double* delay = static_cast<double*>(state->delayLine);
+    double* work = static_cast<double*>(state->workBuffer);
+    // Per section: its inputs at t-2 and t-1, and its outputs at t-2 and t-1 (each broadcast).
+    __m128d uPrev[kInterleavedSections], yPrev2[kInterleavedSections], yPrev1[kInterleavedSections];
+
+    // The first two outputs of every section, from the compact taps and the delay values.
+    double u0 = static_cast<double>(x[0]), u1 = static_cast<double>(x[1]);
+    for (int64_t s = 0; s < sections; ++s) {
+        const double* ct = taps + 5 * s;
+        const double* d = delay + 2 * s;
+        const double y0 = ct[0] * u0 + d[0];
+        const double y1 = ((ct[0] * u1 + ct[1] * u0) - ct[3] * y0) + d[1];
+        uPrev[s] = _mm_set_pd(u1, u0);
+        yPrev2[s] = _mm_set1_pd(y0);
+        yPrev1[s] = _mm_set1_pd(y1);
+        u0 = y0;
+        u1 = y1;
+    }
+    out[0] = static_cast<Y>(u0);
+    out[1] = static_cast<Y>(u1);
+
+    const __m128d zero = _mm_setzero_pd();
+    int64_t t = 2;
+    for (; t + 4 <= n; t += 4) {
+        __m128d lo = Load2(x + t), hi = Load2(x + t + 2);  // the section's inputs t..t+3
+        for (int64_t s = 0; s < sections; ++s) {
+            const double* nt = numerator + 6 * s;
+            const double* rt = table + 20 * s;
+            const __m128d b0 = _mm_load_pd(nt), b1 = _mm_load_pd(nt + 2), b2 = _mm_load_pd(nt + 4);
+            const __m128d um1 = _mm_shuffle_pd(uPrev[s], lo, 1);  // u[t-1], u[t]
+            const __m128d up1 = _mm_shuffle_pd(lo, hi, 1);        // u[t+1], u[t+2]
+            const __m128d w01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, uPrev[s]), _mm_mul_pd(b1, um1)), _mm_mul_pd(b0, lo));
+            const __m128d w23 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, lo), _mm_mul_pd(b1, up1)), _mm_mul_pd(b0, hi));
+            _mm_store_pd(work + t - 2, w01);
+            _mm_store_pd(work + t, w23);
+            uPrev[s] = hi;
+            const __m128d w0 = _mm_unpacklo_pd(w01, w01), w1 = _mm_unpackhi_pd(w01, w01), w2 = _mm_unpacklo_pd(w23, w23);
+            __m128d yl = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 8)), _mm_mul_pd(w1, _mm_load_pd(rt + 12))),
+                                    _mm_mul_pd(w2, _mm_load_pd(rt + 16)));
+            __m128d yh = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 10)), _mm_mul_pd(w1, _mm_load_pd(rt + 14))),
+                                    _mm_add_pd(_mm_mul_pd(w2, _mm_load_pd(rt + 18)), _mm_unpackhi_pd(zero, w23)));
+            yl = _mm_add_pd(yl, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 4)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt))));
+            yh = _mm_add_pd(yh, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 6)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt + 2))));
+            yPrev2[s] = _mm_unpacklo_pd(yh, yh);
+            yPrev1[s] = _mm_unpackhi_pd(yh, yh);
+            lo = yl;
+            hi = yh;
+        }
+        if constexpr (std::is_same_v<Y, double>) {
+            _mm_storeu_pd(out + t, lo);
+            _mm_storeu_pd(out + t + 2, hi);
+        } else {
+            StoreFloats(out + t, lo, hi);
+        }
+    }
+
+    // The last (n - 2) mod 4 outputs one at a time, section after section, and the new delay values.
+    // u[j] and y[j] are a section's input and output at t - 2 + j.
+    const int64_t rest = n - t;
+    double u[6], y[6];
+    for (int64_t j = 0; j < rest; ++j) u[2 + j] = static_cast<double>(x[t + j]);
+    for (int64_t s = 0; s < sections; ++s) {
+        const double* ct = taps + 5 * s;
+        const double c1 = table[20 * s], c2 = table[20 * s + 4];
+        double* d = delay + 2 * s;
+        _mm_storeu_pd(u, uPrev[s]);
+        y[0] = _mm_cvtsd_f64(yPrev2[s]);
+        y[1] = _mm_cvtsd_f64(yPrev1[s]);
+        for (int64_t j = 0; j < rest; ++j) {
+            const double w = (ct[2] * u[j] + ct[1] * u[j + 1]) + ct[0] * u[j + 2];
+            work[t - 2 + j] = w;
+            y[j + 2] = (w + c1 * y[j + 1]) + c2 * y[j];
+        }
+        const double s0 = ct[2] * u[rest] + ct[1] * u[rest + 1], s1 = ct[2] * u[rest + 1];
+        d[0] = (c2 * y[rest] + c1 * y[rest + 1]) + s0;
+        d[1] = c2 * y[rest + 1] + s1;
+        for (int64_t j = 0; j < rest; ++j) u[2 + j] = y[2 + j];
+    }
+    for (int64_t j = 0; j < rest; ++j) out[t + j] = static_cast<Y>(u[2 + j]);
+}
+
 // Order 0 on the SIMD paths: a gain of 1 copies, a gain of 0 writes +0 whatever the input, any other
 // gain multiplies in the data's precision.
 void GainF64(const double* src, double gain, double* dst, int32_t n) {
@@ -336,6 +433,14 @@ void FilterBiquadF64(const D* src, D* dst, int32_t len, VecIirState* state) {
             for (int64_t i = 0; i < n; ++i) {
                 out[i] = static_cast<D>(SampleBiquadF64(static_cast<double>(x[i]), expanded, delay, sections));
             }
+        } else if (sections == 1) {
+            BiquadCascadeF64<D, D, 1>(x, out, n, state);
+        } else if (sections == 2) {
+            BiquadCascadeF64<D, D, 2>(x, out, n, state);
+        } else if (sections == 3) {
+            BiquadCascadeF64<D, D, 3>(x, out, n, state);
+        } else if (sections <= kInterleavedSections) {
+            BiquadCascadeF64<D, D, 0>(x, out, n, state);
         } else {
             for (int64_t s = 0; s < sections; ++s) {
                 const double* nt = numerator + 6 * s;
