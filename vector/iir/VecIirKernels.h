@@ -1,0 +1,41 @@
+#pragma once
+// Kernel family of the IIR filters: one row of function pointers per code path, filled at compile
+// time, and one table of the five rows indexed by the code path.
+//
+// The Generic row holds the reference recurrences (one sample at a time, no derived tables); the rows
+// of the SIMD paths come from the files named after their instruction set, each compiled with that
+// set's flags only, and hold the chunk drivers with the one-sample and block methods. Kernels check
+// nothing, report nothing and allocate nothing: the entries (VecIir.cpp) have checked the arguments,
+// the kind and the taps.
+
+#include <cstdint>
+
+#include "vector/VecStatus.h"
+#include "vector/iir/VecIir.h"
+
+struct VecIirKernels {
+    // Store taps that passed the entry's checks as normalised taps and, on the SIMD paths, rebuild
+    // the derived tables. The direct forms take the order from delayLength, the biquad kinds the
+    // section count from sectionCount.
+    void (*setTapsBiquadF64)(const double* taps, VecIirState* state);
+    void (*setTapsDirectF64)(const double* taps, VecIirState* state);
+    void (*setTapsBiquadF32)(const float* taps, VecIirState* state);
+    void (*setTapsDirectF32)(const float* taps, VecIirState* state);
+
+    // Filter len >= 1 samples through a state of the named kind; src may equal dst.
+    void (*filterBiquadF64)(const double* src, double* dst, int32_t len, VecIirState* state);
+    void (*filterDirectF64)(const double* src, double* dst, int32_t len, VecIirState* state);
+    void (*filterBiquadF32F64)(const float* src, float* dst, int32_t len, VecIirState* state);
+    void (*filterDirectF32F64)(const float* src, float* dst, int32_t len, VecIirState* state);
+    void (*filterBiquadF32)(const float* src, float* dst, int32_t len, VecIirState* state);
+    void (*filterDirectF32)(const float* src, float* dst, int32_t len, VecIirState* state);
+    void (*filterBiquadDf1F32)(const float* src, float* dst, int32_t len, VecIirState* state);
+};
+
+extern const VecIirKernels* const VecIirKernelTable[VecPathCount];
+
+extern const VecIirKernels VecIirKernels_Generic;
+extern const VecIirKernels VecIirKernels_Sse3;
+extern const VecIirKernels VecIirKernels_Ssse3;
+extern const VecIirKernels VecIirKernels_Sse41;
+extern const VecIirKernels VecIirKernels_Avx;

@@ -1,0 +1,4 @@
+// The Sse3 path's IIR kernels, compiled with this instruction set's flags only.
+#define VEC_PATH Sse3
+#define VEC_PATH_IS_AVX 0
+#include "vector/iir/VecIirSimdKernels.inl"

@@ -1,0 +1,4 @@
+// The Sse41 path's IIR kernels, compiled with this instruction set's flags only.
+#define VEC_PATH Sse41
+#define VEC_PATH_IS_AVX 0
+#include "vector/iir/VecIirSimdKernels.inl"

@@ -1,0 +1,751 @@
+// The IIR kernels of the SIMD code paths, written once with 128-bit SSE intrinsics and compiled into
+// each path by a file named after its instruction set:
+//
+//   #define VEC_PATH Sse3
+//   #define VEC_PATH_IS_AVX 0
+//   #include "vector/iir/VecIirSimdKernels.inl"
+//
+// Everything but the row lives in an anonymous namespace, so that no function compiled for one
+// instruction set can be shared by the linker with another path's copy. No fused multiply-add: every
+// product is rounded before it is added.
+//
+// The chunk drivers cut a call into chunks of at most VecIirChunk samples. A chunk longer than four
+// times the order (four times the section count) goes through the block method: the numerator sums
+// of the whole chunk first (a plain FIR into workBuffer), then the recursion four outputs per step
+// from the table that set-taps built, then the delay line is rebuilt from the chunk's last inputs and
+// outputs. Shorter chunks go sample by sample. Float data with double state keeps every intermediate
+// output in double (historyBuffer) and rounds only what it stores into the caller's floats.
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "vector/basic/VecBasic.h"
+#include "vector/basic/VecBasicKernels.h"
+#include "vector/iir/VecIirKernels.h"
+
+#define VEC_IIR_CAT2(a, b) a##b
+#define VEC_IIR_CAT(a, b) VEC_IIR_CAT2(a, b)
+#define VEC_IIR_NAME(base) VEC_IIR_CAT(base, VEC_IIR_CAT(_, VEC_PATH))
+
+namespace {
+
+constexpr bool kAvxPath = VEC_PATH_IS_AVX != 0;
+
+inline int64_t ChunkLength(int64_t remaining) { return remaining < VecIirChunk ? remaining : int64_t{VecIirChunk}; }
+
+// ---------------------------------------------------------------------------------------------------
+// Derived tables, shared by the double and the float kinds (T is the state's element type).
+
+// The order-2 table of one biquad section (20 values) from its negated feedback taps.
+template <class T>
+void BuildBiquadTable(T c1, T c2, T* table) {
+    const T g = c1 * c1 + c2;
+    // The Avx path's float set-taps forms h as c1·g + c2·c1 (the same value up to the last bit).
+    const T h = (kAvxPath && sizeof(T) == 4) ? c1 * g + c2 * c1 : (g + c2) * c1;
+    const T p = c1 * c2;
+    const T l = c2 * c2 + c1 * p;
+    const T values[20] = {c1,   g,    h,  g * c2 + c1 * h, c2,   p,    l,    c2 * p + l * c1, T(1), c1,
+                          g,    h,    T(0), T(1),          c1,   g,    T(0), T(0),            T(1), c1};
+    std::memcpy(table, values, sizeof(values));
+}
+
+template <class T, int Repeat>
+void SetTapsBiquad(const T* in, VecIirState* state) {
+    T* taps = static_cast<T*>(state->taps);
+    T* numerator = static_cast<T*>(state->blockNumeratorTaps);
+    T* table = static_cast<T*>(state->blockRecursionTable);
+    T* expanded = static_cast<T*>(state->expandedTaps);
+    for (int64_t s = 0; s < state->sectionCount; ++s) {
+        const T* t = in + 6 * s;
+        const T r = T(1) / t[3];
+        const T b0 = t[0] * r, b1 = t[1] * r, b2 = t[2] * r;
+        const T c1 = t[4] * -r, c2 = t[5] * -r;
+        T* compact = taps + 5 * s;
+        compact[0] = b0;
+        compact[1] = b1;
+        compact[2] = b2;
+        compact[3] = t[4] * r;
+        compact[4] = t[5] * r;
+        T* rows = numerator + 3 * Repeat * s;
+        for (int i = 0; i < Repeat; ++i) {
+            rows[i] = b0;
+            rows[Repeat + i] = b1;
+            rows[2 * Repeat + i] = b2;
+        }
+        if constexpr (sizeof(T) == 8) {
+            const T e[6] = {b0, b0, b1, b2, c1, c2};
+            std::memcpy(expanded + 6 * s, e, sizeof(e));
+        } else {
+            const T e[8] = {b0, b1, b2, T(0), c1, c2, T(0), T(0)};
+            std::memcpy(expanded + 8 * s, e, sizeof(e));
+        }
+        BuildBiquadTable(c1, c2, table + 20 * s);
+    }
+}
+
+// The order-2 matrix of the Avx path's eight-output method (float direct form of order 2): row m
+// (eight lanes, lane j for output y[i+2+j] of a group starting at input x[i]) weighs x[i+m] for
+// m = 0..9, y[i] for m = 10 and y[i+1] for m = 11.
+void BuildOrder2Matrix(const float* taps, float* m) {
+    const float b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
+    const float c1 = -a1;
+    std::memset(m, 0, 120 * sizeof(float));
+    auto at = [m](int row, int lane) -> float& { return m[8 * row + lane]; };
+    for (int j = 0; j < 8; ++j) {
+        at(j, j) = b2;
+        at(j + 1, j) = b1;
+        at(j + 2, j) = b0;
+    }
+    at(10, 0) = 0.0f - a2;
+    at(11, 0) = 0.0f - a1;
+    at(11, 1) = 0.0f - a2;
+    for (int r = 0; r < 12; ++r) at(r, 1) = r < 8 ? at(r, 1) + c1 * at(r, 0) : c1 * at(r, 0) + at(r, 1);
+    for (int j = 2; j < 8; ++j) {
+        for (int r = 0; r < 12; ++r) {
+            at(r, j) = r < 8 ? at(r, j) + (c1 * at(r, j - 1) - a2 * at(r, j - 2))
+                             : (c1 * at(r, j - 1) + at(r, j)) - a2 * at(r, j - 2);
+        }
+    }
+}
+
+template <class T, int Repeat>
+void SetTapsDirect(const T* in, VecIirState* state) {
+    const int64_t order = state->delayLength;
+    T* taps = static_cast<T*>(state->taps);
+    const T r = T(1) / in[order + 1];
+    taps[0] = in[0] * r;
+    for (int64_t i = 1; i <= order; ++i) {
+        taps[i] = in[i] * r;
+        taps[order + i] = in[order + 1 + i] * r;
+    }
+    if (kAvxPath && sizeof(T) == 4 && order == 2) {
+        BuildOrder2Matrix(reinterpret_cast<const float*>(taps), static_cast<float*>(state->blockRecursionTable));
+        return;
+    }
+    T* numerator = static_cast<T*>(state->blockNumeratorTaps);
+    for (int64_t i = 0; i <= order; ++i) {
+        for (int k = 0; k < Repeat; ++k) numerator[Repeat * i + k] = taps[i];
+    }
+    if (order < 1) return;
+    // The recursion unrolled four outputs ahead: row j weighs y[t-1-j] in y[t..t+3], from the negated
+    // normalised feedback taps c(k) = ak·(-r); a term c(k) with k > N is not added. The tail 1 h1 h2 h3,
+    // 0 1 h1 h2, 0 0 1 h1 weighs the numerator sums w[t], w[t+1], w[t+2]; w[t+3] enters y[t+3] alone.
+    T* table = static_cast<T*>(state->blockRecursionTable);
+    auto c = [&](int64_t k) { return in[order + 1 + k] * -r; };
+    const T c1 = c(1), c2 = order >= 2 ? c(2) : T(0), c3 = order >= 3 ? c(3) : T(0);
+    for (int64_t j = 0; j < order; ++j) {
+        T* row = table + 4 * j;
+        row[0] = c(j + 1);
+        row[1] = c1 * row[0];
+        if (j + 2 <= order) row[1] = row[1] + c(j + 2);
+        row[2] = row[1] * c1 + c2 * row[0];
+        if (j + 3 <= order) row[2] = row[2] + c(j + 3);
+        row[3] = (row[2] * c1 + c2 * row[1]) + c3 * row[0];
+        if (j + 4 <= order) row[3] = row[3] + c(j + 4);
+    }
+    const T h1 = c1, h2 = table[1], h3 = table[2];
+    const T tail[12] = {T(1), h1, h2, h3, T(0), T(1), h1, h2, T(0), T(0), T(1), h1};
+    std::memcpy(table + 4 * order, tail, sizeof(tail));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Double state
+
+inline __m128d Load2(const double* p) { return _mm_loadu_pd(p); }
+inline __m128d Load2(const float* p) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+// Four doubles as four floats at any float-aligned address.
+inline void StoreFloats(float* p, __m128d lo, __m128d hi) { _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi))); }
+
+// w[k] = sum of Bj·x[k+N-j] for k in [0, count), summed from BN·x[k] up to B0·x[k+N]; pairs holds each
+// Bj twice. X is double or float input.
+template <class X>
+void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
+    int64_t k = 0;
+    if (order == 2) {
+        const __m128d b0 = _mm_load_pd(pairs), b1 = _mm_load_pd(pairs + 2), b2 = _mm_load_pd(pairs + 4);
+        for (; k + 4 <= count; k += 4) {
+            const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, Load2(x + k)), _mm_mul_pd(b1, Load2(x + k + 1))),
+                                          _mm_mul_pd(b0, Load2(x + k + 2)));
+            const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, Load2(x + k + 2)), _mm_mul_pd(b1, Load2(x + k + 3))),
+                                          _mm_mul_pd(b0, Load2(x + k + 4)));
+            _mm_store_pd(w + k, lo);
+            _mm_store_pd(w + k + 2, hi);
+        }
+    } else {
+        for (; k + 2 <= count; k += 2) {
+            __m128d acc = _mm_mul_pd(_mm_load_pd(pairs + 2 * order), Load2(x + k));
+            for (int64_t j = order - 1; j >= 0; --j) {
+                acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * j), Load2(x + k + order - j)));
+            }
+            _mm_store_pd(w + k, acc);
+        }
+    }
+    for (; k < count; ++k) {
+        double acc = pairs[2 * order] * static_cast<double>(x[k]);
+        for (int64_t j = order - 1; j >= 0; --j) acc = acc + pairs[2 * j] * static_cast<double>(x[k + order - j]);
+        w[k] = acc;
+    }
+}
+
+// y[t] = w[t-N] + sum of ck·y[t-k] for t in [N, N + count), from y[0..N-1]; four outputs per step
+// from the table, the remaining ones one at a time. With ToFloat every output is also stored rounded
+// into f[t].
+template <bool ToFloat>
+void RecursiveF64(const double* w, double* y, int64_t count, const double* table, int64_t order, float* f) {
+    const double* tail = table + 4 * order;
+    const __m128d t0l = _mm_load_pd(tail), t0h = _mm_load_pd(tail + 2), t1l = _mm_load_pd(tail + 4),
+                  t1h = _mm_load_pd(tail + 6), t2l = _mm_load_pd(tail + 8), t2h = _mm_load_pd(tail + 10);
+    int64_t t = order;
+    const int64_t end = order + count;
+    auto numeratorPart = [&](const double* wv, __m128d& lo, __m128d& hi) {
+        const __m128d w0 = _mm_set1_pd(wv[0]), w1 = _mm_set1_pd(wv[1]), w2 = _mm_set1_pd(wv[2]);
+        lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, t0l), _mm_mul_pd(w1, t1l)), _mm_mul_pd(w2, t2l));
+        hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, t0h), _mm_mul_pd(w1, t1h)),
+                        _mm_add_pd(_mm_mul_pd(w2, t2h), _mm_set_pd(wv[3], 0.0)));
+    };
+    if (order == 2) {
+        // The two previous outputs stay in registers from step to step.
+        const __m128d r0l = _mm_load_pd(table), r0h = _mm_load_pd(table + 2), r1l = _mm_load_pd(table + 4),
+                      r1h = _mm_load_pd(table + 6);
+        __m128d yPrev2 = _mm_set1_pd(y[0]), yPrev1 = _mm_set1_pd(y[1]);
+        for (; t + 4 <= end; t += 4) {
+            __m128d lo, hi;
+            numeratorPart(w + t - 2, lo, hi);
+            lo = _mm_add_pd(lo, _mm_add_pd(_mm_mul_pd(yPrev2, r1l), _mm_mul_pd(yPrev1, r0l)));
+            hi = _mm_add_pd(hi, _mm_add_pd(_mm_mul_pd(yPrev2, r1h), _mm_mul_pd(yPrev1, r0h)));
+            _mm_storeu_pd(y + t, lo);
+            _mm_storeu_pd(y + t + 2, hi);
+            if (ToFloat) StoreFloats(f + t, lo, hi);
+            yPrev2 = _mm_unpacklo_pd(hi, hi);
+            yPrev1 = _mm_unpackhi_pd(hi, hi);
+        }
+    } else {
+        for (; t + 4 <= end; t += 4) {
+            __m128d lo, hi;
+            numeratorPart(w + t - order, lo, hi);
+            for (int64_t j = 0; j < order; ++j) {
+                const __m128d yv = _mm_set1_pd(y[t - 1 - j]);
+                lo = _mm_add_pd(lo, _mm_mul_pd(yv, _mm_load_pd(table + 4 * j)));
+                hi = _mm_add_pd(hi, _mm_mul_pd(yv, _mm_load_pd(table + 4 * j + 2)));
+            }
+            _mm_storeu_pd(y + t, lo);
+            _mm_storeu_pd(y + t + 2, hi);
+            if (ToFloat) StoreFloats(f + t, lo, hi);
+        }
+    }
+    for (; t < end; ++t) {
+        double acc = w[t - order];
+        for (int64_t k = 1; k <= order; ++k) acc = acc + table[4 * (k - 1)] * y[t - k];
+        y[t] = acc;
+        if (ToFloat) f[t] = static_cast<float>(acc);
+    }
+}
+
+// One sample through a direct form: y = B0 x + s0, then sj = (B(j+1) x - A(j+1) y) + s(j+1); the last
+// delay element is read as 0 and never written.
+template <class T>
+inline T SampleDirect(T x, const T* taps, T* s, int64_t order) {
+    if (order <= 0) return x * taps[0];
+    const T y = taps[0] * x + s[0];
+    const T* a = taps + order;
+    for (int64_t j = 0; j < order; ++j) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
+    return y;
+}
+
+// One sample through every section, from the rows B0 B0 B1 B2 c1 c2.
+inline double SampleBiquadF64(double x, const double* rows, double* delay, int64_t sections) {
+    for (int64_t s = 0; s < sections; ++s) {
+        const double* e = rows + 6 * s;
+        double* d = delay + 2 * s;
+        const double y = e[0] * x + d[0];
+        d[0] = e[2] * x + (e[4] * y + d[1]);
+        d[1] = e[3] * x + e[5] * y;
+        x = y;
+    }
+    return x;
+}
+
+// One biquad section over a chunk of n > 2 samples by the block method. u is the section's input
+// (the caller's data or double outputs of the previous section), y receives the double outputs (it may
+// be u), f (ToFloat) the outputs rounded to float.
+template <class U, bool ToFloat>
+void BiquadSectionF64(const U* u, double* y, float* f, int64_t n, const double* numerator, const double* table,
+                      const double* taps, double* d, double* work) {
+    const double b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3];
+    NumeratorF64(u, work, n - 2, numerator, 2);
+    const double u0 = u[0], u1 = u[1], last2 = u[n - 2], last1 = u[n - 1];
+    const double y0 = b0 * u0 + d[0];
+    const double y1 = ((b0 * u1 + b1 * u0) - a1 * y0) + d[1];
+    // The numerator half of the new delay values, read before the outputs overwrite the inputs.
+    const double s0 = b2 * last2 + b1 * last1, s1 = b2 * last1;
+    y[0] = y0;
+    y[1] = y1;
+    if (ToFloat) {
+        f[0] = static_cast<float>(y0);
+        f[1] = static_cast<float>(y1);
+    }
+    RecursiveF64<ToFloat>(work, y, n - 2, table, 2, f);
+    const double c1 = table[0], c2 = table[4];
+    d[0] = (c2 * y[n - 2] + c1 * y[n - 1]) + s0;
+    d[1] = c2 * y[n - 1] + s1;
+}
+
+// The block method for a whole cascade of up to kInterleavedSections sections: every section still
+// computes its numerator sums (into workBuffer) and its recursion from its 20-value table exactly as
+// BiquadSectionF64 does, with the same sums, but the sections take turns every four outputs instead of
+// one after the other over the chunk, so that the recursions of different sections overlap in the
+// processor. The signal between sections stays in double registers. X is the input type (double or
+// float), Y the output type.
+constexpr int64_t kInterleavedSections = 8;
+
+// Fixed is the section count when known at compile time (the common short cascades, whose loops over
+// the sections then unroll and keep every section's values in registers), else 0.
+template <class X, class Y, int Fixed>
+void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
+    const int64_t sections = Fixed != 0 ? Fixed : state->sectionCount;
+    const double* taps = static_cast<const double*>(state->taps);
+    const double* numerator = static_cast<const double*>(state->blockNumeratorTaps);
+    const double* table = static_cast<const double*>(state->blockRecursionTable);
+    double* delay = static_cast<double*>(state->delayLine);
+    double* work = static_cast<double*>(state->workBuffer);
+    // Per section: its inputs at t-2 and t-1, and its outputs at t-2 and t-1 (each broadcast).
+    __m128d uPrev[kInterleavedSections], yPrev2[kInterleavedSections], yPrev1[kInterleavedSections];
+
+    // The first two outputs of every section, from the compact taps and the delay values.
+    double u0 = static_cast<double>(x[0]), u1 = static_cast<double>(x[1]);
+    for (int64_t s = 0; s < sections; ++s) {
+        const double* ct = taps + 5 * s;
+        const double* d = delay + 2 * s;
+        const double y0 = ct[0] * u0 + d[0];
+        const double y1 = ((ct[0] * u1 + ct[1] * u0) - ct[3] * y0) + d[1];
+        uPrev[s] = _mm_set_pd(u1, u0);
+        yPrev2[s] = _mm_set1_pd(y0);
+        yPrev1[s] = _mm_set1_pd(y1);
+        u0 = y0;
+        u1 = y1;
+    }
+    out[0] = static_cast<Y>(u0);
+    out[1] = static_cast<Y>(u1);
+
+    const __m128d zero = _mm_setzero_pd();
+    int64_t t = 2;
+    for (; t + 4 <= n; t += 4) {
+        __m128d lo = Load2(x + t), hi = Load2(x + t + 2);  // the section's inputs t..t+3
+        for (int64_t s = 0; s < sections; ++s) {
+            const double* nt = numerator + 6 * s;
+            const double* rt = table + 20 * s;
+            const __m128d b0 = _mm_load_pd(nt), b1 = _mm_load_pd(nt + 2), b2 = _mm_load_pd(nt + 4);
+            const __m128d um1 = _mm_shuffle_pd(uPrev[s], lo, 1);  // u[t-1], u[t]
+            const __m128d up1 = _mm_shuffle_pd(lo, hi, 1);        // u[t+1], u[t+2]
+            const __m128d w01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, uPrev[s]), _mm_mul_pd(b1, um1)), _mm_mul_pd(b0, lo));
+            const __m128d w23 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, lo), _mm_mul_pd(b1, up1)), _mm_mul_pd(b0, hi));
+            _mm_store_pd(work + t - 2, w01);
+            _mm_store_pd(work + t, w23);
+            uPrev[s] = hi;
+            const __m128d w0 = _mm_unpacklo_pd(w01, w01), w1 = _mm_unpackhi_pd(w01, w01), w2 = _mm_unpacklo_pd(w23, w23);
+            __m128d yl = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 8)), _mm_mul_pd(w1, _mm_load_pd(rt + 12))),
+                                    _mm_mul_pd(w2, _mm_load_pd(rt + 16)));
+            __m128d yh = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 10)), _mm_mul_pd(w1, _mm_load_pd(rt + 14))),
+                                    _mm_add_pd(_mm_mul_pd(w2, _mm_load_pd(rt + 18)), _mm_unpackhi_pd(zero, w23)));
+            yl = _mm_add_pd(yl, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 4)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt))));
+            yh = _mm_add_pd(yh, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 6)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt + 2))));
+            yPrev2[s] = _mm_unpacklo_pd(yh, yh);
+            yPrev1[s] = _mm_unpackhi_pd(yh, yh);
+            lo = yl;
+            hi = yh;
+        }
+        if constexpr (std::is_same_v<Y, double>) {
+            _mm_storeu_pd(out + t, lo);
+            _mm_storeu_pd(out + t + 2, hi);
+        } else {
+            StoreFloats(out + t, lo, hi);
+        }
+    }
+
+    // The last (n - 2) mod 4 outputs one at a time, section after section, and the new delay values.
+    // u[j] and y[j] are a section's input and output at t - 2 + j.
+    const int64_t rest = n - t;
+    double u[6], y[6];
+    for (int64_t j = 0; j < rest; ++j) u[2 + j] = static_cast<double>(x[t + j]);
+    for (int64_t s = 0; s < sections; ++s) {
+        const double* ct = taps + 5 * s;
+        const double c1 = table[20 * s], c2 = table[20 * s + 4];
+        double* d = delay + 2 * s;
+        _mm_storeu_pd(u, uPrev[s]);
+        y[0] = _mm_cvtsd_f64(yPrev2[s]);
+        y[1] = _mm_cvtsd_f64(yPrev1[s]);
+        for (int64_t j = 0; j < rest; ++j) {
+            const double w = (ct[2] * u[j] + ct[1] * u[j + 1]) + ct[0] * u[j + 2];
+            work[t - 2 + j] = w;
+            y[j + 2] = (w + c1 * y[j + 1]) + c2 * y[j];
+        }
+        const double s0 = ct[2] * u[rest] + ct[1] * u[rest + 1], s1 = ct[2] * u[rest + 1];
+        d[0] = (c2 * y[rest] + c1 * y[rest + 1]) + s0;
+        d[1] = c2 * y[rest + 1] + s1;
+        for (int64_t j = 0; j < rest; ++j) u[2 + j] = y[2 + j];
+    }
+    for (int64_t j = 0; j < rest; ++j) out[t + j] = static_cast<Y>(u[2 + j]);
+}
+
+// Order 0 on the SIMD paths: a gain of 1 copies, a gain of 0 writes +0 whatever the input, any other
+// gain multiplies in the data's precision.
+void GainF64(const double* src, double gain, double* dst, int32_t n) {
+    if (gain == 1.0) {
+        if (src != dst) VEC_IIR_NAME(VecCopyF64)(src, dst, n);
+    } else if (gain == 0.0) {
+        VEC_IIR_NAME(VecZeroF64)(dst, n);
+    } else {
+        VEC_IIR_NAME(VecMulConstF64Kernel)(src, gain, dst, n);
+    }
+}
+void GainF32(const float* src, float gain, float* dst, int32_t n) {
+    if (gain == 1.0f) {
+        if (src != dst) VEC_IIR_NAME(VecCopyF32)(src, dst, n);
+    } else if (gain == 0.0f) {
+        VEC_IIR_NAME(VecZeroF32)(dst, n);
+    } else {
+        VEC_IIR_NAME(VecMulConstF32Kernel)(src, gain, dst, n);
+    }
+}
+
+// D is the data type: double, or float with double state.
+template <class D>
+void FilterBiquadF64(const D* src, D* dst, int32_t len, VecIirState* state) {
+    constexpr bool floatData = std::is_same_v<D, float>;
+    const int64_t sections = state->sectionCount;
+    const double* taps = static_cast<const double*>(state->taps);
+    double* delay = static_cast<double*>(state->delayLine);
+    const double* numerator = static_cast<const double*>(state->blockNumeratorTaps);
+    const double* table = static_cast<const double*>(state->blockRecursionTable);
+    const double* expanded = static_cast<const double*>(state->expandedTaps);
+    double* work = static_cast<double*>(state->workBuffer);
+    double* history = static_cast<double*>(state->historyBuffer);
+    for (int64_t done = 0; done < len;) {
+        const int64_t n = ChunkLength(len - done);
+        const D* x = src + done;
+        D* out = dst + done;
+        if (n <= 4 * sections) {
+            for (int64_t i = 0; i < n; ++i) {
+                out[i] = static_cast<D>(SampleBiquadF64(static_cast<double>(x[i]), expanded, delay, sections));
+            }
+        } else if (sections == 1) {
+            BiquadCascadeF64<D, D, 1>(x, out, n, state);
+        } else if (sections == 2) {
+            BiquadCascadeF64<D, D, 2>(x, out, n, state);
+        } else if (sections == 3) {
+            BiquadCascadeF64<D, D, 3>(x, out, n, state);
+        } else if (sections <= kInterleavedSections) {
+            BiquadCascadeF64<D, D, 0>(x, out, n, state);
+        } else {
+            for (int64_t s = 0; s < sections; ++s) {
+                const double* nt = numerator + 6 * s;
+                const double* rt = table + 20 * s;
+                const double* ct = taps + 5 * s;
+                double* d = delay + 2 * s;
+                if constexpr (!floatData) {
+                    BiquadSectionF64<double, false>(s == 0 ? x : out, out, nullptr, n, nt, rt, ct, d, work);
+                } else {
+                    // Between sections the signal stays in double, in historyBuffer.
+                    const bool last = s == sections - 1;
+                    if (s == 0 && last) {
+                        BiquadSectionF64<float, true>(x, history, out, n, nt, rt, ct, d, work);
+                    } else if (s == 0) {
+                        BiquadSectionF64<float, false>(x, history, nullptr, n, nt, rt, ct, d, work);
+                    } else if (last) {
+                        BiquadSectionF64<double, true>(history, history, out, n, nt, rt, ct, d, work);
+                    } else {
+                        BiquadSectionF64<double, false>(history, history, nullptr, n, nt, rt, ct, d, work);
+                    }
+                }
+            }
+        }
+        done += n;
+    }
+}
+
+template <class D>
+void FilterDirectF64(const D* src, D* dst, int32_t len, VecIirState* state) {
+    constexpr bool floatData = std::is_same_v<D, float>;
+    const int64_t order = state->delayLength;
+    const double* taps = static_cast<const double*>(state->taps);
+    const double* a = taps + order;
+    double* s = static_cast<double*>(state->delayLine);
+    const double* numerator = static_cast<const double*>(state->blockNumeratorTaps);
+    const double* table = static_cast<const double*>(state->blockRecursionTable);
+    double* work = static_cast<double*>(state->workBuffer);
+    for (int64_t done = 0; done < len;) {
+        const int64_t n = ChunkLength(len - done);
+        const D* x = src + done;
+        D* out = dst + done;
+        done += n;
+        if (order <= 0) {
+            if constexpr (floatData) {
+                GainF32(x, static_cast<float>(numerator[0]), out, static_cast<int32_t>(n));
+            } else {
+                GainF64(x, numerator[0], out, static_cast<int32_t>(n));
+            }
+            continue;
+        }
+        if (n <= 4 * order) {
+            for (int64_t i = 0; i < n; ++i) out[i] = static_cast<D>(SampleDirect(static_cast<double>(x[i]), taps, s, order));
+            continue;
+        }
+        // Double outputs: the caller's array for double data, historyBuffer for float data.
+        double* y;
+        if constexpr (floatData) {
+            y = static_cast<double*>(state->historyBuffer);
+        } else {
+            y = out;
+        }
+        NumeratorF64(x, work, n - order, numerator, order);
+        for (int64_t i = 0; i < order; ++i) {
+            const double v = SampleDirect(static_cast<double>(x[i]), taps, s, order);
+            y[i] = v;
+            if constexpr (floatData) out[i] = static_cast<float>(v);
+        }
+        // The numerator half of the new delay line from the last N inputs, before step four overwrites
+        // them in place (n > 4N keeps them clear of the first N outputs).
+        for (int64_t i = 0; i < order; ++i) {
+            double acc = 0.0;
+            for (int64_t j = 0; j <= order - 1 - i; ++j) acc = acc + taps[order - j] * static_cast<double>(x[n - order + i + j]);
+            s[i] = acc;
+        }
+        if constexpr (floatData) {
+            RecursiveF64<true>(work, y, n - order, table, order, out);
+        } else {
+            RecursiveF64<false>(work, y, n - order, table, order, nullptr);
+        }
+        for (int64_t i = 0; i < order; ++i) {
+            for (int64_t j = 0; j <= order - 1 - i; ++j) s[i] = s[i] - a[order - j] * y[n - order + i + j];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Float state: four-lane rows.
+
+const __m128 kLane3Mask = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+
+// w[k] = sum of Bj·x[k+N-j] for k in [0, count), from BN·x[k] up; rows holds each Bj four times.
+void NumeratorF32(const float* x, float* w, int64_t count, const float* rows, int64_t order) {
+    int64_t k = 0;
+    if (order == 2) {
+        const __m128 b0 = _mm_load_ps(rows), b1 = _mm_load_ps(rows + 4), b2 = _mm_load_ps(rows + 8);
+        for (; k + 8 <= count; k += 8) {
+            const __m128 lo = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + k), b2), _mm_mul_ps(_mm_loadu_ps(x + k + 1), b1)),
+                                         _mm_mul_ps(_mm_loadu_ps(x + k + 2), b0));
+            const __m128 hi = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + k + 4), b2), _mm_mul_ps(_mm_loadu_ps(x + k + 5), b1)),
+                                         _mm_mul_ps(_mm_loadu_ps(x + k + 6), b0));
+            _mm_store_ps(w + k, lo);
+            _mm_store_ps(w + k + 4, hi);
+        }
+    }
+    for (; k + 4 <= count; k += 4) {
+        __m128 acc = _mm_mul_ps(_mm_loadu_ps(x + k), _mm_load_ps(rows + 4 * order));
+        for (int64_t j = order - 1; j >= 0; --j) {
+            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(x + k + order - j), _mm_load_ps(rows + 4 * j)));
+        }
+        _mm_store_ps(w + k, acc);
+    }
+    for (; k < count; ++k) {
+        float acc = x[k] * rows[4 * order];
+        for (int64_t j = order - 1; j >= 0; --j) acc = acc + x[k + order - j] * rows[4 * j];
+        w[k] = acc;
+    }
+}
+
+// y[t] = w[t-N] + sum of A(k)·y[t-k] for t in [N, N + count); four outputs per step.
+void RecursiveF32(const float* w, float* y, int64_t count, const float* table, int64_t order) {
+    const float* tail = table + 4 * order;
+    const __m128 t0 = _mm_load_ps(tail), t1 = _mm_load_ps(tail + 4), t2 = _mm_load_ps(tail + 8);
+    int64_t t = order;
+    const int64_t end = order + count;
+    auto numeratorPart = [&](const float* wv) {
+        const __m128 v = _mm_loadu_ps(wv);
+        const __m128 v0 = _mm_shuffle_ps(v, v, 0x00), v1 = _mm_shuffle_ps(v, v, 0x55), v2 = _mm_shuffle_ps(v, v, 0xAA);
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(v0, t0), _mm_mul_ps(v1, t1)),
+                          _mm_add_ps(_mm_mul_ps(v2, t2), _mm_and_ps(v, kLane3Mask)));
+    };
+    if (order == 2) {
+        const __m128 r0 = _mm_load_ps(table), r1 = _mm_load_ps(table + 4);
+        __m128 yPrev2 = _mm_set1_ps(y[0]), yPrev1 = _mm_set1_ps(y[1]);
+        for (; t + 4 <= end; t += 4) {
+            const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(yPrev2, r1), _mm_mul_ps(yPrev1, r0)), numeratorPart(w + t - 2));
+            _mm_storeu_ps(y + t, r);
+            yPrev2 = _mm_shuffle_ps(r, r, 0xAA);
+            yPrev1 = _mm_shuffle_ps(r, r, 0xFF);
+        }
+        const float c1 = table[0], c2 = table[4];
+        for (; t < end; ++t) y[t] = (w[t - 2] + y[t - 2] * c2) + y[t - 1] * c1;
+        return;
+    }
+    for (; t + 4 <= end; t += 4) {
+        __m128 acc = numeratorPart(w + t - order);
+        for (int64_t j = order - 1; j >= 0; --j) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(y[t - 1 - j]), _mm_load_ps(table + 4 * j)));
+        _mm_storeu_ps(y + t, acc);
+    }
+    for (; t < end; ++t) {
+        float acc = 0.0f;
+        for (int64_t k = order; k >= 1; --k) acc = acc + y[t - k] * table[4 * (k - 1)];
+        y[t] = acc + w[t - order];
+    }
+}
+
+// One sample through every section, from the rows B0 B1 B2 0 c1 c2 0 0.
+inline float SampleBiquadF32(float x, const float* rows, float* delay, int64_t sections) {
+    for (int64_t s = 0; s < sections; ++s) {
+        const float* e = rows + 8 * s;
+        float* d = delay + 2 * s;
+        const float y = e[0] * x + d[0];
+        d[0] = (e[1] * x + d[1]) + e[4] * y;
+        d[1] = e[2] * x + e[5] * y;
+        x = y;
+    }
+    return x;
+}
+
+void FilterBiquadF32(const float* src, float* dst, int32_t len, VecIirState* state) {
+    const int64_t sections = state->sectionCount;
+    const float* taps = static_cast<const float*>(state->taps);
+    float* delay = static_cast<float*>(state->delayLine);
+    const float* numerator = static_cast<const float*>(state->blockNumeratorTaps);
+    const float* table = static_cast<const float*>(state->blockRecursionTable);
+    const float* expanded = static_cast<const float*>(state->expandedTaps);
+    float* work = static_cast<float*>(state->workBuffer);
+    for (int64_t done = 0; done < len;) {
+        const int64_t n = ChunkLength(len - done);
+        const float* x = src + done;
+        float* y = dst + done;
+        done += n;
+        if (n <= 4 * sections) {
+            for (int64_t i = 0; i < n; ++i) y[i] = SampleBiquadF32(x[i], expanded, delay, sections);
+            continue;
+        }
+        for (int64_t s = 0; s < sections; ++s) {
+            const float* u = s == 0 ? x : y;
+            const float* ct = taps + 5 * s;
+            const float* rt = table + 20 * s;
+            float* d = delay + 2 * s;
+            const float b0 = ct[0], b1 = ct[1], b2 = ct[2], a1 = ct[3];
+            NumeratorF32(u, work, n - 2, numerator + 12 * s, 2);
+            const float u0 = u[0], u1 = u[1], last2 = u[n - 2], last1 = u[n - 1];
+            const float y0 = b0 * u0 + d[0];
+            const float y1 = kAvxPath ? ((d[1] - a1 * y0) + b1 * u0) + b0 * u1 : ((d[1] - a1 * y0) + b0 * u1) + b1 * u0;
+            const float s0 = b2 * last2 + b1 * last1, s1 = b2 * last1;
+            y[0] = y0;
+            y[1] = y1;
+            RecursiveF32(work, y, n - 2, rt, 2);
+            const float c1 = rt[0], c2 = rt[4];
+            d[0] = s0 + (c2 * y[n - 2] + c1 * y[n - 1]);
+            d[1] = s1 + c2 * y[n - 1];
+        }
+    }
+}
+
+#if VEC_PATH_IS_AVX
+void DirectOrder2BlockF32(const float* x, float* y, int64_t n, const float* matrix, const float* taps);
+#endif
+
+// The Avx path's route for a float direct form of order 2: eight outputs per step from the order-2
+// matrix. In place the outputs go to workBuffer first, because a step reads inputs ahead of the
+// outputs it writes.
+void DirectOrder2F32(const float* x, float* dst, int64_t n, VecIirState* state) {
+    const float* taps = static_cast<const float*>(state->taps);
+    float* d = static_cast<float*>(state->delayLine);
+    float* y = x == dst ? static_cast<float*>(state->workBuffer) : dst;
+    if (n <= 2) {
+        for (int64_t i = 0; i < n; ++i) y[i] = SampleDirect(x[i], taps, d, 2);
+    } else {
+        y[0] = SampleDirect(x[0], taps, d, 2);
+        y[1] = SampleDirect(x[1], taps, d, 2);
+        d[0] = taps[2] * x[n - 2] + taps[1] * x[n - 1];
+        d[1] = taps[2] * x[n - 1];
+#if VEC_PATH_IS_AVX
+        DirectOrder2BlockF32(x, y, n, static_cast<const float*>(state->blockRecursionTable), taps);
+#endif
+    }
+    if (y != dst) VEC_IIR_NAME(VecCopyF32)(y, dst, static_cast<int32_t>(n));
+    if (n > 2) {
+        d[0] = (d[0] - taps[4] * y[n - 2]) - taps[3] * y[n - 1];
+        d[1] = d[1] - taps[4] * y[n - 1];
+    }
+}
+
+void FilterDirectF32(const float* src, float* dst, int32_t len, VecIirState* state) {
+    const int64_t order = state->delayLength;
+    const float* taps = static_cast<const float*>(state->taps);
+    const float* a = taps + order;
+    float* s = static_cast<float*>(state->delayLine);
+    const float* numerator = static_cast<const float*>(state->blockNumeratorTaps);
+    const float* table = static_cast<const float*>(state->blockRecursionTable);
+    float* work = static_cast<float*>(state->workBuffer);
+    for (int64_t done = 0; done < len;) {
+        const int64_t n = ChunkLength(len - done);
+        const float* x = src + done;
+        float* y = dst + done;
+        done += n;
+        if (order <= 0) {
+            GainF32(x, numerator[0], y, static_cast<int32_t>(n));
+            continue;
+        }
+        if (kAvxPath && order == 2) {
+            DirectOrder2F32(x, y, n, state);
+            continue;
+        }
+        if (n <= 4 * order) {
+            for (int64_t i = 0; i < n; ++i) y[i] = SampleDirect(x[i], taps, s, order);
+            continue;
+        }
+        NumeratorF32(x, work, n - order, numerator, order);
+        for (int64_t i = 0; i < order; ++i) y[i] = SampleDirect(x[i], taps, s, order);
+        for (int64_t i = 0; i < order; ++i) {
+            float acc = 0.0f;
+            for (int64_t m = order; m >= i + 1; --m) acc = acc + taps[m] * x[n + i - m];
+            s[i] = acc;
+        }
+        RecursiveF32(work, y, n - order, table, order);
+        for (int64_t i = 0; i < order; ++i) {
+            for (int64_t m = order; m >= i + 1; --m) s[i] = s[i] - a[m] * y[n + i - m];
+        }
+    }
+}
+
+// Direct form I, one section at a time over the whole call.
+void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* state) {
+    const float* taps = static_cast<const float*>(state->taps);
+    float* delay = static_cast<float*>(state->delayLine);
+    for (int64_t s = 0; s < state->sectionCount; ++s) {
+        const float* t = taps + 5 * s;
+        float* d = delay + 4 * s;
+        const float b0 = t[0], b1 = t[1], b2 = t[2], a1 = t[3], a2 = t[4];
+        float x2 = d[0], x1 = d[1], y2 = d[2], y1 = d[3];
+        const float* in = s == 0 ? src : dst;
+        for (int64_t i = 0; i < len; ++i) {
+            const float x = in[i];
+            const float y = kAvxPath ? (((b0 * x + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2
+                                     : (((b1 * x1 + b2 * x2) - a1 * y1) - a2 * y2) + b0 * x;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            dst[i] = y;
+        }
+        d[0] = x2;
+        d[1] = x1;
+        d[2] = y2;
+        d[3] = y1;
+    }
+}
+
+}  // namespace
+
+const VecIirKernels VEC_IIR_NAME(VecIirKernels) = {
+    &SetTapsBiquad<double, 2>, &SetTapsDirect<double, 2>, &SetTapsBiquad<float, 4>,  &SetTapsDirect<float, 4>,
+    &FilterBiquadF64<double>,  &FilterDirectF64<double>,  &FilterBiquadF64<float>,   &FilterDirectF64<float>,
+    &FilterBiquadF32,          &FilterDirectF32,          &FilterBiquadDf1F32,
+};
