@@ -66,6 +66,7 @@ bool Contains(const uint8_t* bytes, int count, uint8_t b) {
 }
 
 VecCacheSizeMemo gCacheSize;
+VecFillCacheSizeMemo gFillCacheSize;
 
 std::atomic<const VecCpuProbe*> gKernelProbe{&kHardwareProbe};
 
@@ -241,6 +242,15 @@ VecStatus VecCacheSizeMemo::Get(const VecCpuProbe& probe, int32_t* result) {
 
 VecStatus VecGetCacheSize(int32_t* size) { return gCacheSize.Get(kHardwareProbe, size); }
 
+int64_t VecFillCacheSizeMemo::Get(const VecCpuProbe& probe) {
+  int64_t known = size.load(std::memory_order_relaxed);
+  if (known == Undetermined) {
+    known = VecFillCacheSizeOn(probe);
+    size.store(known, std::memory_order_relaxed);
+  }
+  return known;
+}
+
 uint32_t VecGetMxcsr() {
   uint32_t value = 0;
   __asm__ __volatile__("stmxcsr %0" : "=m"(value));
@@ -249,7 +259,11 @@ uint32_t VecGetMxcsr() {
 
 void VecSetMxcsr(uint32_t value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value)); }
 
-int64_t VecFillCacheSizeForKernels() { return VecFillCacheSizeOn(*VecKernelCpuProbe()); }
+int64_t VecFillCacheSizeForKernels() {
+  const VecCpuProbe* probe = VecKernelCpuProbe();
+  // CPUID is slow and serialising: this processor is asked once; a test's processor afresh.
+  return probe == &kHardwareProbe ? gFillCacheSize.Get(kHardwareProbe) : VecFillCacheSizeOn(*probe);
+}
 
 int64_t VecCopyStreamingThreshold() {
   int32_t bytes = 0;

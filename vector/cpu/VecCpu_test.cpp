@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vector/VecTestSupport.h"
+#include "vector/basic/VecBasicKernels.h"
 
 namespace {
 
@@ -208,6 +209,19 @@ TEST(VecCpu, FillCacheSizeNeedsGenuineIntelAndAKnownDescriptor) {
   EXPECT_EQ(VecFillCacheSizeOn(repeated.probe), -1);
 }
 
+TEST(VecCpu, FillCacheSizeIsReadOnceAndRemembered) {
+  FakeCpu known, unknown;
+  known.Vendor("GenuineIntel", 2).Descriptors({0x4B});
+  unknown.Vendor("AuthenticAMD", 2).Descriptors({0x4B});
+  VecFillCacheSizeMemo knownMemo, unknownMemo;
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_EQ(knownMemo.Get(known.probe), 8 * kMB);
+    EXPECT_EQ(unknownMemo.Get(unknown.probe), -1);
+  }
+  EXPECT_EQ(known.cpuidCalls, 2) << "leaf 0 and leaf 2, at the first call only";
+  EXPECT_EQ(unknown.cpuidCalls, 1) << "leaf 0 at the first call only; an unknown size is remembered too";
+}
+
 TEST(VecCpu, HardwareAnswersAreConsistent) {
   VecCpuidRecord leaf0;
   VecCpuid(&leaf0, 0, 0);
@@ -223,6 +237,8 @@ TEST(VecCpu, HardwareAnswersAreConsistent) {
   } else {
     EXPECT_EQ(a, 0);
   }
+  EXPECT_EQ(VecFillCacheSizeForKernels(), VecFillCacheSizeOn(*VecHardwareCpuProbe()));
+  EXPECT_EQ(VecFillCacheSizeForKernels(), VecFillCacheSizeOn(*VecHardwareCpuProbe()));
   // MXCSR round trip on this thread.
   const uint32_t saved = VecGetMxcsr();
   VecSetMxcsr((saved & ~0x6000u) | 0x6000u);
