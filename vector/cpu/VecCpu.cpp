@@ -1,26 +1,20 @@
 #include "vector/cpu/VecCpu.h"
 
 #include "vector/basic/VecBasicKernels.h"
-
-#include <cpuid.h>
+#include "vector/cpu/VecCpuInstructions.h"
 
 namespace {
 
 void HardwareCpuid(void*, VecCpuidRecord* record, uint32_t leaf, uint32_t subLeaf) {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  __cpuid_count(leaf, subLeaf, a, b, c, d);
-  record->eax = a;
-  record->ebx = b;
-  record->ecx = c;
-  record->edx = d;
+  uint32_t regs[4];
+  VecExecCpuid(leaf, subLeaf, regs);
+  record->eax = regs[0];
+  record->ebx = regs[1];
+  record->ecx = regs[2];
+  record->edx = regs[3];
 }
 
-uint64_t HardwareXgetbv(void*, uint32_t index) {
-  uint32_t lo = 0, hi = 0;
-  // Spelled as bytes so that no compiler flag for XSAVE is needed; only called once CPUID reports OSXSAVE.
-  __asm__ __volatile__(".byte 0x0f, 0x01, 0xd0" : "=a"(lo), "=d"(hi) : "c"(index));
-  return (static_cast<uint64_t>(hi) << 32) | lo;
-}
+uint64_t HardwareXgetbv(void*, uint32_t index) { return VecExecXgetbv(index); }
 
 const VecCpuProbe kHardwareProbe = {&HardwareCpuid, &HardwareXgetbv, nullptr};
 
@@ -251,13 +245,97 @@ int64_t VecFillCacheSizeMemo::Get(const VecCpuProbe& probe) {
   return known;
 }
 
-uint32_t VecGetMxcsr() {
-  uint32_t value = 0;
-  __asm__ __volatile__("stmxcsr %0" : "=m"(value));
-  return value;
+// ---------------------------------------------------------------------------------------------------
+// Feature queries. Each flag is computed from one reading by one helper, which the query and the
+// processor-information record share.
+
+namespace {
+
+uint32_t Bit(uint32_t reg, int n) { return (reg >> n) & 1u; }
+
+uint32_t MultiThreading(const VecCpuidRecord& leaf1) {
+  return (Bit(leaf1.edx, 28) && ((leaf1.ebx >> 16) & 0xFF) > 1) ? 1 : 0;
 }
 
-void VecSetMxcsr(uint32_t value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value)); }
+uint32_t LongMode(const VecCpuProbe& probe) {
+  if (Read(probe, 0x80000000u).eax < 0x80000001u) {
+    return 0;
+  }
+  return Bit(Read(probe, 0x80000001u).edx, 29);
+}
+
+uint32_t CoresPerPackage(const VecCpuProbe& probe) {
+  if (VecCpuidMaxLeafOn(probe) < 4) {
+    return 1;
+  }
+  return ((Read(probe, 4, 0).eax >> 26) & 0x3F) + 1;
+}
+
+}  // namespace
+
+int32_t VecCpuHasTscOn(const VecCpuProbe& probe) { return Bit(Read(probe, 1).edx, 4); }
+int32_t VecCpuHasMmxOn(const VecCpuProbe& probe) { return Bit(Read(probe, 1).edx, 23); }
+int32_t VecCpuHasSseOn(const VecCpuProbe& probe) { return Bit(Read(probe, 1).edx, 25); }
+int32_t VecCpuHasSse2On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).edx, 26); }
+int32_t VecCpuHasMultiThreadingOn(const VecCpuProbe& probe) { return MultiThreading(Read(probe, 1)); }
+int32_t VecCpuHasSse3On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 0); }
+int32_t VecCpuHas64BitModeOn(const VecCpuProbe& probe) { return LongMode(probe); }
+int32_t VecCpuHasSsse3On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 9); }
+int32_t VecCpuHasSse41On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 19); }
+int32_t VecCpuHasSse42On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 20); }
+int32_t VecCpuHasMovbeOn(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 22); }
+int32_t VecCpuCoresPerPackageOn(const VecCpuProbe& probe) { return CoresPerPackage(probe); }
+
+int32_t VecCpuHasTsc() { return VecCpuHasTscOn(kHardwareProbe); }
+int32_t VecCpuHasMmx() { return VecCpuHasMmxOn(kHardwareProbe); }
+int32_t VecCpuHasSse() { return VecCpuHasSseOn(kHardwareProbe); }
+int32_t VecCpuHasSse2() { return VecCpuHasSse2On(kHardwareProbe); }
+int32_t VecCpuHasMultiThreading() { return VecCpuHasMultiThreadingOn(kHardwareProbe); }
+int32_t VecCpuHasSse3() { return VecCpuHasSse3On(kHardwareProbe); }
+int32_t VecCpuHas64BitMode() { return VecCpuHas64BitModeOn(kHardwareProbe); }
+int32_t VecCpuHasSsse3() { return VecCpuHasSsse3On(kHardwareProbe); }
+int32_t VecCpuHasSse41() { return VecCpuHasSse41On(kHardwareProbe); }
+int32_t VecCpuHasSse42() { return VecCpuHasSse42On(kHardwareProbe); }
+int32_t VecCpuHasMovbe() { return VecCpuHasMovbeOn(kHardwareProbe); }
+int32_t VecCpuCoresPerPackage() { return VecCpuCoresPerPackageOn(kHardwareProbe); }
+
+void VecGetCpuInfoOn(const VecCpuProbe& probe, VecCpuInfo* info) {
+  if (info == nullptr) {
+    return;
+  }
+  const VecCpuidRecord leaf1 = Read(probe, 1);
+  const VecCpuidRecord leaf2 = Read(probe, 2);
+  info->family = (leaf1.eax >> 8) & 0xF;
+  info->stepping = leaf1.eax & 0xF;
+  info->model = (leaf1.eax >> 4) & 0xF;
+  info->processorType = (leaf1.eax >> 12) & 0x3;
+  info->featureEdx = leaf1.edx;
+  info->leaf2Eax = leaf2.eax;
+  info->leaf2Edx = leaf2.edx;
+  info->mmx = Bit(leaf1.edx, 23);
+  info->sse = Bit(leaf1.edx, 25);
+  info->sse2 = Bit(leaf1.edx, 26);
+  info->multiThreading = MultiThreading(leaf1);
+  info->sse3 = Bit(leaf1.ecx, 0);
+  info->longMode = LongMode(probe);
+  info->ssse3 = Bit(leaf1.ecx, 9);
+  info->coresPerPackage = CoresPerPackage(probe);
+  info->sse41 = Bit(leaf1.ecx, 19);
+  info->sse42 = Bit(leaf1.ecx, 20);
+  info->extendedFamily = (leaf1.eax >> 20) & 0xFF;
+  info->extendedModel = (leaf1.eax >> 16) & 0xF;
+  info->movbe = Bit(leaf1.ecx, 22);
+  info->avx = Bit(leaf1.ecx, 28);
+  info->osxsave = Bit(leaf1.ecx, 27);
+}
+
+void VecGetCpuInfo(VecCpuInfo* info) { VecGetCpuInfoOn(kHardwareProbe, info); }
+
+uint64_t VecReadTimeStampCounter() { return VecExecRdtsc(); }
+
+uint32_t VecGetMxcsr() { return VecExecStmxcsr(); }
+
+void VecSetMxcsr(uint32_t value) { VecExecLdmxcsr(value); }
 
 int64_t VecFillCacheSizeForKernels() {
   const VecCpuProbe* probe = VecKernelCpuProbe();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -220,6 +221,149 @@ TEST(VecCpu, FillCacheSizeIsReadOnceAndRemembered) {
   }
   EXPECT_EQ(known.cpuidCalls, 2) << "leaf 0 and leaf 2, at the first call only";
   EXPECT_EQ(unknown.cpuidCalls, 1) << "leaf 0 at the first call only; an unknown size is remembered too";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Feature queries and the processor-information record
+
+TEST(VecCpu, EachLeafOneFlagIsItsOwnBitInTheQueryAndTheRecord) {
+  const struct {
+    const char* name;
+    bool edx;
+    int bit;
+    int32_t (*query)(const VecCpuProbe&);
+    uint32_t VecCpuInfo::*field;
+  } kFlags[] = {
+      {"TSC", true, 4, &VecCpuHasTscOn, nullptr},
+      {"MMX", true, 23, &VecCpuHasMmxOn, &VecCpuInfo::mmx},
+      {"SSE", true, 25, &VecCpuHasSseOn, &VecCpuInfo::sse},
+      {"SSE2", true, 26, &VecCpuHasSse2On, &VecCpuInfo::sse2},
+      {"SSE3", false, 0, &VecCpuHasSse3On, &VecCpuInfo::sse3},
+      {"SSSE3", false, 9, &VecCpuHasSsse3On, &VecCpuInfo::ssse3},
+      {"SSE4.1", false, 19, &VecCpuHasSse41On, &VecCpuInfo::sse41},
+      {"SSE4.2", false, 20, &VecCpuHasSse42On, &VecCpuInfo::sse42},
+      {"MOVBE", false, 22, &VecCpuHasMovbeOn, &VecCpuInfo::movbe},
+      {"AVX", false, 28, nullptr, &VecCpuInfo::avx},
+      {"OSXSAVE", false, 27, nullptr, &VecCpuInfo::osxsave},
+  };
+  for (const auto& set : kFlags) {
+    FakeCpu cpu;
+    const uint32_t reg = 1u << set.bit;
+    cpu.Vendor("GenuineIntel", 2).Leaf(1, 0, {0, 0, set.edx ? 0u : reg, set.edx ? reg : 0u});
+    VecCpuInfo info;
+    std::memset(&info, 0xCD, sizeof info);
+    VecGetCpuInfoOn(cpu.probe, &info);
+    EXPECT_EQ(info.featureEdx, set.edx ? reg : 0u) << set.name;
+    for (const auto& other : kFlags) {
+      const int32_t expected = &other == &set ? 1 : 0;
+      if (other.query) {
+        EXPECT_EQ(other.query(cpu.probe), expected) << set.name << " set, " << other.name << " asked";
+      }
+      if (other.field) {
+        EXPECT_EQ(info.*other.field, static_cast<uint32_t>(expected)) << set.name << " set, " << other.name;
+      }
+    }
+    EXPECT_EQ(info.multiThreading, 0u) << set.name;
+    EXPECT_EQ(info.longMode, 0u) << set.name;
+    EXPECT_EQ(info.coresPerPackage, 1u) << set.name;
+  }
+}
+
+TEST(VecCpu, MultiThreadingLongModeAndCoreCount) {
+  const uint32_t htt = 1u << 28, lm = 1u << 29;
+  const struct {
+    const char* name;
+    uint32_t maxLeaf, leaf1Ebx, leaf1Edx, leaf4Eax, maxExtended, extendedEdx;
+    uint32_t multiThreading, longMode, cores;
+  } kCases[] = {
+      {"plain", 4, 0x00010000u, 0, 0, 0, 0, 0, 0, 1},
+      {"HTT with two logical processors", 4, 0x00020000u, htt, 0, 0, 0, 1, 0, 1},
+      {"HTT with one logical processor", 4, 0x00010000u, htt, 0, 0, 0, 0, 0, 1},
+      {"two logical processors without HTT", 4, 0x00020000u, 0, 0, 0, 0, 0, 0, 1},
+      {"HTT, 255 logical processors", 4, 0x00FF0000u, htt, 0, 0, 0, 1, 0, 1},
+      {"long mode", 4, 0, 0, 0, 0x80000008u, lm, 0, 1, 1},
+      {"long-mode bit without the extended leaf", 4, 0, 0, 0, 0x80000000u, lm, 0, 0, 1},
+      {"extended leaves answer garbage below 0x80000000", 4, 0, 0, 0, 0x0000000Du, lm, 0, 0, 1},
+      {"eight cores", 4, 0, 0, 7u << 26, 0, 0, 0, 0, 8},
+      {"64 cores, other leaf-4 bits set", 0x16, 0, 0, 0xFFFFFFFFu, 0, 0, 0, 0, 64},
+      {"leaf 4 beyond the highest leaf", 3, 0, 0, 7u << 26, 0, 0, 0, 0, 1},
+      {"highest leaf above 2^31 counts as negative", 0x80000004u, 0, 0, 7u << 26, 0, 0, 0, 0, 1},
+  };
+  for (const auto& c : kCases) {
+    FakeCpu cpu;
+    cpu.Vendor("GenuineIntel", c.maxLeaf)
+        .Leaf(1, 0, {0, c.leaf1Ebx, 0, c.leaf1Edx})
+        .Leaf(4, 0, {c.leaf4Eax, 0, 0, 0})
+        .Leaf(0x80000000u, 0, {c.maxExtended, 0, 0, 0})
+        .Leaf(0x80000001u, 0, {0, 0, 0, c.extendedEdx});
+    EXPECT_EQ(VecCpuHasMultiThreadingOn(cpu.probe), static_cast<int32_t>(c.multiThreading)) << c.name;
+    EXPECT_EQ(VecCpuHas64BitModeOn(cpu.probe), static_cast<int32_t>(c.longMode)) << c.name;
+    EXPECT_EQ(VecCpuCoresPerPackageOn(cpu.probe), static_cast<int32_t>(c.cores)) << c.name;
+    VecCpuInfo info;
+    VecGetCpuInfoOn(cpu.probe, &info);
+    EXPECT_EQ(info.multiThreading, c.multiThreading) << c.name;
+    EXPECT_EQ(info.longMode, c.longMode) << c.name;
+    EXPECT_EQ(info.coresPerPackage, c.cores) << c.name;
+  }
+}
+
+TEST(VecCpu, InfoRecordSignatureFieldsAndLeafTwoWords) {
+  // Leaf-1 EAX 0x0A3F5FE7: stepping 7, model 0xE, family 0xF, type 1, extended model 0xF, extended
+  // family 0xA3 (bits 28-31 reserved, here set to show they are dropped).
+  FakeCpu cpu;
+  cpu.Vendor("GenuineIntel", 2).Leaf(1, 0, {0xFA3F5FE7u, 0, 0, 0x12345678u}).Leaf(2, 0, {0x76036301u, 0, 0, 0x00C30000u});
+  VecCpuInfo info;
+  VecGetCpuInfoOn(cpu.probe, &info);
+  EXPECT_EQ(info.stepping, 0x7u);
+  EXPECT_EQ(info.model, 0xEu);
+  EXPECT_EQ(info.family, 0xFu);
+  EXPECT_EQ(info.processorType, 0x1u);
+  EXPECT_EQ(info.extendedModel, 0xFu);
+  EXPECT_EQ(info.extendedFamily, 0xA3u);
+  EXPECT_EQ(info.featureEdx, 0x12345678u);
+  EXPECT_EQ(info.leaf2Eax, 0x76036301u);
+  EXPECT_EQ(info.leaf2Edx, 0x00C30000u);
+  static_assert(sizeof(VecCpuInfo) == 22 * 4, "22 words of 32 bits");
+  VecGetCpuInfoOn(cpu.probe, nullptr);  // no record, nothing done
+}
+
+TEST(VecCpu, HardwareQueriesAgreeWithTheRecordAndTheFeatureMask) {
+  VecCpuInfo info;
+  VecGetCpuInfo(&info);
+  uint64_t mask = 0;
+  ASSERT_EQ(VecQueryCpuFeatureMask(&mask), 1);
+  const struct {
+    int32_t query;
+    uint32_t field;
+    uint64_t maskBit;
+  } kAgree[] = {
+      {VecCpuHasMmx(), info.mmx, VecCpuFeatureMmx},       {VecCpuHasSse(), info.sse, VecCpuFeatureSse},
+      {VecCpuHasSse2(), info.sse2, VecCpuFeatureSse2},    {VecCpuHasSse3(), info.sse3, VecCpuFeatureSse3},
+      {VecCpuHasSsse3(), info.ssse3, VecCpuFeatureSsse3}, {VecCpuHasSse41(), info.sse41, VecCpuFeatureSse41},
+      {VecCpuHasSse42(), info.sse42, VecCpuFeatureSse42}, {VecCpuHasMovbe(), info.movbe, VecCpuFeatureMovbe},
+      {static_cast<int32_t>(info.avx), info.avx, VecCpuFeatureAvx},
+  };
+  for (const auto& a : kAgree) {
+    EXPECT_EQ(static_cast<uint32_t>(a.query), a.field) << std::hex << a.maskBit;
+    EXPECT_EQ(a.field, (mask & a.maskBit) ? 1u : 0u) << std::hex << a.maskBit;
+  }
+  EXPECT_EQ(static_cast<uint32_t>(VecCpuHasMultiThreading()), info.multiThreading);
+  EXPECT_EQ(static_cast<uint32_t>(VecCpuCoresPerPackage()), info.coresPerPackage);
+  EXPECT_GE(info.coresPerPackage, 1u);
+  // Every processor that runs this code has SSE2 and a time-stamp counter; x86-64 code runs in long mode.
+  EXPECT_EQ(VecCpuHasSse2(), 1);
+  EXPECT_EQ(VecCpuHasTsc(), 1);
+  if (sizeof(void*) == 8) {
+    EXPECT_EQ(VecCpuHas64BitMode(), 1);
+  }
+  EXPECT_EQ(static_cast<uint32_t>(VecCpuHas64BitMode()), info.longMode);
+  // The counter's high half is read too: two readings a few hundred cycles apart differ, and at least
+  // one is not zero (the counter never stands still while code runs).
+  const uint64_t t0 = VecReadTimeStampCounter();
+  volatile uint32_t spin = 0;
+  for (int i = 0; i < 1000; ++i) spin = spin + 1;
+  const uint64_t t1 = VecReadTimeStampCounter();
+  EXPECT_NE(t0, t1);
 }
 
 TEST(VecCpu, HardwareAnswersAreConsistent) {
