@@ -333,10 +333,6 @@ void VecGetCpuInfo(VecCpuInfo* info) { VecGetCpuInfoOn(kHardwareProbe, info); }
 
 uint64_t VecReadTimeStampCounter() { return VecExecRdtsc(); }
 
-uint32_t VecGetMxcsr() { return VecExecStmxcsr(); }
-
-void VecSetMxcsr(uint32_t value) { VecExecLdmxcsr(value); }
-
 int64_t VecFillCacheSizeForKernels() {
   const VecCpuProbe* probe = VecKernelCpuProbe();
   // CPUID is slow and serialising: this processor is asked once; a test's processor afresh.

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "vector/VecStatus.h"
+#include "vector/cpu/VecFloatState.h"
 
 // The four registers of one CPUID reading, in this order.
 struct VecCpuidRecord {
@@ -165,6 +166,3 @@ void VecGetCpuInfoOn(const VecCpuProbe& probe, VecCpuInfo* info);
 // The 64-bit time-stamp counter.
 uint64_t VecReadTimeStampCounter();
 
-// The calling thread's MXCSR.
-uint32_t VecGetMxcsr();
-void VecSetMxcsr(uint32_t value);
