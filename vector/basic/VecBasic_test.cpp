@@ -60,6 +60,8 @@ struct EntryCase {
 std::vector<EntryCase> EntryCases() {
   auto f = [](void* p) { return static_cast<float*>(p); };
   auto d = [](void* p) { return static_cast<double*>(p); };
+  auto s16 = [](void* p) { return static_cast<int16_t*>(p); };
+  auto u8 = [](void* p) { return static_cast<uint8_t*>(p); };
   return {
       {"VecCopyF32", 2, [=](void* const* p, int32_t n) { return VecCopyF32(f(p[0]), f(p[1]), n); }},
       {"VecCopyF64", 2, [=](void* const* p, int32_t n) { return VecCopyF64(d(p[0]), d(p[1]), n); }},
@@ -107,6 +109,27 @@ std::vector<EntryCase> EntryCases() {
       {"VecPhaseCF32", 2, [=](void* const* p, int32_t n) { return VecPhaseCF32(f(p[0]), f(p[1]), n); }},
       {"VecReverseF32", 2, [=](void* const* p, int32_t n) { return VecReverseF32(f(p[0]), f(p[1]), n); }},
       {"VecReverseInPlaceF32", 1, [=](void* const* p, int32_t n) { return VecReverseInPlaceF32(f(p[0]), n); }},
+      {"VecMagnitudeSplitF32", 3,
+       [=](void* const* p, int32_t n) { return VecMagnitudeSplitF32(f(p[0]), f(p[1]), f(p[2]), n); }},
+      {"VecMagnitudeCF64", 2, [=](void* const* p, int32_t n) { return VecMagnitudeCF64(d(p[0]), d(p[1]), n); }},
+      {"VecMagnitudeSplitF64", 3,
+       [=](void* const* p, int32_t n) { return VecMagnitudeSplitF64(d(p[0]), d(p[1]), d(p[2]), n); }},
+      {"VecMagnitudeCS16ToF32", 2,
+       [=](void* const* p, int32_t n) { return VecMagnitudeCS16ToF32(s16(p[0]), f(p[1]), n); }},
+      {"VecMagnitudeScaledCS16", 2,
+       [=](void* const* p, int32_t n) { return VecMagnitudeScaledCS16(s16(p[0]), s16(p[1]), n, 3); }},
+      {"VecMagnitudeSplitScaledS16", 3,
+       [=](void* const* p, int32_t n) { return VecMagnitudeSplitScaledS16(s16(p[0]), s16(p[1]), s16(p[2]), n, -2); }},
+      {"VecMagnitudeScaledCS32", 2,
+       [=](void* const* p, int32_t n) {
+         return VecMagnitudeScaledCS32(static_cast<int32_t*>(p[0]), static_cast<int32_t*>(p[1]), n, 1);
+       }},
+      {"VecPhaseSplitF32", 3,
+       [=](void* const* p, int32_t n) { return VecPhaseSplitF32(f(p[0]), f(p[1]), f(p[2]), n); }},
+      {"VecReverseS16", 2, [=](void* const* p, int32_t n) { return VecReverseS16(s16(p[0]), s16(p[1]), n); }},
+      {"VecReverseInPlaceS16", 1, [=](void* const* p, int32_t n) { return VecReverseInPlaceS16(s16(p[0]), n); }},
+      {"VecReverseU8", 2, [=](void* const* p, int32_t n) { return VecReverseU8(u8(p[0]), u8(p[1]), n); }},
+      {"VecReverseInPlaceU8", 1, [=](void* const* p, int32_t n) { return VecReverseInPlaceU8(u8(p[0]), n); }},
   };
 }
 

@@ -180,11 +180,10 @@ TEST_P(VecMagnitudeTest, SimdKernelsTakeVectorsOffTheirElementAlignment) {
 VEC_INSTANTIATE_PATHS(VecMagnitudeTest);
 
 // ---------------------------------------------------------------------------------------------------
-// The further forms, through the family rows of every path
+// The further forms, through their entries on every path
 
 class VecMagnitudeFormsTest : public vectest::PathTest {
  protected:
-  const VecMagnitudeKernels& K() const { return *VecMagnitudeKernelTable[Path()]; }
   double Tolerance() const { return Path() == VecPathGeneric ? std::ldexp(1.0, -24) : kEstimateError; }
 };
 
@@ -195,7 +194,7 @@ TEST_P(VecMagnitudeFormsTest, SplitFloat) {
     if (n > 2) re[1] = 0, im[1] = 0;                   // exact 0
     if (n > 3) re[2] = 1e-20f, im[2] = 0;              // subnormal square
     if (n > 4) re[3] = 1e25f, im[3] = -2e25f;          // square beyond the float range
-    K().splitF32(re.data(), im.data(), dst.data(), n);
+    ASSERT_EQ(VecMagnitudeSplitF32(re.data(), im.data(), dst.data(), n), VecOk);
     for (int32_t i = 0; i < n; ++i) {
       if (i == 2 && n > 3 && Path() != VecPathGeneric) {
         EXPECT_EQ(dst[i], FloatRoute(re[i], im[i]));
@@ -214,8 +213,8 @@ TEST_P(VecMagnitudeFormsTest, DoubleFormsAreExact) {
     std::vector<double> pairs(2 * n), re(n), im(n), a(n + 1, -1.0), b(n + 1, -1.0);
     for (auto& x : pairs) x = u(rng);
     for (int32_t i = 0; i < n; ++i) re[i] = pairs[2 * i], im[i] = pairs[2 * i + 1];
-    K().cf64(pairs.data(), a.data(), n);
-    K().splitF64(re.data(), im.data(), b.data(), n);
+    ASSERT_EQ(VecMagnitudeCF64(pairs.data(), a.data(), n), VecOk);
+    ASSERT_EQ(VecMagnitudeSplitF64(re.data(), im.data(), b.data(), n), VecOk);
     for (int32_t i = 0; i < n; ++i) {
       const double expected = std::sqrt(re[i] * re[i] + im[i] * im[i]);
       EXPECT_EQ(a[i], expected);
@@ -235,8 +234,8 @@ TEST_P(VecMagnitudeFormsTest, SimdDoubleFormsTakeVectorsOffTheirElementAlignment
     std::memcpy(src.data(), pairs, sizeof pairs);
     std::memcpy(srcRe.data(), re, sizeof re);
     std::memcpy(srcIm.data(), im, sizeof im);
-    K().cf64(src.as<double>(), a.as<double>(), 3);
-    K().splitF64(srcRe.as<double>(), srcIm.as<double>(), b.as<double>(), 3);
+    ASSERT_EQ(VecMagnitudeCF64(src.as<double>(), a.as<double>(), 3), VecOk);
+    ASSERT_EQ(VecMagnitudeSplitF64(srcRe.as<double>(), srcIm.as<double>(), b.as<double>(), 3), VecOk);
     for (int i = 0; i < 3; ++i) {
       double x, y;
       std::memcpy(&x, a.data() + 8 * i, 8);
@@ -254,7 +253,7 @@ TEST_P(VecMagnitudeFormsTest, Int16PairsToFloat) {
   const int32_t n = static_cast<int32_t>(src.size() / 2);
   for (int32_t len = 1; len <= n; ++len) {
     std::vector<float> dst(len + 1, -1.0f);
-    K().cs16ToF32(src.data(), dst.data(), len);
+    ASSERT_EQ(VecMagnitudeCS16ToF32(src.data(), dst.data(), len), VecOk);
     for (int32_t i = 0; i < len; ++i) {
       // The sum of squares becomes a float before the root: up to 2^-24 more relative error.
       EXPECT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), dst[i], Tolerance() + std::ldexp(1.0, -24))) << i;
@@ -286,12 +285,12 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt16RoundsToNearestAndSaturates) {
   for (const auto& e : kExamples) {
     const int16_t pair[2] = {e.re, e.im};
     int16_t out[2] = {-1, -1};
-    K().scaledCS16(pair, out, 1, e.s);
+    ASSERT_EQ(VecMagnitudeScaledCS16(pair, out, 1, e.s), VecOk);
     EXPECT_EQ(out[0], e.expected) << e.re << ", " << e.im << " scale " << e.s;
     EXPECT_EQ(out[1], -1);
     const int16_t re[1] = {e.re}, im[1] = {e.im};
     out[0] = -1;
-    K().splitScaledS16(re, im, out, 1, e.s);
+    ASSERT_EQ(VecMagnitudeSplitScaledS16(re, im, out, 1, e.s), VecOk);
     EXPECT_EQ(out[0], e.expected) << "split " << e.re << ", " << e.im << " scale " << e.s;
   }
 
@@ -308,8 +307,8 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt16RoundsToNearestAndSaturates) {
     }
     for (int32_t s = -17; s <= 18; ++s) {
       std::vector<int16_t> a(n + 1, -1), b(n + 1, -1), generic(n);
-      K().scaledCS16(pairs.data(), a.data(), n, s);
-      K().splitScaledS16(re.data(), im.data(), b.data(), n, s);
+      ASSERT_EQ(VecMagnitudeScaledCS16(pairs.data(), a.data(), n, s), VecOk);
+      ASSERT_EQ(VecMagnitudeSplitScaledS16(re.data(), im.data(), b.data(), n, s), VecOk);
       VecMagnitudeKernelTable[VecPathGeneric]->scaledCS16(pairs.data(), generic.data(), n, s);
       for (int32_t i = 0; i < n; ++i) {
         ASSERT_EQ(a[i], generic[i]) << re[i] << ", " << im[i] << " scale " << s;
@@ -330,7 +329,7 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt16ExactTiesGoToEven) {
   for (int32_t m = 0; m < 200; ++m) {
     const int16_t pair[2] = {static_cast<int16_t>(2 * m + 1), 0};
     int16_t out = -1;
-    K().scaledCS16(pair, &out, 1, 1);
+    ASSERT_EQ(VecMagnitudeScaledCS16(pair, &out, 1, 1), VecOk);
     EXPECT_EQ(out, (m % 2 == 0) ? m : m + 1) << "tie at " << m << ".5";
   }
 }
@@ -344,7 +343,7 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt32UsesRoundToNearestWhateverTheCallersMod
       VecSetMxcsr((saved & ~0x6000u) | rounding);
       int32_t dst[n + 1];
       dst[n] = -1;
-      K().scaledCS32(src, dst, n, s);
+      ASSERT_EQ(VecMagnitudeScaledCS32(src, dst, n, s), VecOk);
       EXPECT_EQ(VecGetMxcsr() & 0x6000u, rounding) << "the caller's rounding field comes back";
       VecSetMxcsr(saved);
       for (int32_t i = 0; i < n; ++i) {

@@ -11,7 +11,6 @@
 
 #include "vector/VecTestSupport.h"
 #include "vector/basic/VecBasic.h"
-#include "vector/basic/VecBasicKernels.h"
 
 namespace {
 
@@ -187,7 +186,7 @@ TEST_P(VecPhaseTest, SplitFormMatchesThePairForm) {
     }
     if (n > 2) re[1] = pairs[2] = 0.0f;
     ASSERT_EQ(VecPhaseCF32(pairs.data(), a.data(), n), VecOk);
-    VecPhaseKernelTable[Path()]->splitF32(re.data(), im.data(), b.data(), n);
+    ASSERT_EQ(VecPhaseSplitF32(re.data(), im.data(), b.data(), n), VecOk);
     for (int32_t i = 0; i < n; ++i) EXPECT_EQ(Bits(a[i]), Bits(b[i])) << i;
     EXPECT_EQ(b[n], -9.0f);
   }
