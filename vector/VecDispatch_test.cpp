@@ -13,13 +13,13 @@ TEST(VecDispatch, FeatureMaskBitsFromLeaf1) {
     bool edx;
     int bit;
     uint64_t feature;
-  } kBits[] = {
+  } FeatureBits[] = {
       {true, 23, VecCpuFeatureMmx},    {true, 25, VecCpuFeatureSse},    {true, 26, VecCpuFeatureSse2},
       {false, 0, VecCpuFeatureSse3},   {false, 9, VecCpuFeatureSsse3},  {false, 22, VecCpuFeatureMovbe},
       {false, 19, VecCpuFeatureSse41}, {false, 20, VecCpuFeatureSse42}, {false, 28, VecCpuFeatureAvx},
       {false, 25, VecCpuFeatureAes},   {false, 1, VecCpuFeaturePclmulqdq},
   };
-  for (const auto& b : kBits) {
+  for (const auto& b : FeatureBits) {
     FakeCpu cpu;
     cpu.Leaf(1, 0, {0, 0, b.edx ? 0u : (1u << b.bit), b.edx ? (1u << b.bit) : 0u});
     cpu.xcr0 = 7;
@@ -44,7 +44,7 @@ TEST(VecDispatch, CodePathFromMask) {
   const struct {
     uint64_t mask;
     int32_t path;
-  } kCases[] = {
+  } Cases[] = {
       {0, VecPathGeneric},
       {sse, VecPathGeneric},
       {sse | sse3, VecPathSse3},
@@ -59,7 +59,7 @@ TEST(VecDispatch, CodePathFromMask) {
       {sse | sse41, VecPathGeneric},
       {sse3 | ssse3 | sse41 | sse42 | avx | os, VecPathGeneric},  // no SSE2 (a made-up processor)
   };
-  for (const auto& c : kCases) EXPECT_EQ(VecCodePathFromMask(c.mask), c.path) << std::hex << c.mask;
+  for (const auto& c : Cases) EXPECT_EQ(VecCodePathFromMask(c.mask), c.path) << std::hex << c.mask;
 }
 
 // The instruction sets each path's files are compiled for (-msse3, -mssse3, -msse4.1, -mavx), spelled
@@ -108,7 +108,7 @@ TEST(VecDispatch, ChoiceAndStatusOnDescribedProcessors) {
     uint64_t xcr0;
     int32_t path;
     VecStatus status;
-  } kCases[] = {
+  } Cases[] = {
       {"Intel with AVX", "GenuineIntel", allSse | avxBits, 7, VecPathAvx, VecOk},
       {"Intel, AVX state not saved", "GenuineIntel", allSse | avxBits, 3, VecPathSse41, VecOk},
       {"Intel with SSE3 only", "GenuineIntel", 1u, 0, VecPathSse3, VecOk},
@@ -116,7 +116,7 @@ TEST(VecDispatch, ChoiceAndStatusOnDescribedProcessors) {
       {"another vendor, SSE2 only", "AuthenticAMD", 0, 0, VecPathGeneric, VecWarnNotGenuineIntel},
       {"Intel with AVX but without SSE4.2", "GenuineIntel", (allSse & ~(1u << 20)) | avxBits, 7, VecPathSse41, VecOk},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     FakeCpu cpu;
     cpu.Vendor(c.vendor, 0x16).Leaf(1, 0, {0, 0, c.ecx, sseSse2});
     cpu.xcr0 = c.xcr0;

@@ -335,9 +335,9 @@ VecStatus ReverseInPlaceU8(uint8_t* srcDst, int32_t len) {
   VecStatus name##_Sse41 params { return impl<VecPathSse41> args; }                                     \
   VecStatus name##_Avx params { return impl<VecPathAvx> args; }                                         \
   VecStatus name params {                                                                                \
-    static VecStatus(*const kEntries[VecPathCount]) params = {&name##_Generic, &name##_Sse3, &name##_Ssse3, \
+    static VecStatus(*const Entries[VecPathCount]) params = {&name##_Generic, &name##_Sse3, &name##_Ssse3, \
                                                               &name##_Sse41, &name##_Avx};              \
-    return kEntries[VecCurrentCodePath()] args;                                                          \
+    return Entries[VecCurrentCodePath()] args;                                                          \
   }
 
 VEC_DEFINE_PATH_ENTRIES(VecCopyF32, CopyF32, (const float* src, float* dst, int32_t len), (src, dst, len))

@@ -19,15 +19,15 @@ namespace {
 using vectest::Bits;
 using vectest::FromBits;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float Inf = std::numeric_limits<float>::infinity();
 
 // Random floats of every size, with the special values mixed in.
 std::vector<float> MixedFloats(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> mantissa(-2.0f, 2.0f);
   std::uniform_int_distribution<int> exponent(-30, 30), pick(0, 19);
-  const float specials[] = {0.0f, -0.0f, kInf, -kInf, kNaN, FLT_MAX, -FLT_MAX, FLT_MIN, 1e-40f, -3e-42f, 1.0f};
+  const float specials[] = {0.0f, -0.0f, Inf, -Inf, NaN, FLT_MAX, -FLT_MAX, FLT_MIN, 1e-40f, -3e-42f, 1.0f};
   std::vector<float> v(n);
   for (auto& x : v) {
     const int p = pick(rng);
@@ -136,9 +136,9 @@ std::vector<EntryCase> EntryCases() {
 class VecEntryStatusTest : public vectest::PathTest {};
 
 TEST_P(VecEntryStatusTest, NullPointersThenBadLengthsAndNothingWritten) {
-  constexpr size_t kBytes = 256;
+  constexpr size_t Bytes = 256;
   for (const EntryCase& c : EntryCases()) {
-    std::vector<std::vector<uint8_t>> buffers(3, std::vector<uint8_t>(kBytes, 0x3F));  // 0x3F3F3F3F ≈ 0.747f
+    std::vector<std::vector<uint8_t>> buffers(3, std::vector<uint8_t>(Bytes, 0x3F));  // 0x3F3F3F3F ≈ 0.747f
     void* valid[3] = {buffers[0].data(), buffers[1].data(), buffers[2].data()};
     // A null pointer in any position wins over any length, even one that is also bad.
     for (int which = 0; which < c.pointers; ++which) {
@@ -169,12 +169,12 @@ TEST_P(VecEntryStatusTest, StateObjectsAreCheckedAfterPointersAndLengths) {
     const float* src;
     int32_t len;
     VecStatus expected;
-  } kCases[] = {
+  } Cases[] = {
       {nullptr, data, 4, VecErrNullPointer},  {&wrong, nullptr, 0, VecErrNullPointer},
       {&wrong, data, 0, VecErrBadLength},     {&wrong, data, 4, VecErrWrongObject},
       {&right, data, 4, VecOk},               {&right, data, -3, VecErrBadLength},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     EXPECT_EQ(VecCheckStateArgs(c.state, 0x49493134u, c.len, c.src), c.expected);
   }
 }
@@ -359,7 +359,7 @@ TEST_P(VecReduceTest, NaNCountsOnlyAsTheFirstElement) {
     std::vector<float> v(n);
     for (int32_t i = 0; i < n; ++i) v[i] = static_cast<float>((i * 7) % 11) - 5.0f;
     std::vector<float> later = v;
-    later[n / 2] = kNaN;
+    later[n / 2] = NaN;
     float mn, mx, m;
     int32_t at;
     ASSERT_EQ(VecMinMaxF32(later.data(), n, &mn, &mx), VecOk);
@@ -371,7 +371,7 @@ TEST_P(VecReduceTest, NaNCountsOnlyAsTheFirstElement) {
       EXPECT_EQ(mx, hi);
     }
     std::vector<float> first = v;
-    first[0] = kNaN;
+    first[0] = NaN;
     ASSERT_EQ(VecMinMaxF32(first.data(), n, &mn, &mx), VecOk);
     EXPECT_TRUE(std::isnan(mn) && std::isnan(mx));
     ASSERT_EQ(VecMaxF32(first.data(), n, &m), VecOk);

@@ -18,7 +18,7 @@ namespace {
 using vectest::Bits;
 using vectest::GuardedBuffer;
 
-const double kEstimateError = std::ldexp(1.0, -21);  // relative, after one Newton step
+const double EstimateError = std::ldexp(1.0, -21);  // relative, after one Newton step
 
 double TrueMagnitude(double re, double im) { return std::sqrt(re * re + im * im); }
 float GenericMagnitude(float re, float im) { return static_cast<float>(TrueMagnitude(re, im)); }
@@ -57,7 +57,7 @@ TEST_P(VecMagnitudeTest, RandomVectorsAtEveryDestinationAlignment) {
         if (generic) {
           ASSERT_EQ(Bits(got), Bits(GenericMagnitude(src[2 * i], src[2 * i + 1]))) << i;
         } else {
-          ASSERT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), got, kEstimateError)) << "n " << n << " at " << i;
+          ASSERT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), got, EstimateError)) << "n " << n << " at " << i;
         }
       }
       ASSERT_TRUE(dst.GuardsIntact()) << n << " at " << offset;
@@ -71,7 +71,7 @@ TEST_P(VecMagnitudeTest, SpecialElements) {
     float re, im;
     float simd;  // the SIMD paths' result
     bool exact;  // bit for bit, else within the estimate's error
-  } kCases[] = {
+  } Cases[] = {
       {0.0f, 0.0f, 0.0f, true},
       {-0.0f, 0.0f, 0.0f, true},
       {3.0f, 4.0f, 5.0f, false},
@@ -84,7 +84,7 @@ TEST_P(VecMagnitudeTest, SpecialElements) {
       {-inf, nan, nan, true},
       {2.0f, nan, nan, true},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     // Alone (a tail of one), and inside a block of eight ordinary elements.
     for (int32_t position : {0, 3, 13}) {
       std::vector<float> src = RandomPairs(16, 5, -3, 3);
@@ -100,7 +100,7 @@ TEST_P(VecMagnitudeTest, SpecialElements) {
       } else if (generic || c.exact) {
         EXPECT_EQ(Bits(got), Bits(expected)) << c.re << ", " << c.im << " at " << position;
       } else {
-        EXPECT_TRUE(Near(expected, got, kEstimateError)) << c.re << ", " << c.im << " at " << position;
+        EXPECT_TRUE(Near(expected, got, EstimateError)) << c.re << ", " << c.im << " at " << position;
       }
     }
   }
@@ -126,7 +126,7 @@ TEST_P(VecMagnitudeTest, ABlockWithATinyOrZeroElementTakesExactSquareRoots) {
         }
       }
       for (int32_t i : {0, 7, 16, 23}) {
-        EXPECT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), dst[i], kEstimateError));
+        EXPECT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), dst[i], EstimateError));
       }
     }
   }
@@ -149,7 +149,7 @@ TEST_P(VecMagnitudeTest, HeadAndTailWriteOnlyTheirElements) {
       for (int32_t i = 0; i < n; ++i) {
         float got;
         std::memcpy(&got, dst.data() + 4 * i, 4);
-        ASSERT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), got, Path() ? kEstimateError : 1e-7));
+        ASSERT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), got, Path() ? EstimateError : 1e-7));
       }
       ASSERT_TRUE(dst.GuardsIntact()) << n << " at " << offset;
     }
@@ -169,7 +169,7 @@ TEST_P(VecMagnitudeTest, SimdKernelsTakeVectorsOffTheirElementAlignment) {
       for (int32_t i = 0; i < n; ++i) {
         float got;
         std::memcpy(&got, dst.data() + 4 * i, 4);
-        ASSERT_TRUE(Near(TrueMagnitude(values[2 * i], values[2 * i + 1]), got, kEstimateError))
+        ASSERT_TRUE(Near(TrueMagnitude(values[2 * i], values[2 * i + 1]), got, EstimateError))
             << "n " << n << " at " << offset << ", element " << i;
       }
       ASSERT_TRUE(dst.GuardsIntact()) << n << " at " << offset;
@@ -184,7 +184,7 @@ VEC_INSTANTIATE_PATHS(VecMagnitudeTest);
 
 class VecMagnitudeFormsTest : public vectest::PathTest {
  protected:
-  double Tolerance() const { return Path() == VecPathGeneric ? std::ldexp(1.0, -24) : kEstimateError; }
+  double Tolerance() const { return Path() == VecPathGeneric ? std::ldexp(1.0, -24) : EstimateError; }
 };
 
 TEST_P(VecMagnitudeFormsTest, SplitFloat) {
@@ -278,11 +278,11 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt16RoundsToNearestAndSaturates) {
     int16_t re, im;
     int32_t s;
     int16_t expected;
-  } kExamples[] = {{3, 4, 1, 2},        {7, 0, 1, 4},       {-32768, -32768, 0, 32767}, {1, 1, -1, 3},
+  } Examples[] = {{3, 4, 1, 2},        {7, 0, 1, 4},       {-32768, -32768, 0, 32767}, {1, 1, -1, 3},
                    {0, 0, -15, 0},      {1, 0, -16, 32767}, {0, 0, -20, 0},             {-32768, -32768, 16, 1},
                    {-32768, 0, 16, 0},  {-32768, 0, 15, 1}, {-32768, -32768, 17, 0},    {5, 0, 1, 2},
                    {15, 0, 2, 4},       {9, 0, 1, 4}};
-  for (const auto& e : kExamples) {
+  for (const auto& e : Examples) {
     const int16_t pair[2] = {e.re, e.im};
     int16_t out[2] = {-1, -1};
     ASSERT_EQ(VecMagnitudeScaledCS16(pair, out, 1, e.s), VecOk);

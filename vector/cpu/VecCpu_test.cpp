@@ -13,8 +13,8 @@ namespace {
 
 using vectest::FakeCpu;
 
-constexpr int32_t kKB = 1024;
-constexpr int32_t kMB = 1024 * 1024;
+constexpr int32_t KB = 1024;
+constexpr int32_t MB = 1024 * 1024;
 
 // A GenuineIntel processor with leaf 4: 32 KB L1 data, 32 KB L1 instruction, 256 KB L2, 8 MB L3.
 void DescribeDesktopIntel(FakeCpu& cpu) {
@@ -42,11 +42,11 @@ TEST(VecCpu, OsSupportsAvxNeedsBothCpuidBitsBeforeXgetbvAndBothStateBits) {
     uint64_t xcr0;
     int32_t expected;
     int xgetbvCalls;
-  } kCases[] = {
+  } Cases[] = {
       {osxsave | avx, 0x7, 1, 1}, {osxsave | avx, 0x6, 1, 1}, {osxsave | avx, 0x3, 0, 1}, {osxsave | avx, 0x5, 0, 1},
       {avx, 0x7, 0, 0},           {osxsave, 0x7, 0, 0},       {0, 0x7, 0, 0},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     FakeCpu cpu;
     cpu.Leaf(1, 0, {0, 0, c.ecx, 0});
     cpu.xcr0 = c.xcr0;
@@ -63,9 +63,9 @@ TEST(VecCpu, DescriptorTablesHoldTheListedSizesInFallingOrder) {
   }
   EXPECT_EQ(entries, 55);
   EXPECT_EQ(VecCacheDescriptorTable[0].descriptor, 0xECu);
-  EXPECT_EQ(VecCacheDescriptorTable[0].size, 24u * kMB);
+  EXPECT_EQ(VecCacheDescriptorTable[0].size, 24u * MB);
   EXPECT_EQ(VecCacheDescriptorTable[54].descriptor, 0x41u);
-  EXPECT_EQ(VecCacheDescriptorTable[54].size, 128u * kKB);
+  EXPECT_EQ(VecCacheDescriptorTable[54].size, 128u * KB);
 
   // The fill kernels' table is the first 43 entries (512 KB and more) with sizes as codes.
   int fillEntries = 0;
@@ -76,7 +76,7 @@ TEST(VecCpu, DescriptorTablesHoldTheListedSizesInFallingOrder) {
     EXPECT_EQ(size, VecCacheDescriptorTable[fillEntries].size) << fillEntries;
   }
   EXPECT_EQ(fillEntries, 43);
-  EXPECT_EQ(VecCacheDescriptorTable[43].size, 384u * kKB);
+  EXPECT_EQ(VecCacheDescriptorTable[43].size, 384u * KB);
 }
 
 TEST(VecCpu, EveryDescriptorAloneNamesItsSize) {
@@ -85,7 +85,7 @@ TEST(VecCpu, EveryDescriptorAloneNamesItsSize) {
     cpu.Vendor("GenuineIntel", 2).Descriptors({static_cast<uint8_t>(e->descriptor)});
     EXPECT_EQ(VecCacheSizeFromDescriptorsOn(cpu.probe, VecCacheDescriptorTable), static_cast<int32_t>(e->size));
     const int64_t fill = VecFillCacheSizeOn(cpu.probe);
-    EXPECT_EQ(fill, e->size >= 512u * kKB ? static_cast<int64_t>(e->size) : -1) << std::hex << e->descriptor;
+    EXPECT_EQ(fill, e->size >= 512u * KB ? static_cast<int64_t>(e->size) : -1) << std::hex << e->descriptor;
   }
 }
 
@@ -94,18 +94,18 @@ TEST(VecCpu, CacheSizeFromDescriptors) {
     const char* name;
     uint32_t eax, ebx, ecx, edx;
     int32_t expected;
-  } kCases[] = {
-      {"only 0x7D is in the table", 0x007D3001u, 0x2C, 0, 0, 2 * kMB},
-      {"largest wins, 0x43 first", 0x00004301u, 0x4D, 0, 0, 16 * kMB},
-      {"largest wins, 0x4D first", 0x00004D01u, 0x43, 0, 0, 16 * kMB},
-      {"descriptor in the high byte of EDX", 0x00000001u, 0, 0, 0x4B000000u, 8 * kMB},
-      {"bit 31 voids a register", 0x00000001u, 0x8000004Du, 0x00000043u, 0, 512 * kKB},
-      {"bit 31 of EAX voids its bytes", 0x804D0001u, 0, 0x22, 0, 512 * kKB},
+  } Cases[] = {
+      {"only 0x7D is in the table", 0x007D3001u, 0x2C, 0, 0, 2 * MB},
+      {"largest wins, 0x43 first", 0x00004301u, 0x4D, 0, 0, 16 * MB},
+      {"largest wins, 0x4D first", 0x00004D01u, 0x43, 0, 0, 16 * MB},
+      {"descriptor in the high byte of EDX", 0x00000001u, 0, 0, 0x4B000000u, 8 * MB},
+      {"bit 31 voids a register", 0x00000001u, 0x8000004Du, 0x00000043u, 0, 512 * KB},
+      {"bit 31 of EAX voids its bytes", 0x804D0001u, 0, 0x22, 0, 512 * KB},
       {"iteration count other than 1", 0x004D0002u, 0, 0, 0, -1},
       {"no descriptor in the table", 0x00FF0001u, 0x30, 0, 0, -1},
       {"no register contributes", 0x80000001u, 0x80000044u, 0, 0, -1},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     FakeCpu cpu;
     cpu.Vendor("GenuineIntel", 2).Leaf(2, 0, {c.eax, c.ebx, c.ecx, c.edx});
     EXPECT_EQ(VecCacheSizeFromDescriptorsOn(cpu.probe, VecCacheDescriptorTable), c.expected) << c.name;
@@ -119,14 +119,14 @@ TEST(VecCpu, DetermineCacheSize) {
     VecStatus status;
     int32_t size;
   };
-  const Case kCases[] = {
-      {"leaf 4: the largest data or unified cache", &DescribeDesktopIntel, VecOk, 8 * kMB},
+  const Case Cases[] = {
+      {"leaf 4: the largest data or unified cache", &DescribeDesktopIntel, VecOk, 8 * MB},
       {"leaf 4 with only instruction caches",
        [](FakeCpu& c) { c.Vendor("GenuineIntel", 4).Cache(0, 2, 1, 8, 1, 64, 64).Cache(1, 2, 2, 8, 1, 64, 512); },
        VecWarnCacheSizeUnknown, 0},
       {"leaf 4 ends at the first null type",
        [](FakeCpu& c) { c.Vendor("GenuineIntel", 4).Cache(0, 1, 1, 8, 1, 64, 64).Cache(2, 3, 3, 16, 1, 64, 8192); },
-       VecOk, 32 * kKB},
+       VecOk, 32 * KB},
       {"leaf 4 walks at most 32 sub-leaves",
        [](FakeCpu& c) {
          c.Vendor("GenuineIntel", 4);
@@ -141,13 +141,13 @@ TEST(VecCpu, DetermineCacheSize) {
        VecErrCpuidMissing, 0},
       {"highest leaf below 2", [](FakeCpu& c) { c.Vendor("GenuineIntel", 1).Descriptors({0x4D}); },
        VecErrCpuidMissing, 0},
-      {"leaf 2 only", [](FakeCpu& c) { c.Vendor("GenuineIntel", 2).Descriptors({0x2C, 0x30, 0x7D}); }, VecOk, 2 * kMB},
+      {"leaf 2 only", [](FakeCpu& c) { c.Vendor("GenuineIntel", 2).Descriptors({0x2C, 0x30, 0x7D}); }, VecOk, 2 * MB},
       {"leaf 3: descriptors", [](FakeCpu& c) { c.Vendor("GenuineIntel", 3).Descriptors({0x43, 0x4D}); }, VecOk,
-       16 * kMB},
+       16 * MB},
       {"leaf 2 without a known descriptor", [](FakeCpu& c) { c.Vendor("GenuineIntel", 2).Descriptors({0xFF}); },
        VecWarnCacheSizeUnknown, 0},
   };
-  for (const Case& c : kCases) {
+  for (const Case& c : Cases) {
     FakeCpu cpu;
     c.describe(cpu);
     int32_t size = -1;
@@ -193,7 +193,7 @@ TEST(VecCpu, ConcurrentFirstCallsAllSeeTheDeterminedPair) {
   for (auto& t : threads) t.join();
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(statuses[i], VecOk);
-    EXPECT_EQ(sizes[i], 8 * kMB);
+    EXPECT_EQ(sizes[i], 8 * MB);
   }
 }
 
@@ -203,7 +203,7 @@ TEST(VecCpu, FillCacheSizeNeedsGenuineIntelAndAKnownDescriptor) {
   amd.Vendor("AuthenticAMD", 2).Descriptors({0x4B});
   unknown.Vendor("GenuineIntel", 2).Descriptors({0xFF});
   repeated.Vendor("GenuineIntel", 2).Leaf(2, 0, {0x004B0002u, 0, 0, 0});
-  EXPECT_EQ(VecFillCacheSizeOn(intel.probe), 8 * kMB);
+  EXPECT_EQ(VecFillCacheSizeOn(intel.probe), 8 * MB);
   EXPECT_EQ(intel.cpuidCalls, 2) << "leaf 0 and leaf 2, afresh on every call";
   EXPECT_EQ(VecFillCacheSizeOn(amd.probe), -1);
   EXPECT_EQ(VecFillCacheSizeOn(unknown.probe), -1);
@@ -216,7 +216,7 @@ TEST(VecCpu, FillCacheSizeIsReadOnceAndRemembered) {
   unknown.Vendor("AuthenticAMD", 2).Descriptors({0x4B});
   VecFillCacheSizeMemo knownMemo, unknownMemo;
   for (int call = 0; call < 3; ++call) {
-    EXPECT_EQ(knownMemo.Get(known.probe), 8 * kMB);
+    EXPECT_EQ(knownMemo.Get(known.probe), 8 * MB);
     EXPECT_EQ(unknownMemo.Get(unknown.probe), -1);
   }
   EXPECT_EQ(known.cpuidCalls, 2) << "leaf 0 and leaf 2, at the first call only";
@@ -233,7 +233,7 @@ TEST(VecCpu, EachLeafOneFlagIsItsOwnBitInTheQueryAndTheRecord) {
     int bit;
     int32_t (*query)(const VecCpuProbe&);
     uint32_t VecCpuInfo::*field;
-  } kFlags[] = {
+  } Flags[] = {
       {"TSC", true, 4, &VecCpuHasTscOn, nullptr},
       {"MMX", true, 23, &VecCpuHasMmxOn, &VecCpuInfo::mmx},
       {"SSE", true, 25, &VecCpuHasSseOn, &VecCpuInfo::sse},
@@ -246,7 +246,7 @@ TEST(VecCpu, EachLeafOneFlagIsItsOwnBitInTheQueryAndTheRecord) {
       {"AVX", false, 28, nullptr, &VecCpuInfo::avx},
       {"OSXSAVE", false, 27, nullptr, &VecCpuInfo::osxsave},
   };
-  for (const auto& set : kFlags) {
+  for (const auto& set : Flags) {
     FakeCpu cpu;
     const uint32_t reg = 1u << set.bit;
     cpu.Vendor("GenuineIntel", 2).Leaf(1, 0, {0, 0, set.edx ? 0u : reg, set.edx ? reg : 0u});
@@ -254,7 +254,7 @@ TEST(VecCpu, EachLeafOneFlagIsItsOwnBitInTheQueryAndTheRecord) {
     std::memset(&info, 0xCD, sizeof info);
     VecGetCpuInfoOn(cpu.probe, &info);
     EXPECT_EQ(info.featureEdx, set.edx ? reg : 0u) << set.name;
-    for (const auto& other : kFlags) {
+    for (const auto& other : Flags) {
       const int32_t expected = &other == &set ? 1 : 0;
       if (other.query) {
         EXPECT_EQ(other.query(cpu.probe), expected) << set.name << " set, " << other.name << " asked";
@@ -275,7 +275,7 @@ TEST(VecCpu, MultiThreadingLongModeAndCoreCount) {
     const char* name;
     uint32_t maxLeaf, leaf1Ebx, leaf1Edx, leaf4Eax, maxExtended, extendedEdx;
     uint32_t multiThreading, longMode, cores;
-  } kCases[] = {
+  } Cases[] = {
       {"plain", 4, 0x00010000u, 0, 0, 0, 0, 0, 0, 1},
       {"HTT with two logical processors", 4, 0x00020000u, htt, 0, 0, 0, 1, 0, 1},
       {"HTT with one logical processor", 4, 0x00010000u, htt, 0, 0, 0, 0, 0, 1},
@@ -289,7 +289,7 @@ TEST(VecCpu, MultiThreadingLongModeAndCoreCount) {
       {"leaf 4 beyond the highest leaf", 3, 0, 0, 7u << 26, 0, 0, 0, 0, 1},
       {"highest leaf above 2^31 counts as negative", 0x80000004u, 0, 0, 7u << 26, 0, 0, 0, 0, 1},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     FakeCpu cpu;
     cpu.Vendor("GenuineIntel", c.maxLeaf)
         .Leaf(1, 0, {0, c.leaf1Ebx, 0, c.leaf1Edx})
@@ -336,14 +336,14 @@ TEST(VecCpu, HardwareQueriesAgreeWithTheRecordAndTheFeatureMask) {
     int32_t query;
     uint32_t field;
     uint64_t maskBit;
-  } kAgree[] = {
+  } Agree[] = {
       {VecCpuHasMmx(), info.mmx, VecCpuFeatureMmx},       {VecCpuHasSse(), info.sse, VecCpuFeatureSse},
       {VecCpuHasSse2(), info.sse2, VecCpuFeatureSse2},    {VecCpuHasSse3(), info.sse3, VecCpuFeatureSse3},
       {VecCpuHasSsse3(), info.ssse3, VecCpuFeatureSsse3}, {VecCpuHasSse41(), info.sse41, VecCpuFeatureSse41},
       {VecCpuHasSse42(), info.sse42, VecCpuFeatureSse42}, {VecCpuHasMovbe(), info.movbe, VecCpuFeatureMovbe},
       {static_cast<int32_t>(info.avx), info.avx, VecCpuFeatureAvx},
   };
-  for (const auto& a : kAgree) {
+  for (const auto& a : Agree) {
     EXPECT_EQ(static_cast<uint32_t>(a.query), a.field) << std::hex << a.maskBit;
     EXPECT_EQ(a.field, (mask & a.maskBit) ? 1u : 0u) << std::hex << a.maskBit;
   }

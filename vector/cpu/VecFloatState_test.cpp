@@ -40,7 +40,7 @@ TEST(VecFloatState, NanAndFiniteByTheBits) {
   const struct {
     uint64_t bits;
     int32_t nan, finite;
-  } kCases[] = {
+  } Cases[] = {
       {0x7FF0000000000000ull, 0, 0},  // +infinity
       {0xFFF0000000000000ull, 0, 0},  // -infinity
       {0x7FF8000000000000ull, 1, 0},  // quiet NaN
@@ -56,7 +56,7 @@ TEST(VecFloatState, NanAndFiniteByTheBits) {
       {0x3FF0000000000000ull, 0, 1},
       {0x0010000000000000ull, 0, 1},  // the smallest normal
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     const double x = DoubleFromBits(c.bits);
     EXPECT_EQ(VecIsNanF64(x), c.nan) << std::hex << c.bits;
     EXPECT_EQ(VecIsFiniteF64(x), c.finite) << std::hex << c.bits;
@@ -70,7 +70,7 @@ TEST(VecFloatState, X87ControlBitsInThePortableLayout) {
   const struct {
     uint16_t control;  // precision field 11 (64-bit) unless the case is about precision
     uint32_t portable;
-  } kCases[] = {
+  } Cases[] = {
       {0x0300, 0},
       {0x0301, VecX87Invalid},
       {0x0302, VecX87Denormal},
@@ -90,7 +90,7 @@ TEST(VecFloatState, X87ControlBitsInThePortableLayout) {
       {0xE0C0, VecX87Precision24},  // nor do bits 7 and 13-15
       {0x027F, 0x8001F | VecX87Precision53},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     EXPECT_EQ(VecX87ControlToPortable(c.control), c.portable) << std::hex << c.control;
   }
 }
@@ -118,12 +118,12 @@ TEST(VecFloatState, X87StatusFlagsInThePortableLayout) {
   const struct {
     uint16_t status;
     uint32_t portable;
-  } kCases[] = {
+  } Cases[] = {
       {0x0001, VecX87Invalid},  {0x0002, VecX87Denormal},  {0x0004, VecX87ZeroDivide},
       {0x0008, VecX87Overflow}, {0x0010, VecX87Underflow}, {0x0020, VecX87Inexact},
       {0x003F, 0x8001F},        {0xFFC0, 0},  // stack fault, summary, condition codes and stack top
   };
-  for (const auto& c : kCases) EXPECT_EQ(VecX87StatusToPortable(c.status), c.portable) << std::hex << c.status;
+  for (const auto& c : Cases) EXPECT_EQ(VecX87StatusToPortable(c.status), c.portable) << std::hex << c.status;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -261,14 +261,14 @@ TEST(VecFloatState, DenormalsAreZeroFromTheSavedMxcsrMask) {
   const struct {
     uint32_t maskWord;
     int32_t daz;
-  } kCases[] = {
+  } Cases[] = {
       {0x00000000u, 0},  // not stored: processors without the mask word
       {0x0000FFBFu, 0},  // the mask of processors without DAZ
       {0x0000FFFFu, 1},
       {0x00000040u, 1},
       {0x40000000u, 0},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     uint8_t area[512];
     std::memset(area, 0xFF, sizeof area);  // every other byte set: only bytes 28-31 count
     area[28] = static_cast<uint8_t>(c.maskWord);
