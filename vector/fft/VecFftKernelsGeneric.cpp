@@ -566,7 +566,9 @@ struct GenericLarge {
     JoinStages<Inverse>(data, total, 1024, spec->blockJoinTable);
   }
 
-  void Level(float* data, int32_t k, int32_t level, float* work) const {
+  // The level is a template argument, so that the recursion ends at compile time.
+  template <int32_t level>
+  void Level(float* data, int32_t k, float* work) const {
     const int32_t a = VecFftSplitOf(VecPathGeneric, k);
     const int32_t r = k - a;
     const int32_t A = 1 << a, B = 1 << r;
@@ -576,7 +578,7 @@ struct GenericLarge {
         Kernel(row, B, spec->twiddleTable);
         Scale(row, 2 * B);
       } else if (VecFftSplitOf(VecPathGeneric, r) > 0) {
-        Level(row, r, level + 1, work);
+        if constexpr (level + 1 < VecFftLevelCount) Level<level + 1>(row, r, work);
       } else {
         Blocks(row, r);
       }
@@ -614,7 +616,7 @@ struct GenericLarge {
     if (VecFftSplitOf(VecPathGeneric, m) == 0) {
       Blocks(dst, m);
     } else {
-      Level(dst, m, 0, static_cast<float*>(work));
+      Level<0>(dst, m, static_cast<float*>(work));
     }
   }
 };

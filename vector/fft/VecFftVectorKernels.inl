@@ -404,7 +404,10 @@ struct VectorLarge {
   const VecFftRealSpec* spec;
   bool scale;
 
-  void Level(float* data, int32_t k, int32_t level, float* work) const {
+  // Split levels are few (VecFftLevelCount): the level is a template argument, so that the recursion
+  // ends at compile time.
+  template <int32_t level>
+  void Level(float* data, int32_t k, float* work) const {
     const int32_t a = VecFftSplitOf(kPath, k);
     const int32_t r = k - a;
     const int64_t A = int64_t{1} << a, B = int64_t{1} << r;
@@ -412,7 +415,7 @@ struct VectorLarge {
     for (int64_t j = 0; j < A; ++j) {
       float* row = data + 2 * j * B;
       if (r > VecFftClassesOf(kPath).leafLimit) {
-        Level(row, r, level + 1, work);
+        if constexpr (level + 1 < VecFftLevelCount) Level<level + 1>(row, r, work);
       } else {
         BitRev<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work, 0);
         if (scale) VEC_FFT_NAME(VecMulConstInPlaceF32)(spec->scaleFactor, row, static_cast<int32_t>(2 * B));
@@ -455,7 +458,7 @@ struct VectorLarge {
       if (src != dst) std::memcpy(dst, src, 8 * static_cast<size_t>(M));
       TiledBitReverse(dst, m, spec->bitReverseTable, w);
     }
-    Level(dst, m, 0, w);
+    Level<0>(dst, m, w);
   }
 };
 
