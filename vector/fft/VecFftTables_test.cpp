@@ -209,6 +209,60 @@ TEST(VecFftTables, LargeOrderTables) {
   }
 }
 
+// SSE3 order 18 (m = 17: 8 rows of 2^14, tiles of 64 columns, one radix-8 pass): 256 tiles of 16
+// records, 8·(2^17 - 2^14) bytes; the first record of tile c serves t = 64c .. 64c + 3 with E = 2^17.
+TEST(VecFftTables, ColumnPassRecords) {
+  if (!VecCodePathSupported(VecPathSse3)) GTEST_SKIP() << "processor cannot run the Sse3 path";
+  ffttest::Spec spec(VecPathSse3, 18, 8);
+  ASSERT_EQ(spec.status(), VecOk);
+  const float* cross = spec.get()->levelCrossTables[0];
+  EXPECT_EQ((reinterpret_cast<const uint8_t*>(spec.get()->recombineForwardTable) -
+             reinterpret_cast<const uint8_t*>(cross)),
+            8 * (1 << 17));
+  Room sine;
+  VecFftBuildSineTable(18, sine.Floats());
+  for (int c : {0, 1, 255}) {
+    const float* record = cross + c * 16 * 56;
+    for (int q = 1; q < 8; ++q) {
+      for (int u = 0; u < 4; ++u) {
+        float re, im;
+        VecFftReadTwiddle(sine.Floats(), 18, 1 << 17, q * (64 * c + u), &re, &im);
+        EXPECT_EQ(Bits(record[8 * (q - 1) + u]), Bits(re)) << c << " " << q << " " << u;
+        EXPECT_EQ(Bits(record[8 * (q - 1) + 4 + u]), Bits(im)) << c << " " << q << " " << u;
+      }
+    }
+  }
+}
+
+// The generic and vector recombinations perform the same operations: equal to the bit, but for the
+// sign of a zero imaginary part in slot M/2 (negated as 0 - v by one, by its sign bit by the other).
+TEST(VecFftTables, RecombinationsAgreeToTheBit) {
+  const int order = 9, M = 256;
+  Room generic, vector;
+  VecFftBuildRecombineForwardTable_Generic(order, VecFftStoredSineTable, 10, generic.Floats());
+  VecFftBuildRecombineForwardTable_Vector(order, VecFftStoredSineTable, 10, vector.Floats());
+  const std::vector<float> z = ffttest::RandomSignal(2 * M, 5);
+  for (int path = VecPathSse3; path < VecPathCount; ++path) {
+    if (!VecCodePathSupported(path)) continue;
+    std::vector<float> a = z, b = z;
+    VecFftRealRecombineForward_Generic(a.data(), M, generic.Floats());
+    VecFftKernelSetTable[path]->recombineForward(b.data(), M, vector.Floats());
+    EXPECT_EQ(a, b) << path;
+  }
+  VecFftBuildRecombineInverseTable_Generic(order, VecFftStoredSineTable, 10, generic.Floats());
+  VecFftBuildRecombineInverseTable_Vector(order, VecFftStoredSineTable, 10, vector.Floats());
+  for (int path = VecPathSse3; path < VecPathCount; ++path) {
+    if (!VecCodePathSupported(path)) continue;
+    std::vector<float> a(2 * M), b(2 * M), c = z;
+    VecFftRealRecombineInverse_Generic(z.data(), a.data(), M, generic.Floats());
+    VecFftKernelSetTable[path]->recombineInverse(z.data(), b.data(), M, vector.Floats());
+    VecFftKernelSetTable[path]->recombineInverse(c.data(), c.data(), M, vector.Floats());
+    EXPECT_EQ(a, b) << path;
+    c[0] = c[1] = 0;
+    EXPECT_EQ(b, c) << path;  // in place equals out of place
+  }
+}
+
 TEST(VecFftTables, ZeroChecksPointerFirst) {
   for (int path = 0; path < VecPathCount; ++path) {
     EXPECT_EQ(VecFftTableBuilderTable[path]->zero(nullptr, 0), VecErrNullPointer);
