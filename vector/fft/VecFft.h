@@ -47,8 +47,9 @@ VEC_FFT_PATH_ENTRIES(VecFftRealGetBufferSize, (VecFftRealSpec* spec, int32_t* by
 // shared by two calls at the same time corrupts both). With a null buffer and a non-zero need the
 // call allocates one for its duration (VecErrNoMemory when that fails, srcDst untouched). Null spec:
 // VecErrNullPointer; not a live specification: VecErrWrongObject (tested before srcDst); null
-// srcDst: VecErrNullPointer. The buffer's size cannot be checked here; debug builds check that its
-// first bytes lie inside a readable block no smaller than the need where the heap can tell.
+// srcDst: VecErrNullPointer. The buffer's size is the caller's contract and cannot be tested from
+// the pointer: debug and address-checked builds touch the last byte a transform will use at the
+// entry, so that a short buffer faults (and an address checker names it) before any data is written.
 VEC_FFT_PATH_ENTRIES(VecFftRealForward, (float* srcDst, const VecFftRealSpec* spec, void* workBuffer))
 VEC_FFT_PATH_ENTRIES(VecFftRealInverse, (float* srcDst, const VecFftRealSpec* spec, void* workBuffer))
 
