@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "vector/VecDispatch.h"
+#include "vector/VecEntry.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/basic/VecBasicKernels.h"
 #include "vector/memory/VecMemory.h"
@@ -360,6 +361,15 @@ class WorkArea {
   bool failed_ = false;
 };
 
+// Entry `entry` of a routine-table row, or its scaled twin six entries on.
+void RunRoutine(const VecFftSmallEntry* row, int32_t entry, bool scaled, const float* src, float* dst, float factor) {
+  if (scaled) {
+    row[entry + 6].scaled(src, dst, factor);
+  } else {
+    row[entry].plain(src, dst);
+  }
+}
+
 template <int P>
 VecStatus CheckTransform(const float* src, const float* dst, const VecFftRealSpec* spec) {
   if (spec == nullptr) return VecErrNullPointer;
@@ -376,12 +386,7 @@ VecStatus ForwardKernel(const float* src, float* dst, const VecFftRealSpec* spec
   const int32_t order = spec->order;
   const bool scaled = spec->scaleForward == 1;
   if (order <= classes.lastRoutineOrder) {
-    const VecFftSmallEntry* row = VecFftSmallForwardTable[P];
-    if (scaled) {
-      row[6 + order].scaled(src, dst, spec->scaleFactor);
-    } else {
-      row[order].plain(src, dst);
-    }
+    RunRoutine(VecFftSmallForwardTable[P], order, scaled, src, dst, spec->scaleFactor);
     return VecOk;
   }
   WorkArea<P> work(spec, workBuffer);
@@ -390,12 +395,7 @@ VecStatus ForwardKernel(const float* src, float* dst, const VecFftRealSpec* spec
   const int32_t M = 1 << m;
   const int32_t N = 2 * M;
   if (order <= classes.lastHalfSizeOrder) {
-    const VecFftSmallEntry* row = VecFftSmallForwardTable[P];
-    if (scaled) {
-      row[18 + m].scaled(src, dst, spec->scaleFactor);
-    } else {
-      row[12 + m].plain(src, dst);
-    }
+    RunRoutine(VecFftSmallForwardTable[P], 12 + m, scaled, src, dst, spec->scaleFactor);
   } else if (order <= classes.lastFusedOrder) {
     kernels.forwardFused(src, dst, M, spec->twiddleTable, spec->bitReverseTable, work.Get());
     if (scaled) kernels.mulConstInPlace(spec->scaleFactor, dst, N);
@@ -425,12 +425,7 @@ VecStatus InverseKernel(const float* src, float* dst, const VecFftRealSpec* spec
   const int32_t order = spec->order;
   const bool scaled = spec->scaleInverse == 1;
   if (order <= classes.lastRoutineOrder) {
-    const VecFftSmallEntry* row = VecFftSmallInverseTable[P];
-    if (scaled) {
-      row[6 + order].scaled(src, dst, spec->scaleFactor);
-    } else {
-      row[order].plain(src, dst);
-    }
+    RunRoutine(VecFftSmallInverseTable[P], order, scaled, src, dst, spec->scaleFactor);
     return VecOk;
   }
   WorkArea<P> work(spec, workBuffer);
@@ -443,12 +438,7 @@ VecStatus InverseKernel(const float* src, float* dst, const VecFftRealSpec* spec
   dst[0] = p0 + p1;
   dst[1] = p0 - p1;
   if (order <= classes.lastHalfSizeOrder) {
-    const VecFftSmallEntry* row = VecFftSmallInverseTable[P];
-    if (scaled) {
-      row[18 + m].scaled(dst, dst, spec->scaleFactor);
-    } else {
-      row[12 + m].plain(dst, dst);
-    }
+    RunRoutine(VecFftSmallInverseTable[P], 12 + m, scaled, dst, dst, spec->scaleFactor);
   } else if (order <= classes.lastFusedOrder) {
     kernels.inverseFused(dst, dst, M, spec->twiddleTable, spec->bitReverseTable, work.Get());
     if (scaled) kernels.mulConstInPlace(spec->scaleFactor, dst, N);
@@ -467,28 +457,16 @@ VecStatus InverseKernel(const float* src, float* dst, const VecFftRealSpec* spec
 // ---------------------------------------------------------------------------------------------------
 // Entries.
 
-#define VEC_FFT_DEFINE_ENTRIES(name, impl, params, args)                                                \
-  VecStatus name##_Generic params { return impl<VecPathGeneric> args; }                                 \
-  VecStatus name##_Sse3 params { return impl<VecPathSse3> args; }                                       \
-  VecStatus name##_Ssse3 params { return impl<VecPathSsse3> args; }                                     \
-  VecStatus name##_Sse41 params { return impl<VecPathSse41> args; }                                     \
-  VecStatus name##_Avx params { return impl<VecPathAvx> args; }                                         \
-  VecStatus name params {                                                                                \
-    static VecStatus(*const kEntries[VecPathCount]) params = {&name##_Generic, &name##_Sse3, &name##_Ssse3, \
-                                                              &name##_Sse41, &name##_Avx};              \
-    return kEntries[VecCurrentCodePath()] args;                                                          \
-  }
-
-VEC_FFT_DEFINE_ENTRIES(VecFftRealCreate, Create, (VecFftRealSpec * *spec, int32_t order, int32_t flag, int32_t hint),
+VEC_DEFINE_PATH_ENTRIES(VecFftRealCreate, Create, (VecFftRealSpec * *spec, int32_t order, int32_t flag, int32_t hint),
                        (spec, order, flag, hint))
-VEC_FFT_DEFINE_ENTRIES(VecFftRealFree, Free, (VecFftRealSpec * spec), (spec))
-VEC_FFT_DEFINE_ENTRIES(VecFftRealGetBufferSize, GetBufferSize, (VecFftRealSpec * spec, int32_t * bytes),
+VEC_DEFINE_PATH_ENTRIES(VecFftRealFree, Free, (VecFftRealSpec * spec), (spec))
+VEC_DEFINE_PATH_ENTRIES(VecFftRealGetBufferSize, GetBufferSize, (VecFftRealSpec * spec, int32_t * bytes),
                        (spec, bytes))
-VEC_FFT_DEFINE_ENTRIES(VecFftRealGetSizes, GetSizes,
+VEC_DEFINE_PATH_ENTRIES(VecFftRealGetSizes, GetSizes,
                        (int32_t order, int32_t flag, int32_t hint, int32_t * specBytes, int32_t * setupBytes,
                         int32_t * workBytes),
                        (order, flag, hint, specBytes, setupBytes, workBytes))
-VEC_FFT_DEFINE_ENTRIES(VecFftRealInit, Init,
+VEC_DEFINE_PATH_ENTRIES(VecFftRealInit, Init,
                        (VecFftRealSpec * *spec, int32_t order, int32_t flag, int32_t hint, void* specBlock,
                         void* setupBuffer),
                        (spec, order, flag, hint, specBlock, setupBuffer))
@@ -506,9 +484,9 @@ VecStatus Inverse(float* srcDst, const VecFftRealSpec* spec, void* workBuffer) {
 
 }  // namespace
 
-VEC_FFT_DEFINE_ENTRIES(VecFftRealForward, Forward,
+VEC_DEFINE_PATH_ENTRIES(VecFftRealForward, Forward,
                        (float* srcDst, const VecFftRealSpec* spec, void* workBuffer), (srcDst, spec, workBuffer))
-VEC_FFT_DEFINE_ENTRIES(VecFftRealInverse, Inverse,
+VEC_DEFINE_PATH_ENTRIES(VecFftRealInverse, Inverse,
                        (float* srcDst, const VecFftRealSpec* spec, void* workBuffer), (srcDst, spec, workBuffer))
 
 // The drivers by name: separate source and destination allowed.

@@ -16,31 +16,24 @@
 
 #include <cstdint>
 
+#include "vector/VecEntry.h"
 #include "vector/VecStatus.h"
 #include "vector/fft/VecFftSpec.h"
-
-#define VEC_FFT_PATH_ENTRIES(name, params)                                                              \
-  VecStatus name params;                                                                                 \
-  VecStatus name##_Generic params;                                                                       \
-  VecStatus name##_Sse3 params;                                                                          \
-  VecStatus name##_Ssse3 params;                                                                         \
-  VecStatus name##_Sse41 params;                                                                         \
-  VecStatus name##_Avx params;
 
 // Allocates and sets up a specification for order and flag and stores it in *spec. hint is stored
 // and not used. Null spec: VecErrNullPointer; order outside 0..30: VecErrFftOrder; flag not 1, 2, 4
 // or 8: VecErrFftFlag; order 28..30: VecErrFftOrder; an allocation failing: VecErrNoMemory. Nothing
 // stays allocated after a failure.
-VEC_FFT_PATH_ENTRIES(VecFftRealCreate, (VecFftRealSpec** spec, int32_t order, int32_t flag, int32_t hint))
+VEC_PATH_ENTRIES(VecFftRealCreate, (VecFftRealSpec** spec, int32_t order, int32_t flag, int32_t hint))
 
 // Ends a specification: its tag is cleared, and a block VecFftRealCreate allocated is released.
 // Null: VecErrNullPointer; not a live specification: VecErrWrongObject.
-VEC_FFT_PATH_ENTRIES(VecFftRealFree, (VecFftRealSpec* spec))
+VEC_PATH_ENTRIES(VecFftRealFree, (VecFftRealSpec* spec))
 
 // The work buffer a transform with spec needs, in bytes: 0 when none, else the specification's
 // workBufferSize plus 32 (the transforms use the buffer from its first 32-byte boundary, so any
 // address serves). Null pointers: VecErrNullPointer; not a live specification: VecErrWrongObject.
-VEC_FFT_PATH_ENTRIES(VecFftRealGetBufferSize, (VecFftRealSpec* spec, int32_t* bytes))
+VEC_PATH_ENTRIES(VecFftRealGetBufferSize, (VecFftRealSpec* spec, int32_t* bytes))
 
 // Transforms the N floats of srcDst in place: forward to the packed spectrum, inverse back.
 // workBuffer: null, or at least the bytes VecFftRealGetBufferSize reports, at any address (a buffer
@@ -50,19 +43,19 @@ VEC_FFT_PATH_ENTRIES(VecFftRealGetBufferSize, (VecFftRealSpec* spec, int32_t* by
 // srcDst: VecErrNullPointer. The buffer's size is the caller's contract and cannot be tested from
 // the pointer: debug and address-checked builds touch the last byte a transform will use at the
 // entry, so that a short buffer faults (and an address checker names it) before any data is written.
-VEC_FFT_PATH_ENTRIES(VecFftRealForward, (float* srcDst, const VecFftRealSpec* spec, void* workBuffer))
-VEC_FFT_PATH_ENTRIES(VecFftRealInverse, (float* srcDst, const VecFftRealSpec* spec, void* workBuffer))
+VEC_PATH_ENTRIES(VecFftRealForward, (float* srcDst, const VecFftRealSpec* spec, void* workBuffer))
+VEC_PATH_ENTRIES(VecFftRealInverse, (float* srcDst, const VecFftRealSpec* spec, void* workBuffer))
 
 // The per-path sizes and set-up behind VecFftRealCreate, for callers that place specifications in
 // memory of their own (such a block keeps owned = 0: VecFftRealFree only clears its tag).
 // GetSizes writes the block size (32 bytes of alignment slack included), the set-up buffer size
 // (0: none) and the work-buffer size VecFftRealGetBufferSize will report. Checks, in this order:
 // order outside 0..30, a null size pointer, a bad flag, order 28..30.
-VEC_FFT_PATH_ENTRIES(VecFftRealGetSizes, (int32_t order, int32_t flag, int32_t hint, int32_t* specBytes,
+VEC_PATH_ENTRIES(VecFftRealGetSizes, (int32_t order, int32_t flag, int32_t hint, int32_t* specBytes,
                                           int32_t* setupBytes, int32_t* workBytes))
 // Sets up specBlock (specBytes bytes, any address) and stores the header's address in *spec.
 // setupBuffer (setupBytes bytes, any address) is needed only for orders above 10. Checks: null spec,
 // bad order, null specBlock, then the flag (the header is then left with tag 0), a missing set-up
 // buffer.
-VEC_FFT_PATH_ENTRIES(VecFftRealInit, (VecFftRealSpec** spec, int32_t order, int32_t flag, int32_t hint,
+VEC_PATH_ENTRIES(VecFftRealInit, (VecFftRealSpec** spec, int32_t order, int32_t flag, int32_t hint,
                                       void* specBlock, void* setupBuffer))
