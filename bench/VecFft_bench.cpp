@@ -4,11 +4,12 @@
 //
 // Arguments: code path (0 Generic .. 4 Avx; -1 for a peer), order (5 .. 20; the plug-in uses 10, 12
 // and 13). Counters: time_per_transform (seconds, half an iteration) and flops = 2.5 N log2 N per
-// transform over that time. What it does not compare: the layouts differ (ours is the packed
-// spectrum in place; the peers write N/2 + 1 complex values to a second array) and nothing converts
-// between them; planning and set-up are outside the timing. Every iteration, for every library
-// alike, first copies the N input floats back, because our transform works in place and an
-// unnormalised round trip would otherwise grow the data by N each time.
+// transform over that time; three repetitions give mean, median and spread. What it does not
+// compare: the layouts differ (ours is the packed spectrum in place; the peers write N/2 + 1 complex
+// values to a second array) and nothing converts between them; planning and set-up are outside the
+// timing. Every iteration, for every library alike, first copies the N input floats back, because
+// our transform works in place and an unnormalised round trip would otherwise grow the data by N
+// each time.
 
 #include <benchmark/benchmark.h>
 
@@ -84,7 +85,7 @@ void BM_FftOurs(benchmark::State& state) {
   VecFftRealFree(spec);
   Finish(state, order);
 }
-BENCHMARK(BM_FftOurs)->Apply(OrderArgs);
+BENCHMARK(BM_FftOurs)->Apply(OrderArgs)->Repetitions(3);
 
 #if QD_HAVE_FFTW
 void BM_FftFftw(benchmark::State& state) {
@@ -109,7 +110,7 @@ void BM_FftFftw(benchmark::State& state) {
   fftwf_free(spectrum);
   Finish(state, order);
 }
-BENCHMARK(BM_FftFftw)->Apply(PeerArgs);
+BENCHMARK(BM_FftFftw)->Apply(PeerArgs)->Repetitions(3);
 #endif
 
 #if QD_HAVE_KISSFFT
@@ -131,7 +132,7 @@ void BM_FftKiss(benchmark::State& state) {
   kiss_fftr_free(inverse);
   Finish(state, order);
 }
-BENCHMARK(BM_FftKiss)->Apply(PeerArgs);
+BENCHMARK(BM_FftKiss)->Apply(PeerArgs)->Repetitions(3);
 #endif
 
 }  // namespace
