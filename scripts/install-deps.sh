@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache python3 git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libfftw3-dev libkissfft-dev python3-numpy
   zlib1g-dev libpng-dev libfreetype-dev libflac-dev libbz2-dev
   libxml2-utils libpugixml-dev libexpat1-dev locales
   python3-numpy python3-scipy
