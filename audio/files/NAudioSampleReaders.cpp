@@ -136,7 +136,7 @@ void NAudioSample::ReadWaveHeader(WaveReadState& state, NStream& stream) {
             state.bitsPerSample = LittleEndian16(format + 18);
             state.isFloat = state.formatKind == 1;
             state.formatSeen = true;
-            stream.Seek(static_cast<int64_t>(size) - 16 + (size & 1), NStream::FromCurrent);
+            SkipBytes(stream, static_cast<int64_t>(size) - 16 + (size & 1));
         } else if (IsTag(id, "data")) {
             uint8_t sizeBytes[4];
             if (ReadFully(stream, sizeBytes, 4) < 4) ThrowInvalidAudioFile("No data chunk length found.");
@@ -153,7 +153,7 @@ void NAudioSample::ReadWaveHeader(WaveReadState& state, NStream& stream) {
             const int32_t size = LittleEndian32(sizeBytes);
             // A negative size would move the scan backwards, possibly for ever.
             if (size < 0) ThrowInvalidAudioFile("Invalid chunk length.");
-            stream.Seek((static_cast<int64_t>(size) + 1) / 2 * 2, NStream::FromCurrent);
+            SkipBytes(stream, (static_cast<int64_t>(size) + 1) / 2 * 2);
         }
     }
 }
@@ -214,14 +214,14 @@ void NAudioSample::ReadAiff(NStream& stream) {
             bitsPerSample = BigEndian16(comm + 6);
             isFloatSource = false;
             sampleRate = rate;
-            stream.Seek(size - 18, NStream::FromCurrent);
+            SkipBytes(stream, size - 18);
         } else if (IsTag(chunk, "SSND")) {
             uint8_t ssnd[8];
             ReadExact(stream, ssnd, 8);
             const int64_t offset = BigEndian32(ssnd);
             const int64_t n = size - offset - 8;
             if (n < 0) ThrowInvalidAudioFile("Could not load AIFF samples.");
-            stream.Seek(offset, NStream::FromCurrent);
+            SkipBytes(stream, offset);
             const int32_t bits = bitsPerSample;
             if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
                 throw NException(NString(), NString("Invalid source bitrate."), 0);
@@ -254,7 +254,7 @@ void NAudioSample::ReadAiff(NStream& stream) {
             }
             return;
         } else {
-            stream.Seek((size + 1) / 2 * 2, NStream::FromCurrent);
+            SkipBytes(stream, (size + 1) / 2 * 2);
         }
     }
 }

@@ -182,6 +182,7 @@ TEST(NAudioSampleWave, CraftedAndTruncatedFilesAreRefused) {
         {"data before format", Riff(Chunk("data", pcm8) + fmt), "No format chunk found.", 256},
         // Sizes that would move the scan backwards (for ever, for an unknown chunk of size -8).
         {"negative chunk size", Riff(fmt + "junk" + LE32(0xFFFFFFF8u) + Chunk("data", pcm8)), "Invalid chunk length.", 256},
+        {"huge unknown chunk", Riff(fmt + "junk" + LE32(0x7FFFFFFF) + Chunk("data", pcm8)), "No chunk identifier found.", 256},
         {"format too short", Riff("fmt " + LE32(2) + Format(1, 2, 44100, 16) + Chunk("data", pcm8)),
          "Invalid chunk length.", 256},
     };
@@ -280,6 +281,9 @@ TEST(NAudioSampleAiff, CraftedAndTruncatedFilesAreRefused) {
         {"samples cut", Form(comm + Ssnd(pcm8)).substr(0, 12 + 26 + 16 + 5), "Invalid file contents. Could not load AIFF samples.", 256},
         {"huge sound chunk", Form(comm + Ssnd(pcm8, 0, 0xFFFFFFF0u)), "Invalid file contents. Could not load AIFF samples.", 256},
         {"depth 12", Form(Comm(2, 12, rate44100) + Ssnd(pcm8)), "Invalid source bitrate.", 0},
+        // A skip past the end stops there (it once wrapped to the start of a memory stream and
+        // read the file again for ever).
+        {"huge unknown chunk", Form(comm + "NAME" + BE32(0xFFFFFFF0u) + Ssnd(pcm8)), readError, 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

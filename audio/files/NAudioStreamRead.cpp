@@ -26,3 +26,9 @@ int64_t RemainingBytes(NStream& stream) {
     }
     return size > position ? size - position : 0;
 }
+
+void SkipBytes(NStream& stream, int64_t count) {
+    const int64_t remaining = RemainingBytes(stream);
+    if (count > remaining) count = remaining;
+    if (count > 0) stream.Seek(count, NStream::FromCurrent);
+}
