@@ -29,6 +29,19 @@ inline std::string Fixture(const std::string& name) {
     return bytes;
 }
 
+// The raw sources of the fixtures: interleaved little-endian signed integers of a width.
+inline std::vector<int32_t> RawInts(const std::string& name, int32_t width) {
+    const std::string bytes = Fixture(name);
+    std::vector<int32_t> out;
+    for (size_t i = 0; i + width <= bytes.size(); i += width) {
+        uint32_t u = 0;
+        for (int32_t k = 0; k < width; ++k) u |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + k])) << (8 * k);
+        const int32_t shift = 32 - 8 * width;
+        out.push_back(static_cast<int32_t>(u << shift) >> shift);
+    }
+    return out;
+}
+
 // A memory stream holding a copy of the bytes, positioned at the start.
 class BytesStream : public NMemoryStream {
 public:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "audio/files/NAudioBytes.h"
 #include "audio/files/NAudioConvert.h"
 #include "core/NException.h"
 #include "core/NFile.h"
@@ -22,17 +23,6 @@ const float scale32Mono = std::bit_cast<float>(0x30000001u);
 const double scale32Multi = 4.656613150633165e-10;
 
 [[noreturn]] void ThrowInvalidBitrate() { throw NException(NString(), NString("Invalid source bitrate."), 0); }
-
-int32_t Load16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
-int32_t Load24(const uint8_t* p) {
-    const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16);
-    return static_cast<int32_t>(u << 8) >> 8;
-}
-int32_t Load32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 }  // namespace
 
@@ -125,15 +115,15 @@ void NAudioSample::ConvertFromInterleaved(const uint8_t* data, int32_t byteCount
             float v;
             switch (bits) {
             case 8: v = static_cast<float>(static_cast<int32_t>(p[0]) - 127) * scale8; break;
-            case 16: v = static_cast<float>(Load16(p)) * scale16; break;
-            case 24: v = static_cast<float>(Load24(p)) * scale24; break;
+            case 16: v = static_cast<float>(LoadLE16(p)) * scale16; break;
+            case 24: v = static_cast<float>(LoadLE24(p)) * scale24; break;
             default:
                 if (isFloat) {
                     std::memcpy(&v, p, 4);
                 } else if (channels == 1) {
-                    v = static_cast<float>(Load32(p)) * scale32Mono;
+                    v = static_cast<float>(LoadLE32(p)) * scale32Mono;
                 } else {
-                    v = static_cast<float>(static_cast<double>(Load32(p)) * scale32Multi);
+                    v = static_cast<float>(static_cast<double>(LoadLE32(p)) * scale32Multi);
                 }
                 break;
             }

@@ -81,6 +81,9 @@ public:
 
     // The WAVE reader's progress through one file.
     struct WaveReadState {
+        WaveReadState() = default;
+        WaveReadState(const WaveReadState&) = delete;
+        WaveReadState& operator=(const WaveReadState&) = delete;
         ~WaveReadState();
         int32_t formatKind = 0;       // 0 integer PCM, 1 IEEE float
         NStream* stream = nullptr;    // not owned

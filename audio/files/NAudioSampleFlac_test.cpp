@@ -11,18 +11,6 @@ using namespace audio_test;
 
 namespace {
 
-std::vector<int32_t> RawInts(const std::string& name, int32_t width) {
-    const std::string bytes = Fixture(name);
-    std::vector<int32_t> out;
-    for (size_t i = 0; i + width <= bytes.size(); i += width) {
-        uint32_t u = 0;
-        for (int32_t k = 0; k < width; ++k) u |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + k])) << (8 * k);
-        const int32_t shift = 32 - 8 * width;
-        out.push_back(static_cast<int32_t>(u << shift) >> shift);
-    }
-    return out;
-}
-
 const float scale32 = std::bit_cast<float>(0x30000001u);
 
 TEST(NAudioSampleFlac, FixturesOfEveryDepthAndRateDecodeToTheirSamplesAtFullScale) {

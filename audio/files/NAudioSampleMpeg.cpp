@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/files/Mp3DecKit.h"
+#include "audio/files/NAudioBytes.h"
 #include "audio/files/NAudioSample.h"
 #include "core/NException.h"
 #include "streams/NMemoryStream.h"
@@ -46,18 +47,13 @@ using mp3dec::binfile;
 // streams are refused rather than wrapped.
 constexpr int32_t maxDecodedBytes = 0x40000000;
 
-int32_t LittleEndian32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
 // Skips RIFF chunks up to "data" and opens the window on its body.
 void OpenWaveData(binfile& file, mp3dec::abinfile& window) {
     file.skip(12);
     for (;;) {
         uint8_t chunk[8];
         if (file.read(chunk, 8) < 8) ThrowInvalidAudioFile("Invalid MPEG header in WAVe file.");
-        const int32_t size = LittleEndian32(chunk + 4);
+        const int32_t size = LoadLE32(chunk + 4);
         if (size < 0) ThrowInvalidAudioFile("Invalid MPEG header in WAVe file.");
         if (std::memcmp(chunk, "data", 4) == 0) {
             if (!window.open(file, file.tell(), size)) ThrowInvalidAudioFile("Invalid MPEG header in WAVe file.");
@@ -94,9 +90,7 @@ void NAudioSample::ReadMpeg(NStream& stream) {
     } else if (headBytes == 4 && std::memcmp(head, "INFO", 4) == 0) {
         uint8_t info[8];
         file.read(info, 8);
-        const int32_t size = static_cast<int32_t>((static_cast<uint32_t>(info[4]) << 24) |
-                                                  (static_cast<uint32_t>(info[5]) << 16) |
-                                                  (static_cast<uint32_t>(info[6]) << 8) | info[7]);
+        const int32_t size = static_cast<int32_t>(LoadBE32(info + 4));
         if (size < 0) ThrowInvalidAudioFile("Invalid MPEG header in WAVe file.");
         file.skip(size);
     } else if (headBytes >= 3 && std::memcmp(head, "ID3", 3) == 0) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "audio/files/NAudioBytes.h"
 #include "audio/files/NAudioConvert.h"
 #include "audio/files/NAudioSample.h"
 #include "audio/files/NAudioStreamRead.h"
@@ -15,17 +16,6 @@
 #include "streams/NStream.h"
 
 namespace {
-
-int32_t LittleEndian32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-int32_t LittleEndian16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
-uint32_t BigEndian32(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
-int32_t BigEndian16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>((p[0] << 8) | p[1])); }
 
 bool IsTag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
@@ -50,9 +40,9 @@ void NAudioSample::ReadNaf(NStream& stream) {
     FreeChannels();
     uint8_t header[60];
     if (ReadFully(stream, header, 60) < 60) ThrowInvalidAudioFile("No NAF header found.");
-    const int32_t rate = LittleEndian32(header + 36);
-    const int32_t channels = LittleEndian32(header + 40);
-    const int32_t frames = LittleEndian32(header + 44);
+    const int32_t rate = LoadLE32(header + 36);
+    const int32_t channels = LoadLE32(header + 40);
+    const int32_t frames = LoadLE32(header + 44);
     float peak;
     std::memcpy(&peak, header + 48, 4);
     if (!IsTag(header, "NAF1") || channels <= 0 || channels > MaxChannels || frames <= 0 || rate <= 0) {
@@ -74,7 +64,7 @@ void NAudioSample::ReadNaf(NStream& stream) {
             const int32_t count = std::min<int32_t>(frames - f, sizeof(block) / 4);
             if (ReadFully(stream, block, count * 4) < count * 4) ThrowInvalidAudioFile("Could not load samples.");
             for (int32_t i = 0; i < count; ++i) {
-                out[f + i] = static_cast<float>(static_cast<double>(LittleEndian32(block + 4 * i)) * scale);
+                out[f + i] = static_cast<float>(static_cast<double>(LoadLE32(block + 4 * i)) * scale);
             }
             f += count;
         }
@@ -120,10 +110,10 @@ void NAudioSample::ReadWaveHeader(WaveReadState& state, NStream& stream) {
         if (IsTag(id, "fmt ")) {
             uint8_t format[20];
             if (ReadFully(stream, format, 20) < 20) ThrowInvalidAudioFile("No format chunk found.");
-            const int32_t size = LittleEndian32(format);
+            const int32_t size = LoadLE32(format);
             // A shorter body would move the scan backwards.
             if (size < 16) ThrowInvalidAudioFile("Invalid chunk length.");
-            const int32_t tag = static_cast<uint16_t>(LittleEndian16(format + 4));
+            const int32_t tag = static_cast<uint16_t>(LoadLE16(format + 4));
             if (tag == 1) {
                 state.formatKind = 0;
             } else if (tag == 3) {
@@ -131,16 +121,16 @@ void NAudioSample::ReadWaveHeader(WaveReadState& state, NStream& stream) {
             } else {
                 ThrowInvalidAudioFile("Invalid WAVe file format tag contents.");
             }
-            state.channels = LittleEndian16(format + 6);
-            state.sampleRate = LittleEndian32(format + 8);
-            state.bitsPerSample = LittleEndian16(format + 18);
+            state.channels = LoadLE16(format + 6);
+            state.sampleRate = LoadLE32(format + 8);
+            state.bitsPerSample = LoadLE16(format + 18);
             state.isFloat = state.formatKind == 1;
             state.formatSeen = true;
             SkipBytes(stream, static_cast<int64_t>(size) - 16 + (size & 1));
         } else if (IsTag(id, "data")) {
             uint8_t sizeBytes[4];
             if (ReadFully(stream, sizeBytes, 4) < 4) ThrowInvalidAudioFile("No data chunk length found.");
-            const int32_t size = LittleEndian32(sizeBytes);
+            const int32_t size = LoadLE32(sizeBytes);
             if (size <= 0) ThrowInvalidAudioFile("Invalid data chunk length.");
             // Without a format chunk there is no channel count or depth to read the data by.
             if (!state.formatSeen) ThrowInvalidAudioFile("No format chunk found.");
@@ -150,7 +140,7 @@ void NAudioSample::ReadWaveHeader(WaveReadState& state, NStream& stream) {
         } else {
             uint8_t sizeBytes[4];
             if (ReadFully(stream, sizeBytes, 4) < 4) ThrowInvalidAudioFile("No unknown chunk length found.");
-            const int32_t size = LittleEndian32(sizeBytes);
+            const int32_t size = LoadLE32(sizeBytes);
             // A negative size would move the scan backwards, possibly for ever.
             if (size < 0) ThrowInvalidAudioFile("Invalid chunk length.");
             SkipBytes(stream, (static_cast<int64_t>(size) + 1) / 2 * 2);
@@ -198,27 +188,27 @@ void NAudioSample::ReadAiff(NStream& stream) {
     for (;;) {
         uint8_t chunk[8];
         ReadExact(stream, chunk, 8);
-        const int64_t size = BigEndian32(chunk + 4);
+        const int64_t size = LoadBE32(chunk + 4);
         if (IsTag(chunk, "COMM")) {
             // A shorter body would move the scan backwards.
             if (size < 18) ThrowInvalidAudioFile("Invalid chunk length.");
             uint8_t comm[18];
             ReadExact(stream, comm, 18);
-            const int32_t channels = BigEndian16(comm);
+            const int32_t channels = LoadBE16(comm);
             if (!IsSupportedChannelCount(channels)) ThrowInvalidAudioFile("Invalid channel count.");
             int32_t rate = 0;
             if (!RoundSampleRate(DecodeExtendedFloat80(comm + 8), rate) || rate <= 0) {
                 ThrowInvalidAudioFile("Invalid sample rate.");
             }
             channelCount = channels;
-            bitsPerSample = BigEndian16(comm + 6);
+            bitsPerSample = LoadBE16(comm + 6);
             isFloatSource = false;
             sampleRate = rate;
             SkipBytes(stream, size - 18);
         } else if (IsTag(chunk, "SSND")) {
             uint8_t ssnd[8];
             ReadExact(stream, ssnd, 8);
-            const int64_t offset = BigEndian32(ssnd);
+            const int64_t offset = LoadBE32(ssnd);
             const int64_t n = size - offset - 8;
             if (n < 0) ThrowInvalidAudioFile("Could not load AIFF samples.");
             SkipBytes(stream, offset);

@@ -20,17 +20,6 @@ namespace {
 uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
 
 // The raw sources of the fixtures: interleaved little-endian integers of a width.
-std::vector<int32_t> RawInts(const std::string& name, int32_t width) {
-    const std::string bytes = Fixture(name);
-    std::vector<int32_t> out;
-    for (size_t i = 0; i + width <= bytes.size(); i += width) {
-        uint32_t u = 0;
-        for (int32_t k = 0; k < width; ++k) u |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + k])) << (8 * k);
-        const int32_t shift = 32 - 8 * width;
-        out.push_back(static_cast<int32_t>(u << shift) >> shift);
-    }
-    return out;
-}
 
 // What each stored integer must become.
 enum class Rule { Unsigned8, Signed8, Int16, Int24, Int32Mono, Int32Multi, Float };
