@@ -11,6 +11,9 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 xvfb xauth
 )
+# Audio files: libmpg123 for MPEG audio; sox, flac and lame remake the audio fixtures; dpkg-dev
+# unpacks the Debian sources that scripts/build-win-deps.sh cross-builds.
+packages+=(libmpg123-dev sox flac lame dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
