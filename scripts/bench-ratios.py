@@ -26,6 +26,8 @@ PAIRS = [
     ("Vec_bench", r"BM_Phase/(\d)/(\d+)", r"BM_PhaseAtan2fLoop/-1()/(\d+)"),
     ("Vec_bench", r"BM_Fill/(\d)/(\d+)", r"BM_FillMemset/-1()/(\d+)"),
     ("Vec_bench", r"BM_Copy/(\d)/(\d+)", r"BM_CopyMemcpy/-1()/(\d+)"),
+    ("VecMath_bench", r"BM_Math(\w+)/\d/(\d+)", r"BM_Sleef(\w+)/-1/(\d+)"),
+    ("VecMath_bench", r"BM_Math(\w+)/\d/(\d+)", r"BM_Libmvec(\w+)/-1/(\d+)"),
 ]
 PATHS = {"0": "generic", "1": "sse3", "2": "ssse3", "3": "sse41", "4": "avx"}
 

@@ -8,6 +8,7 @@ packages=(
   libxml2-utils libpugixml-dev libexpat1-dev locales
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 xvfb xauth
+  python3-numpy python3-scipy libsleef-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -107,7 +107,7 @@ VecStatus PowGeneric(const float* src1, const float* src2, float* dst, int32_t l
     const int32_t blocked = len / 8 * 8;
     int32_t i = 0;
     for (; i < blocked; i += 4) {
-        double t[4];
+        double t[4] = {0.0, 0.0, 0.0, 0.0};
         bool fast = true;
         for (int k = 0; k < 4; ++k) fast = PowFastOk(src1[i + k], src2[i + k], &t[k]) && fast;
         if (!fast) {
@@ -117,7 +117,7 @@ VecStatus PowGeneric(const float* src1, const float* src2, float* dst, int32_t l
         for (int k = 0; k < 4; ++k) dst[i + k] = PowFastExp(t[k]);
     }
     for (; i < len; ++i) {
-        double t;
+        double t = 0.0;
         if (PowFastOk(src1[i], src2[i], &t)) {
             dst[i] = PowFastExp(t);
         } else {

@@ -443,7 +443,7 @@ VecStatus PowSimd(const float* src1, const float* src2, float* dst, int32_t len)
         _mm_storeu_ps(dst + i + 4, r1);
     }
     for (; i < len; ++i) {
-        double t;
+        double t = 0.0;
         if (PowFastOk(src1[i], src2[i], &t)) {
             dst[i] = PowFastExp(t);
         } else {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -131,8 +132,9 @@ std::vector<AccuracyCase> AccuracyCases() {
             return op(x.data(), out->data(), static_cast<int32_t>(x.size()));
         };
     };
-    // Arguments of the block formula and of the kernel (above 10000, up to 2^40).
-    const std::vector<float> trig = Concat(LogSpread(-30, 13.2, 20000, true, 1), LogSpread(13.3, 40, 4000, true, 2));
+    // Arguments of the block formula and of the kernel (above 10000, up to 2^17, where every long double
+    // library still reduces exactly; larger ones have their own reference below).
+    const std::vector<float> trig = Concat(LogSpread(-30, 13.2, 20000, true, 1), LogSpread(13.3, 17, 4000, true, 2));
     const std::vector<float> positive = Concat(LogSpread(-149, 128, 20000, false, 3), {1.0f, 10.0f, 2.0f});
     std::vector<AccuracyCase> cases = {
         {"sin high", sinOf(&VecSinCosHighF32), [](float x) { return std::sin(static_cast<long double>(x)); }, trig, 1.0, 1.0},
@@ -168,10 +170,13 @@ TEST_P(MathAccuracy, LargeSinCosArgumentsReducedWithoutLoss) {
     for (const auto& r : kLargeSinCos) x.push_back(FromBits(r.bits));
     std::vector<float> s(x.size()), c(x.size());
     ASSERT_EQ(VecOk, VecSinCosHighF32(x.data(), s.data(), c.data(), static_cast<int32_t>(x.size())));
+    double worst = 0;
     for (size_t i = 0; i < x.size(); ++i) {
         EXPECT_LT(UlpError(s[i], kLargeSinCos[i].sin), 1.0) << "sin " << x[i];
         EXPECT_LT(UlpError(c[i], kLargeSinCos[i].cos), 1.0) << "cos " << x[i];
+        worst = std::max({worst, UlpError(s[i], kLargeSinCos[i].sin), UlpError(c[i], kLargeSinCos[i].cos)});
     }
+    std::printf("  sincos 2^17..2^128 %-7s max %.3f ulp\n", vectest::PathName(Path()), worst);
     // The low form hands the same arguments to the same kernel.
     std::vector<float> s2(x.size()), c2(x.size());
     ASSERT_EQ(VecOk, VecSinCosLowF32(x.data(), s2.data(), c2.data(), static_cast<int32_t>(x.size())));

@@ -86,7 +86,7 @@ TEST_P(Windows, LongWindowsKeepTheirAccuracy) {
         ASSERT_EQ(VecOk, VecWindowBlackmanF32(black.data(), n));
         const double x = -0.16f;
         for (int32_t i = 0; i < n; ++i) {
-            const double t = 2 * M_PI * i / (n - 1);
+            const double t = 2 * 3.141592653589793 * i / (n - 1);
             EXPECT_NEAR(0.5 * (1 - std::cos(t)), hann[static_cast<size_t>(i)], 3e-7) << i;
             EXPECT_NEAR((1 + x) / 2 - 0.5 * std::cos(t) - x / 2 * std::cos(2 * t), black[static_cast<size_t>(i)], 3e-7) << i;
         }
