@@ -12,15 +12,8 @@
 
 #include <cstdint>
 
+#include "vector/VecPathEntries.h"
 #include "vector/VecStatus.h"
-
-#define VEC_PATH_ENTRIES(name, params)                                                                  \
-  VecStatus name params;                                                                                 \
-  VecStatus name##_Generic params;                                                                       \
-  VecStatus name##_Sse3 params;                                                                          \
-  VecStatus name##_Ssse3 params;                                                                         \
-  VecStatus name##_Sse41 params;                                                                         \
-  VecStatus name##_Avx params;
 
 // dst[i] = src[i] for len floats (doubles); the vectors must not overlap.
 VEC_PATH_ENTRIES(VecCopyF32, (const float* src, float* dst, int32_t len))
@@ -93,5 +86,3 @@ VEC_PATH_ENTRIES(VecPhaseCF32, (const float* src, float* dst, int32_t len))
 VEC_PATH_ENTRIES(VecReverseF32, (const float* src, float* dst, int32_t len))
 // Reverses srcDst where it lies.
 VEC_PATH_ENTRIES(VecReverseInPlaceF32, (float* srcDst, int32_t len))
-
-#undef VEC_PATH_ENTRIES

@@ -20,46 +20,38 @@
 
 #include <cstdint>
 
+#include "vector/VecPathEntries.h"
 #include "vector/VecStatus.h"
-
-#define VEC_MATH_ENTRIES(name, params) \
-    VecStatus name params;             \
-    VecStatus name##_Generic params;   \
-    VecStatus name##_Sse3 params;      \
-    VecStatus name##_Ssse3 params;     \
-    VecStatus name##_Sse41 params;     \
-    VecStatus name##_Avx params;
 
 // dstSin[i] = sin src[i], dstCos[i] = cos src[i]. The high form is within one unit in the last place
 // (0.6 on the block formula); the low form, on the SIMD paths, within about 1.4e-5 for arguments up to
 // 10000 and is the high form on the Generic path. An infinity gives the NaN 0xFFC00000 in both results
 // and VecWarnDomain (the invalid-operation condition is raised); a NaN comes back quieted; ±0 gives ±0
 // and 1.
-VEC_MATH_ENTRIES(VecSinCosHighF32, (const float* src, float* dstSin, float* dstCos, int32_t len))
-VEC_MATH_ENTRIES(VecSinCosLowF32, (const float* src, float* dstSin, float* dstCos, int32_t len))
+VEC_PATH_ENTRIES(VecSinCosHighF32, (const float* src, float* dstSin, float* dstCos, int32_t len))
+VEC_PATH_ENTRIES(VecSinCosLowF32, (const float* src, float* dstSin, float* dstCos, int32_t len))
 
 // dst[i] = log10 src[i]. High: below one unit in the last place; low: about 14 correct bits on the
 // SIMD paths and the high form on the Generic path. ±0 gives -infinity and VecWarnSingularity, an
 // argument below zero the NaN 0xFFC00000 and VecWarnDomain; no condition is raised for them.
-VEC_MATH_ENTRIES(VecLog10HighF32, (const float* src, float* dst, int32_t len))
-VEC_MATH_ENTRIES(VecLog10LowF32, (const float* src, float* dst, int32_t len))
+VEC_PATH_ENTRIES(VecLog10HighF32, (const float* src, float* dst, int32_t len))
+VEC_PATH_ENTRIES(VecLog10LowF32, (const float* src, float* dst, int32_t len))
 
 // dst[i] = sqrt src[i], within one unit in the last place (correctly rounded on Sse41 and Avx).
 // ±0 and +infinity come back unchanged, a NaN quieted; an argument below -0 gives the NaN 0xFFC00000
 // and VecWarnDomain, without a condition.
-VEC_MATH_ENTRIES(VecSqrtF32, (const float* src, float* dst, int32_t len))
+VEC_PATH_ENTRIES(VecSqrtF32, (const float* src, float* dst, int32_t len))
 // The same on the Generic path; on the SIMD paths the root is x times the processor's reciprocal
 // square-root estimate (relative error about 1.5·2^-12), special arguments as VecSqrtF32.
-VEC_MATH_ENTRIES(VecSqrtLowF32, (const float* src, float* dst, int32_t len))
+VEC_PATH_ENTRIES(VecSqrtLowF32, (const float* src, float* dst, int32_t len))
 
 // dst[i] = src1[i] raised to src2[i], about half a unit in the last place. Both forms give identical
 // results. Zero bases with negative exponents and negative bases with non-integer exponents give
 // VecWarnDomain (the invalid-operation condition is raised); overflow and underflow give ±infinity or
 // tiny results without a status.
-VEC_MATH_ENTRIES(VecPowHighF32, (const float* src1, const float* src2, float* dst, int32_t len))
-VEC_MATH_ENTRIES(VecPowLowF32, (const float* src1, const float* src2, float* dst, int32_t len))
+VEC_PATH_ENTRIES(VecPowHighF32, (const float* src1, const float* src2, float* dst, int32_t len))
+VEC_PATH_ENTRIES(VecPowLowF32, (const float* src1, const float* src2, float* dst, int32_t len))
 
-#undef VEC_MATH_ENTRIES
 
 // Raises the floating-point condition that a warning stands for: VecWarnDomain invalid operation,
 // VecWarnSingularity division by zero, VecWarnOverflow overflow and inexact, VecWarnUnderflow underflow
