@@ -635,6 +635,33 @@ TEST_P(MathFloatingPointState, UnmaskedExceptionsNeverTrap) {
     EXPECT_NE(0u, after & 0x08u) << "overflow of 2^200 reported";
     EXPECT_EQ(Bits(kInf), Bits(p[2]));
 }
+TEST(MathReportError, EachWarningRaisesItsConditionOnEveryCopy) {
+    MxcsrRestore restore;
+    using Report = void (*)(VecStatus, int32_t, const float*, const float*, float*, float*, const char*);
+    const Report copies[] = {&VecMathReportError_Generic, &VecMathReportError_Sse3, &VecMathReportError_Ssse3,
+                             &VecMathReportError_Sse41, &VecMathReportError_Avx};
+    struct Case {
+        VecStatus status;
+        uint32_t flags;
+    };
+    // Invalid 0x01, divide by zero 0x04, overflow 0x08, underflow 0x10, inexact 0x20.
+    const Case cases[] = {{VecWarnDomain, 0x01}, {VecWarnSingularity, 0x04}, {VecWarnOverflow, 0x28},
+                          {VecWarnUnderflow, 0x30}, {VecOk, 0}, {VecErrBadLength, 0}, {7, 0}};
+    for (int32_t path = 0; path < VecPathCount; ++path) {
+        if (!VecCodePathSupported(path)) continue;  // each copy is compiled for its instruction set
+        const Report report = copies[path];
+        for (const Case& c : cases) {
+            for (uint32_t masks : {0x1F80u, 0x0000u}) {  // masked, and every exception unmasked: no trap
+                _mm_setcsr(masks);
+                report(c.status, 3, nullptr, nullptr, nullptr, nullptr, "");
+                const uint32_t after = _mm_getcsr();
+                _mm_setcsr(0x1F80u);
+                EXPECT_EQ(masks | c.flags, after) << c.status;
+            }
+        }
+    }
+}
+
 VEC_INSTANTIATE_PATHS(MathFloatingPointState);
 
 }  // namespace
