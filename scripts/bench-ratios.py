@@ -28,6 +28,8 @@ PAIRS = [
     ("Vec_bench", r"BM_Copy/(\d)/(\d+)", r"BM_CopyMemcpy/-1()/(\d+)"),
     ("VecFft_bench", r"BM_FftOurs/(\d)/(\d+)/repeats:\d+", r"BM_FftFftw/-1()/(\d+)/repeats:\d+"),
     ("VecFft_bench", r"BM_FftOurs/(\d)/(\d+)/repeats:\d+", r"BM_FftKiss/-1()/(\d+)/repeats:\d+"),
+    ("VecMath_bench", r"BM_Math(\w+)/\d/(\d+)", r"BM_Sleef(\w+)/-1/(\d+)"),
+    ("VecMath_bench", r"BM_Math(\w+)/\d/(\d+)", r"BM_Libmvec(\w+)/-1/(\d+)"),
 ]
 PATHS = {"0": "generic", "1": "sse3", "2": "ssse3", "3": "sse41", "4": "avx"}
 # Executables whose cases take a code-path number as their first argument.

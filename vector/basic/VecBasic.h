@@ -115,4 +115,3 @@ VEC_PATH_ENTRIES(VecReverseInPlaceS16, (int16_t* srcDst, int32_t len))
 VEC_PATH_ENTRIES(VecReverseU8, (const uint8_t* src, uint8_t* dst, int32_t len))
 VEC_PATH_ENTRIES(VecReverseInPlaceU8, (uint8_t* srcDst, int32_t len))
 
-#undef VEC_PATH_ENTRIES
