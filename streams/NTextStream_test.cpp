@@ -52,8 +52,8 @@ TEST(NTextStream, ReadLineSplitsAtLineFeeds) {
         {std::string("a\0b\n", 4), {u"a", u"b"}},
         {std::string(100, 'x'), {std::u16string(100, u'x')}},
         {"\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC", {u"\u00E9t\u00E9", u"\u20AC"}},
-        {"a\xE2\x82", {u"a"}},             // a sequence open at the end is dropped
-        {"\xC3\n" "b\n", {u"\u0001b"}},    // the line feed ends the broken sequence, not the line
+        {"a\xE2\x82", {u"a\uFFFD"}},       // a sequence open at the end is ill-formed
+        {"\xC3\n" "b\n", {u"\uFFFD", u"b"}},  // the line feed breaks the sequence and ends the line
         {"\xEF\xBB\xBFhead\n", {u"head"}},
     };
     for (const auto& c : cases) {
@@ -202,7 +202,7 @@ TEST(NTextStream, WriteTextPerCodec) {
         std::u16string text;
         std::string bytes;
     } cases[] = {
-        {"utf-8", u"A\u00E9\U0001F600\xDC00", "A\xC3\xA9\xF0\x9F\x98\x80"},
+        {"utf-8", u"A\u00E9\U0001F600\xDC00", "A\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD"},
         {"", u"A\u00E9\u0416", "A\xE9\x16"},  // low bytes, no accent folding
         {"utf-16", u"A\u20AC", std::string("A\0\xAC\x20", 4)},
         {"windows-1252", u"A\u00E9\u20AC\u4E00\uFFFD", "A\xE9\x80\x8F"},
