@@ -403,7 +403,7 @@ bool NXMLItem::Load(NStream& stream) {
     DestroySubItems();
 
     NLibraryInternals::NXMLParser parser(this);
-    NTextStream textStream;
+    NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
     // A stream that was only read from is discarded, never detached: its
     // buffer holds input, not output.
     struct DiscardOnExit {
@@ -413,11 +413,6 @@ bool NXMLItem::Load(NStream& stream) {
             ts.count = 0;
         }
     } discard{textStream};
-    textStream.codec = NEncoding::GetCodec(NString("utf-8"));
-    textStream.target = &stream;
-    textStream.codec->ReadHeader(stream);
-    textStream.bufferStream = &stream;
-    textStream.AllocateBuffer(1024);
 
     NMLReader reader(&textStream);
     if (!parser.Parse(reader)) return false;

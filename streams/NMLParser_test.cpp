@@ -191,11 +191,7 @@ std::string Tokens(const std::string& bytes) {
     NMemoryStream stream;
     stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     stream.Seek(0, NStream::FromStart);
-    NTextStream textStream;
-    textStream.codec = NEncoding::GetCodec(NString("utf-8"));
-    textStream.target = &stream;
-    textStream.bufferStream = &stream;
-    textStream.AllocateBuffer(1024);
+    NTextStream textStream(stream, NString("utf-8"), NTextStream::Reading);
     NMLReader reader(&textStream);
     Recorder parser;
     std::string out;

@@ -334,18 +334,16 @@ TEST(NTextStream, LinesRoundTripThroughCodecs) {
         const NEncoding::Codec* codec = NEncoding::GetCodec(c.codec);
         NMemoryStream memory;
         {
-            NTextStream ts;
-            ts.codec = codec;
-            ts.target = &memory;
-            codec->WriteHeader(memory);
-            ts.bufferStream = &memory;
-            ts.AllocateBuffer(7);
+            NTextStream ts(memory, *codec, NTextStream::Writing, 7);
             for (const auto& line : lines) codec->WriteLine(ts, Str(line));
         }
         memory.Seek(0, NStream::FromStart);
-        codec->ReadHeader(memory);
-        Reader r(codec, memory, 5);
-        EXPECT_EQ(r.Lines(), c.read) << c.codec;
+        NTextStream ts(memory, *codec, NTextStream::Reading, 5);
+        std::vector<std::u16string> read;
+        NString line;
+        while (ts.codec->ReadLine(ts, line)) read.push_back(U16(line));
+        ts.Discard();
+        EXPECT_EQ(read, c.read) << c.codec;
     }
 }
 

@@ -206,21 +206,15 @@ void NXMLItem::WriteCompact(NTextStream& stream, const NEntityTable& table, int3
 }
 
 void NXMLItem::Save(NStream& stream, bool compact, const NString& encoding) const {
-    // An unknown encoding fails here, before anything is written.
-    const NEncoding::Codec* codec = NEncoding::GetCodec(encoding);
-    // Ending the text stream writes out what is buffered, also when a
-    // failure (an unnamed item) interrupts the tree.
-    NTextStream textStream;
-    textStream.codec = codec;
-    textStream.target = &stream;
-    codec->WriteHeader(stream);
-    textStream.bufferStream = &stream;
-    textStream.AllocateBuffer(1024);
+    // An unknown encoding fails here, before anything is written. Ending the
+    // text stream writes out what is buffered, also when a failure (an
+    // unnamed item) interrupts the tree.
+    NTextStream textStream(stream, encoding, NTextStream::Writing);
 
     NString declaration("<?xml version=\"1.0\" encoding=\"");
     declaration.Append(encoding);
     declaration.AppendText("\"?>");
-    codec->WriteLine(textStream, declaration);
+    textStream.codec->WriteLine(textStream, declaration);
 
     NEntityTable table;
     table.PrepareLookup();
