@@ -394,30 +394,3 @@ bool NXMLParser::OnText(const NString& text) {
 }
 
 }  // namespace NLibraryInternals
-
-// ---- Loading ------------------------------------------------------------------------------
-
-bool NXMLItem::Load(NStream& stream) {
-    DeleteAttributes();
-    text.Clear();
-    DestroySubItems();
-
-    NLibraryInternals::NXMLParser parser(this);
-    NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
-    // A stream that was only read from is discarded, never detached: its
-    // buffer holds input, not output.
-    struct DiscardOnExit {
-        NTextStream& ts;
-        ~DiscardOnExit() {
-            ts.Discard();
-            ts.count = 0;
-        }
-    } discard{textStream};
-
-    NMLReader reader(&textStream);
-    if (!parser.Parse(reader)) return false;
-    if (name.IsEmpty())
-        throw NException(NString(), TranslateText(NString("The XML does not contain any elements."), NString()),
-                         NException::General);
-    return true;
-}

@@ -1,10 +1,10 @@
-// Writing an NXMLItem tree as XML text: the declaration line, then the tree
-// indented (one element per line, one tab per level up to 32, texts wrapped
-// at spaces after 60 characters) or compact (no indentation; a line feed
-// only after the top element and its direct sub-elements). Lines end in a
-// line feed alone; a carriage return inside a text goes out as a space.
-// Attribute values and texts escape the six characters of the entity table;
-// names are written as they are.
+// NXMLItem::Save and its two layouts: an NXMLItem tree as XML text, the
+// declaration line and then the tree indented (one element per line, one
+// tab per level up to 32, texts wrapped at spaces after 60 characters) or
+// compact (no indentation; a line feed only after the top element and its
+// direct sub-elements). Lines end in a line feed alone; a carriage return
+// inside a text goes out as a space. Attribute values and texts escape the
+// six characters of the entity table; names are written as they are.
 
 #include "core/NException.h"
 #include "streams/NEncoding.h"
