@@ -113,6 +113,42 @@ private:
     uint32_t value_ = 0;
 };
 
+// UTF-16 units arriving one at a time made well formed by the same rule:
+// surrogate pairs pass, an unpaired surrogate becomes U+FFFD.
+class UTF16Checker {
+public:
+    // Takes one unit; writes 0 to 2 units to out and returns their count.
+    int Feed(char16_t u, char16_t* out) noexcept {
+        int n = 0;
+        if (high_ != 0) {
+            if (IsLowSurrogate(u)) {
+                out[0] = high_;
+                out[1] = u;
+                high_ = 0;
+                return 2;
+            }
+            out[n++] = ReplacementCharacter;
+            high_ = 0;
+        }
+        if (IsHighSurrogate(u)) {
+            high_ = u;
+        } else {
+            out[n++] = IsLowSurrogate(u) ? ReplacementCharacter : u;
+        }
+        return n;
+    }
+    // At the end of the units: a high surrogate still waiting gives U+FFFD.
+    int Finish(char16_t* out) noexcept {
+        if (high_ == 0) return 0;
+        high_ = 0;
+        out[0] = ReplacementCharacter;
+        return 1;
+    }
+
+private:
+    char16_t high_ = 0;
+};
+
 // Decodes n bytes; out needs room for n units (never more are written).
 // Returns the units written. Zero bytes are decoded as the unit 0.
 int32_t DecodeUTF8(const uint8_t* bytes, int32_t n, char16_t* out, Form form = Form::Text) noexcept;

@@ -223,6 +223,23 @@ void PutBytes(NTextStream& ts, const uint8_t* bytes, int32_t n) {
     }
 }
 
+// Stores one UTF-16 unit, low byte first: the buffer is written out first
+// when fewer than 2 bytes are free; a buffer too small for one unit passes
+// the unit straight through.
+void PutUnit16(NTextStream& stream, char16_t u) {
+    const uint8_t pair[2] = {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
+    if (stream.count >= stream.bytes.capacity - 1 && stream.count > 0) {
+        stream.bufferStream->Write(stream.bytes.data, stream.count);
+        stream.count = 0;
+    }
+    if (stream.bytes.capacity - stream.count < 2) {
+        stream.bufferStream->Write(pair, 2);
+        return;
+    }
+    stream.bytes.data[stream.count++] = pair[0];
+    stream.bytes.data[stream.count++] = pair[1];
+}
+
 // Bytes produced unit by unit are gathered here and stored in pieces.
 class ChunkedPut {
 public:
@@ -388,25 +405,35 @@ void UTF8Codec::WriteText(NTextStream& stream, const NString& text) const {
 
 NString UTF16Codec::GetName() const { return "utf16"; }
 
+// Unpaired surrogates become U+FFFD both ways, by the rule of core/NUnicode.h.
+
 NString UTF16Codec::Decode(const NDataBlock* block) const {
     int32_t units = DataSize(block) / 2;
     UnitWriter out(units);
+    NUnicode::UTF16Checker checker;
+    char16_t checked[2];
     for (int32_t i = 0; i < units; ++i) {
         auto u = static_cast<char16_t>(block->data[2 * i] | block->data[2 * i + 1] << 8);
         if (u == 0) break;
-        out.Put(u);
+        for (int k = 0, n = checker.Feed(u, checked); k < n; ++k) out.Put(checked[k]);
     }
+    for (int k = 0, n = checker.Finish(checked); k < n; ++k) out.Put(checked[k]);
     return out.Finish();
 }
 
 NDataBlock* UTF16Codec::Encode(const NString& text, bool terminate) const {
     int32_t n = text.Length();
     ByteWriter out(2 * (n + (terminate ? 1 : 0)));
-    for (int32_t i = 0; i < n; ++i) {
-        char16_t u = text[i];
-        out.Put(static_cast<uint8_t>(u & 0xFF));
-        out.Put(static_cast<uint8_t>(u >> 8));
-    }
+    NUnicode::UTF16Checker checker;
+    char16_t checked[2];
+    auto put = [&out, &checked](int count) {
+        for (int k = 0; k < count; ++k) {
+            out.Put(static_cast<uint8_t>(checked[k] & 0xFF));
+            out.Put(static_cast<uint8_t>(checked[k] >> 8));
+        }
+    };
+    for (int32_t i = 0; i < n; ++i) put(checker.Feed(text[i], checked));
+    put(checker.Finish(checked));
     if (terminate) {
         out.Put(0);
         out.Put(0);
@@ -427,27 +454,18 @@ void UTF16Codec::WriteHeader(NStream& target) const {
 }
 
 bool UTF16Codec::ReadLine(NTextStream& stream, NString& line) const {
-    return ReadLineWith(line, [&](char16_t* units) {
-        units[0] = NextUnit16(stream);
-        return 1;
-    });
+    NUnicode::UTF16Checker checker;
+    return ReadLineWith(
+        line, [&](char16_t* units) { return checker.Feed(NextUnit16(stream), units); },
+        [&](char16_t* units) { return checker.Finish(units); });
 }
 
 void UTF16Codec::WriteText(NTextStream& stream, const NString& text) const {
-    for (int32_t i = 0, n = text.Length(); i < n; ++i) {
-        char16_t u = text[i];
-        const uint8_t pair[2] = {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
-        if (stream.count >= stream.bytes.capacity - 1 && stream.count > 0) {
-            stream.bufferStream->Write(stream.bytes.data, stream.count);
-            stream.count = 0;
-        }
-        if (stream.bytes.capacity - stream.count < 2) {
-            // A buffer too small for one unit: straight through.
-            stream.bufferStream->Write(pair, 2);
-            continue;
-        }
-        stream.bytes.data[stream.count++] = pair[0];
-        stream.bytes.data[stream.count++] = pair[1];
+    NUnicode::UTF16Checker checker;
+    char16_t checked[2];
+    for (int32_t i = 0, n = text.Length(); i <= n; ++i) {
+        int count = i < n ? checker.Feed(text[i], checked) : checker.Finish(checked);
+        for (int k = 0; k < count; ++k) PutUnit16(stream, checked[k]);
     }
 }
 
