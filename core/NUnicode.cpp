@@ -12,23 +12,39 @@ uint32_t NextCodePoint(const char16_t* units, int32_t count, int32_t& i) noexcep
     return ReplacementCharacter;
 }
 
-int32_t EncodeUTF8(const char16_t* units, int32_t count, uint8_t* out, Form form) noexcept {
-    int32_t written = 0;
-    for (int32_t i = 0; i < count;) {
-        const char16_t u = units[i];
-        if (u < 0x80) {
-            out[written++] = static_cast<uint8_t>(u);
-            ++i;
+namespace {
+
+// The encoder's loop, one per form, the common cases first.
+template <Form form>
+int32_t EncodeUnits(const char16_t* units, int32_t count, uint8_t* out) noexcept {
+    uint8_t* p = out;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t c = units[i];
+        if (c < 0x80) {
+            *p++ = static_cast<uint8_t>(c);
             continue;
         }
-        if (form == Form::FileName && u >= 0xDC80 && u <= 0xDCFF) {
-            out[written++] = static_cast<uint8_t>(u - 0xDC00);  // an escaped byte goes back as it was
-            ++i;
-            continue;
+        if (IsSurrogate(c)) {
+            if (form == Form::FileName && c >= 0xDC80 && c <= 0xDCFF) {
+                *p++ = static_cast<uint8_t>(c - 0xDC00);  // an escaped byte goes back as it was
+                continue;
+            }
+            if (IsHighSurrogate(c) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
+            } else {
+                c = ReplacementCharacter;
+            }
         }
-        written += WriteUTF8(NextCodePoint(units, count, i), out + written);
+        p += WriteUTF8(c, p);
     }
-    return written;
+    return static_cast<int32_t>(p - out);
+}
+
+}  // namespace
+
+int32_t EncodeUTF8(const char16_t* units, int32_t count, uint8_t* out, Form form) noexcept {
+    return form == Form::FileName ? EncodeUnits<Form::FileName>(units, count, out)
+                                  : EncodeUnits<Form::Text>(units, count, out);
 }
 
 int32_t EncodeUTF8(const char* units, int32_t count, uint8_t* out) noexcept {
