@@ -57,8 +57,8 @@ int32_t VecFftTileOf(int32_t path, int32_t k) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Builders and kernel sets by path. Until the Avx path has kernels of its own it runs the Sse41
-// builders and kernels, so that its specifications and transforms always agree.
+// Builders and kernel sets by path. The Avx path has twiddle tables and medium kernels of its own; its
+// large orders use the Sse41 tables and splits.
 
 namespace {
 
@@ -102,13 +102,17 @@ const VecFftTableBuilders kBuildersSse41 = {
     &ZeroBytes<VecPathSse41>,    &VecFftBuildSineTable,         &VecFftBuildRecombineForwardTable_Vector,
     &VecFftBuildRecombineInverseTable_Vector, &VecBitReverseBuildBlockTable, &Twiddles_Ssse3,
     &LargeTables_Sse41};
+const VecFftTableBuilders kBuildersAvx = {
+    &ZeroBytes<VecPathAvx>,      &VecFftBuildSineTable,         &VecFftBuildRecombineForwardTable_Vector,
+    &VecFftBuildRecombineInverseTable_Vector, &VecBitReverseBuildBlockTable, &VecFftBuildTwiddles_Avx,
+    &LargeTables_Sse41};
 
 }  // namespace
 
 const VecFftKernelSet* const VecFftKernelSetTable[VecPathCount] = {
-    &VecFftKernels_Generic, &VecFftKernels_Sse3, &VecFftKernels_Ssse3, &VecFftKernels_Sse41, &VecFftKernels_Sse41};
+    &VecFftKernels_Generic, &VecFftKernels_Sse3, &VecFftKernels_Ssse3, &VecFftKernels_Sse41, &VecFftKernels_Avx};
 const VecFftTableBuilders* const VecFftTableBuilderTable[VecPathCount] = {
-    &kBuildersGeneric, &kBuildersSse3, &kBuildersSsse3, &kBuildersSse41, &kBuildersSse41};
+    &kBuildersGeneric, &kBuildersSse3, &kBuildersSsse3, &kBuildersSse41, &kBuildersAvx};
 
 // ---------------------------------------------------------------------------------------------------
 // Sizes, set-up and creation.

@@ -78,6 +78,7 @@ extern const VecFftKernelSet VecFftKernels_Generic;
 extern const VecFftKernelSet VecFftKernels_Sse3;
 extern const VecFftKernelSet VecFftKernels_Ssse3;
 extern const VecFftKernelSet VecFftKernels_Sse41;
+extern const VecFftKernelSet VecFftKernels_Avx;
 
 // The forward and inverse drivers of each path behind VecFftRealForward and VecFftRealInverse, with
 // their checks; src and dst may be one block or two (then src is not written).

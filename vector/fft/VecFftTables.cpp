@@ -202,6 +202,38 @@ float* VecFftBuildTwiddles_Vector(VecFftPlan plan, int32_t e, const float* sine,
   return Align32(AddBytes(dst, int64_t{8} << e));
 }
 
+float* VecFftBuildTwiddles_Avx(int32_t e, const float* sine, int32_t p, float* dst) {
+  if (e < 6) return dst;
+  // The second stage: W_16 of u·j for u = 1 .. 3 and the four positions j, as 4-lane records.
+  float* out = WriteRecord(sine, p, 16, 4, 0, dst);
+  // Then each pass of 8-lane records: radix 8 while five or more index bits remain after it, then
+  // 4, 8 or 4 + 4 for 2, 3 or 4 bits.
+  int32_t left = e - 4;
+  int64_t L = 16;
+  auto pass = [&](int32_t R) {
+    L *= R;
+    const int64_t m = L / R;
+    for (int64_t j = 0; j < m; j += 8) {
+      for (int32_t u = 1; u < R; ++u) {
+        for (int32_t i = 0; i < 8; ++i) {
+          VecFftReadTwiddle(sine, p, static_cast<int32_t>(L), static_cast<int32_t>(u * (j + i)), &out[i], &out[8 + i]);
+        }
+        out += 16;
+      }
+    }
+  };
+  while (left >= 5) {
+    pass(8);
+    left -= 3;
+  }
+  if (left == 4) {
+    pass(4);
+    left = 2;
+  }
+  pass(left == 3 ? 8 : 4);
+  return Align32(AddBytes(dst, int64_t{8} << e));
+}
+
 namespace {
 
 float* BuildJoinTable(int32_t j, const float* sine, int32_t p, float* dst) {

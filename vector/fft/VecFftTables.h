@@ -55,6 +55,12 @@ int32_t VecFftStageRadix(VecFftPlan plan, int32_t e, int32_t done);
 // its four positions, then their imaginary parts. Reserves 8·2^e bytes.
 float* VecFftBuildTwiddles_Vector(VecFftPlan plan, int32_t e, const float* sine, int32_t p, float* dst);
 
+// The Avx twiddle table for 2^e points (e >= 6; nothing below): the second stage's 24 floats (for
+// u = 1 .. 3 the real parts of W_16^(u·j), j = 0 .. 3, then their imaginary parts), then for every
+// later pass of radix R and span L, lane blocks of eight positions j holding for u = 1 .. R-1 the
+// real parts of W_L^(u·j), then their imaginary parts. Reserves 8·2^e bytes.
+float* VecFftBuildTwiddles_Avx(int32_t e, const float* sine, int32_t p, float* dst);
+
 // The large-order tables of path (everything but the recombination tables).
 float* VecFftBuildLargeTables_Generic(VecFftRealSpec* spec, int32_t m, const float* sine, int32_t p, float* area,
                                       void* scratch);

@@ -220,6 +220,9 @@ void BitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout)
   Stages<Inverse>(target, data, M, tw, layout == 1 ? kInterleaved : kBlocks);
 }
 
+// A path with medium kernels of its own names them in VEC_FFT_MEDIUM_MEMBERS.
+#ifndef VEC_FFT_MEDIUM_MEMBERS
+#define VEC_FFT_MEDIUM_MEMBERS &ForwardFused, &InverseFused, &ForwardBitRev, &InverseBitRev
 void ForwardFused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* br, void* work) {
   Fused<false>(src, dst, M, tw, br, work);
 }
@@ -232,6 +235,7 @@ void ForwardBitRev(float* data, int32_t M, const float* tw, void* work, int32_t 
 void InverseBitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
   BitRev<true>(data, M, tw, work, layout);
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------------
 // Block bit reversal. Block j (M >= 16) is the 4 x 4 matrix of the elements q·M/4 + 4j + u; it goes to
@@ -472,7 +476,6 @@ void InverseLarge(const VecFftRealSpec* spec, const float* src, float* dst, int3
 }  // namespace
 
 const VecFftKernelSet VEC_FFT_NAME(VecFftKernels) = {
-    &BlockBitReverseInPlace, &BlockBitReverseCopy, &ForwardFused,     &InverseFused,
-    &ForwardBitRev,          &InverseBitRev,       &ForwardLarge,     &InverseLarge,
+    &BlockBitReverseInPlace, &BlockBitReverseCopy, VEC_FFT_MEDIUM_MEMBERS, &ForwardLarge, &InverseLarge,
     &RecombineForward,       &RecombineInverse,    &VEC_FFT_NAME(VecMulConstInPlaceF32),
 };

@@ -356,4 +356,22 @@ TEST(VecFftEntries, FollowTheCodePath) {
   EXPECT_EQ(VecFftRealFree(spec), VecOk);
 }
 
+// The Ssse3 and Sse41 paths share their kernels and tables up to the large orders: the same bits.
+TEST(VecFftEntries, Ssse3AndSse41AgreeBitForBitBelowTheLargeOrders) {
+  if (!VecCodePathSupported(VecPathSse41)) GTEST_SKIP() << "processor cannot run the Sse41 path";
+  for (int32_t order = 0; order <= 18; ++order) {
+    const size_t N = size_t{1} << order;
+    Spec a(VecPathSsse3, order, 1), b(VecPathSse41, order, 1);
+    ASSERT_EQ(a.status(), VecOk);
+    ASSERT_EQ(b.status(), VecOk);
+    std::vector<float> x = ffttest::RandomSignal(N, 500 + order), y = x;
+    ASSERT_EQ(VecFftRealForward_Ssse3(x.data(), a.get(), nullptr), VecOk);
+    ASSERT_EQ(VecFftRealForward_Sse41(y.data(), b.get(), nullptr), VecOk);
+    EXPECT_EQ(std::memcmp(x.data(), y.data(), 4 * N), 0) << "forward order " << order;
+    ASSERT_EQ(VecFftRealInverse_Ssse3(x.data(), a.get(), nullptr), VecOk);
+    ASSERT_EQ(VecFftRealInverse_Sse41(y.data(), b.get(), nullptr), VecOk);
+    EXPECT_EQ(std::memcmp(x.data(), y.data(), 4 * N), 0) << "inverse order " << order;
+  }
+}
+
 }  // namespace
