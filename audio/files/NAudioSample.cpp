@@ -85,7 +85,9 @@ void NAudioSample::ConvertFromInterleaved(const uint8_t* data, int32_t byteCount
                                           bool isFloat) {
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) ThrowInvalidBitrate();
     const int32_t bytesPerSample = bits / 8;
-    const int32_t frames = channels > 0 ? byteCount / (bytesPerSample * channels) : 0;
+    // A count outside 1..8 is refused by AllocateChannels; the frame size must not overflow first.
+    const int32_t frames =
+        channels > 0 && channels <= MaxChannels ? byteCount / (bytesPerSample * channels) : 0;
     AllocateChannels(channels, frames < 0 ? 0 : frames);
     if (length < 1) return;
 

@@ -164,6 +164,10 @@ TEST(NAudioSampleConversion, RefusesDepthsAndChannelCountsItCannotHoldWithoutCha
     for (int32_t channels : {0, -1, 9, 1000}) {
         ExpectFailure([&] { clip.ConvertFromInterleaved(data, 64, 16, channels, false); }, "Invalid channel count.", 0);
     }
+    // Counts whose frame size overflows 32 bits (4 x 2^30 wraps to a zero divisor).
+    for (int32_t channels : {0x40000000, 0x7FFFFFFF}) {
+        ExpectFailure([&] { clip.ConvertFromInterleaved(data, 64, 32, channels, false); }, "Invalid channel count.", 0);
+    }
 }
 
 TEST(NAudioSampleAllocation, SameShapeKeepsSamplesOtherShapesReallocate) {
