@@ -56,9 +56,12 @@ void NAudioSample::AllocateChannels(int32_t channels, int32_t frames) {
     FreeChannels();
     length = frames;
     channelCount = channels;
-    const size_t bytes = (static_cast<size_t>(frames) + 2) * sizeof(float);
+    // In a 32-bit process the block size of a length near 2^30 or above would wrap to a small block.
+    constexpr uint64_t maxFrames = SIZE_MAX / sizeof(float) - 2;
+    const bool addressable = static_cast<uint64_t>(frames) <= maxFrames;
+    const size_t bytes = addressable ? (static_cast<size_t>(frames) + 2) * sizeof(float) : 0;
     for (int32_t i = 0; i < channels; ++i) {
-        float* block = static_cast<float*>(::operator new(bytes, std::nothrow));
+        float* block = addressable ? static_cast<float*>(::operator new(bytes, std::nothrow)) : nullptr;
         if (block == nullptr) {
             FreeChannels();
             NThrowOutOfMemory();

@@ -202,6 +202,18 @@ TEST(NAudioSampleAllocation, SameShapeKeepsSamplesOtherShapesReallocate) {
     ExpectFailure([&] { clip.AllocateChannels(1, -1); }, "Invalid channel count.", 0);
 }
 
+TEST(NAudioSampleAllocation, LengthsAProcessCannotAddressAreOutOfMemory) {
+    // Only a 32-bit process has lengths whose block size does not fit its address space.
+    if (sizeof(size_t) > 4) GTEST_SKIP() << "every int32 length is addressable in a 64-bit process";
+    for (int32_t frames : {0x3FFFFFFF, 0x7FFFFFFF}) {
+        NAudioSample clip;
+        clip.AllocateChannels(1, 4);
+        ExpectFailure([&] { clip.AllocateChannels(2, frames); }, "Out of memory.", NException::General);
+        EXPECT_EQ(clip.channelData[0], nullptr);
+        EXPECT_EQ(clip.length, 0);
+    }
+}
+
 TEST(NAudioConvert, DeinterleavesPairsOfWords) {
     const float source[7] = {1, 2, 3, 4, 5, 6, 7};
     float a[4] = {-1, -1, -1, -1}, b[4] = {-1, -1, -1, -1};
