@@ -93,8 +93,10 @@ bool mpegsplitstream::open(binfile& base, int32_t streamNumber) {
 
 void mpegsplitstream::Fill(int32_t count) {
     while (!ended_ && pending_.size() - start_ < static_cast<size_t>(count)) {
-        if (start_ > 0 && start_ == pending_.size()) {
-            pending_.clear();
+        // Drop what was delivered before appending: otherwise a stream whose packets never end on a
+        // read's boundary keeps every byte it ever delivered.
+        if (start_ > 0) {
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start_));
             start_ = 0;
         }
         if (!NextUnit()) ended_ = true;

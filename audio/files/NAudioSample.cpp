@@ -56,9 +56,12 @@ void NAudioSample::AllocateChannels(int32_t channels, int32_t frames) {
     FreeChannels();
     length = frames;
     channelCount = channels;
-    const size_t bytes = (static_cast<size_t>(frames) + 2) * sizeof(float);
+    // In a 32-bit process the block size of a length near 2^30 or above would wrap to a small block.
+    constexpr uint64_t maxFrames = SIZE_MAX / sizeof(float) - 2;
+    const bool addressable = static_cast<uint64_t>(frames) <= maxFrames;
+    const size_t bytes = addressable ? (static_cast<size_t>(frames) + 2) * sizeof(float) : 0;
     for (int32_t i = 0; i < channels; ++i) {
-        float* block = static_cast<float*>(::operator new(bytes, std::nothrow));
+        float* block = addressable ? static_cast<float*>(::operator new(bytes, std::nothrow)) : nullptr;
         if (block == nullptr) {
             FreeChannels();
             NThrowOutOfMemory();
@@ -85,7 +88,9 @@ void NAudioSample::ConvertFromInterleaved(const uint8_t* data, int32_t byteCount
                                           bool isFloat) {
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) ThrowInvalidBitrate();
     const int32_t bytesPerSample = bits / 8;
-    const int32_t frames = channels > 0 ? byteCount / (bytesPerSample * channels) : 0;
+    // A count outside 1..8 is refused by AllocateChannels; the frame size must not overflow first.
+    const int32_t frames =
+        channels > 0 && channels <= MaxChannels ? byteCount / (bytesPerSample * channels) : 0;
     AllocateChannels(channels, frames < 0 ? 0 : frames);
     if (length < 1) return;
 

@@ -88,7 +88,7 @@ void NAudioSample::ReadMpeg(NStream& stream) {
         OpenWaveData(file, window);
         source = &window;
     } else if (headBytes == 4 && std::memcmp(head, "INFO", 4) == 0) {
-        uint8_t info[8];
+        uint8_t info[8] = {};  // a file cut inside the length reads as length 0, not as stack bytes
         file.read(info, 8);
         const int32_t size = static_cast<int32_t>(LoadBE32(info + 4));
         if (size < 0) ThrowInvalidAudioFile("Invalid MPEG header in WAVe file.");

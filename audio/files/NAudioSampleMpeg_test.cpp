@@ -173,6 +173,8 @@ TEST(NAudioSampleMpeg, GarbageAndBrokenContainersAreRefused) {
          "Invalid MPEG header in WAVe file."},
         {"RIFF chunk cut", RiffWith("fmt " + LE32(400) + "UUUU"), "Invalid MPEG header in WAVe file."},
         {"INFO length negative", "INFO" + BE32(0x80000000u) + mp3, "Invalid MPEG header in WAVe file."},
+        {"INFO length cut", "INFO", "Error initializing MPEG decoder."},
+        {"INFO length cut after a byte", std::string("INFO\x01", 5), "Error initializing MPEG decoder."},
         {"program stream without audio", ProgramStream(mp3, 2000, 0xC1), "MPEG stream header error."},
         {"program stream cut", ProgramStream(mp3, 2000).substr(0, 14), "MPEG stream header error."},
     };

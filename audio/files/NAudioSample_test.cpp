@@ -164,6 +164,10 @@ TEST(NAudioSampleConversion, RefusesDepthsAndChannelCountsItCannotHoldWithoutCha
     for (int32_t channels : {0, -1, 9, 1000}) {
         ExpectFailure([&] { clip.ConvertFromInterleaved(data, 64, 16, channels, false); }, "Invalid channel count.", 0);
     }
+    // Counts whose frame size overflows 32 bits (4 x 2^30 wraps to a zero divisor).
+    for (int32_t channels : {0x40000000, 0x7FFFFFFF}) {
+        ExpectFailure([&] { clip.ConvertFromInterleaved(data, 64, 32, channels, false); }, "Invalid channel count.", 0);
+    }
 }
 
 TEST(NAudioSampleAllocation, SameShapeKeepsSamplesOtherShapesReallocate) {
@@ -196,6 +200,18 @@ TEST(NAudioSampleAllocation, SameShapeKeepsSamplesOtherShapesReallocate) {
     EXPECT_EQ(clip.channelData[0], nullptr);
     ExpectFailure([&] { clip.AllocateChannels(9, 1); }, "Invalid channel count.", 0);
     ExpectFailure([&] { clip.AllocateChannels(1, -1); }, "Invalid channel count.", 0);
+}
+
+TEST(NAudioSampleAllocation, LengthsAProcessCannotAddressAreOutOfMemory) {
+    // Only a 32-bit process has lengths whose block size does not fit its address space.
+    if (sizeof(size_t) > 4) GTEST_SKIP() << "every int32 length is addressable in a 64-bit process";
+    for (int32_t frames : {0x3FFFFFFF, 0x7FFFFFFF}) {
+        NAudioSample clip;
+        clip.AllocateChannels(1, 4);
+        ExpectFailure([&] { clip.AllocateChannels(2, frames); }, "Out of memory.", NException::General);
+        EXPECT_EQ(clip.channelData[0], nullptr);
+        EXPECT_EQ(clip.length, 0);
+    }
 }
 
 TEST(NAudioConvert, DeinterleavesPairsOfWords) {
