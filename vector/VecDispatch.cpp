@@ -52,20 +52,27 @@ int32_t VecQueryCpuFeatureMask(uint64_t* mask) {
   return 1;
 }
 
+namespace {
+
+constexpr uint64_t SseNeeds = VecCpuFeatureSse | VecCpuFeatureSse2 | VecCpuFeatureSse3;
+constexpr uint64_t Ssse3Needs = SseNeeds | VecCpuFeatureSsse3;
+constexpr uint64_t Sse41Needs = Ssse3Needs | VecCpuFeatureSse41;
+constexpr uint64_t AvxNeeds = Sse41Needs | VecCpuFeatureSse42 | VecCpuFeatureAvx | VecCpuFeatureOsAvx;
+
+bool MaskMeets(uint64_t mask, int32_t path) {
+  return (mask & VecCodePathNeeds[path]) == VecCodePathNeeds[path];
+}
+
+}  // namespace
+
+const uint64_t VecCodePathNeeds[VecPathCount] = {0, SseNeeds, Ssse3Needs, Sse41Needs, AvxNeeds};
+
 int32_t VecCodePathFromMask(uint64_t mask) {
-  if ((mask & VecCpuFeatureAvx) && (mask & VecCpuFeatureOsAvx)) {
-    return VecPathAvx;
+  int32_t path = VecPathCount - 1;
+  while (path > VecPathGeneric && !MaskMeets(mask, path)) {
+    --path;
   }
-  if (mask & VecCpuFeatureSse41) {
-    return VecPathSse41;
-  }
-  if (mask & VecCpuFeatureSsse3) {
-    return VecPathSsse3;
-  }
-  if (mask & VecCpuFeatureSse3) {
-    return VecPathSse3;
-  }
-  return VecPathGeneric;
+  return path;
 }
 
 VecStatus VecChooseCodePath(const VecCpuProbe& probe, int32_t* path) {
@@ -83,21 +90,12 @@ VecStatus VecInitDispatch() {
 }
 
 int32_t VecCodePathSupported(int32_t path) {
+  if (path < 0 || path >= VecPathCount) {
+    return 0;
+  }
   uint64_t mask = 0;
   if (!VecQueryCpuFeatureMask(&mask)) {
     return path == VecPathGeneric ? 1 : 0;
   }
-  // Each path's files are compiled for its instruction set, which includes those of the lower paths.
-  static const uint64_t kNeeds[VecPathCount] = {
-      0,
-      VecCpuFeatureSse3,
-      VecCpuFeatureSse3 | VecCpuFeatureSsse3,
-      VecCpuFeatureSse3 | VecCpuFeatureSsse3 | VecCpuFeatureSse41,
-      VecCpuFeatureSse3 | VecCpuFeatureSsse3 | VecCpuFeatureSse41 | VecCpuFeatureSse42 | VecCpuFeatureAvx |
-          VecCpuFeatureOsAvx,
-  };
-  if (path < 0 || path >= VecPathCount) {
-    return 0;
-  }
-  return (mask & kNeeds[path]) == kNeeds[path] ? 1 : 0;
+  return MaskMeets(mask, path) ? 1 : 0;
 }

@@ -33,9 +33,13 @@ extern std::atomic<int32_t> VecCodePath;
 
 inline int32_t VecCurrentCodePath() { return VecCodePath.load(std::memory_order_relaxed); }
 
-// Chooses VecCodePath from the feature mask: Avx with AVX and the saved AVX state, else Sse41, Ssse3,
-// Sse3, Generic by the first instruction set present. Returns VecOk on a GenuineIntel processor and
-// VecWarnNotGenuineIntel otherwise; the path is chosen either way.
+// The feature bits each path's kernels need, indexed by path: the instruction sets its files are
+// compiled for, those of the lower paths included (the Avx files' POPCNT comes with every processor
+// that has AVX). Choosing a path and checking one both follow this table.
+extern const uint64_t VecCodePathNeeds[VecPathCount];
+
+// Chooses VecCodePath from the feature mask: the highest path whose needs the processor meets. Returns
+// VecOk on a GenuineIntel processor and VecWarnNotGenuineIntel otherwise; the path is chosen either way.
 VecStatus VecInitDispatch();
 
 // Stores the processor's feature mask through mask and returns 1; the mask is read from the processor
@@ -46,11 +50,12 @@ int32_t VecQueryCpuFeatureMask(uint64_t* mask);
 // Returns 1.
 int32_t VecBuildCpuFeatureMask(const VecCpuProbe& probe, uint64_t* mask);
 
-// The code path VecInitDispatch takes for a feature mask.
+// The code path VecInitDispatch takes for a feature mask: the highest path whose VecCodePathNeeds the
+// mask holds.
 int32_t VecCodePathFromMask(uint64_t mask);
 
 // The path and status VecInitDispatch arrives at on the processor that probe describes.
 VecStatus VecChooseCodePath(const VecCpuProbe& probe, int32_t* path);
 
-// 1 when this processor can run the kernels of path (its instruction set and those below it).
+// 1 when this processor can run the kernels of path: its VecCodePathNeeds are in the feature mask.
 int32_t VecCodePathSupported(int32_t path);

@@ -77,8 +77,8 @@ struct FakeCpu {
 };
 
 inline const char* PathName(int32_t path) {
-  static const char* const kNames[VecPathCount] = {"Generic", "Sse3", "Ssse3", "Sse41", "Avx"};
-  return (path >= 0 && path < VecPathCount) ? kNames[path] : "?";
+  static const char* const Names[VecPathCount] = {"Generic", "Sse3", "Ssse3", "Sse41", "Avx"};
+  return (path >= 0 && path < VecPathCount) ? Names[path] : "?";
 }
 
 // A test that runs once per code path, skipped on paths this processor cannot run; the path is
@@ -129,10 +129,10 @@ inline uint64_t Bits(double d) {
 // so that tests can place vectors at any address and see every byte written outside them.
 class GuardedBuffer {
  public:
-  static constexpr uint8_t kGuard = 0xA5;
-  GuardedBuffer(size_t bytes, size_t offset) : storage_(bytes + offset + 2 * kPad + 64, kGuard), bytes_(bytes) {
-    const uintptr_t base = reinterpret_cast<uintptr_t>(storage_.data()) + kPad;
-    start_ = storage_.data() + kPad + ((64 - base % 64) % 64) + offset;
+  static constexpr uint8_t Guard = 0xA5;
+  GuardedBuffer(size_t bytes, size_t offset) : storage_(bytes + offset + 2 * Pad + 64, Guard), bytes_(bytes) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(storage_.data()) + Pad;
+    start_ = storage_.data() + Pad + ((64 - base % 64) % 64) + offset;
   }
   uint8_t* data() { return start_; }
   template <class T>
@@ -142,14 +142,14 @@ class GuardedBuffer {
   // True when every byte outside the window still holds the guard.
   bool GuardsIntact() const {
     for (const uint8_t* p = storage_.data(); p < start_; ++p)
-      if (*p != kGuard) return false;
+      if (*p != Guard) return false;
     for (const uint8_t* p = start_ + bytes_; p < storage_.data() + storage_.size(); ++p)
-      if (*p != kGuard) return false;
+      if (*p != Guard) return false;
     return true;
   }
 
  private:
-  static constexpr size_t kPad = 64;
+  static constexpr size_t Pad = 64;
   std::vector<uint8_t> storage_;
   size_t bytes_;
   uint8_t* start_;

@@ -232,9 +232,58 @@ VecStatus MagnitudeCF32(const float* src, float* dst, int32_t len) {
   return VecOk;
 }
 template <int P>
+VecStatus MagnitudeSplitF32(const float* srcRe, const float* srcIm, float* dst, int32_t len) {
+  if (VecStatus s = VecCheckArgs(len, srcRe, srcIm, dst)) return s;
+  VecMagnitudeKernelTable[P]->splitF32(srcRe, srcIm, dst, len);
+  return VecOk;
+}
+template <int P>
+VecStatus MagnitudeCF64(const double* src, double* dst, int32_t len) {
+  if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+  VecMagnitudeKernelTable[P]->cf64(src, dst, len);
+  return VecOk;
+}
+template <int P>
+VecStatus MagnitudeSplitF64(const double* srcRe, const double* srcIm, double* dst, int32_t len) {
+  if (VecStatus s = VecCheckArgs(len, srcRe, srcIm, dst)) return s;
+  VecMagnitudeKernelTable[P]->splitF64(srcRe, srcIm, dst, len);
+  return VecOk;
+}
+template <int P>
+VecStatus MagnitudeCS16ToF32(const int16_t* src, float* dst, int32_t len) {
+  if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+  VecMagnitudeKernelTable[P]->cs16ToF32(src, dst, len);
+  return VecOk;
+}
+template <int P>
+VecStatus MagnitudeScaledCS16(const int16_t* src, int16_t* dst, int32_t len, int32_t scaleFactor) {
+  if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+  VecMagnitudeKernelTable[P]->scaledCS16(src, dst, len, scaleFactor);
+  return VecOk;
+}
+template <int P>
+VecStatus MagnitudeSplitScaledS16(const int16_t* srcRe, const int16_t* srcIm, int16_t* dst, int32_t len,
+                                  int32_t scaleFactor) {
+  if (VecStatus s = VecCheckArgs(len, srcRe, srcIm, dst)) return s;
+  VecMagnitudeKernelTable[P]->splitScaledS16(srcRe, srcIm, dst, len, scaleFactor);
+  return VecOk;
+}
+template <int P>
+VecStatus MagnitudeScaledCS32(const int32_t* src, int32_t* dst, int32_t len, int32_t scaleFactor) {
+  if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+  VecMagnitudeKernelTable[P]->scaledCS32(src, dst, len, scaleFactor);
+  return VecOk;
+}
+template <int P>
 VecStatus PhaseCF32(const float* src, float* dst, int32_t len) {
   if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
   VecPhaseKernelTable[P]->cf32(src, dst, len);
+  return VecOk;
+}
+template <int P>
+VecStatus PhaseSplitF32(const float* srcRe, const float* srcIm, float* dst, int32_t len) {
+  if (VecStatus s = VecCheckArgs(len, srcRe, srcIm, dst)) return s;
+  VecPhaseKernelTable[P]->splitF32(srcRe, srcIm, dst, len);
   return VecOk;
 }
 template <int P>
@@ -250,21 +299,32 @@ VecStatus ReverseInPlaceF32(float* srcDst, int32_t len) {
   return VecOk;
 }
 
-}  // namespace
+template <int P>
+VecStatus ReverseS16(const int16_t* src, int16_t* dst, int32_t len) {
+  if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+  VecReverseKernelTable[P]->s16(src, dst, len);
+  return VecOk;
+}
+template <int P>
+VecStatus ReverseInPlaceS16(int16_t* srcDst, int32_t len) {
+  if (VecStatus s = VecCheckArgs(len, srcDst)) return s;
+  VecReverseKernelTable[P]->inPlaceS16(srcDst, len);
+  return VecOk;
+}
+template <int P>
+VecStatus ReverseU8(const uint8_t* src, uint8_t* dst, int32_t len) {
+  if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+  VecReverseKernelTable[P]->u8(src, dst, len);
+  return VecOk;
+}
+template <int P>
+VecStatus ReverseInPlaceU8(uint8_t* srcDst, int32_t len) {
+  if (VecStatus s = VecCheckArgs(len, srcDst)) return s;
+  VecReverseKernelTable[P]->inPlaceU8(srcDst, len);
+  return VecOk;
+}
 
-// The five named per-path entries of an operation and its stub, which jumps through the operation's
-// own table at VecCodePath.
-#define VEC_DEFINE_PATH_ENTRIES(name, impl, params, args)                                               \
-  VecStatus name##_Generic params { return impl<VecPathGeneric> args; }                                 \
-  VecStatus name##_Sse3 params { return impl<VecPathSse3> args; }                                       \
-  VecStatus name##_Ssse3 params { return impl<VecPathSsse3> args; }                                     \
-  VecStatus name##_Sse41 params { return impl<VecPathSse41> args; }                                     \
-  VecStatus name##_Avx params { return impl<VecPathAvx> args; }                                         \
-  VecStatus name params {                                                                                \
-    static VecStatus(*const kEntries[VecPathCount]) params = {&name##_Generic, &name##_Sse3, &name##_Ssse3, \
-                                                              &name##_Sse41, &name##_Avx};              \
-    return kEntries[VecCurrentCodePath()] args;                                                          \
-  }
+}  // namespace
 
 VEC_DEFINE_PATH_ENTRIES(VecCopyF32, CopyF32, (const float* src, float* dst, int32_t len), (src, dst, len))
 VEC_DEFINE_PATH_ENTRIES(VecCopyF64, CopyF64, (const double* src, double* dst, int32_t len), (src, dst, len))
@@ -318,3 +378,25 @@ VEC_DEFINE_PATH_ENTRIES(VecMagnitudeCF32, MagnitudeCF32, (const float* src, floa
 VEC_DEFINE_PATH_ENTRIES(VecPhaseCF32, PhaseCF32, (const float* src, float* dst, int32_t len), (src, dst, len))
 VEC_DEFINE_PATH_ENTRIES(VecReverseF32, ReverseF32, (const float* src, float* dst, int32_t len), (src, dst, len))
 VEC_DEFINE_PATH_ENTRIES(VecReverseInPlaceF32, ReverseInPlaceF32, (float* srcDst, int32_t len), (srcDst, len))
+VEC_DEFINE_PATH_ENTRIES(VecMagnitudeSplitF32, MagnitudeSplitF32,
+                        (const float* srcRe, const float* srcIm, float* dst, int32_t len), (srcRe, srcIm, dst, len))
+VEC_DEFINE_PATH_ENTRIES(VecMagnitudeCF64, MagnitudeCF64, (const double* src, double* dst, int32_t len), (src, dst, len))
+VEC_DEFINE_PATH_ENTRIES(VecMagnitudeSplitF64, MagnitudeSplitF64,
+                        (const double* srcRe, const double* srcIm, double* dst, int32_t len), (srcRe, srcIm, dst, len))
+VEC_DEFINE_PATH_ENTRIES(VecMagnitudeCS16ToF32, MagnitudeCS16ToF32, (const int16_t* src, float* dst, int32_t len),
+                        (src, dst, len))
+VEC_DEFINE_PATH_ENTRIES(VecMagnitudeScaledCS16, MagnitudeScaledCS16,
+                        (const int16_t* src, int16_t* dst, int32_t len, int32_t scaleFactor),
+                        (src, dst, len, scaleFactor))
+VEC_DEFINE_PATH_ENTRIES(VecMagnitudeSplitScaledS16, MagnitudeSplitScaledS16,
+                        (const int16_t* srcRe, const int16_t* srcIm, int16_t* dst, int32_t len, int32_t scaleFactor),
+                        (srcRe, srcIm, dst, len, scaleFactor))
+VEC_DEFINE_PATH_ENTRIES(VecMagnitudeScaledCS32, MagnitudeScaledCS32,
+                        (const int32_t* src, int32_t* dst, int32_t len, int32_t scaleFactor),
+                        (src, dst, len, scaleFactor))
+VEC_DEFINE_PATH_ENTRIES(VecPhaseSplitF32, PhaseSplitF32,
+                        (const float* srcRe, const float* srcIm, float* dst, int32_t len), (srcRe, srcIm, dst, len))
+VEC_DEFINE_PATH_ENTRIES(VecReverseS16, ReverseS16, (const int16_t* src, int16_t* dst, int32_t len), (src, dst, len))
+VEC_DEFINE_PATH_ENTRIES(VecReverseInPlaceS16, ReverseInPlaceS16, (int16_t* srcDst, int32_t len), (srcDst, len))
+VEC_DEFINE_PATH_ENTRIES(VecReverseU8, ReverseU8, (const uint8_t* src, uint8_t* dst, int32_t len), (src, dst, len))
+VEC_DEFINE_PATH_ENTRIES(VecReverseInPlaceU8, ReverseInPlaceU8, (uint8_t* srcDst, int32_t len), (srcDst, len))

@@ -12,15 +12,8 @@
 
 #include <cstdint>
 
+#include "vector/VecEntry.h"
 #include "vector/VecStatus.h"
-
-#define VEC_PATH_ENTRIES(name, params)                                                                  \
-  VecStatus name params;                                                                                 \
-  VecStatus name##_Generic params;                                                                       \
-  VecStatus name##_Sse3 params;                                                                          \
-  VecStatus name##_Ssse3 params;                                                                         \
-  VecStatus name##_Sse41 params;                                                                         \
-  VecStatus name##_Avx params;
 
 // dst[i] = src[i] for len floats (doubles); the vectors must not overlap.
 VEC_PATH_ENTRIES(VecCopyF32, (const float* src, float* dst, int32_t len))
@@ -84,14 +77,41 @@ VEC_PATH_ENTRIES(VecDotProductF32, (const float* src1, const float* src2, int32_
 // and elements whose float squared magnitude overflows are computed in double as on the Generic path.
 VEC_PATH_ENTRIES(VecMagnitudeCF32, (const float* src, float* dst, int32_t len))
 
+// The magnitudes of further element types and layouts. Split forms take the real and the imaginary
+// parts from two arrays of len elements (the two may be exchanged: the result does not change). The
+// destination must not overlap a source.
+// Floats from two arrays: Generic as VecMagnitudeCF32's; SIMD paths the refined estimate, with exact
+// square roots for zero and subnormal squared magnitudes and the double route where they overflow.
+VEC_PATH_ENTRIES(VecMagnitudeSplitF32, (const float* srcRe, const float* srcIm, float* dst, int32_t len))
+// Doubles, exact on every path: sqrt(re² + im²) with each step rounded once.
+VEC_PATH_ENTRIES(VecMagnitudeCF64, (const double* src, double* dst, int32_t len))
+VEC_PATH_ENTRIES(VecMagnitudeSplitF64, (const double* srcRe, const double* srcIm, double* dst, int32_t len))
+// 16-bit pairs to floats: re² + im² exact as an integer, then as VecMagnitudeCF32 on its path (the
+// sum rounded to float first on the SIMD paths).
+VEC_PATH_ENTRIES(VecMagnitudeCS16ToF32, (const int16_t* src, float* dst, int32_t len))
+// The nearest integer to |z|·2^-scaleFactor (ties to even), saturated to 32767, the same on every path
+// and for every scale factor, whatever the rounding mode.
+VEC_PATH_ENTRIES(VecMagnitudeScaledCS16, (const int16_t* src, int16_t* dst, int32_t len, int32_t scaleFactor))
+VEC_PATH_ENTRIES(VecMagnitudeSplitScaledS16,
+                 (const int16_t* srcRe, const int16_t* srcIm, int16_t* dst, int32_t len, int32_t scaleFactor))
+// 32-bit pairs in double: |z|·2^-scaleFactor clamped to 2147483647 and rounded to nearest (ties to
+// even), whatever the caller's rounding mode.
+VEC_PATH_ENTRIES(VecMagnitudeScaledCS32, (const int32_t* src, int32_t* dst, int32_t len, int32_t scaleFactor))
+
 // atan2(im, re) of len complex floats, in radians. Generic: the C library's double arc tangent,
 // rounded to float. SIMD paths: a rational approximation (absolute error below 5e-7) with their own
 // table for zero, infinite and NaN parts; they leave the invalid-operation and underflow flags clear.
 VEC_PATH_ENTRIES(VecPhaseCF32, (const float* src, float* dst, int32_t len))
+// The same from two arrays of real and imaginary parts, with the same results.
+VEC_PATH_ENTRIES(VecPhaseSplitF32, (const float* srcRe, const float* srcIm, float* dst, int32_t len))
 
 // dst[i] = src[len - 1 - i], bit patterns unchanged; the vectors must not overlap.
 VEC_PATH_ENTRIES(VecReverseF32, (const float* src, float* dst, int32_t len))
 // Reverses srcDst where it lies.
 VEC_PATH_ENTRIES(VecReverseInPlaceF32, (float* srcDst, int32_t len))
+// The same for 16-bit and 8-bit elements.
+VEC_PATH_ENTRIES(VecReverseS16, (const int16_t* src, int16_t* dst, int32_t len))
+VEC_PATH_ENTRIES(VecReverseInPlaceS16, (int16_t* srcDst, int32_t len))
+VEC_PATH_ENTRIES(VecReverseU8, (const uint8_t* src, uint8_t* dst, int32_t len))
+VEC_PATH_ENTRIES(VecReverseInPlaceU8, (uint8_t* srcDst, int32_t len))
 
-#undef VEC_PATH_ENTRIES

@@ -19,15 +19,15 @@ namespace {
 using vectest::Bits;
 using vectest::FromBits;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float Inf = std::numeric_limits<float>::infinity();
 
 // Random floats of every size, with the special values mixed in.
 std::vector<float> MixedFloats(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> mantissa(-2.0f, 2.0f);
   std::uniform_int_distribution<int> exponent(-30, 30), pick(0, 19);
-  const float specials[] = {0.0f, -0.0f, kInf, -kInf, kNaN, FLT_MAX, -FLT_MAX, FLT_MIN, 1e-40f, -3e-42f, 1.0f};
+  const float specials[] = {0.0f, -0.0f, Inf, -Inf, NaN, FLT_MAX, -FLT_MAX, FLT_MIN, 1e-40f, -3e-42f, 1.0f};
   std::vector<float> v(n);
   for (auto& x : v) {
     const int p = pick(rng);
@@ -60,6 +60,8 @@ struct EntryCase {
 std::vector<EntryCase> EntryCases() {
   auto f = [](void* p) { return static_cast<float*>(p); };
   auto d = [](void* p) { return static_cast<double*>(p); };
+  auto s16 = [](void* p) { return static_cast<int16_t*>(p); };
+  auto u8 = [](void* p) { return static_cast<uint8_t*>(p); };
   return {
       {"VecCopyF32", 2, [=](void* const* p, int32_t n) { return VecCopyF32(f(p[0]), f(p[1]), n); }},
       {"VecCopyF64", 2, [=](void* const* p, int32_t n) { return VecCopyF64(d(p[0]), d(p[1]), n); }},
@@ -107,15 +109,36 @@ std::vector<EntryCase> EntryCases() {
       {"VecPhaseCF32", 2, [=](void* const* p, int32_t n) { return VecPhaseCF32(f(p[0]), f(p[1]), n); }},
       {"VecReverseF32", 2, [=](void* const* p, int32_t n) { return VecReverseF32(f(p[0]), f(p[1]), n); }},
       {"VecReverseInPlaceF32", 1, [=](void* const* p, int32_t n) { return VecReverseInPlaceF32(f(p[0]), n); }},
+      {"VecMagnitudeSplitF32", 3,
+       [=](void* const* p, int32_t n) { return VecMagnitudeSplitF32(f(p[0]), f(p[1]), f(p[2]), n); }},
+      {"VecMagnitudeCF64", 2, [=](void* const* p, int32_t n) { return VecMagnitudeCF64(d(p[0]), d(p[1]), n); }},
+      {"VecMagnitudeSplitF64", 3,
+       [=](void* const* p, int32_t n) { return VecMagnitudeSplitF64(d(p[0]), d(p[1]), d(p[2]), n); }},
+      {"VecMagnitudeCS16ToF32", 2,
+       [=](void* const* p, int32_t n) { return VecMagnitudeCS16ToF32(s16(p[0]), f(p[1]), n); }},
+      {"VecMagnitudeScaledCS16", 2,
+       [=](void* const* p, int32_t n) { return VecMagnitudeScaledCS16(s16(p[0]), s16(p[1]), n, 3); }},
+      {"VecMagnitudeSplitScaledS16", 3,
+       [=](void* const* p, int32_t n) { return VecMagnitudeSplitScaledS16(s16(p[0]), s16(p[1]), s16(p[2]), n, -2); }},
+      {"VecMagnitudeScaledCS32", 2,
+       [=](void* const* p, int32_t n) {
+         return VecMagnitudeScaledCS32(static_cast<int32_t*>(p[0]), static_cast<int32_t*>(p[1]), n, 1);
+       }},
+      {"VecPhaseSplitF32", 3,
+       [=](void* const* p, int32_t n) { return VecPhaseSplitF32(f(p[0]), f(p[1]), f(p[2]), n); }},
+      {"VecReverseS16", 2, [=](void* const* p, int32_t n) { return VecReverseS16(s16(p[0]), s16(p[1]), n); }},
+      {"VecReverseInPlaceS16", 1, [=](void* const* p, int32_t n) { return VecReverseInPlaceS16(s16(p[0]), n); }},
+      {"VecReverseU8", 2, [=](void* const* p, int32_t n) { return VecReverseU8(u8(p[0]), u8(p[1]), n); }},
+      {"VecReverseInPlaceU8", 1, [=](void* const* p, int32_t n) { return VecReverseInPlaceU8(u8(p[0]), n); }},
   };
 }
 
 class VecEntryStatusTest : public vectest::PathTest {};
 
 TEST_P(VecEntryStatusTest, NullPointersThenBadLengthsAndNothingWritten) {
-  constexpr size_t kBytes = 256;
+  constexpr size_t Bytes = 256;
   for (const EntryCase& c : EntryCases()) {
-    std::vector<std::vector<uint8_t>> buffers(3, std::vector<uint8_t>(kBytes, 0x3F));  // 0x3F3F3F3F ≈ 0.747f
+    std::vector<std::vector<uint8_t>> buffers(3, std::vector<uint8_t>(Bytes, 0x3F));  // 0x3F3F3F3F ≈ 0.747f
     void* valid[3] = {buffers[0].data(), buffers[1].data(), buffers[2].data()};
     // A null pointer in any position wins over any length, even one that is also bad.
     for (int which = 0; which < c.pointers; ++which) {
@@ -146,12 +169,12 @@ TEST_P(VecEntryStatusTest, StateObjectsAreCheckedAfterPointersAndLengths) {
     const float* src;
     int32_t len;
     VecStatus expected;
-  } kCases[] = {
+  } Cases[] = {
       {nullptr, data, 4, VecErrNullPointer},  {&wrong, nullptr, 0, VecErrNullPointer},
       {&wrong, data, 0, VecErrBadLength},     {&wrong, data, 4, VecErrWrongObject},
       {&right, data, 4, VecOk},               {&right, data, -3, VecErrBadLength},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     EXPECT_EQ(VecCheckStateArgs(c.state, 0x49493134u, c.len, c.src), c.expected);
   }
 }
@@ -336,7 +359,7 @@ TEST_P(VecReduceTest, NaNCountsOnlyAsTheFirstElement) {
     std::vector<float> v(n);
     for (int32_t i = 0; i < n; ++i) v[i] = static_cast<float>((i * 7) % 11) - 5.0f;
     std::vector<float> later = v;
-    later[n / 2] = kNaN;
+    later[n / 2] = NaN;
     float mn, mx, m;
     int32_t at;
     ASSERT_EQ(VecMinMaxF32(later.data(), n, &mn, &mx), VecOk);
@@ -348,7 +371,7 @@ TEST_P(VecReduceTest, NaNCountsOnlyAsTheFirstElement) {
       EXPECT_EQ(mx, hi);
     }
     std::vector<float> first = v;
-    first[0] = kNaN;
+    first[0] = NaN;
     ASSERT_EQ(VecMinMaxF32(first.data(), n, &mn, &mx), VecOk);
     EXPECT_TRUE(std::isnan(mn) && std::isnan(mx));
     ASSERT_EQ(VecMaxF32(first.data(), n, &m), VecOk);

@@ -67,7 +67,7 @@ struct Width {
   void* (*VecFillKernels::*kernel)(const void*, void*, int32_t);
   int32_t threshold;  // the last element count of an ordinary fill
 };
-const Width kWidths[] = {
+const Width Widths[] = {
     {2, &VecFillKernels::fill16, 524288},
     {4, &VecFillKernels::fill32, 262144},
     {8, &VecFillKernels::fill64, 131072},
@@ -84,7 +84,7 @@ class VecFillKernelTest : public vectest::SimdPathTest {
 TEST_P(VecFillKernelTest, EveryWidthAtEveryAddress) {
   const uint8_t pattern[16] = {0x01, 0x82, 0x03, 0x84, 0x05, 0x86, 0x07, 0x88,
                                0x09, 0x8A, 0x0B, 0x8C, 0x0D, 0x8E, 0x0F, 0x90};
-  for (const Width& w : kWidths) {
+  for (const Width& w : Widths) {
     for (size_t offset = 0; offset < 33; ++offset) {
       for (int32_t n : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 40}) {
         GuardedBuffer buffer(static_cast<size_t>(w.bytes) * static_cast<size_t>(n), offset);
@@ -98,7 +98,7 @@ TEST_P(VecFillKernelTest, EveryWidthAtEveryAddress) {
 }
 
 TEST_P(VecFillKernelTest, ValueInsideTheDestinationIsReadOnce) {
-  for (const Width& w : kWidths) {
+  for (const Width& w : Widths) {
     std::vector<uint8_t> v(static_cast<size_t>(w.bytes) * 50);
     for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i + 1);
     std::vector<uint8_t> value(v.begin() + 7 * w.bytes, v.begin() + 8 * w.bytes);
@@ -122,9 +122,9 @@ TEST_P(VecFillKernelTest, SmallFillsWriteExactlyTheirBytes) {
     int width;
     size_t offset;
     int32_t n;
-  } kCases[] = {{4, 2, 1}, {4, 0, 3}, {4, 4, 5}, {8, 4, 1}, {8, 4, 2}, {8, 4, 9}, {16, 8, 1}, {16, 8, 2}};
-  for (const auto& c : kCases) {
-    const Width& w = *std::find_if(std::begin(kWidths), std::end(kWidths), [&](const Width& x) { return x.bytes == c.width; });
+  } Cases[] = {{4, 2, 1}, {4, 0, 3}, {4, 4, 5}, {8, 4, 1}, {8, 4, 2}, {8, 4, 9}, {16, 8, 1}, {16, 8, 2}};
+  for (const auto& c : Cases) {
+    const Width& w = *std::find_if(std::begin(Widths), std::end(Widths), [&](const Width& x) { return x.bytes == c.width; });
     GuardedBuffer buffer(static_cast<size_t>(c.width) * static_cast<size_t>(c.n), c.offset);
     Fill(w, pattern, buffer.data(), c.n);
     EXPECT_TRUE(Holds(buffer.data(), c.n, pattern, static_cast<size_t>(c.width))) << c.width << " " << c.offset;
@@ -138,7 +138,7 @@ TEST_P(VecFillKernelTest, BigFillsAskForTheCacheAboveTheirThresholdOnly) {
   ScopedKernelCpu scoped(&cpu.probe);
   const uint8_t pattern[16] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
                                0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01};
-  for (const Width& w : kWidths) {
+  for (const Width& w : Widths) {
     // Element-aligned and 16-byte aligned: the threshold decides; above it the 1 MB cache is smaller
     // than the fill, so the rest streams.
     for (int32_t n : {w.threshold, w.threshold + 1, w.threshold + 7}) {
@@ -164,9 +164,9 @@ TEST_P(VecFillKernelTest, DestinationsThatNeverAlignAreFilledElementByElement) {
   const struct {
     int width;
     size_t offset;
-  } kCases[] = {{2, 1}, {4, 1}, {4, 3}, {8, 2}, {8, 6}, {16, 4}, {16, 12}};
-  for (const auto& c : kCases) {
-    const Width& w = *std::find_if(std::begin(kWidths), std::end(kWidths), [&](const Width& x) { return x.bytes == c.width; });
+  } Cases[] = {{2, 1}, {4, 1}, {4, 3}, {8, 2}, {8, 6}, {16, 4}, {16, 12}};
+  for (const auto& c : Cases) {
+    const Width& w = *std::find_if(std::begin(Widths), std::end(Widths), [&](const Width& x) { return x.bytes == c.width; });
     const int32_t n = w.threshold + 100;
     GuardedBuffer buffer(static_cast<size_t>(c.width) * static_cast<size_t>(n), c.offset);
     cpu.cpuidCalls = 0;
@@ -177,7 +177,7 @@ TEST_P(VecFillKernelTest, DestinationsThatNeverAlignAreFilledElementByElement) {
   }
   // Half an element off: the first and last element whole, the rest as n - 1 units, so a 128-bit fill
   // of threshold + 1 elements 8 bytes past a boundary is not big.
-  const Width& w128 = kWidths[3];
+  const Width& w128 = Widths[3];
   GuardedBuffer buffer(16 * static_cast<size_t>(w128.threshold + 1), 8);
   cpu.cpuidCalls = 0;
   Fill(w128, pattern, buffer.data(), w128.threshold + 1);

@@ -18,7 +18,7 @@ namespace {
 using vectest::Bits;
 using vectest::GuardedBuffer;
 
-const double kEstimateError = std::ldexp(1.0, -21);  // relative, after one Newton step
+const double EstimateError = std::ldexp(1.0, -21);  // relative, after one Newton step
 
 double TrueMagnitude(double re, double im) { return std::sqrt(re * re + im * im); }
 float GenericMagnitude(float re, float im) { return static_cast<float>(TrueMagnitude(re, im)); }
@@ -57,7 +57,7 @@ TEST_P(VecMagnitudeTest, RandomVectorsAtEveryDestinationAlignment) {
         if (generic) {
           ASSERT_EQ(Bits(got), Bits(GenericMagnitude(src[2 * i], src[2 * i + 1]))) << i;
         } else {
-          ASSERT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), got, kEstimateError)) << "n " << n << " at " << i;
+          ASSERT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), got, EstimateError)) << "n " << n << " at " << i;
         }
       }
       ASSERT_TRUE(dst.GuardsIntact()) << n << " at " << offset;
@@ -71,7 +71,7 @@ TEST_P(VecMagnitudeTest, SpecialElements) {
     float re, im;
     float simd;  // the SIMD paths' result
     bool exact;  // bit for bit, else within the estimate's error
-  } kCases[] = {
+  } Cases[] = {
       {0.0f, 0.0f, 0.0f, true},
       {-0.0f, 0.0f, 0.0f, true},
       {3.0f, 4.0f, 5.0f, false},
@@ -84,7 +84,7 @@ TEST_P(VecMagnitudeTest, SpecialElements) {
       {-inf, nan, nan, true},
       {2.0f, nan, nan, true},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     // Alone (a tail of one), and inside a block of eight ordinary elements.
     for (int32_t position : {0, 3, 13}) {
       std::vector<float> src = RandomPairs(16, 5, -3, 3);
@@ -100,7 +100,7 @@ TEST_P(VecMagnitudeTest, SpecialElements) {
       } else if (generic || c.exact) {
         EXPECT_EQ(Bits(got), Bits(expected)) << c.re << ", " << c.im << " at " << position;
       } else {
-        EXPECT_TRUE(Near(expected, got, kEstimateError)) << c.re << ", " << c.im << " at " << position;
+        EXPECT_TRUE(Near(expected, got, EstimateError)) << c.re << ", " << c.im << " at " << position;
       }
     }
   }
@@ -126,7 +126,7 @@ TEST_P(VecMagnitudeTest, ABlockWithATinyOrZeroElementTakesExactSquareRoots) {
         }
       }
       for (int32_t i : {0, 7, 16, 23}) {
-        EXPECT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), dst[i], kEstimateError));
+        EXPECT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), dst[i], EstimateError));
       }
     }
   }
@@ -149,7 +149,7 @@ TEST_P(VecMagnitudeTest, HeadAndTailWriteOnlyTheirElements) {
       for (int32_t i = 0; i < n; ++i) {
         float got;
         std::memcpy(&got, dst.data() + 4 * i, 4);
-        ASSERT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), got, Path() ? kEstimateError : 1e-7));
+        ASSERT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), got, Path() ? EstimateError : 1e-7));
       }
       ASSERT_TRUE(dst.GuardsIntact()) << n << " at " << offset;
     }
@@ -169,7 +169,7 @@ TEST_P(VecMagnitudeTest, SimdKernelsTakeVectorsOffTheirElementAlignment) {
       for (int32_t i = 0; i < n; ++i) {
         float got;
         std::memcpy(&got, dst.data() + 4 * i, 4);
-        ASSERT_TRUE(Near(TrueMagnitude(values[2 * i], values[2 * i + 1]), got, kEstimateError))
+        ASSERT_TRUE(Near(TrueMagnitude(values[2 * i], values[2 * i + 1]), got, EstimateError))
             << "n " << n << " at " << offset << ", element " << i;
       }
       ASSERT_TRUE(dst.GuardsIntact()) << n << " at " << offset;
@@ -180,12 +180,11 @@ TEST_P(VecMagnitudeTest, SimdKernelsTakeVectorsOffTheirElementAlignment) {
 VEC_INSTANTIATE_PATHS(VecMagnitudeTest);
 
 // ---------------------------------------------------------------------------------------------------
-// The further forms, through the family rows of every path
+// The further forms, through their entries on every path
 
 class VecMagnitudeFormsTest : public vectest::PathTest {
  protected:
-  const VecMagnitudeKernels& K() const { return *VecMagnitudeKernelTable[Path()]; }
-  double Tolerance() const { return Path() == VecPathGeneric ? std::ldexp(1.0, -24) : kEstimateError; }
+  double Tolerance() const { return Path() == VecPathGeneric ? std::ldexp(1.0, -24) : EstimateError; }
 };
 
 TEST_P(VecMagnitudeFormsTest, SplitFloat) {
@@ -195,7 +194,7 @@ TEST_P(VecMagnitudeFormsTest, SplitFloat) {
     if (n > 2) re[1] = 0, im[1] = 0;                   // exact 0
     if (n > 3) re[2] = 1e-20f, im[2] = 0;              // subnormal square
     if (n > 4) re[3] = 1e25f, im[3] = -2e25f;          // square beyond the float range
-    K().splitF32(re.data(), im.data(), dst.data(), n);
+    ASSERT_EQ(VecMagnitudeSplitF32(re.data(), im.data(), dst.data(), n), VecOk);
     for (int32_t i = 0; i < n; ++i) {
       if (i == 2 && n > 3 && Path() != VecPathGeneric) {
         EXPECT_EQ(dst[i], FloatRoute(re[i], im[i]));
@@ -214,8 +213,8 @@ TEST_P(VecMagnitudeFormsTest, DoubleFormsAreExact) {
     std::vector<double> pairs(2 * n), re(n), im(n), a(n + 1, -1.0), b(n + 1, -1.0);
     for (auto& x : pairs) x = u(rng);
     for (int32_t i = 0; i < n; ++i) re[i] = pairs[2 * i], im[i] = pairs[2 * i + 1];
-    K().cf64(pairs.data(), a.data(), n);
-    K().splitF64(re.data(), im.data(), b.data(), n);
+    ASSERT_EQ(VecMagnitudeCF64(pairs.data(), a.data(), n), VecOk);
+    ASSERT_EQ(VecMagnitudeSplitF64(re.data(), im.data(), b.data(), n), VecOk);
     for (int32_t i = 0; i < n; ++i) {
       const double expected = std::sqrt(re[i] * re[i] + im[i] * im[i]);
       EXPECT_EQ(a[i], expected);
@@ -235,8 +234,8 @@ TEST_P(VecMagnitudeFormsTest, SimdDoubleFormsTakeVectorsOffTheirElementAlignment
     std::memcpy(src.data(), pairs, sizeof pairs);
     std::memcpy(srcRe.data(), re, sizeof re);
     std::memcpy(srcIm.data(), im, sizeof im);
-    K().cf64(src.as<double>(), a.as<double>(), 3);
-    K().splitF64(srcRe.as<double>(), srcIm.as<double>(), b.as<double>(), 3);
+    ASSERT_EQ(VecMagnitudeCF64(src.as<double>(), a.as<double>(), 3), VecOk);
+    ASSERT_EQ(VecMagnitudeSplitF64(srcRe.as<double>(), srcIm.as<double>(), b.as<double>(), 3), VecOk);
     for (int i = 0; i < 3; ++i) {
       double x, y;
       std::memcpy(&x, a.data() + 8 * i, 8);
@@ -254,7 +253,7 @@ TEST_P(VecMagnitudeFormsTest, Int16PairsToFloat) {
   const int32_t n = static_cast<int32_t>(src.size() / 2);
   for (int32_t len = 1; len <= n; ++len) {
     std::vector<float> dst(len + 1, -1.0f);
-    K().cs16ToF32(src.data(), dst.data(), len);
+    ASSERT_EQ(VecMagnitudeCS16ToF32(src.data(), dst.data(), len), VecOk);
     for (int32_t i = 0; i < len; ++i) {
       // The sum of squares becomes a float before the root: up to 2^-24 more relative error.
       EXPECT_TRUE(Near(TrueMagnitude(src[2 * i], src[2 * i + 1]), dst[i], Tolerance() + std::ldexp(1.0, -24))) << i;
@@ -279,19 +278,19 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt16RoundsToNearestAndSaturates) {
     int16_t re, im;
     int32_t s;
     int16_t expected;
-  } kExamples[] = {{3, 4, 1, 2},        {7, 0, 1, 4},       {-32768, -32768, 0, 32767}, {1, 1, -1, 3},
+  } Examples[] = {{3, 4, 1, 2},        {7, 0, 1, 4},       {-32768, -32768, 0, 32767}, {1, 1, -1, 3},
                    {0, 0, -15, 0},      {1, 0, -16, 32767}, {0, 0, -20, 0},             {-32768, -32768, 16, 1},
                    {-32768, 0, 16, 0},  {-32768, 0, 15, 1}, {-32768, -32768, 17, 0},    {5, 0, 1, 2},
                    {15, 0, 2, 4},       {9, 0, 1, 4}};
-  for (const auto& e : kExamples) {
+  for (const auto& e : Examples) {
     const int16_t pair[2] = {e.re, e.im};
     int16_t out[2] = {-1, -1};
-    K().scaledCS16(pair, out, 1, e.s);
+    ASSERT_EQ(VecMagnitudeScaledCS16(pair, out, 1, e.s), VecOk);
     EXPECT_EQ(out[0], e.expected) << e.re << ", " << e.im << " scale " << e.s;
     EXPECT_EQ(out[1], -1);
     const int16_t re[1] = {e.re}, im[1] = {e.im};
     out[0] = -1;
-    K().splitScaledS16(re, im, out, 1, e.s);
+    ASSERT_EQ(VecMagnitudeSplitScaledS16(re, im, out, 1, e.s), VecOk);
     EXPECT_EQ(out[0], e.expected) << "split " << e.re << ", " << e.im << " scale " << e.s;
   }
 
@@ -308,8 +307,8 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt16RoundsToNearestAndSaturates) {
     }
     for (int32_t s = -17; s <= 18; ++s) {
       std::vector<int16_t> a(n + 1, -1), b(n + 1, -1), generic(n);
-      K().scaledCS16(pairs.data(), a.data(), n, s);
-      K().splitScaledS16(re.data(), im.data(), b.data(), n, s);
+      ASSERT_EQ(VecMagnitudeScaledCS16(pairs.data(), a.data(), n, s), VecOk);
+      ASSERT_EQ(VecMagnitudeSplitScaledS16(re.data(), im.data(), b.data(), n, s), VecOk);
       VecMagnitudeKernelTable[VecPathGeneric]->scaledCS16(pairs.data(), generic.data(), n, s);
       for (int32_t i = 0; i < n; ++i) {
         ASSERT_EQ(a[i], generic[i]) << re[i] << ", " << im[i] << " scale " << s;
@@ -330,7 +329,7 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt16ExactTiesGoToEven) {
   for (int32_t m = 0; m < 200; ++m) {
     const int16_t pair[2] = {static_cast<int16_t>(2 * m + 1), 0};
     int16_t out = -1;
-    K().scaledCS16(pair, &out, 1, 1);
+    ASSERT_EQ(VecMagnitudeScaledCS16(pair, &out, 1, 1), VecOk);
     EXPECT_EQ(out, (m % 2 == 0) ? m : m + 1) << "tie at " << m << ".5";
   }
 }
@@ -344,7 +343,7 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt32UsesRoundToNearestWhateverTheCallersMod
       VecSetMxcsr((saved & ~0x6000u) | rounding);
       int32_t dst[n + 1];
       dst[n] = -1;
-      K().scaledCS32(src, dst, n, s);
+      ASSERT_EQ(VecMagnitudeScaledCS32(src, dst, n, s), VecOk);
       EXPECT_EQ(VecGetMxcsr() & 0x6000u, rounding) << "the caller's rounding field comes back";
       VecSetMxcsr(saved);
       for (int32_t i = 0; i < n; ++i) {

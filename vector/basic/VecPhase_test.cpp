@@ -11,15 +11,14 @@
 
 #include "vector/VecTestSupport.h"
 #include "vector/basic/VecBasic.h"
-#include "vector/basic/VecBasicKernels.h"
 
 namespace {
 
 using vectest::Bits;
 using vectest::FromBits;
 
-const float kInf = std::numeric_limits<float>::infinity();
-const double kTolerance = 5e-7;
+const float Inf = std::numeric_limits<float>::infinity();
+const double Tolerance = 5e-7;
 
 
 class VecPhaseTest : public vectest::PathTest {
@@ -42,7 +41,7 @@ class VecPhaseTest : public vectest::PathTest {
 
   ::testing::AssertionResult CloseToAtan2(float x, float y, float got) {
     const double expected = std::atan2(static_cast<double>(y), static_cast<double>(x));
-    const double tolerance = Generic() ? 0.0 : kTolerance;
+    const double tolerance = Generic() ? 0.0 : Tolerance;
     if (Generic() ? Bits(got) == Bits(static_cast<float>(expected)) : std::fabs(got - expected) <= tolerance) {
       return ::testing::AssertionSuccess();
     }
@@ -73,7 +72,7 @@ TEST_P(VecPhaseTest, SpecialValuesOfTheSimdPaths) {
   const float pi = 3.14159274f, halfPi = 1.57079637f, quarterPi = 0.785398185f, threeQuarterPi = 2.3561945f;
   const struct {
     float x, y, expected;
-  } kCases[] = {
+  } Cases[] = {
       {1, 0, 0},
       {-1, 0.0f, pi},
       {-1, -0.0f, -pi},
@@ -84,18 +83,18 @@ TEST_P(VecPhaseTest, SpecialValuesOfTheSimdPaths) {
       {0, 5, halfPi},
       {0, -5, -halfPi},
       {-0.0f, 5, halfPi},
-      {kInf, -3, 0},
-      {kInf, -0.0f, 0},
-      {-kInf, 2, pi},
-      {-kInf, -2, -pi},
-      {kInf, kInf, quarterPi},
-      {kInf, -kInf, -quarterPi},
-      {-kInf, kInf, threeQuarterPi},
-      {-kInf, -kInf, -threeQuarterPi},
-      {3, kInf, halfPi},
-      {-3, -kInf, -halfPi},
+      {Inf, -3, 0},
+      {Inf, -0.0f, 0},
+      {-Inf, 2, pi},
+      {-Inf, -2, -pi},
+      {Inf, Inf, quarterPi},
+      {Inf, -Inf, -quarterPi},
+      {-Inf, Inf, threeQuarterPi},
+      {-Inf, -Inf, -threeQuarterPi},
+      {3, Inf, halfPi},
+      {-3, -Inf, -halfPi},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     for (float got : PhasesOf(c.x, c.y)) {
       EXPECT_EQ(Bits(got), Bits(c.expected)) << "(" << c.x << ", " << c.y << ")";
     }
@@ -108,13 +107,13 @@ TEST_P(VecPhaseTest, NaNPartsPassThroughWithoutTheirSign) {
   const struct {
     float x, y;
     uint32_t expected;
-  } kCases[] = {
+  } Cases[] = {
       {FromBits(quiet), 1.0f, quiet & 0x7FFFFFFFu},           {FromBits(quiet), FromBits(signalling), quiet & 0x7FFFFFFFu},
       {2.0f, FromBits(quiet), quiet & 0x7FFFFFFFu},           {2.0f, FromBits(signalling), signalling},
-      {0.0f, FromBits(quiet), quiet & 0x7FFFFFFFu},           {-kInf, FromBits(signalling), signalling},
-      {FromBits(signalling), kInf, signalling},
+      {0.0f, FromBits(quiet), quiet & 0x7FFFFFFFu},           {-Inf, FromBits(signalling), signalling},
+      {FromBits(signalling), Inf, signalling},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     for (float got : PhasesOf(c.x, c.y)) EXPECT_EQ(Bits(got), c.expected) << std::hex << Bits(c.x) << " " << Bits(c.y);
   }
 }
@@ -122,13 +121,13 @@ TEST_P(VecPhaseTest, NaNPartsPassThroughWithoutTheirSign) {
 TEST_P(VecPhaseTest, MixedGroupsAndLargeRealParts) {
   if (Generic()) GTEST_SKIP() << "the Generic path follows the C library";
   // A zero real part next to an infinite one: each from the table.
-  const float group[8] = {0, 5, kInf, 1, 3, 4, -1, 1};
+  const float group[8] = {0, 5, Inf, 1, 3, 4, -1, 1};
   float dst[4];
   ASSERT_EQ(VecPhaseCF32(group, dst, 4), VecOk);
   EXPECT_EQ(dst[0], 1.57079637f);
   EXPECT_EQ(Bits(dst[1]), 0u);
-  EXPECT_NEAR(dst[2], 0.927295218, kTolerance);
-  EXPECT_NEAR(dst[3], 2.35619449, kTolerance);
+  EXPECT_NEAR(dst[2], 0.927295218, Tolerance);
+  EXPECT_NEAR(dst[3], 2.35619449, Tolerance);
   // Real parts of 1e36 and more divide truly.
   const float big[4] = {1e37f, 1, -3e37f, 2e38f};
   ASSERT_EQ(VecPhaseCF32(big, dst, 2), VecOk);
@@ -141,11 +140,11 @@ TEST_P(VecPhaseTest, SubnormalRealPartsAndQuotientsBeyondTheFloatRange) {
   const float sub = 1e-40f, tiny = 3e-41f;
   const struct {
     float x, y;
-  } kCases[] = {
+  } Cases[] = {
       {sub, 1.0f}, {sub, sub}, {-sub, 10 * sub}, {sub, 0.0f}, {sub, -tiny}, {-sub, -0.0f}, {-tiny, 5.0f},
       {1e-30f, 1e30f}, {-1e-30f, -1e30f}, {1e-20f, 3e38f}, {-2e-38f, 1e-3f},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : Cases) {
     for (float got : PhasesOf(c.x, c.y)) EXPECT_TRUE(CloseToAtan2(c.x, c.y, got));
   }
 }
@@ -165,7 +164,7 @@ TEST_P(VecPhaseTest, InvalidAndUnderflowFlagsAreLeftClearOthersKept) {
   if (Generic()) GTEST_SKIP() << "the Generic path follows the C library";
   const uint32_t saved = VecGetMxcsr();
   const uint32_t invalid = 0x01, divideByZero = 0x04, underflow = 0x10;
-  const float src[10] = {std::numeric_limits<float>::quiet_NaN(), 1, 0, 0, kInf, kInf, 1e-40f, 1e-38f, 1, 1};
+  const float src[10] = {std::numeric_limits<float>::quiet_NaN(), 1, 0, 0, Inf, Inf, 1e-40f, 1e-38f, 1, 1};
   VecSetMxcsr((saved & ~0x3Fu) | invalid | divideByZero | underflow);
   float dst[5];
   ASSERT_EQ(VecPhaseCF32(src, dst, 5), VecOk);
@@ -187,7 +186,7 @@ TEST_P(VecPhaseTest, SplitFormMatchesThePairForm) {
     }
     if (n > 2) re[1] = pairs[2] = 0.0f;
     ASSERT_EQ(VecPhaseCF32(pairs.data(), a.data(), n), VecOk);
-    VecPhaseKernelTable[Path()]->splitF32(re.data(), im.data(), b.data(), n);
+    ASSERT_EQ(VecPhaseSplitF32(re.data(), im.data(), b.data(), n), VecOk);
     for (int32_t i = 0; i < n; ++i) EXPECT_EQ(Bits(a[i]), Bits(b[i])) << i;
     EXPECT_EQ(b[n], -9.0f);
   }

@@ -7,7 +7,6 @@
 
 #include "vector/VecTestSupport.h"
 #include "vector/basic/VecBasic.h"
-#include "vector/basic/VecBasicKernels.h"
 
 namespace {
 
@@ -62,13 +61,13 @@ TEST_P(VecReverseTest, Float) {
 }
 
 TEST_P(VecReverseTest, SixteenBit) {
-  const VecReverseKernels& k = *VecReverseKernelTable[Path()];
-  Check<int16_t>(k.s16, k.inPlaceS16);
+  Check<int16_t>([](const int16_t* s, int16_t* d, int32_t n) { ASSERT_EQ(VecReverseS16(s, d, n), VecOk); },
+                 [](int16_t* v, int32_t n) { ASSERT_EQ(VecReverseInPlaceS16(v, n), VecOk); });
 }
 
 TEST_P(VecReverseTest, EightBit) {
-  const VecReverseKernels& k = *VecReverseKernelTable[Path()];
-  Check<uint8_t>(k.u8, k.inPlaceU8);
+  Check<uint8_t>([](const uint8_t* s, uint8_t* d, int32_t n) { ASSERT_EQ(VecReverseU8(s, d, n), VecOk); },
+                 [](uint8_t* v, int32_t n) { ASSERT_EQ(VecReverseInPlaceU8(v, n), VecOk); });
 }
 
 VEC_INSTANTIATE_PATHS(VecReverseTest);

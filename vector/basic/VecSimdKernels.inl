@@ -76,7 +76,7 @@ inline float BitsFloat(uint32_t b) {
   return f;
 }
 
-constexpr int64_t kMiB = int64_t{1} << 20;
+constexpr int64_t MiB = int64_t{1} << 20;
 
 // ---------------------------------------------------------------------------------------------------
 // Copy, zero, move
@@ -118,7 +118,7 @@ void CopyBytes(const void* src, void* dst, int64_t n) {
   s += head;
   d += head;
   n -= head;
-  const int64_t threshold = n > kMiB ? VecCopyStreamingThreshold() : -1;
+  const int64_t threshold = n > MiB ? VecCopyStreamingThreshold() : -1;
   if (threshold >= 0 && n > threshold) {
     for (; n >= 64; n -= 64, s += 64, d += 64) {
       const __m128i a = LoadU(s), b = LoadU(s + 16), c = LoadU(s + 32), e = LoadU(s + 48);
@@ -625,7 +625,7 @@ float DotProductF32(const float* a, const float* b, int32_t n) {
 // ---------------------------------------------------------------------------------------------------
 // Magnitudes
 
-const float kTiny = 1.17549435e-38f;  // 2^-126, the smallest normal float
+const float Tiny = 1.17549435e-38f;  // 2^-126, the smallest normal float
 
 // sqrt(x) from the reciprocal-square-root estimate and one Newton step: (t·(-0.5))·(r·t - 3), t = x·r.
 inline __m128 EstimateSqrtCF32(__m128 x) {
@@ -669,7 +669,7 @@ inline void MagnitudeBlock8(const float* src, float* out) {
   const __m128 re1 = _mm_shuffle_ps(v2, v3, 0x88), im1 = _mm_shuffle_ps(v2, v3, 0xDD);
   const __m128 x0 = _mm_add_ps(_mm_mul_ps(re0, re0), _mm_mul_ps(im0, im0));
   const __m128 x1 = _mm_add_ps(_mm_mul_ps(re1, re1), _mm_mul_ps(im1, im1));
-  const __m128 tiny = _mm_set1_ps(kTiny);
+  const __m128 tiny = _mm_set1_ps(Tiny);
   const __m128 fine = _mm_and_ps(_mm_cmpgt_ps(x0, tiny), _mm_cmpgt_ps(x1, tiny));
   __m128 m0, m1;
   if (_mm_movemask_ps(fine) == 0xF) {
@@ -695,7 +695,7 @@ void MagnitudeCF32(const float* src, float* dst, int32_t len) {
     const __m128 x = _mm_add_ss(_mm_mul_ss(re, re), _mm_mul_ss(im, im));
     const float xs = _mm_cvtss_f32(x);
     __m128 m;
-    if (!(xs >= kTiny)) {
+    if (!(xs >= Tiny)) {
       m = _mm_sqrt_ss(x);  // below 2^-126 or NaN
     } else if (_mm_movemask_ps(IsInfinite(x)) & 1) {
       m = MagnitudeInDouble(re, im);
@@ -724,7 +724,7 @@ void MagnitudeCF32(const float* src, float* dst, int32_t len) {
 inline __m128 MagnitudeSplit4(__m128 re, __m128 im) {
   const __m128 x = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
   __m128 m = EstimateSqrtGuarded(x, 3.0f, _mm_set1_ps(0.5f));
-  const __m128 subnormal = _mm_and_ps(_mm_cmplt_ps(x, _mm_set1_ps(kTiny)), _mm_cmpneq_ps(x, _mm_setzero_ps()));
+  const __m128 subnormal = _mm_and_ps(_mm_cmplt_ps(x, _mm_set1_ps(Tiny)), _mm_cmpneq_ps(x, _mm_setzero_ps()));
   const __m128 inf = IsInfinite(x);
   if (Any(_mm_or_ps(subnormal, inf))) {
     m = Select(subnormal, _mm_sqrt_ps(x), m);
@@ -919,7 +919,7 @@ void MagnitudeScaledCS32(const int32_t* src, int32_t* dst, int32_t len, int32_t 
 // ---------------------------------------------------------------------------------------------------
 // Phases
 
-const float kPi = 3.14159274f, kHalfPi = 1.57079637f, kQuarterPi = 0.785398185f, kThreeQuarterPi = 2.3561945f;
+const float Pi = 3.14159274f, HalfPi = 1.57079637f, QuarterPi = 0.785398185f, ThreeQuarterPi = 2.3561945f;
 
 // (2 - v·r)·r from the reciprocal estimate r of v.
 inline __m128 Reciprocal(__m128 v) {
@@ -935,17 +935,17 @@ inline uint32_t SpecialPhase(uint32_t x, uint32_t y) {
   if (ax == 0) {
     if (ay == 0) return 0;
     if (ay > inf) return ay;
-    return ys | FloatBits(kHalfPi);
+    return ys | FloatBits(HalfPi);
   }
   if (ax > inf) return ax;
   if (ax == inf) {
     if (ay > inf) return ay;
     const bool negative = (x & 0x80000000u) != 0;
-    if (ay == inf) return ys | FloatBits(negative ? kThreeQuarterPi : kQuarterPi);
-    return negative ? (ys | FloatBits(kPi)) : 0;
+    if (ay == inf) return ys | FloatBits(negative ? ThreeQuarterPi : QuarterPi);
+    return negative ? (ys | FloatBits(Pi)) : 0;
   }
   if (ay > inf) return ay;
-  return ys | FloatBits(kHalfPi);  // y infinite
+  return ys | FloatBits(HalfPi);  // y infinite
 }
 
 // Four phases from four real and four imaginary parts.
@@ -964,7 +964,7 @@ inline __m128 PhaseGroup(__m128 x, __m128 y) {
   __m128 t = divide ? _mm_div_ps(ay, axq) : _mm_mul_ps(Reciprocal(axq), ay);
   // The reciprocal estimate of a subnormal |x| is infinite, and that of an infinite quotient is
   // zero: a group holding either divides, and reduces by the inverse division.
-  const __m128 subnormal = _mm_andnot_ps(xZero, _mm_cmplt_ps(ax, _mm_set1_ps(kTiny)));
+  const __m128 subnormal = _mm_andnot_ps(xZero, _mm_cmplt_ps(ax, _mm_set1_ps(Tiny)));
   const __m128 hard = _mm_andnot_ps(special, _mm_or_ps(subnormal, _mm_cmpeq_ps(t, inf)));
   const bool exact = Any(hard);
   if (exact) t = _mm_div_ps(ay, axq);
@@ -988,8 +988,8 @@ inline __m128 PhaseGroup(__m128 x, __m128 y) {
   __m128 a = _mm_mul_ps(Reciprocal(den), num);
 
   // 5. Unfold the quadrant.
-  a = Select(above, _mm_sub_ps(_mm_set1_ps(kHalfPi), a), a);
-  a = Select(xNegative, _mm_sub_ps(_mm_set1_ps(kPi), a), a);
+  a = Select(above, _mm_sub_ps(_mm_set1_ps(HalfPi), a), a);
+  a = Select(xNegative, _mm_sub_ps(_mm_set1_ps(Pi), a), a);
   a = _mm_or_ps(a, ySign);
 
   // 6. Special elements from the table.
@@ -1057,33 +1057,33 @@ inline __m128i Reverse8(__m128i v) {
 
 template <class T, __m128i (*Rev)(__m128i)>
 void ReverseCopy(const T* src, T* dst, int32_t len) {
-  constexpr int32_t kLanes = 16 / sizeof(T);
+  constexpr int32_t Lanes = 16 / sizeof(T);
   const T* end = src + len;
   int64_t i = 0;
-  for (; i + 4 * kLanes <= len; i += 4 * kLanes) {
-    const __m128i a = LoadU(end - i - kLanes), b = LoadU(end - i - 2 * kLanes), c = LoadU(end - i - 3 * kLanes),
-                  e = LoadU(end - i - 4 * kLanes);
+  for (; i + 4 * Lanes <= len; i += 4 * Lanes) {
+    const __m128i a = LoadU(end - i - Lanes), b = LoadU(end - i - 2 * Lanes), c = LoadU(end - i - 3 * Lanes),
+                  e = LoadU(end - i - 4 * Lanes);
     StoreU(dst + i, Rev(a));
-    StoreU(dst + i + kLanes, Rev(b));
-    StoreU(dst + i + 2 * kLanes, Rev(c));
-    StoreU(dst + i + 3 * kLanes, Rev(e));
+    StoreU(dst + i + Lanes, Rev(b));
+    StoreU(dst + i + 2 * Lanes, Rev(c));
+    StoreU(dst + i + 3 * Lanes, Rev(e));
   }
-  for (; i + kLanes <= len; i += kLanes) StoreU(dst + i, Rev(LoadU(end - i - kLanes)));
+  for (; i + Lanes <= len; i += Lanes) StoreU(dst + i, Rev(LoadU(end - i - Lanes)));
   for (; i < len; ++i) std::memcpy(dst + i, end - i - 1, sizeof(T));
 }
 
 template <class T, __m128i (*Rev)(__m128i)>
 void ReverseInPlace(T* v, int32_t len) {
-  constexpr int32_t kLanes = 16 / sizeof(T);
+  constexpr int32_t Lanes = 16 / sizeof(T);
   T* lo = v;
   T* hi = v + len;
   // Both blocks are read before either is written; they never overlap.
-  while (hi - lo >= 2 * kLanes) {
-    const __m128i a = LoadU(lo), b = LoadU(hi - kLanes);
+  while (hi - lo >= 2 * Lanes) {
+    const __m128i a = LoadU(lo), b = LoadU(hi - Lanes);
     StoreU(lo, Rev(b));
-    StoreU(hi - kLanes, Rev(a));
-    lo += kLanes;
-    hi -= kLanes;
+    StoreU(hi - Lanes, Rev(a));
+    lo += Lanes;
+    hi -= Lanes;
   }
   while (hi - lo >= 2) {
     T a, b;

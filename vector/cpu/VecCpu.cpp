@@ -1,28 +1,22 @@
 #include "vector/cpu/VecCpu.h"
 
 #include "vector/basic/VecBasicKernels.h"
-
-#include <cpuid.h>
+#include "vector/cpu/VecCpuInstructions.h"
 
 namespace {
 
 void HardwareCpuid(void*, VecCpuidRecord* record, uint32_t leaf, uint32_t subLeaf) {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  __cpuid_count(leaf, subLeaf, a, b, c, d);
-  record->eax = a;
-  record->ebx = b;
-  record->ecx = c;
-  record->edx = d;
+  uint32_t regs[4];
+  VecExecCpuid(leaf, subLeaf, regs);
+  record->eax = regs[0];
+  record->ebx = regs[1];
+  record->ecx = regs[2];
+  record->edx = regs[3];
 }
 
-uint64_t HardwareXgetbv(void*, uint32_t index) {
-  uint32_t lo = 0, hi = 0;
-  // Spelled as bytes so that no compiler flag for XSAVE is needed; only called once CPUID reports OSXSAVE.
-  __asm__ __volatile__(".byte 0x0f, 0x01, 0xd0" : "=a"(lo), "=d"(hi) : "c"(index));
-  return (static_cast<uint64_t>(hi) << 32) | lo;
-}
+uint64_t HardwareXgetbv(void*, uint32_t index) { return VecExecXgetbv(index); }
 
-const VecCpuProbe kHardwareProbe = {&HardwareCpuid, &HardwareXgetbv, nullptr};
+const VecCpuProbe HardwareProbe = {&HardwareCpuid, &HardwareXgetbv, nullptr};
 
 VecCpuidRecord Read(const VecCpuProbe& probe, uint32_t leaf, uint32_t subLeaf = 0) {
   VecCpuidRecord r = {0, 0, 0, 0};
@@ -30,8 +24,8 @@ VecCpuidRecord Read(const VecCpuProbe& probe, uint32_t leaf, uint32_t subLeaf = 
   return r;
 }
 
-constexpr uint32_t kKB = 1024;
-constexpr uint32_t kMB = 1024 * 1024;
+constexpr uint32_t KB = 1024;
+constexpr uint32_t MB = 1024 * 1024;
 
 // The descriptor bytes of leaf 2: bytes 1-3 of EAX and all bytes of EBX, ECX, EDX, from the registers
 // that are non-zero once a register with bit 31 set counts as zero. False when leaf 2 must be read
@@ -66,18 +60,19 @@ bool Contains(const uint8_t* bytes, int count, uint8_t b) {
 }
 
 VecCacheSizeMemo gCacheSize;
+VecFillCacheSizeMemo gFillCacheSize;
 
-std::atomic<const VecCpuProbe*> gKernelProbe{&kHardwareProbe};
+std::atomic<const VecCpuProbe*> gKernelProbe{&HardwareProbe};
 
 }  // namespace
 
-const VecCpuProbe* VecHardwareCpuProbe() { return &kHardwareProbe; }
+const VecCpuProbe* VecHardwareCpuProbe() { return &HardwareProbe; }
 
 const VecCpuProbe* VecKernelCpuProbe() { return gKernelProbe.load(std::memory_order_acquire); }
 
 // Test hook, declared in VecTesting.h.
 const VecCpuProbe* VecTestSetKernelCpuProbe(const VecCpuProbe* probe) {
-  return gKernelProbe.exchange(probe ? probe : &kHardwareProbe, std::memory_order_acq_rel);
+  return gKernelProbe.exchange(probe ? probe : &HardwareProbe, std::memory_order_acq_rel);
 }
 
 void VecCpuid(VecCpuidRecord* record, uint32_t leaf, uint32_t subLeaf) {
@@ -87,7 +82,7 @@ void VecCpuid(VecCpuidRecord* record, uint32_t leaf, uint32_t subLeaf) {
 int32_t VecCpuidAvailable() { return 1; }
 
 int32_t VecCpuidMaxLeafOn(const VecCpuProbe& probe) { return static_cast<int32_t>(Read(probe, 0).eax); }
-int32_t VecCpuidMaxLeaf() { return VecCpuidMaxLeafOn(kHardwareProbe); }
+int32_t VecCpuidMaxLeaf() { return VecCpuidMaxLeafOn(HardwareProbe); }
 
 int32_t VecOsSupportsAvxOn(const VecCpuProbe& probe) {
   const uint32_t ecx = Read(probe, 1).ecx;
@@ -98,34 +93,34 @@ int32_t VecOsSupportsAvxOn(const VecCpuProbe& probe) {
   const uint64_t xcr0 = probe.xgetbv(probe.context, 0);
   return (xcr0 & 6) == 6 ? 1 : 0;
 }
-int32_t VecOsSupportsAvx() { return VecOsSupportsAvxOn(kHardwareProbe); }
+int32_t VecOsSupportsAvx() { return VecOsSupportsAvxOn(HardwareProbe); }
 
 int32_t VecIsGenuineIntelOn(const VecCpuProbe& probe) {
   const VecCpuidRecord r = Read(probe, 0);
   return (r.ebx == 0x756E6547u && r.edx == 0x49656E69u && r.ecx == 0x6C65746Eu) ? 1 : 0;
 }
-int32_t VecIsGenuineIntel() { return VecIsGenuineIntelOn(kHardwareProbe); }
+int32_t VecIsGenuineIntel() { return VecIsGenuineIntelOn(HardwareProbe); }
 
 const VecCacheDescriptor VecCacheDescriptorTable[56] = {
-    {0xEC, 24 * kMB},
-    {0xEB, 18 * kMB},
-    {0x4D, 16 * kMB},
-    {0xEA, 12 * kMB}, {0x4C, 12 * kMB},
-    {0xE4, 8 * kMB}, {0xDE, 8 * kMB}, {0x4B, 8 * kMB}, {0x47, 8 * kMB},
-    {0x4E, 6 * kMB}, {0x4A, 6 * kMB},
-    {0xE3, 4 * kMB}, {0xDD, 4 * kMB}, {0xD8, 4 * kMB}, {0x49, 4 * kMB}, {0x29, 4 * kMB}, {0x46, 4 * kMB},
-    {0x48, 3 * kMB},
-    {0xE2, 2 * kMB}, {0xDC, 2 * kMB}, {0xD7, 2 * kMB}, {0xD2, 2 * kMB},
-    {0x25, 2 * kMB}, {0x7D, 2 * kMB}, {0x85, 2 * kMB}, {0x45, 2 * kMB},
-    {0xD6, 1 * kMB}, {0xD1, 1 * kMB}, {0x23, 1 * kMB}, {0x87, 1 * kMB},
-    {0x7C, 1 * kMB}, {0x78, 1 * kMB}, {0x84, 1 * kMB}, {0x44, 1 * kMB},
-    {0xD0, 512 * kKB}, {0x22, 512 * kKB}, {0x7B, 512 * kKB}, {0x80, 512 * kKB}, {0x86, 512 * kKB},
-    {0x3E, 512 * kKB}, {0x7F, 512 * kKB}, {0x83, 512 * kKB}, {0x43, 512 * kKB},
-    {0x3D, 384 * kKB},
-    {0x21, 256 * kKB}, {0x7A, 256 * kKB}, {0x82, 256 * kKB}, {0x3C, 256 * kKB}, {0x3F, 256 * kKB},
-    {0x42, 256 * kKB},
-    {0x3A, 192 * kKB},
-    {0x79, 128 * kKB}, {0x39, 128 * kKB}, {0x3B, 128 * kKB}, {0x41, 128 * kKB},
+    {0xEC, 24 * MB},
+    {0xEB, 18 * MB},
+    {0x4D, 16 * MB},
+    {0xEA, 12 * MB}, {0x4C, 12 * MB},
+    {0xE4, 8 * MB}, {0xDE, 8 * MB}, {0x4B, 8 * MB}, {0x47, 8 * MB},
+    {0x4E, 6 * MB}, {0x4A, 6 * MB},
+    {0xE3, 4 * MB}, {0xDD, 4 * MB}, {0xD8, 4 * MB}, {0x49, 4 * MB}, {0x29, 4 * MB}, {0x46, 4 * MB},
+    {0x48, 3 * MB},
+    {0xE2, 2 * MB}, {0xDC, 2 * MB}, {0xD7, 2 * MB}, {0xD2, 2 * MB},
+    {0x25, 2 * MB}, {0x7D, 2 * MB}, {0x85, 2 * MB}, {0x45, 2 * MB},
+    {0xD6, 1 * MB}, {0xD1, 1 * MB}, {0x23, 1 * MB}, {0x87, 1 * MB},
+    {0x7C, 1 * MB}, {0x78, 1 * MB}, {0x84, 1 * MB}, {0x44, 1 * MB},
+    {0xD0, 512 * KB}, {0x22, 512 * KB}, {0x7B, 512 * KB}, {0x80, 512 * KB}, {0x86, 512 * KB},
+    {0x3E, 512 * KB}, {0x7F, 512 * KB}, {0x83, 512 * KB}, {0x43, 512 * KB},
+    {0x3D, 384 * KB},
+    {0x21, 256 * KB}, {0x7A, 256 * KB}, {0x82, 256 * KB}, {0x3C, 256 * KB}, {0x3F, 256 * KB},
+    {0x42, 256 * KB},
+    {0x3A, 192 * KB},
+    {0x79, 128 * KB}, {0x39, 128 * KB}, {0x3B, 128 * KB}, {0x41, 128 * KB},
     {0, 0},
 };
 
@@ -162,7 +157,7 @@ int32_t VecCacheSizeFromDescriptorsOn(const VecCpuProbe& probe, const VecCacheDe
 }
 
 int32_t VecCacheSizeFromDescriptors(const VecCacheDescriptor* table) {
-  return VecCacheSizeFromDescriptorsOn(kHardwareProbe, table);
+  return VecCacheSizeFromDescriptorsOn(HardwareProbe, table);
 }
 
 int64_t VecFillCacheSizeOn(const VecCpuProbe& probe) {
@@ -239,23 +234,116 @@ VecStatus VecCacheSizeMemo::Get(const VecCpuProbe& probe, int32_t* result) {
   return found;
 }
 
-VecStatus VecGetCacheSize(int32_t* size) { return gCacheSize.Get(kHardwareProbe, size); }
+VecStatus VecGetCacheSize(int32_t* size) { return gCacheSize.Get(HardwareProbe, size); }
 
-uint32_t VecGetMxcsr() {
-  uint32_t value = 0;
-  __asm__ __volatile__("stmxcsr %0" : "=m"(value));
-  return value;
+int64_t VecFillCacheSizeMemo::Get(const VecCpuProbe& probe) {
+  int64_t known = size.load(std::memory_order_relaxed);
+  if (known == Undetermined) {
+    known = VecFillCacheSizeOn(probe);
+    size.store(known, std::memory_order_relaxed);
+  }
+  return known;
 }
 
-void VecSetMxcsr(uint32_t value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value)); }
+// ---------------------------------------------------------------------------------------------------
+// Feature queries. Each flag is computed from one reading by one helper, which the query and the
+// processor-information record share.
 
-int64_t VecFillCacheSizeForKernels() { return VecFillCacheSizeOn(*VecKernelCpuProbe()); }
+namespace {
+
+uint32_t Bit(uint32_t reg, int n) { return (reg >> n) & 1u; }
+
+uint32_t MultiThreading(const VecCpuidRecord& leaf1) {
+  return (Bit(leaf1.edx, 28) && ((leaf1.ebx >> 16) & 0xFF) > 1) ? 1 : 0;
+}
+
+uint32_t LongMode(const VecCpuProbe& probe) {
+  if (Read(probe, 0x80000000u).eax < 0x80000001u) {
+    return 0;
+  }
+  return Bit(Read(probe, 0x80000001u).edx, 29);
+}
+
+uint32_t CoresPerPackage(const VecCpuProbe& probe) {
+  if (VecCpuidMaxLeafOn(probe) < 4) {
+    return 1;
+  }
+  return ((Read(probe, 4, 0).eax >> 26) & 0x3F) + 1;
+}
+
+}  // namespace
+
+int32_t VecCpuHasTscOn(const VecCpuProbe& probe) { return Bit(Read(probe, 1).edx, 4); }
+int32_t VecCpuHasMmxOn(const VecCpuProbe& probe) { return Bit(Read(probe, 1).edx, 23); }
+int32_t VecCpuHasSseOn(const VecCpuProbe& probe) { return Bit(Read(probe, 1).edx, 25); }
+int32_t VecCpuHasSse2On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).edx, 26); }
+int32_t VecCpuHasMultiThreadingOn(const VecCpuProbe& probe) { return MultiThreading(Read(probe, 1)); }
+int32_t VecCpuHasSse3On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 0); }
+int32_t VecCpuHas64BitModeOn(const VecCpuProbe& probe) { return LongMode(probe); }
+int32_t VecCpuHasSsse3On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 9); }
+int32_t VecCpuHasSse41On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 19); }
+int32_t VecCpuHasSse42On(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 20); }
+int32_t VecCpuHasMovbeOn(const VecCpuProbe& probe) { return Bit(Read(probe, 1).ecx, 22); }
+int32_t VecCpuCoresPerPackageOn(const VecCpuProbe& probe) { return CoresPerPackage(probe); }
+
+int32_t VecCpuHasTsc() { return VecCpuHasTscOn(HardwareProbe); }
+int32_t VecCpuHasMmx() { return VecCpuHasMmxOn(HardwareProbe); }
+int32_t VecCpuHasSse() { return VecCpuHasSseOn(HardwareProbe); }
+int32_t VecCpuHasSse2() { return VecCpuHasSse2On(HardwareProbe); }
+int32_t VecCpuHasMultiThreading() { return VecCpuHasMultiThreadingOn(HardwareProbe); }
+int32_t VecCpuHasSse3() { return VecCpuHasSse3On(HardwareProbe); }
+int32_t VecCpuHas64BitMode() { return VecCpuHas64BitModeOn(HardwareProbe); }
+int32_t VecCpuHasSsse3() { return VecCpuHasSsse3On(HardwareProbe); }
+int32_t VecCpuHasSse41() { return VecCpuHasSse41On(HardwareProbe); }
+int32_t VecCpuHasSse42() { return VecCpuHasSse42On(HardwareProbe); }
+int32_t VecCpuHasMovbe() { return VecCpuHasMovbeOn(HardwareProbe); }
+int32_t VecCpuCoresPerPackage() { return VecCpuCoresPerPackageOn(HardwareProbe); }
+
+void VecGetCpuInfoOn(const VecCpuProbe& probe, VecCpuInfo* info) {
+  if (info == nullptr) {
+    return;
+  }
+  const VecCpuidRecord leaf1 = Read(probe, 1);
+  const VecCpuidRecord leaf2 = Read(probe, 2);
+  info->family = (leaf1.eax >> 8) & 0xF;
+  info->stepping = leaf1.eax & 0xF;
+  info->model = (leaf1.eax >> 4) & 0xF;
+  info->processorType = (leaf1.eax >> 12) & 0x3;
+  info->featureEdx = leaf1.edx;
+  info->leaf2Eax = leaf2.eax;
+  info->leaf2Edx = leaf2.edx;
+  info->mmx = Bit(leaf1.edx, 23);
+  info->sse = Bit(leaf1.edx, 25);
+  info->sse2 = Bit(leaf1.edx, 26);
+  info->multiThreading = MultiThreading(leaf1);
+  info->sse3 = Bit(leaf1.ecx, 0);
+  info->longMode = LongMode(probe);
+  info->ssse3 = Bit(leaf1.ecx, 9);
+  info->coresPerPackage = CoresPerPackage(probe);
+  info->sse41 = Bit(leaf1.ecx, 19);
+  info->sse42 = Bit(leaf1.ecx, 20);
+  info->extendedFamily = (leaf1.eax >> 20) & 0xFF;
+  info->extendedModel = (leaf1.eax >> 16) & 0xF;
+  info->movbe = Bit(leaf1.ecx, 22);
+  info->avx = Bit(leaf1.ecx, 28);
+  info->osxsave = Bit(leaf1.ecx, 27);
+}
+
+void VecGetCpuInfo(VecCpuInfo* info) { VecGetCpuInfoOn(HardwareProbe, info); }
+
+uint64_t VecReadTimeStampCounter() { return VecExecRdtsc(); }
+
+int64_t VecFillCacheSizeForKernels() {
+  const VecCpuProbe* probe = VecKernelCpuProbe();
+  // CPUID is slow and serialising: this processor is asked once; a test's processor afresh.
+  return probe == &HardwareProbe ? gFillCacheSize.Get(HardwareProbe) : VecFillCacheSizeOn(*probe);
+}
 
 int64_t VecCopyStreamingThreshold() {
   int32_t bytes = 0;
   const VecCpuProbe* probe = VecKernelCpuProbe();
   // The remembered size of this processor; a test's processor is asked afresh.
-  const VecStatus status = probe == &kHardwareProbe ? VecGetCacheSize(&bytes) : VecDetermineCacheSize(*probe, &bytes);
+  const VecStatus status = probe == &HardwareProbe ? VecGetCacheSize(&bytes) : VecDetermineCacheSize(*probe, &bytes);
   if (status != VecOk) {
     return -1;
   }

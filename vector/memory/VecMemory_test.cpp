@@ -68,8 +68,8 @@ TEST_F(VecMemoryTest, BlockSitsAtTheFirstMultipleOf32AtLeast8BytesAboveTheRawBlo
   const struct {
     uintptr_t heapOffset;
     uintptr_t distance;
-  } kCases[] = {{0, 32}, {8, 24}, {16, 16}, {24, 8}, {4, 28}, {25, 39}, {31, 33}};
-  for (const auto& c : kCases) {
+  } Cases[] = {{0, 32}, {8, 24}, {16, 16}, {24, 8}, {4, 28}, {25, 39}, {31, 33}};
+  for (const auto& c : Cases) {
     RecordingHeap::offset = c.heapOffset;
     void* block = VecMalloc(1);
     ASSERT_NE(block, nullptr);
