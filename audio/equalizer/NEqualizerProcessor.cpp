@@ -151,6 +151,14 @@ void NEqualizerProcessor::FreeFilterStates(FilterState* states) {
     }
 }
 
+bool NEqualizerProcessor::RunSection(FilterState& record, const Biquad& section, const float* input, float* output,
+                                     int32_t count) noexcept {
+    if (count < 1 || !Refresh(record, section)) return false;
+    VecIirFilterF32F64(input, output, count, record.mixedState);
+    VecAddConstInPlaceF32(DenormalOffset, output, count);
+    return true;
+}
+
 void NEqualizerProcessor::TakeDesign() noexcept {
     if (!designPending_.load(std::memory_order_acquire)) return;
     if (lock && lock->Lock(0) != NSynchronizer::Acquired) return;
@@ -169,10 +177,7 @@ void NEqualizerProcessor::Process(FilterState* states, const float* input, float
     TakeDesign();
     const float* in = input;
     auto stage = [&](FilterState& record, const Biquad& section) {
-        if (!Refresh(record, section)) return;
-        VecIirFilterF32F64(in, output, count, record.mixedState);
-        VecAddConstInPlaceF32(DenormalOffset, output, count);
-        in = output;
+        if (RunSection(record, section, in, output, count)) in = output;
     };
     for (int32_t i = 0; i < activeCount_; ++i) stage(states[i], activeSections_[i]);
     auto cascade = [&](const NAudioFilters::BiquadCascade& c, FilterState* records) {
