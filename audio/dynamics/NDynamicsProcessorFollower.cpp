@@ -1,5 +1,6 @@
 #include "audio/dynamics/NDynamicsProcessorFollower.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "streams/NXMLItem.h"
