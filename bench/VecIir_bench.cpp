@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/BenchScalarIir.h"
 #include "vector/VecDispatch.h"
 #include "vector/VecTesting.h"
 #include "vector/iir/VecIir.h"
@@ -47,22 +48,7 @@ std::vector<T> Noise(size_t n) {
     return v;
 }
 
-// The peer: one sample at a time through every section. S is the state type, D the data type.
-template <class D, class S>
-void ScalarCascade(const D* src, D* dst, int64_t len, const S* taps, S* delay, int64_t sections) {
-    for (int64_t i = 0; i < len; ++i) {
-        S x = static_cast<S>(src[i]);
-        for (int64_t s = 0; s < sections; ++s) {
-            const S* t = taps + 5 * s;
-            S* d = delay + 2 * s;
-            const S y = t[0] * x + d[0];
-            d[0] = (t[1] * x + d[1]) - t[3] * y;
-            d[1] = t[2] * x - t[4] * y;
-            x = y;
-        }
-        dst[i] = static_cast<D>(x);
-    }
-}
+// The peer: ScalarCascade (BenchScalarIir.h).
 
 enum Form { kF64, kF32F64, kF32 };
 const char* const kFormNames[] = {"F64", "F32F64", "F32"};

@@ -1,0 +1,302 @@
+#include "audio/dynamics/NDynamicsProcessorFollower.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "streams/NXMLItem.h"
+#include "vector/basic/VecBasic.h"
+#include "vector/math/VecMath.h"
+
+namespace {
+
+const char* const ReleaseTimeModeNames[6] = {"Manual", "Automatic", "Automatic fast", "Linear 1", "Linear 2", "Opto"};
+const char* const SpeedNames[8] = {"Slowest", "Slow",    "Medium", "Fast",
+                                   "Fastest", "Extreme", "Custom", "Custom (logarithmic)"};
+
+int32_t ParseName(const char* const* names, int32_t count, const NString& text, int32_t fallback) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (text.CompareNoCase(NString(names[i])) == 0) return i;
+    }
+    return fallback;
+}
+
+// exp(-1/t), t in samples; 0 for a time of 0.
+double Coef(double t) { return std::fabs(t) < 1e-50 ? 0.0 : std::exp(-1.0 / t); }
+
+double LimitTime(double t) { return t >= 0.0 && t <= 1e6 ? t : (t > 1e6 ? 1e6 : 0.0); }
+
+// The speed factor of the custom shapes: the reset shape is flat at 100 %.
+constexpr double CustomShapeLevel = 1.0;
+
+double Blend(double c, double t, double s) { return std::exp(std::log(c) * (1.0 - s) + std::log(t) * s); }
+
+double Attack(int32_t mode, double c, double t, double q) {
+    switch (mode) {
+    case 0: return std::exp(std::log(t) * (1.0 - q) + std::log(c) * q);
+    case 1: {
+        const double r = (std::sqrt(c) - std::sqrt(t)) * q + std::sqrt(t);
+        return r * r;
+    }
+    case 2: return Blend(c, t, std::fmin((t - c + 0.9) * (1.0 - q), 1.0));
+    case 4: return std::sqrt((c * c - t * t) * q + t * t);
+    case 5: return Blend(c, t, std::fmin(((t - c) * 4.0 + 0.9) * (1.0 - q), 1.0));
+    case 6:
+    case 7: {
+        const double d = t - c;
+        const double m = CustomShapeLevel;
+        const double s = std::fmin((m * m + 1e-10) * (1.0 - q), 1.0);
+        return mode == 6 ? c + d * s : Blend(c, t, s);
+    }
+    default: return (c - t) * q + t;
+    }
+}
+
+double Release(int32_t mode, double c, double t, double q) {
+    switch (mode) {
+    case 0: return std::sqrt((c * c - t * t) * q + t * t);
+    case 1: return (c - t) * q + t;
+    case 2: {
+        const double r = (std::sqrt(c) - std::sqrt(t)) * q + std::sqrt(t);
+        return r * r;
+    }
+    case 4: return Blend(c, t, std::fmin((c - t + 0.9) * (1.0 - q), 1.0));
+    case 5: {
+        const double g = std::fmax((c - t) * 2.1 + 0.7, 0.9);
+        return Blend(c, t, std::fmin(g * g * (1.0 - q), 1.0));
+    }
+    case 6:
+    case 7: {
+        const double d = c - t;
+        const double m = CustomShapeLevel;
+        const double s = std::fmin((m * m + 1e-10) * (1.0 - q), 1.0);
+        return mode == 6 ? c - d * s : Blend(c, t, s);
+    }
+    default: return std::exp(std::log(t) * (1.0 - q) + std::log(c) * q);
+    }
+}
+
+}  // namespace
+
+NString GetReleaseTimeModeName(int32_t index) {
+    return index >= 0 && index < 6 ? NString(ReleaseTimeModeNames[index]) : NString();
+}
+int32_t ParseReleaseTimeModeIdentifier(const NString& text) { return ParseName(ReleaseTimeModeNames, 6, text, 0); }
+NString GetSpeedChoiceName(int32_t index) { return index >= 0 && index < 8 ? NString(SpeedNames[index]) : NString(); }
+int32_t NDynamicsProcessorFollower::NAttackReleaseProcessor::Mode::ParseIdentifier(const NString& text) {
+    return ParseName(SpeedNames, 8, text, Fast);
+}
+
+void NDynamicsSettings::SetDefaults() {
+    const double rate = SampleRate;
+    *this = NDynamicsSettings();
+    SampleRate = rate;
+}
+
+void NDynamicsSettings::Limit() {
+    Attack = LimitTime(Attack);
+    Release = LimitTime(Release);
+    RMSLength = LimitTime(RMSLength);
+    PeakHold = LimitTime(PeakHold);
+    AutoReleaseSpeed = LimitTime(AutoReleaseSpeed);
+    Threshold = Threshold >= 0.0 ? (Threshold > 1.0 ? 1.0 : Threshold) : 0.0;
+    if (ReleaseTimeMode < 0 || ReleaseTimeMode > 5) ReleaseTimeMode = 0;
+    if (AttackMode < 0 || AttackMode > 7) AttackMode = 3;
+    if (ReleaseMode < 0 || ReleaseMode > 7) ReleaseMode = 3;
+}
+
+void NDynamicsFollowerState::Clear() {
+    level = 0.0;
+    envelope = 0.0;
+    blockMax = 0.0;
+    releaseCoef = 0.0;
+    releaseTime = 0.0;
+    updateCounter = 0;
+}
+
+void NDynamicsProcessorFollower::Setup(const NDynamicsSettings& given) {
+    NDynamicsSettings s = given;
+    s.Limit();
+    const double fs = s.SampleRate;
+    sampleRate = fs;
+    attackCoef = Coef(s.Attack * fs);
+    minTime = std::fmax(s.Attack, 0.001);
+    maxTime = s.Release;
+    releaseSampleRate = fs;
+    threshold = s.Threshold;
+    rmsLengthSamples = s.RMSLength * fs;
+    trueRms = s.TrueRMS;
+    peakMode = std::fabs(rmsLengthSamples) < 1e-50;
+    if (!peakMode && !trueRms) {
+        rmsCoef = Coef(rmsLengthSamples);
+        rmsFeed = 1.0 - rmsCoef;
+    }
+    holdCoef = Coef(s.PeakHold * fs);
+    attackMode = s.AttackMode;
+    releaseMode = s.ReleaseMode;
+    releaseTimeMode = s.ReleaseTimeMode;
+    thresholdFree = false;
+    // Above a threshold of full scale there is no share to spread: a divisor 1 - Threshold of 0 is
+    // taken as 1, so that levels above full scale stay finite.
+    const double span = 1.0 - s.Threshold < 1e-50 ? 1.0 : 1.0 - s.Threshold;
+    switch (releaseTimeMode) {
+    case 0: fixedReleaseCoef = Coef(s.Release * fs); break;
+    case 1:
+    case 2:
+        minTime *= fs;
+        maxTime *= fs;
+        k1 = 16.0 * s.AutoReleaseSpeed;
+        k0 = -k1;
+        break;
+    case 3:
+        k1 = s.Release - minTime;
+        k0 = 1.0 / span;
+        break;
+    case 4:
+        k0 = (s.Release - minTime) / span;
+        thresholdFree = s.Threshold < 1e-50;
+        break;
+    case 5:
+        k0 = (minTime - s.Release) / span;
+        minTime = s.Release;
+        thresholdFree = s.Threshold < 1e-50;
+        break;
+    }
+}
+
+void NDynamicsProcessorFollower::PrepareState(NDynamicsFollowerState& state) const {
+    state.updateCounter = 0;
+    state.follower = this;
+    if (!peakMode && trueRms) {
+        const double whole = std::floor(rmsLengthSamples);
+        const int32_t n = whole >= 1.0 ? (whole < (1 << 24) ? static_cast<int32_t>(whole) : (1 << 24)) : 1;
+        size_t capacity = 1;
+        while (capacity < static_cast<size_t>(n)) capacity <<= 1;
+        if (state.ring.size() < capacity) state.ring.resize(capacity);
+        std::fill(state.ring.begin(), state.ring.begin() + n, 0.0f);
+        state.ringLength = n;
+        state.ringIndex = 0;
+        state.ringSum = 0.0;
+        state.ringReciprocal = 1.0 / n;
+    }
+    if (releaseTimeMode == 0) state.releaseCoef = fixedReleaseCoef;
+}
+
+void NDynamicsProcessorFollower::UpdateReleaseTime(NDynamicsFollowerState& state) const noexcept {
+    if (++state.updateCounter < 16) return;
+    state.updateCounter = 0;
+    const double e = state.envelope;
+    const double fs = releaseSampleRate;
+    switch (releaseTimeMode) {
+    case 1: {
+        double t = state.releaseTime + (e - threshold) * k1;
+        t = e > threshold ? std::fmin(t, maxTime) : std::fmax(t, minTime);
+        state.releaseTime = t;
+        state.releaseCoef = Coef(t);
+        break;
+    }
+    case 2: {
+        const double t = e > threshold ? std::fmin(state.releaseTime + k1, maxTime)
+                                       : std::fmax(state.releaseTime + k0, minTime);
+        state.releaseTime = t;
+        state.releaseCoef = Coef(t);
+        break;
+    }
+    case 3: {
+        const double r = e > threshold ? std::sqrt((e - threshold) * k0) * k1 : 0.0;
+        state.releaseCoef = Coef((r + minTime) * fs);
+        break;
+    }
+    case 4:
+    case 5:
+        if (thresholdFree) {
+            state.releaseCoef = Coef((std::fmin(e, 1.0) * k0 + minTime) * fs);
+        } else {
+            const double r = e > threshold ? std::fmin(e - threshold, 1.0) * k0 : 0.0;
+            state.releaseCoef = Coef(std::fmax(r + minTime, 0.0001) * fs);
+        }
+        break;
+    }
+}
+
+void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, float* x, int32_t count) const noexcept {
+    if (count < 0) count = 0;
+    // Power values from outside: NaN and negative values read as silence, so that the ring sum and the
+    // envelope stay finite.
+    for (int32_t i = 0; i < count; ++i) {
+        if (!(x[i] >= 0.0f)) x[i] = 0.0f;
+        if (x[i] > 1e30f) x[i] = 1e30f;
+    }
+    double level = state.level;
+    const bool ringReady = !peakMode && trueRms && state.ringLength >= 1 &&
+                           static_cast<size_t>(state.ringLength) <= state.ring.size();
+    if (count > 0 && !peakMode && !trueRms) VecMulConstInPlaceF32(static_cast<float>(rmsFeed), x, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const double v = x[i];
+        if (peakMode || (trueRms && !ringReady)) {
+            const double held = holdCoef * level;
+            level = v > held ? v : held;
+        } else if (trueRms) {
+            float& slot = state.ring[state.ringIndex];
+            state.ringSum -= slot;
+            slot = static_cast<float>(v);
+            state.ringSum += slot;
+            if (++state.ringIndex >= state.ringLength) state.ringIndex = 0;
+            level = std::fmax(state.ringSum * state.ringReciprocal, holdCoef * level);
+        } else {
+            level = std::fmax(level * rmsCoef + v, level * holdCoef);
+        }
+        x[i] = static_cast<float>(level);
+    }
+    state.level = level;
+    if (count > 0) {
+        VecSqrtF32(x, x, count);
+        VecAddConstInPlaceF32(1e-15f, x, count);
+    }
+    state.envelope += 1.0000000036274937e-15;
+    for (int32_t i = 0; i < count; ++i) {
+        const double t = x[i];
+        const double c = state.envelope;
+        state.envelope = t > c ? Attack(attackMode, c, t, attackCoef) : Release(releaseMode, c, t, state.releaseCoef);
+        if (releaseTimeMode != 0) UpdateReleaseTime(state);
+        x[i] = static_cast<float>(state.envelope);
+    }
+    float peak = 0.0f;
+    if (count > 0) VecMaxF32(x, count, &peak);
+    state.blockMax = peak;
+}
+
+void NDynamicsProcessorFollower::StoreSettings(NDynamicsSettings& s, const NStorage& storage) {
+    NXMLItem& item = *storage.item;
+    auto number = [&](const char* key, double& v) {
+        const NString name(key);
+        if (storage.write) {
+            item.SetAttribute(name, NString::FormatDouble(v, 12));
+        } else if (item.HasAttribute(name)) {
+            // The library's own parser: a host's decimal-comma locale must not change what is read.
+            v = item.GetAttribute().ToDouble();
+        }
+    };
+    auto name = [&](const char* key, int32_t& v, NString (*get)(int32_t), int32_t (*parse)(const NString&)) {
+        const NString k(key);
+        if (storage.write) {
+            item.SetAttribute(k, get(v));
+        } else if (item.HasAttribute(k)) {
+            v = parse(item.GetAttribute());
+        }
+    };
+    number("Attack", s.Attack);
+    number("Release", s.Release);
+    number("AutoReleaseSpeed", s.AutoReleaseSpeed);
+    number("Threshold", s.Threshold);
+    number("RMSLength", s.RMSLength);
+    number("PeakHold", s.PeakHold);
+    if (storage.write) {
+        item.SetIntegerAttribute(NString("TrueRMS"), s.TrueRMS ? 1 : 0);
+    } else if (item.HasAttribute(NString("TrueRMS"))) {
+        s.TrueRMS = NStorageValues::ReadInteger(item.GetAttribute()) != 0;
+    }
+    name("ReleaseTimeMode", s.ReleaseTimeMode, GetReleaseTimeModeName, ParseReleaseTimeModeIdentifier);
+    name("AttackMode", s.AttackMode, GetSpeedChoiceName, NAttackReleaseProcessor::Mode::ParseIdentifier);
+    name("ReleaseMode", s.ReleaseMode, GetSpeedChoiceName, NAttackReleaseProcessor::Mode::ParseIdentifier);
+    if (!storage.write) s.Limit();
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The dynamics level follower: the detector behind the envelope-follower modulators. Its settings
+// (NDynamicsSettings), the prepared detector (NDynamicsProcessorFollower: coefficients and the chosen
+// curves) and the running state of one detector (NDynamicsFollowerState).
+//
+// Threads: ProcessBlock runs on the audio thread and allocates nothing; Setup and PrepareState run
+// under the owner's processing lock, off the audio thread (PrepareState may grow the RMS ring).
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/settings/NStorage.h"
+#include "core/NString.h"
+
+struct NDynamicsSettings {
+    double SampleRate = 44100.0;  // filled by the owner
+    double Attack = 0.001;        // s
+    double Release = 0.01;        // s
+    double AutoReleaseSpeed = 0.1;
+    double Threshold = 0.3;  // linear envelope level, 0..1
+    double RMSLength = 0.0;  // s; 0 selects peak detection
+    double PeakHold = 0.0;   // s; 0 = no hold
+    bool TrueRMS = true;
+    int32_t ReleaseTimeMode = 0;
+    int32_t AttackMode = 3;
+    int32_t ReleaseMode = 3;
+
+    // The defaults above, all but SampleRate.
+    void SetDefaults();
+    // Limits hostile values: times and the release speed to finite values of at least 0, Threshold to
+    // 0..1, the modes to their tables (an unknown mode becomes Fast, an unknown release-time mode
+    // Manual).
+    void Limit();
+};
+
+// "Manual", "Automatic", "Automatic fast", "Linear 1", "Linear 2", "Opto" (0..5); empty otherwise.
+NString GetReleaseTimeModeName(int32_t index);
+// Ignores letter case; empty or unknown gives 0.
+int32_t ParseReleaseTimeModeIdentifier(const NString& text);
+// "Slowest", "Slow", "Medium", "Fast", "Fastest", "Extreme", "Custom", "Custom (logarithmic)" (0..7);
+// empty otherwise.
+NString GetSpeedChoiceName(int32_t index);
+
+struct NDynamicsFollowerState;
+
+class NDynamicsProcessorFollower {
+public:
+    struct NAttackReleaseProcessor {
+        struct Mode {
+            enum : int32_t { Slowest, Slow, Medium, Fast, Fastest, Extreme, Custom, CustomLogarithmic, Count };
+            // Ignores letter case; empty or unknown gives 3 (Fast).
+            static int32_t ParseIdentifier(const NString& text);
+        };
+    };
+
+    // Prepares coefficients and curves from the settings (SampleRate set). Custom modes follow the flat
+    // shape at level 1 (a speed factor of 100 % at every difference).
+    void Setup(const NDynamicsSettings& settings);
+    // Binds a state and sizes its RMS ring; allocates when the ring grows.
+    void PrepareState(NDynamicsFollowerState& state) const;
+    // buffer: count power values (at least 0) in, envelope values out. Allocates nothing.
+    void ProcessBlock(NDynamicsFollowerState& state, float* buffer, int32_t count) const noexcept;
+
+    // Reads or writes the settings as attributes of storage's item; reading limits them.
+    static void StoreSettings(NDynamicsSettings& settings, const NStorage& storage);
+
+    double sampleRate = 44100.0;
+    bool trueRms = true;
+    bool peakMode = true;
+    double rmsLengthSamples = 0.0;
+    double rmsFeed = 1.0;
+    double rmsCoef = 0.0;
+    double holdCoef = 0.0;
+    double attackCoef = 0.0;
+    int32_t releaseTimeMode = 0;
+    double fixedReleaseCoef = 0.0;
+    int32_t attackMode = 3;
+    int32_t releaseMode = 3;
+    // The release-time block.
+    double k0 = 0.0, k1 = 0.0, minTime = 0.001, maxTime = 0.01, threshold = 0.3, releaseSampleRate = 44100.0;
+    bool thresholdFree = false;  // modes 4 and 5 with a threshold of 0
+
+private:
+    void UpdateReleaseTime(NDynamicsFollowerState& state) const noexcept;
+};
+
+struct NDynamicsFollowerState {
+    double level = 0.0;
+    double envelope = 0.0;
+    double blockMax = 0.0;
+    double releaseCoef = 0.0;
+    double releaseTime = 0.0;  // samples (modes 1 and 2)
+    std::vector<float> ring;   // capacity a power of two
+    int32_t ringIndex = 0;
+    int32_t ringLength = 1;
+    double ringSum = 0.0;
+    double ringReciprocal = 1.0;
+    int8_t updateCounter = 0;
+    const NDynamicsProcessorFollower* follower = nullptr;
+
+    void Clear();
+};

@@ -1,0 +1,267 @@
+#include "audio/dynamics/NDynamicsProcessorFollower.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "streams/NXMLItem.h"
+#include "streams/NXMLTestSupport.h"
+#include "vector/VecDispatch.h"
+
+namespace {
+
+using xmltest::Utf8;
+
+constexpr double Fs = 48000.0;
+
+struct Follower {
+    NDynamicsSettings settings;
+    NDynamicsProcessorFollower f;
+    NDynamicsFollowerState state;
+    Follower() {
+        VecInitDispatch();
+        settings.SampleRate = Fs;
+    }
+    void Prepare() {
+        state.Clear();
+        f.Setup(settings);
+        f.PrepareState(state);
+    }
+    // Runs n samples of constant power p; returns the envelope after each.
+    std::vector<double> Run(double p, int n) {
+        std::vector<float> x(n, static_cast<float>(p));
+        f.ProcessBlock(state, x.data(), n);
+        return std::vector<double>(x.begin(), x.end());
+    }
+};
+
+double Coef(double seconds) { return std::exp(-1.0 / (seconds * Fs)); }
+
+// A step from amplitude a to amplitude b: every curve with a closed form over n samples.
+double ClosedForm(bool attack, int32_t mode, double a, double b, double q, int n) {
+    const double k = std::pow(q, n);
+    const int32_t curve = attack ? mode : 100 + mode;
+    switch (curve) {
+    case 0:    // logarithmic attack
+    case 103:  // logarithmic release
+        return b * std::pow(a / b, k);
+    case 1:  // square-root attack
+    case 102: {
+        const double r = std::sqrt(b) + (std::sqrt(a) - std::sqrt(b)) * k;
+        return r * r;
+    }
+    case 3:  // linear
+    case 101: return b + (a - b) * k;
+    case 4:  // power
+    case 100: return std::sqrt(b * b + (a * a - b * b) * k);
+    }
+    return -1.0;
+}
+
+TEST(DynamicsFollower, StepsFollowTheClosedFormOfEveryCurve) {
+    const struct {
+        bool attack;
+        int32_t mode;
+    } cases[] = {{true, 0}, {true, 1}, {true, 3}, {true, 4}, {false, 0}, {false, 1}, {false, 2}, {false, 3}};
+    for (const auto& c : cases) {
+        Follower fl;
+        fl.settings.Attack = 0.002;
+        fl.settings.Release = 0.005;
+        (c.attack ? fl.settings.AttackMode : fl.settings.ReleaseMode) = c.mode;
+        fl.Prepare();
+        const double a = c.attack ? 0.1 : 0.8, b = c.attack ? 0.8 : 0.1;
+        // Settle at a first through an immediate follower sharing the state.
+        NDynamicsProcessorFollower settle;
+        settle.Setup([&] {
+            NDynamicsSettings s = fl.settings;
+            s.Attack = s.Release = 0.0;
+            return s;
+        }());
+        std::vector<float> x(4, static_cast<float>(a * a));
+        settle.ProcessBlock(fl.state, x.data(), 4);
+        const double start = fl.state.envelope;
+        const std::vector<double> env = fl.Run(b * b, 400);
+        const double q = c.attack ? Coef(0.002) : Coef(0.005);
+        const double target = std::sqrt(static_cast<float>(b * b)) + 1e-15;
+        for (int n = 1; n <= 400; n += 37) {
+            EXPECT_NEAR(env[n - 1], ClosedForm(c.attack, c.mode, start, target, q, n), 2e-6)
+                << (c.attack ? "attack " : "release ") << c.mode << " n " << n;
+        }
+    }
+}
+
+TEST(DynamicsFollower, AdaptiveAndCustomCurves) {
+    // An immediate attack or release (coefficient 0) reaches the target in one sample on every curve.
+    for (int32_t mode = 0; mode < 8; ++mode) {
+        Follower fl;
+        fl.settings.Attack = 0.0;
+        fl.settings.AttackMode = mode;
+        fl.Prepare();
+        EXPECT_NEAR(fl.Run(0.25, 1)[0], 0.5, 1e-6) << mode;
+        fl.settings.ReleaseMode = mode;
+        fl.settings.Release = 0.0;
+        fl.Prepare();
+        fl.state.envelope = 0.9;
+        EXPECT_NEAR(fl.Run(0.01, 1)[0], 0.1, 1e-6) << mode;
+    }
+    // The custom modes with the flat shape step by (1 + 1e-10) x (1 - q) of the distance.
+    Follower fl;
+    fl.settings.AttackMode = 6;
+    fl.settings.Attack = 0.001;
+    fl.Prepare();
+    const double q = Coef(0.001);
+    const double e = fl.Run(0.25, 1)[0];
+    EXPECT_NEAR(e, 1e-15 + (0.5 - 1e-15) * (1.0 + 1e-10) * (1.0 - q), 1e-7);
+    // A burst into the fourfold adaptive attack catches up faster than the plain adaptive one.
+    Follower two, five;
+    two.settings.AttackMode = 2;
+    five.settings.AttackMode = 5;
+    two.settings.Attack = five.settings.Attack = 0.01;
+    two.Prepare();
+    five.Prepare();
+    EXPECT_LT(two.Run(0.5, 8)[7], five.Run(0.5, 8)[7]);
+}
+
+TEST(DynamicsFollower, DetectorKinds) {
+    Follower rms;
+    rms.settings.RMSLength = 0.001;  // 48 samples
+    rms.settings.Attack = 0.0;
+    rms.Prepare();
+    std::vector<double> env = rms.Run(0.36, 48);
+    EXPECT_NEAR(rms.state.level, 0.36, 1e-7);
+    EXPECT_NEAR(env[47], 0.6, 1e-6);
+    EXPECT_NEAR(env[23], std::sqrt(0.36 * 24 / 48), 1e-6);
+
+    Follower approx;
+    approx.settings.RMSLength = 0.001;
+    approx.settings.TrueRMS = false;
+    approx.settings.Attack = 0.0;
+    approx.Prepare();
+    approx.Run(0.36, 48);
+    const double early = approx.state.level;  // tends to p from below
+    EXPECT_LT(early, 0.36);
+    EXPECT_NEAR(early, 0.36 * (1.0 - std::pow(Coef(0.001), 48)), 1e-6);
+    approx.Run(0.36, 2000);
+    EXPECT_NEAR(approx.state.level, 0.36, 1e-5);
+
+    Follower hold;
+    hold.settings.PeakHold = 0.01;
+    hold.settings.Attack = hold.settings.Release = 0.0;
+    hold.Prepare();
+    std::vector<float> burst(100, 0.0f);
+    burst[0] = 1.0f;
+    burst[50] = 0.001f;
+    hold.f.ProcessBlock(hold.state, burst.data(), 100);
+    const double h = Coef(0.01);
+    EXPECT_NEAR(burst[10], std::sqrt(std::pow(h, 10)), 1e-6);
+    EXPECT_NEAR(burst[99], std::sqrt(std::pow(h, 99)), 1e-6);
+    EXPECT_NEAR(hold.state.blockMax, 1.0, 1e-6);
+
+    // Hostile input: NaN and negative power read as silence.
+    Follower bad;
+    bad.Prepare();
+    std::vector<float> x = {NAN, -1.0f, 0.25f, INFINITY};
+    bad.f.ProcessBlock(bad.state, x.data(), 4);
+    for (float v : x) EXPECT_TRUE(std::isfinite(v));
+
+    Follower empty;
+    empty.Prepare();
+    empty.f.ProcessBlock(empty.state, nullptr, 0);
+    EXPECT_EQ(empty.state.envelope, 1.0000000036274937e-15);
+    EXPECT_EQ(empty.state.blockMax, 0.0);
+}
+
+TEST(DynamicsFollower, ReleaseTimeModes) {
+    // Linear 1 below the threshold: the minimum release time.
+    Follower lin;
+    lin.settings.ReleaseTimeMode = 3;
+    lin.settings.Attack = 0.0005;
+    lin.Prepare();
+    lin.Run(0.01, 16);
+    EXPECT_NEAR(lin.state.releaseCoef, Coef(0.001), 1e-12);
+
+    // Automatic after Clear: a coefficient of 0 for 15 samples, then clamped between the limits.
+    Follower aut;
+    aut.settings.ReleaseTimeMode = 1;
+    aut.Prepare();
+    aut.Run(0.01, 15);
+    EXPECT_EQ(aut.state.releaseCoef, 0.0);
+    aut.Run(0.01, 1);
+    EXPECT_NEAR(aut.state.releaseTime, 0.001 * Fs, 1e-9);
+
+    // A threshold of full scale divided by zero in the modes that spread the share above it.
+    for (int32_t mode : {3, 4, 5}) {
+        Follower full;
+        full.settings.ReleaseTimeMode = mode;
+        full.settings.Threshold = 1.0;
+        full.settings.Attack = 0.0;
+        full.Prepare();
+        const std::vector<double> env = full.Run(4.0, 64);
+        EXPECT_TRUE(std::isfinite(full.state.releaseCoef)) << mode;
+        EXPECT_TRUE(std::isfinite(env[63])) << mode;
+        const std::vector<double> down = full.Run(0.0, 64);
+        EXPECT_TRUE(std::isfinite(down[63])) << mode;
+        EXPECT_LT(down[63], 2.0) << mode;
+    }
+}
+
+TEST(DynamicsSettings, StorageDefaultsNamesAndHostileValues) {
+    NDynamicsSettings s;
+    NXMLItem item(NString("Advanced"));
+    NDynamicsProcessorFollower::StoreSettings(s, {true, &item});
+    auto attr = [&](const char* k) { return Utf8(item.GetAttributeOrDefault(NString(k), NString("(none)"))); };
+    EXPECT_EQ(attr("TrueRMS"), "1");
+    EXPECT_EQ(attr("ReleaseTimeMode"), "Manual");
+    EXPECT_EQ(attr("AttackMode"), "Fast");
+    EXPECT_EQ(attr("Threshold"), "0.3");
+    EXPECT_EQ(attr("Attack"), "0.001");
+
+    const struct {
+        const char* xml;
+        int32_t attackMode, releaseTimeMode;
+        bool trueRms;
+        double threshold, attack;
+    } cases[] = {
+        {"<A attackmode=\"CUSTOM (LOGARITHMIC)\" TrueRMS=\"-1\"/>", 7, 0, true, 0.3, 0.001},
+        {"<A AttackMode=\"Normal\" TrueRMS=\"x1\" ReleaseTimeMode=\"opto\"/>", 3, 5, false, 0.3, 0.001},
+        {"<A Threshold=\"5\" Attack=\"nan\" ReleaseTimeMode=\"\"/>", 3, 0, true, 1.0, 0.0},
+        {"<A Threshold=\"-2\" Attack=\"0.25xyz\"/>", 3, 0, true, 0.0, 0.25},
+    };
+    for (const auto& c : cases) {
+        NXMLItem in;
+        ASSERT_TRUE(xmltest::LoadBytes(in, c.xml));
+        NDynamicsSettings r;
+        NDynamicsProcessorFollower::StoreSettings(r, {false, &in});
+        EXPECT_EQ(r.AttackMode, c.attackMode) << c.xml;
+        EXPECT_EQ(r.ReleaseTimeMode, c.releaseTimeMode) << c.xml;
+        EXPECT_EQ(r.TrueRMS, c.trueRms) << c.xml;
+        EXPECT_EQ(r.Threshold, c.threshold) << c.xml;
+        EXPECT_EQ(r.Attack, c.attack) << c.xml;
+    }
+
+    // The same texts, both ways, under a decimal-comma locale.
+    s.Release = 0.125;
+    s.Threshold = 0.5;
+    NXMLItem before(NString("A"));
+    NDynamicsProcessorFollower::StoreSettings(s, {true, &before});
+    struct Restore {
+        ~Restore() { std::setlocale(LC_ALL, "C"); }
+    } restore;
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr &&
+        std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
+        GTEST_SKIP() << "no German locale installed";
+    }
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    NXMLItem after(NString("A"));
+    NDynamicsProcessorFollower::StoreSettings(s, {true, &after});
+    EXPECT_EQ(xmltest::Dump(after), xmltest::Dump(before));
+    NDynamicsSettings r;
+    NDynamicsProcessorFollower::StoreSettings(r, {false, &before});
+    EXPECT_EQ(r.Release, 0.125);
+    EXPECT_EQ(r.Threshold, 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "audio/dynamics/NDynamicsSideChain.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "streams/NXMLItem.h"
+#include "vector/basic/VecBasic.h"
+#include "vector/iir/VecIir.h"
+
+using NAudioFilters::Biquad;
+using State = NDynamicsSideChainChannel::FilterState;
+
+namespace {
+
+constexpr double TwoPi = 6.283185307179586;
+// Spectral smoothing works through these in pieces, so that no block length needs a larger buffer.
+constexpr int32_t SmoothingChunk = 256;
+
+void Design(Biquad& s, int32_t type, double f, double fs, double q, double gainDb) {
+    const double w0 = TwoPi * f / fs;
+    s.type = type;
+    s.gain = gainDb;
+    s.frequency = f;
+    s.sampleRate = fs;
+    s.q = q;
+    s.cosW0 = std::cos(w0);
+    s.alpha = std::sin(w0) / (2.0 * q);
+    s.ComputeCoefficients(std::pow(10.0, gainDb * 0.5 * 0.05));
+}
+
+double LimitFinite(double v, double lo, double hi, double fallback) {
+    if (!(v == v)) return fallback;
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+}  // namespace
+
+void NDynamicsSideChain::SetDefaults() {
+    EnabledSideChain = false;
+    SideChainMinF = 20.0;
+    SideChainMaxF = 20000.0;
+    SideChainResonance = 0.707;
+    SideChainMaxQ = 0.5;
+    DynamicsPsychoAcousticPrefiltering = false;
+    ThreePhaseFiltering = false;
+    SideChainEqEnabled = false;
+}
+
+void NDynamicsSideChain::SetSampleRate(double fs) {
+    sampleRate = fs;
+    static const struct {
+        int32_t type;
+        double q, log10f, gain;
+    } rows[4] = {{NAudioFilters::HighPass, 0.273167, 1.973123, 0.0},
+                 {NAudioFilters::LowShelf, 0.457839, 1.347759, -17.494531},
+                 {NAudioFilters::Peak, 2.248291, 3.137128, -3.0},
+                 {NAudioFilters::HighShelf, 0.41, 3.805944, 13.152}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const double f = std::pow(10.0, rows[i].log10f);
+        if (f > fs * 0.5) {
+            psychoAcousticFilter[i].SetPassThrough();
+        } else {
+            Design(psychoAcousticFilter[i], rows[i].type, f, fs, rows[i].q, rows[i].gain);
+        }
+    }
+    static const double splitter[8][2] = {{11629.519168, 0.089854}, {13678.52373, 0.282245},
+                                          {10391.091572, 0.365443}, {72.411621, 0.289566},
+                                          {14284.124297, 0.186869}, {16529.744963, 0.106929},
+                                          {15265.468762, 0.432385}, {222.787805, 0.342432}};
+    for (int32_t i = 0; i < 8; ++i) Design(phaseSplitter[i], NAudioFilters::AllPass, splitter[i][0], fs, splitter[i][1], 0.0);
+    SideChainEq.sampleRate = fs;
+    SideChainEq.bandGainScale = 1.0f;
+    SideChainEq.Update();
+}
+
+void NDynamicsSideChain::UpdateBandLimitFilters(double fs) {
+    sampleRate = fs;
+    lowPassOn = highPassOn = false;
+    if (!EnabledSideChain) return;
+    lowPassOn = std::fabs(SideChainMaxF - 20000.0) >= 1.0;
+    highPassOn = std::fabs(SideChainMinF - 20.0) >= 1.0;
+    if (lowPassOn) Design(lowPass, NAudioFilters::LowPass, SideChainMaxF, fs, SideChainResonance, 0.0);
+    if (highPassOn) Design(highPass, NAudioFilters::HighPass, SideChainMinF, fs, SideChainMaxQ, 0.0);
+}
+
+bool NDynamicsSideChain::IsActive() const noexcept {
+    return DynamicsPsychoAcousticPrefiltering || ThreePhaseFiltering || SideChainEqEnabled || lowPassOn || highPassOn;
+}
+
+void NDynamicsSideChain::RunChain(State* states, const Biquad* sections, int32_t n, const float* in, float* out,
+                                  int32_t count) noexcept {
+    for (int32_t i = 0; i < n; ++i) {
+        if (NEqualizerProcessor::RunSection(states[i], sections[i], in, out, count)) in = out;
+    }
+    if (in != out) VecCopyF32(in, out, count);
+}
+
+void NDynamicsSideChain::ProcessChannel(NDynamicsSideChainChannel& ch, const float* in, float* out,
+                                        int32_t count) noexcept {
+    if (count < 1) return;
+    const float* cur = in;
+    auto section = [&](State& st, const Biquad& s) {
+        if (NEqualizerProcessor::RunSection(st, s, cur, out, count)) cur = out;
+    };
+    if (DynamicsPsychoAcousticPrefiltering) {
+        for (int32_t i = 0; i < 4; ++i) section(ch.psychoAcoustic[i], psychoAcousticFilter[i]);
+    }
+    if (lowPassOn) section(ch.lowPass, lowPass);
+    if (highPassOn) section(ch.highPass, highPass);
+    if (SideChainEqEnabled) {
+        SideChainEq.Process(ch.equalizer, cur, out, count);
+        cur = out;
+    }
+    if (ThreePhaseFiltering) {
+        const float a = static_cast<float>(std::sin(3.141592653589793 / 4));
+        const float b = static_cast<float>(std::cos(3.141592653589793 / 4));
+        const float c = static_cast<float>(std::sin(3.0 * 3.141592653589793 / 4));
+        const float e = static_cast<float>(std::cos(3.0 * 3.141592653589793 / 4));
+        float s[SmoothingChunk], d[SmoothingChunk];
+        for (int32_t at = 0; at < count; at += SmoothingChunk) {
+            const int32_t n = count - at < SmoothingChunk ? count - at : SmoothingChunk;
+            RunChain(ch.phaseSplitter, phaseSplitter, 4, cur + at, s, n);
+            RunChain(ch.phaseSplitter + 4, phaseSplitter + 4, 4, cur + at, d, n);
+            for (int32_t i = 0; i < n; ++i) {
+                float v = std::fabs(a * s[i] + b * d[i]);
+                v += std::fabs(c * s[i] + e * d[i]);
+                v += std::fabs(s[i]);
+                v += std::fabs(d[i]);
+                out[at + i] = v * 0.35355338f;
+            }
+        }
+        cur = out;
+    }
+    if (cur != out) VecCopyF32(cur, out, count);
+}
+
+bool NDynamicsSideChain::PrepareChannel(NDynamicsSideChainChannel& ch) {
+    const Biquad pass;
+    auto prepare = [&](State* records, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            float x = 0.0f;
+            if (!records[i].mixedState && !NEqualizerProcessor::RunSection(records[i], pass, &x, &x, 1)) return false;
+            // Loaded by the first section that arrives, whatever its counter.
+            records[i].mixedVersion = -1;
+        }
+        return true;
+    };
+    return prepare(&ch.lowPass, 1) && prepare(&ch.highPass, 1) && prepare(ch.psychoAcoustic, 4) &&
+           prepare(ch.phaseSplitter, 8) && NEqualizerProcessor::PrepareStates(ch.equalizer);
+}
+
+void NDynamicsSideChain::ResetChannel(NDynamicsSideChainChannel& ch) {
+    auto release = [](State* records, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            if (records[i].mixedState) VecIirFreeF32F64(records[i].mixedState);
+            std::memset(&records[i], 0, sizeof(State));
+        }
+    };
+    release(&ch.lowPass, 1);
+    release(&ch.highPass, 1);
+    release(ch.psychoAcoustic, 4);
+    release(ch.phaseSplitter, 8);
+    NEqualizerProcessor::FreeFilterStates(ch.equalizer);
+}
+
+void NDynamicsSideChain::StoreSettings(const NStorage& storage, bool includeBandLimits) {
+    NXMLItem& item = *storage.item;
+    auto flag = [&](const char* key, bool& v) {
+        const NString k(key);
+        if (storage.write) {
+            item.SetIntegerAttribute(k, v ? 1 : 0);
+        } else if (item.HasAttribute(k)) {
+            v = NStorageValues::ReadInteger(item.GetAttribute()) != 0;
+        }
+    };
+    auto number = [&](const char* key, double& v) {
+        const NString k(key);
+        if (storage.write) {
+            item.SetAttribute(k, NString::FormatDouble(v, 12));
+        } else if (item.HasAttribute(k)) {
+            v = item.GetAttribute().ToDouble();
+        }
+    };
+    flag("EnabledSideChain", EnabledSideChain);
+    if (includeBandLimits) {
+        number("SideChainMinF", SideChainMinF);
+        number("SideChainMaxF", SideChainMaxF);
+        number("SideChainResonance", SideChainResonance);
+        number("SideChainMaxQ", SideChainMaxQ);
+        if (!storage.write) {
+            // Outside input: the designs need a frequency inside the audio band and a Q above 0.
+            SideChainMinF = LimitFinite(SideChainMinF, 20.0, 20000.0, 20.0);
+            SideChainMaxF = LimitFinite(SideChainMaxF, 20.0, 20000.0, 20000.0);
+            SideChainResonance = LimitFinite(SideChainResonance, 0.05, 20.0, 0.707);
+            SideChainMaxQ = LimitFinite(SideChainMaxQ, 0.05, 20.0, 0.5);
+        }
+    }
+    flag("DynamicsPsychoAcousticPrefiltering", DynamicsPsychoAcousticPrefiltering);
+    flag("ThreePhaseFiltering", ThreePhaseFiltering);
+    flag("SideChainEqEnabled", SideChainEqEnabled);
+    SideChainEq.Store({storage.write, item.GetOrAddSubItem(NString("SideChainEq"))});
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The dynamics detector's per-channel pre-processing: psycho-acoustic prefilter, band-limit low-pass
+// and high-pass, the side-chain equalizer and spectral smoothing, with the filter states of each
+// channel (NDynamicsSideChainChannel).
+//
+// Threads: ProcessChannel runs on the audio thread and allocates nothing once PrepareChannel ran on the
+// channel; the settings, SetSampleRate and UpdateBandLimitFilters change under the owner's processing
+// lock.
+
+#include <cstdint>
+
+#include "audio/equalizer/NEqualizerProcessor.h"
+#include "audio/filters/NAudioFilters.h"
+#include "audio/settings/NStorage.h"
+
+struct NDynamicsSideChainChannel {
+    using FilterState = NEqualizerProcessor::FilterState;
+    FilterState lowPass = {};
+    FilterState highPass = {};
+    FilterState equalizer[NEqualizerProcessor::StateCount] = {};
+    FilterState psychoAcoustic[4] = {};
+    FilterState phaseSplitter[8] = {};
+};
+
+class NDynamicsSideChain {
+public:
+    bool EnabledSideChain = false;
+    double SideChainMinF = 20.0;
+    double SideChainMaxF = 20000.0;
+    double SideChainResonance = 0.707;
+    double SideChainMaxQ = 0.5;
+    bool DynamicsPsychoAcousticPrefiltering = false;
+    bool ThreePhaseFiltering = false;
+    bool SideChainEqEnabled = false;
+    NEqualizerProcessor SideChainEq;
+    double sampleRate = 0.0;
+    NAudioFilters::Biquad lowPass, highPass;
+    bool lowPassOn = false, highPassOn = false;
+    NAudioFilters::Biquad psychoAcousticFilter[4];
+    int32_t psychoAcousticCount = 4;
+    NAudioFilters::Biquad phaseSplitter[8];  // chain S: 0..3, chain D: 4..7
+
+    NDynamicsSideChain() = default;
+    NDynamicsSideChain(const NDynamicsSideChain&) = delete;
+    NDynamicsSideChain& operator=(const NDynamicsSideChain&) = delete;
+
+    // The first eight members back to their defaults.
+    void SetDefaults();
+    // Designs the psycho-acoustic filter and the phase splitter for fs and lets the equalizer recompute.
+    void SetSampleRate(double fs);
+    // Off unless EnabledSideChain; the low-pass is off within 1 Hz of 20000 Hz, the high-pass within
+    // 1 Hz of 20 Hz.
+    void UpdateBandLimitFilters(double fs);
+    bool IsActive() const noexcept;
+    // Runs the active stages from in to out (out may equal in); a copy when none is active.
+    void ProcessChannel(NDynamicsSideChainChannel& channel, const float* in, float* out, int32_t count) noexcept;
+    // Creates every filter state of the channel, so that ProcessChannel allocates nothing.
+    static bool PrepareChannel(NDynamicsSideChainChannel& channel);
+    // Releases every filter state of the channel; the next block creates them afresh.
+    static void ResetChannel(NDynamicsSideChainChannel& channel);
+
+    // Reads or writes the side-chain settings as attributes of storage's item and the equalizer in its
+    // "SideChainEq" child (created when missing). Without includeBandLimits the four band-limit keys are
+    // neither written nor read. Reading limits hostile frequencies and Q values.
+    void StoreSettings(const NStorage& storage, bool includeBandLimits);
+
+private:
+    void RunChain(NDynamicsSideChainChannel::FilterState* states, const NAudioFilters::Biquad* sections, int32_t n,
+                  const float* in, float* out, int32_t count) noexcept;
+};
