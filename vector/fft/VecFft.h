@@ -30,7 +30,7 @@ VEC_PATH_ENTRIES(VecFftRealCreate, (VecFftRealSpec** spec, int32_t order, int32_
 // Null: VecErrNullPointer; not a live specification: VecErrWrongObject.
 VEC_PATH_ENTRIES(VecFftRealFree, (VecFftRealSpec* spec))
 
-// The work buffer a transform with spec needs, in bytes: 0 when none, else the specification's
+// The work buffer a transform with spec needs, in bytes: 0 when none, else the transform record's
 // workBufferSize plus 32 (the transforms use the buffer from its first 32-byte boundary, so any
 // address serves). Null pointers: VecErrNullPointer; not a live specification: VecErrWrongObject.
 VEC_PATH_ENTRIES(VecFftRealGetBufferSize, (VecFftRealSpec* spec, int32_t* bytes))

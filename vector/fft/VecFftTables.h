@@ -8,7 +8,7 @@
 // 1024-point table. W_E^t = e^(-2πi t/E) is stored as (cos, -sin), real part first.
 //
 // Each builder writes its table at dst and returns the next 32-byte boundary behind the room it
-// reserves; set-up chains the results into the specification's pointer fields. The builders check
+// reserves; set-up chains the results into the transform record's pointer fields. The builders check
 // nothing: set-up sizes the room (VecFftRealGetSizes) and passes orders inside their ranges.
 
 #include <cstdint>
