@@ -1,6 +1,26 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian 12 machine (as root).
 set -euo pipefail
+
+# Another install may hold the package manager's locks: wait for it instead of failing.
+apt_get() {
+  local log status
+  log=$(mktemp)
+  for _ in $(seq 180); do
+    status=0
+    apt-get -o DPkg::Lock::Timeout=60 "$@" 2>"$log" || status=$?
+    cat "$log" >&2
+    if [ $status -eq 0 ] || ! grep -qiE 'could not get lock|unable to (lock|acquire)' "$log"; then
+      rm -f "$log"
+      return $status
+    fi
+    echo "install-deps: waiting for the package manager's lock" >&2
+    sleep 10
+  done
+  rm -f "$log"
+  return 1
+}
+
 packages=(
   build-essential cmake ninja-build ccache python3 git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -9,14 +29,22 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 xvfb xauth
 )
+
+# The 32-bit Windows build (the setup program) runs its tests under Debian's 32-bit Wine, on kernels
+# that run 32-bit programs (elsewhere wine32 would stop /usr/bin/wine from starting anything).
+if bash "$(dirname "$0")/kernel-runs-i386.sh"; then
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  packages+=(wine32:i386)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # A comma-decimal locale, so that tests can check independence from the process locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
