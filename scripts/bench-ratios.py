@@ -129,8 +129,11 @@ def main():
                     ratios = "  ".join(
                         f"{peer} {median / t:.2f}" if t else f"{peer} not run" for peer, t in medians.items())
                     print(f"  {title:22} {show_time(median)} ±{spread:3.0f}%   {ratios}")
+            by_label = {}
             for peer, label in notes.items():
-                print(f"  note: {peer}: {label}")
+                by_label.setdefault(label, []).append(peer)
+            for label, peers in by_label.items():
+                print(f"  note: {', '.join(peers)}: {label}")
     if failures:
         print("\n".join(["", "FAILED:"] + failures))
         return 1
