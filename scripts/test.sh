@@ -25,7 +25,7 @@ configure() { # dir, extra cmake args...
 times=()
 leg_start=$SECONDS
 leg() { # name of the next leg
-  [ -z "${leg_name:-}" ] || times+=("$(printf '%-34s %5d s' "$leg_name" $((SECONDS - leg_start)))")
+  [ -z "${leg_name:-}" ] || times+=("$(printf '%-42s %5d s' "$leg_name" $((SECONDS - leg_start)))")
   leg_name=$1
   leg_start=$SECONDS
   [ -z "$leg_name" ] || echo "== $leg_name"
@@ -74,4 +74,4 @@ fi
 leg ""
 echo "== time per leg"
 printf '%s\n' "${times[@]}"
-echo "total                              $(printf '%5d' "$SECONDS") s"
+echo "total                                      $(printf '%5d' "$SECONDS") s"
