@@ -92,7 +92,7 @@ size_t ReferenceEncode(const char16_t* in, size_t n, uint8_t* out) {
     return k;
 }
 
-void BM_CodecDecodeUTF8(benchmark::State& state) {
+void BM_DecodeUTF8_Ours(benchmark::State& state) {
     NDataBlockHolder utf8(NEncoding::UTF8().Encode(MixedText(), false));
     for (auto _ : state) {
         NString text = NEncoding::UTF8().Decode(utf8.Get());
@@ -100,9 +100,9 @@ void BM_CodecDecodeUTF8(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * utf8->size);
 }
-BENCHMARK(BM_CodecDecodeUTF8);
+BENCHMARK(BM_DecodeUTF8_Ours);
 
-void BM_ReferenceDecodeUTF8(benchmark::State& state) {
+void BM_DecodeUTF8_Loop(benchmark::State& state) {
     NDataBlockHolder utf8(NEncoding::UTF8().Encode(MixedText(), false));
     std::vector<char16_t> out(static_cast<size_t>(utf8->size) + 1);
     for (auto _ : state) {
@@ -110,11 +110,12 @@ void BM_ReferenceDecodeUTF8(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
+    state.SetLabel("trusts its input: no checks, no allocation");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * utf8->size);
 }
-BENCHMARK(BM_ReferenceDecodeUTF8);
+BENCHMARK(BM_DecodeUTF8_Loop);
 
-void BM_CodecEncodeUTF8(benchmark::State& state) {
+void BM_EncodeUTF8_Ours(benchmark::State& state) {
     NString text = MixedText();
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -124,9 +125,9 @@ void BM_CodecEncodeUTF8(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
-BENCHMARK(BM_CodecEncodeUTF8);
+BENCHMARK(BM_EncodeUTF8_Ours);
 
-void BM_ReferenceEncodeUTF8(benchmark::State& state) {
+void BM_EncodeUTF8_Loop(benchmark::State& state) {
     const auto& units = MixedUnits();
     std::vector<uint8_t> out(3 * units.size() + 1);
     size_t bytes = 0;
@@ -135,8 +136,9 @@ void BM_ReferenceEncodeUTF8(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
         benchmark::ClobberMemory();
     }
+    state.SetLabel("trusts its input: no checks, no allocation");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_ReferenceEncodeUTF8);
+BENCHMARK(BM_EncodeUTF8_Loop);
 
 }  // namespace

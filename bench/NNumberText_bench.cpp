@@ -64,7 +64,7 @@ const std::vector<std::string>& DoubleTexts() {
     return texts;
 }
 
-void FormatIntegerOurs(benchmark::State& state) {
+void BM_FormatInteger_Ours(benchmark::State& state) {
     const auto& values = Integers();
     size_t i = 0;
     for (auto _ : state) {
@@ -72,9 +72,9 @@ void FormatIntegerOurs(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(FormatIntegerOurs);
+BENCHMARK(BM_FormatInteger_Ours);
 
-void FormatIntegerStd(benchmark::State& state) {
+void BM_FormatInteger_Std(benchmark::State& state) {
     const auto& values = Integers();
     size_t i = 0;
     for (auto _ : state) {
@@ -83,10 +83,11 @@ void FormatIntegerStd(benchmark::State& state) {
         benchmark::DoNotOptimize(r.ptr);
         benchmark::ClobberMemory();
     }
+    state.SetLabel("writes into a buffer on the stack; ours returns a new text");
 }
-BENCHMARK(FormatIntegerStd);
+BENCHMARK(BM_FormatInteger_Std);
 
-void FormatDoubleOurs(benchmark::State& state) {
+void BM_FormatDouble_Ours(benchmark::State& state) {
     const auto& values = Doubles();
     const auto decimals = static_cast<uint8_t>(state.range(0));
     size_t i = 0;
@@ -96,9 +97,9 @@ void FormatDoubleOurs(benchmark::State& state) {
     }
 }
 // 6 decimals (fixed) and 12 significant digits (general): the common requests.
-BENCHMARK(FormatDoubleOurs)->Arg(6)->Arg(12);
+BENCHMARK(BM_FormatDouble_Ours)->Arg(6)->Arg(12);
 
-void FormatDoubleStd(benchmark::State& state) {
+void BM_FormatDouble_Std(benchmark::State& state) {
     const auto& values = Doubles();
     const int decimals = static_cast<int>(state.range(0));
     const auto format = decimals < 10 ? std::chars_format::fixed : std::chars_format::general;
@@ -109,17 +110,18 @@ void FormatDoubleStd(benchmark::State& state) {
         benchmark::DoNotOptimize(r.ptr);
         benchmark::ClobberMemory();
     }
+    state.SetLabel("writes into a buffer on the stack; ours returns a new text");
 }
-BENCHMARK(FormatDoubleStd)->Arg(6)->Arg(12);
+BENCHMARK(BM_FormatDouble_Std)->Arg(6)->Arg(12);
 
-void ParseIntegerOurs(benchmark::State& state) {
+void BM_ParseInteger_Ours(benchmark::State& state) {
     static const std::vector<NString> texts = OurTexts(IntegerTexts());
     size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(texts[i++ % Count].ToInteger(10));
 }
-BENCHMARK(ParseIntegerOurs);
+BENCHMARK(BM_ParseInteger_Ours);
 
-void ParseIntegerStd(benchmark::State& state) {
+void BM_ParseInteger_Std(benchmark::State& state) {
     const auto& texts = IntegerTexts();
     size_t i = 0;
     for (auto _ : state) {
@@ -129,16 +131,16 @@ void ParseIntegerStd(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
     }
 }
-BENCHMARK(ParseIntegerStd);
+BENCHMARK(BM_ParseInteger_Std);
 
-void ParseDoubleOurs(benchmark::State& state) {
+void BM_ParseDouble_Ours(benchmark::State& state) {
     static const std::vector<NString> texts = OurTexts(DoubleTexts());
     size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(texts[i++ % Count].ToDouble());
 }
-BENCHMARK(ParseDoubleOurs);
+BENCHMARK(BM_ParseDouble_Ours);
 
-void ParseDoubleStd(benchmark::State& state) {
+void BM_ParseDouble_Std(benchmark::State& state) {
     const auto& texts = DoubleTexts();
     size_t i = 0;
     for (auto _ : state) {
@@ -148,6 +150,6 @@ void ParseDoubleStd(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
     }
 }
-BENCHMARK(ParseDoubleStd);
+BENCHMARK(BM_ParseDouble_Std);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Reading and writing a preset-like document of about 1 MB (many items,
 // attributes and hexadecimal data blocks) with our XML reader and writer,
 // and the same work with pugixml and expat where their packages are
-// installed. Read BM_Parse_* and BM_Write_* side by side (bytes per second).
+// installed (BM_<Case>_Ours against BM_<Case>_Pugixml and BM_<Case>_Expat).
 //
 // Our reader builds a full tree with case-insensitive sorted attributes;
 // pugixml builds its DOM; expat only tokenises (its handlers count elements).
@@ -78,7 +78,7 @@ const std::string& Document() {
     return doc;
 }
 
-void BM_Parse_NXMLItem(benchmark::State& state) {
+void BM_Parse_Ours(benchmark::State& state) {
     const std::string& doc = Document();
     for (auto _ : state) {
         NMemoryStream stream;
@@ -90,9 +90,9 @@ void BM_Parse_NXMLItem(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.size()));
     state.counters["document_bytes"] = static_cast<double>(doc.size());
 }
-BENCHMARK(BM_Parse_NXMLItem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_Write_NXMLItem_Indented(benchmark::State& state) {
+void BM_WriteIndented_Ours(benchmark::State& state) {
     const NXMLItem& bank = Bank();
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -102,9 +102,9 @@ void BM_Write_NXMLItem_Indented(benchmark::State& state) {
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_Write_NXMLItem_Indented)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteIndented_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_Write_NXMLItem_Compact(benchmark::State& state) {
+void BM_WriteCompact_Ours(benchmark::State& state) {
     const NXMLItem& bank = Bank();
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -114,11 +114,11 @@ void BM_Write_NXMLItem_Compact(benchmark::State& state) {
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_Write_NXMLItem_Compact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCompact_Ours)->Unit(benchmark::kMillisecond);
 
 #if defined(QD_HAVE_PUGIXML)
 
-void BM_Parse_pugixml(benchmark::State& state) {
+void BM_Parse_Pugixml(benchmark::State& state) {
     const std::string& doc = Document();
     for (auto _ : state) {
         pugi::xml_document d;
@@ -127,7 +127,7 @@ void BM_Parse_pugixml(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.size()));
 }
-BENCHMARK(BM_Parse_pugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse_Pugixml)->Unit(benchmark::kMillisecond);
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -146,17 +146,17 @@ void WritePugixml(benchmark::State& state, unsigned int flags) {
     state.SetBytesProcessed(bytes);
 }
 
-void BM_Write_pugixml_Indented(benchmark::State& state) { WritePugixml(state, pugi::format_default); }
-BENCHMARK(BM_Write_pugixml_Indented)->Unit(benchmark::kMillisecond);
+void BM_WriteIndented_Pugixml(benchmark::State& state) { WritePugixml(state, pugi::format_default); }
+BENCHMARK(BM_WriteIndented_Pugixml)->Unit(benchmark::kMillisecond);
 
-void BM_Write_pugixml_Compact(benchmark::State& state) { WritePugixml(state, pugi::format_raw); }
-BENCHMARK(BM_Write_pugixml_Compact)->Unit(benchmark::kMillisecond);
+void BM_WriteCompact_Pugixml(benchmark::State& state) { WritePugixml(state, pugi::format_raw); }
+BENCHMARK(BM_WriteCompact_Pugixml)->Unit(benchmark::kMillisecond);
 
 #endif
 
 #if defined(QD_HAVE_EXPAT)
 
-void BM_Parse_expat(benchmark::State& state) {
+void BM_Parse_Expat(benchmark::State& state) {
     const std::string& doc = Document();
     for (auto _ : state) {
         XML_Parser parser = XML_ParserCreate(nullptr);
@@ -172,8 +172,9 @@ void BM_Parse_expat(benchmark::State& state) {
         XML_ParserFree(parser);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.size()));
+    state.SetLabel("tokenises only, builds no tree");
 }
-BENCHMARK(BM_Parse_expat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse_Expat)->Unit(benchmark::kMillisecond);
 
 #endif
 

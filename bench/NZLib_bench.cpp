@@ -1,6 +1,6 @@
-// Compressed documents and the zlib stream. Read the pairs
-// BM_<Case>_NZLibStream / BM_<Case>_zlib side by side: the stream's 4096-byte
-// steps against one call of zlib on the same bytes at the same level.
+// Compressed documents and the zlib stream. The pairs BM_<Case>_Ours /
+// BM_<Case>_Zlib compare the stream's 4096-byte steps against one call of
+// zlib on the same bytes at the same level.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -72,7 +72,7 @@ const std::string& Compressed() {
 
 // ---- The state document ------------------------------------------------------
 
-void BM_SaveCompressedState(benchmark::State& state) {
+void BM_SaveCompressedState_Ours(benchmark::State& state) {
     const NXMLItem& top = State();
     for (auto _ : state) {
         NMemoryStream m;
@@ -83,7 +83,7 @@ void BM_SaveCompressedState(benchmark::State& state) {
     state.counters["compact_bytes"] = static_cast<double>(Compact().size());
 }
 
-void BM_LoadCompressedState(benchmark::State& state) {
+void BM_LoadCompressedState_Ours(benchmark::State& state) {
     NMemoryStream source;
     NXMLDocument::SaveCompressed(State(), source, "utf-8");
     for (auto _ : state) {
@@ -96,7 +96,7 @@ void BM_LoadCompressedState(benchmark::State& state) {
 }
 
 // The plain document costs one failed inflate before the plain read.
-void BM_LoadPlainStateThroughFallback(benchmark::State& state) {
+void BM_LoadPlainStateThroughFallback_Ours(benchmark::State& state) {
     NMemoryStream source;
     source.Write(Compact().data(), static_cast<int32_t>(Compact().size()));
     for (auto _ : state) {
@@ -110,7 +110,7 @@ void BM_LoadPlainStateThroughFallback(benchmark::State& state) {
 
 // ---- The stream against zlib on the same bytes ----------------------------------
 
-void BM_Compress_NZLibStream(benchmark::State& state) {
+void BM_Compress_Ours(benchmark::State& state) {
     const std::string& data = Compact();
     for (auto _ : state) {
         NMemoryStream target;
@@ -124,7 +124,7 @@ void BM_Compress_NZLibStream(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
 }
 
-void BM_Compress_zlib(benchmark::State& state) {
+void BM_Compress_Zlib(benchmark::State& state) {
     const std::string& data = Compact();
     std::string out(compressBound(static_cast<uLong>(data.size())), '\0');
     for (auto _ : state) {
@@ -136,7 +136,7 @@ void BM_Compress_zlib(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
 }
 
-void BM_Decompress_NZLibStream(benchmark::State& state) {
+void BM_Decompress_Ours(benchmark::State& state) {
     const std::string& compressed = Compressed();
     std::string out(Compact().size(), '\0');
     NMemoryStream source;
@@ -151,7 +151,7 @@ void BM_Decompress_NZLibStream(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
 }
 
-void BM_Decompress_zlib(benchmark::State& state) {
+void BM_Decompress_Zlib(benchmark::State& state) {
     const std::string& compressed = Compressed();
     std::string out(Compact().size(), '\0');
     for (auto _ : state) {
@@ -163,12 +163,12 @@ void BM_Decompress_zlib(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
 }
 
-BENCHMARK(BM_SaveCompressedState)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadCompressedState)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPlainStateThroughFallback)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compress_NZLibStream)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compress_zlib)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decompress_NZLibStream)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decompress_zlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCompressedState_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCompressedState_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlainStateThroughFallback_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compress_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compress_Zlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decompress_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decompress_Zlib)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 # One static library per subsystem folder, and one test executable per library.
 #
-#   qd_library(NAME <name> [DEPS <libs...>] [SYSTEM_LIBS <libs...>])
+#   qd_library(NAME <name> [DEPS <libs...>] [SYSTEM_LIBS <libs...>] [TESTS_START_THREADS])
 #
 # Sources are every *.cpp below the calling folder except tests (*_test.cpp),
 # platform folders of the other system (win32/ on POSIX, posix/ on Windows)
@@ -8,6 +8,9 @@
 # instruction set (foo_sse3.cpp, foo_ssse3.cpp, foo_sse41.cpp, foo_avx.cpp,
 # foo_avx2.cpp) get that set's compiler flags and no other file does.
 # Tests are every *_test.cpp below the folder, gathered into <name>_tests.
+# TESTS_START_THREADS marks a library whose tests start threads (its own or
+# through the code under test): the target qd_thread_tests builds those test
+# executables, and they are the tests a ThreadSanitizer build (QD_TSAN) runs.
 
 set(QD_ISA_FLAGS_sse2 -msse2)
 set(QD_ISA_FLAGS_sse3 -msse3)
@@ -52,7 +55,7 @@ function(qd_apply_isa_flags)
 endfunction()
 
 function(qd_library)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;SYSTEM_LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS_START_THREADS" "NAME" "DEPS;SYSTEM_LIBS;TEST_LIBS" ${ARGN})
   qd_collect_sources(all "*.cpp")
   set(sources)
   set(tests)
@@ -78,7 +81,52 @@ function(qd_library)
     add_executable(${ARG_NAME}_tests ${tests})
     target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} ${ARG_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${ARG_NAME}_tests PRIVATE QD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    if(ARG_TESTS_START_THREADS)
+      add_dependencies(qd_thread_tests ${ARG_NAME}_tests)
+    endif()
     # One test per executable: under Wine each executable starts once.
-    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME}_tests)
+    if(ARG_TESTS_START_THREADS OR NOT QD_TSAN)
+      add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME}_tests)
+    endif()
   endif()
+endfunction()
+
+# Builds the target <name> and the test executables of every library <target> links, directly or
+# not, with the regular expression of their test names in <regex_var>; every library's tests where
+# <target> does not exist yet.
+function(qd_tests_of_program name target regex_var)
+  set(libs)
+  if(TARGET ${target})
+    set(queue ${target})
+    while(queue)
+      list(POP_FRONT queue t)
+      if(NOT TARGET ${t} OR t IN_LIST libs)
+        continue()
+      endif()
+      list(APPEND libs ${t})
+      get_target_property(type ${t} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(direct ${t} LINK_LIBRARIES)
+        if(direct)
+          list(APPEND queue ${direct})
+        endif()
+      endif()
+      get_target_property(interface ${t} INTERFACE_LINK_LIBRARIES)
+      if(interface)
+        list(APPEND queue ${interface})
+      endif()
+    endwhile()
+  else()
+    set(libs ${QD_SUBSYSTEMS})
+  endif()
+  add_custom_target(${name})
+  set(names)
+  foreach(lib ${libs})
+    if(TARGET ${lib}_tests)
+      add_dependencies(${name} ${lib}_tests)
+      list(APPEND names ${lib})
+    endif()
+  endforeach()
+  list(JOIN names "|" joined)
+  set(${regex_var} "^(${joined})$" PARENT_SCOPE)
 endfunction()

@@ -1,82 +1,159 @@
 #!/usr/bin/env python3
-"""Runs the benchmark executables and prints each of our cases against its reference as a ratio.
+"""Runs every benchmark executable (*_bench) of a folder and prints our cases against their peers.
 
-Usage: bench-ratios.py BENCH_DIR [--min-time SECONDS]
+Usage: bench-ratios.py BENCH_DIR [--repetitions N] [--min-time SECONDS] [--brief]
 
-A ratio is our time divided by the reference's time on the same work: below 1 we are faster.
+--brief runs every benchmark once for a moment: a check that each one still runs, not a measurement.
+
+Naming convention (every *_bench.cpp follows it; nothing here needs to change for a new file):
+
+    BM_<Case>_<Side>[/<arguments>]
+
+  <Case>       what is measured, in CamelCase without underscores (Magnitude, ParseDouble, Fft).
+  <Side>       "Ours" for our code, or "Ours<Variant>" when our code runs in several variants
+               (OursAvx, OursHolder: a code path, a way of calling); any other word names a peer
+               doing the same work on the same input (Std, Zlib, Pugixml, Loop, LibmvecAvx2, Fftw...).
+  <arguments>  Google Benchmark's arguments (/4096, /threads:2/real_time): a peer pairs with our
+               case only when they are equal.
+
+  Each of our cases is divided by each peer of the same case and arguments: ours / peer.
+  A peer that does less or other work than ours says so in its label (state.SetLabel); the label is
+  printed beside it. A case whose processor lacks the code path calls
+  state.SkipWithError("not run: <reason>") and prints "not run"; any other error fails the run.
+  A case without a peer is printed with its time only.
 """
 import json
+import math
 import os
 import re
+import statistics
 import subprocess
 import sys
 
-# (executable, our case, reference case): regular expressions over the benchmark names; the
-# groups of the first must equal the groups of the second for two cases to pair.
-PAIRS = [
-    ("NString_bench", r"BM_(\w+)_NString/(\d+)", r"BM_(\w+)_u16string/(\d+)"),
-    ("NNumberText_bench", r"(\w+)Ours(/\d+)?$", r"(\w+)Std(/\d+)?$"),
-    ("NCodec_bench", r"BM_Codec(\w+)", r"BM_Reference(\w+)"),
-    ("NLock_bench", r"BM_NLock/(.*)", r"BM_StdRecursiveMutex/(.*)"),
-    ("NLock_bench", r"BM_NERWLock(Read|Write)/(.*)", r"BM_StdSharedMutex(Read|Write)/(.*)"),
-    ("NXML_bench", r"BM_(\w+)_NXMLItem(\w*)", r"BM_(\w+)_pugixml(\w*)"),
-    ("NXML_bench", r"BM_(Parse)_NXMLItem()", r"BM_(Parse)_expat()"),
-    ("NZLib_bench", r"BM_(\w+)_NZLibStream", r"BM_(\w+)_zlib"),
-    ("Vec_bench", r"BM_Magnitude/(\d)/(\d+)", r"BM_MagnitudeScalarLoop/-1()/(\d+)"),
-    ("Vec_bench", r"BM_Phase/(\d)/(\d+)", r"BM_PhaseAtan2fLoop/-1()/(\d+)"),
-    ("Vec_bench", r"BM_Fill/(\d)/(\d+)", r"BM_FillMemset/-1()/(\d+)"),
-    ("Vec_bench", r"BM_Copy/(\d)/(\d+)", r"BM_CopyMemcpy/-1()/(\d+)"),
-    ("VecFft_bench", r"BM_FftOurs/(\d)/(\d+)/repeats:\d+", r"BM_FftFftw/-1()/(\d+)/repeats:\d+"),
-    ("VecFft_bench", r"BM_FftOurs/(\d)/(\d+)/repeats:\d+", r"BM_FftKiss/-1()/(\d+)/repeats:\d+"),
-    ("VecMath_bench", r"BM_Math(\w+)/\d/(\d+)", r"BM_Sleef(\w+)/-1/(\d+)"),
-    ("VecMath_bench", r"BM_Math(\w+)/\d/(\d+)", r"BM_Libmvec(\w+)/-1/(\d+)"),
-]
-PATHS = {"0": "generic", "1": "sse3", "2": "ssse3", "3": "sse41", "4": "avx"}
-# Executables whose cases take a code-path number as their first argument.
-PATH_BENCHES = {"Vec_bench", "VecFft_bench"}
+NAME = re.compile(r"BM_([A-Za-z0-9]+)_([A-Za-z0-9]+)(/.*)?")
+TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def run(executable, min_time):
-    out = subprocess.run([executable, "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
-                         check=True, capture_output=True, text=True).stdout
-    return {b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"] if b.get("run_type") != "aggregate"}
+def run(executable, repetitions, min_time):
+    """Returns {benchmark name: (times in ns, label, error or None)} for the executable's runs."""
+    command = [executable, "--benchmark_format=json", f"--benchmark_min_time={min_time}",
+               f"--benchmark_repetitions={repetitions}"]
+    done = subprocess.run(command, capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.stderr.write(done.stderr)
+        raise SystemExit(f"{os.path.basename(executable)} failed with exit status {done.returncode}")
+    runs = {}
+    for b in json.loads(done.stdout)["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        name = b.get("run_name", b["name"])
+        times, label, error = runs.setdefault(name, ([], "", None))
+        if b.get("error_occurred"):
+            error = b.get("error_message", "error")
+        else:
+            times.append(b["real_time"] * TO_NS[b.get("time_unit", "ns")])
+        runs[name] = (times, b.get("label", label), error)
+    return runs
 
 
-def key(match, groups_to_drop=()):
-    return tuple(g for i, g in enumerate(match.groups()) if i not in groups_to_drop)
+def show_time(ns):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= scale:
+            return f"{ns / scale:8.3g} {unit}"
+    return f"{ns:8.3g} ns"
+
+
+def summary(times):
+    """Median and spread (max - min over the median, in percent) of a case's repetitions."""
+    median = statistics.median(times)
+    spread = (max(times) - min(times)) / median * 100 if median > 0 else 0.0
+    return median, spread
 
 
 def main():
-    bench_dir = sys.argv[1]
-    min_time = sys.argv[sys.argv.index("--min-time") + 1] if "--min-time" in sys.argv else "0.05"
-    results = {}
-    for name in sorted({p[0] for p in PAIRS}):
-        path = os.path.join(bench_dir, name)
-        if os.path.exists(path):
-            results[name] = run(path, min_time)
-    print(f"{'case':58} {'ours':>12} {'reference':>12} {'ratio':>7}")
-    for executable, ours_re, ref_re in PAIRS:
-        times = results.get(executable, {})
-        refs = {}
-        for name, t in times.items():
-            m = re.fullmatch(ref_re, name)
-            if m:
-                refs[tuple(g for g in m.groups() if g)] = (name, t)
-        for name, t in times.items():
-            m = re.fullmatch(ours_re, name)
+    args = sys.argv[1:]
+    if not args or args[0].startswith("--"):
+        raise SystemExit(__doc__)
+    bench_dir = args[0]
+
+    def option(name, default):
+        return args[args.index(name) + 1] if name in args else default
+
+    brief = "--brief" in args
+    repetitions = int(option("--repetitions", "1" if brief else "5"))
+    min_time = option("--min-time", "0" if brief else "0.05")
+
+    executables = sorted(f for f in os.listdir(bench_dir)
+                         if f.endswith("_bench") and os.access(os.path.join(bench_dir, f), os.X_OK))
+    if not executables:
+        raise SystemExit(f"no *_bench executable in {bench_dir}")
+
+    failures = []
+    if brief:
+        print("Brief run: each case once, to check that it runs; the figures mean nothing.")
+    print(f"Times: median of {repetitions} repetition(s) of at least {min_time} s each, "
+          "± spread (max - min over the median).")
+    print("Ratio: our time / the peer's time on the same work; below 1 means ours is faster.")
+    for executable in executables:
+        runs = run(os.path.join(bench_dir, executable), repetitions, min_time)
+        # case -> arguments -> {"ours": {variant: run}, "peers": {peer: run}}
+        cases = {}
+        for name, r in runs.items():
+            m = NAME.fullmatch(name)
             if not m:
+                failures.append(f"{executable}: {name} does not follow BM_<Case>_<Side>[/<arguments>]")
                 continue
-            groups = m.groups()
-            # A code-path number in our case has no counterpart in the reference's name.
-            ref_key = tuple(g for g in groups if g and not (executable in PATH_BENCHES and g in PATHS and g == groups[0]))
-            if ref_key not in refs:
-                continue
-            ref_name, ref_t = refs[ref_key]
-            label = f"{executable}: {name}"
-            if executable in PATH_BENCHES:
-                label += f" [{PATHS[groups[0]]}]"
-            print(f"{label:58} {t:12.1f} {ref_t:12.1f} {t / ref_t:7.2f}   vs {ref_name}")
+            case, side, arguments = m.group(1), m.group(2), m.group(3) or ""
+            group = cases.setdefault(case, {}).setdefault(arguments, {"ours": {}, "peers": {}})
+            if side.startswith("Ours"):
+                group["ours"][side[4:]] = r
+            else:
+                group["peers"][side] = r
+        print(f"\n== {executable}")
+        for case, by_arguments in cases.items():
+            notes = {}
+            for arguments, group in by_arguments.items():
+                print(f"{case}{arguments}")
+                medians = {}
+                for peer, (times, label, error) in sorted(group["peers"].items()):
+                    if label:
+                        notes.setdefault(peer, label)
+                    medians[peer] = show_peer(peer, times, error, failures, f"{executable}: {case}{arguments}")
+                for variant, (times, label, error) in group["ours"].items():
+                    title = "ours" + (f" {variant}" if variant else "")
+                    if error is not None:
+                        check_error(error, failures, f"{executable}: {case}_Ours{variant}{arguments}")
+                        print(f"  {title:22} {'not run':>18}")
+                        continue
+                    median, spread = summary(times)
+                    ratios = "  ".join(
+                        f"{peer} {median / t:.2f}" if t else f"{peer} not run" for peer, t in medians.items())
+                    print(f"  {title:22} {show_time(median)} ±{spread:3.0f}%   {ratios}")
+            by_label = {}
+            for peer, label in notes.items():
+                by_label.setdefault(label, []).append(peer)
+            for label, peers in by_label.items():
+                print(f"  note: {', '.join(peers)}: {label}")
+    if failures:
+        print("\n".join(["", "FAILED:"] + failures))
+        return 1
+    return 0
+
+
+def check_error(error, failures, where):
+    if not error.startswith("not run"):
+        failures.append(f"{where}: {error}")
+
+
+def show_peer(peer, times, error, failures, where):
+    if error is not None:
+        check_error(error, failures, where)
+        print(f"  {peer:22} {'not run':>18}")
+        return None
+    median, spread = summary(times)
+    print(f"  {peer:22} {show_time(median)} ±{spread:3.0f}%")
+    return median if median > 0 and not math.isnan(median) else None
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

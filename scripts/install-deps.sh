@@ -1,28 +1,54 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian 12 machine (as root).
 set -euo pipefail
+
+# Another install may hold the package manager's locks: wait for it instead of failing.
+apt_get() {
+  local log status
+  log=$(mktemp)
+  for _ in $(seq 180); do
+    status=0
+    apt-get -o DPkg::Lock::Timeout=60 "$@" 2>"$log" || status=$?
+    cat "$log" >&2
+    if [ $status -eq 0 ] || ! grep -qiE 'could not get lock|unable to (lock|acquire)' "$log"; then
+      rm -f "$log"
+      return $status
+    fi
+    echo "install-deps: waiting for the package manager's lock" >&2
+    sleep 10
+  done
+  rm -f "$log"
+  return 1
+}
+
 packages=(
   build-essential cmake ninja-build ccache python3 git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libkissfft-dev python3-numpy
+  libfftw3-dev libkissfft-dev libsleef-dev python3-numpy python3-scipy
   zlib1g-dev libpng-dev libfreetype-dev libflac-dev libbz2-dev
   libxml2-utils libpugixml-dev libexpat1-dev locales
-  python3-numpy python3-scipy
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 xvfb xauth
-  python3-numpy python3-scipy libsleef-dev
 )
 # Audio files: libmpg123 for MPEG audio; sox, flac and lame remake the audio fixtures; dpkg-dev
 # unpacks the Debian sources that scripts/build-win-deps.sh cross-builds.
 packages+=(libmpg123-dev sox flac lame dpkg-dev)
+
+# The 32-bit Windows build (the setup program) runs its tests under Debian's 32-bit Wine, on kernels
+# that run 32-bit programs (elsewhere wine32 would stop /usr/bin/wine from starting anything).
+if bash "$(dirname "$0")/kernel-runs-i386.sh"; then
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  packages+=(wine32:i386)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # A comma-decimal locale, so that tests can check independence from the process locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then

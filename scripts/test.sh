@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every leg and runs every test:
-#   1. native x86-64, AddressSanitizer + UndefinedBehaviorSanitizer
-#   2. native x86-64, ThreadSanitizer (the thread and lock tests)
-#   3. native x86-64 Release with the benchmarks (built, not timed here)
-#   4. Windows x86-64 (mingw-w64), every test executable once under Wine
+#   1. native x86-64, AddressSanitizer + UndefinedBehaviorSanitizer: every test
+#   2. native x86-64, ThreadSanitizer: every test executable that starts threads
+#   3. native x86-64 Release: every benchmark once, briefly (a broken benchmark fails; no figures)
+#   4. Windows x86-64 (mingw-w64, the plug-in): every test executable once under Wine
+#   5. Windows i686 (mingw-w64, the setup program): the tests of what the setup program links, under
+#      Wine where the kernel runs 32-bit programs
+# Each leg builds only the targets it runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,28 +22,58 @@ configure() { # dir, extra cmake args...
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 }
 
-echo "== native (ASan + UBSan)"
+times=()
+leg_start=$SECONDS
+leg() { # name of the next leg
+  [ -z "${leg_name:-}" ] || times+=("$(printf '%-42s %5d s' "$leg_name" $((SECONDS - leg_start)))")
+  leg_name=$1
+  leg_start=$SECONDS
+  [ -z "$leg_name" ] || echo "== $leg_name"
+}
+
+leg "native (ASan + UBSan)"
 configure "$build/native-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_SANITIZE=ON
 cmake --build "$build/native-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$build/native-asan" --output-on-failure -j "$jobs"
 
-echo "== native (TSan): thread and lock tests"
+leg "native (TSan): tests that start threads"
 configure "$build/native-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_TSAN=ON
-cmake --build "$build/native-tsan" -j "$jobs" --target core_tests
-TSAN_OPTIONS=halt_on_error=1 "$build/native-tsan/core/core_tests" --gtest_filter='*Thread*:*Lock*:*Mutex*:*Semaphore*:*Synchroni*:*Random*:*Event*' --gtest_brief=1
+cmake --build "$build/native-tsan" -j "$jobs" --target qd_thread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir "$build/native-tsan" --output-on-failure -j "$jobs"
 
-echo "== native Release with benchmarks"
+leg "native Release: benchmarks once"
 configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF -DQD_BENCH=ON
 cmake --build "$build/release" -j "$jobs"
+python3 scripts/bench-ratios.py "$build/release/bench" --brief >"$build/release/bench-brief.txt" ||
+  { cat "$build/release/bench-brief.txt"; exit 1; }
 
-echo "== Windows x86-64 under Wine"
+export QD_WINEPREFIX="$build/wineprefix"
+wine_prefix() { # creates the prefix once, before executables start side by side
+  bash scripts/wine-run.sh wineboot --init >/dev/null 2>&1 || true
+  WINEPREFIX=$QD_WINEPREFIX wineserver -w || true
+}
+
+leg "Windows x86-64 under Wine"
 # Static Windows builds of libFLAC and libmpg123 from Debian's sources (cached; see the script).
 bash scripts/build-win-deps.sh x86_64-w64-mingw32
 configure "$build/mingw64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 cmake --build "$build/mingw64" -j "$jobs"
-export QD_WINEPREFIX="$build/wineprefix64"
-# Create the prefix once, before the executables start side by side.
-bash scripts/wine-run.sh wineboot --init >/dev/null 2>&1 || true
-WINEPREFIX=$QD_WINEPREFIX wineserver -w || true
+wine_prefix
 ctest --test-dir "$build/mingw64" --output-on-failure -j "$jobs"
+
+leg "Windows i686 under Wine"
+configure "$build/mingw32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests
+if [ -x /usr/lib/wine/wine ] && bash scripts/kernel-runs-i386.sh; then
+  wine_prefix
+  ctest --test-dir "$build/mingw32" --output-on-failure -j "$jobs" -R "$(cat "$build/mingw32/setup-tests.regex")"
+else
+  echo "!! i686 tests NOT RUN: this kernel cannot run 32-bit programs, so Wine cannot run them (built only)"
+fi
+
+leg ""
+echo "== time per leg"
+printf '%s\n' "${times[@]}"
+echo "total                                      $(printf '%5d' "$SECONDS") s"

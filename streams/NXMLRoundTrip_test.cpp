@@ -386,7 +386,7 @@ protected:
 }  // namespace
 
 TEST_F(StandardParser, PythonReadsTheSameTree) {
-    if (!CanRun("python3 -c \"import xml.etree.ElementTree\"")) GTEST_SKIP() << "python3 is not available";
+    if (!CanRun("python3 -c \"import xml.etree.ElementTree\"")) GTEST_SKIP() << xmltest::ToolOutOfReach("python3");
     std::string pairs;
     WriteDocuments(pairs);
     WriteFile(dir_ / "pairs.txt", pairs);
@@ -400,7 +400,7 @@ TEST_F(StandardParser, PythonReadsTheSameTree) {
 }
 
 TEST_F(StandardParser, XmllintAcceptsEveryDocument) {
-    if (!CanRun("xmllint --version")) GTEST_SKIP() << "xmllint is not available";
+    if (!CanRun("xmllint --version")) GTEST_SKIP() << xmltest::ToolOutOfReach("xmllint");
     std::string pairs;
     std::vector<std::filesystem::path> files = WriteDocuments(pairs);
     std::string command = "xmllint --noout";

@@ -27,6 +27,13 @@ inline std::u16string U16(const NString& s) {
 
 inline NString N(const std::u16string& s) { return NString(s.data(), static_cast<int32_t>(s.size())); }
 
+// Why a test that checks our output with an outside tool skips: the Windows build, run under Wine,
+// cannot start the Linux tool, so it is the native build that runs such checks.
+inline std::string ToolOutOfReach(const char* tool) {
+    return std::string(tool) + " cannot be started from this test executable (not installed, or out of reach of "
+                               "a Windows build under Wine); the native build runs this check";
+}
+
 // Every item in pre-order, without recursion.
 template <class F>
 void ForEachItem(const NXMLItem& top, F&& visit) {

@@ -49,7 +49,12 @@ foreach(object IN LISTS OBJECTS)
     string(REPLACE ";" "," symbols "${symbols}")
     string(REPLACE "\n" ";" symbols "${symbols}")
     foreach(line IN LISTS symbols)
-      # ELF weak and unique symbols; COFF COMDAT sections (.text$<symbol>).
+      # ELF weak and unique symbols; COFF COMDAT sections (.text$<symbol>). DW.ref.<personality> is
+      # data (the unwinder's pointer to the personality routine, which ThreadSanitizer's cleanups
+      # bring into every object): its shared copy holds no code of any instruction set.
+      if(line MATCHES " DW\\.ref\\.")
+        continue()
+      endif()
       if(line MATCHES " [WVu] " OR line MATCHES " [a-zA-Z] \\.text\\$")
         message(SEND_ERROR "${name}: symbol the linker may share with another instruction set: ${line}")
       endif()
