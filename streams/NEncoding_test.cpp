@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "streams/TestStreams.h"
+#include "streams/NStreamTestSupport.h"
 
-using namespace streams_test;
+using namespace NStreamTestSupport;
 using NEncoding::GetCodec;
 
 namespace {
@@ -311,7 +311,7 @@ struct Reference {
     char16_t high[128];
 };
 const Reference PythonReference[] = {
-#include "streams/tools/NCodePageReference.inc"
+#include "tests/data/NCodePageReference.inc"
 };
 
 struct Deviation {

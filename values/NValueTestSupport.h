@@ -10,7 +10,7 @@
 #include "streams/NMemoryStream.h"
 #include "streams/NXMLItem.h"
 
-namespace values_test {
+namespace NValueTestSupport {
 
 // The root element of a small XML document read by the library's reader,
 // such as <value min="0" max="10"/>.
@@ -41,4 +41,4 @@ inline std::string Utf8(const NString& s) {
     return out;
 }
 
-}  // namespace values_test
+}  // namespace NValueTestSupport
