@@ -69,7 +69,7 @@ public:
     // Takes the n oldest samples into output. Fewer than n queued throws
     // "Not enough data in the queue." (translated, code 0) and changes nothing.
     void Read(T* output, int32_t n) {
-        if (count_ < n) throw NException(NString(), TranslateText("Not enough data in the queue.", NString()));
+        if (count_ < n) NThrowGeneral(TranslateText("Not enough data in the queue."));
         if (n <= 0) return;
         MakeContiguous();
         std::memcpy(output, items_, static_cast<size_t>(n) * sizeof(T));

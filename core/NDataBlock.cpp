@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/NException.h"
+#include "core/NFailure.h"
 
 NDataBlock* NDataBlock::Create() {
     auto* block = new (std::nothrow) NDataBlock();

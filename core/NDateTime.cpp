@@ -126,7 +126,7 @@ void NDateTime::Parse(NDateTime& result, const NString& text) {
     const int32_t length = trimmed.Length();
     int32_t space = 0;
     while (space < length && trimmed[space] != u' ') ++space;
-    if (space == length) throw NException(NString(), "Invalid datetime format.", NException::General);
+    if (space == length) NThrowGeneral("Invalid datetime format.");
     ParseDate(result.date, trimmed.Mid(0, space));
     ParseTime(result.time, trimmed.Mid(space + 1, length - space - 1));
 }

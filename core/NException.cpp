@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "core/NFormatter.h"
 
 NException::~NException() = default;
 
@@ -23,17 +22,18 @@ NDebugMessageSink SetDebugMessageSink(NDebugMessageSink sink) noexcept {
     return debugMessageSink.exchange(sink, std::memory_order_acq_rel);
 }
 
-void NThrowIndexOutOfRange() {
-    throw NException(NString(), "Index out of range.", NException::General);
-}
+void NThrowFailure(int32_t code, const NString& message) { throw NException(NString(), message, code); }
 
-void NThrowOutOfMemory() {
-    throw NException(NString(), TranslateText("Out of memory.", NString()), NException::General);
-}
+void NThrowIndexOutOfRange() { NThrowGeneral("Index out of range."); }
+
+void NThrowOutOfMemory() { NThrowGeneral(TranslateText("Out of memory.")); }
 
 NString FormatSystemExceptionReport(const NString& qualifiedName) {
-    // Deliberately not passed through TranslateText.
-    return NFormatter("SYSTEM EXCEPTION! {0}").AddString(qualifiedName).GetResult();
+    // Deliberately not passed through TranslateText. The format's one
+    // placeholder is its end, so the name is simply appended.
+    NString report("SYSTEM EXCEPTION! ");
+    report.Append(qualifiedName);
+    return report;
 }
 
 void NReportSystemException(const char* qualifiedName) noexcept {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/NFailure.h"
 #include "core/NString.h"
 
 // Thrown by value for every failure; handlers read only the message.
@@ -41,7 +42,7 @@ private:
 
 // The hook every user-visible message format passes through before its
 // placeholders are filled. Returns the text unchanged; context is ignored.
-NString TranslateText(const NString& text, const NString& context);
+NString TranslateText(const NString& text, const NString& context = NString());
 
 // The library's debug-message sink; silent unless a sink is installed.
 void LogDebugMessage(const NString& text);
@@ -51,10 +52,23 @@ using NDebugMessageSink = void (*)(const NString& text);
 // previous one. Meant for start-up and tests, not for concurrent switching.
 NDebugMessageSink SetDebugMessageSink(NDebugMessageSink sink) noexcept;
 
-// "Index out of range." (constant text, empty context, code 0).
-[[noreturn]] void NThrowIndexOutOfRange();
-// "Out of memory." through TranslateText (empty context, code 0).
-[[noreturn]] void NThrowOutOfMemory();
+// The library's throws: an NException with an empty context, the message as
+// given (user-visible texts are passed through TranslateText by the caller)
+// and the code of the failure kind; one helper per kind.
+[[noreturn]] void NThrowFailure(int32_t code, const NString& message);
+[[noreturn]] inline void NThrowGeneral(const NString& message) { NThrowFailure(NException::General, message); }
+[[noreturn]] inline void NThrowNotImplemented(const NString& message) {
+    NThrowFailure(NException::NotImplemented, message);
+}
+[[noreturn]] inline void NThrowInvalidArgument(const NString& message) {
+    NThrowFailure(NException::InvalidArgument, message);
+}
+[[noreturn]] inline void NThrowStreamFailure(const NString& message) {
+    NThrowFailure(NException::StreamFailure, message);
+}
+[[noreturn]] inline void NThrowNotInitialized(const NString& message) {
+    NThrowFailure(NException::NotInitialized, message);
+}
 
 // "SYSTEM EXCEPTION! {0}" filled with the qualified name of the catching method.
 NString FormatSystemExceptionReport(const NString& qualifiedName);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "core/NException.h"
 #include "core/NString.h"
@@ -18,7 +19,7 @@ struct NFormatter::Block {
 namespace {
 
 [[noreturn]] void ThrowFormatEnd() {
-    throw NException(NString(), "Formatting string ends in an argument specification.", NException::General);
+    NThrowGeneral("Formatting string ends in an argument specification.");
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -71,13 +72,12 @@ int32_t NFormatter::ReadPlaceholder(const NString& format, int32_t start, Specif
     }
 }
 
-NFormatter::NFormatter(const NString& format) : block_(new Block) {
-    try {
-        Parse(format);
-    } catch (...) {
-        delete block_;
-        throw;
-    }
+NFormatter::NFormatter(const NString& format) {
+    // Held until the format has been parsed; the shared reference count takes over then.
+    auto block = std::make_unique<Block>();
+    block_ = block.get();
+    Parse(format);
+    block.release();
 }
 
 NFormatter::NFormatter(const NFormatter& other) noexcept : block_(other.block_) {

@@ -23,6 +23,7 @@
 
 #include "core/NException.h"
 #include "core/NObject.h"
+#include "core/NSortedSearch.h"
 #include "core/NString.h"
 
 // The capacity rule: n up to 2, else the next power of two (3 -> 4, 5 -> 8, 9 -> 16).
@@ -240,8 +241,8 @@ public:
     // Returns the index where it was put.
     int32_t InsertSortedByName(const T& element) {
         const NString& name = nlist_detail::ElementName(element);
-        int32_t index = 0;
-        while (index < count_ && nlist_detail::ElementName(items_[index]).CompareNoCase(name) < 0) ++index;
+        int32_t index =
+            NLowerBound(items_, count_, [&](const T& e) { return nlist_detail::ElementName(e).CompareNoCase(name); });
         Emplace(index, element);
         return index;
     }
@@ -250,18 +251,8 @@ public:
     // returns the index of an element with an equal name (without regard to
     // case and accents), or -1; an empty or reversed range gives -1.
     int32_t FindSortedByName(int32_t first, int32_t last, const NString& name) const noexcept {
-        if (first < 0) first = 0;
-        if (last > count_ - 1) last = count_ - 1;
-        while (first <= last) {
-            int32_t probe = first + (last - first) / 2;  // the lower middle
-            int32_t c = nlist_detail::ElementName(items_[probe]).CompareNoCase(name);
-            if (c == 0) return probe;
-            if (c > 0)
-                last = probe - 1;
-            else
-                first = probe + 1;
-        }
-        return -1;
+        return NFindSorted(items_, count_, first, last,
+                           [&](const T& e) { return nlist_detail::ElementName(e).CompareNoCase(name); });
     }
     int32_t FindSortedByName(const NString& name) const noexcept { return FindSortedByName(0, count_ - 1, name); }
 

@@ -5,7 +5,7 @@
 #include "core/NException.h"
 #include "core/NPlatformSync.h"
 
-void NThrowCouldNotAcquireMutex() { throw NException(NString(), NString("Could not acquire mutex."), 0); }
+void NThrowCouldNotAcquireMutex() { NThrowGeneral("Could not acquire mutex."); }
 
 // ---- NLock ------------------------------------------------------------
 

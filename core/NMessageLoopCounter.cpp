@@ -15,7 +15,7 @@ NMessageLoopCounterHolder::NMessageLoopCounterHolder(NMessageLoopCounter* window
     }
     bool refused = thread_ != windowSystem_->ownerThread && windowSystem_->counter > 0;
     lock.Unlock();
-    if (refused) throw NException(NString(), NString("MessageLoopCounter not available."), 0);
+    if (refused) NThrowGeneral("MessageLoopCounter not available.");
 }
 
 NMessageLoopCounterHolder::~NMessageLoopCounterHolder() {

@@ -272,8 +272,7 @@ double NString::ToDouble() const {
 int32_t HexDigitValue(char16_t c) {
     const uint32_t digit = DigitValue(c);
     if (digit >= 16)
-        throw NException(NString(), TranslateText("Invalid character to be converted to a number.", NString()),
-                         NException::General);
+        NThrowGeneral(TranslateText("Invalid character to be converted to a number."));
     return static_cast<int32_t>(digit);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // NOwnerPointer: an object pointer with an owns flag; an owned object is
-// deleted through its virtual destructor when the holder is reset.
+// deleted through its virtual destructor when the holder is reset. The one
+// holder for objects that are owned or only referred to (tags, attachments,
+// wrapped values).
 
 #include <type_traits>
 
@@ -44,6 +46,13 @@ public:
         Reset();
         object_ = object;
         owns_ = owns;
+    }
+
+    // Gives the object back to the caller: the holder keeps the pointer but
+    // no longer owns it.
+    T* Disown() noexcept {
+        owns_ = false;
+        return object_;
     }
 
     T* Get() const noexcept { return object_; }

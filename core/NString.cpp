@@ -1,11 +1,15 @@
 #include "core/NString.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/NDataBlock.h"
-#include "core/NException.h"
+#include "core/NFailure.h"
+#include "core/NSortedSearch.h"
+#include "core/NStringList.h"
 #include "core/NUnicode.h"
 
 namespace {
@@ -312,4 +316,332 @@ NString NString::FromWideBuffer(const NDataBlock* buffer) {
     std::memcpy(text.Buffer(), bytes, static_cast<size_t>(n) * sizeof(char16_t));
     text.SetLength(n);
     return text;
+}
+
+// ---- Accent folding, comparison and hash -------------------------------------
+
+// Defined constexpr so that its order is checked while compiling.
+extern constexpr NAccentFoldPair NAccentFoldTable[] = {
+#include "core/tools/NAccentFoldTable.inc"
+};
+
+namespace {
+
+constexpr const NAccentFoldPair* kTable = NAccentFoldTable;
+constexpr int32_t kTableCount = static_cast<int32_t>(sizeof NAccentFoldTable / sizeof NAccentFoldTable[0]);
+
+constexpr bool IsAscending() {
+    for (int32_t i = 1; i < kTableCount; ++i)
+        if (kTable[i - 1].character >= kTable[i].character) return false;
+    return true;
+}
+static_assert(kTableCount == 988);
+static_assert(IsAscending(), "the folding table is searched by bisection");
+
+inline char16_t Fold(char16_t c) noexcept {
+    if (c < 192) return c;
+    const int32_t at = NFindSorted(kTable, kTableCount, 0, kTableCount - 1,
+                                   [c](const NAccentFoldPair& pair) { return pair.character - c; });
+    return at >= 0 ? kTable[at].base : c;
+}
+
+inline char16_t Unit(char c) noexcept { return NString::Widen(c); }
+inline char16_t Unit(char16_t c) noexcept { return c; }
+
+template <bool NoCase, class A, class B>
+int32_t CompareUnits(const A* a, const B* b, int32_t count) noexcept {
+    while (count > 0) {
+        char16_t ca = Unit(*a);
+        char16_t cb = Unit(*b);
+        if (ca == cb) {
+            // Equal units stay equal after folding: no table access.
+            --count;
+            if (ca == 0) return 0;
+            ++a;
+            ++b;
+            continue;
+        }
+        ca = Fold(ca);
+        cb = Fold(cb);
+        if constexpr (NoCase) {
+            if (ca >= 65 && ca <= 90) ca = static_cast<char16_t>(ca + 32);
+            if (cb >= 65 && cb <= 90) cb = static_cast<char16_t>(cb + 32);
+        }
+        if (ca != cb) return static_cast<int32_t>(ca) - static_cast<int32_t>(cb);
+        --count;
+        if (ca == 0) return 0;  // both texts ended together
+        ++a;
+        ++b;
+    }
+    return 0;
+}
+
+template <bool NoCase>
+int32_t CompareStrings(const NString& a, int32_t startA, const NString& b, int32_t startB, int32_t count) noexcept {
+    // A start outside the text reads nothing past its terminator.
+    startA = startA < 0 ? 0 : (startA > a.Length() ? a.Length() : startA);
+    startB = startB < 0 ? 0 : (startB > b.Length() ? b.Length() : startB);
+    if (a.IsLiteral()) {
+        if (b.IsLiteral()) return CompareUnits<NoCase>(a.LiteralText() + startA, b.LiteralText() + startB, count);
+        return CompareUnits<NoCase>(a.LiteralText() + startA, b.Text16() + startB, count);
+    }
+    if (b.IsLiteral()) return CompareUnits<NoCase>(a.Text16() + startA, b.LiteralText() + startB, count);
+    return CompareUnits<NoCase>(a.Text16() + startA, b.Text16() + startB, count);
+}
+
+// One sampled unit of the hash: A-Z folded, the low byte as a signed value.
+inline uint32_t HashUnit(char16_t c) noexcept {
+    if (c >= 65 && c <= 90) c = static_cast<char16_t>(c + 32);
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(static_cast<uint8_t>(c & 0xFF))));
+}
+
+}  // namespace
+
+const int32_t NAccentFoldTableCount = kTableCount;
+
+char16_t NString::FoldAccent(char16_t c) noexcept { return Fold(c); }
+
+int32_t NString::Compare8To8(const char* a, const char* b, int32_t count) noexcept {
+    return CompareUnits<false>(a, b, count);
+}
+int32_t NString::Compare8To16(const char* a, const char16_t* b, int32_t count) noexcept {
+    return CompareUnits<false>(a, b, count);
+}
+int32_t NString::Compare16To8(const char16_t* a, const char* b, int32_t count) noexcept {
+    return CompareUnits<false>(a, b, count);
+}
+int32_t NString::Compare16To16(const char16_t* a, const char16_t* b, int32_t count) noexcept {
+    return CompareUnits<false>(a, b, count);
+}
+int32_t NString::CompareNoCase8To8(const char* a, const char* b, int32_t count) noexcept {
+    return CompareUnits<true>(a, b, count);
+}
+int32_t NString::CompareNoCase8To16(const char* a, const char16_t* b, int32_t count) noexcept {
+    return CompareUnits<true>(a, b, count);
+}
+int32_t NString::CompareNoCase16To8(const char16_t* a, const char* b, int32_t count) noexcept {
+    return CompareUnits<true>(a, b, count);
+}
+int32_t NString::CompareNoCase16To16(const char16_t* a, const char16_t* b, int32_t count) noexcept {
+    return CompareUnits<true>(a, b, count);
+}
+
+int32_t NString::CompareNoCase(const NString& a, int32_t startA, const NString& b, int32_t startB,
+                               int32_t count) noexcept {
+    return CompareStrings<true>(a, startA, b, startB, count);
+}
+
+int32_t NString::Compare(const NString& a, int32_t startA, const NString& b, int32_t startB, int32_t count) noexcept {
+    return CompareStrings<false>(a, startA, b, startB, count);
+}
+
+uint32_t NString::Hash() const noexcept {
+    uint32_t hash = 0;
+    if (length_ < 16) {
+        for (int32_t i = 0; i < length_; ++i) hash ^= HashUnit(CharAt(i)) << i;
+    } else {
+        int32_t samples = length_ / 4 < 8 ? length_ / 4 : 8;
+        for (int32_t k = 0; k < samples; ++k) hash ^= HashUnit(CharAt(4 * k)) << (4 * k);
+    }
+    return hash;
+}
+
+// ---- Searching, editing and splitting ---------------------------------------
+
+namespace {
+
+bool IsWhite(char16_t c) { return c <= 32; }
+
+char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+// Makes text private and writable without changing it.
+char16_t* MakePrivate(NString& text) {
+    text.Reserve(text.Length() + 1);
+    return text.Buffer();
+}
+
+template <class Map>
+NString MapCopy(const NString& text, Map map) {
+    NString copy(text);
+    char16_t* units = MakePrivate(copy);
+    const int32_t length = copy.Length();
+    for (int32_t i = 0; i < length; ++i) units[i] = map(units[i]);
+    return copy;
+}
+
+// Appends units [from, to) of source to target, which must be private.
+void AppendRange(NString& target, const NString& source, int32_t from, int32_t to) {
+    const int32_t count = to - from;
+    if (count <= 0) return;
+    const int32_t length = target.Length();
+    target.Reserve(length + count + 1);
+    char16_t* units = target.Buffer();
+    for (int32_t i = 0; i < count; ++i) units[length + i] = source[from + i];
+    target.SetLength(length + count);
+}
+
+}  // namespace
+
+int32_t NString::FindLastChar(char16_t c, int32_t start) const {
+    if (start < 0) return -1;
+    if (start >= Length()) start = Length() - 1;
+    for (int32_t i = start; i >= 0; --i) {
+        if (CharAt(i) == c) return i;
+    }
+    return -1;
+}
+
+namespace {
+
+// FindNoCase with the needle already in lower case (a private 16-bit text), so
+// that loops over many occurrences turn it to lower case once.
+int32_t FindLowered(const NString& text, const NString& lower, int32_t start) {
+    const int32_t length = text.Length();
+    if (start > length) return -1;
+    if (start < 0) start = 0;
+    const int32_t needleLength = lower.Length();
+    if (needleLength == 0) return -1;
+    const char16_t* n = lower.Text16();
+    for (int32_t i = start; i <= length - needleLength; ++i) {
+        int32_t k = 0;
+        while (k < needleLength && LowerAscii(text[i + k]) == n[k]) ++k;
+        if (k == needleLength) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int32_t NString::FindNoCase(const NString& needle, int32_t start) const {
+    if (start > Length()) return -1;
+    const NString lower = needle.ToLowerCase();
+    return FindLowered(*this, lower, start);
+}
+
+void NString::Remove(int32_t index, int32_t count) {
+    if (index < 0) return;
+    const int32_t length = Length();
+    if (count > length - index) count = length - index;
+    if (count <= 0) return;
+    char16_t* units = MakePrivate(*this);
+    // The tail with its terminator moves left.
+    std::memmove(units + index, units + index + count,
+                 static_cast<size_t>(length - index - count + 1) * sizeof(char16_t));
+    SetLength(length - count);
+}
+
+int32_t NString::ReplaceChar(char16_t c, const NString& replacement) {
+    // Replacing from the left and searching on after each replacement is the
+    // same as replacing every c of the original text: build that text once.
+    const NString& text = *this;
+    const int32_t length = text.Length();
+    int32_t count = 0;
+    NString result;
+    int32_t copied = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (text[i] != c) continue;
+        if (count == 0) result.Reserve(length + replacement.Length() + 1);
+        AppendRange(result, text, copied, i);
+        AppendRange(result, replacement, 0, replacement.Length());
+        copied = i + 1;
+        ++count;
+    }
+    if (count == 0) return 0;
+    AppendRange(result, text, copied, length);
+    // Every replacement may have been empty: the result is still a private text.
+    MakePrivate(result);
+    *this = result;
+    return count;
+}
+
+int32_t NString::ReplaceNoCase(const NString& needle, const NString& replacement) {
+    const int32_t needleLength = needle.Length();
+    if (needleLength == 0) return 0;
+    const NString& text = *this;
+    const int32_t length = text.Length();
+    int32_t count = 0;
+    NString result;
+    int32_t copied = 0;
+    const NString lower = needle.ToLowerCase();
+    for (int32_t found = FindLowered(text, lower, 0); found >= 0; found = FindLowered(text, lower, copied)) {
+        if (count == 0) result.Reserve(length + 1);
+        AppendRange(result, text, copied, found);
+        AppendRange(result, replacement, 0, replacement.Length());
+        copied = found + needleLength;
+        ++count;
+    }
+    if (count == 0) return 0;
+    AppendRange(result, text, copied, length);
+    MakePrivate(result);
+    *this = result;
+    return count;
+}
+
+void NString::TrimLeft() {
+    char16_t* units = MakePrivate(*this);
+    const int32_t length = Length();
+    int32_t start = 0;
+    while (start < length && IsWhite(units[start])) ++start;
+    if (start > 0) {
+        std::memmove(units, units + start, static_cast<size_t>(length - start) * sizeof(char16_t));
+        SetLength(length - start);
+    }
+}
+
+void NString::Trim() {
+    TrimLeft();
+    char16_t* units = Buffer();
+    int32_t length = Length();
+    while (length > 0 && IsWhite(units[length - 1])) --length;
+    SetLength(length);
+}
+
+NString NString::ToUpperCase() const { return MapCopy(*this, UpperAscii); }
+
+NString NString::ToLowerCase() const { return MapCopy(*this, LowerAscii); }
+
+void NString::Split(char16_t separator, NStringList& list) const {
+    const NString& text = *this;
+    const int32_t length = text.Length();
+    int32_t start = 0;
+    while (start < length && text[start] == separator) ++start;
+    while (start < length) {
+        int32_t end = start;
+        while (end < length && text[end] != separator) ++end;
+        if (end == length) {
+            list.Add(text.Mid(start, length - start));
+            return;
+        }
+        list.Add(end == start ? NString() : text.Mid(start, end - start));
+        start = end + 1;
+    }
+}
+
+void NString::SplitByText(const NString& separator, NStringList& list) const {
+    const NString& text = *this;
+    const int32_t length = text.Length();
+    if (separator.Length() == 0) {
+        if (length > 0) list.Add(text);
+        return;
+    }
+    int32_t start = 0;
+    const NString lower = separator.ToLowerCase();
+    for (;;) {
+        const int32_t found = FindLowered(text, lower, start);
+        if (found < 0) {
+            if (start < length) list.Add(text.Mid(start, length - start));
+            return;
+        }
+        list.Add(text.Mid(start, found - start));
+        start = found + separator.Length();
+    }
+}
+
+void NString::AppendExtension(NString& result, const NString& base, const NString& extension) {
+    NString joined(base);
+    joined.Append(u'.');
+    joined.Append(extension);
+    result = joined;
 }

@@ -247,7 +247,7 @@ public:
     // 16-bit text of its sign-extended bytes.
     friend bool operator==(const NString& a, const NString& b) noexcept;
 
-    // ---- Text operations (defined in NStringOperations.cpp) --------------
+    // ---- Text operations ------------------------------------------------
     // Every operation that modifies the string first makes it private
     // (Reserve), so a literal or shared text is never written. Searches take
     // literals and 16-bit texts alike. White space here means every code unit

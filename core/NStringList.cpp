@@ -1,5 +1,7 @@
 #include "core/NStringList.h"
 
+#include "core/NSortedSearch.h"
+
 namespace {
 
 int32_t CompareTexts(const NString& a, const NString& b) {
@@ -26,26 +28,13 @@ void NStringList::SortSmallRange(int32_t first, int32_t last) {
 }
 
 int32_t NStringList::InsertSorted(const NString& text) {
-    int32_t index = 0;
-    const int32_t count = Count();
-    while (index < count && CompareTexts((*this)[index], text) < 0) ++index;
+    const int32_t index = NLowerBound(Items(), Count(), [&](const NString& item) { return CompareTexts(item, text); });
     Insert(index, text);
     return index;
 }
 
 int32_t NStringList::FindSorted(const NString& text, int32_t first, int32_t last) const {
-    if (!Clip(Count(), first, last)) return -1;
-    while (first <= last) {
-        // The lower middle of the range.
-        const int32_t probe = first + (last - first) / 2;
-        const int32_t c = CompareTexts((*this)[probe], text);
-        if (c == 0) return probe;
-        if (c > 0)
-            last = probe - 1;
-        else
-            first = probe + 1;
-    }
-    return -1;
+    return NFindSorted(Items(), Count(), first, last, [&](const NString& item) { return CompareTexts(item, text); });
 }
 
 void SortTextPointers(NList<const NString*>& list, int32_t first, int32_t last) {

@@ -1,8 +1,8 @@
 #pragma once
 // Case-changed copies into a result and joining of NString texts. The
 // searching, editing and splitting operations are members of NString
-// (core/NString.h); their definitions live in NStringOperations.cpp. None of
-// these operations throws (beyond running out of memory).
+// (core/NString.h). None of these operations throws (beyond running out of
+// memory).
 
 #include <cstdint>
 

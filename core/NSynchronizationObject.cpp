@@ -219,7 +219,7 @@ NSynchronizationObjectHolder::NSynchronizationObjectHolder(NSynchronizationObjec
     : object_(nullptr), modeWord_(modeWord) {
     if (!object) return;
     if (object->Acquire(modeWord, ms) != 0)
-        throw NException(NString(), NString("Could not acquire emulated synchronization object."), 0);
+        NThrowGeneral("Could not acquire emulated synchronization object.");
     object_ = object;
 }
 

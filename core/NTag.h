@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/NObject.h"
+#include "core/NOwnerPointer.h"
 #include "core/NString.h"
 
 class NTag {
@@ -16,36 +17,23 @@ public:
     NTag() noexcept = default;
     NTag(const NTag&) = delete;
     NTag& operator=(const NTag&) = delete;
-    ~NTag() { Reset(); }
 
     // Holds a pointer that stays the caller's.
-    void SetNotOwned(void* pointer) noexcept {
-        Reset();
-        kind_ = NotOwned;
-        payload_ = pointer;
-    }
+    void SetNotOwned(NObject* pointer) noexcept { held_.Set(pointer, false); }
     // Takes ownership of the object.
-    void SetOwned(NObject* object) noexcept {
-        Reset();
-        kind_ = Owned;
-        payload_ = object;
-    }
+    void SetOwned(NObject* object) noexcept { held_.Set(object, true); }
     // An owned object is deleted through its virtual destructor; the kind
-    // becomes Empty (the payload word is left as it is).
-    void Reset() noexcept {
-        if (kind_ == Owned && payload_ != nullptr) delete static_cast<NObject*>(payload_);
-        kind_ = Empty;
-    }
+    // becomes Empty.
+    void Reset() noexcept { held_.Set(nullptr, false); }
 
-    int32_t Kind() const noexcept { return kind_; }
-    // The held pointer; meaningful only while the kind is not Empty.
-    void* Payload() const noexcept { return payload_; }
+    int32_t Kind() const noexcept { return held_.Get() == nullptr ? Empty : held_.Owns() ? Owned : NotOwned; }
+    // The held pointer; null while the kind is Empty.
+    void* Payload() const noexcept { return held_.Get(); }
     // The owned object (null unless the kind is Owned).
-    NObject* Object() const noexcept { return kind_ == Owned ? static_cast<NObject*>(payload_) : nullptr; }
+    NObject* Object() const noexcept { return held_.Owns() ? held_.Get() : nullptr; }
 
 private:
-    int32_t kind_ = Empty;
-    void* payload_ = nullptr;
+    NOwnerPointer<NObject> held_;
 };
 
 // A text with a tag: destroying it deletes the tag's object when the tag owns

@@ -1,6 +1,7 @@
 #include "core/NTextScanner.h"
 
 #include <atomic>
+#include <memory>
 
 #include "core/NFormatter.h"
 
@@ -19,14 +20,13 @@ bool IsWhite(char16_t c) { return c <= 32; }
 
 }  // namespace
 
-NTextScanner::NTextScanner(const NString& format, const NString& input) : block_(new Block) {
-    block_->input = input;
-    try {
-        Scan(format);
-    } catch (...) {
-        delete block_;
-        throw;
-    }
+NTextScanner::NTextScanner(const NString& format, const NString& input) {
+    // Held until the scan has succeeded; the shared reference count takes over then.
+    auto block = std::make_unique<Block>();
+    block->input = input;
+    block_ = block.get();
+    Scan(format);
+    block.release();
 }
 
 NTextScanner::NTextScanner(const NTextScanner& other) noexcept : block_(other.block_) {

@@ -49,7 +49,7 @@ void NThread::Create() {
     NSynchronizerHolder hold(&creationMutex_);
     if (handle_) return;
     handle_ = NPlatform::ThreadCreateSuspended(&NThread::ThreadProc, this);
-    if (!handle_) throw NException(NString(), TranslateText(NString("Could not create system thread."), NString()), 0);
+    if (!handle_) NThrowGeneral(TranslateText("Could not create system thread."));
 }
 
 void NThread::Start() {
@@ -63,7 +63,7 @@ void NThread::SetPriority(Priority priority) {
     NSynchronizerHolder hold(&creationMutex_);
     Create();
     if (!NPlatform::ThreadSetPriority(handle_, SystemPriority(priority)))
-        throw NException(NString(), TranslateText(NString("Could not set thread priority."), NString()), 0);
+        NThrowGeneral(TranslateText("Could not set thread priority."));
 }
 
 void NThread::RequestStop() {

@@ -5,6 +5,7 @@
 
 #include "core/NException.h"
 #include "core/NUnicode.h"
+#include "core/NSortedSearch.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStream.h"
 #include "streams/NTextStream.h"
@@ -445,7 +446,7 @@ void UTF16Codec::ReadHeader(NStream& target) const {
     uint8_t mark[2];
     if (target.Read(&mark[0], 1) < 1) NStream::ThrowReadError();
     if (target.Read(&mark[1], 1) < 1) NStream::ThrowReadError();
-    if (mark[0] != 0xFF || mark[1] != 0xFE) throw NException(NString(), "Invalid UTF8 header.", NException::General);
+    if (mark[0] != 0xFF || mark[1] != 0xFE) NThrowGeneral("Invalid UTF8 header.");
 }
 
 void UTF16Codec::WriteHeader(NStream& target) const {
@@ -490,8 +491,9 @@ void TableCodec::FillReverseMap() const {
     for (int32_t b = 0x80; b <= 0xFF; ++b) {
         char16_t c = page.high[b - 0x80];
         NList<ReverseEntry>& bucket = page.reverseMap[c & 0x1F];
-        int32_t at = 0;
-        while (at < bucket.Count() && bucket[at].character < c) ++at;
+        // Before the entries of the same character, so that these end up by descending byte.
+        int32_t at =
+            NLowerBound(bucket.Items(), bucket.Count(), [c](const ReverseEntry& e) { return e.character - c; });
         bucket.Insert(at, ReverseEntry{c, static_cast<uint8_t>(b)});
         ++page.reverseCount;
     }
@@ -503,23 +505,9 @@ void TableCodec::EnsureReverseMap() const {
 
 int32_t TableCodec::FindByte(char16_t unit) const noexcept {
     const NList<ReverseEntry>& bucket = page_->reverseMap[unit & 0x1F];
-    int32_t n = bucket.Count();
-    if (n == 0) return -1;
-    int32_t lo = 0;
-    int32_t hi = n - 1;
-    while (lo <= hi) {
-        int32_t half = n / 2;
-        if (half == 0) return bucket[lo].character == unit ? bucket[lo].byte : -1;
-        int32_t mid = lo + half - (n % 2 == 0 ? 1 : 0);
-        char16_t c = bucket[mid].character;
-        if (c == unit) return bucket[mid].byte;
-        if (c > unit)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-        n = hi - lo + 1;
-    }
-    return -1;
+    const int32_t at = NFindSorted(bucket.Items(), bucket.Count(), 0, bucket.Count() - 1,
+                                   [unit](const ReverseEntry& e) { return e.character - unit; });
+    return at >= 0 ? bucket[at].byte : -1;
 }
 
 NDataBlock* TableCodec::Encode(const NString& text, bool terminate) const {
@@ -623,7 +611,7 @@ const Codec* GetCodec(const NString& name) {
     const NList<RegistryEntry>& bucket = registry.buckets[name.Hash() & 0x1F];
     int32_t index = bucket.FindSortedByName(0, bucket.Count() - 1, name);
     if (index >= 0) return bucket[index].codec;
-    throw NException(NString(), NStream::FillMessage("No codec found for encoding {0}.", name), NException::General);
+    NThrowGeneral(NStream::FillMessage("No codec found for encoding {0}.", name));
 }
 
 }  // namespace NEncoding

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/NUnicode.h"
-#include "streams/TestStreams.h"
+#include "streams/NStreamTestSupport.h"
 
-using namespace streams_test;
+using namespace NStreamTestSupport;
 using NEncoding::GetCodec;
 
 namespace {
@@ -329,7 +329,7 @@ struct Reference {
     char16_t high[128];
 };
 const Reference PythonReference[] = {
-#include "streams/tools/NCodePageReference.inc"
+#include "tests/data/NCodePageReference.inc"
 };
 
 struct Deviation {

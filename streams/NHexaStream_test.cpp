@@ -5,9 +5,9 @@
 #include <string>
 
 #include "streams/NMemoryStream.h"
-#include "streams/TestStreams.h"
+#include "streams/NStreamTestSupport.h"
 
-using namespace streams_test;
+using namespace NStreamTestSupport;
 
 namespace {
 

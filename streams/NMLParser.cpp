@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/NException.h"
@@ -13,10 +14,7 @@
 namespace {
 
 [[noreturn]] void FailNoEndingDelimiter() {
-    throw NException(NString(),
-                     TranslateText(NString("Invalid file contents. "), NString()) +
-                         TranslateText(NString("No ending delimiter found."), NString()),
-                     NException::StreamFailure);
+    NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText("No ending delimiter found."));
 }
 
 }  // namespace
@@ -193,10 +191,7 @@ NString NMLReader::ReadUntilSequence(const NString& terminator) {
 NMLParser::~NMLParser() { DeleteAttributes(); }
 
 void NMLParser::Fail(const char* reason) {
-    throw NException(NString(),
-                     TranslateText(NString("Invalid file contents. "), NString()) +
-                         TranslateText(NString(reason), NString()),
-                     NException::StreamFailure);
+    NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
 }
 
 void NMLParser::DeleteAttributes() noexcept {
@@ -205,13 +200,9 @@ void NMLParser::DeleteAttributes() noexcept {
 }
 
 void NMLParser::AddAttribute(const NString& name, const NString& value) {
-    NAttribute* pair = new NAttribute(name, value);
-    try {
-        attributes_.Add(pair);
-    } catch (...) {
-        delete pair;
-        throw;
-    }
+    auto pair = std::make_unique<NAttribute>(name, value);
+    attributes_.Add(pair.get());
+    pair.release();  // the list owns it now
     int32_t count = attributes_.Count();
     if (count > 1 && attributes_[count - 2]->name.CompareNoCase(name) >= 0) attributesInOrder_ = false;
 }
@@ -381,8 +372,7 @@ bool NXMLParser::OnText(const NString& text) {
     while (end > start && text.CharAt(end - 1) <= 32) --end;
     if (start == end) return false;
     if (open_ == nullptr)
-        throw NException(NString(), TranslateText(NString("Text outside of any element."), NString()),
-                         NException::General);
+        NThrowGeneral(TranslateText("Text outside of any element."));
     NString trimmed = start == 0 && end == text.Length() ? text : text.Mid(start, end - start);
     if (open_->text.IsEmpty()) {
         open_->text = std::move(trimmed);

@@ -13,8 +13,8 @@
 #include "streams/NXMLItem.h"
 #include "streams/NXMLTestSupport.h"
 
-using xmltest::Dump;
-using xmltest::Utf8;
+using NXMLTestSupport::Dump;
+using NXMLTestSupport::Utf8;
 
 namespace {
 
@@ -255,7 +255,7 @@ TEST(NXMLReader, FailureKeepsWhatWasBuilt) {
     Outcome out = LoadText(item, "<a x=\"1\"><b/><c>text</d>");
     ASSERT_TRUE(out.threw);
     EXPECT_EQ(out.dump, "<a> [x=1]\n  <b>\n  <c> {text}\n");
-    EXPECT_EQ(xmltest::CheckLinks(item), "");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(item), "");
 }
 
 TEST(NXMLReader, EncodingDeclarationSwitchesFromTheNextLine) {
@@ -287,7 +287,7 @@ TEST(NXMLReader, LoadIntoItemWithParentTouchesNothingOutside) {
     EXPECT_FALSE(out.threw) << out.message;
     EXPECT_EQ(Dump(top), "<top>\n  <t> [a=1]\n    <x>\n  <sibling>\n");
     EXPECT_EQ(target->SubItem(0)->Level(), 2);
-    EXPECT_EQ(xmltest::CheckLinks(top), "");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
 }
 
 TEST(NXMLReader, NameIterator) {

@@ -87,7 +87,7 @@ void NMemoryStream::Seek(int64_t offset, int32_t origin) {
     case FromStart: target = move; break;
     case FromCurrent: target = position_ + move; break;
     case FromEnd: target = size_ + move; break;
-    default: throw NException(NString(), "Invalid seek origin.", NException::InvalidArgument);
+    default: NThrowInvalidArgument("Invalid seek origin.");
     }
     if (target < 0) target = 0;
     if (target > size_) target = size_;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "streams/TestStreams.h"
+#include "streams/NStreamTestSupport.h"
 
-using namespace streams_test;
+using namespace NStreamTestSupport;
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "streams/NResourceLibrary.h"
 
+#include <memory>
+#include <utility>
+
 #include "core/NException.h"
 #include "core/NString.h"
 #include "streams/NXMLDocument.h"
@@ -31,7 +34,7 @@ bool IsEntryElement(const NXMLItem& item) {
 
 NMemoryStream& NResourceEntry::GetMemoryStream() {
     if (compressed != 0)
-        throw NException(NString(), "Attempt to attach compressed resource using memory-stream.", NException::General);
+        NThrowGeneral("Attempt to attach compressed resource using memory-stream.");
     stream.Seek(0, NStream::FromStart);
     return stream;
 }
@@ -51,7 +54,6 @@ NResourceLibrary::~NResourceLibrary() {
 }
 
 void NResourceLibrary::DeleteEntries() noexcept {
-    for (NResourceEntry* e : entries_) delete e;
     entries_.Clear();
 }
 
@@ -147,30 +149,25 @@ void NResourceLibrary::BuildTable() {
         // The index is outside data like the rest: never read beyond the data.
         if (offset < 0 || size < 0 || offset > data_->size || size > data_->size - offset) {
             NString format = TranslateText("Resource \"{0}\" lies outside of the library data.", NString());
-            throw NException(NString(), NStream::FillMessage(format, id), NException::StreamFailure);
+            NThrowStreamFailure(NStream::FillMessage(format, id));
         }
 
-        auto* entry = new NResourceEntry();
+        auto entry = std::make_unique<NResourceEntry>();
         entry->identifier = id;
         entry->compressed = compressed;
         entry->element = element;
         entry->stream.AttachData(data_->data != nullptr ? data_->data + offset : nullptr, static_cast<int32_t>(size));
-        try {
-            entries_.Add(entry);
-        } catch (...) {
-            delete entry;
-            throw;
-        }
+        entries_.Add(std::move(entry));
     }
 }
 
 NResourceEntry& NResourceLibrary::GetResource(const NString& id) {
-    for (NResourceEntry* e : entries_) {
+    for (const std::unique_ptr<NResourceEntry>& e : entries_) {
         if (e->identifier.CompareNoCase(id) == 0) {
             e->stream.Seek(0, NStream::FromStart);
             return *e;
         }
     }
     NString format = TranslateText("Cannot find requested resource ({0}).", NString());
-    throw NException(NString(), NStream::FillMessage(format, id), NException::General);
+    NThrowGeneral(NStream::FillMessage(format, id));
 }

@@ -18,6 +18,7 @@
 // use of its entries' streams. A library is loaded once, then read-only.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/NDataBlock.h"
 #include "core/NList.h"
@@ -96,6 +97,6 @@ private:
     void ReadHeader(NStream& source, int32_t& indexLength, int32_t& dataLength);
 
     NXMLItem index_;
-    NList<NResourceEntry*> entries_;
+    NList<std::unique_ptr<NResourceEntry>> entries_;
     NDataBlock* data_;
 };

@@ -10,12 +10,12 @@
 #include "streams/NBuiltinResources.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NXMLTestSupport.h"
-#include "streams/TestXMLTree.h"
-#include "streams/TestStreams.h"
+#include "streams/NXMLTreeTestSupport.h"
+#include "streams/NStreamTestSupport.h"
 
-using streams_test::Catch;
-using streams_test::Failure;
-using streams_test::ReadOnlyStream;
+using NStreamTestSupport::Catch;
+using NStreamTestSupport::Failure;
+using NStreamTestSupport::ReadOnlyStream;
 
 namespace {
 
@@ -77,8 +77,9 @@ TEST(NResourceLibrary, BuiltInLibraryReadsInPlace) {
     int64_t total = 0;
     for (int32_t i = 0; i < 17; ++i) {
         NResourceEntry& e = library.Entry(i);
-        EXPECT_EQ(xmltest::Utf8(e.identifier), ids[i]);
-        EXPECT_EQ(xmltest::Utf8(e.element->name), i == 0 ? "resource" : i < 7 ? "resourceMultiBand" : "resourceEq");
+        EXPECT_EQ(NXMLTestSupport::Utf8(e.identifier), ids[i]);
+        EXPECT_EQ(NXMLTestSupport::Utf8(e.element->name),
+                  i == 0 ? "resource" : i < 7 ? "resourceMultiBand" : "resourceEq");
         EXPECT_EQ(e.compressed, 0);
         // Each is a 32-bit true-colour picture, first row on top.
         const std::string tga = ReadAll(e.GetMemoryStream());
@@ -167,7 +168,7 @@ TEST(NResourceLibrary, SavedLibraryLoadsBackWithTheSameEntries) {
         EXPECT_TRUE(back.Entry(i).identifier == original.Entry(i).identifier);
         EXPECT_EQ(ReadAll(back.Entry(i).GetMemoryStream()), ReadAll(original.Entry(i).GetMemoryStream()));
     }
-    EXPECT_EQ(streams_test::TreeText(back.Index()), streams_test::TreeText(original.Index()));
+    EXPECT_EQ(NXMLTreeTestSupport::TreeText(back.Index()), NXMLTreeTestSupport::TreeText(original.Index()));
 
     // A source that can only be read (no size, no position) reads the same.
     ReadOnlyStream readOnly(bytes);
@@ -270,8 +271,8 @@ TEST(NResourceLibrary, LoadingAgainDropsTheOldEntriesFirst) {
             ASSERT_EQ(library.EntryCount(), c.entries) << c.what << (inPlace ? " (in place)" : "");
             for (int32_t i = 0; i < library.EntryCount(); ++i) {
                 NResourceEntry& e = library.Entry(i);
-                EXPECT_EQ(xmltest::Utf8(e.element->name), "resource");
-                EXPECT_EQ(xmltest::Utf8(e.element->GetRequiredAttribute("id")), "b");
+                EXPECT_EQ(NXMLTestSupport::Utf8(e.element->name), "resource");
+                EXPECT_EQ(NXMLTestSupport::Utf8(e.element->GetRequiredAttribute("id")), "b");
                 EXPECT_EQ(ReadAll(e.GetMemoryStream()), "q");
             }
         }

@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void Fail(const char* format, const NString& name, int32_t code) {
     NString message = NFormatter(TranslateText(NString(format), NString())).AddString(name).GetResult();
-    throw NException(NString(), message, code);
+    NThrowFailure(code, message);
 }
 
 }  // namespace
@@ -53,8 +53,7 @@ void NStdFileStream::Open(const NString& path, uint8_t flags) {
 
 void NStdFileStream::CheckInitialized() const {
     if (read_ == nullptr && write_ == nullptr)
-        throw NException(NString(), TranslateText(NString("File stream is not initialized."), NString()),
-                         NException::NotInitialized);
+        NThrowNotInitialized(TranslateText("File stream is not initialized."));
 }
 
 void NStdFileStream::Turn(Direction direction) {
@@ -90,8 +89,7 @@ int32_t NStdFileStream::Read(void* buffer, int32_t length) {
 void NStdFileStream::Seek(int64_t offset, int32_t origin) {
     CheckInitialized();
     if (!NFileSystem::SeekCFile(read_, offset, origin))
-        throw NException(NString(), TranslateText(NString("Could not perform file seek."), NString()),
-                         NException::StreamFailure);
+        NThrowStreamFailure(TranslateText("Could not perform file seek."));
     direction_ = Direction::None;
 }
 

@@ -12,7 +12,7 @@
 #include "core/NException.h"
 #include "core/NFile.h"
 #include "core/NPath.h"
-#include "streams/TestStreams.h"
+#include "streams/NStreamTestSupport.h"
 
 namespace {
 
@@ -225,7 +225,7 @@ TEST_F(NStdFileStreamTest, ADirectoryIsNoFile) {
     EXPECT_EQ(Show(e.Message()), Filled(OpenMessage, root));
     EXPECT_EQ(e.Code(), 257);
     EXPECT_FALSE(s.IsOpen());
-    streams_test::RecordingStream target;
+    NStreamTestSupport::RecordingStream target;
     EXPECT_EQ(Show(Failure([&] { CopyFileToStream(root, target); }).Message()), Filled(OpenMessage, root));
     EXPECT_TRUE(target.calls.empty());
 }
@@ -325,7 +325,7 @@ TEST_F(NStdFileStreamTest, FilesAbove4GB) {
 }
 
 TEST_F(NStdFileStreamTest, CopiesAFileIntoAStream) {
-    streams_test::RecordingStream target;
+    NStreamTestSupport::RecordingStream target;
     CopyFileToStream(Path("missing.bin"), target);  // skipped silently
     EXPECT_TRUE(target.calls.empty());
 
@@ -337,7 +337,7 @@ TEST_F(NStdFileStreamTest, CopiesAFileIntoAStream) {
     EXPECT_EQ(target.calls, (std::vector<int32_t>{4096, 4096, 5}));
 
     // Exactly one block: a second read returns nothing and writes nothing.
-    streams_test::RecordingStream exact;
+    NStreamTestSupport::RecordingStream exact;
     Put(Path("block.bin"), std::string(4096, 'b'));
     CopyFileToStream(Path("block.bin"), exact);
     EXPECT_EQ(exact.calls, (std::vector<int32_t>{4096}));

@@ -38,12 +38,11 @@ NString NStream::FillMessage(const NString& format, const NString& argument) {
 
 void NStream::ThrowServiceNotImplemented(const char* service) {
     NString format = TranslateText("Service \"{0}\" is not implemented.", NString());
-    throw NException(NString(), FillMessage(format, service), NException::NotImplemented);
+    NThrowNotImplemented(FillMessage(format, service));
 }
 
 void NStream::ThrowReadError() {
-    throw NException(NString(), TranslateText("Could not read required data from stream.", NString()),
-                     NException::StreamFailure);
+    NThrowStreamFailure(TranslateText("Could not read required data from stream."));
 }
 
 NStream* NStream::GetSubstream() { ThrowServiceNotImplemented("return substream"); }
@@ -108,7 +107,7 @@ void NStream::Seek(int64_t offset, int32_t origin) {
         move = SaturatedAdd(SaturatedAdd(offset, size), SaturatedNegate(GetPosition()));
         break;
     }
-    default: throw NException(NString(), "Invalid seek origin.", NException::InvalidArgument);
+    default: NThrowInvalidArgument("Invalid seek origin.");
     }
     if (move < 0) ThrowServiceNotImplemented("backward seek in a stream");
     uint8_t scratch[ScratchSize];
@@ -147,8 +146,7 @@ bool NStream::TryLoadLine(NStream& stream, NString& out) {
 
 NString& NStream::LoadLine(NStream& stream, NString& out) {
     if (!TryLoadLine(stream, out))
-        throw NException(NString(), TranslateText("Could not load a line from stream.", NString()),
-                         NException::StreamFailure);
+        NThrowStreamFailure(TranslateText("Could not load a line from stream."));
     return out;
 }
 

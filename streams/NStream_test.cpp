@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "streams/NMemoryStream.h"
-#include "streams/TestStreams.h"
+#include "streams/NStreamTestSupport.h"
 
-using namespace streams_test;
+using namespace NStreamTestSupport;
 
 namespace {
 

@@ -70,6 +70,5 @@ void NTextStream::Flush() {
 }
 
 void NTextStream::ThrowEndOfData() {
-    throw NException(NString(), TranslateText("No more data in source stream.", NString()),
-                     NException::StreamFailure);
+    NThrowStreamFailure(TranslateText("No more data in source stream."));
 }

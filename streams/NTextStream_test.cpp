@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "streams/NMemoryStream.h"
-#include "streams/TestStreams.h"
+#include "streams/NStreamTestSupport.h"
 
-using namespace streams_test;
+using namespace NStreamTestSupport;
 
 namespace {
 

@@ -215,7 +215,7 @@ void NXMLDocument::ReadBinaryBlock(const NXMLItem& item, void* buffer, int32_t l
     }
     CompressedValueReader reader(text);
     if (reader.Inflater().Read(buffer, length) != length)
-        throw NException(NString(), "Value doesn't have correct format.", NException::General);
+        NThrowGeneral("Value doesn't have correct format.");
     reader.Inflater().End();
 }
 

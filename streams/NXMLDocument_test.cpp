@@ -19,20 +19,20 @@
 #include "streams/NStdFileStream.h"
 #include "streams/NXMLItem.h"
 #include "streams/NXMLTestSupport.h"
-#include "streams/TestXMLTree.h"
+#include "streams/NXMLTreeTestSupport.h"
 #include "streams/NZLibStream.h"
-#include "streams/TestStreams.h"
-#include "streams/TestZlib.h"
+#include "streams/NStreamTestSupport.h"
+#include "streams/NZLibTestSupport.h"
 
 namespace {
 
-#include "streams/tools/NZLibFixtures.inc"
+#include "tests/data/NZLibFixtures.inc"
 
-using streams_test::Catch;
-using streams_test::Failure;
-using streams_test::TreeText;
-using streams_test::Contents;
-using streams_test::ZlibInflate;
+using NStreamTestSupport::Catch;
+using NStreamTestSupport::Failure;
+using NXMLTreeTestSupport::TreeText;
+using NZLibTestSupport::Contents;
+using NZLibTestSupport::ZlibInflate;
 
 NMemoryStream& Fill(NMemoryStream& m, const std::string& bytes) {
     m.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -53,11 +53,11 @@ std::string HexDecode(const NString& text) {
 void BuildState(NXMLItem& top, int32_t points) {
     top.name = "State";
     top.SetAttribute("version", "3");
-    top.SetAttribute("name", xmltest::N(u"Pr\u00e9set & <co>"));
+    top.SetAttribute("name", NXMLTestSupport::N(u"Pr\u00e9set & <co>"));
     for (int32_t b = 0; b < 6; ++b) {
         NXMLItem* band = top.GetOrAddSubItem(NString::Printf("Band%d", b));
         band->SetIntegerAttribute("index", b);
-        band->text = xmltest::N(u"\u00fcber \"quoted\" 'text'");
+        band->text = NXMLTestSupport::N(u"\u00fcber \"quoted\" 'text'");
         for (int32_t p = 0; p < points; ++p) {
             NXMLItem* point = band->GetOrAddSubItem(NString::Printf("P%d", p));
             point->SetIntegerAttribute("x", p * 7 + b);
@@ -276,7 +276,7 @@ std::string Bytes(size_t n, uint32_t seed) {
 TEST(NXMLDocument, PlainBinaryValuesAreUpperCasePairs) {
     NXMLItem item("v");
     NXMLDocument::WriteBinaryBlock(item, "\x00\xAB\x10", 3, false);
-    EXPECT_EQ(xmltest::U16(item.text), u"00AB10");
+    EXPECT_EQ(NXMLTestSupport::U16(item.text), u"00AB10");
 
     struct Case {
         const char* text;

@@ -1,9 +1,11 @@
 #include "streams/NXMLItem.h"
 
+#include <memory>
 #include <utility>
 
 #include "core/NException.h"
 #include "core/NFormatter.h"
+#include "core/NSortedSearch.h"
 #include "core/NString.h"
 #include "streams/NXMLStack.h"
 #include "core/NRandom.h"
@@ -11,23 +13,14 @@
 namespace {
 
 [[noreturn]] void ThrowIteratorNotInitialized() {
-    throw NException(NString(), NString("XML item iterator has not been initialized."), NException::General);
+    NThrowGeneral("XML item iterator has not been initialized.");
 }
 
 // The index before which a pair named name goes in a name-sorted list: the
-// first pair whose name is not smaller, else the end. The list is sorted, so
-// a bisection finds the same slot as a scan from the front.
+// first pair whose name is not smaller, else the end.
 int32_t SortedInsertIndex(const NAttributeList& list, const NString& name) {
-    int32_t lo = 0;
-    int32_t hi = list.Count();
-    while (lo < hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        if (list[mid]->name.CompareNoCase(name) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return NLowerBound(list.Items(), list.Count(),
+                       [&](const NAttribute* pair) { return pair->name.CompareNoCase(name); });
 }
 
 // The binding of MixRandomly to the module's shared random generator.
@@ -42,9 +35,8 @@ NXMLItem::NXMLItem(const NString& itemName) : name(itemName) {}
 NXMLItem::~NXMLItem() {
     DestroySubItems();
     DeleteAttributes();
-    if (attachmentKind_ == 2 && attachment_ != nullptr) delete attachment_;
+    attachment_.Reset();
     attachmentKind_ = 0;
-    attachment_ = nullptr;
 }
 
 void NXMLItem::DestroySubItems() {
@@ -73,37 +65,28 @@ void NXMLItem::DeleteAttributes() {
 }
 
 void NXMLItem::SetAttachment(int32_t kind, NObject* attachment) {
-    if (attachmentKind_ == 2 && attachment_ != nullptr && attachment_ != attachment) delete attachment_;
+    // The object held now and handed in again is kept, whatever its new kind.
+    if (attachment == attachment_.Get()) attachment_.Disown();
+    attachment_.Set(attachment, kind == 2);
     attachmentKind_ = kind;
-    attachment_ = attachment;
 }
 
 // ---- Attributes ---------------------------------------------------------------
 
 int32_t NXMLItem::FindAttributeIndex(int32_t first, int32_t last, const NAttributeList& list, const NString& name) {
-    if (first < 0) first = 0;
-    if (last > list.Count() - 1) last = list.Count() - 1;
-    for (;;) {
-        // An empty or reversed range: last - first as an unsigned number is huge.
-        uint32_t span = static_cast<uint32_t>(last) - static_cast<uint32_t>(first);
-        if (span >= 0x7FFFFFFFu) return -1;
-        if (span == 0) return list[first]->name.CompareNoCase(name) == 0 ? first : -1;
-        int32_t n = static_cast<int32_t>(span) + 1;
-        int32_t middle = first + n / 2 - ((n & 1) == 0 ? 1 : 0);
-        int32_t c = list[middle]->name.CompareNoCase(name);
-        if (c == 0) return middle;
-        if (c < 0)
-            first = middle + 1;
-        else
-            last = middle - 1;
-    }
+    return NFindSorted(list.Items(), list.Count(), first, last,
+                       [&](const NAttribute* pair) { return pair->name.CompareNoCase(name); });
 }
 
 NAttributeList& NXMLItem::CopyAttributeList(NAttributeList& target, const NAttributeList& source) {
     // Built aside first, so that a failure leaves the target as it was.
     NAttributeList copy;
     try {
-        for (const NAttribute* pair : source) copy.Add(new NAttribute(pair->name, pair->value));
+        for (const NAttribute* pair : source) {
+            auto copied = std::make_unique<NAttribute>(pair->name, pair->value);
+            copy.Add(copied.get());
+            copied.release();  // the list owns it now
+        }
     } catch (...) {
         copy.DeleteAll();
         throw;
@@ -119,13 +102,9 @@ void NXMLItem::SetAttribute(const NString& attributeName, const NString& value) 
         attributes_[index]->value = value;
         return;
     }
-    NAttribute* pair = new NAttribute(attributeName, value);
-    try {
-        attributes_.Insert(SortedInsertIndex(attributes_, attributeName), pair);
-    } catch (...) {
-        delete pair;
-        throw;
-    }
+    auto pair = std::make_unique<NAttribute>(attributeName, value);
+    attributes_.Insert(SortedInsertIndex(attributes_, attributeName), pair.get());
+    pair.release();  // the list owns it now
 }
 
 void NXMLItem::SetIntegerAttribute(const NString& attributeName, int32_t value) {
@@ -147,10 +126,7 @@ bool NXMLItem::HasAttribute(const NString& attributeName) {
 
 NString NXMLItem::GetAttribute() const {
     if (cachedAttribute_ == nullptr)
-        throw NException(NString(),
-                         NString("There is no attribute in the cache. Previous call to HasAttribute probably did "
-                                 "not succeed."),
-                         NException::General);
+        NThrowGeneral("There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.");
     return cachedAttribute_->value;
 }
 
@@ -162,24 +138,17 @@ NString NXMLItem::GetAttributeOrDefault(const NString& attributeName, const NStr
 NString NXMLItem::GetRequiredAttribute(const NString& attributeName) const {
     int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
     if (index < 0)
-        throw NException(NString(),
-                         NFormatter(TranslateText(NString("Could not find required attribute ({0})."), NString()))
-                             .AddString(attributeName)
-                             .GetResult(),
-                         NException::General);
+        NThrowGeneral(
+            NFormatter(TranslateText("Could not find required attribute ({0}).")).AddString(attributeName).GetResult());
     return attributes_[index]->value;
 }
 
 // ---- Sub-items ------------------------------------------------------------------
 
 NXMLItem* NXMLItem::AppendNewSubItem(const NString& subName) {
-    NXMLItem* item = new NXMLItem(subName);
-    try {
-        subItems_.Add(item);
-    } catch (...) {
-        delete item;
-        throw;
-    }
+    auto held = std::make_unique<NXMLItem>(subName);
+    subItems_.Add(held.get());
+    NXMLItem* item = held.release();  // the list owns it now
     item->parent_ = this;
     item->level_ = level_ + 1;
     int32_t count = subItems_.Count();
@@ -210,10 +179,7 @@ bool NXMLItem::HasSubItem(const NString& subName) {
 
 NXMLItem* NXMLItem::GetSubItem() const {
     if (cachedSubItem_ == nullptr)
-        throw NException(NString(),
-                         NString("There is no subitem in the cache. Previous call to HasSubItem probably did not "
-                                 "succeed."),
-                         NException::General);
+        NThrowGeneral("There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.");
     return cachedSubItem_;
 }
 

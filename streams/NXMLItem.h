@@ -24,6 +24,7 @@
 
 #include "core/NList.h"
 #include "core/NObject.h"
+#include "core/NOwnerPointer.h"
 #include "core/NString.h"
 #include "streams/NXMLStack.h"
 
@@ -156,7 +157,7 @@ public:
     // ---- Attachment --------------------------------------------------------
 
     int32_t AttachmentKind() const noexcept { return attachmentKind_; }
-    NObject* Attachment() const noexcept { return attachment_; }
+    NObject* Attachment() const noexcept { return attachment_.Get(); }
     // Kind 2: the item owns the object and deletes it when destroyed or when
     // another attachment is set. Kind 0: no attachment.
     void SetAttachment(int32_t kind, NObject* attachment);
@@ -263,5 +264,5 @@ private:
     NAttribute* cachedAttribute_ = nullptr;
     NXMLItem* cachedSubItem_ = nullptr;
     int32_t attachmentKind_ = 0;
-    NObject* attachment_ = nullptr;
+    NOwnerPointer<NObject> attachment_;
 };

@@ -29,7 +29,6 @@ bool NXMLItem::Load(NStream& stream) {
     NMLReader reader(&textStream);
     if (!parser.Parse(reader)) return false;
     if (name.IsEmpty())
-        throw NException(NString(), TranslateText(NString("The XML does not contain any elements."), NString()),
-                         NException::General);
+        NThrowGeneral(TranslateText("The XML does not contain any elements."));
     return true;
 }

@@ -9,7 +9,7 @@
 #include "streams/NXMLItem.h"
 #include "streams/NXMLTestSupport.h"
 
-using xmltest::Utf8;
+using NXMLTestSupport::Utf8;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/NRandom.h"
 #include "streams/NXMLTestSupport.h"
 
-using xmltest::Dump;
-using xmltest::Utf8;
+using NXMLTestSupport::Dump;
+using NXMLTestSupport::Utf8;
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST(NXMLItem, SubItems) {
     NXMLItem* b = top.GetOrAddSubItem("b");
     NXMLItem* c = b->GetOrAddSubItem("c");
     EXPECT_EQ(c->Level(), 2);
-    EXPECT_EQ(xmltest::CheckLinks(top), "");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
     EXPECT_EQ(top.FindSubItem("B"), b);
     EXPECT_EQ(top.FindSubItem("c"), nullptr);
 
@@ -168,7 +168,7 @@ TEST(NXMLItem, SubItems) {
     EXPECT_EQ(MessageOf([&] { top.GetSubItem(); }), SubItemCacheMessage);
     EXPECT_EQ(a->NextSibling(), d);
     EXPECT_EQ(d->PreviousSibling(), a);
-    EXPECT_EQ(xmltest::CheckLinks(top), "");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
 
     // Detaching hands the item over, unlinked.
     top.RemoveSubItem(1, true);
@@ -248,7 +248,7 @@ TEST(NXMLItem, TreeIteratorRemoveCurrent) {
     }
     EXPECT_EQ(seen, "axybcwd");
     EXPECT_EQ(Dump(top), "<top>\n  <a>\n    <x>\n  <c>\n    <w>\n");
-    EXPECT_EQ(xmltest::CheckLinks(top), "");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
 
     // The walk may refill the current item: its pair is looked at afresh.
     NXMLItem other("top");
@@ -273,7 +273,7 @@ TEST(NXMLItem, TreeIteratorRemoveCurrent) {
     it.RemoveCurrent();
     EXPECT_EQ(it.Next(), nullptr);
     EXPECT_EQ(other.SubItemCount(), 3);
-    EXPECT_EQ(xmltest::CheckLinks(other), "");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(other), "");
 }
 
 TEST(NXMLItem, CopyFrom) {
@@ -295,7 +295,7 @@ TEST(NXMLItem, CopyFrom) {
     EXPECT_EQ(Dump(*target), Dump(source));
     EXPECT_EQ(target->Parent(), &top);
     EXPECT_EQ(target->Level(), 1);
-    EXPECT_EQ(xmltest::CheckLinks(top), "");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
     EXPECT_EQ(target->SubItem(0)->SubItem(0)->Level(), 3);
     // The old entries are gone, and so are the caches that referred to them.
     EXPECT_EQ(MessageOf([&] { target->GetSubItem(); }), SubItemCacheMessage);
@@ -308,7 +308,7 @@ TEST(NXMLItem, CopyFrom) {
     NXMLItem* deep = target->SubItem(0);
     deep->CopyFrom(top);
     EXPECT_EQ(Dump(*deep), "<top>\n  <one> [a=1]\n    <deep> {t}\n");
-    EXPECT_EQ(xmltest::CheckLinks(top), "");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
     target->CopyFrom(*target);
     EXPECT_EQ(Dump(top), "<top>\n  <one> [a=1]\n    <top>\n      <one> [a=1]\n        <deep> {t}\n");
 }
@@ -396,8 +396,8 @@ TEST(NXMLItem, MixRandomlyScripted) {
                               "  <z>\n"
                               "  <w> [k=1]\n");
         EXPECT_EQ(Dump(other), "<o> [K=theirs] [m=M] {T}\n  <w> [k=1]\n    <dropped>\n");
-        EXPECT_EQ(xmltest::CheckLinks(self), "");
-        EXPECT_EQ(xmltest::CheckLinks(other), "");
+        EXPECT_EQ(NXMLTestSupport::CheckLinks(self), "");
+        EXPECT_EQ(NXMLTestSupport::CheckLinks(other), "");
     }
     {
         // Not recursive: k = 7 leaves x alone; k = 0 leaves y alone; draws
@@ -541,7 +541,7 @@ void RefMix(RefItem& self, RefItem& other, bool recursive, RefRandom& random) {
 }  // namespace
 
 TEST(NXMLItem, MixRandomlyMatchesRecursiveModel) {
-    xmltest::RandomTrees trees(7, true);
+    NXMLTestSupport::RandomTrees trees(7, true);
     for (int round = 0; round < 300; ++round) {
         NXMLItem self, other;
         trees.Make(self, 3);
@@ -559,7 +559,7 @@ TEST(NXMLItem, MixRandomlyMatchesRecursiveModel) {
         ASSERT_EQ(Dump(self), expectedSelf) << "round " << round;
         ASSERT_EQ(Dump(other), expectedOther) << "round " << round;
         ASSERT_EQ(GetRandomState(), random.state) << "round " << round;
-        ASSERT_EQ(xmltest::CheckLinks(self), "");
-        ASSERT_EQ(xmltest::CheckLinks(other), "");
+        ASSERT_EQ(NXMLTestSupport::CheckLinks(self), "");
+        ASSERT_EQ(NXMLTestSupport::CheckLinks(other), "");
     }
 }

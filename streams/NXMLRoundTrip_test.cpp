@@ -17,8 +17,8 @@
 #include "streams/NXMLItem.h"
 #include "streams/NXMLTestSupport.h"
 
-using xmltest::Dump;
-using xmltest::Utf8;
+using NXMLTestSupport::Dump;
+using NXMLTestSupport::Utf8;
 
 namespace {
 
@@ -51,7 +51,7 @@ NString ExpectedText(const NString& text) {
     size_t b = 0, e = out.size();
     while (b < e && IsWhite(out[b])) ++b;
     while (e > b && IsWhite(out[e - 1])) --e;
-    return xmltest::N(out.substr(b, e - b));
+    return NXMLTestSupport::N(out.substr(b, e - b));
 }
 
 // Values lose their carriage returns (the reader's line reading drops them).
@@ -59,13 +59,13 @@ NString ExpectedValue(const NString& value) {
     std::u16string out;
     for (int32_t i = 0; i < value.Length(); ++i)
         if (value.CharAt(i) != u'\r') out += value.CharAt(i);
-    return xmltest::N(out);
+    return NXMLTestSupport::N(out);
 }
 
 // Dump of the tree as it should read back.
 std::string ExpectedDump(const NXMLItem& top) {
     std::string out;
-    xmltest::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
+    NXMLTestSupport::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
         out.append(static_cast<size_t>(depth) * 2, ' ');
         out += "<" + Utf8(item.name) + ">";
         for (const NAttribute* a : item.Attributes())
@@ -80,11 +80,11 @@ std::string ExpectedDump(const NXMLItem& top) {
 std::string ReadBack(const std::string& bytes) {
     NXMLItem item;
     try {
-        if (!xmltest::LoadBytes(item, bytes)) return "(no markup)";
+        if (!NXMLTestSupport::LoadBytes(item, bytes)) return "(no markup)";
     } catch (const NException& e) {
         return "(failure: " + Utf8(e.Message()) + ")";
     }
-    std::string links = xmltest::CheckLinks(item);
+    std::string links = NXMLTestSupport::CheckLinks(item);
     if (!links.empty()) return "(bad links: " + links + ")";
     return Dump(item);
 }
@@ -114,7 +114,7 @@ TEST(NXMLRoundTrip, TableOfTrees) {
     };
     for (const Case& c : cases) {
         NXMLItem top;
-        ASSERT_TRUE(xmltest::LoadBytes(top, c.skeleton));
+        ASSERT_TRUE(NXMLTestSupport::LoadBytes(top, c.skeleton));
         top.text = NString(c.text);
         if (*c.value != 0) top.SetAttribute("v", NString(c.value));
         // A long text that wraps, on a sub-item when there is one.
@@ -129,7 +129,7 @@ TEST(NXMLRoundTrip, TableOfTrees) {
 }
 
 TEST(NXMLRoundTrip, RandomTrees) {
-    xmltest::RandomTrees trees(0x51D5EED, false);
+    NXMLTestSupport::RandomTrees trees(0x51D5EED, false);
     for (int round = 0; round < 400; ++round) {
         NXMLItem top;
         trees.Make(top);
@@ -154,7 +154,7 @@ TEST(NXMLRoundTrip, DeepTree) {
     for (bool compact : {false, true}) {
         std::string bytes = SaveText(top, compact);
         NXMLItem back;
-        ASSERT_TRUE(xmltest::LoadBytes(back, bytes));
+        ASSERT_TRUE(NXMLTestSupport::LoadBytes(back, bytes));
         const NXMLItem* a = &top;
         const NXMLItem* b = &back;
         int32_t levels = 1;
@@ -311,17 +311,17 @@ std::string Hex(const NString& s) {
 
 std::string StandardView(const NXMLItem& top) {
     std::string out;
-    xmltest::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
+    NXMLTestSupport::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
         out += "E " + std::to_string(depth) + " " + Hex(item.name) + "\n";
         for (const NAttribute* a : item.Attributes()) {
-            std::u16string v = xmltest::U16(a->value);
+            std::u16string v = NXMLTestSupport::U16(a->value);
             for (char16_t& c : v)
                 if (c == u'\t' || c == u'\r') c = u' ';
-            out += "A " + Hex(a->name) + " " + Hex(xmltest::N(v)) + "\n";
+            out += "A " + Hex(a->name) + " " + Hex(NXMLTestSupport::N(v)) + "\n";
         }
         std::u16string t;
         bool pending = false;
-        for (char16_t c : xmltest::U16(item.text)) {
+        for (char16_t c : NXMLTestSupport::U16(item.text)) {
             if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
                 pending = true;
                 continue;
@@ -330,7 +330,7 @@ std::string StandardView(const NXMLItem& top) {
             pending = false;
             t += c;
         }
-        out += "T " + Hex(xmltest::N(t)) + "\n";
+        out += "T " + Hex(NXMLTestSupport::N(t)) + "\n";
     });
     return out;
 }
@@ -362,7 +362,7 @@ protected:
     // standard view each should give.
     std::vector<std::filesystem::path> WriteDocuments(std::string& pairs) {
         std::vector<std::filesystem::path> files;
-        xmltest::RandomTrees trees(20261213, true);
+        NXMLTestSupport::RandomTrees trees(20261213, true);
         for (int round = 0; round < 120; ++round) {
             NXMLItem top;
             trees.Make(top);

@@ -12,7 +12,7 @@
 #include "streams/NMemoryStream.h"
 #include "streams/NXMLItem.h"
 
-namespace xmltest {
+namespace NXMLTestSupport {
 
 inline std::string Utf8(const NString& s) {
     NDataBlockHolder block(s.ToUTF8(false));
@@ -153,4 +153,4 @@ private:
     bool xmlSafe_;
 };
 
-}  // namespace xmltest
+}  // namespace NXMLTestSupport

@@ -16,7 +16,7 @@ struct NZLibStream::State {
 namespace {
 
 [[noreturn]] void ThrowTranslated(const char* message, int32_t code) {
-    throw NException(NString(), TranslateText(message, NString()), code);
+    NThrowFailure(code, TranslateText(message));
 }
 
 [[noreturn]] void ThrowInvalidContent(int32_t code) {
@@ -166,7 +166,7 @@ bool NZLibStream::IsEnd() {
 void NZLibStream::End() {
     if (target_ == nullptr && state_ == nullptr) return;
     if (mode_ != 0 && state_ != nullptr)
-        throw NException(NString(), "ZLIB stream has not been terminated.", NException::StreamFailure);
+        NThrowStreamFailure("ZLIB stream has not been terminated.");
     ReleaseState();
     target_ = nullptr;
 }

@@ -9,10 +9,11 @@
 
 #include "core/NException.h"
 #include "streams/NMemoryStream.h"
-#include "streams/TestStreams.h"
-#include "streams/TestZlib.h"
+#include "streams/NStreamTestSupport.h"
+#include "streams/NZLibTestSupport.h"
 
-using namespace streams_test;
+using namespace NStreamTestSupport;
+using namespace NZLibTestSupport;
 
 namespace {
 

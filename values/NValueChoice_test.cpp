@@ -48,8 +48,8 @@ struct NEnumTraits<TestMode> {
 
 namespace {
 
-using values_test::Utf8;
-using values_test::Xml;
+using NValueTestSupport::Utf8;
+using NValueTestSupport::Xml;
 
 TEST(NValueEnum, SetNormalizedOfAnEightValuedEnumeration) {
     NValueEnum<TestFont> font;

@@ -10,8 +10,8 @@
 
 namespace {
 
-using values_test::Utf8;
-using values_test::Xml;
+using NValueTestSupport::Utf8;
+using NValueTestSupport::Xml;
 
 using IntValue = NValueNumber<int, int, 1, 0>;
 using DoubleValue = NValueNumber<double, double, 0, 0>;

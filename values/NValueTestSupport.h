@@ -11,7 +11,7 @@
 #include "streams/NMemoryStream.h"
 #include "streams/NXMLItem.h"
 
-namespace values_test {
+namespace NValueTestSupport {
 
 // The root element of a small XML document read by the library's reader,
 // such as <value min="0" max="10"/>.
@@ -29,4 +29,4 @@ inline std::string Utf8(const NString& s) {
     return std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size));
 }
 
-}  // namespace values_test
+}  // namespace NValueTestSupport

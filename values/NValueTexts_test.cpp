@@ -11,7 +11,7 @@
 
 namespace {
 
-using values_test::Utf8;
+using NValueTestSupport::Utf8;
 
 TEST(NValueTexts, PercentsTwoDecimalsOnlyBelowOnePercent) {
     struct Case {

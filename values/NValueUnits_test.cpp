@@ -11,8 +11,8 @@
 
 namespace {
 
-using values_test::Utf8;
-using values_test::Xml;
+using NValueTestSupport::Utf8;
+using NValueTestSupport::Xml;
 
 // One typed text and what the value holds afterwards; accepted false means
 // the text is refused and the value keeps its start.

@@ -10,7 +10,7 @@
 
 namespace {
 
-using values_test::Utf8;
+using NValueTestSupport::Utf8;
 using DoubleValue = NValueNumber<double, double, 0, 0>;
 using IntValue = NValueNumber<int, int, 1, 0>;
 

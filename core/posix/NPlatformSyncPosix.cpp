@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <new>
 
 #include "core/NPlatformSync.h"
@@ -43,14 +44,9 @@ struct CriticalSection {
 };
 
 CriticalSection* SectionCreate() {
-    auto* section = new CriticalSection;
-    try {
-        InitialiseMutex(&section->mutex, false);
-    } catch (...) {
-        delete section;
-        throw;
-    }
-    return section;
+    auto section = std::make_unique<CriticalSection>();
+    InitialiseMutex(&section->mutex, false);
+    return section.release();
 }
 
 void SectionDestroy(CriticalSection* section) {
@@ -72,15 +68,14 @@ struct Mutex {
 };
 
 Mutex* MutexCreate() {
-    auto* mutex = new (std::nothrow) Mutex;
+    std::unique_ptr<Mutex> mutex(new (std::nothrow) Mutex);
     if (!mutex) return nullptr;
     try {
         InitialiseMutex(&mutex->mutex, true);
     } catch (...) {
-        delete mutex;
         return nullptr;
     }
-    return mutex;
+    return mutex.release();
 }
 
 void MutexClose(Mutex* mutex) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/tools/accent_fold_table.inc, the accent-folding table of NString.
+"""Writes core/tools/NAccentFoldTable.inc, the accent-folding table of NString.
 
 The table pairs every character from U+00C0 to U+FFFF (Hangul syllables and
 U+0344 excepted) whose own canonical decomposition mapping in the Unicode 3.2
@@ -14,7 +14,7 @@ import sys
 import unicodedata
 
 UCD = unicodedata.ucd_3_2_0
-OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "accent_fold_table.inc")
+OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "NAccentFoldTable.inc")
 
 
 def canonical_mapping(c):
@@ -61,7 +61,7 @@ def main():
     if "--check" in sys.argv[1:]:
         with open(OUTPUT, encoding="ascii") as f:
             if f.read() != text:
-                print("accent_fold_table.inc is out of date", file=sys.stderr)
+                print("NAccentFoldTable.inc is out of date", file=sys.stderr)
                 return 1
         return 0
     with open(OUTPUT, "w", encoding="ascii", newline="\n") as f:

@@ -43,7 +43,7 @@ void NClipboard::GetData(uint32_t format, NDataBlock*& block) {
         std::lock_guard<std::mutex> guard(c.lock);
         auto found = c.data.find(format);
         if (found == c.data.end())
-            throw NException(NString(), TranslateText("No data present in clipboard. ", NString()));
+            NThrowGeneral(TranslateText("No data present in clipboard. "));
         copy = found->second;
     }
     StoreInBlock(block, copy.data(), copy.size());

@@ -4,11 +4,13 @@
     python3 streams/tools/gen_codepages.py            # rewrite both outputs
     python3 streams/tools/gen_codepages.py --check    # fail if they are stale
 
-Outputs, beside this script:
-  NCodePageTables.inc     the 28 records (names, characters of 0x80-0xFF),
+Outputs:
+  streams/tools/NCodePageTables.inc
+                          the 28 records (names, characters of 0x80-0xFF),
                           built byte by byte from Python's codecs with our
                           deliberate differences applied;
-  NCodePageReference.inc  the test reference: Python's own decoding of the
+  tests/data/NCodePageReference.inc
+                          the test reference: Python's own decoding of the
                           whole high half in one call per codec (undefined
                           bytes replaced by U+FFFD), without our differences,
                           so the tests see every difference as an exception
@@ -22,6 +24,18 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPLACEMENT = 0xFFFD
+
+
+def find_test_data():
+    # The repository's tests/data/, found upwards from this script.
+    folder = HERE
+    while not os.path.isdir(os.path.join(folder, "tests", "data")):
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            sys.exit("tests/data/ not found above " + HERE)
+        folder = parent
+    return os.path.join(folder, "tests", "data")
+
 
 # (names, Python codec, overrides {byte: character}); order and names are fixed.
 PAGES = [
@@ -133,8 +147,8 @@ def reference_text():
 def main():
     check = "--check" in sys.argv[1:]
     stale = False
-    for name, text in (("NCodePageTables.inc", tables_text()), ("NCodePageReference.inc", reference_text())):
-        path = os.path.join(HERE, name)
+    for path, text in ((os.path.join(HERE, "NCodePageTables.inc"), tables_text()),
+                       (os.path.join(find_test_data(), "NCodePageReference.inc"), reference_text())):
         if check:
             with open(path, encoding="ascii") as f:
                 if f.read() != text:

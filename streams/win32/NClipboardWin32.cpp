@@ -13,7 +13,7 @@ namespace {
 // The message, then the system's wording of the last error (read first).
 [[noreturn]] void ThrowClipboardError(const char* message) {
     NString system = SystemErrorText();
-    throw NException(NString(), TranslateText(message, NString()) + system);
+    NThrowGeneral(TranslateText(message) + system);
 }
 
 // The same for an error met while the clipboard is open or memory is held:

@@ -9,25 +9,25 @@
 #include "streams/NXMLItem.h"
 #include "streams/NXMLTestSupport.h"
 
-namespace streams_test {
+namespace NXMLTreeTestSupport {
 
 inline std::string TreeText(const NXMLItem& top) {
     std::string out;
-    xmltest::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
+    NXMLTestSupport::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
         out.append(static_cast<size_t>(depth) * 2, ' ');
         out += '<';
-        out += xmltest::Utf8(item.name);
+        out += NXMLTestSupport::Utf8(item.name);
         out += '>';
         for (const NAttribute* a : item.Attributes()) {
             out += " [";
-            out += xmltest::Utf8(a->name);
+            out += NXMLTestSupport::Utf8(a->name);
             out += '=';
-            out += xmltest::Utf8(a->value);
+            out += NXMLTestSupport::Utf8(a->value);
             out += ']';
         }
         if (!item.text.IsEmpty()) {
             out += " {";
-            out += xmltest::Utf8(item.text);
+            out += NXMLTestSupport::Utf8(item.text);
             out += '}';
         }
         out += '\n';
@@ -35,4 +35,4 @@ inline std::string TreeText(const NXMLItem& top) {
     return out;
 }
 
-}  // namespace streams_test
+}  // namespace NXMLTreeTestSupport

@@ -10,7 +10,7 @@
 
 #include "streams/NStream.h"
 
-namespace streams_test {
+namespace NStreamTestSupport {
 
 // Provides only Read (optionally at most `piece` bytes per call) and, when
 // asked, GetPosition; everything else keeps the base behaviour.
@@ -55,13 +55,13 @@ public:
     std::string bytes;
 };
 
-}  // namespace streams_test
+}  // namespace NStreamTestSupport
 
 #include <functional>
 
 #include "core/NException.h"
 
-namespace streams_test {
+namespace NStreamTestSupport {
 
 inline std::u16string U16(const NString& s) {
     std::u16string out;
@@ -86,4 +86,4 @@ inline Failure Catch(const std::function<void()>& f) {
     return {u"<no exception>", -1};
 }
 
-}  // namespace streams_test
+}  // namespace NStreamTestSupport

@@ -7,7 +7,7 @@
 
 #include "streams/NMemoryStream.h"
 
-namespace streams_test {
+namespace NZLibTestSupport {
 
 // The bytes a memory stream holds.
 inline std::string Contents(NMemoryStream& m) {
@@ -35,4 +35,4 @@ inline std::string ZlibInflate(const std::string& compressed, bool* complete) {
     return out;
 }
 
-}  // namespace streams_test
+}  // namespace NZLibTestSupport
