@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin/DelayThroughQueue.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NResampler.h"
 
@@ -77,6 +78,16 @@ TEST(AudioPathAllocation, ResamplerAllocatesOnlyForALongerBlock) {
         }
         EXPECT_EQ(c.Count(), 0) << factor;
     }
+}
+
+TEST(AudioPathAllocation, DelayLineAllocatesOnlyForALongerBlock) {
+    NArrayQueue<float> queue;
+    queue.AppendZeros(768);
+    std::vector<float> block(1024, 0.5f);
+    DelayThroughQueue(queue, block.data(), block.data(), 1024);
+    Counter c;
+    for (int32_t n : {1024, 256, 32, 1000, 1}) DelayThroughQueue(queue, block.data(), block.data(), n);
+    EXPECT_EQ(c.Count(), 0);
 }
 
 }  // namespace
