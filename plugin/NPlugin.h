@@ -190,14 +190,18 @@ private:
 };
 
 // The body of an effect's exported interface function: a null instance is
-// created first; opcode 7 returns the instance; every other opcode goes to
-// its Dispatch. Exceptions never leave it (the result is then -1).
+// created first, for opcode 0 (attach) only: any other opcode without an
+// instance gives -1, as an instance nobody holds would leak or, deleted,
+// leave its answer (a description address) dangling. Opcode 7 returns the
+// instance; every other opcode goes to its Dispatch. Exceptions never leave
+// it (the result is then -1).
 template <class Effect>
 int64_t NPluginInterfaceEntry(void* instance, int32_t opcode, NHostCallArgs& args) noexcept {
     try {
         NPlugin* plugin = static_cast<NPlugin*>(instance);
         std::unique_ptr<NPlugin> created;
         if (plugin == nullptr) {
+            if (opcode != 0) return -1;
             created.reset(new Effect());
             plugin = created.get();
         }

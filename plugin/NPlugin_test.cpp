@@ -118,6 +118,16 @@ TEST_F(NPluginTest, LifeThroughTheInterfaceFunction) {
     EXPECT_EQ(counts.alive, 0);  // the host closed its instance
 }
 
+TEST_F(NPluginTest, InterfaceFunctionWithoutInstance) {
+    NHostCallArgs none;
+    for (int32_t op : {1, 2, 3, 7, 100}) EXPECT_EQ(TestEffectInterface(nullptr, op, none), -1) << op;
+    EXPECT_EQ(counts.alive, 0);
+    void* instance = reinterpret_cast<void*>(static_cast<intptr_t>(TestEffectInterface(nullptr, 0, none)));
+    EXPECT_EQ(counts.alive, 1);
+    EXPECT_EQ(TestEffectInterface(instance, 7, none), reinterpret_cast<intptr_t>(instance));
+    EXPECT_EQ(TestEffectInterface(instance, 1, none), 0);
+}
+
 TEST_F(NPluginTest, CreateFailures) {
     NOwnerPointer<NAudioEffectPluginHost> host;
     EXPECT_EQ(NAudioEffectPluginHost::Create(nullptr, "x", nullptr, host), 4);
