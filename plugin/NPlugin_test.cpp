@@ -1,0 +1,292 @@
+#include "plugin/NPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include "core/NRandom.h"
+#include "streams/NXMLItem.h"
+
+namespace {
+
+const char* const ModeNames[] = {"Ring", "Amplitude", "Frequency"};
+
+struct Counts {
+    int alive = 0, initialized = 0, applied = 0, changed = 0, lastChange = 0, specials = 0, processed = 0,
+        stored = 0, loaded = 0;
+};
+
+// A small effect: a gain, a mode, a count, a switch, a group byte and a text.
+class TestEffect : public NAudioEffectPlugin {
+public:
+    static Counts* counts;
+
+    TestEffect() {
+        ++counts->alive;
+        params_[0].SetNumber("Gain", "gain", "", 0.0, 2.0, 1.0, "{0.2}", nullptr);
+        params_[0].flags &= ~NParameterInfo::FlagNeedsApply;
+        params_[1].type = NParameterInfo::TypeEnum;
+        params_[1].id = "mode";
+        params_[1].v.e.itemNames = ModeNames;
+        params_[1].v.e.itemCount = 3;
+        params_[1].v.e.defaultIndex = 1;
+        params_[2].type = NParameterInfo::TypeInteger;
+        params_[2].id = "count";
+        params_[2].v.i.minimum = -3;
+        params_[2].v.i.maximum = 9;
+        params_[2].v.i.defaultValue = 2;
+        params_[3].type = NParameterInfo::TypeSwitch;
+        params_[3].id = "invert";
+        params_[4].InitSwitch("Band", "", false, "band", &enable_);
+        params_[5].type = NParameterInfo::TypeText;
+        params_[5].id = "label";
+        params_[6].type = NParameterInfo::TypeGroup;  // no outside byte
+        params_[6].id = "loose";
+        SetParameters(params_, 7);
+    }
+    ~TestEffect() override { --counts->alive; }
+
+    void Initialize() override { ++counts->initialized; }
+    void ApplyParameters() override { ++counts->applied; }
+    void OnParameterChange(int32_t index) override {
+        ++counts->changed;
+        counts->lastChange = index;
+    }
+    void RandomizeSpecialItems() override { ++counts->specials; }
+    void StoreExtra(NPluginStoreContext& c) override { ++(c.save ? counts->stored : counts->loaded); }
+    void Process(NProcessingContext*, float* const* in, float* const* out, int32_t n) override {
+        ++counts->processed;
+        for (int32_t c = 0; c < Channels(); ++c)
+            for (int32_t i = 0; i < n; ++i) out[c][i] = in[c][i] * static_cast<float>(params_[0].v.f.value);
+    }
+    int32_t Query102() override { return 1; }
+
+    NParameterInfo params_[7];
+    uint8_t enable_ = 1;
+};
+Counts* TestEffect::counts = nullptr;
+
+int64_t TestEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<TestEffect>(instance, opcode, args);
+}
+
+class NPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestEffect::counts = &counts; }
+    void TearDown() override { EXPECT_EQ(counts.alive, 0); }
+    Counts counts;
+};
+
+TEST_F(NPluginTest, LifeThroughTheInterfaceFunction) {
+    NObject owner;
+    {
+        NOwnerPointer<NAudioEffectPluginHost> host;
+        ASSERT_EQ(NAudioEffectPluginHost::Create(&owner, "Band 1", &TestEffectInterface, host), 0);
+        EXPECT_EQ(counts.alive, 1);
+        EXPECT_EQ(counts.initialized, 1);
+        EXPECT_EQ(host->Owner(), &owner);
+        ASSERT_NE(host->Description(), nullptr);
+        EXPECT_EQ(host->Description()->parameterCount, 7);
+        EXPECT_EQ(host->Description()->flags, 0x22u);
+        EXPECT_EQ(host->Description()->channelFactors[7], 1.0);
+
+        // Opcode 7 through the interface function gives the instance itself;
+        // through Dispatch it is unknown.
+        NPlugin* effect = reinterpret_cast<NPlugin*>(host->Dispatch(7));
+        EXPECT_EQ(effect, host->Instance());
+        NHostCallArgs none;
+        EXPECT_EQ(effect->Dispatch(7, none), -1);
+        EXPECT_EQ(effect->HostHandle(), host.Get());
+
+        // Audio: format, then a block.
+        NHostCallArgs format;
+        format.SetValue(0, 2);
+        format.SetValue(1, 48000);
+        EXPECT_EQ(host->Dispatch(100, format), 0);
+        EXPECT_EQ(counts.applied, 1);
+        float a[4] = {1, 2, 3, 4}, b[4] = {-1, -2, -3, -4}, oa[4], ob[4];
+        float* in[2] = {a, b};
+        float* out[2] = {oa, ob};
+        NHostCallArgs block;
+        block.SetPointer(1, in);
+        block.SetPointer(2, out);
+        block.SetValue(3, 4);
+        EXPECT_EQ(host->Dispatch(101, block), 0);
+        EXPECT_EQ(ob[3], -4.0f);
+        EXPECT_EQ(host->Dispatch(102), 1);
+        EXPECT_EQ(host->GetTailSize(), 0);
+        EXPECT_EQ(host->Dispatch(103), 0);
+    }
+    EXPECT_EQ(counts.alive, 0);  // the host closed its instance
+}
+
+TEST_F(NPluginTest, InterfaceFunctionWithoutInstance) {
+    NHostCallArgs none;
+    for (int32_t op : {1, 2, 3, 7, 100}) EXPECT_EQ(TestEffectInterface(nullptr, op, none), -1) << op;
+    EXPECT_EQ(counts.alive, 0);
+    void* instance = reinterpret_cast<void*>(static_cast<intptr_t>(TestEffectInterface(nullptr, 0, none)));
+    EXPECT_EQ(counts.alive, 1);
+    EXPECT_EQ(TestEffectInterface(instance, 7, none), reinterpret_cast<intptr_t>(instance));
+    EXPECT_EQ(TestEffectInterface(instance, 1, none), 0);
+}
+
+TEST_F(NPluginTest, CreateFailures) {
+    NOwnerPointer<NAudioEffectPluginHost> host;
+    EXPECT_EQ(NAudioEffectPluginHost::Create(nullptr, "x", nullptr, host), 4);
+    auto refuses = [](void*, int32_t, NHostCallArgs&) -> int64_t { return 0; };
+    EXPECT_EQ(NAudioEffectPluginHost::Create(nullptr, "x", refuses, host), 5);
+    // An instance without a description is closed again, not leaked.
+    static int closed;
+    closed = 0;
+    auto undescribed = [](void* instance, int32_t opcode, NHostCallArgs&) -> int64_t {
+        if (opcode == 1) ++closed;
+        return opcode == 0 ? 1234 : instance != nullptr && opcode == 2 ? 0 : -1;
+    };
+    EXPECT_EQ(NAudioEffectPluginHost::Create(nullptr, "x", undescribed, host), 6);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(host.Get(), nullptr);
+}
+
+TEST_F(NPluginTest, OpcodeTable) {
+    TestEffect* e = new TestEffect();
+    NHostCallArgs none;
+    for (int32_t op : {7, 8, 9, 10, 16, 17, 18, 19, 21, 99, 108, -1}) EXPECT_EQ(e->Dispatch(op, none), -1) << op;
+    EXPECT_EQ(e->Dispatch(20, none), -1);
+    EXPECT_EQ(e->Dispatch(14, none), -1);
+
+    // Opcode 4: gain (no 0x20) is not applied; -1, the count and a 0x20
+    // record are.
+    struct Case {
+        int32_t index;
+        int applies;
+    } cases[] = {{0, 0}, {1, 1}, {-1, 1}, {7, 1}};
+    for (const Case& c : cases) {
+        NHostCallArgs args;
+        args.SetValue(0, c.index);
+        const int before = counts.applied;
+        EXPECT_EQ(e->Dispatch(4, args), 0);
+        EXPECT_EQ(counts.lastChange, c.index);
+        EXPECT_EQ(counts.applied - before, c.applies) << c.index;
+    }
+
+    // Pending changes are applied once.
+    e->Description().flags |= NPluginDescription::FlagParametersChanged;
+    const int before = counts.applied;
+    e->ApplyParametersIfChanged();
+    e->ApplyParametersIfChanged();
+    EXPECT_EQ(counts.applied - before, 1);
+    EXPECT_EQ(e->Description().flags & NPluginDescription::FlagParametersChanged, 0u);
+
+    // Randomisation: only a full one reaches the special items.
+    double amount = 0.999;
+    NHostCallArgs r;
+    r.SetPointer(0, &amount);
+    EXPECT_EQ(e->Dispatch(15, r), 0);
+    EXPECT_EQ(counts.specials, 0);
+    amount = 1.0;
+    SetRandomState(1);
+    e->Dispatch(15, r);
+    EXPECT_EQ(counts.specials, 1);
+    EXPECT_DOUBLE_EQ(e->params_[0].v.f.value, 2.0 * 41 / 32767.0);
+    EXPECT_EQ(e->params_[0].v.f.syncedValue, e->params_[0].v.f.value);
+
+    EXPECT_EQ(e->Dispatch(1, none), 0);  // closes
+}
+
+TEST_F(NPluginTest, ParametersAsXmlRoundTrip) {
+    TestEffect a, b;
+    a.params_[0].v.f.value = 0.123456789012;
+    a.params_[1].v.e.index = 2;
+    a.params_[2].v.i.value = -3;
+    a.params_[3].v.s.value = 1;
+    a.enable_ = 0;
+    a.params_[5].textValue = "Left & right";
+    NXMLItem item("Effect");
+    NHostCallArgs save;
+    save.SetPointer(0, &item);
+    EXPECT_EQ(a.Dispatch(11, save), 1);
+    EXPECT_EQ(counts.stored, 1);
+    EXPECT_FALSE(item.HasAttribute("parameterloose"));
+    EXPECT_TRUE(item.GetAttributeOrDefault("parametermodeEnum", "") == NString("Frequency"));
+    EXPECT_TRUE(item.GetAttributeOrDefault("parametergain", "") == NString("0.123456789012"));
+
+    const int applied = counts.applied;
+    EXPECT_EQ(b.Dispatch(12, save), 1);
+    EXPECT_EQ(counts.loaded, 1);
+    EXPECT_EQ(counts.applied, applied + 1);
+    EXPECT_DOUBLE_EQ(b.params_[0].v.f.value, 0.123456789012);
+    EXPECT_EQ(b.params_[0].v.f.syncedValue, b.params_[0].v.f.value);
+    EXPECT_EQ(b.params_[1].v.e.index, 2);
+    EXPECT_EQ(b.params_[1].v.e.matchedByName, 1);
+    EXPECT_EQ(b.params_[2].v.i.value, -3);
+    EXPECT_EQ(b.params_[3].v.s.value, 1);
+    EXPECT_EQ(b.enable_, 0);
+    EXPECT_TRUE(b.params_[5].textValue == NString("Left & right"));
+}
+
+TEST_F(NPluginTest, LoadingCheckedValues) {
+    struct Case {
+        const char* gain;
+        double expected;
+    } cases[] = {{"1.5", 1.5}, {"7", 2.0}, {"-1", 0.0}, {"abc", 0.0}, {"nan", 0.0}, {"inf", 2.0}};
+    for (const Case& c : cases) {
+        TestEffect e;
+        NXMLItem item("Effect");
+        item.SetAttribute("parametergain", c.gain);
+        EXPECT_TRUE(e.LoadParameters(&item));
+        EXPECT_EQ(e.params_[0].v.f.value, c.expected) << c.gain;
+    }
+
+    // Missing attributes give defaults; names match without regard to case;
+    // unknown names keep the default; the numeric form is clamped.
+    struct EnumCase {
+        const char* attribute;
+        const char* value;
+        int32_t index;
+        uint8_t matched;
+    } enums[] = {{"parametermodeEnum", "ring", 0, 1},    {"PARAMETERMODEENUM", "FREQUENCY", 2, 1},
+                 {"parametermodeEnum", "Phase", 1, 1},   {"parametermode", "2", 2, 0},
+                 {"parametermode", "40", 2, 0},          {"parametermode", "-4", 0, 0},
+                 {"other", "x", 1, 0}};
+    for (const EnumCase& c : enums) {
+        TestEffect e;
+        e.params_[1].v.e.index = 0;
+        e.params_[2].v.i.value = 7;
+        NXMLItem item("Effect");
+        item.SetAttribute(c.attribute, c.value);
+        item.SetAttribute("parametercount", "100");
+        e.LoadParameters(&item);
+        EXPECT_EQ(e.params_[1].v.e.index, c.index) << c.attribute << "=" << c.value;
+        EXPECT_EQ(e.params_[1].v.e.matchedByName, c.matched) << c.attribute;
+        EXPECT_EQ(e.params_[2].v.i.value, 9);
+        EXPECT_EQ(e.enable_, 1);  // missing: the default byte
+    }
+    TestEffect e;
+    EXPECT_FALSE(e.LoadParameters(nullptr));
+    EXPECT_FALSE(e.SaveParameters(nullptr));
+}
+
+TEST_F(NPluginTest, HostCallsAndUserValues) {
+    NOwnerPointer<NAudioEffectPluginHost> host;
+    ASSERT_EQ(NAudioEffectPluginHost::Create(nullptr, "x", &TestEffectInterface, host), 0);
+    static int32_t seen;
+    seen = 0;
+    host->SetCallback(3, [](NPluginHost*, int32_t op, NHostCallArgs&) -> int64_t {
+        seen = op;
+        return 0;
+    });
+    NPlugin* effect = reinterpret_cast<NPlugin*>(host->Dispatch(7));
+    NHostCallArgs args;
+    args.SetValue(0, 42);
+    EXPECT_EQ(effect->HostCallback()(effect->HostHandle(), 3, args), 0);
+    EXPECT_EQ(seen, 42);  // opcode 3's callback gets argument 0
+    EXPECT_EQ(effect->HostCallback()(effect->HostHandle(), 0, args), -1);
+    EXPECT_EQ(effect->HostCallback()(effect->HostHandle(), 5, args), 0);  // not installed
+    EXPECT_EQ(effect->HostCallback()(effect->HostHandle(), 8, args), -1);
+
+    int tagged = 0;
+    for (int k = 0; k < NPluginHost::UserSlots; ++k) EXPECT_TRUE(host->SetUserValue(k, &tagged));
+    EXPECT_FALSE(host->SetUserValue(99, &tagged));
+    EXPECT_EQ(host->UserValue(3), &tagged);
+    EXPECT_EQ(host->UserValue(99), nullptr);
+}
+
+}  // namespace
