@@ -31,7 +31,7 @@ void SetRealTime(benchmark::State& state) {
                                                benchmark::Counter::kIsRate);
 }
 
-void BM_Resampler(benchmark::State& state) {
+void BM_Resample_Ours(benchmark::State& state) {
     const int32_t factor = static_cast<int32_t>(state.range(0));
     NResampler r;
     r.SetHostRate(Rate);
@@ -65,7 +65,7 @@ struct DirectFir {
     }
 };
 
-void BM_DirectLoop(benchmark::State& state) {
+void BM_Resample_Loop(benchmark::State& state) {
     const int32_t factor = static_cast<int32_t>(state.range(0));
     const double internal = static_cast<double>(factor) * Rate;
     const int32_t count = internal > NResampler::LongFilterAbove ? NResampler::LongTaps : NResampler::ShortTaps;
@@ -86,9 +86,10 @@ void BM_DirectLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     SetRealTime(state);
+    state.SetLabel("the same taps as a direct FIR loop at the internal rate, without the FFT");
 }
 
 }  // namespace
 
-BENCHMARK(BM_Resampler)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DirectLoop)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Resample_Ours)->Arg(2)->Arg(4)->Arg(8)->Arg(16);
+BENCHMARK(BM_Resample_Loop)->Arg(2)->Arg(4)->Arg(8)->Arg(16);

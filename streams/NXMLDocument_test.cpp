@@ -93,7 +93,7 @@ TEST(NXMLDocument, CompressedDocumentIsLevel9ZlibOfTheCompactBytes) {
 
 // Python's zlib module reads what we write (skipped where no python3 runs).
 TEST(NXMLDocument, PythonInflatesOurDocumentToTheCompactBytes) {
-    if (std::system("python3 -c \"import zlib\"") != 0) GTEST_SKIP() << xmltest::ToolOutOfReach("python3");
+    if (std::system("python3 -c \"import zlib\"") != 0) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("python3");
     NXMLItem top;
     BuildState(top, 300);
     namespace fs = std::filesystem;

@@ -181,7 +181,7 @@ std::string ReadWriteRead(const std::string& bytes) {
     std::string first = ReadBack(bytes);
     if (first.front() == '(') return first;
     NXMLItem item;
-    xmltest::LoadBytes(item, bytes);
+    NXMLTestSupport::LoadBytes(item, bytes);
     for (bool compact : {false, true}) {
         std::string written;
         try {
@@ -226,7 +226,7 @@ TEST(NXMLRoundTrip, DamagedInputReadsBackAsFirstRead) {
 TEST(NXMLRoundTrip, RandomlyDamagedDocumentsReadBackAsFirstRead) {
     // Documents of the writer with one to three bytes replaced: each one the
     // reader accepts is written and read again to the same tree.
-    xmltest::RandomTrees trees(0xDA3A6E, false);
+    NXMLTestSupport::RandomTrees trees(0xDA3A6E, false);
     std::mt19937 random(77);
     const uint8_t bytes[] = {0x00, 0x22, 0x2F, 0x3C, 0x3D, 0x3E, 0x3F, 0x80, 0xA0, 0xBF, 0xC0,
                              0xC3, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0x20, 0x78};
@@ -386,7 +386,7 @@ protected:
 }  // namespace
 
 TEST_F(StandardParser, PythonReadsTheSameTree) {
-    if (!CanRun("python3 -c \"import xml.etree.ElementTree\"")) GTEST_SKIP() << xmltest::ToolOutOfReach("python3");
+    if (!CanRun("python3 -c \"import xml.etree.ElementTree\"")) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("python3");
     std::string pairs;
     WriteDocuments(pairs);
     WriteFile(dir_ / "pairs.txt", pairs);
@@ -400,7 +400,7 @@ TEST_F(StandardParser, PythonReadsTheSameTree) {
 }
 
 TEST_F(StandardParser, XmllintAcceptsEveryDocument) {
-    if (!CanRun("xmllint --version")) GTEST_SKIP() << xmltest::ToolOutOfReach("xmllint");
+    if (!CanRun("xmllint --version")) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("xmllint");
     std::string pairs;
     std::vector<std::filesystem::path> files = WriteDocuments(pairs);
     std::string command = "xmllint --noout";

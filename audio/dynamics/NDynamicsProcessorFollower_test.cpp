@@ -13,7 +13,7 @@
 
 namespace {
 
-using xmltest::Utf8;
+using NXMLTestSupport::Utf8;
 
 constexpr double Fs = 48000.0;
 
@@ -232,7 +232,7 @@ TEST(DynamicsSettings, StorageDefaultsNamesAndHostileValues) {
     };
     for (const auto& c : cases) {
         NXMLItem in;
-        ASSERT_TRUE(xmltest::LoadBytes(in, c.xml));
+        ASSERT_TRUE(NXMLTestSupport::LoadBytes(in, c.xml));
         NDynamicsSettings r;
         NDynamicsProcessorFollower::StoreSettings(r, {false, &in});
         EXPECT_EQ(r.AttackMode, c.attackMode) << c.xml;
@@ -257,7 +257,7 @@ TEST(DynamicsSettings, StorageDefaultsNamesAndHostileValues) {
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     NXMLItem after(NString("A"));
     NDynamicsProcessorFollower::StoreSettings(s, {true, &after});
-    EXPECT_EQ(xmltest::Dump(after), xmltest::Dump(before));
+    EXPECT_EQ(NXMLTestSupport::Dump(after), NXMLTestSupport::Dump(before));
     NDynamicsSettings r;
     NDynamicsProcessorFollower::StoreSettings(r, {false, &before});
     EXPECT_EQ(r.Release, 0.125);

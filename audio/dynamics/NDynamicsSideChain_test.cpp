@@ -90,10 +90,10 @@ TEST(DynamicsSideChain, Storage) {
     EXPECT_FALSE(item.HasAttribute(NString("SideChainMinF")));
     EXPECT_NE(item.FindSubItem(NString("SideChainEq")), nullptr);
     sc.StoreSettings({true, &item}, true);
-    EXPECT_EQ(xmltest::Utf8(item.GetAttributeOrDefault(NString("SideChainMinF"), NString())), "80");
+    EXPECT_EQ(NXMLTestSupport::Utf8(item.GetAttributeOrDefault(NString("SideChainMinF"), NString())), "80");
 
     NXMLItem hostile;
-    ASSERT_TRUE(xmltest::LoadBytes(hostile, "<A SideChainMinF=\"-5\" SideChainMaxF=\"nan\" SideChainResonance=\"0\" "
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(hostile, "<A SideChainMinF=\"-5\" SideChainMaxF=\"nan\" SideChainResonance=\"0\" "
                                             "ThreePhaseFiltering=\"2\" SideChainEqEnabled=\"1\"/>"));
     NDynamicsSideChain r;
     r.SideChainMaxQ = 3.0;

@@ -10,9 +10,9 @@
 
 namespace {
 
-using xmltest::Dump;
-using xmltest::LoadBytes;
-using xmltest::Utf8;
+using NXMLTestSupport::Dump;
+using NXMLTestSupport::LoadBytes;
+using NXMLTestSupport::Utf8;
 
 std::string SaveText(const NXMLItem& item) {
     NMemoryStream stream;
