@@ -2,19 +2,15 @@
 // the same designed sections (built in this file with the same flags). The equalizer: five enabled
 // bands (a low shelf, two peaks, a notch, a high shelf) and a 24 dB/oct high-pass and low-pass, 9
 // sections per channel at 48 kHz; blocks of 64 to 1024 samples per channel, filtered in place.
-//
-// After the runs a table gives ns per stereo frame (median of 5 repetitions, with the standard
-// deviation) and the ratio ours / loop: below 1 the equalizer is faster. Not compared: the equalizer
-// also adds the denormal offset after every section and checks its sections' change counters per
-// block, which the loop does not; neither side designs sections while running.
+// Cases: BM_EqualizerStereo_Ours and BM_EqualizerStereo_Loop; argument: block length; items are
+// stereo frames. Not compared: the equalizer also adds the denormal offset after every section and
+// checks its sections' change counters per block, which the loop does not (its label says so);
+// neither side designs sections while running.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "audio/equalizer/NEqualizerProcessor.h"
@@ -62,7 +58,7 @@ std::vector<float> Noise(size_t n, unsigned seed) {
     return v;
 }
 
-void BM_EqualizerStereo(benchmark::State& state) {
+void BM_EqualizerStereo_Ours(benchmark::State& state) {
     Setup setup;
     const int32_t n = static_cast<int32_t>(state.range(0));
     NEqualizerProcessor::FilterState left[NEqualizerProcessor::StateCount] = {};
@@ -82,7 +78,8 @@ void BM_EqualizerStereo(benchmark::State& state) {
     NEqualizerProcessor::FreeFilterStates(right);
 }
 
-void BM_ScalarLoopStereo(benchmark::State& state) {
+void BM_EqualizerStereo_Loop(benchmark::State& state) {
+    state.SetLabel("no denormal offset, no change checks");
     Setup setup;
     const int64_t n = state.range(0);
     const std::vector<double> taps = setup.Taps();
@@ -99,46 +96,7 @@ void BM_ScalarLoopStereo(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-const int64_t kLengths[] = {64, 256, 1024};
-
-BENCHMARK(BM_EqualizerStereo)->Arg(64)->Arg(256)->Arg(1024)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.02);
-BENCHMARK(BM_ScalarLoopStereo)->Arg(64)->Arg(256)->Arg(1024)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.02);
-
-// Keeps the medians and spreads (ns per stereo frame) while the console shows every run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct Figure {
-        double median = -1, stddev = 0;
-    };
-    std::map<std::string, Figure> figures;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            Figure& f = figures[r.run_name.function_name + "/" + r.run_name.args];
-            const double perFrame = r.GetAdjustedRealTime() / static_cast<double>(std::stoll(r.run_name.args));
-            if (r.aggregate_name == "median") f.median = perFrame;
-            if (r.aggregate_name == "stddev") f.stddev = perFrame;
-        }
-    }
-};
+BENCHMARK(BM_EqualizerStereo_Ours)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(BM_EqualizerStereo_Loop)->Arg(64)->Arg(256)->Arg(1024);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nns per stereo frame (median of 5 repetitions, ± standard deviation); ratio = ours / scalar loop\n");
-    std::printf("%5s %18s %18s %7s\n", "n", "equalizer", "scalar loop", "ratio");
-    for (int64_t n : kLengths) {
-        const auto ours = reporter.figures.find("BM_EqualizerStereo/" + std::to_string(n));
-        const auto peer = reporter.figures.find("BM_ScalarLoopStereo/" + std::to_string(n));
-        if (ours == reporter.figures.end() || peer == reporter.figures.end() || ours->second.median < 0) continue;
-        std::printf("%5lld %9.3f ± %6.3f %9.3f ± %6.3f %7.2f\n", static_cast<long long>(n), ours->second.median,
-                    ours->second.stddev, peer->second.median, peer->second.stddev,
-                    ours->second.median / peer->second.median);
-    }
-    benchmark::Shutdown();
-    return 0;
-}

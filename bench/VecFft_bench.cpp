@@ -2,9 +2,9 @@
 // (single precision, FFTW_MEASURE plans) and KissFFT (Debian's libkissfft, float) doing the same
 // work: a real transform of N = 2^order points and its inverse, neither normalised.
 //
-// Arguments: code path (0 Generic .. 4 Avx; -1 for a peer), order (5 .. 20; the plug-in uses 10, 12
-// and 13). Counters: time_per_transform (seconds, half an iteration) and flops = 2.5 N log2 N per
-// transform over that time; three repetitions give mean, median and spread. What it does not
+// Cases: BM_Fft_Ours<Path>, BM_Fft_Fftw, BM_Fft_KissFft. Argument: order (5 .. 20; the plug-in uses
+// 10, 12 and 13). Counters: time_per_transform (seconds, half an iteration) and flops =
+// 2.5 N log2 N per transform over that time. What it does not
 // compare: the layouts differ (ours is the packed spectrum in place; the peers write N/2 + 1 complex
 // values to a second array) and nothing converts between them; planning and set-up are outside the
 // timing. Every iteration, for every library alike, first copies the N input floats back, because
@@ -18,8 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "vector/VecDispatch.h"
-#include "vector/VecTesting.h"
+#include "bench/BenchPaths.h"
 #include "vector/fft/VecFft.h"
 
 #if QD_HAVE_FFTW
@@ -30,8 +29,6 @@
 #endif
 
 namespace {
-
-const char* const kPathNames[VecPathCount] = {"Generic", "Sse3", "Ssse3", "Sse41", "Avx"};
 
 std::vector<float> Signal(size_t n) {
   std::mt19937 rng(7);
@@ -48,23 +45,14 @@ void Finish(benchmark::State& state, int order) {
   state.counters["flops"] = benchmark::Counter(2 * 2.5 * n * order, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void OrderArgs(benchmark::internal::Benchmark* b) {
-  for (int64_t order = 5; order <= 20; ++order) {
-    for (int64_t path = 0; path < VecPathCount; ++path) b->Args({path, order});
-  }
-}
-void PeerArgs(benchmark::internal::Benchmark* b) {
-  for (int64_t order = 5; order <= 20; ++order) b->Args({-1, order});
+void Orders(benchmark::internal::Benchmark* b) {
+  for (int64_t order = 5; order <= 20; ++order) b->Arg(order);
 }
 
-void BM_FftOurs(benchmark::State& state) {
-  VecScopedCodePath scoped(static_cast<int32_t>(state.range(0)));
-  if (!scoped.Selected()) {
-    state.SkipWithError("not run: code path not supported by this processor");
-    return;
-  }
-  state.SetLabel(kPathNames[state.range(0)]);
-  const int order = static_cast<int>(state.range(1));
+void FftOurs(benchmark::State& state, int32_t path) {
+  VecScopedCodePath scoped(path);
+  if (!BenchSelectPath(state, scoped)) return;
+  const int order = static_cast<int>(state.range(0));
   const size_t n = size_t{1} << order;
   VecFftRealSpec* spec = nullptr;
   if (VecFftRealCreate(&spec, order, 8, 0) != VecOk) {
@@ -85,11 +73,11 @@ void BM_FftOurs(benchmark::State& state) {
   VecFftRealFree(spec);
   Finish(state, order);
 }
-BENCHMARK(BM_FftOurs)->Apply(OrderArgs)->Repetitions(3);
+const int FftRegistered = BenchRegisterPaths("Fft", FftOurs, Orders);
 
 #if QD_HAVE_FFTW
-void BM_FftFftw(benchmark::State& state) {
-  const int order = static_cast<int>(state.range(1));
+void BM_Fft_Fftw(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
   const int n = 1 << order;
   float* in = fftwf_alloc_real(n);
   float* out = fftwf_alloc_real(n);
@@ -110,12 +98,12 @@ void BM_FftFftw(benchmark::State& state) {
   fftwf_free(spectrum);
   Finish(state, order);
 }
-BENCHMARK(BM_FftFftw)->Apply(PeerArgs)->Repetitions(3);
+BENCHMARK(BM_Fft_Fftw)->Apply(Orders);
 #endif
 
 #if QD_HAVE_KISSFFT
-void BM_FftKiss(benchmark::State& state) {
-  const int order = static_cast<int>(state.range(1));
+void BM_Fft_KissFft(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
   const int n = 1 << order;
   kiss_fftr_cfg forward = kiss_fftr_alloc(n, 0, nullptr, nullptr);
   kiss_fftr_cfg inverse = kiss_fftr_alloc(n, 1, nullptr, nullptr);
@@ -132,7 +120,7 @@ void BM_FftKiss(benchmark::State& state) {
   kiss_fftr_free(inverse);
   Finish(state, order);
 }
-BENCHMARK(BM_FftKiss)->Apply(PeerArgs)->Repetitions(3);
+BENCHMARK(BM_Fft_KissFft)->Apply(Orders);
 #endif
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The elementwise math operations on every code path this processor runs, beside SLEEF's and glibc's
 // vector math (libmvec) doing the same work on the same input, 4 lanes at a time (SLEEF's dispatcher
-// picks its best 128-bit variant). Arguments: code path (0 Generic .. 4 Avx; -1 for a peer), element
-// count. Accuracy classes: our high forms against SLEEF's 1.0-ulp functions (0.5 ulp for the square
+// picks its best 128-bit variant). Cases: BM_<Operation>_Ours<Path>, BM_<Operation>_Sleef and
+// BM_<Operation>_Libmvec. Argument: element count. Accuracy classes: our high forms against SLEEF's 1.0-ulp functions (0.5 ulp for the square
 // root), our low forms against its 3.5-ulp ones where it has them; libmvec's functions are 4-ulp
 // functions, and it has no vector square root and no sine-and-cosine pair here (sin and cos are two
 // calls). What is not compared: our per-call checks and status are included in our times, and our
@@ -12,10 +12,10 @@
 #include <immintrin.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
-#include "vector/VecDispatch.h"
-#include "vector/VecTesting.h"
+#include "bench/BenchPaths.h"
 #include "vector/math/VecMath.h"
 
 #if QD_HAVE_SLEEF
@@ -32,8 +32,6 @@ __m128 _ZGVbN4vv_powf(__m128, __m128);
 #endif
 
 namespace {
-
-const char* const kPathNames[VecPathCount] = {"Generic", "Sse3", "Ssse3", "Sse41", "Avx"};
 
 std::vector<float> Uniform(size_t n, float lo, float hi, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -53,23 +51,16 @@ struct Inputs {
           exponent(Uniform(n, -8.0f, 8.0f, 4)) {}
 };
 
-void PathArgs(benchmark::internal::Benchmark* b) {
-    for (int64_t path = 0; path < VecPathCount; ++path) b->Args({path, 4096});
-}
-void PeerArgs(benchmark::internal::Benchmark* b) { b->Args({-1, 4096}); }
+void Sizes(benchmark::internal::Benchmark* b) { b->Arg(4096); }
 
-void Finish(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * state.range(1)); }
+void Finish(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * state.range(0)); }
 
 // Ours: one operation on one path.
 template <class Call>
-void RunOurs(benchmark::State& state, Call call) {
-    VecScopedCodePath scoped(static_cast<int32_t>(state.range(0)));
-    if (!scoped.Selected()) {
-        state.SkipWithError("not run: code path not supported by this processor");
-        return;
-    }
-    state.SetLabel(kPathNames[state.range(0)]);
-    const size_t n = static_cast<size_t>(state.range(1));
+void RunOurs(benchmark::State& state, int32_t path, Call call) {
+    VecScopedCodePath scoped(path);
+    if (!BenchSelectPath(state, scoped)) return;
+    const size_t n = static_cast<size_t>(state.range(0));
     Inputs in(n);
     std::vector<float> a(n), b(n);
     for (auto _ : state) {
@@ -81,10 +72,11 @@ void RunOurs(benchmark::State& state, Call call) {
     Finish(state);
 }
 
-// A peer: a 4-lane function over the same inputs.
+// A peer: a 4-lane function over the same inputs; the label says where its work differs from ours.
 template <class Call>
-void RunPeer(benchmark::State& state, Call call) {
-    const size_t n = static_cast<size_t>(state.range(1));
+void RunPeer(benchmark::State& state, const char* label, Call call) {
+    if (*label) state.SetLabel(label);
+    const size_t n = static_cast<size_t>(state.range(0));
     Inputs in(n);
     std::vector<float> a(n), b(n);
     for (auto _ : state) {
@@ -96,11 +88,13 @@ void RunPeer(benchmark::State& state, Call call) {
     Finish(state);
 }
 
-#define OURS(Name, expr)                                                                        \
-    void BM_Math##Name(benchmark::State& state) {                                               \
-        RunOurs(state, [](const Inputs& in, float* a, float* b, int32_t n) { (void)b; expr; }); \
-    }                                                                                           \
-    BENCHMARK(BM_Math##Name)->Apply(PathArgs);
+#define OURS(Case, expr)                                                                                \
+    const int Case##Registered = BenchRegisterPaths(                                                    \
+        #Case,                                                                                          \
+        [](benchmark::State& state, int32_t path) {                                                     \
+            RunOurs(state, path, [](const Inputs& in, float* a, float* b, int32_t n) { (void)b; expr; }); \
+        },                                                                                              \
+        Sizes);
 
 OURS(SinCosHigh, VecSinCosHighF32(in.angle.data(), a, b, n))
 OURS(SinCosLow, VecSinCosLowF32(in.angle.data(), a, b, n))
@@ -111,39 +105,39 @@ OURS(Log10Low, VecLog10LowF32(in.positive.data(), a, n))
 OURS(PowHigh, VecPowHighF32(in.base.data(), in.exponent.data(), a, n))
 #undef OURS
 
-#define PEER(Name, expr)                                                                              \
-    void BM_##Name(benchmark::State& state) {                                                         \
-        RunPeer(state, [](const Inputs& in, size_t i, float* a, float* b) { (void)b; (void)in; expr; }); \
-    }                                                                                                 \
-    BENCHMARK(BM_##Name)->Apply(PeerArgs);
+#define PEER(Case, Peer, label, expr)                                                                          \
+    void BM_##Case##_##Peer(benchmark::State& state) {                                                        \
+        RunPeer(state, label, [](const Inputs& in, size_t i, float* a, float* b) { (void)b; (void)in; expr; }); \
+    }                                                                                                         \
+    BENCHMARK(BM_##Case##_##Peer)->Apply(Sizes);
 
 #if QD_HAVE_SLEEF
-PEER(SleefSinCosHigh, {
+PEER(SinCosHigh, Sleef, "", {
     const Sleef___m128_2 r = Sleef_sincosf4_u10(_mm_loadu_ps(&in.angle[i]));
     _mm_storeu_ps(a, r.x);
     _mm_storeu_ps(b, r.y);
 })
-PEER(SleefSinCosLow, {
+PEER(SinCosLow, Sleef, "", {
     const Sleef___m128_2 r = Sleef_sincosf4_u35(_mm_loadu_ps(&in.angle[i]));
     _mm_storeu_ps(a, r.x);
     _mm_storeu_ps(b, r.y);
 })
-PEER(SleefSqrt, _mm_storeu_ps(a, Sleef_sqrtf4_u05(_mm_loadu_ps(&in.positive[i]))))
-PEER(SleefSqrtLow, _mm_storeu_ps(a, Sleef_sqrtf4_u35(_mm_loadu_ps(&in.positive[i]))))
-PEER(SleefLog10High, _mm_storeu_ps(a, Sleef_log10f4_u10(_mm_loadu_ps(&in.positive[i]))))
+PEER(Sqrt, Sleef, "", _mm_storeu_ps(a, Sleef_sqrtf4_u05(_mm_loadu_ps(&in.positive[i]))))
+PEER(SqrtLow, Sleef, "", _mm_storeu_ps(a, Sleef_sqrtf4_u35(_mm_loadu_ps(&in.positive[i]))))
+PEER(Log10High, Sleef, "", _mm_storeu_ps(a, Sleef_log10f4_u10(_mm_loadu_ps(&in.positive[i]))))
 // SLEEF has no lower-accuracy common logarithm: the 1.0-ulp one stands for it.
-PEER(SleefLog10Low, _mm_storeu_ps(a, Sleef_log10f4_u10(_mm_loadu_ps(&in.positive[i]))))
-PEER(SleefPowHigh, _mm_storeu_ps(a, Sleef_powf4_u10(_mm_loadu_ps(&in.base[i]), _mm_loadu_ps(&in.exponent[i]))))
+PEER(Log10Low, Sleef, "1.0-ulp function (no lower-accuracy one)", _mm_storeu_ps(a, Sleef_log10f4_u10(_mm_loadu_ps(&in.positive[i]))))
+PEER(PowHigh, Sleef, "", _mm_storeu_ps(a, Sleef_powf4_u10(_mm_loadu_ps(&in.base[i]), _mm_loadu_ps(&in.exponent[i]))))
 #endif
 
 #if QD_HAVE_LIBMVEC
-PEER(LibmvecSinCosHigh, {
+PEER(SinCosHigh, Libmvec, "4-ulp functions; sine and cosine by two calls", {
     const __m128 x = _mm_loadu_ps(&in.angle[i]);
     _mm_storeu_ps(a, _ZGVbN4v_sinf(x));
     _mm_storeu_ps(b, _ZGVbN4v_cosf(x));
 })
-PEER(LibmvecLog10High, _mm_storeu_ps(a, _ZGVbN4v_log10f(_mm_loadu_ps(&in.positive[i]))))
-PEER(LibmvecPowHigh, _mm_storeu_ps(a, _ZGVbN4vv_powf(_mm_loadu_ps(&in.base[i]), _mm_loadu_ps(&in.exponent[i]))))
+PEER(Log10High, Libmvec, "4-ulp functions", _mm_storeu_ps(a, _ZGVbN4v_log10f(_mm_loadu_ps(&in.positive[i]))))
+PEER(PowHigh, Libmvec, "4-ulp functions", _mm_storeu_ps(a, _ZGVbN4vv_powf(_mm_loadu_ps(&in.base[i]), _mm_loadu_ps(&in.exponent[i]))))
 #endif
 #undef PEER
 

@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "vector/VecDispatch.h"
-#include "vector/VecTesting.h"
+#include "bench/BenchPaths.h"
 #include "vector/basic/VecBasic.h"
 
 namespace {
-
-const char* const kPathNames[VecPathCount] = {"Generic", "Sse3", "Ssse3", "Sse41", "Avx"};
 
 std::vector<float> RandomFloats(size_t n) {
   std::mt19937 rng(42);
@@ -28,28 +25,8 @@ std::vector<float> RandomFloats(size_t n) {
   return v;
 }
 
-// Selects the benchmark's code path for its run; false (and the benchmark skipped) when the
-// processor cannot run it.
-bool SelectPath(benchmark::State& state, VecScopedCodePath& scoped) {
-  if (!scoped.Selected()) {
-    state.SkipWithError("not run: code path not supported by this processor");
-    return false;
-  }
-  return true;
-}
-
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : {256, 4096, 65536, 1 << 22}) b->Arg(n);
-}
-
-// Registers BM_<name>_Ours<Path> for every code path, each on every size.
-int RegisterPaths(const char* name, void (*run)(benchmark::State&, int32_t path)) {
-  for (int32_t path = 0; path < VecPathCount; ++path) {
-    std::string title = std::string("BM_") + name + "_Ours" + kPathNames[path];
-    benchmark::RegisterBenchmark(title.c_str(), [run, path](benchmark::State& state) { run(state, path); })
-        ->Apply(Sizes);
-  }
-  return 0;
 }
 
 void Finish(benchmark::State& state, size_t bytesPerElement) {
@@ -59,7 +36,7 @@ void Finish(benchmark::State& state, size_t bytesPerElement) {
 
 void MagnitudeOurs(benchmark::State& state, int32_t path) {
   VecScopedCodePath scoped(path);
-  if (!SelectPath(state, scoped)) return;
+  if (!BenchSelectPath(state, scoped)) return;
   const int32_t n = static_cast<int32_t>(state.range(0));
   const std::vector<float> src = RandomFloats(2 * static_cast<size_t>(n));
   std::vector<float> dst(n);
@@ -69,7 +46,7 @@ void MagnitudeOurs(benchmark::State& state, int32_t path) {
   }
   Finish(state, 12);
 }
-const int MagnitudeRegistered = RegisterPaths("Magnitude", MagnitudeOurs);
+const int MagnitudeRegistered = BenchRegisterPaths("Magnitude", MagnitudeOurs, Sizes);
 
 void BM_Magnitude_Loop(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
@@ -86,7 +63,7 @@ BENCHMARK(BM_Magnitude_Loop)->Apply(Sizes);
 
 void PhaseOurs(benchmark::State& state, int32_t path) {
   VecScopedCodePath scoped(path);
-  if (!SelectPath(state, scoped)) return;
+  if (!BenchSelectPath(state, scoped)) return;
   const int32_t n = static_cast<int32_t>(state.range(0));
   const std::vector<float> src = RandomFloats(2 * static_cast<size_t>(n));
   std::vector<float> dst(n);
@@ -96,7 +73,7 @@ void PhaseOurs(benchmark::State& state, int32_t path) {
   }
   Finish(state, 12);
 }
-const int PhaseRegistered = RegisterPaths("Phase", PhaseOurs);
+const int PhaseRegistered = BenchRegisterPaths("Phase", PhaseOurs, Sizes);
 
 void BM_Phase_Loop(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
@@ -181,7 +158,7 @@ BENCHMARK(BM_Phase_LibmvecAvx2)->Apply(Sizes);
 
 void FillOurs(benchmark::State& state, int32_t path) {
   VecScopedCodePath scoped(path);
-  if (!SelectPath(state, scoped)) return;
+  if (!BenchSelectPath(state, scoped)) return;
   const int32_t n = static_cast<int32_t>(state.range(0));
   std::vector<float> dst(n);
   for (auto _ : state) {
@@ -191,7 +168,7 @@ void FillOurs(benchmark::State& state, int32_t path) {
   }
   Finish(state, 4);
 }
-const int FillRegistered = RegisterPaths("Fill", FillOurs);
+const int FillRegistered = BenchRegisterPaths("Fill", FillOurs, Sizes);
 
 void BM_Fill_Loop(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
@@ -219,7 +196,7 @@ BENCHMARK(BM_Fill_Memset)->Apply(Sizes);
 
 void CopyOurs(benchmark::State& state, int32_t path) {
   VecScopedCodePath scoped(path);
-  if (!SelectPath(state, scoped)) return;
+  if (!BenchSelectPath(state, scoped)) return;
   const int32_t n = static_cast<int32_t>(state.range(0));
   const std::vector<float> src = RandomFloats(static_cast<size_t>(n));
   std::vector<float> dst(n);
@@ -230,7 +207,7 @@ void CopyOurs(benchmark::State& state, int32_t path) {
   }
   Finish(state, 8);
 }
-const int CopyRegistered = RegisterPaths("Copy", CopyOurs);
+const int CopyRegistered = BenchRegisterPaths("Copy", CopyOurs, Sizes);
 
 void BM_Copy_Loop(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
