@@ -290,7 +290,7 @@ bool NPluginHost::SetUserValue(int32_t key, void* pointer) noexcept {
     for (UserSlot& slot : user_) {
         if (slot.key == -1) {
             slot.key = key;
-            slot.tag.SetNotOwned(pointer);
+            slot.tag.SetNotOwned(static_cast<NObject*>(pointer));
             return true;
         }
     }

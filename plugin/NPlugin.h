@@ -33,9 +33,10 @@ public:
 
     // A plain value (kind 1) in variant k (0..3).
     void SetValue(int32_t k, int64_t value) noexcept {
-        args_[k].SetNotOwned(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
+        // The tag keeps a plain pointer it never dereferences or deletes.
+        args_[k].SetNotOwned(static_cast<NObject*>(reinterpret_cast<void*>(static_cast<intptr_t>(value))));
     }
-    void SetPointer(int32_t k, const void* pointer) noexcept { args_[k].SetNotOwned(const_cast<void*>(pointer)); }
+    void SetPointer(int32_t k, const void* pointer) noexcept { args_[k].SetNotOwned(static_cast<NObject*>(const_cast<void*>(pointer))); }
     // The value of variant k (0 when it is empty).
     int64_t Value(int32_t k) const noexcept {
         return args_[k].Kind() == NTag::Empty ? 0 : static_cast<int64_t>(reinterpret_cast<intptr_t>(args_[k].Payload()));
