@@ -355,7 +355,8 @@ void NEnvelopeComputer::RenderRange(T* out, double x, double step, int32_t count
         position_ = x;
         return;
     }
-    const bool usableStep = step > 0.0 && std::isfinite(step);
+    if (!std::isfinite(step)) step = 0.0;  // every sample at x rather than NaN positions
+    const bool usableStep = step > 0.0;
     const double inv = usableStep ? 1.0 / step : 0.0;
     while (count > 0) {
         const Item& s = *segments_[static_cast<size_t>(current_)];
