@@ -24,6 +24,10 @@ inline std::string SaveXML(const NXMLItem& item) {
     stream.Seek(0, NStream::FromStart);
     std::string out(static_cast<size_t>(stream.GetSize()), '\0');
     stream.Read(out.data(), static_cast<int32_t>(out.size()));
+    // Without the declaration and the final line feed.
+    const size_t body = out.find("?>\n");
+    if (body != std::string::npos) out.erase(0, body + 3);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
 
