@@ -31,6 +31,13 @@ inline std::string SaveXML(const NXMLItem& item) {
     return out;
 }
 
+// The 7-bit text of a string (test messages are ASCII).
+inline std::string Text(const NString& v) {
+    std::string s;
+    for (int32_t i = 0; i < v.Length(); ++i) s.push_back(static_cast<char>(v[i]));
+    return s;
+}
+
 inline std::string Attr(NXMLItem& item, const char* name) {
     if (!item.HasAttribute(name)) return "<missing>";
     NString v = item.GetAttribute();

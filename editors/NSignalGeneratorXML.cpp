@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/NException.h"
 #include "editors/NSignalGenerator.h"
 #include "streams/NXMLDocument.h"
 #include "streams/NXMLItem.h"
@@ -100,7 +101,12 @@ void NSignalGenerator::LoadFromXML(NXMLItem& item) {
     float wave[TableSize];
     if (custom != nullptr) {
         uint8_t bytes[CustomSampleBytes];
-        NXMLDocument::ReadBinaryBlock(*custom, bytes, CustomSampleBytes, true);
+        try {
+            NXMLDocument::ReadBinaryBlock(*custom, bytes, CustomSampleBytes, true);
+        } catch (const NException&) {
+            // Bad digits, bad zlib data or a short text: one report for all.
+            throw NException(NString(), "Value doesn't have correct format.");
+        }
         for (int32_t i = 0; i < TableSize; ++i) {
             const uint32_t bits = bytes[4 * i] | (bytes[4 * i + 1] << 8) | (bytes[4 * i + 2] << 16) |
                                   (static_cast<uint32_t>(bytes[4 * i + 3]) << 24);

@@ -98,7 +98,7 @@ def main():
         for idx, table in enumerate(shapes):
             samples = list(range(0, size, stride)) + [size - 1]
             for i in samples:
-                print("{%d,%d,%d,%.9gf}," % (bank, idx, i, float(table[i])))
+                print("{%d,%d,%d,%.9g}," % (bank, idx, i, float(table[i])))
     print("};")
 
 
