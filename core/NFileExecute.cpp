@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/NDataBlock.h"
 #include "core/NFileSystem.h"
 
 namespace NFileExecute {
@@ -23,42 +24,6 @@ void AppendBackslashes(NString& out, int32_t count) {
     for (int32_t i = 0; i < count; ++i) out.Append(u'\\');
 }
 
-// Appends the code point at s[i] as percent-encoded UTF-8; returns the units used.
-int32_t AppendPercentEncoded(NString& out, const NString& s, int32_t i) {
-    uint32_t c = s.CharAt(i);
-    int32_t used = 1;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.Length() && s.CharAt(i + 1) >= 0xDC00 && s.CharAt(i + 1) <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (s.CharAt(i + 1) - 0xDC00u);
-        used = 2;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-        c = 0xFFFD;
-    }
-    unsigned char bytes[4];
-    int n;
-    if (c < 0x80) {
-        bytes[0] = static_cast<unsigned char>(c), n = 1;
-    } else if (c < 0x800) {
-        bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-        bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F)), n = 2;
-    } else if (c < 0x10000) {
-        bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F)), n = 3;
-    } else {
-        bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F)), n = 4;
-    }
-    static const char hex[] = "0123456789ABCDEF";
-    for (int k = 0; k < n; ++k) {
-        out.Append(u'%');
-        out.Append(static_cast<char16_t>(hex[bytes[k] >> 4]));
-        out.Append(static_cast<char16_t>(hex[bytes[k] & 15]));
-    }
-    return used;
-}
-
 bool IsAlphaNumeric(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
@@ -67,17 +32,22 @@ bool InSet(char16_t c, const char* set) {
     return c != 0 && c < 0x80 && std::strchr(set, static_cast<char>(c)) != nullptr;
 }
 
-// Percent-encodes every character for which keep() is false.
+// Percent-encodes every character for which keep() is false, as its UTF-8
+// bytes. ASCII characters are single bytes of the UTF-8 form and every byte
+// of a longer sequence is 0x80 or more, so the bytes can be walked alone.
 template <class Keep>
 NString Encode(const NString& s, Keep keep) {
+    static const char hex[] = "0123456789ABCDEF";
+    NDataBlockHolder utf8(s.ToUTF8(false));
     NString out;
-    for (int32_t i = 0; i < s.Length();) {
-        char16_t c = s.CharAt(i);
-        if (c < 0x80 && keep(c)) {
-            out.Append(c);
-            ++i;
+    for (int32_t i = 0; i < utf8->size; ++i) {
+        const uint8_t b = utf8->data[i];
+        if (b < 0x80 && keep(static_cast<char16_t>(b))) {
+            out.Append(static_cast<char16_t>(b));
         } else {
-            i += AppendPercentEncoded(out, s, i);
+            out.Append(u'%');
+            out.Append(static_cast<char16_t>(hex[b >> 4]));
+            out.Append(static_cast<char16_t>(hex[b & 15]));
         }
     }
     return out;

@@ -6,6 +6,7 @@
 
 #include "core/NDataBlock.h"
 #include "core/NException.h"
+#include "core/NUnicode.h"
 
 namespace {
 
@@ -263,79 +264,13 @@ NDataBlock* NString::ToAscii(bool terminate) const {
     return block.Release();
 }
 
-namespace {
-
-// Writes one code point as UTF-8; returns the bytes written.
-int WriteCodePoint(uint8_t* out, uint32_t c) noexcept {
-    if (c < 0x80) {
-        out[0] = static_cast<uint8_t>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
-        out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c <= 0xFFFF) {
-        out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
-        out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
-    out[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    return 4;
-}
-
-// The UTF-8 form of count units (8-bit ones widened by sign) into out;
-// returns the bytes written. The units arrive as arguments, not through the
-// string, so that stores to out do not force them to be read again.
-template <class Unit>
-int32_t EncodeUTF8(const Unit* units, int32_t count, uint8_t* out) noexcept {
-    int32_t written = 0;
-    char16_t high = 0;  // pending high surrogate, 0 for none
-    for (int32_t i = 0; i < count; ++i) {
-        char16_t u;
-        if constexpr (sizeof(Unit) == 1)
-            u = NString::Widen(units[i]);
-        else
-            u = units[i];
-        if (u < 0x80 && high == 0) {
-            out[written++] = static_cast<uint8_t>(u);
-            continue;
-        }
-        if (high != 0) {
-            char16_t h = high;
-            high = 0;
-            if (u >= 0xDC00 && u <= 0xDFFF) {
-                uint32_t c = 0x10000 + ((static_cast<uint32_t>(h) - 0xD800) << 10) + (u - 0xDC00u);
-                written += WriteCodePoint(out + written, c);
-                continue;
-            }
-            // The unpaired high surrogate is dropped; u itself is handled below
-            // so that no valid character is lost.
-        }
-        if (u >= 0xDC00 && u <= 0xDFFF) continue;  // unpaired low surrogate
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            high = u;
-            continue;
-        }
-        written += WriteCodePoint(out + written, u);
-    }
-    return written;
-}
-
-}  // namespace
-
 NDataBlock* NString::ToUTF8(bool terminate) const {
     NDataBlockHolder block(NDataBlock::Create());
     // At most 3 bytes per unit (a pair gives 4 for 2 units), plus the terminator.
     block->Allocate(CheckedLength(3 * static_cast<int64_t>(length_) + 1));
     uint8_t* out = block->data;
-    int32_t written = IsLiteral() ? EncodeUTF8(static_cast<const char*>(text_), length_, out)
-                                  : EncodeUTF8(static_cast<const char16_t*>(text_), length_, out);
+    int32_t written = IsLiteral() ? NUnicode::EncodeUTF8(static_cast<const char*>(text_), length_, out)
+                                  : NUnicode::EncodeUTF8(static_cast<const char16_t*>(text_), length_, out);
     if (terminate) out[written++] = 0;
     block->Resize(written);
     return block.Release();

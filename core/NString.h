@@ -193,8 +193,8 @@ public:
     // text is converted: units below 192 give their low byte; from 192 up the
     // accent-folded base character's low byte (or the unit's own low byte).
     NDataBlock* ToAscii(bool terminate) const;
-    // UTF-8 form; surrogate pairs become 4-byte sequences, unpaired surrogates
-    // are dropped (the units after them are kept).
+    // UTF-8 form by the library's one rule (core/NUnicode.h): surrogate pairs
+    // become 4-byte sequences, unpaired surrogates U+FFFD.
     NDataBlock* ToUTF8(bool terminate) const;
     // UTF-16 form. A 16-bit string lends its own block: the result is valid
     // only while this string lives unchanged. A literal is widened into an

@@ -301,12 +301,13 @@ TEST(NString, ToUTF8) {
         {u"\u07FF\u0800\uFFFF", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
         {u"\U0001F600", "\xF0\x9F\x98\x80"},
         {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
-        // Unpaired surrogates are dropped; whatever follows them is kept.
-        {std::u16string(u"\xD800" u"A"), "A"},
-        {std::u16string(u"\xDC00" u"B"), "B"},
-        {std::u16string(u"x\xD800"), "x"},
-        {std::u16string(u"\xD800\xD83D\xDE00"), "\xF0\x9F\x98\x80"},
-        {std::u16string(u"\xD800\xE9"), "\xC3\xA9"},
+        // An unpaired surrogate becomes U+FFFD; whatever follows it is kept.
+        {std::u16string(u"\xD800" u"A"), "\xEF\xBF\xBD" "A"},
+        {std::u16string(u"\xDC00" u"B"), "\xEF\xBF\xBD" "B"},
+        {std::u16string(u"x\xD800"), "x\xEF\xBF\xBD"},
+        {std::u16string(u"\xD800\xD83D\xDE00"), "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {std::u16string(u"\xD800\xE9"), "\xEF\xBF\xBD\xC3\xA9"},
+        {std::u16string(u"\xDC00\xD800"), "\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         NString s(c.text.data(), static_cast<int32_t>(c.text.size()));

@@ -26,8 +26,14 @@ PAIRS = [
     ("Vec_bench", r"BM_Phase/(\d)/(\d+)", r"BM_PhaseAtan2fLoop/-1()/(\d+)"),
     ("Vec_bench", r"BM_Fill/(\d)/(\d+)", r"BM_FillMemset/-1()/(\d+)"),
     ("Vec_bench", r"BM_Copy/(\d)/(\d+)", r"BM_CopyMemcpy/-1()/(\d+)"),
+    ("VecFft_bench", r"BM_FftOurs/(\d)/(\d+)/repeats:\d+", r"BM_FftFftw/-1()/(\d+)/repeats:\d+"),
+    ("VecFft_bench", r"BM_FftOurs/(\d)/(\d+)/repeats:\d+", r"BM_FftKiss/-1()/(\d+)/repeats:\d+"),
+    ("VecMath_bench", r"BM_Math(\w+)/\d/(\d+)", r"BM_Sleef(\w+)/-1/(\d+)"),
+    ("VecMath_bench", r"BM_Math(\w+)/\d/(\d+)", r"BM_Libmvec(\w+)/-1/(\d+)"),
 ]
 PATHS = {"0": "generic", "1": "sse3", "2": "ssse3", "3": "sse41", "4": "avx"}
+# Executables whose cases take a code-path number as their first argument.
+PATH_BENCHES = {"Vec_bench", "VecFft_bench"}
 
 
 def run(executable, min_time):
@@ -62,12 +68,12 @@ def main():
                 continue
             groups = m.groups()
             # A code-path number in our case has no counterpart in the reference's name.
-            ref_key = tuple(g for g in groups if g and not (executable == "Vec_bench" and g in PATHS and g == groups[0]))
+            ref_key = tuple(g for g in groups if g and not (executable in PATH_BENCHES and g in PATHS and g == groups[0]))
             if ref_key not in refs:
                 continue
             ref_name, ref_t = refs[ref_key]
             label = f"{executable}: {name}"
-            if executable == "Vec_bench":
+            if executable in PATH_BENCHES:
                 label += f" [{PATHS[groups[0]]}]"
             print(f"{label:58} {t:12.1f} {ref_t:12.1f} {t / ref_t:7.2f}   vs {ref_name}")
 

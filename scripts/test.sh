@@ -35,6 +35,8 @@ configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF -DQD_BENCH=
 cmake --build "$build/release" -j "$jobs"
 
 echo "== Windows x86-64 under Wine"
+# Static Windows builds of libFLAC and libmpg123 from Debian's sources (cached; see the script).
+bash scripts/build-win-deps.sh x86_64-w64-mingw32
 configure "$build/mingw64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 cmake --build "$build/mingw64" -j "$jobs"
 export QD_WINEPREFIX="$build/wineprefix64"

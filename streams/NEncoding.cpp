@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/NException.h"
+#include "core/NUnicode.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStream.h"
 #include "streams/NTextStream.h"
@@ -62,59 +63,42 @@ private:
 
 // ---- UTF-8 decoding --------------------------------------------------------
 
-// The decoder shared by Decode and ReadLine. Overlong forms, encoded
-// surrogates and values above U+10FFFF are passed on, not rejected.
+// The decoder shared by Decode and ReadLine: the library's one rule
+// (core/NUnicode.h), and the codec's own two habits: a zero byte outside a
+// sequence ends the text, and U+FEFF (a byte-order mark) is dropped wherever
+// it stands.
 class UTF8Decoder {
 public:
     static constexpr int32_t EndMark = -1;
+    static constexpr int MaxUnits = NUnicode::UTF8Decoder::MaxUnits;
 
-    // Takes one byte; writes 0 to 2 units to out and returns their count, or
-    // EndMark for a zero byte outside a sequence.
-    int32_t Feed(uint8_t b, char16_t out[2]) noexcept {
-        if (pending_ == 0) {
-            if (b == 0) return EndMark;
-            if (b < 0x80) {
-                out[0] = b;
-                return 1;
-            }
-            if ((b & 0xE0) == 0xC0) {
-                pending_ = 1;
-                value_ = b & 0x1Fu;
-            } else if ((b & 0xF0) == 0xE0) {
-                pending_ = 2;
-                value_ = b & 0x0Fu;
-            } else if ((b & 0xF8) == 0xF0) {
-                pending_ = 3;
-                value_ = b & 0x07u;
-            }
-            // Stray continuation bytes and 0xF8-0xFF are dropped.
-            return 0;
-        }
-        if ((b & 0xC0) != 0x80) {
-            // A broken sequence: U+0001 stands for it, and the byte is used up.
-            pending_ = 0;
-            out[0] = 1;
-            return 1;
-        }
-        value_ = value_ << 6 | (b & 0x3Fu);
-        if (--pending_ > 0) return 0;
-        if (value_ > 0xFFFF) {
-            uint32_t v = value_ - 0x10000;
-            out[0] = static_cast<char16_t>(0xD800 + (v >> 10));
-            out[1] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-            return 2;
-        }
-        if (value_ == 0xFEFF) return 0;  // a byte-order mark, wherever it stands
-        out[0] = static_cast<char16_t>(value_);
-        return 1;
+    // Takes one byte; writes 0 to MaxUnits units to out and returns their
+    // count, or EndMark for a zero byte outside a sequence. A zero byte that
+    // breaks a sequence gives U+FFFD and then the unit 0, which ends the text
+    // as well (nothing follows it in out).
+    int32_t Feed(uint8_t b, char16_t* out) noexcept {
+        if (b == 0 && decoder_.Idle()) return EndMark;
+        return Filter(decoder_.Feed(b, out), out);
     }
+    // At the end of the data: what an open sequence gives.
+    int32_t Finish(char16_t* out) noexcept { return Filter(decoder_.Finish(out), out); }
 
-    // No sequence is open.
-    bool Idle() const noexcept { return pending_ == 0; }
+    bool Idle() const noexcept { return decoder_.Idle(); }
 
 private:
-    int32_t pending_ = 0;
-    uint32_t value_ = 0;
+    // Drops byte-order marks.
+    int32_t Filter(int32_t n, char16_t* out) noexcept {
+        int32_t kept = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const char16_t u = out[k];
+            if (u == 0xFEFF) continue;
+            out[kept++] = u;
+            if (u == 0) break;
+        }
+        return kept;
+    }
+
+    NUnicode::UTF8Decoder decoder_;
 };
 
 // ---- Text stream buffer ----------------------------------------------------
@@ -174,29 +158,43 @@ private:
     int32_t n_ = 0;
 };
 
-// The line reader of every codec; next(units) delivers the next 0 to 2
-// units from the buffer and returns their count.
-template <class Next>
-bool ReadLineWith(NString& line, Next&& next) {
+// Most units one step of a line reader delivers.
+constexpr int32_t MaxStepUnits = UTF8Decoder::MaxUnits;
+
+// Nothing is left over at the end of the data.
+struct NoRest {
+    int32_t operator()(char16_t*) const noexcept { return 0; }
+};
+
+// The line reader of every codec; next(units) delivers the next 0 to
+// MaxStepUnits units from the buffer and returns their count; rest(units)
+// delivers what is left over when the data ends (a cut sequence).
+template <class Next, class Rest = NoRest>
+bool ReadLineWith(NString& line, Next&& next, Rest&& rest = Rest()) {
     line.Clear();
     LineGatherer gathered(line);
+    auto add = [&gathered](const char16_t* units, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            char16_t u = units[i];
+            if (u == 13) continue;
+            if (u == 10 || u == 0) {
+                gathered.Flush();
+                return true;
+            }
+            gathered.Add(u);
+        }
+        return false;
+    };
     try {
         for (;;) {
-            char16_t units[2];
-            int32_t n = next(units);
-            for (int32_t i = 0; i < n; ++i) {
-                char16_t u = units[i];
-                if (u == 13) continue;
-                if (u == 10 || u == 0) {
-                    gathered.Flush();
-                    return true;
-                }
-                gathered.Add(u);
-            }
+            char16_t units[MaxStepUnits];
+            if (add(units, next(units))) return true;
         }
     } catch (const NException&) {
         // End of data, or the buffer stream failed: the line so far is the result.
         try {
+            char16_t units[MaxStepUnits];
+            add(units, rest(units));
             gathered.Flush();
         } catch (const NException&) {
         }
@@ -223,6 +221,23 @@ void PutBytes(NTextStream& ts, const uint8_t* bytes, int32_t n) {
         bytes += k;
         n -= k;
     }
+}
+
+// Stores one UTF-16 unit, low byte first: the buffer is written out first
+// when fewer than 2 bytes are free; a buffer too small for one unit passes
+// the unit straight through.
+void PutUnit16(NTextStream& stream, char16_t u) {
+    const uint8_t pair[2] = {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
+    if (stream.count >= stream.bytes.capacity - 1 && stream.count > 0) {
+        stream.bufferStream->Write(stream.bytes.data, stream.count);
+        stream.count = 0;
+    }
+    if (stream.bytes.capacity - stream.count < 2) {
+        stream.bufferStream->Write(pair, 2);
+        return;
+    }
+    stream.bytes.data[stream.count++] = pair[0];
+    stream.bytes.data[stream.count++] = pair[1];
 }
 
 // Bytes produced unit by unit are gathered here and stored in pieces.
@@ -302,8 +317,8 @@ NString UTF8Codec::Decode(const NDataBlock* block) const {
     while (p < end) {
         // Here no sequence is open. Well-formed sequences that lie wholly
         // inside the data are decoded directly, with the decoder's results;
-        // the rest (the zero byte, stray bytes, broken or cut sequences) goes
-        // through the decoder until it is idle again.
+        // the rest (the zero byte, ill-formed or cut sequences) goes through
+        // the decoder until it is idle again.
         while (end - p >= 8) {
             // Eight ASCII bytes without a zero at a time.
             uint64_t w;
@@ -322,35 +337,42 @@ NString UTF8Codec::Decode(const NDataBlock* block) const {
         }
         if (p == end) break;
         const ptrdiff_t left = end - p;
-        if ((b & 0xE0) == 0xC0 && left >= 2 && (p[1] & 0xC0) == 0x80) {
+        // The value ranges below turn away overlong forms, surrogates and
+        // values above U+10FFFF, which the decoder replaces.
+        if ((b & 0xE0) == 0xC0 && b >= 0xC2 && left >= 2 && (p[1] & 0xC0) == 0x80) {
             *out++ = static_cast<char16_t>((b & 0x1F) << 6 | (p[1] & 0x3Fu));
             p += 2;
             continue;
         }
         if ((b & 0xF0) == 0xE0 && left >= 3 && ((p[1] & 0xC0) | (p[2] & 0xC0) >> 2) == 0xA0) {
             const uint32_t v = (b & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            if (v != 0xFEFF) *out++ = static_cast<char16_t>(v);
-            p += 3;
-            continue;
-        }
-        if ((b & 0xF8) == 0xF0 && left >= 4 && ((p[1] & 0xC0) | (p[2] & 0xC0) >> 2 | (p[3] & 0xC0) >> 4) == 0xA8) {
-            const uint32_t v = (b & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
-            if (v > 0xFFFF) {
-                *out++ = static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10));
-                *out++ = static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF));
-            } else if (v != 0xFEFF) {
-                *out++ = static_cast<char16_t>(v);  // overlong forms pass, as in the decoder
+            if (v >= 0x800 && !NUnicode::IsSurrogate(v)) {
+                if (v != 0xFEFF) *out++ = static_cast<char16_t>(v);
+                p += 3;
+                continue;
             }
-            p += 4;
-            continue;
+        } else if ((b & 0xF8) == 0xF0 && left >= 4 &&
+                   ((p[1] & 0xC0) | (p[2] & 0xC0) >> 2 | (p[3] & 0xC0) >> 4) == 0xA8) {
+            const uint32_t v = (b & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+            if (v >= 0x10000 && v <= 0x10FFFF) {
+                out += NUnicode::WriteUTF16(v, out);
+                p += 4;
+                continue;
+            }
         }
         do {
-            char16_t units[2];
+            char16_t units[UTF8Decoder::MaxUnits];
             int32_t n = decoder.Feed(*p++, units);
             if (n == UTF8Decoder::EndMark) return writer.Finish(out);
-            for (int32_t k = 0; k < n; ++k) *out++ = units[k];
+            for (int32_t k = 0; k < n; ++k) {
+                if (units[k] == 0) return writer.Finish(out);
+                *out++ = units[k];
+            }
         } while (p < end && !decoder.Idle());
     }
+    char16_t units[UTF8Decoder::MaxUnits];
+    int32_t n = decoder.Finish(units);
+    for (int32_t k = 0; k < n; ++k) *out++ = units[k];
     return writer.Finish(out);
 }
 
@@ -361,14 +383,17 @@ NDataBlock* UTF8Codec::Encode(const NString& text, bool terminate) const {
 
 bool UTF8Codec::ReadLine(NTextStream& stream, NString& line) const {
     UTF8Decoder decoder;
-    return ReadLineWith(line, [&](char16_t* units) {
-        int32_t n = decoder.Feed(NextByte(stream), units);
-        if (n == UTF8Decoder::EndMark) {
-            units[0] = 0;
-            return 1;
-        }
-        return n;
-    });
+    return ReadLineWith(
+        line,
+        [&](char16_t* units) {
+            int32_t n = decoder.Feed(NextByte(stream), units);
+            if (n == UTF8Decoder::EndMark) {
+                units[0] = 0;
+                return 1;
+            }
+            return n;
+        },
+        [&](char16_t* units) { return decoder.Finish(units); });
 }
 
 void UTF8Codec::WriteText(NTextStream& stream, const NString& text) const {
@@ -380,25 +405,35 @@ void UTF8Codec::WriteText(NTextStream& stream, const NString& text) const {
 
 NString UTF16Codec::GetName() const { return "utf16"; }
 
+// Unpaired surrogates become U+FFFD both ways, by the rule of core/NUnicode.h.
+
 NString UTF16Codec::Decode(const NDataBlock* block) const {
     int32_t units = DataSize(block) / 2;
     UnitWriter out(units);
+    NUnicode::UTF16Checker checker;
+    char16_t checked[2];
     for (int32_t i = 0; i < units; ++i) {
         auto u = static_cast<char16_t>(block->data[2 * i] | block->data[2 * i + 1] << 8);
         if (u == 0) break;
-        out.Put(u);
+        for (int k = 0, n = checker.Feed(u, checked); k < n; ++k) out.Put(checked[k]);
     }
+    for (int k = 0, n = checker.Finish(checked); k < n; ++k) out.Put(checked[k]);
     return out.Finish();
 }
 
 NDataBlock* UTF16Codec::Encode(const NString& text, bool terminate) const {
     int32_t n = text.Length();
     ByteWriter out(2 * (n + (terminate ? 1 : 0)));
-    for (int32_t i = 0; i < n; ++i) {
-        char16_t u = text[i];
-        out.Put(static_cast<uint8_t>(u & 0xFF));
-        out.Put(static_cast<uint8_t>(u >> 8));
-    }
+    NUnicode::UTF16Checker checker;
+    char16_t checked[2];
+    auto put = [&out, &checked](int count) {
+        for (int k = 0; k < count; ++k) {
+            out.Put(static_cast<uint8_t>(checked[k] & 0xFF));
+            out.Put(static_cast<uint8_t>(checked[k] >> 8));
+        }
+    };
+    for (int32_t i = 0; i < n; ++i) put(checker.Feed(text[i], checked));
+    put(checker.Finish(checked));
     if (terminate) {
         out.Put(0);
         out.Put(0);
@@ -419,27 +454,18 @@ void UTF16Codec::WriteHeader(NStream& target) const {
 }
 
 bool UTF16Codec::ReadLine(NTextStream& stream, NString& line) const {
-    return ReadLineWith(line, [&](char16_t* units) {
-        units[0] = NextUnit16(stream);
-        return 1;
-    });
+    NUnicode::UTF16Checker checker;
+    return ReadLineWith(
+        line, [&](char16_t* units) { return checker.Feed(NextUnit16(stream), units); },
+        [&](char16_t* units) { return checker.Finish(units); });
 }
 
 void UTF16Codec::WriteText(NTextStream& stream, const NString& text) const {
-    for (int32_t i = 0, n = text.Length(); i < n; ++i) {
-        char16_t u = text[i];
-        const uint8_t pair[2] = {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
-        if (stream.count >= stream.bytes.capacity - 1 && stream.count > 0) {
-            stream.bufferStream->Write(stream.bytes.data, stream.count);
-            stream.count = 0;
-        }
-        if (stream.bytes.capacity - stream.count < 2) {
-            // A buffer too small for one unit: straight through.
-            stream.bufferStream->Write(pair, 2);
-            continue;
-        }
-        stream.bytes.data[stream.count++] = pair[0];
-        stream.bytes.data[stream.count++] = pair[1];
+    NUnicode::UTF16Checker checker;
+    char16_t checked[2];
+    for (int32_t i = 0, n = text.Length(); i <= n; ++i) {
+        int count = i < n ? checker.Feed(text[i], checked) : checker.Finish(checked);
+        for (int k = 0; k < count; ++k) PutUnit16(stream, checked[k]);
     }
 }
 

@@ -4,9 +4,10 @@
 // code pages). Codecs are global, stateless objects found by encoding name
 // through NEncoding::GetCodec; they may be used from any thread.
 //
-// Malformed input never throws: broken UTF-8 sequences give U+0001, stray
-// bytes are dropped, and encoders drop what they cannot represent
-// (unpaired surrogates in UTF-8, characters outside a code page).
+// Malformed input never throws: UTF-8 follows the library's one rule
+// (core/NUnicode.h: each ill-formed part decodes to U+FFFD, an unpaired
+// surrogate encodes as U+FFFD), and table codecs drop characters outside
+// their code page.
 
 #include <cstdint>
 #include <mutex>

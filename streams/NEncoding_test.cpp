@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/NUnicode.h"
 #include "streams/TestStreams.h"
 
 using namespace streams_test;
@@ -109,53 +110,67 @@ TEST(NEncoding, UTF8Decode) {
         std::u16string text;
     } cases[] = {
         {"\xC3\xA9", u"\u00E9"},
-        {"\xC3\x41", u"\u0001"},                    // broken: the 41 is used up
-        {"\xE2\x82\x41\x42", u"\u0001B"},
+        {"\xC3\x41", u"\uFFFD" u"A"},              // broken: the 41 is read afresh
+        {"\xE2\x82\x41\x42", u"\uFFFD" u"AB"},
         {"\xEF\xBB\xBF\x41", u"A"},                 // byte-order mark dropped
         {"A\xEF\xBB\xBF" "B", u"AB"},               // wherever it stands
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
         {std::string("A\0B", 3), u"A"},
-        {"\xA9", u""},                              // stray continuation byte
-        {"A\x80\xBF" "B", u"AB"},
-        {"\xF8\x88\x80\x80\x80", u""},              // five-byte lead and its tail ignored
-        {"\xFF\xFE", u""},
-        {"\xE2\x82", u""},                          // open at the end: dropped
-        {"A\xF0\x9F\x98", u"A"},
-        {"\xC0\xAF", u"/"},                         // overlong forms pass
-        {std::string("\xC0\x80", 2), std::u16string(1, u'\0')},
-        {"\xED\xA0\x80", u"\xD800"},                // encoded surrogates pass
-        {"\xF4\x90\x80\x80", u"\xDC00\xDC00"},      // above U+10FFFF: by the same formula
-        {"\xF7\xBF\xBF\xBF", u"\xDFBF\xDFFF"},
-        {std::string("\xC3\x00", 2), u"\u0001"},    // a zero inside a sequence is no end
+        {"\xA9", u"\uFFFD"},                        // stray continuation byte
+        {"A\x80\xBF" "B", u"A\uFFFD\uFFFD" u"B"},
+        {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xFF\xFE", u"\uFFFD\uFFFD"},
+        {"\xE2\x82", u"\uFFFD"},                    // open at the end: ill-formed
+        {"A\xF0\x9F\x98", u"A\uFFFD"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong forms are ill-formed
+        {std::string("\xC0\x80", 2), u"\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},     // so are encoded surrogates
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // and values above U+10FFFF
+        {"\xF5\x88\x87\x87", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {std::string("\xC3\x00" "A", 3), u"\uFFFD"},  // a zero breaks the sequence, then ends the text
         {"", u""},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(NEncoding::UTF8(), c.bytes), c.text) << c.bytes;
     EXPECT_EQ(U16(NEncoding::UTF8().Decode(nullptr)), u"");
 }
 
-// The decoding rules one byte at a time, as plainly as they read: the
-// reference for the codec's faster loop.
+// The decoding rules one sequence at a time, as plainly as they read (the
+// table of well-formed sequences of the Unicode standard): the reference for
+// the codec's faster loop.
 std::u16string DecodeByTheRules(const std::string& bytes) {
     std::u16string out;
-    int k = 0;
-    uint32_t v = 0;
-    for (char ch : bytes) {
-        uint32_t b = static_cast<uint8_t>(ch);
-        if (k == 0) {
-            if (b == 0) break;
-            if (b < 0x80) out.push_back(static_cast<char16_t>(b));
-            else if (b >> 5 == 6) k = 1, v = b & 0x1F;
-            else if (b >> 4 == 14) k = 2, v = b & 0x0F;
-            else if (b >> 3 == 30) k = 3, v = b & 0x07;
+    const size_t n = bytes.size();
+    auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
+    size_t i = 0;
+    while (i < n) {
+        uint32_t b = at(i);
+        if (b == 0) break;
+        if (b < 0x80) {
+            out.push_back(static_cast<char16_t>(b));
+            ++i;
             continue;
         }
-        if (b >> 6 != 2) {
-            out.push_back(1);
-            k = 0;
+        int need;
+        uint32_t low = 0x80, high = 0xBF, v;
+        if (b >= 0xC2 && b <= 0xDF) need = 1, v = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF) need = 2, v = b & 0x0F, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+        else if (b >= 0xF0 && b <= 0xF4) need = 3, v = b & 0x07, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+        else {
+            out.push_back(0xFFFD);
+            ++i;
             continue;
         }
-        v = v << 6 | (b & 0x3F);
-        if (--k > 0) continue;
+        size_t j = i + 1;
+        int got = 0;
+        while (got < need && j < n && at(j) >= low && at(j) <= high) {
+            v = v << 6 | (at(j) & 0x3F);
+            ++j, ++got, low = 0x80, high = 0xBF;
+        }
+        i = j;
+        if (got < need) {
+            out.push_back(0xFFFD);  // the maximal ill-formed part; the next byte is read afresh
+            continue;
+        }
         if (v > 0xFFFF) {
             out.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
@@ -202,11 +217,11 @@ TEST(NEncoding, UTF8DecodeFollowsTheRulesOnArbitraryBytes) {
 TEST(NEncoding, UTF8Encode) {
     const auto& utf8 = NEncoding::UTF8();
     EXPECT_EQ(Encode(utf8, u"A\U0001F600B"), "A\xF0\x9F\x98\x80" "B");
-    EXPECT_EQ(Encode(utf8, u"\xDC00"), "");
-    EXPECT_EQ(Encode(utf8, u"A\xD800"), "A");  // pending at the end: dropped
-    // The unit after a lone high surrogate is kept, a second high surrogate included.
-    EXPECT_EQ(Encode(utf8, u"\xD800" u"A"), "A");
-    EXPECT_EQ(Encode(utf8, u"\xD800\xD800\xDC00"), "\xF0\x90\x80\x80");
+    // An unpaired surrogate becomes U+FFFD; the unit after it is kept.
+    EXPECT_EQ(Encode(utf8, u"\xDC00"), "\xEF\xBF\xBD");
+    EXPECT_EQ(Encode(utf8, u"A\xD800"), "A\xEF\xBF\xBD");
+    EXPECT_EQ(Encode(utf8, u"\xD800" u"A"), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(Encode(utf8, u"\xD800\xD800\xDC00"), "\xEF\xBF\xBD\xF0\x90\x80\x80");
     EXPECT_EQ(Encode(utf8, u"\u007F\u0080\u07FF\u0800\uFFFF"), "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF");
     EXPECT_EQ(Encode(utf8, u"A", true), std::string("A\0", 2));
     EXPECT_EQ(Encode(utf8, u"", true), std::string("\0", 1));
@@ -229,12 +244,8 @@ TEST(NEncoding, UTF8RoundTripOfValidText) {
                 break;
             default: c = 0x10000 + random() % 0x100000; break;
             }
-            if (c >= 0x10000) {
-                text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-                text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-            } else {
-                text.push_back(static_cast<char16_t>(c));
-            }
+            char16_t units[2];
+            text.append(units, static_cast<size_t>(NUnicode::WriteUTF16(c, units)));
         }
         EXPECT_EQ(Decode(NEncoding::UTF8(), Encode(NEncoding::UTF8(), text)), text);
     }
@@ -252,7 +263,14 @@ TEST(NEncoding, UTF16Codec) {
     const auto& utf16 = NEncoding::UTF16();
     EXPECT_EQ(Decode(utf16, std::string("A\0B\0\0\0C\0", 8)), u"AB");
     EXPECT_EQ(Decode(utf16, std::string("A\0B", 3)), u"A");
-    EXPECT_EQ(Decode(utf16, std::string("\0\xD8" "A\0", 4)), u"\xD800" u"A");  // passed as they are
+    // Pairs pass; unpaired surrogates become U+FFFD both ways.
+    EXPECT_EQ(Decode(utf16, std::string("\x3D\xD8\x00\xDE", 4)), u"\U0001F600");
+    EXPECT_EQ(Decode(utf16, std::string("\0\xD8" "A\0", 4)), u"\uFFFD" u"A");
+    EXPECT_EQ(Decode(utf16, std::string("\0\xDC\0\xD8\0\xD8\0\xDC", 8)), u"\uFFFD\uFFFD\U00010000");
+    EXPECT_EQ(Decode(utf16, std::string("A\0\0\xD8", 4)), u"A\uFFFD");
+    EXPECT_EQ(Decode(utf16, std::string("\0\xD8\0\0B\0", 6)), u"\uFFFD");
+    EXPECT_EQ(Encode(utf16, u"\xDC00" u"A\xD800"), std::string("\xFD\xFF" "A\0\xFD\xFF", 6));
+    EXPECT_EQ(Encode(utf16, u"\U0001F600"), std::string("\x3D\xD8\x00\xDE", 4));
     EXPECT_EQ(Encode(utf16, u"A\u20AC"), std::string("A\0\xAC\x20", 4));
     EXPECT_EQ(Encode(utf16, u"A", true), std::string("A\0\0\0", 4));
     EXPECT_EQ(EncodeString(utf16, "\xE9"), "\xE9\xFF");

@@ -320,8 +320,33 @@ bool NMLParser::Parse(NMLReader& reader) {
 
 namespace NLibraryInternals {
 
+namespace {
+
+// A tag that repeats an attribute name keeps the pair read last, which is the
+// one lookups find (the tokenizer puts each pair before the equal ones read
+// earlier). Keeping both would write both, and the next load would find the
+// other one: the value would flip with every save.
+void DropRepeatedAttributes(NAttributeList& attributes) {
+    const int32_t count = attributes.Count();
+    if (count < 2) return;
+    NAttribute** items = attributes.Items();
+    int32_t kept = 1;
+    for (int32_t i = 1; i < count; ++i) {
+        if (items[i]->name.CompareNoCase(items[kept - 1]->name) == 0) {
+            delete items[i];
+        } else {
+            items[kept++] = items[i];
+        }
+    }
+    // The tail holds pointers already moved or deleted: detached only.
+    for (int32_t i = count - 1; i >= kept; --i) attributes.RemoveAt(i);
+}
+
+}  // namespace
+
 bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool end) {
     if (!end) {
+        DropRepeatedAttributes(attributes);
         if (open_ != nullptr) {
             open_ = open_->AppendNewSubItem(name);
         } else {
@@ -369,35 +394,3 @@ bool NXMLParser::OnText(const NString& text) {
 }
 
 }  // namespace NLibraryInternals
-
-// ---- Loading ------------------------------------------------------------------------------
-
-bool NXMLItem::Load(NStream& stream) {
-    DeleteAttributes();
-    text.Clear();
-    DestroySubItems();
-
-    NLibraryInternals::NXMLParser parser(this);
-    NTextStream textStream;
-    // A stream that was only read from is discarded, never detached: its
-    // buffer holds input, not output.
-    struct DiscardOnExit {
-        NTextStream& ts;
-        ~DiscardOnExit() {
-            ts.Discard();
-            ts.count = 0;
-        }
-    } discard{textStream};
-    textStream.codec = NEncoding::GetCodec(NString("utf-8"));
-    textStream.target = &stream;
-    textStream.codec->ReadHeader(stream);
-    textStream.bufferStream = &stream;
-    textStream.AllocateBuffer(1024);
-
-    NMLReader reader(&textStream);
-    if (!parser.Parse(reader)) return false;
-    if (name.IsEmpty())
-        throw NException(NString(), TranslateText(NString("The XML does not contain any elements."), NString()),
-                         NException::General);
-    return true;
-}

@@ -90,8 +90,9 @@ TEST(NXMLReader, Documents) {
         // Nothing after the top element is read.
         {"<a/><b/>", "<a>\n"},
         {"<a></a>garbage < = \"", "<a>\n"},
-        // Repeated attribute: both pairs, the later first.
-        {"<a x=\"1\" x=\"2\" X=\"3\"/>", "<a> [X=3] [x=2] [x=1]\n"},
+        // A repeated attribute keeps the pair read last, name and value.
+        {"<a x=\"1\" x=\"2\" X=\"3\"/>", "<a> [X=3]\n"},
+        {"<a b=\"0\" x=\"1\" c=\"2\" x=\"3\" a=\"4\" x=\"5\"/>", "<a> [a=4] [b=0] [c=2] [x=5]\n"},
         // Stray special characters after a less-than sign are dropped (a
         // greater-than sign that follows is text).
         {"<a><><=><\"></a>", "<a> {> >}\n"},
@@ -190,11 +191,7 @@ std::string Tokens(const std::string& bytes) {
     NMemoryStream stream;
     stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     stream.Seek(0, NStream::FromStart);
-    NTextStream textStream;
-    textStream.codec = NEncoding::GetCodec(NString("utf-8"));
-    textStream.target = &stream;
-    textStream.bufferStream = &stream;
-    textStream.AllocateBuffer(1024);
+    NTextStream textStream(stream, NString("utf-8"), NTextStream::Reading);
     NMLReader reader(&textStream);
     Recorder parser;
     std::string out;
@@ -319,7 +316,8 @@ TEST(NXMLReader, NameIterator) {
 
 TEST(NXMLReader, ManyAttributesStaySortedAsInsertedOneByOne) {
     // 30000 attributes in descending order, each name twice: inserting each
-    // in turn at the front of a long list would take quadratic time.
+    // in turn at the front of a long list, or dropping the repeated pairs one
+    // by one from it, would take quadratic time. The pair read last stays.
     const int32_t n = 30000;
     std::string doc = "<a";
     for (int32_t i = n - 1; i >= 0; --i) {
@@ -331,13 +329,12 @@ TEST(NXMLReader, ManyAttributesStaySortedAsInsertedOneByOne) {
     NXMLItem item;
     Outcome out = LoadText(item, doc);
     ASSERT_FALSE(out.threw) << out.message;
-    ASSERT_EQ(item.AttributeCount(), 2 * n);
+    ASSERT_EQ(item.AttributeCount(), n);
     for (int32_t i = 0; i < n; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "n%05d", i);
-        ASSERT_EQ(Utf8(item.AttributeAt(2 * i).name), name);
-        ASSERT_EQ(Utf8(item.AttributeAt(2 * i).value), "second");
-        ASSERT_EQ(Utf8(item.AttributeAt(2 * i + 1).value), "first");
+        ASSERT_EQ(Utf8(item.AttributeAt(i).name), name);
+        ASSERT_EQ(Utf8(item.AttributeAt(i).value), "second");
     }
     ASSERT_TRUE(item.HasAttribute("N12345"));
 }

@@ -4,6 +4,19 @@
 
 #include "core/NException.h"
 
+NTextStream::NTextStream(NStream& on, const NEncoding::Codec& through, Use use, int32_t capacity)
+    : target(&on), codec(&through) {
+    if (use == Reading)
+        through.ReadHeader(on);
+    else
+        through.WriteHeader(on);
+    bufferStream = &on;
+    AllocateBuffer(capacity);
+}
+
+NTextStream::NTextStream(NStream& on, const NString& encoding, Use use, int32_t capacity)
+    : NTextStream(on, *NEncoding::GetCodec(encoding), use, capacity) {}
+
 NTextStream::~NTextStream() {
     try {
         Detach();

@@ -1,14 +1,10 @@
 #pragma once
 // NTextStream: a codec, a target stream and a byte buffer, so that text can
 // be read line by line (codec->ReadLine) and written piece by piece
-// (codec->WriteText, codec->WriteLine). A plain record set up by its users:
+// (codec->WriteText, codec->WriteLine). A plain record, normally set up by
+// its constructor for reading or writing:
 //
-//   NTextStream ts;
-//   ts.codec = NEncoding::GetCodec("utf-8");
-//   ts.target = &stream;
-//   ts.codec->WriteHeader(stream);           // or ReadHeader when reading
-//   ts.bufferStream = &stream;
-//   ts.AllocateBuffer(1024);                 // count and position start at 0
+//   NTextStream ts(stream, NString("utf-8"), NTextStream::Writing);
 //   ... ts.codec->WriteLine(ts, text) ...
 //   ts.Detach();                             // writes the pending bytes
 //
@@ -39,7 +35,18 @@ struct NTextStream {
     // A global codec, not owned.
     const NEncoding::Codec* codec = nullptr;
 
+    enum Use : uint8_t { Reading, Writing };
+    static constexpr int32_t DefaultCapacity = 1024;
+
     NTextStream() = default;
+    // Set up on the target through the codec: codec and target stored, the
+    // codec's ReadHeader (Reading) or WriteHeader (Writing) run on the
+    // target, the target made the buffer stream, and a buffer of capacity
+    // bytes (count and position 0). A failing header leaves nothing to free.
+    NTextStream(NStream& target, const NEncoding::Codec& codec, Use use, int32_t capacity = DefaultCapacity);
+    // The same with the codec found by name first (NEncoding::GetCodec: an
+    // unknown name fails before anything is read or written).
+    NTextStream(NStream& target, const NString& encoding, Use use, int32_t capacity = DefaultCapacity);
     NTextStream(const NTextStream&) = delete;
     NTextStream& operator=(const NTextStream&) = delete;
     // Detach, then frees the buffer. A destructor cannot report safely, so a

@@ -52,8 +52,8 @@ TEST(NTextStream, ReadLineSplitsAtLineFeeds) {
         {std::string("a\0b\n", 4), {u"a", u"b"}},
         {std::string(100, 'x'), {std::u16string(100, u'x')}},
         {"\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC", {u"\u00E9t\u00E9", u"\u20AC"}},
-        {"a\xE2\x82", {u"a"}},             // a sequence open at the end is dropped
-        {"\xC3\n" "b\n", {u"\u0001b"}},    // the line feed ends the broken sequence, not the line
+        {"a\xE2\x82", {u"a\uFFFD"}},       // a sequence open at the end is ill-formed
+        {"\xC3\n" "b\n", {u"\uFFFD", u"b"}},  // the line feed breaks the sequence and ends the line
         {"\xEF\xBB\xBFhead\n", {u"head"}},
     };
     for (const auto& c : cases) {
@@ -119,6 +119,14 @@ TEST(NTextStream, ReadLineOtherCodecs) {
             Reader r(&NEncoding::UTF16(), source, capacity);
             EXPECT_EQ(r.Lines(), (Lines{u"a", u"\u010A\u010D", u"", u"z"})) << piece << " " << capacity;
         }
+    }
+    // A pair split across refills stays whole; unpaired surrogates read as
+    // U+FFFD, also one left waiting at a line end or at the end of the data.
+    std::string pairs = std::string("\x3D\xD8\x00\xDE\x00\xD8\n\0\x00\xDC\x00\xD8", 12);
+    for (int32_t capacity : {2, 3, 1024}) {
+        ReadOnlyStream source(pairs, 1);
+        Reader r(&NEncoding::UTF16(), source, capacity);
+        EXPECT_EQ(r.Lines(), (Lines{u"\U0001F600\uFFFD", u"\uFFFD\uFFFD"})) << capacity;
     }
 }
 
@@ -202,7 +210,7 @@ TEST(NTextStream, WriteTextPerCodec) {
         std::u16string text;
         std::string bytes;
     } cases[] = {
-        {"utf-8", u"A\u00E9\U0001F600\xDC00", "A\xC3\xA9\xF0\x9F\x98\x80"},
+        {"utf-8", u"A\u00E9\U0001F600\xDC00", "A\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD"},
         {"", u"A\u00E9\u0416", "A\xE9\x16"},  // low bytes, no accent folding
         {"utf-16", u"A\u20AC", std::string("A\0\xAC\x20", 4)},
         {"windows-1252", u"A\u00E9\u20AC\u4E00\uFFFD", "A\xE9\x80\x8F"},
@@ -334,18 +342,16 @@ TEST(NTextStream, LinesRoundTripThroughCodecs) {
         const NEncoding::Codec* codec = NEncoding::GetCodec(c.codec);
         NMemoryStream memory;
         {
-            NTextStream ts;
-            ts.codec = codec;
-            ts.target = &memory;
-            codec->WriteHeader(memory);
-            ts.bufferStream = &memory;
-            ts.AllocateBuffer(7);
+            NTextStream ts(memory, *codec, NTextStream::Writing, 7);
             for (const auto& line : lines) codec->WriteLine(ts, Str(line));
         }
         memory.Seek(0, NStream::FromStart);
-        codec->ReadHeader(memory);
-        Reader r(codec, memory, 5);
-        EXPECT_EQ(r.Lines(), c.read) << c.codec;
+        NTextStream ts(memory, *codec, NTextStream::Reading, 5);
+        std::vector<std::u16string> read;
+        NString line;
+        while (ts.codec->ReadLine(ts, line)) read.push_back(U16(line));
+        ts.Discard();
+        EXPECT_EQ(read, c.read) << c.codec;
     }
 }
 

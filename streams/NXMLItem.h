@@ -171,7 +171,9 @@ public:
     // from the document). True when a document was read, false when the
     // input held no markup. Syntax failures throw code 256 with a message
     // beginning "Invalid file contents. "; the item then holds what was
-    // built so far.
+    // built so far. A tag that repeats an attribute name keeps the pair read
+    // last; invalid UTF-8 reads as U+FFFD (core/NUnicode.h), so whatever is
+    // read is written back by Save so that it reads the same.
     bool Load(NStream& stream);
 
     // Writes "<?xml version="1.0" encoding="..."?>" and the tree through the

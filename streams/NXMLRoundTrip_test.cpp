@@ -169,6 +169,84 @@ TEST(NXMLRoundTrip, DeepTree) {
     }
 }
 
+// ---- Damaged input: what is read is written so that it reads back the same ---------
+
+namespace {
+
+// Reads bytes, writes the tree in both layouts and reads each again; returns
+// the dump of the first read, "(failure: ...)" when the reader refused the
+// bytes, and a description of the first difference when a second read does
+// not give the same tree.
+std::string ReadWriteRead(const std::string& bytes) {
+    std::string first = ReadBack(bytes);
+    if (first.front() == '(') return first;
+    NXMLItem item;
+    xmltest::LoadBytes(item, bytes);
+    for (bool compact : {false, true}) {
+        std::string written;
+        try {
+            written = SaveText(item, compact);
+        } catch (const NException& e) {
+            return "(write failure: " + Utf8(e.Message()) + ")";
+        }
+        std::string second = ReadBack(written);
+        if (second != first)
+            return std::string(compact ? "compact" : "indented") + " reads back as\n" + second + "instead of\n" + first;
+    }
+    return first;
+}
+
+TEST(NXMLRoundTrip, DamagedInputReadsBackAsFirstRead) {
+    const struct {
+        std::string bytes;
+        std::string firstRead;
+    } cases[] = {
+        // Names made only of invalid UTF-8: an encoded surrogate, a value
+        // above U+10FFFF, an overlong form. Each ill-formed part reads as U+FFFD.
+        {"<\xED\xA0\x80/>", "<\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD>\n"},
+        {"<\xF5\x88\x87\x87/>", "<\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD>\n"},
+        {"<a><\xC0\xBC/></a>", "<a>\n  <\xEF\xBF\xBD\xEF\xBF\xBD>\n"},
+        // Damage in values and texts: cut and broken sequences, stray bytes.
+        {"<a v=\"\xF4\x90\x80\x80\" w=\"\xC3\">\xE2\x82</a>",
+         "<a> [v=\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD] [w=\xEF\xBF\xBD] {\xEF\xBF\xBD}\n"},
+        {"<a\xFF b=\"x\x80y\"/>", "<a\xEF\xBF\xBD> [b=x\xEF\xBF\xBDy]\n"},
+        {"<a>\xEF\xBB\xBFx\xED\xBF\xBF</a>", "<a> {x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD}\n"},
+        // A zero byte ends the line it breaks a sequence in.
+        {std::string("<a v=\"\xC3\0\"/>", 12), "<a> [v=\xEF\xBF\xBD]\n"},
+        // Repeated attributes: the pair read last stays, on every save.
+        {"<a x=\"1\" x=\"2\"/>", "<a> [x=2]\n"},
+        {"<a x=1 X=\"2\" b=3 x=\"4\"><b x=\"5\" x=\"6\"/></a>", "<a> [b=3] [x=4]\n  <b> [x=6]\n"},
+        // Refused with a message: invalid bytes before the first element.
+        {"\xC3<a/>", "(failure: Text outside of any element.)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadWriteRead(c.bytes), c.firstRead) << ::testing::PrintToString(c.bytes);
+}
+
+TEST(NXMLRoundTrip, RandomlyDamagedDocumentsReadBackAsFirstRead) {
+    // Documents of the writer with one to three bytes replaced: each one the
+    // reader accepts is written and read again to the same tree.
+    xmltest::RandomTrees trees(0xDA3A6E, false);
+    std::mt19937 random(77);
+    const uint8_t bytes[] = {0x00, 0x22, 0x2F, 0x3C, 0x3D, 0x3E, 0x3F, 0x80, 0xA0, 0xBF, 0xC0,
+                             0xC3, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0x20, 0x78};
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round) {
+        NXMLItem top;
+        trees.Make(top, 3);
+        std::string text = SaveText(top, round % 2 == 0);
+        for (uint32_t k = 0, n = 1 + random() % 3; k < n; ++k)
+            text[random() % text.size()] = static_cast<char>(bytes[random() % std::size(bytes)]);
+        std::string result = ReadWriteRead(text);
+        ASSERT_TRUE(result.rfind("(failure", 0) == 0 || result.find(" reads back as\n") == std::string::npos)
+            << ::testing::PrintToString(text) << "\n" << result;
+        if (result.front() != '(') ++accepted;
+    }
+    EXPECT_GT(accepted, 100);  // the damage leaves most documents readable
+}
+
+}  // namespace
+
 // ---- A standard parser reads what the writer writes -------------------------
 
 namespace {

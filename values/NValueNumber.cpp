@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/NException.h"
 #include "core/NString.h"
 #include "streams/NXMLItem.h"
 #include "values/NValueTexts.h"
@@ -182,7 +183,16 @@ void NValueNumber<S, C, I, L>::LoadDefinition(NXMLItem& element) {
     bool hasValue = read("value", value);
     read("inc", increment);
     if (!read("maxinc", maximalIncrement)) maximalIncrement = std::max(maximalIncrement, increment);
-    if (element.HasAttribute(NString("format"))) format = element.GetAttribute();
+    if (element.HasAttribute(NString("format"))) {
+        // A format the formatter refuses (an unclosed placeholder) would make
+        // every display call throw: the value keeps the format it had.
+        NString text = element.GetAttribute();
+        try {
+            FormatNumberText(text, 0.0);
+            format = text;
+        } catch (const NException&) {
+        }
+    }
     if (hasValue) {
         Set(value);
     } else {

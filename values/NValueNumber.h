@@ -59,8 +59,10 @@ public:
     NString GetText() const override;
     bool SetText(const NString& text) override;
     // Keys "id", "min", "max", "default", "value", "inc", "maxinc" (when
-    // absent, maximal increment becomes at least the increment) and "format";
-    // then the value is clamped (and a logarithmic value caches its range).
+    // absent, maximal increment becomes at least the increment) and "format"
+    // (ignored when the formatter refuses it, such as "{0" without its closing
+    // brace); then the value is clamped (and a logarithmic value caches its
+    // range).
     void LoadDefinition(NXMLItem& element) override;
     const NValueTypeInfo& GetTypeInfo() const override;
     NString FormatValue() const override;

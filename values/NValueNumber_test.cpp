@@ -317,6 +317,32 @@ TEST(NValueNumber, LoadDefinition) {
     EXPECT_NEAR(log.GetNormalized(), 0.5, 1e-12);
 }
 
+TEST(NValueNumber, DefinitionWithUnusableFormatShowsThePlainNumber) {
+    // A format the formatter refuses would make every display call throw;
+    // the value is shown as without the format instead ("{0}": four decimals
+    // for a double).
+    for (const char* format : {"{0", "{+0.1 dB", "x {", "{0}{1"}) {
+        std::string text = std::string("<value min=\"0\" max=\"10\" value=\"2.5\" format=\"") + format + "\"/>";
+        DoubleValue d;
+        d.LoadDefinition(*Xml(text.c_str()));
+        EXPECT_EQ(d.Get(), 2.5) << format;
+        EXPECT_NO_THROW({
+            EXPECT_EQ(Utf8(d.GetDisplayText()), "2.5000") << format;
+            EXPECT_EQ(Utf8(d.FormatValue()), "2.5000") << format;
+            EXPECT_EQ(Utf8(d.GetDisplayTextAt(1.0)), "10.0000") << format;
+        }) << format;
+
+        IntValue i;
+        i.LoadDefinition(*Xml(text.c_str()));
+        EXPECT_NO_THROW(EXPECT_EQ(Utf8(i.GetDisplayText()), "2")) << format;
+    }
+    // A usable format read later still replaces the one kept.
+    DoubleValue d;
+    d.LoadDefinition(*Xml("<value format=\"{0\"/>"));
+    d.LoadDefinition(*Xml("<value value=\"1\" format=\"{+0.1} dB\"/>"));
+    EXPECT_EQ(Utf8(d.GetDisplayText()), "+1.0 dB");
+}
+
 TEST(NValueNumber, OtherStorageWidths) {
     NValueNumber<short, int, 1, 0> s(NValueLink<short>(short{0}), -32768, 32767);
     EXPECT_TRUE(s.SetText(NString("40000")));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/NDataBlock.h"
 #include "core/NString.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NXMLItem.h"
@@ -24,21 +25,8 @@ inline std::unique_ptr<NXMLItem> Xml(const char* text) {
 }
 
 inline std::string Utf8(const NString& s) {
-    std::string out;
-    for (int32_t i = 0; i < s.Length(); ++i) {
-        char16_t c = s.CharAt(i);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    NDataBlockHolder utf8(s.ToUTF8(false));
+    return std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size));
 }
 
 }  // namespace values_test

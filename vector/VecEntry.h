@@ -1,10 +1,12 @@
 #pragma once
 // The argument checks of the vector library's entries, in the order every entry makes them: a null
 // pointer gives VecErrNullPointer, then a count below 1 VecErrBadLength, then a state object of another
-// kind VecErrWrongObject. Nothing is written before they pass.
+// kind VecErrWrongObject. Nothing is written before they pass. Also the macros that declare and
+// define an operation's five per-path entries and its stub.
 
 #include <cstdint>
 
+#include "vector/VecDispatch.h"
 #include "vector/VecStatus.h"
 
 template <class... P>
@@ -24,3 +26,26 @@ inline VecStatus VecCheckStateArgs(const State* state, uint32_t expectedTag, int
   }
   return state->tag == expectedTag ? VecOk : VecErrWrongObject;
 }
+
+// The declarations of an operation's stub and its five per-path entries.
+#define VEC_PATH_ENTRIES(name, params)                                                                  \
+  VecStatus name params;                                                                                 \
+  VecStatus name##_Generic params;                                                                       \
+  VecStatus name##_Sse3 params;                                                                          \
+  VecStatus name##_Ssse3 params;                                                                         \
+  VecStatus name##_Sse41 params;                                                                         \
+  VecStatus name##_Avx params;
+
+// The five named per-path entries of an operation and its stub, which jumps through the operation's
+// own table at VecCodePath.
+#define VEC_DEFINE_PATH_ENTRIES(name, impl, params, args)                                               \
+  VecStatus name##_Generic params { return impl<VecPathGeneric> args; }                                 \
+  VecStatus name##_Sse3 params { return impl<VecPathSse3> args; }                                       \
+  VecStatus name##_Ssse3 params { return impl<VecPathSsse3> args; }                                     \
+  VecStatus name##_Sse41 params { return impl<VecPathSse41> args; }                                     \
+  VecStatus name##_Avx params { return impl<VecPathAvx> args; }                                         \
+  VecStatus name params {                                                                                \
+    static VecStatus(*const Entries[VecPathCount]) params = {&name##_Generic, &name##_Sse3, &name##_Ssse3, \
+                                                              &name##_Sse41, &name##_Avx};              \
+    return Entries[VecCurrentCodePath()] args;                                                          \
+  }

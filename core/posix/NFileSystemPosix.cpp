@@ -6,6 +6,7 @@
 // opened, renamed and deleted again. '\' is taken as a separator, as on Windows.
 
 #include "core/NFileSystem.h"
+#include "core/NUnicode.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,93 +34,35 @@ namespace {
 
 // ---- UTF-16 <-> UTF-8 ----------------------------------------------------------
 
-void AppendUTF8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// UTF-8 form of a text. With separators set, '\' becomes '/'.
+// UTF-8 form of a name (the file-name form of core/NUnicode.h). With
+// separators set, '\' becomes '/'.
 std::string ToUTF8(const NString& text, bool separators) {
-    std::string out;
     const int32_t n = text.Length();
-    out.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t c = text.CharAt(i);
-        if (c == u'\\' && separators) {
-            out += '/';
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text.CharAt(i + 1) >= 0xDC00 &&
-                   text.CharAt(i + 1) <= 0xDFFF) {
-            AppendUTF8(out, 0x10000 + ((c - 0xD800) << 10) + (text.CharAt(i + 1) - 0xDC00u));
-            ++i;
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            out += static_cast<char>(c - 0xDC00);  // an escaped byte goes back as it was
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            AppendUTF8(out, 0xFFFD);
-        } else {
-            AppendUTF8(out, c);
-        }
+    std::string out(3 * static_cast<size_t>(n), '\0');
+    auto* bytes = reinterpret_cast<uint8_t*>(out.data());
+    int32_t written;
+    if (text.IsLiteral()) {
+        written = NUnicode::EncodeUTF8(text.LiteralText(), n, bytes);
+    } else {
+        written = NUnicode::EncodeUTF8(text.Text16(), n, bytes, NUnicode::Form::FileName);
+    }
+    out.resize(static_cast<size_t>(written));
+    // '\' is never part of a longer sequence, nor an escaped byte.
+    if (separators) {
+        for (char& c : out)
+            if (c == '\\') c = '/';
     }
     return out;
 }
 
 std::string NativePath(const NString& path) { return ToUTF8(path, true); }
 
-// Decodes UTF-8; each byte of an invalid sequence becomes U+DC00 + byte.
+// Decodes a name; each byte of an invalid sequence becomes U+DC00 + byte.
 NString FromUTF8(const char* s, size_t n) {
-    std::u16string out;
-    out.reserve(n);
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    size_t i = 0;
-    while (i < n) {
-        unsigned b = p[i];
-        if (b < 0x80) {
-            out += static_cast<char16_t>(b);
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        uint32_t c = 0, minimum = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1, c = b & 0x1F, minimum = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2, c = b & 0x0F, minimum = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3, c = b & 0x07, minimum = 0x10000;
-        }
-        bool valid = extra > 0 && i + static_cast<size_t>(extra) < n;
-        for (int k = 1; valid && k <= extra; ++k) {
-            unsigned t = p[i + static_cast<size_t>(k)];
-            if ((t & 0xC0) != 0x80) valid = false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        if (valid && (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
-        if (!valid) {
-            out += static_cast<char16_t>(0xDC00 + b);
-            ++i;
-            continue;
-        }
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return NString(out.data(), static_cast<int32_t>(out.size()));
+    std::u16string out(n, u'\0');
+    int32_t written = NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(s), static_cast<int32_t>(n), out.data(),
+                                           NUnicode::Form::FileName);
+    return NString(out.data(), written);
 }
 
 NString FromUTF8(const std::string& s) { return FromUTF8(s.data(), s.size()); }

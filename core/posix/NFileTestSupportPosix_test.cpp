@@ -9,31 +9,17 @@
 
 #include "core/NDataBlock.h"
 #include "core/NFileSystem.h"
+#include "core/NUnicode.h"
 
 namespace NFileTestSupport {
 namespace {
 
-// UTF-8 to NString for the test's own texts (valid UTF-8 only).
+// UTF-8 to NString for the test's own texts.
 NString Decode(const std::string& s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        uint32_t c;
-        int extra;
-        if (b < 0x80) c = b, extra = 0;
-        else if (b < 0xE0) c = b & 0x1F, extra = 1;
-        else if (b < 0xF0) c = b & 0x0F, extra = 2;
-        else c = b & 0x07, extra = 3;
-        for (int k = 1; k <= extra && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += static_cast<size_t>(extra) + 1;
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return NString(out.data(), static_cast<int32_t>(out.size()));
+    std::u16string out(s.size(), u'\0');
+    int32_t n = NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int32_t>(s.size()),
+                                     out.data());
+    return NString(out.data(), n);
 }
 
 std::string Encode(const NString& s) {

@@ -326,20 +326,6 @@ VecStatus ReverseInPlaceU8(uint8_t* srcDst, int32_t len) {
 
 }  // namespace
 
-// The five named per-path entries of an operation and its stub, which jumps through the operation's
-// own table at VecCodePath.
-#define VEC_DEFINE_PATH_ENTRIES(name, impl, params, args)                                               \
-  VecStatus name##_Generic params { return impl<VecPathGeneric> args; }                                 \
-  VecStatus name##_Sse3 params { return impl<VecPathSse3> args; }                                       \
-  VecStatus name##_Ssse3 params { return impl<VecPathSsse3> args; }                                     \
-  VecStatus name##_Sse41 params { return impl<VecPathSse41> args; }                                     \
-  VecStatus name##_Avx params { return impl<VecPathAvx> args; }                                         \
-  VecStatus name params {                                                                                \
-    static VecStatus(*const Entries[VecPathCount]) params = {&name##_Generic, &name##_Sse3, &name##_Ssse3, \
-                                                              &name##_Sse41, &name##_Avx};              \
-    return Entries[VecCurrentCodePath()] args;                                                          \
-  }
-
 VEC_DEFINE_PATH_ENTRIES(VecCopyF32, CopyF32, (const float* src, float* dst, int32_t len), (src, dst, len))
 VEC_DEFINE_PATH_ENTRIES(VecCopyF64, CopyF64, (const double* src, double* dst, int32_t len), (src, dst, len))
 VEC_DEFINE_PATH_ENTRIES(VecMoveF32, MoveF32, (const float* src, float* dst, int32_t len), (src, dst, len))

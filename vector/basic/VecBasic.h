@@ -12,15 +12,8 @@
 
 #include <cstdint>
 
+#include "vector/VecEntry.h"
 #include "vector/VecStatus.h"
-
-#define VEC_PATH_ENTRIES(name, params)                                                                  \
-  VecStatus name params;                                                                                 \
-  VecStatus name##_Generic params;                                                                       \
-  VecStatus name##_Sse3 params;                                                                          \
-  VecStatus name##_Ssse3 params;                                                                         \
-  VecStatus name##_Sse41 params;                                                                         \
-  VecStatus name##_Avx params;
 
 // dst[i] = src[i] for len floats (doubles); the vectors must not overlap.
 VEC_PATH_ENTRIES(VecCopyF32, (const float* src, float* dst, int32_t len))
@@ -122,4 +115,3 @@ VEC_PATH_ENTRIES(VecReverseInPlaceS16, (int16_t* srcDst, int32_t len))
 VEC_PATH_ENTRIES(VecReverseU8, (const uint8_t* src, uint8_t* dst, int32_t len))
 VEC_PATH_ENTRIES(VecReverseInPlaceU8, (uint8_t* srcDst, int32_t len))
 
-#undef VEC_PATH_ENTRIES

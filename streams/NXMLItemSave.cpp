@@ -1,10 +1,10 @@
-// Writing an NXMLItem tree as XML text: the declaration line, then the tree
-// indented (one element per line, one tab per level up to 32, texts wrapped
-// at spaces after 60 characters) or compact (no indentation; a line feed
-// only after the top element and its direct sub-elements). Lines end in a
-// line feed alone; a carriage return inside a text goes out as a space.
-// Attribute values and texts escape the six characters of the entity table;
-// names are written as they are.
+// NXMLItem::Save and its two layouts: an NXMLItem tree as XML text, the
+// declaration line and then the tree indented (one element per line, one
+// tab per level up to 32, texts wrapped at spaces after 60 characters) or
+// compact (no indentation; a line feed only after the top element and its
+// direct sub-elements). Lines end in a line feed alone; a carriage return
+// inside a text goes out as a space. Attribute values and texts escape the
+// six characters of the entity table; names are written as they are.
 
 #include "core/NException.h"
 #include "streams/NEncoding.h"
@@ -143,90 +143,78 @@ struct Frame {
     int32_t next;
 };
 
-}  // namespace
-
-void NXMLItem::WriteIndented(NTextStream& stream, const NEntityTable& table, int32_t depth) const {
+// The one walk of both layouts. Indented: each tag on its own line after
+// depth tabs, the text on lines of its own one tab deeper. Compact: nothing
+// added but a line feed after the elements at depth 0 and 1.
+void WriteTree(const NXMLItem& top, NTextStream& stream, const NEntityTable& table, int32_t depth, bool compact) {
     Writer w(stream, table);
+    auto indent = [&](int32_t d) {
+        if (!compact) w.Text(w.Tabs(d));
+    };
+    auto lineEnd = [&](int32_t d) {
+        if (!compact || d <= 1) w.Line(NString());
+    };
     NXMLStack<Frame> frames;
-    frames.Push({this, depth, -1});
+    frames.Push({&top, depth, -1});
     while (!frames.IsEmpty()) {
         Frame& f = frames.Top();
         const NXMLItem& item = *f.item;
         if (f.next < 0) {
             w.CheckName(item);
-            w.Text(w.Tabs(f.depth));
-            w.StartTag(item);
-            if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
-                w.Line(NString("/>"));
-                frames.Pop();
-                continue;
-            }
-            w.Line(NString(">"));
-            if (!item.text.IsEmpty()) w.WrappedText(item.text, w.Tabs(f.depth + 1));
-            f.next = 0;
-        }
-        if (f.next < item.SubItemCount()) {
-            const NXMLItem* sub = item.SubItem(f.next++);
-            int32_t d = f.depth + 1 < MaxIndentDepth ? f.depth + 1 : MaxIndentDepth;
-            frames.Push({sub, d, -1});  // f is not used after this push
-            continue;
-        }
-        w.Text(w.Tabs(f.depth));
-        w.EndTag(item);
-        w.Line(NString());
-        frames.Pop();
-    }
-    w.Flush();
-}
-
-void NXMLItem::WriteCompact(NTextStream& stream, const NEntityTable& table, int32_t depth) const {
-    Writer w(stream, table);
-    NXMLStack<Frame> frames;
-    frames.Push({this, depth, -1});
-    while (!frames.IsEmpty()) {
-        Frame& f = frames.Top();
-        const NXMLItem& item = *f.item;
-        if (f.next < 0) {
-            w.CheckName(item);
+            indent(f.depth);
             w.StartTag(item);
             if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
                 w.Text(NString("/>"));
-                if (f.depth <= 1) w.Line(NString());
+                lineEnd(f.depth);
                 frames.Pop();
                 continue;
             }
             w.Text(NString(">"));
-            if (!item.text.IsEmpty()) w.Text(table.Encode(SpacedCarriageReturns(item.text)));
+            if (!compact) w.Line(NString());
+            if (!item.text.IsEmpty()) {
+                if (compact)
+                    w.Text(table.Encode(SpacedCarriageReturns(item.text)));
+                else
+                    w.WrappedText(item.text, w.Tabs(f.depth + 1));
+            }
             f.next = 0;
         }
         if (f.next < item.SubItemCount()) {
             const NXMLItem* sub = item.SubItem(f.next++);
-            frames.Push({sub, f.depth + 1, -1});  // f is not used after this push
+            // Deeper levels keep the deepest indentation (and, compact, need
+            // no line end either way).
+            int32_t d = f.depth + 1 < MaxIndentDepth ? f.depth + 1 : MaxIndentDepth;
+            frames.Push({sub, d, -1});  // f is not used after this push
             continue;
         }
+        indent(f.depth);
         w.EndTag(item);
-        if (f.depth <= 1) w.Line(NString());
+        lineEnd(f.depth);
         frames.Pop();
     }
     w.Flush();
 }
 
+}  // namespace
+
+void NXMLItem::WriteIndented(NTextStream& stream, const NEntityTable& table, int32_t depth) const {
+    WriteTree(*this, stream, table, depth, false);
+}
+
+void NXMLItem::WriteCompact(NTextStream& stream, const NEntityTable& table, int32_t depth) const {
+    WriteTree(*this, stream, table, depth, true);
+}
+
 void NXMLItem::Save(NStream& stream, bool compact, const NString& encoding) const {
-    // An unknown encoding fails here, before anything is written.
-    const NEncoding::Codec* codec = NEncoding::GetCodec(encoding);
-    // Ending the text stream writes out what is buffered, also when a
-    // failure (an unnamed item) interrupts the tree.
-    NTextStream textStream;
-    textStream.codec = codec;
-    textStream.target = &stream;
-    codec->WriteHeader(stream);
-    textStream.bufferStream = &stream;
-    textStream.AllocateBuffer(1024);
+    // An unknown encoding fails here, before anything is written. Ending the
+    // text stream writes out what is buffered, also when a failure (an
+    // unnamed item) interrupts the tree.
+    NTextStream textStream(stream, encoding, NTextStream::Writing);
 
     NString declaration("<?xml version=\"1.0\" encoding=\"");
     declaration.Append(encoding);
     declaration.AppendText("\"?>");
-    codec->WriteLine(textStream, declaration);
+    textStream.codec->WriteLine(textStream, declaration);
 
     NEntityTable table;
     table.PrepareLookup();

@@ -1,0 +1,22 @@
+#pragma once
+// Block conversions the audio-file readers share.
+
+#include <cstdint>
+
+// Copies word 2i of source to first[i] and word 2i + 1 to second[i], for i below words / 2
+// (bit patterns unchanged: 32-bit float data is split into its two channels).
+void DeinterleaveStereo32(float* first, float* second, const void* source, int32_t words) noexcept;
+
+// destination[i] = (float) source[i] x scale in single precision, for count values (nothing for a
+// count below 1).
+void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept;
+
+// The value of an 80-bit IEEE 754 extended float stored big-endian (sign, 15-bit exponent, 64-bit
+// mantissa with its explicit integer bit), in double precision: 0 for exponent and mantissa 0,
+// +infinity for the exponent 0x7FFF (with the sign applied), hi x 2^(e - 16414) + lo x 2^(e - 16446)
+// otherwise.
+double DecodeExtendedFloat80(const uint8_t* bytes) noexcept;
+
+// A sample rate from such a value: floor(value), plus 1 when the fraction is at least 0.5. False
+// (rate untouched) when the result is not a number or lies outside the int32 range.
+bool RoundSampleRate(double value, int32_t& rate) noexcept;

@@ -1,0 +1,34 @@
+#include "audio/files/NAudioStreamRead.h"
+
+#include <limits>
+
+#include "core/NException.h"
+#include "streams/NStream.h"
+
+int32_t ReadFully(NStream& stream, void* buffer, int32_t count) {
+    int32_t done = 0;
+    while (done < count) {
+        const int32_t n = stream.Read(static_cast<uint8_t*>(buffer) + done, count - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t RemainingBytes(NStream& stream) {
+    int64_t size, position;
+    try {
+        size = stream.GetSize();
+        position = stream.GetPosition();
+    } catch (const NException& e) {
+        if (e.Code() != NException::NotImplemented) throw;
+        return std::numeric_limits<int64_t>::max();
+    }
+    return size > position ? size - position : 0;
+}
+
+void SkipBytes(NStream& stream, int64_t count) {
+    const int64_t remaining = RemainingBytes(stream);
+    if (count > remaining) count = remaining;
+    if (count > 0) stream.Seek(count, NStream::FromCurrent);
+}

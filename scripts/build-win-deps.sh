@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Cross-builds the audio libraries the Windows builds link (libFLAC, libmpg123) as static
+# libraries from Debian's own source packages, with Debian's mingw-w64 (posix threads), into
+#   ${QD_DEPS_CACHE:-/var/cache/quindrel-deps}/<triplet>/{include,lib}
+# outside the source tree. A library whose cached build matches the installed Debian source
+# version is not built again.
+#
+#   scripts/build-win-deps.sh [x86_64-w64-mingw32 | i686-w64-mingw32]
+#
+# The CMake build finds the result through QD_WIN_DEPS_PREFIX (defaulting to the same folder).
+set -euo pipefail
+triplet=${1:-x86_64-w64-mingw32}
+case "$triplet" in
+  x86_64-w64-mingw32 | i686-w64-mingw32) ;;
+  *) echo "unknown triplet: $triplet" >&2; exit 2 ;;
+esac
+cache=${QD_DEPS_CACHE:-/var/cache/quindrel-deps}
+prefix=$cache/$triplet
+work=$cache/src
+jobs=${QD_DEPS_JOBS:-$(nproc)}
+mkdir -p "$prefix" "$work"
+
+cc="$triplet-gcc-posix"
+command -v "$cc" >/dev/null || { echo "missing $cc (g++-mingw-w64-*-posix)" >&2; exit 1; }
+
+# Source packages come from Debian's own repositories: add their deb-src lines once.
+ensure_deb_src() {
+  if apt-get source --print-uris -qq "$1" >/dev/null 2>&1; then return; fi
+  local list=/etc/apt/sources.list.d/quindrel-deb-src.sources
+  if [ ! -f "$list" ]; then
+    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$list"
+  fi
+  apt-get update -qq
+}
+
+# The Debian source version of a package, taken from the installed native -dev package so that
+# the Windows build uses the same release as the native one.
+source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
+
+# Unpacks the source package once into $work/<name>-<version>; prints the tree's path.
+fetch_source() { # source package, version
+  local name=$1 version=$2 dir=$work/$1-$2
+  if [ ! -f "$dir/.unpacked" ]; then
+    ensure_deb_src "$name"
+    rm -rf "$dir" "$dir.tmp"
+    mkdir -p "$dir.tmp"
+    if ! (cd "$dir.tmp" && apt-get source -qq "$name=$version" >/dev/null 2>&1); then
+      # A mirror may lack an upstream signature file (.asc), which fails apt-get source as a
+      # whole: fetch the other files through apt (each checked against the hash the signed
+      # index gives) and unpack them with dpkg-source.
+      rm -rf "$dir.tmp"/*
+      (cd "$dir.tmp" &&
+        apt-get source --print-uris -qq "$name=$version" | grep -v "\.asc'" |
+        while read -r uri file _ hash; do
+          /usr/lib/apt/apt-helper download-file "${uri//\'/}" "$file" "$hash" >/dev/null 2>&1
+        done &&
+        dpkg-source --no-check -x ./*.dsc >/dev/null)
+    fi
+    local tree
+    tree=$(find "$dir.tmp" -mindepth 1 -maxdepth 1 -type d | head -n1)
+    [ -n "$tree" ] || { echo "could not unpack the source of $name $version" >&2; exit 1; }
+    mv "$tree" "$dir"
+    rm -rf "$dir.tmp"
+    touch "$dir/.unpacked"
+  fi
+  echo "$dir"
+}
+
+is_current() { [ -f "$prefix/.built-$1" ] && [ "$(cat "$prefix/.built-$1")" = "$2" ]; }
+
+build_flac() {
+  local version
+  version=$(source_version libflac-dev)
+  if is_current flac "$version"; then return; fi
+  local src
+  src=$(fetch_source flac "$version")
+  local build=$work/build-flac-$triplet
+  rm -rf "$build"
+  local arch=${triplet%%-*}
+  [ "$arch" = i686 ] || arch=x86_64
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$(cd "$(dirname "$0")/.." && pwd)/cmake/mingw-$arch.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF \
+    -DINSTALL_CMAKE_CONFIG_MODULE=OFF -DINSTALL_PKGCONFIG_MODULES=OFF >/dev/null
+  cmake --build "$build" -j "$jobs" >/dev/null
+  cmake --install "$build" >/dev/null
+  rm -rf "$build"
+  echo "$version" > "$prefix/.built-flac"
+}
+
+build_mpg123() {
+  local version
+  version=$(source_version libmpg123-dev)
+  if is_current mpg123 "$version"; then return; fi
+  local src
+  src=$(fetch_source mpg123 "$version")
+  local build=$work/build-mpg123-$triplet
+  rm -rf "$build"
+  mkdir -p "$build"
+  # Only the decoding library: no output modules, no programs.
+  (cd "$build" && "$src/configure" --host="$triplet" CC="$cc" --prefix="$prefix" \
+      --enable-static --disable-shared --disable-modules --with-audio=dummy --disable-network \
+      --with-cpu=generic >/dev/null)
+  make -C "$build" -j "$jobs" >/dev/null
+  make -C "$build" install >/dev/null
+  rm -rf "$build"
+  echo "$version" > "$prefix/.built-mpg123"
+}
+
+build_flac
+build_mpg123

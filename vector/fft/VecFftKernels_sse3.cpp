@@ -1,0 +1,4 @@
+// The Sse3 path's real-FFT kernels, compiled with this instruction set's flags only.
+#define VEC_PATH Sse3
+#define VEC_FFT_PLAN VecFftPlanSse3
+#include "vector/fft/VecFftVectorKernels.inl"

@@ -1,0 +1,5 @@
+// The Sse41 path's real-FFT kernels, compiled with this instruction set's flags only; they follow
+// the Ssse3 stage plan, whose twiddle tables the Sse41 set-up builds.
+#define VEC_PATH Sse41
+#define VEC_FFT_PLAN VecFftPlanSsse3
+#include "vector/fft/VecFftVectorKernels.inl"

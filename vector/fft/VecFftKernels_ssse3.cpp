@@ -1,0 +1,4 @@
+// The Ssse3 path's real-FFT kernels, compiled with this instruction set's flags only.
+#define VEC_PATH Ssse3
+#define VEC_FFT_PLAN VecFftPlanSsse3
+#include "vector/fft/VecFftVectorKernels.inl"

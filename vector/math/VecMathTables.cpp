@@ -1,0 +1,3 @@
+#include "vector/math/VecMathTables.h"
+
+#include "vector/math/VecMathTables.inc"

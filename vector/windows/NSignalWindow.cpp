@@ -1,0 +1,148 @@
+#include "vector/windows/NSignalWindow.h"
+
+#include <cmath>
+
+#include "core/NException.h"
+#include "vector/basic/VecBasic.h"
+#include "vector/sse/VecSseRoutines.h"
+#include "vector/windows/VecWindow.h"
+
+const char* const NSignalWindowTypeNames[9] = {"Rectangular", "Hamming", "Hann",  "Blackman", "Cosine",
+                                               "Lanczos",     "Bartlett", "Gauss", "Kaiser"};
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Grows (or with shrink, also cuts) the list to n elements; new elements are 0.
+void SetCount(NList<float>& list, int32_t n, bool shrink) {
+    while (list.Count() < n) list.Add(0.0f);
+    while (shrink && list.Count() > n) list.RemoveAt(list.Count() - 1);
+}
+
+}  // namespace
+
+double BesselI0(const double* x) {
+    const double half = *x / 2.0;
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k <= 25; ++k) {
+        term = term * half / k;
+        const double square = term * term;
+        const bool last = square < 1e-8 * sum;
+        sum += square;
+        if (last) break;
+    }
+    return sum;
+}
+
+void ComputeSignalWindow(NSignalWindow& window, int32_t n, int32_t type, bool complement) {
+    window.sum = 0.0f;
+    window.type = type;
+    window.size = n;
+    const int32_t count = n > 0 ? n : 0;
+    SetCount(window.values, count, true);
+    float* v = window.values.Items();
+    if (type < 0 || type > 8) throw NException(NString(), "Unknown signal window type.", 0);
+    if (type == 2 || type == 3 || type == 6) {
+        VecSetF32(1.0f, v, count);
+        if (type == 2) VecWindowHannF32(v, count);
+        if (type == 3) VecWindowBlackmanF32(v, count);
+        if (type == 6) VecWindowBartlettF32(v, count);
+    } else if (count < 2 || type == 0) {
+        for (int32_t i = 0; i < count; ++i) v[i] = 1.0f;
+    } else {
+        const double d = 1.0 / (count - 1);
+        double beta = 0.0, i0Beta = 1.0;
+        if (type == 8) {
+            beta = window.parameter < 20.0 ? 0.0 : 0.1102 * (window.parameter - 8.7);
+            i0Beta = BesselI0(&beta);
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            double w = 1.0;
+            switch (type) {
+                case 1: w = 0.53836 - 0.46164 * std::cos(2.0 * kPi * i * d); break;
+                case 4: w = std::sin(kPi * i * d); break;
+                case 5: {
+                    const double m = 2.0 * i * d - 1.0;
+                    w = std::fabs(m) < 1e-50 ? 1.0 : std::sin(m) / m;
+                    break;
+                }
+                case 7: {
+                    const double x = (i - (count - 1) / 2.0) / (0.4 * (count - 1) / 2.0);
+                    w = std::exp(-0.5 * x * x);
+                    break;
+                }
+                case 8: {
+                    const double c = i - count / 2.0;
+                    const double arg = beta * std::sqrt(1.0 - 4.0 * c * c / (static_cast<double>(count) * count));
+                    w = BesselI0(&arg) / i0Beta;
+                    break;
+                }
+                default: break;
+            }
+            v[i] = static_cast<float>(w);
+        }
+    }
+    if (complement) {
+        const int32_t half = count / 2;
+        for (int32_t i = 0; i < half; ++i) v[i] = 1.0f - v[i + half];
+    }
+    float sum = 0.0f;
+    if (CpuHasSse) {
+        SseSumF32(v, count, &sum);
+    } else {
+        for (int32_t i = 0; i < count; ++i) sum += v[i];
+    }
+    window.sum = sum;
+    float squares = 0.0f;
+    if (count > 0) VecDotProductF32(v, v, count, &squares);
+    window.sumOfSquares = squares;
+}
+
+void DispatchScaleFloatsCopy(float* dst, const float* src, int32_t count, float factor) {
+    if (CpuHasSse) {
+        SseMulConstF32(dst, src, count, factor);
+        return;
+    }
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        dst[i] = src[i] * factor;
+        dst[i + 1] = src[i + 1] * factor;
+        dst[i + 2] = src[i + 2] * factor;
+        dst[i + 3] = src[i + 3] * factor;
+    }
+    for (; i < count; ++i) dst[i] = src[i] * factor;
+}
+
+void NGaussianKernel::SetRadius(double r) {
+    if (static_cast<double>(radius_) == r || !(r > 0.0)) return;
+    radius_ = static_cast<int32_t>(std::ceil(r));
+    const int32_t n = 2 * radius_ + 1;
+    SetCount(taps_, n, false);
+    state_ = 0;
+    float* tap = taps_.Items();
+    tap[radius_] = 1.0f;
+    const double step = 2.0 / r;
+    double x = step, sum = 0.0;
+    for (int32_t k = 1; k <= radius_; ++k) {
+        const float t = static_cast<float>(std::exp(-x * x));
+        tap[radius_ - k] = t;
+        tap[radius_ + k] = t;
+        sum += t;
+        x += step;
+    }
+    weight_ = 1.0 + 2.0 * sum;
+    const float scale = static_cast<float>(1.0 / weight_);
+    if (CpuHasSse) {
+        SseMulConstInPlaceF32(tap, n, scale);
+    } else {
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            tap[i] *= scale;
+            tap[i + 1] *= scale;
+            tap[i + 2] *= scale;
+            tap[i + 3] *= scale;
+        }
+        for (; i < n; ++i) tap[i] *= scale;
+    }
+}

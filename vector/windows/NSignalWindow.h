@@ -1,0 +1,55 @@
+#pragma once
+// Analysis windows for FFT frames, and the scaled copy the audio code uses for gain stages.
+
+#include <cstdint>
+
+#include "core/NList.h"
+
+// A window of size points. Types: 0 "Rectangular", 1 "Hamming", 2 "Hann", 3 "Blackman", 4 "Cosine",
+// 5 "Lanczos", 6 "Bartlett", 7 "Gauss", 8 "Kaiser" (the names in NSignalWindowTypeNames).
+struct NSignalWindow {
+    NList<float> values;   // one value per point
+    int32_t type = 0;
+    int32_t size = 0;
+    float sum = 0.0f;         // sum of the values
+    float sumOfSquares = 0.0f;
+    double parameter = 0.0;  // attenuation in dB of the Kaiser window; set by the owner
+};
+
+extern const char* const NSignalWindowTypeNames[9];
+
+// Fills the window with size n and the given type: Hann, Blackman and Bartlett through the vector
+// library's window operations, the others by their formulas in double precision (denominator n - 1;
+// Kaiser uses n). Windows of fewer than 2 points are all 1. With complement set, the first n/2 values
+// become 1 minus the value n/2 points on. Stores type, size, sum and sum of squares. A type outside
+// 0..8 throws NException "Unknown signal window type." after type, size and count were stored.
+void ComputeSignalWindow(NSignalWindow& window, int32_t n, int32_t type, bool complement);
+
+// The modified Bessel function I0(*x) by its power series: 1 + the squares of (x/2)^k / k!, k = 1 to 25,
+// stopping after the first term whose square is below 1e-8 times the sum before it.
+double BesselI0(const double* x);
+
+// dst[i] = src[i]·factor for i below count (SseMulConstF32 when the processor has SSE).
+void DispatchScaleFloatsCopy(float* dst, const float* src, int32_t count, float factor);
+
+// A normalised Gaussian smoothing kernel of 2·radius + 1 taps.
+class NGaussianKernel {
+   public:
+    // Rebuilds the taps for r (above 0) unless r equals the stored radius: radius = ceil(r), side taps
+    // exp(-x²) at x = 2k/r (x advanced by repeated addition), all taps divided by their sum. A list
+    // holding more taps keeps its count. Resets the state word. r at or below 0 changes nothing.
+    void SetRadius(double r);
+
+    int32_t Radius() const { return radius_; }
+    const NList<float>& Taps() const { return taps_; }
+    // 1 + 2 × the side taps' sum before normalising.
+    double Weight() const { return weight_; }
+    // The owning convolution's state word, 0 after every change of the taps.
+    uint32_t& State() { return state_; }
+
+   private:
+    int32_t radius_ = 0;
+    NList<float> taps_;
+    uint32_t state_ = 0;
+    double weight_ = 1.0;
+};
