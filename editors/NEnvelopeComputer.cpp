@@ -7,6 +7,7 @@
 #include "core/NException.h"
 #include "editors/NEnvelope.h"
 #include "vector/basic/VecBasic.h"
+#include "vector/sse/VecSseRoutines.h"
 
 namespace {
 
@@ -143,6 +144,16 @@ void NEnvelopeComputer::Item::RenderDoubles(double* out, double start, double st
 
 // ---- Computer ------------------------------------------------------------------------------
 
+namespace {
+NEnvelopeComputer::ItemSet ChosenItemSet = NEnvelopeComputer::ItemSet::Auto;
+}
+
+void NEnvelopeComputer::SetItemSet(ItemSet set) noexcept { ChosenItemSet = set; }
+
+bool NEnvelopeComputer::UsesSseItems() noexcept {
+    return ChosenItemSet == ItemSet::Sse || (ChosenItemSet == ItemSet::Auto && CpuHasSse2 != 0);
+}
+
 NEnvelopeComputer::NEnvelopeComputer() { segments_.push_back(std::make_unique<ItemConstant>(Huge, 0.0)); }
 
 NEnvelopeComputer::~NEnvelopeComputer() = default;
@@ -201,6 +212,15 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
         int32_t i;
     };
     std::vector<Pending> pending;
+    const bool sse = UsesSseItems();
+    auto cubic = [sse](double xa, double ya, double sa, double xb, double yb, double sb, double e) -> std::unique_ptr<Item> {
+        if (sse) return std::make_unique<ItemCubicSSE>(xa, ya, sa, xb, yb, sb, e);
+        return std::make_unique<ItemCubic>(xa, ya, sa, xb, yb, sb, e);
+    };
+    auto bezier = [sse](double x0, double y0, double xc, double yc, double x1, double y1) -> std::unique_ptr<Item> {
+        if (sse) return std::make_unique<ItemBezierSSE>(x0, y0, xc, yc, x1, y1);
+        return std::make_unique<ItemBezier>(x0, y0, xc, yc, x1, y1);
+    };
     items.push_back(std::make_unique<ItemConstant>(pts[0].x, pts[0].y));
     for (int32_t i = 1; i < n; ++i) {
         const NEnvelopePoint& a = pts[i - 1];
@@ -235,12 +255,18 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
                     items.push_back(std::make_unique<ItemConstant>(e, a.y));
                 else if (straight)
                     items.push_back(std::make_unique<ItemLinear>(a, b));
+                else if (a.Type == EnvelopeMode1 && sse)
+                    items.push_back(std::make_unique<ItemQuadraticSSE>(a, b));
                 else if (a.Type == EnvelopeMode1)
                     items.push_back(std::make_unique<ItemQuadratic>(a, b));
+                else if (a.Type == EnvelopeMode2 && sse)
+                    items.push_back(std::make_unique<ItemFourthOrderSSE>(a, b));
                 else if (a.Type == EnvelopeMode2)
                     items.push_back(std::make_unique<ItemFourthOrder>(a, b));
                 else if (a.Type == EnvelopeMode3)
                     items.push_back(std::make_unique<ItemExponencial>(a, b));
+                else if (a.Type == EnvelopeFree1 && sse)
+                    items.push_back(std::make_unique<ItemBezierSSE>(a, b));
                 else if (a.Type == EnvelopeFree1)
                     items.push_back(std::make_unique<ItemBezier>(a, b));
                 else
@@ -265,7 +291,7 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
             s0 = NeighbourSlope(before, a, b);
             s1 = NeighbourSlope(a, b, after);
         }
-        items[p.index] = std::make_unique<ItemCubic>(a.x, a.y, s0, b.x, b.y, s1, b.x);
+        items[p.index] = cubic(a.x, a.y, s0, b.x, b.y, s1, b.x);
     }
 
     double endPosition = Huge;
@@ -309,11 +335,11 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
         if (p.SmoothingType == EnvelopeSmoothingMode1) {
             const double d = std::fabs(L - M) < 1e-50 ? Huge : (J - K - (H - I) * M) / (M - L);
             if (d < 1e-10 || d > (I - H) - 1e-10)
-                join = std::make_unique<ItemCubic>(H, J, L, I, K, M, I);
+                join = cubic(H, J, L, I, K, M, I);
             else
-                join = std::make_unique<ItemBezier>(H, J, H + d, J + L * d, I, K);
+                join = bezier(H, J, H + d, J + L * d, I, K);
         } else if (p.SmoothingType == EnvelopeSmoothingMode2) {
-            join = std::make_unique<ItemCubic>(H, J, L, I, K, M, I);
+            join = cubic(H, J, L, I, K, M, I);
         } else {
             continue;
         }

@@ -95,6 +95,17 @@ public:
     class ItemSaw;
     class ItemTriangles;
     class ItemSines;
+    class ItemQuadraticSSE;
+    class ItemFourthOrderSSE;
+    class ItemBezierSSE;
+    class ItemCubicSSE;
+
+    // Which classes a build creates for the curved segments: the processor's
+    // choice (the SSE variants when it has SSE2), or one set forced (tests).
+    enum class ItemSet { Auto, Plain, Sse };
+    // Not thread-safe: set before building, from tests or start-up code.
+    static void SetItemSet(ItemSet set) noexcept;
+    static bool UsesSseItems() noexcept;
 
     // One constant segment at 0 up to 1.7e308 (a valid computer before any build).
     NEnvelopeComputer();

@@ -189,7 +189,14 @@ TEST(NEnvelopeComputer, SeekBackMatchesAFreshComputer) {
     for (double x = 0.9; x < 1.1; x += 0.01) EXPECT_EQ(copy.ComputeAt(x), moving.ComputeAt(x));
 }
 
+// The slope checks below use the plain classes' analytic slopes.
+struct PlainItems {
+    PlainItems() { NEnvelopeComputer::SetItemSet(NEnvelopeComputer::ItemSet::Plain); }
+    ~PlainItems() { NEnvelopeComputer::SetItemSet(NEnvelopeComputer::ItemSet::Auto); }
+};
+
 TEST(NEnvelopeComputer, SmoothingJoins) {
+    PlainItems plain;
     NEnvelope e = Points({{0, 0}, {0.5, 1}, {1, 0}});
     e.points[1].SmoothX1 = 1;
     e.points[1].SmoothingType = EnvelopeSmoothingMode2;
@@ -224,6 +231,7 @@ TEST(NEnvelopeComputer, SmoothingJoins) {
 }
 
 TEST(NEnvelopeComputer, NeighbourSlopesAndEndPosition) {
+    PlainItems plain;
     // Type 6: a local minimum gets slope 0, a local maximum the mean of its chords.
     NEnvelope e = Points({{0, 0.5}, {0.4, 0.1}, {0.7, 0.9}, {1, 0.2}}, EnvelopeSmooth2);
     NEnvelopeComputer c;
@@ -332,4 +340,50 @@ TEST(NEnvelopeComputer, BezierSetupAndWaveTableReads) {
     EXPECT_NEAR(ReadWaveTable(table.data(), -0.75), table[2048], 1e-6);
     EXPECT_EQ(ReadWaveTable(table.data(), NAN), table[0]);
     EXPECT_EQ(ReadWaveTable(table.data(), -INFINITY), table[0]);
+}
+
+TEST(NEnvelopeComputer, SseAndPlainItemsAgree) {
+    NEnvelope e = Points({{0, 0}, {0.15, 0.9}, {0.3, -0.4}, {0.5, 0.2}, {0.7, 0.8}, {1, 0}});
+    const int32_t types[] = {EnvelopeMode1, EnvelopeMode2, EnvelopeFree1, EnvelopeSmooth2, EnvelopeMode2};
+    for (int32_t i = 0; i < 5; ++i) {
+        e.points[i].Type = types[i];
+        e.points[i].c = -0.6 + 0.3 * i;
+        e.points[i].cx = 0.4;
+    }
+    e.points[2].SmoothX1 = 0.7;  // a tangent-intersection join
+    e.points[4].SmoothX1 = 0.5;
+    e.points[4].SmoothingType = EnvelopeSmoothingMode2;  // a cubic join
+
+    const int32_t n = 777;
+    const double step = 1.0 / 700;
+    std::vector<double> d[2];
+    std::vector<float> f[2];
+    NEnvelopeComputer c[2];
+    const NEnvelopeComputer::ItemSet sets[2] = {NEnvelopeComputer::ItemSet::Plain, NEnvelopeComputer::ItemSet::Sse};
+    for (int k = 0; k < 2; ++k) {
+        NEnvelopeComputer::SetItemSet(sets[k]);
+        c[k].BuildSegments(e);
+        d[k].resize(n);
+        f[k].resize(n);
+        NEnvelopeComputer copy(c[k]);
+        c[k].RenderDouble(d[k].data(), -0.05, step, n);
+        copy.RenderFloat(f[k].data(), -0.05, step, n);
+    }
+    NEnvelopeComputer::SetItemSet(NEnvelopeComputer::ItemSet::Auto);
+    ASSERT_EQ(c[0].SegmentCount(), c[1].SegmentCount());
+    // A join that follows an SSE cubic is built from its numeric slopes, so the
+    // two sets may differ there by the finite differences' error.
+    for (int32_t i = 0; i < n; ++i) {
+        EXPECT_NEAR(d[0][i], d[1][i], 1e-6) << i;
+        EXPECT_NEAR(f[0][i], f[1][i], 1e-6) << i;
+    }
+    // The cubic variants share values; the SSE one takes numeric slopes.
+    bool sawCubic = false;
+    for (int32_t s = 1; s + 1 < c[0].SegmentCount(); ++s) {
+        const double x = (s == 1 ? 0.0 : c[0].Segment(s - 1).end) + 1e-3;
+        EXPECT_NEAR(c[0].Segment(s).GetValue(x), c[1].Segment(s).GetValue(x), 1e-6);
+        EXPECT_NEAR(c[0].Segment(s).GetRightSlope(x), c[1].Segment(s).GetRightSlope(x), 1e-4);
+        sawCubic = sawCubic || c[0].Segment(s).GetRightSlope(x) != c[1].Segment(s).GetRightSlope(x);
+    }
+    EXPECT_TRUE(sawCubic);
 }

@@ -372,3 +372,94 @@ public:
 
     double x0, a, b, amplitude, centre, k;
 };
+
+// The SSE variants: the same values, rendered through the vector library's SSE kernels.
+class NEnvelopeComputer::ItemQuadraticSSE final : public Item {
+public:
+    ItemQuadraticSSE(const NEnvelopePoint& a, const NEnvelopePoint& b) noexcept : Item(b.x), base(a, b) {}
+    std::unique_ptr<Item> Clone() const override { return std::make_unique<ItemQuadraticSSE>(*this); }
+    void RenderFloats(float* out, double start, double step, int32_t count) const noexcept override {
+        const double c[3] = {base.r.a2, base.r.a1, base.r.a0};
+        if (count > 0) SseEvalQuadraticF32(c, out, &start, &step, count);
+    }
+    void RenderDoubles(double* out, double start, double step, int32_t count) const noexcept override {
+        const double c[3] = {base.r.a2, base.r.a1, base.r.a0};
+        if (count > 0) SseEvalQuadraticF64(c, out, &start, &step, count);
+    }
+    double GetValue(double x) const noexcept override { return base.GetValue(x); }
+    double GetLeftSlope(double x) const noexcept override { return base.GetLeftSlope(x); }
+    double GetRightSlope(double x) const noexcept override { return base.GetRightSlope(x); }
+    ItemQuadraticSSE(const ItemQuadraticSSE&) = default;
+
+    ItemQuadratic base;
+};
+
+class NEnvelopeComputer::ItemFourthOrderSSE final : public Item {
+public:
+    ItemFourthOrderSSE(const NEnvelopePoint& a, const NEnvelopePoint& b) noexcept : Item(b.x), base(a, b) {}
+    std::unique_ptr<Item> Clone() const override { return std::make_unique<ItemFourthOrderSSE>(*this); }
+    void RenderFloats(float* out, double start, double step, int32_t count) const noexcept override {
+        const double c[5] = {base.r.k4, base.r.k3, base.r.k2, base.r.k1, base.r.k0};
+        if (count > 0) SseEvalQuarticF32(c, out, &start, &step, count);
+    }
+    void RenderDoubles(double* out, double start, double step, int32_t count) const noexcept override {
+        const double c[5] = {base.r.k4, base.r.k3, base.r.k2, base.r.k1, base.r.k0};
+        if (count > 0) SseEvalQuarticF64(c, out, &start, &step, count);
+    }
+    double GetValue(double x) const noexcept override { return base.GetValue(x); }
+    double GetLeftSlope(double x) const noexcept override { return base.GetLeftSlope(x); }
+    double GetRightSlope(double x) const noexcept override { return base.GetRightSlope(x); }
+    ItemFourthOrderSSE(const ItemFourthOrderSSE&) = default;
+
+    ItemFourthOrder base;
+};
+
+class NEnvelopeComputer::ItemBezierSSE final : public Item {
+public:
+    ItemBezierSSE(const NEnvelopePoint& a, const NEnvelopePoint& b) noexcept : Item(b.x), base(a, b) {}
+    ItemBezierSSE(double x0, double y0, double xc, double yc, double x1, double y1) noexcept
+        : Item(x1), base(x0, y0, xc, yc, x1, y1) {}
+    std::unique_ptr<Item> Clone() const override { return std::make_unique<ItemBezierSSE>(*this); }
+    void RenderFloats(float* out, double start, double step, int32_t count) const noexcept override {
+        if (count <= 0) return;
+        const BezierRecord& r = base.r;
+        const double c[3] = {r.k2, r.k1, r.k0}, m[4] = {r.T0, r.D, r.F, r.invF};
+        if (r.linear)
+            SseEvalQuadraticF32(c, out, &start, &step, count);
+        else
+            SseEvalBezierF32(c, m, out, &start, &step, count);
+    }
+    void RenderDoubles(double* out, double start, double step, int32_t count) const noexcept override {
+        if (count <= 0) return;
+        const BezierRecord& r = base.r;
+        const double c[3] = {r.k2, r.k1, r.k0}, m[4] = {r.T0, r.D, r.F, r.invF};
+        if (r.linear)
+            SseEvalQuadraticF64(c, out, &start, &step, count);
+        else
+            SseEvalBezierF64(c, m, out, &start, &step, count);
+    }
+    double GetValue(double x) const noexcept override { return base.GetValue(x); }
+    ItemBezierSSE(const ItemBezierSSE&) = default;
+
+    ItemBezier base;
+};
+
+// Numeric slopes (the base class's finite differences), unlike ItemCubic.
+class NEnvelopeComputer::ItemCubicSSE final : public Item {
+public:
+    ItemCubicSSE(double xa, double ya, double sa, double xb, double yb, double sb, double e) noexcept
+        : Item(e), base(xa, ya, sa, xb, yb, sb, e) {}
+    std::unique_ptr<Item> Clone() const override { return std::make_unique<ItemCubicSSE>(*this); }
+    void RenderFloats(float* out, double start, double step, int32_t count) const noexcept override {
+        const double c[4] = {base.r.c3, base.r.c2, base.r.c1, base.r.c0};
+        if (count > 0) SseEvalCubicF32(c, out, &start, &step, count);
+    }
+    void RenderDoubles(double* out, double start, double step, int32_t count) const noexcept override {
+        const double c[4] = {base.r.c3, base.r.c2, base.r.c1, base.r.c0};
+        if (count > 0) SseEvalCubicF64(c, out, &start, &step, count);
+    }
+    double GetValue(double x) const noexcept override { return base.GetValue(x); }
+    ItemCubicSSE(const ItemCubicSSE&) = default;
+
+    ItemCubic base;
+};
