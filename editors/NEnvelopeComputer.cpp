@@ -417,13 +417,3 @@ void NEnvelopeComputer::RenderDouble(double* out, double x, double step, int32_t
 void NEnvelopeComputer::RenderFloat(float* out, double x, double step, int32_t count) noexcept {
     RenderRange(out, x, step, count, true);
 }
-
-double ReadWaveTable(const float* table, double phase) noexcept {
-    const double p = phase * 8192.0;
-    if (!(p >= -9.0e15 && p <= 9.0e15)) return table[0];
-    const double whole = std::floor(p);  // trunc for the phases >= 0 of the table's readers
-    const int64_t i = static_cast<int64_t>(whole);
-    const int32_t index = static_cast<int32_t>(i & 8191);
-    const float frac = static_cast<float>(p - whole);
-    return (1.0f - frac) * table[index] + frac * table[index + 1];
-}

@@ -153,5 +153,14 @@ private:
 
 // The interpolated value of a periodic 8192-sample table (with a guard sample
 // 8192 equal to sample 0) at a phase in cycles. Phases outside 0..1 wrap;
-// NaN and infinite phases read sample 0.
-double ReadWaveTable(const float* table, double phase) noexcept;
+// NaN and infinite phases read sample 0. Inline: the oscillators call it per sample.
+inline double ReadWaveTable(const float* table, double phase) noexcept {
+    const double p = phase * 8192.0;
+    if (!(p >= -9.0e15 && p <= 9.0e15)) return table[0];
+    // Floor (trunc for the phases >= 0 of the table's readers), so negative phases wrap.
+    int64_t i = static_cast<int64_t>(p);
+    if (p < static_cast<double>(i)) --i;
+    const int32_t index = static_cast<int32_t>(i & 8191);
+    const float frac = static_cast<float>(p - static_cast<double>(i));
+    return (1.0f - frac) * table[index] + frac * table[index + 1];
+}

@@ -145,7 +145,6 @@ NSignalGenerator::TableReader::TableReader(const NSignalGenerator& generator) no
 
 NSignalGenerator::TableReader::~TableReader() { generator_.readers_[index_].fetch_sub(1, std::memory_order_seq_cst); }
 
-double NSignalGenerator::TableReader::Read(double phase) const noexcept { return ReadWaveTable(table_, phase); }
 
 float* NSignalGenerator::AcquireWriteTable() noexcept {
     const int32_t target = 1 - current_.load(std::memory_order_seq_cst);

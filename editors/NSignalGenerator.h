@@ -17,6 +17,7 @@
 
 #include "core/NLock.h"
 #include "editors/NEnvelope.h"
+#include "editors/NEnvelopeComputer.h"
 #include "editors/NGaussianKernel.h"
 
 class NSignalGenerator {
@@ -56,7 +57,7 @@ public:
         // The 8193 samples of the table.
         const float* Data() const noexcept { return table_; }
         // The interpolated value at a phase in cycles (ReadWaveTable).
-        double Read(double phase) const noexcept;
+        double Read(double phase) const noexcept { return ReadWaveTable(table_, phase); }
 
     private:
         const NSignalGenerator& generator_;
