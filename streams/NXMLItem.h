@@ -122,6 +122,9 @@ public:
     // The first sub-item with an equal name; without one a new sub-item of
     // that name is appended and returned. Caches are not touched.
     NXMLItem* GetOrAddSubItem(const NString& name);
+    // A new sub-item with the name and the empty text, appended after the
+    // last sub-item (also when one of that name exists); returns it.
+    NXMLItem* AddSubItem(const NString& name) { return AppendNewSubItem(name); }
     // The first sub-item with an equal name whose attribute attributeName has
     // a value equal to value (both without regard to case), or none. Every
     // sub-item of that name tested has its attribute cache set or cleared as

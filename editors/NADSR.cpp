@@ -1,0 +1,134 @@
+#include "editors/NADSR.h"
+
+#include <cmath>
+
+#include "core/NLock.h"
+#include "streams/NXMLItem.h"
+
+NADSR::NADSR() {
+    attackEnvelope.AddRampPoints(0.0, 0.5);
+    attackEnvelope.points.Insert(1, NEnvelopePoint(0.5, 1.0));
+    releaseEnvelope.AddRampPoints(1.0, 0.0);
+}
+
+namespace {
+
+NEnvelopePoint StagePoint(double x, double y, double c, double smoothX1, double smoothX2) {
+    NEnvelopePoint p(x, y);
+    p.Flags = 0;
+    p.Type = EnvelopeMode2;
+    p.c = c;
+    p.SmoothX1 = smoothX1;
+    p.SmoothX2 = smoothX2;
+    return p;
+}
+
+void CopyEnvelope(NEnvelope& target, const NEnvelope& source) {
+    target.points.Assign(source.points);
+    target.MinX = source.MinX;
+    target.MaxX = source.MaxX;
+    target.MinY = source.MinY;
+    target.MaxY = source.MaxY;
+    target.DrawingMode = source.DrawingMode;
+    target.SnapToGridX = source.SnapToGridX;
+    target.SnapToGridY = source.SnapToGridY;
+}
+
+}  // namespace
+
+void NADSR::RebuildEnvelope() {
+    NSynchronizerHolder holder = NSynchronizerHolder::AcquireIfAny(lock, -1);
+    const double T = timeScale;
+    double* D = stagePositions;
+    if (!customShape) {
+        D[0] = T * delay;
+        D[1] = D[0] + T * attack;
+        D[2] = D[1] + T * hold;
+        D[3] = D[2] + T * decay;
+        D[4] = D[3] + T * 0.05;
+        D[5] = D[4] + T * release;
+        NEnvelopePointList& pts = envelope.points;
+        pts.Clear();
+        pts.Add(StagePoint(0.0, 0.0, -attackShape, 0.0, 0.0));
+        if (D[0] > 0) pts.Add(StagePoint(D[0], 0.0, -attackShape, smoothing, smoothing));
+        pts.Add(StagePoint(D[1], 1.0, decayShape, smoothing, smoothing));
+        if (D[2] - 1e-20 > D[1]) pts.Add(StagePoint(D[2], 1.0, decayShape, smoothing, smoothing));
+        if (std::fabs(sustain - 1.0) >= 1e-50) pts.Add(StagePoint(D[3], sustain, 0.0, smoothing, 0.0));
+        pts.Add(StagePoint(D[4], sustain, releaseShape, 0.0, 0.0));
+        pts.Add(StagePoint(D[5], 0.0, 0.0, 0.0, 0.0));
+        envelope.MinX = 0.0;
+        envelope.MaxX = D[5];
+        computer.BuildSegments(envelope);
+        return;
+    }
+
+    D[0] = 0.0;
+    D[1] = D[2] = D[3] = T * attack;
+    D[4] = D[3] + T * 0.05;
+    D[5] = D[4] + T * release;
+    const double attackLength = T * attack;
+    CopyEnvelope(envelope, attackEnvelope);
+    envelope.MinX *= attackLength;
+    envelope.MaxX *= attackLength;
+    for (int32_t i = 0; i < envelope.points.Count(); ++i) envelope.points[i].x *= attackLength;
+    envelope.MinX = 0.0;
+    envelope.MaxX = D[5];
+
+    NEnvelope tail;
+    CopyEnvelope(tail, releaseEnvelope);
+    const double releaseLength = T * release;
+    tail.MinX *= releaseLength;
+    tail.MaxX *= releaseLength;
+    for (int32_t i = 0; i < tail.points.Count(); ++i) tail.points[i].x = tail.points[i].x * releaseLength + D[4];
+    if (tail.points.Count() > 0 && envelope.points.Count() > 0 && std::fabs(tail.points[0].y) >= 1e-50) {
+        const double k = envelope.points[envelope.points.Count() - 1].y / tail.points[0].y;
+        tail.MinY *= k;
+        tail.MaxY *= k;
+        for (int32_t i = 0; i < tail.points.Count(); ++i) tail.points[i].y *= k;
+    }
+    tail.points.StretchLevels(tail.MinY, tail.MaxY);
+    envelope.points.AppendCopies(tail.points);
+    NEnvelopeGraphBase::NormalizePoints(envelope);
+    computer.BuildSegments(envelope);
+}
+
+void NADSR::Store(const NStorage& storage) {
+    NXMLItem& item = *storage.item;
+    auto number = [&](const char* name, double& field) {
+        if (storage.saving)
+            item.SetAttribute(name, NString::FormatDouble(field, 12));
+        else if (item.HasAttribute(name))
+            field = ReadFiniteDouble(item.GetAttribute());
+    };
+    number("Attack", attack);
+    number("Release", release);
+    if (storage.saving) {
+        if (customShape)
+            item.SetAttribute("CustomShape", "1");
+        else
+            item.RemoveAttribute("CustomShape");
+    } else {
+        customShape = item.HasAttribute("CustomShape") && ReadDecimalInteger(item.GetAttribute()) != 0;
+    }
+    if (customShape) {
+        NXMLItem* attackItem = item.GetOrAddSubItem("EnvelopeAttack");
+        NXMLItem* releaseItem = item.GetOrAddSubItem("EnvelopeRelease");
+        // Saving into an item that already holds points must not append a second set.
+        if (storage.saving) {
+            attackItem->DeleteSubItems();
+            releaseItem->DeleteSubItems();
+        }
+        NEnvelopeGraphBase::LoadFromXML(attackEnvelope, storage.On(attackItem));
+        NEnvelopeGraphBase::LoadFromXML(releaseEnvelope, storage.On(releaseItem));
+    } else {
+        number("Delay", delay);
+        number("Hold", hold);
+        number("Decay", decay);
+        number("AttackShape", attackShape);
+        number("DecayShape", decayShape);
+        number("ReleaseShape", releaseShape);
+        number("Sustain", sustain);
+        number("Smoothing", smoothing);
+    }
+    if (!storage.saving) RebuildEnvelope();
+}

@@ -1,0 +1,99 @@
+#include "editors/NADSR.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "editors/EditorsTestSupport.h"
+
+using editorstest::Attr;
+using editorstest::ParseXML;
+
+namespace {
+
+std::vector<std::pair<double, double>> PointsOf(const NEnvelope& e) {
+    std::vector<std::pair<double, double>> v;
+    for (int32_t i = 0; i < e.points.Count(); ++i) v.emplace_back(e.points[i].x, e.points[i].y);
+    return v;
+}
+
+}  // namespace
+
+TEST(NADSR, DefaultAndStageRules) {
+    NADSR adsr;
+    adsr.RebuildEnvelope();
+    using P = std::vector<std::pair<double, double>>;
+    const P expected = {{0, 0}, {441, 1}, {882, 0.5}, {3087, 0.5}, {5292, 0}};
+    const P got = PointsOf(adsr.envelope);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].first, expected[i].first, 1e-9);
+        EXPECT_EQ(got[i].second, expected[i].second);
+    }
+    EXPECT_NEAR(adsr.envelope.MaxX, 5292, 1e-9);
+    EXPECT_NEAR(adsr.computer.ComputeAt(441), 1.0, 1e-12);
+    EXPECT_NEAR(adsr.computer.ComputeAt(2000), 0.5, 1e-12);
+
+    adsr.delay = 0.01;
+    adsr.hold = 0.02;
+    adsr.sustain = 1.0;
+    adsr.attackShape = 0.5;
+    adsr.decayShape = 0.5;
+    adsr.RebuildEnvelope();
+    // Delay and hold points appear; sustain 1 drops the decay end.
+    ASSERT_EQ(adsr.envelope.points.Count(), 6);
+    EXPECT_EQ(adsr.envelope.points[0].c, -0.5);
+    EXPECT_EQ(adsr.envelope.points[2].c, 0.5);
+    EXPECT_NEAR(adsr.envelope.points[4].x - adsr.envelope.points[3].x, 0.01 * 44100 + 0.05 * 44100, 1e-9);
+}
+
+TEST(NADSR, CustomShapeJoinsTheDrawnStages) {
+    NADSR adsr;
+    adsr.customShape = true;
+    adsr.RebuildEnvelope();
+    using P = std::vector<std::pair<double, double>>;
+    const P expected = {{0, 0}, {220.5, 1}, {441, 0.5}, {2646, 0.5}, {4851, 0}};
+    const P got = PointsOf(adsr.envelope);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].first, expected[i].first, 1e-9);
+        EXPECT_NEAR(got[i].second, expected[i].second, 1e-12);
+    }
+    EXPECT_NEAR(adsr.envelope.MaxX, 4851, 1e-9);
+}
+
+TEST(NADSR, StoreByMode) {
+    NADSR adsr;
+    adsr.customShape = true;
+    NXMLItem item("ADSR");
+    item.SetAttribute("Delay", "5");
+    adsr.Store(NStorage{true, &item});
+    adsr.Store(NStorage{true, &item});  // saving twice keeps one set of points
+    EXPECT_EQ(Attr(item, "CustomShape"), "1");
+    ASSERT_NE(item.FindSubItem("EnvelopeAttack"), nullptr);
+    EXPECT_EQ(item.FindSubItem("EnvelopeAttack")->SubItemCount(), 3);
+    EXPECT_EQ(Attr(item, "Sustain"), "<missing>");
+
+    NADSR normal;
+    normal.sustain = 0.25;
+    normal.Store(NStorage{true, &item});
+    EXPECT_EQ(Attr(item, "CustomShape"), "<missing>");
+    NADSR back;
+    back.customShape = true;
+    back.Store(NStorage{false, &item});
+    EXPECT_FALSE(back.customShape);
+    EXPECT_EQ(back.sustain, 0.25);
+    EXPECT_EQ(back.envelope.points.Count(), 5);
+
+    // Custom shape without an attack item: the attack stage has no points.
+    auto custom = ParseXML(
+        "<ADSR CustomShape=\"1\" Attack=\"nan\"><EnvelopeRelease><Point y=\"1\" Flags=\"13\"/>"
+        "<Point x=\"1\" Flags=\"13\"/></EnvelopeRelease></ADSR>");
+    NADSR loaded;
+    loaded.Store(NStorage{false, custom.get()});
+    EXPECT_TRUE(loaded.customShape);
+    EXPECT_EQ(loaded.attack, 0.0);
+    EXPECT_EQ(loaded.attackEnvelope.points.Count(), 0);
+    EXPECT_EQ(loaded.envelope.points.Count(), 2);
+}

@@ -1,0 +1,58 @@
+#include "editors/NAudioPluginHostSync.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editors/NEnvelope.h"
+#include "streams/NXMLItem.h"
+
+namespace {
+
+const char* const LengthNames[NAudioPluginHostSync::LengthCount + 1] = {
+    "128", "64", "32", "16", "8", "4", "2", "1", "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64",
+    "1 / 128", "1 / 256"};
+const char* const TypeNames[NAudioPluginHostSync::TypeCount] = {"Straight", "Triplets", "Dotted"};
+
+}  // namespace
+
+NString NAudioPluginHostSync::GetLengthName(int32_t index, bool alternative) {
+    if (index < 0 || index >= LengthCount) return NString();
+    return NString(LengthNames[index + (alternative ? 1 : 0)]);
+}
+
+NString NAudioPluginHostSync::GetTypeName(int32_t index) {
+    return index >= 0 && index < TypeCount ? NString(TypeNames[index]) : NString();
+}
+
+double NAudioPluginHostSync::ComputeNoteFactor(int32_t lengthIndex, int32_t typeIndex) noexcept {
+    double f = std::ldexp(1.0, std::clamp(lengthIndex, 0, LengthCount - 1) - 7);
+    if (typeIndex == 1) f *= 1.5;
+    if (typeIndex == 2) f *= 4.0 / 3.0;
+    return f;
+}
+
+void NAudioPluginHostSync::Store(const NStorage& storage) {
+    NXMLItem& item = *storage.item;
+    if (storage.saving) {
+        if (Enabled)
+            item.SetAttribute("Enabled", "1");
+        else
+            item.RemoveAttribute("Enabled");
+        item.SetIntegerAttribute("Length", LengthIndex - 7);
+        if (TypeIndex != 0)
+            item.SetIntegerAttribute("Type", TypeIndex);
+        else
+            item.RemoveAttribute("Type");
+        if (std::fabs(Phase - 0.25) >= 1e-50)
+            item.SetAttribute("Phase", NString::FormatDouble(Phase, 12));
+        else
+            item.RemoveAttribute("Phase");
+        return;
+    }
+    Enabled = item.HasAttribute("Enabled") && ReadDecimalInteger(item.GetAttribute()) != 0;
+    const int64_t length = static_cast<int64_t>(ReadDecimalInteger(item.GetAttributeOrDefault("Length", "0"))) + 7;
+    LengthIndex = static_cast<int32_t>(std::clamp<int64_t>(length, 0, LengthCount - 1));
+    TypeIndex = item.HasAttribute("Type") ? std::clamp(ReadDecimalInteger(item.GetAttribute()), 0, TypeCount - 1) : 0;
+    Phase = item.HasAttribute("Phase") ? ReadFiniteDouble(item.GetAttribute()) : 0.25;
+    NoteFactor = ComputeNoteFactor(LengthIndex, TypeIndex);
+}
