@@ -33,7 +33,7 @@ std::vector<double> Phases() {
     return p;
 }
 
-void BM_WaveTableOurs(benchmark::State& state) {
+void BM_WaveTable_Ours(benchmark::State& state) {
     auto g = std::make_unique<NSignalGenerator>();
     const std::vector<double> phases = Phases();
     std::vector<float> out(Block);
@@ -46,7 +46,7 @@ void BM_WaveTableOurs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Block);
 }
 
-void BM_WaveTableScalarLoop(benchmark::State& state) {
+void BM_WaveTable_Loop(benchmark::State& state) {
     auto g = std::make_unique<NSignalGenerator>();
     std::vector<float> table(g->Table(), g->Table() + 8193);
     const std::vector<double> phases = Phases();
@@ -64,6 +64,7 @@ void BM_WaveTableScalarLoop(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Block);
+    state.SetLabel("no wrap of negative phases, no check of non-finite ones, no table pinning");
 }
 
 NEnvelope TestEnvelope() {
@@ -79,7 +80,7 @@ NEnvelope TestEnvelope() {
     return e;
 }
 
-void BM_EnvelopeRenderOurs(benchmark::State& state) {
+void BM_EnvelopeRender_Ours(benchmark::State& state) {
     NEnvelopeComputer c;
     c.BuildSegments(TestEnvelope());
     std::vector<float> out(Block * 4);
@@ -92,7 +93,7 @@ void BM_EnvelopeRenderOurs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Block * 4);
 }
 
-void BM_EnvelopeRenderScalarLoop(benchmark::State& state) {
+void BM_EnvelopeRender_PerSample(benchmark::State& state) {
     NEnvelopeComputer c;
     c.BuildSegments(TestEnvelope());
     std::vector<float> out(Block * 4);
@@ -104,11 +105,12 @@ void BM_EnvelopeRenderScalarLoop(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Block * 4);
+    state.SetLabel("our own evaluation sample by sample, not an outside peer");
 }
 
 }  // namespace
 
-BENCHMARK(BM_WaveTableOurs)->Repetitions(3)->ReportAggregatesOnly(false);
-BENCHMARK(BM_WaveTableScalarLoop)->Repetitions(3)->ReportAggregatesOnly(false);
-BENCHMARK(BM_EnvelopeRenderOurs)->Repetitions(3)->ReportAggregatesOnly(false);
-BENCHMARK(BM_EnvelopeRenderScalarLoop)->Repetitions(3)->ReportAggregatesOnly(false);
+BENCHMARK(BM_WaveTable_Ours);
+BENCHMARK(BM_WaveTable_Loop);
+BENCHMARK(BM_EnvelopeRender_Ours);
+BENCHMARK(BM_EnvelopeRender_PerSample);

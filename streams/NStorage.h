@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/NString.h"
 #include "streams/NXMLItem.h"
 
 struct NStorage {
@@ -30,3 +31,30 @@ struct NStorage {
     // missing name, else the decimal integer of the text (its low 8 bits).
     void StoreByteArray(int8_t* values, int32_t count, const NString& prefix, int32_t first, int8_t defaultValue) const;
 };
+
+// Single values as attributes of the storage's item: written unless they equal their default (when
+// omitDefault is set), read back with the library's locale-free conversions, so a host that set a
+// decimal-comma locale reads and writes the same texts; a missing attribute gives the default.
+namespace NStorageValues {
+
+// Doubles: written with the given decimals unless |value - default| < 1e-50 and omitDefault is set;
+// read as the leading number of the text (no number: 0), a missing attribute gives the default.
+void StoreDouble(const NStorage& storage, const NString& name, double& value, double defaultValue,
+                 uint8_t decimals, bool omitDefault);
+// Integers: decimal text; read as the leading optionally signed decimal integer, a missing
+// attribute gives the default. A value outside the 32-bit range reads as 0.
+void StoreInteger(const NStorage& storage, const NString& name, int32_t& value, int32_t defaultValue,
+                  bool omitDefault);
+// Booleans: "0" or "1"; read as an integer, true when not 0.
+void StoreBool(const NStorage& storage, const NString& name, bool& value, bool defaultValue, bool omitDefault);
+// An array of count booleans as attributes prefix + decimal index (from firstIndex), each omitted when
+// equal to the default. On reading, a sub-item of that name with an attribute "value" takes precedence
+// over the attribute; a switch found in neither becomes the default.
+void StoreBoolArray(const NStorage& storage, bool* values, int32_t count, const NString& prefix,
+                    int32_t firstIndex, bool defaultValue);
+
+// The leading optionally signed decimal integer of a text, 0 when there is none or it leaves the
+// 32-bit range.
+int32_t ReadInteger(const NString& text);
+
+}  // namespace NStorageValues

@@ -269,7 +269,7 @@ void NDynamicsProcessorFollower::StoreSettings(NDynamicsSettings& s, const NStor
     NXMLItem& item = *storage.item;
     auto number = [&](const char* key, double& v) {
         const NString name(key);
-        if (storage.write) {
+        if (storage.saving) {
             item.SetAttribute(name, NString::FormatDouble(v, 12));
         } else if (item.HasAttribute(name)) {
             // The library's own parser: a host's decimal-comma locale must not change what is read.
@@ -278,7 +278,7 @@ void NDynamicsProcessorFollower::StoreSettings(NDynamicsSettings& s, const NStor
     };
     auto name = [&](const char* key, int32_t& v, NString (*get)(int32_t), int32_t (*parse)(const NString&)) {
         const NString k(key);
-        if (storage.write) {
+        if (storage.saving) {
             item.SetAttribute(k, get(v));
         } else if (item.HasAttribute(k)) {
             v = parse(item.GetAttribute());
@@ -290,7 +290,7 @@ void NDynamicsProcessorFollower::StoreSettings(NDynamicsSettings& s, const NStor
     number("Threshold", s.Threshold);
     number("RMSLength", s.RMSLength);
     number("PeakHold", s.PeakHold);
-    if (storage.write) {
+    if (storage.saving) {
         item.SetIntegerAttribute(NString("TrueRMS"), s.TrueRMS ? 1 : 0);
     } else if (item.HasAttribute(NString("TrueRMS"))) {
         s.TrueRMS = NStorageValues::ReadInteger(item.GetAttribute()) != 0;
@@ -298,5 +298,5 @@ void NDynamicsProcessorFollower::StoreSettings(NDynamicsSettings& s, const NStor
     name("ReleaseTimeMode", s.ReleaseTimeMode, GetReleaseTimeModeName, ParseReleaseTimeModeIdentifier);
     name("AttackMode", s.AttackMode, GetSpeedChoiceName, NAttackReleaseProcessor::Mode::ParseIdentifier);
     name("ReleaseMode", s.ReleaseMode, GetSpeedChoiceName, NAttackReleaseProcessor::Mode::ParseIdentifier);
-    if (!storage.write) s.Limit();
+    if (!storage.saving) s.Limit();
 }

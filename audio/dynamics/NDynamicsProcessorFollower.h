@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/settings/NStorage.h"
+#include "streams/NStorage.h"
 #include "core/NString.h"
 
 struct NDynamicsSettings {

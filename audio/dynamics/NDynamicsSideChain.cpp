@@ -167,7 +167,7 @@ void NDynamicsSideChain::StoreSettings(const NStorage& storage, bool includeBand
     NXMLItem& item = *storage.item;
     auto flag = [&](const char* key, bool& v) {
         const NString k(key);
-        if (storage.write) {
+        if (storage.saving) {
             item.SetIntegerAttribute(k, v ? 1 : 0);
         } else if (item.HasAttribute(k)) {
             v = NStorageValues::ReadInteger(item.GetAttribute()) != 0;
@@ -175,7 +175,7 @@ void NDynamicsSideChain::StoreSettings(const NStorage& storage, bool includeBand
     };
     auto number = [&](const char* key, double& v) {
         const NString k(key);
-        if (storage.write) {
+        if (storage.saving) {
             item.SetAttribute(k, NString::FormatDouble(v, 12));
         } else if (item.HasAttribute(k)) {
             v = item.GetAttribute().ToDouble();
@@ -187,7 +187,7 @@ void NDynamicsSideChain::StoreSettings(const NStorage& storage, bool includeBand
         number("SideChainMaxF", SideChainMaxF);
         number("SideChainResonance", SideChainResonance);
         number("SideChainMaxQ", SideChainMaxQ);
-        if (!storage.write) {
+        if (!storage.saving) {
             // Outside input: the designs need a frequency inside the audio band and a Q above 0.
             SideChainMinF = LimitFinite(SideChainMinF, 20.0, 20000.0, 20.0);
             SideChainMaxF = LimitFinite(SideChainMaxF, 20.0, 20000.0, 20000.0);
@@ -198,5 +198,5 @@ void NDynamicsSideChain::StoreSettings(const NStorage& storage, bool includeBand
     flag("DynamicsPsychoAcousticPrefiltering", DynamicsPsychoAcousticPrefiltering);
     flag("ThreePhaseFiltering", ThreePhaseFiltering);
     flag("SideChainEqEnabled", SideChainEqEnabled);
-    SideChainEq.Store({storage.write, item.GetOrAddSubItem(NString("SideChainEq"))});
+    SideChainEq.Store({storage.saving, item.GetOrAddSubItem(NString("SideChainEq"))});
 }

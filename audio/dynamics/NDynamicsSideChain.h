@@ -11,7 +11,7 @@
 
 #include "audio/equalizer/NEqualizerProcessor.h"
 #include "audio/filters/NAudioFilters.h"
-#include "audio/settings/NStorage.h"
+#include "streams/NStorage.h"
 
 struct NDynamicsSideChainChannel {
     using FilterState = NEqualizerProcessor::FilterState;

@@ -111,7 +111,7 @@ void NEqualizerBase::BandPoint::Limit() {
 
 void NEqualizerBase::BandPoint::Store(const NStorage& storage) {
     NXMLItem& item = *storage.item;
-    if (storage.write) {
+    if (storage.saving) {
         item.SetAttribute(NString("x"), NString::FormatDouble(x, 12));
         item.SetAttribute(NString("y"), NString::FormatDouble(y, 12));
     } else {
@@ -119,7 +119,7 @@ void NEqualizerBase::BandPoint::Store(const NStorage& storage) {
         if (item.HasAttribute(NString("y"))) y = item.GetAttribute().ToDouble();
     }
     StoreBool(storage, NString("enabled"), enabled, true, true);
-    if (storage.write) {
+    if (storage.saving) {
         item.SetAttribute(NString("q"), NString::FormatDouble(QualityOf(q), 6));
         item.SetAttribute(NString("type"), NAudioFilters::GetFilterTypeText(type));
     } else {
@@ -135,7 +135,7 @@ void NEqualizerBase::BandPoint::Store(const NStorage& storage) {
     StoreBool(storage, NString("Harmonics.Linear"), harmonicsLinear, false, true);
     StoreBool(storage, NString("L"), left, true, true);
     StoreBool(storage, NString("R"), right, true, true);
-    if (storage.write) {
+    if (storage.saving) {
         NXMLItem* h = item.GetOrAddSubItem(NString("Harmonics"));
         StoreBoolArray({true, h}, harmonics, EqualizerMaxHarmonics, NString("Item"), 0, true);
     } else if (NXMLItem* h = item.FindSubItem(NString("Harmonics"))) {
@@ -143,7 +143,7 @@ void NEqualizerBase::BandPoint::Store(const NStorage& storage) {
     }
     // Settings, states and the clipboard are outside input: an order or type out of range would index
     // past the section array and the type tables.
-    if (!storage.write) Limit();
+    if (!storage.saving) Limit();
 }
 
 NEqualizerBase::NEqualizerBase() { ResetBands(true); }
@@ -194,7 +194,7 @@ void NEqualizerBase::SetBand(int32_t index, const BandPoint& band) {
 void NEqualizerBase::Store(const NStorage& storage) {
     NXMLItem& item = *storage.item;
     const NString point("point");
-    if (storage.write) {
+    if (storage.saving) {
         NXMLItem* graph = item.GetOrAddSubItem(NString("Graph"));
         graph->DeleteSubItems();
         for (int32_t i = 0; i < EqualizerBandCount; ++i) bands[i].Store({true, AppendChild(*graph, point)});
@@ -216,7 +216,7 @@ void NEqualizerBase::Store(const NStorage& storage) {
     StoreBool(storage, NString("AutoListenEnabled"), autoListenEnabled, false, true);
     if (highPassFrequency) {
         StoreDouble(storage, NString("HighPassF"), *highPassFrequency, MinX, 12, true);
-        if (storage.write) {
+        if (storage.saving) {
             item.SetAttribute(NString("HighPassType"), GetHighPassTypeText(highPassType));
         } else {
             if (!(*highPassFrequency >= MinX && *highPassFrequency <= MaxX)) *highPassFrequency = MinX;
@@ -225,7 +225,7 @@ void NEqualizerBase::Store(const NStorage& storage) {
     }
     if (lowPassFrequency) {
         StoreDouble(storage, NString("LowPassF"), *lowPassFrequency, MaxX, 12, true);
-        if (storage.write) {
+        if (storage.saving) {
             item.SetAttribute(NString("LowPassType"), GetLowPassTypeText(lowPassType));
         } else {
             if (!(*lowPassFrequency >= MinX && *lowPassFrequency <= MaxX)) *lowPassFrequency = MaxX;

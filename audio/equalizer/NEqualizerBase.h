@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "audio/filters/NAudioFilters.h"
-#include "audio/settings/NStorage.h"
+#include "streams/NStorage.h"
 #include "core/NString.h"
 #include "values/NValueNumber.h"
 
