@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/NDataBlock.h"
-#include "core/NString.h"
-#include "streams/NEncoding.h"
+#include "core/containers/NDataBlock.h"
+#include "core/text/NString.h"
+#include "streams/codecs/NEncoding.h"
 
 namespace {
 

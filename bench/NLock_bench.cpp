@@ -8,8 +8,8 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "core/NLock.h"
-#include "core/NSynchronizationObject.h"
+#include "core/threads/NLock.h"
+#include "core/threads/NSynchronizationObject.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/NString.h"
+#include "core/text/NString.h"
 
 namespace {
 

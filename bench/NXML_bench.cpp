@@ -13,7 +13,7 @@
 #include <string>
 
 #include "streams/NMemoryStream.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 
 #if defined(QD_HAVE_PUGIXML)
 #include <pugixml.hpp>

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "streams/NMemoryStream.h"
-#include "streams/NXMLDocument.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 #include "streams/NZLibStream.h"
 
 namespace {

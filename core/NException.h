@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "core/NFailure.h"
-#include "core/NString.h"
+#include "core/text/NString.h"
 
 // Thrown by value for every failure; handlers read only the message.
 class NException {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/NPlatformSync.h"
+#include "core/threads/NPlatformSync.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "streams/NMemoryStream.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace editorstest {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/NLock.h"
-#include "streams/NXMLItem.h"
+#include "core/threads/NLock.h"
+#include "streams/xml/NXMLItem.h"
 
 NADSR::NADSR() {
     attackEnvelope.AddRampPoints(0.0, 0.5);

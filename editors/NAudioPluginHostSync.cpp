@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "editors/NEnvelope.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/NString.h"
+#include "core/text/NString.h"
 #include "streams/NStorage.h"
 
 class NAudioPluginHostSync {

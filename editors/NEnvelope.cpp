@@ -5,7 +5,7 @@
 
 #include "core/NException.h"
 #include "editors/NEnvelopeComputer.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 

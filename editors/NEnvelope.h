@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/NString.h"
+#include "core/text/NString.h"
 #include "streams/NStorage.h"
 #include "values/NValueEnum.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/NException.h"
-#include "core/NFormatter.h"
+#include "core/text/NFormatter.h"
 #include "editors/NEnvelopeComputer.h"
-#include "streams/NXMLDocument.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/NLock.h"
+#include "core/threads/NLock.h"
 #include "editors/NEnvelope.h"
 #include "editors/NEnvelopeComputer.h"
 #include "editors/NGaussianKernel.h"

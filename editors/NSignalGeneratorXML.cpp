@@ -6,8 +6,8 @@
 
 #include "core/NException.h"
 #include "editors/NSignalGenerator.h"
-#include "streams/NXMLDocument.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 

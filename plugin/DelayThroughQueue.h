@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/NArrayQueue.h"
+#include "core/containers/NArrayQueue.h"
 
 // With samples in the queue: appends count input samples and reads count
 // from the head into output (output may be input). With an empty queue:

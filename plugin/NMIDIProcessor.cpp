@@ -1,7 +1,7 @@
 #include "plugin/NMIDIProcessor.h"
 
 #include "core/NException.h"
-#include "core/NString.h"
+#include "core/text/NString.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/NList.h"
+#include "core/containers/NList.h"
 
 class NMIDIProcessor {
 public:

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/NString.h"
+#include "core/text/NString.h"
 #include "values/NValueEnum.h"
 
 // How a source value in -1..1 is placed into a target's normalised range.

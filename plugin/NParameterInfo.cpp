@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/NRandom.h"
-#include "core/NStringOperations.h"
+#include "core/text/NStringOperations.h"
 
 namespace {
 

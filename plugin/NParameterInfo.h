@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/NList.h"
-#include "core/NString.h"
+#include "core/containers/NList.h"
+#include "core/text/NString.h"
 
 class NParameterInfo;
 

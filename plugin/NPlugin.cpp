@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 
 // ---- NPlugin ---------------------------------------------------------------------
 

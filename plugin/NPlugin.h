@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/NEvent.h"
-#include "core/NList.h"
-#include "core/NLock.h"
-#include "core/NOwnerPointer.h"
-#include "core/NString.h"
-#include "core/NTag.h"
+#include "core/threads/NEvent.h"
+#include "core/containers/NList.h"
+#include "core/threads/NLock.h"
+#include "core/containers/NOwnerPointer.h"
+#include "core/text/NString.h"
+#include "core/containers/NTag.h"
 #include "plugin/NParameterInfo.h"
 
 // The argument block of every dispatch: four tagged values. Destroying it

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NRandom.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 

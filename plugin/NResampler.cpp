@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/NList.h"
+#include "core/containers/NList.h"
 #include "plugin/NResamplerDesign.h"
 
 NResampler::NResampler() {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/NFileSystem.h"
+#include "core/files/NFileSystem.h"
 
 NConsoleStream::~NConsoleStream() { read_ = write_ = nullptr; }
 

@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "core/NFile.h"
-#include "core/NFileSystem.h"
-#include "core/NPath.h"
+#include "core/files/NFile.h"
+#include "core/files/NFileSystem.h"
+#include "core/files/NPath.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "core/NDataBlock.h"
-#include "core/NString.h"
+#include "core/containers/NDataBlock.h"
+#include "core/text/NString.h"
 #include "streams/NStream.h"
 
 class NMemoryStream : public NStream {

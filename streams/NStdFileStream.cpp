@@ -1,9 +1,9 @@
 #include "streams/NStdFileStream.h"
 
 #include "core/NException.h"
-#include "core/NFile.h"
-#include "core/NFileSystem.h"
-#include "core/NFormatter.h"
+#include "core/files/NFile.h"
+#include "core/files/NFileSystem.h"
+#include "core/text/NFormatter.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/NString.h"
+#include "core/text/NString.h"
 #include "streams/NStream.h"
 
 class NStdFileStream : public NStream {

@@ -1,4 +1,4 @@
-#include "core/NStringTestSupport.h"
+#include "core/text/NStringTestSupport.h"
 #include "streams/NStdFileStream.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/NDataBlock.h"
+#include "core/containers/NDataBlock.h"
 #include "core/NException.h"
-#include "core/NFile.h"
-#include "core/NPath.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
 #include "streams/NStreamTestSupport.h"
 
 namespace {

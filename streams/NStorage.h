@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/NString.h"
-#include "streams/NXMLItem.h"
+#include "core/text/NString.h"
+#include "streams/xml/NXMLItem.h"
 
 struct NStorage {
     // True while saving, false while loading.

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/NDataBlock.h"
+#include "core/containers/NDataBlock.h"
 #include "core/NException.h"
-#include "core/NFormatter.h"
+#include "core/text/NFormatter.h"
 
 namespace {
 

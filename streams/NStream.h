@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "core/NObject.h"
-#include "core/NString.h"
+#include "core/text/NString.h"
 
 class NStream : public NObject {
 public:

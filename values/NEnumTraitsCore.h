@@ -2,7 +2,7 @@
 // Names of the core library's enumerations for NValueEnum: the thread
 // priority ("threadpriority" values of the settings).
 
-#include "core/NThread.h"
+#include "core/threads/NThread.h"
 #include "values/NValueEnum.h"
 
 template <>

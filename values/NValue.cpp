@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 
 const NValueTypeInfo NValueTypeInfo::AllText{NValueTypeInfo::All};
 const NValueTypeInfo NValueTypeInfo::IntegerNumber{NValueTypeInfo::Integer};

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "core/NObject.h"
-#include "core/NString.h"
-#include "core/NTag.h"
+#include "core/text/NString.h"
+#include "core/containers/NTag.h"
 
 class NXMLItem;
 class NValue;

@@ -1,6 +1,6 @@
 #include "values/NValueChoice.h"
 
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 

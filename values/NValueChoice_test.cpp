@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/NStringList.h"
+#include "core/text/NStringList.h"
 #include "values/NEnumTraitsCore.h"
 #include "values/NValueEnum.h"
 #include "values/NValueList.h"

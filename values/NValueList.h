@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/NStringList.h"
+#include "core/text/NStringList.h"
 #include "values/NValueChoice.h"
 
 template <class TText, class TArray, class TCount>

@@ -7,8 +7,8 @@
 #include <type_traits>
 
 #include "core/NException.h"
-#include "core/NString.h"
-#include "streams/NXMLItem.h"
+#include "core/text/NString.h"
+#include "streams/xml/NXMLItem.h"
 #include "values/NValueTexts.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/NString.h"
+#include "core/text/NString.h"
 #include "values/NValueTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/NOwnerPointer.h"
+#include "core/containers/NOwnerPointer.h"
 #include "values/NValue.h"
 
 template <int Power>

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/NString.h"
-#include "streams/NXMLItem.h"
+#include "core/text/NString.h"
+#include "streams/xml/NXMLItem.h"
 #include "values/NValueTexts.h"
 
 NValueStepDouble::NValueStepDouble(const NValueLink<double>& storage, double min, double max)

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "core/NDataBlock.h"
-#include "core/NString.h"
+#include "core/containers/NDataBlock.h"
+#include "core/text/NString.h"
 #include "streams/NMemoryStream.h"
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace NValueTestSupport {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/NFormatter.h"
-#include "core/NString.h"
-#include "core/NTextScanner.h"
+#include "core/text/NFormatter.h"
+#include "core/text/NString.h"
+#include "core/text/NTextScanner.h"
 
 namespace {
 

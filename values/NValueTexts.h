@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "core/NDateTime.h"  // FormatTimeText, the time values' text
-#include "core/NString.h"
+#include "core/time/NDateTime.h"  // FormatTimeText, the time values' text
+#include "core/text/NString.h"
 
 // ---- Numbers through a format text -------------------------------------------
 

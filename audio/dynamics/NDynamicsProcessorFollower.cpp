@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/math/VecMath.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "streams/NStorage.h"
-#include "core/NString.h"
+#include "core/text/NString.h"
 
 struct NDynamicsSettings {
     double SampleRate = 44100.0;  // filled by the owner

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "streams/NXMLItem.h"
-#include "streams/NXMLTestSupport.h"
+#include "streams/xml/NXMLItem.h"
+#include "streams/xml/NXMLTestSupport.h"
 #include "vector/VecDispatch.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "streams/NXMLItem.h"
+#include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/iir/VecIir.h"
 

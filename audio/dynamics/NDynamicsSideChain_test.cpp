@@ -6,8 +6,8 @@
 #include <complex>
 #include <vector>
 
-#include "streams/NXMLItem.h"
-#include "streams/NXMLTestSupport.h"
+#include "streams/xml/NXMLItem.h"
+#include "streams/xml/NXMLTestSupport.h"
 #include "vector/VecDispatch.h"
 
 namespace {

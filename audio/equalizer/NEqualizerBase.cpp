@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "core/NFormatter.h"
-#include "core/NLock.h"
-#include "streams/NXMLItem.h"
+#include "core/text/NFormatter.h"
+#include "core/threads/NLock.h"
+#include "streams/xml/NXMLItem.h"
 
 using namespace NStorageValues;
 

@@ -13,7 +13,7 @@
 
 #include "audio/filters/NAudioFilters.h"
 #include "streams/NStorage.h"
-#include "core/NString.h"
+#include "core/text/NString.h"
 #include "values/NValueNumber.h"
 
 class NSynchronizer;

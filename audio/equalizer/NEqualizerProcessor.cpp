@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/NLock.h"
+#include "core/threads/NLock.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/iir/VecIir.h"
 

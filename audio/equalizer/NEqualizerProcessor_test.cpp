@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/NLock.h"
+#include "core/threads/NLock.h"
 #include "vector/VecDispatch.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "audio/equalizer/NEqualizerProcessor.h"
 #include "streams/NMemoryStream.h"
-#include "streams/NXMLTestSupport.h"
+#include "streams/xml/NXMLTestSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/NException.h"
-#include "core/NString.h"
+#include "core/text/NString.h"
 #include "streams/NMemoryStream.h"
 
 namespace audio_test {

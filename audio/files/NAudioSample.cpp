@@ -7,8 +7,8 @@
 #include "audio/files/NAudioBytes.h"
 #include "audio/files/NAudioConvert.h"
 #include "core/NException.h"
-#include "core/NFile.h"
-#include "core/NFormatter.h"
+#include "core/files/NFile.h"
+#include "core/text/NFormatter.h"
 #include "streams/NStdFileStream.h"
 #include "vector/basic/VecBasic.h"
 

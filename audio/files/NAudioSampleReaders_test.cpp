@@ -9,8 +9,8 @@
 
 #include "audio/files/AudioTestSupport.h"
 #include "audio/files/NAudioSample.h"
-#include "core/NFile.h"
-#include "core/NPath.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
 #include "streams/NStdFileStream.h"
 
 using namespace audio_test;

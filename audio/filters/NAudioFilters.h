@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/NString.h"
+#include "core/text/NString.h"
 
 namespace NAudioFilters {
 

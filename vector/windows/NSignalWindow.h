@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/NList.h"
+#include "core/containers/NList.h"
 
 // A window of size points. Types: 0 "Rectangular", 1 "Hamming", 2 "Hann", 3 "Blackman", 4 "Cosine",
 // 5 "Lanczos", 6 "Bartlett", 7 "Gauss", 8 "Kaiser" (the names in NSignalWindowTypeNames).

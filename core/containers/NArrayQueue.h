@@ -1,0 +1,178 @@
+#pragma once
+// NArrayQueue<T>: the sample queue behind latency, delay and analysis
+// buffers (T = float in the framework).
+//
+// As a plain queue it keeps Count() samples from index 0: appended at the
+// tail, read from the head. As a delay ring (DelayExchange) it keeps Count()
+// samples as a ring whose oldest sample is at the start position, the
+// samples before it being the newest; a ring of L samples delays by L.
+//
+// Storage follows the requested ("reserved") length by the list capacity
+// rule (NListWantedCapacity). Reading and exchanging never allocate;
+// appending allocates only when the queue grows beyond its storage.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include "core/NException.h"
+#include "core/containers/NList.h"
+#include "core/NObject.h"
+
+template <class T>
+class NArrayQueue : public NObject {
+    static_assert(std::is_trivially_copyable_v<T>, "samples are moved as bytes");
+
+public:
+    NArrayQueue() noexcept = default;
+    NArrayQueue(const NArrayQueue&) = delete;
+    NArrayQueue& operator=(const NArrayQueue&) = delete;
+    ~NArrayQueue() override {
+        std::free(items_);
+        items_ = nullptr;
+        capacity_ = 0;
+        reserved_ = 0;
+    }
+
+    int32_t Capacity() const noexcept { return capacity_; }
+    int32_t ReservedLength() const noexcept { return reserved_; }
+    int32_t Count() const noexcept { return count_; }
+    int32_t StartPosition() const noexcept { return start_; }
+    // The storage (null before the first growth).
+    T* Items() noexcept { return items_; }
+    const T* Items() const noexcept { return items_; }
+
+    // Empties the queue; the storage is kept.
+    void Clear() noexcept {
+        count_ = 0;
+        start_ = 0;
+    }
+
+    // Appends n samples at the tail (the queue is made contiguous first).
+    void Append(const T* samples, int32_t n) {
+        T* tail = MakeRoomAtTail(n);
+        if (tail != nullptr) {
+            std::memcpy(tail, samples, static_cast<size_t>(n) * sizeof(T));
+            count_ += n;
+        }
+    }
+    // Appends n zero samples.
+    void AppendZeros(int32_t n) {
+        T* tail = MakeRoomAtTail(n);
+        if (tail != nullptr) {
+            std::memset(static_cast<void*>(tail), 0, static_cast<size_t>(n) * sizeof(T));
+            count_ += n;
+        }
+    }
+
+    // Takes the n oldest samples into output. Fewer than n queued throws
+    // "Not enough data in the queue." (translated, code 0) and changes nothing.
+    void Read(T* output, int32_t n) {
+        if (count_ < n) NThrowGeneral(TranslateText("Not enough data in the queue."));
+        if (n <= 0) return;
+        MakeContiguous();
+        std::memcpy(output, items_, static_cast<size_t>(n) * sizeof(T));
+        std::memmove(items_, items_ + n, static_cast<size_t>(count_ - n) * sizeof(T));
+        count_ -= n;
+    }
+
+    // Rotates a ring so that its oldest sample (at the start position) comes
+    // first and the start position becomes 0: the samples before the start
+    // are copied behind the ring, then the whole run moves down. The
+    // reserved length becomes count + start and the storage grows to it.
+    void MakeContiguous() {
+        int32_t p = start_;
+        if (p <= 0) return;
+        reserved_ = count_ + p;
+        GrowTo(reserved_);
+        std::memcpy(items_ + count_, items_, static_cast<size_t>(p) * sizeof(T));
+        std::memmove(items_, items_ + p, static_cast<size_t>(count_) * sizeof(T));
+        start_ = 0;
+    }
+
+    // Delay exchange through the ring of Count() samples at the start
+    // position: every output sample is the ring entry at the position, the
+    // input sample replaces it and the position advances (modulo the ring
+    // length), so the output is the input delayed by Count() samples. Input
+    // and output may be the same buffer (not otherwise overlapping). An empty
+    // ring passes the input through.
+    void DelayExchange(const T* input, T* output, int32_t n) noexcept {
+        if (n <= 0) return;
+        const int32_t length = count_;
+        if (length <= 0) {
+            if (input != output) std::memmove(output, input, static_cast<size_t>(n) * sizeof(T));
+            return;
+        }
+        constexpr int32_t TempLength = 128;
+        T temp[TempLength];
+        const bool inPlace = input == output;
+        int32_t position = start_;
+        int32_t done = 0;
+        while (done < n) {
+            int32_t piece = n - done;
+            if (piece > length - position) piece = length - position;
+            size_t bytes;
+            if (inPlace) {
+                if (piece > TempLength) piece = TempLength;
+                bytes = static_cast<size_t>(piece) * sizeof(T);
+                std::memcpy(temp, input + done, bytes);
+                std::memcpy(output + done, items_ + position, bytes);
+                std::memcpy(items_ + position, temp, bytes);
+            } else {
+                bytes = static_cast<size_t>(piece) * sizeof(T);
+                std::memcpy(output + done, items_ + position, bytes);
+                std::memcpy(items_ + position, input + done, bytes);
+            }
+            position += piece;
+            if (position == length) position = 0;
+            done += piece;
+        }
+        start_ = position;
+    }
+
+private:
+    // Grows the storage to the capacity rule of length when it is smaller.
+    void GrowTo(int32_t length) {
+        if (capacity_ >= length) return;
+        if (length > 0x40000000 || static_cast<int64_t>(length) * static_cast<int64_t>(sizeof(T)) > 0x7FFFFFFF)
+            NThrowOutOfMemory();
+        int32_t wanted = NListWantedCapacity(length);
+        T* grown = static_cast<T*>(std::realloc(items_, static_cast<size_t>(wanted) * sizeof(T)));
+        if (grown == nullptr) NThrowOutOfMemory();
+        items_ = grown;
+        capacity_ = wanted;
+    }
+
+    // Contiguous, with the reserved length raised to count + n when smaller
+    // and the storage grown to it; returns the tail (null for n <= 0).
+    T* MakeRoomAtTail(int32_t n) {
+        if (n <= 0) return nullptr;
+        MakeContiguous();
+        int64_t needed = static_cast<int64_t>(count_) + n;
+        if (needed > 0x40000000) NThrowOutOfMemory();
+        if (reserved_ < needed) reserved_ = static_cast<int32_t>(needed);
+        GrowTo(reserved_);
+        return items_ + count_;
+    }
+
+    int32_t capacity_ = 0;
+    T* items_ = nullptr;
+    int32_t reserved_ = 0;
+    int32_t count_ = 0;
+    int32_t start_ = 0;
+};
+
+// Two float queues and a block of N samples, the second queue primed with N
+// zero samples so that reading through it lags by one block (N = 2048 or 512).
+template <int32_t N>
+struct NBlockQueuePair {
+    NArrayQueue<float> first;
+    NArrayQueue<float> second;
+    float block[N];
+
+    NBlockQueuePair() : block{} {
+        second.MakeContiguous();
+        second.AppendZeros(N);
+    }
+};

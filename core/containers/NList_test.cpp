@@ -1,0 +1,238 @@
+#include "core/containers/NList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+template <class T>
+std::vector<T> Contents(const NList<T>& list) {
+    return std::vector<T>(list.begin(), list.end());
+}
+
+struct Named {
+    NString name;
+    int64_t value;
+};
+
+// Counts live instances, to show that records are deleted exactly when asked.
+struct Tracked : NObject {
+    explicit Tracked(int* live, NString n = NString()) : live(live), name(n) { ++*live; }
+    Tracked(const Tracked& other) : NObject(other), live(other.live), name(other.name) { ++*live; }
+    ~Tracked() override { --*live; }
+    int* live;
+    NString name;
+};
+
+}  // namespace
+
+TEST(NList, WantedCapacity) {
+    const int32_t expected[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {1025, 2048},
+                                   {0x40000000, 0x40000000}};
+    for (const auto& c : expected) EXPECT_EQ(NListWantedCapacity(c[0]), c[1]) << c[0];
+}
+
+TEST(NList, CapacityGrowsOnAddAndShrinksOnRemove) {
+    NList<int32_t> list;
+    EXPECT_EQ(list.Items(), nullptr);
+    const int32_t capacities[] = {1, 2, 4, 4, 8, 8, 8, 8, 16};
+    for (int32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(list.Add(i * 10), i);
+        EXPECT_EQ(list.Capacity(), capacities[i]) << "after add " << i + 1;
+    }
+    while (list.Count() > 5) list.RemoveAt(list.Count() - 1);
+    EXPECT_EQ(list.Capacity(), 8);
+    list.RemoveAt(0);  // 5 elements, capacity 8: 4 and 4
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Capacity(), 4);
+    EXPECT_EQ(Contents(list), (std::vector<int32_t>{10, 20, 30, 40}));
+    list.RemoveAt(1);
+    EXPECT_EQ(list.Capacity(), 4);  // 3 elements keep 4
+    list.RemoveAt(1);
+    EXPECT_EQ(list.Capacity(), 2);
+    list.RemoveAt(0);
+    EXPECT_EQ(list.Capacity(), 1);
+    list.RemoveAt(0);  // the last one frees the array
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 0);
+    EXPECT_EQ(list.Items(), nullptr);
+}
+
+TEST(NList, BadIndexesThrowAndLeaveTheListUnchanged) {
+    NList<NString> list;
+    list.Add("a");
+    list.Add(u"b");
+    list.Add("c");
+    auto expectOutOfRange = [&](auto&& op) {
+        try {
+            op();
+            ADD_FAILURE() << "no exception";
+        } catch (const NException& e) {
+            EXPECT_EQ(e.Message(), NString("Index out of range."));
+            EXPECT_EQ(e.Code(), 0);
+        }
+        EXPECT_EQ(list.Count(), 3);
+        EXPECT_EQ(list.Capacity(), 4);
+        EXPECT_EQ(list[0], NString("a"));
+        EXPECT_EQ(list[2], NString("c"));
+    };
+    expectOutOfRange([&] { list.RemoveAt(-1); });
+    expectOutOfRange([&] { list.RemoveAt(3); });
+    expectOutOfRange([&] { list.At(3); });
+    expectOutOfRange([&] { list.Insert(4, NString("x")); });
+    expectOutOfRange([&] { list.Insert(-1, NString("x")); });
+
+    struct Plain {
+        int32_t a, b;
+    };
+    NList<Plain*> records;
+    records.Add(new Plain{1, 2});
+    EXPECT_THROW(records.RemoveAt(1, false), NException);
+    EXPECT_THROW(records.RemoveAndFreeAt(-1, false), NException);
+    EXPECT_EQ(records.Count(), 1);
+    records.RemoveAndFreeAt(0, false);
+    EXPECT_EQ(records.Count(), 0);
+}
+
+TEST(NList, TextElementsAreConstructedAndReleased) {
+    NString shared(u"shared");
+    {
+        NList<NString> list;
+        for (int i = 0; i < 20; ++i) list.Add(shared);  // moved by every growth
+        EXPECT_EQ(shared.ReferenceCount(), 21);
+        list.Insert(3, NString(u"inserted"));
+        EXPECT_EQ(list[3], NString("inserted"));
+        EXPECT_EQ(list[4], shared);
+        list.RemoveAt(3);
+        list.RemoveAt(0);
+        EXPECT_EQ(shared.ReferenceCount(), 20);
+        list.Add(list[0]);  // an element of the list itself, across a growth
+        NList<NString> copy(list);
+        EXPECT_EQ(copy.Capacity(), 32);
+        EXPECT_EQ(shared.ReferenceCount(), 41);
+        copy.Clear();
+        EXPECT_EQ(copy.Capacity(), 0);
+        EXPECT_EQ(shared.ReferenceCount(), 21);
+    }
+    EXPECT_EQ(shared.ReferenceCount(), 1);
+}
+
+TEST(NList, InsertKeepsOrder) {
+    NList<int32_t> list;
+    for (int32_t v : {1, 2, 4}) list.Add(v);
+    list.Insert(2, 3);
+    list.Insert(0, 0);
+    list.Insert(5, 5);
+    EXPECT_EQ(Contents(list), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(list.Capacity(), 8);
+}
+
+TEST(NList, PointerRemovalDetachesOrDeletes) {
+    int live = 0;
+    NList<Tracked*> list;
+    for (int i = 0; i < 3; ++i) list.Add(new Tracked(&live));
+    EXPECT_EQ(list.AddPointer(new Tracked(&live)), 3);
+    Tracked* detached = list[0];
+    list.RemoveAt(0);  // detached only
+    EXPECT_EQ(live, 4);
+    Tracked* kept = list[0];
+    list.RemoveAt(0, true);  // kept: alive, the caller's now
+    EXPECT_EQ(live, 4);
+    list.RemoveAt(0, false);  // deleted
+    EXPECT_EQ(live, 3);
+    EXPECT_EQ(list.Count(), 1);
+    list.DeleteAll();
+    EXPECT_EQ(live, 2);
+    delete detached;
+    delete kept;
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Items(), nullptr);
+}
+
+TEST(NList, OwningObjectListDeletesItsObjects) {
+    int live = 0;
+    {
+        NObjectList<Tracked> owner;
+        owner.items.Add(new Tracked(&live));
+        owner.items.Add(nullptr);
+        owner.items.Add(new Tracked(&live));
+        EXPECT_EQ(live, 2);
+    }
+    EXPECT_EQ(live, 0);
+    {
+        NObject* asBase = new NObjectList<Tracked>();
+        static_cast<NObjectList<Tracked>*>(asBase)->items.Add(new Tracked(&live));
+        delete asBase;  // through the root class
+    }
+    EXPECT_EQ(live, 0);
+}
+
+TEST(NList, MoveAppendAndAppendCopies) {
+    NList<int32_t> target;
+    NList<int32_t> source;
+    for (int32_t v : {1, 2, 3}) source.Add(v);
+    const int32_t* array = source.Items();
+    target.MoveAppend(source);  // an empty target takes the array itself
+    EXPECT_EQ(target.Items(), array);
+    EXPECT_EQ(source.Count(), 0);
+    EXPECT_EQ(source.Items(), nullptr);
+    for (int32_t v : {4, 5, 6}) source.Add(v);
+    target.MoveAppend(source);
+    EXPECT_EQ(Contents(target), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(target.Capacity(), 8);
+    EXPECT_EQ(source.Capacity(), 0);
+
+    int live = 0;
+    NList<Tracked*> records;
+    records.Add(new Tracked(&live, "one"));
+    records.Add(nullptr);
+    NList<Tracked*> copies;
+    copies.AppendCopies(records);
+    copies.AppendCopies(copies);  // copies of its own records
+    EXPECT_EQ(copies.Count(), 4);
+    EXPECT_EQ(live, 3);
+    EXPECT_NE(copies[0], records[0]);
+    EXPECT_EQ(copies[1], nullptr);
+    EXPECT_EQ(copies[2]->name, NString("one"));
+    copies.DeleteAll();
+    records.DeleteAll();
+    EXPECT_EQ(live, 0);
+}
+
+TEST(NList, InsertSortedByNamePutsANewNameBeforeAnEqualOne) {
+    int live = 0;
+    NList<Tracked*> list;
+    for (const char* n : {"Alpha", "Beta", "Gamma"}) list.InsertSortedByName(new Tracked(&live, n));
+    Tracked* beta = new Tracked(&live, "beta");
+    EXPECT_EQ(list.InsertSortedByName(beta), 1);
+    EXPECT_EQ(list[1], beta);
+    EXPECT_EQ(list[2]->name, NString("Beta"));
+    EXPECT_EQ(list.InsertSortedByName(new Tracked(&live, u"\u00C9psilon")), 3);  // É sorts as e
+    EXPECT_EQ(list.InsertSortedByName(new Tracked(&live, "zeta")), 5);
+    EXPECT_EQ(list.InsertSortedByName(new Tracked(&live, "")), 0);
+    list.DeleteAll();
+    EXPECT_EQ(live, 0);
+}
+
+TEST(NList, FindSortedByName) {
+    NList<Named> pairs;
+    const char* names[] = {"alpha", "beta", "delta", "epsilon", "gamma", "kappa", "omega"};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(pairs.InsertSortedByName(Named{names[i], i}), i);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(pairs.FindSortedByName(0, 6, names[i]), i) << names[i];
+        EXPECT_EQ(pairs.FindSortedByName(i, i, names[i]), i);
+    }
+    EXPECT_EQ(pairs.FindSortedByName(0, 6, "GAMMA"), 4);
+    EXPECT_EQ(pairs.FindSortedByName(0, 6, u"\u00C9PSILON"), 3);
+    EXPECT_EQ(pairs.FindSortedByName(0, 6, "zeta"), -1);
+    EXPECT_EQ(pairs.FindSortedByName(0, 6, "a"), -1);
+    EXPECT_EQ(pairs.FindSortedByName(0, 3, "gamma"), -1);  // outside the range
+    EXPECT_EQ(pairs.FindSortedByName(3, 2, "delta"), -1);  // reversed
+    EXPECT_EQ(pairs.FindSortedByName(0, -1, "alpha"), -1); // empty
+    EXPECT_EQ(pairs.FindSortedByName(-5, 100, "omega"), 6);  // clamped to the list
+    NList<Named> empty;
+    EXPECT_EQ(empty.FindSortedByName("x"), -1);
+}

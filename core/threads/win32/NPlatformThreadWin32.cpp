@@ -1,0 +1,108 @@
+// Win32 implementation of core/threads/NPlatformThread.h. The procedure's return is
+// signalled through an event of our own: waiting for the thread handle
+// itself would need the loader lock that a detaching module holds.
+
+#include <windows.h>
+#include <process.h>
+
+#include <atomic>
+#include <new>
+
+#include "core/threads/NPlatformThread.h"
+
+namespace NPlatform {
+
+struct Thread {
+    std::atomic<int> references{2};  // the owner's handle and the running thread
+    HANDLE handle = nullptr;
+    HANDLE finishedEvent = nullptr;
+    ThreadProcedure procedure = nullptr;
+    void* argument = nullptr;
+    std::atomic<bool> resumed{false};
+    std::atomic<bool> finished{false};
+    uint32_t exitCode = 0;
+};
+
+namespace {
+
+void DropReference(Thread* thread) {
+    if (thread->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        CloseHandle(thread->finishedEvent);
+        delete thread;
+    }
+}
+
+unsigned __stdcall Trampoline(void* argument) {
+    auto* thread = static_cast<Thread*>(argument);
+    uint32_t code = thread->procedure(thread->argument);
+    thread->exitCode = code;
+    thread->finished.store(true, std::memory_order_release);
+    SetEvent(thread->finishedEvent);
+    DropReference(thread);
+    return code;
+}
+
+}  // namespace
+
+Thread* ThreadCreateSuspended(ThreadProcedure procedure, void* argument) {
+    auto* thread = new (std::nothrow) Thread;
+    if (!thread) return nullptr;
+    thread->procedure = procedure;
+    thread->argument = argument;
+    thread->finishedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!thread->finishedEvent) {
+        delete thread;
+        return nullptr;
+    }
+    uintptr_t handle = _beginthreadex(nullptr, 0, Trampoline, thread, CREATE_SUSPENDED, nullptr);
+    if (handle == 0) {
+        CloseHandle(thread->finishedEvent);
+        delete thread;
+        return nullptr;
+    }
+    thread->handle = reinterpret_cast<HANDLE>(handle);
+    return thread;
+}
+
+void ThreadResume(Thread* thread) {
+    if (!thread->resumed.exchange(true)) ResumeThread(thread->handle);
+}
+
+bool ThreadWasResumed(Thread* thread) { return thread->resumed.load(); }
+
+WaitResult ThreadWait(Thread* thread, int32_t ms) {
+    // The handle also ends the wait for a thread that was ended from outside.
+    HANDLE objects[2] = {thread->finishedEvent, thread->handle};
+    DWORD result = WaitForMultipleObjects(2, objects, FALSE, ms < 0 ? INFINITE : DWORD(ms));
+    if (result == WAIT_OBJECT_0 || result == WAIT_OBJECT_0 + 1) return WaitResult::Signalled;
+    return result == WAIT_TIMEOUT ? WaitResult::TimedOut : WaitResult::Failed;
+}
+
+bool ThreadExitCode(Thread* thread, uint32_t* code) {
+    if (thread->finished.load(std::memory_order_acquire)) {
+        *code = thread->exitCode;
+        return true;
+    }
+    DWORD systemCode = 0;
+    if (WaitForSingleObject(thread->handle, 0) == WAIT_OBJECT_0 && GetExitCodeThread(thread->handle, &systemCode)) {
+        *code = systemCode;
+        return true;
+    }
+    return false;
+}
+
+bool ThreadSetPriority(Thread* thread, int32_t priority) {
+    return SetThreadPriority(thread->handle, priority) != FALSE;
+}
+
+int32_t ThreadGetPriority(Thread* thread) { return GetThreadPriority(thread->handle); }
+
+bool ThreadIsCurrent(Thread* thread) { return GetThreadId(thread->handle) == GetCurrentThreadId(); }
+
+void ThreadClose(Thread* thread) {
+    if (!thread) return;
+    CloseHandle(thread->handle);
+    DropReference(thread);
+}
+
+}  // namespace NPlatform

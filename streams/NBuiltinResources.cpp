@@ -1,3 +1,0 @@
-#include "streams/NBuiltinResources.h"
-
-#include "streams/tools/NBuiltinResources.inc"

@@ -1,0 +1,41 @@
+#pragma once
+// NClipboard: byte blocks on the clipboard under numbered formats. On
+// Windows this is the system clipboard; on other systems an in-process
+// clipboard shared by the threads of this process (nothing leaves it).
+//
+// Failures throw NException (empty context, code 0) with one of the texts
+// "System memory error occured. ", "Error opening system clipboard. ",
+// "Error accessing clipboard. ", "No data present in clipboard. ", followed
+// on Windows by the system's wording of the last error.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/containers/NDataBlock.h"
+#include "core/text/NString.h"
+
+class NClipboard {
+public:
+    NClipboard() = delete;
+
+    // Puts a copy of the block's bytes on the clipboard under format, leaving
+    // the data of other formats in place. A block of 0 bytes (or none) puts
+    // nothing there. Takes over the caller's reference to block, also when
+    // it fails.
+    static void SetData(uint32_t format, NDataBlock* block);
+
+    // Replaces the contents of *block by the clipboard data of format: the
+    // block is made private first when it is shared (*block may then point
+    // to a new block; the caller's reference moves to it). No data of that
+    // format throws "No data present in clipboard. ".
+    static void GetData(uint32_t format, NDataBlock*& block);
+
+private:
+    // The common end of GetData: makes *block a private block (a new one when
+    // it is null or shared) holding a copy of the size bytes.
+    static void StoreInBlock(NDataBlock*& block, const void* bytes, size_t size);
+};
+
+// Registers a clipboard format by name (the same number for names that
+// differ only in case) and returns its number; 0 on failure.
+uint32_t RegisterClipboardFormatName(const NString& name);

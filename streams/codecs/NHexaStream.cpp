@@ -1,0 +1,81 @@
+#include "streams/codecs/NHexaStream.h"
+
+#include "core/text/NNumberText.h"
+
+namespace {
+
+constexpr int32_t PieceBytes = 128;
+constexpr char Digits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+void NHexaStream::Write(const void* data, int32_t length) {
+    auto bytes = static_cast<const uint8_t*>(data);
+    char text[2 * PieceBytes];
+    while (length > 0) {
+        int32_t n = length < PieceBytes ? length : PieceBytes;
+        for (int32_t i = 0; i < n; ++i) {
+            text[2 * i] = Digits[bytes[i] >> 4];
+            text[2 * i + 1] = Digits[bytes[i] & 15];
+        }
+        target_->Write(text, 2 * n);
+        bytes += n;
+        length -= n;
+    }
+}
+
+int32_t NHexaStream::Read(void* buffer, int32_t length) {
+    if (length < 1) return 0;
+    auto out = static_cast<uint8_t*>(buffer);
+    char text[2 * PieceBytes];
+    int32_t total = 0;
+    while (length > 0) {
+        int32_t want = length < PieceBytes ? length : PieceBytes;
+        int32_t got = target_->Read(text, 2 * want);
+        if (got > 2 * want) got = 2 * want;
+        int32_t n = got > 0 ? got / 2 : 0;
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t high = HexDigitValue(static_cast<uint8_t>(text[2 * i]));
+            int32_t low = HexDigitValue(static_cast<uint8_t>(text[2 * i + 1]));
+            out[total + i] = static_cast<uint8_t>(high << 4 | low);
+        }
+        total += n;
+        length -= n;
+        if (n < want) break;
+    }
+    return total;
+}
+
+void NHexaStream::Seek(int64_t offset, int32_t origin) {
+    // Twice the offset, held at the 64-bit limits rather than overflowing.
+    int64_t characters = offset > INT64_MAX / 2 ? INT64_MAX : offset < INT64_MIN / 2 ? INT64_MIN : 2 * offset;
+    target_->Seek(characters, origin);
+}
+
+int64_t NHexaStream::GetPosition() { return target_->GetPosition() / 2; }
+
+void NHexaStream::Flush() { target_->Flush(); }
+
+bool NHexaStream::IsEnd() { return target_->IsEnd(); }
+
+int64_t NHexaStream::GetSize() { return target_->GetSize() / 2; }
+
+NString& StreamToHexText(NStream& stream, NString& out, bool fromStart) {
+    if (fromStart) stream.Seek(0, NStream::FromStart);
+    out.Clear();
+    uint8_t block[PieceBytes];
+    for (;;) {
+        int32_t n = stream.Read(block, PieceBytes);
+        if (n <= 0) break;
+        if (n > PieceBytes) n = PieceBytes;
+        int32_t length = out.Length();
+        out.Reserve(length + 2 * n + 1);
+        char16_t* units = out.Buffer();
+        for (int32_t i = 0; i < n; ++i) {
+            units[length + 2 * i] = static_cast<char16_t>(Digits[block[i] >> 4]);
+            units[length + 2 * i + 1] = static_cast<char16_t>(Digits[block[i] & 15]);
+        }
+        out.SetLength(length + 2 * n);
+    }
+    return out;
+}

@@ -1,0 +1,3 @@
+#include "streams/resources/NBuiltinResources.h"
+
+#include "streams/resources/tools/NBuiltinResources.inc"

@@ -1,0 +1,127 @@
+#include "streams/xml/NEntityTable.h"
+
+#include <cstring>
+#include <new>
+
+const NEntityTable::Entry NEntityTable::Entries[NEntityTable::EntryCount] = {
+    {u'&', "amp"}, {u'<', "lt"}, {u'>', "gt"}, {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"},
+};
+
+struct NEntityTable::Lookup {
+    uint8_t flags[256];
+    NString texts[256];
+};
+
+void NEntityTable::PrepareLookup() {
+    FreeLookup();
+    Lookup* lookup = new Lookup();
+    std::memset(lookup->flags, 0, sizeof lookup->flags);
+    for (const Entry& e : Entries) {
+        lookup->flags[e.character] = 1;
+        NString reference("&");
+        reference.AppendText(e.name);
+        reference.Append(u';');
+        lookup->texts[e.character] = reference;
+    }
+    lookup_ = lookup;
+}
+
+void NEntityTable::FreeLookup() noexcept {
+    delete lookup_;
+    lookup_ = nullptr;
+}
+
+NString NEntityTable::Encode(const NString& text) const {
+    int32_t length = text.Length();
+    int32_t extra = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        char16_t c = text.CharAt(i);
+        if (c >= 256) continue;
+        if (lookup_ != nullptr) {
+            if (lookup_->flags[c] != 0) extra += lookup_->texts[c].Length() - 1;
+        } else {
+            for (const Entry& e : Entries)
+                if (e.character == c) extra += static_cast<int32_t>(std::strlen(e.name)) + 1;
+        }
+    }
+    if (extra == 0) return text;
+
+    NString out;
+    out.Reserve(length + extra + 1);
+    char16_t* d = out.Buffer();
+    int32_t n = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        char16_t c = text.CharAt(i);
+        const char* name = nullptr;
+        if (c < 256) {
+            if (lookup_ != nullptr) {
+                if (lookup_->flags[c] != 0) {
+                    const NString& r = lookup_->texts[c];
+                    for (int32_t k = 0; k < r.Length(); ++k) d[n++] = r.CharAt(k);
+                    continue;
+                }
+            } else {
+                for (const Entry& e : Entries)
+                    if (e.character == c) name = e.name;
+            }
+        }
+        if (name == nullptr) {
+            d[n++] = c;
+            continue;
+        }
+        d[n++] = u'&';
+        while (*name != 0) d[n++] = static_cast<char16_t>(*name++);
+        d[n++] = u';';
+    }
+    out.SetLength(n);
+    return out;
+}
+
+NString NEntityTable::Decode(const NString& text) {
+    int32_t length = text.Length();
+    int32_t first = -1;
+    for (int32_t i = 0; i < length; ++i)
+        if (text.CharAt(i) == u'&') {
+            first = i;
+            break;
+        }
+    if (first < 0) return text;
+
+    NString out;
+    out.Reserve(length + 1);
+    char16_t* d = out.Buffer();
+    int32_t n = 0;
+    for (int32_t i = 0; i < first; ++i) d[n++] = text.CharAt(i);
+    int32_t i = first;
+    while (i < length) {
+        char16_t c = text.CharAt(i);
+        if (c != u'&') {
+            d[n++] = c;
+            ++i;
+            continue;
+        }
+        const Entry* match = nullptr;
+        int32_t nameLength = 0;
+        for (const Entry& e : Entries) {
+            int32_t len = static_cast<int32_t>(std::strlen(e.name));
+            // Past the end the text's terminator takes part in the comparison,
+            // so a name cut off by the end never matches.
+            if (i + 1 + len <= length && NString::CompareNoCase(text, i + 1, NString(e.name), 0, len) == 0) {
+                match = &e;
+                nameLength = len;
+                break;
+            }
+        }
+        if (match == nullptr) {
+            d[n++] = c;
+            ++i;
+            continue;
+        }
+        // The ampersand, the name and the one character after it, whatever it
+        // is (fewer when the text ends first).
+        d[n++] = match->character;
+        i += nameLength + 2;
+    }
+    out.SetLength(n);
+    return out;
+}

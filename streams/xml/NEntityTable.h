@@ -1,0 +1,48 @@
+#pragma once
+// The XML entity table shared by the reader and the writer: six characters
+// and their entity names. Decoding knows only these six references; writing
+// escapes exactly these six characters.
+
+#include <cstdint>
+
+#include "core/text/NString.h"
+
+class NEntityTable {
+public:
+    struct Entry {
+        char16_t character;
+        const char* name;
+    };
+    static constexpr int32_t EntryCount = 6;
+    // In this order: ampersand amp (first, so that no inserted ampersand is
+    // escaped again), lt, gt, apos, quot, and the line feed #10.
+    static const Entry Entries[EntryCount];
+
+    NEntityTable() = default;
+    NEntityTable(const NEntityTable&) = delete;
+    NEntityTable& operator=(const NEntityTable&) = delete;
+    ~NEntityTable() { FreeLookup(); }
+
+    // Builds the writer's 256-entry lookup (replacing an existing one): a
+    // flag and a replacement text ("&name;") per character code.
+    void PrepareLookup();
+    void FreeLookup() noexcept;
+    bool HasLookup() const noexcept { return lookup_ != nullptr; }
+
+    // Every occurrence of the six characters replaced by "&name;"; one pass
+    // through the lookup when there is one, else entry by entry. Both give
+    // the same text; a text with nothing to escape is returned shared.
+    NString Encode(const NString& text) const;
+
+    // Entity references replaced: at each ampersand the entries are tried in
+    // order, each matching when the text after the ampersand begins with its
+    // name (case ignored); the ampersand, the name and the one character
+    // after it (whatever it is) give way to the entry's character, and the
+    // scan goes on after it. Other ampersands stay, and so do numeric
+    // references other than #10.
+    static NString Decode(const NString& text);
+
+private:
+    struct Lookup;
+    Lookup* lookup_ = nullptr;
+};

@@ -1,0 +1,386 @@
+#include "streams/xml/NMLParser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "core/NException.h"
+#include "core/text/NString.h"
+#include "streams/codecs/NEncoding.h"
+#include "streams/NStream.h"
+#include "streams/codecs/NTextStream.h"
+
+namespace {
+
+[[noreturn]] void FailNoEndingDelimiter() {
+    NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText("No ending delimiter found."));
+}
+
+}  // namespace
+
+// ---- Scanner ---------------------------------------------------------------------
+
+NMLReader::NMLReader(NTextStream* stream) : stream_(stream) { FillClassTable(); }
+
+void NMLReader::FillClassTable() {
+    for (int32_t c = 0; c < 256; ++c) classes_[c] = c <= 32 ? Separator : NameCharacter;
+    for (const char* s = "<>\"/!="; *s != 0; ++s) classes_[static_cast<uint8_t>(*s)] = Special;
+}
+
+bool NMLReader::Fill() {
+    while (position_ >= line_.Length()) {
+        if (end_) return false;
+        if (stream_ == nullptr || stream_->codec == nullptr || !stream_->codec->ReadLine(*stream_, line_)) {
+            line_.Clear();
+            position_ = 0;
+            end_ = true;
+            return false;
+        }
+        position_ = 0;
+        lineRead_ = true;
+    }
+    return true;
+}
+
+void NMLReader::AppendFromLine(NString& text, bool space, int32_t start, int32_t count) const {
+    int32_t length = text.Length();
+    text.Reserve(length + (space ? 1 : 0) + count + 1);
+    char16_t* d = text.Buffer();
+    if (space) d[length++] = u' ';
+    if (const char16_t* source = line_.Text16(); source != nullptr) {
+        std::memcpy(d + length, source + start, static_cast<size_t>(count) * sizeof(char16_t));
+        length += count;
+    } else {
+        for (int32_t i = 0; i < count; ++i) d[length++] = line_.CharAt(start + i);
+    }
+    text.SetLength(length);
+}
+
+bool NMLReader::SkipSeparators() {
+    for (;;) {
+        if (!Fill()) return false;
+        int32_t length = line_.Length();
+        while (position_ < length && line_.CharAt(position_) <= 32) ++position_;
+        if (position_ < length) return true;
+    }
+}
+
+NString NMLReader::ReadToken() {
+    if (!SkipSeparators()) return NString();
+    char16_t c = line_.CharAt(position_);
+    if (ClassOf(c) == Special) return NString(c);
+    int32_t start = position_;
+    int32_t length = line_.Length();
+    while (position_ < length && ClassOf(line_.CharAt(position_)) == NameCharacter) ++position_;
+    NString token = line_.Mid(start, position_ - start);
+    if (position_ < length && ClassOf(line_.CharAt(position_)) == Separator) ++position_;
+    return token;
+}
+
+char16_t NMLReader::ReadSpecial() {
+    if (!SkipSeparators()) return 0;
+    char16_t c = line_.CharAt(position_);
+    if (ClassOf(c) != Special) return 0;
+    ++position_;
+    return c;
+}
+
+char16_t NMLReader::ReadNonBlank() {
+    if (!SkipSeparators()) return 0;
+    return line_.CharAt(position_++);
+}
+
+NString NMLReader::ReadWords(char16_t delimiter) {
+    NString result;
+    for (;;) {
+        bool skipped = false;
+        for (;;) {
+            // The end of a line separates like a space: text continued on the
+            // next line, or a tag on the next line, is never glued to it.
+            if (lineRead_ && position_ >= line_.Length()) skipped = true;
+            if (!Fill()) return result;
+            int32_t length = line_.Length();
+            while (position_ < length && line_.CharAt(position_) <= 32) {
+                ++position_;
+                skipped = true;
+            }
+            if (position_ < length) break;
+        }
+        if (line_.CharAt(position_) == delimiter) {
+            if (skipped) {
+                // Whitespace alone (the usual case between tags) needs no
+                // text of its own.
+                if (result.IsEmpty())
+                    result = " ";
+                else
+                    result.Append(u' ');
+            }
+            ++position_;
+            return result;
+        }
+        int32_t start = position_;
+        int32_t length = line_.Length();
+        while (position_ < length) {
+            char16_t c = line_.CharAt(position_);
+            if (c <= 32 || c == delimiter) break;
+            ++position_;
+        }
+        if (!skipped && result.IsEmpty())
+            result = line_.Mid(start, position_ - start);
+        else
+            AppendFromLine(result, true, start, position_ - start);
+        if (position_ < length && line_.CharAt(position_) == delimiter) {
+            ++position_;
+            return result;
+        }
+    }
+}
+
+NString NMLReader::ReadDelimited(char16_t delimiter, bool collapse) {
+    if (!Fill()) return NString();
+    if (collapse) {
+        NString result = ReadWords(delimiter);
+        // ReadWords returns at the end of the input without the delimiter.
+        if (end_) FailNoEndingDelimiter();
+        return result;
+    }
+    NString result;
+    for (bool first = true;; first = false) {
+        if (!Fill()) FailNoEndingDelimiter();
+        int32_t start = position_;
+        int32_t length = line_.Length();
+        while (position_ < length && line_.CharAt(position_) != delimiter) ++position_;
+        if (first)
+            result = line_.Mid(start, position_ - start);  // the usual value on one line: one copy
+        else
+            AppendFromLine(result, false, start, position_ - start);
+        if (position_ < length) {
+            ++position_;
+            return result;
+        }
+    }
+}
+
+NString NMLReader::ReadUntilSequence(const NString& terminator) {
+    if (!Fill()) return NString();
+    NString result;
+    for (;;) {
+        if (!SkipSeparators()) FailNoEndingDelimiter();
+        int32_t start = position_;
+        int32_t length = line_.Length();
+        while (position_ < length && line_.CharAt(position_) > 32) ++position_;
+        NString word = line_.Mid(start, position_ - start);
+        int32_t k = word.FindNoCase(terminator, 0);
+        if (k < 0) {
+            if (!result.IsEmpty()) result.Append(u' ');
+            result.Append(word);
+            continue;
+        }
+        if (k > 0) {
+            if (!result.IsEmpty()) result.Append(u' ');
+            result.Append(word.Mid(0, k));
+        }
+        position_ = start + k + terminator.Length();
+        return result;
+    }
+}
+
+// ---- Tokenizer ---------------------------------------------------------------------
+
+NMLParser::~NMLParser() { DeleteAttributes(); }
+
+void NMLParser::Fail(const char* reason) {
+    NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
+}
+
+void NMLParser::DeleteAttributes() noexcept {
+    attributes_.DeleteAll();
+    attributesInOrder_ = true;
+}
+
+void NMLParser::AddAttribute(const NString& name, const NString& value) {
+    auto pair = std::make_unique<NAttribute>(name, value);
+    attributes_.Add(pair.get());
+    pair.release();  // the list owns it now
+    int32_t count = attributes_.Count();
+    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(name) >= 0) attributesInOrder_ = false;
+}
+
+void NMLParser::ArrangeAttributes() {
+    // Inserting each pair in turn before the first pair that is not smaller
+    // orders by name, and equal names newest first: a stable sort of the
+    // pairs taken newest first gives the same list without the quadratic cost
+    // of inserting into the middle of a long list.
+    if (attributesInOrder_) return;
+    NAttribute** first = attributes_.Items();
+    NAttribute** last = first + attributes_.Count();
+    std::reverse(first, last);
+    std::stable_sort(first, last,
+                     [](const NAttribute* a, const NAttribute* b) { return a->name.CompareNoCase(b->name) < 0; });
+    attributesInOrder_ = true;
+}
+
+bool NMLParser::Parse(NMLReader& reader) {
+    reader.FillClassTable();
+    DeleteAttributes();
+    int32_t passes = 0;
+    for (;;) {
+        NString text = NEntityTable::Decode(reader.ReadWords(u'<'));
+        if (!text.IsEmpty() && OnText(text)) break;
+        if (reader.AtEnd()) break;
+
+        char16_t c = reader.ReadSpecial();
+        if (c == 0) {
+            // A start tag or an empty-element tag.
+            NString name = reader.ReadToken();
+            if (name.IsEmpty()) Fail("No element name found.");
+            bool endFlag = false;
+            for (;;) {
+                if (reader.SkipSeparators() && reader.ClassOf(reader.Peek()) == NMLReader::Special) {
+                    char16_t s = reader.Peek();
+                    reader.Consume();
+                    if (s == u'/') {
+                        if (reader.ReadSpecial() != u'>') Fail("Invalid element finishing sequence.");
+                        ArrangeAttributes();
+                        if (OnElement(name, attributes_, false)) {
+                            DeleteAttributes();
+                            return true;
+                        }
+                        endFlag = true;
+                        break;
+                    }
+                    if (s == u'>') break;
+                    Fail("Special character found where attribute expected.");
+                }
+                NString attributeName = reader.ReadToken();
+                if (attributeName.Length() == 1 && attributeName.CharAt(0) == u'?') {
+                    if (reader.ReadSpecial() != u'>') Fail("Invalid special element sequence.");
+                    endFlag = true;
+                    break;
+                }
+                if (!reader.SkipSeparators() || reader.Peek() != u'=')
+                    Fail("Invalid character found where attribute expected.");
+                reader.Consume();
+                char16_t quote = reader.ReadSpecial();
+                NString value = quote == u'"' ? reader.ReadDelimited(u'"', false) : reader.ReadToken();
+                AddAttribute(attributeName, NEntityTable::Decode(value));
+            }
+            ArrangeAttributes();
+            if (name.CharAt(0) == u'?') {
+                // A processing instruction: only an encoding matters. It takes
+                // effect from the next line on.
+                for (const NAttribute* pair : attributes_) {
+                    if (pair->name.CompareNoCase(NString("encoding")) == 0) {
+                        reader.Stream()->codec = NEncoding::GetCodec(pair->value);
+                        break;
+                    }
+                }
+            } else if (OnElement(name, attributes_, endFlag)) {
+                DeleteAttributes();
+                return true;
+            }
+            DeleteAttributes();
+        } else if (c == u'/') {
+            NString name = reader.ReadToken();
+            if (reader.ReadSpecial() != u'>') Fail("Invalid closing element syntax.");
+            NAttributeList none;
+            if (OnElement(name, none, true)) return true;
+        } else if (c == u'!') {
+            char16_t d = reader.ReadNonBlank();
+            if (d == u'-') {
+                reader.ReadUntilSequence(NString("-->"));
+            } else if (d == u'[') {
+                NString word = reader.ReadWords(u'[');
+                NString section = reader.ReadUntilSequence(NString("]]>"));
+                if (word.CompareNoCase(NString("CDATA")) == 0) {
+                    section.Trim();
+                    if (!section.IsEmpty()) OnText(section);
+                }
+            } else {
+                reader.ReadDelimited(u'>', true);
+            }
+        }
+        // Any other special character after a less-than sign is dropped.
+        ++passes;
+    }
+    return passes > 0;
+}
+
+// ---- Tree builder -------------------------------------------------------------------
+
+namespace NLibraryInternals {
+
+namespace {
+
+// A tag that repeats an attribute name keeps the pair read last, which is the
+// one lookups find (the tokenizer puts each pair before the equal ones read
+// earlier). Keeping both would write both, and the next load would find the
+// other one: the value would flip with every save.
+void DropRepeatedAttributes(NAttributeList& attributes) {
+    const int32_t count = attributes.Count();
+    if (count < 2) return;
+    NAttribute** items = attributes.Items();
+    int32_t kept = 1;
+    for (int32_t i = 1; i < count; ++i) {
+        if (items[i]->name.CompareNoCase(items[kept - 1]->name) == 0) {
+            delete items[i];
+        } else {
+            items[kept++] = items[i];
+        }
+    }
+    // The tail holds pointers already moved or deleted: detached only.
+    for (int32_t i = count - 1; i >= kept; --i) attributes.RemoveAt(i);
+}
+
+}  // namespace
+
+bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool end) {
+    if (!end) {
+        DropRepeatedAttributes(attributes);
+        if (open_ != nullptr) {
+            open_ = open_->AppendNewSubItem(name);
+        } else {
+            open_ = target_;
+            target_->name = name;
+        }
+        if (open_->attributes_.IsEmpty())
+            open_->attributes_ = std::move(attributes);
+        else
+            open_->attributes_.MoveAppend(attributes);
+        return false;
+    }
+    // With no open element (an end tag before any start tag) there is nothing
+    // the end tag could close: refused like any other mismatch.
+    if (open_ == nullptr || open_->name.CompareNoCase(name) != 0) Fail("Invalid closing element name.");
+    // The document ends with the target's own end tag, even when the target
+    // has a parent: nothing outside the target is ever touched.
+    if (open_ == target_) {
+        open_ = nullptr;
+        return true;
+    }
+    open_ = open_->parent_;
+    return false;
+}
+
+bool NXMLParser::OnText(const NString& text) {
+    // Trimmed as NString::Trim does (codes 0 to 32 at both ends), without
+    // copying a text that needs no trimming.
+    int32_t start = 0;
+    int32_t end = text.Length();
+    while (start < end && text.CharAt(start) <= 32) ++start;
+    while (end > start && text.CharAt(end - 1) <= 32) --end;
+    if (start == end) return false;
+    if (open_ == nullptr)
+        NThrowGeneral(TranslateText("Text outside of any element."));
+    NString trimmed = start == 0 && end == text.Length() ? text : text.Mid(start, end - start);
+    if (open_->text.IsEmpty()) {
+        open_->text = std::move(trimmed);
+        return false;
+    }
+    open_->text.Append(u' ');
+    open_->text.Append(trimmed);
+    return false;
+}
+
+}  // namespace NLibraryInternals

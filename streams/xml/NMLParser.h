@@ -1,0 +1,148 @@
+#pragma once
+// The markup reader behind NXMLItem::Load (and the rich-text documents):
+//   NMLReader  scans text line by line through a text stream's codec and
+//              hands out tokens, single special characters and delimited
+//              stretches of text;
+//   NMLParser  recognises start, end and empty-element tags with their
+//              attributes, text, comments, CDATA sections, declarations and
+//              processing instructions, decodes entities, and reports
+//              elements and text to two virtual handlers.
+//
+// The format is our own reading of XML, lenient in places (unquoted values,
+// elements left open at the end, stray special characters) and strict in
+// others (every attribute needs "=", an end tag must name the open element).
+// Syntax failures throw NException code 256 with the message
+// "Invalid file contents. " followed by the particular reason.
+//
+// Character classes: codes 0 to 32 are separators; the six characters of
+// "<>\"/!=" are special; every other character is a name character.
+
+#include <cstdint>
+
+#include "core/NObject.h"
+#include "core/text/NString.h"
+#include "streams/xml/NEntityTable.h"
+#include "streams/xml/NXMLItem.h"
+
+struct NTextStream;
+
+class NMLReader {
+public:
+    static constexpr uint8_t Separator = 0;
+    static constexpr uint8_t Special = 1;
+    static constexpr uint8_t NameCharacter = 2;
+
+    // Reads from the text stream (not owned), whose codec may change while
+    // reading (an encoding declaration).
+    explicit NMLReader(NTextStream* stream);
+    NMLReader(const NMLReader&) = delete;
+    NMLReader& operator=(const NMLReader&) = delete;
+
+    // Fills the 256-entry class table.
+    void FillClassTable();
+    uint8_t ClassOf(char16_t c) const noexcept { return c < 256 ? classes_[c] : NameCharacter; }
+
+    NTextStream* Stream() const noexcept { return stream_; }
+    // Set once a line was needed and none was left.
+    bool AtEnd() const noexcept { return end_; }
+
+    // Skips separators; at the end of the input the empty text. A special
+    // character comes back as a one-character text, not consumed. Otherwise
+    // the run of name characters (never past its line's end); a separator
+    // ending it is consumed.
+    NString ReadToken();
+    // Skips separators; a special character is consumed and returned; 0 when
+    // a name character comes first (nothing consumed) or at the end.
+    char16_t ReadSpecial();
+    // Skips codes 0 to 32; the next character, consumed; 0 at the end.
+    char16_t ReadNonBlank();
+    // Text up to the delimiter, which is consumed; whitespace runs and line
+    // ends become one space (a leading and a trailing one included: the end
+    // of a line counts as whitespace like any other). At the end of the
+    // input, what was collected.
+    NString ReadWords(char16_t delimiter);
+    // With no line left at the start: the empty text (end set). Collapse: as
+    // ReadWords, but the end of the input fails. Raw: every character up to
+    // the delimiter, lines joined without a separator; the end of the input
+    // fails. Failure: "No ending delimiter found.".
+    NString ReadDelimited(char16_t delimiter, bool collapse);
+    // The whitespace-separated words before the terminator (found without
+    // regard to ASCII case inside one word), joined by single spaces; the
+    // position is left after the terminator. With no line left at the start:
+    // the empty text. The end of the input fails: "No ending delimiter found.".
+    NString ReadUntilSequence(const NString& terminator);
+
+    // For the tokenizer: skips separators; false at the end of the input.
+    bool SkipSeparators();
+    // The next character (after SkipSeparators returned true).
+    char16_t Peek() const noexcept { return line_.CharAt(position_); }
+    void Consume() noexcept { ++position_; }
+
+private:
+    // Makes a character available at the position, reading lines as needed;
+    // false (and the end flag) when the input is exhausted.
+    bool Fill();
+    // Appends a space (when asked) and count characters of the line from
+    // start to text, in one step and without a temporary text.
+    void AppendFromLine(NString& text, bool space, int32_t start, int32_t count) const;
+
+    NTextStream* stream_;
+    uint8_t classes_[256];
+    NString line_;
+    int32_t position_ = 0;
+    bool end_ = false;
+    // Set once a line was read: until then there is no line end to pass.
+    bool lineRead_ = false;
+};
+
+class NMLParser : public NObject {
+public:
+    NMLParser() = default;
+    // Deletes the pairs of a tag that was being read.
+    ~NMLParser() override;
+
+    // Reads the whole input (or until a handler asks to stop). True when at
+    // least one piece of markup was read, false for input without markup.
+    bool Parse(NMLReader& reader);
+
+protected:
+    // A start tag (end false; the handler may take the pairs out of the
+    // list), an end tag, or the end of an empty-element tag (end true).
+    // Returns true to stop the parse.
+    virtual bool OnElement(const NString& name, NAttributeList& attributes, bool end) = 0;
+    // A piece of text (entities decoded, except in CDATA). True to stop.
+    virtual bool OnText(const NString& text) = 0;
+
+    // "Invalid file contents. " followed by the reason; code 256.
+    [[noreturn]] static void Fail(const char* reason);
+
+private:
+    // Adds a pair as the tag's attribute.
+    void AddAttribute(const NString& name, const NString& value);
+    // Brings the tag's pairs into name order, as if each had been inserted
+    // in turn before the first pair whose name is not smaller (so a repeated
+    // name's later pair comes first).
+    void ArrangeAttributes();
+    void DeleteAttributes() noexcept;
+
+    NAttributeList attributes_;
+    bool attributesInOrder_ = true;
+};
+
+namespace NLibraryInternals {
+
+// Builds an NXMLItem tree from the parser's reports.
+class NXMLParser : public NMLParser {
+public:
+    explicit NXMLParser(NXMLItem* target) : target_(target) {}
+
+protected:
+    bool OnElement(const NString& name, NAttributeList& attributes, bool end) override;
+    bool OnText(const NString& text) override;
+
+private:
+    NXMLItem* target_;
+    NXMLItem* open_ = nullptr;
+};
+
+}  // namespace NLibraryInternals

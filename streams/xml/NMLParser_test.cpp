@@ -1,0 +1,414 @@
+#include "streams/xml/NMLParser.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/NException.h"
+#include "streams/codecs/NEncoding.h"
+#include "streams/NMemoryStream.h"
+#include "streams/codecs/NTextStream.h"
+#include "streams/xml/NXMLItem.h"
+#include "streams/xml/NXMLTestSupport.h"
+
+using NXMLTestSupport::Dump;
+using NXMLTestSupport::Utf8;
+
+namespace {
+
+struct Outcome {
+    bool threw = false;
+    bool result = false;
+    std::string message;
+    int32_t code = -1;
+    std::string dump;
+};
+
+Outcome LoadText(NXMLItem& item, const std::string& bytes) {
+    NMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.Seek(0, NStream::FromStart);
+    Outcome out;
+    try {
+        out.result = item.Load(stream);
+    } catch (const NException& e) {
+        out.threw = true;
+        out.message = Utf8(e.Message());
+        out.code = e.Code();
+    }
+    out.dump = Dump(item);
+    return out;
+}
+
+Outcome LoadText(const std::string& bytes) {
+    NXMLItem item;
+    return LoadText(item, bytes);
+}
+
+const std::string Prefix = "Invalid file contents. ";
+
+}  // namespace
+
+// Documents that load, with the tree they give.
+TEST(NXMLReader, Documents) {
+    struct Case {
+        const char* input;
+        const char* dump;
+    };
+    const Case cases[] = {
+        // Unquoted values, spaces around "=".
+        {"<a b=1 c = \"x y\"/>", "<a> [b=1] [c=x y]\n"},
+        // Text: whitespace and line ends collapse, pieces join with one space.
+        {"<a>  one\n  two  <b/> three </a>", "<a> {one two three}\n  <b>\n"},
+        {"<a>one<b/>two<!-- c -->three<![CDATA[four]]>five</a>", "<a> {one two three four five}\n  <b>\n"},
+        // A quoted value continued on the next line: joined without separator.
+        {"<a v=\"ab\n  cd\"/>", "<a> [v=ab  cd]\n"},
+        {"<a v=\"ab\r\ncd\r\n\"/>", "<a> [v=abcd]\n"},
+        // Tabs and repeated spaces inside a quoted value stay.
+        {"<a v=\" x\t\t y  \"/>", "<a> [v= x\t\t y  ]\n"},
+        // Entities, case ignored; the one character after the name goes.
+        {"<a v=\"&lt;&AMP;&#10;&quot;\"/>", "<a> [v=<&\n\"]\n"},
+        {"<a>&ampxy</a>", "<a> {&y}\n"},
+        {"<a>&#65; &unknown; &am</a>", "<a> {&#65; &unknown; &am}\n"},
+        {"<a>&amp;lt;</a>", "<a> {&lt;}\n"},
+        {"<a>&apos;&gt;&#100;</a>", "<a> {'>\n;}\n"},
+        // A declaration calls no handler; comments and DOCTYPE are skipped;
+        // CDATA is trimmed and not decoded.
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a/>", "<a>\n"},
+        {"<!-- note --><!DOCTYPE a [x]><a><![CDATA[  x < y &amp; ]]></a>", "<a> {x < y &amp;}\n"},
+        {"<!-one hyphen is enough --><a/>", "<a>\n"},
+        {"<![other[ dropped ]]><a/>", "<a>\n"},
+        // End tags match without regard to case.
+        {"<a><B></b></A>", "<a>\n  <B>\n"},
+        // Apostrophes are no quotes: they stay in the value.
+        {"<a v='x'/>", "<a> [v='x']\n"},
+        // Elements left open at the end stand.
+        {"<a>text", "<a> {text}\n"},
+        {"<a><b><c x=\"1\">t", "<a>\n  <b>\n    <c> [x=1] {t}\n"},
+        // Nothing after the top element is read.
+        {"<a/><b/>", "<a>\n"},
+        {"<a></a>garbage < = \"", "<a>\n"},
+        // A repeated attribute keeps the pair read last, name and value.
+        {"<a x=\"1\" x=\"2\" X=\"3\"/>", "<a> [X=3]\n"},
+        {"<a b=\"0\" x=\"1\" c=\"2\" x=\"3\" a=\"4\" x=\"5\"/>", "<a> [a=4] [b=0] [c=2] [x=5]\n"},
+        // Stray special characters after a less-than sign are dropped (a
+        // greater-than sign that follows is text).
+        {"<a><><=><\"></a>", "<a> {> >}\n"},
+        // "?" before ">" makes a tag close the open element, as an end tag.
+        {"<a><b><b ?></a>", "<a>\n  <b>\n"},
+        // Names and values beyond ASCII, and characters outside the BMP.
+        {"<\xC3\xA9t\xC3\xA9 n=\"\xF0\x9F\x98\x80\">\xE4\xB8\xAD</\xC3\x89T\xC3\x89>",
+         "<\xC3\xA9t\xC3\xA9> [n=\xF0\x9F\x98\x80] {\xE4\xB8\xAD}\n"},
+        // A byte-order mark is dropped.
+        {"\xEF\xBB\xBF<a/>", "<a>\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome out = LoadText(c.input);
+        EXPECT_FALSE(out.threw) << c.input << ": " << out.message;
+        EXPECT_TRUE(out.result) << c.input;
+        EXPECT_EQ(out.dump, c.dump) << c.input;
+    }
+}
+
+// Every failure with its message and code.
+TEST(NXMLReader, Failures) {
+    struct Case {
+        const char* input;
+        const char* message;
+        int32_t code;
+    };
+    const std::string p = Prefix;
+    const Case cases[] = {
+        {"<", "No element name found.", 256},
+        {"<a>< \n ", "No element name found.", 256},
+        {"<a =1>", "Special character found where attribute expected.", 256},
+        {"<a b=1 \">", "Special character found where attribute expected.", 256},
+        {"<a /x>", "Invalid element finishing sequence.", 256},
+        {"<a b>", "Invalid character found where attribute expected.", 256},
+        {"<a b", "Invalid character found where attribute expected.", 256},
+        {"<a", "Invalid character found where attribute expected.", 256},
+        {"<a b c=1>", "Invalid character found where attribute expected.", 256},
+        {"<a ? x>", "Invalid special element sequence.", 256},
+        {"<a></a x>", "Invalid closing element syntax.", 256},
+        {"<a b=\"x", "No ending delimiter found.", 256},
+        {"<a b=\"x\ny", "No ending delimiter found.", 256},
+        {"<!DOCTYPE a", "No ending delimiter found.", 256},
+        {"<!-- x -- >", "No ending delimiter found.", 256},
+        {"<a><![CDATA[ x ]] >", "No ending delimiter found.", 256},
+        {"<a></b>", "Invalid closing element name.", 256},
+        // An end tag before any start tag closes nothing.
+        {"</a>", "Invalid closing element name.", 256},
+        {"</a><a/>", "Invalid closing element name.", 256},
+        {"<a ?>", "Invalid closing element name.", 256},
+        {"text<a/>", "Text outside of any element.", 0},
+        {"<!-- only -->", "The XML does not contain any elements.", 0},
+        {"<?xml version=\"1.0\"?>", "The XML does not contain any elements.", 0},
+        {"<?xml encoding=\"nonesuch\"?>\n<a/>", "No codec found for encoding nonesuch.", 0},
+    };
+    for (const Case& c : cases) {
+        Outcome out = LoadText(c.input);
+        ASSERT_TRUE(out.threw) << c.input;
+        std::string expected = c.code == 256 ? p + c.message : c.message;
+        EXPECT_EQ(out.message, expected) << c.input;
+        EXPECT_EQ(out.code, c.code) << c.input;
+    }
+}
+
+namespace {
+
+// Records what the tokenizer reports, texts untrimmed (as a handler other
+// than the tree builder sees them).
+class Recorder : public NMLParser {
+public:
+    std::string log;
+
+protected:
+    bool OnElement(const NString& name, NAttributeList& attributes, bool end) override {
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on literal + temporary string.
+        log += end ? "</" : "<";
+        log += Utf8(name);
+        for (const NAttribute* a : attributes) {
+            log += ' ';
+            log += Utf8(a->name);
+            log += "=[";
+            log += Utf8(a->value);
+            log += ']';
+        }
+        log += ">";
+        return false;
+    }
+    bool OnText(const NString& text) override {
+        log += '{';
+        log += Utf8(text);
+        log += '}';
+        return false;
+    }
+};
+
+std::string Tokens(const std::string& bytes) {
+    NMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.Seek(0, NStream::FromStart);
+    NTextStream textStream(stream, NString("utf-8"), NTextStream::Reading);
+    NMLReader reader(&textStream);
+    Recorder parser;
+    std::string out;
+    try {
+        parser.Parse(reader);
+        out = parser.log;
+    } catch (const NException& e) {
+        out = parser.log + " failure: " + Utf8(e.Message());
+    }
+    textStream.Discard();
+    textStream.count = 0;
+    return out;
+}
+
+}  // namespace
+
+// A line end separates like a space wherever the scanner skips whitespace:
+// before and after a tag, and between words; only a quoted value joins its
+// lines without a separator.
+TEST(NXMLReader, LineEndsSeparateLikeSpaces) {
+    struct Case {
+        const char* input;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"<a>one\ntwo</a>", "<a>{one two}</a>"},
+        {"<a>one \n two</a>", "<a>{one two}</a>"},
+        {"<p>word\n<b>bold</b>\nword</p>", "<p>{word }<b>{bold}</b>{ word}</p>"},
+        {"<p>word <b>bold</b> word</p>", "<p>{word }<b>{bold}</b>{ word}</p>"},
+        {"<p>\n\nword\n\n</p>", "<p>{ word }</p>"},
+        {"<p><!-- a\nb -->\nword</p>", "<p>{ word}</p>"},
+        {"<a\nb\n=\n1\nc=\"x\ny\"/>", "<a b=[1] c=[xy]></a b=[1] c=[xy]>"},
+        // No line was read before the first one: nothing to separate.
+        {"word<a/>", "{word}<a></a>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Tokens(c.input), c.tokens) << c.input;
+}
+
+TEST(NXMLReader, InputWithoutMarkup) {
+    for (const char* input : {"", "  \n\t \r\n", "\n\n\n"}) {
+        NXMLItem item("Old");
+        item.SetAttribute("x", "1");
+        item.text = "t";
+        item.GetOrAddSubItem("s");
+        Outcome out = LoadText(item, input);
+        EXPECT_FALSE(out.threw);
+        EXPECT_FALSE(out.result);
+        // Emptied, with its old name.
+        EXPECT_EQ(out.dump, "<Old>\n");
+    }
+    // A comment alone into a named item: no failure, the name stays.
+    NXMLItem named("Config");
+    Outcome out = LoadText(named, "<!-- nothing -->");
+    EXPECT_FALSE(out.threw);
+    EXPECT_TRUE(out.result);
+    EXPECT_EQ(out.dump, "<Config>\n");
+}
+
+TEST(NXMLReader, FailureKeepsWhatWasBuilt) {
+    NXMLItem item;
+    Outcome out = LoadText(item, "<a x=\"1\"><b/><c>text</d>");
+    ASSERT_TRUE(out.threw);
+    EXPECT_EQ(out.dump, "<a> [x=1]\n  <b>\n  <c> {text}\n");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(item), "");
+}
+
+TEST(NXMLReader, EncodingDeclarationSwitchesFromTheNextLine) {
+    Outcome out = LoadText("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a v=\"caf\xE9 \x80\"/>");
+    EXPECT_FALSE(out.threw) << out.message;
+    EXPECT_EQ(out.dump, "<a> [v=caf\xC3\xA9 \xE2\x82\xAC]\n");
+    out = LoadText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a v=\"caf\xC3\xA9\"/>");
+    EXPECT_EQ(out.dump, "<a> [v=caf\xC3\xA9]\n");
+}
+
+TEST(NXMLReader, LoadReplacesContentAndClearsCaches) {
+    NXMLItem item("x");
+    NXMLItem* old = item.GetOrAddSubItem("s");
+    old->GetOrAddSubItem("deeper");
+    item.SetAttribute("k", "v");
+    ASSERT_TRUE(item.HasSubItem("s"));
+    ASSERT_TRUE(item.HasAttribute("k"));
+    Outcome out = LoadText(item, "<r k=\"new\"><s/></r>");
+    EXPECT_EQ(out.dump, "<r> [k=new]\n  <s>\n");
+    EXPECT_THROW(item.GetSubItem(), NException);
+    EXPECT_THROW(item.GetAttribute(), NException);
+}
+
+TEST(NXMLReader, LoadIntoItemWithParentTouchesNothingOutside) {
+    NXMLItem top("top");
+    NXMLItem* target = top.GetOrAddSubItem("target");
+    top.GetOrAddSubItem("sibling");
+    Outcome out = LoadText(*target, "<t a=\"1\"><x/></t><extra/></top><more/>");
+    EXPECT_FALSE(out.threw) << out.message;
+    EXPECT_EQ(Dump(top), "<top>\n  <t> [a=1]\n    <x>\n  <sibling>\n");
+    EXPECT_EQ(target->SubItem(0)->Level(), 2);
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
+}
+
+TEST(NXMLReader, NameIterator) {
+    NXMLItem item;
+    LoadText(item, "<t><a i=\"1\"/><b/><A i=\"2\"/></t>");
+    NXMLItem::Iterator it;
+    EXPECT_THROW(it.GetItem(), NException);
+    EXPECT_EQ(it.Next(), nullptr);  // not started
+    it.Start(&item, "A");
+    std::string seen;
+    while (NXMLItem* sub = it.Next()) {
+        EXPECT_EQ(it.GetItem(), sub);
+        seen += Utf8(sub->GetAttributeOrDefault("i", ""));
+    }
+    EXPECT_EQ(seen, "12");
+    try {
+        it.GetItem();
+        ADD_FAILURE();
+    } catch (const NException& e) {
+        EXPECT_EQ(Utf8(e.Message()), "XML item iterator has not been initialized.");
+    }
+    it.Start(&item, "b");
+    ASSERT_NE(it.Next(), nullptr);
+    EXPECT_EQ(Utf8(it.GetItem()->name), "b");
+}
+
+TEST(NXMLReader, ManyAttributesStaySortedAsInsertedOneByOne) {
+    // 30000 attributes in descending order, each name twice: inserting each
+    // in turn at the front of a long list, or dropping the repeated pairs one
+    // by one from it, would take quadratic time. The pair read last stays.
+    const int32_t n = 30000;
+    std::string doc = "<a";
+    for (int32_t i = n - 1; i >= 0; --i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%05d", i);
+        doc += std::string(" ") + name + "=\"first\" " + name + "=\"second\"";
+    }
+    doc += "/>";
+    NXMLItem item;
+    Outcome out = LoadText(item, doc);
+    ASSERT_FALSE(out.threw) << out.message;
+    ASSERT_EQ(item.AttributeCount(), n);
+    for (int32_t i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%05d", i);
+        ASSERT_EQ(Utf8(item.AttributeAt(i).name), name);
+        ASSERT_EQ(Utf8(item.AttributeAt(i).value), "second");
+    }
+    ASSERT_TRUE(item.HasAttribute("N12345"));
+}
+
+TEST(NXMLReader, DeepNesting) {
+    const int32_t depth = 100000;
+    std::string doc;
+    for (int32_t i = 0; i < depth; ++i) doc += "<e>";
+    doc += "x";
+    for (int32_t i = 0; i < depth; ++i) doc += "</e>";
+    NXMLItem item;
+    {
+        NMemoryStream stream;
+        stream.Write(doc.data(), static_cast<int32_t>(doc.size()));
+        stream.Seek(0, NStream::FromStart);
+        ASSERT_TRUE(item.Load(stream));
+    }
+    const NXMLItem* bottom = &item;
+    while (bottom->SubItemCount() > 0) bottom = bottom->SubItem(0);
+    EXPECT_EQ(bottom->Level(), depth - 1);
+    EXPECT_EQ(Utf8(bottom->text), "x");
+    // Unclosed: the same depth, left open.
+    doc.resize(static_cast<size_t>(depth) * 3);
+    NXMLItem open;
+    {
+        NMemoryStream stream;
+        stream.Write(doc.data(), static_cast<int32_t>(doc.size()));
+        stream.Seek(0, NStream::FromStart);
+        ASSERT_TRUE(open.Load(stream));
+    }
+}
+
+// Truncations and random damage of a real document: the reader either loads
+// or fails with an NException; it never crashes, hangs or leaks (the
+// sanitizer build checks the last two).
+TEST(NXMLReader, DamagedInputNeverCrashes) {
+    const std::string doc =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<!-- preset bank --><!DOCTYPE Presets>\n"
+        "<Presets version=\"7.06\" author=\"A &amp; B\">\n"
+        "\t<Preset name=\"Warm &lt;1&gt;\" compressed=\"1\">\n"
+        "\t\t<Data>0123456789ABCDEF 0123456789ABCDEF</Data>\n"
+        "\t\t<Parameter id=\"freq\" value=\"440\"/>\n"
+        "\t\t<Text><![CDATA[ raw < text ]]> and more&#10;text</Text>\n"
+        "\t</Preset>\n"
+        "\t<Preset name='x' v=1/>\n"
+        "</Presets>\n";
+    for (size_t len = 0; len <= doc.size(); ++len) LoadText(doc.substr(0, len));
+
+    std::mt19937 rng(20261213);
+    const char alphabet[] = "<>/!=\"'?-[]&;#aZ \t\r\n\x00\xC3\xA9\xF0\x9F";
+    for (int round = 0; round < 3000; ++round) {
+        std::string damaged = doc;
+        int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = rng() % (damaged.size() + 1);
+            char c = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 3) {
+                case 0:
+                    damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), c);
+                    break;
+                case 1:
+                    if (at < damaged.size()) damaged.erase(at, 1 + rng() % 6);
+                    break;
+                default:
+                    if (at < damaged.size()) damaged[at] = c;
+                    break;
+            }
+        }
+        LoadText(damaged);
+    }
+    for (int round = 0; round < 500; ++round) {
+        std::string noise(rng() % 200, '\0');
+        for (char& c : noise) c = alphabet[rng() % (sizeof alphabet - 1)];
+        LoadText(noise);
+    }
+}

@@ -1,0 +1,414 @@
+#include "streams/xml/NXMLItem.h"
+
+#include <memory>
+#include <utility>
+
+#include "core/NException.h"
+#include "core/text/NFormatter.h"
+#include "core/containers/NSortedSearch.h"
+#include "core/text/NString.h"
+#include "streams/xml/NXMLStack.h"
+#include "core/NRandom.h"
+
+namespace {
+
+[[noreturn]] void ThrowIteratorNotInitialized() {
+    NThrowGeneral("XML item iterator has not been initialized.");
+}
+
+// The index before which a pair named name goes in a name-sorted list: the
+// first pair whose name is not smaller, else the end.
+int32_t SortedInsertIndex(const NAttributeList& list, const NString& name) {
+    return NLowerBound(list.Items(), list.Count(),
+                       [&](const NAttribute* pair) { return pair->name.CompareNoCase(name); });
+}
+
+// The binding of MixRandomly to the module's shared random generator.
+uint32_t DrawShared(void*) { return NextRandom(); }
+
+}  // namespace
+
+// ---- Construction and destruction -------------------------------------------
+
+NXMLItem::NXMLItem(const NString& itemName) : name(itemName) {}
+
+NXMLItem::~NXMLItem() {
+    DestroySubItems();
+    DeleteAttributes();
+    attachment_.Reset();
+    attachmentKind_ = 0;
+}
+
+void NXMLItem::DestroySubItems() {
+    cachedSubItem_ = nullptr;
+    if (subItems_.IsEmpty()) return;
+    // Each item's sub-items are taken over before the item is deleted, so no
+    // destructor below ever has sub-items of its own: the depth of the tree
+    // costs heap, not stack.
+    NXMLStack<NXMLItem*> pending;
+    for (int32_t i = subItems_.Count() - 1; i >= 0; --i) pending.Push(subItems_[i]);
+    subItems_.Clear();
+    while (!pending.IsEmpty()) {
+        NXMLItem* item = pending.Top();
+        pending.Pop();
+        NList<NXMLItem*>& subs = item->subItems_;
+        for (int32_t i = subs.Count() - 1; i >= 0; --i) pending.Push(subs[i]);
+        subs.Clear();
+        item->cachedSubItem_ = nullptr;
+        delete item;
+    }
+}
+
+void NXMLItem::DeleteAttributes() {
+    cachedAttribute_ = nullptr;
+    attributes_.DeleteAll();
+}
+
+void NXMLItem::SetAttachment(int32_t kind, NObject* attachment) {
+    // The object held now and handed in again is kept, whatever its new kind.
+    if (attachment == attachment_.Get()) attachment_.Disown();
+    attachment_.Set(attachment, kind == 2);
+    attachmentKind_ = kind;
+}
+
+// ---- Attributes ---------------------------------------------------------------
+
+int32_t NXMLItem::FindAttributeIndex(int32_t first, int32_t last, const NAttributeList& list, const NString& name) {
+    return NFindSorted(list.Items(), list.Count(), first, last,
+                       [&](const NAttribute* pair) { return pair->name.CompareNoCase(name); });
+}
+
+NAttributeList& NXMLItem::CopyAttributeList(NAttributeList& target, const NAttributeList& source) {
+    // Built aside first, so that a failure leaves the target as it was.
+    NAttributeList copy;
+    try {
+        for (const NAttribute* pair : source) {
+            auto copied = std::make_unique<NAttribute>(pair->name, pair->value);
+            copy.Add(copied.get());
+            copied.release();  // the list owns it now
+        }
+    } catch (...) {
+        copy.DeleteAll();
+        throw;
+    }
+    target.DeleteAll();
+    target = std::move(copy);
+    return target;
+}
+
+void NXMLItem::SetAttribute(const NString& attributeName, const NString& value) {
+    int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
+    if (index >= 0) {
+        attributes_[index]->value = value;
+        return;
+    }
+    auto pair = std::make_unique<NAttribute>(attributeName, value);
+    attributes_.Insert(SortedInsertIndex(attributes_, attributeName), pair.get());
+    pair.release();  // the list owns it now
+}
+
+void NXMLItem::SetIntegerAttribute(const NString& attributeName, int32_t value) {
+    SetAttribute(attributeName, NString::FormatInteger(value, 10));
+}
+
+void NXMLItem::RemoveAttribute(const NString& attributeName) {
+    int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
+    if (index < 0) return;
+    if (cachedAttribute_ == attributes_[index]) cachedAttribute_ = nullptr;
+    attributes_.RemoveAt(index, false);
+}
+
+bool NXMLItem::HasAttribute(const NString& attributeName) {
+    int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
+    cachedAttribute_ = index >= 0 ? attributes_[index] : nullptr;
+    return index >= 0;
+}
+
+NString NXMLItem::GetAttribute() const {
+    if (cachedAttribute_ == nullptr)
+        NThrowGeneral("There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.");
+    return cachedAttribute_->value;
+}
+
+NString NXMLItem::GetAttributeOrDefault(const NString& attributeName, const NString& defaultValue) const {
+    int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
+    return index >= 0 ? attributes_[index]->value : defaultValue;
+}
+
+NString NXMLItem::GetRequiredAttribute(const NString& attributeName) const {
+    int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
+    if (index < 0)
+        NThrowGeneral(
+            NFormatter(TranslateText("Could not find required attribute ({0}).")).AddString(attributeName).GetResult());
+    return attributes_[index]->value;
+}
+
+// ---- Sub-items ------------------------------------------------------------------
+
+NXMLItem* NXMLItem::AppendNewSubItem(const NString& subName) {
+    auto held = std::make_unique<NXMLItem>(subName);
+    subItems_.Add(held.get());
+    NXMLItem* item = held.release();  // the list owns it now
+    item->parent_ = this;
+    item->level_ = level_ + 1;
+    int32_t count = subItems_.Count();
+    if (count > 1) {
+        NXMLItem* last = subItems_[count - 2];
+        last->nextSibling_ = item;
+        item->previousSibling_ = last;
+    }
+    return item;
+}
+
+int32_t NXMLItem::IndexOfSubItem(const NXMLItem* sub) const {
+    for (int32_t i = 0; i < subItems_.Count(); ++i)
+        if (subItems_[i] == sub) return i;
+    return -1;
+}
+
+NXMLItem* NXMLItem::FindSubItem(const NString& subName) const {
+    for (NXMLItem* sub : subItems_)
+        if (sub->name.CompareNoCase(subName) == 0) return sub;
+    return nullptr;
+}
+
+bool NXMLItem::HasSubItem(const NString& subName) {
+    cachedSubItem_ = FindSubItem(subName);
+    return cachedSubItem_ != nullptr;
+}
+
+NXMLItem* NXMLItem::GetSubItem() const {
+    if (cachedSubItem_ == nullptr)
+        NThrowGeneral("There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.");
+    return cachedSubItem_;
+}
+
+NXMLItem* NXMLItem::GetOrAddSubItem(const NString& subName) {
+    NXMLItem* found = FindSubItem(subName);
+    return found != nullptr ? found : AppendNewSubItem(subName);
+}
+
+NXMLItem* NXMLItem::FindSubItemByAttribute(const NString& subName, const NString& attributeName,
+                                           const NString& value) {
+    for (NXMLItem* sub : subItems_) {
+        if (sub->name.CompareNoCase(subName) != 0) continue;
+        if (sub->HasAttribute(attributeName) && sub->cachedAttribute_->value.CompareNoCase(value) == 0) return sub;
+    }
+    return nullptr;
+}
+
+void NXMLItem::DeleteSubItems() { ClearSubItems(false); }
+
+void NXMLItem::ClearSubItems(bool detach) {
+    if (!detach) {
+        DestroySubItems();
+        return;
+    }
+    cachedSubItem_ = nullptr;
+    subItems_.Clear();
+}
+
+void NXMLItem::RemoveSubItem(int32_t index, bool detach) {
+    if (index < 0 || index >= subItems_.Count()) NThrowIndexOutOfRange();
+    NXMLItem* item = subItems_[index];
+    if (item->previousSibling_ != nullptr) item->previousSibling_->nextSibling_ = item->nextSibling_;
+    if (item->nextSibling_ != nullptr) item->nextSibling_->previousSibling_ = item->previousSibling_;
+    if (cachedSubItem_ == item) cachedSubItem_ = nullptr;
+    subItems_.RemoveAt(index);
+    item->parent_ = nullptr;
+    item->previousSibling_ = nullptr;
+    item->nextSibling_ = nullptr;
+    if (!detach) delete item;
+}
+
+// ---- Copying ------------------------------------------------------------------------
+
+NXMLItem& NXMLItem::CopyFrom(const NXMLItem& source) {
+    if (&source == this) return *this;
+    // The copy is built in a detached item first: the source may lie inside
+    // this item's subtree, which is deleted only once the copy is complete.
+    NXMLItem copy(source.name);
+    copy.level_ = level_;
+    copy.text = source.text;
+    CopyAttributeList(copy.attributes_, source.attributes_);
+    struct Pair {
+        const NXMLItem* from;
+        NXMLItem* to;
+    };
+    NXMLStack<Pair> pending;
+    pending.Push({&source, &copy});
+    while (!pending.IsEmpty()) {
+        Pair p = pending.Top();
+        pending.Pop();
+        for (const NXMLItem* sub : p.from->subItems_) {
+            NXMLItem* made = p.to->AppendNewSubItem(sub->name);
+            made->text = sub->text;
+            CopyAttributeList(made->attributes_, sub->attributes_);
+            if (!sub->subItems_.IsEmpty()) pending.Push({sub, made});
+        }
+    }
+
+    DestroySubItems();
+    DeleteAttributes();
+    name = std::move(copy.name);
+    text = std::move(copy.text);
+    attributes_ = std::move(copy.attributes_);
+    subItems_ = std::move(copy.subItems_);
+    for (NXMLItem* sub : subItems_) sub->parent_ = this;
+    return *this;
+}
+
+// ---- Random mixing ------------------------------------------------------------------
+
+void NXMLItem::MixRandomly(NXMLItem& other, bool recursive) { MixRandomly(other, recursive, &DrawShared, nullptr); }
+
+void NXMLItem::MixRandomly(NXMLItem& other, bool recursive, RandomDraw draw, void* context) {
+    // One frame per pair of items being mixed; a recursive mix of a sub-item
+    // pair runs to its end (all its draws) before the parent goes on, as a
+    // recursive call would, but on a heap stack.
+    struct Frame {
+        NXMLItem* self;
+        NXMLItem* other;
+        int32_t index;         // next sub-item of self to match
+        int32_t matchedIndex;  // counterpart in other to delete before going on, or -1
+    };
+    NXMLStack<Frame> frames;
+    auto begin = [&](NXMLItem* self, NXMLItem* from) {
+        if ((draw(context) & 1) != 0) self->text = from->text;
+        frames.Push({self, from, 0, -1});
+    };
+    begin(this, &other);
+    while (!frames.IsEmpty()) {
+        Frame& f = frames.Top();
+        if (f.matchedIndex >= 0) {
+            f.other->RemoveSubItem(f.matchedIndex, false);
+            f.matchedIndex = -1;
+            ++f.index;
+            continue;
+        }
+        if (f.index < f.self->subItems_.Count()) {
+            NXMLItem* s = f.self->subItems_[f.index];
+            int32_t o = -1;
+            for (int32_t i = 0; i < f.other->subItems_.Count(); ++i)
+                if (f.other->subItems_[i]->name.CompareNoCase(s->name) == 0) {
+                    o = i;
+                    break;
+                }
+            if (o < 0) {
+                ++f.index;
+                continue;
+            }
+            NXMLItem* counterpart = f.other->subItems_[o];
+            uint32_t k = draw(context) & 7;
+            f.matchedIndex = o;
+            if (k == 1)
+                s->CopyFrom(*counterpart);
+            else if (k >= 2 && recursive)
+                begin(s, counterpart);  // f is not used after this push
+            continue;
+        }
+        NXMLItem* self = f.self;
+        NXMLItem* from = f.other;
+        frames.Pop();
+        for (int32_t i = 0; i < from->subItems_.Count(); ++i) {
+            if ((draw(context) & 1) == 0) continue;
+            const NXMLItem* o = from->subItems_[i];
+            NXMLItem* made = self->AppendNewSubItem(o->name);
+            made->text = o->text;
+            CopyAttributeList(made->attributes_, o->attributes_);
+        }
+        for (int32_t i = 0; i < from->attributes_.Count(); ++i) {
+            if ((draw(context) & 1) == 0) continue;
+            const NAttribute* a = from->attributes_[i];
+            self->SetAttribute(a->name, a->value);
+        }
+    }
+}
+
+// ---- Iterators ------------------------------------------------------------------------
+
+void NXMLItem::Iterator::Start(NXMLItem* item, const NString& itemName) {
+    item_ = item;
+    name_ = itemName;
+    position_ = -1;
+    current_ = nullptr;
+}
+
+NXMLItem* NXMLItem::Iterator::Next() {
+    current_ = nullptr;
+    if (item_ == nullptr) return nullptr;
+    int32_t count = item_->subItems_.Count();
+    for (int32_t i = position_ + 1; i < count; ++i) {
+        NXMLItem* sub = item_->subItems_[i];
+        if (sub->name.CompareNoCase(name_) == 0) {
+            position_ = i;
+            current_ = sub;
+            return sub;
+        }
+    }
+    position_ = count;
+    return nullptr;
+}
+
+NXMLItem* NXMLItem::Iterator::GetItem() const {
+    if (current_ == nullptr) ThrowIteratorNotInitialized();
+    return current_;
+}
+
+void NXMLItem::TreeIterator::Reset(NXMLItem* top) {
+    stack_.Clear();
+    removed_ = false;
+    current_ = top;
+    if (top != nullptr) stack_.Push(Position{top, -1});
+}
+
+NXMLItem* NXMLItem::TreeIterator::Next() {
+    // After a removal the slot of the removed item holds the one that
+    // followed it: the first pass looks at that slot again.
+    bool raise = !removed_;
+    removed_ = false;
+    while (!stack_.IsEmpty()) {
+        Position& top = stack_.Top();
+        if (raise) ++top.position;
+        raise = true;
+        if (top.position < top.item->SubItemCount()) {
+            NXMLItem* sub = top.item->SubItem(top.position);
+            current_ = sub;
+            if (sub->AttributeCount() > 0 || sub->SubItemCount() > 0) stack_.Push(Position{sub, -1});
+            return sub;
+        }
+        stack_.Pop();
+    }
+    current_ = nullptr;
+    return nullptr;
+}
+
+void NXMLItem::TreeIterator::RemoveCurrent() {
+    NXMLItem* item = current_;
+    if (item == nullptr) ThrowIteratorNotInitialized();
+    // The removed item's own pair goes now, so nothing refers to it once it
+    // is deleted.
+    if (!stack_.IsEmpty() && stack_.Top().item == item) stack_.Pop();
+    current_ = nullptr;
+    NXMLItem* parent = item->parent_;
+    if (parent == nullptr) {
+        stack_.Clear();
+        removed_ = false;
+        return;
+    }
+    int32_t index = -1;
+    if (!stack_.IsEmpty()) {
+        const Position& top = stack_.Top();
+        if (top.item == parent && top.position >= 0 && top.position < parent->SubItemCount() &&
+            parent->SubItem(top.position) == item)
+            index = top.position;
+    }
+    if (index < 0) index = parent->IndexOfSubItem(item);
+    removed_ = true;
+    parent->RemoveSubItem(index, false);
+}
+
+NXMLItem* NXMLItem::TreeIterator::GetItem() const {
+    if (current_ == nullptr) ThrowIteratorNotInitialized();
+    return current_;
+}

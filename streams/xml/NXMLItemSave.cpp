@@ -1,0 +1,228 @@
+// NXMLItem::Save and its two layouts: an NXMLItem tree as XML text, the
+// declaration line and then the tree indented (one element per line, one
+// tab per level up to 32, texts wrapped at spaces after 60 characters) or
+// compact (no indentation; a line feed only after the top element and its
+// direct sub-elements). Lines end in a line feed alone; a carriage return
+// inside a text goes out as a space. Attribute values and texts escape the
+// six characters of the entity table; names are written as they are.
+
+#include "core/NException.h"
+#include "streams/codecs/NEncoding.h"
+#include "streams/xml/NEntityTable.h"
+#include "streams/NStream.h"
+#include "streams/codecs/NTextStream.h"
+#include "streams/xml/NXMLItem.h"
+#include "streams/xml/NXMLStack.h"
+
+namespace {
+
+// Indentation deeper than this stays at this many tabs.
+constexpr int32_t MaxIndentDepth = 32;
+// A text line holds at least this many characters before it may break.
+constexpr int32_t WrapColumn = 60;
+
+// A carriage return in a text goes out as a space. Reading drops carriage
+// returns with the line ends, before any text is seen, so one standing
+// between two words would join them; as a space it separates them, as the
+// other whitespace of a text does. Attribute values are written as they are.
+NString SpacedCarriageReturns(const NString& text) {
+    int32_t length = text.Length();
+    int32_t first = 0;
+    while (first < length && text.CharAt(first) != u'\r') ++first;
+    if (first == length) return text;
+    NString out;
+    out.Reserve(length + 1);
+    char16_t* d = out.Buffer();
+    for (int32_t i = 0; i < length; ++i) {
+        char16_t c = text.CharAt(i);
+        d[i] = c == u'\r' ? u' ' : c;
+    }
+    out.SetLength(length);
+    return out;
+}
+
+// Gathers the pieces of the output and hands them to the codec in runs of a
+// few thousand characters; the bytes are the same as piece by piece, since a
+// run never ends inside a piece (so never between the two halves of a
+// surrogate pair).
+class Writer {
+public:
+    Writer(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {}
+
+    void Text(const NString& text) {
+        pending_.Append(text);
+        if (pending_.Length() >= FlushLength) Flush();
+    }
+    void Line(const NString& text) {
+        pending_.Append(text);
+        pending_.Append(u'\n');
+        if (pending_.Length() >= FlushLength) Flush();
+    }
+    void Flush() {
+        if (pending_.IsEmpty()) return;
+        stream_.codec->WriteText(stream_, pending_);
+        // An own block is kept for the next run.
+        if (!pending_.IsLiteral() && pending_.ReferenceCount() == 1)
+            pending_.SetLength(0);
+        else
+            pending_.Clear();
+    }
+
+    NString Tabs(int32_t n) {
+        if (n <= 0) return NString();
+        while (tabs_.Length() < n) tabs_.Append(u'\t');
+        return tabs_.Mid(0, n);
+    }
+
+    // Fails for an item without a name, after writing out what came before.
+    void CheckName(const NXMLItem& item) {
+        if (!item.name.IsEmpty()) return;
+        Flush();
+        throw NException(NString(), TranslateText(NString("XML entity cannot have empty name."), NString()),
+                         NException::General);
+    }
+
+    // "<name" and the attributes as ' name="value"'.
+    void StartTag(const NXMLItem& item) {
+        Text(NString("<"));
+        Text(item.name);
+        for (int32_t i = 0; i < item.AttributeCount(); ++i) {
+            const NAttribute& a = item.AttributeAt(i);
+            Text(NString(" "));
+            Text(a.name);
+            Text(NString("=\""));
+            Text(table_.Encode(a.value));
+            Text(NString("\""));
+        }
+    }
+
+    void EndTag(const NXMLItem& item) {
+        Text(NString("</"));
+        Text(item.name);
+        Text(NString(">"));
+    }
+
+    // The escaped text in lines of at least 60 characters, each running on
+    // to the next space, which is dropped at the break.
+    void WrappedText(const NString& text, const NString& indent) {
+        NString e = table_.Encode(SpacedCarriageReturns(text));
+        int32_t length = e.Length();
+        int32_t s = 0;
+        for (;;) {
+            Text(indent);
+            if (s + WrapColumn >= length) {
+                Line(e.Mid(s, length - s));
+                return;
+            }
+            int32_t k = s + WrapColumn;
+            while (k < length && e.CharAt(k) != u' ') ++k;
+            if (k >= length) {
+                Line(e.Mid(s, length - s));
+                return;
+            }
+            Line(e.Mid(s, k - s));
+            s = k + 1;
+            if (s >= length) return;
+        }
+    }
+
+private:
+    static constexpr int32_t FlushLength = 4096;
+
+    NTextStream& stream_;
+    const NEntityTable& table_;
+    NString tabs_;
+    NString pending_;
+};
+
+// One element being written: the sub-item to write next, -1 before the
+// element's own start tag.
+struct Frame {
+    const NXMLItem* item;
+    int32_t depth;
+    int32_t next;
+};
+
+// The one walk of both layouts. Indented: each tag on its own line after
+// depth tabs, the text on lines of its own one tab deeper. Compact: nothing
+// added but a line feed after the elements at depth 0 and 1.
+void WriteTree(const NXMLItem& top, NTextStream& stream, const NEntityTable& table, int32_t depth, bool compact) {
+    Writer w(stream, table);
+    auto indent = [&](int32_t d) {
+        if (!compact) w.Text(w.Tabs(d));
+    };
+    auto lineEnd = [&](int32_t d) {
+        if (!compact || d <= 1) w.Line(NString());
+    };
+    NXMLStack<Frame> frames;
+    frames.Push({&top, depth, -1});
+    while (!frames.IsEmpty()) {
+        Frame& f = frames.Top();
+        const NXMLItem& item = *f.item;
+        if (f.next < 0) {
+            w.CheckName(item);
+            indent(f.depth);
+            w.StartTag(item);
+            if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
+                w.Text(NString("/>"));
+                lineEnd(f.depth);
+                frames.Pop();
+                continue;
+            }
+            w.Text(NString(">"));
+            if (!compact) w.Line(NString());
+            if (!item.text.IsEmpty()) {
+                if (compact)
+                    w.Text(table.Encode(SpacedCarriageReturns(item.text)));
+                else
+                    w.WrappedText(item.text, w.Tabs(f.depth + 1));
+            }
+            f.next = 0;
+        }
+        if (f.next < item.SubItemCount()) {
+            const NXMLItem* sub = item.SubItem(f.next++);
+            // Deeper levels keep the deepest indentation (and, compact, need
+            // no line end either way).
+            int32_t d = f.depth + 1 < MaxIndentDepth ? f.depth + 1 : MaxIndentDepth;
+            frames.Push({sub, d, -1});  // f is not used after this push
+            continue;
+        }
+        indent(f.depth);
+        w.EndTag(item);
+        lineEnd(f.depth);
+        frames.Pop();
+    }
+    w.Flush();
+}
+
+}  // namespace
+
+void NXMLItem::WriteIndented(NTextStream& stream, const NEntityTable& table, int32_t depth) const {
+    WriteTree(*this, stream, table, depth, false);
+}
+
+void NXMLItem::WriteCompact(NTextStream& stream, const NEntityTable& table, int32_t depth) const {
+    WriteTree(*this, stream, table, depth, true);
+}
+
+void NXMLItem::Save(NStream& stream, bool compact, const NString& encoding) const {
+    // An unknown encoding fails here, before anything is written. Ending the
+    // text stream writes out what is buffered, also when a failure (an
+    // unnamed item) interrupts the tree.
+    NTextStream textStream(stream, encoding, NTextStream::Writing);
+
+    NString declaration("<?xml version=\"1.0\" encoding=\"");
+    declaration.Append(encoding);
+    declaration.AppendText("\"?>");
+    textStream.codec->WriteLine(textStream, declaration);
+
+    NEntityTable table;
+    table.PrepareLookup();
+    if (compact)
+        WriteCompact(textStream, table, 0);
+    else
+        WriteIndented(textStream, table, 0);
+    table.FreeLookup();
+    // Detached here, so that a failure of the last write reaches the caller.
+    textStream.Detach();
+}

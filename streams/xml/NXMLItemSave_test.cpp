@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/NException.h"
+#include "streams/xml/NEntityTable.h"
+#include "streams/NMemoryStream.h"
+#include "streams/xml/NXMLItem.h"
+#include "streams/xml/NXMLTestSupport.h"
+
+using NXMLTestSupport::Utf8;
+
+namespace {
+
+const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+std::string Bytes(NMemoryStream& stream) {
+    const NDataBlock* block = stream.Block();
+    if (block == nullptr || stream.GetSize() == 0) return std::string();
+    return std::string(reinterpret_cast<const char*>(block->data), static_cast<size_t>(stream.GetSize()));
+}
+
+std::string SaveText(const NXMLItem& item, bool compact, const char* encoding = "utf-8") {
+    NMemoryStream stream;
+    item.Save(stream, compact, NString(encoding));
+    return Bytes(stream);
+}
+
+// The tree of the writer's own example: a (v = 1) holding the empty b.
+void BuildExample(NXMLItem& a) {
+    a.name = "a";
+    a.SetAttribute("v", "1");
+    a.GetOrAddSubItem("b");
+}
+
+// A stream that accepts a number of bytes and then fails.
+class FailingStream : public NStream {
+public:
+    explicit FailingStream(int32_t limit) : limit_(limit) {}
+    void Write(const void*, int32_t length) override {
+        if (written_ + length > limit_) throw NException(NString(), NString("Disk full."), NException::StreamFailure);
+        written_ += length;
+    }
+    int32_t written_ = 0;
+
+private:
+    int32_t limit_;
+};
+
+}  // namespace
+
+TEST(NXMLWriter, ExampleInBothLayouts) {
+    NXMLItem a;
+    BuildExample(a);
+    EXPECT_EQ(SaveText(a, false), Declaration + "<a v=\"1\">\n\t<b/>\n</a>\n");
+    EXPECT_EQ(SaveText(a, true), Declaration + "<a v=\"1\"><b/>\n</a>\n");
+}
+
+TEST(NXMLWriter, Layouts) {
+    struct Case {
+        const char* source;  // read with our reader, then written
+        const char* indented;
+        const char* compact;
+    };
+    const Case cases[] = {
+        {"<a/>", "<a/>\n", "<a/>\n"},
+        {"<a>Hello</a>", "<a>\n\tHello\n</a>\n", "<a>Hello</a>\n"},
+        {"<a x=\"1\" B=\"2\">t<b/></a>", "<a B=\"2\" x=\"1\">\n\tt\n\t<b/>\n</a>\n", "<a B=\"2\" x=\"1\">t<b/>\n</a>\n"},
+        // Only the top element and its direct sub-elements end a line in the
+        // compact layout.
+        {"<a><b><c>t</c><d/></b><e/></a>",
+         "<a>\n\t<b>\n\t\t<c>\n\t\t\tt\n\t\t</c>\n\t\t<d/>\n\t</b>\n\t<e/>\n</a>\n",
+         "<a><b><c>t</c><d/></b>\n<e/>\n</a>\n"},
+    };
+    for (const Case& c : cases) {
+        NXMLItem item;
+        NMemoryStream in;
+        in.Write(c.source, static_cast<int32_t>(std::strlen(c.source)));
+        in.Seek(0, NStream::FromStart);
+        ASSERT_TRUE(item.Load(in));
+        EXPECT_EQ(SaveText(item, false), Declaration + c.indented) << c.source;
+        EXPECT_EQ(SaveText(item, true), Declaration + c.compact) << c.source;
+    }
+}
+
+TEST(NXMLWriter, SixEntitiesAndNothingElse) {
+    NXMLItem a("a");
+    a.SetAttribute("v", NString(u"&<>'\"\n\t\r\u00E9x"));
+    a.text = NString(u"&<>'\"\n\t\r\u00E9x");
+    const std::string escaped = "&amp;&lt;&gt;&apos;&quot;&#10;\t\r\xC3\xA9x";
+    // In a text a carriage return goes out as a space (reading would drop it
+    // and join the words around it).
+    const std::string escapedText = "&amp;&lt;&gt;&apos;&quot;&#10;\t \xC3\xA9x";
+    EXPECT_EQ(SaveText(a, false), Declaration + "<a v=\"" + escaped + "\">\n\t" + escapedText + "\n</a>\n");
+    EXPECT_EQ(SaveText(a, true), Declaration + "<a v=\"" + escaped + "\">" + escapedText + "</a>\n");
+
+    // Names are written as they are.
+    NXMLItem odd("x&y");
+    odd.SetAttribute("p<q", "1");
+    EXPECT_EQ(SaveText(odd, true), Declaration + "<x&y p<q=\"1\"/>\n");
+
+    // Encoding with and without the lookup agree.
+    NEntityTable table;
+    NString sample(u"a&b<c>d'e\"f\ng&amp;\u0100<");
+    NString plain = table.Encode(sample);
+    table.PrepareLookup();
+    EXPECT_EQ(Utf8(table.Encode(sample)), Utf8(plain));
+    EXPECT_EQ(Utf8(plain), "a&amp;b&lt;c&gt;d&apos;e&quot;f&#10;g&amp;amp;\xC4\x80&lt;");
+    EXPECT_EQ(Utf8(NEntityTable::Decode(plain)), Utf8(sample));
+}
+
+TEST(NXMLWriter, TextWrapping) {
+    auto indentedText = [](const NString& text) {
+        NXMLItem a("a");
+        a.text = text;
+        std::string out = SaveText(a, false);
+        // Between "<a>\n" and "</a>\n".
+        size_t start = Declaration.size() + 4;
+        return out.substr(start, out.size() - start - 5);
+    };
+    std::string s60(60, 'x');
+    EXPECT_EQ(indentedText(NString::CopyText(s60.c_str())), "\t" + s60 + "\n");
+    // 61 characters, the last a space: one line of 60, the space dropped.
+    EXPECT_EQ(indentedText(NString::CopyText((s60 + " ").c_str())), "\t" + s60 + "\n");
+    std::string s130(130, 'y');
+    EXPECT_EQ(indentedText(NString::CopyText(s130.c_str())), "\t" + s130 + "\n");
+    // Breaks at the first space at or after 60 characters of the line.
+    std::string words;
+    for (int i = 0; i < 12; ++i) words += std::string(9, static_cast<char>('a' + i)) + " ";
+    words += "end";
+    std::string expected;
+    {
+        size_t s = 0;
+        while (true) {
+            expected += "\t";
+            if (s + 60 >= words.size()) {
+                expected += words.substr(s) + "\n";
+                break;
+            }
+            size_t k = words.find(' ', s + 60);
+            if (k == std::string::npos) {
+                expected += words.substr(s) + "\n";
+                break;
+            }
+            expected += words.substr(s, k - s) + "\n";
+            s = k + 1;
+        }
+    }
+    EXPECT_EQ(indentedText(NString::CopyText(words.c_str())),
+              "\taaaaaaaaa bbbbbbbbb ccccccccc ddddddddd eeeeeeeee fffffffff ggggggggg\n"
+              "\thhhhhhhhh iiiiiiiii jjjjjjjjj kkkkkkkkk lllllllll end\n");
+    EXPECT_EQ(indentedText(NString::CopyText(words.c_str())), expected);
+    // Escapes count with their full length: 12 ampersands are 60 characters.
+    std::string amps(12, '&');
+    std::string ampsEscaped;
+    for (int i = 0; i < 12; ++i) ampsEscaped += "&amp;";
+    EXPECT_EQ(indentedText(NString::CopyText((amps + " tail").c_str())), "\t" + ampsEscaped + "\n\ttail\n");
+    // Compact never wraps.
+    NXMLItem a("a");
+    a.text = NString::CopyText(words.c_str());
+    EXPECT_EQ(SaveText(a, true), Declaration + "<a>" + words + "</a>\n");
+}
+
+TEST(NXMLWriter, IndentationStopsAt32Tabs) {
+    NXMLItem top("e");
+    NXMLItem* item = &top;
+    for (int i = 0; i < 35; ++i) item = item->GetOrAddSubItem("e");
+    item->text = "t";
+    std::string out = SaveText(top, false);
+    std::string expected = Declaration;
+    for (int d = 0; d <= 35; ++d) {
+        int tabs = d < 32 ? d : 32;
+        expected += std::string(static_cast<size_t>(tabs), '\t') + "<e>\n";
+    }
+    expected += std::string(33, '\t') + "t\n";
+    for (int d = 35; d >= 0; --d) {
+        int tabs = d < 32 ? d : 32;
+        expected += std::string(static_cast<size_t>(tabs), '\t') + "</e>\n";
+    }
+    EXPECT_EQ(out, expected);
+}
+
+TEST(NXMLWriter, EmptyNameFailsAfterWritingWhatCameBefore) {
+    NXMLItem top("a");
+    top.GetOrAddSubItem("b");
+    NXMLItem* unnamed = top.GetOrAddSubItem("x");
+    unnamed->name.Clear();
+    top.GetOrAddSubItem("c");
+    for (bool compact : {false, true}) {
+        NMemoryStream stream;
+        try {
+            top.Save(stream, compact, NString("utf-8"));
+            ADD_FAILURE();
+        } catch (const NException& e) {
+            EXPECT_EQ(Utf8(e.Message()), "XML entity cannot have empty name.");
+            EXPECT_EQ(e.Code(), 0);
+        }
+        EXPECT_EQ(Bytes(stream), Declaration + (compact ? "<a><b/>\n" : "<a>\n\t<b/>\n"));
+    }
+}
+
+TEST(NXMLWriter, Encodings) {
+    NXMLItem a("a");
+    a.SetAttribute("v", NString(u"\u00E9\u20AC"));
+    EXPECT_EQ(SaveText(a, true, "windows-1252"),
+              "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a v=\"\xE9\x80\"/>\n");
+    std::string u16 = SaveText(a, true, "UTF-16");
+    std::string ascii = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a v=\"";
+    std::string expected = "\xFF\xFE";
+    for (char c : ascii) expected += std::string(1, c) + '\0';
+    expected += std::string("\xE9\x00\xAC\x20", 4);
+    for (char c : std::string("\"/>\n")) expected += std::string(1, c) + '\0';
+    EXPECT_EQ(u16, expected);
+
+    // An unknown encoding fails before anything is written.
+    NMemoryStream stream;
+    EXPECT_THROW(a.Save(stream, false, NString("nonesuch")), NException);
+    EXPECT_EQ(stream.GetSize(), 0);
+}
+
+TEST(NXMLWriter, StreamFailuresPassThrough) {
+    NXMLItem top("top");
+    for (int i = 0; i < 200; ++i) top.GetOrAddSubItem(NString::Printf("item%d", i))->text = "some text";
+    for (int32_t limit : {0, 10, 1024, 3000}) {
+        FailingStream stream(limit);
+        try {
+            top.Save(stream, false, NString("utf-8"));
+            ADD_FAILURE() << limit;
+        } catch (const NException& e) {
+            EXPECT_EQ(Utf8(e.Message()), "Disk full.");
+        }
+    }
+    // A small document is written out only at the end: that failure counts.
+    NXMLItem small("s");
+    FailingStream stream(5);
+    EXPECT_THROW(small.Save(stream, true, NString("utf-8")), NException);
+}
