@@ -27,8 +27,9 @@ template <class Run>
 int BenchRegisterPaths(const std::string& name, Run run, void (*args)(benchmark::internal::Benchmark*)) {
     for (int32_t path = 0; path < VecPathCount; ++path) {
         const std::string title = "BM_" + name + "_Ours" + kBenchPathNames[path];
-        benchmark::RegisterBenchmark(title.c_str(), [run, path](benchmark::State& state) { run(state, path); })
-            ->Apply(args);
+        benchmark::RegisterBenchmark(title.c_str(), [run, path](benchmark::State& state) {
+            run(state, path);
+        })->Apply(args);
     }
     return 0;
 }

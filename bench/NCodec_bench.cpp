@@ -17,9 +17,9 @@ constexpr size_t TargetBytes = 1 << 20;
 
 const std::vector<char16_t>& MixedUnits() {
     static const std::vector<char16_t> units = [] {
-        const char16_t* words[] = {u"plain ascii text, ", u"caf\u00E9 na\u00EFve \u00FCber ",
-                                   u"\u041F\u0440\u0438\u0432\u0435\u0442 ", u"\u6F22\u5B57\u304B\u306A ",
-                                   u"\U0001F3B5\U0001F50A ", u"line\n"};
+        const char16_t* words[] = {
+            u"plain ascii text, ",        u"caf\u00E9 na\u00EFve \u00FCber ", u"\u041F\u0440\u0438\u0432\u0435\u0442 ",
+            u"\u6F22\u5B57\u304B\u306A ", u"\U0001F3B5\U0001F50A ",           u"line\n"};
         std::vector<char16_t> out;
         size_t bytes = 0;
         for (size_t i = 0; bytes < TargetBytes; ++i) {

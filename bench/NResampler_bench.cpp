@@ -27,8 +27,8 @@ std::vector<float> Input() {
 }
 
 void SetRealTime(benchmark::State& state) {
-    state.counters["rtf"] = benchmark::Counter(static_cast<double>(state.iterations()) * Block / Rate,
-                                               benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Block / Rate, benchmark::Counter::kIsRate);
 }
 
 void BM_Resample_Ours(benchmark::State& state) {

@@ -116,9 +116,8 @@ void BM_CompareNoCase_Std(benchmark::State& state) {
     const std::u16string a = MakeText(state.range(0), u'a');
     const std::u16string b = MakeText(state.range(0), u'A');
     for (auto _ : state) {
-        bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char16_t x, char16_t y) {
-            return LowerAscii(x) < LowerAscii(y);
-        });
+        bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                 [](char16_t x, char16_t y) { return LowerAscii(x) < LowerAscii(y); });
         benchmark::DoNotOptimize(less);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -152,7 +151,11 @@ void BM_CompareAccented_Ours(benchmark::State& state) {
 struct Latin1Fold {
     char16_t base[64] = {};
     Latin1Fold() {
-        const char* lower = "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyts" "aaaaaaaceeeeiiii" "dnooooo\0ouuuuyty";
+        const char* lower =
+            "aaaaaaaceeeeiiii"
+            "dnooooo\0ouuuuyts"
+            "aaaaaaaceeeeiiii"
+            "dnooooo\0ouuuuyty";
         for (int i = 0; i < 64; ++i) base[i] = static_cast<char16_t>(static_cast<unsigned char>(lower[i]));
     }
     char16_t operator()(char16_t c) const {

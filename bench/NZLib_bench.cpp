@@ -23,7 +23,8 @@ void BuildState(NXMLItem& top) {
     auto next = [&x] { return x = x * 1664525u + 1013904223u; };
     for (int32_t band = 0; band < 6; ++band) {
         NXMLItem* b = top.GetOrAddSubItem(NString::Printf("Band%d", band));
-        for (int32_t p = 0; p < 48; ++p) b->SetIntegerAttribute(NString::Printf("Param%d", p), static_cast<int32_t>(next() % 100000));
+        for (int32_t p = 0; p < 48; ++p)
+            b->SetIntegerAttribute(NString::Printf("Param%d", p), static_cast<int32_t>(next() % 100000));
         NXMLItem* envelope = b->GetOrAddSubItem("Envelope");
         for (int32_t i = 0; i < 4600; ++i) {
             NXMLItem* point = envelope->GetOrAddSubItem(NString::Printf("P%d", i));
@@ -33,7 +34,8 @@ void BuildState(NXMLItem& top) {
     }
     std::string blob(32768, '\0');
     for (char& c : blob) c = static_cast<char>(next() >> 24);
-    NXMLDocument::WriteBinaryBlock(*top.GetOrAddSubItem("Preset"), blob.data(), static_cast<int32_t>(blob.size()), false);
+    NXMLDocument::WriteBinaryBlock(*top.GetOrAddSubItem("Preset"), blob.data(), static_cast<int32_t>(blob.size()),
+                                   false);
 }
 
 const NXMLItem& State() {

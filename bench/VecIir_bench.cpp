@@ -108,7 +108,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
         for (int64_t n : {32, 64, 128, 256, 512, 1024}) b->Args({sections, n});
 }
 
-#define VEC_IIR_BENCH(F)                                                            \
+#define VEC_IIR_BENCH(F)                                                               \
     const int Iir##F##Registered = BenchRegisterPaths("Iir" #F, IirOurs<k##F>, Sizes); \
     BENCHMARK(IirLoop<k##F>)->Name("BM_Iir" #F "_Loop")->Apply(Sizes);
 VEC_IIR_BENCH(F64)

@@ -88,12 +88,15 @@ void RunPeer(benchmark::State& state, const char* label, Call call) {
     Finish(state);
 }
 
-#define OURS(Case, expr)                                                                                \
-    const int Case##Registered = BenchRegisterPaths(                                                    \
-        #Case,                                                                                          \
-        [](benchmark::State& state, int32_t path) {                                                     \
-            RunOurs(state, path, [](const Inputs& in, float* a, float* b, int32_t n) { (void)b; expr; }); \
-        },                                                                                              \
+#define OURS(Case, expr)                                                               \
+    const int Case##Registered = BenchRegisterPaths(                                   \
+        #Case,                                                                         \
+        [](benchmark::State& state, int32_t path) {                                    \
+            RunOurs(state, path, [](const Inputs& in, float* a, float* b, int32_t n) { \
+                (void)b;                                                               \
+                expr;                                                                  \
+            });                                                                        \
+        },                                                                             \
         Sizes);
 
 OURS(SinCosHigh, VecSinCosHighF32(in.angle.data(), a, b, n))
@@ -105,10 +108,14 @@ OURS(Log10Low, VecLog10LowF32(in.positive.data(), a, n))
 OURS(PowHigh, VecPowHighF32(in.base.data(), in.exponent.data(), a, n))
 #undef OURS
 
-#define PEER(Case, Peer, label, expr)                                                                          \
-    void BM_##Case##_##Peer(benchmark::State& state) {                                                        \
-        RunPeer(state, label, [](const Inputs& in, size_t i, float* a, float* b) { (void)b; (void)in; expr; }); \
-    }                                                                                                         \
+#define PEER(Case, Peer, label, expr)                                              \
+    void BM_##Case##_##Peer(benchmark::State& state) {                             \
+        RunPeer(state, label, [](const Inputs& in, size_t i, float* a, float* b) { \
+            (void)b;                                                               \
+            (void)in;                                                              \
+            expr;                                                                  \
+        });                                                                        \
+    }                                                                              \
     BENCHMARK(BM_##Case##_##Peer)->Apply(Sizes);
 
 #if QD_HAVE_SLEEF
@@ -126,7 +133,8 @@ PEER(Sqrt, Sleef, "", _mm_storeu_ps(a, Sleef_sqrtf4_u05(_mm_loadu_ps(&in.positiv
 PEER(SqrtLow, Sleef, "", _mm_storeu_ps(a, Sleef_sqrtf4_u35(_mm_loadu_ps(&in.positive[i]))))
 PEER(Log10High, Sleef, "", _mm_storeu_ps(a, Sleef_log10f4_u10(_mm_loadu_ps(&in.positive[i]))))
 // SLEEF has no lower-accuracy common logarithm: the 1.0-ulp one stands for it.
-PEER(Log10Low, Sleef, "1.0-ulp function (no lower-accuracy one)", _mm_storeu_ps(a, Sleef_log10f4_u10(_mm_loadu_ps(&in.positive[i]))))
+PEER(Log10Low, Sleef, "1.0-ulp function (no lower-accuracy one)",
+     _mm_storeu_ps(a, Sleef_log10f4_u10(_mm_loadu_ps(&in.positive[i]))))
 PEER(PowHigh, Sleef, "", _mm_storeu_ps(a, Sleef_powf4_u10(_mm_loadu_ps(&in.base[i]), _mm_loadu_ps(&in.exponent[i]))))
 #endif
 
@@ -137,7 +145,8 @@ PEER(SinCosHigh, Libmvec, "4-ulp functions; sine and cosine by two calls", {
     _mm_storeu_ps(b, _ZGVbN4v_cosf(x));
 })
 PEER(Log10High, Libmvec, "4-ulp functions", _mm_storeu_ps(a, _ZGVbN4v_log10f(_mm_loadu_ps(&in.positive[i]))))
-PEER(PowHigh, Libmvec, "4-ulp functions", _mm_storeu_ps(a, _ZGVbN4vv_powf(_mm_loadu_ps(&in.base[i]), _mm_loadu_ps(&in.exponent[i]))))
+PEER(PowHigh, Libmvec, "4-ulp functions",
+     _mm_storeu_ps(a, _ZGVbN4vv_powf(_mm_loadu_ps(&in.base[i]), _mm_loadu_ps(&in.exponent[i]))))
 #endif
 #undef PEER
 

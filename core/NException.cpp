@@ -2,12 +2,9 @@
 
 #include <atomic>
 
-
 NException::~NException() = default;
 
-NString TranslateText(const NString& text, const NString& /*context*/) {
-    return text;
-}
+NString TranslateText(const NString& text, const NString& /*context*/) { return text; }
 
 namespace {
 std::atomic<NDebugMessageSink> debugMessageSink{nullptr};

@@ -13,15 +13,15 @@
 class NException {
 public:
     // Failure categories (the code field).
-    static constexpr int32_t General = 0;            // the default
-    static constexpr int32_t NotImplemented = 1;     // the object does not provide the service
-    static constexpr int32_t InvalidArgument = 2;    // invalid argument value
-    static constexpr int32_t StreamFailure = 256;    // read, write, seek or content failure
-    static constexpr int32_t OpenFailure = 257;      // cannot open, create or initialise
-    static constexpr int32_t NotInitialized = 258;   // stream used before initialisation
-    static constexpr int32_t SocketFailure = 512;    // socket and connection failure
-    static constexpr int32_t HTTPReplyFailure = 513; // malformed reply or missing header
-    static constexpr int32_t DrawingFailure = 768;   // drawing-object failure
+    static constexpr int32_t General = 0;             // the default
+    static constexpr int32_t NotImplemented = 1;      // the object does not provide the service
+    static constexpr int32_t InvalidArgument = 2;     // invalid argument value
+    static constexpr int32_t StreamFailure = 256;     // read, write, seek or content failure
+    static constexpr int32_t OpenFailure = 257;       // cannot open, create or initialise
+    static constexpr int32_t NotInitialized = 258;    // stream used before initialisation
+    static constexpr int32_t SocketFailure = 512;     // socket and connection failure
+    static constexpr int32_t HTTPReplyFailure = 513;  // malformed reply or missing header
+    static constexpr int32_t DrawingFailure = 768;    // drawing-object failure
 
     // Stores shared copies of both texts. Every throw site passes an empty context.
     NException(const NString& context, const NString& message, int32_t code = General)

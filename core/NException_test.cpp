@@ -68,9 +68,8 @@ TEST(NException, StandardFailures) {
 }
 
 TEST_F(NCatchAllTest, NExceptionIsDroppedSilentlyAndTheFailureValueReturned) {
-    int result = NCatchAll("NModule::DLLLoaded", -1, []() -> int {
-        throw NException(NString(), "Could not acquire mutex.");
-    });
+    int result =
+        NCatchAll("NModule::DLLLoaded", -1, []() -> int { throw NException(NString(), "Could not acquire mutex."); });
     EXPECT_EQ(result, -1);
     bool completed = NCatchAll("NThreadProc", [] { NThrowIndexOutOfRange(); });
     EXPECT_FALSE(completed);
@@ -78,9 +77,7 @@ TEST_F(NCatchAllTest, NExceptionIsDroppedSilentlyAndTheFailureValueReturned) {
 }
 
 TEST_F(NCatchAllTest, OtherExceptionsAreReportedOnceWithTheQualifiedName) {
-    int* p = NCatchAll("NControlInvalidator::Process", nullptr, []() -> int* {
-        throw std::runtime_error("fault");
-    });
+    int* p = NCatchAll("NControlInvalidator::Process", nullptr, []() -> int* { throw std::runtime_error("fault"); });
     EXPECT_EQ(p, nullptr);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0], u"SYSTEM EXCEPTION! NControlInvalidator::Process");

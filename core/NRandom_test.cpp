@@ -26,8 +26,8 @@ TEST_F(SharedRandomTest, DrawsFromStateZeroFollowTheClassicSequence) {
     const struct {
         uint32_t state;
         uint32_t draw;
-    } expected[] = {{2531011u, 38},     {505908858u, 7719},   {3539360597u, 21238}, {159719620u, 2437},
-                    {2727824503u, 8855}, {773150046u, 11797},  {548247209u, 8365},   {2115878600u, 32285},
+    } expected[] = {{2531011u, 38},       {505908858u, 7719},  {3539360597u, 21238}, {159719620u, 2437},
+                    {2727824503u, 8855},  {773150046u, 11797}, {548247209u, 8365},   {2115878600u, 32285},
                     {2832368235u, 10450}, {2006221698u, 30612}};
     SetRandomState(0);
     for (const auto& step : expected) {

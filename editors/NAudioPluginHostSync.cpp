@@ -9,8 +9,8 @@
 namespace {
 
 const char* const LengthNames[NAudioPluginHostSync::LengthCount + 1] = {
-    "128", "64", "32", "16", "8", "4", "2", "1", "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64",
-    "1 / 128", "1 / 256"};
+    "128",   "64",    "32",    "16",     "8",      "4",      "2",       "1",
+    "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128", "1 / 256"};
 const char* const TypeNames[NAudioPluginHostSync::TypeCount] = {"Straight", "Triplets", "Dotted"};
 
 }  // namespace

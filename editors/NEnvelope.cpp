@@ -9,9 +9,9 @@
 
 namespace {
 
-const char* const PointTypeNames[EnvelopePointTypeCount] = {
-    "Mode 1", "Mode 2", "Mode 3", "Free 1", "Double 1", "Smooth 1",
-    "Smooth 2", "Stairs", "Pulses", "Saw", "Triangles", "Sines"};
+const char* const PointTypeNames[EnvelopePointTypeCount] = {"Mode 1",   "Mode 2",   "Mode 3",    "Free 1",
+                                                            "Double 1", "Smooth 1", "Smooth 2",  "Stairs",
+                                                            "Pulses",   "Saw",      "Triangles", "Sines"};
 const char* const SmoothingTypeNames[EnvelopeSmoothingTypeCount] = {"Mode 1", "Mode 2"};
 
 const NEnumNameTable PointTypeTable(PointTypeNames, EnvelopePointTypeCount);
@@ -148,9 +148,8 @@ void NEnvelopePoint::Store(const NStorage& storage) {
         const int32_t fixed = item.HasAttribute("fixed") ? ReadDecimalInteger(item.GetAttribute()) : 0;
         Flags = (static_cast<uint32_t>(fixed) & 0xFF) | LockSides | Proportional;
     }
-    SmoothingType = item.HasAttribute("SmoothingType")
-                        ? NEnumTraits<NEnvelopeSmoothingType>::Parse(item.GetAttribute())
-                        : 0;
+    SmoothingType =
+        item.HasAttribute("SmoothingType") ? NEnumTraits<NEnvelopeSmoothingType>::Parse(item.GetAttribute()) : 0;
     SmoothX1 = LoadDouble(item, "SmoothX1");
     SmoothX2 = (Flags & LockSides) ? SmoothX1 : LoadDouble(item, "SmoothX2");
 }
@@ -369,25 +368,17 @@ NString NEnvelopeGraphBase::GetCurvatureText(const NEnvelopePoint& point) {
         return NString::FormatInteger(n, 10) + NString(many);
     };
     switch (point.Type) {
-        case EnvelopeMode1:
-        case EnvelopeMode2:
-        case EnvelopeMode3:
-        case EnvelopeDouble1:
-            return percent(point.c) + NString("%");
-        case EnvelopeFree1:
-            return percent(point.cx) + NString("% x ") + percent(point.c) + NString("%");
-        case EnvelopeStairs:
-            return counted("1 stair", " stairs");
-        case EnvelopePulses:
-            return counted("1 pulse", " pulses");
-        case EnvelopeSaw:
-            return counted("1 tooth", " teeth");
-        case EnvelopeTriangles:
-            return counted("1 triangle", " triangles");
-        case EnvelopeSines:
-            return counted("1 wave", " waves");
-        default:
-            return NString();
+    case EnvelopeMode1:
+    case EnvelopeMode2:
+    case EnvelopeMode3:
+    case EnvelopeDouble1: return percent(point.c) + NString("%");
+    case EnvelopeFree1: return percent(point.cx) + NString("% x ") + percent(point.c) + NString("%");
+    case EnvelopeStairs: return counted("1 stair", " stairs");
+    case EnvelopePulses: return counted("1 pulse", " pulses");
+    case EnvelopeSaw: return counted("1 tooth", " teeth");
+    case EnvelopeTriangles: return counted("1 triangle", " triangles");
+    case EnvelopeSines: return counted("1 wave", " waves");
+    default: return NString();
     }
 }
 

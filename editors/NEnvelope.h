@@ -16,13 +16,13 @@
 
 // Shape of the segment that starts at a point.
 enum NEnvelopePointType : int32_t {
-    EnvelopeMode1 = 0,     // "Mode 1": quadratic
-    EnvelopeMode2 = 1,     // "Mode 2": fourth order
-    EnvelopeMode3 = 2,     // "Mode 3": exponential
-    EnvelopeFree1 = 3,     // "Free 1": quadratic Bezier, both curvatures
-    EnvelopeDouble1 = 4,   // "Double 1"
-    EnvelopeSmooth1 = 5,   // "Smooth 1": cubic, slopes from the neighbouring segments
-    EnvelopeSmooth2 = 6,   // "Smooth 2": cubic, slopes from the neighbouring points
+    EnvelopeMode1 = 0,    // "Mode 1": quadratic
+    EnvelopeMode2 = 1,    // "Mode 2": fourth order
+    EnvelopeMode3 = 2,    // "Mode 3": exponential
+    EnvelopeFree1 = 3,    // "Free 1": quadratic Bezier, both curvatures
+    EnvelopeDouble1 = 4,  // "Double 1"
+    EnvelopeSmooth1 = 5,  // "Smooth 1": cubic, slopes from the neighbouring segments
+    EnvelopeSmooth2 = 6,  // "Smooth 2": cubic, slopes from the neighbouring points
     EnvelopeStairs = 7,
     EnvelopePulses = 8,
     EnvelopeSaw = 9,

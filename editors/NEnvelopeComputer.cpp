@@ -182,8 +182,7 @@ using Item = NEnvelopeComputer::Item;
 
 // The slope of a "Smooth 2" point Q between U and V.
 double NeighbourSlope(const NEnvelopePoint& u, const NEnvelopePoint& q, const NEnvelopePoint& v) noexcept {
-    if (std::fabs(u.x - q.x) < 1e-50 || std::fabs(q.x - v.x) < 1e-50 || q.y - 1e-20 <= std::min(u.y, v.y))
-        return 0.0;
+    if (std::fabs(u.x - q.x) < 1e-50 || std::fabs(q.x - v.x) < 1e-50 || q.y - 1e-20 <= std::min(u.y, v.y)) return 0.0;
     return ((q.y - u.y) / (q.x - u.x) + (v.y - q.y) / (v.x - q.x)) / 2.0;
 }
 
@@ -213,7 +212,8 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
     };
     std::vector<Pending> pending;
     const bool sse = UsesSseItems();
-    auto cubic = [sse](double xa, double ya, double sa, double xb, double yb, double sb, double e) -> std::unique_ptr<Item> {
+    auto cubic = [sse](double xa, double ya, double sa, double xb, double yb, double sb,
+                       double e) -> std::unique_ptr<Item> {
         if (sse) return std::make_unique<ItemCubicSSE>(xa, ya, sa, xb, yb, sb, e);
         return std::make_unique<ItemCubic>(xa, ya, sa, xb, yb, sb, e);
     };
@@ -231,48 +231,47 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
             continue;
         }
         switch (a.Type) {
-            case EnvelopeStairs:
-                if (EnvelopeRepeatCount(a.c) < 2)
-                    items.push_back(std::make_unique<ItemConstant>(e, a.y));
-                else
-                    items.push_back(std::make_unique<ItemStairs>(a, b));
-                break;
-            case EnvelopePulses: items.push_back(std::make_unique<ItemPulses>(a, b)); break;
-            case EnvelopeSaw: items.push_back(std::make_unique<ItemSaw>(a, b)); break;
-            case EnvelopeTriangles: items.push_back(std::make_unique<ItemTriangles>(a, b)); break;
-            case EnvelopeSines: items.push_back(std::make_unique<ItemSines>(a, b)); break;
-            case EnvelopeSmooth1:
-            case EnvelopeSmooth2:
-                pending.push_back({items.size(), a.Type, i});
-                items.push_back(nullptr);
-                break;
-            default: {
-                if (a.Type < 0 || a.Type > EnvelopeDouble1) ThrowInvalidType();
-                const bool flat = std::fabs(a.y - b.y) < 1e-20;
-                const bool straight =
-                    std::fabs(a.c) < 1e-20 && (a.Type != EnvelopeFree1 || std::fabs(a.cx) < 1e-20);
-                if (flat)
-                    items.push_back(std::make_unique<ItemConstant>(e, a.y));
-                else if (straight)
-                    items.push_back(std::make_unique<ItemLinear>(a, b));
-                else if (a.Type == EnvelopeMode1 && sse)
-                    items.push_back(std::make_unique<ItemQuadraticSSE>(a, b));
-                else if (a.Type == EnvelopeMode1)
-                    items.push_back(std::make_unique<ItemQuadratic>(a, b));
-                else if (a.Type == EnvelopeMode2 && sse)
-                    items.push_back(std::make_unique<ItemFourthOrderSSE>(a, b));
-                else if (a.Type == EnvelopeMode2)
-                    items.push_back(std::make_unique<ItemFourthOrder>(a, b));
-                else if (a.Type == EnvelopeMode3)
-                    items.push_back(std::make_unique<ItemExponencial>(a, b));
-                else if (a.Type == EnvelopeFree1 && sse)
-                    items.push_back(std::make_unique<ItemBezierSSE>(a, b));
-                else if (a.Type == EnvelopeFree1)
-                    items.push_back(std::make_unique<ItemBezier>(a, b));
-                else
-                    items.push_back(std::make_unique<ItemDouble>(a, b));
-                break;
-            }
+        case EnvelopeStairs:
+            if (EnvelopeRepeatCount(a.c) < 2)
+                items.push_back(std::make_unique<ItemConstant>(e, a.y));
+            else
+                items.push_back(std::make_unique<ItemStairs>(a, b));
+            break;
+        case EnvelopePulses: items.push_back(std::make_unique<ItemPulses>(a, b)); break;
+        case EnvelopeSaw: items.push_back(std::make_unique<ItemSaw>(a, b)); break;
+        case EnvelopeTriangles: items.push_back(std::make_unique<ItemTriangles>(a, b)); break;
+        case EnvelopeSines: items.push_back(std::make_unique<ItemSines>(a, b)); break;
+        case EnvelopeSmooth1:
+        case EnvelopeSmooth2:
+            pending.push_back({items.size(), a.Type, i});
+            items.push_back(nullptr);
+            break;
+        default: {
+            if (a.Type < 0 || a.Type > EnvelopeDouble1) ThrowInvalidType();
+            const bool flat = std::fabs(a.y - b.y) < 1e-20;
+            const bool straight = std::fabs(a.c) < 1e-20 && (a.Type != EnvelopeFree1 || std::fabs(a.cx) < 1e-20);
+            if (flat)
+                items.push_back(std::make_unique<ItemConstant>(e, a.y));
+            else if (straight)
+                items.push_back(std::make_unique<ItemLinear>(a, b));
+            else if (a.Type == EnvelopeMode1 && sse)
+                items.push_back(std::make_unique<ItemQuadraticSSE>(a, b));
+            else if (a.Type == EnvelopeMode1)
+                items.push_back(std::make_unique<ItemQuadratic>(a, b));
+            else if (a.Type == EnvelopeMode2 && sse)
+                items.push_back(std::make_unique<ItemFourthOrderSSE>(a, b));
+            else if (a.Type == EnvelopeMode2)
+                items.push_back(std::make_unique<ItemFourthOrder>(a, b));
+            else if (a.Type == EnvelopeMode3)
+                items.push_back(std::make_unique<ItemExponencial>(a, b));
+            else if (a.Type == EnvelopeFree1 && sse)
+                items.push_back(std::make_unique<ItemBezierSSE>(a, b));
+            else if (a.Type == EnvelopeFree1)
+                items.push_back(std::make_unique<ItemBezier>(a, b));
+            else
+                items.push_back(std::make_unique<ItemDouble>(a, b));
+            break;
+        }
         }
     }
     items.push_back(std::make_unique<ItemConstant>(Huge, pts[n - 1].y));

@@ -46,11 +46,14 @@ public:
 
     // Polynomial renderers: the polynomial at x, x + step, ... (x advanced by
     // repeated addition), count values; nothing for count <= 0.
-    static void RenderQuadraticDoubles(const QuadraticRecord& r, double* out, double x, double step, int32_t count) noexcept;
-    static void RenderQuadraticFloats(const QuadraticRecord& r, float* out, double x, double step, int32_t count) noexcept;
+    static void RenderQuadraticDoubles(const QuadraticRecord& r, double* out, double x, double step,
+                                       int32_t count) noexcept;
+    static void RenderQuadraticFloats(const QuadraticRecord& r, float* out, double x, double step,
+                                      int32_t count) noexcept;
     static void RenderCubicDoubles(const CubicRecord& r, double* out, double x, double step, int32_t count) noexcept;
     static void RenderCubicFloats(const CubicRecord& r, float* out, double x, double step, int32_t count) noexcept;
-    static void RenderQuarticDoubles(const QuarticRecord& r, double* out, double x, double step, int32_t count) noexcept;
+    static void RenderQuarticDoubles(const QuarticRecord& r, double* out, double x, double step,
+                                     int32_t count) noexcept;
     static void RenderQuarticFloats(const QuarticRecord& r, float* out, double x, double step, int32_t count) noexcept;
     static void RenderBezierDoubles(const BezierRecord& r, double* out, double x, double step, int32_t count) noexcept;
     static void RenderBezierFloats(const BezierRecord& r, float* out, double x, double step, int32_t count) noexcept;

@@ -43,45 +43,43 @@ double Reference(int32_t type, double c, double cx, double x) {
     const double n = RepeatCount(c);
     const double a = c >= 0 ? Y0 : Y1, b = c >= 0 ? Y1 : Y0;
     switch (type) {
-        case 0: return Y0 + dy * ((1 - c) * t + c * t * t);
-        case 1: {
-            const double s = c > 0 ? c * std::pow(t, 4) + (1 - c) * t
-                                   : 1 - ((-c) * std::pow(1 - t, 4) + (1 + c) * (1 - t));
-            return Y0 + dy * s;
+    case 0: return Y0 + dy * ((1 - c) * t + c * t * t);
+    case 1: {
+        const double s = c > 0 ? c * std::pow(t, 4) + (1 - c) * t : 1 - ((-c) * std::pow(1 - t, 4) + (1 + c) * (1 - t));
+        return Y0 + dy * s;
+    }
+    case 2: {
+        const double e = std::exp(3 * c);
+        return Y0 + dy * (1 - std::pow(std::max(0.0, 1 - std::pow(t, e)), 1 / e));
+    }
+    case 3: {
+        // Solve x(u) = x for the curve parameter by bisection.
+        const double xc = X0 + (X1 - X0) * (cx + 1) / 2, yc = Y0 + dy * (c + 1) / 2;
+        double lo = 0, hi = 1;
+        for (int i = 0; i < 200; ++i) {
+            const double m = (lo + hi) / 2;
+            const double xm = (1 - m) * (1 - m) * X0 + 2 * m * (1 - m) * xc + m * m * X1;
+            (xm < x ? lo : hi) = m;
         }
-        case 2: {
-            const double e = std::exp(3 * c);
-            return Y0 + dy * (1 - std::pow(std::max(0.0, 1 - std::pow(t, e)), 1 / e));
-        }
-        case 3: {
-            // Solve x(u) = x for the curve parameter by bisection.
-            const double xc = X0 + (X1 - X0) * (cx + 1) / 2, yc = Y0 + dy * (c + 1) / 2;
-            double lo = 0, hi = 1;
-            for (int i = 0; i < 200; ++i) {
-                const double m = (lo + hi) / 2;
-                const double xm = (1 - m) * (1 - m) * X0 + 2 * m * (1 - m) * xc + m * m * X1;
-                (xm < x ? lo : hi) = m;
-            }
-            const double u = (lo + hi) / 2;
-            return (1 - u) * (1 - u) * Y0 + 2 * u * (1 - u) * yc + u * u * Y1;
-        }
-        case 4: {
-            // Two fourth-order halves, the second with the opposite curvature.
-            auto shape = [](double cc, double u) {
-                return cc > 0 ? cc * std::pow(u, 4) + (1 - cc) * u
-                              : 1 - ((-cc) * std::pow(1 - u, 4) + (1 + cc) * (1 - u));
-            };
-            const double my = (Y0 + Y1) / 2;
-            return t < 0.5 ? Y0 + (my - Y0) * shape(c, 2 * t) : my + (Y1 - my) * shape(-c, 2 * t - 1);
-        }
-        case 7: return Y0 + dy / n * std::floor(t * n);
-        case 8: return (static_cast<int64_t>(std::floor(t * 2 * n)) % 2 == 0) == (c > 0) ? Y1 : Y0;
-        case 9: return a + (b - a) * (t * n - std::floor(t * n));
-        case 10: {
-            const double p = std::fmod(t * (2 * n - 1), 2.0);
-            return a + (b - a) * (p < 1 ? p : 2 - p);
-        }
-        case 11: return a + (b - a) * (1 - std::cos(t * (2 * n - 1) * Pi)) / 2;
+        const double u = (lo + hi) / 2;
+        return (1 - u) * (1 - u) * Y0 + 2 * u * (1 - u) * yc + u * u * Y1;
+    }
+    case 4: {
+        // Two fourth-order halves, the second with the opposite curvature.
+        auto shape = [](double cc, double u) {
+            return cc > 0 ? cc * std::pow(u, 4) + (1 - cc) * u : 1 - ((-cc) * std::pow(1 - u, 4) + (1 + cc) * (1 - u));
+        };
+        const double my = (Y0 + Y1) / 2;
+        return t < 0.5 ? Y0 + (my - Y0) * shape(c, 2 * t) : my + (Y1 - my) * shape(-c, 2 * t - 1);
+    }
+    case 7: return Y0 + dy / n * std::floor(t * n);
+    case 8: return (static_cast<int64_t>(std::floor(t * 2 * n)) % 2 == 0) == (c > 0) ? Y1 : Y0;
+    case 9: return a + (b - a) * (t * n - std::floor(t * n));
+    case 10: {
+        const double p = std::fmod(t * (2 * n - 1), 2.0);
+        return a + (b - a) * (p < 1 ? p : 2 - p);
+    }
+    case 11: return a + (b - a) * (1 - std::cos(t * (2 * n - 1) * Pi)) / 2;
     }
     return NAN;
 }
@@ -94,10 +92,9 @@ TEST(NEnvelopeComputer, EverySegmentFollowsItsFormula) {
         double c, cx;
     };
     const Case cases[] = {
-        {0, 0.6, 0},    {0, -1, 0},     {1, 0.5, 0},   {1, -0.7, 0}, {2, 0.4, 0},    {2, -0.9, 0},
-        {3, 0.5, -0.3}, {3, -0.8, 0.9}, {3, 0.3, 0},   {4, 0.6, 0},  {4, -0.45, 0},  {7, 0.25, 0},
-        {7, 0.9, 0},    {8, 0.25, 0},   {8, -0.4, 0},  {9, 0.3, 0},  {9, -0.25, 0},  {10, 0.125, 0},
-        {10, 0.5, 0},   {11, 0.125, 0}, {11, -0.6, 0},
+        {0, 0.6, 0},    {0, -1, 0},  {1, 0.5, 0},   {1, -0.7, 0},   {2, 0.4, 0},  {2, -0.9, 0},   {3, 0.5, -0.3},
+        {3, -0.8, 0.9}, {3, 0.3, 0}, {4, 0.6, 0},   {4, -0.45, 0},  {7, 0.25, 0}, {7, 0.9, 0},    {8, 0.25, 0},
+        {8, -0.4, 0},   {9, 0.3, 0}, {9, -0.25, 0}, {10, 0.125, 0}, {10, 0.5, 0}, {11, 0.125, 0}, {11, -0.6, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "type " << k.type << " c " << k.c << " cx " << k.cx);
@@ -249,7 +246,8 @@ TEST(NEnvelopeComputer, NeighbourSlopesAndEndPosition) {
 
 TEST(NEnvelopeComputer, RenderersAgreeWithPointValues) {
     NEnvelope e = Points({{0, 0}, {0.1, 0.9}, {0.3, -0.4}, {0.45, 0.2}, {0.6, 0.8}, {0.8, -0.9}, {1, 0}});
-    const int32_t types[] = {EnvelopeMode1, EnvelopeFree1, EnvelopeStairs, EnvelopeDouble1, EnvelopePulses, EnvelopeSines};
+    const int32_t types[] = {EnvelopeMode1,   EnvelopeFree1,  EnvelopeStairs,
+                             EnvelopeDouble1, EnvelopePulses, EnvelopeSines};
     for (int32_t i = 0; i < 6; ++i) {
         e.points[i].Type = types[i];
         e.points[i].c = 0.3 + 0.1 * i;

@@ -326,7 +326,6 @@ public:
     double x0, firstLevel, secondLevel, half, invHalf;
 };
 
-
 class NEnvelopeComputer::ItemSaw final : public Item {
 public:
     ItemSaw(const NEnvelopePoint& p0, const NEnvelopePoint& p1) noexcept : Item(p1.x) {

@@ -168,9 +168,10 @@ TEST(NEnvelopeGraphBase, CurvatureTexts) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {0, -0.35, 0, u"-35%"}, {4, 0.5, 0, u"50%"},  {3, 0.254, -0.5, u"-50% x 25%"}, {5, 0.5, 0, u""},
-        {7, 0.125, 0, u"1 stair"}, {7, 0.25, 0, u"4 stairs"}, {8, 1, 0, u"64 pulses"}, {9, 0, 0, u"1 tooth"},
-        {10, 0.5, 0, u"16 triangles"}, {11, -0.25, 0, u"4 waves"}, {12, 0.5, 0, u""}, {-1, 0.5, 0, u""},
+        {0, -0.35, 0, u"-35%"},     {4, 0.5, 0, u"50%"},       {3, 0.254, -0.5, u"-50% x 25%"},
+        {5, 0.5, 0, u""},           {7, 0.125, 0, u"1 stair"}, {7, 0.25, 0, u"4 stairs"},
+        {8, 1, 0, u"64 pulses"},    {9, 0, 0, u"1 tooth"},     {10, 0.5, 0, u"16 triangles"},
+        {11, -0.25, 0, u"4 waves"}, {12, 0.5, 0, u""},         {-1, 0.5, 0, u""},
     };
     for (const Case& k : cases) {
         NEnvelopePoint p;

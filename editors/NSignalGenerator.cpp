@@ -145,7 +145,6 @@ NSignalGenerator::TableReader::TableReader(const NSignalGenerator& generator) no
 
 NSignalGenerator::TableReader::~TableReader() { generator_.readers_[index_].fetch_sub(1, std::memory_order_seq_cst); }
 
-
 float* NSignalGenerator::AcquireWriteTable() noexcept {
     const int32_t target = 1 - current_.load(std::memory_order_seq_cst);
     // Readers pinned the other table before the last publication; they hold it for one block at most.

@@ -68,7 +68,7 @@ public:
     double CountPerLength = 1.0;
     double PointsPerLength = 8192.0;
     double MorphFraction = 0.0;
-    int32_t Mode = 0;  // 0 Normal, 1 Harmonics
+    int32_t Mode = 0;    // 0 Normal, 1 Harmonics
     double value = 5.0;  // shape position 0 to 15
     double PeriodLength = 1.0;
     int32_t PeriodCount = 1;

@@ -118,12 +118,10 @@ void NSignalGenerator::LoadFromXML(NXMLItem& item) {
     const NStorage storage{false, &item};
     Mode = mode;
     if (mode != 1) {
-        if (item.HasAttribute("Smoothness"))
-            Smoothness = std::clamp(ReadFiniteDouble(item.GetAttribute()), 0.0, 1.0);
+        if (item.HasAttribute("Smoothness")) Smoothness = std::clamp(ReadFiniteDouble(item.GetAttribute()), 0.0, 1.0);
         if (item.HasAttribute("value")) value = std::clamp(ReadFiniteDouble(item.GetAttribute()), 0.0, 15.0);
         EnvelopeDepth = ReadAttribute(item, "EnvelopeDepth", 0.0);
-        if (NXMLItem* env = item.FindSubItem("Envelope"))
-            NEnvelopeGraphBase::LoadFromXML(Envelope, storage.On(env));
+        if (NXMLItem* env = item.FindSubItem("Envelope")) NEnvelopeGraphBase::LoadFromXML(Envelope, storage.On(env));
         if (NXMLItem* step = item.FindSubItem("Step")) {
             if (step->HasAttribute("StepItemCount"))
                 StepItemCount = std::clamp(ReadDecimalInteger(step->GetAttribute()), 1, MaxSteps);

@@ -32,7 +32,6 @@ std::unique_ptr<NSignalGenerator> NewGenerator() { return std::make_unique<NSign
 
 std::vector<float> TableOf(const NSignalGenerator& g) { return std::vector<float>(g.Table(), g.Table() + N + 1); }
 
-
 }  // namespace
 
 TEST(NSignalGeneratorBanks, EveryShapeMatchesTheIndependentModel) {
@@ -48,7 +47,8 @@ TEST(NSignalGeneratorBanks, EveryShapeMatchesTheIndependentModel) {
     EXPECT_EQ(rect[1], static_cast<float>(1.0 / 15));
     EXPECT_EQ(rect[15], 1.0f);
     EXPECT_EQ(rect[4111], -1.0f);
-    EXPECT_EQ(NSignalGenerator::WaveShape(14)[0], static_cast<float>(((2531011u >> 16) & 0x7FFF) * (2.0 / 32767.0) - 1.0));
+    EXPECT_EQ(NSignalGenerator::WaveShape(14)[0],
+              static_cast<float>(((2531011u >> 16) & 0x7FFF) * (2.0 / 32767.0) - 1.0));
     for (int32_t k = 0; k < 1024; ++k) {
         EXPECT_EQ(NSignalGenerator::StepShape(18)[k], 1.0f - NSignalGenerator::StepShape(17)[k]);
         EXPECT_NEAR(NSignalGenerator::StepShape(13)[k], NSignalGenerator::StepShape(14)[k], 1e-6f);
@@ -171,7 +171,8 @@ TEST(NSignalGenerator, SourcesAndOperations) {
     g->Operations.Harmonic[0] = 1;
     g->ComputeWaveTable();
     double peak = 0;
-    for (int32_t i = 0; i < N; ++i) peak = std::max(peak, std::fabs(std::sin(2 * Pi * i / N) + std::sin(4 * Pi * i / N)));
+    for (int32_t i = 0; i < N; ++i)
+        peak = std::max(peak, std::fabs(std::sin(2 * Pi * i / N) + std::sin(4 * Pi * i / N)));
     for (int32_t i = 0; i < N; i += 333)
         EXPECT_NEAR(g->Table()[i], (std::sin(2 * Pi * i / N) + std::sin(4 * Pi * i / N)) / peak, 2e-5) << i;
     g->Operations.Harmonic[0] = 0;
@@ -318,7 +319,8 @@ TEST(NSignalGenerator, XmlRoundTripsAndClampsHostileItems) {
     // Huge counts, bad indices and texts that are no finite number load clamped.
     auto hostile = ParseXML(
         "<G Mode=\"normal\" value=\"nan\" Smoothness=\"2.5\" EnvelopeDepth=\"1e999\">"
-        "<Step StepItemCount=\"100000\" StepDepth=\"0.5\" Item40=\"3\" Types0=\"99\" Types1=\"-5\"><Item2 value=\"0.25\"/></Step>"
+        "<Step StepItemCount=\"100000\" StepDepth=\"0.5\" Item40=\"3\" Types0=\"99\" Types1=\"-5\"><Item2 "
+        "value=\"0.25\"/></Step>"
         "<Operations Phase=\"inf\" Harmonic3=\"nan\" HarmonicPhase3=\"-9\"/></G>");
     back->LoadFromXML(*hostile);
     EXPECT_EQ(back->StepItemCount, 32);

@@ -21,9 +21,21 @@ auto Guarded(const char* method, Body body) noexcept -> decltype(body()) {
 }  // namespace
 
 NMIDIProcessor::NMIDIProcessor() noexcept
-    : channelMask(0xFFFFFFFFu), volume(0.5), pan(0.0), pitchBend(0.0), tempo(120.0), songPosition(0.0),
-      barStart(0.0), signatureNumerator(4), signatureDenominator(4), sampleRate(44100), cycleStart(-1.0),
-      cycleEnd(-1.0), sustain(false), held_{}, sounding_{} {}
+    : channelMask(0xFFFFFFFFu),
+      volume(0.5),
+      pan(0.0),
+      pitchBend(0.0),
+      tempo(120.0),
+      songPosition(0.0),
+      barStart(0.0),
+      signatureNumerator(4),
+      signatureDenominator(4),
+      sampleRate(44100),
+      cycleStart(-1.0),
+      cycleEnd(-1.0),
+      sustain(false),
+      held_{},
+      sounding_{} {}
 
 template <class Call>
 void NMIDIProcessor::Forward(uint8_t channel, Call call) {
@@ -92,7 +104,8 @@ void NMIDIProcessor::ReleaseSustained(int32_t offset, double time, uint8_t chann
 bool NMIDIProcessor::ProcessMIDIController(int32_t offset, double time, uint8_t channel, uint8_t controller,
                                            double value) {
     return Guarded("NMIDIProcessor::ProcessMIDIController", [&] {
-        Forward(channel, [&](NMIDIProcessor* l) { l->ProcessMIDIController(offset, time, channel, controller, value); });
+        Forward(channel,
+                [&](NMIDIProcessor* l) { l->ProcessMIDIController(offset, time, channel, controller, value); });
         switch (controller) {
         case 7: ProcessVolume(offset, time, channel, value); return true;
         case 10: ProcessPan(offset, time, channel, value * 2.0 - 1.0); return true;
@@ -144,24 +157,16 @@ bool NMIDIProcessor::ProcessMIDIEvent(int32_t offset, const uint8_t bytes[3]) {
             ProcessNotePerform(offset, time, channel, note, velocity, on);
             return true;
         }
-        case 0xA0:
-            ProcessAftertouch(offset, time, channel, bytes[1], (bytes[2] & 0x7F) / 127.0);
-            return true;
-        case 0xB0:
-            return ProcessMIDIController(offset, time, channel, bytes[1], (bytes[2] & 0x7F) / 127.0);
-        case 0xC0:
-            ProcessProgramChange(offset, time, channel, bytes[1]);
-            return false;
-        case 0xD0:
-            ProcessAftertouch(offset, time, channel, ChannelPressure, (bytes[1] & 0x7F) / 127.0);
-            return true;
+        case 0xA0: ProcessAftertouch(offset, time, channel, bytes[1], (bytes[2] & 0x7F) / 127.0); return true;
+        case 0xB0: return ProcessMIDIController(offset, time, channel, bytes[1], (bytes[2] & 0x7F) / 127.0);
+        case 0xC0: ProcessProgramChange(offset, time, channel, bytes[1]); return false;
+        case 0xD0: ProcessAftertouch(offset, time, channel, ChannelPressure, (bytes[1] & 0x7F) / 127.0); return true;
         case 0xE0: {
             const double value = ((bytes[2] & 0x7F) * 128 + (bytes[1] & 0x7F)) * 2 / 16383.0 - 1.0;
             ProcessPitchBend(offset, time, channel, value);
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     });
 }
@@ -169,7 +174,8 @@ bool NMIDIProcessor::ProcessMIDIEvent(int32_t offset, const uint8_t bytes[3]) {
 void NMIDIProcessor::SendNote(int32_t offset, uint8_t channel, uint8_t note, double velocity, bool on) {
     // A velocity outside 0..1 (or NaN) would not fit the data byte.
     const double v = velocity > 1.0 ? 1.0 : velocity >= 0.0 ? velocity : 0.0;
-    const uint8_t message[4] = {static_cast<uint8_t>((on ? 0x90 : 0x80) | (channel & 0x0F)), static_cast<uint8_t>(note & 0x7F),
+    const uint8_t message[4] = {static_cast<uint8_t>((on ? 0x90 : 0x80) | (channel & 0x0F)),
+                                static_cast<uint8_t>(note & 0x7F),
                                 static_cast<uint8_t>(static_cast<int32_t>(v * 127.0)), 1};
     SendMIDIEvent(offset, message);
 }

@@ -46,8 +46,8 @@ TEST(NMIDIProcessor, NoteDecoding) {
         double velocity;
         bool on;
     } cases[] = {
-        {0x90, 60, 1, 0.0, true},        {0x90, 60, 127, 126 / 127.0, true}, {0x90, 60, 64, 63 / 127.0, true},
-        {0x90, 60, 0, 0.0, false},       {0x80, 60, 100, 99 / 127.0, false}, {0x9F, 0xC5, 0x85, 4 / 127.0, true},
+        {0x90, 60, 1, 0.0, true},  {0x90, 60, 127, 126 / 127.0, true}, {0x90, 60, 64, 63 / 127.0, true},
+        {0x90, 60, 0, 0.0, false}, {0x80, 60, 100, 99 / 127.0, false}, {0x9F, 0xC5, 0x85, 4 / 127.0, true},
     };
     for (const Case& c : cases) {
         Recorder r;
@@ -86,8 +86,8 @@ TEST(NMIDIProcessor, OtherMessages) {
         {0xE0, 0x00, 0x40, true, 2 * 8192 / 16383.0 - 1},
         {0xE0, 0x7F, 0x7F, true, 1.0},
         {0xE0, 0x00, 0x00, true, -1.0},
-        {0xC3, 5, 0, false, 0.0},    // passed on, yet false
-        {0xF0, 1, 2, false, 0.0},    // system messages
+        {0xC3, 5, 0, false, 0.0},  // passed on, yet false
+        {0xF0, 1, 2, false, 0.0},  // system messages
         {0xFF, 1, 2, false, 0.0},
         {0x45, 1, 2, false, 0.0},    // a data byte
         {0xB0, 20, 64, false, 0.0},  // unhandled controller
@@ -120,7 +120,7 @@ TEST(NMIDIProcessor, SustainDefersNoteOffs) {
     // Pedal value 64/127 is above one half: down; exactly 0.5 also counts as
     // down (checked directly below).
     const Step steps[] = {
-        {0xB0, 64, 127, 0}, {0x90, 60, 100, 1}, {0x80, 60, 0, 1}, {0x90, 60, 100, 2},
+        {0xB0, 64, 127, 0}, {0x90, 60, 100, 1}, {0x80, 60, 0, 1},  {0x90, 60, 100, 2},
         {0x90, 60, 0, 2},   {0xB0, 64, 64, 2},  {0xB0, 64, 63, 4},
     };
     Recorder r;

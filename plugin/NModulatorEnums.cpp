@@ -8,15 +8,15 @@ const char* const EnvelopeModeNames[] = {"MIDI", "Audio"};
 const char* const LFOModeNames[] = {"Normal", "Envelope", "MIDI Envelope", "Random", "Pitch"};
 const char* const MultiParameterModeNames[] = {"Normal", "Switch", "Trigger"};
 const char* const MultiParameterValueModeNames[] = {"Percents", "By first parameter"};
-const char* const NoteControllerModeNames[] = {"Linear", "Logarithmic", "On/Off", "On/Off (all octaves)",
+const char* const NoteControllerModeNames[] = {"Linear", "Logarithmic",         "On/Off", "On/Off (all octaves)",
                                                "Switch", "Switch (all octaves)"};
 
 }  // namespace
 
-#define QD_DEFINE_ENUM_TRAITS(E, NAMES)                                                           \
-    static_assert(sizeof(NAMES) / sizeof(NAMES[0]) == NEnumTraits<E>::Count);                     \
-    static const NEnumNameTable E##Table(NAMES, NEnumTraits<E>::Count);                           \
-    NString NEnumTraits<E>::GetName(int32_t value) { return E##Table.GetName(value); }            \
+#define QD_DEFINE_ENUM_TRAITS(E, NAMES)                                                \
+    static_assert(sizeof(NAMES) / sizeof(NAMES[0]) == NEnumTraits<E>::Count);          \
+    static const NEnumNameTable E##Table(NAMES, NEnumTraits<E>::Count);                \
+    NString NEnumTraits<E>::GetName(int32_t value) { return E##Table.GetName(value); } \
     int32_t NEnumTraits<E>::Parse(const NString& text) { return E##Table.Parse(text); }
 
 QD_DEFINE_ENUM_TRAITS(NRangeMode, RangeModeNames)

@@ -13,7 +13,13 @@
 // How a source value in -1..1 is placed into a target's normalised range.
 enum NRangeMode : int32_t { UpAndDown, FullRange, UpOnly, DownOnly, Interval, RangeModeCount };
 // The level curve of a modulator's envelope follower.
-enum NLFOFollowerMode : int32_t { FollowerLinear, FollowerSquared, FollowerLogarithmic, FollowerDirect, FollowerModeCount };
+enum NLFOFollowerMode : int32_t {
+    FollowerLinear,
+    FollowerSquared,
+    FollowerLogarithmic,
+    FollowerDirect,
+    FollowerModeCount
+};
 // What triggers a modulator's triggered envelope.
 enum NLFOEnvelopeMode : int32_t { EnvelopeMIDI, EnvelopeAudio, EnvelopeModeCount };
 // The source of a modulator's output.
@@ -30,13 +36,13 @@ enum NNoteControllerMode : int32_t {
     NoteControllerModeCount
 };
 
-#define QD_DECLARE_ENUM_TRAITS(E, N)                   \
-    template <>                                        \
-    struct NEnumTraits<E> {                            \
-        static constexpr int32_t Count = N;            \
-        /* A static text; empty outside the table. */  \
-        static NString GetName(int32_t value);         \
-        static int32_t Parse(const NString& text);     \
+#define QD_DECLARE_ENUM_TRAITS(E, N)                  \
+    template <>                                       \
+    struct NEnumTraits<E> {                           \
+        static constexpr int32_t Count = N;           \
+        /* A static text; empty outside the table. */ \
+        static NString GetName(int32_t value);        \
+        static int32_t Parse(const NString& text);    \
     };
 
 QD_DECLARE_ENUM_TRAITS(NRangeMode, RangeModeCount)

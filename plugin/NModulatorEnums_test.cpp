@@ -31,8 +31,7 @@ TEST(NModulatorEnums, Parse) {
 // Every name of every table parses back to its own value.
 template <class E>
 void ExpectRoundTrip() {
-    for (int32_t v = 0; v < NEnumTraits<E>::Count; ++v)
-        EXPECT_EQ(NEnumTraits<E>::Parse(NEnumTraits<E>::GetName(v)), v);
+    for (int32_t v = 0; v < NEnumTraits<E>::Count; ++v) EXPECT_EQ(NEnumTraits<E>::Parse(NEnumTraits<E>::GetName(v)), v);
     EXPECT_TRUE(NEnumTraits<E>::GetName(NEnumTraits<E>::Count).IsEmpty());
 }
 

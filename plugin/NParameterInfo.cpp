@@ -36,16 +36,38 @@ double DrawUniform() noexcept { return static_cast<double>(NextRandom() & 0x7FFF
 uint8_t DrawBit() noexcept { return static_cast<uint8_t>(NextRandom() & 1); }
 
 NParameterInfo::NParameterInfo() noexcept
-    : flags(DefaultFlags), type(TypeNone), formatterContext(nullptr), formatter(nullptr), userValue(0),
-      v{}, columns{0, 0, 0}, moveCounts{0, 0, 0}, moved(0), groupControl(nullptr), hostParameter(nullptr) {}
+    : flags(DefaultFlags),
+      type(TypeNone),
+      formatterContext(nullptr),
+      formatter(nullptr),
+      userValue(0),
+      v{},
+      columns{0, 0, 0},
+      moveCounts{0, 0, 0},
+      moved(0),
+      groupControl(nullptr),
+      hostParameter(nullptr) {}
 
 NParameterInfo::NParameterInfo(const NParameterInfo& other)
-    : flags(other.flags), type(other.type), name(other.name), id(other.id), help(other.help),
-      subSection(other.subSection), section(other.section), auxiliary(other.auxiliary),
-      formatterContext(other.formatterContext), formatter(other.formatter), format(other.format),
-      userValue(other.userValue), v(other.v), columns{other.columns[0], other.columns[1], other.columns[2]},
-      moveCounts{other.moveCounts[0], other.moveCounts[1], other.moveCounts[2]}, moved(other.moved),
-      textValue(other.textValue), groupControl(other.groupControl), hostParameter(other.hostParameter) {}
+    : flags(other.flags),
+      type(other.type),
+      name(other.name),
+      id(other.id),
+      help(other.help),
+      subSection(other.subSection),
+      section(other.section),
+      auxiliary(other.auxiliary),
+      formatterContext(other.formatterContext),
+      formatter(other.formatter),
+      format(other.format),
+      userValue(other.userValue),
+      v(other.v),
+      columns{other.columns[0], other.columns[1], other.columns[2]},
+      moveCounts{other.moveCounts[0], other.moveCounts[1], other.moveCounts[2]},
+      moved(other.moved),
+      textValue(other.textValue),
+      groupControl(other.groupControl),
+      hostParameter(other.hostParameter) {}
 
 NParameterInfo& NParameterInfo::operator=(const NParameterInfo& other) {
     if (this != &other) {
@@ -140,8 +162,7 @@ void NParameterInfo::Randomize(double amount, bool force) {
     case TypeGroup:
         if (v.g.enable != nullptr && amount + 1e-50 >= 0.5) *v.g.enable = DrawBit();
         break;
-    default:
-        break;
+    default: break;
     }
     ClampValue();
     if (type == TypeFloat) v.f.syncedValue = v.f.value;
@@ -161,8 +182,7 @@ void NParameterInfo::ClampValue() noexcept {
         if (v.e.index > v.e.itemCount - 1) v.e.index = v.e.itemCount - 1;
         if (v.e.index < 0) v.e.index = 0;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

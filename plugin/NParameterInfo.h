@@ -29,19 +29,19 @@ public:
     static constexpr int32_t TypeText = 7;
 
     // Flag bits.
-    static constexpr uint32_t FlagExposed = 0x1;             // gets a host parameter
-    static constexpr uint32_t FlagLabelFont1 = 0x2;          // panel: label in font 1
-    static constexpr uint32_t FlagHidden = 0x4;              // panel: not shown
-    static constexpr uint32_t FlagInterpolated = 0x8;        // changes ramp across a block
-    static constexpr uint32_t FlagRamping = 0x10;            // writes go to the ramp value
-    static constexpr uint32_t FlagNeedsApply = 0x20;         // a change needs ApplyParameters
-    static constexpr uint32_t FlagRandomizable = 0x40;       // Randomize without force acts
-    static constexpr uint32_t FlagContinueGroup0 = 0x80;     // panel: continue group, mode 0
-    static constexpr uint32_t FlagFramed = 0x100;            // panel: framed group
+    static constexpr uint32_t FlagExposed = 0x1;          // gets a host parameter
+    static constexpr uint32_t FlagLabelFont1 = 0x2;       // panel: label in font 1
+    static constexpr uint32_t FlagHidden = 0x4;           // panel: not shown
+    static constexpr uint32_t FlagInterpolated = 0x8;     // changes ramp across a block
+    static constexpr uint32_t FlagRamping = 0x10;         // writes go to the ramp value
+    static constexpr uint32_t FlagNeedsApply = 0x20;      // a change needs ApplyParameters
+    static constexpr uint32_t FlagRandomizable = 0x40;    // Randomize without force acts
+    static constexpr uint32_t FlagContinueGroup0 = 0x80;  // panel: continue group, mode 0
+    static constexpr uint32_t FlagFramed = 0x100;         // panel: framed group
     static constexpr uint32_t FlagUnused9 = 0x200;
-    static constexpr uint32_t FlagEnabled = 0x400;           // panel: control enabled
-    static constexpr uint32_t FlagEndsGroup = 0x800;         // ends the current host group
-    static constexpr uint32_t FlagCollapsable = 0x1000;      // panel: collapsable group
+    static constexpr uint32_t FlagEnabled = 0x400;       // panel: control enabled
+    static constexpr uint32_t FlagEndsGroup = 0x800;     // ends the current host group
+    static constexpr uint32_t FlagCollapsable = 0x1000;  // panel: collapsable group
     static constexpr uint32_t FlagUnused13 = 0x2000;
     static constexpr uint32_t FlagWholeNumber = 0x4000;      // randomisation rounds floats
     static constexpr uint32_t FlagContinueGroup1 = 0x8000;   // panel: continue group, mode 1
@@ -55,8 +55,8 @@ public:
 
     struct FloatBlock {
         double minimum, maximum, defaultValue, value;
-        double rampValue;   // written instead of value while FlagRamping is set
-        double syncedValue; // last synchronised value
+        double rampValue;    // written instead of value while FlagRamping is set
+        double syncedValue;  // last synchronised value
         int32_t curve;
     };
     struct IntegerBlock {
@@ -64,18 +64,18 @@ public:
         uint8_t spare;
     };
     struct EnumBlock {
-        const char* const* itemNames; // borrowed, one 8-bit text per item
+        const char* const* itemNames;  // borrowed, one 8-bit text per item
         int32_t itemCount, defaultIndex, index;
-        uint8_t matchedByName; // the stored item-name attribute existed
+        uint8_t matchedByName;  // the stored item-name attribute existed
         uint8_t spare;
     };
     struct SwitchBlock {
         uint8_t defaultValue, value, captionButton;
     };
     struct GroupBlock {
-        uint8_t* enable; // borrowed byte of the effect, or null
+        uint8_t* enable;  // borrowed byte of the effect, or null
         uint8_t defaultValue;
-        void* icon;      // borrowed bitmap, or null
+        void* icon;  // borrowed bitmap, or null
     };
     // The value block: one layout per type, all at the same place.
     union ValueBlock {
@@ -112,14 +112,12 @@ public:
 
     // A float record: type 1, the three texts, the range, default, value and
     // ramp value at the default, format text and formatter.
-    void SetNumber(const NString& name, const NString& id, const NString& help, double minimum,
-                   double maximum, double defaultValue, const NString& format,
-                   NParameterFormatter formatter);
+    void SetNumber(const NString& name, const NString& id, const NString& help, double minimum, double maximum,
+                   double defaultValue, const NString& format, NParameterFormatter formatter);
     // A group bound to an outside byte: type 5, the three texts, the flag
     // copied into the three continue-group bits, the byte and its current
     // value as default, columns 1, 2 and 2.
-    void InitSwitch(const NString& name, const NString& help, bool continueGroup, const NString& id,
-                    uint8_t* variable);
+    void InitSwitch(const NString& name, const NString& help, bool continueGroup, const NString& id, uint8_t* variable);
     // Copies type, name, ID, formatter and format text from source, then only
     // the current value of that type (a group copies the byte pointed at, when
     // both records point at one).
@@ -132,18 +130,18 @@ public:
     NString help;
     NString subSection;
     NString section;
-    NList<int64_t> auxiliary;   // kept, never read
-    void* formatterContext;     // borrowed
+    NList<int64_t> auxiliary;  // kept, never read
+    void* formatterContext;    // borrowed
     NParameterFormatter formatter;
-    NString format;             // "{+0.2} dB": used without a formatter
+    NString format;  // "{+0.2} dB": used without a formatter
     int32_t userValue;
     ValueBlock v;
-    int32_t columns[3];         // per editor mode
-    int32_t moveCounts[3];      // per editor mode
+    int32_t columns[3];     // per editor mode
+    int32_t moveCounts[3];  // per editor mode
     uint8_t moved;
-    NString textValue;          // type 7
-    void* groupControl;         // borrowed
-    void* hostParameter;        // borrowed
+    NString textValue;    // type 7
+    void* groupControl;   // borrowed
+    void* hostParameter;  // borrowed
 };
 
 // The record with the two fields of a global parameter.
@@ -160,11 +158,11 @@ struct NSpecialParameterInfo {
     static constexpr int32_t KindSignalShape = 0;
     int32_t kind = 0;
     NString name;
-    NString subSection; // second part of the section text
-    NString section;    // first part of the section text
+    NString subSection;  // second part of the section text
+    NString section;     // first part of the section text
     NList<int64_t> items;
-    void* model = nullptr; // borrowed edited object
-    void* slot = nullptr;  // borrowed value slot
+    void* model = nullptr;  // borrowed edited object
+    void* slot = nullptr;   // borrowed value slot
     int32_t userValue = 0;
 };
 

@@ -50,11 +50,8 @@ int64_t NPlugin::Dispatch(int32_t opcode, NHostCallArgs& args) {
         delete this;
         return 0;
     }
-    case 2:
-        return reinterpret_cast<intptr_t>(&description_);
-    case 3:
-        Initialize();
-        return 0;
+    case 2: return reinterpret_cast<intptr_t>(&description_);
+    case 3: Initialize(); return 0;
     case 4: {
         const int32_t index = args.Value32(0);
         OnParameterChange(index);
@@ -63,29 +60,18 @@ int64_t NPlugin::Dispatch(int32_t opcode, NHostCallArgs& args) {
             ApplyParameters();
         return 0;
     }
-    case 5:
-        CreateEditorControls(args.Pointer(0));
-        return 0;
-    case 6:
-        ReleaseEditorControls(args.Pointer(0));
-        return 0;
-    case 11:
-        return SaveParameters(static_cast<NXMLItem*>(args.Pointer(0))) ? 1 : 0;
-    case 12:
-        return LoadParameters(static_cast<NXMLItem*>(args.Pointer(0))) ? 1 : 0;
-    case 13:
-        Command13();
-        return 0;
-    case 14:
-        return Query(args.Value(0));
+    case 5: CreateEditorControls(args.Pointer(0)); return 0;
+    case 6: ReleaseEditorControls(args.Pointer(0)); return 0;
+    case 11: return SaveParameters(static_cast<NXMLItem*>(args.Pointer(0))) ? 1 : 0;
+    case 12: return LoadParameters(static_cast<NXMLItem*>(args.Pointer(0))) ? 1 : 0;
+    case 13: Command13(); return 0;
+    case 14: return Query(args.Value(0));
     case 15: {
         const double* amount = static_cast<const double*>(args.Pointer(0));
         return amount != nullptr ? RandomizeParameters(*amount) : -1;
     }
-    case 20:
-        return Command(args.Value(0), args.Value(1));
-    default:
-        return -1;
+    case 20: return Command(args.Value(0), args.Value(1));
+    default: return -1;
     }
 }
 
@@ -120,28 +106,20 @@ bool NPlugin::SaveParameters(NXMLItem* item) {
         case NParameterInfo::TypeFloat:
             item->SetAttribute(AttributeName(p), NString::FormatDouble(p.v.f.value, 12));
             break;
-        case NParameterInfo::TypeInteger:
-            item->SetIntegerAttribute(AttributeName(p), p.v.i.value);
-            break;
+        case NParameterInfo::TypeInteger: item->SetIntegerAttribute(AttributeName(p), p.v.i.value); break;
         case NParameterInfo::TypeEnum: {
             const int32_t index = p.v.e.index;
-            const char* text = index >= 0 && index < p.v.e.itemCount && p.v.e.itemNames != nullptr
-                                   ? p.v.e.itemNames[index]
-                                   : nullptr;
+            const char* text =
+                index >= 0 && index < p.v.e.itemCount && p.v.e.itemNames != nullptr ? p.v.e.itemNames[index] : nullptr;
             item->SetAttribute(EnumAttributeName(p), text != nullptr ? NString::CopyText(text) : NString());
             break;
         }
-        case NParameterInfo::TypeSwitch:
-            item->SetIntegerAttribute(AttributeName(p), p.v.s.value);
-            break;
+        case NParameterInfo::TypeSwitch: item->SetIntegerAttribute(AttributeName(p), p.v.s.value); break;
         case NParameterInfo::TypeGroup:
             if (p.v.g.enable != nullptr) item->SetIntegerAttribute(AttributeName(p), *p.v.g.enable);
             break;
-        case NParameterInfo::TypeText:
-            item->SetAttribute(AttributeName(p), p.textValue);
-            break;
-        default:
-            break;
+        case NParameterInfo::TypeText: item->SetAttribute(AttributeName(p), p.textValue); break;
+        default: break;
         }
     }
     NPluginStoreContext context{1, item};
@@ -195,11 +173,8 @@ bool NPlugin::LoadParameters(NXMLItem* item) {
             if (p.v.g.enable != nullptr)
                 *p.v.g.enable = static_cast<uint8_t>(ReadInteger(*item, AttributeName(p), p.v.g.defaultValue));
             break;
-        case NParameterInfo::TypeText:
-            p.textValue = item->GetAttributeOrDefault(AttributeName(p), NString());
-            break;
-        default:
-            break;
+        case NParameterInfo::TypeText: p.textValue = item->GetAttributeOrDefault(AttributeName(p), NString()); break;
+        default: break;
         }
     }
     {
@@ -227,23 +202,13 @@ int64_t NAudioEffectPlugin::Dispatch(int32_t opcode, NHostCallArgs& args) {
         Process(static_cast<NProcessingContext*>(args.Pointer(0)), static_cast<float* const*>(args.Pointer(1)),
                 static_cast<float* const*>(args.Pointer(2)), args.Value32(3));
         return 0;
-    case 102:
-        return Query102();
-    case 103:
-        return GetLatency();
-    case 104:
-        SkipSamples(args.Value32(0));
-        return 0;
-    case 105:
-        return GetTailSize();
-    case 106:
-        Notify106();
-        return 0;
-    case 107:
-        Notify107();
-        return 0;
-    default:
-        return NPlugin::Dispatch(opcode, args);
+    case 102: return Query102();
+    case 103: return GetLatency();
+    case 104: SkipSamples(args.Value32(0)); return 0;
+    case 105: return GetTailSize();
+    case 106: Notify106(); return 0;
+    case 107: Notify107(); return 0;
+    default: return NPlugin::Dispatch(opcode, args);
     }
 }
 
@@ -325,7 +290,8 @@ int32_t NAudioEffectPluginHost::Create(NObject* owner, const NString& name, NPlu
     host->interface_ = function;
     if (host->Open()) return OpenFailed;
     const int64_t description = host->NPluginHost::Dispatch(2);
-    host->description_ = description == -1 ? nullptr : reinterpret_cast<NPluginDescription*>(static_cast<intptr_t>(description));
+    host->description_ =
+        description == -1 ? nullptr : reinterpret_cast<NPluginDescription*>(static_cast<intptr_t>(description));
     if (host->description_ == nullptr) {
         // The instance exists: close it before the host goes.
         NHostCallArgs none;

@@ -36,10 +36,13 @@ public:
         // The tag keeps a plain pointer it never dereferences or deletes.
         args_[k].SetNotOwned(static_cast<NObject*>(reinterpret_cast<void*>(static_cast<intptr_t>(value))));
     }
-    void SetPointer(int32_t k, const void* pointer) noexcept { args_[k].SetNotOwned(static_cast<NObject*>(const_cast<void*>(pointer))); }
+    void SetPointer(int32_t k, const void* pointer) noexcept {
+        args_[k].SetNotOwned(static_cast<NObject*>(const_cast<void*>(pointer)));
+    }
     // The value of variant k (0 when it is empty).
     int64_t Value(int32_t k) const noexcept {
-        return args_[k].Kind() == NTag::Empty ? 0 : static_cast<int64_t>(reinterpret_cast<intptr_t>(args_[k].Payload()));
+        return args_[k].Kind() == NTag::Empty ? 0
+                                              : static_cast<int64_t>(reinterpret_cast<intptr_t>(args_[k].Payload()));
     }
     int32_t Value32(int32_t k) const noexcept { return static_cast<int32_t>(Value(k)); }
     void* Pointer(int32_t k) const noexcept { return args_[k].Kind() == NTag::Empty ? nullptr : args_[k].Payload(); }
@@ -69,7 +72,7 @@ struct NProcessingState {
     }
     int64_t counters[4];
     double factors[8];
-    NOwnerPointer<NObject> ownedCallback; // deleted with the state
+    NOwnerPointer<NObject> ownedCallback;  // deleted with the state
     uint8_t flag0 = 0;
     uint8_t flag1 = 1;
 };

@@ -10,8 +10,8 @@ namespace {
 const char* const ModeNames[] = {"Ring", "Amplitude", "Frequency"};
 
 struct Counts {
-    int alive = 0, initialized = 0, applied = 0, changed = 0, lastChange = 0, specials = 0, processed = 0,
-        stored = 0, loaded = 0;
+    int alive = 0, initialized = 0, applied = 0, changed = 0, lastChange = 0, specials = 0, processed = 0, stored = 0,
+        loaded = 0;
 };
 
 // A small effect: a gain, a mode, a count, a switch, a group byte and a text.
@@ -242,9 +242,12 @@ TEST_F(NPluginTest, LoadingCheckedValues) {
         const char* value;
         int32_t index;
         uint8_t matched;
-    } enums[] = {{"parametermodeEnum", "ring", 0, 1},    {"PARAMETERMODEENUM", "FREQUENCY", 2, 1},
-                 {"parametermodeEnum", "Phase", 1, 1},   {"parametermode", "2", 2, 0},
-                 {"parametermode", "40", 2, 0},          {"parametermode", "-4", 0, 0},
+    } enums[] = {{"parametermodeEnum", "ring", 0, 1},
+                 {"PARAMETERMODEENUM", "FREQUENCY", 2, 1},
+                 {"parametermodeEnum", "Phase", 1, 1},
+                 {"parametermode", "2", 2, 0},
+                 {"parametermode", "40", 2, 0},
+                 {"parametermode", "-4", 0, 0},
                  {"other", "x", 1, 0}};
     for (const EnumCase& c : enums) {
         TestEffect e;

@@ -28,7 +28,10 @@ TEST(NResampler, SineReturnsExactlyLatencyLate) {
     struct Case {
         int32_t factor, rate, latency;
         bool longFilter;
-    } cases[] = {{2, 48000, 768, false}, {4, 48000, 384, false}, {8, 48000, 768, true}, {16, 48000, 384, true},
+    } cases[] = {{2, 48000, 768, false},
+                 {4, 48000, 384, false},
+                 {8, 48000, 768, true},
+                 {16, 48000, 384, true},
                  {2, 44100, 768, false}};
     for (const Case& c : cases) {
         NResampler r;

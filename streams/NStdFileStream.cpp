@@ -52,8 +52,7 @@ void NStdFileStream::Open(const NString& path, uint8_t flags) {
 }
 
 void NStdFileStream::CheckInitialized() const {
-    if (read_ == nullptr && write_ == nullptr)
-        NThrowNotInitialized(TranslateText("File stream is not initialized."));
+    if (read_ == nullptr && write_ == nullptr) NThrowNotInitialized(TranslateText("File stream is not initialized."));
 }
 
 void NStdFileStream::Turn(Direction direction) {

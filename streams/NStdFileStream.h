@@ -73,9 +73,9 @@ protected:
     // "File stream is not initialized." unless a handle is held.
     void CheckInitialized() const;
 
-    NString name_;                 // the path last opened (empty until then)
-    std::FILE* read_ = nullptr;    // reading, seeking, telling
-    std::FILE* write_ = nullptr;   // writing, flushing, truncating
+    NString name_;                // the path last opened (empty until then)
+    std::FILE* read_ = nullptr;   // reading, seeking, telling
+    std::FILE* write_ = nullptr;  // writing, flushing, truncating
     int64_t sizeAtOpen_ = 0;
 
 private:

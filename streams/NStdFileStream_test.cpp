@@ -70,8 +70,8 @@ TEST_F(NStdFileStreamTest, OpenModes) {
     struct Case {
         uint8_t flags;
         bool existing;
-        const char* failure;   // null: opens
-        const char* afterWrite; // the file after writing "ab" (null: writing fails)
+        const char* failure;     // null: opens
+        const char* afterWrite;  // the file after writing "ab" (null: writing fails)
     };
     const Case cases[] = {
         {1, true, nullptr, nullptr},
@@ -237,9 +237,9 @@ TEST_F(NStdFileStreamTest, ClosedStreamsRefuseWork) {
     EXPECT_FALSE(s.IsOpen());
     char b[1];
     const std::function<void()> operations[] = {
-        [&] { s.Write("x", 1); }, [&] { s.Read(b, 1); },       [&] { s.Seek(0, 0); },
-        [&] { s.GetPosition(); }, [&] { s.Flush(); },          [&] { s.IsEnd(); },
-        [&] { s.Truncate(); },    [&] { s.GetSize(); },        [&] { s.WriteLine(NString("x")); },
+        [&] { s.Write("x", 1); }, [&] { s.Read(b, 1); }, [&] { s.Seek(0, 0); },
+        [&] { s.GetPosition(); }, [&] { s.Flush(); },    [&] { s.IsEnd(); },
+        [&] { s.Truncate(); },    [&] { s.GetSize(); },  [&] { s.WriteLine(NString("x")); },
     };
     for (const auto& operation : operations) {
         NException e = Failure(operation);

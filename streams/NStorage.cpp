@@ -66,8 +66,8 @@ int32_t ReadInteger(const NString& text) {
     return static_cast<int32_t>(v);
 }
 
-void StoreDouble(const NStorage& storage, const NString& name, double& value, double defaultValue,
-                 uint8_t decimals, bool omitDefault) {
+void StoreDouble(const NStorage& storage, const NString& name, double& value, double defaultValue, uint8_t decimals,
+                 bool omitDefault) {
     NXMLItem& item = *storage.item;
     if (storage.saving) {
         if (omitDefault && std::fabs(value - defaultValue) < 1e-50) {
@@ -104,8 +104,8 @@ void StoreBool(const NStorage& storage, const NString& name, bool& value, bool d
     if (!storage.saving) value = v != 0;
 }
 
-void StoreBoolArray(const NStorage& storage, bool* values, int32_t count, const NString& prefix,
-                    int32_t firstIndex, bool defaultValue) {
+void StoreBoolArray(const NStorage& storage, bool* values, int32_t count, const NString& prefix, int32_t firstIndex,
+                    bool defaultValue) {
     NXMLItem& item = *storage.item;
     for (int32_t i = 0; i < count; ++i) {
         NString name = prefix;

@@ -41,9 +41,7 @@ void NStream::ThrowServiceNotImplemented(const char* service) {
     NThrowNotImplemented(FillMessage(format, service));
 }
 
-void NStream::ThrowReadError() {
-    NThrowStreamFailure(TranslateText("Could not read required data from stream."));
-}
+void NStream::ThrowReadError() { NThrowStreamFailure(TranslateText("Could not read required data from stream.")); }
 
 NStream* NStream::GetSubstream() { ThrowServiceNotImplemented("return substream"); }
 
@@ -145,8 +143,7 @@ bool NStream::TryLoadLine(NStream& stream, NString& out) {
 }
 
 NString& NStream::LoadLine(NStream& stream, NString& out) {
-    if (!TryLoadLine(stream, out))
-        NThrowStreamFailure(TranslateText("Could not load a line from stream."));
+    if (!TryLoadLine(stream, out)) NThrowStreamFailure(TranslateText("Could not load a line from stream."));
     return out;
 }
 

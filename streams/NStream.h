@@ -24,9 +24,9 @@ public:
     static constexpr int32_t FromEnd = 2;
 
     // ReadLineRaw results.
-    static constexpr int32_t LineRead = 0;      // a line end was found, or the data ended after >= 1 byte
-    static constexpr int32_t LineTooLong = 1;   // the buffer filled up; the rest of the line follows
-    static constexpr int32_t LineAtEnd = 2;     // the data ended before any byte was stored
+    static constexpr int32_t LineRead = 0;     // a line end was found, or the data ended after >= 1 byte
+    static constexpr int32_t LineTooLong = 1;  // the buffer filled up; the rest of the line follows
+    static constexpr int32_t LineAtEnd = 2;    // the data ended before any byte was stored
 
     NStream() = default;
     NStream(const NStream&) = delete;

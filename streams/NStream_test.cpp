@@ -12,7 +12,9 @@ namespace {
 // A stream that provides nothing of its own.
 class BareStream : public NStream {};
 
-std::u16string NotImplemented(const std::u16string& service) { return u"Service \"" + service + u"\" is not implemented."; }
+std::u16string NotImplemented(const std::u16string& service) {
+    return u"Service \"" + service + u"\" is not implemented.";
+}
 
 TEST(NStream, EveryMissingServiceFailsWithItsName) {
     BareStream s;
@@ -72,9 +74,9 @@ TEST(NStream, ReadLineRawStatuses) {
         {"a\rb\n", 100, {{0, "ab"}, {2, ""}}},
         {"\n\n", 100, {{0, ""}, {0, ""}, {2, ""}}},
         {"a\nb", 100, {{0, "a"}, {0, "b"}, {2, ""}}},
-        {"\r", 100, {{2, ""}}},           // a lone CR stores nothing
+        {"\r", 100, {{2, ""}}},  // a lone CR stores nothing
         {"\r\r\n", 100, {{0, ""}, {2, ""}}},
-        {"a", 2, {{1, "a"}, {2, ""}}},    // the buffer fills before the end shows
+        {"a", 2, {{1, "a"}, {2, ""}}},  // the buffer fills before the end shows
         {std::string("a\0b", 3), 100, {{0, "a"}, {0, "b"}, {2, ""}}},
         {"", 100, {{2, ""}}},
     };

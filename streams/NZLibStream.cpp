@@ -15,9 +15,7 @@ struct NZLibStream::State {
 
 namespace {
 
-[[noreturn]] void ThrowTranslated(const char* message, int32_t code) {
-    NThrowFailure(code, TranslateText(message));
-}
+[[noreturn]] void ThrowTranslated(const char* message, int32_t code) { NThrowFailure(code, TranslateText(message)); }
 
 [[noreturn]] void ThrowInvalidContent(int32_t code) {
     ThrowTranslated("Source compressed stream has invalid content.", code);
@@ -165,8 +163,7 @@ bool NZLibStream::IsEnd() {
 
 void NZLibStream::End() {
     if (target_ == nullptr && state_ == nullptr) return;
-    if (mode_ != 0 && state_ != nullptr)
-        NThrowStreamFailure("ZLIB stream has not been terminated.");
+    if (mode_ != 0 && state_ != nullptr) NThrowStreamFailure("ZLIB stream has not been terminated.");
     ReleaseState();
     target_ = nullptr;
 }

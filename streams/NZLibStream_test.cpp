@@ -75,7 +75,7 @@ TEST(NZLibStream, QualityMapsToLevel) {
     struct Case {
         int32_t quality, level;
     };
-    const Case cases[] = {{-50, 0}, {0, 0},  {1, 0},   {10, 0},   {11, 1},     {20, 1},    {21, 2},
+    const Case cases[] = {{-50, 0}, {0, 0},  {1, 0},   {10, 0},   {11, 1},        {20, 1},       {21, 2},
                           {90, 8},  {91, 9}, {100, 9}, {1000, 9}, {INT32_MIN, 0}, {INT32_MAX, 9}};
     for (const Case& c : cases) EXPECT_EQ(NZLibStream::LevelForQuality(c.quality), c.level) << c.quality;
 }
@@ -271,7 +271,7 @@ TEST(NZLibStream, OperationsOutsideTheirModeFail) {
     EXPECT_EQ(Catch([&] { z.Read(buf, 4); }).code, 1);
     EXPECT_EQ(Catch([&] { z.Finish(); }).code, 1);
     EXPECT_EQ(Catch([&] { z.IsEnd(); }).code, 1);
-    z.End();  // unbound: nothing
+    z.End();                     // unbound: nothing
     z.Init(nullptr, true, 100);  // no target: stays unbound
     EXPECT_EQ(z.GetSubstream(), nullptr);
     z.End();

@@ -167,14 +167,15 @@ TEST(NValueEnum, SingleItemNeverDivides) {
 // near misses are not.
 TEST(NEnumNameIndex, FindsEveryNameAndNothingElse) {
     static constexpr const char* icons[] = {
-        "left",     "right",      "up",          "down",          "add",            "delete",   "moveup",
-        "movedown", "duplicate",  "report",      "list",          "eye",            "plus",     "minus",
-        "mul",      "div",        "close",       "maximize",      "unmaximize",     "minimize", "help",
-        "collapse", "load",       "save",        "saveas",        "deletefile",     "directory", "directoryup",
-        "cancel",   "ok",         "default",     "enable",        "pencil",         "selector", "eraser",
-        "arrow",    "clipboardcopy", "clipboardpaste", "process", "play",           "pause",    "zoomin",
-        "zoomout",  "zoomdefault", "bullet1",    "bullet2",       "bullet3",        "checkboxoff", "checkboxon",
-        "checkboxgrayed", "www",  "mail",        "phone"};
+        "left",          "right",          "up",        "down",        "add",     "delete",
+        "moveup",        "movedown",       "duplicate", "report",      "list",    "eye",
+        "plus",          "minus",          "mul",       "div",         "close",   "maximize",
+        "unmaximize",    "minimize",       "help",      "collapse",    "load",    "save",
+        "saveas",        "deletefile",     "directory", "directoryup", "cancel",  "ok",
+        "default",       "enable",         "pencil",    "selector",    "eraser",  "arrow",
+        "clipboardcopy", "clipboardpaste", "process",   "play",        "pause",   "zoomin",
+        "zoomout",       "zoomdefault",    "bullet1",   "bullet2",     "bullet3", "checkboxoff",
+        "checkboxon",    "checkboxgrayed", "www",       "mail",        "phone"};
     static_assert(std::size(icons) == 53);
     NEnumNameIndex index = BuildEnumNameIndex(icons, 53);
     EXPECT_GE(index.PrefixLength(), 1);
@@ -186,7 +187,8 @@ TEST(NEnumNameIndex, FindsEveryNameAndNothingElse) {
         EXPECT_EQ(index.Find(NString::CopyText(upper.c_str())), i) << upper;
     }
     EXPECT_EQ(index.Find(NString("pencil")), 32);
-    for (const char* miss : {"", "lef", "lefts", "bullet4", "zoom", "checkbox"}) EXPECT_EQ(index.Find(NString(miss)), -1) << miss;
+    for (const char* miss : {"", "lef", "lefts", "bullet4", "zoom", "checkbox"})
+        EXPECT_EQ(index.Find(NString(miss)), -1) << miss;
 
     const NEnumNameTable table(icons, 53);
     EXPECT_EQ(table.Parse(NString("bullet2")), 45);

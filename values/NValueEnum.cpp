@@ -11,8 +11,7 @@ char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<
 uint32_t HashPrefix(const NString& text, int32_t prefixLength) {
     uint32_t h = 1;
     int32_t n = text.Length() < prefixLength ? text.Length() : prefixLength;
-    for (int32_t p = 0; p < n; ++p)
-        h ^= static_cast<uint32_t>(p + 5) * LowerAscii(NString::FoldAccent(text.CharAt(p)));
+    for (int32_t p = 0; p < n; ++p) h ^= static_cast<uint32_t>(p + 5) * LowerAscii(NString::FoldAccent(text.CharAt(p)));
     return h;
 }
 

@@ -42,7 +42,8 @@ T SaturateInteger(int64_t x) {
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
     int64_t r;
-    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     return r;
 }
 
@@ -266,8 +267,7 @@ bool NValueNumber<S, C, I, L>::Increment(int32_t count, int32_t acceleration) {
     double step = std::min(static_cast<double>(maximalIncrement),
                            static_cast<double>(increment) * std::ldexp(1.0, std::clamp(acceleration, -1000, 1000)));
     if constexpr (I != 0) {
-        int64_t target = SaturatingAdd(static_cast<int64_t>(Get()),
-                                       SaturatingMultiply(count, Saturate<int64_t>(step)));
+        int64_t target = SaturatingAdd(static_cast<int64_t>(Get()), SaturatingMultiply(count, Saturate<int64_t>(step)));
         return Set(SaturateInteger<C>(target));
     } else {
         return Set(static_cast<C>(static_cast<double>(Get()) + count * step));

@@ -115,7 +115,7 @@ TEST(NValueNumber, ParseTextTypicalBoundaryAndMalformed) {
         bool changed;
         double value;
     } cases[] = {
-        {"12.5", true, 12.5}, {"  7 ", true, 7.0},   {"150", true, 100.0}, {"-5", true, 0.0},
+        {"12.5", true, 12.5}, {"  7 ", true, 7.0},    {"150", true, 100.0}, {"-5", true, 0.0},
         {"1e1", true, 10.0},  {"1e999", true, 100.0}, {"abc", false, 50.0}, {"12 apples", false, 50.0},
         {"", false, 50.0},    {"12,5", false, 50.0},  {"50", false, 50.0},  {"NaN", false, 50.0},
     };
@@ -130,8 +130,8 @@ TEST(NValueNumber, ParseTextTypicalBoundaryAndMalformed) {
         const char* text;
         bool accepted;
         int value;
-    } intCases[] = {{"12", true, 12},  {"-3", true, 0},   {"99999999999", true, 100}, {"12.5", false, 50},
-                    {"x", false, 50}, {"+8", true, 8}};
+    } intCases[] = {{"12", true, 12},    {"-3", true, 0},  {"99999999999", true, 100},
+                    {"12.5", false, 50}, {"x", false, 50}, {"+8", true, 8}};
     for (const IntCase& c : intCases) {
         IntValue i(NValueLink<int>(50), 0, 100);
         EXPECT_EQ(i.SetFromDisplayText(NString(c.text)), c.accepted) << c.text;
@@ -273,8 +273,9 @@ TEST(NValueNumber, StorageTextAndXmlState) {
 
 TEST(NValueNumber, LoadDefinition) {
     DoubleValue d;
-    auto element = Xml("<value id=\"Gain\" min=\"-10\" max=\"10\" default=\"2\" value=\"3.5\" inc=\"0.5\" "
-                       "maxinc=\"2\" format=\"{+0.1} dB\"/>");
+    auto element =
+        Xml("<value id=\"Gain\" min=\"-10\" max=\"10\" default=\"2\" value=\"3.5\" inc=\"0.5\" "
+            "maxinc=\"2\" format=\"{+0.1} dB\"/>");
     d.LoadDefinition(*element);
     EXPECT_EQ(Utf8(d.id), "Gain");
     EXPECT_EQ(d.minimum, -10.0);

@@ -29,11 +29,11 @@ public:
     void LoadDefinition(NXMLItem& element) override { inner_->LoadDefinition(element); }
     const NValueTypeInfo& GetTypeInfo() const override { return inner_->GetTypeInfo(); }
     // The wrapper's own text hook when set, else the inner value's display text.
-    NString GetDisplayText() override { return textHook != nullptr ? NValue::GetDisplayText() : inner_->GetDisplayText(); }
-    NString FormatValue() const override { return inner_->FormatValue(); }
-    NContentData* GetDisplayContentAt(double position) override {
-        return inner_->GetDisplayContentAt(Scale(position));
+    NString GetDisplayText() override {
+        return textHook != nullptr ? NValue::GetDisplayText() : inner_->GetDisplayText();
     }
+    NString FormatValue() const override { return inner_->FormatValue(); }
+    NContentData* GetDisplayContentAt(double position) override { return inner_->GetDisplayContentAt(Scale(position)); }
     bool SetFromDisplayText(const NString& text) override {
         return textHook != nullptr ? NValue::SetFromDisplayText(text) : inner_->SetFromDisplayText(text);
     }

@@ -42,9 +42,9 @@ bool EqualsAsciiNoCase(const NString& text, const char* word) {
 }
 
 constexpr const char* WaveShapeNames[SignalGeneratorShapeCount] = {
-    "Exponencial", "Triangle",         "Sine power 8", "Sine power 4", "Sine square", "Sine",
-    "Harmonics",   "More harmonics",   "Disharmonics", "Sine square root", "Sine 4-root", "Rectangle",
-    "Saw",         "Full saw",         "Noise",        "Mess"};
+    "Exponencial",    "Triangle",     "Sine power 8",     "Sine power 4", "Sine square", "Sine", "Harmonics",
+    "More harmonics", "Disharmonics", "Sine square root", "Sine 4-root",  "Rectangle",   "Saw",  "Full saw",
+    "Noise",          "Mess"};
 
 constexpr const char* NoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 

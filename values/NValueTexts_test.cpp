@@ -17,9 +17,8 @@ TEST(NValueTexts, PercentsTwoDecimalsOnlyBelowOnePercent) {
     struct Case {
         double ratio;
         const char* text;
-    } cases[] = {{1.0, "100.0%"},   {0.125, "12.5%"},  {0.005, "0.50%"}, {-0.005, "-0.50%"},
-                 {0.0, "0.00%"},    {0.01, "1.0%"},    {-0.5, "-50.0%"}, {2.5, "250.0%"},
-                 {0.0099, "0.99%"}, {-1.0, "-100.0%"}};
+    } cases[] = {{1.0, "100.0%"}, {0.125, "12.5%"}, {0.005, "0.50%"}, {-0.005, "-0.50%"}, {0.0, "0.00%"},
+                 {0.01, "1.0%"},  {-0.5, "-50.0%"}, {2.5, "250.0%"},  {0.0099, "0.99%"},  {-1.0, "-100.0%"}};
     for (const Case& c : cases) EXPECT_EQ(Utf8(FormatPercentsText(c.ratio)), c.text) << c.ratio;
 }
 
@@ -27,9 +26,9 @@ TEST(NValueTexts, FrequencyPrecisionFallsAsItGrows) {
     struct Case {
         double hz;
         const char* text;
-    } cases[] = {{0.0, "0 Hz"},         {0.5, "0.5000 Hz"},       {5.0, "5.00 Hz"},    {50.0, "50.0 Hz"},
-                 {440.0, "440 Hz"},     {440.5, "441 Hz"},        {9999.4, "9999 Hz"}, {12500.0, "12.5 kHz"},
-                 {20000.0, "20.0 kHz"}, {-50.0, "-50.0 Hz"},      {99.96, "100.0 Hz"}, {1e-60, "0 Hz"}};
+    } cases[] = {{0.0, "0 Hz"},         {0.5, "0.5000 Hz"},  {5.0, "5.00 Hz"},    {50.0, "50.0 Hz"},
+                 {440.0, "440 Hz"},     {440.5, "441 Hz"},   {9999.4, "9999 Hz"}, {12500.0, "12.5 kHz"},
+                 {20000.0, "20.0 kHz"}, {-50.0, "-50.0 Hz"}, {99.96, "100.0 Hz"}, {1e-60, "0 Hz"}};
     for (const Case& c : cases) EXPECT_EQ(Utf8(FormatFrequencyText(c.hz)), c.text) << c.hz;
     EXPECT_EQ(Utf8(FormatFrequencyLogText(3.0)), "1000 Hz");
     EXPECT_EQ(Utf8(FormatFrequencyLogText(std::log10(20000.0))), "20.0 kHz");
@@ -61,10 +60,17 @@ TEST(NValueTexts, MIDINoteNames) {
     struct Case {
         int32_t note;
         const char* text;
-    } cases[] = {{60, "C5"},  {0, "C0"},   {61, "C#5"}, {69, "A5"},
-                 {127, "G10"}, {11, "B0"},  {-1, "B-1"}, {-13, "B-2"},
+    } cases[] = {{60, "C5"},
+                 {0, "C0"},
+                 {61, "C#5"},
+                 {69, "A5"},
+                 {127, "G10"},
+                 {11, "B0"},
+                 {-1, "B-1"},
+                 {-13, "B-2"},
                  // The extremes of the argument's range stay defined.
-                 {INT32_MAX, "G178956970"}, {INT32_MIN, "E-178956971"}};
+                 {INT32_MAX, "G178956970"},
+                 {INT32_MIN, "E-178956971"}};
     for (const Case& c : cases) EXPECT_EQ(Utf8(FormatMIDINoteText(c.note)), c.text) << c.note;
 }
 
@@ -108,12 +114,14 @@ TEST(NValueTexts, ScanNumberText) {
         double number;
         const char* unit;
     } cases[] = {
-        {"12.5", true, 12.5, ""},        {"  -3e2 Hz ", true, -300.0, "Hz"}, {"1e", true, 1.0, "e"},
-        {".5", true, 0.5, ""},           {"5.", true, 5.0, ""},              {"+7%", true, 7.0, "%"},
-        {"12,5", true, 12.0, ",5"},      {"1E+3", true, 1000.0, ""},         {"abc", false, 0, ""},
-        {"", false, 0, ""},              {"-", false, 0, ""},                {".", false, 0, ""},
-        {"- 5", false, 0, ""},           {"inf", false, 0, ""},              {"nan", false, 0, ""},
-        {"0x10", true, 0.0, "x10"},
+        {"12.5", true, 12.5, ""},   {"  -3e2 Hz ", true, -300.0, "Hz"},
+        {"1e", true, 1.0, "e"},     {".5", true, 0.5, ""},
+        {"5.", true, 5.0, ""},      {"+7%", true, 7.0, "%"},
+        {"12,5", true, 12.0, ",5"}, {"1E+3", true, 1000.0, ""},
+        {"abc", false, 0, ""},      {"", false, 0, ""},
+        {"-", false, 0, ""},        {".", false, 0, ""},
+        {"- 5", false, 0, ""},      {"inf", false, 0, ""},
+        {"nan", false, 0, ""},      {"0x10", true, 0.0, "x10"},
     };
     for (const Case& c : cases) {
         NNumberText out;

@@ -23,8 +23,7 @@ struct ParseCase {
 };
 
 template <class Value>
-void CheckParsing(Value& value, double start, const ParseCase* cases, size_t count,
-                  const char* what) {
+void CheckParsing(Value& value, double start, const ParseCase* cases, size_t count, const char* what) {
     for (size_t k = 0; k < count; ++k) {
         const ParseCase& c = cases[k];
         value.Set(start);
@@ -55,9 +54,9 @@ TEST(NValuePercents, TextsAndParsing) {
     EXPECT_EQ(Utf8(p.GetDisplayText()), "50.0%");
     p.Set(0.004);
     EXPECT_EQ(Utf8(p.GetDisplayText()), "0.40%");
-    const ParseCase cases[] = {{"25", true, 0.25},    {"25 %", true, 0.25}, {"-12.5%", true, -0.125},
-                               {"250%", true, 1.0},   {"-300", true, -1.0}, {"25 dB", false, 0},
-                               {"half", false, 0},    {"%", false, 0},      {"", false, 0}};
+    const ParseCase cases[] = {{"25", true, 0.25},  {"25 %", true, 0.25}, {"-12.5%", true, -0.125},
+                               {"250%", true, 1.0}, {"-300", true, -1.0}, {"25 dB", false, 0},
+                               {"half", false, 0},  {"%", false, 0},      {"", false, 0}};
     CheckParsing(p, 0.5, cases, std::size(cases), "percent");
     CheckDisplayRoundTrip(p, 0.0005, [&] { return p.Get(); });
 }
@@ -70,12 +69,8 @@ TEST(NValueDegreesFrom01, TextsAndParsing) {
         const char16_t* text;
         bool accepted;
         double value;
-    } cases16[] = {{u"180", true, 0.5},
-                   {u"45\u00B0", true, 0.125},
-                   {u"90.0\u00B0 (25.0%)", true, 0.25},
-                   {u"720", true, 1.0},
-                   {u"90 rad", false, 0},
-                   {u"90\u00B0 x", false, 0},
+    } cases16[] = {{u"180", true, 0.5}, {u"45\u00B0", true, 0.125}, {u"90.0\u00B0 (25.0%)", true, 0.25},
+                   {u"720", true, 1.0}, {u"90 rad", false, 0},      {u"90\u00B0 x", false, 0},
                    {u"east", false, 0}};
     for (const Case16& c : cases16) {
         d.Set(0.75);
@@ -93,7 +88,7 @@ TEST(NValueFrequency, LogarithmicScaleTextsAndParsing) {
     EXPECT_NEAR(f.Get(), 632.4555320336759, 1e-9);
     EXPECT_EQ(Utf8(f.GetDisplayText()), "632 Hz");
     EXPECT_EQ(Utf8(f.GetDisplayTextAt(1.0)), "20.0 kHz");
-    const ParseCase cases[] = {{"440", true, 440.0},      {"440 Hz", true, 440.0}, {"440hz", true, 440.0},
+    const ParseCase cases[] = {{"440", true, 440.0},      {"440 Hz", true, 440.0},  {"440hz", true, 440.0},
                                {"1.5 kHz", true, 1500.0}, {"1.5kHz", true, 1500.0}, {"50 kHz", true, 20000.0},
                                {"5", true, 20.0},         {"0", false, 0},          {"-100 Hz", false, 0},
                                {"440 dB", false, 0},      {"A5", false, 0}};
@@ -114,8 +109,9 @@ TEST(NValueFrequency, LogarithmicScaleTextsAndParsing) {
 TEST(NValueFrequencyLog, ValueIsTheLogarithm) {
     NValueFrequencyLog f(NValueLink<double>(3.0), std::log10(20.0), std::log10(20000.0));
     EXPECT_EQ(Utf8(f.GetDisplayText()), "1000 Hz");
-    const ParseCase cases[] = {{"100", true, 2.0},     {"100 Hz", true, 2.0}, {"10 kHz", true, 4.0},
-                               {"1 Hz", true, std::log10(20.0)}, {"0", false, 0}, {"loud", false, 0}};
+    const ParseCase cases[] = {{"100", true, 2.0},    {"100 Hz", true, 2.0},
+                               {"10 kHz", true, 4.0}, {"1 Hz", true, std::log10(20.0)},
+                               {"0", false, 0},       {"loud", false, 0}};
     CheckParsing(f, 3.0, cases, std::size(cases), "log frequency");
     CheckDisplayRoundTrip(f, 0.001, [&] { return f.Get(); });
 }
@@ -155,9 +151,9 @@ TEST(NValuePan, SidesAndCentre) {
     EXPECT_EQ(Utf8(p.GetDisplayText()), "50.0% L");
     p.Set(0.25);
     EXPECT_EQ(Utf8(p.GetDisplayText()), "25.0% R");
-    const ParseCase cases[] = {{"C", true, 0.0},     {"c", true, 0.0},     {"50% L", true, -0.5}, {"50 l", true, -0.5},
-                               {"30%R", true, 0.3},  {"-20", true, -0.2},  {"20%", true, 0.2},    {"150 R", true, 1.0},
-                               {"50% X", false, 0},  {"left", false, 0},   {"", false, 0}};
+    const ParseCase cases[] = {{"C", true, 0.0},    {"c", true, 0.0},    {"50% L", true, -0.5}, {"50 l", true, -0.5},
+                               {"30%R", true, 0.3}, {"-20", true, -0.2}, {"20%", true, 0.2},    {"150 R", true, 1.0},
+                               {"50% X", false, 0}, {"left", false, 0},  {"", false, 0}};
     CheckParsing(p, 0.1, cases, std::size(cases), "pan");
     CheckDisplayRoundTrip(p, 0.0005, [&] { return p.Get(); });
 }
@@ -177,8 +173,8 @@ TEST(NValueTimeMS, MillisecondTexts) {
     EXPECT_EQ(Utf8(t.GetDisplayText()), "250 ms");
     t.Set(0.0);
     EXPECT_EQ(Utf8(t.GetDisplayText()), "0 ms");
-    const ParseCase cases[] = {{"250", true, 0.25},     {"250 ms", true, 0.25}, {"0.5MS", true, 0.0005},
-                               {"20000 ms", true, 10.0}, {"-1", true, 0.0},     {"2 s", false, 0},
+    const ParseCase cases[] = {{"250", true, 0.25},      {"250 ms", true, 0.25}, {"0.5MS", true, 0.0005},
+                               {"20000 ms", true, 10.0}, {"-1", true, 0.0},      {"2 s", false, 0},
                                {"soon", false, 0}};
     CheckParsing(t, 1.0, cases, std::size(cases), "time");
     t.Set(0.0125);
@@ -191,8 +187,9 @@ TEST(NValueSignalGeneratorShape, ShapeTexts) {
     EXPECT_EQ(Utf8(s.GetDisplayText()), "100% Sine, 0% Harmonics");
     s.Set(5.25);
     EXPECT_EQ(Utf8(s.GetDisplayText()), "75% Sine, 25% Harmonics");
-    const ParseCase cases[] = {{"75% Sine, 25% Harmonics", true, 5.25}, {"Saw", true, 12.0}, {"3.5", true, 3.5},
-                               {"40", true, 15.0}, {"50% Sine, 50% Saw", false, 0}, {"Square", false, 0}};
+    const ParseCase cases[] = {
+        {"75% Sine, 25% Harmonics", true, 5.25}, {"Saw", true, 12.0}, {"3.5", true, 3.5}, {"40", true, 15.0},
+        {"50% Sine, 50% Saw", false, 0},         {"Square", false, 0}};
     CheckParsing(s, 1.0, cases, std::size(cases), "shape");
     CheckDisplayRoundTrip(s, 0.005, [&] { return s.Get(); });
 }

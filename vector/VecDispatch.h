@@ -13,18 +13,18 @@ struct VecCpuProbe;
 
 // Bits of the processor feature mask.
 enum : uint64_t {
-  VecCpuFeatureMmx = 1u << 0,        // leaf 1 EDX 23
-  VecCpuFeatureSse = 1u << 1,        // EDX 25
-  VecCpuFeatureSse2 = 1u << 2,       // EDX 26
-  VecCpuFeatureSse3 = 1u << 3,       // ECX 0
-  VecCpuFeatureSsse3 = 1u << 4,      // ECX 9
-  VecCpuFeatureMovbe = 1u << 5,      // ECX 22
-  VecCpuFeatureSse41 = 1u << 6,      // ECX 19
-  VecCpuFeatureSse42 = 1u << 7,      // ECX 20
-  VecCpuFeatureAvx = 1u << 8,        // ECX 28
-  VecCpuFeatureOsAvx = 1u << 9,      // the operating system saves the AVX state
-  VecCpuFeatureAes = 1u << 10,       // ECX 25
-  VecCpuFeaturePclmulqdq = 1u << 11, // ECX 1
+    VecCpuFeatureMmx = 1u << 0,         // leaf 1 EDX 23
+    VecCpuFeatureSse = 1u << 1,         // EDX 25
+    VecCpuFeatureSse2 = 1u << 2,        // EDX 26
+    VecCpuFeatureSse3 = 1u << 3,        // ECX 0
+    VecCpuFeatureSsse3 = 1u << 4,       // ECX 9
+    VecCpuFeatureMovbe = 1u << 5,       // ECX 22
+    VecCpuFeatureSse41 = 1u << 6,       // ECX 19
+    VecCpuFeatureSse42 = 1u << 7,       // ECX 20
+    VecCpuFeatureAvx = 1u << 8,         // ECX 28
+    VecCpuFeatureOsAvx = 1u << 9,       // the operating system saves the AVX state
+    VecCpuFeatureAes = 1u << 10,        // ECX 25
+    VecCpuFeaturePclmulqdq = 1u << 11,  // ECX 1
 };
 
 // The code path, 0 Generic to 4 Avx. Written by VecInitDispatch (and by the test hook); read by every

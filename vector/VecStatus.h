@@ -9,31 +9,31 @@
 typedef int32_t VecStatus;
 
 enum : int32_t {
-  VecOk = 0,
-  VecErrBadLength = -6,       // an element count below 1 (a window length below 3)
-  VecErrNullPointer = -8,     // a required pointer is null
-  VecErrNoMemory = -9,        // an allocation failed
-  VecErrDivideByZero = -10,   // a filter section with a zero leading coefficient
-  VecErrFftOrder = -15,       // an FFT order outside 0..30
-  VecErrFftFlag = -16,        // an FFT scaling flag other than 1, 2, 4, 8
-  VecErrWrongObject = -17,    // a state object of another kind
-  VecErrFilterOrder = -25,    // fewer than one filter section
-  VecWarnOverflow = 12,
-  VecWarnUnderflow = 17,
-  VecWarnSingularity = 18,
-  VecWarnDomain = 19,
-  VecWarnNotGenuineIntel = 20,  // VecInitDispatch on a processor of another vendor; the path is chosen anyway
-  VecErrCpuidMissing = 36,      // no usable processor identification for the cache-size query
-  VecWarnCacheSizeUnknown = 37, // the processor names no data cache
+    VecOk = 0,
+    VecErrBadLength = -6,      // an element count below 1 (a window length below 3)
+    VecErrNullPointer = -8,    // a required pointer is null
+    VecErrNoMemory = -9,       // an allocation failed
+    VecErrDivideByZero = -10,  // a filter section with a zero leading coefficient
+    VecErrFftOrder = -15,      // an FFT order outside 0..30
+    VecErrFftFlag = -16,       // an FFT scaling flag other than 1, 2, 4, 8
+    VecErrWrongObject = -17,   // a state object of another kind
+    VecErrFilterOrder = -25,   // fewer than one filter section
+    VecWarnOverflow = 12,
+    VecWarnUnderflow = 17,
+    VecWarnSingularity = 18,
+    VecWarnDomain = 19,
+    VecWarnNotGenuineIntel = 20,   // VecInitDispatch on a processor of another vendor; the path is chosen anyway
+    VecErrCpuidMissing = 36,       // no usable processor identification for the cache-size query
+    VecWarnCacheSizeUnknown = 37,  // the processor names no data cache
 };
 
 // Code paths, the values of VecCodePath. Paths are ordered: each needs the instruction sets of the
 // paths below it as well.
 enum : int32_t {
-  VecPathGeneric = 0,
-  VecPathSse3 = 1,
-  VecPathSsse3 = 2,
-  VecPathSse41 = 3,
-  VecPathAvx = 4,
-  VecPathCount = 5,
+    VecPathGeneric = 0,
+    VecPathSse3 = 1,
+    VecPathSsse3 = 2,
+    VecPathSse41 = 3,
+    VecPathAvx = 4,
+    VecPathCount = 5,
 };

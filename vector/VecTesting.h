@@ -14,21 +14,21 @@ int32_t VecTestSetCodePath(int32_t path);
 
 // Selects a code path for a scope and restores the previous one on leaving it.
 class VecScopedCodePath {
- public:
-  explicit VecScopedCodePath(int32_t path) : previous_(VecTestSetCodePath(path)) {}
-  ~VecScopedCodePath() {
-    if (previous_ >= 0) {
-      VecTestSetCodePath(previous_);
+public:
+    explicit VecScopedCodePath(int32_t path) : previous_(VecTestSetCodePath(path)) {}
+    ~VecScopedCodePath() {
+        if (previous_ >= 0) {
+            VecTestSetCodePath(previous_);
+        }
     }
-  }
-  VecScopedCodePath(const VecScopedCodePath&) = delete;
-  VecScopedCodePath& operator=(const VecScopedCodePath&) = delete;
+    VecScopedCodePath(const VecScopedCodePath&) = delete;
+    VecScopedCodePath& operator=(const VecScopedCodePath&) = delete;
 
-  // False when the processor cannot run the path; the path was then left unchanged.
-  bool Selected() const { return previous_ >= 0; }
+    // False when the processor cannot run the path; the path was then left unchanged.
+    bool Selected() const { return previous_ >= 0; }
 
- private:
-  int32_t previous_;
+private:
+    int32_t previous_;
 };
 
 // Replaces the heap behind VecMalloc and VecFree (null restores the C heap) and reports the old hooks.

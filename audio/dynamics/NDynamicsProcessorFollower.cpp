@@ -195,8 +195,8 @@ void NDynamicsProcessorFollower::UpdateReleaseTime(NDynamicsFollowerState& state
         break;
     }
     case 2: {
-        const double t = e > threshold ? std::fmin(state.releaseTime + k1, maxTime)
-                                       : std::fmax(state.releaseTime + k0, minTime);
+        const double t =
+            e > threshold ? std::fmin(state.releaseTime + k1, maxTime) : std::fmax(state.releaseTime + k0, minTime);
         state.releaseTime = t;
         state.releaseCoef = Coef(t);
         break;
@@ -227,8 +227,8 @@ void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, flo
         if (x[i] > 1e30f) x[i] = 1e30f;
     }
     double level = state.level;
-    const bool ringReady = !peakMode && trueRms && state.ringLength >= 1 &&
-                           static_cast<size_t>(state.ringLength) <= state.ring.size();
+    const bool ringReady =
+        !peakMode && trueRms && state.ringLength >= 1 && static_cast<size_t>(state.ringLength) <= state.ring.size();
     if (count > 0 && !peakMode && !trueRms) VecMulConstInPlaceF32(static_cast<float>(rmsFeed), x, count);
     for (int32_t i = 0; i < count; ++i) {
         const double v = x[i];

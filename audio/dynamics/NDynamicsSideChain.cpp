@@ -63,11 +63,11 @@ void NDynamicsSideChain::SetSampleRate(double fs) {
             Design(psychoAcousticFilter[i], rows[i].type, f, fs, rows[i].q, rows[i].gain);
         }
     }
-    static const double splitter[8][2] = {{11629.519168, 0.089854}, {13678.52373, 0.282245},
-                                          {10391.091572, 0.365443}, {72.411621, 0.289566},
-                                          {14284.124297, 0.186869}, {16529.744963, 0.106929},
+    static const double splitter[8][2] = {{11629.519168, 0.089854}, {13678.52373, 0.282245},  {10391.091572, 0.365443},
+                                          {72.411621, 0.289566},    {14284.124297, 0.186869}, {16529.744963, 0.106929},
                                           {15265.468762, 0.432385}, {222.787805, 0.342432}};
-    for (int32_t i = 0; i < 8; ++i) Design(phaseSplitter[i], NAudioFilters::AllPass, splitter[i][0], fs, splitter[i][1], 0.0);
+    for (int32_t i = 0; i < 8; ++i)
+        Design(phaseSplitter[i], NAudioFilters::AllPass, splitter[i][0], fs, splitter[i][1], 0.0);
     SideChainEq.sampleRate = fs;
     SideChainEq.bandGainScale = 1.0f;
     SideChainEq.Update();

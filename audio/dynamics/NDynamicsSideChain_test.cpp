@@ -93,8 +93,9 @@ TEST(DynamicsSideChain, Storage) {
     EXPECT_EQ(NXMLTestSupport::Utf8(item.GetAttributeOrDefault(NString("SideChainMinF"), NString())), "80");
 
     NXMLItem hostile;
-    ASSERT_TRUE(NXMLTestSupport::LoadBytes(hostile, "<A SideChainMinF=\"-5\" SideChainMaxF=\"nan\" SideChainResonance=\"0\" "
-                                            "ThreePhaseFiltering=\"2\" SideChainEqEnabled=\"1\"/>"));
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(hostile,
+                                           "<A SideChainMinF=\"-5\" SideChainMaxF=\"nan\" SideChainResonance=\"0\" "
+                                           "ThreePhaseFiltering=\"2\" SideChainEqEnabled=\"1\"/>"));
     NDynamicsSideChain r;
     r.SideChainMaxQ = 3.0;
     r.StoreSettings({false, &hostile}, false);

@@ -35,8 +35,8 @@ protected:
 
 class NEqualizerBase {
 public:
-    static constexpr double MinX = 1.3010299956639813;    // log10 20
-    static constexpr double MaxX = 4.301029995663981;     // log10 20000
+    static constexpr double MinX = 1.3010299956639813;  // log10 20
+    static constexpr double MaxX = 4.301029995663981;   // log10 20000
     static constexpr double MinGain = -24.0;
     static constexpr double MaxGain = 24.0;
     static constexpr double DefaultQ = 0.8746168546108518;  // 0.9670623167325063^4: Q 0.7071

@@ -120,7 +120,8 @@ void NEqualizerProcessor::BuildBandSections(const BandPoint& band, Biquad* targe
             gain *= band.harmonicsDepth;
             if (std::fabs(gain) < 0.001) break;
             if (band.harmonicsLinear) {
-                f = twelve ? f0 * h : f0 * std::pow(static_cast<double>(h), std::pow(2.0, band.harmonicsSemitones / 12.0) - 1.0);
+                f = twelve ? f0 * h
+                           : f0 * std::pow(static_cast<double>(h), std::pow(2.0, band.harmonicsSemitones / 12.0) - 1.0);
                 q = q + (20.0 - q) * 0.1;
             } else {
                 f = twelve ? f * 2.0 : f * std::pow(2.0, band.harmonicsSemitones / 12.0);
@@ -181,7 +182,9 @@ void NEqualizerProcessor::Process(FilterState* states, const float* input, float
     };
     for (int32_t i = 0; i < activeCount_; ++i) stage(states[i], activeSections_[i]);
     auto cascade = [&](const NAudioFilters::BiquadCascade& c, FilterState* records) {
-        const int32_t n = c.count < 0 ? 0 : (c.count > NAudioFilters::MaxCascadeSections ? NAudioFilters::MaxCascadeSections : c.count);
+        const int32_t n =
+            c.count < 0 ? 0
+                        : (c.count > NAudioFilters::MaxCascadeSections ? NAudioFilters::MaxCascadeSections : c.count);
         for (int32_t i = 0; i < n; ++i) stage(records[i], c.sections[i]);
     };
     if (activeHighPass_) cascade(activeHighPassCascade_, states + HighPassStates);

@@ -52,8 +52,8 @@ public:
     // Filters count samples from input to output (may be equal) through one section, loading its taps
     // into the record first when its change counter moved, then adds the denormal offset. A record still
     // empty gets its state here (an allocation); false when that failed and nothing was written.
-    static bool RunSection(FilterState& record, const NAudioFilters::Biquad& section, const float* input,
-                           float* output, int32_t count) noexcept;
+    static bool RunSection(FilterState& record, const NAudioFilters::Biquad& section, const float* input, float* output,
+                           int32_t count) noexcept;
 
     // Filters count samples of one channel through the sections and the active edge cascades; input
     // may equal output. Allocates nothing once PrepareStates ran on the records (a record still empty

@@ -140,9 +140,11 @@ TEST(EqualizerStore, HostileValuesAreLimited) {
     const std::string xml =
         "<E HighPassF=\"nan\" HighPassType=\"hp 24\" LowPassF=\"9e99\" LowPassType=\"bogus\"><Graph>"
         "<point x=\"inf\" y=\"-1e300\" q=\"\" type=\"AllPass\" Order=\"99999\" Harmonics.MaxCount=\"1000\""
-        " Harmonics.Depth=\"nan\" Harmonics.Semitones=\"-5\"><Harmonics item3=\"0\"><Item5 value=\"1\"/></Harmonics></point>"
+        " Harmonics.Depth=\"nan\" Harmonics.Semitones=\"-5\"><Harmonics item3=\"0\"><Item5 "
+        "value=\"1\"/></Harmonics></point>"
         "<POINT x=\"2\" type=\"lowpass\" Order=\"-7\" q=\"0.7071\" Harmonics.MaxCount=\"99999999999999\"/>"
-        "<point type=\"notch\" Order=\"2147483648\" enabled=\"1\"><Harmonics Item5=\"0\"><Item5 value=\"1\"/></Harmonics></point>"
+        "<point type=\"notch\" Order=\"2147483648\" enabled=\"1\"><Harmonics Item5=\"0\"><Item5 "
+        "value=\"1\"/></Harmonics></point>"
         "<point type=\"Peak\" Harmonics.MaxCount=\"-3\"/><point/><point/><point x=\"3\"/></Graph></E>";
     ReadBack r(xml);
     const NEqualizerBase::BandPoint* b = r.eq.bands;

@@ -94,11 +94,11 @@ private:
 
 // What a frame header states.
 struct FrameHeader {
-    int32_t version = 0;      // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
-    int32_t layer = 0;        // 1 to 3
-    int32_t sampleRate = 0;   // Hz
-    int32_t bitRate = 0;      // bits per second; 0 for a free-format stream
-    bool stereo = false;      // any mode but single channel
+    int32_t version = 0;     // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
+    int32_t layer = 0;       // 1 to 3
+    int32_t sampleRate = 0;  // Hz
+    int32_t bitRate = 0;     // bits per second; 0 for a free-format stream
+    bool stereo = false;     // any mode but single channel
 };
 
 // Reads the four header bytes of a frame; false for a missing sync, a reserved version, layer or

@@ -27,10 +27,10 @@ const double scale32Multi = 4.656613150633165e-10;
 }  // namespace
 
 void ThrowInvalidAudioFile(const char* reason) {
-    throw NException(NString(),
-                     TranslateText(NString("Invalid file contents. "), NString()) +
-                         TranslateText(NString(reason), NString()),
-                     NException::StreamFailure);
+    throw NException(
+        NString(),
+        TranslateText(NString("Invalid file contents. "), NString()) + TranslateText(NString(reason), NString()),
+        NException::StreamFailure);
 }
 
 NAudioSample::~NAudioSample() { FreeChannels(); }
@@ -89,8 +89,7 @@ void NAudioSample::ConvertFromInterleaved(const uint8_t* data, int32_t byteCount
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) ThrowInvalidBitrate();
     const int32_t bytesPerSample = bits / 8;
     // A count outside 1..8 is refused by AllocateChannels; the frame size must not overflow first.
-    const int32_t frames =
-        channels > 0 && channels <= MaxChannels ? byteCount / (bytesPerSample * channels) : 0;
+    const int32_t frames = channels > 0 && channels <= MaxChannels ? byteCount / (bytesPerSample * channels) : 0;
     AllocateChannels(channels, frames < 0 ? 0 : frames);
     if (length < 1) return;
 

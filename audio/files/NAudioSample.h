@@ -85,16 +85,16 @@ public:
         WaveReadState(const WaveReadState&) = delete;
         WaveReadState& operator=(const WaveReadState&) = delete;
         ~WaveReadState();
-        int32_t formatKind = 0;       // 0 integer PCM, 1 IEEE float
-        NStream* stream = nullptr;    // not owned
+        int32_t formatKind = 0;     // 0 integer PCM, 1 IEEE float
+        NStream* stream = nullptr;  // not owned
         int32_t channels = 0;
         int32_t bitsPerSample = 0;
-        int32_t dataSize = 0;         // bytes of the data chunk
-        int32_t remaining = 0;        // data bytes not read yet
+        int32_t dataSize = 0;   // bytes of the data chunk
+        int32_t remaining = 0;  // data bytes not read yet
         int32_t sampleRate = 0;
-        uint8_t* scratch = nullptr;   // owned; freed with the state
+        uint8_t* scratch = nullptr;  // owned; freed with the state
         bool isFloat = false;
-        bool formatSeen = false;      // a "fmt " chunk came before the data
+        bool formatSeen = false;  // a "fmt " chunk came before the data
     };
 
 private:

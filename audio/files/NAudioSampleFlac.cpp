@@ -21,15 +21,15 @@ constexpr int64_t maxChannelBytes = 0x40000000;
 struct FlacClientData {
     NStream* stream = nullptr;
     NMemoryStream channelStreams[NAudioSample::MaxChannels];
-    int32_t totalSamples = 0;     // low 32 bits of STREAMINFO's total sample count
+    int32_t totalSamples = 0;  // low 32 bits of STREAMINFO's total sample count
     int32_t sampleRate = 0;
     int32_t channels = 0;
     int32_t bitsPerSample = 0;
-    int32_t sampleMultiplier = 0; // brings a decoded sample to 32-bit full scale
-    uint64_t totalSamples64 = 0;  // the whole count, for the completeness check
+    int32_t sampleMultiplier = 0;  // brings a decoded sample to 32-bit full scale
+    uint64_t totalSamples64 = 0;   // the whole count, for the completeness check
     int64_t decodedFrames = 0;
-    bool failed = false;          // a damaged frame, lost sync or a frame of another shape
-    std::exception_ptr pending;   // an error of the stream layer, thrown again once libFLAC is left
+    bool failed = false;         // a damaged frame, lost sync or a frame of another shape
+    std::exception_ptr pending;  // an error of the stream layer, thrown again once libFLAC is left
 };
 
 // Exceptions must not unwind through libFLAC's C frames: the callbacks keep the first one and
@@ -74,8 +74,7 @@ FLAC__StreamDecoderTellStatus FlacTellCallback(const FLAC__StreamDecoder*, FLAC_
     });
 }
 
-FLAC__StreamDecoderLengthStatus FlacLengthCallback(const FLAC__StreamDecoder*, FLAC__uint64* length,
-                                                   void* clientData) {
+FLAC__StreamDecoderLengthStatus FlacLengthCallback(const FLAC__StreamDecoder*, FLAC__uint64* length, void* clientData) {
     return Guarded(clientData, FLAC__STREAM_DECODER_LENGTH_STATUS_ERROR, [&](FlacClientData& data) {
         *length = static_cast<FLAC__uint64>(data.stream->GetSize());
         return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
@@ -166,9 +165,8 @@ void NAudioSample::ReadFlac(NStream& stream) {
     FlacClientData data;
     data.stream = &stream;
     if (FLAC__stream_decoder_init_stream(decoder, FlacReadCallback, FlacSeekCallback, FlacTellCallback,
-                                         FlacLengthCallback, FlacEofCallback, FlacWriteCallback,
-                                         FlacMetadataCallback, FlacErrorCallback,
-                                         &data) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+                                         FlacLengthCallback, FlacEofCallback, FlacWriteCallback, FlacMetadataCallback,
+                                         FlacErrorCallback, &data) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
         ThrowFlac("Error initializing flac decoder.");
     }
     const bool processed = FLAC__stream_decoder_process_until_end_of_stream(decoder) != 0;

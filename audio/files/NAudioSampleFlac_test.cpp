@@ -45,7 +45,8 @@ TEST(NAudioSampleFlac, FixturesOfEveryDepthAndRateDecodeToTheirSamplesAtFullScal
         for (int32_t f = 0; f < clip.length; ++f) {
             for (int32_t ch = 0; ch < c.channels; ++ch) {
                 const int32_t s = raw[static_cast<size_t>(f) * c.channels + ch];
-                const float expected = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(s) << (32 - c.bits))) * scale32;
+                const float expected =
+                    static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(s) << (32 - c.bits))) * scale32;
                 ASSERT_EQ(clip.channelData[ch][f], expected) << "frame " << f << " channel " << ch;
                 largest = std::max(largest, clip.channelData[ch][f]);
                 smallest = std::min(smallest, clip.channelData[ch][f]);

@@ -22,8 +22,9 @@ const Reader readers[] = {&NAudioSample::ReadWave, &NAudioSample::ReadAiff, &NAu
                           &NAudioSample::ReadFlac, &NAudioSample::ReadMpeg};
 
 // The values that most often break size arithmetic.
-const uint32_t interesting[] = {0, 1, 2, 7, 8, 9, 16, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF,
-                                0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF8u, 0x40000000};
+const uint32_t interesting[] = {0,      1,          2,           7,           8,           9,
+                                16,     0x7F,       0x80,        0xFF,        0x7FFF,      0x8000,
+                                0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF8u, 0x40000000};
 
 std::string Mutate(const std::string& seed, std::mt19937& random) {
     std::string s = seed;

@@ -40,7 +40,7 @@ float Expected(Rule rule, int32_t s) {
 struct FixtureCase {
     const char* file;
     const char* raw;
-    int32_t width;     // bytes per raw value
+    int32_t width;  // bytes per raw value
     int32_t channels;
     int32_t bits;
     bool isFloat;
@@ -130,7 +130,9 @@ std::string Format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits
     return f;
 }
 
-std::string Riff(const std::string& chunks) { return "RIFF" + LE32(static_cast<uint32_t>(chunks.size() + 4)) + "WAVE" + chunks; }
+std::string Riff(const std::string& chunks) {
+    return "RIFF" + LE32(static_cast<uint32_t>(chunks.size() + 4)) + "WAVE" + chunks;
+}
 
 const std::string pcm8(8, '\x10');  // two 16-bit stereo frames
 
@@ -160,7 +162,8 @@ TEST(NAudioSampleWave, CraftedAndTruncatedFilesAreRefused) {
         {"depth 12", Riff(Chunk("fmt ", Format(1, 2, 44100, 12)) + Chunk("data", pcm8)), "Invalid source bitrate.", 0},
         {"depth 0", Riff(Chunk("fmt ", Format(1, 2, 44100, 0)) + Chunk("data", pcm8)), "Invalid source bitrate.", 0},
         // Counts the clip cannot hold: 0 would divide by zero, more than 8 would overrun its arrays.
-        {"no channels", Riff(Chunk("fmt ", Format(1, 0, 44100, 16)) + Chunk("data", pcm8)), "Invalid channel count.", 256},
+        {"no channels", Riff(Chunk("fmt ", Format(1, 0, 44100, 16)) + Chunk("data", pcm8)), "Invalid channel count.",
+         256},
         {"nine channels", Riff(Chunk("fmt ", Format(1, 9, 44100, 8)) + Chunk("data", std::string(18, 'x'))),
          "Invalid channel count.", 256},
         {"negative channels", Riff(Chunk("fmt ", Format(1, 0xFFFF, 44100, 16)) + Chunk("data", pcm8)),
@@ -170,8 +173,10 @@ TEST(NAudioSampleWave, CraftedAndTruncatedFilesAreRefused) {
          "Invalid sample rate.", 256},
         {"data before format", Riff(Chunk("data", pcm8) + fmt), "No format chunk found.", 256},
         // Sizes that would move the scan backwards (for ever, for an unknown chunk of size -8).
-        {"negative chunk size", Riff(fmt + "junk" + LE32(0xFFFFFFF8u) + Chunk("data", pcm8)), "Invalid chunk length.", 256},
-        {"huge unknown chunk", Riff(fmt + "junk" + LE32(0x7FFFFFFF) + Chunk("data", pcm8)), "No chunk identifier found.", 256},
+        {"negative chunk size", Riff(fmt + "junk" + LE32(0xFFFFFFF8u) + Chunk("data", pcm8)), "Invalid chunk length.",
+         256},
+        {"huge unknown chunk", Riff(fmt + "junk" + LE32(0x7FFFFFFF) + Chunk("data", pcm8)),
+         "No chunk identifier found.", 256},
         {"format too short", Riff("fmt " + LE32(2) + Format(1, 2, 44100, 16) + Chunk("data", pcm8)),
          "Invalid chunk length.", 256},
     };
@@ -255,20 +260,26 @@ TEST(NAudioSampleAiff, CraftedAndTruncatedFilesAreRefused) {
         {"form cut", "FORM" + BE32(4), readError, 256},
         {"no sound chunk", Form(comm), readError, 256},
         {"COMM cut", Form(comm.substr(0, 14)), readError, 256},
-        {"no channels", Form(Comm(0, 16, rate44100) + Ssnd(pcm8)), "Invalid file contents. Invalid channel count.", 256},
+        {"no channels", Form(Comm(0, 16, rate44100) + Ssnd(pcm8)), "Invalid file contents. Invalid channel count.",
+         256},
         {"nine channels", Form(Comm(9, 8, rate44100) + Ssnd(std::string(18, 'x'))),
          "Invalid file contents. Invalid channel count.", 256},
-        {"rate 0", Form(Comm(2, 16, std::string(10, '\0')) + Ssnd(pcm8)), "Invalid file contents. Invalid sample rate.", 256},
+        {"rate 0", Form(Comm(2, 16, std::string(10, '\0')) + Ssnd(pcm8)), "Invalid file contents. Invalid sample rate.",
+         256},
         {"rate infinite", Form(Comm(2, 16, std::string("\x7F\xFF\x80\0\0\0\0\0\0\0", 10)) + Ssnd(pcm8)),
          "Invalid file contents. Invalid sample rate.", 256},
         {"rate negative", Form(Comm(2, 16, std::string("\xC0\x0E\xAC\x44\0\0\0\0\0\0", 10)) + Ssnd(pcm8)),
          "Invalid file contents. Invalid sample rate.", 256},
         {"rate beyond int32", Form(Comm(2, 16, std::string("\x40\x3E\x80\0\0\0\0\0\0\0", 10)) + Ssnd(pcm8)),
          "Invalid file contents. Invalid sample rate.", 256},
-        {"COMM too short", Form("COMM" + BE32(4) + comm.substr(8) + Ssnd(pcm8)), "Invalid file contents. Invalid chunk length.", 256},
-        {"offset beyond chunk", Form(comm + Ssnd(pcm8, 0, 4)), "Invalid file contents. Could not load AIFF samples.", 256},
-        {"samples cut", Form(comm + Ssnd(pcm8)).substr(0, 12 + 26 + 16 + 5), "Invalid file contents. Could not load AIFF samples.", 256},
-        {"huge sound chunk", Form(comm + Ssnd(pcm8, 0, 0xFFFFFFF0u)), "Invalid file contents. Could not load AIFF samples.", 256},
+        {"COMM too short", Form("COMM" + BE32(4) + comm.substr(8) + Ssnd(pcm8)),
+         "Invalid file contents. Invalid chunk length.", 256},
+        {"offset beyond chunk", Form(comm + Ssnd(pcm8, 0, 4)), "Invalid file contents. Could not load AIFF samples.",
+         256},
+        {"samples cut", Form(comm + Ssnd(pcm8)).substr(0, 12 + 26 + 16 + 5),
+         "Invalid file contents. Could not load AIFF samples.", 256},
+        {"huge sound chunk", Form(comm + Ssnd(pcm8, 0, 0xFFFFFFF0u)),
+         "Invalid file contents. Could not load AIFF samples.", 256},
         {"depth 12", Form(Comm(2, 12, rate44100) + Ssnd(pcm8)), "Invalid source bitrate.", 0},
         // A skip past the end stops there (it once wrapped to the start of a memory stream and
         // read the file again for ever).
@@ -284,8 +295,8 @@ TEST(NAudioSampleAiff, CraftedAndTruncatedFilesAreRefused) {
 
 TEST(NAudioSampleAiff, SkipsOffsetAndOtherChunksAndReadsSoundBeforeCommWithTheClipsShape) {
     const std::string samples("\x00\x01\x00\x02\xFF\xFF\x80\x00", 8);  // big-endian 16-bit
-    BytesStream stream(Form("NAME" + BE32(3) + std::string("odd\0", 4) + Comm(2, 16, std::string("\x40\x0D\xAC\x45\0\0\0\0\0\0", 10)) +
-                            Ssnd(samples, 3) + "junk"));
+    BytesStream stream(Form("NAME" + BE32(3) + std::string("odd\0", 4) +
+                            Comm(2, 16, std::string("\x40\x0D\xAC\x45\0\0\0\0\0\0", 10)) + Ssnd(samples, 3) + "junk"));
     NAudioSample clip;
     clip.ReadAiff(stream);
     EXPECT_EQ(clip.sampleRate, 22051);  // 22050.5 rounds up
@@ -395,9 +406,9 @@ TEST_F(NAudioSampleLoadFile, ChoosesTheReaderByExtensionOrTriesEveryReader) {
         int32_t rate;
     };
     const Case cases[] = {
-        {"a.WAV", &wav, 16, 44100},   {"b.Aiff", &aiff, 24, 44100},   {"c.AIFC", &aiff, 24, 44100},
-        {"d.aif", &aiff, 24, 44100},  {"e.aifxyz", &aiff, 24, 44100}, {"f.NaF", &naf, 32, 8000},
-        {"g.Flac", &flac, 16, 48000}, {"h.wave", &wav, 16, 44100},    {"noextension", &flac, 16, 48000},
+        {"a.WAV", &wav, 16, 44100},   {"b.Aiff", &aiff, 24, 44100},    {"c.AIFC", &aiff, 24, 44100},
+        {"d.aif", &aiff, 24, 44100},  {"e.aifxyz", &aiff, 24, 44100},  {"f.NaF", &naf, 32, 8000},
+        {"g.Flac", &flac, 16, 48000}, {"h.wave", &wav, 16, 44100},     {"noextension", &flac, 16, 48000},
         {"i.txt", &naf, 32, 8000},    {"j.aiff.wav", &wav, 16, 44100},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,11 @@ TEST(NAudioSampleConversion, EachDepthFollowsItsRuleIncludingTheExtremes) {
         {24, false, 1, {0xFF, 0xFF, 0x7F}, 1.0},
         {24, false, 1, {0xFF, 0xFF, 0xFF}, -inv8388607},
         // 32-bit integers, one channel: the float product with 0x30000001.
-        {32, false, 1, {0xFF, 0xFF, 0xFF, 0x7F}, static_cast<double>(2147483648.0f * std::bit_cast<float>(0x30000001u))},
+        {32,
+         false,
+         1,
+         {0xFF, 0xFF, 0xFF, 0x7F},
+         static_cast<double>(2147483648.0f * std::bit_cast<float>(0x30000001u))},
         {32, false, 1, {0x00, 0x00, 0x00, 0x80}, -2147483648.0 * mono32},
         // Several channels: the product with 1/2147483520 in double, rounded once.
         {32, false, 2, {0xFF, 0xFF, 0xFF, 0x7F}, 2147483647.0 * 4.656613150633165e-10},

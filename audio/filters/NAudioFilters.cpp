@@ -14,14 +14,13 @@ const ButterworthQRow ButterworthQTable[NAudioFilters::MaxCascadeSections] = {
     {6, {3.8306487878, 1.3065629649, 0.8213398159, 0.6302362070, 0.5411961001, 0.5043144803}},
     {7, {4.4657021352, 1.5138713215, 0.9397929600, 0.7071067812, 0.5905110548, 0.5297264863, 0.5031637883}},
     {8,
-     {5.1011486187, 1.7224470982, 1.0606776860, 0.7881546235, 0.6468217834, 0.5669440348, 0.5224986149,
-      0.5024192862}},
+     {5.1011486187, 1.7224470982, 1.0606776860, 0.7881546235, 0.6468217834, 0.5669440348, 0.5224986149, 0.5024192862}},
     {9,
-     {5.7368566228, 1.9318516526, 1.1831007916, 0.8717233978, 0.7071067812, 0.6103872944, 0.5516889595,
-      0.5176380902, 0.5019099188}},
+     {5.7368566228, 1.9318516526, 1.1831007916, 0.8717233978, 0.7071067812, 0.6103872944, 0.5516889595, 0.5176380902,
+      0.5019099188}},
     {10,
-     {6.3727474216, 2.1418287849, 1.3065629649, 0.9569404277, 0.7698845216, 0.6575434999, 0.5864138483,
-      0.5411961001, 0.5142075968, 0.5015460992}},
+     {6.3727474216, 2.1418287849, 1.3065629649, 0.9569404277, 0.7698845216, 0.6575434999, 0.5864138483, 0.5411961001,
+      0.5142075968, 0.5015460992}},
 };
 
 namespace NAudioFilters {
@@ -34,9 +33,8 @@ constexpr double TwoPi = 6.283185307179586;
     throw NException(NString(), NString("Invalid filter type."), NException::InvalidArgument);
 }
 
-const char* const TypeTexts[FilterTypeCount] = {"Peak",     "LowShelf",  "HighShelf", "LowPass",
-                                                "HighPass", "LowPass6",  "HighPass6", "BandPass",
-                                                "Notch",    "AllPass",   "AllPass"};
+const char* const TypeTexts[FilterTypeCount] = {"Peak",      "LowShelf", "HighShelf", "LowPass", "HighPass", "LowPass6",
+                                                "HighPass6", "BandPass", "Notch",     "AllPass", "AllPass"};
 
 const char* const DisplayNames[FilterTypeCount] = {"Peak",      "Low-shelf", "High-shelf", "Low-pass",
                                                    "High-pass", "Low-pass",  "High-pass",  "Band-pass",
@@ -169,8 +167,7 @@ void Biquad::ComputeCoefficients(double A) {
             rb2 = 1.0 + a;
         }
         break;
-    default:
-        ThrowInvalidFilterType();
+    default: ThrowInvalidFilterType();
     }
     ++changeCounter;
     const double g = 1.0 / ra0;

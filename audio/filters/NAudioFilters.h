@@ -20,14 +20,14 @@ enum FilterType : int32_t {
     Peak = 0,
     LowShelf = 1,
     HighShelf = 2,
-    LowPass = 3,       // second order, 12 dB/oct
-    HighPass = 4,      // second order, 12 dB/oct
-    LowPass6 = 5,      // one pole, 6 dB/oct
-    HighPass6 = 6,     // one pole, 6 dB/oct
-    BandPass = 7,      // constant 0 dB peak gain
+    LowPass = 3,    // second order, 12 dB/oct
+    HighPass = 4,   // second order, 12 dB/oct
+    LowPass6 = 5,   // one pole, 6 dB/oct
+    HighPass6 = 6,  // one pole, 6 dB/oct
+    BandPass = 7,   // constant 0 dB peak gain
     Notch = 8,
-    AllPass = 9,       // second order
-    AllPass6 = 10,     // first order
+    AllPass = 9,    // second order
+    AllPass6 = 10,  // first order
     FilterTypeCount = 11,
 };
 

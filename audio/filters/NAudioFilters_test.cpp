@@ -60,8 +60,8 @@ TEST(Biquad, SecondOrderTypesMatchTheirPrototypesInMagnitudeAndPhase) {
                         const double f = std::min(f0 * m, fs * 0.45);
                         const Complex want = PrototypeResponse(type, gain, f0, fs, q, f);
                         const Complex got = SectionResponse(b, f);
-                        SCOPED_TRACE(testing::Message() << "type " << type << " gain " << gain << " q " << q
-                                                        << " f0 " << f0 << " f " << f);
+                        SCOPED_TRACE(testing::Message() << "type " << type << " gain " << gain << " q " << q << " f0 "
+                                                        << f0 << " f " << f);
                         const double wantMag = std::abs(want);
                         ASSERT_NEAR(std::abs(got), wantMag, 1e-7 * (1.0 + wantMag));
                         if (wantMag > 1e-4) {
@@ -210,8 +210,8 @@ TEST(FilterTypeText, NamesAndParsing) {
     const struct {
         const char* text;
         int32_t type;
-    } cases[] = {{"Peak", 0}, {"lowshelf", 1}, {"HIGHSHELF", 2}, {"lowpass", 3}, {"HighPass6", 6},
-                 {"Notch", 8}, {"AllPass", 9}, {"", 0}, {"bogus", 0}, {"Peak ", 0}};
+    } cases[] = {{"Peak", 0},  {"lowshelf", 1}, {"HIGHSHELF", 2}, {"lowpass", 3}, {"HighPass6", 6},
+                 {"Notch", 8}, {"AllPass", 9},  {"", 0},          {"bogus", 0},   {"Peak ", 0}};
     for (const auto& c : cases) EXPECT_EQ(ParseFilterType(NString(c.text)), c.type) << c.text;
     for (int32_t t = 0; t < 10; ++t) EXPECT_EQ(ParseFilterType(GetFilterTypeText(t)), t);
     EXPECT_EQ(GetFilterTypeText(10).Compare(NString("AllPass")), 0);

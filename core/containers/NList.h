@@ -126,11 +126,7 @@ public:
     int32_t Add(const T& element) { return Emplace(count_, element); }
     int32_t Add(T&& element) { return Emplace(count_, std::move(element)); }
     // Add, for pointer lists.
-    int32_t AddPointer(T pointer)
-        requires PointerList
-    {
-        return Emplace(count_, pointer);
-    }
+    int32_t AddPointer(T pointer) requires PointerList { return Emplace(count_, pointer); }
 
     // Inserts before index (0..Count(); Count() appends); the elements from
     // index on move up. Another index throws "Index out of range.".
@@ -160,9 +156,7 @@ public:
 
     // Pointer lists: appends a new copy of every record the other list points
     // to (null stays null); the array grows once for the total.
-    void AppendCopies(const NList& other)
-        requires PointerList
-    {
+    void AppendCopies(const NList& other) requires PointerList {
         using Record = std::remove_pointer_t<T>;
         int32_t n = other.count_;
         GrowFor(static_cast<int64_t>(count_) + n);
@@ -192,9 +186,7 @@ public:
 
     // Pointer lists: unless keep, the record is deleted (through its virtual
     // destructor for polymorphic records) before it is removed.
-    void RemoveAt(int32_t index, bool keep)
-        requires PointerList
-    {
+    void RemoveAt(int32_t index, bool keep) requires PointerList {
         CheckIndex(index);
         if (!keep) {
             delete items_[index];
@@ -204,9 +196,7 @@ public:
     }
 
     // Pointer lists of plain records: unless keep, the record is freed.
-    void RemoveAndFreeAt(int32_t index, bool keep)
-        requires PointerList
-    {
+    void RemoveAndFreeAt(int32_t index, bool keep) requires PointerList {
         static_assert(std::is_trivially_destructible_v<std::remove_pointer_t<T>>, "plain records only");
         RemoveAt(index, keep);
     }
@@ -221,9 +211,7 @@ public:
 
     // Pointer lists that own their records: deletes every non-null record,
     // clearing its slot, then frees the array.
-    void DeleteAll() noexcept
-        requires PointerList
-    {
+    void DeleteAll() noexcept requires PointerList {
         for (int32_t i = 0; i < count_; ++i) {
             delete items_[i];
             items_[i] = nullptr;

@@ -29,8 +29,8 @@ struct Tracked : NObject {
 }  // namespace
 
 TEST(NList, WantedCapacity) {
-    const int32_t expected[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {1025, 2048},
-                                   {0x40000000, 0x40000000}};
+    const int32_t expected[][2] = {{0, 0}, {1, 1}, {2, 2},  {3, 4},       {4, 4},
+                                   {5, 8}, {8, 8}, {9, 16}, {1025, 2048}, {0x40000000, 0x40000000}};
     for (const auto& c : expected) EXPECT_EQ(NListWantedCapacity(c[0]), c[1]) << c[0];
 }
 
@@ -229,9 +229,9 @@ TEST(NList, FindSortedByName) {
     EXPECT_EQ(pairs.FindSortedByName(0, 6, u"\u00C9PSILON"), 3);
     EXPECT_EQ(pairs.FindSortedByName(0, 6, "zeta"), -1);
     EXPECT_EQ(pairs.FindSortedByName(0, 6, "a"), -1);
-    EXPECT_EQ(pairs.FindSortedByName(0, 3, "gamma"), -1);  // outside the range
-    EXPECT_EQ(pairs.FindSortedByName(3, 2, "delta"), -1);  // reversed
-    EXPECT_EQ(pairs.FindSortedByName(0, -1, "alpha"), -1); // empty
+    EXPECT_EQ(pairs.FindSortedByName(0, 3, "gamma"), -1);    // outside the range
+    EXPECT_EQ(pairs.FindSortedByName(3, 2, "delta"), -1);    // reversed
+    EXPECT_EQ(pairs.FindSortedByName(0, -1, "alpha"), -1);   // empty
     EXPECT_EQ(pairs.FindSortedByName(-5, 100, "omega"), 6);  // clamped to the list
     NList<Named> empty;
     EXPECT_EQ(empty.FindSortedByName("x"), -1);

@@ -18,7 +18,8 @@ namespace {
 // call, so that building the message cannot replace it.
 [[noreturn]] void ThrowFailure(const char* format, uint32_t error, const NString& first = NString(),
                                const NString& second = NString()) {
-    NString message = NFormatter(TranslateText(NString(format), NString())).AddString(first).AddString(second).GetResult();
+    NString message =
+        NFormatter(TranslateText(NString(format), NString())).AddString(first).AddString(second).GetResult();
     NString system = error != 0 ? NFileSystem::ErrorText(error) : NString();
     if (!system.IsEmpty()) {
         message.Append(u' ');
@@ -30,11 +31,21 @@ namespace {
 }  // namespace
 
 const char* const NFile::SystemPathNames[NFile::SystemPathKindCount] = {
-    "data",        "userdata",      "user",
-    "documents",   "userdocuments", "programfiles",
-    "components",  "startmenu",     "userstartmenu",
-    "startmenuprograms", "userstartmenuprograms", "desktop",
-    "userdesktop", "system",        "fonts",
+    "data",
+    "userdata",
+    "user",
+    "documents",
+    "userdocuments",
+    "programfiles",
+    "components",
+    "startmenu",
+    "userstartmenu",
+    "startmenuprograms",
+    "userstartmenuprograms",
+    "desktop",
+    "userdesktop",
+    "system",
+    "fonts",
     "temp",
 };
 
@@ -160,8 +171,8 @@ void Walk(const NString& directory, const NString& prefix, bool listDirectories,
 
 }  // namespace
 
-void NFile::GetFileList(bool listDirectories, bool listFiles, const NString& base, const NString& path,
-                        bool recursive, NStringList& list, const NFileFilterList* filter) {
+void NFile::GetFileList(bool listDirectories, bool listFiles, const NString& base, const NString& path, bool recursive,
+                        NStringList& list, const NFileFilterList* filter) {
     const NString full = MakeAbsolutePath(path);
     const NString prefix = base.IsEmpty() ? full : GetRelativePath(full, MakeAbsolutePath(base));
     if (IsDirectory(full)) {
@@ -197,8 +208,7 @@ void NFile::Rename(const NString& oldPath, const NString& newPath) {
 }
 
 void NFile::Delete(const NString& path) {
-    if (!NFileSystem::RemoveFile(path))
-        ThrowFailure("Could not delete file \"{0}\".", NFileSystem::LastError(), path);
+    if (!NFileSystem::RemoveFile(path)) ThrowFailure("Could not delete file \"{0}\".", NFileSystem::LastError(), path);
 }
 
 void NFile::DeleteDirectory(const NString& path) {

@@ -108,8 +108,7 @@ public:
     public:
         // Throws "Could not access path \"{0}\" to get file list." when the
         // directory is not an available directory.
-        NFileFinder(const NString& directory, bool listDirectories, bool listFiles,
-                    const NFileFilterList* filter);
+        NFileFinder(const NString& directory, bool listDirectories, bool listFiles, const NFileFilterList* filter);
         ~NFileFinder();
         NFileFinder(const NFileFinder&) = delete;
         NFileFinder& operator=(const NFileFinder&) = delete;
@@ -180,8 +179,7 @@ public:
     // not possible (a document, a folder), hands the file to the desktop's
     // opener. With wait, returns the exit code of what was started; otherwise 0.
     // Throws "Could not execute file \"{0}\"." when neither works.
-    static int32_t Execute(const NString& file, const NStringList* arguments, const NString& directory,
-                           bool wait);
+    static int32_t Execute(const NString& file, const NStringList* arguments, const NString& directory, bool wait);
     // Opens an http or https address in the browser (an address without ':'
     // gets "http://" in front). Any other address is refused. Never fails to
     // the caller; nothing happens for the empty address.

@@ -84,7 +84,8 @@ TEST(NFilePath, MakesAbsolutePaths) {
         {"/a\\b/c", "/a/b/c"},
         {"/a/", "/a"},
     };
-    for (const auto& c : rooted) EXPECT_TEXT(NFile::MakeAbsolutePath(root + NString(c[0])), root + NString(c[1])) << c[0];
+    for (const auto& c : rooted)
+        EXPECT_TEXT(NFile::MakeAbsolutePath(root + NString(c[0])), root + NString(c[1])) << c[0];
 
     const char* relative[][2] = {
         {"x", "/x"},

@@ -88,13 +88,13 @@ bool RemoveEmptyDirectory(const NString& path);
 // the working directory when one is given (the caller's own current directory
 // is left alone). With wait, exitCode receives the program's exit code. False
 // when no program could be started (a document, an address, a missing file).
-bool StartProgram(const NString& file, const NString* arguments, int32_t count, const NString& directory,
-                  bool wait, int32_t& exitCode);
+bool StartProgram(const NString& file, const NString* arguments, int32_t count, const NString& directory, bool wait,
+                  int32_t& exitCode);
 // Hands a document, folder or address to the desktop's opener ("open").
 // Arguments are passed as a list as above. With wait, exitCode receives the
 // exit code of the process the opener started (0 when it names none).
-bool ShellOpen(const NString& target, const NString* arguments, int32_t count, const NString& directory,
-               bool wait, int32_t& exitCode);
+bool ShellOpen(const NString& target, const NString* arguments, int32_t count, const NString& directory, bool wait,
+               int32_t& exitCode);
 
 // ---- C run-time files -----------------------------------------------------------------
 

@@ -448,8 +448,19 @@ TEST_F(NFileTest, ArgumentsReachAStartedProgramIntact) {
     const NString workDirectory = Path(u"work dir ä");
     NFile::CreatePath(workDirectory);
     const char16_t* tricky[] = {
-        u"two words", u"quote\"inside", u"trailing\\", u"back\\\\\"mixed", u"", u"\\\\server\\share\\",
-        u"ünï €𝄞", u"tab\there", u"%PATH%", u"$HOME", u"a;b|c&d>e`f'g", u"\"", u" ",
+        u"two words",
+        u"quote\"inside",
+        u"trailing\\",
+        u"back\\\\\"mixed",
+        u"",
+        u"\\\\server\\share\\",
+        u"ünï €𝄞",
+        u"tab\there",
+        u"%PATH%",
+        u"$HOME",
+        u"a;b|c&d>e`f'g",
+        u"\"",
+        u" ",
     };
     NStringList arguments;
     arguments.Add(NString("--qd-echo-arguments"));
@@ -590,16 +601,11 @@ TEST(NFileExecute, OpenersNeverFailToTheCaller) {
 
 TEST(NFileExecute, WindowsQuoting) {
     const char* cases[][2] = {
-        {"abc", "abc"},
-        {"", "\"\""},
-        {"a b", "\"a b\""},
-        {"a\"b", "\"a\\\"b\""},
-        {"a\\b", "a\\b"},
-        {"a\\\\b c", "\"a\\\\b c\""},
-        {"a b\\", "\"a b\\\\\""},
-        {"a\\\"b", "\"a\\\\\\\"b\""},
-        {"\t", "\"\t\""},
-        {"%PATH%&x", "%PATH%&x"},
+        {"abc", "abc"},           {"", "\"\""},
+        {"a b", "\"a b\""},       {"a\"b", "\"a\\\"b\""},
+        {"a\\b", "a\\b"},         {"a\\\\b c", "\"a\\\\b c\""},
+        {"a b\\", "\"a b\\\\\""}, {"a\\\"b", "\"a\\\\\\\"b\""},
+        {"\t", "\"\t\""},         {"%PATH%&x", "%PATH%&x"},
     };
     for (const auto& c : cases) EXPECT_EQ(Show(NFileExecute::QuoteWindowsArgument(NString(c[0]))), c[1]) << c[0];
     NString arguments[] = {NString("a"), NString("b c"), NString()};
@@ -618,11 +624,12 @@ TEST(NFileExecute, BatchFilesKeepTheirArgumentsAsGiven) {
     for (const auto& [name, batch] : names) EXPECT_EQ(NFileExecute::IsBatchFile(NString(name)), batch) << name;
 
     NString arguments[] = {NString("plain-1.0/x:y@z"), NString("a b"), NString("x&calc"), NString(),
-                           NString("^(|<>)!"), NString(u"ü")};
+                           NString("^(|<>)!"),         NString(u"ü")};
     NString line;
     ASSERT_TRUE(NFileExecute::WindowsBatchCommandLine(NString("C:/p q/run.bat"), arguments, 6, line));
-    EXPECT_EQ(Show(line), "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\p q\\run.bat\" plain-1.0/x:y@z \"a b\" \"x&calc\" "
-                          "\"\" \"^(|<>)!\" \"ü\"\"");
+    EXPECT_EQ(Show(line),
+              "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\p q\\run.bat\" plain-1.0/x:y@z \"a b\" \"x&calc\" "
+              "\"\" \"^(|<>)!\" \"ü\"\"");
     for (const char16_t* bad : {u"a\" & calc & \"", u"%PATH%", u"a\nb", u"a\rb"}) {
         NString one[] = {NString(bad)};
         EXPECT_FALSE(NFileExecute::WindowsBatchCommandLine(NString("run.bat"), one, 1, line)) << Show(one[0]);

@@ -11,8 +11,7 @@ bool StartsWithParent(const NString& s) {
 // True when the base (ending with '/') already ends with a ".." component.
 bool EndsWithParent(const NString& base) {
     const int32_t n = base.Length();
-    if (n < 3 || base.CharAt(n - 3) != u'.' || base.CharAt(n - 2) != u'.' || base.CharAt(n - 1) != u'/')
-        return false;
+    if (n < 3 || base.CharAt(n - 3) != u'.' || base.CharAt(n - 2) != u'.' || base.CharAt(n - 1) != u'/') return false;
     return n == 3 || base.CharAt(n - 4) == u'/';
 }
 

@@ -18,21 +18,21 @@ TEST(CombinePaths, JoinsAndClimbs) {
         {"C:/a", "b", "C:/a/b"},
         {"C:/a/", "b", "C:/a/b"},
         {"C:/a", "/b", "C:/a/b"},
-        {"C:/a/", "//b", "C:/a//b"},        // only one leading '/' is dropped
+        {"C:/a/", "//b", "C:/a//b"},  // only one leading '/' is dropped
         {"C:/a/b", "../c", "C:/a/c"},
         {"C:/a/b", "../../c", "C:/c"},
         {"C:/a/b", "..", "C:/a/"},
         {"C:/a/b/", "../c/../d", "C:/a/c/../d"},  // only leading ".." climb
-        {"C:/a", "../../c", "c"},           // climbing past the drive leaves no base
+        {"C:/a", "../../c", "c"},                 // climbing past the drive leaves no base
         {"a", "../b", "b"},
         {"../x", "../y", "../y"},
-        {"..", "../y", "../../y"},          // a base ending in ".." stops the climb
+        {"..", "../y", "../../y"},  // a base ending in ".." stops the climb
         {"a/..", "../y", "a/../../y"},
         {"/", "x", "/x"},
-        {"/", "../x", "/../x"},             // a base of one character never climbs
+        {"/", "../x", "/../x"},  // a base of one character never climbs
         {"C:/a/b", "..x", "C:/a/b/..x"},
         {"C:/a/b", "./c", "C:/a/b/./c"},
-        {"C:\\a", "b", "C:\\a/b"},          // only '/' separates components
+        {"C:\\a", "b", "C:\\a/b"},  // only '/' separates components
         {"C:\\a\\b", "../c", "c"},
     };
     for (const CombineCase& c : cases) {

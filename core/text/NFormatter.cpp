@@ -18,9 +18,7 @@ struct NFormatter::Block {
 
 namespace {
 
-[[noreturn]] void ThrowFormatEnd() {
-    NThrowGeneral("Formatting string ends in an argument specification.");
-}
+[[noreturn]] void ThrowFormatEnd() { NThrowGeneral("Formatting string ends in an argument specification."); }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -47,27 +45,19 @@ int32_t NFormatter::ReadPlaceholder(const NString& format, int32_t start, Specif
     for (;;) {
         if (pos >= format.Length()) ThrowFormatEnd();
         switch (format[pos++]) {
-            case u'}':
-                return pos;
-            case u' ':
-                spec.fill = u' ';
-                spec.width = static_cast<int8_t>(ReadNumber(format, pos, 2));
-                break;
-            case u'0':
-                spec.fill = u'0';
-                spec.width = static_cast<int8_t>(ReadNumber(format, pos, 2));
-                break;
-            case u'+':
-                spec.flags |= PlusFlag;
-                break;
-            case u'.':
-                spec.precision = static_cast<int8_t>(ReadNumber(format, pos, 2));
-                break;
-            case u'x':
-                spec.flags |= HexadecimalFlag;
-                break;
-            default:
-                break;
+        case u'}': return pos;
+        case u' ':
+            spec.fill = u' ';
+            spec.width = static_cast<int8_t>(ReadNumber(format, pos, 2));
+            break;
+        case u'0':
+            spec.fill = u'0';
+            spec.width = static_cast<int8_t>(ReadNumber(format, pos, 2));
+            break;
+        case u'+': spec.flags |= PlusFlag; break;
+        case u'.': spec.precision = static_cast<int8_t>(ReadNumber(format, pos, 2)); break;
+        case u'x': spec.flags |= HexadecimalFlag; break;
+        default: break;
         }
     }
 }

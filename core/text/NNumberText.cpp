@@ -36,33 +36,33 @@ constexpr char DigitPairs[] =
 char16_t* WriteDigits(uint64_t magnitude, uint32_t base, char16_t* end) {
     char16_t* p = end;
     switch (base) {
-        case 10:
-            while (magnitude >= 100) {
-                const uint32_t pair = static_cast<uint32_t>(magnitude % 100);
-                magnitude /= 100;
-                p -= 2;
-                p[0] = static_cast<char16_t>(DigitPairs[2 * pair]);
-                p[1] = static_cast<char16_t>(DigitPairs[2 * pair + 1]);
-            }
-            if (magnitude >= 10) {
-                p -= 2;
-                p[0] = static_cast<char16_t>(DigitPairs[2 * magnitude]);
-                p[1] = static_cast<char16_t>(DigitPairs[2 * magnitude + 1]);
-            } else {
-                *--p = static_cast<char16_t>(u'0' + magnitude);
-            }
-            break;
-        case 16:
-            do {
-                *--p = DigitTable[magnitude & 15];
-                magnitude >>= 4;
-            } while (magnitude != 0);
-            break;
-        default:
-            do {
-                *--p = DigitTable[magnitude % base];
-                magnitude /= base;
-            } while (magnitude != 0);
+    case 10:
+        while (magnitude >= 100) {
+            const uint32_t pair = static_cast<uint32_t>(magnitude % 100);
+            magnitude /= 100;
+            p -= 2;
+            p[0] = static_cast<char16_t>(DigitPairs[2 * pair]);
+            p[1] = static_cast<char16_t>(DigitPairs[2 * pair + 1]);
+        }
+        if (magnitude >= 10) {
+            p -= 2;
+            p[0] = static_cast<char16_t>(DigitPairs[2 * magnitude]);
+            p[1] = static_cast<char16_t>(DigitPairs[2 * magnitude + 1]);
+        } else {
+            *--p = static_cast<char16_t>(u'0' + magnitude);
+        }
+        break;
+    case 16:
+        do {
+            *--p = DigitTable[magnitude & 15];
+            magnitude >>= 4;
+        } while (magnitude != 0);
+        break;
+    default:
+        do {
+            *--p = DigitTable[magnitude % base];
+            magnitude /= base;
+        } while (magnitude != 0);
     }
     return p;
 }
@@ -259,8 +259,8 @@ int64_t NString::ToInteger(uint8_t base, int32_t* used) const {
     const uint32_t b = ClampBase(base);
     const int32_t length = Length();
     uint64_t value = 0;
-    const int32_t count = IsLiteral() ? ReadInteger(LiteralText(), length, b, value)
-                                      : ReadInteger(Text16(), length, b, value);
+    const int32_t count =
+        IsLiteral() ? ReadInteger(LiteralText(), length, b, value) : ReadInteger(Text16(), length, b, value);
     if (used != nullptr) *used = count;
     return static_cast<int64_t>(value);
 }
@@ -271,8 +271,7 @@ double NString::ToDouble() const {
 
 int32_t HexDigitValue(char16_t c) {
     const uint32_t digit = DigitValue(c);
-    if (digit >= 16)
-        NThrowGeneral(TranslateText("Invalid character to be converted to a number."));
+    if (digit >= 16) NThrowGeneral(TranslateText("Invalid character to be converted to a number."));
     return static_cast<int32_t>(digit);
 }
 

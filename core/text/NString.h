@@ -55,9 +55,7 @@ public:
     // Refers to a static 8-bit text without copying it; the text must outlive
     // every copy (string literals, static tables). Null gives the empty text.
     // Use CopyText for 8-bit text that is not static.
-    NString(const char* literal) noexcept {
-        InitLiteral(literal != nullptr ? literal : NStringEmptyText);
-    }
+    NString(const char* literal) noexcept { InitLiteral(literal != nullptr ? literal : NStringEmptyText); }
     // Private copy of a 0-terminated UTF-16 text (an empty text too: a
     // private empty block); null gives the shared empty text.
     NString(const char16_t* text);
@@ -233,8 +231,7 @@ public:
     static int32_t CompareNoCase(const NString& a, int32_t startA, const NString& b, int32_t startB,
                                  int32_t count) noexcept;
     // The same with case kept.
-    static int32_t Compare(const NString& a, int32_t startA, const NString& b, int32_t startB,
-                           int32_t count) noexcept;
+    static int32_t Compare(const NString& a, int32_t startA, const NString& b, int32_t startB, int32_t count) noexcept;
     // Whole texts.
     int32_t CompareNoCase(const NString& other) const noexcept { return CompareNoCase(*this, 0, other, 0, WholeText); }
     int32_t Compare(const NString& other) const noexcept { return Compare(*this, 0, other, 0, WholeText); }
@@ -311,11 +308,9 @@ public:
     // The same for unsigned values (no sign).
     static NString FormatUnsigned(uint64_t value, uint8_t base, int8_t width = 0, char16_t fill = u' ');
     // FormatInteger into result; returns result.
-    static NString& FromInteger(NString& result, int64_t value, uint8_t base, int8_t width = 0,
-                                char16_t fill = u' ');
+    static NString& FromInteger(NString& result, int64_t value, uint8_t base, int8_t width = 0, char16_t fill = u' ');
     // FormatUnsigned into result; returns result.
-    static NString& FromUnsigned(NString& result, uint64_t value, uint8_t base, int8_t width = 0,
-                                 char16_t fill = u' ');
+    static NString& FromUnsigned(NString& result, uint64_t value, uint8_t base, int8_t width = 0, char16_t fill = u' ');
 
     // Text of a double. decimals below 10: fixed notation with that many
     // decimals ("%.2f" style: 2.5 with 3 gives "2.500"). decimals 10 to 99:

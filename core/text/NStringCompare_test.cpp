@@ -59,20 +59,20 @@ TEST(NStringCompare, CaseAndAccentFreeAndCaseKept) {
         int noCase, kept;  // expected signs
     };
     const Case cases[] = {
-        {u"\u00C9", u"e", 0, -1},          // É folds to E, then to e
+        {u"\u00C9", u"e", 0, -1},  // É folds to E, then to e
         {u"abc", u"abd", -1, -1},
-        {u"ab", u"abc", -1, -1},           // the terminator against c
+        {u"ab", u"abc", -1, -1},  // the terminator against c
         {u"HELLO", u"hello", 0, -1},
         {u"\u00C5ngstr\u00F6m", u"angstrom", 0, -1},
-        {u"\u212B", u"A", 1, 1},           // the Angstrom sign has no entry
-        {u"\u00C5", u"A", 0, 0},           // Å folds even with case kept
-        {u"\u00C6", u"AE", 1, 1},          // Æ is not folded
+        {u"\u212B", u"A", 1, 1},   // the Angstrom sign has no entry
+        {u"\u00C5", u"A", 0, 0},   // Å folds even with case kept
+        {u"\u00C6", u"AE", 1, 1},  // Æ is not folded
         {u"\u00DF", u"ss", 1, 1},
         {u"\u00F8", u"o", 1, 1},
         {u"", u"", 0, 0},
         {u"", u"a", -1, -1},
-        {u"Zeta", u"alpha", 1, -1},        // Z is 90 before folding, z is 122 after
-        {u"\u0419", u"\u0418", 0, 0},      // Й folds to И
+        {u"Zeta", u"alpha", 1, -1},    // Z is 90 before folding, z is 122 after
+        {u"\u0419", u"\u0418", 0, 0},  // Й folds to И
     };
     std::vector<std::string> keep;
     keep.reserve(64);

@@ -104,23 +104,13 @@ TEST(NStringList, QuicksortAgreesWithAReferenceSortOnManyShapes) {
             std::vector<NString> input;
             for (int i = 0; i < n; ++i) {
                 switch (shape) {
-                    case 0:
-                        input.push_back(randomText(3));
-                        break;  // many duplicates
-                    case 1:
-                        input.push_back(randomText(8));
-                        break;  // mostly distinct
-                    case 2:
-                        input.push_back(i % 2 ? NString("same") : NString("SAME"));
-                        break;  // all equal
-                    case 3:
-                        input.push_back(NString::CopyText(std::to_string(100000 + i).c_str()));
-                        break;
-                    case 4:
-                        input.push_back(NString::CopyText(std::to_string(100000 + n - i).c_str()));
-                        break;
-                    default:  // organ pipe
-                        input.push_back(NString::CopyText(std::to_string(100000 + std::min(i, n - i)).c_str()));
+                case 0: input.push_back(randomText(3)); break;                              // many duplicates
+                case 1: input.push_back(randomText(8)); break;                              // mostly distinct
+                case 2: input.push_back(i % 2 ? NString("same") : NString("SAME")); break;  // all equal
+                case 3: input.push_back(NString::CopyText(std::to_string(100000 + i).c_str())); break;
+                case 4: input.push_back(NString::CopyText(std::to_string(100000 + n - i).c_str())); break;
+                default:  // organ pipe
+                    input.push_back(NString::CopyText(std::to_string(100000 + std::min(i, n - i)).c_str()));
                 }
             }
             NStringList list;

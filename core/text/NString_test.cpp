@@ -57,8 +57,8 @@ TEST(NString, BlockSizeIsTwoNPlusEightRoundedToAPowerOfTwo) {
         EXPECT_FALSE(s.IsLiteral());
     }
     // Copies of a text of length L ask for L + 1 units.
-    EXPECT_EQ(NString(u"abc").BlockCapacity(), 16);   // 4 units: 16 bytes
-    EXPECT_EQ(NString(u"abcd").BlockCapacity(), 32);  // 5 units: 18 -> 32
+    EXPECT_EQ(NString(u"abc").BlockCapacity(), 16);                    // 4 units: 16 bytes
+    EXPECT_EQ(NString(u"abcd").BlockCapacity(), 32);                   // 5 units: 18 -> 32
     EXPECT_EQ(NString::CopyText("abcdefghijk").BlockCapacity(), 32);   // 12 units
     EXPECT_EQ(NString::CopyText("abcdefghijkl").BlockCapacity(), 64);  // 13 units
 }
@@ -242,8 +242,17 @@ TEST(NString, Mid) {
         const char16_t* expected;
     };
     const Case cases[] = {
-        {-1, 3, u""}, {0, 0, u""}, {2, -1, u""}, {6, 1, u""}, {7, 1, u""},   {0, 2, u"ab"},
-        {2, 3, u"cde"}, {4, 100, u"ef"}, {5, 1, u"f"}, {0, 0x7FFFFFFF, u"abcdef"}, {3, 0x7FFFFFFF, u"def"},
+        {-1, 3, u""},
+        {0, 0, u""},
+        {2, -1, u""},
+        {6, 1, u""},
+        {7, 1, u""},
+        {0, 2, u"ab"},
+        {2, 3, u"cde"},
+        {4, 100, u"ef"},
+        {5, 1, u"f"},
+        {0, 0x7FFFFFFF, u"abcdef"},
+        {3, 0x7FFFFFFF, u"def"},
     };
     for (const NString& s : {NString("abcdef"), NString(u"abcdef")}) {
         for (const Case& c : cases) {
@@ -302,8 +311,14 @@ TEST(NString, ToUTF8) {
         {u"\U0001F600", "\xF0\x9F\x98\x80"},
         {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
         // An unpaired surrogate becomes U+FFFD; whatever follows it is kept.
-        {std::u16string(u"\xD800" u"A"), "\xEF\xBF\xBD" "A"},
-        {std::u16string(u"\xDC00" u"B"), "\xEF\xBF\xBD" "B"},
+        {std::u16string(u"\xD800"
+                        u"A"),
+         "\xEF\xBF\xBD"
+         "A"},
+        {std::u16string(u"\xDC00"
+                        u"B"),
+         "\xEF\xBF\xBD"
+         "B"},
         {std::u16string(u"x\xD800"), "x\xEF\xBF\xBD"},
         {std::u16string(u"\xD800\xD83D\xDE00"), "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
         {std::u16string(u"\xD800\xE9"), "\xEF\xBF\xBD\xC3\xA9"},

@@ -106,8 +106,8 @@ private:
     int Broken(char16_t* out) noexcept;
 
     Form form_;
-    uint8_t need_ = 0;  // continuation bytes still expected
-    uint8_t have_ = 0;  // bytes of the open sequence taken so far
+    uint8_t need_ = 0;                  // continuation bytes still expected
+    uint8_t have_ = 0;                  // bytes of the open sequence taken so far
     uint8_t low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
     uint8_t taken_[3] = {};
     uint32_t value_ = 0;

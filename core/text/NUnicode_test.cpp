@@ -14,8 +14,8 @@ using NUnicode::Form;
 
 std::u16string Decode(const std::string& bytes, Form form = Form::Text) {
     std::u16string out(bytes.size(), u'\0');
-    int32_t n = NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                     static_cast<int32_t>(bytes.size()), out.data(), form);
+    int32_t n = NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()),
+                                     out.data(), form);
     EXPECT_LE(n, static_cast<int32_t>(bytes.size()));
     out.resize(static_cast<size_t>(n));
     return out;
@@ -52,19 +52,24 @@ TEST(NUnicode, DecodeReplacesEachIllFormedPart) {
     } cases[] = {
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"\u00E9\u20AC\U0001F600"},
         {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        {"\xEF\xBB\xBF", u"\uFEFF"},                    // a byte-order mark is a character here
-        {"\xC3\x41", u"\uFFFD" u"A"},                   // the byte that broke the sequence is read afresh
-        {"\xE2\x82", u"\uFFFD"},                        // cut by the end of the data
-        {"\xA9", u"\uFFFD"},                            // stray continuation byte
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},                  // overlong: no sequence starts with C0
-        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},        // overlong: E0 needs A0..BF next
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},        // encoded surrogate
+        {"\xEF\xBB\xBF", u"\uFEFF"},  // a byte-order mark is a character here
+        {"\xC3\x41",
+         u"\uFFFD"
+         u"A"},                                             // the byte that broke the sequence is read afresh
+        {"\xE2\x82", u"\uFFFD"},                            // cut by the end of the data
+        {"\xA9", u"\uFFFD"},                                // stray continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong: no sequence starts with C0
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong: E0 needs A0..BF next
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
         {"\xF5\x88\x87\x87", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {std::string("\xC3\0", 2), std::u16string(u"\uFFFD\0", 2)},
         // The example of the Unicode standard for U+FFFD substitution.
         {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
-         u"a\uFFFD\uFFFD\uFFFD" u"b\uFFFD" u"c\uFFFD\uFFFD" u"d"},
+         u"a\uFFFD\uFFFD\uFFFD"
+         u"b\uFFFD"
+         u"c\uFFFD\uFFFD"
+         u"d"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Decode(c.bytes), c.text) << ::testing::PrintToString(c.bytes);
@@ -94,10 +99,19 @@ TEST(NUnicode, EncodeReplacesUnpairedSurrogates) {
         std::string text8;
         std::string fileName8;
     } cases[] = {
-        {u"A\U0001F600B", "A\xF0\x9F\x98\x80" "B", "A\xF0\x9F\x98\x80" "B"},
+        {u"A\U0001F600B",
+         "A\xF0\x9F\x98\x80"
+         "B",
+         "A\xF0\x9F\x98\x80"
+         "B"},
         {u"\u007F\u0080\u07FF\u0800\uFFFF", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF",
          "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
-        {u"\xD800" u"A", "\xEF\xBF\xBD" "A", "\xEF\xBF\xBD" "A"},
+        {u"\xD800"
+         u"A",
+         "\xEF\xBF\xBD"
+         "A",
+         "\xEF\xBF\xBD"
+         "A"},
         {u"A\xD800", "A\xEF\xBF\xBD", "A\xEF\xBF\xBD"},
         {u"\xDC00\xD800\xDC00", "\xEF\xBF\xBD\xF0\x90\x80\x80", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
         // The escaped bytes of a file name go back as they were; nowhere else.

@@ -33,11 +33,9 @@ NMutex::~NMutex() {
 int32_t NMutex::Lock(int32_t ms) {
     if (!mutex_) return Acquired;
     switch (NPlatform::MutexWait(mutex_, ms)) {
-        case NPlatform::WaitResult::Signalled:
-        case NPlatform::WaitResult::Abandoned:
-            return Acquired;
-        default:
-            return NotAcquired;
+    case NPlatform::WaitResult::Signalled:
+    case NPlatform::WaitResult::Abandoned: return Acquired;
+    default: return NotAcquired;
     }
 }
 

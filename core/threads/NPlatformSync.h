@@ -17,8 +17,8 @@ enum class WaitResult {
 
 // A critical section: re-entrant for the owning thread, never abandoned.
 struct CriticalSection;
-CriticalSection* SectionCreate();                // never null (allocation failure throws)
-void SectionDestroy(CriticalSection* section);   // null is ignored
+CriticalSection* SectionCreate();               // never null (allocation failure throws)
+void SectionDestroy(CriticalSection* section);  // null is ignored
 void SectionEnter(CriticalSection* section);
 bool SectionTryEnter(CriticalSection* section);  // true when now held
 void SectionLeave(CriticalSection* section);

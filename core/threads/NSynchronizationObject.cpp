@@ -218,8 +218,7 @@ bool NERWLock::Release(int32_t mode) {
 NSynchronizationObjectHolder::NSynchronizationObjectHolder(NSynchronizationObject* object, int32_t modeWord, int32_t ms)
     : object_(nullptr), modeWord_(modeWord) {
     if (!object) return;
-    if (object->Acquire(modeWord, ms) != 0)
-        NThrowGeneral("Could not acquire emulated synchronization object.");
+    if (object->Acquire(modeWord, ms) != 0) NThrowGeneral("Could not acquire emulated synchronization object.");
     object_ = object;
 }
 

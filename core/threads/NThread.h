@@ -26,8 +26,8 @@ public:
     enum Priority : int32_t { Idle = 0, Lowest = 1, Low = 2, Normal = 3, High = 4, Highest = 5, Critical = 6 };
     static constexpr int32_t PriorityCount = 7;
     // The names shown for the priorities 0 to 6.
-    static constexpr const char* PriorityNames[PriorityCount] = {"Idle",    "Lowest",  "Low",     "Normal",
-                                                                 "High",    "Highest", "Critical"};
+    static constexpr const char* PriorityNames[PriorityCount] = {"Idle", "Lowest",  "Low",     "Normal",
+                                                                 "High", "Highest", "Critical"};
     // The system priority of each value: -15, -2, -1, 0, 1, 2, 15.
     static int32_t SystemPriority(Priority priority) noexcept;
 
@@ -114,7 +114,7 @@ private:
     std::atomic<NEventProcessor*> endProcessor_{nullptr};
     NEvent<NOnThreadNotifyParams, NHandlerNoAdditionals> endEvent_;
     std::atomic<int32_t> endState_{0};  // end steps undecided, cut off for unloading, or begun
-    bool destroying_ = false;            // the destructor is waiting: WaitFor must not delete
+    bool destroying_ = false;           // the destructor is waiting: WaitFor must not delete
 };
 
 // Set by the DLL entry on process detach: from then on threads are stopped

@@ -68,15 +68,12 @@ protected:
         ++bodyRuns;
         running.Raise();
         switch (body_) {
-            case Body::WaitForStop:
-                while (!IsStopRequested()) Sleep(-1);
-                break;
-            case Body::ThrowNException:
-                throw NException(NString(), NString("failed"), 0);
-            case Body::ThrowOther:
-                throw std::runtime_error("fault");
-            case Body::Return:
-                break;
+        case Body::WaitForStop:
+            while (!IsStopRequested()) Sleep(-1);
+            break;
+        case Body::ThrowNException: throw NException(NString(), NString("failed"), 0);
+        case Body::ThrowOther: throw std::runtime_error("fault");
+        case Body::Return: break;
         }
         return result_;
     }
@@ -160,7 +157,7 @@ TEST_F(NThreadTest, ProcedureResultsForEachWayABodyEnds) {
     };
     const Case cases[] = {
         {Body::Return, false, 42, 1, 1, 1, 42},
-        {Body::Return, true, 0, 0, 0, 0, -2},                   // stopped before it ran
+        {Body::Return, true, 0, 0, 0, 0, -2},                      // stopped before it ran
         {Body::ThrowNException, false, 0xFFFFFFFFu, 1, 1, 1, -2},  // end steps still run
         {Body::ThrowOther, false, 0xFFFFFFFFu, 1, 0, 0, -2},       // reported, end steps skipped
     };

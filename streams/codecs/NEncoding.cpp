@@ -555,16 +555,13 @@ constinit const UTF8Codec utf8Codec;
 constinit const UTF16Codec utf16Codec;
 
 constinit const TableCodec tableCodecs[TableCodecCount] = {
-    TableCodec(&codePages[0]),  TableCodec(&codePages[1]),  TableCodec(&codePages[2]),
-    TableCodec(&codePages[3]),  TableCodec(&codePages[4]),  TableCodec(&codePages[5]),
-    TableCodec(&codePages[6]),  TableCodec(&codePages[7]),  TableCodec(&codePages[8]),
-    TableCodec(&codePages[9]),  TableCodec(&codePages[10]), TableCodec(&codePages[11]),
-    TableCodec(&codePages[12]), TableCodec(&codePages[13]), TableCodec(&codePages[14]),
-    TableCodec(&codePages[15]), TableCodec(&codePages[16]), TableCodec(&codePages[17]),
-    TableCodec(&codePages[18]), TableCodec(&codePages[19]), TableCodec(&codePages[20]),
-    TableCodec(&codePages[21]), TableCodec(&codePages[22]), TableCodec(&codePages[23]),
-    TableCodec(&codePages[24]), TableCodec(&codePages[25]), TableCodec(&codePages[26]),
-    TableCodec(&codePages[27]),
+    TableCodec(&codePages[0]),  TableCodec(&codePages[1]),  TableCodec(&codePages[2]),  TableCodec(&codePages[3]),
+    TableCodec(&codePages[4]),  TableCodec(&codePages[5]),  TableCodec(&codePages[6]),  TableCodec(&codePages[7]),
+    TableCodec(&codePages[8]),  TableCodec(&codePages[9]),  TableCodec(&codePages[10]), TableCodec(&codePages[11]),
+    TableCodec(&codePages[12]), TableCodec(&codePages[13]), TableCodec(&codePages[14]), TableCodec(&codePages[15]),
+    TableCodec(&codePages[16]), TableCodec(&codePages[17]), TableCodec(&codePages[18]), TableCodec(&codePages[19]),
+    TableCodec(&codePages[20]), TableCodec(&codePages[21]), TableCodec(&codePages[22]), TableCodec(&codePages[23]),
+    TableCodec(&codePages[24]), TableCodec(&codePages[25]), TableCodec(&codePages[26]), TableCodec(&codePages[27]),
 };
 
 struct RegistryEntry {

@@ -95,8 +95,8 @@ TEST(NEncoding, GetCodecByName) {
 }
 
 TEST(NEncoding, UnknownNamesFail) {
-    for (const char* name : {"ascii", "latin1", "ISO-8859-11", "ISO-8859-15", "utf-32", "utf_8", "KOI8", "windows-1252 ",
-                             "ISO-8859-8-I", "Apple", "x"}) {
+    for (const char* name : {"ascii", "latin1", "ISO-8859-11", "ISO-8859-15", "utf-32", "utf_8", "KOI8",
+                             "windows-1252 ", "ISO-8859-8-I", "Apple", "x"}) {
         Failure f = Catch([&] { GetCodec(name); });
         std::string expected = std::string("No codec found for encoding ") + name + ".";
         EXPECT_EQ(f.message, std::u16string(expected.begin(), expected.end())) << name;
@@ -110,24 +110,36 @@ TEST(NEncoding, UTF8Decode) {
         std::u16string text;
     } cases[] = {
         {"\xC3\xA9", u"\u00E9"},
-        {"\xC3\x41", u"\uFFFD" u"A"},              // broken: the 41 is read afresh
-        {"\xE2\x82\x41\x42", u"\uFFFD" u"AB"},
-        {"\xEF\xBB\xBF\x41", u"A"},                 // byte-order mark dropped
-        {"A\xEF\xBB\xBF" "B", u"AB"},               // wherever it stands
+        {"\xC3\x41",
+         u"\uFFFD"
+         u"A"},  // broken: the 41 is read afresh
+        {"\xE2\x82\x41\x42",
+         u"\uFFFD"
+         u"AB"},
+        {"\xEF\xBB\xBF\x41", u"A"},  // byte-order mark dropped
+        {"A\xEF\xBB\xBF"
+         "B",
+         u"AB"},  // wherever it stands
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
         {std::string("A\0B", 3), u"A"},
-        {"\xA9", u"\uFFFD"},                        // stray continuation byte
-        {"A\x80\xBF" "B", u"A\uFFFD\uFFFD" u"B"},
+        {"\xA9", u"\uFFFD"},  // stray continuation byte
+        {"A\x80\xBF"
+         "B",
+         u"A\uFFFD\uFFFD"
+         u"B"},
         {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"\xFF\xFE", u"\uFFFD\uFFFD"},
-        {"\xE2\x82", u"\uFFFD"},                    // open at the end: ill-formed
+        {"\xE2\x82", u"\uFFFD"},  // open at the end: ill-formed
         {"A\xF0\x9F\x98", u"A\uFFFD"},
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong forms are ill-formed
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},  // overlong forms are ill-formed
         {std::string("\xC0\x80", 2), u"\uFFFD\uFFFD"},
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},     // so are encoded surrogates
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // so are encoded surrogates
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // and values above U+10FFFF
         {"\xF5\x88\x87\x87", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {std::string("\xC3\x00" "A", 3), u"\uFFFD"},  // a zero breaks the sequence, then ends the text
+        {std::string("\xC3\x00"
+                     "A",
+                     3),
+         u"\uFFFD"},  // a zero breaks the sequence, then ends the text
         {"", u""},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(NEncoding::UTF8(), c.bytes), c.text) << c.bytes;
@@ -152,9 +164,12 @@ std::u16string DecodeByTheRules(const std::string& bytes) {
         }
         int need;
         uint32_t low = 0x80, high = 0xBF, v;
-        if (b >= 0xC2 && b <= 0xDF) need = 1, v = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF) need = 2, v = b & 0x0F, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
-        else if (b >= 0xF0 && b <= 0xF4) need = 3, v = b & 0x07, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+        if (b >= 0xC2 && b <= 0xDF)
+            need = 1, v = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF)
+            need = 2, v = b & 0x0F, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+        else if (b >= 0xF0 && b <= 0xF4)
+            need = 3, v = b & 0x07, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
         else {
             out.push_back(0xFFFD);
             ++i;
@@ -216,11 +231,17 @@ TEST(NEncoding, UTF8DecodeFollowsTheRulesOnArbitraryBytes) {
 
 TEST(NEncoding, UTF8Encode) {
     const auto& utf8 = NEncoding::UTF8();
-    EXPECT_EQ(Encode(utf8, u"A\U0001F600B"), "A\xF0\x9F\x98\x80" "B");
+    EXPECT_EQ(Encode(utf8, u"A\U0001F600B"),
+              "A\xF0\x9F\x98\x80"
+              "B");
     // An unpaired surrogate becomes U+FFFD; the unit after it is kept.
     EXPECT_EQ(Encode(utf8, u"\xDC00"), "\xEF\xBF\xBD");
     EXPECT_EQ(Encode(utf8, u"A\xD800"), "A\xEF\xBF\xBD");
-    EXPECT_EQ(Encode(utf8, u"\xD800" u"A"), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(Encode(utf8,
+                     u"\xD800"
+                     u"A"),
+              "\xEF\xBF\xBD"
+              "A");
     EXPECT_EQ(Encode(utf8, u"\xD800\xD800\xDC00"), "\xEF\xBF\xBD\xF0\x90\x80\x80");
     EXPECT_EQ(Encode(utf8, u"\u007F\u0080\u07FF\u0800\uFFFF"), "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF");
     EXPECT_EQ(Encode(utf8, u"A", true), std::string("A\0", 2));
@@ -265,11 +286,20 @@ TEST(NEncoding, UTF16Codec) {
     EXPECT_EQ(Decode(utf16, std::string("A\0B", 3)), u"A");
     // Pairs pass; unpaired surrogates become U+FFFD both ways.
     EXPECT_EQ(Decode(utf16, std::string("\x3D\xD8\x00\xDE", 4)), u"\U0001F600");
-    EXPECT_EQ(Decode(utf16, std::string("\0\xD8" "A\0", 4)), u"\uFFFD" u"A");
+    EXPECT_EQ(Decode(utf16, std::string("\0\xD8"
+                                        "A\0",
+                                        4)),
+              u"\uFFFD"
+              u"A");
     EXPECT_EQ(Decode(utf16, std::string("\0\xDC\0\xD8\0\xD8\0\xDC", 8)), u"\uFFFD\uFFFD\U00010000");
     EXPECT_EQ(Decode(utf16, std::string("A\0\0\xD8", 4)), u"A\uFFFD");
     EXPECT_EQ(Decode(utf16, std::string("\0\xD8\0\0B\0", 6)), u"\uFFFD");
-    EXPECT_EQ(Encode(utf16, u"\xDC00" u"A\xD800"), std::string("\xFD\xFF" "A\0\xFD\xFF", 6));
+    EXPECT_EQ(Encode(utf16,
+                     u"\xDC00"
+                     u"A\xD800"),
+              std::string("\xFD\xFF"
+                          "A\0\xFD\xFF",
+                          6));
     EXPECT_EQ(Encode(utf16, u"\U0001F600"), std::string("\x3D\xD8\x00\xDE", 4));
     EXPECT_EQ(Encode(utf16, u"A\u20AC"), std::string("A\0\xAC\x20", 4));
     EXPECT_EQ(Encode(utf16, u"A", true), std::string("A\0\0\0", 4));
@@ -279,7 +309,9 @@ TEST(NEncoding, UTF16Codec) {
     utf16.WriteHeader(out);
     EXPECT_EQ(out.bytes, "\xFF\xFE");
 
-    ReadOnlyStream good("\xFF\xFE" "A");
+    ReadOnlyStream good(
+        "\xFF\xFE"
+        "A");
     utf16.ReadHeader(good);
     uint8_t next = 0;
     EXPECT_EQ(good.Read(&next, 1), 1);
@@ -375,11 +407,11 @@ TEST(NEncoding, CodePageSamples) {
         int byte;
         char16_t character;
     } samples[] = {
-        {"KOI8-R", 0x80, 0x2500},  {"KOI8-R", 0xFF, 0x042A},      {"IBM866", 0x80, 0x0410},
-        {"iso-8859-1", 0x80, 0x20AC}, {"iso-8859-1", 0x81, 0xFFFD}, {"ISO-8859-8", 0xAF, 0x203E},
-        {"KOI8-RU", 0xAE, 0x255D}, {"KOI8-RU", 0xBE, 0x256C},     {"roman8", 0x85, 0xFFFD},
-        {"roman8", 0xFF, 0xFFFD},  {"Apple Roman", 0xDB, 0x20AC}, {"Apple Roman", 0xF0, 0xF8FF},
-        {"IBM874", 0x80, 0x20AC},  {"ISO-8859-7", 0xA4, 0xFFFD},
+        {"KOI8-R", 0x80, 0x2500},     {"KOI8-R", 0xFF, 0x042A},      {"IBM866", 0x80, 0x0410},
+        {"iso-8859-1", 0x80, 0x20AC}, {"iso-8859-1", 0x81, 0xFFFD},  {"ISO-8859-8", 0xAF, 0x203E},
+        {"KOI8-RU", 0xAE, 0x255D},    {"KOI8-RU", 0xBE, 0x256C},     {"roman8", 0x85, 0xFFFD},
+        {"roman8", 0xFF, 0xFFFD},     {"Apple Roman", 0xDB, 0x20AC}, {"Apple Roman", 0xF0, 0xF8FF},
+        {"IBM874", 0x80, 0x20AC},     {"ISO-8859-7", 0xA4, 0xFFFD},
     };
     for (const auto& s : samples) {
         std::u16string text = Decode(*GetCodec(s.page), std::string(1, static_cast<char>(s.byte)));
@@ -394,10 +426,9 @@ TEST(NEncoding, CodePageSamples) {
 TEST(NEncoding, ReplacementCharacterEncodesToTheChosenByte) {
     // -1: the page holds no U+FFFD and writes nothing for it.
     const int expected[28] = {
-        -1, -1, -1, 0xE3, -1, -1, 0xBC, 0xFF, 0xD2, -1, -1, -1, -1, -1,
-        -1, 0x99, -1, 0x88,
+        -1,   -1,   -1,   0xE3, -1, -1,   0xBC, 0xFF, 0xD2, -1, -1, -1, -1, -1, -1, 0x99, -1, 0x88,
         0x98,  // windows-1251 leaves 0x98 undefined, so U+FFFD stands there
-        0x8F, 0x9C, 0x90, 0xD9, -1, 0x9A, 0x90, -1, 0x92,
+        0x8F, 0x9C, 0x90, 0xD9, -1, 0x9A, 0x90, -1,   0x92,
     };
     for (int32_t i = 0; i < NEncoding::TableCodecCount; ++i) {
         std::string bytes = Encode(NEncoding::Table(i), u"A\uFFFD\u4E00B");

@@ -69,6 +69,4 @@ void NTextStream::Flush() {
     FreeBuffer();
 }
 
-void NTextStream::ThrowEndOfData() {
-    NThrowStreamFailure(TranslateText("No more data in source stream."));
-}
+void NTextStream::ThrowEndOfData() { NThrowStreamFailure(TranslateText("No more data in source stream.")); }

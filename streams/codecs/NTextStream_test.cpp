@@ -52,8 +52,10 @@ TEST(NTextStream, ReadLineSplitsAtLineFeeds) {
         {std::string("a\0b\n", 4), {u"a", u"b"}},
         {std::string(100, 'x'), {std::u16string(100, u'x')}},
         {"\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC", {u"\u00E9t\u00E9", u"\u20AC"}},
-        {"a\xE2\x82", {u"a\uFFFD"}},       // a sequence open at the end is ill-formed
-        {"\xC3\n" "b\n", {u"\uFFFD", u"b"}},  // the line feed breaks the sequence and ends the line
+        {"a\xE2\x82", {u"a\uFFFD"}},  // a sequence open at the end is ill-formed
+        {"\xC3\n"
+         "b\n",
+         {u"\uFFFD", u"b"}},  // the line feed breaks the sequence and ends the line
         {"\xEF\xBB\xBFhead\n", {u"head"}},
     };
     for (const auto& c : cases) {

@@ -33,8 +33,7 @@ bool IsEntryElement(const NXMLItem& item) {
 }  // namespace
 
 NMemoryStream& NResourceEntry::GetMemoryStream() {
-    if (compressed != 0)
-        NThrowGeneral("Attempt to attach compressed resource using memory-stream.");
+    if (compressed != 0) NThrowGeneral("Attempt to attach compressed resource using memory-stream.");
     stream.Seek(0, NStream::FromStart);
     return stream;
 }
@@ -53,9 +52,7 @@ NResourceLibrary::~NResourceLibrary() {
     NDataBlock::ReleaseShared(data_);
 }
 
-void NResourceLibrary::DeleteEntries() noexcept {
-    entries_.Clear();
-}
+void NResourceLibrary::DeleteEntries() noexcept { entries_.Clear(); }
 
 void NResourceLibrary::ReadHeader(NStream& source, int32_t& indexLength, int32_t& dataLength) {
     ReadLength(source);  // not interpreted

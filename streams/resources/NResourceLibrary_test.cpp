@@ -35,7 +35,8 @@ std::string ZlibDeflate(const std::string& data) {
 
 // A library file from an index text (the elements inside "resources") and data.
 std::string LibraryBytes(const std::string& entries, const std::string& data, bool compressIndex = false) {
-    std::string index = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<lib><resources>" + entries + "</resources></lib>\n";
+    std::string index =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<lib><resources>" + entries + "</resources></lib>\n";
     if (compressIndex) index = ZlibDeflate(index);
     return U32(0x12345678) + U32(static_cast<uint32_t>(index.size())) + U32(static_cast<uint32_t>(data.size())) +
            index + data;
@@ -65,8 +66,7 @@ TEST(NResourceLibrary, BuiltInLibraryReadsInPlace) {
     library.LoadInPlace(block);
     EXPECT_EQ(library.DataLength(), 24488);
     EXPECT_EQ(library.Data(), NBuiltInResourceBlock + 12 + 1120);  // not copied
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(NBuiltInResourceBlock), 12),
-              U32(0) + U32(1120) + U32(24488));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(NBuiltInResourceBlock), 12), U32(0) + U32(1120) + U32(24488));
 
     const char* const ids[] = {"logo",           "MultiBandMute0",   "MultiBandMute1",   "MultiBandSolo0",
                                "MultiBandSolo1", "MultiBandBypass0", "MultiBandBypass1", "eqeqpoint",
@@ -78,8 +78,9 @@ TEST(NResourceLibrary, BuiltInLibraryReadsInPlace) {
     for (int32_t i = 0; i < 17; ++i) {
         NResourceEntry& e = library.Entry(i);
         EXPECT_EQ(NXMLTestSupport::Utf8(e.identifier), ids[i]);
-        EXPECT_EQ(NXMLTestSupport::Utf8(e.element->name),
-                  i == 0 ? "resource" : i < 7 ? "resourceMultiBand" : "resourceEq");
+        EXPECT_EQ(NXMLTestSupport::Utf8(e.element->name), i == 0  ? "resource"
+                                                          : i < 7 ? "resourceMultiBand"
+                                                                  : "resourceEq");
         EXPECT_EQ(e.compressed, 0);
         // Each is a 32-bit true-colour picture, first row on top.
         const std::string tga = ReadAll(e.GetMemoryStream());
@@ -121,10 +122,14 @@ TEST(NResourceLibrary, EntryElementsAndForms) {
     LoadFrom(library, LibraryBytes("<Resource id=\"x\" offset=\"0\" size=\"5\"/>"
                                    "<xresource id=\"no\" offset=\"0\" size=\"1\"/>"
                                    "<res id=\"no\" offset=\"0\" size=\"1\"/>"
-                                   "<resourceEq id=\"z\" offset=\"5\" size=\"" + size + "\" compressed=\"1\"/>"
-                                   "<resourceX id=\"low\" offset=\"5\" size=\"" + size + "\" compressed=\"257\"/>"
-                                   "<resourceX id=\"wrapped\" offset=\"0\" size=\"5\" compressed=\"256\"/>"
-                                   "<RESOURCE id=\"sign\" offset=\"0\" size=\"2x\" compressed=\"-0\"/>",
+                                   "<resourceEq id=\"z\" offset=\"5\" size=\"" +
+                                       size +
+                                       "\" compressed=\"1\"/>"
+                                       "<resourceX id=\"low\" offset=\"5\" size=\"" +
+                                       size +
+                                       "\" compressed=\"257\"/>"
+                                       "<resourceX id=\"wrapped\" offset=\"0\" size=\"5\" compressed=\"256\"/>"
+                                       "<RESOURCE id=\"sign\" offset=\"0\" size=\"2x\" compressed=\"-0\"/>",
                                    data, true));
     ASSERT_EQ(library.EntryCount(), 5);
     EXPECT_EQ(ReadAll(library.GetResource("x").GetMemoryStream()), "plain");
@@ -205,9 +210,12 @@ TEST(NResourceLibrary, DamagedLibrariesAreRefused) {
          u"Resource \"e\" lies outside of the library data."},
         {"size wrapping the sum", LibraryBytes("<resource id=\"f\" offset=\"5\" size=\"9223372036854775807\"/>", data),
          u"Resource \"f\" lies outside of the library data."},
-        {"no id", LibraryBytes("<resource offset=\"0\" size=\"1\"/>", data), u"Could not find required attribute (id)."},
-        {"no size", LibraryBytes("<resource id=\"g\" offset=\"0\"/>", data), u"Could not find required attribute (size)."},
-        {"no offset", LibraryBytes("<resource id=\"h\" size=\"0\"/>", data), u"Could not find required attribute (offset)."},
+        {"no id", LibraryBytes("<resource offset=\"0\" size=\"1\"/>", data),
+         u"Could not find required attribute (id)."},
+        {"no size", LibraryBytes("<resource id=\"g\" offset=\"0\"/>", data),
+         u"Could not find required attribute (size)."},
+        {"no offset", LibraryBytes("<resource id=\"h\" size=\"0\"/>", data),
+         u"Could not find required attribute (offset)."},
     };
     for (const Case& c : cases) {
         NResourceLibrary loaded;

@@ -371,8 +371,7 @@ bool NXMLParser::OnText(const NString& text) {
     while (start < end && text.CharAt(start) <= 32) ++start;
     while (end > start && text.CharAt(end - 1) <= 32) --end;
     if (start == end) return false;
-    if (open_ == nullptr)
-        NThrowGeneral(TranslateText("Text outside of any element."));
+    if (open_ == nullptr) NThrowGeneral(TranslateText("Text outside of any element."));
     NString trimmed = start == 0 && end == text.Length() ? text : text.Mid(start, end - start);
     if (open_->text.IsEmpty()) {
         open_->text = std::move(trimmed);

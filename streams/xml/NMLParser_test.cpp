@@ -393,15 +393,13 @@ TEST(NXMLReader, DamagedInputNeverCrashes) {
             size_t at = rng() % (damaged.size() + 1);
             char c = alphabet[rng() % (sizeof alphabet - 1)];
             switch (rng() % 3) {
-                case 0:
-                    damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), c);
-                    break;
-                case 1:
-                    if (at < damaged.size()) damaged.erase(at, 1 + rng() % 6);
-                    break;
-                default:
-                    if (at < damaged.size()) damaged[at] = c;
-                    break;
+            case 0: damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+            case 1:
+                if (at < damaged.size()) damaged.erase(at, 1 + rng() % 6);
+                break;
+            default:
+                if (at < damaged.size()) damaged[at] = c;
+                break;
             }
         }
         LoadText(damaged);

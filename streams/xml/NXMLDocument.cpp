@@ -53,8 +53,7 @@ uint8_t DecodePair(const NString& text, int32_t pair) {
 // hexadecimal stream decoding them and an inflater over that.
 class CompressedValueReader {
 public:
-    explicit CompressedValueReader(const NString& text)
-        : ascii_(TextToAsciiDataBlock(text, true)), hex_(&memory_) {
+    explicit CompressedValueReader(const NString& text) : ascii_(TextToAsciiDataBlock(text, true)), hex_(&memory_) {
         // The bytes are read in place; the holder keeps them alive.
         memory_.AttachData(ascii_->data, ascii_->size);
         inflater_.Init(&hex_, false, CompressionQuality);
@@ -214,8 +213,7 @@ void NXMLDocument::ReadBinaryBlock(const NXMLItem& item, void* buffer, int32_t l
         return;
     }
     CompressedValueReader reader(text);
-    if (reader.Inflater().Read(buffer, length) != length)
-        NThrowGeneral("Value doesn't have correct format.");
+    if (reader.Inflater().Read(buffer, length) != length) NThrowGeneral("Value doesn't have correct format.");
     reader.Inflater().End();
 }
 

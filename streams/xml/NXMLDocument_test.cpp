@@ -247,8 +247,8 @@ TEST(NXMLDocument, ClipboardCarriesTheIndentedDocument) {
     NDataBlockHolder held(raw);
     NMemoryStream indented;
     top.Save(indented, false, "utf-8");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw->data), static_cast<size_t>(raw->size)).substr(
-                  0, static_cast<size_t>(indented.GetSize())),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw->data), static_cast<size_t>(raw->size))
+                  .substr(0, static_cast<size_t>(indented.GetSize())),
               Contents(indented));
 
     NXMLItem back;
@@ -369,7 +369,8 @@ TEST(NXMLDocument, ReadBinaryBlockStaysInsideTheCallersBuffer) {
     NXMLItem cut("v");
     cut.text = item.text.Mid(0, item.text.Length() / 2);
     std::vector<char> buffer(data.size());
-    Failure f = Catch([&] { NXMLDocument::ReadBinaryBlock(cut, buffer.data(), static_cast<int32_t>(data.size()), true); });
+    Failure f =
+        Catch([&] { NXMLDocument::ReadBinaryBlock(cut, buffer.data(), static_cast<int32_t>(data.size()), true); });
     EXPECT_EQ(f.message, u"Source compressed stream has invalid content.");
     NMemoryStream m;
     EXPECT_EQ(Catch([&] { NXMLDocument::ReadBinary(cut, m, true); }).message,

@@ -12,9 +12,7 @@
 
 namespace {
 
-[[noreturn]] void ThrowIteratorNotInitialized() {
-    NThrowGeneral("XML item iterator has not been initialized.");
-}
+[[noreturn]] void ThrowIteratorNotInitialized() { NThrowGeneral("XML item iterator has not been initialized."); }
 
 // The index before which a pair named name goes in a name-sorted list: the
 // first pair whose name is not smaller, else the end.
@@ -188,8 +186,7 @@ NXMLItem* NXMLItem::GetOrAddSubItem(const NString& subName) {
     return found != nullptr ? found : AppendNewSubItem(subName);
 }
 
-NXMLItem* NXMLItem::FindSubItemByAttribute(const NString& subName, const NString& attributeName,
-                                           const NString& value) {
+NXMLItem* NXMLItem::FindSubItemByAttribute(const NString& subName, const NString& attributeName, const NString& value) {
     for (NXMLItem* sub : subItems_) {
         if (sub->name.CompareNoCase(subName) != 0) continue;
         if (sub->HasAttribute(attributeName) && sub->cachedAttribute_->value.CompareNoCase(value) == 0) return sub;

@@ -28,7 +28,6 @@ bool NXMLItem::Load(NStream& stream) {
 
     NMLReader reader(&textStream);
     if (!parser.Parse(reader)) return false;
-    if (name.IsEmpty())
-        NThrowGeneral(TranslateText("The XML does not contain any elements."));
+    if (name.IsEmpty()) NThrowGeneral(TranslateText("The XML does not contain any elements."));
     return true;
 }

@@ -66,11 +66,11 @@ TEST(NXMLWriter, Layouts) {
     const Case cases[] = {
         {"<a/>", "<a/>\n", "<a/>\n"},
         {"<a>Hello</a>", "<a>\n\tHello\n</a>\n", "<a>Hello</a>\n"},
-        {"<a x=\"1\" B=\"2\">t<b/></a>", "<a B=\"2\" x=\"1\">\n\tt\n\t<b/>\n</a>\n", "<a B=\"2\" x=\"1\">t<b/>\n</a>\n"},
+        {"<a x=\"1\" B=\"2\">t<b/></a>", "<a B=\"2\" x=\"1\">\n\tt\n\t<b/>\n</a>\n",
+         "<a B=\"2\" x=\"1\">t<b/>\n</a>\n"},
         // Only the top element and its direct sub-elements end a line in the
         // compact layout.
-        {"<a><b><c>t</c><d/></b><e/></a>",
-         "<a>\n\t<b>\n\t\t<c>\n\t\t\tt\n\t\t</c>\n\t\t<d/>\n\t</b>\n\t<e/>\n</a>\n",
+        {"<a><b><c>t</c><d/></b><e/></a>", "<a>\n\t<b>\n\t\t<c>\n\t\t\tt\n\t\t</c>\n\t\t<d/>\n\t</b>\n\t<e/>\n</a>\n",
          "<a><b><c>t</c><d/></b>\n<e/>\n</a>\n"},
     };
     for (const Case& c : cases) {

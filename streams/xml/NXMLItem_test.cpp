@@ -90,7 +90,9 @@ TEST(NXMLItem, AttributesStaySortedAndMatchWithoutCase) {
 
     item.RemoveAttribute("B");
     item.RemoveAttribute("missing");
-    EXPECT_EQ(AttributeNames(item), "A,c,\xC3\x89" "cho,n,Volume");
+    EXPECT_EQ(AttributeNames(item),
+              "A,c,\xC3\x89"
+              "cho,n,Volume");
 }
 
 TEST(NXMLItem, FindAttributeIndexAgreesWithLinearSearch) {
@@ -390,11 +392,12 @@ TEST(NXMLItem, MixRandomlyScripted) {
         Script s{{1, 2, 0, 1, 1, 1, 1, 0}};
         self.MixRandomly(other, true, &Script::Draw, &s);
         EXPECT_EQ(s.next, 8u);
-        EXPECT_EQ(Dump(self), "<s> [k=theirs] {T}\n"
-                              "  <x>\n    <p>\n    <r>\n"
-                              "  <Y> {from y}\n    <q>\n"
-                              "  <z>\n"
-                              "  <w> [k=1]\n");
+        EXPECT_EQ(Dump(self),
+                  "<s> [k=theirs] {T}\n"
+                  "  <x>\n    <p>\n    <r>\n"
+                  "  <Y> {from y}\n    <q>\n"
+                  "  <z>\n"
+                  "  <w> [k=1]\n");
         EXPECT_EQ(Dump(other), "<o> [K=theirs] [m=M] {T}\n  <w> [k=1]\n    <dropped>\n");
         EXPECT_EQ(NXMLTestSupport::CheckLinks(self), "");
         EXPECT_EQ(NXMLTestSupport::CheckLinks(other), "");

@@ -119,8 +119,9 @@ TEST(NXMLRoundTrip, TableOfTrees) {
         if (*c.value != 0) top.SetAttribute("v", NString(c.value));
         // A long text that wraps, on a sub-item when there is one.
         if (top.SubItemCount() > 0)
-            top.SubItem(0)->text = NString(u"one two three four five six seven eight nine ten eleven twelve "
-                                           u"thirteen fourteen fifteen sixteen seventeen eighteen");
+            top.SubItem(0)->text = NString(
+                u"one two three four five six seven eight nine ten eleven twelve "
+                u"thirteen fourteen fifteen sixteen seventeen eighteen");
         for (bool compact : {false, true}) {
             std::string bytes = SaveText(top, compact, c.encoding);
             EXPECT_EQ(ReadBack(bytes), ExpectedDump(top)) << c.skeleton << (compact ? " compact" : " indented");
@@ -219,8 +220,7 @@ TEST(NXMLRoundTrip, DamagedInputReadsBackAsFirstRead) {
         // Refused with a message: invalid bytes before the first element.
         {"\xC3<a/>", "(failure: Text outside of any element.)"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReadWriteRead(c.bytes), c.firstRead) << ::testing::PrintToString(c.bytes);
+    for (const auto& c : cases) EXPECT_EQ(ReadWriteRead(c.bytes), c.firstRead) << ::testing::PrintToString(c.bytes);
 }
 
 TEST(NXMLRoundTrip, RandomlyDamagedDocumentsReadBackAsFirstRead) {
@@ -239,7 +239,8 @@ TEST(NXMLRoundTrip, RandomlyDamagedDocumentsReadBackAsFirstRead) {
             text[random() % text.size()] = static_cast<char>(bytes[random() % std::size(bytes)]);
         std::string result = ReadWriteRead(text);
         ASSERT_TRUE(result.rfind("(failure", 0) == 0 || result.find(" reads back as\n") == std::string::npos)
-            << ::testing::PrintToString(text) << "\n" << result;
+            << ::testing::PrintToString(text) << "\n"
+            << result;
         if (result.front() != '(') ++accepted;
     }
     EXPECT_GT(accepted, 100);  // the damage leaves most documents readable
@@ -335,9 +336,7 @@ std::string StandardView(const NXMLItem& top) {
     return out;
 }
 
-bool CanRun(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool CanRun(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
@@ -386,7 +385,8 @@ protected:
 }  // namespace
 
 TEST_F(StandardParser, PythonReadsTheSameTree) {
-    if (!CanRun("python3 -c \"import xml.etree.ElementTree\"")) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("python3");
+    if (!CanRun("python3 -c \"import xml.etree.ElementTree\""))
+        GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("python3");
     std::string pairs;
     WriteDocuments(pairs);
     WriteFile(dir_ / "pairs.txt", pairs);

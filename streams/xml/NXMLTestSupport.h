@@ -30,8 +30,9 @@ inline NString N(const std::u16string& s) { return NString(s.data(), static_cast
 // Why a test that checks our output with an outside tool skips: the Windows build, run under Wine,
 // cannot start the Linux tool, so it is the native build that runs such checks.
 inline std::string ToolOutOfReach(const char* tool) {
-    return std::string(tool) + " cannot be started from this test executable (not installed, or out of reach of "
-                               "a Windows build under Wine); the native build runs this check";
+    return std::string(tool) +
+           " cannot be started from this test executable (not installed, or out of reach of "
+           "a Windows build under Wine); the native build runs this check";
 }
 
 // Every item in pre-order, without recursion.
@@ -74,10 +75,14 @@ inline std::string CheckLinks(const NXMLItem& top) {
             const NXMLItem* sub = item.SubItem(i);
             const NXMLItem* prev = i > 0 ? item.SubItem(i - 1) : nullptr;
             const NXMLItem* next = i + 1 < item.SubItemCount() ? item.SubItem(i + 1) : nullptr;
-            if (sub->Parent() != &item) problem = "parent of " + Utf8(sub->name);
-            else if (sub->PreviousSibling() != prev) problem = "previous sibling of " + Utf8(sub->name);
-            else if (sub->NextSibling() != next) problem = "next sibling of " + Utf8(sub->name);
-            else if (sub->Level() != item.Level() + 1) problem = "level of " + Utf8(sub->name);
+            if (sub->Parent() != &item)
+                problem = "parent of " + Utf8(sub->name);
+            else if (sub->PreviousSibling() != prev)
+                problem = "previous sibling of " + Utf8(sub->name);
+            else if (sub->NextSibling() != next)
+                problem = "next sibling of " + Utf8(sub->name);
+            else if (sub->Level() != item.Level() + 1)
+                problem = "level of " + Utf8(sub->name);
             if (!problem.empty()) return;
         }
     });
@@ -119,16 +124,19 @@ private:
     // Names that read back and that a standard parser accepts; few enough
     // that siblings often share one (in any case).
     std::u16string Name() {
-        static const char16_t* const names[] = {u"a", u"A", u"b", u"item", u"Item", u"x_1", u"long-name.v2",
-                                                u"\u00E9t\u00E9", u"\u03A9", u"\u4E2D\u6587", u"_"};
+        static const char16_t* const names[] = {
+            u"a", u"A", u"b", u"item", u"Item", u"x_1", u"long-name.v2", u"\u00E9t\u00E9", u"\u03A9", u"\u4E2D\u6587",
+            u"_"};
         return names[Below(sizeof names / sizeof names[0])];
     }
 
     NString Text(uint32_t maxLength) {
         static const char16_t* const pieces[] = {
-            u" ", u" ", u" ", u"  ", u"word", u"x", u"0123456789ABCDEF", u"&", u"<", u">", u"'", u"\"", u"\n",
-            u"\t", u"\r", u";", u"#", u"=", u"/", u"!", u"?", u"[", u"]]>", u"-->", u"&amp;", u"&#10;", u"&#65;",
-            u"\u00E9", u"\u20AC", u"\u4E2D", u"\U0001F600", u"\u00A0", u"\uFFFD"};
+            u" ",      u" ",      u" ",          u"  ",     u"word",  u"x",     u"0123456789ABCDEF",
+            u"&",      u"<",      u">",          u"'",      u"\"",    u"\n",    u"\t",
+            u"\r",     u";",      u"#",          u"=",      u"/",     u"!",     u"?",
+            u"[",      u"]]>",    u"-->",        u"&amp;",  u"&#10;", u"&#65;", u"\u00E9",
+            u"\u20AC", u"\u4E2D", u"\U0001F600", u"\u00A0", u"\uFFFD"};
         static const char16_t* const unsafe[] = {u"\x01", u"\x1F", u"\x0B"};
         std::u16string s;
         uint32_t length = Below(maxLength + 1);

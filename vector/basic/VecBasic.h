@@ -111,7 +111,6 @@ VEC_PATH_ENTRIES(VecReverseF32, (const float* src, float* dst, int32_t len))
 VEC_PATH_ENTRIES(VecReverseInPlaceF32, (float* srcDst, int32_t len))
 // The same for 16-bit and 8-bit elements.
 VEC_PATH_ENTRIES(VecReverseS16, (const int16_t* src, int16_t* dst, int32_t len))
-VEC_PATH_ENTRIES(VecReverseInPlaceS16, (int16_t* srcDst, int32_t len))
+VEC_PATH_ENTRIES(VecReverseInPlaceS16, (int16_t * srcDst, int32_t len))
 VEC_PATH_ENTRIES(VecReverseU8, (const uint8_t* src, uint8_t* dst, int32_t len))
-VEC_PATH_ENTRIES(VecReverseInPlaceU8, (uint8_t* srcDst, int32_t len))
-
+VEC_PATH_ENTRIES(VecReverseInPlaceU8, (uint8_t * srcDst, int32_t len))

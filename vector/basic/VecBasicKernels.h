@@ -13,42 +13,42 @@
 
 // Copy, zero and move.
 struct VecMoveKernels {
-  // Copies bytes from src to dst, which do not overlap; large copies bypass the cache.
-  void (*copy)(const void* src, void* dst, int64_t bytes);
-  // Sets bytes from dst on to 0, any alignment; returns dst.
-  void* (*zero)(void* dst, int64_t bytes);
-  // Copies len floats; the ranges may overlap.
-  void (*moveF32)(const float* src, float* dst, int32_t len);
+    // Copies bytes from src to dst, which do not overlap; large copies bypass the cache.
+    void (*copy)(const void* src, void* dst, int64_t bytes);
+    // Sets bytes from dst on to 0, any alignment; returns dst.
+    void* (*zero)(void* dst, int64_t bytes);
+    // Copies len floats; the ranges may overlap.
+    void (*moveF32)(const float* src, float* dst, int32_t len);
 };
 
 // Fills. setF32 and setF64 take the value's bit pattern. The fill<W> kernels (null in the Generic row)
 // copy a W-bit pattern from value into count elements and return dst; above 1 MiB of data and above
 // the largest cache they write with streaming stores.
 struct VecFillKernels {
-  float* (*setF32)(uint32_t pattern, float* dst, int32_t len);
-  double* (*setF64)(uint64_t pattern, double* dst, int32_t len);
-  void* (*fill16)(const void* value, void* dst, int32_t count);
-  void* (*fill32)(const void* value, void* dst, int32_t count);
-  void* (*fill64)(const void* value, void* dst, int32_t count);
-  void* (*fill128)(const void* value, void* dst, int32_t count);
+    float* (*setF32)(uint32_t pattern, float* dst, int32_t len);
+    double* (*setF64)(uint64_t pattern, double* dst, int32_t len);
+    void* (*fill16)(const void* value, void* dst, int32_t count);
+    void* (*fill32)(const void* value, void* dst, int32_t count);
+    void* (*fill64)(const void* value, void* dst, int32_t count);
+    void* (*fill128)(const void* value, void* dst, int32_t count);
 };
 
 // Elementwise arithmetic and conversions, bit-identical on every path.
 struct VecArithKernels {
-  void (*addF32)(const float* src1, const float* src2, float* dst, int32_t len);  // src1 + src2
-  void (*subF32)(const float* src1, const float* src2, float* dst, int32_t len);  // src2 - src1
-  void (*addConstF32)(const float* src, float value, float* dst, int32_t len);
-  void (*addConstF64)(const double* src, double value, double* dst, int32_t len);
-  void (*mulConstF32)(const float* src, float value, float* dst, int32_t len);
-  void (*mulConstF64)(const double* src, double value, double* dst, int32_t len);
-  void (*addProductF32)(const float* src1, const float* src2, float* srcDst, int32_t len);  // += src1·src2
-  void (*mulComplexCF32)(const float* src1, const float* src2, float* dst, int32_t len);     // len pairs
-  void (*sqrF32)(const float* src, float* dst, int32_t len);
-  void (*absF32)(const float* src, float* dst, int32_t len);
-  void (*convertS16ToF32)(const int16_t* src, float* dst, int32_t len);
-  void (*convertS32ToF32)(const int32_t* src, float* dst, int32_t len);
-  void (*convertF32ToF64)(const float* src, double* dst, int32_t len);
-  void (*convertF64ToF32)(const double* src, float* dst, int32_t len);
+    void (*addF32)(const float* src1, const float* src2, float* dst, int32_t len);  // src1 + src2
+    void (*subF32)(const float* src1, const float* src2, float* dst, int32_t len);  // src2 - src1
+    void (*addConstF32)(const float* src, float value, float* dst, int32_t len);
+    void (*addConstF64)(const double* src, double value, double* dst, int32_t len);
+    void (*mulConstF32)(const float* src, float value, float* dst, int32_t len);
+    void (*mulConstF64)(const double* src, double value, double* dst, int32_t len);
+    void (*addProductF32)(const float* src1, const float* src2, float* srcDst, int32_t len);  // += src1·src2
+    void (*mulComplexCF32)(const float* src1, const float* src2, float* dst, int32_t len);    // len pairs
+    void (*sqrF32)(const float* src, float* dst, int32_t len);
+    void (*absF32)(const float* src, float* dst, int32_t len);
+    void (*convertS16ToF32)(const int16_t* src, float* dst, int32_t len);
+    void (*convertS32ToF32)(const int32_t* src, float* dst, int32_t len);
+    void (*convertF32ToF64)(const float* src, double* dst, int32_t len);
+    void (*convertF64ToF32)(const double* src, float* dst, int32_t len);
 };
 
 // Reductions over len >= 1 elements. A minimum or maximum is the value that a scan from element 0,
@@ -56,40 +56,40 @@ struct VecArithKernels {
 // element 0. Which zero is returned when +0 and -0 are both extreme is left open. The dot product's
 // sums may be associated differently on each path.
 struct VecReduceKernels {
-  float (*maxF32)(const float* src, int32_t len);
-  float (*maxIndexF32)(const float* src, int32_t len, int32_t* index);  // the first index of the maximum
-  void (*minMaxF32)(const float* src, int32_t len, float* min, float* max);
-  float (*dotProductF32)(const float* src1, const float* src2, int32_t len);
+    float (*maxF32)(const float* src, int32_t len);
+    float (*maxIndexF32)(const float* src, int32_t len, int32_t* index);  // the first index of the maximum
+    void (*minMaxF32)(const float* src, int32_t len, float* min, float* max);
+    float (*dotProductF32)(const float* src1, const float* src2, int32_t len);
 };
 
 // Complex magnitudes. Pairs are stored real part first; split forms take the parts from two arrays.
 // The integer forms give the magnitude times 2^-scaleFactor, rounded to nearest (ties to even) and
 // saturated to the output type.
 struct VecMagnitudeKernels {
-  void (*cf32)(const float* src, float* dst, int32_t len);
-  void (*splitF32)(const float* srcRe, const float* srcIm, float* dst, int32_t len);
-  void (*cf64)(const double* src, double* dst, int32_t len);
-  void (*splitF64)(const double* srcRe, const double* srcIm, double* dst, int32_t len);
-  void (*cs16ToF32)(const int16_t* src, float* dst, int32_t len);
-  void (*scaledCS16)(const int16_t* src, int16_t* dst, int32_t len, int32_t scaleFactor);
-  void (*splitScaledS16)(const int16_t* srcRe, const int16_t* srcIm, int16_t* dst, int32_t len, int32_t scaleFactor);
-  void (*scaledCS32)(const int32_t* src, int32_t* dst, int32_t len, int32_t scaleFactor);
+    void (*cf32)(const float* src, float* dst, int32_t len);
+    void (*splitF32)(const float* srcRe, const float* srcIm, float* dst, int32_t len);
+    void (*cf64)(const double* src, double* dst, int32_t len);
+    void (*splitF64)(const double* srcRe, const double* srcIm, double* dst, int32_t len);
+    void (*cs16ToF32)(const int16_t* src, float* dst, int32_t len);
+    void (*scaledCS16)(const int16_t* src, int16_t* dst, int32_t len, int32_t scaleFactor);
+    void (*splitScaledS16)(const int16_t* srcRe, const int16_t* srcIm, int16_t* dst, int32_t len, int32_t scaleFactor);
+    void (*scaledCS32)(const int32_t* src, int32_t* dst, int32_t len, int32_t scaleFactor);
 };
 
 // Complex phases, atan2(im, re) in radians.
 struct VecPhaseKernels {
-  void (*cf32)(const float* src, float* dst, int32_t len);
-  void (*splitF32)(const float* srcRe, const float* srcIm, float* dst, int64_t len);
+    void (*cf32)(const float* src, float* dst, int32_t len);
+    void (*splitF32)(const float* srcRe, const float* srcIm, float* dst, int64_t len);
 };
 
 // Reversal of element order, bit patterns unchanged; copy forms need non-overlapping vectors.
 struct VecReverseKernels {
-  void (*f32)(const float* src, float* dst, int32_t len);
-  void (*inPlaceF32)(float* srcDst, int32_t len);
-  void (*s16)(const int16_t* src, int16_t* dst, int32_t len);
-  void (*inPlaceS16)(int16_t* srcDst, int32_t len);
-  void (*u8)(const uint8_t* src, uint8_t* dst, int32_t len);
-  void (*inPlaceU8)(uint8_t* srcDst, int32_t len);
+    void (*f32)(const float* src, float* dst, int32_t len);
+    void (*inPlaceF32)(float* srcDst, int32_t len);
+    void (*s16)(const int16_t* src, int16_t* dst, int32_t len);
+    void (*inPlaceS16)(int16_t* srcDst, int32_t len);
+    void (*u8)(const uint8_t* src, uint8_t* dst, int32_t len);
+    void (*inPlaceU8)(uint8_t* srcDst, int32_t len);
 };
 
 // The family tables, indexed by code path.
@@ -102,30 +102,30 @@ extern const VecPhaseKernels* const VecPhaseKernelTable[VecPathCount];
 extern const VecReverseKernels* const VecReverseKernelTable[VecPathCount];
 
 // The rows of one path, and the kernels that other parts of the library call by name.
-#define VEC_DECLARE_PATH_KERNELS(P)                                                                      \
-  extern const VecMoveKernels VecMoveKernels_##P;                                                        \
-  extern const VecFillKernels VecFillKernels_##P;                                                        \
-  extern const VecArithKernels VecArithKernels_##P;                                                      \
-  extern const VecReduceKernels VecReduceKernels_##P;                                                    \
-  extern const VecMagnitudeKernels VecMagnitudeKernels_##P;                                              \
-  extern const VecPhaseKernels VecPhaseKernels_##P;                                                      \
-  extern const VecReverseKernels VecReverseKernels_##P;                                                  \
-  void VecCopyF32Kernel_##P(const void* src, void* dst, int64_t bytes);                                  \
-  void* VecZeroU8Kernel_##P(void* dst, int64_t bytes);                                                   \
-  float* VecSetF32Kernel_##P(uint32_t pattern, float* dst, int32_t len);                                 \
-  double* VecSetF64Kernel_##P(uint64_t pattern, double* dst, int32_t len);                               \
-  void VecMulConstF32Kernel_##P(const float* src, float value, float* dst, int32_t len);                 \
-  void VecMulConstF64Kernel_##P(const double* src, double value, double* dst, int32_t len);              \
-  void VecMagnitudeCF32Kernel_##P(const float* src, float* dst, int32_t len);                            \
-  void VecPhaseCF32Kernel_##P(const float* src, float* dst, int32_t len);                                \
-  void VecReverseF32Kernel_##P(const float* src, float* dst, int32_t len);                               \
-  void VecReverseInPlaceF32Kernel_##P(float* srcDst, int32_t len);
+#define VEC_DECLARE_PATH_KERNELS(P)                                                           \
+    extern const VecMoveKernels VecMoveKernels_##P;                                           \
+    extern const VecFillKernels VecFillKernels_##P;                                           \
+    extern const VecArithKernels VecArithKernels_##P;                                         \
+    extern const VecReduceKernels VecReduceKernels_##P;                                       \
+    extern const VecMagnitudeKernels VecMagnitudeKernels_##P;                                 \
+    extern const VecPhaseKernels VecPhaseKernels_##P;                                         \
+    extern const VecReverseKernels VecReverseKernels_##P;                                     \
+    void VecCopyF32Kernel_##P(const void* src, void* dst, int64_t bytes);                     \
+    void* VecZeroU8Kernel_##P(void* dst, int64_t bytes);                                      \
+    float* VecSetF32Kernel_##P(uint32_t pattern, float* dst, int32_t len);                    \
+    double* VecSetF64Kernel_##P(uint64_t pattern, double* dst, int32_t len);                  \
+    void VecMulConstF32Kernel_##P(const float* src, float value, float* dst, int32_t len);    \
+    void VecMulConstF64Kernel_##P(const double* src, double value, double* dst, int32_t len); \
+    void VecMagnitudeCF32Kernel_##P(const float* src, float* dst, int32_t len);               \
+    void VecPhaseCF32Kernel_##P(const float* src, float* dst, int32_t len);                   \
+    void VecReverseF32Kernel_##P(const float* src, float* dst, int32_t len);                  \
+    void VecReverseInPlaceF32Kernel_##P(float* srcDst, int32_t len);
 
-#define VEC_DECLARE_FILL_KERNELS(P)                                                                      \
-  void* VecFill16Kernel_##P(const void* value, void* dst, int32_t count);                                \
-  void* VecFill32Kernel_##P(const void* value, void* dst, int32_t count);                                \
-  void* VecFill64Kernel_##P(const void* value, void* dst, int32_t count);                                \
-  void* VecFill128Kernel_##P(const void* value, void* dst, int32_t count);
+#define VEC_DECLARE_FILL_KERNELS(P)                                         \
+    void* VecFill16Kernel_##P(const void* value, void* dst, int32_t count); \
+    void* VecFill32Kernel_##P(const void* value, void* dst, int32_t count); \
+    void* VecFill64Kernel_##P(const void* value, void* dst, int32_t count); \
+    void* VecFill128Kernel_##P(const void* value, void* dst, int32_t count);
 
 VEC_DECLARE_PATH_KERNELS(Generic)
 VEC_DECLARE_PATH_KERNELS(Sse3)
@@ -158,5 +158,5 @@ static inline bool VecFillIsBig(int64_t count, int32_t widthBytes) { return coun
 // When a big fill writes its remaining count elements with streaming stores: the cache size is known
 // (cacheBytes >= 0) and the fill is larger than the cache.
 static inline bool VecFillStreams(int64_t remaining, int32_t widthBytes, int64_t cacheBytes) {
-  return cacheBytes >= 0 && remaining > cacheBytes / widthBytes;
+    return cacheBytes >= 0 && remaining > cacheBytes / widthBytes;
 }

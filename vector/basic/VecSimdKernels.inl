@@ -34,46 +34,46 @@ inline void StoreNT(void* p, __m128i v) { _mm_stream_si128(static_cast<__m128i*>
 inline void Store8(void* p, __m128i v) { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
 inline __m128i Load8(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
 inline void Store4(void* p, __m128i v) {
-  const int32_t w = _mm_cvtsi128_si32(v);
-  std::memcpy(p, &w, 4);
+    const int32_t w = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &w, 4);
 }
 inline void Store2(void* p, __m128i v) {
-  const uint16_t w = static_cast<uint16_t>(_mm_cvtsi128_si32(v));
-  std::memcpy(p, &w, 2);
+    const uint16_t w = static_cast<uint16_t>(_mm_cvtsi128_si32(v));
+    std::memcpy(p, &w, 2);
 }
 
 // Single floats and doubles at any address: the scalar forms of the intrinsics dereference a typed
 // pointer, which needs the element's alignment.
 inline __m128 LoadF32(const void* p) {
-  float f;
-  std::memcpy(&f, p, 4);
-  return _mm_set_ss(f);
+    float f;
+    std::memcpy(&f, p, 4);
+    return _mm_set_ss(f);
 }
 inline void StoreF32(void* p, __m128 v) {
-  const float f = _mm_cvtss_f32(v);
-  std::memcpy(p, &f, 4);
+    const float f = _mm_cvtss_f32(v);
+    std::memcpy(p, &f, 4);
 }
 inline __m128d LoadF64(const void* p) { return _mm_castsi128_pd(Load8(p)); }
 inline void StoreF64(void* p, __m128d v) { Store8(p, _mm_castpd_si128(v)); }
 
 inline __m128 Bits(uint32_t b) { return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(b))); }
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) {  // mask ? a : b
-  return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 inline __m128i SelectI(__m128i mask, __m128i a, __m128i b) {
-  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 inline bool Any(__m128 mask) { return _mm_movemask_ps(mask) != 0; }
 
 inline uint32_t FloatBits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, 4);
-  return b;
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
 }
 inline float BitsFloat(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, 4);
-  return f;
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
 }
 
 constexpr int64_t MiB = int64_t{1} << 20;
@@ -83,116 +83,116 @@ constexpr int64_t MiB = int64_t{1} << 20;
 
 // Copies n < 16 bytes: two overlapping stores of the widest size that fits, both loaded first.
 inline void SmallCopy(const uint8_t* s, uint8_t* d, int64_t n) {
-  if (n >= 8) {
-    const __m128i a = Load8(s), b = Load8(s + n - 8);
-    Store8(d, a);
-    Store8(d + n - 8, b);
-  } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(d, &a, 4);
-    std::memcpy(d + n - 4, &b, 4);
-  } else if (n >= 2) {
-    uint16_t a, b;
-    std::memcpy(&a, s, 2);
-    std::memcpy(&b, s + n - 2, 2);
-    std::memcpy(d, &a, 2);
-    std::memcpy(d + n - 2, &b, 2);
-  } else if (n == 1) {
-    *d = *s;
-  }
+    if (n >= 8) {
+        const __m128i a = Load8(s), b = Load8(s + n - 8);
+        Store8(d, a);
+        Store8(d + n - 8, b);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a, b;
+        std::memcpy(&a, s, 2);
+        std::memcpy(&b, s + n - 2, 2);
+        std::memcpy(d, &a, 2);
+        std::memcpy(d + n - 2, &b, 2);
+    } else if (n == 1) {
+        *d = *s;
+    }
 }
 
 void CopyBytes(const void* src, void* dst, int64_t n) {
-  const uint8_t* s = static_cast<const uint8_t*>(src);
-  uint8_t* d = static_cast<uint8_t*>(dst);
-  if (n < 16) {
-    SmallCopy(s, d, n);
-    return;
-  }
-  // Head: one unaligned block, then on from the next 16-byte boundary of the destination.
-  const __m128i last = LoadU(s + n - 16);
-  StoreU(d, LoadU(s));
-  const int64_t head = 16 - static_cast<int64_t>(Addr(d) & 15);
-  s += head;
-  d += head;
-  n -= head;
-  const int64_t threshold = n > MiB ? VecCopyStreamingThreshold() : -1;
-  if (threshold >= 0 && n > threshold) {
-    for (; n >= 64; n -= 64, s += 64, d += 64) {
-      const __m128i a = LoadU(s), b = LoadU(s + 16), c = LoadU(s + 32), e = LoadU(s + 48);
-      StoreNT(d, a);
-      StoreNT(d + 16, b);
-      StoreNT(d + 32, c);
-      StoreNT(d + 48, e);
+    const uint8_t* s = static_cast<const uint8_t*>(src);
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    if (n < 16) {
+        SmallCopy(s, d, n);
+        return;
     }
-    _mm_sfence();
-  } else {
-    for (; n >= 64; n -= 64, s += 64, d += 64) {
-      const __m128i a = LoadU(s), b = LoadU(s + 16), c = LoadU(s + 32), e = LoadU(s + 48);
-      StoreA(d, a);
-      StoreA(d + 16, b);
-      StoreA(d + 32, c);
-      StoreA(d + 48, e);
+    // Head: one unaligned block, then on from the next 16-byte boundary of the destination.
+    const __m128i last = LoadU(s + n - 16);
+    StoreU(d, LoadU(s));
+    const int64_t head = 16 - static_cast<int64_t>(Addr(d) & 15);
+    s += head;
+    d += head;
+    n -= head;
+    const int64_t threshold = n > MiB ? VecCopyStreamingThreshold() : -1;
+    if (threshold >= 0 && n > threshold) {
+        for (; n >= 64; n -= 64, s += 64, d += 64) {
+            const __m128i a = LoadU(s), b = LoadU(s + 16), c = LoadU(s + 32), e = LoadU(s + 48);
+            StoreNT(d, a);
+            StoreNT(d + 16, b);
+            StoreNT(d + 32, c);
+            StoreNT(d + 48, e);
+        }
+        _mm_sfence();
+    } else {
+        for (; n >= 64; n -= 64, s += 64, d += 64) {
+            const __m128i a = LoadU(s), b = LoadU(s + 16), c = LoadU(s + 32), e = LoadU(s + 48);
+            StoreA(d, a);
+            StoreA(d + 16, b);
+            StoreA(d + 32, c);
+            StoreA(d + 48, e);
+        }
     }
-  }
-  for (; n >= 16; n -= 16, s += 16, d += 16) StoreA(d, LoadU(s));
-  // Tail: the last 16 bytes again; they overlap bytes already written with the same values.
-  if (n > 0) StoreU(d + n - 16, last);
+    for (; n >= 16; n -= 16, s += 16, d += 16) StoreA(d, LoadU(s));
+    // Tail: the last 16 bytes again; they overlap bytes already written with the same values.
+    if (n > 0) StoreU(d + n - 16, last);
 }
 
 void* ZeroBytes(void* dst, int64_t n) {
-  uint8_t* d = static_cast<uint8_t*>(dst);
-  const __m128i z = _mm_setzero_si128();
-  if (n < 16) {
-    if (n >= 8) {
-      Store8(d, z);
-      Store8(d + n - 8, z);
-    } else if (n >= 4) {
-      Store4(d, z);
-      Store4(d + n - 4, z);
-    } else if (n >= 2) {
-      Store2(d, z);
-      Store2(d + n - 2, z);
-    } else if (n == 1) {
-      *d = 0;
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    const __m128i z = _mm_setzero_si128();
+    if (n < 16) {
+        if (n >= 8) {
+            Store8(d, z);
+            Store8(d + n - 8, z);
+        } else if (n >= 4) {
+            Store4(d, z);
+            Store4(d + n - 4, z);
+        } else if (n >= 2) {
+            Store2(d, z);
+            Store2(d + n - 2, z);
+        } else if (n == 1) {
+            *d = 0;
+        }
+        return dst;
     }
+    StoreU(d, z);
+    StoreU(d + n - 16, z);
+    const int64_t head = 16 - static_cast<int64_t>(Addr(d) & 15);
+    d += head;
+    n -= head;
+    for (; n >= 64; n -= 64, d += 64) {
+        StoreA(d, z);
+        StoreA(d + 16, z);
+        StoreA(d + 32, z);
+        StoreA(d + 48, z);
+    }
+    for (; n >= 16; n -= 16, d += 16) StoreA(d, z);
     return dst;
-  }
-  StoreU(d, z);
-  StoreU(d + n - 16, z);
-  const int64_t head = 16 - static_cast<int64_t>(Addr(d) & 15);
-  d += head;
-  n -= head;
-  for (; n >= 64; n -= 64, d += 64) {
-    StoreA(d, z);
-    StoreA(d + 16, z);
-    StoreA(d + 32, z);
-    StoreA(d + 48, z);
-  }
-  for (; n >= 16; n -= 16, d += 16) StoreA(d, z);
-  return dst;
 }
 
 // Overlapping ranges: blocks of four are loaded before they are stored, in the direction that never
 // overwrites a source element not yet read.
 void MoveF32(const float* s, float* d, int32_t n) {
-  if (s == d) return;
-  const bool disjoint = d + n <= s || s + n <= d;
-  if (disjoint) {
-    CopyBytes(s, d, int64_t{n} * 4);
-    return;
-  }
-  if (d < s) {
-    int64_t i = 0;
-    for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, _mm_loadu_ps(s + i));
-    for (; i < n; ++i) d[i] = s[i];
-  } else {
-    int32_t i = n;
-    for (; i >= 4; i -= 4) _mm_storeu_ps(d + i - 4, _mm_loadu_ps(s + i - 4));
-    for (; i > 0; --i) d[i - 1] = s[i - 1];
-  }
+    if (s == d) return;
+    const bool disjoint = d + n <= s || s + n <= d;
+    if (disjoint) {
+        CopyBytes(s, d, int64_t{n} * 4);
+        return;
+    }
+    if (d < s) {
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, _mm_loadu_ps(s + i));
+        for (; i < n; ++i) d[i] = s[i];
+    } else {
+        int32_t i = n;
+        for (; i >= 4; i -= 4) _mm_storeu_ps(d + i - 4, _mm_loadu_ps(s + i - 4));
+        for (; i > 0; --i) d[i - 1] = s[i - 1];
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -201,143 +201,143 @@ void MoveF32(const float* s, float* d, int32_t n) {
 // Stores of t bytes (0 < t < 16, a multiple of the element size) from an element-aligned address;
 // the pattern repeats with the element size, so overlapping stores write the same bytes.
 inline void FillTail(uint8_t* d, int64_t t, __m128i pattern) {
-  if (t >= 8) {
-    Store8(d, pattern);
-    if (t > 8) Store8(d + t - 8, pattern);
-  } else if (t >= 4) {
-    Store4(d, pattern);
-    if (t > 4) Store4(d + t - 4, pattern);
-  } else if (t > 0) {
-    Store2(d, pattern);
-  }
+    if (t >= 8) {
+        Store8(d, pattern);
+        if (t > 8) Store8(d + t - 8, pattern);
+    } else if (t >= 4) {
+        Store4(d, pattern);
+        if (t > 4) Store4(d + t - 4, pattern);
+    } else if (t > 0) {
+        Store2(d, pattern);
+    }
 }
 
 // Bytes from a 16-byte boundary: 64-byte steps, up to three single blocks, then the tail.
 inline void FillAligned(uint8_t* d, int64_t t, __m128i pattern) {
-  for (; t >= 64; t -= 64, d += 64) {
-    StoreA(d, pattern);
-    StoreA(d + 16, pattern);
-    StoreA(d + 32, pattern);
-    StoreA(d + 48, pattern);
-  }
-  for (; t >= 16; t -= 16, d += 16) StoreA(d, pattern);
-  FillTail(d, t, pattern);
+    for (; t >= 64; t -= 64, d += 64) {
+        StoreA(d, pattern);
+        StoreA(d + 16, pattern);
+        StoreA(d + 32, pattern);
+        StoreA(d + 48, pattern);
+    }
+    for (; t >= 16; t -= 16, d += 16) StoreA(d, pattern);
+    FillTail(d, t, pattern);
 }
 
 template <int B>
 __m128i Replicate(const void* value) {
-  if constexpr (B == 2) {
-    uint16_t v;
-    std::memcpy(&v, value, 2);
-    return _mm_set1_epi16(static_cast<int16_t>(v));
-  } else if constexpr (B == 4) {
-    int32_t v;
-    std::memcpy(&v, value, 4);
-    return _mm_set1_epi32(v);
-  } else if constexpr (B == 8) {
-    const __m128i v = Load8(value);
-    return _mm_unpacklo_epi64(v, v);
-  } else {
-    return LoadU(value);
-  }
+    if constexpr (B == 2) {
+        uint16_t v;
+        std::memcpy(&v, value, 2);
+        return _mm_set1_epi16(static_cast<int16_t>(v));
+    } else if constexpr (B == 4) {
+        int32_t v;
+        std::memcpy(&v, value, 4);
+        return _mm_set1_epi32(v);
+    } else if constexpr (B == 8) {
+        const __m128i v = Load8(value);
+        return _mm_unpacklo_epi64(v, v);
+    } else {
+        return LoadU(value);
+    }
 }
 
 // The pattern as seen from an address B/2 bytes further on.
 template <int B>
 __m128i SwapHalves(__m128i p) {
-  if constexpr (B == 4) {
-    return _mm_or_si128(_mm_slli_epi32(p, 16), _mm_srli_epi32(p, 16));
-  } else if constexpr (B == 8) {
-    return _mm_shuffle_epi32(p, 0xB1);
-  } else {
-    return _mm_shuffle_epi32(p, 0x4E);
-  }
+    if constexpr (B == 4) {
+        return _mm_or_si128(_mm_slli_epi32(p, 16), _mm_srli_epi32(p, 16));
+    } else if constexpr (B == 8) {
+        return _mm_shuffle_epi32(p, 0xB1);
+    } else {
+        return _mm_shuffle_epi32(p, 0x4E);
+    }
 }
 
 template <int B>
 inline void StoreElement(uint8_t* d, __m128i p) {
-  if constexpr (B == 2) {
-    Store2(d, p);
-  } else if constexpr (B == 4) {
-    Store4(d, p);
-  } else if constexpr (B == 8) {
-    Store8(d, p);
-  } else {
-    StoreU(d, p);
-  }
+    if constexpr (B == 2) {
+        Store2(d, p);
+    } else if constexpr (B == 4) {
+        Store4(d, p);
+    } else if constexpr (B == 8) {
+        Store8(d, p);
+    } else {
+        StoreU(d, p);
+    }
 }
 
 template <int B>
 void* Fill(const void* value, void* dst, int32_t count) {
-  const __m128i original = Replicate<B>(value);  // read once: the value may lie inside the destination
-  __m128i pattern = original;
-  uint8_t* d = static_cast<uint8_t*>(dst);
-  int64_t n = count;
+    const __m128i original = Replicate<B>(value);  // read once: the value may lie inside the destination
+    __m128i pattern = original;
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    int64_t n = count;
 
-  // 1. Destinations not aligned to their element.
-  const uintptr_t a = Addr(d);
-  if (a % B != 0) {
-    if (B >= 4 && a % (B / 2) == 0) {
-      // Half an element off: the first and the last element whole, everything between them as
-      // whole elements of the pattern with its halves exchanged.
-      if constexpr (B == 16) {
-        Store8(d, original);
-        Store8(d + 16 * n - 8, _mm_unpackhi_epi64(original, original));
-      } else {
-        StoreElement<B>(d, original);
-        StoreElement<B>(d + B * (n - 1), original);
-      }
-      if (n == 1) return dst;
-      pattern = SwapHalves<B>(original);
-      d += B / 2;
-      n -= 1;
-    } else {
-      // Never reaches 16-byte alignment: element by element, never streaming.
-      for (int64_t i = 0; i < n; ++i) StoreElement<B>(d + B * i, original);
-      return dst;
+    // 1. Destinations not aligned to their element.
+    const uintptr_t a = Addr(d);
+    if (a % B != 0) {
+        if (B >= 4 && a % (B / 2) == 0) {
+            // Half an element off: the first and the last element whole, everything between them as
+            // whole elements of the pattern with its halves exchanged.
+            if constexpr (B == 16) {
+                Store8(d, original);
+                Store8(d + 16 * n - 8, _mm_unpackhi_epi64(original, original));
+            } else {
+                StoreElement<B>(d, original);
+                StoreElement<B>(d + B * (n - 1), original);
+            }
+            if (n == 1) return dst;
+            pattern = SwapHalves<B>(original);
+            d += B / 2;
+            n -= 1;
+        } else {
+            // Never reaches 16-byte alignment: element by element, never streaming.
+            for (int64_t i = 0; i < n; ++i) StoreElement<B>(d + B * i, original);
+            return dst;
+        }
     }
-  }
 
-  if constexpr (B == 16) {
-    if (VecFillIsBig(n, B) && VecFillStreams(n, B, VecFillCacheSizeForKernels())) {
-      for (int64_t i = 0; i < n; ++i) StoreNT(d + 16 * i, pattern);
-      _mm_sfence();
-    } else {
-      FillAligned(d, 16 * n, pattern);
-    }
-    return dst;
-  } else {
-    if (!VecFillIsBig(n, B)) {
-      // 3. Ordinary fill: one unaligned block, then from the next 16-byte boundary strictly above.
-      int64_t t = n * B;
-      if (t < 16) {
-        FillTail(d, t, pattern);
+    if constexpr (B == 16) {
+        if (VecFillIsBig(n, B) && VecFillStreams(n, B, VecFillCacheSizeForKernels())) {
+            for (int64_t i = 0; i < n; ++i) StoreNT(d + 16 * i, pattern);
+            _mm_sfence();
+        } else {
+            FillAligned(d, 16 * n, pattern);
+        }
         return dst;
-      }
-      StoreU(d, pattern);
-      const int64_t head = 16 - static_cast<int64_t>(Addr(d) & 15);
-      d += head;
-      t -= head;
-      if (t > 0) FillAligned(d, t, pattern);
-      return dst;
-    }
-    // 4. Big fill: single elements up to a 16-byte boundary, then streaming stores when the vector
-    // is larger than the cache.
-    while ((Addr(d) & 15) != 0) {
-      StoreElement<B>(d, pattern);
-      d += B;
-      n -= 1;
-    }
-    int64_t t = n * B;
-    if (VecFillStreams(n, B, VecFillCacheSizeForKernels())) {
-      for (; t >= 16; t -= 16, d += 16) StoreNT(d, pattern);
-      _mm_sfence();
-      FillTail(d, t, pattern);
     } else {
-      FillAligned(d, t, pattern);
+        if (!VecFillIsBig(n, B)) {
+            // 3. Ordinary fill: one unaligned block, then from the next 16-byte boundary strictly above.
+            int64_t t = n * B;
+            if (t < 16) {
+                FillTail(d, t, pattern);
+                return dst;
+            }
+            StoreU(d, pattern);
+            const int64_t head = 16 - static_cast<int64_t>(Addr(d) & 15);
+            d += head;
+            t -= head;
+            if (t > 0) FillAligned(d, t, pattern);
+            return dst;
+        }
+        // 4. Big fill: single elements up to a 16-byte boundary, then streaming stores when the vector
+        // is larger than the cache.
+        while ((Addr(d) & 15) != 0) {
+            StoreElement<B>(d, pattern);
+            d += B;
+            n -= 1;
+        }
+        int64_t t = n * B;
+        if (VecFillStreams(n, B, VecFillCacheSizeForKernels())) {
+            for (; t >= 16; t -= 16, d += 16) StoreNT(d, pattern);
+            _mm_sfence();
+            FillTail(d, t, pattern);
+        } else {
+            FillAligned(d, t, pattern);
+        }
+        return dst;
     }
-    return dst;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -346,60 +346,60 @@ void* Fill(const void* value, void* dst, int32_t count) {
 
 template <class Op>
 inline void Map1(const float* s, float* d, int32_t n, Op op) {
-  int64_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128 a = _mm_loadu_ps(s + i), b = _mm_loadu_ps(s + i + 4), c = _mm_loadu_ps(s + i + 8),
-                 e = _mm_loadu_ps(s + i + 12);
-    _mm_storeu_ps(d + i, op(a));
-    _mm_storeu_ps(d + i + 4, op(b));
-    _mm_storeu_ps(d + i + 8, op(c));
-    _mm_storeu_ps(d + i + 12, op(e));
-  }
-  for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, op(_mm_loadu_ps(s + i)));
-  for (; i < n; ++i) _mm_store_ss(d + i, op(_mm_load_ss(s + i)));
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128 a = _mm_loadu_ps(s + i), b = _mm_loadu_ps(s + i + 4), c = _mm_loadu_ps(s + i + 8),
+                     e = _mm_loadu_ps(s + i + 12);
+        _mm_storeu_ps(d + i, op(a));
+        _mm_storeu_ps(d + i + 4, op(b));
+        _mm_storeu_ps(d + i + 8, op(c));
+        _mm_storeu_ps(d + i + 12, op(e));
+    }
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, op(_mm_loadu_ps(s + i)));
+    for (; i < n; ++i) _mm_store_ss(d + i, op(_mm_load_ss(s + i)));
 }
 
 template <class Op>
 inline void Map2(const float* s1, const float* s2, float* d, int32_t n, Op op) {
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128 a0 = _mm_loadu_ps(s1 + i), a1 = _mm_loadu_ps(s1 + i + 4);
-    const __m128 b0 = _mm_loadu_ps(s2 + i), b1 = _mm_loadu_ps(s2 + i + 4);
-    _mm_storeu_ps(d + i, op(a0, b0));
-    _mm_storeu_ps(d + i + 4, op(a1, b1));
-  }
-  for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, op(_mm_loadu_ps(s1 + i), _mm_loadu_ps(s2 + i)));
-  for (; i < n; ++i) _mm_store_ss(d + i, op(_mm_load_ss(s1 + i), _mm_load_ss(s2 + i)));
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128 a0 = _mm_loadu_ps(s1 + i), a1 = _mm_loadu_ps(s1 + i + 4);
+        const __m128 b0 = _mm_loadu_ps(s2 + i), b1 = _mm_loadu_ps(s2 + i + 4);
+        _mm_storeu_ps(d + i, op(a0, b0));
+        _mm_storeu_ps(d + i + 4, op(a1, b1));
+    }
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, op(_mm_loadu_ps(s1 + i), _mm_loadu_ps(s2 + i)));
+    for (; i < n; ++i) _mm_store_ss(d + i, op(_mm_load_ss(s1 + i), _mm_load_ss(s2 + i)));
 }
 
 template <class Op>
 inline void Map1D(const double* s, double* d, int32_t n, Op op) {
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128d a = _mm_loadu_pd(s + i), b = _mm_loadu_pd(s + i + 2), c = _mm_loadu_pd(s + i + 4),
-                  e = _mm_loadu_pd(s + i + 6);
-    _mm_storeu_pd(d + i, op(a));
-    _mm_storeu_pd(d + i + 2, op(b));
-    _mm_storeu_pd(d + i + 4, op(c));
-    _mm_storeu_pd(d + i + 6, op(e));
-  }
-  for (; i + 2 <= n; i += 2) _mm_storeu_pd(d + i, op(_mm_loadu_pd(s + i)));
-  for (; i < n; ++i) _mm_store_sd(d + i, op(_mm_load_sd(s + i)));
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128d a = _mm_loadu_pd(s + i), b = _mm_loadu_pd(s + i + 2), c = _mm_loadu_pd(s + i + 4),
+                      e = _mm_loadu_pd(s + i + 6);
+        _mm_storeu_pd(d + i, op(a));
+        _mm_storeu_pd(d + i + 2, op(b));
+        _mm_storeu_pd(d + i + 4, op(c));
+        _mm_storeu_pd(d + i + 6, op(e));
+    }
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(d + i, op(_mm_loadu_pd(s + i)));
+    for (; i < n; ++i) _mm_store_sd(d + i, op(_mm_load_sd(s + i)));
 }
 
 void AddF32(const float* a, const float* b, float* d, int32_t n) {
-  Map2(a, b, d, n, [](__m128 x, __m128 y) { return _mm_add_ps(x, y); });
+    Map2(a, b, d, n, [](__m128 x, __m128 y) { return _mm_add_ps(x, y); });
 }
 void SubF32(const float* a, const float* b, float* d, int32_t n) {
-  Map2(a, b, d, n, [](__m128 x, __m128 y) { return _mm_sub_ps(y, x); });
+    Map2(a, b, d, n, [](__m128 x, __m128 y) { return _mm_sub_ps(y, x); });
 }
 void AddConstF32(const float* s, float v, float* d, int32_t n) {
-  const __m128 c = _mm_set1_ps(v);
-  Map1(s, d, n, [c](__m128 x) { return _mm_add_ps(x, c); });
+    const __m128 c = _mm_set1_ps(v);
+    Map1(s, d, n, [c](__m128 x) { return _mm_add_ps(x, c); });
 }
 void AddConstF64(const double* s, double v, double* d, int32_t n) {
-  const __m128d c = _mm_set1_pd(v);
-  Map1D(s, d, n, [c](__m128d x) { return _mm_add_pd(x, c); });
+    const __m128d c = _mm_set1_pd(v);
+    Map1D(s, d, n, [c](__m128d x) { return _mm_add_pd(x, c); });
 }
 // The scale kernels: one rounding per element whatever the route. Floats: single elements up to a
 // 16-byte boundary of the destination, then blocks of eight; above 16384 blocks (512 KB of output), or
@@ -407,124 +407,124 @@ void AddConstF64(const double* s, double v, double* d, int32_t n) {
 // followed by a store fence so that the ordinary stores of whoever reads the output next cannot pass
 // them. Doubles: blocks of four with aligned stores, no streaming.
 void MulConstF32(const float* s, float v, float* d, int32_t n) {
-  const __m128 c = _mm_set1_ps(v);
-  auto mul = [c](__m128 x) { return _mm_mul_ps(x, c); };
-  if (n < 11 || Addr(d) % 4 != 0) {
-    Map1(s, d, n, mul);
-    return;
-  }
-  int64_t i = 0;
-  for (; Addr(d + i) % 16 != 0; ++i) _mm_store_ss(d + i, _mm_mul_ss(_mm_load_ss(s + i), c));
-  const int64_t blocks = (n - i) / 8;
-  const int64_t end = i + 8 * blocks;
-  if (Addr(s + i) % 16 == 0 && blocks <= 16384) {
-    for (; i < end; i += 8) {
-      _mm_store_ps(d + i, mul(_mm_load_ps(s + i)));
-      _mm_store_ps(d + i + 4, mul(_mm_load_ps(s + i + 4)));
+    const __m128 c = _mm_set1_ps(v);
+    auto mul = [c](__m128 x) { return _mm_mul_ps(x, c); };
+    if (n < 11 || Addr(d) % 4 != 0) {
+        Map1(s, d, n, mul);
+        return;
     }
-  } else {
-    for (; i < end; i += 8) {
-      _mm_stream_ps(d + i, mul(_mm_loadu_ps(s + i)));
-      _mm_stream_ps(d + i + 4, mul(_mm_loadu_ps(s + i + 4)));
+    int64_t i = 0;
+    for (; Addr(d + i) % 16 != 0; ++i) _mm_store_ss(d + i, _mm_mul_ss(_mm_load_ss(s + i), c));
+    const int64_t blocks = (n - i) / 8;
+    const int64_t end = i + 8 * blocks;
+    if (Addr(s + i) % 16 == 0 && blocks <= 16384) {
+        for (; i < end; i += 8) {
+            _mm_store_ps(d + i, mul(_mm_load_ps(s + i)));
+            _mm_store_ps(d + i + 4, mul(_mm_load_ps(s + i + 4)));
+        }
+    } else {
+        for (; i < end; i += 8) {
+            _mm_stream_ps(d + i, mul(_mm_loadu_ps(s + i)));
+            _mm_stream_ps(d + i + 4, mul(_mm_loadu_ps(s + i + 4)));
+        }
+        _mm_sfence();
     }
-    _mm_sfence();
-  }
-  for (; i < n; ++i) _mm_store_ss(d + i, _mm_mul_ss(_mm_load_ss(s + i), c));
+    for (; i < n; ++i) _mm_store_ss(d + i, _mm_mul_ss(_mm_load_ss(s + i), c));
 }
 void MulConstF64(const double* s, double v, double* d, int32_t n) {
-  const __m128d c = _mm_set1_pd(v);
-  auto mul = [c](__m128d x) { return _mm_mul_pd(x, c); };
-  if (n < 5 || Addr(d) % 8 != 0) {
-    Map1D(s, d, n, mul);
-    return;
-  }
-  int64_t i = 0;
-  if (Addr(d) % 16 != 0) {
-    _mm_store_sd(d, _mm_mul_sd(_mm_load_sd(s), c));
-    i = 1;
-  }
-  const int64_t end = i + (n - i) / 4 * 4;
-  for (; i < end; i += 4) {
-    _mm_store_pd(d + i, mul(_mm_loadu_pd(s + i)));
-    _mm_store_pd(d + i + 2, mul(_mm_loadu_pd(s + i + 2)));
-  }
-  for (; i < n; ++i) _mm_store_sd(d + i, _mm_mul_sd(_mm_load_sd(s + i), c));
+    const __m128d c = _mm_set1_pd(v);
+    auto mul = [c](__m128d x) { return _mm_mul_pd(x, c); };
+    if (n < 5 || Addr(d) % 8 != 0) {
+        Map1D(s, d, n, mul);
+        return;
+    }
+    int64_t i = 0;
+    if (Addr(d) % 16 != 0) {
+        _mm_store_sd(d, _mm_mul_sd(_mm_load_sd(s), c));
+        i = 1;
+    }
+    const int64_t end = i + (n - i) / 4 * 4;
+    for (; i < end; i += 4) {
+        _mm_store_pd(d + i, mul(_mm_loadu_pd(s + i)));
+        _mm_store_pd(d + i + 2, mul(_mm_loadu_pd(s + i + 2)));
+    }
+    for (; i < n; ++i) _mm_store_sd(d + i, _mm_mul_sd(_mm_load_sd(s + i), c));
 }
 void AddProductF32(const float* a, const float* b, float* acc, int32_t n) {
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 p = _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i));
-    _mm_storeu_ps(acc + i, _mm_add_ps(_mm_loadu_ps(acc + i), p));
-  }
-  for (; i < n; ++i) {
-    const __m128 p = _mm_mul_ss(_mm_load_ss(a + i), _mm_load_ss(b + i));
-    _mm_store_ss(acc + i, _mm_add_ss(_mm_load_ss(acc + i), p));
-  }
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 p = _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i));
+        _mm_storeu_ps(acc + i, _mm_add_ps(_mm_loadu_ps(acc + i), p));
+    }
+    for (; i < n; ++i) {
+        const __m128 p = _mm_mul_ss(_mm_load_ss(a + i), _mm_load_ss(b + i));
+        _mm_store_ss(acc + i, _mm_add_ss(_mm_load_ss(acc + i), p));
+    }
 }
 void SqrF32(const float* s, float* d, int32_t n) {
-  Map1(s, d, n, [](__m128 x) { return _mm_mul_ps(x, x); });
+    Map1(s, d, n, [](__m128 x) { return _mm_mul_ps(x, x); });
 }
 void AbsF32(const float* s, float* d, int32_t n) {
-  const __m128 m = Bits(0x7FFFFFFFu);
-  Map1(s, d, n, [m](__m128 x) { return _mm_and_ps(x, m); });
+    const __m128 m = Bits(0x7FFFFFFFu);
+    Map1(s, d, n, [m](__m128 x) { return _mm_and_ps(x, m); });
 }
 
 // (a + bi)(c + di) = (ac - bd) + (ad + bc)i, two pairs per register.
 inline __m128 ComplexProduct(__m128 x, __m128 y) {
-  const __m128 re = _mm_shuffle_ps(x, x, 0xA0);  // a a a' a'
-  const __m128 im = _mm_shuffle_ps(x, x, 0xF5);  // b b b' b'
-  const __m128 ySwapped = _mm_shuffle_ps(y, y, 0xB1);  // d c d' c'
-  return _mm_addsub_ps(_mm_mul_ps(re, y), _mm_mul_ps(im, ySwapped));
+    const __m128 re = _mm_shuffle_ps(x, x, 0xA0);        // a a a' a'
+    const __m128 im = _mm_shuffle_ps(x, x, 0xF5);        // b b b' b'
+    const __m128 ySwapped = _mm_shuffle_ps(y, y, 0xB1);  // d c d' c'
+    return _mm_addsub_ps(_mm_mul_ps(re, y), _mm_mul_ps(im, ySwapped));
 }
 void MulComplexCF32(const float* a, const float* b, float* d, int32_t n) {
-  int64_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    _mm_storeu_ps(d + 2 * i, ComplexProduct(_mm_loadu_ps(a + 2 * i), _mm_loadu_ps(b + 2 * i)));
-  }
-  if (i < n) {
-    const __m128 x = _mm_castsi128_ps(Load8(a + 2 * i)), y = _mm_castsi128_ps(Load8(b + 2 * i));
-    Store8(d + 2 * i, _mm_castps_si128(ComplexProduct(x, y)));
-  }
+    int64_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        _mm_storeu_ps(d + 2 * i, ComplexProduct(_mm_loadu_ps(a + 2 * i), _mm_loadu_ps(b + 2 * i)));
+    }
+    if (i < n) {
+        const __m128 x = _mm_castsi128_ps(Load8(a + 2 * i)), y = _mm_castsi128_ps(Load8(b + 2 * i));
+        Store8(d + 2 * i, _mm_castps_si128(ComplexProduct(x, y)));
+    }
 }
 
 inline __m128i WidenS16Low(__m128i v) {
 #if defined(__SSE4_1__)
-  return _mm_cvtepi16_epi32(v);
+    return _mm_cvtepi16_epi32(v);
 #else
-  return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+    return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
 #endif
 }
 
 void ConvertS16ToF32(const int16_t* s, float* d, int32_t n) {
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i v = LoadU(s + i);
-    _mm_storeu_ps(d + i, _mm_cvtepi32_ps(WidenS16Low(v)));
-    _mm_storeu_ps(d + i + 4, _mm_cvtepi32_ps(WidenS16Low(_mm_unpackhi_epi64(v, v))));
-  }
-  for (; i < n; ++i) _mm_store_ss(d + i, _mm_cvtsi32_ss(_mm_setzero_ps(), s[i]));
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = LoadU(s + i);
+        _mm_storeu_ps(d + i, _mm_cvtepi32_ps(WidenS16Low(v)));
+        _mm_storeu_ps(d + i + 4, _mm_cvtepi32_ps(WidenS16Low(_mm_unpackhi_epi64(v, v))));
+    }
+    for (; i < n; ++i) _mm_store_ss(d + i, _mm_cvtsi32_ss(_mm_setzero_ps(), s[i]));
 }
 void ConvertS32ToF32(const int32_t* s, float* d, int32_t n) {
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, _mm_cvtepi32_ps(LoadU(s + i)));
-  for (; i < n; ++i) _mm_store_ss(d + i, _mm_cvtsi32_ss(_mm_setzero_ps(), s[i]));
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(d + i, _mm_cvtepi32_ps(LoadU(s + i)));
+    for (; i < n; ++i) _mm_store_ss(d + i, _mm_cvtsi32_ss(_mm_setzero_ps(), s[i]));
 }
 void ConvertF32ToF64(const float* s, double* d, int32_t n) {
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 v = _mm_loadu_ps(s + i);
-    _mm_storeu_pd(d + i, _mm_cvtps_pd(v));
-    _mm_storeu_pd(d + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
-  }
-  for (; i < n; ++i) _mm_store_sd(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(s + i);
+        _mm_storeu_pd(d + i, _mm_cvtps_pd(v));
+        _mm_storeu_pd(d + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+    }
+    for (; i < n; ++i) _mm_store_sd(d + i, _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(s + i)));
 }
 void ConvertF64ToF32(const double* s, float* d, int32_t n) {
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 lo = _mm_cvtpd_ps(_mm_loadu_pd(s + i)), hi = _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2));
-    _mm_storeu_ps(d + i, _mm_movelh_ps(lo, hi));
-  }
-  for (; i < n; ++i) _mm_store_ss(d + i, _mm_cvtsd_ss(_mm_setzero_ps(), _mm_load_sd(s + i)));
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 lo = _mm_cvtpd_ps(_mm_loadu_pd(s + i)), hi = _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2));
+        _mm_storeu_ps(d + i, _mm_movelh_ps(lo, hi));
+    }
+    for (; i < n; ++i) _mm_store_ss(d + i, _mm_cvtsd_ss(_mm_setzero_ps(), _mm_load_sd(s + i)));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -532,94 +532,94 @@ void ConvertF64ToF32(const double* s, float* d, int32_t n) {
 // beyond the one held (min and max of SSE return their second operand otherwise), as the scalar scan.
 
 inline float LaneMin(__m128 v) {
-  float l[4];
-  _mm_storeu_ps(l, v);
-  float m = l[0];
-  for (int k = 1; k < 4; ++k) m = (l[k] < m) ? l[k] : m;
-  return m;
+    float l[4];
+    _mm_storeu_ps(l, v);
+    float m = l[0];
+    for (int k = 1; k < 4; ++k) m = (l[k] < m) ? l[k] : m;
+    return m;
 }
 inline float LaneMax(__m128 v) {
-  float l[4];
-  _mm_storeu_ps(l, v);
-  float m = l[0];
-  for (int k = 1; k < 4; ++k) m = (l[k] > m) ? l[k] : m;
-  return m;
+    float l[4];
+    _mm_storeu_ps(l, v);
+    float m = l[0];
+    for (int k = 1; k < 4; ++k) m = (l[k] > m) ? l[k] : m;
+    return m;
 }
 
 float MaxF32(const float* s, int32_t n) {
-  __m128 m0 = _mm_set1_ps(s[0]), m1 = m0;
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    m0 = _mm_max_ps(_mm_loadu_ps(s + i), m0);
-    m1 = _mm_max_ps(_mm_loadu_ps(s + i + 4), m1);
-  }
-  for (; i + 4 <= n; i += 4) m0 = _mm_max_ps(_mm_loadu_ps(s + i), m0);
-  float m = LaneMax(_mm_max_ps(m1, m0));
-  for (; i < n; ++i) m = (s[i] > m) ? s[i] : m;
-  return m;
+    __m128 m0 = _mm_set1_ps(s[0]), m1 = m0;
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        m0 = _mm_max_ps(_mm_loadu_ps(s + i), m0);
+        m1 = _mm_max_ps(_mm_loadu_ps(s + i + 4), m1);
+    }
+    for (; i + 4 <= n; i += 4) m0 = _mm_max_ps(_mm_loadu_ps(s + i), m0);
+    float m = LaneMax(_mm_max_ps(m1, m0));
+    for (; i < n; ++i) m = (s[i] > m) ? s[i] : m;
+    return m;
 }
 
 void MinMaxF32(const float* s, int32_t n, float* mn, float* mx) {
-  __m128 lo = _mm_set1_ps(s[0]), hi = lo;
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 v = _mm_loadu_ps(s + i);
-    lo = _mm_min_ps(v, lo);
-    hi = _mm_max_ps(v, hi);
-  }
-  float l = LaneMin(lo), h = LaneMax(hi);
-  for (; i < n; ++i) {
-    l = (s[i] < l) ? s[i] : l;
-    h = (s[i] > h) ? s[i] : h;
-  }
-  *mn = l;
-  *mx = h;
+    __m128 lo = _mm_set1_ps(s[0]), hi = lo;
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(s + i);
+        lo = _mm_min_ps(v, lo);
+        hi = _mm_max_ps(v, hi);
+    }
+    float l = LaneMin(lo), h = LaneMax(hi);
+    for (; i < n; ++i) {
+        l = (s[i] < l) ? s[i] : l;
+        h = (s[i] > h) ? s[i] : h;
+    }
+    *mn = l;
+    *mx = h;
 }
 
 float MaxIndexF32(const float* s, int32_t n, int32_t* index) {
-  __m128 best = _mm_set1_ps(s[0]);
-  __m128i bestAt = _mm_setzero_si128();
-  __m128i at = _mm_setr_epi32(0, 1, 2, 3);
-  const __m128i four = _mm_set1_epi32(4);
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4, at = _mm_add_epi32(at, four)) {
-    const __m128 v = _mm_loadu_ps(s + i);
-    const __m128 above = _mm_cmpgt_ps(v, best);
-    best = Select(above, v, best);
-    bestAt = SelectI(_mm_castps_si128(above), at, bestAt);
-  }
-  // Lanes hold the first index of their own maximum; the earliest of the lanes that hold the overall
-  // maximum is the first index of it.
-  float v[4];
-  int32_t k[4];
-  _mm_storeu_ps(v, best);
-  StoreU(k, bestAt);
-  int32_t idx = k[0];
-  for (int lane = 1; lane < 4; ++lane) {
-    if (v[lane] > s[idx] || (v[lane] == s[idx] && k[lane] < idx)) idx = k[lane];
-  }
-  for (; i < n; ++i) {
-    if (s[i] > s[idx]) idx = i;
-  }
-  *index = idx;
-  return s[idx];
+    __m128 best = _mm_set1_ps(s[0]);
+    __m128i bestAt = _mm_setzero_si128();
+    __m128i at = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i four = _mm_set1_epi32(4);
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4, at = _mm_add_epi32(at, four)) {
+        const __m128 v = _mm_loadu_ps(s + i);
+        const __m128 above = _mm_cmpgt_ps(v, best);
+        best = Select(above, v, best);
+        bestAt = SelectI(_mm_castps_si128(above), at, bestAt);
+    }
+    // Lanes hold the first index of their own maximum; the earliest of the lanes that hold the overall
+    // maximum is the first index of it.
+    float v[4];
+    int32_t k[4];
+    _mm_storeu_ps(v, best);
+    StoreU(k, bestAt);
+    int32_t idx = k[0];
+    for (int lane = 1; lane < 4; ++lane) {
+        if (v[lane] > s[idx] || (v[lane] == s[idx] && k[lane] < idx)) idx = k[lane];
+    }
+    for (; i < n; ++i) {
+        if (s[i] > s[idx]) idx = i;
+    }
+    *index = idx;
+    return s[idx];
 }
 
 float DotProductF32(const float* a, const float* b, int32_t n) {
-  __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-  int64_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
-    s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
-    s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_loadu_ps(a + i + 8), _mm_loadu_ps(b + i + 8)));
-    s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_loadu_ps(a + i + 12), _mm_loadu_ps(b + i + 12)));
-  }
-  for (; i + 4 <= n; i += 4) s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
-  __m128 s = _mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3));
-  s = _mm_hadd_ps(s, s);
-  s = _mm_hadd_ps(s, s);
-  for (; i < n; ++i) s = _mm_add_ss(s, _mm_mul_ss(_mm_load_ss(a + i), _mm_load_ss(b + i)));
-  return _mm_cvtss_f32(s);
+    __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+        s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
+        s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_loadu_ps(a + i + 8), _mm_loadu_ps(b + i + 8)));
+        s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_loadu_ps(a + i + 12), _mm_loadu_ps(b + i + 12)));
+    }
+    for (; i + 4 <= n; i += 4) s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+    __m128 s = _mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3));
+    s = _mm_hadd_ps(s, s);
+    s = _mm_hadd_ps(s, s);
+    for (; i < n; ++i) s = _mm_add_ss(s, _mm_mul_ss(_mm_load_ss(a + i), _mm_load_ss(b + i)));
+    return _mm_cvtss_f32(s);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -629,33 +629,33 @@ const float Tiny = 1.17549435e-38f;  // 2^-126, the smallest normal float
 
 // sqrt(x) from the reciprocal-square-root estimate and one Newton step: (t·(-0.5))·(r·t - 3), t = x·r.
 inline __m128 EstimateSqrtCF32(__m128 x) {
-  const __m128 r = _mm_rsqrt_ps(x);
-  const __m128 t = _mm_mul_ps(x, r);
-  return _mm_mul_ps(_mm_mul_ps(t, _mm_set1_ps(-0.5f)), _mm_sub_ps(_mm_mul_ps(r, t), _mm_set1_ps(3.0f)));
+    const __m128 r = _mm_rsqrt_ps(x);
+    const __m128 t = _mm_mul_ps(x, r);
+    return _mm_mul_ps(_mm_mul_ps(t, _mm_set1_ps(-0.5f)), _mm_sub_ps(_mm_mul_ps(r, t), _mm_set1_ps(3.0f)));
 }
 inline __m128 EstimateSqrtCF32Scalar(__m128 x) {
-  const __m128 r = _mm_rsqrt_ss(x);
-  const __m128 t = _mm_mul_ss(x, r);
-  return _mm_mul_ss(_mm_mul_ss(t, _mm_set_ss(-0.5f)), _mm_sub_ss(_mm_mul_ss(r, t), _mm_set_ss(3.0f)));
+    const __m128 r = _mm_rsqrt_ss(x);
+    const __m128 t = _mm_mul_ss(x, r);
+    return _mm_mul_ss(_mm_mul_ss(t, _mm_set_ss(-0.5f)), _mm_sub_ss(_mm_mul_ss(r, t), _mm_set_ss(3.0f)));
 }
 
 // The same quantity as t·((3 - r·t)·half), with lanes of x = 0 kept away from the estimate by a
 // replacement value, so that they give exactly 0.
 inline __m128 EstimateSqrtGuarded(__m128 x, float replacement, __m128 half) {
-  const __m128 zero = _mm_cmpeq_ps(x, _mm_setzero_ps());
-  const __m128 r = _mm_rsqrt_ps(Select(zero, _mm_set1_ps(replacement), x));
-  const __m128 t = _mm_mul_ps(x, r);
-  return _mm_mul_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(r, t)), half));
+    const __m128 zero = _mm_cmpeq_ps(x, _mm_setzero_ps());
+    const __m128 r = _mm_rsqrt_ps(Select(zero, _mm_set1_ps(replacement), x));
+    const __m128 t = _mm_mul_ps(x, r);
+    return _mm_mul_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(r, t)), half));
 }
 
 // sqrt(re² + im²) with the parts widened to double and the result rounded to float: the magnitude of
 // lanes whose float sum of squares overflowed, where the estimate would give NaN.
 inline __m128 MagnitudeInDouble(__m128 re, __m128 im) {
-  const __m128d rl = _mm_cvtps_pd(re), rh = _mm_cvtps_pd(_mm_movehl_ps(re, re));
-  const __m128d il = _mm_cvtps_pd(im), ih = _mm_cvtps_pd(_mm_movehl_ps(im, im));
-  const __m128d ml = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rl, rl), _mm_mul_pd(il, il)));
-  const __m128d mh = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rh, rh), _mm_mul_pd(ih, ih)));
-  return _mm_movelh_ps(_mm_cvtpd_ps(ml), _mm_cvtpd_ps(mh));
+    const __m128d rl = _mm_cvtps_pd(re), rh = _mm_cvtps_pd(_mm_movehl_ps(re, re));
+    const __m128d il = _mm_cvtps_pd(im), ih = _mm_cvtps_pd(_mm_movehl_ps(im, im));
+    const __m128d ml = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rl, rl), _mm_mul_pd(il, il)));
+    const __m128d mh = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(rh, rh), _mm_mul_pd(ih, ih)));
+    return _mm_movelh_ps(_mm_cvtpd_ps(ml), _mm_cvtpd_ps(mh));
 }
 
 inline __m128 IsInfinite(__m128 x) { return _mm_cmpeq_ps(_mm_and_ps(x, Bits(0x7FFFFFFFu)), Bits(0x7F800000u)); }
@@ -663,111 +663,111 @@ inline __m128 IsInfinite(__m128 x) { return _mm_cmpeq_ps(_mm_and_ps(x, Bits(0x7F
 // Eight elements of VecMagnitudeCF32: all exact square roots when any squared magnitude is at most
 // 2^-126 or NaN, else all estimates; lanes whose squared magnitude overflowed take the double route.
 inline void MagnitudeBlock8(const float* src, float* out) {
-  const __m128 v0 = _mm_loadu_ps(src), v1 = _mm_loadu_ps(src + 4), v2 = _mm_loadu_ps(src + 8),
-               v3 = _mm_loadu_ps(src + 12);
-  const __m128 re0 = _mm_shuffle_ps(v0, v1, 0x88), im0 = _mm_shuffle_ps(v0, v1, 0xDD);
-  const __m128 re1 = _mm_shuffle_ps(v2, v3, 0x88), im1 = _mm_shuffle_ps(v2, v3, 0xDD);
-  const __m128 x0 = _mm_add_ps(_mm_mul_ps(re0, re0), _mm_mul_ps(im0, im0));
-  const __m128 x1 = _mm_add_ps(_mm_mul_ps(re1, re1), _mm_mul_ps(im1, im1));
-  const __m128 tiny = _mm_set1_ps(Tiny);
-  const __m128 fine = _mm_and_ps(_mm_cmpgt_ps(x0, tiny), _mm_cmpgt_ps(x1, tiny));
-  __m128 m0, m1;
-  if (_mm_movemask_ps(fine) == 0xF) {
-    m0 = EstimateSqrtCF32(x0);
-    m1 = EstimateSqrtCF32(x1);
-  } else {
-    m0 = _mm_sqrt_ps(x0);
-    m1 = _mm_sqrt_ps(x1);
-  }
-  const __m128 inf0 = IsInfinite(x0), inf1 = IsInfinite(x1);
-  if (Any(_mm_or_ps(inf0, inf1))) {
-    m0 = Select(inf0, MagnitudeInDouble(re0, im0), m0);
-    m1 = Select(inf1, MagnitudeInDouble(re1, im1), m1);
-  }
-  _mm_storeu_ps(out, m0);
-  _mm_storeu_ps(out + 4, m1);
+    const __m128 v0 = _mm_loadu_ps(src), v1 = _mm_loadu_ps(src + 4), v2 = _mm_loadu_ps(src + 8),
+                 v3 = _mm_loadu_ps(src + 12);
+    const __m128 re0 = _mm_shuffle_ps(v0, v1, 0x88), im0 = _mm_shuffle_ps(v0, v1, 0xDD);
+    const __m128 re1 = _mm_shuffle_ps(v2, v3, 0x88), im1 = _mm_shuffle_ps(v2, v3, 0xDD);
+    const __m128 x0 = _mm_add_ps(_mm_mul_ps(re0, re0), _mm_mul_ps(im0, im0));
+    const __m128 x1 = _mm_add_ps(_mm_mul_ps(re1, re1), _mm_mul_ps(im1, im1));
+    const __m128 tiny = _mm_set1_ps(Tiny);
+    const __m128 fine = _mm_and_ps(_mm_cmpgt_ps(x0, tiny), _mm_cmpgt_ps(x1, tiny));
+    __m128 m0, m1;
+    if (_mm_movemask_ps(fine) == 0xF) {
+        m0 = EstimateSqrtCF32(x0);
+        m1 = EstimateSqrtCF32(x1);
+    } else {
+        m0 = _mm_sqrt_ps(x0);
+        m1 = _mm_sqrt_ps(x1);
+    }
+    const __m128 inf0 = IsInfinite(x0), inf1 = IsInfinite(x1);
+    if (Any(_mm_or_ps(inf0, inf1))) {
+        m0 = Select(inf0, MagnitudeInDouble(re0, im0), m0);
+        m1 = Select(inf1, MagnitudeInDouble(re1, im1), m1);
+    }
+    _mm_storeu_ps(out, m0);
+    _mm_storeu_ps(out + 4, m1);
 }
 
 void MagnitudeCF32(const float* src, float* dst, int32_t len) {
-  // Head: single elements until the destination is 16-byte aligned (judged by address bits 2 and 3).
-  while (len > 0 && (Addr(dst) & 0xC) != 0) {
-    const __m128 re = LoadF32(src), im = LoadF32(src + 1);
-    const __m128 x = _mm_add_ss(_mm_mul_ss(re, re), _mm_mul_ss(im, im));
-    const float xs = _mm_cvtss_f32(x);
-    __m128 m;
-    if (!(xs >= Tiny)) {
-      m = _mm_sqrt_ss(x);  // below 2^-126 or NaN
-    } else if (_mm_movemask_ps(IsInfinite(x)) & 1) {
-      m = MagnitudeInDouble(re, im);
-    } else {
-      m = EstimateSqrtCF32Scalar(x);
+    // Head: single elements until the destination is 16-byte aligned (judged by address bits 2 and 3).
+    while (len > 0 && (Addr(dst) & 0xC) != 0) {
+        const __m128 re = LoadF32(src), im = LoadF32(src + 1);
+        const __m128 x = _mm_add_ss(_mm_mul_ss(re, re), _mm_mul_ss(im, im));
+        const float xs = _mm_cvtss_f32(x);
+        __m128 m;
+        if (!(xs >= Tiny)) {
+            m = _mm_sqrt_ss(x);  // below 2^-126 or NaN
+        } else if (_mm_movemask_ps(IsInfinite(x)) & 1) {
+            m = MagnitudeInDouble(re, im);
+        } else {
+            m = EstimateSqrtCF32Scalar(x);
+        }
+        StoreF32(dst, m);
+        src += 2;
+        dst += 1;
+        len -= 1;
     }
-    StoreF32(dst, m);
-    src += 2;
-    dst += 1;
-    len -= 1;
-  }
-  for (; len >= 8; len -= 8, src += 16, dst += 8) MagnitudeBlock8(src, dst);
-  if (len > 0) {
-    // Tail as one more block: lanes past the end repeat the remaining elements, so they cannot change
-    // the exact-or-estimate decision; nothing is read or written past the ends.
-    float in[16], out[8];
-    for (int32_t k = 0; k < 8; ++k) std::memcpy(in + 2 * k, src + 2 * (k % len), 8);
-    MagnitudeBlock8(in, out);
-    std::memcpy(dst, out, static_cast<size_t>(len) * 4);
-  }
+    for (; len >= 8; len -= 8, src += 16, dst += 8) MagnitudeBlock8(src, dst);
+    if (len > 0) {
+        // Tail as one more block: lanes past the end repeat the remaining elements, so they cannot change
+        // the exact-or-estimate decision; nothing is read or written past the ends.
+        float in[16], out[8];
+        for (int32_t k = 0; k < 8; ++k) std::memcpy(in + 2 * k, src + 2 * (k % len), 8);
+        MagnitudeBlock8(in, out);
+        std::memcpy(dst, out, static_cast<size_t>(len) * 4);
+    }
 }
 
 // Four elements of VecMagnitudeSplitF32: estimates with the zero guard; lanes whose squared magnitude
 // is subnormal take the exact square root and lanes that overflowed the double route, where the
 // estimate would not be finite.
 inline __m128 MagnitudeSplit4(__m128 re, __m128 im) {
-  const __m128 x = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
-  __m128 m = EstimateSqrtGuarded(x, 3.0f, _mm_set1_ps(0.5f));
-  const __m128 subnormal = _mm_and_ps(_mm_cmplt_ps(x, _mm_set1_ps(Tiny)), _mm_cmpneq_ps(x, _mm_setzero_ps()));
-  const __m128 inf = IsInfinite(x);
-  if (Any(_mm_or_ps(subnormal, inf))) {
-    m = Select(subnormal, _mm_sqrt_ps(x), m);
-    m = Select(inf, MagnitudeInDouble(re, im), m);
-  }
-  return m;
+    const __m128 x = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
+    __m128 m = EstimateSqrtGuarded(x, 3.0f, _mm_set1_ps(0.5f));
+    const __m128 subnormal = _mm_and_ps(_mm_cmplt_ps(x, _mm_set1_ps(Tiny)), _mm_cmpneq_ps(x, _mm_setzero_ps()));
+    const __m128 inf = IsInfinite(x);
+    if (Any(_mm_or_ps(subnormal, inf))) {
+        m = Select(subnormal, _mm_sqrt_ps(x), m);
+        m = Select(inf, MagnitudeInDouble(re, im), m);
+    }
+    return m;
 }
 
 void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len) {
-  int64_t i = 0;
-  for (; i + 4 <= len; i += 4) _mm_storeu_ps(dst + i, MagnitudeSplit4(_mm_loadu_ps(re + i), _mm_loadu_ps(im + i)));
-  if (i < len) {
-    float r[4], m[4], out[4];
-    const int32_t rest = len - i;
-    for (int k = 0; k < 4; ++k) {
-      r[k] = re[i + k % rest];
-      m[k] = im[i + k % rest];
+    int64_t i = 0;
+    for (; i + 4 <= len; i += 4) _mm_storeu_ps(dst + i, MagnitudeSplit4(_mm_loadu_ps(re + i), _mm_loadu_ps(im + i)));
+    if (i < len) {
+        float r[4], m[4], out[4];
+        const int32_t rest = len - i;
+        for (int k = 0; k < 4; ++k) {
+            r[k] = re[i + k % rest];
+            m[k] = im[i + k % rest];
+        }
+        _mm_storeu_ps(out, MagnitudeSplit4(_mm_loadu_ps(r), _mm_loadu_ps(m)));
+        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
     }
-    _mm_storeu_ps(out, MagnitudeSplit4(_mm_loadu_ps(r), _mm_loadu_ps(m)));
-    std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
-  }
 }
 
 inline __m128d MagnitudeF64(__m128d re, __m128d im) {
-  return _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im)));
+    return _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im)));
 }
 
 void MagnitudeCF64(const double* src, double* dst, int32_t len) {
-  int64_t i = 0;
-  for (; i + 2 <= len; i += 2) {
-    const __m128d a = _mm_loadu_pd(src + 2 * i), b = _mm_loadu_pd(src + 2 * i + 2);
-    _mm_storeu_pd(dst + i, MagnitudeF64(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)));
-  }
-  if (i < len) {
-    const __m128d a = _mm_loadu_pd(src + 2 * i);
-    StoreF64(dst + i, MagnitudeF64(a, _mm_unpackhi_pd(a, a)));
-  }
+    int64_t i = 0;
+    for (; i + 2 <= len; i += 2) {
+        const __m128d a = _mm_loadu_pd(src + 2 * i), b = _mm_loadu_pd(src + 2 * i + 2);
+        _mm_storeu_pd(dst + i, MagnitudeF64(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)));
+    }
+    if (i < len) {
+        const __m128d a = _mm_loadu_pd(src + 2 * i);
+        StoreF64(dst + i, MagnitudeF64(a, _mm_unpackhi_pd(a, a)));
+    }
 }
 
 void MagnitudeSplitF64(const double* re, const double* im, double* dst, int32_t len) {
-  int64_t i = 0;
-  for (; i + 2 <= len; i += 2) _mm_storeu_pd(dst + i, MagnitudeF64(_mm_loadu_pd(re + i), _mm_loadu_pd(im + i)));
-  if (i < len) StoreF64(dst + i, MagnitudeF64(LoadF64(re + i), LoadF64(im + i)));
+    int64_t i = 0;
+    for (; i + 2 <= len; i += 2) _mm_storeu_pd(dst + i, MagnitudeF64(_mm_loadu_pd(re + i), _mm_loadu_pd(im + i)));
+    if (i < len) StoreF64(dst + i, MagnitudeF64(LoadF64(re + i), LoadF64(im + i)));
 }
 
 // re² + im² of four interleaved 16-bit pairs as exact 32-bit integers; (-32768, -32768) wraps to the
@@ -776,144 +776,146 @@ inline __m128i SquaredMagnitudeS16(__m128i pairs) { return _mm_madd_epi16(pairs,
 inline __m128 AbsFloat(__m128i x) { return _mm_and_ps(_mm_cvtepi32_ps(x), Bits(0x7FFFFFFFu)); }
 
 void MagnitudeCS16ToF32(const int16_t* src, float* dst, int32_t len) {
-  const __m128 half = _mm_set1_ps(0.5f);
-  int64_t i = 0;
-  for (; i + 4 <= len; i += 4) {
-    const __m128 x = AbsFloat(SquaredMagnitudeS16(LoadU(src + 2 * i)));
-    _mm_storeu_ps(dst + i, EstimateSqrtGuarded(x, 0.5f, half));
-  }
-  if (i < len) {
-    int16_t in[8];
-    float out[4];
-    const int32_t rest = len - i;
-    for (int k = 0; k < 4; ++k) std::memcpy(in + 2 * k, src + 2 * (i + k % rest), 4);
-    const __m128 x = AbsFloat(SquaredMagnitudeS16(LoadU(in)));
-    _mm_storeu_ps(out, EstimateSqrtGuarded(x, 0.5f, half));
-    std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
-  }
+    const __m128 half = _mm_set1_ps(0.5f);
+    int64_t i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const __m128 x = AbsFloat(SquaredMagnitudeS16(LoadU(src + 2 * i)));
+        _mm_storeu_ps(dst + i, EstimateSqrtGuarded(x, 0.5f, half));
+    }
+    if (i < len) {
+        int16_t in[8];
+        float out[4];
+        const int32_t rest = len - i;
+        for (int k = 0; k < 4; ++k) std::memcpy(in + 2 * k, src + 2 * (i + k % rest), 4);
+        const __m128 x = AbsFloat(SquaredMagnitudeS16(LoadU(in)));
+        _mm_storeu_ps(out, EstimateSqrtGuarded(x, 0.5f, half));
+        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
+    }
 }
 
 // The nearest integer to sqrt(x)·2^-s, s in -15..15, for four lanes of x = re² + im² (32-bit, the one
 // overflow wrapped): a float estimate truncated to m, then an exact integer test whether the true
 // value lies above m + 1/2.
 struct ScaledS16Method {
-  int32_t s;
-  __m128 half;  // 0.5·2^-s
-  __m128i shift2s, shift2k, quarter;
+    int32_t s;
+    __m128 half;  // 0.5·2^-s
+    __m128i shift2s, shift2k, quarter;
 
-  explicit ScaledS16Method(int32_t scale) : s(scale) {
-    float h = 0.5f;
-    for (int32_t k = 0; k < s; ++k) h *= 0.5f;
-    for (int32_t k = 0; k > s; --k) h *= 2.0f;
-    half = _mm_set1_ps(h);
-    shift2s = _mm_cvtsi32_si128(s > 0 ? 2 * s : 0);
-    shift2k = _mm_cvtsi32_si128(s < 0 ? -2 * s : 0);
-    quarter = _mm_set1_epi32(s > 0 ? (1 << (2 * s - 2)) : 0);  // 4^s / 4
-  }
-
-  __m128i Apply(__m128i x) const {
-    const __m128 e = EstimateSqrtGuarded(AbsFloat(x), 0.5f, half);
-    __m128i m = _mm_cvttps_epi32(e);
-    const __m128i limit = _mm_set1_epi32(32767);
-    if (s <= 0) m = SelectI(_mm_cmpgt_epi32(m, limit), limit, m);
-    const __m128i mm = _mm_madd_epi16(m, m);  // m², m is below 2^15
-    __m128i up;
-    if (s == 0) {
-      up = _mm_cmpgt_epi32(_mm_sub_epi32(x, m), mm);
-    } else if (s < 0) {
-      // x·4^k - m² is small whenever m is not saturated; it is formed modulo 2^32 and saturated to
-      // 16 bits, which changes no decision that matters.
-      const __m128i diff = _mm_sub_epi32(_mm_sll_epi32(x, shift2k), mm);
-      const __m128i d16 = _mm_packs_epi32(diff, diff), m16 = _mm_packs_epi32(m, m);
-      const __m128i up16 = _mm_cmpgt_epi16(d16, m16);
-      up = _mm_unpacklo_epi16(up16, up16);
-    } else {
-      // x - 4^s/4 - m·4^s + (m and 1) > m²·4^s; the odd-m term sends exact ties to the even integer.
-      const __m128i lhs = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(x, quarter), _mm_sll_epi32(m, shift2s)),
-                                        _mm_and_si128(m, _mm_set1_epi32(1)));
-      up = _mm_cmpgt_epi32(lhs, _mm_sll_epi32(mm, shift2s));
+    explicit ScaledS16Method(int32_t scale) : s(scale) {
+        float h = 0.5f;
+        for (int32_t k = 0; k < s; ++k) h *= 0.5f;
+        for (int32_t k = 0; k > s; --k) h *= 2.0f;
+        half = _mm_set1_ps(h);
+        shift2s = _mm_cvtsi32_si128(s > 0 ? 2 * s : 0);
+        shift2k = _mm_cvtsi32_si128(s < 0 ? -2 * s : 0);
+        quarter = _mm_set1_epi32(s > 0 ? (1 << (2 * s - 2)) : 0);  // 4^s / 4
     }
-    return _mm_sub_epi32(m, up);
-  }
+
+    __m128i Apply(__m128i x) const {
+        const __m128 e = EstimateSqrtGuarded(AbsFloat(x), 0.5f, half);
+        __m128i m = _mm_cvttps_epi32(e);
+        const __m128i limit = _mm_set1_epi32(32767);
+        if (s <= 0) m = SelectI(_mm_cmpgt_epi32(m, limit), limit, m);
+        const __m128i mm = _mm_madd_epi16(m, m);  // m², m is below 2^15
+        __m128i up;
+        if (s == 0) {
+            up = _mm_cmpgt_epi32(_mm_sub_epi32(x, m), mm);
+        } else if (s < 0) {
+            // x·4^k - m² is small whenever m is not saturated; it is formed modulo 2^32 and saturated to
+            // 16 bits, which changes no decision that matters.
+            const __m128i diff = _mm_sub_epi32(_mm_sll_epi32(x, shift2k), mm);
+            const __m128i d16 = _mm_packs_epi32(diff, diff), m16 = _mm_packs_epi32(m, m);
+            const __m128i up16 = _mm_cmpgt_epi16(d16, m16);
+            up = _mm_unpacklo_epi16(up16, up16);
+        } else {
+            // x - 4^s/4 - m·4^s + (m and 1) > m²·4^s; the odd-m term sends exact ties to the even integer.
+            const __m128i lhs = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(x, quarter), _mm_sll_epi32(m, shift2s)),
+                                              _mm_and_si128(m, _mm_set1_epi32(1)));
+            up = _mm_cmpgt_epi32(lhs, _mm_sll_epi32(mm, shift2s));
+        }
+        return _mm_sub_epi32(m, up);
+    }
 };
 
 // Scale factors outside -15..15, where the method's shifts leave 32 bits: the results are then known
 // without it. Below -15 every non-zero magnitude saturates; above 15 only 2^-16 can round up to 1.
 inline int16_t ScaledS16Outside(int32_t x, int32_t s) {
-  const uint32_t ux = static_cast<uint32_t>(x);  // the wrapped 2^31 counts as itself
-  if (s < 0) return ux == 0 ? 0 : 32767;
-  return (s == 16 && ux > (1u << 30)) ? 1 : 0;
+    const uint32_t ux = static_cast<uint32_t>(x);  // the wrapped 2^31 counts as itself
+    if (s < 0) return ux == 0 ? 0 : 32767;
+    return (s == 16 && ux > (1u << 30)) ? 1 : 0;
 }
 
 // Eight pairs (two registers of four) to eight saturated 16-bit results.
 inline __m128i ScaledS16Block(const ScaledS16Method& method, __m128i pairs0, __m128i pairs1) {
-  return _mm_packs_epi32(method.Apply(SquaredMagnitudeS16(pairs0)), method.Apply(SquaredMagnitudeS16(pairs1)));
+    return _mm_packs_epi32(method.Apply(SquaredMagnitudeS16(pairs0)), method.Apply(SquaredMagnitudeS16(pairs1)));
 }
 
 void ScaledS16Pairs(const int16_t* pairs, int16_t* dst, int32_t len, int32_t s) {
-  if (s < -15 || s > 15) {
-    for (int64_t i = 0; i < len; ++i) {
-      const int32_t re = pairs[2 * i], im = pairs[2 * i + 1];
-      dst[i] = ScaledS16Outside(static_cast<int32_t>(static_cast<uint32_t>(re * re) + static_cast<uint32_t>(im * im)), s);
+    if (s < -15 || s > 15) {
+        for (int64_t i = 0; i < len; ++i) {
+            const int32_t re = pairs[2 * i], im = pairs[2 * i + 1];
+            dst[i] = ScaledS16Outside(
+                static_cast<int32_t>(static_cast<uint32_t>(re * re) + static_cast<uint32_t>(im * im)), s);
+        }
+        return;
     }
-    return;
-  }
-  const ScaledS16Method method(s);
-  int64_t i = 0;
-  for (; i + 8 <= len; i += 8) StoreU(dst + i, ScaledS16Block(method, LoadU(pairs + 2 * i), LoadU(pairs + 2 * i + 8)));
-  if (i < len) {
-    int16_t in[16], out[8];
-    const int32_t rest = len - i;
-    for (int k = 0; k < 8; ++k) std::memcpy(in + 2 * k, pairs + 2 * (i + k % rest), 4);
-    StoreU(out, ScaledS16Block(method, LoadU(in), LoadU(in + 8)));
-    std::memcpy(dst + i, out, static_cast<size_t>(rest) * 2);
-  }
+    const ScaledS16Method method(s);
+    int64_t i = 0;
+    for (; i + 8 <= len; i += 8)
+        StoreU(dst + i, ScaledS16Block(method, LoadU(pairs + 2 * i), LoadU(pairs + 2 * i + 8)));
+    if (i < len) {
+        int16_t in[16], out[8];
+        const int32_t rest = len - i;
+        for (int k = 0; k < 8; ++k) std::memcpy(in + 2 * k, pairs + 2 * (i + k % rest), 4);
+        StoreU(out, ScaledS16Block(method, LoadU(in), LoadU(in + 8)));
+        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 2);
+    }
 }
 
 void MagnitudeScaledCS16(const int16_t* src, int16_t* dst, int32_t len, int32_t s) { ScaledS16Pairs(src, dst, len, s); }
 
 void MagnitudeSplitScaledS16(const int16_t* re, const int16_t* im, int16_t* dst, int32_t len, int32_t s) {
-  // Interleave eight elements at a time into pairs and take the pair route.
-  int16_t pairs[16];
-  for (int64_t i = 0; i < len; i += 8) {
-    const int32_t count = len - i < 8 ? len - i : 8;
-    if (count == 8) {
-      const __m128i r = LoadU(re + i), m = LoadU(im + i);
-      StoreU(pairs, _mm_unpacklo_epi16(r, m));
-      StoreU(pairs + 8, _mm_unpackhi_epi16(r, m));
-    } else {
-      for (int32_t k = 0; k < count; ++k) {
-        pairs[2 * k] = re[i + k];
-        pairs[2 * k + 1] = im[i + k];
-      }
+    // Interleave eight elements at a time into pairs and take the pair route.
+    int16_t pairs[16];
+    for (int64_t i = 0; i < len; i += 8) {
+        const int32_t count = len - i < 8 ? len - i : 8;
+        if (count == 8) {
+            const __m128i r = LoadU(re + i), m = LoadU(im + i);
+            StoreU(pairs, _mm_unpacklo_epi16(r, m));
+            StoreU(pairs + 8, _mm_unpackhi_epi16(r, m));
+        } else {
+            for (int32_t k = 0; k < count; ++k) {
+                pairs[2 * k] = re[i + k];
+                pairs[2 * k + 1] = im[i + k];
+            }
+        }
+        ScaledS16Pairs(pairs, dst + i, count, s);
     }
-    ScaledS16Pairs(pairs, dst + i, count, s);
-  }
 }
 
 void MagnitudeScaledCS32(const int32_t* src, int32_t* dst, int32_t len, int32_t s) {
-  // 2^-s, exact; beyond the double range the scale is clamped where the results no longer change.
-  const int32_t sc = s < -64 ? -64 : (s > 1100 ? 1100 : s);
-  double p = 1.0;
-  for (int32_t k = 0; k < sc; ++k) p *= 0.5;
-  for (int32_t k = 0; k > sc; --k) p *= 2.0;
-  const __m128d scale = _mm_set1_pd(p), limit = _mm_set1_pd(2147483647.0);
-  // Round to nearest for the conversion; the caller's rounding field comes back afterwards.
-  const unsigned int csr = _mm_getcsr();
-  if ((csr & 0x6000u) != 0) _mm_setcsr(csr & ~0x6000u);
-  int64_t i = 0;
-  for (; i + 2 <= len; i += 2) {
-    const __m128i v = LoadU(src + 2 * i);  // re0 im0 re1 im1
-    const __m128d a = _mm_cvtepi32_pd(v), b = _mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v));
-    const __m128d m = _mm_mul_pd(MagnitudeF64(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)), scale);
-    Store8(dst + i, _mm_cvtpd_epi32(_mm_min_pd(m, limit)));
-  }
-  if (i < len) {
-    const __m128d a = _mm_cvtepi32_pd(Load8(src + 2 * i));
-    const __m128d m = _mm_mul_pd(MagnitudeF64(a, _mm_unpackhi_pd(a, a)), scale);
-    Store4(dst + i, _mm_cvtpd_epi32(_mm_min_pd(m, limit)));
-  }
-  if ((csr & 0x6000u) != 0) _mm_setcsr((_mm_getcsr() & ~0x6000u) | (csr & 0x6000u));
+    // 2^-s, exact; beyond the double range the scale is clamped where the results no longer change.
+    const int32_t sc = s < -64 ? -64 : (s > 1100 ? 1100 : s);
+    double p = 1.0;
+    for (int32_t k = 0; k < sc; ++k) p *= 0.5;
+    for (int32_t k = 0; k > sc; --k) p *= 2.0;
+    const __m128d scale = _mm_set1_pd(p), limit = _mm_set1_pd(2147483647.0);
+    // Round to nearest for the conversion; the caller's rounding field comes back afterwards.
+    const unsigned int csr = _mm_getcsr();
+    if ((csr & 0x6000u) != 0) _mm_setcsr(csr & ~0x6000u);
+    int64_t i = 0;
+    for (; i + 2 <= len; i += 2) {
+        const __m128i v = LoadU(src + 2 * i);  // re0 im0 re1 im1
+        const __m128d a = _mm_cvtepi32_pd(v), b = _mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v));
+        const __m128d m = _mm_mul_pd(MagnitudeF64(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)), scale);
+        Store8(dst + i, _mm_cvtpd_epi32(_mm_min_pd(m, limit)));
+    }
+    if (i < len) {
+        const __m128d a = _mm_cvtepi32_pd(Load8(src + 2 * i));
+        const __m128d m = _mm_mul_pd(MagnitudeF64(a, _mm_unpackhi_pd(a, a)), scale);
+        Store4(dst + i, _mm_cvtpd_epi32(_mm_min_pd(m, limit)));
+    }
+    if ((csr & 0x6000u) != 0) _mm_setcsr((_mm_getcsr() & ~0x6000u) | (csr & 0x6000u));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -923,126 +925,126 @@ const float Pi = 3.14159274f, HalfPi = 1.57079637f, QuarterPi = 0.785398185f, Th
 
 // (2 - v·r)·r from the reciprocal estimate r of v.
 inline __m128 Reciprocal(__m128 v) {
-  const __m128 r = _mm_rcp_ps(v);
-  return _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(v, r)), r);
+    const __m128 r = _mm_rcp_ps(v);
+    return _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(v, r)), r);
 }
 
 // The phase of an element with a zero, infinite or NaN part, from the bit patterns alone. A NaN
 // result is the named input with its sign cleared; ± takes the sign of y.
 inline uint32_t SpecialPhase(uint32_t x, uint32_t y) {
-  const uint32_t ax = x & 0x7FFFFFFFu, ay = y & 0x7FFFFFFFu, ys = y & 0x80000000u;
-  const uint32_t inf = 0x7F800000u;
-  if (ax == 0) {
-    if (ay == 0) return 0;
+    const uint32_t ax = x & 0x7FFFFFFFu, ay = y & 0x7FFFFFFFu, ys = y & 0x80000000u;
+    const uint32_t inf = 0x7F800000u;
+    if (ax == 0) {
+        if (ay == 0) return 0;
+        if (ay > inf) return ay;
+        return ys | FloatBits(HalfPi);
+    }
+    if (ax > inf) return ax;
+    if (ax == inf) {
+        if (ay > inf) return ay;
+        const bool negative = (x & 0x80000000u) != 0;
+        if (ay == inf) return ys | FloatBits(negative ? ThreeQuarterPi : QuarterPi);
+        return negative ? (ys | FloatBits(Pi)) : 0;
+    }
     if (ay > inf) return ay;
-    return ys | FloatBits(HalfPi);
-  }
-  if (ax > inf) return ax;
-  if (ax == inf) {
-    if (ay > inf) return ay;
-    const bool negative = (x & 0x80000000u) != 0;
-    if (ay == inf) return ys | FloatBits(negative ? ThreeQuarterPi : QuarterPi);
-    return negative ? (ys | FloatBits(Pi)) : 0;
-  }
-  if (ay > inf) return ay;
-  return ys | FloatBits(HalfPi);  // y infinite
+    return ys | FloatBits(HalfPi);  // y infinite
 }
 
 // Four phases from four real and four imaginary parts.
 inline __m128 PhaseGroup(__m128 x, __m128 y) {
-  const __m128 absMask = Bits(0x7FFFFFFFu), one = _mm_set1_ps(1.0f), inf = Bits(0x7F800000u);
-  // 1. Classify.
-  const __m128 xNegative = _mm_cmplt_ps(x, _mm_setzero_ps());
-  const __m128 ax = _mm_and_ps(x, absMask), ay = _mm_and_ps(y, absMask);
-  const __m128 ySign = _mm_andnot_ps(absMask, y);
-  const __m128 xZero = _mm_cmpeq_ps(ax, _mm_setzero_ps());
-  const __m128 axq = Select(xZero, one, ax);
-  const bool divide = Any(_mm_cmpnlt_ps(ax, _mm_set1_ps(1.0e36f)));
-  const __m128 special = _mm_or_ps(_mm_or_ps(xZero, _mm_cmpnlt_ps(ax, inf)), _mm_cmpnlt_ps(ay, inf));
+    const __m128 absMask = Bits(0x7FFFFFFFu), one = _mm_set1_ps(1.0f), inf = Bits(0x7F800000u);
+    // 1. Classify.
+    const __m128 xNegative = _mm_cmplt_ps(x, _mm_setzero_ps());
+    const __m128 ax = _mm_and_ps(x, absMask), ay = _mm_and_ps(y, absMask);
+    const __m128 ySign = _mm_andnot_ps(absMask, y);
+    const __m128 xZero = _mm_cmpeq_ps(ax, _mm_setzero_ps());
+    const __m128 axq = Select(xZero, one, ax);
+    const bool divide = Any(_mm_cmpnlt_ps(ax, _mm_set1_ps(1.0e36f)));
+    const __m128 special = _mm_or_ps(_mm_or_ps(xZero, _mm_cmpnlt_ps(ax, inf)), _mm_cmpnlt_ps(ay, inf));
 
-  // 2. Quotient t = |y| / |x|.
-  __m128 t = divide ? _mm_div_ps(ay, axq) : _mm_mul_ps(Reciprocal(axq), ay);
-  // The reciprocal estimate of a subnormal |x| is infinite, and that of an infinite quotient is
-  // zero: a group holding either divides, and reduces by the inverse division.
-  const __m128 subnormal = _mm_andnot_ps(xZero, _mm_cmplt_ps(ax, _mm_set1_ps(Tiny)));
-  const __m128 hard = _mm_andnot_ps(special, _mm_or_ps(subnormal, _mm_cmpeq_ps(t, inf)));
-  const bool exact = Any(hard);
-  if (exact) t = _mm_div_ps(ay, axq);
+    // 2. Quotient t = |y| / |x|.
+    __m128 t = divide ? _mm_div_ps(ay, axq) : _mm_mul_ps(Reciprocal(axq), ay);
+    // The reciprocal estimate of a subnormal |x| is infinite, and that of an infinite quotient is
+    // zero: a group holding either divides, and reduces by the inverse division.
+    const __m128 subnormal = _mm_andnot_ps(xZero, _mm_cmplt_ps(ax, _mm_set1_ps(Tiny)));
+    const __m128 hard = _mm_andnot_ps(special, _mm_or_ps(subnormal, _mm_cmpeq_ps(t, inf)));
+    const bool exact = Any(hard);
+    if (exact) t = _mm_div_ps(ay, axq);
 
-  // 3. Reduction to [0, 1].
-  const __m128 above = _mm_cmpgt_ps(t, one);
-  __m128 u = t;
-  if (Any(above)) {
-    const __m128 inverse = exact ? _mm_div_ps(axq, Select(above, ay, one)) : Reciprocal(t);
-    u = Select(above, inverse, t);
-  }
-
-  // 4. Rational arc tangent on [0, 1].
-  const __m128 z = _mm_mul_ps(u, u);
-  __m128 num = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.00856118929f), z), _mm_set1_ps(0.280504555f));
-  num = _mm_add_ps(_mm_mul_ps(num, z), _mm_set1_ps(1.12023401f));
-  num = _mm_mul_ps(u, _mm_add_ps(_mm_mul_ps(num, z), one));
-  __m128 den = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.0490175895f), z), _mm_set1_ps(0.565030992f));
-  den = _mm_add_ps(_mm_mul_ps(den, z), _mm_set1_ps(1.45356715f));
-  den = _mm_add_ps(_mm_mul_ps(den, z), one);
-  __m128 a = _mm_mul_ps(Reciprocal(den), num);
-
-  // 5. Unfold the quadrant.
-  a = Select(above, _mm_sub_ps(_mm_set1_ps(HalfPi), a), a);
-  a = Select(xNegative, _mm_sub_ps(_mm_set1_ps(Pi), a), a);
-  a = _mm_or_ps(a, ySign);
-
-  // 6. Special elements from the table.
-  if (Any(special)) {
-    float xs[4], ys[4], as[4];
-    _mm_storeu_ps(xs, x);
-    _mm_storeu_ps(ys, y);
-    _mm_storeu_ps(as, a);
-    const int mask = _mm_movemask_ps(special);
-    for (int k = 0; k < 4; ++k) {
-      if (mask & (1 << k)) as[k] = BitsFloat(SpecialPhase(FloatBits(xs[k]), FloatBits(ys[k])));
+    // 3. Reduction to [0, 1].
+    const __m128 above = _mm_cmpgt_ps(t, one);
+    __m128 u = t;
+    if (Any(above)) {
+        const __m128 inverse = exact ? _mm_div_ps(axq, Select(above, ay, one)) : Reciprocal(t);
+        u = Select(above, inverse, t);
     }
-    a = _mm_loadu_ps(as);
-  }
-  return a;
+
+    // 4. Rational arc tangent on [0, 1].
+    const __m128 z = _mm_mul_ps(u, u);
+    __m128 num = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.00856118929f), z), _mm_set1_ps(0.280504555f));
+    num = _mm_add_ps(_mm_mul_ps(num, z), _mm_set1_ps(1.12023401f));
+    num = _mm_mul_ps(u, _mm_add_ps(_mm_mul_ps(num, z), one));
+    __m128 den = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.0490175895f), z), _mm_set1_ps(0.565030992f));
+    den = _mm_add_ps(_mm_mul_ps(den, z), _mm_set1_ps(1.45356715f));
+    den = _mm_add_ps(_mm_mul_ps(den, z), one);
+    __m128 a = _mm_mul_ps(Reciprocal(den), num);
+
+    // 5. Unfold the quadrant.
+    a = Select(above, _mm_sub_ps(_mm_set1_ps(HalfPi), a), a);
+    a = Select(xNegative, _mm_sub_ps(_mm_set1_ps(Pi), a), a);
+    a = _mm_or_ps(a, ySign);
+
+    // 6. Special elements from the table.
+    if (Any(special)) {
+        float xs[4], ys[4], as[4];
+        _mm_storeu_ps(xs, x);
+        _mm_storeu_ps(ys, y);
+        _mm_storeu_ps(as, a);
+        const int mask = _mm_movemask_ps(special);
+        for (int k = 0; k < 4; ++k) {
+            if (mask & (1 << k)) as[k] = BitsFloat(SpecialPhase(FloatBits(xs[k]), FloatBits(ys[k])));
+        }
+        a = _mm_loadu_ps(as);
+    }
+    return a;
 }
 
 // The invalid-operation and underflow flags that special and tiny elements raise are cleared.
 inline void ClearPhaseFlags() {
-  const unsigned int csr = _mm_getcsr();
-  if (csr & 0x11u) _mm_setcsr(csr & ~0x11u);
+    const unsigned int csr = _mm_getcsr();
+    if (csr & 0x11u) _mm_setcsr(csr & ~0x11u);
 }
 
 void PhaseCF32(const float* src, float* dst, int32_t len) {
-  int64_t i = 0;
-  for (; i + 4 <= len; i += 4) {
-    const __m128 v0 = _mm_loadu_ps(src + 2 * i), v1 = _mm_loadu_ps(src + 2 * i + 4);
-    _mm_storeu_ps(dst + i, PhaseGroup(_mm_shuffle_ps(v0, v1, 0x88), _mm_shuffle_ps(v0, v1, 0xDD)));
-  }
-  if (i < len) {
-    // Tail: a local group filled up with 1 + 1i, which never divides and is never special.
-    float in[8] = {1, 1, 1, 1, 1, 1, 1, 1}, out[4];
-    const int32_t rest = len - i;
-    std::memcpy(in, src + 2 * i, static_cast<size_t>(rest) * 8);
-    const __m128 v0 = _mm_loadu_ps(in), v1 = _mm_loadu_ps(in + 4);
-    _mm_storeu_ps(out, PhaseGroup(_mm_shuffle_ps(v0, v1, 0x88), _mm_shuffle_ps(v0, v1, 0xDD)));
-    std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
-  }
-  ClearPhaseFlags();
+    int64_t i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const __m128 v0 = _mm_loadu_ps(src + 2 * i), v1 = _mm_loadu_ps(src + 2 * i + 4);
+        _mm_storeu_ps(dst + i, PhaseGroup(_mm_shuffle_ps(v0, v1, 0x88), _mm_shuffle_ps(v0, v1, 0xDD)));
+    }
+    if (i < len) {
+        // Tail: a local group filled up with 1 + 1i, which never divides and is never special.
+        float in[8] = {1, 1, 1, 1, 1, 1, 1, 1}, out[4];
+        const int32_t rest = len - i;
+        std::memcpy(in, src + 2 * i, static_cast<size_t>(rest) * 8);
+        const __m128 v0 = _mm_loadu_ps(in), v1 = _mm_loadu_ps(in + 4);
+        _mm_storeu_ps(out, PhaseGroup(_mm_shuffle_ps(v0, v1, 0x88), _mm_shuffle_ps(v0, v1, 0xDD)));
+        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
+    }
+    ClearPhaseFlags();
 }
 
 void PhaseSplitF32(const float* re, const float* im, float* dst, int64_t len) {
-  int64_t i = 0;
-  for (; i + 4 <= len; i += 4) _mm_storeu_ps(dst + i, PhaseGroup(_mm_loadu_ps(re + i), _mm_loadu_ps(im + i)));
-  if (i < len) {
-    float r[4] = {1, 1, 1, 1}, m[4] = {1, 1, 1, 1}, out[4];
-    const size_t rest = static_cast<size_t>(len - i);
-    std::memcpy(r, re + i, rest * 4);
-    std::memcpy(m, im + i, rest * 4);
-    _mm_storeu_ps(out, PhaseGroup(_mm_loadu_ps(r), _mm_loadu_ps(m)));
-    std::memcpy(dst + i, out, rest * 4);
-  }
-  ClearPhaseFlags();
+    int64_t i = 0;
+    for (; i + 4 <= len; i += 4) _mm_storeu_ps(dst + i, PhaseGroup(_mm_loadu_ps(re + i), _mm_loadu_ps(im + i)));
+    if (i < len) {
+        float r[4] = {1, 1, 1, 1}, m[4] = {1, 1, 1, 1}, out[4];
+        const size_t rest = static_cast<size_t>(len - i);
+        std::memcpy(r, re + i, rest * 4);
+        std::memcpy(m, im + i, rest * 4);
+        _mm_storeu_ps(out, PhaseGroup(_mm_loadu_ps(r), _mm_loadu_ps(m)));
+        std::memcpy(dst + i, out, rest * 4);
+    }
+    ClearPhaseFlags();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1051,49 +1053,49 @@ void PhaseSplitF32(const float* re, const float* im, float* dst, int64_t len) {
 inline __m128i Reverse32(__m128i v) { return _mm_shuffle_epi32(v, 0x1B); }
 inline __m128i Reverse16(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(Reverse32(v), 0xB1), 0xB1); }
 inline __m128i Reverse8(__m128i v) {
-  const __m128i w = Reverse16(v);
-  return _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));
+    const __m128i w = Reverse16(v);
+    return _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));
 }
 
 template <class T, __m128i (*Rev)(__m128i)>
 void ReverseCopy(const T* src, T* dst, int32_t len) {
-  constexpr int32_t Lanes = 16 / sizeof(T);
-  const T* end = src + len;
-  int64_t i = 0;
-  for (; i + 4 * Lanes <= len; i += 4 * Lanes) {
-    const __m128i a = LoadU(end - i - Lanes), b = LoadU(end - i - 2 * Lanes), c = LoadU(end - i - 3 * Lanes),
-                  e = LoadU(end - i - 4 * Lanes);
-    StoreU(dst + i, Rev(a));
-    StoreU(dst + i + Lanes, Rev(b));
-    StoreU(dst + i + 2 * Lanes, Rev(c));
-    StoreU(dst + i + 3 * Lanes, Rev(e));
-  }
-  for (; i + Lanes <= len; i += Lanes) StoreU(dst + i, Rev(LoadU(end - i - Lanes)));
-  for (; i < len; ++i) std::memcpy(dst + i, end - i - 1, sizeof(T));
+    constexpr int32_t Lanes = 16 / sizeof(T);
+    const T* end = src + len;
+    int64_t i = 0;
+    for (; i + 4 * Lanes <= len; i += 4 * Lanes) {
+        const __m128i a = LoadU(end - i - Lanes), b = LoadU(end - i - 2 * Lanes), c = LoadU(end - i - 3 * Lanes),
+                      e = LoadU(end - i - 4 * Lanes);
+        StoreU(dst + i, Rev(a));
+        StoreU(dst + i + Lanes, Rev(b));
+        StoreU(dst + i + 2 * Lanes, Rev(c));
+        StoreU(dst + i + 3 * Lanes, Rev(e));
+    }
+    for (; i + Lanes <= len; i += Lanes) StoreU(dst + i, Rev(LoadU(end - i - Lanes)));
+    for (; i < len; ++i) std::memcpy(dst + i, end - i - 1, sizeof(T));
 }
 
 template <class T, __m128i (*Rev)(__m128i)>
 void ReverseInPlace(T* v, int32_t len) {
-  constexpr int32_t Lanes = 16 / sizeof(T);
-  T* lo = v;
-  T* hi = v + len;
-  // Both blocks are read before either is written; they never overlap.
-  while (hi - lo >= 2 * Lanes) {
-    const __m128i a = LoadU(lo), b = LoadU(hi - Lanes);
-    StoreU(lo, Rev(b));
-    StoreU(hi - Lanes, Rev(a));
-    lo += Lanes;
-    hi -= Lanes;
-  }
-  while (hi - lo >= 2) {
-    T a, b;
-    std::memcpy(&a, lo, sizeof(T));
-    std::memcpy(&b, hi - 1, sizeof(T));
-    std::memcpy(lo, &b, sizeof(T));
-    std::memcpy(hi - 1, &a, sizeof(T));
-    ++lo;
-    --hi;
-  }
+    constexpr int32_t Lanes = 16 / sizeof(T);
+    T* lo = v;
+    T* hi = v + len;
+    // Both blocks are read before either is written; they never overlap.
+    while (hi - lo >= 2 * Lanes) {
+        const __m128i a = LoadU(lo), b = LoadU(hi - Lanes);
+        StoreU(lo, Rev(b));
+        StoreU(hi - Lanes, Rev(a));
+        lo += Lanes;
+        hi -= Lanes;
+    }
+    while (hi - lo >= 2) {
+        T a, b;
+        std::memcpy(&a, lo, sizeof(T));
+        std::memcpy(&b, hi - 1, sizeof(T));
+        std::memcpy(lo, &b, sizeof(T));
+        std::memcpy(hi - 1, &a, sizeof(T));
+        ++lo;
+        --hi;
+    }
 }
 
 }  // namespace
@@ -1110,25 +1112,25 @@ void* VEC_NAME(VecFill64Kernel)(const void* value, void* dst, int32_t count) { r
 void* VEC_NAME(VecFill128Kernel)(const void* value, void* dst, int32_t count) { return Fill<16>(value, dst, count); }
 
 float* VEC_NAME(VecSetF32Kernel)(uint32_t pattern, float* dst, int32_t len) {
-  VEC_NAME(VecFill32Kernel)(&pattern, dst, len);
-  return dst;
+    VEC_NAME(VecFill32Kernel)(&pattern, dst, len);
+    return dst;
 }
 double* VEC_NAME(VecSetF64Kernel)(uint64_t pattern, double* dst, int32_t len) {
-  VEC_NAME(VecFill64Kernel)(&pattern, dst, len);
-  return dst;
+    VEC_NAME(VecFill64Kernel)(&pattern, dst, len);
+    return dst;
 }
 
 void VEC_NAME(VecMulConstF32Kernel)(const float* src, float value, float* dst, int32_t len) {
-  MulConstF32(src, value, dst, len);
+    MulConstF32(src, value, dst, len);
 }
 void VEC_NAME(VecMulConstF64Kernel)(const double* src, double value, double* dst, int32_t len) {
-  MulConstF64(src, value, dst, len);
+    MulConstF64(src, value, dst, len);
 }
 
 void VEC_NAME(VecMagnitudeCF32Kernel)(const float* src, float* dst, int32_t len) { MagnitudeCF32(src, dst, len); }
 void VEC_NAME(VecPhaseCF32Kernel)(const float* src, float* dst, int32_t len) { PhaseCF32(src, dst, len); }
 void VEC_NAME(VecReverseF32Kernel)(const float* src, float* dst, int32_t len) {
-  ReverseCopy<float, Reverse32>(src, dst, len);
+    ReverseCopy<float, Reverse32>(src, dst, len);
 }
 void VEC_NAME(VecReverseInPlaceF32Kernel)(float* srcDst, int32_t len) { ReverseInPlace<float, Reverse32>(srcDst, len); }
 
@@ -1140,22 +1142,38 @@ const VecFillKernels VEC_NAME(VecFillKernels) = {
 };
 
 const VecArithKernels VEC_NAME(VecArithKernels) = {
-    &AddF32,          &SubF32,          &AddConstF32,     &AddConstF64,     &VEC_NAME(VecMulConstF32Kernel),
-    &VEC_NAME(VecMulConstF64Kernel),    &AddProductF32,   &MulComplexCF32,  &SqrF32,
-    &AbsF32,          &ConvertS16ToF32, &ConvertS32ToF32, &ConvertF32ToF64, &ConvertF64ToF32,
+    &AddF32,
+    &SubF32,
+    &AddConstF32,
+    &AddConstF64,
+    &VEC_NAME(VecMulConstF32Kernel),
+    &VEC_NAME(VecMulConstF64Kernel),
+    &AddProductF32,
+    &MulComplexCF32,
+    &SqrF32,
+    &AbsF32,
+    &ConvertS16ToF32,
+    &ConvertS32ToF32,
+    &ConvertF32ToF64,
+    &ConvertF64ToF32,
 };
 
 const VecReduceKernels VEC_NAME(VecReduceKernels) = {&MaxF32, &MaxIndexF32, &MinMaxF32, &DotProductF32};
 
 const VecMagnitudeKernels VEC_NAME(VecMagnitudeKernels) = {
-    &VEC_NAME(VecMagnitudeCF32Kernel), &MagnitudeSplitF32,   &MagnitudeCF64,           &MagnitudeSplitF64,
-    &MagnitudeCS16ToF32,               &MagnitudeScaledCS16, &MagnitudeSplitScaledS16, &MagnitudeScaledCS32,
+    &VEC_NAME(VecMagnitudeCF32Kernel),
+    &MagnitudeSplitF32,
+    &MagnitudeCF64,
+    &MagnitudeSplitF64,
+    &MagnitudeCS16ToF32,
+    &MagnitudeScaledCS16,
+    &MagnitudeSplitScaledS16,
+    &MagnitudeScaledCS32,
 };
 
 const VecPhaseKernels VEC_NAME(VecPhaseKernels) = {&VEC_NAME(VecPhaseCF32Kernel), &PhaseSplitF32};
 
 const VecReverseKernels VEC_NAME(VecReverseKernels) = {
-    &VEC_NAME(VecReverseF32Kernel),    &VEC_NAME(VecReverseInPlaceF32Kernel),
-    &ReverseCopy<int16_t, Reverse16>,  &ReverseInPlace<int16_t, Reverse16>,
-    &ReverseCopy<uint8_t, Reverse8>,   &ReverseInPlace<uint8_t, Reverse8>,
+    &VEC_NAME(VecReverseF32Kernel),      &VEC_NAME(VecReverseInPlaceF32Kernel), &ReverseCopy<int16_t, Reverse16>,
+    &ReverseInPlace<int16_t, Reverse16>, &ReverseCopy<uint8_t, Reverse8>,       &ReverseInPlace<uint8_t, Reverse8>,
 };

@@ -13,17 +13,17 @@
 
 // The four registers of one CPUID reading, in this order.
 struct VecCpuidRecord {
-  uint32_t eax;
-  uint32_t ebx;
-  uint32_t ecx;
-  uint32_t edx;
+    uint32_t eax;
+    uint32_t ebx;
+    uint32_t ecx;
+    uint32_t edx;
 };
 
 // A source of CPUID and XGETBV readings. Both functions must be set; context is passed back unchanged.
 struct VecCpuProbe {
-  void (*cpuid)(void* context, VecCpuidRecord* record, uint32_t leaf, uint32_t subLeaf);
-  uint64_t (*xgetbv)(void* context, uint32_t index);
-  void* context;
+    void (*cpuid)(void* context, VecCpuidRecord* record, uint32_t leaf, uint32_t subLeaf);
+    uint64_t (*xgetbv)(void* context, uint32_t index);
+    void* context;
 };
 
 // The probe that executes CPUID and XGETBV.
@@ -55,8 +55,8 @@ int32_t VecIsGenuineIntelOn(const VecCpuProbe& probe);
 // One entry of a cache-descriptor table: the low byte of descriptor names a cache of size bytes.
 // A table is ordered by falling size and ends with a descriptor of 0.
 struct VecCacheDescriptor {
-  uint32_t descriptor;
-  uint32_t size;
+    uint32_t descriptor;
+    uint32_t size;
 };
 
 // The 55 leaf-2 descriptors of data and unified caches of 128 KB and more, and the end entry.
@@ -80,10 +80,10 @@ VecStatus VecDetermineCacheSize(const VecCpuProbe& probe, int32_t* size);
 // stores the same values, the size before the status, so a caller that sees a determined status
 // also sees its size.
 struct VecCacheSizeMemo {
-  std::atomic<int32_t> status{1};  // 1: not yet determined
-  std::atomic<int32_t> size{0};
+    std::atomic<int32_t> status{1};  // 1: not yet determined
+    std::atomic<int32_t> size{0};
 
-  VecStatus Get(const VecCpuProbe& probe, int32_t* result);
+    VecStatus Get(const VecCpuProbe& probe, int32_t* result);
 };
 
 // The fill kernels' own cache table: the first 43 entries of VecCacheDescriptorTable (512 KB and
@@ -99,26 +99,26 @@ int64_t VecFillCacheSizeOn(const VecCpuProbe& probe);
 // The fill kernels' cache size remembered: VecFillCacheSizeOn at the first call, an unknown size (-1)
 // as well as a known one, and never read again. Concurrent first calls all store the same value.
 struct VecFillCacheSizeMemo {
-  static constexpr int64_t Undetermined = INT64_MIN;
-  std::atomic<int64_t> size{Undetermined};
+    static constexpr int64_t Undetermined = INT64_MIN;
+    std::atomic<int64_t> size{Undetermined};
 
-  int64_t Get(const VecCpuProbe& probe);
+    int64_t Get(const VecCpuProbe& probe);
 };
 
 // Processor features that no operation of the library needs, each read afresh from CPUID. Flags are 1
 // or 0; a query of leaf 1 reads the leaf-1 bit named.
-int32_t VecCpuHasTsc();              // EDX 4, the time-stamp counter
-int32_t VecCpuHasMmx();              // EDX 23
-int32_t VecCpuHasSse();              // EDX 25
-int32_t VecCpuHasSse2();             // EDX 26
-int32_t VecCpuHasMultiThreading();   // EDX 28 and more than one logical processor (EBX 16-23) per package
-int32_t VecCpuHasSse3();             // ECX 0
-int32_t VecCpuHas64BitMode();        // extended leaf 0x80000001 EDX 29, when that leaf exists
-int32_t VecCpuHasSsse3();            // ECX 9
-int32_t VecCpuHasSse41();            // ECX 19
-int32_t VecCpuHasSse42();            // ECX 20
-int32_t VecCpuHasMovbe();            // ECX 22
-int32_t VecCpuCoresPerPackage();     // leaf 4 sub-leaf 0 EAX 26-31 plus 1; 1 when the highest leaf is below 4
+int32_t VecCpuHasTsc();             // EDX 4, the time-stamp counter
+int32_t VecCpuHasMmx();             // EDX 23
+int32_t VecCpuHasSse();             // EDX 25
+int32_t VecCpuHasSse2();            // EDX 26
+int32_t VecCpuHasMultiThreading();  // EDX 28 and more than one logical processor (EBX 16-23) per package
+int32_t VecCpuHasSse3();            // ECX 0
+int32_t VecCpuHas64BitMode();       // extended leaf 0x80000001 EDX 29, when that leaf exists
+int32_t VecCpuHasSsse3();           // ECX 9
+int32_t VecCpuHasSse41();           // ECX 19
+int32_t VecCpuHasSse42();           // ECX 20
+int32_t VecCpuHasMovbe();           // ECX 22
+int32_t VecCpuCoresPerPackage();    // leaf 4 sub-leaf 0 EAX 26-31 plus 1; 1 when the highest leaf is below 4
 int32_t VecCpuHasTscOn(const VecCpuProbe& probe);
 int32_t VecCpuHasMmxOn(const VecCpuProbe& probe);
 int32_t VecCpuHasSseOn(const VecCpuProbe& probe);
@@ -135,28 +135,28 @@ int32_t VecCpuCoresPerPackageOn(const VecCpuProbe& probe);
 // The processor-information record of VecGetCpuInfo, 22 words in this order. Fields from leaf-1 EAX
 // are its bit fields; each flag and the core count are what the query of the same meaning answers.
 struct VecCpuInfo {
-  uint32_t family;          // leaf-1 EAX bits 8-11
-  uint32_t stepping;        // bits 0-3
-  uint32_t model;           // bits 4-7
-  uint32_t processorType;   // bits 12-13
-  uint32_t featureEdx;      // the whole leaf-1 EDX
-  uint32_t leaf2Eax;
-  uint32_t leaf2Edx;
-  uint32_t mmx;
-  uint32_t sse;
-  uint32_t sse2;
-  uint32_t multiThreading;
-  uint32_t sse3;
-  uint32_t longMode;        // VecCpuHas64BitMode
-  uint32_t ssse3;
-  uint32_t coresPerPackage;
-  uint32_t sse41;
-  uint32_t sse42;
-  uint32_t extendedFamily;  // leaf-1 EAX bits 20-27
-  uint32_t extendedModel;   // bits 16-19
-  uint32_t movbe;
-  uint32_t avx;             // leaf-1 ECX bit 28
-  uint32_t osxsave;         // leaf-1 ECX bit 27
+    uint32_t family;         // leaf-1 EAX bits 8-11
+    uint32_t stepping;       // bits 0-3
+    uint32_t model;          // bits 4-7
+    uint32_t processorType;  // bits 12-13
+    uint32_t featureEdx;     // the whole leaf-1 EDX
+    uint32_t leaf2Eax;
+    uint32_t leaf2Edx;
+    uint32_t mmx;
+    uint32_t sse;
+    uint32_t sse2;
+    uint32_t multiThreading;
+    uint32_t sse3;
+    uint32_t longMode;  // VecCpuHas64BitMode
+    uint32_t ssse3;
+    uint32_t coresPerPackage;
+    uint32_t sse41;
+    uint32_t sse42;
+    uint32_t extendedFamily;  // leaf-1 EAX bits 20-27
+    uint32_t extendedModel;   // bits 16-19
+    uint32_t movbe;
+    uint32_t avx;      // leaf-1 ECX bit 28
+    uint32_t osxsave;  // leaf-1 ECX bit 27
 };
 
 // Fills the record (nothing for a null info).
@@ -165,4 +165,3 @@ void VecGetCpuInfoOn(const VecCpuProbe& probe, VecCpuInfo* info);
 
 // The 64-bit time-stamp counter.
 uint64_t VecReadTimeStampCounter();
-

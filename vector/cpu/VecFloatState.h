@@ -11,14 +11,14 @@
 
 // MXCSR fields.
 enum : uint32_t {
-  VecMxcsrDefault = 0x1F80,  // all exceptions masked, round to nearest, no FTZ or DAZ, flags clear
-  VecMxcsrDenormalsAreZero = 0x0040,
-  VecMxcsrFlushToZero = 0x8000,
-  VecMxcsrRounding = 0x6000,  // the rounding field, bits 13-14
-  VecMxcsrRoundNearest = 0x0000,
-  VecMxcsrRoundDown = 0x2000,
-  VecMxcsrRoundUp = 0x4000,
-  VecMxcsrRoundTowardZero = 0x6000,
+    VecMxcsrDefault = 0x1F80,  // all exceptions masked, round to nearest, no FTZ or DAZ, flags clear
+    VecMxcsrDenormalsAreZero = 0x0040,
+    VecMxcsrFlushToZero = 0x8000,
+    VecMxcsrRounding = 0x6000,  // the rounding field, bits 13-14
+    VecMxcsrRoundNearest = 0x0000,
+    VecMxcsrRoundDown = 0x2000,
+    VecMxcsrRoundUp = 0x4000,
+    VecMxcsrRoundTowardZero = 0x6000,
 };
 
 // The calling thread's MXCSR.
@@ -60,22 +60,22 @@ uint16_t VecGetAndClearX87StatusWord();
 // The portable layout of the x87 exception masks (control word) and flags (status word), rounding,
 // precision and infinity control.
 enum : uint32_t {
-  VecX87Inexact = 0x00001,        // x87 bit 5
-  VecX87Underflow = 0x00002,      // bit 4
-  VecX87Overflow = 0x00004,       // bit 3
-  VecX87ZeroDivide = 0x00008,     // bit 2
-  VecX87Invalid = 0x00010,        // bit 0
-  VecX87Denormal = 0x80000,       // bit 1
-  VecX87Rounding = 0x00300,       // control bits 10-11 moved down by two places
-  VecX87RoundNearest = 0x00000,
-  VecX87RoundDown = 0x00100,
-  VecX87RoundUp = 0x00200,
-  VecX87RoundTowardZero = 0x00300,
-  VecX87Precision = 0x30000,      // control bits 8-9
-  VecX87Precision64 = 0x00000,    // also what the reserved setting 01 reads as
-  VecX87Precision53 = 0x10000,
-  VecX87Precision24 = 0x20000,    // 0x30000 is loaded as 24-bit precision as well
-  VecX87InfinityControl = 0x40000,  // control bit 12
+    VecX87Inexact = 0x00001,     // x87 bit 5
+    VecX87Underflow = 0x00002,   // bit 4
+    VecX87Overflow = 0x00004,    // bit 3
+    VecX87ZeroDivide = 0x00008,  // bit 2
+    VecX87Invalid = 0x00010,     // bit 0
+    VecX87Denormal = 0x80000,    // bit 1
+    VecX87Rounding = 0x00300,    // control bits 10-11 moved down by two places
+    VecX87RoundNearest = 0x00000,
+    VecX87RoundDown = 0x00100,
+    VecX87RoundUp = 0x00200,
+    VecX87RoundTowardZero = 0x00300,
+    VecX87Precision = 0x30000,    // control bits 8-9
+    VecX87Precision64 = 0x00000,  // also what the reserved setting 01 reads as
+    VecX87Precision53 = 0x10000,
+    VecX87Precision24 = 0x20000,      // 0x30000 is loaded as 24-bit precision as well
+    VecX87InfinityControl = 0x40000,  // control bit 12
 };
 
 // Converts the control word to the portable layout, computes (value & mask) | (portable & ~mask),

@@ -24,16 +24,16 @@
 // and not used. Null spec: VecErrNullPointer; order outside 0..30: VecErrFftOrder; flag not 1, 2, 4
 // or 8: VecErrFftFlag; order 28..30: VecErrFftOrder; an allocation failing: VecErrNoMemory. Nothing
 // stays allocated after a failure.
-VEC_PATH_ENTRIES(VecFftRealCreate, (VecFftRealSpec** spec, int32_t order, int32_t flag, int32_t hint))
+VEC_PATH_ENTRIES(VecFftRealCreate, (VecFftRealSpec * *spec, int32_t order, int32_t flag, int32_t hint))
 
 // Ends a specification: its tag is cleared, and a block VecFftRealCreate allocated is released.
 // Null: VecErrNullPointer; not a live specification: VecErrWrongObject.
-VEC_PATH_ENTRIES(VecFftRealFree, (VecFftRealSpec* spec))
+VEC_PATH_ENTRIES(VecFftRealFree, (VecFftRealSpec * spec))
 
 // The work buffer a transform with spec needs, in bytes: 0 when none, else the transform record's
 // workBufferSize plus 32 (the transforms use the buffer from its first 32-byte boundary, so any
 // address serves). Null pointers: VecErrNullPointer; not a live specification: VecErrWrongObject.
-VEC_PATH_ENTRIES(VecFftRealGetBufferSize, (VecFftRealSpec* spec, int32_t* bytes))
+VEC_PATH_ENTRIES(VecFftRealGetBufferSize, (VecFftRealSpec * spec, int32_t* bytes))
 
 // Transforms the N floats of srcDst in place: forward to the packed spectrum, inverse back.
 // workBuffer: null, or at least the bytes VecFftRealGetBufferSize reports, at any address (a buffer
@@ -52,10 +52,10 @@ VEC_PATH_ENTRIES(VecFftRealInverse, (float* srcDst, const VecFftRealSpec* spec, 
 // (0: none) and the work-buffer size VecFftRealGetBufferSize will report. Checks, in this order:
 // order outside 0..30, a null size pointer, a bad flag, order 28..30.
 VEC_PATH_ENTRIES(VecFftRealGetSizes, (int32_t order, int32_t flag, int32_t hint, int32_t* specBytes,
-                                          int32_t* setupBytes, int32_t* workBytes))
+                                      int32_t* setupBytes, int32_t* workBytes))
 // Sets up specBlock (specBytes bytes, any address) and stores the header's address in *spec.
 // setupBuffer (setupBytes bytes, any address) is needed only for orders above 10. Checks: null spec,
 // bad order, null specBlock, then the flag (the header is then left with tag 0), a missing set-up
 // buffer.
-VEC_PATH_ENTRIES(VecFftRealInit, (VecFftRealSpec** spec, int32_t order, int32_t flag, int32_t hint,
-                                      void* specBlock, void* setupBuffer))
+VEC_PATH_ENTRIES(VecFftRealInit, (VecFftRealSpec * *spec, int32_t order, int32_t flag, int32_t hint, void* specBlock,
+                                  void* setupBuffer))

@@ -22,167 +22,167 @@ using ffttest::Spec;
 
 // 32-byte aligned floats with room for an offset.
 class Floats {
- public:
-  explicit Floats(size_t n) : room_(n + 16) {}
-  float* at(size_t offsetFloats = 0) {
-    const uintptr_t p = reinterpret_cast<uintptr_t>(room_.data());
-    return reinterpret_cast<float*>((p + 31) & ~uintptr_t{31}) + offsetFloats;
-  }
+public:
+    explicit Floats(size_t n) : room_(n + 16) {}
+    float* at(size_t offsetFloats = 0) {
+        const uintptr_t p = reinterpret_cast<uintptr_t>(room_.data());
+        return reinterpret_cast<float*>((p + 31) & ~uintptr_t{31}) + offsetFloats;
+    }
 
- private:
-  std::vector<float> room_;
+private:
+    std::vector<float> room_;
 };
 
 bool AvxRuns() { return VecCodePathSupported(VecPathAvx); }
 
 uint32_t BitsOf(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, 4);
-  return b;
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
 }
 
 // The Avx transform of every order 0 .. 18, forward and inverse, agrees with the generic one within
 // the rounding of either.
 TEST(VecFftAvx, MatchesGenericOrders0To18) {
-  if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
-  for (int32_t order = 0; order <= 18; ++order) {
-    const size_t N = size_t{1} << order;
-    const std::vector<float> x = ffttest::RandomSignal(N, 700 + order);
-    Spec generic(VecPathGeneric, order, 8), avx(VecPathAvx, order, 8);
-    ASSERT_EQ(avx.status(), VecOk);
-    ASSERT_EQ(generic.status(), VecOk);
-    std::vector<float> g = x, a(N);
-    ASSERT_EQ(VecFftRealForwardKernel_Generic(g.data(), g.data(), generic.get(), nullptr), VecOk);
-    ASSERT_EQ(VecFftRealForwardKernel_Avx(x.data(), a.data(), avx.get(), nullptr), VecOk);
-    const std::vector<double> want(g.begin(), g.end());
-    EXPECT_LT(ffttest::RelativeError(a, want), 8e-7 * (order + 2)) << "forward order " << order;
+    if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
+    for (int32_t order = 0; order <= 18; ++order) {
+        const size_t N = size_t{1} << order;
+        const std::vector<float> x = ffttest::RandomSignal(N, 700 + order);
+        Spec generic(VecPathGeneric, order, 8), avx(VecPathAvx, order, 8);
+        ASSERT_EQ(avx.status(), VecOk);
+        ASSERT_EQ(generic.status(), VecOk);
+        std::vector<float> g = x, a(N);
+        ASSERT_EQ(VecFftRealForwardKernel_Generic(g.data(), g.data(), generic.get(), nullptr), VecOk);
+        ASSERT_EQ(VecFftRealForwardKernel_Avx(x.data(), a.data(), avx.get(), nullptr), VecOk);
+        const std::vector<double> want(g.begin(), g.end());
+        EXPECT_LT(ffttest::RelativeError(a, want), 8e-7 * (order + 2)) << "forward order " << order;
 
-    // Inverse of the same spectrum.
-    std::vector<float> gi = g, ai = g;
-    ASSERT_EQ(VecFftRealInverseKernel_Generic(gi.data(), gi.data(), generic.get(), nullptr), VecOk);
-    ASSERT_EQ(VecFftRealInverseKernel_Avx(ai.data(), ai.data(), avx.get(), nullptr), VecOk);
-    const std::vector<double> wantInverse(gi.begin(), gi.end());
-    EXPECT_LT(ffttest::RelativeError(ai, wantInverse), 8e-7 * (order + 2)) << "inverse order " << order;
-  }
+        // Inverse of the same spectrum.
+        std::vector<float> gi = g, ai = g;
+        ASSERT_EQ(VecFftRealInverseKernel_Generic(gi.data(), gi.data(), generic.get(), nullptr), VecOk);
+        ASSERT_EQ(VecFftRealInverseKernel_Avx(ai.data(), ai.data(), avx.get(), nullptr), VecOk);
+        const std::vector<double> wantInverse(gi.begin(), gi.end());
+        EXPECT_LT(ffttest::RelativeError(ai, wantInverse), 8e-7 * (order + 2)) << "inverse order " << order;
+    }
 }
 
 // The medium kernel equals the bit reversal followed by the passes to the bit, at every alignment of
 // dst the kernels distinguish; an aligned, distinct dst leaves the work buffer untouched.
 TEST(VecFftAvx, MediumEqualsBitReversalAndPasses) {
-  if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
-  const VecFftKernelSet& k = VecFftKernels_Avx;
-  for (int32_t h = 6; h <= 13; ++h) {
-    const int32_t n = 1 << h;
-    Spec spec(VecPathAvx, h + 1, 8);
-    ASSERT_EQ(spec.status(), VecOk);
-    const VecFftRealSpec* s = spec.get();
-    const std::vector<float> x = ffttest::RandomSignal(2 * size_t(n), 800 + h);
-    for (bool inverse : {false, true}) {
-      auto medium = inverse ? k.inverseFused : k.forwardFused;
-      auto passes = inverse ? k.inverseBitRev : k.forwardBitRev;
-      Floats ref(2 * n), work(2 * n);
-      k.bitReverseCopy(x.data(), ref.at(), n, s->bitReverseTable);
-      passes(ref.at(), n, s->twiddleTable, work.at(), 1);
+    if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
+    const VecFftKernelSet& k = VecFftKernels_Avx;
+    for (int32_t h = 6; h <= 13; ++h) {
+        const int32_t n = 1 << h;
+        Spec spec(VecPathAvx, h + 1, 8);
+        ASSERT_EQ(spec.status(), VecOk);
+        const VecFftRealSpec* s = spec.get();
+        const std::vector<float> x = ffttest::RandomSignal(2 * size_t(n), 800 + h);
+        for (bool inverse : {false, true}) {
+            auto medium = inverse ? k.inverseFused : k.forwardFused;
+            auto passes = inverse ? k.inverseBitRev : k.forwardBitRev;
+            Floats ref(2 * n), work(2 * n);
+            k.bitReverseCopy(x.data(), ref.at(), n, s->bitReverseTable);
+            passes(ref.at(), n, s->twiddleTable, work.at(), 1);
 
-      // Out of place into an aligned dst: the work buffer keeps its sentinel.
-      Floats out(2 * n);
-      const float sentinel = 12345.0f;
-      for (int32_t i = 0; i < 2 * n; ++i) work.at()[i] = sentinel;
-      medium(x.data(), out.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
-      EXPECT_EQ(std::memcmp(out.at(), ref.at(), 8 * size_t(n)), 0) << h << " " << inverse;
-      bool untouched = true;
-      for (int32_t i = 0; i < 2 * n; ++i) untouched = untouched && work.at()[i] == sentinel;
-      EXPECT_TRUE(untouched) << h;
+            // Out of place into an aligned dst: the work buffer keeps its sentinel.
+            Floats out(2 * n);
+            const float sentinel = 12345.0f;
+            for (int32_t i = 0; i < 2 * n; ++i) work.at()[i] = sentinel;
+            medium(x.data(), out.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
+            EXPECT_EQ(std::memcmp(out.at(), ref.at(), 8 * size_t(n)), 0) << h << " " << inverse;
+            bool untouched = true;
+            for (int32_t i = 0; i < 2 * n; ++i) untouched = untouched && work.at()[i] == sentinel;
+            EXPECT_TRUE(untouched) << h;
 
-      // dst 8 bytes past a boundary, and in place: through the work buffer.
-      Floats shifted(2 * n + 2);
-      medium(x.data(), shifted.at(2), n, s->twiddleTable, s->bitReverseTable, work.at());
-      EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
-      std::memcpy(shifted.at(2), x.data(), 8 * size_t(n));
-      medium(shifted.at(2), shifted.at(2), n, s->twiddleTable, s->bitReverseTable, work.at());
-      EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
+            // dst 8 bytes past a boundary, and in place: through the work buffer.
+            Floats shifted(2 * n + 2);
+            medium(x.data(), shifted.at(2), n, s->twiddleTable, s->bitReverseTable, work.at());
+            EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
+            std::memcpy(shifted.at(2), x.data(), 8 * size_t(n));
+            medium(shifted.at(2), shifted.at(2), n, s->twiddleTable, s->bitReverseTable, work.at());
+            EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
 
-      // Passes on unaligned data; blocks-of-four output holds the same values.
-      k.bitReverseCopy(x.data(), shifted.at(2), n, s->bitReverseTable);
-      passes(shifted.at(2), n, s->twiddleTable, work.at(), 1);
-      EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
-      Floats blocks(2 * n);
-      k.bitReverseCopy(x.data(), blocks.at(), n, s->bitReverseTable);
-      passes(blocks.at(), n, s->twiddleTable, work.at(), 0);
-      for (int32_t p = 0; p < n; ++p) {
-        const float* b = blocks.at() + 8 * (p / 4) + p % 4;
-        ASSERT_EQ(BitsOf(b[0]), BitsOf(ref.at()[2 * p])) << h << " " << p;
-        ASSERT_EQ(BitsOf(b[4]), BitsOf(ref.at()[2 * p + 1])) << h << " " << p;
-      }
+            // Passes on unaligned data; blocks-of-four output holds the same values.
+            k.bitReverseCopy(x.data(), shifted.at(2), n, s->bitReverseTable);
+            passes(shifted.at(2), n, s->twiddleTable, work.at(), 1);
+            EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
+            Floats blocks(2 * n);
+            k.bitReverseCopy(x.data(), blocks.at(), n, s->bitReverseTable);
+            passes(blocks.at(), n, s->twiddleTable, work.at(), 0);
+            for (int32_t p = 0; p < n; ++p) {
+                const float* b = blocks.at() + 8 * (p / 4) + p % 4;
+                ASSERT_EQ(BitsOf(b[0]), BitsOf(ref.at()[2 * p])) << h << " " << p;
+                ASSERT_EQ(BitsOf(b[4]), BitsOf(ref.at()[2 * p + 1])) << h << " " << p;
+            }
+        }
     }
-  }
 }
 
 // An impulse gives exactly 1 + 0i everywhere (no -0 from the twiddles); the inverse is the conjugate
 // of the forward transform of the conjugate.
 TEST(VecFftAvx, ImpulseAndConjugateSymmetry) {
-  if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
-  const VecFftKernelSet& k = VecFftKernels_Avx;
-  for (int32_t h : {6, 7, 8, 11, 16}) {
-    const int32_t n = 1 << h;
-    Spec spec(VecPathAvx, h + 1, 8);
-    ASSERT_EQ(spec.status(), VecOk);
-    const VecFftRealSpec* s = spec.get();
-    Floats work(2 * n), out(2 * n);
-    std::vector<float> impulse(2 * size_t(n), 0.0f);
-    impulse[0] = 1.0f;
-    for (auto medium : {k.forwardFused, k.inverseFused}) {
-      medium(impulse.data(), out.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
-      for (int32_t p = 0; p < n; ++p) {
-        ASSERT_EQ(BitsOf(out.at()[2 * p]), BitsOf(1.0f)) << h << " " << p;
-        ASSERT_EQ(BitsOf(out.at()[2 * p + 1]), 0u) << h << " " << p;
-      }
+    if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
+    const VecFftKernelSet& k = VecFftKernels_Avx;
+    for (int32_t h : {6, 7, 8, 11, 16}) {
+        const int32_t n = 1 << h;
+        Spec spec(VecPathAvx, h + 1, 8);
+        ASSERT_EQ(spec.status(), VecOk);
+        const VecFftRealSpec* s = spec.get();
+        Floats work(2 * n), out(2 * n);
+        std::vector<float> impulse(2 * size_t(n), 0.0f);
+        impulse[0] = 1.0f;
+        for (auto medium : {k.forwardFused, k.inverseFused}) {
+            medium(impulse.data(), out.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
+            for (int32_t p = 0; p < n; ++p) {
+                ASSERT_EQ(BitsOf(out.at()[2 * p]), BitsOf(1.0f)) << h << " " << p;
+                ASSERT_EQ(BitsOf(out.at()[2 * p + 1]), 0u) << h << " " << p;
+            }
+        }
+        const std::vector<float> x = ffttest::RandomSignal(2 * size_t(n), 900 + h);
+        std::vector<float> conj = x;
+        for (int32_t p = 0; p < n; ++p) conj[2 * p + 1] = -conj[2 * p + 1];
+        Floats inv(2 * n);
+        k.inverseFused(x.data(), inv.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
+        k.forwardFused(conj.data(), out.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
+        for (int32_t i = 0; i < 2 * n; ++i) {
+            const float want = i % 2 == 1 ? -out.at()[i] : out.at()[i];
+            ASSERT_TRUE(inv.at()[i] == want) << h << " " << i;
+        }
     }
-    const std::vector<float> x = ffttest::RandomSignal(2 * size_t(n), 900 + h);
-    std::vector<float> conj = x;
-    for (int32_t p = 0; p < n; ++p) conj[2 * p + 1] = -conj[2 * p + 1];
-    Floats inv(2 * n);
-    k.inverseFused(x.data(), inv.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
-    k.forwardFused(conj.data(), out.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
-    for (int32_t i = 0; i < 2 * n; ++i) {
-      const float want = i % 2 == 1 ? -out.at()[i] : out.at()[i];
-      ASSERT_TRUE(inv.at()[i] == want) << h << " " << i;
-    }
-  }
 }
 
 // Every permutation of every path puts point i at rev(i) and back, up to 2^20 points.
 TEST(VecFftPermutations, MatchNaiveBitReversalUpTo20Bits) {
-  std::vector<int32_t> table((size_t{1} << 18) + 64);
-  for (int32_t L = 3; L <= 20; ++L) {
-    const int32_t M = 1 << L;
-    std::vector<float> data(2 * size_t(M)), want(2 * size_t(M));
-    for (int32_t i = 0; i < M; ++i) {
-      data[2 * size_t(i)] = static_cast<float>(i);
-      data[2 * size_t(i) + 1] = static_cast<float>(-i - 1);
+    std::vector<int32_t> table((size_t{1} << 18) + 64);
+    for (int32_t L = 3; L <= 20; ++L) {
+        const int32_t M = 1 << L;
+        std::vector<float> data(2 * size_t(M)), want(2 * size_t(M));
+        for (int32_t i = 0; i < M; ++i) {
+            data[2 * size_t(i)] = static_cast<float>(i);
+            data[2 * size_t(i) + 1] = static_cast<float>(-i - 1);
+        }
+        for (int32_t i = 0; i < M; ++i) {
+            const uint32_t r = VecFftReverseBits(static_cast<uint32_t>(i), L);
+            want[2 * size_t(r)] = data[2 * size_t(i)];
+            want[2 * size_t(r) + 1] = data[2 * size_t(i) + 1];
+        }
+        for (int32_t path = 0; path < VecPathCount; ++path) {
+            if (!VecCodePathSupported(path)) continue;
+            if (path == VecPathGeneric) {
+                VecBitReverseBuildPairList(L, table.data());
+            } else {
+                VecBitReverseBuildBlockTable(L, table.data());
+            }
+            const VecFftKernelSet& k = *VecFftKernelSetTable[path];
+            std::vector<float> copy(2 * size_t(M)), inPlace = data;
+            k.bitReverseCopy(data.data(), copy.data(), M, table.data());
+            k.bitReverseInPlace(inPlace.data(), M, table.data());
+            EXPECT_TRUE(copy == want) << "path " << path << " bits " << L;
+            EXPECT_TRUE(inPlace == want) << "path " << path << " bits " << L;
+            k.bitReverseInPlace(inPlace.data(), M, table.data());
+            EXPECT_TRUE(inPlace == data) << "path " << path << " bits " << L;
+        }
     }
-    for (int32_t i = 0; i < M; ++i) {
-      const uint32_t r = VecFftReverseBits(static_cast<uint32_t>(i), L);
-      want[2 * size_t(r)] = data[2 * size_t(i)];
-      want[2 * size_t(r) + 1] = data[2 * size_t(i) + 1];
-    }
-    for (int32_t path = 0; path < VecPathCount; ++path) {
-      if (!VecCodePathSupported(path)) continue;
-      if (path == VecPathGeneric) {
-        VecBitReverseBuildPairList(L, table.data());
-      } else {
-        VecBitReverseBuildBlockTable(L, table.data());
-      }
-      const VecFftKernelSet& k = *VecFftKernelSetTable[path];
-      std::vector<float> copy(2 * size_t(M)), inPlace = data;
-      k.bitReverseCopy(data.data(), copy.data(), M, table.data());
-      k.bitReverseInPlace(inPlace.data(), M, table.data());
-      EXPECT_TRUE(copy == want) << "path " << path << " bits " << L;
-      EXPECT_TRUE(inPlace == want) << "path " << path << " bits " << L;
-      k.bitReverseInPlace(inPlace.data(), M, table.data());
-      EXPECT_TRUE(inPlace == data) << "path " << path << " bits " << L;
-    }
-  }
 }
 
 }  // namespace

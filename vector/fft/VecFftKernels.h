@@ -22,53 +22,53 @@
 typedef void (*VecFftSmallRoutine)(const float* src, float* dst);
 typedef void (*VecFftSmallScaledRoutine)(const float* src, float* dst, float factor);
 struct VecFftSmallEntry {
-  VecFftSmallRoutine plain;          // forms 0 and 2
-  VecFftSmallScaledRoutine scaled;   // forms 1 and 3
+    VecFftSmallRoutine plain;         // forms 0 and 2
+    VecFftSmallScaledRoutine scaled;  // forms 1 and 3
 };
 enum : int32_t { VecFftSmallEntryCount = 24 };
 extern const VecFftSmallEntry VecFftSmallForwardTable[VecPathCount][VecFftSmallEntryCount];
 extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallEntryCount];
 
 struct VecFftKernelSet {
-  // Bit reversal of M complex values with the path's bitReverseTable (generic: pair list; vector
-  // paths: block table), in place and from src into a distinct dst.
-  void (*bitReverseInPlace)(float* data, int32_t M, const int32_t* table);
-  void (*bitReverseCopy)(const float* src, float* dst, int32_t M, const int32_t* table);
-  // The M-point transforms with the bit reversal fused into the first pass (null on the generic
-  // path): src natural order, dst natural order interleaved; src may equal dst. work: 8M bytes,
-  // 16-byte aligned.
-  void (*forwardFused)(const float* src, float* dst, int32_t M, const float* twiddles, const int32_t* bitReverse,
-                       void* work);
-  void (*inverseFused)(const float* src, float* dst, int32_t M, const float* twiddles, const int32_t* bitReverse,
-                       void* work);
-  // The M-point transforms of bit-reversed data in place: interleaved output for layout 1,
-  // blocks-of-four for any other value (vector paths). The generic members ignore work and layout.
-  void (*forwardBitRev)(float* data, int32_t M, const float* twiddles, void* work, int32_t layout);
-  void (*inverseBitRev)(float* data, int32_t M, const float* twiddles, void* work, int32_t layout);
-  // The large-order M = 2^m transforms from src into dst (src may equal dst), scaled by the
-  // specification's factor when its switch for the direction is set. work: workBufferSize bytes.
-  void (*forwardLarge)(const VecFftRealSpec* spec, const float* src, float* dst, int32_t m, void* work);
-  void (*inverseLarge)(const VecFftRealSpec* spec, const float* src, float* dst, int32_t m, void* work);
-  // Forward: the M-point spectrum Z in data becomes the packed real spectrum (slot 0 is the
-  // driver's). Inverse: the packed spectrum src becomes 2·Z in dst slots 1 .. M-1 (src may be dst).
-  void (*recombineForward)(float* data, int32_t M, const float* table);
-  void (*recombineInverse)(const float* src, float* dst, int32_t M, const float* table);
-  // The path's in-place scaling of len floats.
-  VecStatus (*mulConstInPlace)(float factor, float* srcDst, int32_t len);
+    // Bit reversal of M complex values with the path's bitReverseTable (generic: pair list; vector
+    // paths: block table), in place and from src into a distinct dst.
+    void (*bitReverseInPlace)(float* data, int32_t M, const int32_t* table);
+    void (*bitReverseCopy)(const float* src, float* dst, int32_t M, const int32_t* table);
+    // The M-point transforms with the bit reversal fused into the first pass (null on the generic
+    // path): src natural order, dst natural order interleaved; src may equal dst. work: 8M bytes,
+    // 16-byte aligned.
+    void (*forwardFused)(const float* src, float* dst, int32_t M, const float* twiddles, const int32_t* bitReverse,
+                         void* work);
+    void (*inverseFused)(const float* src, float* dst, int32_t M, const float* twiddles, const int32_t* bitReverse,
+                         void* work);
+    // The M-point transforms of bit-reversed data in place: interleaved output for layout 1,
+    // blocks-of-four for any other value (vector paths). The generic members ignore work and layout.
+    void (*forwardBitRev)(float* data, int32_t M, const float* twiddles, void* work, int32_t layout);
+    void (*inverseBitRev)(float* data, int32_t M, const float* twiddles, void* work, int32_t layout);
+    // The large-order M = 2^m transforms from src into dst (src may equal dst), scaled by the
+    // specification's factor when its switch for the direction is set. work: workBufferSize bytes.
+    void (*forwardLarge)(const VecFftRealSpec* spec, const float* src, float* dst, int32_t m, void* work);
+    void (*inverseLarge)(const VecFftRealSpec* spec, const float* src, float* dst, int32_t m, void* work);
+    // Forward: the M-point spectrum Z in data becomes the packed real spectrum (slot 0 is the
+    // driver's). Inverse: the packed spectrum src becomes 2·Z in dst slots 1 .. M-1 (src may be dst).
+    void (*recombineForward)(float* data, int32_t M, const float* table);
+    void (*recombineInverse)(const float* src, float* dst, int32_t M, const float* table);
+    // The path's in-place scaling of len floats.
+    VecStatus (*mulConstInPlace)(float factor, float* srcDst, int32_t len);
 };
 
 // The table builders of one path. Each writes its table at dst and returns the next 32-byte
 // boundary behind the room it reserves. sine is a quarter-wave table of order p >= the table's order.
 struct VecFftTableBuilders {
-  VecStatus (*zero)(void* dst, int32_t len);
-  float* (*sineTable)(int32_t order, float* dst);
-  float* (*recombineForward)(int32_t order, const float* sine, int32_t p, float* dst);
-  float* (*recombineInverse)(int32_t order, const float* sine, int32_t p, float* dst);
-  int32_t* (*bitReverse)(int32_t m, int32_t* dst);
-  float* (*twiddles)(int32_t e, const float* sine, int32_t p, float* dst);
-  // All tables of a large order but the recombination ones; fills the pointer fields and
-  // workBufferSize. area: the first 32-byte boundary at or behind bitReverseTable + align32(M + 4).
-  float* (*largeTables)(VecFftRealSpec* spec, int32_t m, const float* sine, int32_t p, float* area, void* scratch);
+    VecStatus (*zero)(void* dst, int32_t len);
+    float* (*sineTable)(int32_t order, float* dst);
+    float* (*recombineForward)(int32_t order, const float* sine, int32_t p, float* dst);
+    float* (*recombineInverse)(int32_t order, const float* sine, int32_t p, float* dst);
+    int32_t* (*bitReverse)(int32_t m, int32_t* dst);
+    float* (*twiddles)(int32_t e, const float* sine, int32_t p, float* dst);
+    // All tables of a large order but the recombination ones; fills the pointer fields and
+    // workBufferSize. area: the first 32-byte boundary at or behind bitReverseTable + align32(M + 4).
+    float* (*largeTables)(VecFftRealSpec* spec, int32_t m, const float* sine, int32_t p, float* area, void* scratch);
 };
 
 extern const VecFftKernelSet* const VecFftKernelSetTable[VecPathCount];
@@ -82,9 +82,9 @@ extern const VecFftKernelSet VecFftKernels_Avx;
 
 // The forward and inverse drivers of each path behind VecFftRealForward and VecFftRealInverse, with
 // their checks; src and dst may be one block or two (then src is not written).
-#define VEC_FFT_DECLARE_DRIVERS(P)                                                                        \
-  VecStatus VecFftRealForwardKernel_##P(const float* src, float* dst, const VecFftRealSpec* spec, void* work); \
-  VecStatus VecFftRealInverseKernel_##P(const float* src, float* dst, const VecFftRealSpec* spec, void* work);
+#define VEC_FFT_DECLARE_DRIVERS(P)                                                                               \
+    VecStatus VecFftRealForwardKernel_##P(const float* src, float* dst, const VecFftRealSpec* spec, void* work); \
+    VecStatus VecFftRealInverseKernel_##P(const float* src, float* dst, const VecFftRealSpec* spec, void* work);
 VEC_FFT_DECLARE_DRIVERS(Generic)
 VEC_FFT_DECLARE_DRIVERS(Sse3)
 VEC_FFT_DECLARE_DRIVERS(Ssse3)

@@ -14,37 +14,37 @@
 #include "vector/VecStatus.h"
 
 enum : int32_t {
-  VecFftRealTag = 6,      // a live real-FFT specification
-  VecFftMaxOrder = 27,    // the largest order set-up accepts
-  VecFftLevelCount = 3,   // split levels of the large-order decompositions
+    VecFftRealTag = 6,     // a live real-FFT specification
+    VecFftMaxOrder = 27,   // the largest order set-up accepts
+    VecFftLevelCount = 3,  // split levels of the large-order decompositions
 };
 
 struct VecFftRealSpec {
-  int32_t tag;            // VecFftRealTag while live; 0 after VecFftRealFree or a refused flag
-  int32_t order;          // log2 N, 0..27
-  int32_t scaleForward;   // 1: the forward result is multiplied by scaleFactor
-  int32_t scaleInverse;   // 1: the inverse result is multiplied by scaleFactor
-  float scaleFactor;      // 1/N or 1/sqrt(N) by the flag; 0 when neither switch is set
-  int32_t hint;           // the caller's hint, stored and never read
-  int32_t workBufferSize; // bytes of work buffer one transform needs; 0 = none
-  int32_t owned;          // 1 when VecFftRealCreate allocated the block
-  int32_t* bitReverseTable;
-  float* twiddleTable;          // middle orders: the M-point twiddles; large orders: the leaf's
-  float* blockJoinTable;        // generic large orders without a split: the radix-2 join twiddles
-  float* recombineForwardTable;
-  float* recombineInverseTable;
-  float* levelTwiddleTables[VecFftLevelCount];  // generic path: the first-factor twiddles per level
-  float* levelCrossTables[VecFftLevelCount];    // per level: cross (generic) or column-pass twiddles
+    int32_t tag;             // VecFftRealTag while live; 0 after VecFftRealFree or a refused flag
+    int32_t order;           // log2 N, 0..27
+    int32_t scaleForward;    // 1: the forward result is multiplied by scaleFactor
+    int32_t scaleInverse;    // 1: the inverse result is multiplied by scaleFactor
+    float scaleFactor;       // 1/N or 1/sqrt(N) by the flag; 0 when neither switch is set
+    int32_t hint;            // the caller's hint, stored and never read
+    int32_t workBufferSize;  // bytes of work buffer one transform needs; 0 = none
+    int32_t owned;           // 1 when VecFftRealCreate allocated the block
+    int32_t* bitReverseTable;
+    float* twiddleTable;    // middle orders: the M-point twiddles; large orders: the leaf's
+    float* blockJoinTable;  // generic large orders without a split: the radix-2 join twiddles
+    float* recombineForwardTable;
+    float* recombineInverseTable;
+    float* levelTwiddleTables[VecFftLevelCount];  // generic path: the first-factor twiddles per level
+    float* levelCrossTables[VecFftLevelCount];    // per level: cross (generic) or column-pass twiddles
 };
 
 // The order classes of one code path: which method a transform of each order takes.
 struct VecFftOrderClasses {
-  int32_t lastRoutineOrder;   // orders 0..this: one small-order routine, header only
-  int32_t lastHalfSizeOrder;  // up to this: a complex small-order routine and the recombination
-  int32_t lastFusedOrder;     // up to this: one kernel with the bit reversal fused (-1: none)
-  int32_t lastMiddleOrder;    // up to this: a separate bit reversal and a kernel; above: large orders
-  int32_t leafLimit;          // large orders: the largest complex order of a leaf transform
-  int32_t tiledFromM;         // large orders: complex orders from this on reverse in 64 x 64 tiles
+    int32_t lastRoutineOrder;   // orders 0..this: one small-order routine, header only
+    int32_t lastHalfSizeOrder;  // up to this: a complex small-order routine and the recombination
+    int32_t lastFusedOrder;     // up to this: one kernel with the bit reversal fused (-1: none)
+    int32_t lastMiddleOrder;    // up to this: a separate bit reversal and a kernel; above: large orders
+    int32_t leafLimit;          // large orders: the largest complex order of a leaf transform
+    int32_t tiledFromM;         // large orders: complex orders from this on reverse in 64 x 64 tiles
 };
 
 // The classes of path (VecPathGeneric .. VecPathAvx).

@@ -64,8 +64,8 @@ float* VecFftBuildTwiddles_Avx(int32_t e, const float* sine, int32_t p, float* d
 // The large-order tables of path (everything but the recombination tables).
 float* VecFftBuildLargeTables_Generic(VecFftRealSpec* spec, int32_t m, const float* sine, int32_t p, float* area,
                                       void* scratch);
-float* VecFftBuildLargeTables_Vector(int32_t path, VecFftPlan plan, VecFftRealSpec* spec, int32_t m,
-                                     const float* sine, int32_t p, float* area);
+float* VecFftBuildLargeTables_Vector(int32_t path, VecFftPlan plan, VecFftRealSpec* spec, int32_t m, const float* sine,
+                                     int32_t p, float* area);
 
 // The column passes of a vector split of complex order k into 2^a rows: radix 4 when the bits still
 // to join are 2 or 4, else 8.
@@ -73,9 +73,9 @@ inline int32_t VecFftColumnRadix(int32_t bitsLeft) { return (bitsLeft == 2 || bi
 
 // The b-bit reversal of i.
 inline uint32_t VecFftReverseBits(uint32_t i, int32_t b) {
-  uint32_t r = 0;
-  for (int32_t k = 0; k < b; ++k) {
-    r = (r << 1) | ((i >> k) & 1u);
-  }
-  return r;
+    uint32_t r = 0;
+    for (int32_t k = 0; k < b; ++k) {
+        r = (r << 1) | ((i >> k) & 1u);
+    }
+    return r;
 }

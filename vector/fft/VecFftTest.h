@@ -14,103 +14,104 @@
 namespace ffttest {
 
 struct PathMembers {
-  VecStatus (*create)(VecFftRealSpec**, int32_t, int32_t, int32_t);
-  VecStatus (*free)(VecFftRealSpec*);
-  VecStatus (*bufferSize)(VecFftRealSpec*, int32_t*);
-  VecStatus (*forward)(float*, const VecFftRealSpec*, void*);
-  VecStatus (*inverse)(float*, const VecFftRealSpec*, void*);
-  VecStatus (*forwardKernel)(const float*, float*, const VecFftRealSpec*, void*);
-  VecStatus (*inverseKernel)(const float*, float*, const VecFftRealSpec*, void*);
-  VecStatus (*sizes)(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*);
-  VecStatus (*init)(VecFftRealSpec**, int32_t, int32_t, int32_t, void*, void*);
+    VecStatus (*create)(VecFftRealSpec**, int32_t, int32_t, int32_t);
+    VecStatus (*free)(VecFftRealSpec*);
+    VecStatus (*bufferSize)(VecFftRealSpec*, int32_t*);
+    VecStatus (*forward)(float*, const VecFftRealSpec*, void*);
+    VecStatus (*inverse)(float*, const VecFftRealSpec*, void*);
+    VecStatus (*forwardKernel)(const float*, float*, const VecFftRealSpec*, void*);
+    VecStatus (*inverseKernel)(const float*, float*, const VecFftRealSpec*, void*);
+    VecStatus (*sizes)(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*);
+    VecStatus (*init)(VecFftRealSpec**, int32_t, int32_t, int32_t, void*, void*);
 };
 
-#define FFTTEST_MEMBERS(P)                                                                              \
-  PathMembers {                                                                                          \
-    &VecFftRealCreate_##P, &VecFftRealFree_##P, &VecFftRealGetBufferSize_##P, &VecFftRealForward_##P,    \
-        &VecFftRealInverse_##P, &VecFftRealForwardKernel_##P, &VecFftRealInverseKernel_##P,              \
-        &VecFftRealGetSizes_##P, &VecFftRealInit_##P                                                      \
-  }
+#define FFTTEST_MEMBERS(P)                                                                                \
+    PathMembers {                                                                                         \
+        &VecFftRealCreate_##P, &VecFftRealFree_##P, &VecFftRealGetBufferSize_##P, &VecFftRealForward_##P, \
+            &VecFftRealInverse_##P, &VecFftRealForwardKernel_##P, &VecFftRealInverseKernel_##P,           \
+            &VecFftRealGetSizes_##P, &VecFftRealInit_##P                                                  \
+    }
 
 inline const PathMembers& Members(int32_t path) {
-  static const PathMembers kMembers[VecPathCount] = {FFTTEST_MEMBERS(Generic), FFTTEST_MEMBERS(Sse3),
-                                                     FFTTEST_MEMBERS(Ssse3), FFTTEST_MEMBERS(Sse41),
-                                                     FFTTEST_MEMBERS(Avx)};
-  return kMembers[path];
+    static const PathMembers kMembers[VecPathCount] = {FFTTEST_MEMBERS(Generic), FFTTEST_MEMBERS(Sse3),
+                                                       FFTTEST_MEMBERS(Ssse3), FFTTEST_MEMBERS(Sse41),
+                                                       FFTTEST_MEMBERS(Avx)};
+    return kMembers[path];
 }
 
 // A specification created on one path and freed with it.
 class Spec {
- public:
-  Spec(int32_t path, int32_t order, int32_t flag) : path_(path) {
-    status_ = Members(path).create(&spec_, order, flag, 0);
-  }
-  ~Spec() {
-    if (spec_ != nullptr) Members(path_).free(spec_);
-  }
-  Spec(const Spec&) = delete;
-  Spec& operator=(const Spec&) = delete;
-  VecFftRealSpec* get() const { return spec_; }
-  VecStatus status() const { return status_; }
+public:
+    Spec(int32_t path, int32_t order, int32_t flag) : path_(path) {
+        status_ = Members(path).create(&spec_, order, flag, 0);
+    }
+    ~Spec() {
+        if (spec_ != nullptr) Members(path_).free(spec_);
+    }
+    Spec(const Spec&) = delete;
+    Spec& operator=(const Spec&) = delete;
+    VecFftRealSpec* get() const { return spec_; }
+    VecStatus status() const { return status_; }
 
- private:
-  int32_t path_;
-  VecFftRealSpec* spec_ = nullptr;
-  VecStatus status_;
+private:
+    int32_t path_;
+    VecFftRealSpec* spec_ = nullptr;
+    VecStatus status_;
 };
 
 inline std::vector<float> RandomSignal(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (auto& x : v) x = u(rng);
-  return v;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (auto& x : v) x = u(rng);
+    return v;
 }
 
 // The complex DFT of x in double precision (sign -1 forward, +1 inverse), radix 2, recursive.
 inline void ReferenceFft(std::vector<std::complex<double>>& x, int sign) {
-  const size_t n = x.size();
-  if (n <= 1) return;
-  std::vector<std::complex<double>> even(n / 2), odd(n / 2);
-  for (size_t i = 0; i < n / 2; ++i) {
-    even[i] = x[2 * i];
-    odd[i] = x[2 * i + 1];
-  }
-  ReferenceFft(even, sign);
-  ReferenceFft(odd, sign);
-  const double pi = 3.14159265358979323846;
-  for (size_t k = 0; k < n / 2; ++k) {
-    const std::complex<double> w = std::polar(1.0, sign * 2.0 * pi * static_cast<double>(k) / static_cast<double>(n));
-    x[k] = even[k] + w * odd[k];
-    x[k + n / 2] = even[k] - w * odd[k];
-  }
+    const size_t n = x.size();
+    if (n <= 1) return;
+    std::vector<std::complex<double>> even(n / 2), odd(n / 2);
+    for (size_t i = 0; i < n / 2; ++i) {
+        even[i] = x[2 * i];
+        odd[i] = x[2 * i + 1];
+    }
+    ReferenceFft(even, sign);
+    ReferenceFft(odd, sign);
+    const double pi = 3.14159265358979323846;
+    for (size_t k = 0; k < n / 2; ++k) {
+        const std::complex<double> w =
+            std::polar(1.0, sign * 2.0 * pi * static_cast<double>(k) / static_cast<double>(n));
+        x[k] = even[k] + w * odd[k];
+        x[k + n / 2] = even[k] - w * odd[k];
+    }
 }
 
 // The packed real spectrum of x, unscaled, in double precision.
 inline std::vector<double> ReferencePacked(const std::vector<float>& x) {
-  const size_t n = x.size();
-  std::vector<std::complex<double>> z(n);
-  for (size_t i = 0; i < n; ++i) z[i] = x[i];
-  ReferenceFft(z, -1);
-  std::vector<double> out(n);
-  out[0] = z[0].real();
-  if (n == 1) return out;
-  out[1] = z[n / 2].real();
-  for (size_t k = 1; k < n / 2; ++k) {
-    out[2 * k] = z[k].real();
-    out[2 * k + 1] = z[k].imag();
-  }
-  return out;
+    const size_t n = x.size();
+    std::vector<std::complex<double>> z(n);
+    for (size_t i = 0; i < n; ++i) z[i] = x[i];
+    ReferenceFft(z, -1);
+    std::vector<double> out(n);
+    out[0] = z[0].real();
+    if (n == 1) return out;
+    out[1] = z[n / 2].real();
+    for (size_t k = 1; k < n / 2; ++k) {
+        out[2 * k] = z[k].real();
+        out[2 * k + 1] = z[k].imag();
+    }
+    return out;
 }
 
 // The largest absolute difference, relative to the largest reference magnitude.
 inline double RelativeError(const std::vector<float>& got, const std::vector<double>& want) {
-  double peak = 0, err = 0;
-  for (size_t i = 0; i < want.size(); ++i) {
-    peak = std::max(peak, std::fabs(want[i]));
-    err = std::max(err, std::fabs(static_cast<double>(got[i]) - want[i]));
-  }
-  return peak > 0 ? err / peak : err;
+    double peak = 0, err = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+        peak = std::max(peak, std::fabs(want[i]));
+        err = std::max(err, std::fabs(static_cast<double>(got[i]) - want[i]));
+    }
+    return peak > 0 ? err / peak : err;
 }
 
 }  // namespace ffttest

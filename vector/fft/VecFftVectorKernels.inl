@@ -33,19 +33,19 @@ constexpr int32_t kPath = VEC_FFT_CAT(VecPath, VEC_PATH);
 inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15u) == 0; }
 
 struct V {
-  __m128 re;
-  __m128 im;
+    __m128 re;
+    __m128 im;
 };
 
 inline V LoadBlock(const float* p) { return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)}; }
 inline void StoreBlock(float* p, V v) {
-  _mm_storeu_ps(p, v.re);
-  _mm_storeu_ps(p + 4, v.im);
+    _mm_storeu_ps(p, v.re);
+    _mm_storeu_ps(p + 4, v.im);
 }
 // Four results as consecutive interleaved complex values.
 inline void StoreInterleaved(float* p, V v) {
-  _mm_storeu_ps(p, _mm_unpacklo_ps(v.re, v.im));
-  _mm_storeu_ps(p + 4, _mm_unpackhi_ps(v.re, v.im));
+    _mm_storeu_ps(p, _mm_unpacklo_ps(v.re, v.im));
+    _mm_storeu_ps(p + 4, _mm_unpackhi_ps(v.re, v.im));
 }
 inline V Add(V a, V b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
 inline V Sub(V a, V b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
@@ -56,21 +56,22 @@ inline V AddI(V a, V b) { return {_mm_sub_ps(a.re, b.im), _mm_add_ps(a.im, b.re)
 // v times the record's twiddle (c, s) = (cos, -sin), or times its conjugate for the inverse.
 template <bool Inverse>
 inline V Mul(V v, const float* twiddle) {
-  const __m128 c = _mm_load_ps(twiddle);
-  const __m128 s = _mm_load_ps(twiddle + 4);
-  if (Inverse) {
-    return {_mm_add_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)), _mm_sub_ps(_mm_mul_ps(v.im, c), _mm_mul_ps(v.re, s))};
-  }
-  return {_mm_sub_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)), _mm_add_ps(_mm_mul_ps(v.re, s), _mm_mul_ps(v.im, c))};
+    const __m128 c = _mm_load_ps(twiddle);
+    const __m128 s = _mm_load_ps(twiddle + 4);
+    if (Inverse) {
+        return {_mm_add_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)),
+                _mm_sub_ps(_mm_mul_ps(v.im, c), _mm_mul_ps(v.re, s))};
+    }
+    return {_mm_sub_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)), _mm_add_ps(_mm_mul_ps(v.re, s), _mm_mul_ps(v.im, c))};
 }
 
 template <bool Inverse>
 inline void Butterfly4(V a, V b, V c, V d, V* x) {
-  const V t0 = Add(a, b), t1 = Sub(a, b), t2 = Add(c, d), t3 = Sub(c, d);
-  x[0] = Add(t0, t2);
-  x[2] = Sub(t0, t2);
-  x[1] = Inverse ? AddI(t1, t3) : SubI(t1, t3);
-  x[3] = Inverse ? SubI(t1, t3) : AddI(t1, t3);
+    const V t0 = Add(a, b), t1 = Sub(a, b), t2 = Add(c, d), t3 = Sub(c, d);
+    x[0] = Add(t0, t2);
+    x[2] = Sub(t0, t2);
+    x[1] = Inverse ? AddI(t1, t3) : SubI(t1, t3);
+    x[3] = Inverse ? SubI(t1, t3) : AddI(t1, t3);
 }
 
 // √2/2 of the radix-8 butterflies: the float one step above the nearest one.
@@ -84,156 +85,156 @@ enum Output { kBlocks, kInterleaved };
 // record behind the last one read.
 template <bool Inverse, int R>
 const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output) {
-  // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
-  // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
-  static const int kTwiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  static const int kTwiddle4[4] = {0, 2, 1, 3};
-  const int64_t recordFloats = 8 * (R - 1);
-  const __m128 c8 = _mm_set1_ps(kC8);
-  const __m128 minusC8 = _mm_set1_ps(0.0f - kC8);
-  for (int64_t g = 0; g < groups; ++g) {
-    const float* base = data + 2 * g * R * S;
-    float* outBase = out + 2 * g * R * S;
-    const float* record = tw;
-    for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
-      V y[8];
-      for (int q = 0; q < R; ++q) {
-        y[q] = LoadBlock(base + 2 * (q * S + k));
-        const int e = R == 8 ? kTwiddle8[q] : kTwiddle4[q];
-        if (e != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (e - 1));
-      }
-      V x[8];
-      if (R == 4) {
-        Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
-      } else {
-        V E[4], O[4];
-        Butterfly4<Inverse>(y[0], y[1], y[2], y[3], E);
-        Butterfly4<Inverse>(y[4], y[5], y[6], y[7], O);
-        V o[4];
-        o[0] = O[0];
-        const __m128 x1c = _mm_mul_ps(O[1].re, c8), y1c = _mm_mul_ps(O[1].im, c8);
-        const __m128 x3c = _mm_mul_ps(O[3].re, minusC8), y3c = _mm_mul_ps(O[3].im, minusC8);
-        if (Inverse) {
-          o[1] = {_mm_sub_ps(x1c, y1c), _mm_add_ps(x1c, y1c)};
-          o[3] = {_mm_add_ps(x3c, y3c), _mm_sub_ps(_mm_mul_ps(O[3].re, c8), _mm_mul_ps(O[3].im, c8))};
-        } else {
-          o[1] = {_mm_add_ps(x1c, y1c), _mm_sub_ps(y1c, x1c)};
-          o[3] = {_mm_sub_ps(x3c, y3c), _mm_add_ps(y3c, x3c)};
+    // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
+    // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
+    static const int kTwiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    static const int kTwiddle4[4] = {0, 2, 1, 3};
+    const int64_t recordFloats = 8 * (R - 1);
+    const __m128 c8 = _mm_set1_ps(kC8);
+    const __m128 minusC8 = _mm_set1_ps(0.0f - kC8);
+    for (int64_t g = 0; g < groups; ++g) {
+        const float* base = data + 2 * g * R * S;
+        float* outBase = out + 2 * g * R * S;
+        const float* record = tw;
+        for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
+            V y[8];
+            for (int q = 0; q < R; ++q) {
+                y[q] = LoadBlock(base + 2 * (q * S + k));
+                const int e = R == 8 ? kTwiddle8[q] : kTwiddle4[q];
+                if (e != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (e - 1));
+            }
+            V x[8];
+            if (R == 4) {
+                Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
+            } else {
+                V E[4], O[4];
+                Butterfly4<Inverse>(y[0], y[1], y[2], y[3], E);
+                Butterfly4<Inverse>(y[4], y[5], y[6], y[7], O);
+                V o[4];
+                o[0] = O[0];
+                const __m128 x1c = _mm_mul_ps(O[1].re, c8), y1c = _mm_mul_ps(O[1].im, c8);
+                const __m128 x3c = _mm_mul_ps(O[3].re, minusC8), y3c = _mm_mul_ps(O[3].im, minusC8);
+                if (Inverse) {
+                    o[1] = {_mm_sub_ps(x1c, y1c), _mm_add_ps(x1c, y1c)};
+                    o[3] = {_mm_add_ps(x3c, y3c), _mm_sub_ps(_mm_mul_ps(O[3].re, c8), _mm_mul_ps(O[3].im, c8))};
+                } else {
+                    o[1] = {_mm_add_ps(x1c, y1c), _mm_sub_ps(y1c, x1c)};
+                    o[3] = {_mm_sub_ps(x3c, y3c), _mm_add_ps(y3c, x3c)};
+                }
+                for (int p = 0; p < 4; ++p) {
+                    if (p == 2) {
+                        // ∓i·O2 without a negation.
+                        x[2] = Inverse ? AddI(E[2], O[2]) : SubI(E[2], O[2]);
+                        x[6] = Inverse ? SubI(E[2], O[2]) : AddI(E[2], O[2]);
+                    } else {
+                        x[p] = Add(E[p], o[p]);
+                        x[p + 4] = Sub(E[p], o[p]);
+                    }
+                }
+            }
+            for (int q = 0; q < R; ++q) {
+                float* p = outBase + 2 * (q * S + k);
+                if (output == kInterleaved) {
+                    StoreInterleaved(p, x[q]);
+                } else {
+                    StoreBlock(p, x[q]);
+                }
+            }
         }
-        for (int p = 0; p < 4; ++p) {
-          if (p == 2) {
-            // ∓i·O2 without a negation.
-            x[2] = Inverse ? AddI(E[2], O[2]) : SubI(E[2], O[2]);
-            x[6] = Inverse ? SubI(E[2], O[2]) : AddI(E[2], O[2]);
-          } else {
-            x[p] = Add(E[p], o[p]);
-            x[p + 4] = Sub(E[p], o[p]);
-          }
-        }
-      }
-      for (int q = 0; q < R; ++q) {
-        float* p = outBase + 2 * (q * S + k);
-        if (output == kInterleaved) {
-          StoreInterleaved(p, x[q]);
-        } else {
-          StoreBlock(p, x[q]);
-        }
-      }
     }
-  }
-  return tw + (S / 4) * recordFloats;
+    return tw + (S / 4) * recordFloats;
 }
 
 template <bool Inverse>
 const float* RunStage(int32_t R, const float* data, float* out, int64_t S, int64_t groups, const float* tw,
                       Output output) {
-  return R == 8 ? Stage<Inverse, 8>(data, out, S, groups, tw, output)
-                : Stage<Inverse, 4>(data, out, S, groups, tw, output);
+    return R == 8 ? Stage<Inverse, 8>(data, out, S, groups, tw, output)
+                  : Stage<Inverse, 4>(data, out, S, groups, tw, output);
 }
 
 // The first pass: the 4-point butterfly of each group of four bit-reversed values, written as one
 // block. in(u, i) gives the i-th value of group u.
 template <bool Inverse, class In>
 void FirstPass(float* target, int64_t M, In in) {
-  for (int64_t u = 0; u < M / 4; ++u) {
-    float v[8];
-    in(u, v);
-    const float ar = v[0], ai = v[1], br = v[2], bi = v[3], cr = v[4], ci = v[5], dr = v[6], di = v[7];
-    const float t0r = ar + br, t0i = ai + bi, t1r = ar - br, t1i = ai - bi;
-    const float t2r = cr + dr, t2i = ci + di, t3r = cr - dr, t3i = ci - di;
-    float* b = target + 8 * u;
-    b[0] = t0r + t2r;
-    b[4] = t0i + t2i;
-    b[2] = t0r - t2r;
-    b[6] = t0i - t2i;
-    if (Inverse) {
-      b[1] = t1r - t3i;
-      b[5] = t1i + t3r;
-      b[3] = t1r + t3i;
-      b[7] = t1i - t3r;
-    } else {
-      b[1] = t1r + t3i;
-      b[5] = t1i - t3r;
-      b[3] = t1r - t3i;
-      b[7] = t1i + t3r;
+    for (int64_t u = 0; u < M / 4; ++u) {
+        float v[8];
+        in(u, v);
+        const float ar = v[0], ai = v[1], br = v[2], bi = v[3], cr = v[4], ci = v[5], dr = v[6], di = v[7];
+        const float t0r = ar + br, t0i = ai + bi, t1r = ar - br, t1i = ai - bi;
+        const float t2r = cr + dr, t2i = ci + di, t3r = cr - dr, t3i = ci - di;
+        float* b = target + 8 * u;
+        b[0] = t0r + t2r;
+        b[4] = t0i + t2i;
+        b[2] = t0r - t2r;
+        b[6] = t0i - t2i;
+        if (Inverse) {
+            b[1] = t1r - t3i;
+            b[5] = t1i + t3r;
+            b[3] = t1r + t3i;
+            b[7] = t1i - t3r;
+        } else {
+            b[1] = t1r + t3i;
+            b[5] = t1i - t3r;
+            b[3] = t1r - t3i;
+            b[7] = t1i + t3r;
+        }
     }
-  }
 }
 
 // The stages after the first pass, in target; the last writes out (as blocks or interleaved).
 template <bool Inverse>
 void Stages(float* target, float* out, int64_t M, const float* tw, Output output) {
-  int32_t L = 0;
-  while ((int64_t{1} << L) < M) ++L;
-  int32_t done = 2;
-  int64_t S = 4;
-  while (done < L) {
-    const int32_t R = VecFftStageRadix(VEC_FFT_PLAN, L, done);
-    done += R == 4 ? 2 : 3;
-    const bool last = done >= L;
-    tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : kBlocks);
-    S *= R;
-  }
+    int32_t L = 0;
+    while ((int64_t{1} << L) < M) ++L;
+    int32_t done = 2;
+    int64_t S = 4;
+    while (done < L) {
+        const int32_t R = VecFftStageRadix(VEC_FFT_PLAN, L, done);
+        done += R == 4 ? 2 : 3;
+        const bool last = done >= L;
+        tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : kBlocks);
+        S *= R;
+    }
 }
 
 // The transform of natural-order src into dst, gathering through the block bit-reversal table.
 // The stages run in dst when it is aligned and distinct from src, else in work.
 template <bool Inverse>
 void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* bitReverse, void* work) {
-  float* target = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
-  const int64_t quarter = M / 4;
-  FirstPass<Inverse>(target, M, [&](int64_t u, float* v) {
-    const int64_t r = bitReverse[u] / 2;
-    std::memcpy(v, src + 2 * r, 8);
-    std::memcpy(v + 2, src + 2 * (r + 2 * quarter), 8);
-    std::memcpy(v + 4, src + 2 * (r + quarter), 8);
-    std::memcpy(v + 6, src + 2 * (r + 3 * quarter), 8);
-  });
-  Stages<Inverse>(target, dst, M, tw, kInterleaved);
+    float* target = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
+    const int64_t quarter = M / 4;
+    FirstPass<Inverse>(target, M, [&](int64_t u, float* v) {
+        const int64_t r = bitReverse[u] / 2;
+        std::memcpy(v, src + 2 * r, 8);
+        std::memcpy(v + 2, src + 2 * (r + 2 * quarter), 8);
+        std::memcpy(v + 4, src + 2 * (r + quarter), 8);
+        std::memcpy(v + 6, src + 2 * (r + 3 * quarter), 8);
+    });
+    Stages<Inverse>(target, dst, M, tw, kInterleaved);
 }
 
 // The transform of bit-reversed data in place: interleaved output for layout 1, else blocks.
 template <bool Inverse>
 void BitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
-  float* target = Aligned16(data) ? data : static_cast<float*>(work);
-  FirstPass<Inverse>(target, M, [&](int64_t u, float* v) { std::memcpy(v, data + 8 * u, 32); });
-  Stages<Inverse>(target, data, M, tw, layout == 1 ? kInterleaved : kBlocks);
+    float* target = Aligned16(data) ? data : static_cast<float*>(work);
+    FirstPass<Inverse>(target, M, [&](int64_t u, float* v) { std::memcpy(v, data + 8 * u, 32); });
+    Stages<Inverse>(target, data, M, tw, layout == 1 ? kInterleaved : kBlocks);
 }
 
 // A path with medium kernels of its own names them in VEC_FFT_MEDIUM_MEMBERS.
 #ifndef VEC_FFT_MEDIUM_MEMBERS
 #define VEC_FFT_MEDIUM_MEMBERS &ForwardFused, &InverseFused, &ForwardBitRev, &InverseBitRev
 void ForwardFused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* br, void* work) {
-  Fused<false>(src, dst, M, tw, br, work);
+    Fused<false>(src, dst, M, tw, br, work);
 }
 void InverseFused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* br, void* work) {
-  Fused<true>(src, dst, M, tw, br, work);
+    Fused<true>(src, dst, M, tw, br, work);
 }
 void ForwardBitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
-  BitRev<false>(data, M, tw, work, layout);
+    BitRev<false>(data, M, tw, work, layout);
 }
 void InverseBitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
-  BitRev<true>(data, M, tw, work, layout);
+    BitRev<true>(data, M, tw, work, layout);
 }
 #endif
 
@@ -242,9 +243,9 @@ void InverseBitRev(float* data, int32_t M, const float* tw, void* work, int32_t 
 // block p = rev_(L-4)(j) with element (q, u) at row rev_2(u), column rev_2(q). t[j] = 8p for j < M/16.
 
 inline uint64_t Element(const float* d, int64_t i) {
-  uint64_t v;
-  std::memcpy(&v, d + 2 * i, 8);
-  return v;
+    uint64_t v;
+    std::memcpy(&v, d + 2 * i, 8);
+    return v;
 }
 inline void PutElement(float* d, int64_t i, uint64_t v) { std::memcpy(d + 2 * i, &v, 8); }
 
@@ -255,53 +256,53 @@ inline int32_t ColumnRadix(int32_t bitsLeft) { return (bitsLeft == 2 || bitsLeft
 
 // Reads block j of src in its destination order.
 inline void ReadBlock(const float* src, int64_t Q, int64_t j, uint64_t* block) {
-  for (int q = 0; q < 4; ++q) {
-    for (int u = 0; u < 4; ++u) block[4 * kRev2[u] + kRev2[q]] = Element(src, q * Q + 4 * j + u);
-  }
+    for (int q = 0; q < 4; ++q) {
+        for (int u = 0; u < 4; ++u) block[4 * kRev2[u] + kRev2[q]] = Element(src, q * Q + 4 * j + u);
+    }
 }
 inline void WriteBlock(float* dst, int64_t Q, int64_t p, const uint64_t* block) {
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) PutElement(dst, row * Q + 4 * p + col, block[4 * row + col]);
-  }
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 4; ++col) PutElement(dst, row * Q + 4 * p + col, block[4 * row + col]);
+    }
 }
 
 void BlockBitReverseInPlace(float* data, int32_t M, const int32_t* t) {
-  if (M == 8) {
-    const uint64_t e1 = Element(data, 1), e3 = Element(data, 3);
-    PutElement(data, 1, Element(data, 4));
-    PutElement(data, 4, e1);
-    PutElement(data, 3, Element(data, 6));
-    PutElement(data, 6, e3);
-    return;
-  }
-  const int64_t Q = M / 4;
-  for (int64_t j = M / 16 - 1; j >= 0; --j) {
-    const int64_t p = t[j] / 8;
-    if (p < j) continue;
-    uint64_t a[16], b[16];
-    ReadBlock(data, Q, j, a);
-    if (p == j) {
-      WriteBlock(data, Q, j, a);
-    } else {
-      ReadBlock(data, Q, p, b);
-      WriteBlock(data, Q, p, a);
-      WriteBlock(data, Q, j, b);
+    if (M == 8) {
+        const uint64_t e1 = Element(data, 1), e3 = Element(data, 3);
+        PutElement(data, 1, Element(data, 4));
+        PutElement(data, 4, e1);
+        PutElement(data, 3, Element(data, 6));
+        PutElement(data, 6, e3);
+        return;
     }
-  }
+    const int64_t Q = M / 4;
+    for (int64_t j = M / 16 - 1; j >= 0; --j) {
+        const int64_t p = t[j] / 8;
+        if (p < j) continue;
+        uint64_t a[16], b[16];
+        ReadBlock(data, Q, j, a);
+        if (p == j) {
+            WriteBlock(data, Q, j, a);
+        } else {
+            ReadBlock(data, Q, p, b);
+            WriteBlock(data, Q, p, a);
+            WriteBlock(data, Q, j, b);
+        }
+    }
 }
 
 void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t* t) {
-  if (M == 8) {
-    static const int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    for (int i = 0; i < 8; ++i) PutElement(dst, i, Element(src, kOrder[i]));
-    return;
-  }
-  const int64_t Q = M / 4;
-  for (int64_t j = M / 16 - 1; j >= 0; --j) {
-    uint64_t a[16];
-    ReadBlock(src, Q, j, a);
-    WriteBlock(dst, Q, t[j] / 8, a);
-  }
+    if (M == 8) {
+        static const int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        for (int i = 0; i < 8; ++i) PutElement(dst, i, Element(src, kOrder[i]));
+        return;
+    }
+    const int64_t Q = M / 4;
+    for (int64_t j = M / 16 - 1; j >= 0; --j) {
+        uint64_t a[16];
+        ReadBlock(src, Q, j, a);
+        WriteBlock(dst, Q, t[j] / 8, a);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -310,40 +311,40 @@ void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t*
 // by the sign of its imaginary part (forward) or is written first (inverse).
 
 void RecombineForward(float* data, int32_t M, const float* table) {
-  for (int32_t k = 1; k < M / 2; ++k) {
-    const int32_t g = (k - 1) / 4, lane = (k - 1) % 4;
-    const float G = table[8 * g + lane], F = table[8 * g + 4 + lane];
-    const float b = data[2 * k], d = data[2 * k + 1];
-    const float c = data[2 * (M - k)], e = data[2 * (M - k) + 1];
-    const float h = F * (b - c) + G * (d + e);
-    const float f = F * (d + e) - G * (b - c);
-    data[2 * k] = c + h;
-    data[2 * k + 1] = f - e;
-    data[2 * (M - k)] = b - h;
-    data[2 * (M - k) + 1] = f - d;
-  }
-  uint32_t bits;
-  std::memcpy(&bits, data + M + 1, 4);
-  bits ^= 0x80000000u;
-  std::memcpy(data + M + 1, &bits, 4);
+    for (int32_t k = 1; k < M / 2; ++k) {
+        const int32_t g = (k - 1) / 4, lane = (k - 1) % 4;
+        const float G = table[8 * g + lane], F = table[8 * g + 4 + lane];
+        const float b = data[2 * k], d = data[2 * k + 1];
+        const float c = data[2 * (M - k)], e = data[2 * (M - k) + 1];
+        const float h = F * (b - c) + G * (d + e);
+        const float f = F * (d + e) - G * (b - c);
+        data[2 * k] = c + h;
+        data[2 * k + 1] = f - e;
+        data[2 * (M - k)] = b - h;
+        data[2 * (M - k) + 1] = f - d;
+    }
+    uint32_t bits;
+    std::memcpy(&bits, data + M + 1, 4);
+    bits ^= 0x80000000u;
+    std::memcpy(data + M + 1, &bits, 4);
 }
 
 void RecombineInverse(const float* src, float* dst, int32_t M, const float* table) {
-  const float nyquistRe = 2.0f * src[M], nyquistIm = -2.0f * src[M + 1];
-  dst[M] = nyquistRe;
-  dst[M + 1] = nyquistIm;
-  for (int32_t k = 1; k < M / 2; ++k) {
-    const int32_t g = (k - 1) / 4, lane = (k - 1) % 4;
-    const float C = table[8 * g + lane], S = table[8 * g + 4 + lane];
-    const float b = src[2 * k], d = src[2 * k + 1];
-    const float c = src[2 * (M - k)], e = src[2 * (M - k) + 1];
-    const float p = S * (d + e) + C * (b - c);
-    const float q = S * (b - c) - C * (d + e);
-    dst[2 * k] = (b + c) + q;
-    dst[2 * k + 1] = (d - e) + p;
-    dst[2 * (M - k)] = (b + c) - q;
-    dst[2 * (M - k) + 1] = p - (d - e);
-  }
+    const float nyquistRe = 2.0f * src[M], nyquistIm = -2.0f * src[M + 1];
+    dst[M] = nyquistRe;
+    dst[M + 1] = nyquistIm;
+    for (int32_t k = 1; k < M / 2; ++k) {
+        const int32_t g = (k - 1) / 4, lane = (k - 1) % 4;
+        const float C = table[8 * g + lane], S = table[8 * g + 4 + lane];
+        const float b = src[2 * k], d = src[2 * k + 1];
+        const float c = src[2 * (M - k)], e = src[2 * (M - k) + 1];
+        const float p = S * (d + e) + C * (b - c);
+        const float q = S * (b - c) - C * (d + e);
+        dst[2 * k] = (b + c) + q;
+        dst[2 * k + 1] = (d - e) + p;
+        dst[2 * (M - k)] = (b + c) - q;
+        dst[2 * (M - k) + 1] = p - (d - e);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -352,130 +353,131 @@ void RecombineInverse(const float* src, float* dst, int32_t M, const float* tabl
 // tiles of 2^U values through radix-4 and radix-8 passes, scattered back interleaved at the top level.
 
 void PairListInPlace(float* data, int32_t M, const int32_t* table) {
-  const int32_t h = M / 2;
-  const int32_t* t = table;
-  auto swap = [data](int32_t i, int32_t j) {
-    const uint64_t a = Element(data, i);
-    PutElement(data, i, Element(data, j));
-    PutElement(data, j, a);
-  };
-  while (t[0] != 0) {
-    const int32_t a = t[0] / 2, b = t[1] / 2;
-    swap(a, b);
-    swap(a + 1, h + b);
-    swap(h + a, b + 1);
-    swap(h + a + 1, h + b + 1);
-    t += 2;
-  }
-  do {
-    const int32_t a = t[0] / 2;
-    swap(a + 1, h + a);
-    ++t;
-  } while (t[0] != 0);
+    const int32_t h = M / 2;
+    const int32_t* t = table;
+    auto swap = [data](int32_t i, int32_t j) {
+        const uint64_t a = Element(data, i);
+        PutElement(data, i, Element(data, j));
+        PutElement(data, j, a);
+    };
+    while (t[0] != 0) {
+        const int32_t a = t[0] / 2, b = t[1] / 2;
+        swap(a, b);
+        swap(a + 1, h + b);
+        swap(h + a, b + 1);
+        swap(h + a + 1, h + b + 1);
+        t += 2;
+    }
+    do {
+        const int32_t a = t[0] / 2;
+        swap(a + 1, h + a);
+        ++t;
+    } while (t[0] != 0);
 }
 
 void TiledBitReverse(float* data, int32_t m, const int32_t* table, float* work) {
-  const int64_t M = int64_t{1} << m;
-  const int64_t stride = M / 64;
-  const int64_t tiles = M / 4096;
-  const int32_t* pairs = table + tiles;
-  float* first = work;
-  float* second = work + 8192;
-  auto gather = [&](int64_t tile, float* to) {
-    for (int64_t row = 0; row < 64; ++row) std::memcpy(to + 128 * row, data + 2 * (row * stride + 64 * tile), 512);
-  };
-  auto scatter = [&](int64_t tile, const float* from) {
-    for (int64_t row = 0; row < 64; ++row) std::memcpy(data + 2 * (row * stride + 64 * tile), from + 128 * row, 512);
-  };
-  for (int64_t t = 0; t < tiles; ++t) {
-    const int64_t o = 64 * t, p = table[t];
-    if (o > p) continue;
-    gather(t, first);
-    PairListInPlace(first, 4096, pairs);
-    if (o == p) {
-      scatter(t, first);
-    } else {
-      gather(p / 64, second);
-      PairListInPlace(second, 4096, pairs);
-      scatter(p / 64, first);
-      scatter(t, second);
+    const int64_t M = int64_t{1} << m;
+    const int64_t stride = M / 64;
+    const int64_t tiles = M / 4096;
+    const int32_t* pairs = table + tiles;
+    float* first = work;
+    float* second = work + 8192;
+    auto gather = [&](int64_t tile, float* to) {
+        for (int64_t row = 0; row < 64; ++row) std::memcpy(to + 128 * row, data + 2 * (row * stride + 64 * tile), 512);
+    };
+    auto scatter = [&](int64_t tile, const float* from) {
+        for (int64_t row = 0; row < 64; ++row)
+            std::memcpy(data + 2 * (row * stride + 64 * tile), from + 128 * row, 512);
+    };
+    for (int64_t t = 0; t < tiles; ++t) {
+        const int64_t o = 64 * t, p = table[t];
+        if (o > p) continue;
+        gather(t, first);
+        PairListInPlace(first, 4096, pairs);
+        if (o == p) {
+            scatter(t, first);
+        } else {
+            gather(p / 64, second);
+            PairListInPlace(second, 4096, pairs);
+            scatter(p / 64, first);
+            scatter(t, second);
+        }
     }
-  }
 }
 
 template <bool Inverse>
 struct VectorLarge {
-  const VecFftRealSpec* spec;
-  bool scale;
+    const VecFftRealSpec* spec;
+    bool scale;
 
-  // Split levels are few (VecFftLevelCount): the level is a template argument, so that the recursion
-  // ends at compile time.
-  template <int32_t level>
-  void Level(float* data, int32_t k, float* work) const {
-    const int32_t a = VecFftSplitOf(kPath, k);
-    const int32_t r = k - a;
-    const int64_t A = int64_t{1} << a, B = int64_t{1} << r;
-    const int64_t D = int64_t{1} << (VecFftTileOf(kPath, k) - a);
-    for (int64_t j = 0; j < A; ++j) {
-      float* row = data + 2 * j * B;
-      if (r > VecFftClassesOf(kPath).leafLimit) {
-        if constexpr (level + 1 < VecFftLevelCount) Level<level + 1>(row, r, work);
-      } else {
-        BitRev<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work, 0);
-        if (scale) VEC_FFT_NAME(VecMulConstInPlaceF32)(spec->scaleFactor, row, static_cast<int32_t>(2 * B));
-      }
-    }
-    const float* tw = spec->levelCrossTables[level];
-    for (int64_t c = 0; c < B; c += D) {
-      for (int64_t j = 0; j < A; ++j) std::memcpy(work + 2 * j * D, data + 2 * (j * B + c), 8 * D);
-      int32_t done = 0;
-      int64_t f = D, groups = A;
-      while (done < a) {
-        const int32_t R = ColumnRadix(a - done);
-        groups /= R;
-        tw = RunStage<Inverse>(R, work, work, f, groups, tw, kBlocks);
-        done += R == 4 ? 2 : 3;
-        f *= R;
-      }
-      for (int64_t j = 0; j < A; ++j) {
-        float* to = data + 2 * (j * B + c);
-        const float* from = work + 2 * j * D;
-        if (level == 0) {
-          for (int64_t b = 0; b < D; b += 4) StoreInterleaved(to + 2 * b, LoadBlock(from + 2 * b));
-        } else {
-          std::memcpy(to, from, 8 * D);
+    // Split levels are few (VecFftLevelCount): the level is a template argument, so that the recursion
+    // ends at compile time.
+    template <int32_t level>
+    void Level(float* data, int32_t k, float* work) const {
+        const int32_t a = VecFftSplitOf(kPath, k);
+        const int32_t r = k - a;
+        const int64_t A = int64_t{1} << a, B = int64_t{1} << r;
+        const int64_t D = int64_t{1} << (VecFftTileOf(kPath, k) - a);
+        for (int64_t j = 0; j < A; ++j) {
+            float* row = data + 2 * j * B;
+            if (r > VecFftClassesOf(kPath).leafLimit) {
+                if constexpr (level + 1 < VecFftLevelCount) Level<level + 1>(row, r, work);
+            } else {
+                BitRev<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work, 0);
+                if (scale) VEC_FFT_NAME(VecMulConstInPlaceF32)(spec->scaleFactor, row, static_cast<int32_t>(2 * B));
+            }
         }
-      }
+        const float* tw = spec->levelCrossTables[level];
+        for (int64_t c = 0; c < B; c += D) {
+            for (int64_t j = 0; j < A; ++j) std::memcpy(work + 2 * j * D, data + 2 * (j * B + c), 8 * D);
+            int32_t done = 0;
+            int64_t f = D, groups = A;
+            while (done < a) {
+                const int32_t R = ColumnRadix(a - done);
+                groups /= R;
+                tw = RunStage<Inverse>(R, work, work, f, groups, tw, kBlocks);
+                done += R == 4 ? 2 : 3;
+                f *= R;
+            }
+            for (int64_t j = 0; j < A; ++j) {
+                float* to = data + 2 * (j * B + c);
+                const float* from = work + 2 * j * D;
+                if (level == 0) {
+                    for (int64_t b = 0; b < D; b += 4) StoreInterleaved(to + 2 * b, LoadBlock(from + 2 * b));
+                } else {
+                    std::memcpy(to, from, 8 * D);
+                }
+            }
+        }
     }
-  }
 
-  void Run(const float* src, float* dst, int32_t m, void* work) const {
-    const int32_t M = 1 << m;
-    float* w = static_cast<float*>(work);
-    if (m < VecFftClassesOf(kPath).tiledFromM) {
-      if (src == dst) {
-        BlockBitReverseInPlace(dst, M, spec->bitReverseTable);
-      } else {
-        BlockBitReverseCopy(src, dst, M, spec->bitReverseTable);
-      }
-    } else {
-      if (src != dst) std::memcpy(dst, src, 8 * static_cast<size_t>(M));
-      TiledBitReverse(dst, m, spec->bitReverseTable, w);
+    void Run(const float* src, float* dst, int32_t m, void* work) const {
+        const int32_t M = 1 << m;
+        float* w = static_cast<float*>(work);
+        if (m < VecFftClassesOf(kPath).tiledFromM) {
+            if (src == dst) {
+                BlockBitReverseInPlace(dst, M, spec->bitReverseTable);
+            } else {
+                BlockBitReverseCopy(src, dst, M, spec->bitReverseTable);
+            }
+        } else {
+            if (src != dst) std::memcpy(dst, src, 8 * static_cast<size_t>(M));
+            TiledBitReverse(dst, m, spec->bitReverseTable, w);
+        }
+        Level<0>(dst, m, w);
     }
-    Level<0>(dst, m, w);
-  }
 };
 
 void ForwardLarge(const VecFftRealSpec* spec, const float* src, float* dst, int32_t m, void* work) {
-  VectorLarge<false>{spec, spec->scaleForward == 1}.Run(src, dst, m, work);
+    VectorLarge<false>{spec, spec->scaleForward == 1}.Run(src, dst, m, work);
 }
 void InverseLarge(const VecFftRealSpec* spec, const float* src, float* dst, int32_t m, void* work) {
-  VectorLarge<true>{spec, spec->scaleInverse == 1}.Run(src, dst, m, work);
+    VectorLarge<true>{spec, spec->scaleInverse == 1}.Run(src, dst, m, work);
 }
 
 }  // namespace
 
 const VecFftKernelSet VEC_FFT_NAME(VecFftKernels) = {
-    &BlockBitReverseInPlace, &BlockBitReverseCopy, VEC_FFT_MEDIUM_MEMBERS, &ForwardLarge, &InverseLarge,
-    &RecombineForward,       &RecombineInverse,    &VEC_FFT_NAME(VecMulConstInPlaceF32),
+    &BlockBitReverseInPlace, &BlockBitReverseCopy, VEC_FFT_MEDIUM_MEMBERS, &ForwardLarge,
+    &InverseLarge,           &RecombineForward,    &RecombineInverse,      &VEC_FFT_NAME(VecMulConstInPlaceF32),
 };

@@ -22,69 +22,79 @@ using vectest::PathTest;
 // Statuses and sizes
 
 TEST(VecFftSizes, StatusForEveryOrderAndFlag) {
-  // Order outside 0..30 before the flag, the flag before orders 28..30.
-  for (int32_t path = 0; path < VecPathCount; ++path) {
-    for (int32_t order = -1; order <= 31; ++order) {
-      for (int32_t flag : {0, 1, 2, 3, 4, 5, 8, 16}) {
-        const bool goodFlag = flag == 1 || flag == 2 || flag == 4 || flag == 8;
-        VecStatus expected = VecOk;
-        if (order < 0 || order > 30) {
-          expected = VecErrFftOrder;
-        } else if (!goodFlag) {
-          expected = VecErrFftFlag;
-        } else if (order > 27) {
-          expected = VecErrFftOrder;
+    // Order outside 0..30 before the flag, the flag before orders 28..30.
+    for (int32_t path = 0; path < VecPathCount; ++path) {
+        for (int32_t order = -1; order <= 31; ++order) {
+            for (int32_t flag : {0, 1, 2, 3, 4, 5, 8, 16}) {
+                const bool goodFlag = flag == 1 || flag == 2 || flag == 4 || flag == 8;
+                VecStatus expected = VecOk;
+                if (order < 0 || order > 30) {
+                    expected = VecErrFftOrder;
+                } else if (!goodFlag) {
+                    expected = VecErrFftFlag;
+                } else if (order > 27) {
+                    expected = VecErrFftOrder;
+                }
+                int32_t spec = -1, setup = -1, work = -1;
+                VecStatus (*const sizes[VecPathCount])(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*) = {
+                    &VecFftRealGetSizes_Generic, &VecFftRealGetSizes_Sse3, &VecFftRealGetSizes_Ssse3,
+                    &VecFftRealGetSizes_Sse41, &VecFftRealGetSizes_Avx};
+                EXPECT_EQ(sizes[path](order, flag, 0, &spec, &setup, &work), expected)
+                    << "path " << path << " order " << order << " flag " << flag;
+                if (expected == VecOk) {
+                    EXPECT_GT(spec, 0);
+                    EXPECT_EQ(setup == 0, order <= 10) << order;
+                }
+            }
         }
-        int32_t spec = -1, setup = -1, work = -1;
-        VecStatus (*const sizes[VecPathCount])(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*) = {
-            &VecFftRealGetSizes_Generic, &VecFftRealGetSizes_Sse3, &VecFftRealGetSizes_Ssse3,
-            &VecFftRealGetSizes_Sse41, &VecFftRealGetSizes_Avx};
-        EXPECT_EQ(sizes[path](order, flag, 0, &spec, &setup, &work), expected)
-            << "path " << path << " order " << order << " flag " << flag;
-        if (expected == VecOk) {
-          EXPECT_GT(spec, 0);
-          EXPECT_EQ(setup == 0, order <= 10) << order;
-        }
-      }
     }
-  }
-  int32_t a = 0, b = 0;
-  EXPECT_EQ(VecFftRealGetSizes_Generic(31, 3, 0, nullptr, &a, &b), VecErrFftOrder);
-  EXPECT_EQ(VecFftRealGetSizes_Generic(5, 3, 0, nullptr, &a, &b), VecErrNullPointer);
+    int32_t a = 0, b = 0;
+    EXPECT_EQ(VecFftRealGetSizes_Generic(31, 3, 0, nullptr, &a, &b), VecErrFftOrder);
+    EXPECT_EQ(VecFftRealGetSizes_Generic(5, 3, 0, nullptr, &a, &b), VecErrNullPointer);
 }
 
 // The work buffer every path reports, by order: 0 for the routine and half-size orders, 4N + 32 for
 // the middle orders of the vector paths, nothing for the generic middle orders.
 TEST(VecFftSizes, BufferSizes) {
-  struct Case {
-    int32_t path;
-    int32_t order;
-    int32_t bytes;
-  };
-  const Case cases[] = {
-      {VecPathGeneric, 0, 0},       {VecPathGeneric, 6, 0},       {VecPathGeneric, 11, 0},
-      {VecPathGeneric, 12, 0},      {VecPathGeneric, 13, 0},      {VecPathGeneric, 14, 2080},
-      {VecPathSse3, 6, 0},          {VecPathSse3, 7, 544},        {VecPathSse3, 10, 4128},
-      {VecPathSse3, 12, 16416},     {VecPathSse3, 13, 32800},     {VecPathSse3, 18, 131072 + 32},
-      {VecPathSse3, 21, 524288 + 32}, {VecPathSsse3, 10, 4128}, {VecPathSse41, 12, 16416},
-      {VecPathAvx, 13, 32800},
-  };
-  for (const Case& c : cases) {
-    int32_t spec = 0, setup = 0, work = -1;
-    VecStatus (*const sizes[VecPathCount])(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*) = {
-        &VecFftRealGetSizes_Generic, &VecFftRealGetSizes_Sse3, &VecFftRealGetSizes_Ssse3, &VecFftRealGetSizes_Sse41,
-        &VecFftRealGetSizes_Avx};
-    ASSERT_EQ(sizes[c.path](c.order, 8, 0, &spec, &setup, &work), VecOk);
-    EXPECT_EQ(work, c.bytes) << "path " << c.path << " order " << c.order;
+    struct Case {
+        int32_t path;
+        int32_t order;
+        int32_t bytes;
+    };
+    const Case cases[] = {
+        {VecPathGeneric, 0, 0},
+        {VecPathGeneric, 6, 0},
+        {VecPathGeneric, 11, 0},
+        {VecPathGeneric, 12, 0},
+        {VecPathGeneric, 13, 0},
+        {VecPathGeneric, 14, 2080},
+        {VecPathSse3, 6, 0},
+        {VecPathSse3, 7, 544},
+        {VecPathSse3, 10, 4128},
+        {VecPathSse3, 12, 16416},
+        {VecPathSse3, 13, 32800},
+        {VecPathSse3, 18, 131072 + 32},
+        {VecPathSse3, 21, 524288 + 32},
+        {VecPathSsse3, 10, 4128},
+        {VecPathSse41, 12, 16416},
+        {VecPathAvx, 13, 32800},
+    };
+    for (const Case& c : cases) {
+        int32_t spec = 0, setup = 0, work = -1;
+        VecStatus (*const sizes[VecPathCount])(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*) = {
+            &VecFftRealGetSizes_Generic, &VecFftRealGetSizes_Sse3, &VecFftRealGetSizes_Ssse3, &VecFftRealGetSizes_Sse41,
+            &VecFftRealGetSizes_Avx};
+        ASSERT_EQ(sizes[c.path](c.order, 8, 0, &spec, &setup, &work), VecOk);
+        EXPECT_EQ(work, c.bytes) << "path " << c.path << " order " << c.order;
 
-    // Creation stores the same need; the query adds the 32 bytes of slack.
-    if (c.order > 18) continue;
-    ffttest::Spec created(c.path, c.order, 8);
-    ASSERT_EQ(created.status(), VecOk);
-    int32_t bytes = -1;
-    EXPECT_EQ(ffttest::Members(c.path).bufferSize(created.get(), &bytes), VecOk);
-    EXPECT_EQ(bytes, c.bytes);
-  }
+        // Creation stores the same need; the query adds the 32 bytes of slack.
+        if (c.order > 18) continue;
+        ffttest::Spec created(c.path, c.order, 8);
+        ASSERT_EQ(created.status(), VecOk);
+        int32_t bytes = -1;
+        EXPECT_EQ(ffttest::Members(c.path).bufferSize(created.get(), &bytes), VecOk);
+        EXPECT_EQ(bytes, c.bytes);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -99,206 +109,206 @@ double Tolerance(int32_t order) { return 4e-7 * (order + 2); }
 class VecFftPaths : public PathTest {};
 
 TEST_P(VecFftPaths, ForwardMatchesReferenceOrders0To17) {
-  for (int32_t order = 0; order <= 17; ++order) {
-    const size_t N = size_t{1} << order;
-    const std::vector<float> x = ffttest::RandomSignal(N, 100 + order);
-    const std::vector<double> want = ffttest::ReferencePacked(x);
-    Spec spec(Path(), order, 8);
-    ASSERT_EQ(spec.status(), VecOk) << order;
-    std::vector<float> data = x;
-    ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
-    EXPECT_LT(ffttest::RelativeError(data, want), Tolerance(order)) << "order " << order;
-  }
+    for (int32_t order = 0; order <= 17; ++order) {
+        const size_t N = size_t{1} << order;
+        const std::vector<float> x = ffttest::RandomSignal(N, 100 + order);
+        const std::vector<double> want = ffttest::ReferencePacked(x);
+        Spec spec(Path(), order, 8);
+        ASSERT_EQ(spec.status(), VecOk) << order;
+        std::vector<float> data = x;
+        ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
+        EXPECT_LT(ffttest::RelativeError(data, want), Tolerance(order)) << "order " << order;
+    }
 }
 
 TEST_P(VecFftPaths, RoundTripOrders0To17EveryFlag) {
-  for (int32_t order = 0; order <= 17; ++order) {
-    const size_t N = size_t{1} << order;
-    const std::vector<float> x = ffttest::RandomSignal(N, 200 + order);
-    for (int32_t flag : {1, 2, 4, 8}) {
-      Spec spec(Path(), order, flag);
-      ASSERT_EQ(spec.status(), VecOk);
-      int32_t bytes = 0;
-      ASSERT_EQ(Members(Path()).bufferSize(spec.get(), &bytes), VecOk);
-      std::vector<uint8_t> work(static_cast<size_t>(bytes) + 1);
-      std::vector<float> data = x;
-      // The caller's buffer at an odd address: the drivers align it themselves.
-      void* buffer = bytes > 0 ? work.data() + 1 : nullptr;
-      ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), buffer), VecOk);
-      ASSERT_EQ(Members(Path()).inverse(data.data(), spec.get(), buffer), VecOk);
-      const double scale = flag == 8 ? static_cast<double>(N) : 1.0;
-      double err = 0;
-      for (size_t i = 0; i < N; ++i) err = std::max(err, std::fabs(data[i] / scale - x[i]));
-      EXPECT_LT(err, Tolerance(order) * 4) << "order " << order << " flag " << flag;
+    for (int32_t order = 0; order <= 17; ++order) {
+        const size_t N = size_t{1} << order;
+        const std::vector<float> x = ffttest::RandomSignal(N, 200 + order);
+        for (int32_t flag : {1, 2, 4, 8}) {
+            Spec spec(Path(), order, flag);
+            ASSERT_EQ(spec.status(), VecOk);
+            int32_t bytes = 0;
+            ASSERT_EQ(Members(Path()).bufferSize(spec.get(), &bytes), VecOk);
+            std::vector<uint8_t> work(static_cast<size_t>(bytes) + 1);
+            std::vector<float> data = x;
+            // The caller's buffer at an odd address: the drivers align it themselves.
+            void* buffer = bytes > 0 ? work.data() + 1 : nullptr;
+            ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), buffer), VecOk);
+            ASSERT_EQ(Members(Path()).inverse(data.data(), spec.get(), buffer), VecOk);
+            const double scale = flag == 8 ? static_cast<double>(N) : 1.0;
+            double err = 0;
+            for (size_t i = 0; i < N; ++i) err = std::max(err, std::fabs(data[i] / scale - x[i]));
+            EXPECT_LT(err, Tolerance(order) * 4) << "order " << order << " flag " << flag;
+        }
     }
-  }
 }
 
 // Published small cases, exact on every path.
 TEST_P(VecFftPaths, SmallOrderExamples) {
-  struct Case {
-    int32_t order;
-    std::vector<float> in, out;
-  };
-  const float r = 0.70710677f;
-  const Case forward[] = {
-      {1, {3, 5}, {8, -2}},
-      {2, {1, 2, 3, 4}, {10, -2, -2, 2}},
-      {3, {0, 1, 0, 0, 0, 0, 0, 0}, {1, -1, r, -r, 0, -1, -r, -r}},
-  };
-  for (const Case& c : forward) {
-    Spec spec(Path(), c.order, 8);
-    std::vector<float> data = c.in;
-    ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
-    EXPECT_EQ(data, c.out) << "order " << c.order;
-  }
-  Spec one(Path(), 1, 8);
-  std::vector<float> data = {8, -2};
-  ASSERT_EQ(Members(Path()).inverse(data.data(), one.get(), nullptr), VecOk);
-  EXPECT_EQ(data, (std::vector<float>{6, 10}));
+    struct Case {
+        int32_t order;
+        std::vector<float> in, out;
+    };
+    const float r = 0.70710677f;
+    const Case forward[] = {
+        {1, {3, 5}, {8, -2}},
+        {2, {1, 2, 3, 4}, {10, -2, -2, 2}},
+        {3, {0, 1, 0, 0, 0, 0, 0, 0}, {1, -1, r, -r, 0, -1, -r, -r}},
+    };
+    for (const Case& c : forward) {
+        Spec spec(Path(), c.order, 8);
+        std::vector<float> data = c.in;
+        ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
+        EXPECT_EQ(data, c.out) << "order " << c.order;
+    }
+    Spec one(Path(), 1, 8);
+    std::vector<float> data = {8, -2};
+    ASSERT_EQ(Members(Path()).inverse(data.data(), one.get(), nullptr), VecOk);
+    EXPECT_EQ(data, (std::vector<float>{6, 10}));
 
-  // Order 0 passes the word unchanged (negative zero included), and scales by 1 for flags 1, 2, 4.
-  for (int32_t flag : {1, 2, 4, 8}) {
-    Spec spec(Path(), 0, flag);
-    EXPECT_EQ(spec.get()->scaleFactor, flag == 8 ? 0.0f : 1.0f);
-    float v = -0.0f;
-    ASSERT_EQ(Members(Path()).forward(&v, spec.get(), nullptr), VecOk);
-    ASSERT_EQ(Members(Path()).inverse(&v, spec.get(), nullptr), VecOk);
-    EXPECT_EQ(vectest::Bits(v), 0x80000000u) << flag;
-  }
+    // Order 0 passes the word unchanged (negative zero included), and scales by 1 for flags 1, 2, 4.
+    for (int32_t flag : {1, 2, 4, 8}) {
+        Spec spec(Path(), 0, flag);
+        EXPECT_EQ(spec.get()->scaleFactor, flag == 8 ? 0.0f : 1.0f);
+        float v = -0.0f;
+        ASSERT_EQ(Members(Path()).forward(&v, spec.get(), nullptr), VecOk);
+        ASSERT_EQ(Members(Path()).inverse(&v, spec.get(), nullptr), VecOk);
+        EXPECT_EQ(vectest::Bits(v), 0x80000000u) << flag;
+    }
 }
 
 // An impulse gives 1 in every real position; a cosine of bin k0 gives N/2 at 2·k0, a sine -N/2 at
 // 2·k0 + 1; a constant gives N at position 0.
 TEST_P(VecFftPaths, TonesLandInTheirBins) {
-  for (int32_t order : {2, 5, 6, 7, 11, 12, 14, 17}) {
-    const int32_t N = 1 << order;
-    Spec spec(Path(), order, 8);
-    ASSERT_EQ(spec.status(), VecOk);
-    std::vector<float> data(N, 0.0f);
-    data[0] = 1;
-    ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
-    for (int32_t i = 0; i < N; ++i) {
-      const bool real = i < 2 || i % 2 == 0;
-      EXPECT_NEAR(data[i], real ? 1.0f : 0.0f, 1e-6) << order << " " << i;
+    for (int32_t order : {2, 5, 6, 7, 11, 12, 14, 17}) {
+        const int32_t N = 1 << order;
+        Spec spec(Path(), order, 8);
+        ASSERT_EQ(spec.status(), VecOk);
+        std::vector<float> data(N, 0.0f);
+        data[0] = 1;
+        ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
+        for (int32_t i = 0; i < N; ++i) {
+            const bool real = i < 2 || i % 2 == 0;
+            EXPECT_NEAR(data[i], real ? 1.0f : 0.0f, 1e-6) << order << " " << i;
+        }
+        const int32_t k0 = N / 4 - 1 > 0 ? N / 4 - 1 : 1;
+        std::vector<float> tone(N);
+        for (int32_t n = 0; n < N; ++n) {
+            const double a = 2.0 * 3.14159265358979323846 * k0 * n / N;
+            tone[n] = static_cast<float>(std::cos(a) + std::sin(a) + 1.0);
+        }
+        ASSERT_EQ(Members(Path()).forward(tone.data(), spec.get(), nullptr), VecOk);
+        for (int32_t i = 0; i < N; ++i) {
+            double want = 0;
+            if (i == 0) want = N;
+            if (i == 2 * k0) want = N / 2.0;
+            if (i == 2 * k0 + 1) want = -N / 2.0;
+            EXPECT_NEAR(tone[i], want, 2e-6 * N) << "order " << order << " position " << i;
+        }
     }
-    const int32_t k0 = N / 4 - 1 > 0 ? N / 4 - 1 : 1;
-    std::vector<float> tone(N);
-    for (int32_t n = 0; n < N; ++n) {
-      const double a = 2.0 * 3.14159265358979323846 * k0 * n / N;
-      tone[n] = static_cast<float>(std::cos(a) + std::sin(a) + 1.0);
-    }
-    ASSERT_EQ(Members(Path()).forward(tone.data(), spec.get(), nullptr), VecOk);
-    for (int32_t i = 0; i < N; ++i) {
-      double want = 0;
-      if (i == 0) want = N;
-      if (i == 2 * k0) want = N / 2.0;
-      if (i == 2 * k0 + 1) want = -N / 2.0;
-      EXPECT_NEAR(tone[i], want, 2e-6 * N) << "order " << order << " position " << i;
-    }
-  }
 }
 
 // The drivers with separate blocks leave the source alone and give the in-place result, with the
 // destination on an 8-byte boundary as well.
 TEST_P(VecFftPaths, SeparateSourceAndDestination) {
-  const ffttest::PathMembers& f = Members(Path());
-  for (int32_t order : {3, 6, 7, 10, 16, 17, 18}) {
-    const int32_t N = 1 << order;
-    Spec spec(Path(), order, 4);
-    const std::vector<float> x = ffttest::RandomSignal(N, order);
-    std::vector<float> inPlace = x;
-    ASSERT_EQ(f.forward(inPlace.data(), spec.get(), nullptr), VecOk);
-    std::vector<float> src = x, dst(N + 2, 7.0f);
-    ASSERT_EQ(f.forwardKernel(src.data(), dst.data() + 2, spec.get(), nullptr), VecOk);
-    EXPECT_EQ(src, x) << order;
-    EXPECT_EQ(std::vector<float>(dst.begin() + 2, dst.end()), inPlace) << order;
-    std::vector<float> back(N + 2);
-    std::vector<float> spectrum(dst.begin() + 2, dst.end());
-    ASSERT_EQ(f.inverseKernel(spectrum.data(), back.data() + 2, spec.get(), nullptr), VecOk);
-    EXPECT_EQ(std::vector<float>(spectrum), std::vector<float>(dst.begin() + 2, dst.end()));
-    std::vector<float> inverseInPlace = inPlace;
-    ASSERT_EQ(f.inverse(inverseInPlace.data(), spec.get(), nullptr), VecOk);
-    EXPECT_EQ(std::vector<float>(back.begin() + 2, back.end()), inverseInPlace) << order;
-  }
+    const ffttest::PathMembers& f = Members(Path());
+    for (int32_t order : {3, 6, 7, 10, 16, 17, 18}) {
+        const int32_t N = 1 << order;
+        Spec spec(Path(), order, 4);
+        const std::vector<float> x = ffttest::RandomSignal(N, order);
+        std::vector<float> inPlace = x;
+        ASSERT_EQ(f.forward(inPlace.data(), spec.get(), nullptr), VecOk);
+        std::vector<float> src = x, dst(N + 2, 7.0f);
+        ASSERT_EQ(f.forwardKernel(src.data(), dst.data() + 2, spec.get(), nullptr), VecOk);
+        EXPECT_EQ(src, x) << order;
+        EXPECT_EQ(std::vector<float>(dst.begin() + 2, dst.end()), inPlace) << order;
+        std::vector<float> back(N + 2);
+        std::vector<float> spectrum(dst.begin() + 2, dst.end());
+        ASSERT_EQ(f.inverseKernel(spectrum.data(), back.data() + 2, spec.get(), nullptr), VecOk);
+        EXPECT_EQ(std::vector<float>(spectrum), std::vector<float>(dst.begin() + 2, dst.end()));
+        std::vector<float> inverseInPlace = inPlace;
+        ASSERT_EQ(f.inverse(inverseInPlace.data(), spec.get(), nullptr), VecOk);
+        EXPECT_EQ(std::vector<float>(back.begin() + 2, back.end()), inverseInPlace) << order;
+    }
 }
 
 // numpy's rfft of float32 signals (tests/data/fft/make_rfft_fixtures.py).
 struct NumpyCase {
-  int32_t order;
-  std::vector<float> signal;
-  std::vector<double> spectrum;
+    int32_t order;
+    std::vector<float> signal;
+    std::vector<double> spectrum;
 };
 const NumpyCase kNumpyCases[] = {
 #include "tests/data/fft/rfft_fixtures.inc"
 };
 
 TEST_P(VecFftPaths, MatchesNumpyOrders0To6) {
-  for (const NumpyCase& c : kNumpyCases) {
-    Spec spec(Path(), c.order, 8);
-    std::vector<float> data = c.signal;
-    ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
-    EXPECT_LT(ffttest::RelativeError(data, c.spectrum), Tolerance(c.order)) << "order " << c.order;
-    // And back, with the inverse scaled by 1/N.
-    Spec scaled(Path(), c.order, 2);
-    ASSERT_EQ(Members(Path()).inverse(data.data(), scaled.get(), nullptr), VecOk);
-    for (size_t i = 0; i < data.size(); ++i) EXPECT_NEAR(data[i], c.signal[i], 1e-6) << c.order;
-  }
+    for (const NumpyCase& c : kNumpyCases) {
+        Spec spec(Path(), c.order, 8);
+        std::vector<float> data = c.signal;
+        ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
+        EXPECT_LT(ffttest::RelativeError(data, c.spectrum), Tolerance(c.order)) << "order " << c.order;
+        // And back, with the inverse scaled by 1/N.
+        Spec scaled(Path(), c.order, 2);
+        ASSERT_EQ(Members(Path()).inverse(data.data(), scaled.get(), nullptr), VecOk);
+        for (size_t i = 0; i < data.size(); ++i) EXPECT_NEAR(data[i], c.signal[i], 1e-6) << c.order;
+    }
 }
 
 TEST_P(VecFftPaths, Errors) {
-  const ffttest::PathMembers& f = Members(Path());
-  float data[4] = {};
-  int32_t bytes = 0;
-  EXPECT_EQ(f.create(nullptr, 3, 8, 0), VecErrNullPointer);
-  VecFftRealSpec* spec = nullptr;
-  EXPECT_EQ(f.create(&spec, 28, 3, 0), VecErrFftFlag);
-  EXPECT_EQ(f.create(&spec, 31, 3, 0), VecErrFftOrder);
-  EXPECT_EQ(f.create(&spec, 28, 1, 0), VecErrFftOrder);
-  EXPECT_EQ(spec, nullptr);
-  EXPECT_EQ(f.forward(data, nullptr, nullptr), VecErrNullPointer);
-  EXPECT_EQ(f.inverse(data, nullptr, nullptr), VecErrNullPointer);
-  EXPECT_EQ(f.free(nullptr), VecErrNullPointer);
-  EXPECT_EQ(f.bufferSize(nullptr, &bytes), VecErrNullPointer);
+    const ffttest::PathMembers& f = Members(Path());
+    float data[4] = {};
+    int32_t bytes = 0;
+    EXPECT_EQ(f.create(nullptr, 3, 8, 0), VecErrNullPointer);
+    VecFftRealSpec* spec = nullptr;
+    EXPECT_EQ(f.create(&spec, 28, 3, 0), VecErrFftFlag);
+    EXPECT_EQ(f.create(&spec, 31, 3, 0), VecErrFftOrder);
+    EXPECT_EQ(f.create(&spec, 28, 1, 0), VecErrFftOrder);
+    EXPECT_EQ(spec, nullptr);
+    EXPECT_EQ(f.forward(data, nullptr, nullptr), VecErrNullPointer);
+    EXPECT_EQ(f.inverse(data, nullptr, nullptr), VecErrNullPointer);
+    EXPECT_EQ(f.free(nullptr), VecErrNullPointer);
+    EXPECT_EQ(f.bufferSize(nullptr, &bytes), VecErrNullPointer);
 
-  // A specification in the caller's memory stays the caller's: free only ends it.
-  int32_t specBytes = 0, setupBytes = 0, workBytes = 0;
-  ASSERT_EQ(f.sizes(2, 8, 0, &specBytes, &setupBytes, &workBytes), VecOk);
-  std::vector<uint8_t> block(static_cast<size_t>(specBytes) + 3);
-  ASSERT_EQ(f.init(&spec, 2, 8, 7, block.data() + 3, nullptr), VecOk);
-  EXPECT_EQ(spec->owned, 0);
-  EXPECT_EQ(spec->hint, 7);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(spec) % 32, 0u);
-  EXPECT_EQ(f.forward(nullptr, spec, nullptr), VecErrNullPointer);
-  EXPECT_EQ(f.bufferSize(spec, nullptr), VecErrNullPointer);
-  EXPECT_EQ(f.free(spec), VecOk);
-  EXPECT_EQ(f.free(spec), VecErrWrongObject);
-  EXPECT_EQ(f.forward(nullptr, spec, nullptr), VecErrWrongObject);
-  EXPECT_EQ(f.inverse(data, spec, nullptr), VecErrWrongObject);
-  EXPECT_EQ(f.bufferSize(spec, &bytes), VecErrWrongObject);
+    // A specification in the caller's memory stays the caller's: free only ends it.
+    int32_t specBytes = 0, setupBytes = 0, workBytes = 0;
+    ASSERT_EQ(f.sizes(2, 8, 0, &specBytes, &setupBytes, &workBytes), VecOk);
+    std::vector<uint8_t> block(static_cast<size_t>(specBytes) + 3);
+    ASSERT_EQ(f.init(&spec, 2, 8, 7, block.data() + 3, nullptr), VecOk);
+    EXPECT_EQ(spec->owned, 0);
+    EXPECT_EQ(spec->hint, 7);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(spec) % 32, 0u);
+    EXPECT_EQ(f.forward(nullptr, spec, nullptr), VecErrNullPointer);
+    EXPECT_EQ(f.bufferSize(spec, nullptr), VecErrNullPointer);
+    EXPECT_EQ(f.free(spec), VecOk);
+    EXPECT_EQ(f.free(spec), VecErrWrongObject);
+    EXPECT_EQ(f.forward(nullptr, spec, nullptr), VecErrWrongObject);
+    EXPECT_EQ(f.inverse(data, spec, nullptr), VecErrWrongObject);
+    EXPECT_EQ(f.bufferSize(spec, &bytes), VecErrWrongObject);
 
-  // A refused flag leaves the header dead; a large order needs its set-up buffer.
-  EXPECT_EQ(f.init(&spec, 2, 3, 0, block.data(), nullptr), VecErrFftFlag);
-  EXPECT_EQ(spec->tag, 0);
-  EXPECT_EQ(f.init(&spec, 11, 8, 0, block.data(), nullptr), VecErrNullPointer);
-  EXPECT_EQ(f.init(&spec, 2, 8, 0, nullptr, nullptr), VecErrNullPointer);
-  EXPECT_EQ(f.init(&spec, 28, 8, 0, block.data(), nullptr), VecErrFftOrder);
+    // A refused flag leaves the header dead; a large order needs its set-up buffer.
+    EXPECT_EQ(f.init(&spec, 2, 3, 0, block.data(), nullptr), VecErrFftFlag);
+    EXPECT_EQ(spec->tag, 0);
+    EXPECT_EQ(f.init(&spec, 11, 8, 0, block.data(), nullptr), VecErrNullPointer);
+    EXPECT_EQ(f.init(&spec, 2, 8, 0, nullptr, nullptr), VecErrNullPointer);
+    EXPECT_EQ(f.init(&spec, 28, 8, 0, block.data(), nullptr), VecErrFftOrder);
 }
 
 // Scaling flags and the factors set-up stores.
 TEST_P(VecFftPaths, ScaleFactors) {
-  for (int32_t order : {0, 3, 7, 12}) {
-    const float n = static_cast<float>(1 << order);
-    Spec f1(Path(), order, 1), f2(Path(), order, 2), f4(Path(), order, 4), f8(Path(), order, 8);
-    EXPECT_EQ(f1.get()->scaleForward, 1);
-    EXPECT_EQ(f1.get()->scaleInverse, 0);
-    EXPECT_EQ(f1.get()->scaleFactor, 1.0f / n);
-    EXPECT_EQ(f2.get()->scaleForward, 0);
-    EXPECT_EQ(f2.get()->scaleInverse, 1);
-    EXPECT_EQ(f4.get()->scaleFactor, static_cast<float>(1.0 / std::sqrt(static_cast<double>(n))));
-    EXPECT_EQ(f8.get()->scaleFactor, 0.0f);
-    EXPECT_EQ(f8.get()->scaleForward + f8.get()->scaleInverse, 0);
-  }
+    for (int32_t order : {0, 3, 7, 12}) {
+        const float n = static_cast<float>(1 << order);
+        Spec f1(Path(), order, 1), f2(Path(), order, 2), f4(Path(), order, 4), f8(Path(), order, 8);
+        EXPECT_EQ(f1.get()->scaleForward, 1);
+        EXPECT_EQ(f1.get()->scaleInverse, 0);
+        EXPECT_EQ(f1.get()->scaleFactor, 1.0f / n);
+        EXPECT_EQ(f2.get()->scaleForward, 0);
+        EXPECT_EQ(f2.get()->scaleInverse, 1);
+        EXPECT_EQ(f4.get()->scaleFactor, static_cast<float>(1.0 / std::sqrt(static_cast<double>(n))));
+        EXPECT_EQ(f8.get()->scaleFactor, 0.0f);
+        EXPECT_EQ(f8.get()->scaleForward + f8.get()->scaleInverse, 0);
+    }
 }
 
 // A heap that refuses every block.
@@ -306,72 +316,72 @@ void* Refuse(uint64_t) { return nullptr; }
 void ReleaseNothing(void*) {}
 
 TEST_P(VecFftPaths, AllocationFailures) {
-  const ffttest::PathMembers& f = Members(Path());
-  Spec spec(Path(), 12, 8);
-  ASSERT_EQ(spec.status(), VecOk);
-  std::vector<float> data(4096, 1.0f);
-  VecAllocateHook oldAllocate;
-  VecReleaseHook oldRelease;
-  VecTestSetAllocatorHooks(&Refuse, &ReleaseNothing, &oldAllocate, &oldRelease);
-  VecFftRealSpec* created = nullptr;
-  const VecStatus createStatus = f.create(&created, 12, 8, 0);
-  const VecStatus forwardStatus = f.forward(data.data(), spec.get(), nullptr);
-  std::vector<uint8_t> work(spec.get()->workBufferSize + 32);
-  const VecStatus withBuffer = f.forward(data.data(), spec.get(), work.data());
-  VecTestSetAllocatorHooks(oldAllocate, oldRelease, nullptr, nullptr);
-  EXPECT_EQ(createStatus, VecErrNoMemory);
-  EXPECT_EQ(created, nullptr);
-  // The generic path needs no work buffer at order 12; the others allocate one when given none.
-  EXPECT_EQ(forwardStatus, Path() == VecPathGeneric ? VecOk : VecErrNoMemory);
-  EXPECT_EQ(withBuffer, VecOk);
+    const ffttest::PathMembers& f = Members(Path());
+    Spec spec(Path(), 12, 8);
+    ASSERT_EQ(spec.status(), VecOk);
+    std::vector<float> data(4096, 1.0f);
+    VecAllocateHook oldAllocate;
+    VecReleaseHook oldRelease;
+    VecTestSetAllocatorHooks(&Refuse, &ReleaseNothing, &oldAllocate, &oldRelease);
+    VecFftRealSpec* created = nullptr;
+    const VecStatus createStatus = f.create(&created, 12, 8, 0);
+    const VecStatus forwardStatus = f.forward(data.data(), spec.get(), nullptr);
+    std::vector<uint8_t> work(spec.get()->workBufferSize + 32);
+    const VecStatus withBuffer = f.forward(data.data(), spec.get(), work.data());
+    VecTestSetAllocatorHooks(oldAllocate, oldRelease, nullptr, nullptr);
+    EXPECT_EQ(createStatus, VecErrNoMemory);
+    EXPECT_EQ(created, nullptr);
+    // The generic path needs no work buffer at order 12; the others allocate one when given none.
+    EXPECT_EQ(forwardStatus, Path() == VecPathGeneric ? VecOk : VecErrNoMemory);
+    EXPECT_EQ(withBuffer, VecOk);
 }
 
 // Two specifications that differ only in their hint give the same results.
 TEST_P(VecFftPaths, HintChangesNothing) {
-  const ffttest::PathMembers& f = Members(Path());
-  VecFftRealSpec *a = nullptr, *b = nullptr;
-  ASSERT_EQ(f.create(&a, 9, 8, 0), VecOk);
-  ASSERT_EQ(f.create(&b, 9, 8, 12345), VecOk);
-  std::vector<float> x = ffttest::RandomSignal(512, 9), y = x;
-  f.forward(x.data(), a, nullptr);
-  f.forward(y.data(), b, nullptr);
-  EXPECT_EQ(x, y);
-  f.free(a);
-  f.free(b);
+    const ffttest::PathMembers& f = Members(Path());
+    VecFftRealSpec *a = nullptr, *b = nullptr;
+    ASSERT_EQ(f.create(&a, 9, 8, 0), VecOk);
+    ASSERT_EQ(f.create(&b, 9, 8, 12345), VecOk);
+    std::vector<float> x = ffttest::RandomSignal(512, 9), y = x;
+    f.forward(x.data(), a, nullptr);
+    f.forward(y.data(), b, nullptr);
+    EXPECT_EQ(x, y);
+    f.free(a);
+    f.free(b);
 }
 
 VEC_INSTANTIATE_PATHS(VecFftPaths);
 
 // The public entries run the path VecInitDispatch chose.
 TEST(VecFftEntries, FollowTheCodePath) {
-  VecFftRealSpec* spec = nullptr;
-  ASSERT_EQ(VecFftRealCreate(&spec, 10, 8, 0), VecOk);
-  int32_t bytes = 0;
-  ASSERT_EQ(VecFftRealGetBufferSize(spec, &bytes), VecOk);
-  std::vector<uint8_t> work(bytes + 1);
-  std::vector<float> x = ffttest::RandomSignal(1024, 3), y = x;
-  ASSERT_EQ(VecFftRealForward(x.data(), spec, work.data()), VecOk);
-  ASSERT_EQ(VecFftRealInverse(x.data(), spec, work.data()), VecOk);
-  for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], 1024.0f * y[i], 1e-3);
-  EXPECT_EQ(VecFftRealFree(spec), VecOk);
+    VecFftRealSpec* spec = nullptr;
+    ASSERT_EQ(VecFftRealCreate(&spec, 10, 8, 0), VecOk);
+    int32_t bytes = 0;
+    ASSERT_EQ(VecFftRealGetBufferSize(spec, &bytes), VecOk);
+    std::vector<uint8_t> work(bytes + 1);
+    std::vector<float> x = ffttest::RandomSignal(1024, 3), y = x;
+    ASSERT_EQ(VecFftRealForward(x.data(), spec, work.data()), VecOk);
+    ASSERT_EQ(VecFftRealInverse(x.data(), spec, work.data()), VecOk);
+    for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], 1024.0f * y[i], 1e-3);
+    EXPECT_EQ(VecFftRealFree(spec), VecOk);
 }
 
 // The Ssse3 and Sse41 paths share their kernels and tables up to the large orders: the same bits.
 TEST(VecFftEntries, Ssse3AndSse41AgreeBitForBitBelowTheLargeOrders) {
-  if (!VecCodePathSupported(VecPathSse41)) GTEST_SKIP() << "processor cannot run the Sse41 path";
-  for (int32_t order = 0; order <= 18; ++order) {
-    const size_t N = size_t{1} << order;
-    Spec a(VecPathSsse3, order, 1), b(VecPathSse41, order, 1);
-    ASSERT_EQ(a.status(), VecOk);
-    ASSERT_EQ(b.status(), VecOk);
-    std::vector<float> x = ffttest::RandomSignal(N, 500 + order), y = x;
-    ASSERT_EQ(VecFftRealForward_Ssse3(x.data(), a.get(), nullptr), VecOk);
-    ASSERT_EQ(VecFftRealForward_Sse41(y.data(), b.get(), nullptr), VecOk);
-    EXPECT_EQ(std::memcmp(x.data(), y.data(), 4 * N), 0) << "forward order " << order;
-    ASSERT_EQ(VecFftRealInverse_Ssse3(x.data(), a.get(), nullptr), VecOk);
-    ASSERT_EQ(VecFftRealInverse_Sse41(y.data(), b.get(), nullptr), VecOk);
-    EXPECT_EQ(std::memcmp(x.data(), y.data(), 4 * N), 0) << "inverse order " << order;
-  }
+    if (!VecCodePathSupported(VecPathSse41)) GTEST_SKIP() << "processor cannot run the Sse41 path";
+    for (int32_t order = 0; order <= 18; ++order) {
+        const size_t N = size_t{1} << order;
+        Spec a(VecPathSsse3, order, 1), b(VecPathSse41, order, 1);
+        ASSERT_EQ(a.status(), VecOk);
+        ASSERT_EQ(b.status(), VecOk);
+        std::vector<float> x = ffttest::RandomSignal(N, 500 + order), y = x;
+        ASSERT_EQ(VecFftRealForward_Ssse3(x.data(), a.get(), nullptr), VecOk);
+        ASSERT_EQ(VecFftRealForward_Sse41(y.data(), b.get(), nullptr), VecOk);
+        EXPECT_EQ(std::memcmp(x.data(), y.data(), 4 * N), 0) << "forward order " << order;
+        ASSERT_EQ(VecFftRealInverse_Ssse3(x.data(), a.get(), nullptr), VecOk);
+        ASSERT_EQ(VecFftRealInverse_Sse41(y.data(), b.get(), nullptr), VecOk);
+        EXPECT_EQ(std::memcmp(x.data(), y.data(), 4 * N), 0) << "inverse order " << order;
+    }
 }
 
 }  // namespace

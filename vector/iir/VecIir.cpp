@@ -7,9 +7,8 @@
 #include "vector/iir/VecIirKernels.h"
 #include "vector/memory/VecMemory.h"
 
-const VecIirKernels* const VecIirKernelTable[VecPathCount] = {&VecIirKernels_Generic, &VecIirKernels_Sse3,
-                                                              &VecIirKernels_Ssse3, &VecIirKernels_Sse41,
-                                                              &VecIirKernels_Avx};
+const VecIirKernels* const VecIirKernelTable[VecPathCount] = {
+    &VecIirKernels_Generic, &VecIirKernels_Sse3, &VecIirKernels_Ssse3, &VecIirKernels_Sse41, &VecIirKernels_Avx};
 
 namespace {
 
@@ -232,9 +231,9 @@ VecStatus FilterF64(const double* src, double* dst, int32_t len, VecIirState* st
     if (const VecStatus s = VecCheckArgs(len, state, src, dst)) return s;
     const VecIirKernels& k = *VecIirKernelTable[P];
     switch (state->tag) {
-        case VecIirTagF64Biquad: k.filterBiquadF64(src, dst, len, state); return VecOk;
-        case VecIirTagF64Direct: k.filterDirectF64(src, dst, len, state); return VecOk;
-        default: return VecErrWrongObject;
+    case VecIirTagF64Biquad: k.filterBiquadF64(src, dst, len, state); return VecOk;
+    case VecIirTagF64Direct: k.filterDirectF64(src, dst, len, state); return VecOk;
+    default: return VecErrWrongObject;
     }
 }
 template <int P>
@@ -242,9 +241,9 @@ VecStatus FilterF32F64(const float* src, float* dst, int32_t len, VecIirState* s
     if (const VecStatus s = VecCheckArgs(len, state, src, dst)) return s;
     const VecIirKernels& k = *VecIirKernelTable[P];
     switch (state->tag) {
-        case VecIirTagF32F64Biquad: k.filterBiquadF32F64(src, dst, len, state); return VecOk;
-        case VecIirTagF32F64Direct: k.filterDirectF32F64(src, dst, len, state); return VecOk;
-        default: return VecErrWrongObject;
+    case VecIirTagF32F64Biquad: k.filterBiquadF32F64(src, dst, len, state); return VecOk;
+    case VecIirTagF32F64Direct: k.filterDirectF32F64(src, dst, len, state); return VecOk;
+    default: return VecErrWrongObject;
     }
 }
 template <int P>
@@ -252,10 +251,10 @@ VecStatus FilterF32(const float* src, float* dst, int32_t len, VecIirState* stat
     if (const VecStatus s = VecCheckArgs(len, state, src, dst)) return s;
     const VecIirKernels& k = *VecIirKernelTable[P];
     switch (state->tag) {
-        case VecIirTagF32Biquad: k.filterBiquadF32(src, dst, len, state); return VecOk;
-        case VecIirTagF32Direct: k.filterDirectF32(src, dst, len, state); return VecOk;
-        case VecIirTagF32BiquadDf1: k.filterBiquadDf1F32(src, dst, len, state); return VecOk;
-        default: return VecErrWrongObject;
+    case VecIirTagF32Biquad: k.filterBiquadF32(src, dst, len, state); return VecOk;
+    case VecIirTagF32Direct: k.filterDirectF32(src, dst, len, state); return VecOk;
+    case VecIirTagF32BiquadDf1: k.filterBiquadDf1F32(src, dst, len, state); return VecOk;
+    default: return VecErrWrongObject;
     }
 }
 
@@ -285,16 +284,16 @@ int64_t VecIirBiquadStateSizeF32(int32_t path, int32_t sectionCount, uint32_t ta
 
 // The five named per-path entries of an operation and its stub, which jumps through the operation's
 // own table at VecCodePath.
-#define VEC_IIR_DEFINE_PATH_ENTRIES(name, impl, params, args)                                                   \
-    VecStatus name##_Generic params { return impl<VecPathGeneric> args; }                                       \
-    VecStatus name##_Sse3 params { return impl<VecPathSse3> args; }                                             \
-    VecStatus name##_Ssse3 params { return impl<VecPathSsse3> args; }                                           \
-    VecStatus name##_Sse41 params { return impl<VecPathSse41> args; }                                           \
-    VecStatus name##_Avx params { return impl<VecPathAvx> args; }                                               \
-    VecStatus name params {                                                                                     \
-        static VecStatus(*const kEntries[VecPathCount]) params = {&name##_Generic, &name##_Sse3, &name##_Ssse3, \
-                                                                  &name##_Sse41, &name##_Avx};                  \
-        return kEntries[VecCurrentCodePath()] args;                                                             \
+#define VEC_IIR_DEFINE_PATH_ENTRIES(name, impl, params, args)                                    \
+    VecStatus name##_Generic params { return impl<VecPathGeneric> args; }                        \
+    VecStatus name##_Sse3 params { return impl<VecPathSse3> args; }                              \
+    VecStatus name##_Ssse3 params { return impl<VecPathSsse3> args; }                            \
+    VecStatus name##_Sse41 params { return impl<VecPathSse41> args; }                            \
+    VecStatus name##_Avx params { return impl<VecPathAvx> args; }                                \
+    VecStatus name params {                                                                      \
+        static VecStatus(*const kEntries[VecPathCount])                                          \
+            params = {&name##_Generic, &name##_Sse3, &name##_Ssse3, &name##_Sse41, &name##_Avx}; \
+        return kEntries[VecCurrentCodePath()] args;                                              \
     }
 
 VEC_IIR_DEFINE_PATH_ENTRIES(VecIirCreateBiquadF64, CreateBiquadF64,
@@ -307,12 +306,10 @@ VEC_IIR_DEFINE_PATH_ENTRIES(VecIirCreateBiquadF32, CreateBiquadF32,
                             (VecIirState * *stateOut, const float* taps, int32_t sectionCount, const float* delay),
                             (stateOut, taps, sectionCount, delay))
 VEC_IIR_DEFINE_PATH_ENTRIES(VecIirSetTapsF64, SetTapsF64, (const double* taps, VecIirState* state), (taps, state))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirSetTapsF32F64, SetTapsF32F64, (const double* taps, VecIirState* state),
-                            (taps, state))
+VEC_IIR_DEFINE_PATH_ENTRIES(VecIirSetTapsF32F64, SetTapsF32F64, (const double* taps, VecIirState* state), (taps, state))
 VEC_IIR_DEFINE_PATH_ENTRIES(VecIirSetTapsF32, SetTapsF32, (const float* taps, VecIirState* state), (taps, state))
 VEC_IIR_DEFINE_PATH_ENTRIES(VecIirFilterF64, FilterF64,
-                            (const double* src, double* dst, int32_t len, VecIirState* state),
-                            (src, dst, len, state))
+                            (const double* src, double* dst, int32_t len, VecIirState* state), (src, dst, len, state))
 VEC_IIR_DEFINE_PATH_ENTRIES(VecIirFilterF32F64, FilterF32F64,
                             (const float* src, float* dst, int32_t len, VecIirState* state), (src, dst, len, state))
 VEC_IIR_DEFINE_PATH_ENTRIES(VecIirFilterF32, FilterF32, (const float* src, float* dst, int32_t len, VecIirState* state),

@@ -75,12 +75,12 @@ struct VecIirState {
     uint32_t owned;       // nonzero when the library allocated the block and releases it
 };
 
-#define VEC_IIR_PATH_ENTRIES(name, params)                                                             \
-    VecStatus name params;                                                                             \
-    VecStatus name##_Generic params;                                                                   \
-    VecStatus name##_Sse3 params;                                                                      \
-    VecStatus name##_Ssse3 params;                                                                     \
-    VecStatus name##_Sse41 params;                                                                     \
+#define VEC_IIR_PATH_ENTRIES(name, params) \
+    VecStatus name params;                 \
+    VecStatus name##_Generic params;       \
+    VecStatus name##_Sse3 params;          \
+    VecStatus name##_Ssse3 params;         \
+    VecStatus name##_Sse41 params;         \
     VecStatus name##_Avx params;
 
 // Creates a biquad cascade of sectionCount sections from taps (b0, b1, b2, a0, a1, a2 per section)

@@ -118,8 +118,8 @@ void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* 
 }  // namespace
 
 const VecIirKernels VecIirKernels_Generic = {
-    &SetTapsBiquad<double>,          &SetTapsDirect<double>,       &SetTapsBiquad<float>,
-    &SetTapsDirect<float>,           &FilterBiquad<double, double>, &FilterDirect<double, double>,
-    &FilterBiquad<float, double>,    &FilterDirect<float, double>, &FilterBiquad<float, float>,
-    &FilterDirect<float, float>,     &FilterBiquadDf1F32,
+    &SetTapsBiquad<double>,       &SetTapsDirect<double>,        &SetTapsBiquad<float>,
+    &SetTapsDirect<float>,        &FilterBiquad<double, double>, &FilterDirect<double, double>,
+    &FilterBiquad<float, double>, &FilterDirect<float, double>,  &FilterBiquad<float, float>,
+    &FilterDirect<float, float>,  &FilterBiquadDf1F32,
 };

@@ -18,10 +18,12 @@ void DirectOrder2BlockF32(const float* x, float* y, int64_t n, const float* matr
     for (; k + 8 <= n; k += 8) {
         const float* xv = x + k - 2;
         auto term = [&](int t) { return _mm256_mul_ps(_mm256_broadcast_ss(xv + t), m[t]); };
-        const __m256 inputs = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(0), term(1)), _mm256_add_ps(term(2), term(3))),
-                                            _mm256_add_ps(_mm256_add_ps(term(4), term(5)), _mm256_add_ps(term(6), term(7))));
-        const __m256 r = _mm256_add_ps(inputs, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(yPrev2, m[10]), _mm256_mul_ps(yPrev1, m[11])),
-                                                             _mm256_add_ps(term(8), term(9))));
+        const __m256 inputs =
+            _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(0), term(1)), _mm256_add_ps(term(2), term(3))),
+                          _mm256_add_ps(_mm256_add_ps(term(4), term(5)), _mm256_add_ps(term(6), term(7))));
+        const __m256 r = _mm256_add_ps(
+            inputs, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(yPrev2, m[10]), _mm256_mul_ps(yPrev1, m[11])),
+                                  _mm256_add_ps(term(8), term(9))));
         _mm256_storeu_ps(y + k, r);
         const __m128 high = _mm256_extractf128_ps(r, 1);
         yPrev2 = _mm256_set1_ps(_mm_cvtss_f32(_mm_shuffle_ps(high, high, 0xAA)));

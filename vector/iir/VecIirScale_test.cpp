@@ -21,19 +21,21 @@ TEST_P(ScalePathTest, EveryRouteGivesTheRoundedProducts) {
     };
     // Short (element by element), three single elements before one block, aligned and unaligned
     // sources, and 16384 against 16385 blocks of eight with an aligned source.
-    const Case cases[] = {{10, 0, 0},        {11, 4, 4},         {11, 0, 4},          {40, 8, 0},
-                          {131072, 0, 0},    {131080, 0, 0},     {131080 + 3, 4, 4},  {131080, 4, 0},
-                          {1000, 0, 0},      {1000, 0, 8},       {1001, 8, 8}};
+    const Case cases[] = {{10, 0, 0},     {11, 4, 4},     {11, 0, 4},         {40, 8, 0},
+                          {131072, 0, 0}, {131080, 0, 0}, {131080 + 3, 4, 4}, {131080, 4, 0},
+                          {1000, 0, 0},   {1000, 0, 8},   {1001, 8, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "length " << c.len << " offsets " << c.srcOffset << "/" << c.dstOffset);
-        vectest::GuardedBuffer src(4 * static_cast<size_t>(c.len), c.srcOffset), dst(4 * static_cast<size_t>(c.len), c.dstOffset);
+        vectest::GuardedBuffer src(4 * static_cast<size_t>(c.len), c.srcOffset),
+            dst(4 * static_cast<size_t>(c.len), c.dstOffset);
         float* s = src.as<float>();
         for (int32_t i = 0; i < c.len; ++i) s[i] = static_cast<float>(i % 977) * 0.37f - 100.0f;
         ASSERT_EQ(VecMulConstF32(s, -1.3f, dst.as<float>(), c.len), VecOk);
         for (int32_t i = 0; i < c.len; ++i) ASSERT_EQ(dst.as<float>()[i], s[i] * -1.3f) << i;
         EXPECT_TRUE(dst.GuardsIntact());
 
-        vectest::GuardedBuffer srcD(8 * static_cast<size_t>(c.len), 2 * c.srcOffset), dstD(8 * static_cast<size_t>(c.len), 2 * c.dstOffset);
+        vectest::GuardedBuffer srcD(8 * static_cast<size_t>(c.len), 2 * c.srcOffset),
+            dstD(8 * static_cast<size_t>(c.len), 2 * c.dstOffset);
         double* sd = srcD.as<double>();
         for (int32_t i = 0; i < c.len; ++i) sd[i] = static_cast<double>(i % 977) * 0.37 - 100.0;
         ASSERT_EQ(VecMulConstF64(sd, 2.7, dstD.as<double>(), c.len), VecOk);

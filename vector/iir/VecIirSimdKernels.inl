@@ -47,8 +47,8 @@ void BuildBiquadTable(T c1, T c2, T* table) {
     const T h = (kAvxPath && sizeof(T) == 4) ? c1 * g + c2 * c1 : (g + c2) * c1;
     const T p = c1 * c2;
     const T l = c2 * c2 + c1 * p;
-    const T values[20] = {c1,   g,    h,  g * c2 + c1 * h, c2,   p,    l,    c2 * p + l * c1, T(1), c1,
-                          g,    h,    T(0), T(1),          c1,   g,    T(0), T(0),            T(1), c1};
+    const T values[20] = {
+        c1, g, h, g * c2 + c1 * h, c2, p, l, c2 * p + l * c1, T(1), c1, g, h, T(0), T(1), c1, g, T(0), T(0), T(1), c1};
     std::memcpy(table, values, sizeof(values));
 }
 
@@ -159,7 +159,9 @@ inline __m128d Load2(const float* p) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 // Four doubles as four floats at any float-aligned address.
-inline void StoreFloats(float* p, __m128d lo, __m128d hi) { _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi))); }
+inline void StoreFloats(float* p, __m128d lo, __m128d hi) {
+    _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
+}
 
 // w[k] = sum of Bj·x[k+N-j] for k in [0, count), summed from BN·x[k] up to B0·x[k+N]; pairs holds each
 // Bj twice. X is double or float input.
@@ -171,8 +173,9 @@ void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int
         for (; k + 4 <= count; k += 4) {
             const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, Load2(x + k)), _mm_mul_pd(b1, Load2(x + k + 1))),
                                           _mm_mul_pd(b0, Load2(x + k + 2)));
-            const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, Load2(x + k + 2)), _mm_mul_pd(b1, Load2(x + k + 3))),
-                                          _mm_mul_pd(b0, Load2(x + k + 4)));
+            const __m128d hi =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, Load2(x + k + 2)), _mm_mul_pd(b1, Load2(x + k + 3))),
+                           _mm_mul_pd(b0, Load2(x + k + 4)));
             _mm_store_pd(w + k, lo);
             _mm_store_pd(w + k + 2, hi);
         }
@@ -342,18 +345,24 @@ void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
             const __m128d b0 = _mm_load_pd(nt), b1 = _mm_load_pd(nt + 2), b2 = _mm_load_pd(nt + 4);
             const __m128d um1 = _mm_shuffle_pd(uPrev[s], lo, 1);  // u[t-1], u[t]
             const __m128d up1 = _mm_shuffle_pd(lo, hi, 1);        // u[t+1], u[t+2]
-            const __m128d w01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, uPrev[s]), _mm_mul_pd(b1, um1)), _mm_mul_pd(b0, lo));
+            const __m128d w01 =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, uPrev[s]), _mm_mul_pd(b1, um1)), _mm_mul_pd(b0, lo));
             const __m128d w23 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, lo), _mm_mul_pd(b1, up1)), _mm_mul_pd(b0, hi));
             _mm_store_pd(work + t - 2, w01);
             _mm_store_pd(work + t, w23);
             uPrev[s] = hi;
-            const __m128d w0 = _mm_unpacklo_pd(w01, w01), w1 = _mm_unpackhi_pd(w01, w01), w2 = _mm_unpacklo_pd(w23, w23);
-            __m128d yl = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 8)), _mm_mul_pd(w1, _mm_load_pd(rt + 12))),
-                                    _mm_mul_pd(w2, _mm_load_pd(rt + 16)));
-            __m128d yh = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 10)), _mm_mul_pd(w1, _mm_load_pd(rt + 14))),
-                                    _mm_add_pd(_mm_mul_pd(w2, _mm_load_pd(rt + 18)), _mm_unpackhi_pd(zero, w23)));
-            yl = _mm_add_pd(yl, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 4)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt))));
-            yh = _mm_add_pd(yh, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 6)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt + 2))));
+            const __m128d w0 = _mm_unpacklo_pd(w01, w01), w1 = _mm_unpackhi_pd(w01, w01),
+                          w2 = _mm_unpacklo_pd(w23, w23);
+            __m128d yl =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 8)), _mm_mul_pd(w1, _mm_load_pd(rt + 12))),
+                           _mm_mul_pd(w2, _mm_load_pd(rt + 16)));
+            __m128d yh =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 10)), _mm_mul_pd(w1, _mm_load_pd(rt + 14))),
+                           _mm_add_pd(_mm_mul_pd(w2, _mm_load_pd(rt + 18)), _mm_unpackhi_pd(zero, w23)));
+            yl = _mm_add_pd(
+                yl, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 4)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt))));
+            yh = _mm_add_pd(
+                yh, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 6)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt + 2))));
             yPrev2[s] = _mm_unpacklo_pd(yh, yh);
             yPrev1[s] = _mm_unpackhi_pd(yh, yh);
             lo = yl;
@@ -492,7 +501,8 @@ void FilterDirectF64(const D* src, D* dst, int32_t len, VecIirState* state) {
             continue;
         }
         if (n <= 4 * order) {
-            for (int64_t i = 0; i < n; ++i) out[i] = static_cast<D>(SampleDirect(static_cast<double>(x[i]), taps, s, order));
+            for (int64_t i = 0; i < n; ++i)
+                out[i] = static_cast<D>(SampleDirect(static_cast<double>(x[i]), taps, s, order));
             continue;
         }
         // Double outputs: the caller's array for double data, historyBuffer for float data.
@@ -512,7 +522,8 @@ void FilterDirectF64(const D* src, D* dst, int32_t len, VecIirState* state) {
         // them in place (n > 4N keeps them clear of the first N outputs).
         for (int64_t i = 0; i < order; ++i) {
             double acc = 0.0;
-            for (int64_t j = 0; j <= order - 1 - i; ++j) acc = acc + taps[order - j] * static_cast<double>(x[n - order + i + j]);
+            for (int64_t j = 0; j <= order - 1 - i; ++j)
+                acc = acc + taps[order - j] * static_cast<double>(x[n - order + i + j]);
             s[i] = acc;
         }
         if constexpr (floatData) {
@@ -537,10 +548,12 @@ void NumeratorF32(const float* x, float* w, int64_t count, const float* rows, in
     if (order == 2) {
         const __m128 b0 = _mm_load_ps(rows), b1 = _mm_load_ps(rows + 4), b2 = _mm_load_ps(rows + 8);
         for (; k + 8 <= count; k += 8) {
-            const __m128 lo = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + k), b2), _mm_mul_ps(_mm_loadu_ps(x + k + 1), b1)),
-                                         _mm_mul_ps(_mm_loadu_ps(x + k + 2), b0));
-            const __m128 hi = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + k + 4), b2), _mm_mul_ps(_mm_loadu_ps(x + k + 5), b1)),
-                                         _mm_mul_ps(_mm_loadu_ps(x + k + 6), b0));
+            const __m128 lo =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + k), b2), _mm_mul_ps(_mm_loadu_ps(x + k + 1), b1)),
+                           _mm_mul_ps(_mm_loadu_ps(x + k + 2), b0));
+            const __m128 hi =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + k + 4), b2), _mm_mul_ps(_mm_loadu_ps(x + k + 5), b1)),
+                           _mm_mul_ps(_mm_loadu_ps(x + k + 6), b0));
             _mm_store_ps(w + k, lo);
             _mm_store_ps(w + k + 4, hi);
         }
@@ -575,7 +588,8 @@ void RecursiveF32(const float* w, float* y, int64_t count, const float* table, i
         const __m128 r0 = _mm_load_ps(table), r1 = _mm_load_ps(table + 4);
         __m128 yPrev2 = _mm_set1_ps(y[0]), yPrev1 = _mm_set1_ps(y[1]);
         for (; t + 4 <= end; t += 4) {
-            const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(yPrev2, r1), _mm_mul_ps(yPrev1, r0)), numeratorPart(w + t - 2));
+            const __m128 r =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(yPrev2, r1), _mm_mul_ps(yPrev1, r0)), numeratorPart(w + t - 2));
             _mm_storeu_ps(y + t, r);
             yPrev2 = _mm_shuffle_ps(r, r, 0xAA);
             yPrev1 = _mm_shuffle_ps(r, r, 0xFF);
@@ -586,7 +600,8 @@ void RecursiveF32(const float* w, float* y, int64_t count, const float* table, i
     }
     for (; t + 4 <= end; t += 4) {
         __m128 acc = numeratorPart(w + t - order);
-        for (int64_t j = order - 1; j >= 0; --j) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(y[t - 1 - j]), _mm_load_ps(table + 4 * j)));
+        for (int64_t j = order - 1; j >= 0; --j)
+            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(y[t - 1 - j]), _mm_load_ps(table + 4 * j)));
         _mm_storeu_ps(y + t, acc);
     }
     for (; t < end; ++t) {
@@ -745,7 +760,7 @@ void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* 
 }  // namespace
 
 const VecIirKernels VEC_IIR_NAME(VecIirKernels) = {
-    &SetTapsBiquad<double, 2>, &SetTapsDirect<double, 2>, &SetTapsBiquad<float, 4>,  &SetTapsDirect<float, 4>,
-    &FilterBiquadF64<double>,  &FilterDirectF64<double>,  &FilterBiquadF64<float>,   &FilterDirectF64<float>,
+    &SetTapsBiquad<double, 2>, &SetTapsDirect<double, 2>, &SetTapsBiquad<float, 4>, &SetTapsDirect<float, 4>,
+    &FilterBiquadF64<double>,  &FilterDirectF64<double>,  &FilterBiquadF64<float>,  &FilterDirectF64<float>,
     &FilterBiquadF32,          &FilterDirectF32,          &FilterBiquadDf1F32,
 };

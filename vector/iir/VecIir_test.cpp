@@ -137,13 +137,17 @@ const char* FormName(Form f) { return f == Form::F64 ? "F64" : f == Form::F32F64
 // A direct-form state in a block of the test's own: the library creates none. Every table is given
 // room whatever the path, and the last delay element is 0.
 class DirectBlock {
- public:
+public:
     DirectBlock(uint32_t tag, int32_t order, size_t element) {
         auto r16 = [](size_t v) { return (v + 15) & ~size_t{15}; };
         const size_t n = static_cast<size_t>(order);
-        const size_t sizes[] = {r16(sizeof(VecIirState)), r16((2 * n + 1) * element), r16((n + 1) * element),
-                                r16(4 * (n + 1) * element), r16(std::max<size_t>(4 * n + 12, 120) * element),
-                                r16(VecIirChunk * element), VecIirChunk * 8};
+        const size_t sizes[] = {r16(sizeof(VecIirState)),
+                                r16((2 * n + 1) * element),
+                                r16((n + 1) * element),
+                                r16(4 * (n + 1) * element),
+                                r16(std::max<size_t>(4 * n + 12, 120) * element),
+                                r16(VecIirChunk * element),
+                                VecIirChunk * 8};
         size_t total = 0;
         for (size_t s : sizes) total += s;
         block_ = static_cast<unsigned char*>(VecMalloc(static_cast<int32_t>(total)));
@@ -169,13 +173,13 @@ class DirectBlock {
     DirectBlock& operator=(const DirectBlock&) = delete;
     VecIirState* state() { return reinterpret_cast<VecIirState*>(block_); }
 
- private:
+private:
     unsigned char* block_;
 };
 
 // One filter of a form: created (biquad) or laid out by the test (direct form), released at the end.
 class TestFilter {
- public:
+public:
     static std::unique_ptr<TestFilter> Biquad(Form form, const std::vector<double>& taps) {
         auto f = std::unique_ptr<TestFilter>(new TestFilter(form, taps));
         const int32_t n = static_cast<int32_t>(taps.size() / 6);
@@ -265,7 +269,7 @@ class TestFilter {
     }
     VecIirState* state() { return state_; }
 
- private:
+private:
     TestFilter(Form form, const std::vector<double>& taps) : form_(form), taps_(taps) {}
     std::vector<float> FloatTaps() const { return std::vector<float>(taps_.begin(), taps_.end()); }
 
@@ -287,9 +291,9 @@ class TestFilter {
         long double allowed = relative * peak;
         if (form == Form::F32F64) allowed += std::fabs(ref[i]) * 6.0e-8L;  // the output's rounding to float
         if (!(std::fabs(got[i] - ref[i]) <= allowed)) {
-            return ::testing::AssertionFailure() << "sample " << i << ": got " << got[i] << ", expected "
-                                                 << static_cast<double>(ref[i]) << " (peak " << static_cast<double>(peak)
-                                                 << ")";
+            return ::testing::AssertionFailure()
+                   << "sample " << i << ": got " << got[i] << ", expected " << static_cast<double>(ref[i]) << " (peak "
+                   << static_cast<double>(peak) << ")";
         }
     }
     return ::testing::AssertionSuccess();
@@ -356,7 +360,8 @@ TEST_P(IirPathTest, BiquadDelayLineReadsBackAfterFiltering) {
             const std::vector<double> taps = filter->EffectiveTaps();
             const std::vector<long double> y = ReferenceCascade(taps, x);
             filter->Run(x, false);
-            EXPECT_TRUE(Close(form, filter->Delay(), ReferenceDelay(taps.data(), 2, x, y), form == Form::F32 ? 1e-4 : 1e-11));
+            EXPECT_TRUE(
+                Close(form, filter->Delay(), ReferenceDelay(taps.data(), 2, x, y), form == Form::F32 ? 1e-4 : 1e-11));
         }
     }
 }
@@ -420,7 +425,8 @@ TEST_P(IirPathTest, ChunkingAcrossCallsEqualsOneCall) {
                 std::vector<double> y;
                 size_t at = 0;
                 for (int p : split) {
-                    const std::vector<double> chunk = parts->Run(std::vector<double>(x.begin() + at, x.begin() + at + p), true);
+                    const std::vector<double> chunk =
+                        parts->Run(std::vector<double>(x.begin() + at, x.begin() + at + p), true);
                     y.insert(y.end(), chunk.begin(), chunk.end());
                     at += p;
                 }
@@ -556,8 +562,8 @@ TEST_P(IirPathTest, DirectFormOneCascade) {
 
 // The derived tables of the block method for known feedback taps.
 TEST_P(IirSimdPathTest, RecursionTables) {
-    const double biquadTable[20] = {0.5, 0, -0.125, -0.0625, -0.25, -0.125, 0, 0.03125, 1, 0.5,
-                                    0,   -0.125, 0, 1, 0.5,     0,     0,      0, 1,       0.5};
+    const double biquadTable[20] = {0.5, 0,      -0.125, -0.0625, -0.25, -0.125, 0, 0.03125, 1, 0.5,
+                                    0,   -0.125, 0,      1,       0.5,   0,      0, 0,       1, 0.5};
     const double directTable[16] = {0.5, 0.25, 0.125, 0.0625, 1, 0.5, 0.25, 0.125, 0, 1, 0.5, 0.25, 0, 0, 1, 0.5};
     for (Form form : kForms) {
         SCOPED_TRACE(FormName(form));
@@ -725,7 +731,7 @@ void CountingRelease(void* p) {
     std::free(p);
 }
 class IirAllocationTest : public IirPathTest {
- protected:
+protected:
     void SetUp() override {
         IirPathTest::SetUp();
         gAllocations = 0;
@@ -737,7 +743,7 @@ class IirAllocationTest : public IirPathTest {
         IirPathTest::TearDown();
     }
 
- private:
+private:
     VecAllocateHook oldAllocate_ = nullptr;
     VecReleaseHook oldRelease_ = nullptr;
 };

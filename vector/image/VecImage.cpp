@@ -8,15 +8,16 @@
 
 namespace {
 
-constexpr int64_t kFillStreamMin = 0x80000;     // a fill streams above 512 KiB ...
-constexpr int64_t kCopyStreamSse3 = 0x100000;   // the Sse3 copy above 1 MiB
-constexpr int64_t kCopyStreamMin = 0x200000;    // the higher copies from 2 MiB
+constexpr int64_t kFillStreamMin = 0x80000;    // a fill streams above 512 KiB ...
+constexpr int64_t kCopyStreamSse3 = 0x100000;  // the Sse3 copy above 1 MiB
+constexpr int64_t kCopyStreamMin = 0x200000;   // the higher copies from 2 MiB
 
 struct ImageEntries {
     VecStatus (*copy)(const uint8_t*, int32_t, uint8_t*, int32_t, VecSize);
     VecStatus (*set)(const uint8_t*, uint8_t*, int32_t, VecSize);
 };
-#define VEC_IMAGE_ROW(P) {&VecImageCopy32_##P, &VecImageSet32_##P}
+#define VEC_IMAGE_ROW(P) \
+    { &VecImageCopy32_##P, &VecImageSet32_##P }
 const ImageEntries kImageEntries[VecPathCount] = {VEC_IMAGE_ROW(Generic), VEC_IMAGE_ROW(Sse3), VEC_IMAGE_ROW(Ssse3),
                                                   VEC_IMAGE_ROW(Sse41), VEC_IMAGE_ROW(Avx)};
 #undef VEC_IMAGE_ROW
@@ -80,14 +81,16 @@ VecStatus SetSimd(SetKernel kernel, const uint8_t* value, uint8_t* dst, int32_t 
     if (dstStep == rowBytes) {
         kernel(pattern, dst, total, stream);
     } else {
-        for (int32_t r = 0; r < size.height; ++r) kernel(pattern, dst + static_cast<intptr_t>(dstStep) * r, rowBytes, stream);
+        for (int32_t r = 0; r < size.height; ++r)
+            kernel(pattern, dst + static_cast<intptr_t>(dstStep) * r, rowBytes, stream);
     }
     return VecOk;
 }
 
 // The higher paths: contiguous rows merged; streaming from 2 MiB when the leaf-2 cache is known and the
 // copy reaches half of it.
-VecStatus CopySimd(CopyKernel kernel, const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, VecSize size) {
+VecStatus CopySimd(CopyKernel kernel, const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                   VecSize size) {
     int64_t rowBytes;
     if (VecStatus s = Check(src, dst, size, &rowBytes)) return s;
     int32_t rows = size.height;
@@ -159,8 +162,8 @@ VecStatus VecImageCopy32_Sse3(const uint8_t* src, int32_t srcStep, uint8_t* dst,
         VecImageCopy32RunKernel_Sse3(src, dst, total, stream);
     } else {
         for (int32_t r = 0; r < size.height; ++r) {
-            VecImageCopy32RunKernel_Sse3(src + static_cast<intptr_t>(srcStep) * r, dst + static_cast<intptr_t>(dstStep) * r,
-                                         rowBytes, stream);
+            VecImageCopy32RunKernel_Sse3(src + static_cast<intptr_t>(srcStep) * r,
+                                         dst + static_cast<intptr_t>(dstStep) * r, rowBytes, stream);
         }
     }
     return VecOk;

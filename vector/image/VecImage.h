@@ -28,7 +28,7 @@ VecStatus VecImageCopy32(const uint8_t* src, int32_t srcStep, uint8_t* dst, int3
 // value, VecErrBadLength for a width or height below 1.
 VecStatus VecImageSet32(const uint8_t* value, uint8_t* dst, int32_t dstStep, VecSize size);
 
-#define VEC_IMAGE_ENTRIES(P)                                                                                   \
+#define VEC_IMAGE_ENTRIES(P)                                                                                        \
     VecStatus VecImageCopy32_##P(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, VecSize size); \
     VecStatus VecImageSet32_##P(const uint8_t* value, uint8_t* dst, int32_t dstStep, VecSize size);
 VEC_IMAGE_ENTRIES(Generic)
@@ -44,9 +44,9 @@ VEC_IMAGE_ENTRIES(Avx)
 //     before copying it.
 //   Set32: one run of bytes from a 32-byte pattern of eight copies of the value; bytes is a multiple
 //     of 4.
-#define VEC_IMAGE_KERNELS(P)                                                                              \
-    void VecImageSet32Kernel_##P(const uint8_t* pattern, uint8_t* dst, int64_t bytes, bool stream);       \
-    void VecImageCopy32Kernel_##P(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,     \
+#define VEC_IMAGE_KERNELS(P)                                                                          \
+    void VecImageSet32Kernel_##P(const uint8_t* pattern, uint8_t* dst, int64_t bytes, bool stream);   \
+    void VecImageCopy32Kernel_##P(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, \
                                   int64_t rowBytes, int32_t rows, bool stream);
 VEC_IMAGE_KERNELS(Sse3)
 VEC_IMAGE_KERNELS(Ssse3)

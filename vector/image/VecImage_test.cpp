@@ -68,9 +68,11 @@ TEST_P(Image, FillAndCopyExactBytesWithGuardsAroundEveryRow) {
                     std::memcpy(fill.data(), before.data(), bytes);
                     std::vector<uint8_t> want = before;
                     for (int32_t r = 0; r < h; ++r)
-                        for (int32_t x = 0; x < w; ++x) std::memcpy(&want[static_cast<size_t>(r * step + 4 * x)], kValue, 4);
+                        for (int32_t x = 0; x < w; ++x)
+                            std::memcpy(&want[static_cast<size_t>(r * step + 4 * x)], kValue, 4);
                     ASSERT_EQ(VecOk, VecImageSet32(kValue, fill.data(), step, VecSize{w, h}));
-                    ASSERT_EQ(0, std::memcmp(want.data(), fill.data(), bytes)) << "fill w=" << w << " h=" << h << " gap=" << gap;
+                    ASSERT_EQ(0, std::memcmp(want.data(), fill.data(), bytes))
+                        << "fill w=" << w << " h=" << h << " gap=" << gap;
                     ASSERT_TRUE(fill.GuardsIntact());
                     // Copy, from a source with another step and alignment.
                     const int32_t srcStep = w * 4 + (gap + 8) % 13;
@@ -84,7 +86,8 @@ TEST_P(Image, FillAndCopyExactBytesWithGuardsAroundEveryRow) {
                         std::memcpy(&want[static_cast<size_t>(r * step)], &source[static_cast<size_t>(r * srcStep)],
                                     static_cast<size_t>(w) * 4);
                     ASSERT_EQ(VecOk, VecImageCopy32(src.data(), srcStep, dst.data(), step, VecSize{w, h}));
-                    ASSERT_EQ(0, std::memcmp(want.data(), dst.data(), bytes)) << "copy w=" << w << " h=" << h << " gap=" << gap;
+                    ASSERT_EQ(0, std::memcmp(want.data(), dst.data(), bytes))
+                        << "copy w=" << w << " h=" << h << " gap=" << gap;
                     ASSERT_TRUE(dst.GuardsIntact());
                     ASSERT_TRUE(src.GuardsIntact());
                 }
@@ -98,7 +101,8 @@ TEST_P(Image, RegionOfAWideBitmapIntoANarrowerOne) {
     std::vector<uint8_t> small(200 * 4 * 100, 0x5A);
     ASSERT_EQ(VecOk, VecImageCopy32(big.data() + 640 * 4 * 10 + 4 * 20, 2560, small.data(), 800, VecSize{100, 100}));
     for (int r = 0; r < 100; ++r) {
-        ASSERT_EQ(0, std::memcmp(&small[static_cast<size_t>(r) * 800], &big[static_cast<size_t>(r + 10) * 2560 + 80], 400));
+        ASSERT_EQ(
+            0, std::memcmp(&small[static_cast<size_t>(r) * 800], &big[static_cast<size_t>(r + 10) * 2560 + 80], 400));
         for (int i = 400; i < 800; ++i) ASSERT_EQ(0x5A, small[static_cast<size_t>(r) * 800 + i]);
     }
 }
@@ -108,7 +112,8 @@ TEST_P(Image, NegativeStepsAndOverlappingRows) {
     const std::vector<uint8_t> src = Noise(4 * 9 * 5, 2);
     std::vector<uint8_t> dst(4 * 9 * 5, 0);
     ASSERT_EQ(VecOk, VecImageCopy32(src.data() + 4 * 9 * 4, -36, dst.data(), 36, VecSize{9, 5}));
-    for (int r = 0; r < 5; ++r) ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(r) * 36], &src[static_cast<size_t>(4 - r) * 36], 36));
+    for (int r = 0; r < 5; ++r)
+        ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(r) * 36], &src[static_cast<size_t>(4 - r) * 36], 36));
     // A destination step smaller than the row: later rows overwrite earlier ones.
     const std::vector<uint8_t> wide = Noise(3 * 96 + 80, 5);
     std::vector<uint8_t> rows(4 * 20 + 8 * 3, 0), want(rows.size(), 0);
@@ -136,8 +141,10 @@ TEST_P(Image, OverlappingRectanglesMoveAsThroughATemporary) {
         const int32_t rows = h - 3, cols = w;
         const size_t so = static_cast<size_t>(m.sy * step + 4 * m.sx), d = static_cast<size_t>(m.dy * step + 4 * m.dx);
         std::vector<uint8_t> temp(static_cast<size_t>(step) * rows);
-        for (int r = 0; r < rows; ++r) std::memcpy(&temp[static_cast<size_t>(r * step)], &image[so + static_cast<size_t>(r * step)], 4 * cols);
-        for (int r = 0; r < rows; ++r) std::memcpy(&want[d + static_cast<size_t>(r * step)], &temp[static_cast<size_t>(r * step)], 4 * cols);
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(&temp[static_cast<size_t>(r * step)], &image[so + static_cast<size_t>(r * step)], 4 * cols);
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(&want[d + static_cast<size_t>(r * step)], &temp[static_cast<size_t>(r * step)], 4 * cols);
         ASSERT_EQ(VecOk, VecImageCopy32(got.data() + so, step, got.data() + d, step, VecSize{cols, rows}));
         EXPECT_EQ(want, got) << m.dx << "," << m.dy << " from " << m.sx << "," << m.sy;
     }
@@ -156,10 +163,13 @@ TEST_P(Image, LargeRectanglesWithStreamingStores) {
         std::fill(dst.begin(), dst.end(), 0);
         ASSERT_EQ(VecOk, VecImageCopy32(src.data() + 3 * 4, step, dst.data() + 1 * 4, step, VecSize{w, rows}));
         for (int32_t r = 0; r < rows; ++r)
-            ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(r) * step + 4], &src[static_cast<size_t>(r) * step + 12], static_cast<size_t>(w) * 4)) << r;
+            ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(r) * step + 4], &src[static_cast<size_t>(r) * step + 12],
+                                     static_cast<size_t>(w) * 4))
+                << r;
         ASSERT_EQ(VecOk, VecImageSet32(kValue, dst.data() + 8, step, VecSize{w, rows}));
         for (int32_t r = 0; r < rows; ++r)
-            for (int32_t x = 0; x < w; x += 97) ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(r) * step + 8 + 4 * x], kValue, 4));
+            for (int32_t x = 0; x < w; x += 97)
+                ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(r) * step + 8 + 4 * x], kValue, 4));
         EXPECT_EQ(0, dst[3]);
     }
     VecTestSetKernelCpuProbe(old);

@@ -52,15 +52,14 @@ VEC_PATH_ENTRIES(VecSqrtLowF32, (const float* src, float* dst, int32_t len))
 VEC_PATH_ENTRIES(VecPowHighF32, (const float* src1, const float* src2, float* dst, int32_t len))
 VEC_PATH_ENTRIES(VecPowLowF32, (const float* src1, const float* src2, float* dst, int32_t len))
 
-
 // Raises the floating-point condition that a warning stands for: VecWarnDomain invalid operation,
 // VecWarnSingularity division by zero, VecWarnOverflow overflow and inexact, VecWarnUnderflow underflow
 // and inexact; any other status raises nothing. The condition is set in the calling thread's sticky
 // flags without executing a trapping operation. The other arguments name the element concerned and
 // are not read. One copy per code path; each path's variants call their own.
-#define VEC_MATH_REPORT(P)                                                                             \
-    void VecMathReportError_##P(VecStatus status, int32_t index, const float* src1, const float* src2, \
-                                float* dst1, float* dst2, const char* opName);
+#define VEC_MATH_REPORT(P)                                                                                          \
+    void VecMathReportError_##P(VecStatus status, int32_t index, const float* src1, const float* src2, float* dst1, \
+                                float* dst2, const char* opName);
 VEC_MATH_REPORT(Generic)
 VEC_MATH_REPORT(Sse3)
 VEC_MATH_REPORT(Ssse3)

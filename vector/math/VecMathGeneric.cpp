@@ -4,8 +4,7 @@
 #include "vector/math/VecMath.h"
 #include "vector/math/VecMathScalar.inl"
 
-void VecMathReportError_Generic(VecStatus status, int32_t, const float*, const float*, float*, float*,
-                                const char*) {
+void VecMathReportError_Generic(VecStatus status, int32_t, const float*, const float*, float*, float*, const char*) {
     RaiseWarningCondition(status);
 }
 
@@ -65,8 +64,7 @@ VecStatus Log10Generic(const float* src, float* dst, int32_t len) {
     };
     int32_t i = 0;
     for (; i + 4 <= len; i += 4) {
-        if (!LogOrdinary(src[i]) || !LogOrdinary(src[i + 1]) || !LogOrdinary(src[i + 2]) ||
-            !LogOrdinary(src[i + 3])) {
+        if (!LogOrdinary(src[i]) || !LogOrdinary(src[i + 1]) || !LogOrdinary(src[i + 2]) || !LogOrdinary(src[i + 3])) {
             for (int32_t k = i; k < i + 4; ++k) kernel(k);
             continue;
         }

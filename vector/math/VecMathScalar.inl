@@ -42,9 +42,7 @@ constexpr uint32_t kDefaultNaN = 0xFFC00000u;
 
 // The float a NaN operand gives when it passes through an arithmetic instruction (quieted, sign and
 // payload kept). Done by the instruction, so that the value is the processor's own.
-inline float QuietProduct(float x, float y) {
-    return _mm_cvtss_f32(_mm_mul_ss(_mm_set_ss(x), _mm_set_ss(y)));
-}
+inline float QuietProduct(float x, float y) { return _mm_cvtss_f32(_mm_mul_ss(_mm_set_ss(x), _mm_set_ss(y))); }
 
 // ---------------------------------------------------------------------------------------------------
 // Floating-point mode of a call
@@ -61,7 +59,7 @@ constexpr uint32_t kMxcsrFlags = 0x003Fu;
 // come back as they were at entry; otherwise the conditions raised during the call are added to them.
 // (No destructor: the instruction-set files must need no unwinding tables.)
 class MathModeGuard {
-   public:
+public:
     MathModeGuard() : entry_(_mm_getcsr()) {
         const uint32_t work = (entry_ & ~kMxcsrModeBits) | kMxcsrMasks;
         changed_ = work != entry_;
@@ -76,7 +74,7 @@ class MathModeGuard {
         }
     }
 
-   private:
+private:
     uint32_t entry_;
     bool changed_;
 };
@@ -87,11 +85,11 @@ class MathModeGuard {
 inline void RaiseWarningCondition(VecStatus status) {
     uint32_t flags = 0;
     switch (status) {
-        case VecWarnDomain: flags = 0x01u; break;
-        case VecWarnSingularity: flags = 0x04u; break;
-        case VecWarnOverflow: flags = 0x08u | 0x20u; break;
-        case VecWarnUnderflow: flags = 0x10u | 0x20u; break;
-        default: break;
+    case VecWarnDomain: flags = 0x01u; break;
+    case VecWarnSingularity: flags = 0x04u; break;
+    case VecWarnOverflow: flags = 0x08u | 0x20u; break;
+    case VecWarnUnderflow: flags = 0x10u | 0x20u; break;
+    default: break;
     }
     if (flags != 0) _mm_setcsr(_mm_getcsr() | flags);
 }
@@ -100,7 +98,7 @@ inline void RaiseWarningCondition(VecStatus status) {
 // Sine and cosine
 
 constexpr float kTwoOverPiF = 0.63661975f;
-constexpr float kRound23 = 12582912.0f;  // 1.5·2^23
+constexpr float kRound23 = 12582912.0f;                 // 1.5·2^23
 constexpr uint32_t kSinCosFastLimitBits = 0x461C4000u;  // 10000.0
 constexpr double kPiOver2Hi = 1.5707963267923333;
 constexpr double kPiOver2Lo = 2.563344151594519e-12;
@@ -367,8 +365,7 @@ inline VecStatus SqrtExact(float x, float* out) {
 constexpr float kLogCHi = 0.43359375f;
 constexpr float kL2Hi = 0.3125f;
 constexpr float kL2Lo = -0x1.77d95ep-7f;
-constexpr float kLogP1 = 0x1.a7a6ccp-10f, kLogP2 = -0x1.27af2ep+0f, kLogP3 = 0x1.c6a13ep+0f,
-                kLogP4 = -0x1.8931dp+1f;
+constexpr float kLogP1 = 0x1.a7a6ccp-10f, kLogP2 = -0x1.27af2ep+0f, kLogP3 = 0x1.c6a13ep+0f, kLogP4 = -0x1.8931dp+1f;
 constexpr float kS23 = 8388608.0f;
 constexpr float kE23 = 0x1.bb1dbcp+2f;
 constexpr float kQ1 = 0x1.bcb35ep-2f, kQ2 = -0x1.bc2774p-3f, kQ3 = 0x1.2b54f2p-3f, kQ4 = -0x1.e4e7dap-4f,
@@ -546,32 +543,63 @@ inline VecStatus PowExact(float x, float y, float* out) {
         return VecOk;
     }
     const bool yInf = ay == 0x7F800000u;
-    if (ay == 0) { *out = 1.0f; return VecOk; }
-    if (xb == 0x3F800000u) { *out = 1.0f; return VecOk; }
-    if (xb == 0xBF800000u && yInf) { *out = 1.0f; return VecOk; }
-    if (ax > 0x7F800000u) { *out = x; return VecOk; }
-    if (ay > 0x7F800000u) { *out = y; return VecOk; }
-    if (ax == 0 && yb == 0xFF800000u) { *out = inf; return VecWarnDomain; }
+    if (ay == 0) {
+        *out = 1.0f;
+        return VecOk;
+    }
+    if (xb == 0x3F800000u) {
+        *out = 1.0f;
+        return VecOk;
+    }
+    if (xb == 0xBF800000u && yInf) {
+        *out = 1.0f;
+        return VecOk;
+    }
+    if (ax > 0x7F800000u) {
+        *out = x;
+        return VecOk;
+    }
+    if (ay > 0x7F800000u) {
+        *out = y;
+        return VecOk;
+    }
+    if (ax == 0 && yb == 0xFF800000u) {
+        *out = inf;
+        return VecWarnDomain;
+    }
     if (yInf) {
         const bool up = yb == 0x7F800000u;
-        if (ax > 0x3F800000u) *out = up ? inf : 0.0f;
-        else *out = up ? 0.0f : inf;
+        if (ax > 0x3F800000u)
+            *out = up ? inf : 0.0f;
+        else
+            *out = up ? 0.0f : inf;
         return VecOk;
     }
     const bool yPos = (yb & 0x80000000u) == 0;
-    if (xb == 0x7F800000u) { *out = yPos ? inf : 0.0f; return VecOk; }
+    if (xb == 0x7F800000u) {
+        *out = yPos ? inf : 0.0f;
+        return VecOk;
+    }
     if (xb == 0) {
-        if (yPos) { *out = 0.0f; return VecOk; }
+        if (yPos) {
+            *out = 0.0f;
+            return VecOk;
+        }
         *out = inf;
         return VecWarnDomain;
     }
     if (xb == 0xFF800000u) {
-        if (yPos) *out = yClass == 1 ? -inf : inf;
-        else *out = yClass == 1 ? -0.0f : 0.0f;
+        if (yPos)
+            *out = yClass == 1 ? -inf : inf;
+        else
+            *out = yClass == 1 ? -0.0f : 0.0f;
         return VecOk;
     }
     if (xb == 0x80000000u) {
-        if (yPos) { *out = yClass == 1 ? -0.0f : 0.0f; return VecOk; }
+        if (yPos) {
+            *out = yClass == 1 ? -0.0f : 0.0f;
+            return VecOk;
+        }
         *out = yClass == 1 ? -inf : inf;
         return VecWarnDomain;
     }

@@ -19,8 +19,7 @@
 #define VEC_CAT(a, b) VEC_CAT2(a, b)
 #define VEC_NAME(base) VEC_CAT(base, VEC_CAT(_, VEC_PATH))
 
-void VEC_NAME(VecMathReportError)(VecStatus status, int32_t, const float*, const float*, float*, float*,
-                                  const char*) {
+void VEC_NAME(VecMathReportError)(VecStatus status, int32_t, const float*, const float*, float*, float*, const char*) {
     RaiseWarningCondition(status);
 }
 
@@ -41,8 +40,8 @@ inline __m128 Join(__m128 lo, __m128 hi) { return _mm_movelh_ps(lo, hi); }
 // Lanes whose bit pattern lies in [lo, hi] as signed integers.
 inline __m128 InRange(__m128 x, int32_t lo, int32_t hi) {
     const __m128i b = AsI(x);
-    return AsPs(_mm_andnot_si128(_mm_cmplt_epi32(b, _mm_set1_epi32(lo)), _mm_andnot_si128(_mm_cmpgt_epi32(b, _mm_set1_epi32(hi)),
-                                                                                          _mm_set1_epi32(-1))));
+    return AsPs(_mm_andnot_si128(_mm_cmplt_epi32(b, _mm_set1_epi32(lo)),
+                                 _mm_andnot_si128(_mm_cmpgt_epi32(b, _mm_set1_epi32(hi)), _mm_set1_epi32(-1))));
 }
 inline bool AllSet(__m128 mask) { return _mm_movemask_ps(mask) == 0xF; }
 
@@ -92,8 +91,9 @@ inline void SinCos4(__m128 x, __m128* sinOut, __m128* cosOut) {
         s = Join(sh[0], sh[1]);
         c = Join(ch[0], ch[1]);
     } else {
-        const __m128 r = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(n, Set1(kPiOver2F1))), _mm_mul_ps(n, Set1(kPiOver2F2))),
-                                    _mm_mul_ps(n, Set1(kPiOver2F3)));
+        const __m128 r =
+            _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(n, Set1(kPiOver2F1))), _mm_mul_ps(n, Set1(kPiOver2F2))),
+                       _mm_mul_ps(n, Set1(kPiOver2F3)));
         const __m128 r2 = _mm_mul_ps(r, r);
         s = _mm_mul_ps(r, _mm_add_ps(Set1(1.0f), _mm_mul_ps(r2, _mm_add_ps(Set1(kT1), _mm_mul_ps(r2, Set1(kT2))))));
         c = _mm_add_ps(Set1(1.0f), _mm_mul_ps(r2, _mm_add_ps(Set1(kU1), _mm_mul_ps(r2, Set1(kU2)))));
@@ -171,7 +171,8 @@ inline __m128 SqrtRefined4(__m128 x, __m128* test) {
     const __m128 xl = _mm_sub_ps(x, xh);
     const __m128 y2 = _mm_mul_ps(y, y);
     const __m128 e = _mm_add_ps(_mm_mul_ps(xl, y2), _mm_sub_ps(_mm_mul_ps(xh, y2), Set1(1.0f)));
-    const __m128 p = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(Set1(-0.3125f), e), Set1(0.375f)), e), Set1(0.5f)), e);
+    const __m128 p =
+        _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(Set1(-0.3125f), e), Set1(0.375f)), e), Set1(0.5f)), e);
     const __m128 xhy = _mm_mul_ps(xh, y);
     *test = xhy;
     const __m128 root = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(p, y), x), _mm_mul_ps(xl, y)), xhy);
@@ -391,7 +392,8 @@ inline bool Pow4(__m128 x, __m128 y, __m128* out) {
     const __m128d t0 = PowT2(x, y), t1 = PowT2(HighHalf(x), HighHalf(y));
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
     const __m128d limit = _mm_set1_pd(87.33380126953125);
-    const __m128d ok = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(t0, absMask), limit), _mm_cmplt_pd(_mm_and_pd(t1, absMask), limit));
+    const __m128d ok =
+        _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(t0, absMask), limit), _mm_cmplt_pd(_mm_and_pd(t1, absMask), limit));
     if (_mm_movemask_pd(ok) != 3) return false;
     const __m128d round = _mm_set1_pd(kRound52);
     const __m128d s0 = _mm_add_pd(_mm_mul_pd(t0, _mm_set1_pd(k128OverLn2)), round);
@@ -408,7 +410,8 @@ inline bool Pow4(__m128 x, __m128 y, __m128* out) {
     const float* e3 = VecPowExpTableF32[idx[3]];
     const __m128 T = _mm_setr_ps(e0[0], e1[0], e2[0], e3[0]);
     const __m128 L = _mm_setr_ps(e0[1], e1[1], e2[1], e3[1]);
-    const __m128 scale = AsPs(_mm_and_si128(_mm_add_epi32(_mm_slli_epi32(n, 16), Set1I(0x3F800000u)), Set1I(0x7F800000u)));
+    const __m128 scale =
+        AsPs(_mm_and_si128(_mm_add_epi32(_mm_slli_epi32(n, 16), Set1I(0x3F800000u)), Set1I(0x7F800000u)));
     const __m128 u = _mm_add_ps(L, r);
     __m128 v = _mm_mul_ps(r, r);
     v = _mm_mul_ps(v, Set1(0.5f));

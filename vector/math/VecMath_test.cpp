@@ -54,11 +54,11 @@ std::vector<float> LogSpread(int lo, int hi, size_t n, bool bothSigns, uint32_t 
 
 // Restores MXCSR after a test changed it.
 class MxcsrRestore {
-   public:
+public:
     MxcsrRestore() : saved_(_mm_getcsr()) {}
     ~MxcsrRestore() { _mm_setcsr(saved_); }
 
-   private:
+private:
     uint32_t saved_;
 };
 
@@ -137,10 +137,14 @@ std::vector<AccuracyCase> AccuracyCases() {
     const std::vector<float> trig = Concat(LogSpread(-30, 13.2, 20000, true, 1), LogSpread(13.3, 17, 4000, true, 2));
     const std::vector<float> positive = Concat(LogSpread(-149, 128, 20000, false, 3), {1.0f, 10.0f, 2.0f});
     std::vector<AccuracyCase> cases = {
-        {"sin high", sinOf(&VecSinCosHighF32), [](float x) { return std::sin(static_cast<long double>(x)); }, trig, 1.0, 1.0},
-        {"cos high", cosOf(&VecSinCosHighF32), [](float x) { return std::cos(static_cast<long double>(x)); }, trig, 1.0, 1.0},
-        {"sqrt", unary(&VecSqrtF32), [](float x) { return std::sqrt(static_cast<long double>(x)); }, positive, 1.0, 1.0},
-        {"log10 high", unary(&VecLog10HighF32), [](float x) { return std::log10(static_cast<long double>(x)); }, positive, 1.0, 1.0},
+        {"sin high", sinOf(&VecSinCosHighF32), [](float x) { return std::sin(static_cast<long double>(x)); }, trig, 1.0,
+         1.0},
+        {"cos high", cosOf(&VecSinCosHighF32), [](float x) { return std::cos(static_cast<long double>(x)); }, trig, 1.0,
+         1.0},
+        {"sqrt", unary(&VecSqrtF32), [](float x) { return std::sqrt(static_cast<long double>(x)); }, positive, 1.0,
+         1.0},
+        {"log10 high", unary(&VecLog10HighF32), [](float x) { return std::log10(static_cast<long double>(x)); },
+         positive, 1.0, 1.0},
     };
     return cases;
 }
@@ -239,7 +243,8 @@ TEST_P(MathAccuracy, PowWithinAnUlpOnTheFastFormulaAndTheKernel) {
     ASSERT_EQ(VecOk, VecPowHighF32(x.data(), y.data(), out.data(), static_cast<int32_t>(x.size())));
     double worst = 0;
     for (size_t i = 0; i < x.size(); ++i) {
-        worst = std::max(worst, UlpError(out[i], std::pow(static_cast<long double>(x[i]), static_cast<long double>(y[i]))));
+        worst =
+            std::max(worst, UlpError(out[i], std::pow(static_cast<long double>(x[i]), static_cast<long double>(y[i]))));
     }
     std::printf("  pow        %-7s max %.3f ulp\n", vectest::PathName(Path()), worst);
     EXPECT_LT(worst, 1.0);
@@ -257,7 +262,7 @@ struct Special {
 constexpr uint32_t kSameNaNQuieted = 1;
 
 class MathSpecials : public PathTest {
-   protected:
+protected:
     // Runs each case alone and inside a block of ordinary values (at every position of a block of 8).
     void CheckUnary(const char* name, VecStatus (*op)(const float*, float*, int32_t), const std::vector<Special>& cases,
                     float filler) {
@@ -645,8 +650,13 @@ TEST(MathReportError, EachWarningRaisesItsConditionOnEveryCopy) {
         uint32_t flags;
     };
     // Invalid 0x01, divide by zero 0x04, overflow 0x08, underflow 0x10, inexact 0x20.
-    const Case cases[] = {{VecWarnDomain, 0x01}, {VecWarnSingularity, 0x04}, {VecWarnOverflow, 0x28},
-                          {VecWarnUnderflow, 0x30}, {VecOk, 0}, {VecErrBadLength, 0}, {7, 0}};
+    const Case cases[] = {{VecWarnDomain, 0x01},
+                          {VecWarnSingularity, 0x04},
+                          {VecWarnOverflow, 0x28},
+                          {VecWarnUnderflow, 0x30},
+                          {VecOk, 0},
+                          {VecErrBadLength, 0},
+                          {7, 0}};
     for (int32_t path = 0; path < VecPathCount; ++path) {
         if (!VecCodePathSupported(path)) continue;  // each copy is compiled for its instruction set
         const Report report = copies[path];

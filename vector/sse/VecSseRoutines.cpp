@@ -292,8 +292,7 @@ void SseEvalBezierF64(const double* c, const double* m, double* dst, const doubl
                       int32_t count) {
     Sample(dst, x0, dx, count, [c, m](double x) { return Bezier(c, m, x); });
 }
-void SseEvalBezierF32(const double* c, const double* m, float* dst, const double* x0, const double* dx,
-                      int32_t count) {
+void SseEvalBezierF32(const double* c, const double* m, float* dst, const double* x0, const double* dx, int32_t count) {
     Sample(dst, x0, dx, count, [c, m](double x) { return Bezier(c, m, x); });
 }
 
@@ -368,17 +367,16 @@ void SseInterpolateHermiteF32(const double* pos, const double* step, int32_t cou
         return Hermite(table[i - 1], table[i], table[i + 1], table[i + 2], f);
     });
 }
-void SseInterpolateHermiteS16(const double* pos, const double* step, int32_t count, const int16_t* table,
-                              float* dst, int32_t maxIndex) {
+void SseInterpolateHermiteS16(const double* pos, const double* step, int32_t count, const int16_t* table, float* dst,
+                              int32_t maxIndex) {
     Interpolate(pos, step, count, dst, maxIndex, [table](int32_t i, double f) {
         return Hermite(table[i - 1], table[i], table[i + 1], table[i + 2], f) * kS16Scale;
     });
 }
 void SseInterpolateLinearS16(const double* pos, const double* step, int32_t count, const int16_t* table, float* dst,
                              int32_t maxIndex) {
-    Interpolate(pos, step, count, dst, maxIndex, [table](int32_t i, double f) {
-        return ((1.0 - f) * table[i] + f * table[i + 1]) * kS16Scale;
-    });
+    Interpolate(pos, step, count, dst, maxIndex,
+                [table](int32_t i, double f) { return ((1.0 - f) * table[i] + f * table[i + 1]) * kS16Scale; });
 }
 
 void SseMatrix2x2F32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float a, float b,
@@ -389,8 +387,8 @@ void SseMatrix2x2GainF32(float* dst1, float* dst2, const float* src1, const floa
                          int32_t count, float a, float b, float c, float d) {
     Matrix<true, false>(dst1, dst2, src1, src2, gain, count, a, b, c, d);
 }
-void SseAddMatrix2x2F32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float a,
-                        float b, float c, float d) {
+void SseAddMatrix2x2F32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float a, float b,
+                        float c, float d) {
     Matrix<false, true>(dst1, dst2, src1, src2, nullptr, count, a, b, c, d);
 }
 void SseAddMatrix2x2GainF32(float* dst1, float* dst2, const float* src1, const float* src2, const float* gain,

@@ -47,14 +47,14 @@ void SseDotProductF32(const float* src1, const float* src2, int32_t count, float
 // ---------------------------------------------------------------------------------------------------
 // Elementwise arithmetic ("+=": the value is formed first, then added to the destination's value).
 
-void SseAddConstInPlaceF32(float* srcDst, int32_t count, float k);                      // x + k
-void SseAddInPlaceF32(float* dst, const float* src, int32_t count);                    // src + dst
-void SseSubInPlaceF32(float* dst, const float* src, int32_t count);                    // dst - src
-void SseClipInPlaceF32(float* srcDst, int32_t count, float lo, float hi);              // min(max(x, lo), hi)
-void SseMulConstInPlaceF32(float* srcDst, int32_t count, float k);                      // x·k
-void SseMulConstF32(float* dst, const float* src, int32_t count, float k);             // src·k
+void SseAddConstInPlaceF32(float* srcDst, int32_t count, float k);          // x + k
+void SseAddInPlaceF32(float* dst, const float* src, int32_t count);         // src + dst
+void SseSubInPlaceF32(float* dst, const float* src, int32_t count);         // dst - src
+void SseClipInPlaceF32(float* srcDst, int32_t count, float lo, float hi);   // min(max(x, lo), hi)
+void SseMulConstInPlaceF32(float* srcDst, int32_t count, float k);          // x·k
+void SseMulConstF32(float* dst, const float* src, int32_t count, float k);  // src·k
 void SseMulConstDualF32(float* dst1, float* dst2, const float* src, int32_t count, float k);
-void SseAddScaledF32(float* dst, const float* src, int32_t count, float k);            // dst += src·k
+void SseAddScaledF32(float* dst, const float* src, int32_t count, float k);  // dst += src·k
 void SseAddScaledDualF32(float* dst1, float* dst2, const float* src, int32_t count, float k);
 void SseMulF32(float* dst, const float* src1, const float* src2, int32_t count);
 void SseMulScaledF32(float* dst, const float* src1, const float* src2, int32_t count, float k);  // (a·b)·k
@@ -62,9 +62,8 @@ void SseMulScaledDualF32(float* dst1, float* dst2, const float* src1, const floa
 void SseWeightedSumF32(float* dst, const float* src1, float a, const float* src2, float b, int32_t count);
 void SseAddProductF32(float* dst, const float* src1, const float* src2, int32_t count);
 void SseAddScaledProductF32(float* dst, const float* src1, const float* src2, int32_t count, float k);
-void SseAddScaledProductDualF32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count,
-                                float k);
-void SseDecayMaxF32(float* dst, const float* src, int32_t count, float a, float b);   // max(dst·a + b, src)
+void SseAddScaledProductDualF32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float k);
+void SseDecayMaxF32(float* dst, const float* src, int32_t count, float a, float b);  // max(dst·a + b, src)
 
 // ---------------------------------------------------------------------------------------------------
 // Complex (interleaved re, im): re = a.re·b.re - a.im·b.im, im = a.re·b.im + a.im·b.re.
@@ -98,10 +97,8 @@ void SseEvalQuadraticF32(const double* c, float* dst, const double* x0, const do
 void SseEvalQuarticF64(const double* c, double* dst, const double* x0, const double* dx, int32_t count);
 void SseEvalQuarticF32(const double* c, float* dst, const double* x0, const double* dx, int32_t count);
 // The quadratic in t = m[3]·sqrt(max(m[2]·x + m[1], 0)) + m[0] (a NaN radicand counts as 0).
-void SseEvalBezierF64(const double* c, const double* m, double* dst, const double* x0, const double* dx,
-                      int32_t count);
-void SseEvalBezierF32(const double* c, const double* m, float* dst, const double* x0, const double* dx,
-                      int32_t count);
+void SseEvalBezierF64(const double* c, const double* m, double* dst, const double* x0, const double* dx, int32_t count);
+void SseEvalBezierF32(const double* c, const double* m, float* dst, const double* x0, const double* dx, int32_t count);
 
 // ---------------------------------------------------------------------------------------------------
 // Table interpolation at p = *pos, *pos + *step, ...: i = trunc(p) limited to maxIndex, f = p - i (above
@@ -110,8 +107,8 @@ void SseEvalBezierF32(const double* c, const double* m, float* dst, const double
 
 void SseInterpolateHermiteF32(const double* pos, const double* step, int32_t count, const float* table, float* dst,
                               int32_t maxIndex);
-void SseInterpolateHermiteS16(const double* pos, const double* step, int32_t count, const int16_t* table,
-                              float* dst, int32_t maxIndex);
+void SseInterpolateHermiteS16(const double* pos, const double* step, int32_t count, const int16_t* table, float* dst,
+                              int32_t maxIndex);
 void SseInterpolateLinearS16(const double* pos, const double* step, int32_t count, const int16_t* table, float* dst,
                              int32_t maxIndex);
 
@@ -121,8 +118,8 @@ void SseMatrix2x2F32(float* dst1, float* dst2, const float* src1, const float* s
                      float c, float d);
 void SseMatrix2x2GainF32(float* dst1, float* dst2, const float* src1, const float* src2, const float* gain,
                          int32_t count, float a, float b, float c, float d);
-void SseAddMatrix2x2F32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float a,
-                        float b, float c, float d);
+void SseAddMatrix2x2F32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float a, float b,
+                        float c, float d);
 void SseAddMatrix2x2GainF32(float* dst1, float* dst2, const float* src1, const float* src2, const float* gain,
                             int32_t count, float a, float b, float c, float d);
 

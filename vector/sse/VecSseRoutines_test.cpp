@@ -19,7 +19,7 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A float vector placed at a chosen offset in floats from a 16-byte boundary.
 class Placed {
-   public:
+public:
     Placed(size_t n, size_t offset) : storage_(n + 8) {
         const uintptr_t base = reinterpret_cast<uintptr_t>(storage_.data());
         start_ = storage_.data() + ((16 - base % 16) % 16) / 4 + offset;
@@ -27,7 +27,7 @@ class Placed {
     float* data() { return start_; }
     float& operator[](size_t i) { return start_[i]; }
 
-   private:
+private:
     std::vector<float> storage_;
     float* start_;
 };
@@ -68,41 +68,65 @@ TEST(SseElementwise, MatchTheirFormulasAtEveryAlignment) {
         bool dual;
     };
     const Case cases[] = {
-        {"AddConstInPlace", [&](float* d, float*, const float*, const float*, int32_t n) { SseAddConstInPlaceF32(d, n, k); },
+        {"AddConstInPlace",
+         [&](float* d, float*, const float*, const float*, int32_t n) { SseAddConstInPlaceF32(d, n, k); },
          [&](float& d, float&, float, float) { d = d + k; }, false},
         {"AddInPlace", [](float* d, float*, const float* s, const float*, int32_t n) { SseAddInPlaceF32(d, s, n); },
          [](float& d, float&, float s, float) { d = s + d; }, false},
         {"SubInPlace", [](float* d, float*, const float* s, const float*, int32_t n) { SseSubInPlaceF32(d, s, n); },
          [](float& d, float&, float s, float) { d = d - s; }, false},
-        {"ClipInPlace", [&](float* d, float*, const float*, const float*, int32_t n) { SseClipInPlaceF32(d, n, lo, hi); },
+        {"ClipInPlace",
+         [&](float* d, float*, const float*, const float*, int32_t n) { SseClipInPlaceF32(d, n, lo, hi); },
          [&](float& d, float&, float, float) { d = std::fmin(std::fmax(d, lo), hi); }, false},
-        {"MulConstInPlace", [&](float* d, float*, const float*, const float*, int32_t n) { SseMulConstInPlaceF32(d, n, k); },
+        {"MulConstInPlace",
+         [&](float* d, float*, const float*, const float*, int32_t n) { SseMulConstInPlaceF32(d, n, k); },
          [&](float& d, float&, float, float) { d = d * k; }, false},
         {"MulConst", [&](float* d, float*, const float* s, const float*, int32_t n) { SseMulConstF32(d, s, n, k); },
          [&](float& d, float&, float s, float) { d = s * k; }, false},
-        {"MulConstDual", [&](float* d, float* e, const float* s, const float*, int32_t n) { SseMulConstDualF32(d, e, s, n, k); },
+        {"MulConstDual",
+         [&](float* d, float* e, const float* s, const float*, int32_t n) { SseMulConstDualF32(d, e, s, n, k); },
          [&](float& d, float& e, float s, float) { d = e = s * k; }, true},
         {"AddScaled", [&](float* d, float*, const float* s, const float*, int32_t n) { SseAddScaledF32(d, s, n, k); },
          [&](float& d, float&, float s, float) { d = s * k + d; }, false},
-        {"AddScaledDual", [&](float* d, float* e, const float* s, const float*, int32_t n) { SseAddScaledDualF32(d, e, s, n, k); },
-         [&](float& d, float& e, float s, float) { d = s * k + d; e = s * k + e; }, true},
+        {"AddScaledDual",
+         [&](float* d, float* e, const float* s, const float*, int32_t n) { SseAddScaledDualF32(d, e, s, n, k); },
+         [&](float& d, float& e, float s, float) {
+             d = s * k + d;
+             e = s * k + e;
+         },
+         true},
         {"Mul", [](float* d, float*, const float* s, const float* t, int32_t n) { SseMulF32(d, s, t, n); },
          [](float& d, float&, float s, float t) { d = s * t; }, false},
-        {"MulScaled", [&](float* d, float*, const float* s, const float* t, int32_t n) { SseMulScaledF32(d, s, t, n, k); },
+        {"MulScaled",
+         [&](float* d, float*, const float* s, const float* t, int32_t n) { SseMulScaledF32(d, s, t, n, k); },
          [&](float& d, float&, float s, float t) { d = (s * t) * k; }, false},
-        {"MulScaledDual", [&](float* d, float* e, const float* s, const float* t, int32_t n) { SseMulScaledDualF32(d, e, s, t, n, k); },
+        {"MulScaledDual",
+         [&](float* d, float* e, const float* s, const float* t, int32_t n) { SseMulScaledDualF32(d, e, s, t, n, k); },
          [&](float& d, float& e, float s, float t) { d = e = (s * t) * k; }, true},
-        {"WeightedSum", [&](float* d, float*, const float* s, const float* t, int32_t n) { SseWeightedSumF32(d, s, a, t, b, n); },
+        {"WeightedSum",
+         [&](float* d, float*, const float* s, const float* t, int32_t n) { SseWeightedSumF32(d, s, a, t, b, n); },
          [&](float& d, float&, float s, float t) { d = s * a + t * b; }, false},
-        {"AddProduct", [](float* d, float*, const float* s, const float* t, int32_t n) { SseAddProductF32(d, s, t, n); },
+        {"AddProduct",
+         [](float* d, float*, const float* s, const float* t, int32_t n) { SseAddProductF32(d, s, t, n); },
          [](float& d, float&, float s, float t) { d = s * t + d; }, false},
-        {"AddScaledProduct", [&](float* d, float*, const float* s, const float* t, int32_t n) { SseAddScaledProductF32(d, s, t, n, k); },
+        {"AddScaledProduct",
+         [&](float* d, float*, const float* s, const float* t, int32_t n) { SseAddScaledProductF32(d, s, t, n, k); },
          [&](float& d, float&, float s, float t) { d = (s * t) * k + d; }, false},
         {"AddScaledProductDual",
-         [&](float* d, float* e, const float* s, const float* t, int32_t n) { SseAddScaledProductDualF32(d, e, s, t, n, k); },
-         [&](float& d, float& e, float s, float t) { d = (s * t) * k + d; e = (s * t) * k + e; }, true},
+         [&](float* d, float* e, const float* s, const float* t, int32_t n) {
+             SseAddScaledProductDualF32(d, e, s, t, n, k);
+         },
+         [&](float& d, float& e, float s, float t) {
+             d = (s * t) * k + d;
+             e = (s * t) * k + e;
+         },
+         true},
         {"DecayMax", [&](float* d, float*, const float* s, const float*, int32_t n) { SseDecayMaxF32(d, s, n, a, b); },
-         [&](float& d, float&, float s, float) { const float p = d * a + b; d = p > s ? p : s; }, false},
+         [&](float& d, float&, float s, float) {
+             const float p = d * a + b;
+             d = p > s ? p : s;
+         },
+         false},
     };
     const std::vector<float> s1 = Random(48, 1), s2 = Random(48, 2), d1 = Random(48, 3), d2 = Random(48, 4);
     for (const Case& c : cases) {
@@ -147,7 +171,8 @@ TEST(SseReductions, PartialSumOrderAndExtremes) {
             const auto order = [&](const float* at, int32_t group, auto term) {
                 float p[4] = {0, 0, 0, 0};
                 int32_t i = 0;
-                const int32_t head = std::min<int32_t>(n, static_cast<int32_t>((16 - reinterpret_cast<uintptr_t>(at) % 16) % 16 / 4));
+                const int32_t head =
+                    std::min<int32_t>(n, static_cast<int32_t>((16 - reinterpret_cast<uintptr_t>(at) % 16) % 16 / 4));
                 for (; i < head; ++i) p[0] += term(i);
                 for (; i + group <= n; i += group)
                     for (int32_t j = 0; j < group; ++j) p[j % 4] += term(i + j);
@@ -278,10 +303,10 @@ TEST(SsePolynomials, DocumentedSamplesAndFloatRounding) {
     float d32[20];
     for (int form = 0; form < 4; ++form) {
         switch (form) {
-            case 0: SseEvalCubicF64(c, d64, &x0, &dx, 20), SseEvalCubicF32(c, d32, &x0, &dx, 20); break;
-            case 1: SseEvalQuadraticF64(c, d64, &x0, &dx, 20), SseEvalQuadraticF32(c, d32, &x0, &dx, 20); break;
-            case 2: SseEvalQuarticF64(c, d64, &x0, &dx, 20), SseEvalQuarticF32(c, d32, &x0, &dx, 20); break;
-            default: SseEvalBezierF64(c, m, d64, &x0, &dx, 20), SseEvalBezierF32(c, m, d32, &x0, &dx, 20); break;
+        case 0: SseEvalCubicF64(c, d64, &x0, &dx, 20), SseEvalCubicF32(c, d32, &x0, &dx, 20); break;
+        case 1: SseEvalQuadraticF64(c, d64, &x0, &dx, 20), SseEvalQuadraticF32(c, d32, &x0, &dx, 20); break;
+        case 2: SseEvalQuarticF64(c, d64, &x0, &dx, 20), SseEvalQuarticF32(c, d32, &x0, &dx, 20); break;
+        default: SseEvalBezierF64(c, m, d64, &x0, &dx, 20), SseEvalBezierF32(c, m, d32, &x0, &dx, 20); break;
         }
         double x = 0.1;
         for (int i = 0; i < 20; ++i) {
@@ -338,10 +363,12 @@ TEST(SseMixing, MatricesAgainstTheirFormulas) {
             for (int form = 0; form < 4; ++form) {
                 for (size_t i = 0; i < 37; ++i) o1[i] = base[i], o2[i] = base[36 - i];
                 switch (form) {
-                    case 0: SseMatrix2x2F32(o1.data(), o2.data(), s1.data(), s2.data(), n, a, b, c, d); break;
-                    case 1: SseMatrix2x2GainF32(o1.data(), o2.data(), s1.data(), s2.data(), g.data(), n, a, b, c, d); break;
-                    case 2: SseAddMatrix2x2F32(o1.data(), o2.data(), s1.data(), s2.data(), n, a, b, c, d); break;
-                    default: SseAddMatrix2x2GainF32(o1.data(), o2.data(), s1.data(), s2.data(), g.data(), n, a, b, c, d); break;
+                case 0: SseMatrix2x2F32(o1.data(), o2.data(), s1.data(), s2.data(), n, a, b, c, d); break;
+                case 1: SseMatrix2x2GainF32(o1.data(), o2.data(), s1.data(), s2.data(), g.data(), n, a, b, c, d); break;
+                case 2: SseAddMatrix2x2F32(o1.data(), o2.data(), s1.data(), s2.data(), n, a, b, c, d); break;
+                default:
+                    SseAddMatrix2x2GainF32(o1.data(), o2.data(), s1.data(), s2.data(), g.data(), n, a, b, c, d);
+                    break;
                 }
                 for (int32_t i = 0; i < 37; ++i) {
                     float e1 = base[i], e2 = base[36 - i];

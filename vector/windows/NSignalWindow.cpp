@@ -7,7 +7,7 @@
 #include "vector/sse/VecSseRoutines.h"
 #include "vector/windows/VecWindow.h"
 
-const char* const NSignalWindowTypeNames[9] = {"Rectangular", "Hamming", "Hann",  "Blackman", "Cosine",
+const char* const NSignalWindowTypeNames[9] = {"Rectangular", "Hamming",  "Hann",  "Blackman", "Cosine",
                                                "Lanczos",     "Bartlett", "Gauss", "Kaiser"};
 
 namespace {
@@ -60,25 +60,25 @@ void ComputeSignalWindow(NSignalWindow& window, int32_t n, int32_t type, bool co
         for (int32_t i = 0; i < count; ++i) {
             double w = 1.0;
             switch (type) {
-                case 1: w = 0.53836 - 0.46164 * std::cos(2.0 * kPi * i * d); break;
-                case 4: w = std::sin(kPi * i * d); break;
-                case 5: {
-                    const double m = 2.0 * i * d - 1.0;
-                    w = std::fabs(m) < 1e-50 ? 1.0 : std::sin(m) / m;
-                    break;
-                }
-                case 7: {
-                    const double x = (i - (count - 1) / 2.0) / (0.4 * (count - 1) / 2.0);
-                    w = std::exp(-0.5 * x * x);
-                    break;
-                }
-                case 8: {
-                    const double c = i - count / 2.0;
-                    const double arg = beta * std::sqrt(1.0 - 4.0 * c * c / (static_cast<double>(count) * count));
-                    w = BesselI0(&arg) / i0Beta;
-                    break;
-                }
-                default: break;
+            case 1: w = 0.53836 - 0.46164 * std::cos(2.0 * kPi * i * d); break;
+            case 4: w = std::sin(kPi * i * d); break;
+            case 5: {
+                const double m = 2.0 * i * d - 1.0;
+                w = std::fabs(m) < 1e-50 ? 1.0 : std::sin(m) / m;
+                break;
+            }
+            case 7: {
+                const double x = (i - (count - 1) / 2.0) / (0.4 * (count - 1) / 2.0);
+                w = std::exp(-0.5 * x * x);
+                break;
+            }
+            case 8: {
+                const double c = i - count / 2.0;
+                const double arg = beta * std::sqrt(1.0 - 4.0 * c * c / (static_cast<double>(count) * count));
+                w = BesselI0(&arg) / i0Beta;
+                break;
+            }
+            default: break;
             }
             v[i] = static_cast<float>(w);
         }

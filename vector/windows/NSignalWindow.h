@@ -8,10 +8,10 @@
 // A window of size points. Types: 0 "Rectangular", 1 "Hamming", 2 "Hann", 3 "Blackman", 4 "Cosine",
 // 5 "Lanczos", 6 "Bartlett", 7 "Gauss", 8 "Kaiser" (the names in NSignalWindowTypeNames).
 struct NSignalWindow {
-    NList<float> values;   // one value per point
+    NList<float> values;  // one value per point
     int32_t type = 0;
     int32_t size = 0;
-    float sum = 0.0f;         // sum of the values
+    float sum = 0.0f;  // sum of the values
     float sumOfSquares = 0.0f;
     double parameter = 0.0;  // attenuation in dB of the Kaiser window; set by the owner
 };
@@ -34,7 +34,7 @@ void DispatchScaleFloatsCopy(float* dst, const float* src, int32_t count, float 
 
 // A normalised Gaussian smoothing kernel of 2·radius + 1 taps.
 class NGaussianKernel {
-   public:
+public:
     // Rebuilds the taps for r (above 0) unless r equals the stored radius: radius = ceil(r), side taps
     // exp(-x²) at x = 2k/r (x advanced by repeated addition), all taps divided by their sum. A list
     // holding more taps keeps its count. Resets the state word. r at or below 0 changes nothing.
@@ -47,7 +47,7 @@ class NGaussianKernel {
     // The owning convolution's state word, 0 after every change of the taps.
     uint32_t& State() { return state_; }
 
-   private:
+private:
     int32_t radius_ = 0;
     NList<float> taps_;
     uint32_t state_ = 0;

@@ -12,13 +12,13 @@ constexpr double kFourPi = 12.566370614359172;
 struct WindowKernels {
     void (*bartlett)(float* v, float* last, int32_t pairs, const float* step);
     VecStatus (*blackman)(float* v, int32_t n, float x);
-    void (*hann)(const float* src, const float* srcLast, float* dst, float* dstLast, int32_t n,
-                 const double* twoCos2, const double* halfCos, const double* twoCos);
+    void (*hann)(const float* src, const float* srcLast, float* dst, float* dstLast, int32_t n, const double* twoCos2,
+                 const double* halfCos, const double* twoCos);
 };
 
 // One row per code path; the Generic row computes Bartlett and Hann in the entries.
 #define VEC_WINDOW_ROW(P) \
-    {&VecWindowBartlettF32Kernel_##P, &VecWindowBlackmanAlphaF32_##P, &VecWindowHannF32Kernel_##P}
+    { &VecWindowBartlettF32Kernel_##P, &VecWindowBlackmanAlphaF32_##P, &VecWindowHannF32Kernel_##P }
 const WindowKernels kWindowKernels[VecPathCount] = {
     {nullptr, &VecWindowBlackmanAlphaF32_Generic, nullptr},
     VEC_WINDOW_ROW(Sse3),
@@ -134,14 +134,14 @@ VecStatus VecWindowBlackmanAlphaF32_Generic(float* v, int32_t n, float x) {
 }
 
 // The SIMD paths share the entry part of the Blackman computation: the checks and the cosines.
-#define VEC_BLACKMAN_ENTRY(P)                                                                     \
-    VecStatus VecWindowBlackmanAlphaF32_##P(float* v, int32_t n, float x) {                       \
-        VecStatus status;                                                                         \
-        if (CheckedOrTiny(v, n, &status)) return status;                                          \
-        const double cosT = std::cos(kTwoPi / (n - 1));                                           \
-        const double halfCos = 0.5 * cosT, twoCos = 2.0 * cosT;                                   \
-        VecWindowBlackmanAlphaF32Kernel_##P(v, v + n - 1, &x, n / 2, &halfCos, &twoCos);          \
-        return VecOk;                                                                             \
+#define VEC_BLACKMAN_ENTRY(P)                                                            \
+    VecStatus VecWindowBlackmanAlphaF32_##P(float* v, int32_t n, float x) {              \
+        VecStatus status;                                                                \
+        if (CheckedOrTiny(v, n, &status)) return status;                                 \
+        const double cosT = std::cos(kTwoPi / (n - 1));                                  \
+        const double halfCos = 0.5 * cosT, twoCos = 2.0 * cosT;                          \
+        VecWindowBlackmanAlphaF32Kernel_##P(v, v + n - 1, &x, n / 2, &halfCos, &twoCos); \
+        return VecOk;                                                                    \
     }
 VEC_BLACKMAN_ENTRY(Sse3)
 VEC_BLACKMAN_ENTRY(Ssse3)

@@ -36,12 +36,12 @@ VEC_WINDOW_PATH(Avx)
 //   Blackman: *x the parameter, *halfCos = 0.5 cos theta, *twoCos = 2 cos theta.
 //   Hann: from src to dst (the same vector in place); for odd N the middle element is copied;
 //         *twoCos2 = 2 cos 2theta, *halfCos = 0.5 cos theta, *twoCos = 2 cos theta.
-#define VEC_WINDOW_KERNELS(P)                                                                             \
-    void VecWindowBartlettF32Kernel_##P(float* v, float* last, int32_t pairs, const float* step);         \
-    void VecWindowBlackmanAlphaF32Kernel_##P(float* v, float* last, const float* x, int32_t pairs,        \
-                                             const double* halfCos, const double* twoCos);                \
-    void VecWindowHannF32Kernel_##P(const float* src, const float* srcLast, float* dst, float* dstLast,   \
-                                    int32_t n, const double* twoCos2, const double* halfCos, const double* twoCos);
+#define VEC_WINDOW_KERNELS(P)                                                                                      \
+    void VecWindowBartlettF32Kernel_##P(float* v, float* last, int32_t pairs, const float* step);                  \
+    void VecWindowBlackmanAlphaF32Kernel_##P(float* v, float* last, const float* x, int32_t pairs,                 \
+                                             const double* halfCos, const double* twoCos);                         \
+    void VecWindowHannF32Kernel_##P(const float* src, const float* srcLast, float* dst, float* dstLast, int32_t n, \
+                                    const double* twoCos2, const double* halfCos, const double* twoCos);
 VEC_WINDOW_KERNELS(Sse3)
 VEC_WINDOW_KERNELS(Ssse3)
 VEC_WINDOW_KERNELS(Sse41)

@@ -88,7 +88,8 @@ TEST_P(Windows, LongWindowsKeepTheirAccuracy) {
         for (int32_t i = 0; i < n; ++i) {
             const double t = 2 * 3.141592653589793 * i / (n - 1);
             EXPECT_NEAR(0.5 * (1 - std::cos(t)), hann[static_cast<size_t>(i)], 3e-7) << i;
-            EXPECT_NEAR((1 + x) / 2 - 0.5 * std::cos(t) - x / 2 * std::cos(2 * t), black[static_cast<size_t>(i)], 3e-7) << i;
+            EXPECT_NEAR((1 + x) / 2 - 0.5 * std::cos(t) - x / 2 * std::cos(2 * t), black[static_cast<size_t>(i)], 3e-7)
+                << i;
         }
     }
 }
@@ -114,8 +115,8 @@ TEST(SignalWindow, EveryTypeAgainstNumpyAndScipy) {
         const std::vector<std::vector<double>>* reference;
         double parameter;
     };
-    const TypeCase cases[] = {{1, &kHamming, 0}, {2, &kHann, 0},      {3, &kBlackman, 0}, {4, &kCosine, 0},
-                              {5, &kLanczos, 0}, {6, &kBartlett, 0},  {7, &kGauss, 0},    {8, &kKaiser60, 60}};
+    const TypeCase cases[] = {{1, &kHamming, 0}, {2, &kHann, 0},     {3, &kBlackman, 0}, {4, &kCosine, 0},
+                              {5, &kLanczos, 0}, {6, &kBartlett, 0}, {7, &kGauss, 0},    {8, &kKaiser60, 60}};
     WithAndWithoutSse([&](uint8_t) {
         for (const TypeCase& c : cases) {
             for (size_t s = 0; s < std::size(kWindowSizes); ++s) {

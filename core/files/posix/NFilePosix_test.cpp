@@ -79,9 +79,10 @@ TEST_F(NFilePosixTest, SystemFoldersFollowTheXdgDirectories) {
     mkdir((root + "/more/fonts").c_str(), 0700);
     std::FILE* f = std::fopen((root + "/config/user-dirs.dirs").c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs("# written by a test\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-               "XDG_DOCUMENTS_DIR=\"/elsewhere/Dokumente \\\"x\\\"/\"\n",
-               f);
+    std::fputs(
+        "# written by a test\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+        "XDG_DOCUMENTS_DIR=\"/elsewhere/Dokumente \\\"x\\\"/\"\n",
+        f);
     std::fclose(f);
 
     const std::string expected[16] = {

@@ -233,8 +233,8 @@ bool Spawn(const std::string* argv, size_t count, const NString& directory, bool
 // more characters, so that no drive letter passes for one).
 bool HasScheme(const std::string& s) {
     size_t i = 0;
-    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' ||
-                            s[i] == '.'))
+    while (i < s.size() &&
+           (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' || s[i] == '.'))
         ++i;
     return i >= 2 && i < s.size() && s[i] == ':' && std::isalpha(static_cast<unsigned char>(s[0]));
 }
@@ -424,8 +424,8 @@ bool RemoveEmptyDirectory(const NString& path) {
 
 // ---- Starting programs --------------------------------------------------------------------------
 
-bool StartProgram(const NString& file, const NString* arguments, int32_t count, const NString& directory,
-                  bool wait, int32_t& exitCode) {
+bool StartProgram(const NString& file, const NString* arguments, int32_t count, const NString& directory, bool wait,
+                  int32_t& exitCode) {
     if (file.IsEmpty()) {
         errno = ENOENT;
         return false;
@@ -437,8 +437,7 @@ bool StartProgram(const NString& file, const NString* arguments, int32_t count, 
     return Spawn(argv.get(), n, directory, wait, exitCode);
 }
 
-bool ShellOpen(const NString& target, const NString*, int32_t, const NString& directory, bool wait,
-               int32_t& exitCode) {
+bool ShellOpen(const NString& target, const NString*, int32_t, const NString& directory, bool wait, int32_t& exitCode) {
     // The desktop opener takes one document or address; arguments have no place there.
     std::string t = ToUTF8(target, false);
     if (t.empty()) {

@@ -17,8 +17,8 @@ namespace {
 // UTF-8 to NString for the test's own texts.
 NString Decode(const std::string& s) {
     std::u16string out(s.size(), u'\0');
-    int32_t n = NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int32_t>(s.size()),
-                                     out.data());
+    int32_t n =
+        NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int32_t>(s.size()), out.data());
     return NString(out.data(), n);
 }
 

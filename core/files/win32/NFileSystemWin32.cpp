@@ -74,9 +74,9 @@ uint32_t LastError() noexcept { return GetLastError(); }
 
 NString ErrorText(uint32_t code) {
     wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                 FORMAT_MESSAGE_FROM_SYSTEM,
-                             nullptr, code, 0x400, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM,
+                       nullptr, code, 0x400, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     if (n == 0 || buffer == nullptr) {
         if (buffer != nullptr) LocalFree(buffer);
         return NString("No error description available.");
@@ -130,9 +130,8 @@ bool IsVolumeAvailable(const NString& path) noexcept {
     if (path.IsEmpty()) return true;
     const wchar_t root[4] = {static_cast<wchar_t>(path.CharAt(0)), L':', L'\\', 0};
     DWORD flags = 0;
-    return WithoutErrorDialogs([&] {
-        return GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) != 0;
-    });
+    return WithoutErrorDialogs(
+        [&] { return GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) != 0; });
 }
 
 // ---- System folders ---------------------------------------------------------------------------
@@ -170,8 +169,7 @@ int32_t VolumeRoots(NString (&roots)[26]) noexcept {
     if (n == 0 || n > 1023) return 0;
     int32_t count = 0;
     try {
-        for (const wchar_t* p = buffer; *p != 0 && count < 26; p += std::wcslen(p) + 1)
-            roots[count++] = FromWide(p);
+        for (const wchar_t* p = buffer; *p != 0 && count < 26; p += std::wcslen(p) + 1) roots[count++] = FromWide(p);
     } catch (...) {
     }
     return count;
@@ -214,9 +212,7 @@ void CloseDirectory(DirectoryReader* reader) noexcept {
 
 bool MakeDirectory(const NString& path) { return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
 
-bool MovePath(const NString& from, const NString& to) {
-    return MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0;
-}
+bool MovePath(const NString& from, const NString& to) { return MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0; }
 
 bool RemoveFile(const NString& path) {
     std::wstring p = Wide(path);
@@ -230,8 +226,8 @@ bool RemoveEmptyDirectory(const NString& path) { return RemoveDirectoryW(Wide(pa
 
 // ---- Starting programs -----------------------------------------------------------------------------
 
-bool StartProgram(const NString& file, const NString* arguments, int32_t count, const NString& directory,
-                  bool wait, int32_t& exitCode) {
+bool StartProgram(const NString& file, const NString* arguments, int32_t count, const NString& directory, bool wait,
+                  int32_t& exitCode) {
     if (file.IsEmpty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
@@ -310,8 +306,8 @@ bool StartProgram(const NString& file, const NString* arguments, int32_t count, 
     return true;
 }
 
-bool ShellOpen(const NString& target, const NString* arguments, int32_t count, const NString& directory,
-               bool wait, int32_t& exitCode) {
+bool ShellOpen(const NString& target, const NString* arguments, int32_t count, const NString& directory, bool wait,
+               int32_t& exitCode) {
     // Arguments for a batch file that StartProgram refused (or could not
     // place): the shell would hand them to the command interpreter unguarded.
     // The error StartProgram left stays. (Addresses come without arguments.)

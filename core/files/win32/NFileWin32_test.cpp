@@ -47,13 +47,13 @@ TEST(NFileWin32, UserFolderIsAboveTheDocuments) {
 // The system's own parser is the reference for the quoting.
 TEST(NFileWin32, QuotingRoundTripsThroughTheSystemsParser) {
     const char16_t* tricky[] = {
-        u"plain", u"", u"two words", u"quote\"inside", u"\"", u"\"\"", u"trailing\\", u"trailing\\\\",
-        u"a\\\\\"b", u"\\\\server\\share\\", u"tab\there", u" lead", u"ünï €𝄞", u"a\\\" b",
+        u"plain",        u"",         u"two words",           u"quote\"inside", u"\"",    u"\"\"",   u"trailing\\",
+        u"trailing\\\\", u"a\\\\\"b", u"\\\\server\\share\\", u"tab\there",     u" lead", u"ünï €𝄞", u"a\\\" b",
     };
     NStringList arguments;
     for (const char16_t* t : tricky) arguments.Add(NString(t));
-    NString line = NFileExecute::WindowsCommandLine(NString("C:/Program Files/x.exe"), arguments.Items(),
-                                                    arguments.Count());
+    NString line =
+        NFileExecute::WindowsCommandLine(NString("C:/Program Files/x.exe"), arguments.Items(), arguments.Count());
     std::wstring wide;
     for (int32_t i = 0; i < line.Length(); ++i) wide += static_cast<wchar_t>(line.CharAt(i));
     int count = 0;
@@ -62,8 +62,7 @@ TEST(NFileWin32, QuotingRoundTripsThroughTheSystemsParser) {
     ASSERT_EQ(count, 1 + arguments.Count());
     EXPECT_EQ(std::wstring(argv[0]), L"C:/Program Files/x.exe");
     for (int i = 1; i < count; ++i) {
-        EXPECT_TRUE(NString(reinterpret_cast<const char16_t*>(argv[i])) == arguments[i - 1])
-            << Show(arguments[i - 1]);
+        EXPECT_TRUE(NString(reinterpret_cast<const char16_t*>(argv[i])) == arguments[i - 1]) << Show(arguments[i - 1]);
     }
     LocalFree(argv);
 }

@@ -95,16 +95,11 @@ WaitResult MutexWait(Mutex* mutex, int32_t ms) {
         result = pthread_mutex_timedlock(&mutex->mutex, &deadline);
     }
     switch (result) {
-        case 0:
-            return WaitResult::Signalled;
-        case EOWNERDEAD:
-            pthread_mutex_consistent(&mutex->mutex);
-            return WaitResult::Abandoned;
-        case EBUSY:
-        case ETIMEDOUT:
-            return WaitResult::TimedOut;
-        default:
-            return WaitResult::Failed;
+    case 0: return WaitResult::Signalled;
+    case EOWNERDEAD: pthread_mutex_consistent(&mutex->mutex); return WaitResult::Abandoned;
+    case EBUSY:
+    case ETIMEDOUT: return WaitResult::TimedOut;
+    default: return WaitResult::Failed;
     }
 }
 

@@ -15,14 +15,10 @@ DWORD ToTimeout(int32_t ms) { return ms < 0 ? INFINITE : DWORD(ms); }
 
 WaitResult ToWaitResult(DWORD result) {
     switch (result) {
-        case WAIT_OBJECT_0:
-            return WaitResult::Signalled;
-        case WAIT_ABANDONED:
-            return WaitResult::Abandoned;
-        case WAIT_TIMEOUT:
-            return WaitResult::TimedOut;
-        default:
-            return WaitResult::Failed;
+    case WAIT_OBJECT_0: return WaitResult::Signalled;
+    case WAIT_ABANDONED: return WaitResult::Abandoned;
+    case WAIT_TIMEOUT: return WaitResult::TimedOut;
+    default: return WaitResult::Failed;
     }
 }
 

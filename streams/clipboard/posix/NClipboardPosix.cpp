@@ -42,8 +42,7 @@ void NClipboard::GetData(uint32_t format, NDataBlock*& block) {
         Clipboard& c = TheClipboard();
         std::lock_guard<std::mutex> guard(c.lock);
         auto found = c.data.find(format);
-        if (found == c.data.end())
-            NThrowGeneral(TranslateText("No data present in clipboard. "));
+        if (found == c.data.end()) NThrowGeneral(TranslateText("No data present in clipboard. "));
         copy = found->second;
     }
     StoreInBlock(block, copy.data(), copy.size());
