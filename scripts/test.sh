@@ -16,6 +16,8 @@ jobs=$(nproc)
 build=${QD_BUILD_DIR:-$root/build}
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/quindrel-ccache}
 mkdir -p "$CCACHE_DIR"
+# Clones in other folders share the cache: paths below the root are hashed relative to it.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 
 configure() { # dir, extra cmake args...
   local dir=$1; shift
