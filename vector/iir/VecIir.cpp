@@ -282,38 +282,24 @@ int64_t VecIirBiquadStateSizeF32(int32_t path, int32_t sectionCount, uint32_t ta
     return size > kMaxBlock ? -1 : size;
 }
 
-// The five named per-path entries of an operation and its stub, which jumps through the operation's
-// own table at VecCodePath.
-#define VEC_IIR_DEFINE_PATH_ENTRIES(name, impl, params, args)                                    \
-    VecStatus name##_Generic params { return impl<VecPathGeneric> args; }                        \
-    VecStatus name##_Sse3 params { return impl<VecPathSse3> args; }                              \
-    VecStatus name##_Ssse3 params { return impl<VecPathSsse3> args; }                            \
-    VecStatus name##_Sse41 params { return impl<VecPathSse41> args; }                            \
-    VecStatus name##_Avx params { return impl<VecPathAvx> args; }                                \
-    VecStatus name params {                                                                      \
-        static VecStatus(*const kEntries[VecPathCount])                                          \
-            params = {&name##_Generic, &name##_Sse3, &name##_Ssse3, &name##_Sse41, &name##_Avx}; \
-        return kEntries[VecCurrentCodePath()] args;                                              \
-    }
-
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirCreateBiquadF64, CreateBiquadF64,
-                            (VecIirState * *stateOut, const double* taps, int32_t sectionCount, const double* delay),
-                            (stateOut, taps, sectionCount, delay))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirCreateBiquadF32F64, CreateBiquadF32F64,
-                            (VecIirState * *stateOut, const double* taps, int32_t sectionCount, const double* delay),
-                            (stateOut, taps, sectionCount, delay))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirCreateBiquadF32, CreateBiquadF32,
-                            (VecIirState * *stateOut, const float* taps, int32_t sectionCount, const float* delay),
-                            (stateOut, taps, sectionCount, delay))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirSetTapsF64, SetTapsF64, (const double* taps, VecIirState* state), (taps, state))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirSetTapsF32F64, SetTapsF32F64, (const double* taps, VecIirState* state), (taps, state))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirSetTapsF32, SetTapsF32, (const float* taps, VecIirState* state), (taps, state))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirFilterF64, FilterF64,
-                            (const double* src, double* dst, int32_t len, VecIirState* state), (src, dst, len, state))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirFilterF32F64, FilterF32F64,
-                            (const float* src, float* dst, int32_t len, VecIirState* state), (src, dst, len, state))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirFilterF32, FilterF32, (const float* src, float* dst, int32_t len, VecIirState* state),
-                            (src, dst, len, state))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirFreeF64, FreeF64, (VecIirState * state), (state))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirFreeF32F64, FreeF32F64, (VecIirState * state), (state))
-VEC_IIR_DEFINE_PATH_ENTRIES(VecIirFreeF32, FreeF32, (VecIirState * state), (state))
+VEC_DEFINE_PATH_ENTRIES(VecIirCreateBiquadF64, CreateBiquadF64,
+                        (VecIirState * *stateOut, const double* taps, int32_t sectionCount, const double* delay),
+                        (stateOut, taps, sectionCount, delay))
+VEC_DEFINE_PATH_ENTRIES(VecIirCreateBiquadF32F64, CreateBiquadF32F64,
+                        (VecIirState * *stateOut, const double* taps, int32_t sectionCount, const double* delay),
+                        (stateOut, taps, sectionCount, delay))
+VEC_DEFINE_PATH_ENTRIES(VecIirCreateBiquadF32, CreateBiquadF32,
+                        (VecIirState * *stateOut, const float* taps, int32_t sectionCount, const float* delay),
+                        (stateOut, taps, sectionCount, delay))
+VEC_DEFINE_PATH_ENTRIES(VecIirSetTapsF64, SetTapsF64, (const double* taps, VecIirState* state), (taps, state))
+VEC_DEFINE_PATH_ENTRIES(VecIirSetTapsF32F64, SetTapsF32F64, (const double* taps, VecIirState* state), (taps, state))
+VEC_DEFINE_PATH_ENTRIES(VecIirSetTapsF32, SetTapsF32, (const float* taps, VecIirState* state), (taps, state))
+VEC_DEFINE_PATH_ENTRIES(VecIirFilterF64, FilterF64, (const double* src, double* dst, int32_t len, VecIirState* state),
+                        (src, dst, len, state))
+VEC_DEFINE_PATH_ENTRIES(VecIirFilterF32F64, FilterF32F64,
+                        (const float* src, float* dst, int32_t len, VecIirState* state), (src, dst, len, state))
+VEC_DEFINE_PATH_ENTRIES(VecIirFilterF32, FilterF32, (const float* src, float* dst, int32_t len, VecIirState* state),
+                        (src, dst, len, state))
+VEC_DEFINE_PATH_ENTRIES(VecIirFreeF64, FreeF64, (VecIirState * state), (state))
+VEC_DEFINE_PATH_ENTRIES(VecIirFreeF32F64, FreeF32F64, (VecIirState * state), (state))
+VEC_DEFINE_PATH_ENTRIES(VecIirFreeF32, FreeF32, (VecIirState * state), (state))
