@@ -1,12 +1,13 @@
 #include "streams/NMemoryStream.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/NException.h"
 
 NMemoryStream::NMemoryStream() : block_(NDataBlock::Create()) {}
 
-NMemoryStream::~NMemoryStream() { NDataBlock::ReleaseShared(block_); }
+NMemoryStream::~NMemoryStream() = default;
 
 void NMemoryStream::MakePrivate() {
     bool shared = block_->references.load(std::memory_order_acquire) > 1;
@@ -17,8 +18,7 @@ void NMemoryStream::MakePrivate() {
     NDataBlockHolder copy(NDataBlock::Create());
     copy->Allocate(block_->size);
     if (block_->size > 0) std::memcpy(copy->data, block_->data, static_cast<size_t>(block_->size));
-    NDataBlock::ReleaseShared(block_);
-    block_ = copy.Release();
+    block_ = std::move(copy);
 }
 
 void NMemoryStream::Write(const void* data, int32_t length) {
@@ -97,9 +97,7 @@ void NMemoryStream::Seek(int64_t offset, int32_t origin) {
 uint8_t* NMemoryStream::GetCurrentData() { return block_->data != nullptr ? block_->data + position_ : nullptr; }
 
 void NMemoryStream::Clear() {
-    NDataBlock* fresh = NDataBlock::Create();
-    NDataBlock::ReleaseShared(block_);
-    block_ = fresh;
+    block_ = NDataBlockHolder(NDataBlock::Create());
     size_ = 0;
     position_ = 0;
 }
@@ -108,23 +106,21 @@ void NMemoryStream::AttachData(const void* data, int32_t length) {
     NDataBlockHolder fresh(NDataBlock::Create());
     if (length < 0) length = 0;
     fresh->Borrow(data, length);
-    NDataBlock::ReleaseShared(block_);
-    block_ = fresh.Release();
+    block_ = std::move(fresh);
     size_ = length;
     position_ = 0;
 }
 
 void NMemoryStream::SetBuffer(NDataBlock* block) {
     block->AddReference();  // first, in case it is our own block
-    NDataBlock::ReleaseShared(block_);
-    block_ = block;
+    block_ = NDataBlockHolder(block);
     size_ = block->size;
     position_ = 0;
 }
 
-NDataBlock* NMemoryStream::GetBuffer() {
+NDataBlockHolder NMemoryStream::GetBuffer() {
     block_->AddReference();
-    return block_;
+    return NDataBlockHolder(block_.Get());
 }
 
 void NMemoryStream::Compact() {
@@ -137,12 +133,12 @@ void NMemoryStream::Compact() {
     block_->Resize(size_);
 }
 
-NDataBlock* TextToAsciiDataBlock(const NString& text, bool terminate) {
+NDataBlockHolder TextToAsciiDataBlock(const NString& text, bool terminate) {
     int32_t length = text.Length();
     NDataBlockHolder block(NDataBlock::Create());
     block->Allocate(length + (terminate ? 1 : 0));
     uint8_t* out = block->data;
     for (int32_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(NString::FoldAccent(text[i]) & 0xFF);
     if (terminate) out[length] = 0;
-    return block.Release();
+    return block;
 }

@@ -52,18 +52,18 @@ public:
     void SetBuffer(NDataBlock* block);
     // The stream's block with one more reference for the caller; its size
     // may exceed GetSize().
-    NDataBlock* GetBuffer();
+    NDataBlockHolder GetBuffer();
     // Makes the block size equal the stream's size (size 0: as Clear).
     void Compact();
 
     // The block itself, for inspection (no reference is added).
-    const NDataBlock* Block() const noexcept { return block_; }
+    const NDataBlock* Block() const noexcept { return block_.Get(); }
 
 private:
     // Gives the stream a block that it alone holds, with owned bytes.
     void MakePrivate();
 
-    NDataBlock* block_;
+    NDataBlockHolder block_;
     int32_t size_ = 0;
     int32_t position_ = 0;
 };
@@ -72,4 +72,4 @@ private:
 // low byte; from 192 up the accent-folded base character's low byte (or the
 // unit's own low byte when it has no base). The bytes of a literal are
 // widened as signed values first. With terminate, one 0 byte follows.
-NDataBlock* TextToAsciiDataBlock(const NString& text, bool terminate);
+NDataBlockHolder TextToAsciiDataBlock(const NString& text, bool terminate);

@@ -250,12 +250,12 @@ bool operator==(const NString& a, const NString& b) noexcept {
 
 // ---- Conversions --------------------------------------------------------
 
-NDataBlock* NString::ToAscii(bool terminate) const {
+NDataBlockHolder NString::ToAscii(bool terminate) const {
     NDataBlockHolder block(NDataBlock::Create());
     int32_t size = length_ + (terminate ? 1 : 0);
     if (IsLiteral()) {
         block->Borrow(text_, size);
-        return block.Release();
+        return block;
     }
     block->Allocate(size);
     const auto* src = static_cast<const char16_t*>(text_);
@@ -265,10 +265,10 @@ NDataBlock* NString::ToAscii(bool terminate) const {
         block->data[i] = static_cast<uint8_t>(c & 0xFF);
     }
     if (terminate) block->data[length_] = 0;
-    return block.Release();
+    return block;
 }
 
-NDataBlock* NString::ToUTF8(bool terminate) const {
+NDataBlockHolder NString::ToUTF8(bool terminate) const {
     NDataBlockHolder block(NDataBlock::Create());
     // At most 3 bytes per unit (a pair gives 4 for 2 units), plus the terminator.
     block->Allocate(CheckedLength(3 * static_cast<int64_t>(length_) + 1));
@@ -277,17 +277,17 @@ NDataBlock* NString::ToUTF8(bool terminate) const {
                                   : NUnicode::EncodeUTF8(static_cast<const char16_t*>(text_), length_, out);
     if (terminate) out[written++] = 0;
     block->Resize(written);
-    return block.Release();
+    return block;
 }
 
-NDataBlock* NString::ToUTF16Data(bool terminate) const {
+NDataBlockHolder NString::ToUTF16Data(bool terminate) const {
     if (IsLiteral()) return WidenToUTF16Data(*this, terminate);
     NDataBlockHolder block(NDataBlock::Create());
     block->Borrow(text_, 2 * (length_ + (terminate ? 1 : 0)));
-    return block.Release();
+    return block;
 }
 
-NDataBlock* NString::WidenToUTF16Data(const NString& s, bool terminate) {
+NDataBlockHolder NString::WidenToUTF16Data(const NString& s, bool terminate) {
     NDataBlockHolder block(NDataBlock::Create());
     int32_t units = s.length_ + (terminate ? 1 : 0);
     block->Allocate(CheckedLength(2 * static_cast<int64_t>(units)));
@@ -297,7 +297,7 @@ NDataBlock* NString::WidenToUTF16Data(const NString& s, bool terminate) {
     else if (s.length_ > 0)  // an empty block has no bytes to copy into
         std::memcpy(out, s.text_, static_cast<size_t>(s.length_) * sizeof(char16_t));
     if (terminate) out[s.length_] = 0;
-    return block.Release();
+    return block;
 }
 
 NString NString::FromWideBuffer(const NDataBlock* buffer) {

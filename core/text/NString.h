@@ -24,7 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 
-struct NDataBlock;
+#include "core/containers/NDataBlock.h"
+
 class NStringList;
 
 // One row of the accent-folding table.
@@ -185,22 +186,22 @@ public:
     // References of the heap block (0 for a literal).
     int32_t ReferenceCount() const noexcept;
 
-    // ---- Conversions: each returns a new NDataBlock with one reference ----
+    // ---- Conversions: each returns a holder of a new NDataBlock ----
 
     // 8-bit form. A literal lends its static bytes (nothing copied); a 16-bit
     // text is converted: units below 192 give their low byte; from 192 up the
     // accent-folded base character's low byte (or the unit's own low byte).
-    NDataBlock* ToAscii(bool terminate) const;
+    NDataBlockHolder ToAscii(bool terminate) const;
     // UTF-8 form by the library's one rule (core/text/NUnicode.h): surrogate pairs
     // become 4-byte sequences, unpaired surrogates U+FFFD.
-    NDataBlock* ToUTF8(bool terminate) const;
+    NDataBlockHolder ToUTF8(bool terminate) const;
     // UTF-16 form. A 16-bit string lends its own block: the result is valid
     // only while this string lives unchanged. A literal is widened into an
     // owned block.
-    NDataBlock* ToUTF16Data(bool terminate) const;
+    NDataBlockHolder ToUTF16Data(bool terminate) const;
     // The UTF-16 units (literal bytes sign-extended) copied into an owned
     // block of 2 * (length (+1 with terminator)) bytes.
-    static NDataBlock* WidenToUTF16Data(const NString& s, bool terminate);
+    static NDataBlockHolder WidenToUTF16Data(const NString& s, bool terminate);
     // The text held in a block of UTF-16 units in memory order: at most
     // size / 2 units (an odd last byte is left out), ending early at a zero
     // unit. A null block gives the empty text.

@@ -20,20 +20,19 @@ public:
 
     // Puts a copy of the block's bytes on the clipboard under format, leaving
     // the data of other formats in place. A block of 0 bytes (or none) puts
-    // nothing there. Takes over the caller's reference to block, also when
-    // it fails.
-    static void SetData(uint32_t format, NDataBlock* block);
+    // nothing there. The block is released when done, also when it fails.
+    static void SetData(uint32_t format, NDataBlockHolder block);
 
-    // Replaces the contents of *block by the clipboard data of format: the
-    // block is made private first when it is shared (*block may then point
-    // to a new block; the caller's reference moves to it). No data of that
+    // Replaces the contents of block by the clipboard data of format: the
+    // block is made private first when it is shared (the holder then holds a
+    // new block and the shared one loses the caller's reference). No data of that
     // format throws "No data present in clipboard. ".
-    static void GetData(uint32_t format, NDataBlock*& block);
+    static void GetData(uint32_t format, NDataBlockHolder& block);
 
 private:
-    // The common end of GetData: makes *block a private block (a new one when
+    // The common end of GetData: makes block hold a private block (a new one when
     // it is null or shared) holding a copy of the size bytes.
-    static void StoreInBlock(NDataBlock*& block, const void* bytes, size_t size);
+    static void StoreInBlock(NDataBlockHolder& block, const void* bytes, size_t size);
 };
 
 // Registers a clipboard format by name (the same number for names that

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "core/NException.h"
 #include "core/text/NUnicode.h"
@@ -52,9 +53,9 @@ class ByteWriter {
 public:
     explicit ByteWriter(int32_t maxBytes) : block_(NDataBlock::Create()) { block_->Allocate(maxBytes); }
     void Put(uint8_t b) noexcept { block_->data[n_++] = b; }
-    NDataBlock* Finish() {
+    NDataBlockHolder Finish() {
         if (n_ != block_->size) block_->Resize(n_);
-        return block_.Release();
+        return std::move(block_);
     }
 
 private:
@@ -287,7 +288,7 @@ NString ASCIICodec::Decode(const NDataBlock* block) const {
     return out.Finish();
 }
 
-NDataBlock* ASCIICodec::Encode(const NString& text, bool terminate) const {
+NDataBlockHolder ASCIICodec::Encode(const NString& text, bool terminate) const {
     return TextToAsciiDataBlock(text, terminate);
 }
 
@@ -377,7 +378,7 @@ NString UTF8Codec::Decode(const NDataBlock* block) const {
     return writer.Finish(out);
 }
 
-NDataBlock* UTF8Codec::Encode(const NString& text, bool terminate) const {
+NDataBlockHolder UTF8Codec::Encode(const NString& text, bool terminate) const {
     // One encoder for the whole library: the text type's own.
     return text.ToUTF8(terminate);
 }
@@ -422,7 +423,7 @@ NString UTF16Codec::Decode(const NDataBlock* block) const {
     return out.Finish();
 }
 
-NDataBlock* UTF16Codec::Encode(const NString& text, bool terminate) const {
+NDataBlockHolder UTF16Codec::Encode(const NString& text, bool terminate) const {
     int32_t n = text.Length();
     ByteWriter out(2 * (n + (terminate ? 1 : 0)));
     NUnicode::UTF16Checker checker;
@@ -510,7 +511,7 @@ int32_t TableCodec::FindByte(char16_t unit) const noexcept {
     return at >= 0 ? bucket[at].byte : -1;
 }
 
-NDataBlock* TableCodec::Encode(const NString& text, bool terminate) const {
+NDataBlockHolder TableCodec::Encode(const NString& text, bool terminate) const {
     EnsureReverseMap();
     int32_t n = text.Length();
     ByteWriter out(n + (terminate ? 1 : 0));

@@ -34,9 +34,9 @@ public:
     // The text held in block (null: empty), up to the codec's end mark (a
     // zero byte, or a zero unit for UTF-16).
     virtual NString Decode(const NDataBlock* block) const = 0;
-    // A new block (one reference) with the encoded text; with terminate one
+    // A new block with the encoded text; with terminate one
     // zero byte (UTF-16: one zero unit) follows and is counted in the size.
-    virtual NDataBlock* Encode(const NString& text, bool terminate) const = 0;
+    virtual NDataBlockHolder Encode(const NString& text, bool terminate) const = 0;
     // Reads and checks a byte-order mark from the target (UTF-16 only).
     virtual void ReadHeader(NStream& target) const = 0;
     // Writes a byte-order mark to the target (UTF-16 only).
@@ -62,7 +62,7 @@ class ASCIICodec final : public Codec {
 public:
     NString GetName() const override;
     NString Decode(const NDataBlock* block) const override;
-    NDataBlock* Encode(const NString& text, bool terminate) const override;
+    NDataBlockHolder Encode(const NString& text, bool terminate) const override;
     void ReadHeader(NStream&) const override {}
     void WriteHeader(NStream&) const override {}
     bool ReadLine(NTextStream& stream, NString& line) const override;
@@ -74,7 +74,7 @@ class UTF8Codec final : public Codec {
 public:
     NString GetName() const override;
     NString Decode(const NDataBlock* block) const override;
-    NDataBlock* Encode(const NString& text, bool terminate) const override;
+    NDataBlockHolder Encode(const NString& text, bool terminate) const override;
     void ReadHeader(NStream&) const override {}
     void WriteHeader(NStream&) const override {}
     bool ReadLine(NTextStream& stream, NString& line) const override;
@@ -86,7 +86,7 @@ class UTF16Codec final : public Codec {
 public:
     NString GetName() const override;
     NString Decode(const NDataBlock* block) const override;
-    NDataBlock* Encode(const NString& text, bool terminate) const override;
+    NDataBlockHolder Encode(const NString& text, bool terminate) const override;
     // Reads two bytes; a short read throws "Could not read required data
     // from stream." (256), any mark but FF FE "Invalid UTF8 header." (0).
     void ReadHeader(NStream& target) const override;
@@ -125,7 +125,7 @@ public:
     NString Decode(const NDataBlock* block) const override;
     // Units below 0x80 as one byte, others through the reverse map; a unit
     // the page does not hold writes nothing.
-    NDataBlock* Encode(const NString& text, bool terminate) const override;
+    NDataBlockHolder Encode(const NString& text, bool terminate) const override;
     void ReadHeader(NStream&) const override {}
     void WriteHeader(NStream&) const override {}
     bool ReadLine(NTextStream& stream, NString& line) const override;

@@ -47,10 +47,7 @@ NStream& NResourceEntry::OpenForReading() {
 
 NResourceLibrary::NResourceLibrary() : data_(NDataBlock::Create()) {}
 
-NResourceLibrary::~NResourceLibrary() {
-    DeleteEntries();
-    NDataBlock::ReleaseShared(data_);
-}
+NResourceLibrary::~NResourceLibrary() { DeleteEntries(); }
 
 void NResourceLibrary::DeleteEntries() noexcept { entries_.Clear(); }
 
@@ -95,12 +92,10 @@ void NResourceLibrary::Load(NStream& source) {
     NXMLDocument::LoadCompressedOrPlain(index_, indexStream);
 
     // Owned data replaces whatever the library held.
-    NDataBlock* data = NDataBlock::Create();
-    NDataBlockHolder holder(data);
+    NDataBlockHolder data(NDataBlock::Create());
     data->Allocate(dataLength);
     if (dataLength > 0 && source.Read(data->data, dataLength) != dataLength) NStream::ThrowReadError();
-    NDataBlock::ReleaseShared(data_);
-    data_ = holder.Release();
+    data_ = std::move(data);
 
     BuildTable();
 }

@@ -98,5 +98,5 @@ private:
 
     NXMLItem index_;
     NList<std::unique_ptr<NResourceEntry>> entries_;
-    NDataBlock* data_;
+    NDataBlockHolder data_;
 };

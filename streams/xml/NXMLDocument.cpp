@@ -122,16 +122,10 @@ void NXMLDocument::SaveToClipboard(uint32_t format, const NXMLItem& item) {
 }
 
 void NXMLDocument::LoadFromClipboard(uint32_t format, NXMLItem& item) {
-    NDataBlock* block = NDataBlock::Create();
-    try {
-        NClipboard::GetData(format, block);
-    } catch (...) {
-        NDataBlock::ReleaseShared(block);
-        throw;
-    }
-    NDataBlockHolder holder(block);
+    NDataBlockHolder block(NDataBlock::Create());
+    NClipboard::GetData(format, block);
     NMemoryStream memory;
-    memory.SetBuffer(block);
+    memory.SetBuffer(block.Get());
     item.Load(memory);
 }
 

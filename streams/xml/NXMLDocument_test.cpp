@@ -242,9 +242,8 @@ TEST(NXMLDocument, ClipboardCarriesTheIndentedDocument) {
     top.GetOrAddSubItem("Harmonics")->text = "1 2 3";
     NXMLDocument::SaveToClipboard(format, top);
 
-    NDataBlock* raw = NDataBlock::Create();
+    NDataBlockHolder raw(NDataBlock::Create());
     NClipboard::GetData(format, raw);
-    NDataBlockHolder held(raw);
     NMemoryStream indented;
     top.Save(indented, false, "utf-8");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw->data), static_cast<size_t>(raw->size))

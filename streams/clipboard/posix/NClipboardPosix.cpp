@@ -27,16 +27,15 @@ constexpr uint32_t FirstRegisteredFormat = 0xC000;
 
 }  // namespace
 
-void NClipboard::SetData(uint32_t format, NDataBlock* block) {
-    NDataBlockHolder holder(block);
-    if (block == nullptr || block->size <= 0) return;
+void NClipboard::SetData(uint32_t format, NDataBlockHolder block) {
+    if (block.Get() == nullptr || block->size <= 0) return;
     std::vector<uint8_t> copy(block->data, block->data + block->size);
     Clipboard& c = TheClipboard();
     std::lock_guard<std::mutex> guard(c.lock);
     c.data[format] = std::move(copy);
 }
 
-void NClipboard::GetData(uint32_t format, NDataBlock*& block) {
+void NClipboard::GetData(uint32_t format, NDataBlockHolder& block) {
     std::vector<uint8_t> copy;
     {
         Clipboard& c = TheClipboard();

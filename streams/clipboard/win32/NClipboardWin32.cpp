@@ -26,9 +26,8 @@ namespace {
 
 }  // namespace
 
-void NClipboard::SetData(uint32_t format, NDataBlock* block) {
-    NDataBlockHolder holder(block);
-    if (block == nullptr || block->size <= 0) return;
+void NClipboard::SetData(uint32_t format, NDataBlockHolder block) {
+    if (block.Get() == nullptr || block->size <= 0) return;
 
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(block->size));
     if (memory == nullptr) ThrowClipboardError("System memory error occured. ");
@@ -56,7 +55,7 @@ void NClipboard::SetData(uint32_t format, NDataBlock* block) {
     CloseClipboard();
 }
 
-void NClipboard::GetData(uint32_t format, NDataBlock*& block) {
+void NClipboard::GetData(uint32_t format, NDataBlockHolder& block) {
     if (!OpenClipboard(nullptr)) ThrowClipboardError("Error accessing clipboard. ");
     HANDLE memory = GetClipboardData(format);
     if (memory == nullptr) {
