@@ -10,7 +10,7 @@
 #include "vector/VecDispatch.h"
 #include "vector/VecTesting.h"
 
-inline const char* const kBenchPathNames[VecPathCount] = {"Generic", "Sse3", "Ssse3", "Sse41", "Avx"};
+inline const char* const BenchPathNames[VecPathCount] = {"Generic", "Sse3", "Ssse3", "Sse41", "Avx"};
 
 // Selects the code path for the run; false (and the case skipped) when the processor cannot run it.
 inline bool BenchSelectPath(benchmark::State& state, VecScopedCodePath& scoped) {
@@ -26,7 +26,7 @@ inline bool BenchSelectPath(benchmark::State& state, VecScopedCodePath& scoped) 
 template <class Run>
 int BenchRegisterPaths(const std::string& name, Run run, void (*args)(benchmark::internal::Benchmark*)) {
     for (int32_t path = 0; path < VecPathCount; ++path) {
-        const std::string title = "BM_" + name + "_Ours" + kBenchPathNames[path];
+        const std::string title = "BM_" + name + "_Ours" + BenchPathNames[path];
         benchmark::RegisterBenchmark(title.c_str(), [run, path](benchmark::State& state) {
             run(state, path);
         })->Apply(args);

@@ -41,19 +41,19 @@ std::vector<T> Noise(size_t n) {
 
 // The peer: ScalarCascade (BenchScalarIir.h).
 
-enum Form { kF64, kF32F64, kF32 };
+enum Form { F64, F32F64, F32 };
 
 template <Form F>
 void IirOurs(benchmark::State& state, int32_t path) {
-    using D = std::conditional_t<F == kF64, double, float>;
+    using D = std::conditional_t<F == F64, double, float>;
     VecScopedCodePath scoped(path);
     if (!BenchSelectPath(state, scoped)) return;
     const int32_t sections = static_cast<int32_t>(state.range(0)), n = static_cast<int32_t>(state.range(1));
     const std::vector<double> taps = Taps(sections);
     VecIirState* iir = nullptr;
-    if constexpr (F == kF64) {
+    if constexpr (F == F64) {
         VecIirCreateBiquadF64(&iir, taps.data(), sections, nullptr);
-    } else if constexpr (F == kF32F64) {
+    } else if constexpr (F == F32F64) {
         VecIirCreateBiquadF32F64(&iir, taps.data(), sections, nullptr);
     } else {
         const std::vector<float> ftaps(taps.begin(), taps.end());
@@ -62,9 +62,9 @@ void IirOurs(benchmark::State& state, int32_t path) {
     const std::vector<D> src = Noise<D>(n);
     std::vector<D> dst(n);
     for (auto _ : state) {
-        if constexpr (F == kF64) {
+        if constexpr (F == F64) {
             VecIirFilterF64(src.data(), dst.data(), n, iir);
-        } else if constexpr (F == kF32F64) {
+        } else if constexpr (F == F32F64) {
             VecIirFilterF32F64(src.data(), dst.data(), n, iir);
         } else {
             VecIirFilterF32(src.data(), dst.data(), n, iir);
@@ -73,9 +73,9 @@ void IirOurs(benchmark::State& state, int32_t path) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
-    if constexpr (F == kF32) {
+    if constexpr (F == F32) {
         VecIirFreeF32(iir);
-    } else if constexpr (F == kF64) {
+    } else if constexpr (F == F64) {
         VecIirFreeF64(iir);
     } else {
         VecIirFreeF32F64(iir);
@@ -84,8 +84,8 @@ void IirOurs(benchmark::State& state, int32_t path) {
 
 template <Form F>
 void IirLoop(benchmark::State& state) {
-    using D = std::conditional_t<F == kF64, double, float>;
-    using S = std::conditional_t<F == kF32, float, double>;
+    using D = std::conditional_t<F == F64, double, float>;
+    using S = std::conditional_t<F == F32, float, double>;
     const int64_t sections = state.range(0), n = state.range(1);
     std::vector<S> taps;
     const std::vector<double> given = Taps(static_cast<int>(sections));
@@ -108,9 +108,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
         for (int64_t n : {32, 64, 128, 256, 512, 1024}) b->Args({sections, n});
 }
 
-#define VEC_IIR_BENCH(F)                                                               \
-    const int Iir##F##Registered = BenchRegisterPaths("Iir" #F, IirOurs<k##F>, Sizes); \
-    BENCHMARK(IirLoop<k##F>)->Name("BM_Iir" #F "_Loop")->Apply(Sizes);
+#define VEC_IIR_BENCH(F)                                                            \
+    const int Iir##F##Registered = BenchRegisterPaths("Iir" #F, IirOurs<F>, Sizes); \
+    BENCHMARK(IirLoop<F>)->Name("BM_Iir" #F "_Loop")->Apply(Sizes);
 VEC_IIR_BENCH(F64)
 VEC_IIR_BENCH(F32F64)
 VEC_IIR_BENCH(F32)

@@ -73,7 +73,7 @@ TEST_F(EqualizerProcessor, CascadeMatchesSosfiltOnNoiseInUnevenBlocks) {
     ASSERT_EQ(eq.sectionCount, 1 + 5 + 2 + 1);
     ASSERT_TRUE(eq.highPassActive);
 
-    const int n = kEqualizerFixtureLength;
+    const int n = EqualizerFixtureLength;
     std::vector<float> buffer = Noise(n);
     ChannelStates st;
     ASSERT_TRUE(NEqualizerProcessor::PrepareStates(st.records));
@@ -85,8 +85,8 @@ TEST_F(EqualizerProcessor, CascadeMatchesSosfiltOnNoiseInUnevenBlocks) {
     }
     ASSERT_EQ(at, n);
     double peak = 0.0;
-    for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(kEqualizerExpected[i]));
-    for (int i = 0; i < n; ++i) ASSERT_NEAR(buffer[i], kEqualizerExpected[i], 2e-5 * peak) << i;
+    for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(EqualizerExpected[i]));
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(buffer[i], EqualizerExpected[i], 2e-5 * peak) << i;
 }
 
 TEST_F(EqualizerProcessor, BandSectionSeries) {

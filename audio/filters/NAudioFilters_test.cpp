@@ -147,7 +147,7 @@ TEST(Biquad, UnknownTypesThrowAndLeaveTheSection) {
 }
 
 TEST(BiquadCascade, ButterworthCascadesMatchScipy) {
-    for (const ButterworthFixture& fx : kButterworthFixtures) {
+    for (const ButterworthFixture& fx : ButterworthFixtures) {
         BiquadCascade c;
         if (fx.lowPass) {
             c.DesignLowPass(fx.frequency, fx.sampleRate, fx.slopeIndex);

@@ -16,43 +16,43 @@
 
 namespace {
 
-const VecFftOrderClasses kGenericClasses = {5, 6, 6, 11, 10, 99};
-const VecFftOrderClasses kSse3Classes = {4, 6, 16, 17, 16, 20};
-const VecFftOrderClasses kLaterClasses = {4, 6, 17, 18, 17, 19};
+const VecFftOrderClasses GenericClasses = {5, 6, 6, 11, 10, 99};
+const VecFftOrderClasses Sse3Classes = {4, 6, 16, 17, 16, 20};
+const VecFftOrderClasses LaterClasses = {4, 6, 17, 18, 17, 19};
 
 // T and U by complex order 11 .. 26 (0 where the path has no split of that order).
-const int8_t kSplitGeneric[16] = {0, 0, 6, 6, 7, 8, 8, 8, 10, 10, 10, 10, 10, 10, 10, 10};
-const int8_t kSplitSse3[16] = {0, 0, 0, 0, 0, 0, 3, 4, 4, 4, 5, 8, 8, 8, 8, 8};
-const int8_t kTileSse3[16] = {0, 0, 0, 0, 0, 0, 9, 10, 10, 10, 13, 15, 15, 15, 15, 15};
-const int8_t kSplitSsse3[16] = {0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 5, 8, 8, 8, 8, 8};
-const int8_t kTileSsse3[16] = {0, 0, 0, 0, 0, 0, 0, 10, 10, 10, 13, 15, 15, 15, 15, 15};
-const int8_t kSplitSse41[16] = {0, 0, 0, 0, 0, 0, 0, 4, 4, 6, 6, 6, 8, 8, 8, 8};
-const int8_t kTileSse41[16] = {0, 0, 0, 0, 0, 0, 0, 10, 10, 13, 13, 13, 14, 14, 14, 14};
+const int8_t SplitGeneric[16] = {0, 0, 6, 6, 7, 8, 8, 8, 10, 10, 10, 10, 10, 10, 10, 10};
+const int8_t SplitSse3[16] = {0, 0, 0, 0, 0, 0, 3, 4, 4, 4, 5, 8, 8, 8, 8, 8};
+const int8_t TileSse3[16] = {0, 0, 0, 0, 0, 0, 9, 10, 10, 10, 13, 15, 15, 15, 15, 15};
+const int8_t SplitSsse3[16] = {0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 5, 8, 8, 8, 8, 8};
+const int8_t TileSsse3[16] = {0, 0, 0, 0, 0, 0, 0, 10, 10, 10, 13, 15, 15, 15, 15, 15};
+const int8_t SplitSse41[16] = {0, 0, 0, 0, 0, 0, 0, 4, 4, 6, 6, 6, 8, 8, 8, 8};
+const int8_t TileSse41[16] = {0, 0, 0, 0, 0, 0, 0, 10, 10, 13, 13, 13, 14, 14, 14, 14};
 
 int32_t Lookup(const int8_t* table, int32_t k) { return (k >= 11 && k <= 26) ? table[k - 11] : 0; }
 
 }  // namespace
 
 const VecFftOrderClasses& VecFftClassesOf(int32_t path) {
-    if (path == VecPathGeneric) return kGenericClasses;
-    return path == VecPathSse3 ? kSse3Classes : kLaterClasses;
+    if (path == VecPathGeneric) return GenericClasses;
+    return path == VecPathSse3 ? Sse3Classes : LaterClasses;
 }
 
 int32_t VecFftSplitOf(int32_t path, int32_t k) {
     switch (path) {
-    case VecPathGeneric: return Lookup(kSplitGeneric, k);
-    case VecPathSse3: return Lookup(kSplitSse3, k);
-    case VecPathSsse3: return Lookup(kSplitSsse3, k);
-    default: return Lookup(kSplitSse41, k);
+    case VecPathGeneric: return Lookup(SplitGeneric, k);
+    case VecPathSse3: return Lookup(SplitSse3, k);
+    case VecPathSsse3: return Lookup(SplitSsse3, k);
+    default: return Lookup(SplitSse41, k);
     }
 }
 
 int32_t VecFftTileOf(int32_t path, int32_t k) {
     switch (path) {
     case VecPathGeneric: return 0;
-    case VecPathSse3: return Lookup(kTileSse3, k);
-    case VecPathSsse3: return Lookup(kTileSsse3, k);
-    default: return Lookup(kTileSse41, k);
+    case VecPathSse3: return Lookup(TileSse3, k);
+    case VecPathSsse3: return Lookup(TileSsse3, k);
+    default: return Lookup(TileSse41, k);
     }
 }
 
@@ -86,48 +86,48 @@ float* LargeTables_Sse41(VecFftRealSpec* spec, int32_t m, const float* sine, int
     return VecFftBuildLargeTables_Vector(VecPathSse41, VecFftPlanSsse3, spec, m, sine, p, area);
 }
 
-const VecFftTableBuilders kBuildersGeneric = {&ZeroBytes<VecPathGeneric>,
-                                              &VecFftBuildSineTable,
-                                              &VecFftBuildRecombineForwardTable_Generic,
-                                              &VecFftBuildRecombineInverseTable_Generic,
-                                              &VecBitReverseBuildPairList,
-                                              &VecFftBuildTwiddles_Generic,
-                                              &VecFftBuildLargeTables_Generic};
-const VecFftTableBuilders kBuildersSse3 = {&ZeroBytes<VecPathSse3>,
-                                           &VecFftBuildSineTable,
-                                           &VecFftBuildRecombineForwardTable_Vector,
-                                           &VecFftBuildRecombineInverseTable_Vector,
-                                           &VecBitReverseBuildBlockTable,
-                                           &Twiddles_Sse3,
-                                           &LargeTables_Sse3};
-const VecFftTableBuilders kBuildersSsse3 = {&ZeroBytes<VecPathSsse3>,
-                                            &VecFftBuildSineTable,
-                                            &VecFftBuildRecombineForwardTable_Vector,
-                                            &VecFftBuildRecombineInverseTable_Vector,
-                                            &VecBitReverseBuildBlockTable,
-                                            &Twiddles_Ssse3,
-                                            &LargeTables_Ssse3};
-const VecFftTableBuilders kBuildersSse41 = {&ZeroBytes<VecPathSse41>,
-                                            &VecFftBuildSineTable,
-                                            &VecFftBuildRecombineForwardTable_Vector,
-                                            &VecFftBuildRecombineInverseTable_Vector,
-                                            &VecBitReverseBuildBlockTable,
-                                            &Twiddles_Ssse3,
-                                            &LargeTables_Sse41};
-const VecFftTableBuilders kBuildersAvx = {&ZeroBytes<VecPathAvx>,
+const VecFftTableBuilders BuildersGeneric = {&ZeroBytes<VecPathGeneric>,
+                                             &VecFftBuildSineTable,
+                                             &VecFftBuildRecombineForwardTable_Generic,
+                                             &VecFftBuildRecombineInverseTable_Generic,
+                                             &VecBitReverseBuildPairList,
+                                             &VecFftBuildTwiddles_Generic,
+                                             &VecFftBuildLargeTables_Generic};
+const VecFftTableBuilders BuildersSse3 = {&ZeroBytes<VecPathSse3>,
                                           &VecFftBuildSineTable,
                                           &VecFftBuildRecombineForwardTable_Vector,
                                           &VecFftBuildRecombineInverseTable_Vector,
                                           &VecBitReverseBuildBlockTable,
-                                          &VecFftBuildTwiddles_Avx,
-                                          &LargeTables_Sse41};
+                                          &Twiddles_Sse3,
+                                          &LargeTables_Sse3};
+const VecFftTableBuilders BuildersSsse3 = {&ZeroBytes<VecPathSsse3>,
+                                           &VecFftBuildSineTable,
+                                           &VecFftBuildRecombineForwardTable_Vector,
+                                           &VecFftBuildRecombineInverseTable_Vector,
+                                           &VecBitReverseBuildBlockTable,
+                                           &Twiddles_Ssse3,
+                                           &LargeTables_Ssse3};
+const VecFftTableBuilders BuildersSse41 = {&ZeroBytes<VecPathSse41>,
+                                           &VecFftBuildSineTable,
+                                           &VecFftBuildRecombineForwardTable_Vector,
+                                           &VecFftBuildRecombineInverseTable_Vector,
+                                           &VecBitReverseBuildBlockTable,
+                                           &Twiddles_Ssse3,
+                                           &LargeTables_Sse41};
+const VecFftTableBuilders BuildersAvx = {&ZeroBytes<VecPathAvx>,
+                                         &VecFftBuildSineTable,
+                                         &VecFftBuildRecombineForwardTable_Vector,
+                                         &VecFftBuildRecombineInverseTable_Vector,
+                                         &VecBitReverseBuildBlockTable,
+                                         &VecFftBuildTwiddles_Avx,
+                                         &LargeTables_Sse41};
 
 }  // namespace
 
 const VecFftKernelSet* const VecFftKernelSetTable[VecPathCount] = {
     &VecFftKernels_Generic, &VecFftKernels_Sse3, &VecFftKernels_Ssse3, &VecFftKernels_Sse41, &VecFftKernels_Avx};
-const VecFftTableBuilders* const VecFftTableBuilderTable[VecPathCount] = {
-    &kBuildersGeneric, &kBuildersSse3, &kBuildersSsse3, &kBuildersSse41, &kBuildersAvx};
+const VecFftTableBuilders* const VecFftTableBuilderTable[VecPathCount] = {&BuildersGeneric, &BuildersSse3,
+                                                                          &BuildersSsse3, &BuildersSse41, &BuildersAvx};
 
 // ---------------------------------------------------------------------------------------------------
 // Sizes, set-up and creation.

@@ -35,17 +35,17 @@ inline Cx MulTwiddle(Cx u, float c, float s) {
 // Small-order routines: split-radix transforms of up to 32 points, their twiddles literal constants
 // of a 32-point circle.
 
-// cos(2πi/32), i = 0 .. 8 (sin(2πi/32) = kCos32[8 - i]).
-constexpr float kCos32[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
-                             0.55557024f, 0.38268343f, 0.19509032f, 0.0f};
-constexpr float kR = 0.70710677f;
+// cos(2πi/32), i = 0 .. 8 (sin(2πi/32) = Cos32[8 - i]).
+constexpr float Cos32[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
+                            0.55557024f, 0.38268343f, 0.19509032f, 0.0f};
+constexpr float RootHalf = 0.70710677f;
 
 // cos and sin of 2πi/32 for i = 0 .. 31.
 inline void CosSin32(int32_t i, float* c, float* s) {
     const int32_t quadrant = i / 8;
     const int32_t j = i % 8;
-    const float cj = kCos32[j];
-    const float sj = kCos32[8 - j];
+    const float cj = Cos32[j];
+    const float sj = Cos32[8 - j];
     switch (quadrant) {
     case 0:
         *c = cj;
@@ -180,9 +180,10 @@ void RealForwardSmall(const float* x, float* out, int32_t N, const float* factor
         }
         if (N == 8) {
             // Spelled out so that the π/4 rotation of b1, b3 keeps its grouping with both signs.
-            const float R = (b[1] - b[3]) * kR;
-            const float T = (b[1] + b[3]) * (0.0f - kR);
-            c[1] = nested ? Cx{b[1] * kR + (0.0f - b[3]) * kR, (0.0f - b[3]) * kR - b[1] * kR} : Cx{R, T};
+            const float R = (b[1] - b[3]) * RootHalf;
+            const float T = (b[1] + b[3]) * (0.0f - RootHalf);
+            c[1] = nested ? Cx{b[1] * RootHalf + (0.0f - b[3]) * RootHalf, (0.0f - b[3]) * RootHalf - b[1] * RootHalf}
+                          : Cx{R, T};
             c[0] = {b[0], 0.0f - b[2]};
         }
         ComplexSmall<false>(c, q, nullptr);

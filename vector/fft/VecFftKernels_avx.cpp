@@ -59,7 +59,7 @@ inline void Radix4(V8 t0, V8 t1, V8 t2, V8 t3, V8* y) {
 }
 
 // √2/2 of the radix-8 butterfly: the float one step above the nearest one, as the other paths use.
-const float kC8Wide = 0.70710683f;
+const float C8Wide = 0.70710683f;
 
 // The radix-8 butterfly of inputs t[u], outputs y[q] = Σ t[u]·W8^(±uq).
 template <bool Inverse>
@@ -69,7 +69,7 @@ inline void Radix8(const V8* t, V8* y) {
     const V8 ap = Add(A, P), ru = Add(R, U), am = Sub(A, P), rm = Sub(R, U);
     y[0] = Add(ap, ru);
     y[4] = Sub(ap, ru);
-    const __m256 c = _mm256_set1_ps(kC8Wide), mc = _mm256_set1_ps(0.0f - kC8Wide);
+    const __m256 c = _mm256_set1_ps(C8Wide), mc = _mm256_set1_ps(0.0f - C8Wide);
     if (!Inverse) {
         y[2] = SubI(am, rm);
         y[6] = AddI(am, rm);
@@ -115,7 +115,7 @@ inline void StoreFours(float* p, V8 v) {
 // it is the last (interleaved or blocks of four). Returns the twiddles behind the pass's own.
 template <bool Inverse, int R>
 const float* Pass(float* w, int64_t n, int64_t L, const float* tw, float* out, int interleaved) {
-    static const int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    static const int Rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     const int64_t m = L / R;
     const int64_t laneFloats = 16 * (R - 1);
     for (int64_t g = 0; g < n; g += L) {
@@ -123,7 +123,7 @@ const float* Pass(float* w, int64_t n, int64_t L, const float* tw, float* out, i
         for (int64_t j = 0; j < m; j += 8, lanes += laneFloats) {
             V8 t[8];
             for (int k = 0; k < R; ++k) {
-                const int u = R == 8 ? kRev3[k] : (k == 1 ? 2 : k == 2 ? 1 : k);
+                const int u = R == 8 ? Rev3[k] : (k == 1 ? 2 : k == 2 ? 1 : k);
                 const V8 x = Load8(w + 2 * (g + k * m + j));
                 t[u] = u == 0 ? x : Twiddle<Inverse>(x, lanes + 16 * (u - 1));
             }

@@ -33,10 +33,10 @@ struct PathMembers {
     }
 
 inline const PathMembers& Members(int32_t path) {
-    static const PathMembers kMembers[VecPathCount] = {FFTTEST_MEMBERS(Generic), FFTTEST_MEMBERS(Sse3),
-                                                       FFTTEST_MEMBERS(Ssse3), FFTTEST_MEMBERS(Sse41),
-                                                       FFTTEST_MEMBERS(Avx)};
-    return kMembers[path];
+    static const PathMembers MembersTable[VecPathCount] = {FFTTEST_MEMBERS(Generic), FFTTEST_MEMBERS(Sse3),
+                                                           FFTTEST_MEMBERS(Ssse3), FFTTEST_MEMBERS(Sse41),
+                                                           FFTTEST_MEMBERS(Avx)};
+    return MembersTable[path];
 }
 
 // A specification created on one path and freed with it.

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int32_t kPath = VEC_FFT_CAT(VecPath, VEC_PATH);
+constexpr int32_t PathIndex = VEC_FFT_CAT(VecPath, VEC_PATH);
 
 inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15u) == 0; }
 
@@ -75,9 +75,9 @@ inline void Butterfly4(V a, V b, V c, V d, V* x) {
 }
 
 // √2/2 of the radix-8 butterflies: the float one step above the nearest one.
-const float kC8 = 0.70710683f;
+const float C8 = 0.70710683f;
 
-enum Output { kBlocks, kInterleaved };
+enum Output { Blocks, Interleaved };
 
 // One radix-R stage (R = 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
@@ -87,11 +87,11 @@ template <bool Inverse, int R>
 const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output) {
     // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
     // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
-    static const int kTwiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    static const int kTwiddle4[4] = {0, 2, 1, 3};
+    static const int Twiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    static const int Twiddle4[4] = {0, 2, 1, 3};
     const int64_t recordFloats = 8 * (R - 1);
-    const __m128 c8 = _mm_set1_ps(kC8);
-    const __m128 minusC8 = _mm_set1_ps(0.0f - kC8);
+    const __m128 c8 = _mm_set1_ps(C8);
+    const __m128 minusC8 = _mm_set1_ps(0.0f - C8);
     for (int64_t g = 0; g < groups; ++g) {
         const float* base = data + 2 * g * R * S;
         float* outBase = out + 2 * g * R * S;
@@ -100,7 +100,7 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
             V y[8];
             for (int q = 0; q < R; ++q) {
                 y[q] = LoadBlock(base + 2 * (q * S + k));
-                const int e = R == 8 ? kTwiddle8[q] : kTwiddle4[q];
+                const int e = R == 8 ? Twiddle8[q] : Twiddle4[q];
                 if (e != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (e - 1));
             }
             V x[8];
@@ -134,7 +134,7 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
             }
             for (int q = 0; q < R; ++q) {
                 float* p = outBase + 2 * (q * S + k);
-                if (output == kInterleaved) {
+                if (output == Interleaved) {
                     StoreInterleaved(p, x[q]);
                 } else {
                     StoreBlock(p, x[q]);
@@ -192,7 +192,7 @@ void Stages(float* target, float* out, int64_t M, const float* tw, Output output
         const int32_t R = VecFftStageRadix(VEC_FFT_PLAN, L, done);
         done += R == 4 ? 2 : 3;
         const bool last = done >= L;
-        tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : kBlocks);
+        tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : Blocks);
         S *= R;
     }
 }
@@ -210,7 +210,7 @@ void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32
         std::memcpy(v + 4, src + 2 * (r + quarter), 8);
         std::memcpy(v + 6, src + 2 * (r + 3 * quarter), 8);
     });
-    Stages<Inverse>(target, dst, M, tw, kInterleaved);
+    Stages<Inverse>(target, dst, M, tw, Interleaved);
 }
 
 // The transform of bit-reversed data in place: interleaved output for layout 1, else blocks.
@@ -218,7 +218,7 @@ template <bool Inverse>
 void BitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
     float* target = Aligned16(data) ? data : static_cast<float*>(work);
     FirstPass<Inverse>(target, M, [&](int64_t u, float* v) { std::memcpy(v, data + 8 * u, 32); });
-    Stages<Inverse>(target, data, M, tw, layout == 1 ? kInterleaved : kBlocks);
+    Stages<Inverse>(target, data, M, tw, layout == 1 ? Interleaved : Blocks);
 }
 
 // A path with medium kernels of its own names them in VEC_FFT_MEDIUM_MEMBERS.
@@ -249,7 +249,7 @@ inline uint64_t Element(const float* d, int64_t i) {
 }
 inline void PutElement(float* d, int64_t i, uint64_t v) { std::memcpy(d + 2 * i, &v, 8); }
 
-const int kRev2[4] = {0, 2, 1, 3};
+const int Rev2[4] = {0, 2, 1, 3};
 
 // The column passes: radix 4 when 2 or 4 index bits remain to be joined, else 8.
 inline int32_t ColumnRadix(int32_t bitsLeft) { return (bitsLeft == 2 || bitsLeft == 4) ? 4 : 8; }
@@ -257,7 +257,7 @@ inline int32_t ColumnRadix(int32_t bitsLeft) { return (bitsLeft == 2 || bitsLeft
 // Reads block j of src in its destination order.
 inline void ReadBlock(const float* src, int64_t Q, int64_t j, uint64_t* block) {
     for (int q = 0; q < 4; ++q) {
-        for (int u = 0; u < 4; ++u) block[4 * kRev2[u] + kRev2[q]] = Element(src, q * Q + 4 * j + u);
+        for (int u = 0; u < 4; ++u) block[4 * Rev2[u] + Rev2[q]] = Element(src, q * Q + 4 * j + u);
     }
 }
 inline void WriteBlock(float* dst, int64_t Q, int64_t p, const uint64_t* block) {
@@ -293,8 +293,8 @@ void BlockBitReverseInPlace(float* data, int32_t M, const int32_t* t) {
 
 void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t* t) {
     if (M == 8) {
-        static const int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        for (int i = 0; i < 8; ++i) PutElement(dst, i, Element(src, kOrder[i]));
+        static const int Order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        for (int i = 0; i < 8; ++i) PutElement(dst, i, Element(src, Order[i]));
         return;
     }
     const int64_t Q = M / 4;
@@ -414,13 +414,13 @@ struct VectorLarge {
     // ends at compile time.
     template <int32_t level>
     void Level(float* data, int32_t k, float* work) const {
-        const int32_t a = VecFftSplitOf(kPath, k);
+        const int32_t a = VecFftSplitOf(PathIndex, k);
         const int32_t r = k - a;
         const int64_t A = int64_t{1} << a, B = int64_t{1} << r;
-        const int64_t D = int64_t{1} << (VecFftTileOf(kPath, k) - a);
+        const int64_t D = int64_t{1} << (VecFftTileOf(PathIndex, k) - a);
         for (int64_t j = 0; j < A; ++j) {
             float* row = data + 2 * j * B;
-            if (r > VecFftClassesOf(kPath).leafLimit) {
+            if (r > VecFftClassesOf(PathIndex).leafLimit) {
                 if constexpr (level + 1 < VecFftLevelCount) Level<level + 1>(row, r, work);
             } else {
                 BitRev<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work, 0);
@@ -435,7 +435,7 @@ struct VectorLarge {
             while (done < a) {
                 const int32_t R = ColumnRadix(a - done);
                 groups /= R;
-                tw = RunStage<Inverse>(R, work, work, f, groups, tw, kBlocks);
+                tw = RunStage<Inverse>(R, work, work, f, groups, tw, Blocks);
                 done += R == 4 ? 2 : 3;
                 f *= R;
             }
@@ -454,7 +454,7 @@ struct VectorLarge {
     void Run(const float* src, float* dst, int32_t m, void* work) const {
         const int32_t M = 1 << m;
         float* w = static_cast<float*>(work);
-        if (m < VecFftClassesOf(kPath).tiledFromM) {
+        if (m < VecFftClassesOf(PathIndex).tiledFromM) {
             if (src == dst) {
                 BlockBitReverseInPlace(dst, M, spec->bitReverseTable);
             } else {

@@ -239,12 +239,12 @@ struct NumpyCase {
     std::vector<float> signal;
     std::vector<double> spectrum;
 };
-const NumpyCase kNumpyCases[] = {
+const NumpyCase NumpyCases[] = {
 #include "tests/data/fft/rfft_fixtures.inc"
 };
 
 TEST_P(VecFftPaths, MatchesNumpyOrders0To6) {
-    for (const NumpyCase& c : kNumpyCases) {
+    for (const NumpyCase& c : NumpyCases) {
         Spec spec(Path(), c.order, 8);
         std::vector<float> data = c.signal;
         ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);

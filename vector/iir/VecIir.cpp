@@ -12,14 +12,14 @@ const VecIirKernels* const VecIirKernelTable[VecPathCount] = {
 
 namespace {
 
-constexpr int64_t kMaxBlock = 0x7FFFFFFF;
+constexpr int64_t MaxBlock = 0x7FFFFFFF;
 
 constexpr int64_t Round16(int64_t v) { return (v + 15) & ~int64_t{15}; }
 constexpr int64_t Round32(int64_t v) { return (v + 31) & ~int64_t{31}; }
 
 // The record's share of a block: its size padded to a multiple of 32, so that the arrays behind it
 // start on 16-byte boundaries.
-constexpr int64_t kRecordBytes = Round32(sizeof(VecIirState));
+constexpr int64_t RecordBytes = Round32(sizeof(VecIirState));
 
 // Byte offsets of the arrays of a biquad state, from the state's start; every one a multiple of 16.
 struct BiquadLayout {
@@ -30,7 +30,7 @@ struct BiquadLayout {
 // refuses any that does not fit the allocator's signed 32-bit count.
 BiquadLayout LayoutF64(bool simd, int64_t n, uint32_t tag) {
     BiquadLayout l{};
-    l.taps = kRecordBytes;
+    l.taps = RecordBytes;
     l.delay = l.taps + Round16(40 * n);
     l.numerator = l.delay + 16 * n;
     if (!simd) {
@@ -47,7 +47,7 @@ BiquadLayout LayoutF64(bool simd, int64_t n, uint32_t tag) {
 
 BiquadLayout LayoutF32(bool simd, int64_t n, uint32_t tag) {
     BiquadLayout l{};
-    l.taps = kRecordBytes;
+    l.taps = RecordBytes;
     l.delay = l.taps + Round16(20 * n);
     l.numerator = l.delay + Round16(8 * n);
     if (!simd) {
@@ -98,7 +98,7 @@ VecStatus CreateBiquad(VecIirState** stateOut, const T* taps, int32_t sectionCou
     if (sectionCount < 1) return VecErrFilterOrder;
     constexpr bool simd = P != VecPathGeneric;
     const BiquadLayout l = sizeof(T) == 8 ? LayoutF64(simd, sectionCount, tag) : LayoutF32(simd, sectionCount, tag);
-    if (l.size > kMaxBlock) return VecErrNoMemory;
+    if (l.size > MaxBlock) return VecErrNoMemory;
     void* block = Allocate<P>(static_cast<int32_t>(l.size));
     if (block == nullptr) return VecErrNoMemory;
     if (const VecStatus s = CheckBiquadTaps(taps, sectionCount, true)) {
@@ -275,11 +275,11 @@ VecStatus FreeF32(VecIirState* state) {
 
 int64_t VecIirBiquadStateSizeF64(int32_t path, int32_t sectionCount, uint32_t tag) {
     const int64_t size = LayoutF64(path != VecPathGeneric, sectionCount, tag).size;
-    return size > kMaxBlock ? -1 : size;
+    return size > MaxBlock ? -1 : size;
 }
 int64_t VecIirBiquadStateSizeF32(int32_t path, int32_t sectionCount, uint32_t tag) {
     const int64_t size = LayoutF32(path != VecPathGeneric, sectionCount, tag).size;
-    return size > kMaxBlock ? -1 : size;
+    return size > MaxBlock ? -1 : size;
 }
 
 VEC_DEFINE_PATH_ENTRIES(VecIirCreateBiquadF64, CreateBiquadF64,

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr bool kAvxPath = VEC_PATH_IS_AVX != 0;
+constexpr bool AvxPath = VEC_PATH_IS_AVX != 0;
 
 inline int64_t ChunkLength(int64_t remaining) { return remaining < VecIirChunk ? remaining : int64_t{VecIirChunk}; }
 
@@ -44,7 +44,7 @@ template <class T>
 void BuildBiquadTable(T c1, T c2, T* table) {
     const T g = c1 * c1 + c2;
     // The Avx path's float set-taps forms h as c1·g + c2·c1 (the same value up to the last bit).
-    const T h = (kAvxPath && sizeof(T) == 4) ? c1 * g + c2 * c1 : (g + c2) * c1;
+    const T h = (AvxPath && sizeof(T) == 4) ? c1 * g + c2 * c1 : (g + c2) * c1;
     const T p = c1 * c2;
     const T l = c2 * c2 + c1 * p;
     const T values[20] = {
@@ -121,7 +121,7 @@ void SetTapsDirect(const T* in, VecIirState* state) {
         taps[i] = in[i] * r;
         taps[order + i] = in[order + 1 + i] * r;
     }
-    if (kAvxPath && sizeof(T) == 4 && order == 2) {
+    if (AvxPath && sizeof(T) == 4 && order == 2) {
         BuildOrder2Matrix(reinterpret_cast<const float*>(taps), static_cast<float*>(state->blockRecursionTable));
         return;
     }
@@ -298,13 +298,13 @@ void BiquadSectionF64(const U* u, double* y, float* f, int64_t n, const double* 
     d[1] = c2 * y[n - 1] + s1;
 }
 
-// The block method for a whole cascade of up to kInterleavedSections sections: every section still
+// The block method for a whole cascade of up to InterleavedSections sections: every section still
 // computes its numerator sums (into workBuffer) and its recursion from its 20-value table exactly as
 // BiquadSectionF64 does, with the same sums, but the sections take turns every four outputs instead of
 // one after the other over the chunk, so that the recursions of different sections overlap in the
 // processor. The signal between sections stays in double registers. X is the input type (double or
 // float), Y the output type.
-constexpr int64_t kInterleavedSections = 8;
+constexpr int64_t InterleavedSections = 8;
 
 // Fixed is the section count when known at compile time (the common short cascades, whose loops over
 // the sections then unroll and keep every section's values in registers), else 0.
@@ -317,7 +317,7 @@ void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
     double* delay = static_cast<double*>(state->delayLine);
     double* work = static_cast<double*>(state->workBuffer);
     // Per section: its inputs at t-2 and t-1, and its outputs at t-2 and t-1 (each broadcast).
-    __m128d uPrev[kInterleavedSections], yPrev2[kInterleavedSections], yPrev1[kInterleavedSections];
+    __m128d uPrev[InterleavedSections], yPrev2[InterleavedSections], yPrev1[InterleavedSections];
 
     // The first two outputs of every section, from the compact taps and the delay values.
     double u0 = static_cast<double>(x[0]), u1 = static_cast<double>(x[1]);
@@ -448,7 +448,7 @@ void FilterBiquadF64(const D* src, D* dst, int32_t len, VecIirState* state) {
             BiquadCascadeF64<D, D, 2>(x, out, n, state);
         } else if (sections == 3) {
             BiquadCascadeF64<D, D, 3>(x, out, n, state);
-        } else if (sections <= kInterleavedSections) {
+        } else if (sections <= InterleavedSections) {
             BiquadCascadeF64<D, D, 0>(x, out, n, state);
         } else {
             for (int64_t s = 0; s < sections; ++s) {
@@ -540,7 +540,7 @@ void FilterDirectF64(const D* src, D* dst, int32_t len, VecIirState* state) {
 // ---------------------------------------------------------------------------------------------------
 // Float state: four-lane rows.
 
-const __m128 kLane3Mask = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+const __m128 Lane3Mask = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
 
 // w[k] = sum of Bj·x[k+N-j] for k in [0, count), from BN·x[k] up; rows holds each Bj four times.
 void NumeratorF32(const float* x, float* w, int64_t count, const float* rows, int64_t order) {
@@ -582,7 +582,7 @@ void RecursiveF32(const float* w, float* y, int64_t count, const float* table, i
         const __m128 v = _mm_loadu_ps(wv);
         const __m128 v0 = _mm_shuffle_ps(v, v, 0x00), v1 = _mm_shuffle_ps(v, v, 0x55), v2 = _mm_shuffle_ps(v, v, 0xAA);
         return _mm_add_ps(_mm_add_ps(_mm_mul_ps(v0, t0), _mm_mul_ps(v1, t1)),
-                          _mm_add_ps(_mm_mul_ps(v2, t2), _mm_and_ps(v, kLane3Mask)));
+                          _mm_add_ps(_mm_mul_ps(v2, t2), _mm_and_ps(v, Lane3Mask)));
     };
     if (order == 2) {
         const __m128 r0 = _mm_load_ps(table), r1 = _mm_load_ps(table + 4);
@@ -650,7 +650,7 @@ void FilterBiquadF32(const float* src, float* dst, int32_t len, VecIirState* sta
             NumeratorF32(u, work, n - 2, numerator + 12 * s, 2);
             const float u0 = u[0], u1 = u[1], last2 = u[n - 2], last1 = u[n - 1];
             const float y0 = b0 * u0 + d[0];
-            const float y1 = kAvxPath ? ((d[1] - a1 * y0) + b1 * u0) + b0 * u1 : ((d[1] - a1 * y0) + b0 * u1) + b1 * u0;
+            const float y1 = AvxPath ? ((d[1] - a1 * y0) + b1 * u0) + b0 * u1 : ((d[1] - a1 * y0) + b0 * u1) + b1 * u0;
             const float s0 = b2 * last2 + b1 * last1, s1 = b2 * last1;
             y[0] = y0;
             y[1] = y1;
@@ -708,7 +708,7 @@ void FilterDirectF32(const float* src, float* dst, int32_t len, VecIirState* sta
             GainF32(x, numerator[0], y, static_cast<int32_t>(n));
             continue;
         }
-        if (kAvxPath && order == 2) {
+        if (AvxPath && order == 2) {
             DirectOrder2F32(x, y, n, state);
             continue;
         }
@@ -742,8 +742,8 @@ void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* 
         const float* in = s == 0 ? src : dst;
         for (int64_t i = 0; i < len; ++i) {
             const float x = in[i];
-            const float y = kAvxPath ? (((b0 * x + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2
-                                     : (((b1 * x1 + b2 * x2) - a1 * y1) - a2 * y2) + b0 * x;
+            const float y = AvxPath ? (((b0 * x + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2
+                                    : (((b1 * x1 + b2 * x2) - a1 * y1) - a2 * y2) + b0 * x;
             x2 = x1;
             x1 = x;
             y2 = y1;

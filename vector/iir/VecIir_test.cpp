@@ -19,7 +19,7 @@ namespace {
 
 #include "vector/iir/testdata/VecIirFixtures.inc"
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // ---------------------------------------------------------------------------------------------------
 // Signals and coefficients
@@ -302,14 +302,14 @@ private:
 class IirPathTest : public vectest::PathTest {};
 class IirSimdPathTest : public vectest::PathTest {};
 
-const Form kForms[] = {Form::F64, Form::F32F64, Form::F32};
+const Form Forms[] = {Form::F64, Form::F32F64, Form::F32};
 
 // ---------------------------------------------------------------------------------------------------
 // Filtering against the references
 
 // Lengths around the one-sample/block threshold (4 per section), the chunk size and odd remainders.
 TEST_P(IirPathTest, BiquadCascadesMatchTheReference) {
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         for (int sections : {1, 3, 8, 12}) {  // 12: beyond the sections the block method interleaves
             for (int len : {1, 2, 4, 5, 6, 12, 13, 31, 32, 33, 34, 37, 48, 49, 100, 1024, 1025, 3001}) {
                 for (bool inPlace : {false, true}) {
@@ -328,7 +328,7 @@ TEST_P(IirPathTest, BiquadCascadesMatchTheReference) {
 // Orders 0 to 6, so every specialised step and the Avx path's eight-output route (order 2) run, and
 // chunks that go sample by sample (at most 4N) and by the block method.
 TEST_P(IirPathTest, DirectFormsMatchTheReference) {
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         for (int order : {0, 1, 2, 3, 4, 5, 6}) {
             for (int len : {1, 2, 3, 4, 8, 9, 10, 11, 17, 24, 25, 26, 100, 1030, 2500}) {
                 for (bool inPlace : {false, true}) {
@@ -352,7 +352,7 @@ TEST_P(IirPathTest, DirectFormsMatchTheReference) {
 // The delay line after a call is the transposed-direct-form state after the last sample, whichever
 // method filtered it.
 TEST_P(IirPathTest, BiquadDelayLineReadsBackAfterFiltering) {
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         for (int len : {3, 4, 5, 700, 1024, 1029}) {
             SCOPED_TRACE(std::string(FormName(form)) + " length " + std::to_string(len));
             auto filter = TestFilter::Biquad(form, Cascade(1));
@@ -378,14 +378,14 @@ TEST_P(IirPathTest, AgreesWithScipy) {
         bool direct;
     };
     const Case cases[] = {
-        {"Peaking", kPeakingTaps, std::size(kPeakingTaps), kPeakingOutput, kPeakingDelay, false},
-        {"Butter4", kButter4Taps, std::size(kButter4Taps), kButter4Output, kButter4Delay, false},
-        {"Mixed3", kMixed3Taps, std::size(kMixed3Taps), kMixed3Output, kMixed3Delay, false},
-        {"Direct3", kDirect3Taps, std::size(kDirect3Taps), kDirect3Output, kDirect3Delay, true},
+        {"Peaking", PeakingTaps, std::size(PeakingTaps), PeakingOutput, PeakingDelay, false},
+        {"Butter4", Butter4Taps, std::size(Butter4Taps), Butter4Output, Butter4Delay, false},
+        {"Mixed3", Mixed3Taps, std::size(Mixed3Taps), Mixed3Output, Mixed3Delay, false},
+        {"Direct3", Direct3Taps, std::size(Direct3Taps), Direct3Output, Direct3Delay, true},
     };
-    const std::vector<double> x = TestInput(kFixtureLength);
+    const std::vector<double> x = TestInput(FixtureLength);
     for (const Case& c : cases) {
-        for (Form form : kForms) {
+        for (Form form : Forms) {
             SCOPED_TRACE(std::string(c.name) + " " + FormName(form));
             const std::vector<double> taps(c.taps, c.taps + c.tapCount);
             auto filter = c.direct ? TestFilter::Direct(form, taps) : TestFilter::Biquad(form, taps);
@@ -395,9 +395,9 @@ TEST_P(IirPathTest, AgreesWithScipy) {
             y.insert(y.end(), rest.begin(), rest.end());
             std::vector<double> sampled;
             std::vector<long double> expected;
-            for (int i = 0; i < kFixtureLength; i += kFixtureStride) {
+            for (int i = 0; i < FixtureLength; i += FixtureStride) {
                 sampled.push_back(y[i]);
-                expected.push_back(c.output[i / kFixtureStride]);
+                expected.push_back(c.output[i / FixtureStride]);
             }
             // The float state quantises the taps of these sharper filters: a looser bound.
             EXPECT_TRUE(Close(form, sampled, expected, form == Form::F32 ? 2e-3 : 1e-10));
@@ -412,7 +412,7 @@ TEST_P(IirPathTest, AgreesWithScipy) {
 TEST_P(IirPathTest, ChunkingAcrossCallsEqualsOneCall) {
     const std::vector<double> x = TestInput(3000);
     const std::vector<int> pieces[] = {{1000, 1000, 1000}, {1, 2999}, {1, 5, 1029, 12, 13, 1940}, {1024, 1, 1975}};
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         for (bool direct : {false, true}) {
             auto whole = direct ? TestFilter::Direct(form, DirectTaps(3)) : TestFilter::Biquad(form, Cascade(3));
             const std::vector<double> all = whole->Run(x, false);
@@ -463,7 +463,7 @@ TEST_P(IirPathTest, FloatDataCascadeStaysDoubleBetweenSections) {
 // sample by sample and leaves workBuffer alone; one sample more uses the block method.
 TEST_P(IirSimdPathTest, BlockMethodStartsAboveFourTimesTheOrder) {
     const uint32_t sentinel = 0x7FC12345;
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         for (int size : {1, 3}) {
             for (bool direct : {false, true}) {
                 const int order = direct ? size : 2 * size;
@@ -503,8 +503,8 @@ TEST_P(IirSimdPathTest, OrderTwoFloatRouteInPlaceAndOutOfPlace) {
 // Order 0 is a gain: the SIMD paths copy for 1 and write +0 for 0 whatever the input; the Generic
 // path multiplies (so NaN·0 stays NaN); the delay line is not touched.
 TEST_P(IirPathTest, OrderZeroIsAGain) {
-    const std::vector<double> x{1.5, -2.0, kNaN, -0.0, 3.25, 0.125, -7.0, 0.5, 2.0, -1.0, 4.0, 8.0};
-    for (Form form : kForms) {
+    const std::vector<double> x{1.5, -2.0, NaN, -0.0, 3.25, 0.125, -7.0, 0.5, 2.0, -1.0, 4.0, 8.0};
+    for (Form form : Forms) {
         for (double gain : {1.0, 0.0, -0.5}) {
             SCOPED_TRACE(std::string(FormName(form)) + " gain " + std::to_string(gain));
             auto filter = TestFilter::Direct(form, {gain, 1.0});
@@ -565,7 +565,7 @@ TEST_P(IirSimdPathTest, RecursionTables) {
     const double biquadTable[20] = {0.5, 0,      -0.125, -0.0625, -0.25, -0.125, 0, 0.03125, 1, 0.5,
                                     0,   -0.125, 0,      1,       0.5,   0,      0, 0,       1, 0.5};
     const double directTable[16] = {0.5, 0.25, 0.125, 0.0625, 1, 0.5, 0.25, 0.125, 0, 1, 0.5, 0.25, 0, 0, 1, 0.5};
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         SCOPED_TRACE(FormName(form));
         // c1 = -a1/a0 = 0.5, c2 = -a2/a0 = -0.25, with a0 = 2.
         auto biquad = TestFilter::Biquad(form, {2, 1, 0.5, 2, -1, 0.5});
@@ -599,7 +599,7 @@ TEST_P(IirPathTest, CreatedStateLayout) {
         EXPECT_EQ(VecIirBiquadStateSizeF64(Path(), s.sections, VecIirTagF32F64Biquad), s.f32f64);
         EXPECT_EQ(VecIirBiquadStateSizeF32(Path(), s.sections, VecIirTagF32Biquad), s.f32);
     }
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         SCOPED_TRACE(FormName(form));
         auto filter = TestFilter::Biquad(form, Cascade(3));
         VecIirState* st = filter->state();
@@ -644,7 +644,7 @@ TEST_P(IirPathTest, DelayLineAtCreateAndAcrossSetTaps) {
     EXPECT_EQ(VecIirFreeF32(state), VecOk);
 
     // Re-tuning between two calls: the second call starts from the delay values the first left.
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         SCOPED_TRACE(FormName(form));
         auto filter = TestFilter::Biquad(form, Cascade(1));
         const std::vector<double> x = TestInput(600);
@@ -672,7 +672,7 @@ TEST_P(IirPathTest, DelayLineAtCreateAndAcrossSetTaps) {
 // checked before anything is stored, so the state (taps and derived tables) is left as it was. NaN
 // leading coefficients are accepted.
 TEST_P(IirPathTest, RefusedTapsLeaveTheStateUnchanged) {
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         for (int field : {0, 3}) {  // b0, a0
             for (double bad : {0.0, -0.0}) {
                 SCOPED_TRACE(std::string(FormName(form)) + (field == 0 ? " b0 " : " a0 ") + std::to_string(bad));
@@ -699,14 +699,14 @@ TEST_P(IirPathTest, RefusedTapsLeaveTheStateUnchanged) {
         EXPECT_EQ(direct->SetTaps(taps), VecOk);
         // NaN a0: accepted, the taps become NaN.
         auto biquad = TestFilter::Biquad(form, Cascade(1));
-        EXPECT_EQ(biquad->SetTaps({1, 0, 0, kNaN, 0, 0}), VecOk);
+        EXPECT_EQ(biquad->SetTaps({1, 0, 0, NaN, 0, 0}), VecOk);
         EXPECT_TRUE(std::isnan(biquad->Run({1.0}, false)[0]));
     }
 }
 
 // Set-taps with a0 = 2 stores every given tap halved.
 TEST_P(IirPathTest, SetTapsNormalisesByA0) {
-    for (Form form : kForms) {
+    for (Form form : Forms) {
         auto filter = TestFilter::Biquad(form, Cascade(1));
         ASSERT_EQ(filter->SetTaps({1, -3, 5, 2, 0.5, -0.75}), VecOk);
         const double expected[5] = {0.5, -1.5, 2.5, 0.25, -0.375};

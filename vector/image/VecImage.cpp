@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int64_t kFillStreamMin = 0x80000;    // a fill streams above 512 KiB ...
-constexpr int64_t kCopyStreamSse3 = 0x100000;  // the Sse3 copy above 1 MiB
-constexpr int64_t kCopyStreamMin = 0x200000;   // the higher copies from 2 MiB
+constexpr int64_t FillStreamMin = 0x80000;    // a fill streams above 512 KiB ...
+constexpr int64_t CopyStreamSse3 = 0x100000;  // the Sse3 copy above 1 MiB
+constexpr int64_t CopyStreamMin = 0x200000;   // the higher copies from 2 MiB
 
 struct ImageEntries {
     VecStatus (*copy)(const uint8_t*, int32_t, uint8_t*, int32_t, VecSize);
@@ -18,8 +18,8 @@ struct ImageEntries {
 };
 #define VEC_IMAGE_ROW(P) \
     { &VecImageCopy32_##P, &VecImageSet32_##P }
-const ImageEntries kImageEntries[VecPathCount] = {VEC_IMAGE_ROW(Generic), VEC_IMAGE_ROW(Sse3), VEC_IMAGE_ROW(Ssse3),
-                                                  VEC_IMAGE_ROW(Sse41), VEC_IMAGE_ROW(Avx)};
+const ImageEntries ImageTable[VecPathCount] = {VEC_IMAGE_ROW(Generic), VEC_IMAGE_ROW(Sse3), VEC_IMAGE_ROW(Ssse3),
+                                               VEC_IMAGE_ROW(Sse41), VEC_IMAGE_ROW(Avx)};
 #undef VEC_IMAGE_ROW
 
 using SetKernel = void (*)(const uint8_t*, uint8_t*, int64_t, bool);
@@ -63,7 +63,7 @@ VecStatus Check(const void* a, const void* b, VecSize size, int64_t* rowBytes) {
 
 // The fill's streaming rule: above 512 KiB, when the largest cache is known and the fill reaches it.
 bool FillStreams(int64_t total) {
-    if (total <= kFillStreamMin) return false;
+    if (total <= FillStreamMin) return false;
     int32_t cache = 0;
     const VecCpuProbe* probe = VecKernelCpuProbe();
     const VecStatus status =
@@ -104,7 +104,7 @@ VecStatus CopySimd(CopyKernel kernel, const uint8_t* src, int32_t srcStep, uint8
         rows = 1;
     }
     bool stream = false;
-    if (total >= kCopyStreamMin) {
+    if (total >= CopyStreamMin) {
         const int64_t cache = VecFillCacheSizeForKernels();
         stream = cache > 0 && total >= cache / 2;
     }
@@ -115,11 +115,11 @@ VecStatus CopySimd(CopyKernel kernel, const uint8_t* src, int32_t srcStep, uint8
 }  // namespace
 
 VecStatus VecImageCopy32(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, VecSize size) {
-    return kImageEntries[VecCurrentCodePath()].copy(src, srcStep, dst, dstStep, size);
+    return ImageTable[VecCurrentCodePath()].copy(src, srcStep, dst, dstStep, size);
 }
 
 VecStatus VecImageSet32(const uint8_t* value, uint8_t* dst, int32_t dstStep, VecSize size) {
-    return kImageEntries[VecCurrentCodePath()].set(value, dst, dstStep, size);
+    return ImageTable[VecCurrentCodePath()].set(value, dst, dstStep, size);
 }
 
 VecStatus VecImageCopy32_Generic(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, VecSize size) {
@@ -157,7 +157,7 @@ VecStatus VecImageCopy32_Sse3(const uint8_t* src, int32_t srcStep, uint8_t* dst,
         return VecOk;
     }
     const int64_t total = rowBytes * size.height;
-    const bool stream = total > kCopyStreamSse3;
+    const bool stream = total > CopyStreamSse3;
     if (srcStep == rowBytes && dstStep == rowBytes) {
         VecImageCopy32RunKernel_Sse3(src, dst, total, stream);
     } else {

@@ -147,10 +147,10 @@ void VEC_NAME(VecImageCopy32Kernel)(const uint8_t* src, int32_t srcStep, uint8_t
         uint8_t* d = dst;
         int64_t n = rowBytes;
         for (; n > 0 && (Addr(d) & 15) != 0; --n) *d++ = *s++;
-        constexpr int64_t kChunk = 0x40000;
-        for (; n >= kChunk; s += kChunk, d += kChunk, n -= kChunk) {
-            Touch(s, kChunk);
-            for (int64_t i = 0; i < kChunk; i += 16) StoreNT(d + i, LoadU(s + i));
+        constexpr int64_t Chunk = 0x40000;
+        for (; n >= Chunk; s += Chunk, d += Chunk, n -= Chunk) {
+            Touch(s, Chunk);
+            for (int64_t i = 0; i < Chunk; i += 16) StoreNT(d + i, LoadU(s + i));
         }
         Touch(s, n);
         int64_t i = 0;

@@ -13,7 +13,7 @@ namespace {
 using vectest::GuardedBuffer;
 using vectest::PathTest;
 
-const uint8_t kValue[4] = {0x11, 0x22, 0x33, 0x44};
+const uint8_t Value[4] = {0x11, 0x22, 0x33, 0x44};
 
 // Fills a buffer with a recognisable pattern (never the guard byte alone).
 std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
@@ -29,10 +29,10 @@ TEST_P(Image, ArgumentChecksWriteNothing) {
     uint8_t buf[64];
     std::memset(buf, 0xEE, sizeof buf);
     const uint8_t src[64] = {};
-    EXPECT_EQ(VecErrBadLength, VecImageSet32(kValue, buf, 16, VecSize{0, 5}));
-    EXPECT_EQ(VecErrBadLength, VecImageSet32(kValue, buf, 16, VecSize{5, 0}));
+    EXPECT_EQ(VecErrBadLength, VecImageSet32(Value, buf, 16, VecSize{0, 5}));
+    EXPECT_EQ(VecErrBadLength, VecImageSet32(Value, buf, 16, VecSize{5, 0}));
     EXPECT_EQ(VecErrBadLength, VecImageCopy32(src, 16, buf, 16, VecSize{-1, 2}));
-    EXPECT_EQ(VecErrNullPointer, VecImageSet32(kValue, nullptr, 16, VecSize{0, 5}));
+    EXPECT_EQ(VecErrNullPointer, VecImageSet32(Value, nullptr, 16, VecSize{0, 5}));
     EXPECT_EQ(VecErrNullPointer, VecImageSet32(nullptr, buf, 16, VecSize{1, 1}));
     EXPECT_EQ(VecErrNullPointer, VecImageCopy32(nullptr, 16, buf, 16, VecSize{1, 1}));
     EXPECT_EQ(VecErrNullPointer, VecImageCopy32(src, 16, nullptr, 16, VecSize{0, 0}));
@@ -42,13 +42,13 @@ TEST_P(Image, ArgumentChecksWriteNothing) {
 TEST_P(Image, SinglePixelAndOddStartFills) {
     for (size_t offset = 0; offset < 16; ++offset) {
         GuardedBuffer one(4, offset);
-        ASSERT_EQ(VecOk, VecImageSet32(kValue, one.data(), 4, VecSize{1, 1}));
-        EXPECT_EQ(0, std::memcmp(one.data(), kValue, 4));
+        ASSERT_EQ(VecOk, VecImageSet32(Value, one.data(), 4, VecSize{1, 1}));
+        EXPECT_EQ(0, std::memcmp(one.data(), Value, 4));
         EXPECT_TRUE(one.GuardsIntact()) << offset;
     }
     GuardedBuffer run(68, 1);
-    ASSERT_EQ(VecOk, VecImageSet32(kValue, run.data(), 68, VecSize{17, 1}));
-    for (int i = 0; i < 68; i += 4) EXPECT_EQ(0, std::memcmp(run.data() + i, kValue, 4)) << i;
+    ASSERT_EQ(VecOk, VecImageSet32(Value, run.data(), 68, VecSize{17, 1}));
+    for (int i = 0; i < 68; i += 4) EXPECT_EQ(0, std::memcmp(run.data() + i, Value, 4)) << i;
     EXPECT_TRUE(run.GuardsIntact());
 }
 
@@ -69,8 +69,8 @@ TEST_P(Image, FillAndCopyExactBytesWithGuardsAroundEveryRow) {
                     std::vector<uint8_t> want = before;
                     for (int32_t r = 0; r < h; ++r)
                         for (int32_t x = 0; x < w; ++x)
-                            std::memcpy(&want[static_cast<size_t>(r * step + 4 * x)], kValue, 4);
-                    ASSERT_EQ(VecOk, VecImageSet32(kValue, fill.data(), step, VecSize{w, h}));
+                            std::memcpy(&want[static_cast<size_t>(r * step + 4 * x)], Value, 4);
+                    ASSERT_EQ(VecOk, VecImageSet32(Value, fill.data(), step, VecSize{w, h}));
                     ASSERT_EQ(0, std::memcmp(want.data(), fill.data(), bytes))
                         << "fill w=" << w << " h=" << h << " gap=" << gap;
                     ASSERT_TRUE(fill.GuardsIntact());
@@ -122,9 +122,9 @@ TEST_P(Image, NegativeStepsAndOverlappingRows) {
     EXPECT_EQ(want, rows);
     // Fills with a negative step.
     std::vector<uint8_t> up(4 * 3 * 4, 0);
-    ASSERT_EQ(VecOk, VecImageSet32(kValue, up.data() + 24, -12, VecSize{2, 3}));
+    ASSERT_EQ(VecOk, VecImageSet32(Value, up.data() + 24, -12, VecSize{2, 3}));
     for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(0, std::memcmp(&up[static_cast<size_t>(r) * 12], kValue, 4));
+        EXPECT_EQ(0, std::memcmp(&up[static_cast<size_t>(r) * 12], Value, 4));
         EXPECT_EQ(0, up[static_cast<size_t>(r) * 12 + 8]);
     }
 }
@@ -166,10 +166,10 @@ TEST_P(Image, LargeRectanglesWithStreamingStores) {
             ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(r) * step + 4], &src[static_cast<size_t>(r) * step + 12],
                                      static_cast<size_t>(w) * 4))
                 << r;
-        ASSERT_EQ(VecOk, VecImageSet32(kValue, dst.data() + 8, step, VecSize{w, rows}));
+        ASSERT_EQ(VecOk, VecImageSet32(Value, dst.data() + 8, step, VecSize{w, rows}));
         for (int32_t r = 0; r < rows; ++r)
             for (int32_t x = 0; x < w; x += 97)
-                ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(r) * step + 8 + 4 * x], kValue, 4));
+                ASSERT_EQ(0, std::memcmp(&dst[static_cast<size_t>(r) * step + 8 + 4 * x], Value, 4));
         EXPECT_EQ(0, dst[3]);
     }
     VecTestSetKernelCpuProbe(old);

@@ -10,8 +10,8 @@ void VecMathReportError_Generic(VecStatus status, int32_t, const float*, const f
 
 namespace {
 
-const char kSinCosHighName[] = "sSinCos_HA";
-const char kPowName[] = "";
+const char SinCosHighName[] = "sSinCos_HA";
+const char PowName[] = "";
 
 VecStatus SinCosGeneric(const float* src, float* dstSin, float* dstCos, int32_t len) {
     if (src == nullptr || dstSin == nullptr || dstCos == nullptr) return VecErrNullPointer;
@@ -21,7 +21,7 @@ VecStatus SinCosGeneric(const float* src, float* dstSin, float* dstCos, int32_t 
     const auto kernel = [&](int32_t i) {
         const VecStatus s = SinCosExact(src[i], &dstSin[i], &dstCos[i]);
         if (s != VecOk) {
-            VecMathReportError_Generic(s, i, src, src, dstSin, dstCos, kSinCosHighName);
+            VecMathReportError_Generic(s, i, src, src, dstSin, dstCos, SinCosHighName);
             status = s;
         }
     };
@@ -99,7 +99,7 @@ VecStatus PowGeneric(const float* src1, const float* src2, float* dst, int32_t l
         const VecStatus s = PowExact(src1[i], src2[i], &dst[i]);
         if (s != VecOk) {
             status = s;
-            VecMathReportError_Generic(s, i, src1, src2, dst, dst, kPowName);
+            VecMathReportError_Generic(s, i, src1, src2, dst, dst, PowName);
         }
     };
     const int32_t blocked = len / 8 * 8;

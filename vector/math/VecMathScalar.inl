@@ -38,7 +38,7 @@ inline double U2D(uint64_t b) {
 }
 inline uint32_t Upper32(double d) { return static_cast<uint32_t>(D2U(d) >> 32); }
 
-constexpr uint32_t kDefaultNaN = 0xFFC00000u;
+constexpr uint32_t DefaultNaN = 0xFFC00000u;
 
 // The float a NaN operand gives when it passes through an arithmetic instruction (quieted, sign and
 // payload kept). Done by the instruction, so that the value is the processor's own.
@@ -49,9 +49,9 @@ inline float QuietProduct(float x, float y) { return _mm_cvtss_f32(_mm_mul_ss(_m
 
 // MXCSR bits: flush-to-zero, the rounding control and denormals-are-zero; the six exception masks;
 // the six sticky flags.
-constexpr uint32_t kMxcsrModeBits = 0xE040u;
-constexpr uint32_t kMxcsrMasks = 0x1F80u;
-constexpr uint32_t kMxcsrFlags = 0x003Fu;
+constexpr uint32_t MxcsrModeBits = 0xE040u;
+constexpr uint32_t MxcsrMasks = 0x1F80u;
+constexpr uint32_t MxcsrFlags = 0x003Fu;
 
 // Taken at the entry of every variant: round to nearest, denormals honoured, and every exception
 // masked, so that no special argument can trap in the caller's thread. Restore() at exit brings the
@@ -61,16 +61,16 @@ constexpr uint32_t kMxcsrFlags = 0x003Fu;
 class MathModeGuard {
 public:
     MathModeGuard() : entry_(_mm_getcsr()) {
-        const uint32_t work = (entry_ & ~kMxcsrModeBits) | kMxcsrMasks;
+        const uint32_t work = (entry_ & ~MxcsrModeBits) | MxcsrMasks;
         changed_ = work != entry_;
         if (changed_) _mm_setcsr(work);
     }
     void Restore() const {
         if (!changed_) return;
-        if (entry_ & kMxcsrModeBits) {
+        if (entry_ & MxcsrModeBits) {
             _mm_setcsr(entry_);
         } else {
-            _mm_setcsr(entry_ | (_mm_getcsr() & kMxcsrFlags));
+            _mm_setcsr(entry_ | (_mm_getcsr() & MxcsrFlags));
         }
     }
 
@@ -97,16 +97,16 @@ inline void RaiseWarningCondition(VecStatus status) {
 // ---------------------------------------------------------------------------------------------------
 // Sine and cosine
 
-constexpr float kTwoOverPiF = 0.63661975f;
-constexpr float kRound23 = 12582912.0f;                 // 1.5·2^23
-constexpr uint32_t kSinCosFastLimitBits = 0x461C4000u;  // 10000.0
-constexpr double kPiOver2Hi = 1.5707963267923333;
-constexpr double kPiOver2Lo = 2.563344151594519e-12;
-constexpr double kS1 = -0.16666654612881793, kS2 = 0.008332160761521766, kS3 = -0.00019515283190447318;
-constexpr double kC2 = 0.04166664568297557, kC3 = -0.0013887316254360454, kC4 = 2.443315705834904e-05;
-constexpr float kPiOver2F1 = 1.5703125f, kPiOver2F2 = 0.0004837512969970703f, kPiOver2F3 = 7.549790126404332e-08f;
-constexpr float kT1 = -0.16663390398025513f, kT2 = 0.008163281716406345f;
-constexpr float kU1 = -0.49976056814193726f, kU2 = 0.040458451956510544f;
+constexpr float TwoOverPiF = 0.63661975f;
+constexpr float Round23 = 12582912.0f;                 // 1.5·2^23
+constexpr uint32_t SinCosFastLimitBits = 0x461C4000u;  // 10000.0
+constexpr double PiOver2Hi = 1.5707963267923333;
+constexpr double PiOver2Lo = 2.563344151594519e-12;
+constexpr double SinP1 = -0.16666654612881793, SinP2 = 0.008332160761521766, SinP3 = -0.00019515283190447318;
+constexpr double CosP2 = 0.04166664568297557, CosP3 = -0.0013887316254360454, CosP4 = 2.443315705834904e-05;
+constexpr float PiOver2F1 = 1.5703125f, PiOver2F2 = 0.0004837512969970703f, PiOver2F3 = 7.549790126404332e-08f;
+constexpr float T1 = -0.16663390398025513f, T2 = 0.008163281716406345f;
+constexpr float U1 = -0.49976056814193726f, U2 = 0.040458451956510544f;
 
 // The sine and cosine from the two polynomials and the quadrant word m (n modulo 2^23).
 inline void SinCosQuadrant(uint32_t m, float s, float c, float* sinOut, float* cosOut) {
@@ -120,29 +120,29 @@ inline void SinCosQuadrant(uint32_t m, float s, float c, float* sinOut, float* c
 
 // Block formula of the high form, one element (|x| at most 10000).
 inline void SinCosFastHigh(float x, float* sinOut, float* cosOut) {
-    const float t = x * kTwoOverPiF + kRound23;
+    const float t = x * TwoOverPiF + Round23;
     const uint32_t m = F2U(t) & 0x7FFFFFu;
-    const double n = static_cast<double>(t - kRound23);
-    const double r = (n * -kPiOver2Hi + static_cast<double>(x)) - n * kPiOver2Lo;
+    const double n = static_cast<double>(t - Round23);
+    const double r = (n * -PiOver2Hi + static_cast<double>(x)) - n * PiOver2Lo;
     const double r2 = r * r;
-    const float s = static_cast<float>(r * (1.0 + r2 * (kS1 + r2 * (kS2 + r2 * kS3))));
-    const float c = static_cast<float>(1.0 + r2 * (-0.5 + r2 * (kC2 + r2 * (kC3 + r2 * kC4))));
+    const float s = static_cast<float>(r * (1.0 + r2 * (SinP1 + r2 * (SinP2 + r2 * SinP3))));
+    const float c = static_cast<float>(1.0 + r2 * (-0.5 + r2 * (CosP2 + r2 * (CosP3 + r2 * CosP4))));
     SinCosQuadrant(m, s, c, sinOut, cosOut);
 }
 
 // Block formula of the low form, one element, in single precision.
 inline void SinCosFastLow(float x, float* sinOut, float* cosOut) {
-    const float t = x * kTwoOverPiF + kRound23;
+    const float t = x * TwoOverPiF + Round23;
     const uint32_t m = F2U(t) & 0x7FFFFFu;
-    const float n = t - kRound23;
-    const float r = ((x - n * kPiOver2F1) - n * kPiOver2F2) - n * kPiOver2F3;
+    const float n = t - Round23;
+    const float r = ((x - n * PiOver2F1) - n * PiOver2F2) - n * PiOver2F3;
     const float r2 = r * r;
-    const float s = r * (1.0f + r2 * (kT1 + r2 * kT2));
-    const float c = 1.0f + r2 * (kU1 + r2 * kU2);
+    const float s = r * (1.0f + r2 * (T1 + r2 * T2));
+    const float c = 1.0f + r2 * (U1 + r2 * U2);
     SinCosQuadrant(m, s, c, sinOut, cosOut);
 }
 
-inline bool SinCosNeedsKernel(float x) { return (F2U(x) & 0x7FFFFFFFu) > kSinCosFastLimitBits; }
+inline bool SinCosNeedsKernel(float x) { return (F2U(x) & 0x7FFFFFFFu) > SinCosFastLimitBits; }
 
 // Fast two-sum step: *sum += b, the rounding error added to *err.
 inline void TwoSumInto(double* sum, double b, double* err) {
@@ -241,8 +241,8 @@ inline int32_t SinCosReduceLarge(double x, double* out) {
 inline VecStatus SinCosExact(float xf, float* sinOut, float* cosOut) {
     const uint32_t ab = F2U(xf) & 0x7FFFFFFFu;
     if (ab == 0x7F800000u) {
-        *sinOut = U2F(kDefaultNaN);
-        *cosOut = U2F(kDefaultNaN);
+        *sinOut = U2F(DefaultNaN);
+        *cosOut = U2F(DefaultNaN);
         return VecWarnDomain;
     }
     if (ab > 0x7F800000u) {
@@ -264,10 +264,10 @@ inline VecStatus SinCosExact(float xf, float* sinOut, float* cosOut) {
         x = red[0];
         xlo = red[1];
     }
-    const double kRound52 = 6755399441055744.0;
-    const double t = x * 10.185916357881302 + kRound52;
+    const double Round52 = 6755399441055744.0;
+    const double t = x * 10.185916357881302 + Round52;
     const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(D2U(t)));
-    const double nd = t - kRound52;
+    const double nd = t - Round52;
     const double P1 = 0.09817477042088285, P2 = 3.798187816439979e-12, P3 = 1.2639164054974691e-22;
     const double a = x - nd * P1;
     const double r = a - nd * P2;
@@ -298,7 +298,7 @@ inline VecStatus SinCosExact(float xf, float* sinOut, float* cosOut) {
 // ---------------------------------------------------------------------------------------------------
 // Square root
 
-constexpr uint32_t kSplitMask = 0xFFFF8000u;
+constexpr uint32_t SplitMask = 0xFFFF8000u;
 
 inline bool PositiveNormal(uint32_t bits) { return bits - 0x00800000u < 0x7F000000u; }
 
@@ -307,8 +307,8 @@ inline float SqrtInstruction(float x) { return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set
 
 // The reciprocal-square-root estimate refined to a root within one unit in the last place.
 inline float SqrtRefined(float x) {
-    const float y = U2F(F2U(RsqrtEstimate(x)) & kSplitMask);
-    const float xh = U2F(F2U(x) & kSplitMask);
+    const float y = U2F(F2U(RsqrtEstimate(x)) & SplitMask);
+    const float xh = U2F(F2U(x) & SplitMask);
     const float xl = x - xh;
     const float y2 = y * y;
     const float e = xl * y2 + (xh * y2 - 1.0f);
@@ -336,7 +336,7 @@ inline VecStatus SqrtExact(float x, float* out) {
         return VecOk;
     }
     if (b == 0xFF800000u) {
-        *out = U2F(kDefaultNaN);
+        *out = U2F(DefaultNaN);
         return VecWarnDomain;
     }
     if ((b & 0x7FFFFFFFu) > 0x7F800000u) {
@@ -344,7 +344,7 @@ inline VecStatus SqrtExact(float x, float* out) {
         return VecOk;
     }
     if (b & 0x80000000u) {
-        *out = U2F(kDefaultNaN);
+        *out = U2F(DefaultNaN);
         return VecWarnDomain;
     }
     // A positive denormal: the root of x·2^26, times 2^-13.
@@ -362,17 +362,17 @@ inline VecStatus SqrtExact(float x, float* out) {
 // ---------------------------------------------------------------------------------------------------
 // Common logarithm
 
-constexpr float kLogCHi = 0.43359375f;
-constexpr float kL2Hi = 0.3125f;
-constexpr float kL2Lo = -0x1.77d95ep-7f;
-constexpr float kLogP1 = 0x1.a7a6ccp-10f, kLogP2 = -0x1.27af2ep+0f, kLogP3 = 0x1.c6a13ep+0f, kLogP4 = -0x1.8931dp+1f;
-constexpr float kS23 = 8388608.0f;
-constexpr float kE23 = 0x1.bb1dbcp+2f;
-constexpr float kQ1 = 0x1.bcb35ep-2f, kQ2 = -0x1.bc2774p-3f, kQ3 = 0x1.2b54f2p-3f, kQ4 = -0x1.e4e7dap-4f,
-                kQ5 = 0x1.3c68b4p-4f;
-constexpr float kLowL2 = 0x1.344136p-2f;
-constexpr float kS126 = 0x1p+126f;
-constexpr float kE126 = -0x1.2f703p+5f;
+constexpr float LogCHi = 0.43359375f;
+constexpr float L2Hi = 0.3125f;
+constexpr float L2Lo = -0x1.77d95ep-7f;
+constexpr float LogP1 = 0x1.a7a6ccp-10f, LogP2 = -0x1.27af2ep+0f, LogP3 = 0x1.c6a13ep+0f, LogP4 = -0x1.8931dp+1f;
+constexpr float S23 = 8388608.0f;
+constexpr float E23 = 0x1.bb1dbcp+2f;
+constexpr float Q1 = 0x1.bcb35ep-2f, Q2 = -0x1.bc2774p-3f, Q3 = 0x1.2b54f2p-3f, Q4 = -0x1.e4e7dap-4f,
+                Q5 = 0x1.3c68b4p-4f;
+constexpr float LowL2 = 0x1.344136p-2f;
+constexpr float S126 = 0x1p+126f;
+constexpr float E126 = -0x1.2f703p+5f;
 
 // Positive, normal and finite: the arguments of the block formulas.
 inline bool LogOrdinary(float x) { return F2U(x) - 0x00800000u < 0x7F000000u; }
@@ -384,20 +384,20 @@ inline float Log10HighMethod(float x, float e) {
     const float k = static_cast<float>(static_cast<int32_t>(b - 0x3F3F8000u) >> 23);
     const uint32_t j = ((M & 0x7F8000u) + 0x8000u) >> 16;
     const float y = U2F(M | 0x3F800000u);
-    const float yhi = U2F(F2U(y) & kSplitMask);
+    const float yhi = U2F(F2U(y) & SplitMask);
     const float ylo = y - yhi;
     const float* row = VecLog10Table[j];
-    const float a = yhi * row[0] - kLogCHi;
+    const float a = yhi * row[0] - LogCHi;
     const float d = ylo * row[0];
     const float u = d + a;
-    float H = a + (k * kL2Hi + row[1]);
-    const float L = k * kL2Lo + row[2];
+    float H = a + (k * L2Hi + row[1]);
+    const float L = k * L2Lo + row[2];
     float D = d;
     if (L == 0.0f) {
         H = H + d;
         D = 0.0f;
     }
-    const float p = ((kLogP4 * u + kLogP3) * u + kLogP2) * u + kLogP1;
+    const float p = ((LogP4 * u + LogP3) * u + LogP2) * u + LogP1;
     return ((((u * p) + L) + D) - e) + H;
 }
 
@@ -409,8 +409,8 @@ inline float Log10LowMethod(float x, float e) {
     const uint32_t s = ((M + 0x004AFB0Du) & 0x00800000u) >> 23;
     const float k = static_cast<float>(static_cast<int32_t>(E + s) - 127);
     const float f = U2F(M | ((127u - s) << 23)) - 1.0f;
-    const float p = ((((kQ5 * f + kQ4) * f + kQ3) * f + kQ2) * f + kQ1) * f;
-    return (p + k * kLowL2) + e;
+    const float p = ((((Q5 * f + Q4) * f + Q3) * f + Q2) * f + Q1) * f;
+    return (p + k * LowL2) + e;
 }
 
 template <bool High>
@@ -426,7 +426,7 @@ inline VecStatus Log10Exact(float x, float* out) {
             (void)sink;
             *out = x;
         } else {
-            *out = QuietProduct(x, kS126);
+            *out = QuietProduct(x, S126);
         }
         return VecOk;
     }
@@ -435,29 +435,29 @@ inline VecStatus Log10Exact(float x, float* out) {
         return VecWarnSingularity;
     }
     if (b & 0x80000000u) {
-        *out = U2F(kDefaultNaN);
+        *out = U2F(DefaultNaN);
         return VecWarnDomain;
     }
     if (b == 0x7F800000u) {
         *out = x;
         return VecOk;
     }
-    *out = High ? Log10HighMethod(x * kS23, kE23) : Log10LowMethod(x * kS126, kE126);
+    *out = High ? Log10HighMethod(x * S23, E23) : Log10LowMethod(x * S126, E126);
     return VecOk;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Power
 
-constexpr double kLn2 = 0.6931471805599453;
-constexpr double kPowC2 = -0x1.fffffffffcaaep-2, kPowC3 = 0x1.55555555512c8p-2;
-constexpr double kExp23 = 0x1.226af33b1fdc1p+33;  // e^23
+constexpr double Ln2 = 0.6931471805599453;
+constexpr double PowC2 = -0x1.fffffffffcaaep-2, PowC3 = 0x1.55555555512c8p-2;
+constexpr double Exp23 = 0x1.226af33b1fdc1p+33;  // e^23
 constexpr double k128OverLn2 = 0x1.71547652b82fep+7;
-constexpr double kLn2Over128 = 0x1.62e42fefa39efp-8;
-constexpr double kRound52 = 6755399441055744.0;
-constexpr uint32_t kPowFastLimit = 0x4055D55Cu;
-constexpr uint32_t kPowKernelLimit = 0x4086232Bu;
-constexpr double kPowHuge = 0x1.000007f8p+1017;  // overflows any float
+constexpr double Ln2Over128 = 0x1.62e42fefa39efp-8;
+constexpr double Round52 = 6755399441055744.0;
+constexpr uint32_t PowFastLimit = 0x4055D55Cu;
+constexpr uint32_t PowKernelLimit = 0x4086232Bu;
+constexpr double PowHuge = 0x1.000007f8p+1017;  // overflows any float
 
 // ln a for a positive normal double.
 inline double PowLog(double a) {
@@ -468,22 +468,22 @@ inline double PowLog(double a) {
     const uint32_t j = (b + 1) >> 1;
     const double cj = 1.0 + static_cast<double>(j) * (1.0 / 256.0);
     const double r = (m - cj) * VecPowLogTable[j][1];
-    const double p = ((kPowC3 * r + kPowC2) * r) * r;
-    return (r + p) + (static_cast<double>(k) * kLn2 + VecPowLogTable[j][0]);
+    const double p = ((PowC3 * r + PowC2) * r) * r;
+    return (r + p) + (static_cast<double>(k) * Ln2 + VecPowLogTable[j][0]);
 }
 
 // The fast test; t receives y·ln x when x is a positive normal float.
 inline bool PowFastOk(float x, float y, double* t) {
     if (!PositiveNormal(F2U(x)) || (F2U(y) & 0x7FFFFFFFu) > 0x7F800000u) return false;
     *t = static_cast<double>(y) * PowLog(static_cast<double>(x));
-    return (Upper32(*t) & 0x7FFFFFFFu) <= kPowFastLimit;
+    return (Upper32(*t) & 0x7FFFFFFFu) <= PowFastLimit;
 }
 
 // The fast formula's single-precision exponential of t.
 inline float PowFastExp(double t) {
-    const double s = t * k128OverLn2 + kRound52;
+    const double s = t * k128OverLn2 + Round52;
     const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(D2U(s)));
-    const float r = static_cast<float>(t - (s - kRound52) * kLn2Over128);
+    const float r = static_cast<float>(t - (s - Round52) * Ln2Over128);
     const float* row = VecPowExpTableF32[n & 127];
     const float scale = U2F(((static_cast<uint32_t>(n) << 16) + 0x3F800000u) & 0x7F800000u);
     const float u = row[1] + r;
@@ -522,18 +522,18 @@ inline VecStatus PowExact(float x, float y, float* out) {
         const double sign = (xNeg && yClass == 1) ? -1.0 : 1.0;
         double d = 0.0;
         if (ax < 0x00800000u) {
-            a = a * kExp23;
+            a = a * Exp23;
             d = 23.0;
         }
         const double L = PowLog(a) - d;
         const double t = static_cast<double>(y) * L;
         double result;
-        if ((Upper32(t) & 0x7FFFFFFFu) > kPowKernelLimit) {
-            result = t > 0.0 ? kPowHuge : 0.0;
+        if ((Upper32(t) & 0x7FFFFFFFu) > PowKernelLimit) {
+            result = t > 0.0 ? PowHuge : 0.0;
         } else {
-            const double s = t * k128OverLn2 + kRound52;
+            const double s = t * k128OverLn2 + Round52;
             const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(D2U(s)));
-            const double r = t - (s - kRound52) * kLn2Over128;
+            const double r = t - (s - Round52) * Ln2Over128;
             const double p = ((r * (1.0 / 6.0) + 0.5) * r) * r + r;
             const uint32_t upper = static_cast<uint32_t>(n >> 7) * (1u << 20) + 0x3FF00000u;
             const double E = U2D(VecPowExpTable[n & 127] | (static_cast<uint64_t>(upper) << 32));
@@ -604,7 +604,7 @@ inline VecStatus PowExact(float x, float y, float* out) {
         return VecWarnDomain;
     }
     // A negative finite base with a finite exponent that is not an integer.
-    *out = U2F(kDefaultNaN);
+    *out = U2F(DefaultNaN);
     return VecWarnDomain;
 }
 

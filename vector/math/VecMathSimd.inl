@@ -25,9 +25,9 @@ void VEC_NAME(VecMathReportError)(VecStatus status, int32_t, const float*, const
 
 namespace {
 
-const char kSinCosHighName[] = "sSinCos_HA";
-const char kSinCosLowName[] = "sSinCos_A11";
-const char kPowName[] = "";
+const char SinCosHighName[] = "sSinCos_HA";
+const char SinCosLowName[] = "sSinCos_A11";
+const char PowName[] = "";
 
 inline __m128 Set1(float v) { return _mm_set1_ps(v); }
 inline __m128i Set1I(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
@@ -59,31 +59,31 @@ inline void Quadrant(__m128i m, __m128 s, __m128 c, __m128* sinOut, __m128* cosO
 }
 
 inline __m128d PolyS(__m128d r, __m128d r2) {
-    __m128d p = _mm_add_pd(_mm_set1_pd(kS2), _mm_mul_pd(r2, _mm_set1_pd(kS3)));
-    p = _mm_add_pd(_mm_set1_pd(kS1), _mm_mul_pd(r2, p));
+    __m128d p = _mm_add_pd(_mm_set1_pd(SinP2), _mm_mul_pd(r2, _mm_set1_pd(SinP3)));
+    p = _mm_add_pd(_mm_set1_pd(SinP1), _mm_mul_pd(r2, p));
     p = _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(r2, p));
     return _mm_mul_pd(r, p);
 }
 inline __m128d PolyC(__m128d r2) {
-    __m128d p = _mm_add_pd(_mm_set1_pd(kC3), _mm_mul_pd(r2, _mm_set1_pd(kC4)));
-    p = _mm_add_pd(_mm_set1_pd(kC2), _mm_mul_pd(r2, p));
+    __m128d p = _mm_add_pd(_mm_set1_pd(CosP3), _mm_mul_pd(r2, _mm_set1_pd(CosP4)));
+    p = _mm_add_pd(_mm_set1_pd(CosP2), _mm_mul_pd(r2, p));
     p = _mm_add_pd(_mm_set1_pd(-0.5), _mm_mul_pd(r2, p));
     return _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(r2, p));
 }
 
 template <bool High>
 inline void SinCos4(__m128 x, __m128* sinOut, __m128* cosOut) {
-    const __m128 t = _mm_add_ps(_mm_mul_ps(x, Set1(kTwoOverPiF)), Set1(kRound23));
+    const __m128 t = _mm_add_ps(_mm_mul_ps(x, Set1(TwoOverPiF)), Set1(Round23));
     const __m128i m = _mm_and_si128(AsI(t), Set1I(0x7FFFFFu));
-    const __m128 n = _mm_sub_ps(t, Set1(kRound23));
+    const __m128 n = _mm_sub_ps(t, Set1(Round23));
     __m128 s, c;
     if (High) {
         __m128 sh[2], ch[2];
         for (int h = 0; h < 2; ++h) {
             const __m128d nd = _mm_cvtps_pd(h ? HighHalf(n) : n);
             const __m128d xd = _mm_cvtps_pd(h ? HighHalf(x) : x);
-            const __m128d r = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(nd, _mm_set1_pd(-kPiOver2Hi)), xd),
-                                         _mm_mul_pd(nd, _mm_set1_pd(kPiOver2Lo)));
+            const __m128d r = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(nd, _mm_set1_pd(-PiOver2Hi)), xd),
+                                         _mm_mul_pd(nd, _mm_set1_pd(PiOver2Lo)));
             const __m128d r2 = _mm_mul_pd(r, r);
             sh[h] = _mm_cvtpd_ps(PolyS(r, r2));
             ch[h] = _mm_cvtpd_ps(PolyC(r2));
@@ -92,18 +92,18 @@ inline void SinCos4(__m128 x, __m128* sinOut, __m128* cosOut) {
         c = Join(ch[0], ch[1]);
     } else {
         const __m128 r =
-            _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(n, Set1(kPiOver2F1))), _mm_mul_ps(n, Set1(kPiOver2F2))),
-                       _mm_mul_ps(n, Set1(kPiOver2F3)));
+            _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(n, Set1(PiOver2F1))), _mm_mul_ps(n, Set1(PiOver2F2))),
+                       _mm_mul_ps(n, Set1(PiOver2F3)));
         const __m128 r2 = _mm_mul_ps(r, r);
-        s = _mm_mul_ps(r, _mm_add_ps(Set1(1.0f), _mm_mul_ps(r2, _mm_add_ps(Set1(kT1), _mm_mul_ps(r2, Set1(kT2))))));
-        c = _mm_add_ps(Set1(1.0f), _mm_mul_ps(r2, _mm_add_ps(Set1(kU1), _mm_mul_ps(r2, Set1(kU2)))));
+        s = _mm_mul_ps(r, _mm_add_ps(Set1(1.0f), _mm_mul_ps(r2, _mm_add_ps(Set1(T1), _mm_mul_ps(r2, Set1(T2))))));
+        c = _mm_add_ps(Set1(1.0f), _mm_mul_ps(r2, _mm_add_ps(Set1(U1), _mm_mul_ps(r2, Set1(U2)))));
     }
     Quadrant(m, s, c, sinOut, cosOut);
 }
 
 inline bool SinCosBlockNeedsKernel(__m128 x) {
     const __m128i ab = _mm_and_si128(AsI(x), Set1I(0x7FFFFFFFu));
-    return _mm_movemask_ps(AsPs(_mm_cmpgt_epi32(ab, Set1I(kSinCosFastLimitBits)))) != 0;
+    return _mm_movemask_ps(AsPs(_mm_cmpgt_epi32(ab, Set1I(SinCosFastLimitBits)))) != 0;
 }
 
 template <bool High>
@@ -111,7 +111,7 @@ VecStatus SinCosSimd(const float* src, float* dstSin, float* dstCos, int32_t len
     if (src == nullptr || dstSin == nullptr || dstCos == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
     MathModeGuard guard;
-    const char* name = High ? kSinCosHighName : kSinCosLowName;
+    const char* name = High ? SinCosHighName : SinCosLowName;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
         const VecStatus s = SinCosExact(src[i], &dstSin[i], &dstCos[i]);
@@ -157,15 +157,15 @@ VecStatus SinCosSimd(const float* src, float* dstSin, float* dstCos, int32_t len
 // Square root
 
 #if VEC_MATH_SQRT_INSTRUCTION
-constexpr int kSqrtKind = 1;
+constexpr int SqrtKind = 1;
 #else
-constexpr int kSqrtKind = 0;
+constexpr int SqrtKind = 0;
 #endif
 
 // The refined estimate on 4 lanes (zeros give themselves); *test receives xh·y, which is infinite or
 // NaN for every argument the kernel must take.
 inline __m128 SqrtRefined4(__m128 x, __m128* test) {
-    const __m128 mask = AsPs(Set1I(kSplitMask));
+    const __m128 mask = AsPs(Set1I(SplitMask));
     const __m128 y = _mm_andnot_ps(_mm_cmpeq_ps(x, _mm_setzero_ps()), _mm_and_ps(_mm_rsqrt_ps(x), mask));
     const __m128 xh = _mm_and_ps(x, mask);
     const __m128 xl = _mm_sub_ps(x, xh);
@@ -190,11 +190,11 @@ VecStatus SqrtSimd(const float* src, float* dst, int32_t len) {
     MathModeGuard guard;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
-        const VecStatus s = SqrtExact<kSqrtKind>(src[i], &dst[i]);
+        const VecStatus s = SqrtExact<SqrtKind>(src[i], &dst[i]);
         if (s != VecOk) status = s;
     };
     int32_t i = 0;
-    if (kSqrtKind == 1) {
+    if (SqrtKind == 1) {
         for (; i + 4 <= len; i += 4) {
             const __m128 x = _mm_loadu_ps(src + i);
             if (!AllSet(InRange(x, 0x00800000, 0x7F7FFFFF))) {
@@ -271,19 +271,19 @@ inline __m128 Log10High4(__m128 x) {
     const __m128 Thi = _mm_setr_ps(r0[1], r1[1], r2[1], r3[1]);
     const __m128 Tlo = _mm_setr_ps(r0[2], r1[2], r2[2], r3[2]);
     const __m128 y = AsPs(_mm_or_si128(M, Set1I(0x3F800000u)));
-    const __m128 yhi = _mm_and_ps(y, AsPs(Set1I(kSplitMask)));
+    const __m128 yhi = _mm_and_ps(y, AsPs(Set1I(SplitMask)));
     const __m128 ylo = _mm_sub_ps(y, yhi);
-    const __m128 a = _mm_sub_ps(_mm_mul_ps(yhi, R), Set1(kLogCHi));
+    const __m128 a = _mm_sub_ps(_mm_mul_ps(yhi, R), Set1(LogCHi));
     const __m128 d = _mm_mul_ps(ylo, R);
     const __m128 u = _mm_add_ps(d, a);
-    __m128 H = _mm_add_ps(a, _mm_add_ps(_mm_mul_ps(k, Set1(kL2Hi)), Thi));
-    const __m128 L = _mm_add_ps(_mm_mul_ps(k, Set1(kL2Lo)), Tlo);
+    __m128 H = _mm_add_ps(a, _mm_add_ps(_mm_mul_ps(k, Set1(L2Hi)), Thi));
+    const __m128 L = _mm_add_ps(_mm_mul_ps(k, Set1(L2Lo)), Tlo);
     const __m128 lZero = _mm_cmpeq_ps(L, _mm_setzero_ps());
     H = Select(lZero, _mm_add_ps(H, d), H);
     const __m128 D = _mm_andnot_ps(lZero, d);
-    __m128 p = _mm_add_ps(_mm_mul_ps(Set1(kLogP4), u), Set1(kLogP3));
-    p = _mm_add_ps(_mm_mul_ps(p, u), Set1(kLogP2));
-    p = _mm_add_ps(_mm_mul_ps(p, u), Set1(kLogP1));
+    __m128 p = _mm_add_ps(_mm_mul_ps(Set1(LogP4), u), Set1(LogP3));
+    p = _mm_add_ps(_mm_mul_ps(p, u), Set1(LogP2));
+    p = _mm_add_ps(_mm_mul_ps(p, u), Set1(LogP1));
     return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(u, p), L), D), H);
 }
 
@@ -295,12 +295,12 @@ inline __m128 Log10Low4(__m128 x) {
     const __m128 k = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_add_epi32(E, s), Set1I(127)));
     const __m128 m = AsPs(_mm_or_si128(M, _mm_slli_epi32(_mm_sub_epi32(Set1I(127), s), 23)));
     const __m128 f = _mm_sub_ps(m, Set1(1.0f));
-    __m128 p = _mm_add_ps(_mm_mul_ps(Set1(kQ5), f), Set1(kQ4));
-    p = _mm_add_ps(_mm_mul_ps(p, f), Set1(kQ3));
-    p = _mm_add_ps(_mm_mul_ps(p, f), Set1(kQ2));
-    p = _mm_add_ps(_mm_mul_ps(p, f), Set1(kQ1));
+    __m128 p = _mm_add_ps(_mm_mul_ps(Set1(Q5), f), Set1(Q4));
+    p = _mm_add_ps(_mm_mul_ps(p, f), Set1(Q3));
+    p = _mm_add_ps(_mm_mul_ps(p, f), Set1(Q2));
+    p = _mm_add_ps(_mm_mul_ps(p, f), Set1(Q1));
     p = _mm_mul_ps(p, f);
-    return _mm_add_ps(p, _mm_mul_ps(k, Set1(kLowL2)));
+    return _mm_add_ps(p, _mm_mul_ps(k, Set1(LowL2)));
 }
 
 VecStatus Log10HighSimd(const float* src, float* dst, int32_t len) {
@@ -379,8 +379,8 @@ inline __m128d PowT2(__m128 x2, __m128 y2) {
     const __m128d inv = _mm_setr_pd(VecPowLogTable[j0][1], VecPowLogTable[j1][1]);
     const __m128d lnc = _mm_setr_pd(VecPowLogTable[j0][0], VecPowLogTable[j1][0]);
     const __m128d r = _mm_mul_pd(_mm_sub_pd(m, cj), inv);
-    const __m128d p = _mm_mul_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(kPowC3), r), _mm_set1_pd(kPowC2)), r), r);
-    const __m128d ln = _mm_add_pd(_mm_add_pd(r, p), _mm_add_pd(_mm_mul_pd(k, _mm_set1_pd(kLn2)), lnc));
+    const __m128d p = _mm_mul_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(PowC3), r), _mm_set1_pd(PowC2)), r), r);
+    const __m128d ln = _mm_add_pd(_mm_add_pd(r, p), _mm_add_pd(_mm_mul_pd(k, _mm_set1_pd(Ln2)), lnc));
     return _mm_mul_pd(_mm_cvtps_pd(y2), ln);
 }
 
@@ -395,11 +395,11 @@ inline bool Pow4(__m128 x, __m128 y, __m128* out) {
     const __m128d ok =
         _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(t0, absMask), limit), _mm_cmplt_pd(_mm_and_pd(t1, absMask), limit));
     if (_mm_movemask_pd(ok) != 3) return false;
-    const __m128d round = _mm_set1_pd(kRound52);
+    const __m128d round = _mm_set1_pd(Round52);
     const __m128d s0 = _mm_add_pd(_mm_mul_pd(t0, _mm_set1_pd(k128OverLn2)), round);
     const __m128d s1 = _mm_add_pd(_mm_mul_pd(t1, _mm_set1_pd(k128OverLn2)), round);
-    const __m128 r = Join(_mm_cvtpd_ps(_mm_sub_pd(t0, _mm_mul_pd(_mm_sub_pd(s0, round), _mm_set1_pd(kLn2Over128)))),
-                          _mm_cvtpd_ps(_mm_sub_pd(t1, _mm_mul_pd(_mm_sub_pd(s1, round), _mm_set1_pd(kLn2Over128)))));
+    const __m128 r = Join(_mm_cvtpd_ps(_mm_sub_pd(t0, _mm_mul_pd(_mm_sub_pd(s0, round), _mm_set1_pd(Ln2Over128)))),
+                          _mm_cvtpd_ps(_mm_sub_pd(t1, _mm_mul_pd(_mm_sub_pd(s1, round), _mm_set1_pd(Ln2Over128)))));
     const __m128i n = _mm_unpacklo_epi64(_mm_shuffle_epi32(_mm_castpd_si128(s0), _MM_SHUFFLE(3, 3, 2, 0)),
                                          _mm_shuffle_epi32(_mm_castpd_si128(s1), _MM_SHUFFLE(3, 3, 2, 0)));
     alignas(16) int32_t idx[4];
@@ -431,7 +431,7 @@ VecStatus PowSimd(const float* src1, const float* src2, float* dst, int32_t len)
         const VecStatus s = PowExact(src1[i], src2[i], &dst[i]);
         if (s != VecOk) {
             status = s;
-            VEC_NAME(VecMathReportError)(s, i, src1, src2, dst, dst, kPowName);
+            VEC_NAME(VecMathReportError)(s, i, src1, src2, dst, dst, PowName);
         }
     };
     int32_t i = 0;

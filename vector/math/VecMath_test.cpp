@@ -26,9 +26,9 @@ using vectest::Bits;
 using vectest::FromBits;
 using vectest::PathTest;
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr uint32_t kDefaultNaN = 0xFFC00000u;
+const float Inf = std::numeric_limits<float>::infinity();
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr uint32_t DefaultNaN = 0xFFC00000u;
 
 // Distance from a float result to the exact value, in units of the float spacing at the exact value.
 double UlpError(float got, long double exact) {
@@ -171,14 +171,14 @@ TEST_P(MathAccuracy, WithinOneUlpOfLongDoubleReference) {
 
 TEST_P(MathAccuracy, LargeSinCosArgumentsReducedWithoutLoss) {
     std::vector<float> x;
-    for (const auto& r : kLargeSinCos) x.push_back(FromBits(r.bits));
+    for (const auto& r : LargeSinCos) x.push_back(FromBits(r.bits));
     std::vector<float> s(x.size()), c(x.size());
     ASSERT_EQ(VecOk, VecSinCosHighF32(x.data(), s.data(), c.data(), static_cast<int32_t>(x.size())));
     double worst = 0;
     for (size_t i = 0; i < x.size(); ++i) {
-        EXPECT_LT(UlpError(s[i], kLargeSinCos[i].sin), 1.0) << "sin " << x[i];
-        EXPECT_LT(UlpError(c[i], kLargeSinCos[i].cos), 1.0) << "cos " << x[i];
-        worst = std::max({worst, UlpError(s[i], kLargeSinCos[i].sin), UlpError(c[i], kLargeSinCos[i].cos)});
+        EXPECT_LT(UlpError(s[i], LargeSinCos[i].sin), 1.0) << "sin " << x[i];
+        EXPECT_LT(UlpError(c[i], LargeSinCos[i].cos), 1.0) << "cos " << x[i];
+        worst = std::max({worst, UlpError(s[i], LargeSinCos[i].sin), UlpError(c[i], LargeSinCos[i].cos)});
     }
     std::printf("  sincos 2^17..2^128 %-7s max %.3f ulp\n", vectest::PathName(Path()), worst);
     // The low form hands the same arguments to the same kernel.
@@ -256,10 +256,10 @@ VEC_INSTANTIATE_PATHS(MathAccuracy);
 
 struct Special {
     float x;
-    uint32_t expected;  // bit pattern; kAnyQuietNaN for a NaN that must come back quieted
+    uint32_t expected;  // bit pattern; SameNaNQuieted for a NaN that must come back quieted
     VecStatus status;
 };
-constexpr uint32_t kSameNaNQuieted = 1;
+constexpr uint32_t SameNaNQuieted = 1;
 
 class MathSpecials : public PathTest {
 protected:
@@ -274,7 +274,7 @@ protected:
                 std::vector<float> out(x.size(), 7.0f);
                 EXPECT_EQ(c.status, op(x.data(), out.data(), static_cast<int32_t>(x.size())))
                     << name << "(" << c.x << ") at " << pos;
-                const uint32_t want = c.expected == kSameNaNQuieted ? (Bits(c.x) | 0x00400000u) : c.expected;
+                const uint32_t want = c.expected == SameNaNQuieted ? (Bits(c.x) | 0x00400000u) : c.expected;
                 EXPECT_EQ(want, Bits(out[at])) << name << "(0x" << std::hex << Bits(c.x) << ")";
             }
         }
@@ -285,12 +285,12 @@ TEST_P(MathSpecials, SquareRoots) {
     const std::vector<Special> cases = {
         {0.0f, Bits(0.0f), VecOk},
         {-0.0f, Bits(-0.0f), VecOk},
-        {kInf, Bits(kInf), VecOk},
-        {-kInf, kDefaultNaN, VecWarnDomain},
-        {-1.0f, kDefaultNaN, VecWarnDomain},
-        {FromBits(0x80000001u), kDefaultNaN, VecWarnDomain},
-        {FromBits(0x7FA00001u), kSameNaNQuieted, VecOk},  // signalling NaN comes back quiet
-        {FromBits(0xFFC12345u), kSameNaNQuieted, VecOk},
+        {Inf, Bits(Inf), VecOk},
+        {-Inf, DefaultNaN, VecWarnDomain},
+        {-1.0f, DefaultNaN, VecWarnDomain},
+        {FromBits(0x80000001u), DefaultNaN, VecWarnDomain},
+        {FromBits(0x7FA00001u), SameNaNQuieted, VecOk},  // signalling NaN comes back quiet
+        {FromBits(0xFFC12345u), SameNaNQuieted, VecOk},
         {4.0f, Bits(2.0f), VecOk},
         {9.0f, Bits(3.0f), VecOk},
     };
@@ -310,24 +310,24 @@ TEST_P(MathSpecials, SquareRoots) {
     low.pop_back();
     CheckUnary("sqrt low", &VecSqrtLowF32, low, 2.0f);
     // (-1, 4, -0, +inf) gives (NaN, 2, -0, +inf) and 19; 2 within the estimate's error.
-    const float mixed[4] = {-1.0f, 4.0f, -0.0f, kInf};
+    const float mixed[4] = {-1.0f, 4.0f, -0.0f, Inf};
     float out[4];
     EXPECT_EQ(VecWarnDomain, VecSqrtLowF32(mixed, out, 4));
-    EXPECT_EQ(kDefaultNaN, Bits(out[0]));
+    EXPECT_EQ(DefaultNaN, Bits(out[0]));
     EXPECT_NEAR(2.0f, out[1], 2.0f * 1.5f * std::ldexp(1.0f, -12));
     EXPECT_EQ(Bits(-0.0f), Bits(out[2]));
-    EXPECT_EQ(Bits(kInf), Bits(out[3]));
+    EXPECT_EQ(Bits(Inf), Bits(out[3]));
 }
 
 TEST_P(MathSpecials, CommonLogarithms) {
     const std::vector<Special> both = {
         {0.0f, 0xFF800000u, VecWarnSingularity},
         {-0.0f, 0xFF800000u, VecWarnSingularity},
-        {-1.0f, kDefaultNaN, VecWarnDomain},
-        {-kInf, kDefaultNaN, VecWarnDomain},
-        {kInf, Bits(kInf), VecOk},
+        {-1.0f, DefaultNaN, VecWarnDomain},
+        {-Inf, DefaultNaN, VecWarnDomain},
+        {Inf, Bits(Inf), VecOk},
         {1.0f, Bits(0.0f), VecOk},
-        {FromBits(0xFFC12345u), kSameNaNQuieted, VecOk},
+        {FromBits(0xFFC12345u), SameNaNQuieted, VecOk},
     };
     CheckUnary("log10 high", &VecLog10HighF32, both, 3.0f);
     CheckUnary("log10 low", &VecLog10LowF32, both, 3.0f);
@@ -367,8 +367,8 @@ TEST_P(MathSpecials, SinesAndCosines) {
     const Case cases[] = {
         {0.0f, Bits(0.0f), Bits(1.0f), VecOk},
         {-0.0f, Bits(-0.0f), Bits(1.0f), VecOk},
-        {kInf, kDefaultNaN, kDefaultNaN, VecWarnDomain},
-        {-kInf, kDefaultNaN, kDefaultNaN, VecWarnDomain},
+        {Inf, DefaultNaN, DefaultNaN, VecWarnDomain},
+        {-Inf, DefaultNaN, DefaultNaN, VecWarnDomain},
         {FromBits(0x7FA00001u), 0x7FE00001u, 0x7FE00001u, VecOk},
         {FromBits(0xFFC00123u), 0xFFC00123u, 0xFFC00123u, VecOk},
         {FromBits(1), 1u, Bits(1.0f), VecOk},
@@ -393,7 +393,7 @@ TEST_P(MathSpecials, SinCosBlockFallbackAndInPlace) {
     // the high form's values for elements 0 to 7 (4 to 7 on the Generic path).
     std::vector<float> x(16);
     for (int i = 0; i < 16; ++i) x[i] = 0.3f + 0.77f * static_cast<float>(i);
-    x[5] = kInf;
+    x[5] = Inf;
     std::vector<float> sl(16), cl(16), sh(16), ch(16);
     EXPECT_EQ(VecWarnDomain, VecSinCosLowF32(x.data(), sl.data(), cl.data(), 16));
     for (int i = 0; i < 16; ++i) {
@@ -447,7 +447,7 @@ TEST_P(MathSpecials, LastSpecialElementDecidesTheStatus) {
 }
 
 TEST_P(MathSpecials, Powers) {
-    const float inf = kInf, nan = FromBits(0x7FC01234u), ynan = FromBits(0xFFC05678u);
+    const float inf = Inf, nan = FromBits(0x7FC01234u), ynan = FromBits(0xFFC05678u);
     struct Case {
         float x, y;
         uint32_t expected;
@@ -472,7 +472,7 @@ TEST_P(MathSpecials, Powers) {
         {-0.0f, 2.0f, Bits(0.0f), VecOk},
         {-0.0f, 0.5f, Bits(0.0f), VecOk},
         {0.0f, 2.5f, Bits(0.0f), VecOk},
-        {-8.0f, 0.5f, kDefaultNaN, VecWarnDomain},
+        {-8.0f, 0.5f, DefaultNaN, VecWarnDomain},
         {-2.0f, 3.0f, Bits(-8.0f), VecOk},
         {-2.0f, 2.0f, Bits(4.0f), VecOk},
         {-2.0f, 16777216.0f, Bits(inf), VecOk},
@@ -606,7 +606,7 @@ TEST_P(MathFloatingPointState, DenormalsExactAndRegisterKeptUnderFlushToZero) {
 
 TEST_P(MathFloatingPointState, InvalidFlagLeftSetOnlyWhenTheModeNeededNoChange) {
     MxcsrRestore restore;
-    const float x[2] = {kInf, 1.0f};
+    const float x[2] = {Inf, 1.0f};
     float s[2], c[2];
     _mm_setcsr(0x1F80u);  // the default: all masked, round to nearest, no flags
     EXPECT_EQ(VecWarnDomain, VecSinCosHighF32(x, s, c, 2));
@@ -627,7 +627,7 @@ TEST_P(MathFloatingPointState, UnmaskedExceptionsNeverTrap) {
     MxcsrRestore restore;
     // Every exception unmasked: a trapping operation would end the process with SIGFPE.
     _mm_setcsr(0x0000u);
-    const float x[3] = {kInf, -kInf, 3.0f}, bases[3] = {0.0f, -8.0f, 2.0f}, expos[3] = {-1.0f, 0.5f, 200.0f};
+    const float x[3] = {Inf, -Inf, 3.0f}, bases[3] = {0.0f, -8.0f, 2.0f}, expos[3] = {-1.0f, 0.5f, 200.0f};
     float s[3], c[3], p[3];
     const VecStatus st = VecSinCosHighF32(x, s, c, 3);
     const VecStatus sp = VecPowHighF32(bases, expos, p, 3);
@@ -638,7 +638,7 @@ TEST_P(MathFloatingPointState, UnmaskedExceptionsNeverTrap) {
     EXPECT_EQ(0u, after & 0x1F80u) << "masks restored";
     EXPECT_NE(0u, after & 0x01u) << "invalid operation reported";
     EXPECT_NE(0u, after & 0x08u) << "overflow of 2^200 reported";
-    EXPECT_EQ(Bits(kInf), Bits(p[2]));
+    EXPECT_EQ(Bits(Inf), Bits(p[2]));
 }
 TEST(MathReportError, EachWarningRaisesItsConditionOnEveryCopy) {
     MxcsrRestore restore;

@@ -323,7 +323,7 @@ inline double Hermite(double q0, double q1, double q2, double q3, double f) {
     return ((c3 * f - e) * f + c1) * f + q1;
 }
 
-constexpr double kS16Scale = 3.0517578125e-05;  // 2^-15
+constexpr double S16Scale = 3.0517578125e-05;  // 2^-15
 
 template <bool Gain, bool Add>
 void Matrix(float* dst1, float* dst2, const float* src1, const float* src2, const float* gain, int32_t count, float a,
@@ -370,13 +370,13 @@ void SseInterpolateHermiteF32(const double* pos, const double* step, int32_t cou
 void SseInterpolateHermiteS16(const double* pos, const double* step, int32_t count, const int16_t* table, float* dst,
                               int32_t maxIndex) {
     Interpolate(pos, step, count, dst, maxIndex, [table](int32_t i, double f) {
-        return Hermite(table[i - 1], table[i], table[i + 1], table[i + 2], f) * kS16Scale;
+        return Hermite(table[i - 1], table[i], table[i + 1], table[i + 2], f) * S16Scale;
     });
 }
 void SseInterpolateLinearS16(const double* pos, const double* step, int32_t count, const int16_t* table, float* dst,
                              int32_t maxIndex) {
     Interpolate(pos, step, count, dst, maxIndex,
-                [table](int32_t i, double f) { return ((1.0 - f) * table[i] + f * table[i + 1]) * kS16Scale; });
+                [table](int32_t i, double f) { return ((1.0 - f) * table[i] + f * table[i + 1]) * S16Scale; });
 }
 
 void SseMatrix2x2F32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float a, float b,

@@ -12,7 +12,7 @@ const char* const NSignalWindowTypeNames[9] = {"Rectangular", "Hamming",  "Hann"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double Pi = 3.141592653589793;
 
 // Grows (or with shrink, also cuts) the list to n elements; new elements are 0.
 void SetCount(NList<float>& list, int32_t n, bool shrink) {
@@ -60,8 +60,8 @@ void ComputeSignalWindow(NSignalWindow& window, int32_t n, int32_t type, bool co
         for (int32_t i = 0; i < count; ++i) {
             double w = 1.0;
             switch (type) {
-            case 1: w = 0.53836 - 0.46164 * std::cos(2.0 * kPi * i * d); break;
-            case 4: w = std::sin(kPi * i * d); break;
+            case 1: w = 0.53836 - 0.46164 * std::cos(2.0 * Pi * i * d); break;
+            case 4: w = std::sin(Pi * i * d); break;
             case 5: {
                 const double m = 2.0 * i * d - 1.0;
                 w = std::fabs(m) < 1e-50 ? 1.0 : std::sin(m) / m;

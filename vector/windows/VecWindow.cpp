@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kFourPi = 12.566370614359172;
+constexpr double TwoPi = 6.283185307179586;
+constexpr double FourPi = 12.566370614359172;
 
 struct WindowKernels {
     void (*bartlett)(float* v, float* last, int32_t pairs, const float* step);
@@ -19,7 +19,7 @@ struct WindowKernels {
 // One row per code path; the Generic row computes Bartlett and Hann in the entries.
 #define VEC_WINDOW_ROW(P) \
     { &VecWindowBartlettF32Kernel_##P, &VecWindowBlackmanAlphaF32_##P, &VecWindowHannF32Kernel_##P }
-const WindowKernels kWindowKernels[VecPathCount] = {
+const WindowKernels WindowTable[VecPathCount] = {
     {nullptr, &VecWindowBlackmanAlphaF32_Generic, nullptr},
     VEC_WINDOW_ROW(Sse3),
     VEC_WINDOW_ROW(Ssse3),
@@ -69,7 +69,7 @@ void ApplyPairs(float* v, int32_t n, Weight weight) {
 // The rotation recurrence of the Generic cosines: c = cos(k theta) for k = 0, 1, ...
 struct Rotation {
     double c = 1.0, s = 0.0, cosT, sinT;
-    explicit Rotation(int32_t n) : cosT(std::cos(kTwoPi / (n - 1))), sinT(std::sqrt(1.0 - cosT * cosT)) {}
+    explicit Rotation(int32_t n) : cosT(std::cos(TwoPi / (n - 1))), sinT(std::sqrt(1.0 - cosT * cosT)) {}
     void Step() {
         const double c2 = c * cosT - s * sinT;
         s = s * cosT + c * sinT;
@@ -91,7 +91,7 @@ VecStatus VecWindowBartlettF32(float* v, int32_t n) {
         ApplyPairs(v + 1, n - 2, [&](int32_t) { return sum += step; });
     } else {
         const float step = static_cast<float>(2.0 / (n - 1));
-        kWindowKernels[path].bartlett(v, v + n - 1, n / 2, &step);
+        WindowTable[path].bartlett(v, v + n - 1, n / 2, &step);
     }
     return VecOk;
 }
@@ -108,16 +108,14 @@ VecStatus VecWindowHannF32(float* v, int32_t n) {
             return w;
         });
     } else {
-        const double cosT = std::cos(kTwoPi / (n - 1));
-        const double twoCos2 = 2.0 * std::cos(kFourPi / (n - 1)), halfCos = 0.5 * cosT, twoCos = 2.0 * cosT;
-        kWindowKernels[path].hann(v, v + n - 1, v, v + n - 1, n, &twoCos2, &halfCos, &twoCos);
+        const double cosT = std::cos(TwoPi / (n - 1));
+        const double twoCos2 = 2.0 * std::cos(FourPi / (n - 1)), halfCos = 0.5 * cosT, twoCos = 2.0 * cosT;
+        WindowTable[path].hann(v, v + n - 1, v, v + n - 1, n, &twoCos2, &halfCos, &twoCos);
     }
     return VecOk;
 }
 
-VecStatus VecWindowBlackmanF32(float* v, int32_t n) {
-    return kWindowKernels[VecCurrentCodePath()].blackman(v, n, -0.16f);
-}
+VecStatus VecWindowBlackmanF32(float* v, int32_t n) { return WindowTable[VecCurrentCodePath()].blackman(v, n, -0.16f); }
 
 VecStatus VecWindowBlackmanAlphaF32_Generic(float* v, int32_t n, float x) {
     VecStatus status;
@@ -138,7 +136,7 @@ VecStatus VecWindowBlackmanAlphaF32_Generic(float* v, int32_t n, float x) {
     VecStatus VecWindowBlackmanAlphaF32_##P(float* v, int32_t n, float x) {              \
         VecStatus status;                                                                \
         if (CheckedOrTiny(v, n, &status)) return status;                                 \
-        const double cosT = std::cos(kTwoPi / (n - 1));                                  \
+        const double cosT = std::cos(TwoPi / (n - 1));                                   \
         const double halfCos = 0.5 * cosT, twoCos = 2.0 * cosT;                          \
         VecWindowBlackmanAlphaF32Kernel_##P(v, v + n - 1, &x, n / 2, &halfCos, &twoCos); \
         return VecOk;                                                                    \

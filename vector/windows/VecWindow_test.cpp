@@ -24,18 +24,18 @@ struct WindowCase {
     WindowOp op;
     const std::vector<std::vector<double>>* reference;
 };
-const WindowCase kWindows[] = {
-    {"Bartlett", &VecWindowBartlettF32, &kBartlett},
-    {"Hann", &VecWindowHannF32, &kHann},
-    {"Blackman", &VecWindowBlackmanF32, &kBlackman},
+const WindowCase WindowCases[] = {
+    {"Bartlett", &VecWindowBartlettF32, &Bartlett},
+    {"Hann", &VecWindowHannF32, &Hann},
+    {"Blackman", &VecWindowBlackmanF32, &Blackman},
 };
 
 class Windows : public PathTest {};
 
 TEST_P(Windows, MatchNumpyOnEveryPath) {
-    for (const WindowCase& w : kWindows) {
-        for (size_t s = 0; s < std::size(kWindowSizes); ++s) {
-            const int32_t n = kWindowSizes[s];
+    for (const WindowCase& w : WindowCases) {
+        for (size_t s = 0; s < std::size(WindowSizes); ++s) {
+            const int32_t n = WindowSizes[s];
             std::vector<float> v(static_cast<size_t>(n), 1.0f);
             ASSERT_EQ(VecOk, w.op(v.data(), n)) << w.name;
             for (int32_t i = 0; i < n; ++i) {
@@ -47,7 +47,7 @@ TEST_P(Windows, MatchNumpyOnEveryPath) {
 }
 
 TEST_P(Windows, SmallSizesAndErrors) {
-    for (const WindowCase& w : kWindows) {
+    for (const WindowCase& w : WindowCases) {
         float three[3] = {5.0f, 6.0f, 7.0f};
         EXPECT_EQ(VecOk, w.op(three, 3));
         EXPECT_EQ(0.0f, three[0]);
@@ -68,7 +68,7 @@ TEST_P(Windows, SmallSizesAndErrors) {
     EXPECT_EQ(1.0f, b[2]);
     EXPECT_NEAR(0.0f, b[0], 1e-7f);
     // The middle element of an odd window keeps its value exactly; the input scales the weights.
-    for (const WindowCase& w : kWindows) {
+    for (const WindowCase& w : WindowCases) {
         std::vector<float> v(101);
         for (size_t i = 0; i < v.size(); ++i) v[i] = -1.5f - static_cast<float>(i);
         ASSERT_EQ(VecOk, w.op(v.data(), 101));
@@ -115,14 +115,14 @@ TEST(SignalWindow, EveryTypeAgainstNumpyAndScipy) {
         const std::vector<std::vector<double>>* reference;
         double parameter;
     };
-    const TypeCase cases[] = {{1, &kHamming, 0}, {2, &kHann, 0},     {3, &kBlackman, 0}, {4, &kCosine, 0},
-                              {5, &kLanczos, 0}, {6, &kBartlett, 0}, {7, &kGauss, 0},    {8, &kKaiser60, 60}};
+    const TypeCase cases[] = {{1, &Hamming, 0}, {2, &Hann, 0},     {3, &Blackman, 0}, {4, &Cosine, 0},
+                              {5, &Lanczos, 0}, {6, &Bartlett, 0}, {7, &Gauss, 0},    {8, &Kaiser60, 60}};
     WithAndWithoutSse([&](uint8_t) {
         for (const TypeCase& c : cases) {
-            for (size_t s = 0; s < std::size(kWindowSizes); ++s) {
+            for (size_t s = 0; s < std::size(WindowSizes); ++s) {
                 NSignalWindow w;
                 w.parameter = c.parameter;
-                const int32_t n = kWindowSizes[s];
+                const int32_t n = WindowSizes[s];
                 ComputeSignalWindow(w, n, c.type, false);
                 ASSERT_EQ(n, w.values.Count());
                 EXPECT_EQ(c.type, w.type);

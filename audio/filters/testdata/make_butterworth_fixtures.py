@@ -25,7 +25,7 @@ print("    double frequency, sampleRate;")
 print("    int slopeIndex;")
 print("    double probe[%d], magnitudeDb[%d], phase[%d];" % (len(PROBES), len(PROBES), len(PROBES)))
 print("};")
-print("const ButterworthFixture kButterworthFixtures[] = {")
+print("const ButterworthFixture ButterworthFixtures[] = {")
 for low, f, fs, k in CASES:
     sos = signal.butter(2 * k, f, btype="lowpass" if low else "highpass", fs=fs, output="sos")
     probes = [min(f * m, fs * 0.49) for m in PROBES]
