@@ -30,6 +30,7 @@
 
 #include <cstdint>
 
+#include "vector/VecEntry.h"
 #include "vector/VecStatus.h"
 
 // Kind tags: four letters read as one big-endian number ("II14" is 0x49493134).
@@ -75,35 +76,27 @@ struct VecIirState {
     uint32_t owned;       // nonzero when the library allocated the block and releases it
 };
 
-#define VEC_IIR_PATH_ENTRIES(name, params) \
-    VecStatus name params;                 \
-    VecStatus name##_Generic params;       \
-    VecStatus name##_Sse3 params;          \
-    VecStatus name##_Ssse3 params;         \
-    VecStatus name##_Sse41 params;         \
-    VecStatus name##_Avx params;
-
 // Creates a biquad cascade of sectionCount sections from taps (b0, b1, b2, a0, a1, a2 per section)
 // and delay (s0, s1 per section; null for zeros) and stores its address in *stateOut. Fails with
 // -8 for a null stateOut or taps, -25 for sectionCount below 1, VecErrNoMemory (-9) when the block
 // cannot be had (also when its size would not fit 31 bits), VecErrDivideByZero (-10) when a section
 // has a0 or b0 equal to 0; on -10 the block is released and *stateOut set to null, on the others
 // *stateOut is not touched. F64: double data; F32F64: float data with double state; F32: floats.
-VEC_IIR_PATH_ENTRIES(VecIirCreateBiquadF64,
-                     (VecIirState * *stateOut, const double* taps, int32_t sectionCount, const double* delay))
-VEC_IIR_PATH_ENTRIES(VecIirCreateBiquadF32F64,
-                     (VecIirState * *stateOut, const double* taps, int32_t sectionCount, const double* delay))
-VEC_IIR_PATH_ENTRIES(VecIirCreateBiquadF32,
-                     (VecIirState * *stateOut, const float* taps, int32_t sectionCount, const float* delay))
+VEC_PATH_ENTRIES(VecIirCreateBiquadF64,
+                 (VecIirState * *stateOut, const double* taps, int32_t sectionCount, const double* delay))
+VEC_PATH_ENTRIES(VecIirCreateBiquadF32F64,
+                 (VecIirState * *stateOut, const double* taps, int32_t sectionCount, const double* delay))
+VEC_PATH_ENTRIES(VecIirCreateBiquadF32,
+                 (VecIirState * *stateOut, const float* taps, int32_t sectionCount, const float* delay))
 
 // Loads new taps in the caller's layout of the state's kind (direct form: b0..bN, a0..aN; biquad
 // kinds: six per section) and rebuilds the derived tables; the delay line is kept, so a running
 // filter can be re-tuned. -10 when a0 (of the filter or of any section) or, for the transposed biquad
 // kinds, b0 of any section is 0 (-0 too); every section is checked before anything is stored, so a
 // refused load leaves the state as it was. A NaN coefficient is accepted.
-VEC_IIR_PATH_ENTRIES(VecIirSetTapsF64, (const double* taps, VecIirState* state))
-VEC_IIR_PATH_ENTRIES(VecIirSetTapsF32F64, (const double* taps, VecIirState* state))
-VEC_IIR_PATH_ENTRIES(VecIirSetTapsF32, (const float* taps, VecIirState* state))
+VEC_PATH_ENTRIES(VecIirSetTapsF64, (const double* taps, VecIirState* state))
+VEC_PATH_ENTRIES(VecIirSetTapsF32F64, (const double* taps, VecIirState* state))
+VEC_PATH_ENTRIES(VecIirSetTapsF32, (const float* taps, VecIirState* state))
 
 // Filters len samples from src to dst through state, continuing from its delay line and leaving it
 // ready for the next call. src may equal dst; other overlaps are not allowed. The SIMD paths cut the
@@ -111,17 +104,15 @@ VEC_IIR_PATH_ENTRIES(VecIirSetTapsF32, (const float* taps, VecIirState* state))
 // the section count) by the block method, shorter ones sample by sample; the paths and the methods
 // associate sums differently and may differ in the last bits. F32F64 keeps every intermediate value
 // in double and rounds only the stored outputs.
-VEC_IIR_PATH_ENTRIES(VecIirFilterF64, (const double* src, double* dst, int32_t len, VecIirState* state))
-VEC_IIR_PATH_ENTRIES(VecIirFilterF32F64, (const float* src, float* dst, int32_t len, VecIirState* state))
-VEC_IIR_PATH_ENTRIES(VecIirFilterF32, (const float* src, float* dst, int32_t len, VecIirState* state))
+VEC_PATH_ENTRIES(VecIirFilterF64, (const double* src, double* dst, int32_t len, VecIirState* state))
+VEC_PATH_ENTRIES(VecIirFilterF32F64, (const float* src, float* dst, int32_t len, VecIirState* state))
+VEC_PATH_ENTRIES(VecIirFilterF32, (const float* src, float* dst, int32_t len, VecIirState* state))
 
 // Releases a state the library allocated (a state with owned 0 is left alone); -8 for null, -17 for a
 // state of another family.
-VEC_IIR_PATH_ENTRIES(VecIirFreeF64, (VecIirState * state))
-VEC_IIR_PATH_ENTRIES(VecIirFreeF32F64, (VecIirState * state))
-VEC_IIR_PATH_ENTRIES(VecIirFreeF32, (VecIirState * state))
-
-#undef VEC_IIR_PATH_ENTRIES
+VEC_PATH_ENTRIES(VecIirFreeF64, (VecIirState * state))
+VEC_PATH_ENTRIES(VecIirFreeF32F64, (VecIirState * state))
+VEC_PATH_ENTRIES(VecIirFreeF32, (VecIirState * state))
 
 // Block sizes of a biquad state of sectionCount sections on a code path, for the kind tag; -1 when
 // the size does not fit a signed 32-bit byte count. Used by create; tests read them.
