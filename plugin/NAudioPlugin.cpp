@@ -5,10 +5,12 @@
 #include <cstring>
 #include <utility>
 
+#include "core/NException.h"
 #include "core/NRandom.h"
 #include "plugin/DelayThroughQueue.h"
 #include "plugin/MidSide.h"
 #include "plugin/NParameterInfo.h"
+#include "streams/resources/NResourceLibrary.h"
 #include "values/NValueEnum.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/sse/VecSseRoutines.h"
@@ -94,6 +96,30 @@ NAudioPlugin::~NAudioPlugin() {
     for (int32_t i = parameters_.Count() - 1; i >= 0; --i) {
         AutomationAdapter* adapter = parameters_[i];
         if (adapter != nullptr && adapter->owned) delete adapter;
+    }
+}
+
+void NAudioPlugin::LoadFactoryPresets(NResourceLibrary& resources) {
+    factoryPresets_.Clear();
+    try {
+        LoadFactoryPresets(resources.GetResource(NString("npresets")).OpenForReading());
+    } catch (const NException&) {
+        factoryPresets_.Clear();
+    }
+}
+
+void NAudioPlugin::LoadFactoryPresets(NStream& document) {
+    factoryPresets_.Clear();
+    try {
+        factoryPresetDocument_.Load(document);
+        const NString preset("preset");
+        for (int32_t i = 0; i < factoryPresetDocument_.SubItemCount(); ++i) {
+            NXMLItem* item = factoryPresetDocument_.SubItem(i);
+            if (item->GetName().CompareNoCase(preset) == 0) factoryPresets_.Add(item);
+        }
+    } catch (const NException&) {
+        // A damaged document gives no presets rather than a part of them.
+        factoryPresets_.Clear();
     }
 }
 

@@ -26,6 +26,10 @@
 #include "core/threads/NLock.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NResampler.h"
+#include "streams/xml/NXMLItem.h"
+
+class NResourceLibrary;
+class NStream;
 
 // What a host adapter offers the plug-in it owns.
 class NAudioPluginAdapter {
@@ -113,6 +117,17 @@ public:
 
     NAudioPlugin();
     ~NAudioPlugin() override;
+
+    // ---- Factory presets ----
+    // Loads the factory presets from the module's resource "npresets" (read
+    // through zlib when marked compressed). A missing or unreadable resource
+    // is no error: the plug-in then has no factory presets.
+    void LoadFactoryPresets(NResourceLibrary& resources);
+    // The same from a document stream: every sub-item named "preset"
+    // (ignoring case), in document order.
+    void LoadFactoryPresets(NStream& document);
+    // Items of the plug-in's own factory preset document.
+    const NList<NXMLItem*>& FactoryPresets() const noexcept { return factoryPresets_; }
 
     // ---- MIDI ----
     // Passes the message to the adapter's GenerateMIDIEvent when attached.
@@ -295,6 +310,8 @@ private:
 
     NAudioPluginAdapter* adapter_ = nullptr;
     NList<AutomationAdapter*> parameters_;
+    NXMLItem factoryPresetDocument_;
+    NList<NXMLItem*> factoryPresets_;
     bool dirty_ = false;
     bool bypass_ = false;
     std::atomic<int32_t> suspendCounter_{0};

@@ -1,9 +1,13 @@
 #include "plugin/NAudioPlugin.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "streams/NMemoryStream.h"
+#include "streams/resources/NResourceLibrary.h"
 
 namespace {
 
@@ -584,6 +588,30 @@ TEST(NAudioPlugin, AdapterForwarding) {
     EXPECT_EQ(a.status, 0x93);
     p.InitProcessing();
     EXPECT_EQ(a.latencyCalls, 1);
+}
+
+TEST(NAudioPlugin, FactoryPresets) {
+    auto load = [](const char* text) {
+        TestPlugin p;
+        NMemoryStream m;
+        m.Write(text, static_cast<int32_t>(std::strlen(text)));
+        m.Seek(0, NStream::FromStart);
+        p.LoadFactoryPresets(m);
+        std::vector<NString> names;
+        for (int32_t i = 0; i < p.FactoryPresets().Count(); ++i)
+            names.push_back(p.FactoryPresets()[i]->GetAttributeOrDefault(NString("name"), NString()));
+        return names;
+    };
+    EXPECT_EQ(load("<presets><Preset name=\"a\"/><preset name=\"b\"/><presets name=\"c\"/></presets>"),
+              (std::vector<NString>{NString("a"), NString("b")}));
+    EXPECT_TRUE(load("<presets><preset name=\"a\"/><preset").empty());
+    EXPECT_TRUE(load("").empty());
+
+    // A module without the resource constructs its plug-in without presets.
+    NResourceLibrary none;
+    TestPlugin p;
+    p.LoadFactoryPresets(none);
+    EXPECT_EQ(p.FactoryPresets().Count(), 0);
 }
 
 }  // namespace
