@@ -17,28 +17,14 @@
 #include <cmath>
 #include <vector>
 
-#include "plugin/NAudioPlugin.h"
+#include "plugin/NAudioPluginTestSupport.h"
 #include "plugin/NResampler.h"
 
 namespace {
 
 constexpr int32_t Rate = 48000;
 
-class PassThrough : public NAudioPlugin {
-public:
-    PassThrough() {
-        inputChannelNames.Add(NString("L"));
-        inputChannelNames.Add(NString("R"));
-        outputChannelNames.Add(NString("L"));
-        outputChannelNames.Add(NString("R"));
-        SetSampleRate(Rate);
-        SetRequestedChannels(2, 2);
-    }
-    void Process(float** in, float** out, int32_t n) override {
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < n; ++i) out[c][i] = in[c][i];
-    }
-};
+using NAudioPluginTestSupport::PassThroughPlugin;
 
 struct Stereo {
     explicit Stereo(int32_t n) : l(n), r(n), outL(n), outR(n) {
@@ -63,7 +49,7 @@ void SetRealTime(benchmark::State& state, int32_t block) {
 
 void BM_BlockProcessing_Ours(benchmark::State& state) {
     const int32_t block = static_cast<int32_t>(state.range(0));
-    PassThrough p;
+    PassThroughPlugin p;
     Stereo s(block);
     for (auto _ : state) {
         float* in[NAudioPlugin::MaxPositions] = {s.l.data(), s.r.data()};
@@ -91,7 +77,7 @@ void BM_BlockProcessing_Loop(benchmark::State& state) {
 constexpr int32_t UpsampledBlock = 256;
 
 void BM_UpsampledBlock_Ours(benchmark::State& state) {
-    PassThrough p;
+    PassThroughPlugin p;
     p.SetUpsamplingFactor(static_cast<int32_t>(state.range(0)));
     Stereo s(UpsampledBlock);
     for (auto _ : state) {

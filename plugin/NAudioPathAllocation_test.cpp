@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/DelayThroughQueue.h"
-#include "plugin/NAudioPlugin.h"
+#include "plugin/NAudioPluginTestSupport.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NResampler.h"
 
@@ -101,23 +101,11 @@ TEST(AudioPathAllocation, DelayLineAllocatesOnlyForALongerBlock) {
 
 // A pass-through plug-in that interpolates and reports latency, so that
 // sub-blocks, delay lines and the mode queues are all in use.
-class PassThrough : public NAudioPlugin {
+class PassThrough : public NAudioPluginTestSupport::PassThroughPlugin {
 public:
-    PassThrough() {
-        inputChannelNames.Add(NString("L"));
-        inputChannelNames.Add(NString("R"));
-        outputChannelNames.Add(NString("L"));
-        outputChannelNames.Add(NString("R"));
-        SetSampleRate(48000);
-        SetRequestedChannels(2, 2);
-    }
     int32_t GetLatency() override { return 96; }
     double GetOutputClipLevel() override { return 1.0; }
     bool InterpolationPrepare(int32_t) override { return true; }
-    void Process(float** in, float** out, int32_t n) override {
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < n; ++i) out[c][i] = in[c][i];
-    }
 };
 
 TEST(AudioPathAllocation, BlockProcessingAllocatesOnlyForALongerBlock) {

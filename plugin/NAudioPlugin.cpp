@@ -222,23 +222,21 @@ void NAudioPlugin::SetChannelMode(int32_t mode) {
 
 // ---- Upsampling and latency ------------------------------------------------------
 
-void NAudioPlugin::SetUpsamplingFactor(int32_t factor) {
-    factor = std::clamp(factor, 1, static_cast<int32_t>(MaxUpsamplingFactor));
-    if (factor == upsamplingFactor_) return;
+template <class T>
+void NAudioPlugin::ChangeUpsampling(T& field, T value) {
+    if (value == field) return;
     // The same order as InitProcessing, so that the two never wait on each other.
     NSynchronizerHolder init(&initialisationLock_);
     NSynchronizerHolder processing(&processingLock_);
-    upsamplingFactor_ = factor;
+    field = value;
     InitProcessing();
 }
 
-void NAudioPlugin::SetHighQualityUpsampling(bool on) {
-    if (on == highQualityUpsampling_) return;
-    NSynchronizerHolder init(&initialisationLock_);
-    NSynchronizerHolder processing(&processingLock_);
-    highQualityUpsampling_ = on;
-    InitProcessing();
+void NAudioPlugin::SetUpsamplingFactor(int32_t factor) {
+    ChangeUpsampling(upsamplingFactor_, std::clamp(factor, 1, static_cast<int32_t>(MaxUpsamplingFactor)));
 }
+
+void NAudioPlugin::SetHighQualityUpsampling(bool on) { ChangeUpsampling(highQualityUpsampling_, on); }
 
 void NAudioPlugin::SetSampleRate(int32_t rate) {
     if (rate <= 0) return;

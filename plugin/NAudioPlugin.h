@@ -290,6 +290,9 @@ private:
     int32_t RequestedOrGroup() const noexcept;
     int32_t ClampedChannelsPerGroup() const noexcept;
     const ChannelModeInfo& ActiveMode() const noexcept;
+    // Stores a changed upsampling setting under both locks and reinitialises.
+    template <class T>
+    void ChangeUpsampling(T& field, T value);
     NResampler& EnsureResampler(int32_t position);
     // Gives the resampler the plug-in's settings, redesigning on a change.
     void UpdateResampler(NResampler& resampler);

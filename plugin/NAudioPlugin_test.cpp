@@ -1,4 +1,5 @@
 #include "plugin/NAudioPlugin.h"
+#include "plugin/NAudioPluginTestSupport.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,14 +16,10 @@ constexpr double Pi = 3.14159265358979323846;
 
 // A plug-in whose Process scales each channel by its own gain and records
 // what it was called with.
-class TestPlugin : public NAudioPlugin {
+class TestPlugin : public NAudioPluginTestSupport::PassThroughPlugin {
 public:
-    explicit TestPlugin(int32_t inputs = 2, int32_t outputs = 2, int32_t group = 2) {
-        channelsPerGroup = group;
-        for (int32_t i = 0; i < inputs; ++i) inputChannelNames.Add(NString("in"));
-        for (int32_t i = 0; i < outputs; ++i) outputChannelNames.Add(NString("out"));
-        SetSampleRate(48000);
-        SetRequestedChannels(group, group);
+    explicit TestPlugin(int32_t inputs = 2, int32_t outputs = 2, int32_t group = 2)
+        : PassThroughPlugin(inputs, outputs, group) {
         calls.reserve(64);
         positions.reserve(64);
     }
