@@ -396,6 +396,20 @@ TEST(NAudioPlugin, SubBlocks) {
     EXPECT_EQ(p.finished, 0);
 }
 
+TEST(NAudioPlugin, LongHostBlocksArePieced) {
+    // A block longer than MaxBlock runs as pieces of the same signal.
+    TestPlugin p;
+    p.gain[1] = 0.5f;
+    const int32_t n = NAudioPlugin::MaxBlock + 4464;
+    const std::vector<float> x = Sine(n, 440, 0.5);
+    const auto out = RunBlocks(p, {x, x}, n);
+    EXPECT_EQ(p.calls, (std::vector<int32_t>{NAudioPlugin::MaxBlock, 4464}));
+    for (int32_t i = 0; i < n; i += 97) {
+        ASSERT_NEAR(out[0][i], x[i], 1e-6) << i;
+        ASSERT_NEAR(out[1][i], 0.5f * x[i], 1e-6) << i;
+    }
+}
+
 TEST(NAudioPlugin, UpsamplingLatencyIsExact) {
     // A 1 kHz sine comes back delayed by exactly the reported latency; the
     // effect's own latency is counted in internal samples.
