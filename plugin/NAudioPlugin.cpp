@@ -459,7 +459,7 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
         in = guardedInputs_;
     }
 
-    if (bypass_) {
+    if (bypass_.load(std::memory_order_relaxed)) {
         const int32_t paired = std::min(inGroups, outGroups);
         for (int32_t g = 0; g < paired; ++g) {
             for (int32_t c = 0; c < outCh; ++c) {

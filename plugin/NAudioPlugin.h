@@ -222,10 +222,11 @@ public:
     int32_t GetHostTailSamples();
 
     // ---- State flags and host link ----
-    void MarkDirty() noexcept { dirty_ = true; }
-    bool IsDirty() const noexcept { return dirty_; }
-    void SetBypass(bool on) noexcept { bypass_ = on; }
-    bool Bypass() const noexcept { return bypass_; }
+    // Both flags are written and read by different threads without a lock.
+    void MarkDirty() noexcept { dirty_.store(true, std::memory_order_relaxed); }
+    bool IsDirty() const noexcept { return dirty_.load(std::memory_order_relaxed); }
+    void SetBypass(bool on) noexcept { bypass_.store(on, std::memory_order_relaxed); }
+    bool Bypass() const noexcept { return bypass_.load(std::memory_order_relaxed); }
     // The adapters raise the counter around reinitialisation.
     void Suspend() noexcept { suspendCounter_.fetch_add(1); }
     void Resume() noexcept { suspendCounter_.fetch_sub(1); }
@@ -315,8 +316,8 @@ private:
     NList<AutomationAdapter*> parameters_;
     NXMLItem factoryPresetDocument_;
     NList<NXMLItem*> factoryPresets_;
-    bool dirty_ = false;
-    bool bypass_ = false;
+    std::atomic<bool> dirty_{false};
+    std::atomic<bool> bypass_{false};
     std::atomic<int32_t> suspendCounter_{0};
     // What a suspended block zeroes, published by InitProcessing for the
     // lock-free suspend path.
