@@ -418,7 +418,7 @@ void NAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, 
         ProcessBlock(inputs, outputs, count, replacing);
         return;
     }
-    // Pieces of a longer block through pointer arrays moved along it.
+    // A longer block in chunks, through pointer arrays moved along it.
     float* in[MaxPositions];
     float* out[MaxPositions];
     for (int32_t done = 0; done < count; done += MaxBlock) {

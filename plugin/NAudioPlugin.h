@@ -176,7 +176,7 @@ public:
     // where the host gave null; replacing false adds into the outputs.
     // The host's input buffers are never written.
     void ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing);
-    // Longer host blocks are processed in pieces of this length.
+    // Longer host blocks are processed in chunks of this length.
     static constexpr int32_t MaxBlock = 65536;
     // Channel mode, sub-blocks and Process, on pointer arrays this call may
     // rearrange for the duration of the call.

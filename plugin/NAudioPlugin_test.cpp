@@ -396,8 +396,8 @@ TEST(NAudioPlugin, SubBlocks) {
     EXPECT_EQ(p.finished, 0);
 }
 
-TEST(NAudioPlugin, LongHostBlocksArePieced) {
-    // A block longer than MaxBlock runs as pieces of the same signal.
+TEST(NAudioPlugin, LongHostBlocksRunInChunks) {
+    // A block longer than MaxBlock runs as chunks of the same signal.
     TestPlugin p;
     p.gain[1] = 0.5f;
     const int32_t n = NAudioPlugin::MaxBlock + 4464;
