@@ -1,5 +1,6 @@
 // The audio thread's road allocates nothing once it has run one block: MIDI
-// decoding with the note bookkeeping, and the resampler at every factor.
+// decoding with the note bookkeeping, the resampler at every factor, and the
+// plug-in's block processing in every mode.
 // Counts every operator new of this test executable while a flag is up.
 
 // The replacement operators below are the malloc and free pair by design;
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/DelayThroughQueue.h"
+#include "plugin/NAudioPluginTestSupport.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NResampler.h"
 
@@ -27,7 +29,14 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size != 0 ? size : 1)) return p;
     throw std::bad_alloc();
 }
+// The non-throwing form too, as its blocks come back through the delete
+// below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
@@ -88,6 +97,44 @@ TEST(AudioPathAllocation, DelayLineAllocatesOnlyForALongerBlock) {
     Counter c;
     for (int32_t n : {1024, 256, 32, 1000, 1}) DelayThroughQueue(queue, block.data(), block.data(), n);
     EXPECT_EQ(c.Count(), 0);
+}
+
+// A pass-through plug-in that interpolates and reports latency, so that
+// sub-blocks, delay lines and the mode queues are all in use.
+class PassThrough : public NAudioPluginTestSupport::PassThroughPlugin {
+public:
+    int32_t GetLatency() override { return 96; }
+    double GetOutputClipLevel() override { return 1.0; }
+    bool InterpolationPrepare(int32_t) override { return true; }
+};
+
+TEST(AudioPathAllocation, BlockProcessingAllocatesOnlyForALongerBlock) {
+    struct Setting {
+        int32_t factor, mode;
+        bool highQuality, replacing, bypass;
+    } settings[] = {{1, 0, true, true, false}, {1, 3, true, false, false},  {1, 4, true, true, true},
+                    {2, 1, true, true, false}, {4, 5, false, false, false}, {16, 6, true, true, false}};
+    std::vector<float> l(1024, 0.25f), r(1024, -0.5f), outL(1024), outR(1024);
+    for (const Setting& s : settings) {
+        PassThrough p;
+        p.SetUpsamplingFactor(s.factor);
+        p.SetHighQualityUpsampling(s.highQuality);
+        p.SetChannelMode(s.mode);
+        p.SetBypass(s.bypass);
+        float* in[NAudioPlugin::MaxPositions] = {l.data(), r.data()};
+        float* out[NAudioPlugin::MaxPositions] = {outL.data(), outR.data()};
+        p.ProcessAudio(in, out, 1024, s.replacing);  // the first block sizes the buffers
+        Counter c;
+        for (int32_t n : {1024, 256, 32, 1000, 1, 700}) {
+            float* blockIn[NAudioPlugin::MaxPositions] = {l.data(), nullptr};  // the host repeats the left channel
+            float* blockOut[NAudioPlugin::MaxPositions] = {outL.data(), outR.data()};
+            p.ProcessAudio(n == 700 ? blockIn : in, blockOut, n, s.replacing);
+        }
+        p.Suspend();
+        p.ProcessAudio(in, out, 512, s.replacing);
+        p.Resume();
+        EXPECT_EQ(c.Count(), 0) << s.factor << " " << s.mode;
+    }
 }
 
 }  // namespace

@@ -168,6 +168,63 @@ void NParameterInfo::Randomize(double amount, bool force) {
     if (type == TypeFloat) v.f.syncedValue = v.f.value;
 }
 
+int32_t NParameterInfo::EnumIndexFromNormalized(double normalized, int32_t count) noexcept {
+    if (count <= 1 || !(normalized == normalized)) return 0;
+    const double x = std::floor(count * normalized - 0.5 + 0.5);
+    if (x <= 0.0) return 0;
+    if (x >= count - 1) return count - 1;
+    return static_cast<int32_t>(x);
+}
+
+double NParameterInfo::GetNormalizedValue() const noexcept {
+    switch (type) {
+    case TypeFloat: return ValueToNormalized(v.f.value);
+    case TypeInteger:
+        return v.i.maximum == v.i.minimum
+                   ? 0.0
+                   : (static_cast<double>(v.i.value) - v.i.minimum) / (static_cast<double>(v.i.maximum) - v.i.minimum);
+    case TypeEnum: return v.e.itemCount <= 1 ? 0.0 : static_cast<double>(v.e.index) / (v.e.itemCount - 1);
+    case TypeSwitch: return v.s.value ? 1.0 : 0.0;
+    case TypeGroup: return v.g.enable != nullptr && *v.g.enable ? 1.0 : 0.0;
+    default: return 0.0;
+    }
+}
+
+double NParameterInfo::GetNormalizedDefault() const noexcept {
+    switch (type) {
+    case TypeFloat: return ValueToNormalized(v.f.defaultValue);
+    case TypeInteger:
+        return v.i.maximum == v.i.minimum ? 0.0
+                                          : (static_cast<double>(v.i.defaultValue) - v.i.minimum) /
+                                                (static_cast<double>(v.i.maximum) - v.i.minimum);
+    case TypeEnum: return v.e.itemCount <= 1 ? 0.0 : static_cast<double>(v.e.defaultIndex) / (v.e.itemCount - 1);
+    default: return 0.5;
+    }
+}
+
+void NParameterInfo::SetNormalizedValue(double normalized) noexcept {
+    const bool ramp = (flags & FlagRamping) != 0;
+    switch (type) {
+    case TypeFloat: (ramp ? v.f.rampValue : v.f.value) = NormalizedToValue(normalized); break;
+    case TypeInteger: {
+        const double x = v.i.minimum + (static_cast<double>(v.i.maximum) - v.i.minimum) * normalized;
+        // Out-of-range and NaN inputs saturate rather than overflow.
+        const int32_t n = !(x == x)            ? 0
+                          : x >= 2147483647.0  ? INT32_MAX
+                          : x <= -2147483648.0 ? INT32_MIN
+                                               : static_cast<int32_t>(x);
+        (ramp ? v.i.rampValue : v.i.value) = n;
+        break;
+    }
+    case TypeEnum: v.e.index = EnumIndexFromNormalized(normalized, v.e.itemCount); break;
+    case TypeSwitch: v.s.value = normalized >= 0.5 ? 1 : 0; break;
+    case TypeGroup:
+        if (v.g.enable != nullptr) *v.g.enable = normalized >= 0.5 ? 1 : 0;
+        break;
+    default: break;
+    }
+}
+
 void NParameterInfo::ClampValue() noexcept {
     switch (type) {
     case TypeFloat:

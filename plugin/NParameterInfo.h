@@ -101,6 +101,22 @@ public:
     // (no division by an empty range).
     double ValueToNormalized(double value) const noexcept;
 
+    // The value on a host's 0..1 scale: float g((value - lo) / (hi - lo)),
+    // integer (value - lo) / (hi - lo), enumeration index / (count - 1),
+    // switch 1 or 0, group its outside byte (0 without one). An empty range
+    // and an enumeration of one item are at 0 rather than dividing by zero.
+    double GetNormalizedValue() const noexcept;
+    // The default on the same scale (0.5 for switches and groups).
+    double GetNormalizedDefault() const noexcept;
+    // Stores a 0..1 value: float lo + (hi - lo) f(v), integer
+    // trunc(lo + (hi - lo) v), both into the ramp value while FlagRamping is
+    // set; enumeration EnumIndexFromNormalized; switch and group byte
+    // v >= 0.5. v itself is not clamped.
+    void SetNormalizedValue(double normalized) noexcept;
+    // The item of a 0..1 value: count x v - 0.5 rounded half up, limited to
+    // 0..count - 1 (0 without items or for a NaN).
+    static int32_t EnumIndexFromNormalized(double normalized, int32_t count) noexcept;
+
     // Randomises the value by amount (1 = anywhere in the range, less = a move
     // around the current value) with exactly one draw of the shared generator
     // per record that changes; without force only randomisable records act.

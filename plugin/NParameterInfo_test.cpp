@@ -193,4 +193,76 @@ TEST(NParameterInfo, TextWrappers) {
     EXPECT_TRUE(GetParameterFullName(s) == NString("Oscillator 1 - Shape"));
 }
 
+TEST(NParameterInfo, HostScaleOfEveryType) {
+    NParameterInfo integer;
+    integer.type = NParameterInfo::TypeInteger;
+    integer.v.i.minimum = -2;
+    integer.v.i.maximum = 6;
+    integer.v.i.value = 4;
+    integer.v.i.defaultValue = 0;
+    EXPECT_DOUBLE_EQ(integer.GetNormalizedValue(), 0.75);
+    EXPECT_DOUBLE_EQ(integer.GetNormalizedDefault(), 0.25);
+    integer.SetNormalizedValue(0.3);  // -2 + 8 x 0.3 = 0.4, truncated
+    EXPECT_EQ(integer.v.i.value, 0);
+    integer.flags |= NParameterInfo::FlagRamping;
+    integer.SetNormalizedValue(1.0);
+    EXPECT_EQ(integer.v.i.rampValue, 6);
+    EXPECT_EQ(integer.v.i.value, 0);
+
+    NParameterInfo square = FloatRecord(0.0, 100.0, 25.0, NParameterInfo::CurveSquare);
+    EXPECT_DOUBLE_EQ(square.GetNormalizedValue(), 0.5);
+    square.SetNormalizedValue(0.1);
+    EXPECT_DOUBLE_EQ(square.v.f.value, 1.0);
+
+    const char* const items[] = {"a", "b", "c", "d"};
+    NParameterInfo e;
+    e.type = NParameterInfo::TypeEnum;
+    e.v.e.itemNames = items;
+    e.v.e.itemCount = 4;
+    e.v.e.index = 2;
+    EXPECT_DOUBLE_EQ(e.GetNormalizedValue(), 2.0 / 3.0);
+    // floor(4 v) for v in 0..1, limited to the last item.
+    const struct {
+        double v;
+        int32_t index;
+    } picks[] = {{0.0, 0}, {0.2499, 0}, {0.25, 1}, {0.74, 2}, {0.75, 3}, {1.0, 3}, {-1.0, 0}, {7.0, 3}};
+    for (const auto& p : picks) {
+        e.SetNormalizedValue(p.v);
+        EXPECT_EQ(e.v.e.index, p.index) << p.v;
+    }
+
+    NParameterInfo sw;
+    sw.type = NParameterInfo::TypeSwitch;
+    sw.SetNormalizedValue(0.5);
+    EXPECT_EQ(sw.v.s.value, 1);
+    EXPECT_DOUBLE_EQ(sw.GetNormalizedValue(), 1.0);
+    EXPECT_DOUBLE_EQ(sw.GetNormalizedDefault(), 0.5);
+}
+
+TEST(NParameterInfo, DegenerateRangesNeverDivideByZero) {
+    // An empty range and one-item (or empty) enumerations sit at 0 and take
+    // any value back to their only choice.
+    NParameterInfo flat = FloatRecord(3.0, 3.0, 3.0, NParameterInfo::CurveLinear);
+    NParameterInfo integer;
+    integer.type = NParameterInfo::TypeInteger;
+    integer.v.i.minimum = integer.v.i.maximum = integer.v.i.value = 5;
+    const char* const one[] = {"only"};
+    NParameterInfo single;
+    single.type = NParameterInfo::TypeEnum;
+    single.v.e.itemNames = one;
+    single.v.e.itemCount = 1;
+    NParameterInfo empty;
+    empty.type = NParameterInfo::TypeEnum;
+    for (NParameterInfo* p : {&flat, &integer, &single, &empty}) {
+        EXPECT_EQ(p->GetNormalizedValue(), 0.0) << p->type;
+        EXPECT_EQ(p->GetNormalizedDefault(), 0.0) << p->type;
+        p->SetNormalizedValue(0.8);
+        EXPECT_EQ(p->GetNormalizedValue(), 0.0) << p->type;
+    }
+    EXPECT_EQ(flat.v.f.value, 3.0);
+    EXPECT_EQ(integer.v.i.value, 5);
+    EXPECT_EQ(single.v.e.index, 0);
+    EXPECT_EQ(NParameterInfo::EnumIndexFromNormalized(std::nan(""), 4), 0);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "plugin/NPlugin.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "core/NException.h"
@@ -21,6 +22,22 @@ void NPlugin::SyncParameterValues() {
     for (int32_t k = 0; k < description_.parameterCount; ++k) {
         NParameterInfo& p = description_.parameters[k];
         if (p.type == NParameterInfo::TypeFloat) p.v.f.syncedValue = p.v.f.value;
+    }
+}
+
+namespace {
+std::atomic<NShapeRandomizer> shapeRandomizer{nullptr};
+}  // namespace
+
+void SetShapeRandomizer(NShapeRandomizer randomizer) noexcept { shapeRandomizer.store(randomizer); }
+
+void NPlugin::RandomizeSpecialItems() {
+    const NShapeRandomizer randomize = shapeRandomizer.load();
+    if (randomize == nullptr || description_.specials == nullptr) return;
+    for (int32_t k = 0; k < description_.specialCount; ++k) {
+        const NSpecialParameterInfo& special = description_.specials[k];
+        if (special.kind == NSpecialParameterInfo::KindSignalShape && special.model != nullptr)
+            randomize(special.model);
     }
 }
 

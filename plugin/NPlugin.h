@@ -98,6 +98,12 @@ struct NPluginDescription {
 
 class NXMLItem;
 
+// Randomises a drawn shape model from the presets its preset manager keeps.
+// The preset library, which lies above this one, installs it at start-up;
+// without one, shapes are left as they are.
+using NShapeRandomizer = void (*)(void* shapeModel);
+void SetShapeRandomizer(NShapeRandomizer randomizer) noexcept;
+
 // The save and load context of StoreExtra: direction 1 save, 0 load.
 struct NPluginStoreContext {
     int32_t save;
@@ -132,7 +138,9 @@ public:
     // Randomises every parameter; a full randomisation (1.0) also the special
     // items. Then ApplyParameters. Returns 0.
     virtual int32_t RandomizeParameters(double amount);
-    virtual void RandomizeSpecialItems() {}
+    // Has every drawn shape among the special parameters (kind 0) randomised
+    // from its stored presets through the installed shape randomizer.
+    virtual void RandomizeSpecialItems();
     virtual int64_t Command(int64_t, int64_t) { return -1; }
 
     // Applies the parameters when the description marks them changed.

@@ -1,5 +1,7 @@
 #include "plugin/NPlugin.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/NRandom.h"
@@ -290,6 +292,27 @@ TEST_F(NPluginTest, HostCallsAndUserValues) {
     EXPECT_FALSE(host->SetUserValue(99, &tagged));
     EXPECT_EQ(host->UserValue(3), &tagged);
     EXPECT_EQ(host->UserValue(99), nullptr);
+}
+
+std::vector<void*> randomizedShapes;
+
+TEST(NPluginSpecials, OnlyDrawnShapesAreRandomized) {
+    int shapeA = 0, envelope = 0;
+    NSpecialParameterInfo specials[3];
+    specials[0].model = &shapeA;
+    specials[1].kind = 1;
+    specials[1].model = &envelope;
+    specials[2].model = nullptr;  // a shape slot without a model
+    NPlugin plugin;
+    plugin.Description().specials = specials;
+    plugin.Description().specialCount = 3;
+    plugin.RandomizeSpecialItems();  // no randomizer installed: nothing happens
+
+    SetShapeRandomizer([](void* model) { randomizedShapes.push_back(model); });
+    plugin.RandomizeSpecialItems();
+    SetShapeRandomizer(nullptr);
+    ASSERT_EQ(randomizedShapes.size(), 1u);
+    EXPECT_EQ(randomizedShapes[0], &shapeA);
 }
 
 }  // namespace

@@ -86,4 +86,36 @@ TEST(NResampler, DamagedFactorPassesThrough) {
     EXPECT_FLOAT_EQ(out[3], 14.0f);
 }
 
+TEST(NResampler, IirPathKeepsTheBandAndRemovesImages) {
+    // Without high quality: no reported latency, a DC level and an in-band
+    // tone keep their level, and a tone the effect makes above the host's
+    // band (30 kHz at 96 kHz internal) is removed before decimation.
+    NResampler r;
+    r.SetHostRate(48000);
+    r.SetFactor(2);
+    r.SetHighQuality(false);
+    r.Redesign();
+    EXPECT_EQ(r.Latency(), 0);
+
+    const int32_t total = 8192;
+    const std::vector<float> dc(total, 1.0f);
+    const std::vector<float> settled = RoundTrip(r, dc);
+    for (int32_t i = 4000; i < total; ++i) ASSERT_NEAR(settled[i], 1.0f, 1e-3) << i;
+
+    r.Redesign();
+    const double pi = 3.14159265358979323846;
+    std::vector<float> out(512);
+    double peak = 0;
+    for (int32_t block = 0; block < 16; ++block) {
+        r.Upsample(dc.data(), 512);
+        for (int32_t i = 0; i < 1024; ++i)
+            r.UpsampledOutput()[i] =
+                static_cast<float>(0.5 * std::sin(2 * pi * 30000.0 * (block * 1024 + i) / 96000.0));
+        r.Downsample(out.data(), 512, false);
+        if (block >= 8)
+            for (float y : out) peak = std::max(peak, std::fabs(static_cast<double>(y)));
+    }
+    EXPECT_LT(peak, 0.005);
+}
+
 }  // namespace

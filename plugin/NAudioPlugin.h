@@ -1,0 +1,364 @@
+#pragma once
+// NAudioPlugin: the host-facing audio plug-in that the host adapters drive.
+// It owns the host parameter list, the channel configuration, the channel
+// modes, upsampling and the block processing that cuts a host block into
+// sub-blocks for the derived class's Process.
+//
+// Threads: ProcessAudio runs on the host's audio thread and holds the
+// processing lock for the whole block (after the suspend test, which takes no
+// lock). InitProcessing runs on a host or GUI thread and takes the
+// initialisation lock, then the processing lock; both locks are re-entrant.
+// The adapters raise the suspend counter around their reinitialisation, so
+// blocks that arrive meanwhile come out silent without waiting. Once a block
+// of a given length has run, later blocks no longer than it allocate nothing
+// unless a setting changed in between.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/containers/NArrayQueue.h"
+#include "core/containers/NList.h"
+#include "core/text/NString.h"
+#include "core/text/NStringList.h"
+#include "core/threads/NEvent.h"
+#include "core/threads/NLock.h"
+#include "plugin/NMIDIProcessor.h"
+#include "plugin/NResampler.h"
+#include "streams/xml/NXMLItem.h"
+
+class NResourceLibrary;
+class NStream;
+
+// What a host adapter offers the plug-in it owns.
+class NAudioPluginAdapter {
+public:
+    // Sends a host parameter value (0..1) to the host.
+    virtual int64_t SendAutomation(int32_t index, double value) = 0;
+    virtual void SendBypassAutomation() = 0;
+    virtual void GenerateMIDIEvent(int32_t offset, const uint8_t message[4]) = 0;
+    // The plug-in's latency changed (the adapter asks for it again).
+    virtual void LatencyChanged(int32_t value) = 0;
+    // True when the host agreed to the new editor size.
+    virtual bool ChangeEditorSize(int32_t width, int32_t height) = 0;
+
+protected:
+    NAudioPluginAdapter() = default;
+    ~NAudioPluginAdapter() = default;
+};
+
+// The transport as block processing and the modulators read it.
+struct NHostTimeInfo {
+    double tempo;
+    double songPosition;
+    double barStart;
+    int32_t signatureNumerator;
+    int32_t signatureDenominator;
+};
+
+class NAudioPlugin : public NMIDIProcessor {
+public:
+    // Channel pointer arrays hold GroupStride entries per group: group g,
+    // channel c is entry g * GroupStride + c.
+    static constexpr int32_t GroupStride = 8;
+    static constexpr int32_t MaxGroups = 16;
+    static constexpr int32_t MaxPositions = GroupStride * MaxGroups;
+    static constexpr int32_t ChannelModeCount = 8;
+    static constexpr int32_t SurroundMode = 7;
+    static constexpr int32_t MaxUpsamplingFactor = 16;
+    static constexpr int32_t InterpolationBlock = 256;
+
+    // One host parameter: one or more sub-values on a 0..1 scale; the host
+    // index of sub-value k is FirstIndex() + k. The typed parameter classes
+    // derive from it.
+    class AutomationAdapter : public NEventTarget {
+    public:
+        AutomationAdapter() = default;
+        ~AutomationAdapter() override = default;
+
+        virtual int32_t Query() { return 0; }
+        virtual void Hook() {}
+        virtual void SetValue(int32_t, double, bool) {}
+        // SetValue only when v differs from the current value by 1e-50 or more.
+        void SetValueIfChanged(int32_t sub, double v, bool silent);
+        virtual double GetValue(int32_t) { return 0.0; }
+        virtual NString GetName(int32_t) { return NString(); }
+        virtual NString GetNameWithoutSection(int32_t sub) { return GetName(sub); }
+        virtual NString GetSection(int32_t) { return section; }
+        // Section " " name, or the name alone without a section.
+        virtual NString GetID(int32_t sub);
+        virtual NString GetValueName(int32_t) { return NString(); }
+        virtual NString GetValueNameFrom01(int32_t, double) { return NString(); }
+        // The text read as a number.
+        virtual double ParseValueName(int32_t, const NString& text);
+        NString GetUnitsName(int32_t) { return NString(); }
+        virtual bool IsInterpolated(int32_t) { return false; }
+        virtual void SetRamping(int32_t, bool) {}
+        virtual int32_t GetType(int32_t) { return 1; }
+        virtual double GetDefaultValue(int32_t) { return 0.5; }
+        virtual void ConnectEditor() {}
+        virtual void UpdateEditor() {}
+        virtual bool IsRandomizable() { return true; }
+        // Every sub-value moved by up to amount around its value (clamped to
+        // 0..1), or drawn anew for an amount of 1 or more; one draw of the
+        // shared generator per sub-value; silent.
+        virtual void Randomize(double amount);
+
+        int32_t subValueCount = 1;
+        int32_t firstIndex = 0;
+        bool owned = true;
+        bool temporary = false;
+        NAudioPlugin* plugin = nullptr;
+        NString prefix;
+        NString section;
+        int32_t userValue = 0;
+    };
+
+    NAudioPlugin();
+    ~NAudioPlugin() override;
+
+    // ---- Factory presets ----
+    // Loads the factory presets from the module's resource "npresets" (read
+    // through zlib when marked compressed). A missing or unreadable resource
+    // is no error: the plug-in then has no factory presets.
+    void LoadFactoryPresets(NResourceLibrary& resources);
+    // The same from a document stream: every sub-item named "preset"
+    // (ignoring case), in document order.
+    void LoadFactoryPresets(NStream& document);
+    // Items of the plug-in's own factory preset document.
+    const NList<NXMLItem*>& FactoryPresets() const noexcept { return factoryPresets_; }
+
+    // ---- MIDI ----
+    // Passes the message to the adapter's GenerateMIDIEvent when attached.
+    void SendMIDIEvent(int32_t offset, const uint8_t message[4]) override;
+
+    // ---- Parameters ----
+    virtual int32_t GetParameterCount() { return nonTemporaryParameterCount; }
+    virtual void ApplyParameters() {}
+    virtual bool IsParameterAvailable(int32_t) { return true; }
+    // Appends a host parameter; the list owns it when its owned flag is set.
+    void AddAutomationAdapter(AutomationAdapter* adapter);
+    const NList<AutomationAdapter*>& Parameters() const noexcept { return parameters_; }
+
+    // ---- Channel configuration ----
+    virtual int32_t GetModeInputChannels();
+    virtual int32_t GetModeProcessedChannels();
+    virtual int32_t GetInputChannels();
+    virtual int32_t GetOutputChannels();
+    // Host channels / channels per group, at most MaxGroups.
+    virtual int32_t GetInputGroupCount();
+    virtual int32_t GetOutputGroupCount();
+    // Stores the requested counts; when the larger of the two changes,
+    // stores it and reinitialises.
+    void SetRequestedChannels(int32_t inputs, int32_t outputs);
+    // The channel-mode names; the empty text outside 0..7.
+    static NString GetChannelModeName(int32_t index);
+    // Case-insensitive; the empty text and unknown names give 0.
+    static int32_t ParseChannelModeName(const NString& text);
+    // Sets the configured channel mode, limited to 0..7 (stored values are
+    // outside input), and reinitialises.
+    void SetChannelMode(int32_t mode);
+    int32_t ChannelMode() const noexcept { return configuredChannelMode_; }
+    // The channel-mode choices of the editor (menu item's user value, the
+    // selector's value; a negative selector value does nothing).
+    void OnChannelModeMenu(int32_t userValue) { SetChannelMode(userValue); }
+    void OnChannelModeSelector(int32_t value) {
+        if (value >= 0) SetChannelMode(value);
+    }
+
+    // ---- Processing ----
+    // Prepares channel counts, delay lines and resamplers for the current
+    // settings (see the class comment for the locks).
+    virtual void InitProcessing();
+    // One host block: inputs and outputs are channel pointer arrays of at
+    // least (group count) * GroupStride entries, which this call may fill in
+    // where the host gave null; replacing false adds into the outputs.
+    // The host's input buffers are never written.
+    void ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing);
+    // Longer host blocks are processed in chunks of this length.
+    static constexpr int32_t MaxBlock = 65536;
+    // Channel mode, sub-blocks and Process, on pointer arrays this call may
+    // rearrange for the duration of the call.
+    void ProcessSubBlocks(float** inputs, float** outputs, int32_t count);
+    // Makes every pointer a group needs valid: null entries repeat the
+    // previous channel, missing channels get the silence (inputs) or discard
+    // (outputs) buffer.
+    void FixAudioBuffers(float** pointers, int32_t hostChannels, int32_t groups, int32_t count, bool isInput);
+    // Grows the channel buffers to count samples and points the internal
+    // input pointers at them.
+    void PrepareChannelBuffers(int32_t count);
+
+    virtual int32_t GetLatency() { return 0; }
+    virtual int32_t GetTailSize() { return -1; }
+    // Passes the value to the adapter when attached.
+    virtual void LatencyChanged(int32_t value);
+    // The clip level of the upsampled path; negative for none.
+    virtual double GetOutputClipLevel() { return -1.0; }
+    virtual void ProcessBypassed(float*, int32_t, bool) {}
+    virtual void Process(float**, float**, int32_t) {}
+    virtual void ProcessUpdate() {}
+    virtual void BeforeProcessAudio(float**, float**, int32_t, bool) {}
+    virtual void AfterProcessAudio(float**, float**, int32_t, bool) {}
+    virtual void PrepareForProcessingOnce(float**, float**, int32_t) {}
+
+    // ---- Upsampling and latency ----
+    // Limited to 1..16 (a stored 0 would divide); a change reinitialises.
+    void SetUpsamplingFactor(int32_t factor);
+    int32_t UpsamplingFactor() const noexcept { return upsamplingFactor_; }
+    // A change reinitialises.
+    void SetHighQualityUpsampling(bool on);
+    bool HighQualityUpsampling() const noexcept { return highQualityUpsampling_; }
+    // The latency reported to hosts: GetLatency() / factor, plus the
+    // resampler's delay in high quality.
+    int32_t GetTotalLatency();
+    int32_t TotalLatency() const noexcept { return totalLatency_; }
+    // Stores the host rate and sets the processing rate to rate x factor; a
+    // rate of 0 or less is ignored.
+    void SetSampleRate(int32_t rate);
+    int32_t HostSampleRate() const noexcept { return hostSampleRate_; }
+    // The tail in host samples (divided by the factor when positive), plus
+    // 16384 when upsampling.
+    int32_t GetHostTailSamples();
+
+    // ---- State flags and host link ----
+    // Both flags are written and read by different threads without a lock.
+    void MarkDirty() noexcept { dirty_.store(true, std::memory_order_relaxed); }
+    bool IsDirty() const noexcept { return dirty_.load(std::memory_order_relaxed); }
+    void SetBypass(bool on) noexcept { bypass_.store(on, std::memory_order_relaxed); }
+    bool Bypass() const noexcept { return bypass_.load(std::memory_order_relaxed); }
+    // The adapters raise the counter around reinitialisation.
+    void Suspend() noexcept { suspendCounter_.fetch_add(1); }
+    void Resume() noexcept { suspendCounter_.fetch_sub(1); }
+    void SetAdapter(NAudioPluginAdapter* adapter) noexcept { adapter_ = adapter; }
+    NAudioPluginAdapter* Adapter() const noexcept { return adapter_; }
+    // Tempo, song position, bar start and signature while playing; tempo and
+    // -1 for the others while stopped.
+    void GetHostTimeInfo(NHostTimeInfo& info) const noexcept;
+    // Sends every parameter's value to the host; the last result.
+    int64_t NotifyAllParameterValues();
+    virtual void SendAutomation(int32_t index, double value);
+    virtual double GetParameter(int32_t) { return 0.0; }
+
+    NSynchronizer* ProcessingLock() noexcept { return &processingLock_; }
+    NSynchronizer* InitialisationLock() noexcept { return &initialisationLock_; }
+
+    // Configuration the adapters and the product set.
+    NString productName;
+    NString makerName;
+    int32_t parameterCount = 0;
+    int32_t nonTemporaryParameterCount = 0;
+    NStringList inputChannelNames;   // one per host input channel
+    NStringList outputChannelNames;  // one per host output channel
+    int32_t channelsPerGroup = 2;
+    bool midiInput = false;
+    bool midiOutput = false;
+    bool processAccumulates = false;
+    bool copyInPlaceInputs = false;
+    bool advanceSongPosition = true;
+    bool automaticGainCompensation = false;
+    bool playing = false;
+    bool relocated = false;
+    bool playStateChanged = false;
+    bool timeInfoFlag0 = false;
+    bool timeInfoFlag1 = true;
+    int32_t maximumSubBlock = 2147483647;
+    NString hostFormatName;
+    bool surroundEnables[GroupStride] = {true, true, true, true, true, true, true, true};
+    int32_t defaultEditorMode = 0;
+
+protected:
+    // Parameter interpolation across a block: Prepare answers whether
+    // anything interpolates; Process advances by the samples done; Finish
+    // leaves every parameter at its target.
+    virtual bool InterpolationPrepare(int32_t) { return false; }
+    virtual void InterpolationProcess(int32_t) {}
+    virtual void InterpolationFinish() {}
+
+    int32_t requestedChannels_ = -1;
+    int32_t requestedInputs_ = -1;
+    int32_t requestedOutputs_ = -1;
+
+private:
+    struct ChannelModeInfo {
+        const char* name;
+        int32_t inputs, outputs;
+        bool needsTwo;
+    };
+    static const ChannelModeInfo ChannelModes[ChannelModeCount];
+
+    // The requested channel count, or channels per group when not set.
+    int32_t RequestedOrGroup() const noexcept;
+    int32_t ClampedChannelsPerGroup() const noexcept;
+    const ChannelModeInfo& ActiveMode() const noexcept;
+    // Stores a changed upsampling setting under both locks and reinitialises.
+    template <class T>
+    void ChangeUpsampling(T& field, T value);
+    NResampler& EnsureResampler(int32_t position);
+    // Gives the resampler the plug-in's settings, redesigning on a change.
+    void UpdateResampler(NResampler& resampler);
+    void ProcessBlock(float** inputs, float** outputs, int32_t count, bool replacing);
+    // Channels per group whose pointers must be valid: the group size or the
+    // processing counts, whichever is larger, at most GroupStride.
+    int32_t UsedChannels() const noexcept;
+    // Copies the host inputs (plus the denormal guard) into the plug-in's
+    // own buffers and fills guardedInputs_.
+    void CopyGuardedInputs(float** inputs, int32_t inGroups, int32_t inCh, int32_t count);
+    // Pass-through copy of silence the length of a block, for missing inputs.
+    float* SilenceOf(int32_t count);
+    void ZeroOutputs(float** outputs, int32_t firstGroup, int32_t groups, int32_t channels, int32_t count);
+    // The automatic gain compensation: learns from the inputs and applies
+    // its gain to the outputs.
+    void FeedGainCompensation(float**, int32_t, int32_t) {}
+    void ApplyGainCompensation(float**, int32_t, int32_t) {}
+
+    NAudioPluginAdapter* adapter_ = nullptr;
+    NList<AutomationAdapter*> parameters_;
+    NXMLItem factoryPresetDocument_;
+    NList<NXMLItem*> factoryPresets_;
+    std::atomic<bool> dirty_{false};
+    std::atomic<bool> bypass_{false};
+    std::atomic<int32_t> suspendCounter_{0};
+    // What a suspended block zeroes, published by InitProcessing for the
+    // lock-free suspend path.
+    std::atomic<int32_t> silentGroups_{0};
+    std::atomic<int32_t> silentChannels_{0};
+    int32_t upsamplingFactor_ = 1;
+    bool highQualityUpsampling_ = true;
+    int32_t hostSampleRate_;
+    int32_t totalLatency_ = 0;
+    bool gainCompensationActive_ = false;
+
+    NLock processingLock_;
+    NLock initialisationLock_;
+
+    int32_t configuredChannelMode_ = 0;
+    int32_t activeChannelMode_ = 0;
+    int32_t modeLatency_ = 0;
+    bool activeSurround_[GroupStride] = {true, true, true, true, true, true, true, true};
+    int32_t activeSurroundCount_ = GroupStride;
+    int32_t modeInputs_ = 2;
+    int32_t modeOutputs_ = 2;
+    // Taken by InitProcessing: mode inputs, mode processed, inputs, outputs.
+    int32_t modeInputChannels_ = 0;
+    int32_t modeProcessedChannels_ = 0;
+    int32_t inputChannels_ = 0;
+    int32_t outputChannels_ = 0;
+
+    NArrayQueue<float> bypassQueues_[MaxPositions];
+    NArrayQueue<float> passThroughQueues_[MaxPositions];
+    // The unprocessed channel of the single-channel modes, one per group.
+    NArrayQueue<float> modeQueues_[MaxGroups];
+    std::vector<float> channelBuffers_[MaxPositions];
+    std::vector<float> guardBuffers_[MaxPositions];
+    std::vector<float> silence_;
+    std::vector<float> discard_;
+    float* internalInputs_[MaxPositions] = {};
+    float* internalOutputs_[MaxPositions] = {};
+    float* guardedInputs_[MaxPositions] = {};
+    float* compactInputs_[MaxPositions] = {};
+    float* compactOutputs_[MaxPositions] = {};
+    float* localInputs_[MaxPositions] = {};
+    float* localOutputs_[MaxPositions] = {};
+    std::unique_ptr<NResampler> resamplers_[MaxPositions];
+};
