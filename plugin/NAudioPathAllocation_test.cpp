@@ -1,5 +1,5 @@
 // The audio thread's road allocates nothing once it has run one block: MIDI
-// decoding with the note bookkeeping, and the resampler at every factor.
+// decoding with the note bookkeeping, the resampler at every factor, and the gain compensation.
 // Counts every operator new of this test executable while a flag is up.
 
 #include <vector>
@@ -8,6 +8,7 @@
 
 #include "audio/AllocationTestSupport.h"
 #include "plugin/DelayThroughQueue.h"
+#include "plugin/NGainCompensator.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NResampler.h"
 
@@ -60,6 +61,21 @@ TEST(AudioPathAllocation, DelayLineAllocatesOnlyForALongerBlock) {
     DelayThroughQueue(queue, block.data(), block.data(), 1024);
     Counter c;
     for (int32_t n : {1024, 256, 32, 1000, 1}) DelayThroughQueue(queue, block.data(), block.data(), n);
+    EXPECT_EQ(c.Count(), 0);
+}
+
+TEST(AudioPathAllocation, GainCompensationAllocatesNothing) {
+    NGainCompensator agc;
+    agc.SetLatency(700);
+    ASSERT_TRUE(agc.Setup(44100.0, 2));
+    std::vector<float> a(20000, 0.25f), b(20000, -0.5f);
+    const float* inputs[2] = {a.data(), b.data()};
+    float* outputs[2] = {a.data(), b.data()};
+    Counter c;
+    for (int32_t n : {1, 64, 512, 4096, 20000}) {
+        agc.MeasureInput(inputs, n, 2);
+        agc.ApplyToOutput(outputs, n, 2);
+    }
     EXPECT_EQ(c.Count(), 0);
 }
 
