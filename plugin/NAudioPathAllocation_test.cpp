@@ -1,5 +1,5 @@
 // The audio thread's road allocates nothing once it has run one block: MIDI
-// decoding with the note bookkeeping, the resampler at every factor, and the gain compensation.
+// decoding with the note bookkeeping, the resampler at every factor, the gain compensation and the band-limit unit.
 // Counts every operator new of this test executable while a flag is up.
 
 #include <vector>
@@ -8,6 +8,7 @@
 
 #include "audio/AllocationTestSupport.h"
 #include "plugin/DelayThroughQueue.h"
+#include "plugin/NBandLimitFilterUnit.h"
 #include "plugin/NGainCompensator.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NResampler.h"
@@ -76,6 +77,22 @@ TEST(AudioPathAllocation, GainCompensationAllocatesNothing) {
         agc.MeasureInput(inputs, n, 2);
         agc.ApplyToOutput(outputs, n, 2);
     }
+    EXPECT_EQ(c.Count(), 0);
+}
+
+TEST(AudioPathAllocation, BandLimitUnitAllocatesNothing) {
+    NBandLimitFilterUnit unit;
+    NDynamicsSideChain& chain = unit.chain;
+    chain.EnabledSideChain = chain.DynamicsPsychoAcousticPrefiltering = chain.ThreePhaseFiltering = true;
+    chain.SideChainEqEnabled = true;
+    chain.SideChainMinF = 100.0;
+    chain.SideChainMaxF = 5000.0;
+    ASSERT_TRUE(unit.SetSampleRate(48000.0));
+    std::vector<float> x(5000, 0.25f);
+    Counter c;
+    for (int32_t n : {1, 64, 300, 5000})
+        for (int32_t channel = 0; channel < NBandLimitFilterUnit::MaxChannels; ++channel)
+            unit.Process(channel, x.data(), x.data(), n);
     EXPECT_EQ(c.Count(), 0);
 }
 
