@@ -10,22 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "bench/BenchScalarIir.h"
+#include "bench/BenchSignals.h"
 #include "plugin/NBandLimitFilterUnit.h"
 #include "vector/VecDispatch.h"
 
 namespace {
-
-std::vector<float> Noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (auto& x : v) x = u(rng);
-    return v;
-}
 
 void BM_MagnitudeDetector_Ours(benchmark::State& state) {
     VecInitDispatch();
@@ -33,7 +25,7 @@ void BM_MagnitudeDetector_Ours(benchmark::State& state) {
     NBandLimitFilterUnit unit;
     unit.chain.ThreePhaseFiltering = true;
     unit.SetSampleRate(48000.0);
-    const std::vector<float> x = Noise(n, 1);
+    const std::vector<float> x = BenchNoise(n, 1);
     std::vector<float> y(n);
     for (auto _ : state) {
         unit.Process(0, x.data(), y.data(), n);
@@ -57,7 +49,7 @@ void BM_MagnitudeDetector_Loop(benchmark::State& state) {
         }
     }
     double delay[2][8] = {};
-    const std::vector<float> x = Noise(n, 1);
+    const std::vector<float> x = BenchNoise(n, 1);
     std::vector<float> i(n), q(n), y(n);
     for (auto _ : state) {
         ScalarCascade(x.data(), i.data(), n, taps[0], delay[0], 4);

@@ -12,10 +12,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "bench/BenchScalarIir.h"
+#include "bench/BenchSignals.h"
 #include "plugin/NGainCompensator.h"
 #include "vector/VecDispatch.h"
 
@@ -23,31 +23,38 @@ namespace {
 
 constexpr double Rate = 48000.0;
 
-std::vector<float> Noise(size_t n, unsigned seed, float scale) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-scale, scale);
-    std::vector<float> v(n);
-    for (auto& x : v) x = u(rng);
-    return v;
-}
+// A stereo input block and the effect's output, copied afresh into the output block before each run.
+struct Block {
+    std::vector<float> in[2], wet[2], out[2];
+    const float* inputs[2];
+    float* outputs[2];
+
+    explicit Block(int64_t n) {
+        for (unsigned c = 0; c < 2; ++c) {
+            in[c] = BenchNoise(static_cast<size_t>(n), 1 + c, 0.5f);
+            wet[c] = BenchNoise(static_cast<size_t>(n), 3 + c, 1.0f);
+            out[c].resize(static_cast<size_t>(n));
+            inputs[c] = in[c].data();
+            outputs[c] = out[c].data();
+        }
+    }
+    void Refill() {
+        for (int c = 0; c < 2; ++c) std::memcpy(out[c].data(), wet[c].data(), sizeof(float) * out[c].size());
+    }
+};
 
 void BM_GainCompensation_Ours(benchmark::State& state) {
     VecInitDispatch();
     const auto n = static_cast<int32_t>(state.range(0));
     NGainCompensator agc;
     agc.Setup(Rate, 2);
-    std::vector<float> inL = Noise(n, 1, 0.5f), inR = Noise(n, 2, 0.5f);
-    const std::vector<float> wetL = Noise(n, 3, 1.0f), wetR = Noise(n, 4, 1.0f);
-    std::vector<float> outL(n), outR(n);
-    const float* inputs[2] = {inL.data(), inR.data()};
-    float* outputs[2] = {outL.data(), outR.data()};
+    Block block(n);
     for (auto _ : state) {
-        std::memcpy(outL.data(), wetL.data(), sizeof(float) * n);
-        std::memcpy(outR.data(), wetR.data(), sizeof(float) * n);
-        agc.MeasureInput(inputs, n, 2);
-        agc.ApplyToOutput(outputs, n, 2);
-        benchmark::DoNotOptimize(outL.data());
-        benchmark::DoNotOptimize(outR.data());
+        block.Refill();
+        agc.MeasureInput(block.inputs, n, 2);
+        agc.ApplyToOutput(block.outputs, n, 2);
+        benchmark::DoNotOptimize(block.outputs[0]);
+        benchmark::DoNotOptimize(block.outputs[1]);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -101,19 +108,14 @@ void BM_GainCompensation_Loop(benchmark::State& state) {
     state.SetLabel("no denormal offset, NaN check or latency line");
     const int64_t n = state.range(0);
     LoopCompensator loop(n);
-    std::vector<float> inL = Noise(n, 1, 0.5f), inR = Noise(n, 2, 0.5f);
-    const std::vector<float> wetL = Noise(n, 3, 1.0f), wetR = Noise(n, 4, 1.0f);
-    std::vector<float> outL(n), outR(n);
-    const float* inputs[2] = {inL.data(), inR.data()};
-    float* outputs[2] = {outL.data(), outR.data()};
+    Block block(n);
     for (auto _ : state) {
-        std::memcpy(outL.data(), wetL.data(), sizeof(float) * n);
-        std::memcpy(outR.data(), wetR.data(), sizeof(float) * n);
-        loop.Measure(0, inputs, n);
-        loop.Measure(1, outputs, n);
-        loop.Apply(outputs, n);
-        benchmark::DoNotOptimize(outL.data());
-        benchmark::DoNotOptimize(outR.data());
+        block.Refill();
+        loop.Measure(0, block.inputs, n);
+        loop.Measure(1, block.outputs, n);
+        loop.Apply(block.outputs, n);
+        benchmark::DoNotOptimize(block.outputs[0]);
+        benchmark::DoNotOptimize(block.outputs[1]);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);

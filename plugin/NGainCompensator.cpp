@@ -13,20 +13,6 @@ namespace {
 constexpr int32_t Chunk = 256;
 constexpr double SettlingSeconds = 2.0;
 
-// b0, b1, b2, a0, a1, a2 of both sections, as the filter states take them.
-void CascadeTaps(const NLoudnessPreFilter& filter, double* taps) {
-    for (int32_t i = 0; i < 2; ++i) {
-        const NAudioFilters::Biquad& s = filter.sections[i];
-        double* t = taps + 6 * i;
-        t[0] = s.b0;
-        t[1] = s.b1;
-        t[2] = s.b2;
-        t[3] = 1.0;
-        t[4] = -s.negA1;
-        t[5] = -s.negA2;
-    }
-}
-
 void ClearDelayLine(VecIirState* state) noexcept {
     if (state != nullptr) std::memset(state->delayLine, 0, sizeof(double) * static_cast<size_t>(state->delayLength));
 }
@@ -86,7 +72,8 @@ bool NGainCompensator::Setup(double sampleRate, int32_t channels) {
     if (weighted_) {
         preFilter_.Setup(sampleRate);
         double taps[12];
-        CascadeTaps(preFilter_, taps);
+        preFilter_.sections[0].GetStateTaps(taps);
+        preFilter_.sections[1].GetStateTaps(taps + 6);
         for (int32_t c = 0; c < channels_; ++c) {
             for (VecIirState** state : {&inputStates_[c], &outputStates_[c]}) {
                 if (*state != nullptr) {
@@ -149,26 +136,25 @@ void NGainCompensator::MeasurePower(const float* const* channels, int32_t offset
     }
 }
 
-void NGainCompensator::MeasureInput(const float* const* inputs, int32_t count, int32_t channels) noexcept {
-    if (!IsActive() || inputs == nullptr || count < 1 || channels < 1) return;
-    const int32_t n = channels < channels_ ? channels : channels_;
+void NGainCompensator::MeasureBlock(const float* const* channels, int32_t count, int32_t channelCount,
+                                    VecIirState** states, NArrayQueue<float>* delays, SlidingSum& window) noexcept {
+    const int32_t n = channelCount < channels_ ? channelCount : channels_;
     float power[Chunk];
     for (int32_t at = 0; at < count; at += Chunk) {
         const int32_t piece = count - at < Chunk ? count - at : Chunk;
-        MeasurePower(inputs, at, piece, n, inputStates_, inputDelays_, power);
-        inputWindow_.Update(power, piece);
+        MeasurePower(channels, at, piece, n, states, delays, power);
+        window.Update(power, piece);
     }
+}
+
+void NGainCompensator::MeasureInput(const float* const* inputs, int32_t count, int32_t channels) noexcept {
+    if (!IsActive() || inputs == nullptr || count < 1 || channels < 1) return;
+    MeasureBlock(inputs, count, channels, inputStates_, inputDelays_, inputWindow_);
 }
 
 void NGainCompensator::ApplyToOutput(float* const* outputs, int32_t count, int32_t channels) noexcept {
     if (!IsActive() || outputs == nullptr || count < 1 || channels < 1) return;
-    const int32_t n = channels < channels_ ? channels : channels_;
-    float power[Chunk];
-    for (int32_t at = 0; at < count; at += Chunk) {
-        const int32_t piece = count - at < Chunk ? count - at : Chunk;
-        MeasurePower(outputs, at, piece, n, outputStates_, nullptr, power);
-        outputWindow_.Update(power, piece);
-    }
+    MeasureBlock(outputs, count, channels, outputStates_, nullptr, outputWindow_);
 
     const double out = outputWindow_.Mean();
     double in = inputWindow_.Mean();

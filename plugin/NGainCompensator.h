@@ -72,6 +72,9 @@ private:
     // The weighted power of count samples (at most Chunk) of the channels into power, mean over them.
     void MeasurePower(const float* const* channels, int32_t offset, int32_t count, int32_t channelCount,
                       VecIirState** states, NArrayQueue<float>* delays, float* power) noexcept;
+    // Measures a whole block of the channels piece by piece into window.
+    void MeasureBlock(const float* const* channels, int32_t count, int32_t channelCount, VecIirState** states,
+                      NArrayQueue<float>* delays, SlidingSum& window) noexcept;
     void ClearMeasurement() noexcept;
     void FreeStates() noexcept;
 
