@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "vector/VecDispatch.h"
+#include "vector/VecTesting.h"
+#include "vector/sse/VecSseRoutines.h"
 
 namespace {
 
@@ -121,6 +123,28 @@ TEST(GainCompensator, BringsTheOutputBackToTheInputLevel) {
     silent.effect = Scale(0.0f);
     silent.Go(0.5);
     EXPECT_EQ(silent.At(0.5), 1.0);
+}
+
+// Every vector code path compensates alike, and the hand-written SSE scaling gives what the plain loop
+// gives.
+TEST(GainCompensator, EveryCodePathWithAndWithoutSse) {
+    VecInitDispatch();
+    const uint8_t saved = CpuHasSse;
+    for (int32_t path = VecPathGeneric; path < VecPathCount; ++path) {
+        VecScopedCodePath scoped(path);
+        if (!scoped.Selected()) continue;
+        std::vector<double> gains[2];
+        for (uint8_t sse : {0, 1}) {
+            CpuHasSse = sse;
+            AgcRun up;
+            up.effect = Scale(10.0f);
+            up.Go(1.0);
+            EXPECT_NEAR(up.At(1.0), 0.1, 1e-4) << path;
+            gains[sse] = up.gains;
+        }
+        EXPECT_EQ(gains[0], gains[1]) << path;
+    }
+    CpuHasSse = saved;
 }
 
 // The first block after Setup ramps from silence to the first gain.

@@ -11,6 +11,8 @@
 
 #include "audio/AllocationTestSupport.h"
 #include "vector/VecDispatch.h"
+#include "vector/VecTesting.h"
+#include "vector/sse/VecSseRoutines.h"
 
 namespace {
 
@@ -90,6 +92,29 @@ TEST(PitchDetector, FindsThePitchOfTestTones) {
             }
         }
     }
+}
+
+// Every vector code path finds the pitch; the hand-written SSE multiply and the plain loop window the
+// frame alike.
+TEST(PitchDetector, EveryCodePathWithAndWithoutSse) {
+    VecInitDispatch();
+    const uint8_t saved = CpuHasSse;
+    const std::vector<float> x = Tone(Wave::NoisySaw, 330.0, 44100.0, 44100);
+    for (int32_t path = VecPathGeneric; path < VecPathCount; ++path) {
+        VecScopedCodePath scoped(path);
+        if (!scoped.Selected()) continue;
+        double pitch[2] = {};
+        for (uint8_t sse : {0, 1}) {
+            CpuHasSse = sse;
+            NPitchDetectorFFT d;
+            d.SetSampleRate(44100.0);
+            Feed(d, x);
+            pitch[sse] = d.pitch;
+        }
+        EXPECT_NEAR(pitch[0] / 330.0, 1.0, 0.005) << path;
+        EXPECT_EQ(pitch[0], pitch[1]) << path;
+    }
+    CpuHasSse = saved;
 }
 
 TEST(PitchDetector, LeavesThePitchAloneWithoutATone) {
