@@ -10,11 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "audio/equalizer/NEqualizerProcessor.h"
 #include "bench/BenchScalarIir.h"
+#include "bench/BenchSignals.h"
 #include "vector/VecDispatch.h"
 
 namespace {
@@ -50,14 +50,6 @@ struct Setup {
     }
 };
 
-std::vector<float> Noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (auto& x : v) x = u(rng);
-    return v;
-}
-
 void BM_EqualizerStereo_Ours(benchmark::State& state) {
     Setup setup;
     const int32_t n = static_cast<int32_t>(state.range(0));
@@ -65,7 +57,7 @@ void BM_EqualizerStereo_Ours(benchmark::State& state) {
     NEqualizerProcessor::FilterState right[NEqualizerProcessor::StateCount] = {};
     NEqualizerProcessor::PrepareStates(left);
     NEqualizerProcessor::PrepareStates(right);
-    std::vector<float> l = Noise(n, 1), r = Noise(n, 2);
+    std::vector<float> l = BenchNoise(n, 1), r = BenchNoise(n, 2);
     for (auto _ : state) {
         setup.eq.Process(left, l.data(), l.data(), n);
         setup.eq.Process(right, r.data(), r.data(), n);
@@ -85,7 +77,7 @@ void BM_EqualizerStereo_Loop(benchmark::State& state) {
     const std::vector<double> taps = setup.Taps();
     const int64_t sections = static_cast<int64_t>(taps.size() / 5);
     std::vector<double> dl(2 * sections, 0.0), dr(2 * sections, 0.0);
-    std::vector<float> l = Noise(n, 1), r = Noise(n, 2);
+    std::vector<float> l = BenchNoise(n, 1), r = BenchNoise(n, 2);
     for (auto _ : state) {
         ScalarCascade(l.data(), l.data(), n, taps.data(), dl.data(), sections);
         ScalarCascade(r.data(), r.data(), n, taps.data(), dr.data(), sections);

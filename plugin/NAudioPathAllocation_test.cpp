@@ -1,55 +1,24 @@
 // The audio thread's road allocates nothing once it has run one block: MIDI
-// decoding with the note bookkeeping, the resampler at every factor, and the
-// plug-in's block processing in every mode.
+// decoding with the note bookkeeping, the resampler at every factor, the
+// plug-in's block processing in every mode, the gain compensation and the
+// band-limit unit.
 // Counts every operator new of this test executable while a flag is up.
 
-// The replacement operators below are the malloc and free pair by design;
-// the compiler, seeing both inlined, would take free as a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "audio/AllocationTestSupport.h"
 #include "plugin/DelayThroughQueue.h"
 #include "plugin/NAudioPluginTestSupport.h"
+#include "plugin/NBandLimitFilterUnit.h"
+#include "plugin/NGainCompensator.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NResampler.h"
 
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
 
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The non-throwing form too, as its blocks come back through the delete
-// below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size != 0 ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-class Counter {
-public:
-    Counter() {
-        allocations = 0;
-        counting = true;
-    }
-    ~Counter() { counting = false; }
-    int Count() const { return allocations.load(); }
-};
+using AllocationTestSupport::Counter;
 
 TEST(AudioPathAllocation, CounterSeesAllocations) {
     Counter c;
@@ -135,6 +104,37 @@ TEST(AudioPathAllocation, BlockProcessingAllocatesOnlyForALongerBlock) {
         p.Resume();
         EXPECT_EQ(c.Count(), 0) << s.factor << " " << s.mode;
     }
+}
+
+TEST(AudioPathAllocation, GainCompensationAllocatesNothing) {
+    NGainCompensator agc;
+    agc.SetLatency(700);
+    ASSERT_TRUE(agc.Setup(44100.0, 2));
+    std::vector<float> a(20000, 0.25f), b(20000, -0.5f);
+    const float* inputs[2] = {a.data(), b.data()};
+    float* outputs[2] = {a.data(), b.data()};
+    Counter c;
+    for (int32_t n : {1, 64, 512, 4096, 20000}) {
+        agc.MeasureInput(inputs, n, 2);
+        agc.ApplyToOutput(outputs, n, 2);
+    }
+    EXPECT_EQ(c.Count(), 0);
+}
+
+TEST(AudioPathAllocation, BandLimitUnitAllocatesNothing) {
+    NBandLimitFilterUnit unit;
+    NDynamicsSideChain& chain = unit.chain;
+    chain.EnabledSideChain = chain.DynamicsPsychoAcousticPrefiltering = chain.ThreePhaseFiltering = true;
+    chain.SideChainEqEnabled = true;
+    chain.SideChainMinF = 100.0;
+    chain.SideChainMaxF = 5000.0;
+    ASSERT_TRUE(unit.SetSampleRate(48000.0));
+    std::vector<float> x(5000, 0.25f);
+    Counter c;
+    for (int32_t n : {1, 64, 300, 5000})
+        for (int32_t channel = 0; channel < NBandLimitFilterUnit::MaxChannels; ++channel)
+            unit.Process(channel, x.data(), x.data(), n);
+    EXPECT_EQ(c.Count(), 0);
 }
 
 }  // namespace

@@ -337,9 +337,13 @@ void NAudioPlugin::InitProcessing() {
     silentGroups_.store(outGroups, std::memory_order_relaxed);
     silentChannels_.store(outputChannels_, std::memory_order_relaxed);
 
-    // The gain compensator is set up for the total latency, the host rate and
-    // the channel count here once it exists.
-    gainCompensationActive_ = automaticGainCompensation;
+    // The compensator lines the inputs up with the outputs, which come back
+    // late by the total latency.
+    gainCompensationActive_ = false;
+    if (automaticGainCompensation) {
+        gainCompensator_.SetLatency(totalLatency_);
+        gainCompensationActive_ = gainCompensator_.Setup(hostSampleRate_, channels) && gainCompensator_.IsActive();
+    }
 }
 
 float* NAudioPlugin::SilenceOf(int32_t count) {

@@ -25,6 +25,7 @@
 #include "core/threads/NEvent.h"
 #include "core/threads/NLock.h"
 #include "plugin/NMIDIProcessor.h"
+#include "plugin/NGainCompensator.h"
 #include "plugin/NResampler.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -307,12 +308,17 @@ private:
     // Pass-through copy of silence the length of a block, for missing inputs.
     float* SilenceOf(int32_t count);
     void ZeroOutputs(float** outputs, int32_t firstGroup, int32_t groups, int32_t channels, int32_t count);
-    // The automatic gain compensation: learns from the inputs and applies
-    // its gain to the outputs.
-    void FeedGainCompensation(float**, int32_t, int32_t) {}
-    void ApplyGainCompensation(float**, int32_t, int32_t) {}
+    // The automatic gain compensation: learns from the first input group
+    // and applies its gain to the first output group.
+    void FeedGainCompensation(float** inputs, int32_t count, int32_t channels) noexcept {
+        gainCompensator_.MeasureInput(inputs, count, channels);
+    }
+    void ApplyGainCompensation(float** outputs, int32_t count, int32_t channels) noexcept {
+        gainCompensator_.ApplyToOutput(outputs, count, channels);
+    }
 
     NAudioPluginAdapter* adapter_ = nullptr;
+    NGainCompensator gainCompensator_;
     NList<AutomationAdapter*> parameters_;
     NXMLItem factoryPresetDocument_;
     NList<NXMLItem*> factoryPresets_;

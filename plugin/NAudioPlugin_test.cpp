@@ -626,3 +626,36 @@ TEST(NAudioPlugin, FactoryPresets) {
 }
 
 }  // namespace
+
+// With the gain compensation on, an effect 20 dB louder than its input comes
+// back to the input's level once the window has filled, the first block
+// fading in from silence.
+TEST(NAudioPlugin, GainCompensationBringsTheLevelBack) {
+    class Louder : public NAudioPluginTestSupport::PassThroughPlugin {
+    public:
+        void Process(float** in, float** out, int32_t n) override {
+            for (int32_t c = 0; c < GetOutputChannels(); ++c)
+                for (int32_t i = 0; i < n; ++i) out[c][i] = 10.0f * in[c][i];
+        }
+    } p;
+    p.automaticGainCompensation = true;
+    p.InitProcessing();
+    const int32_t block = 480;
+    std::vector<float> l(block), r(block), outL(block), outR(block);
+    float* in[NAudioPlugin::MaxPositions] = {l.data(), r.data()};
+    float* out[NAudioPlugin::MaxPositions] = {outL.data(), outR.data()};
+    double phase = 0.0;
+    double inPower = 0.0, outPower = 0.0;
+    for (int32_t b = 0; b < 400; ++b) {  // 4 s at 48 kHz
+        for (int32_t i = 0; i < block; ++i, phase += 1000.0 / 48000.0)
+            l[i] = r[i] = static_cast<float>(0.1 * std::sin(2.0 * M_PI * phase));
+        p.ProcessAudio(in, out, block, true);
+        if (b == 0) EXPECT_NEAR(outL[0], 0.0f, 1e-6f);
+        if (b < 300) continue;
+        for (int32_t i = 0; i < block; ++i) {
+            inPower += double(l[i]) * l[i];
+            outPower += double(outL[i]) * outL[i];
+        }
+    }
+    EXPECT_NEAR(10.0 * std::log10(outPower / inPower), 0.0, 0.1);
+}

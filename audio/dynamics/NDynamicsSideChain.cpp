@@ -66,8 +66,14 @@ void NDynamicsSideChain::SetSampleRate(double fs) {
     static const double splitter[8][2] = {{11629.519168, 0.089854}, {13678.52373, 0.282245},  {10391.091572, 0.365443},
                                           {72.411621, 0.289566},    {14284.124297, 0.186869}, {16529.744963, 0.106929},
                                           {15265.468762, 0.432385}, {222.787805, 0.342432}};
-    for (int32_t i = 0; i < 8; ++i)
-        Design(phaseSplitter[i], NAudioFilters::AllPass, splitter[i][0], fs, splitter[i][1], 0.0);
+    for (int32_t i = 0; i < 8; ++i) {
+        // Above half the rate the all-pass design would be unstable: such a section passes through.
+        if (splitter[i][0] >= fs * 0.5) {
+            phaseSplitter[i].SetPassThrough();
+        } else {
+            Design(phaseSplitter[i], NAudioFilters::AllPass, splitter[i][0], fs, splitter[i][1], 0.0);
+        }
+    }
     SideChainEq.sampleRate = fs;
     SideChainEq.bandGainScale = 1.0f;
     SideChainEq.Update();
@@ -77,10 +83,16 @@ void NDynamicsSideChain::UpdateBandLimitFilters(double fs) {
     sampleRate = fs;
     lowPassOn = highPassOn = false;
     if (!EnabledSideChain) return;
-    lowPassOn = std::fabs(SideChainMaxF - 20000.0) >= 1.0;
+    // Designs at or above half the rate would be unstable: a low-pass there passes the whole band
+    // anyway and stays off, a high-pass is moved below it.
+    const double highest = 0.45 * fs;
+    lowPassOn = std::fabs(SideChainMaxF - 20000.0) >= 1.0 && SideChainMaxF < 0.5 * fs;
     highPassOn = std::fabs(SideChainMinF - 20.0) >= 1.0;
     if (lowPassOn) Design(lowPass, NAudioFilters::LowPass, SideChainMaxF, fs, SideChainResonance, 0.0);
-    if (highPassOn) Design(highPass, NAudioFilters::HighPass, SideChainMinF, fs, SideChainMaxQ, 0.0);
+    if (highPassOn) {
+        Design(highPass, NAudioFilters::HighPass, SideChainMinF < highest ? SideChainMinF : highest, fs, SideChainMaxQ,
+               0.0);
+    }
 }
 
 bool NDynamicsSideChain::IsActive() const noexcept {
@@ -112,26 +124,30 @@ void NDynamicsSideChain::ProcessChannel(NDynamicsSideChainChannel& ch, const flo
         cur = out;
     }
     if (ThreePhaseFiltering) {
-        const float a = static_cast<float>(std::sin(3.141592653589793 / 4));
-        const float b = static_cast<float>(std::cos(3.141592653589793 / 4));
-        const float c = static_cast<float>(std::sin(3.0 * 3.141592653589793 / 4));
-        const float e = static_cast<float>(std::cos(3.0 * 3.141592653589793 / 4));
         float s[SmoothingChunk], d[SmoothingChunk];
         for (int32_t at = 0; at < count; at += SmoothingChunk) {
             const int32_t n = count - at < SmoothingChunk ? count - at : SmoothingChunk;
             RunChain(ch.phaseSplitter, phaseSplitter, 4, cur + at, s, n);
             RunChain(ch.phaseSplitter + 4, phaseSplitter + 4, 4, cur + at, d, n);
-            for (int32_t i = 0; i < n; ++i) {
-                float v = std::fabs(a * s[i] + b * d[i]);
-                v += std::fabs(c * s[i] + e * d[i]);
-                v += std::fabs(s[i]);
-                v += std::fabs(d[i]);
-                out[at + i] = v * 0.35355338f;
-            }
+            QuadratureMagnitude(s, d, out + at, n);
         }
         cur = out;
     }
     if (cur != out) VecCopyF32(cur, out, count);
+}
+
+void NDynamicsSideChain::QuadratureMagnitude(const float* i, const float* q, float* out, int32_t count) noexcept {
+    const float a = static_cast<float>(std::sin(3.141592653589793 / 4));
+    const float b = static_cast<float>(std::cos(3.141592653589793 / 4));
+    const float c = static_cast<float>(std::sin(3.0 * 3.141592653589793 / 4));
+    const float e = static_cast<float>(std::cos(3.0 * 3.141592653589793 / 4));
+    for (int32_t k = 0; k < count; ++k) {
+        float v = std::fabs(a * i[k] + b * q[k]);
+        v += std::fabs(c * i[k] + e * q[k]);
+        v += std::fabs(i[k]);
+        v += std::fabs(q[k]);
+        out[k] = v * 0.35355338f;
+    }
 }
 
 bool NDynamicsSideChain::PrepareChannel(NDynamicsSideChainChannel& ch) {

@@ -46,14 +46,19 @@ public:
 
     // The first eight members back to their defaults.
     void SetDefaults();
-    // Designs the psycho-acoustic filter and the phase splitter for fs and lets the equalizer recompute.
+    // Designs the psycho-acoustic filter and the phase splitter for fs (a section above half the rate
+    // passes through) and lets the equalizer recompute.
     void SetSampleRate(double fs);
-    // Off unless EnabledSideChain; the low-pass is off within 1 Hz of 20000 Hz, the high-pass within
-    // 1 Hz of 20 Hz.
+    // Off unless EnabledSideChain; the low-pass is off within 1 Hz of 20000 Hz or at half the rate and
+    // above, the high-pass within 1 Hz of 20 Hz and is designed at 0.45 × the rate at most.
     void UpdateBandLimitFilters(double fs);
     bool IsActive() const noexcept;
     // Runs the active stages from in to out (out may equal in); a copy when none is active.
     void ProcessChannel(NDynamicsSideChainChannel& channel, const float* in, float* out, int32_t count) noexcept;
+    // The magnitude of I + jQ without a square root: the absolute projections at 0, 45, 90 and 135
+    // degrees, summed and scaled by 1 / (2 sqrt 2); between 0.854 and 0.924 of the true magnitude.
+    // out may be one of the inputs.
+    static void QuadratureMagnitude(const float* i, const float* q, float* out, int32_t count) noexcept;
     // Creates every filter state of the channel, so that ProcessChannel allocates nothing.
     static bool PrepareChannel(NDynamicsSideChainChannel& channel);
     // Releases every filter state of the channel; the next block creates them afresh.

@@ -14,27 +14,18 @@ namespace {
 // 1e-15 as a float (0x26901D7D): keeps a silent signal clear of denormal numbers after every stage.
 constexpr float DenormalOffset = 1e-15f;
 
-void SectionTaps(const Biquad& s, double* taps) {
-    taps[0] = s.b0;
-    taps[1] = s.b1;
-    taps[2] = s.b2;
-    taps[3] = 1.0;
-    taps[4] = -s.negA1;
-    taps[5] = -s.negA2;
-}
-
 // Brings the record up to date with the section; false when it has no state and none could be made.
 bool Refresh(NEqualizerProcessor::FilterState& record, const Biquad& section) {
     double taps[6];
     if (!record.mixedState) {
-        SectionTaps(section, taps);
+        section.GetStateTaps(taps);
         if (VecIirCreateBiquadF32F64(&record.mixedState, taps, 1, nullptr) != VecOk) {
             record.mixedState = nullptr;
             return false;
         }
         record.mixedVersion = section.changeCounter;
     } else if (record.mixedVersion != section.changeCounter) {
-        SectionTaps(section, taps);
+        section.GetStateTaps(taps);
         // A refused load (b0 of 0) keeps the old taps: the counter is still taken, so it is not retried
         // at every block.
         VecIirSetTapsF32F64(taps, record.mixedState);

@@ -64,6 +64,16 @@ struct Biquad {
 
     // Makes the section pass its input unchanged (b0 = 1, all else 0) and increments changeCounter.
     void SetPassThrough();
+
+    // The six taps a vector library filter state takes for this section: b0, b1, b2, a0 = 1, a1, a2.
+    void GetStateTaps(double* taps) const noexcept {
+        taps[0] = b0;
+        taps[1] = b1;
+        taps[2] = b2;
+        taps[3] = 1.0;
+        taps[4] = -negA1;
+        taps[5] = -negA2;
+    }
 };
 
 inline constexpr int32_t MaxCascadeSections = 10;
