@@ -650,7 +650,9 @@ TEST(NAudioPlugin, GainCompensationBringsTheLevelBack) {
         for (int32_t i = 0; i < block; ++i, phase += 1000.0 / 48000.0)
             l[i] = r[i] = static_cast<float>(0.1 * std::sin(2.0 * M_PI * phase));
         p.ProcessAudio(in, out, block, true);
-        if (b == 0) EXPECT_NEAR(outL[0], 0.0f, 1e-6f);
+        if (b == 0) {
+            EXPECT_NEAR(outL[0], 0.0f, 1e-6f);
+        }
         if (b < 300) continue;
         for (int32_t i = 0; i < block; ++i) {
             inPower += double(l[i]) * l[i];
