@@ -114,7 +114,7 @@ public:
     // the modulator lock: switching on captures each target's value as its
     // restore value, switching off writes the restore values back.
     void CommitSwitch();
-    // 2^(Length - 7) whole notes, x1.5 for triplets, x4/3 for dotted notes;
+    // The note factor (cycles per whole note): 2^(Length - 7), x1.5 for triplets, x4/3 for dotted notes;
     // stored in the sync record and returned.
     double UpdateNoteLength();
 
