@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the modulation layer's tests: a plug-in of a few named
 // parameters behind NModulationHost, a lock that counts how deeply it is
-// held, and XML from text. Header only.
+// held, and text helpers. Header only.
 
 #include <cmath>
 #include <memory>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/text/NString.h"
+#include "editors/EditorsTestSupport.h"
 #include "core/threads/NLock.h"
 #include "plugin/modulation/NModulationHost.h"
-#include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueTexts.h"
 
@@ -113,14 +113,7 @@ public:
     int32_t destroyedUnderLockDepth = -1;
 };
 
-inline std::unique_ptr<NXMLItem> ParseXML(const std::string& text) {
-    NMemoryStream stream;
-    stream.Write(text.data(), static_cast<int32_t>(text.size()));
-    stream.Seek(0, NStream::FromStart);
-    auto item = std::make_unique<NXMLItem>();
-    item->Load(stream);
-    return item;
-}
+using editorstest::ParseXML;
 
 inline std::string ToStd(const NString& text) {
     std::string out;

@@ -80,6 +80,16 @@ void NMultiParameter::ApplyValue(bool sendAutomation) {
     if (sendAutomation) owner->SendAutomation(hostParameter);
 }
 
+void NMultiParameter::OnHostValueChanged() {
+    NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : nullptr);
+    ApplyValue(false);
+}
+
+void NMultiParameter::OnKnobChanged() {
+    NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : nullptr);
+    ApplyValue(true);
+}
+
 void NMultiParameter::Press() {
     NSynchronizerHolder hold(GetMultiParameterLock());
     if (moving) {

@@ -35,6 +35,12 @@ public:
     // leads back here).
     void ApplyValue(bool sendAutomation);
 
+    // The host (or the plug-in) changed the value's host parameter: applies
+    // under the processing lock without sending automation. The editor knob
+    // moved: the same, telling the host.
+    void OnHostValueChanged();
+    void OnKnobChanged();
+
     // A press of the switch (modes 1 and 2): reverses or starts the glide.
     void Press();
     // Whether the switch shows on: mode 1 and rising, or resting at 1.

@@ -276,3 +276,20 @@ TEST(NMultiParameter, FourteenHostParametersEach) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NMultiParameter, HostAndKnobChangesApplyUnderTheProcessingLock) {
+    FakeHost host({"A", "B"});
+    auto m = MakeDriver(host);
+    m->value.v.f.value = 0.3;
+    m->OnHostValueChanged();
+    EXPECT_DOUBLE_EQ(host.parameters[1].value, 0.3);
+    EXPECT_TRUE(host.automationSent.empty());
+    EXPECT_EQ(host.lock.acquisitions, 1);
+    m->OnKnobChanged();
+    EXPECT_EQ(host.automationSent.size(), 1u);
+    EXPECT_EQ(host.lock.depth, 0);
+}
+
+}  // namespace

@@ -331,6 +331,34 @@ void NParameterToEditContainer<T>::StopRecording() {
 }
 
 template <class T>
+void NParameterToEditContainer<T>::RecordParameterChange(int32_t parameterIndex, double value) {
+    NSynchronizerHolder hold(T::ListLock());
+    if (!recording || owner == nullptr || !std::isfinite(value)) return;
+    T* entry = nullptr;
+    for (auto& t : targets_)
+        if (!t->placeholder && t->parameterIndex == parameterIndex) entry = t.get();
+    if (entry == nullptr) {
+        auto added = std::make_unique<T>();
+        added->parameterIndex = parameterIndex;
+        added->parameterID = owner->GetParameterID(parameterIndex);
+        added->restoreValue = owner->GetParameter(parameterIndex);
+        entry = &AppendTarget(std::move(added));
+    }
+    if (entry->recordedMinimum < -0.5) {
+        entry->recordedMinimum = value;
+        entry->recordedMaximum = value;
+        return;
+    }
+    if (value == entry->recordedMinimum && value == entry->recordedMaximum) return;
+    entry->recordedMinimum = std::fmin(entry->recordedMinimum, value);
+    entry->recordedMaximum = std::fmax(entry->recordedMaximum, value);
+    entry->value.v.f.value = entry->recordedMinimum;
+    entry->maxValue.v.f.value = entry->recordedMaximum;
+    entry->range.v.f.value = entry->recordedMaximum - entry->recordedMinimum;
+    entry->rangeMode = 4;
+}
+
+template <class T>
 void NParameterToEditContainer<T>::AssignTargets(const NParameterToEditContainer& other) {
     if (this == &other) return;
     NSynchronizerHolder hold(T::ListLock());

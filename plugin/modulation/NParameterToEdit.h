@@ -164,6 +164,12 @@ public:
     // nothing, or have Value and MaxValue apart; removes the others (the last
     // one stays, disabled).
     void StopRecording();
+    // While recording: a parameter the user moved becomes a target (appended
+    // when missing, with its current value as restore value); its recorded
+    // range widens with every new value, and once it spans more than one
+    // value the target maps "Interval" over it. The adapter calls this for
+    // every change it reports to the host as automation.
+    void RecordParameterChange(int32_t parameterIndex, double value);
     // Copies the other list's entries (entry objects of this list are kept
     // where they exist), owner and recording flags.
     void AssignTargets(const NParameterToEditContainer& other);

@@ -347,3 +347,36 @@ TEST(NParameterToEditContainer, RemovingOutsideTheListThrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NParameterToEditContainer, RecordingLearnsMovedParametersAndTheirRanges) {
+    FakeHost host({"A", "B", "C"});
+    host.parameters[2].value = 0.4;
+    NParameterToEditContainer<NLFOParameter> list;
+    list.owner = &host;
+    list.AppendTarget(std::make_unique<NLFOParameter>()).enabled = false;
+    list.RecordParameterChange(2, 0.3);  // not recording: ignored
+    EXPECT_EQ(list.TargetCount(), 1);
+
+    list.StartRecording(true);
+    list.RecordParameterChange(2, 0.3);
+    list.RecordParameterChange(2, 0.7);
+    list.RecordParameterChange(2, 0.5);
+    list.RecordParameterChange(1, 0.6);  // one value only: dropped at the end
+    ASSERT_EQ(list.TargetCount(), 3);
+    const NLFOParameter& learned = list.TargetAt(1);
+    EXPECT_EQ(ToStd(learned.parameterID), "C");
+    EXPECT_DOUBLE_EQ(learned.restoreValue, 0.4);
+    EXPECT_DOUBLE_EQ(learned.value.v.f.value, 0.3);
+    EXPECT_DOUBLE_EQ(learned.maxValue.v.f.value, 0.7);
+    EXPECT_NEAR(learned.range.v.f.value, 0.4, 1e-15);
+    EXPECT_EQ(learned.rangeMode, 4);
+
+    list.StopRecording();  // the placeholder recorded nothing: "C" takes its place
+    ASSERT_EQ(list.TargetCount(), 1);
+    EXPECT_EQ(list.TargetAt(0).parameterIndex, 2);
+    EXPECT_TRUE(list.TargetAt(0).enabled);
+}
+
+}  // namespace
