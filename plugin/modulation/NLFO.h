@@ -158,7 +158,8 @@ public:
     double sampleRate = 0.0;
     int32_t phaseSyncGroup = 0;
     NAudioPluginHostSync hostSync;
-    // "Synchronization" (bound to hostSync.Enabled), "Length", "Type", "Phase".
+    // "Synchronization", "Length", "Type", "Phase": the settings the host and
+    // the editor change; UpdateNoteLength (and loading) copies them into hostSync.
     NParameterInfo syncGroup, syncLength, syncType, syncPhase;
     int32_t currentPresetIndex = -1;
     NParameterInfo automatedValue;

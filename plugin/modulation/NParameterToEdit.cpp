@@ -23,6 +23,67 @@ NParameterToEdit::NParameterToEdit() {
     shapeComputer.BuildSegments(shape);
 }
 
+NParameterToEdit::NParameterToEdit(const NParameterToEdit& other)
+    : parameterIndex(other.parameterIndex),
+      parameterID(other.parameterID),
+      value(other.value),
+      maxValue(other.maxValue),
+      range(other.range),
+      rangeMode(other.rangeMode),
+      invert(other.invert),
+      useFirstRange(other.useFirstRange),
+      enabled(other.enabled),
+      shapeEnabled(other.shapeEnabled),
+      shape(other.shape),
+      shapeComputer(other.shapeComputer),
+      recordedMinimum(other.recordedMinimum),
+      recordedMaximum(other.recordedMaximum),
+      placeholder(other.placeholder),
+      restoreValue(other.restoreValue) {
+    value.hostParameter = nullptr;
+    maxValue.hostParameter = nullptr;
+    range.hostParameter = nullptr;
+}
+
+namespace {
+
+// Copies a description's value and text conversion, keeping what binds the
+// receiving one to its host parameter.
+void AssignKeepingBinding(NParameterInfo& target, const NParameterInfo& source) {
+    void* const hostParameter = target.hostParameter;
+    const uint32_t flags = target.flags;
+    const int32_t userValue = target.userValue;
+    const NString name = target.name;
+    target = source;
+    target.hostParameter = hostParameter;
+    target.flags = flags;
+    target.userValue = userValue;
+    target.name = name;
+}
+
+}  // namespace
+
+NParameterToEdit& NParameterToEdit::operator=(const NParameterToEdit& other) {
+    if (this == &other) return *this;
+    parameterIndex = other.parameterIndex;
+    parameterID = other.parameterID;
+    AssignKeepingBinding(value, other.value);
+    AssignKeepingBinding(maxValue, other.maxValue);
+    AssignKeepingBinding(range, other.range);
+    rangeMode = other.rangeMode;
+    invert = other.invert;
+    useFirstRange = other.useFirstRange;
+    enabled = other.enabled;
+    shapeEnabled = other.shapeEnabled;
+    shape = other.shape;
+    shapeComputer = other.shapeComputer;
+    recordedMinimum = other.recordedMinimum;
+    recordedMaximum = other.recordedMaximum;
+    placeholder = other.placeholder;
+    restoreValue = other.restoreValue;
+    return *this;
+}
+
 NSynchronizer* NParameterToEdit::ListLock() noexcept { return GetMultiParameterLock(); }
 NSynchronizer* NLFOParameter::ListLock() noexcept { return GetModulatorLock(); }
 

@@ -31,10 +31,14 @@ public:
     // recorded, no restore value (-1).
     NParameterToEdit();
     virtual ~NParameterToEdit() = default;
-    // Copies every field (the text conversions keep pointing at the list the
-    // source belongs to until the receiving list re-points them).
-    NParameterToEdit(const NParameterToEdit&) = default;
-    NParameterToEdit& operator=(const NParameterToEdit&) = default;
+    // A copy of every field, its descriptions bound to no host parameter
+    // (the text conversions keep pointing at the source's list until the
+    // receiving list re-points them).
+    NParameterToEdit(const NParameterToEdit& other);
+    // Copies every field, but the three descriptions keep their own binding
+    // (host parameter, name, flags, user value): the first entry of a list
+    // is assigned over in place and its descriptions stay published.
+    NParameterToEdit& operator=(const NParameterToEdit& other);
 
     static NSynchronizer* ListLock() noexcept;
 

@@ -380,3 +380,28 @@ TEST(NParameterToEditContainer, RecordingLearnsMovedParametersAndTheirRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NParameterToEditContainer, TheFirstEntryStaysPublishedWhenAnotherTakesItsPlace) {
+    TargetList list;
+    NParameterToEdit& first = list.TargetAt(0);
+    int hostParameter = 0;
+    first.range.hostParameter = &hostParameter;
+    first.range.flags &= ~NParameterInfo::FlagRandomizable;
+    first.range.userValue = 3;
+    list.TargetAt(1).range.v.f.value = 0.25;
+    list.TargetAt(1).parameterIndex = 7;
+    list.RemoveTarget(0);
+    EXPECT_EQ(&list.TargetAt(0), &first);
+    EXPECT_EQ(first.parameterIndex, 7);
+    EXPECT_DOUBLE_EQ(first.range.v.f.value, 0.25);
+    EXPECT_EQ(first.range.hostParameter, &hostParameter);
+    EXPECT_EQ(first.range.flags & NParameterInfo::FlagRandomizable, 0u);
+    EXPECT_EQ(first.range.userValue, 3);
+    // A copy is a new, unpublished entry.
+    NParameterToEdit copy(first);
+    EXPECT_EQ(copy.range.hostParameter, nullptr);
+}
+
+}  // namespace
