@@ -1,0 +1,80 @@
+#pragma once
+// Small shared pieces of the modulation layer: the text conversions of its
+// parameter descriptions, the set-up of a description in one call, and the
+// storage of a description's value that keeps hostile documents harmless.
+
+#include <cstdint>
+
+#include "core/text/NString.h"
+#include "plugin/NParameterInfo.h"
+#include "streams/NStorage.h"
+
+// Text conversions (NParameterFormatter): an empty text gives the text of the
+// record's current value; a typed text that reads as a number is converted and
+// stored (clamped into the record's range), anything else leaves the value.
+namespace NModulationTexts {
+// 1.0 shows as "100.0%"; a typed number is percent (x 0.01).
+NString Percent(NParameterInfo& record, const NString& text);
+// Seconds shown by FormatTimeText; a typed number is milliseconds (x 0.001).
+NString Time(NParameterInfo& record, const NString& text);
+// Turns shown as an angle; a typed number is degrees (/ 360).
+NString Degrees(NParameterInfo& record, const NString& text);
+// Hz with a blank before the unit; only typed numbers above 0 are taken.
+NString Frequency(NParameterInfo& record, const NString& text);
+// log10 of Hz shown as the frequency; a typed number above 0 becomes its log10.
+NString LogFrequency(NParameterInfo& record, const NString& text);
+// A linear gain shown in dB; a typed number d (dB) becomes 10^(d/20).
+NString Level(NParameterInfo& record, const NString& text);
+}  // namespace NModulationTexts
+
+// A float description 0..1 style: type float, name, range, default and
+// current value, curve, and either a format text or a text conversion.
+void SetFloatDescription(NParameterInfo& record, const char* name, double minimum, double maximum, double defaultValue,
+                         NParameterFormatter formatter, const char* format = "",
+                         int32_t curve = NParameterInfo::CurveLinear);
+// An integer description with a format text ("{+0}").
+void SetIntegerDescription(NParameterInfo& record, const char* name, int32_t minimum, int32_t maximum,
+                           int32_t defaultValue, const char* format);
+// A switch description (type 4) with its default as current value.
+void SetSwitchDescription(NParameterInfo& record, const char* name, bool defaultValue);
+
+// The current value of a float description as the attribute key: written
+// with 12 decimals unless within 1e-50 of the default (then removed); read as
+// the leading number, a missing key giving the default. A value read that is
+// not finite becomes the default, and every value read is clamped into the
+// description's range, so no document can push a setting outside it.
+void StoreDescriptionValue(const NStorage& storage, const char* key, NParameterInfo& record, double defaultValue);
+// A switch description as a flag: "1" (or "0" when the default is on), removed
+// when equal to the default.
+void StoreSwitchValue(const NStorage& storage, const char* key, NParameterInfo& record, bool defaultValue);
+// An integer description: decimal text, removed when equal to the default;
+// clamped into the description's range on reading.
+void StoreIntegerValue(const NStorage& storage, const char* key, NParameterInfo& record, int32_t defaultValue);
+// A plain double with the same rules; read values are clamped into minimum..maximum.
+void StoreBoundedDouble(const NStorage& storage, const char* key, double& value, double defaultValue, double minimum,
+                        double maximum);
+// A plain integer, read values clamped into minimum..maximum.
+void StoreBoundedInteger(const NStorage& storage, const char* key, int32_t& value, int32_t defaultValue,
+                         int32_t minimum, int32_t maximum, bool omitDefault = true);
+// An enumeration by the name of its value, always written; an unknown name
+// reads as 0, a missing key as the default.
+template <class E>
+void StoreEnumName(const NStorage& storage, const char* key, int32_t& value, int32_t defaultValue);
+
+// The value of a switch description.
+inline bool SwitchOn(const NParameterInfo& record) noexcept { return record.v.s.value != 0; }
+inline void SetSwitch(NParameterInfo& record, bool on) noexcept { record.v.s.value = on ? 1 : 0; }
+
+#include "values/NValueEnum.h"
+
+template <class E>
+void StoreEnumName(const NStorage& storage, const char* key, int32_t& value, int32_t defaultValue) {
+    NXMLItem& item = *storage.item;
+    const NString name(key);
+    if (storage.saving) {
+        item.SetAttribute(name, NEnumTraits<E>::GetName(value));
+        return;
+    }
+    value = item.HasAttribute(name) ? NEnumTraits<E>::Parse(item.GetAttribute()) : defaultValue;
+    if (value < 0 || value >= NEnumTraits<E>::Count) value = 0;
+}

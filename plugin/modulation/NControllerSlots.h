@@ -1,0 +1,99 @@
+#pragma once
+// The MIDI controller slots (NController: one controller, aftertouch, pitch
+// bend or note velocity mapped onto one parameter) and the note controller
+// slots (NNoteController: notes mapped onto one parameter), their stored
+// form, their host parameters and the MIDI handling that reads them.
+//
+// Threads: the audio thread reads the slots while handling MIDI, the GUI
+// thread writes them (settings window, host parameters, loading); each field
+// is a single word and no lock guards them. The MIDI handling allocates nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "plugin/NParameterInfo.h"
+#include "plugin/modulation/NHostParameterPlan.h"
+#include "streams/NStorage.h"
+
+class NModulationHost;
+
+class NController {
+public:
+    static constexpr int32_t Aftertouch = 128;
+    static constexpr int32_t PitchBend = 129;
+    static constexpr int32_t Velocity = 130;        // note-on and note-off
+    static constexpr int32_t VelocityNoteOn = 131;  // note-on only
+    static constexpr int32_t LastSource = 131;
+
+    // Off, every channel, controller 1, "Interval" from 0 to 1, not inverted.
+    NController();
+
+    // Reads or writes the slot's attributes. Defaults of missing keys differ
+    // from the construction state: MaxValue 0 and range mode 2 ("Up only").
+    // Channel, controller and range mode are clamped into their tables.
+    void Store(const NStorage& storage);
+    // Whether a message of channel (1..16) and source reaches the slot.
+    bool Accepts(int32_t messageChannel, int32_t source) const noexcept;
+    // The parameter value for a controller value 0..1.
+    double Map(double v) const noexcept;
+
+    NParameterInfo enabled;  // "Enabled"
+    int32_t parameterIndex = 0;
+    NString parameterID;
+    NParameterInfo value;     // "Value"
+    NParameterInfo maxValue;  // "MaxValue"
+    NParameterInfo range;     // "Range"
+    int32_t rangeMode = 4;    // NRangeMode
+    NParameterInfo invert;    // "Invert"
+    int32_t channel = 0;      // 0 every channel, else 1..16
+    int32_t controller = 1;   // 0..127, or a source above
+    NModulationHost* plugin = nullptr;
+};
+
+class NNoteController {
+public:
+    // Off, every channel, "Logarithmic" from 0 to 1, note 48.
+    NNoteController();
+
+    // Reads or writes the slot's attributes ("Logarithmic" of older documents
+    // overrides "Mode" on reading); channel, note and mode clamped.
+    void Store(const NStorage& storage);
+
+    NParameterInfo enabled;   // "Enabled"
+    NParameterInfo value;     // "Value": the lowest position, the "off" value
+    NParameterInfo maxValue;  // "MaxValue": the highest position, the "on" value
+    int32_t parameterIndex = 0;
+    NString parameterID;
+    int32_t mode = 1;  // NNoteControllerMode
+    NModulationHost* plugin = nullptr;
+    int32_t channel = 0;  // 0 every channel, else 1..16
+    int32_t note = 48;
+};
+
+// The adapter's 32 + 32 slots with the two switches that gate them.
+class NControllerSlots {
+public:
+    static constexpr int32_t Count = 32;
+
+    // Every slot's plug-in pointer set to host.
+    explicit NControllerSlots(NModulationHost* host = nullptr);
+
+    // Audio thread. A controller message: channel 1..16, source 0..131 and value 0..1.
+    void ProcessController(int32_t channel, int32_t source, double v);
+    // A note message; offered to the controller slots as velocity sources too.
+    void ProcessNote(int32_t channel, int32_t note, double velocity, bool on);
+
+    // The "Controllers" and "NoteControllers" elements: only enabled slots
+    // are written; a slot missing on reading is switched off and keeps the rest.
+    void StoreControllers(const NStorage& storage);
+    // Looks every slot's ID up again (approximately) and rewrites index and ID.
+    void RefreshTargets();
+    // Prefixes the descriptions' names ("Controller 7 Value", "Note
+    // controller 7 MaxValue") and lists the 256 host parameters. Call once.
+    void PlanHostParameters(std::vector<NHostParameterPlan>& plan);
+
+    NController controllers[Count];
+    NNoteController notes[Count];
+    bool controllersEnabled = false;      // "ControllersEnabled"
+    bool noteControllersEnabled = false;  // "NoteControllersEnabled"
+};

@@ -1,0 +1,348 @@
+#include "plugin/modulation/NLFO.h"
+
+#include <cmath>
+
+#include "core/threads/NLock.h"
+#include "plugin/modulation/ModulationValues.h"
+#include "plugin/modulation/NModulationHost.h"
+#include "plugin/modulation/NModulationLocks.h"
+
+namespace {
+
+const double Log20 = std::log10(20.0);
+const double Log50 = std::log10(50.0);
+const double Log2000 = std::log10(2000.0);
+const double Log20000 = std::log10(20000.0);
+
+const char* const SyncLengthItems[NAudioPluginHostSync::LengthCount] = {
+    "128", "64", "32", "16", "8", "4", "2", "1", "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128"};
+const char* const SyncTypeItems[NAudioPluginHostSync::TypeCount] = {"Straight", "Triplets", "Dotted"};
+
+void SetEnumDescription(NParameterInfo& record, const char* name, const char* id, const char* help,
+                        const char* const* items, int32_t count, int32_t defaultIndex) {
+    record.type = NParameterInfo::TypeEnum;
+    record.name = NString(name);
+    record.id = NString(id);
+    record.help = NString(help);
+    record.v.e.itemNames = items;
+    record.v.e.itemCount = count;
+    record.v.e.defaultIndex = defaultIndex;
+    record.v.e.index = defaultIndex;
+}
+
+}  // namespace
+
+void NLFO::FollowerBlock::ResetCurves() {
+    for (NEnvelope* curve : {&customAttack, &customRelease}) {
+        curve->points.Clear();
+        curve->MinX = 0.0;
+        curve->MaxX = 4.0;
+        curve->AddRampPoints(1.0, 1.0);
+    }
+}
+
+NLFO::NLFO() {
+    ResetToDefaults();
+    auto first = std::make_unique<NLFOParameter>();
+    first->restoreValue = -1.0;
+    AppendTarget(std::move(first)).enabled = false;
+    SetupSyncDescriptions();
+    UpdateNoteLength();
+}
+
+void NLFO::SetupSyncDescriptions() {
+    syncEnabledByte_ = hostSync.Enabled ? 1 : 0;
+    syncGroup.InitSwitch(NString("Synchronization"),
+                         NString("<name>Synchronization panel</name> contains parameters for to-host synchronization."),
+                         false, NString("sync"), &syncEnabledByte_);
+    syncGroup.flags = 0;
+    syncGroup.columns[0] = syncGroup.columns[1] = syncGroup.columns[2] = 3;
+    SetEnumDescription(syncLength, "Length", "synclength__",
+                       "<name>Length</name> defines note length, therefore speed.", SyncLengthItems,
+                       NAudioPluginHostSync::LengthCount, 9);
+    SetEnumDescription(syncType, "Type", "synctype",
+                       "<name>Type</name> defines note type, such as straight notes or triplets.", SyncTypeItems,
+                       NAudioPluginHostSync::TypeCount, 0);
+    SetFloatDescription(syncPhase, "Phase", 0.0, 1.0, 0.25, NModulationTexts::Degrees);
+    syncPhase.id = NString("syncphase");
+    syncPhase.help = NString("<name>Phase</name> defines phase offset of the to-host synchronization.");
+    SyncDescriptionsToRecord();
+}
+
+void NLFO::SyncDescriptionsToRecord() noexcept {
+    syncLength.ClampValue();
+    syncType.ClampValue();
+    hostSync.Enabled = syncEnabledByte_ != 0;
+    hostSync.LengthIndex = syncLength.v.e.index;
+    hostSync.TypeIndex = syncType.v.e.index;
+    hostSync.Phase = syncPhase.v.f.value;
+}
+
+void NLFO::SyncRecordToDescriptions() noexcept {
+    syncEnabledByte_ = hostSync.Enabled ? 1 : 0;
+    syncLength.v.e.index = hostSync.LengthIndex;
+    syncType.v.e.index = hostSync.TypeIndex;
+    syncPhase.v.f.value = std::isfinite(hostSync.Phase) ? std::fmin(std::fmax(hostSync.Phase, 0.0), 1.0) : 0.25;
+    syncLength.ClampValue();
+    syncType.ClampValue();
+}
+
+double NLFO::UpdateNoteLength() {
+    SyncDescriptionsToRecord();
+    hostSync.NoteFactor = NAudioPluginHostSync::ComputeNoteFactor(hostSync.LengthIndex, hostSync.TypeIndex);
+    return hostSync.NoteFactor;
+}
+
+void NLFO::ResetToDefaults() {
+    using namespace NModulationTexts;
+    if (TargetCount() > 0) {
+        RemoveAllButFirst();
+        TargetAt(0).enabled = false;
+    }
+
+    SetSwitchDescription(enabled, "Enabled", false);
+    SetFloatDescription(frequency, "Frequency", 0.001, 1.0, 0.1, Frequency);
+    SetSwitchDescription(sideChain, "Side-chain", false);
+    SetFloatDescription(automatedValue, "Automated value", 0.0, 1.0, 0.5, Percent);
+
+    FollowerBlock& f = follower;
+    const int32_t square = NParameterInfo::CurveSquare;
+    SetFloatDescription(f.lfoModulation, "Follower LFO modulation", 0.0, 1.0, 0.0, Percent);
+    SetFloatDescription(f.levelMin, "Follower level min", -120.0, 0.0, -50.0, nullptr, "{+0.2} dB");
+    SetFloatDescription(f.levelMax, "Follower level max", -120.0, 0.0, 0.0, nullptr, "{+0.2} dB");
+    SetFloatDescription(f.attack, "Follower attack", 0.0, 1.0, 0.01, Time, "", square);
+    SetFloatDescription(f.release, "Follower release", 0.0, 1.0, 0.1, Time, "", square);
+    SetFloatDescription(f.hold, "Follower hold", 0.0, 1.0, 0.0, Time, "", square);
+    SetFloatDescription(f.rmsLength, "Follower RMS length", 0.0, 0.01, 0.0, Time, "", square);
+    SetFloatDescription(f.phase, "Follower phase", 0.0, 1.0, 0.75, Degrees);
+    SetFloatDescription(f.intervalSize, "Follower interval size", 0.0, 2.0, 0.5, Degrees);
+    SetFloatDescription(f.threshold, "Follower threshold", 0.0, 1.0, 0.025, Level);
+    SetFloatDescription(f.bandPassMin, "Follower bandpass min", Log20, Log20000, Log20, LogFrequency);
+    SetFloatDescription(f.bandPassMax, "Follower bandpass max", Log20, Log20000, Log20000, LogFrequency);
+    SetFloatDescription(f.bandPassQ, "Follower bandpass Q", 0.05, 10.0, 0.7071067811865476, nullptr, "{0.2}");
+
+    EnvelopeBlock& e = envelope;
+    SetFloatDescription(e.lfoModulation, "Envelope LFO modulation", 0.0, 1.0, 0.0, Percent);
+    SetFloatDescription(e.thresholdOn, "Envelope threshold on", 0.0, 1.0, std::pow(10.0, -0.75), Level, "", square);
+    SetFloatDescription(e.thresholdOff, "Envelope threshold off", 0.0, 1.0, std::pow(10.0, -1.25), Level, "", square);
+    SetFloatDescription(e.rmsLength, "Envelope RMS length", 0.0, 0.1, 0.01, Time, "", square);
+    SetFloatDescription(e.phase, "Envelope phase", 0.0, 1.0, 0.75, Degrees);
+    SetFloatDescription(e.intervalSize, "Envelope interval size", 0.0, 2.0, 0.5, Degrees);
+
+    RandomizerBlock& r = randomizer;
+    SetFloatDescription(r.lfoModulation, "Randomizer LFO modulation", 0.0, 1.0, 0.0, Percent);
+    SetFloatDescription(r.speed, "Randomizer speed", -10.0, 10.0, 0.0, Percent);
+    SetFloatDescription(r.smoothness, "Randomizer smoothness", 0.0, 1.0, 1.0, Percent);
+    SetFloatDescription(r.phase, "Randomizer phase", 0.0, 1.0, 0.75, Degrees);
+    SetFloatDescription(r.intervalSize, "Randomizer interval size", 0.0, 2.0, 0.5, Degrees);
+
+    PitchBlock& p = pitch;
+    SetFloatDescription(p.lfoModulation, "Pitch LFO modulation", 0.0, 1.0, 0.0, Percent);
+    SetIntegerDescription(p.shiftOctaves, "Shift octaves", -10, 10, 0, "{+0}");
+    SetIntegerDescription(p.shiftSemitones, "Shift semitones", -24, 24, 0, "{+0}");
+    SetFloatDescription(p.shiftCents, "Shift cents", -100.0, 100.0, 0.0, nullptr, "{+0.1}");
+    SetFloatDescription(p.minFrequency, "Pitch min frequency", Log20, Log20000, Log20, LogFrequency);
+    SetFloatDescription(p.maxFrequency, "Pitch max frequency", Log20, Log20000, Log20000, LogFrequency);
+    SetFloatDescription(p.minRecognized, "Pitch min recognized frequency", Log20, Log20000, Log50, LogFrequency);
+    SetFloatDescription(p.maxRecognized, "Pitch max recognized frequency", Log20, Log20000, Log2000, LogFrequency);
+    SetFloatDescription(p.stabilization, "Pitch stabilization", 0.0, 1.0, 0.01, Time);
+    SetFloatDescription(p.speed, "Pitch speed", 0.0, 1.0, 0.75, Percent);
+    SetFloatDescription(p.threshold, "Pitch threshold", 0.0, 1.0, 0.1, Level);
+    SetFloatDescription(p.accuracy, "Pitch detection accuracy", 0.0, 1.0, 0.8, Percent);
+    SetFloatDescription(p.autoTuneSpeed, "Pitch auto-tune speed", 0.0, 1.0, 0.5, Percent);
+    SetFloatDescription(p.autoTuneDepth, "Pitch auto-tune depth", 0.0, 1.0, 0.5, Percent);
+
+    requestedOn = false;
+    restoreWhenDisabled = false;
+    phaseSyncGroup = 0;
+    hiSpeed = false;
+    phase = 0.0;
+    followerLevel = 0.0;
+    randomState = 0.0;
+    recording = false;
+    automationRead = false;
+    automationWrite = false;
+    midiResetEnabled = false;
+    minVelocity = 0.0;
+    maxVelocity = 1.0;
+    resetPhase = 0.0;
+    resetChannel = 0;
+    mode = 0;
+
+    f.project = false;
+    f.maximize = false;
+    f.followerMode = 2;
+    f.detectorKind = 2;
+    f.settings.SetDefaults();
+    f.ResetCurves();
+    f.bandPass.SetDefaults();
+
+    e.envelopeMode = 1;
+    e.project = false;
+    r.project = false;
+    p.autoTuneEnabled = false;
+    currentPresetIndex = -1;
+}
+
+void NLFO::Prepare(double rate, NModulationHost* host) {
+    // A rate of 0 (or none at all) would divide inside every detector design.
+    const double usable = std::isfinite(rate) && rate > 0.0 ? rate : FallbackSampleRate;
+    sampleRate = usable;
+    NSynchronizer* lock = host != nullptr ? host->ProcessingLock() : nullptr;
+
+    FollowerBlock& f = follower;
+    f.state.Clear();
+    f.bandPass.EnabledSideChain = true;
+    f.bandPass.SetSampleRate(usable);
+    for (NDynamicsSideChainChannel& channel : f.channels) NDynamicsSideChain::ResetChannel(channel);
+    f.settings.SampleRate = usable;
+    f.settings.Attack = f.attack.v.f.value;
+    f.settings.Release = f.release.v.f.value;
+    f.settings.RMSLength = f.rmsLength.v.f.value;
+    f.settings.PeakHold = f.hold.v.f.value;
+    f.settings.Limit();
+    f.detector.Setup(f.settings);
+    f.detector.PrepareState(f.state);
+    f.bandPass.EnabledSideChain = true;
+    f.bandPass.UpdateBandLimitFilters(usable);
+
+    EnvelopeBlock& e = envelope;
+    e.midiEnvelope.timeScale = usable;
+    e.midiEnvelope.lock = lock;
+    e.noteTimes[0] = 1e50;
+    e.noteTimes[1] = 1e50;
+    e.heldNotes = 0;
+    e.level = 0.0;
+    e.midiEnvelope.RebuildEnvelope();
+
+    randomizer.state = 0.0;
+    if (pitch.detector.Get() != nullptr)
+        pitch.detector->Prepare(usable, std::pow(10.0, pitch.minRecognized.v.f.value),
+                                std::pow(10.0, pitch.maxRecognized.v.f.value));
+    pitch.smootherSampleRate = usable;
+    lastPitchOutput = 0.0;
+}
+
+void NLFO::Disable() {
+    NSynchronizerHolder hold(GetModulatorLock());
+    if (IsOn() && owner != nullptr) {
+        for (int32_t i = 0; i < TargetCount(); ++i) {
+            const NLFOParameter& t = TargetAt(i);
+            if (t.enabled && t.restoreValue >= 0.0) owner->SetParameter(t.parameterIndex, t.restoreValue, false);
+        }
+    }
+    requestedOn = false;
+    SetSwitch(enabled, false);
+}
+
+void NLFO::CommitSwitch() {
+    NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : nullptr);
+    NSynchronizerHolder hold(GetModulatorLock());
+    SetSwitch(enabled, requestedOn);
+    if (owner == nullptr) return;
+    // Disabled targets are captured and restored like the others.
+    for (int32_t i = 0; i < TargetCount(); ++i) {
+        NLFOParameter& t = TargetAt(i);
+        if (requestedOn)
+            t.restoreValue = owner->GetParameter(t.parameterIndex);
+        else if (t.restoreValue >= 0.0)
+            owner->SetParameter(t.parameterIndex, t.restoreValue, false);
+    }
+}
+
+void NLFO::ChangeTarget(int32_t position, int32_t parameterIndex) {
+    if (parameterIndex < 0 || owner == nullptr) return;
+    NSynchronizerHolder processing(owner->ProcessingLock());
+    NSynchronizerHolder hold(GetModulatorLock());
+    if (position < 0 || position >= TargetCount()) return;
+    const bool wasOn = IsOn();
+    SetSwitch(enabled, false);
+    NLFOParameter& t = TargetAt(position);
+    if (t.restoreValue >= 0.0) owner->SetParameter(t.parameterIndex, t.restoreValue, false);
+    t.parameterIndex = parameterIndex;
+    t.parameterID = owner->GetParameterID(parameterIndex);
+    t.restoreValue = owner->GetParameter(parameterIndex);
+    SetSwitch(enabled, wasOn);
+}
+
+void NLFO::AddTarget(int32_t position, int32_t parameterIndex) {
+    if (parameterIndex < 0 || owner == nullptr) return;
+    NSynchronizerHolder processing(owner->ProcessingLock());
+    NSynchronizerHolder hold(GetModulatorLock());
+    const bool wasOn = IsOn();
+    SetSwitch(enabled, false);
+    auto entry = std::make_unique<NLFOParameter>();
+    entry->parameterIndex = parameterIndex;
+    entry->parameterID = owner->GetParameterID(parameterIndex);
+    entry->restoreValue = owner->GetParameter(parameterIndex);
+    InsertTarget(position, std::move(entry));
+    SetSwitch(enabled, wasOn);
+}
+
+NString NLFO::SetTargetValueFromText(int32_t position, bool maximum, const NString& text) {
+    if (owner == nullptr || position < 0 || position >= TargetCount()) return text;
+    NLFOParameter& t = TargetAt(position);
+    double& stored = maximum ? t.maxValue.v.f.value : t.value.v.f.value;
+    if (text.IsEmpty()) return owner->GetParameterValueNameFrom01(t.parameterIndex, stored);
+    const double v = owner->ParseParameterValueName(t.parameterIndex, text);
+    if (std::isfinite(v)) stored = std::fmin(std::fmax(v, 0.0), 1.0);
+    return text;
+}
+
+// ---- The adapter's operations over the four ---------------------------------------------
+
+namespace NModulators {
+
+void PrepareModulators(NModulationHost& host, NLFO* modulators, int32_t count) {
+    host.ActualiseModulatorEditors();
+    NSynchronizerHolder processing(host.ProcessingLock());
+    const double rate = host.GetSampleRate();
+    for (int32_t i = 0; i < count; ++i) modulators[i].Prepare(rate, &host);
+}
+
+void RestoreModulatedParameters(NModulationHost& host, NLFO* modulators, int32_t count) {
+    NSynchronizerHolder processing(host.ProcessingLock());
+    for (int32_t m = 0; m < count; ++m) {
+        NLFO& lfo = modulators[m];
+        if (!lfo.IsOn()) continue;
+        for (int32_t i = 0; i < lfo.TargetCount(); ++i) {
+            const NLFOParameter& t = lfo.TargetAt(i);
+            if (t.enabled && t.restoreValue >= 0.0) host.SetParameter(t.parameterIndex, t.restoreValue, false);
+        }
+    }
+}
+
+bool ApplyModulatorPreset(NLFO& modulator, NXMLItem& preset) {
+    {
+        NSynchronizerHolder processing(modulator.owner != nullptr ? modulator.owner->ProcessingLock() : nullptr);
+        modulator.Store(NStorage{false, &preset}, false);
+    }
+    if (modulator.owner != nullptr) modulator.owner->UpdateModulatorTitles();
+    return true;
+}
+
+namespace {
+NString ModulatorItemName(int32_t i) { return NString("LFO") + NString::FormatInteger(i, 10); }
+}  // namespace
+
+bool SaveModulatorsPreset(NLFO* modulators, int32_t count, NXMLItem& preset) {
+    for (int32_t i = 0; i < count; ++i)
+        modulators[i].Store(NStorage{true, preset.GetOrAddSubItem(ModulatorItemName(i))}, true);
+    return true;
+}
+
+bool LoadModulatorsPreset(NModulationHost& host, NLFO* modulators, int32_t count, NXMLItem& preset) {
+    {
+        NSynchronizerHolder processing(host.ProcessingLock());
+        for (int32_t i = 0; i < count; ++i) {
+            if (NXMLItem* item = preset.FindSubItem(ModulatorItemName(i)))
+                modulators[i].Store(NStorage{false, item}, true);
+            else
+                modulators[i].ResetToDefaults();
+        }
+    }
+    host.UpdateModulatorTitles();
+    return true;
+}
+
+}  // namespace NModulators

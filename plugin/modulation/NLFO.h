@@ -1,0 +1,198 @@
+#pragma once
+// NLFO: one of the plug-in's four modulators. It drives its targets from one
+// of five sources (the drawn shape run as an LFO, an envelope follower, a
+// triggered envelope, a randomizer, a pitch detector); this object keeps the
+// settings of all five, their descriptions and defaults, the preparation of
+// its detectors for a sample rate, switching on and off with the capture and
+// restore of target values, the tempo-synchronised note length and its
+// settings document. The per-block computation of the value belongs to the
+// effect adapter, which reads the fields here.
+//
+// Threads: settings change on the GUI thread; Prepare runs under the plug-in's
+// processing lock (PrepareModulators takes it); the target list is guarded by
+// the modulator lock. Lock order: processing lock, then modulator lock.
+
+#include <cmath>
+#include <cstdint>
+
+#include "audio/dynamics/NDynamicsProcessorFollower.h"
+#include "audio/dynamics/NDynamicsSideChain.h"
+#include "core/containers/NOwnerPointer.h"
+#include "editors/NADSR.h"
+#include "editors/NAudioPluginHostSync.h"
+#include "editors/NSignalGenerator.h"
+#include "plugin/modulation/NParameterToEdit.h"
+
+// The pitch detector a modulator listens through (the FFT pitch detector of
+// the analysis layer implements it). Prepare runs under the processing lock.
+class NModulatorPitchDetector : public NObject {
+public:
+    // Restarts the analysis for the sample rate and the recognised range (Hz).
+    virtual void Prepare(double sampleRate, double lowestHz, double highestHz) = 0;
+};
+
+class NLFO : public NParameterToEditContainer<NLFOParameter> {
+public:
+    static constexpr int32_t Channels = 8;
+    // Phase-sync groups 1..MaxPhaseSyncGroup (0 = none): one per modulator.
+    static constexpr int32_t MaxPhaseSyncGroup = 4;
+    // Used for the detectors when the plug-in reports no usable sample rate.
+    static constexpr double FallbackSampleRate = 44100.0;
+
+    // The envelope follower's settings and detector.
+    struct FollowerBlock {
+        NParameterInfo lfoModulation, attack, release, hold, rmsLength;
+        bool project = false;
+        NParameterInfo phase, intervalSize;
+        bool maximize = false;
+        int32_t followerMode = 2;  // NLFOFollowerMode
+        NParameterInfo levelMin, levelMax, threshold;
+        NParameterInfo bandPassMin, bandPassMax, bandPassQ;  // log10 Hz, log10 Hz, Q
+        int32_t detectorKind = 2;
+        NDynamicsSideChain bandPass;
+        NDynamicsSideChainChannel channels[Channels];
+        NDynamicsSettings settings;
+        NDynamicsProcessorFollower detector;
+        NDynamicsFollowerState state;
+        // The user-drawn attack and release curves of the detector.
+        NEnvelope customAttack, customRelease;
+
+        // Both curves a straight ramp at level 1 over 0..4.
+        void ResetCurves();
+    };
+    // The triggered envelope (MIDI notes or the audio level).
+    struct EnvelopeBlock {
+        NParameterInfo lfoModulation;
+        NADSR midiEnvelope;
+        double noteTimes[2] = {1e50, 1e50};
+        bool running = false;
+        int32_t heldNotes = 0;
+        bool project = false;
+        NParameterInfo phase, intervalSize;
+        int32_t envelopeMode = 1;  // NLFOEnvelopeMode
+        NParameterInfo thresholdOn, thresholdOff, rmsLength;
+        double level = 0.0;
+        // One-pole smoothing pair; the per-block processing recomputes it.
+        double smoothing[2] = {1.0 - std::exp(-1.0 / 256.0), std::exp(-1.0 / 256.0)};
+        void* editor = nullptr;  // the ADSR editor showing the envelope, or null
+    };
+    struct RandomizerBlock {
+        NParameterInfo lfoModulation, speed, smoothness;
+        bool project = false;
+        NParameterInfo phase, intervalSize;
+        double state = 0.0;
+    };
+    struct PitchBlock {
+        NParameterInfo lfoModulation, minFrequency, maxFrequency, minRecognized, maxRecognized;
+        NParameterInfo stabilization, speed, threshold, accuracy, autoTuneSpeed, autoTuneDepth;
+        NParameterInfo shiftOctaves, shiftSemitones, shiftCents;
+        bool autoTuneEnabled = false;
+        NOwnerPointer<NModulatorPitchDetector> detector;  // may be empty
+        double smootherSampleRate = 0.0;
+        // Pitch-tracking state.
+        double tracking[2] = {0.5, 0.5};
+        double lastDetected[2] = {-1.0, -1.0};
+        double counters[3] = {0.0, 0.0, 0.0};
+        uint8_t flags[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    };
+
+    // Every field built, ResetToDefaults, one disabled target without restore
+    // value, the synchronisation descriptions, the note length.
+    NLFO();
+    ~NLFO() override = default;
+
+    // The modulator's own settings back to their defaults (the drawn shape,
+    // the MIDI envelope and the sync settings stay): one disabled target.
+    void ResetToDefaults();
+    // Prepares the detectors for a sample rate; the caller holds the
+    // processing lock (PrepareModulators). host may be null.
+    void Prepare(double sampleRate, NModulationHost* host);
+    // Under the modulator lock: when on, the enabled targets with a restore
+    // value get it back; then off.
+    void Disable();
+    // Commits the editor switch (requestedOn) under the processing lock and
+    // the modulator lock: switching on captures each target's value as its
+    // restore value, switching off writes the restore values back.
+    void CommitSwitch();
+    // The note factor (cycles per whole note): 2^(Length - 7), x1.5 for triplets, x4/3 for dotted notes;
+    // stored in the sync record and returned.
+    double UpdateNoteLength();
+
+    // The model half of the editor's target commands: the target at position
+    // takes the new parameter (its old parameter gets its restore value back),
+    // or a new target is inserted at position (clamped). Under the processing
+    // lock and the modulator lock; the committed state is kept.
+    void ChangeTarget(int32_t position, int32_t parameterIndex);
+    void AddTarget(int32_t position, int32_t parameterIndex);
+    // A target's Value or MaxValue from a text in the target parameter's units
+    // (clamped to 0..1); the input comes back unchanged.
+    NString SetTargetValueFromText(int32_t position, bool maximum, const NString& text);
+
+    // Reads or writes the settings document of the modulator; with targets
+    // also "Enabled" and the target list (plug-in state, block presets,
+    // clipboard), without them not (presets of one modulator).
+    void Store(const NStorage& storage, bool withTargets);
+
+    bool IsOn() const noexcept { return enabled.v.s.value != 0; }
+
+    NParameterInfo enabled;  // "Enabled": the committed on/off state
+    bool requestedOn = false;
+    NSignalGenerator shape;
+    void* shapeEditor = nullptr;
+    NParameterInfo frequency;
+    bool hiSpeed = false;
+    NParameterInfo sideChain;
+    bool midiResetEnabled = false;
+    double minVelocity = 0.0, maxVelocity = 1.0, resetPhase = 0.0;
+    int32_t resetChannel = 0;
+    int32_t mode = 0;  // NLFOMode
+    FollowerBlock follower;
+    EnvelopeBlock envelope;
+    RandomizerBlock randomizer;
+    PitchBlock pitch;
+    double lastPitchOutput = 0.0;
+    bool restoreWhenDisabled = false;
+    double phase = 0.0;
+    double followerLevel = 0.0;
+    double randomState = 0.0;
+    double sampleRate = 0.0;
+    int32_t phaseSyncGroup = 0;
+    NAudioPluginHostSync hostSync;
+    // "Synchronization", "Length", "Type", "Phase": the settings the host and
+    // the editor change; UpdateNoteLength (and loading) copies them into hostSync.
+    NParameterInfo syncGroup, syncLength, syncType, syncPhase;
+    int32_t currentPresetIndex = -1;
+    NParameterInfo automatedValue;
+    void* automatedValueParameter = nullptr;  // the host parameter of automatedValue
+    bool automationRead = false, automationWrite = false;
+
+private:
+    uint8_t syncEnabledByte_ = 0;
+    void SetupSyncDescriptions();
+    void SyncDescriptionsToRecord() noexcept;
+    void SyncRecordToDescriptions() noexcept;
+    void StoreFollower(const NStorage& storage);
+    void StoreAdvanced(NXMLItem& envelopeItem, bool saving);
+    void StoreEnvelope(const NStorage& storage);
+    void StoreRandomizer(const NStorage& storage);
+    void StorePitch(const NStorage& storage);
+};
+
+// The adapter's operations over its four modulators.
+namespace NModulators {
+// Refreshes the open editors, then prepares every modulator for the host's
+// sample rate under the host's processing lock (editors and the automation
+// re-prepare from the GUI thread while blocks run).
+void PrepareModulators(NModulationHost& host, NLFO* modulators, int32_t count);
+// Under the processing lock: every enabled target of a modulator that is on
+// gets its restore value back; the modulators stay on.
+void RestoreModulatedParameters(NModulationHost& host, NLFO* modulators, int32_t count);
+// A preset of one modulator, read under the processing lock without its
+// on/off state and targets; then the captions are refreshed. True.
+bool ApplyModulatorPreset(NLFO& modulator, NXMLItem& preset);
+// The block preset of all modulators: sub-items "LFO0" ... written with targets.
+bool SaveModulatorsPreset(NLFO* modulators, int32_t count, NXMLItem& preset);
+// Reads each "LFOn" sub-item with targets under the processing lock; a
+// modulator without one is reset.
+bool LoadModulatorsPreset(NModulationHost& host, NLFO* modulators, int32_t count, NXMLItem& preset);
+}  // namespace NModulators

@@ -1,0 +1,172 @@
+// The settings document of one modulator.
+
+#include <cmath>
+
+#include "core/threads/NLock.h"
+#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/ModulationValues.h"
+#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/NModulationHost.h"
+#include "plugin/modulation/NModulationLocks.h"
+
+namespace {
+
+NStorage SubStorage(const NStorage& storage, const char* name) {
+    return storage.On(storage.item->GetOrAddSubItem(NString(name)));
+}
+
+void StoreFlag(const NStorage& storage, const char* key, bool& value, bool defaultValue) {
+    NStorageValues::StoreBool(storage, NString(key), value, defaultValue, true);
+}
+
+}  // namespace
+
+void NLFO::Store(const NStorage& storage, bool withTargets) {
+    NXMLItem& item = *storage.item;
+    if (withTargets) StoreSwitchValue(storage, "Enabled", enabled, false);
+    requestedOn = IsOn();
+
+    StoreDescriptionValue(storage, "Frequency", frequency, 0.1);
+    StoreFlag(storage, "HiSpeed", hiSpeed, false);
+    StoreFlag(storage, "RestoreWhenDisabled", restoreWhenDisabled, false);
+    StoreBoundedInteger(storage, "PhaseSyncGroup", phaseSyncGroup, 0, 0, MaxPhaseSyncGroup);
+    StoreEnumName<NLFOMode>(storage, "Mode", mode, 0);
+    StoreSwitchValue(storage, "SideChain", sideChain, false);
+    StoreFlag(storage, "AutomationR", automationRead, false);
+    StoreFlag(storage, "AutomationW", automationWrite, false);
+    if (storage.saving) {
+        item.SetIntegerAttribute(NString("CurrentPresetIndex"), currentPresetIndex);
+    } else if (item.HasAttribute(NString("CurrentPresetIndex"))) {
+        const int32_t index = NStorageValues::ReadInteger(item.GetAttribute());
+        currentPresetIndex = index < -1 ? -1 : index;
+    }
+
+    if (withTargets) {
+        NSynchronizerHolder hold(GetModulatorLock());
+        if (storage.saving)
+            StoreTargetList(storage, false);
+        else
+            LoadTargetsReplacing(storage);
+    }
+
+    {
+        const NStorage reset = SubStorage(storage, "MIDIReset");
+        StoreFlag(reset, "Enabled", midiResetEnabled, false);
+        StoreBoundedDouble(reset, "MinVelocity", minVelocity, 0.0, 0.0, 1.0);
+        StoreBoundedDouble(reset, "MaxVelocity", maxVelocity, 1.0, 0.0, 1.0);
+        StoreBoundedDouble(reset, "Phase", resetPhase, 0.0, 0.0, 1.0);
+        StoreBoundedInteger(reset, "Channel", resetChannel, 0, 0, 16);
+    }
+    StoreFollower(SubStorage(storage, "Envelope"));
+    envelope.midiEnvelope.Store(SubStorage(storage, "MIDIEnvelope"));
+    StoreEnvelope(SubStorage(storage, "AudioEnvelope"));
+    StoreRandomizer(SubStorage(storage, "Random"));
+    StorePitch(SubStorage(storage, "Pitch"));
+    {
+        NXMLItem* signal = item.GetOrAddSubItem(NString("Signal"));
+        if (storage.saving)
+            shape.SaveToXML(*signal);
+        else
+            shape.LoadFromXML(*signal);
+    }
+    {
+        if (storage.saving) SyncDescriptionsToRecord();
+        hostSync.Store(SubStorage(storage, "Sync"));
+        if (!storage.saving) {
+            SyncRecordToDescriptions();
+            UpdateNoteLength();
+        }
+    }
+
+    if (!storage.saving) {
+        recording = false;
+        if (owner != nullptr) owner->RequestInterpolationReset();
+    }
+}
+
+void NLFO::StoreFollower(const NStorage& storage) {
+    FollowerBlock& f = follower;
+    StoreDescriptionValue(storage, "LFOModulation", f.lfoModulation, 0.0);
+    StoreDescriptionValue(storage, "Attack", f.attack, 0.01);
+    StoreDescriptionValue(storage, "Release", f.release, 0.1);
+    StoreDescriptionValue(storage, "Hold", f.hold, 0.0);
+    StoreDescriptionValue(storage, "RMSLength", f.rmsLength, 0.01);
+    StoreFlag(storage, "Project", f.project, true);
+    StoreDescriptionValue(storage, "PhaseShift", f.phase, 0.75);
+    StoreDescriptionValue(storage, "IntervalSize", f.intervalSize, 0.5);
+    StoreFlag(storage, "Maximize", f.maximize, false);
+    StoreEnumName<NLFOFollowerMode>(storage, "FollowerMode", f.followerMode, 0);
+    StoreDescriptionValue(storage, "LevelMin", f.levelMin, -50.0);
+    StoreDescriptionValue(storage, "LevelMax", f.levelMax, 0.0);
+    StoreDescriptionValue(storage, "Threshold", f.threshold, 0.025);
+    StoreDescriptionValue(storage, "BandPassMin", f.bandPassMin, 1.3010299956639813);
+    StoreDescriptionValue(storage, "BandPassMax", f.bandPassMax, 4.301029995663981);
+    StoreDescriptionValue(storage, "BandPassQ", f.bandPassQ, 0.7071067811865476);
+    // The older documents switched the follower on with a flag of their own.
+    if (!storage.saving && storage.item->HasAttribute(NString("Enabled")))
+        mode = NStorageValues::ReadInteger(storage.item->GetAttribute()) != 0 ? 1 : 0;
+    StoreAdvanced(*storage.item, storage.saving);
+}
+
+void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving) {
+    FollowerBlock& f = follower;
+    NXMLItem* advanced =
+        saving ? envelopeItem.GetOrAddSubItem(NString("Advanced")) : envelopeItem.FindSubItem(NString("Advanced"));
+    if (advanced == nullptr) {
+        f.settings.SetDefaults();
+        f.ResetCurves();
+        f.bandPass.SetDefaults();
+    } else {
+        const NStorage storage{saving, advanced};
+        NDynamicsProcessorFollower::StoreSettings(f.settings, storage);
+        NEnvelopeGraphBase::LoadFromXML(f.customAttack,
+                                        storage.On(advanced->GetOrAddSubItem(NString("CustomAttackShape"))));
+        NEnvelopeGraphBase::LoadFromXML(f.customRelease,
+                                        storage.On(advanced->GetOrAddSubItem(NString("CustomReleaseShape"))));
+        f.bandPass.StoreSettings(storage, true);
+    }
+    // A filter designed for no sample rate would divide by zero: until
+    // processing is prepared the filters wait for Prepare.
+    if (!saving && sampleRate > 0.0) f.bandPass.UpdateBandLimitFilters(sampleRate);
+}
+
+void NLFO::StoreEnvelope(const NStorage& storage) {
+    EnvelopeBlock& e = envelope;
+    StoreDescriptionValue(storage, "LFOModulation", e.lfoModulation, 0.0);
+    StoreEnumName<NLFOEnvelopeMode>(storage, "Threshold", e.envelopeMode, 1);
+    StoreDescriptionValue(storage, "ThresholdOn", e.thresholdOn, e.thresholdOn.v.f.defaultValue);
+    StoreDescriptionValue(storage, "ThresholdOff", e.thresholdOff, e.thresholdOff.v.f.defaultValue);
+    StoreDescriptionValue(storage, "RMSLength", e.rmsLength, 0.01);
+    StoreFlag(storage, "Project", e.project, true);
+    StoreDescriptionValue(storage, "PhaseShift", e.phase, 0.75);
+    StoreDescriptionValue(storage, "IntervalSize", e.intervalSize, 0.5);
+}
+
+void NLFO::StoreRandomizer(const NStorage& storage) {
+    RandomizerBlock& r = randomizer;
+    StoreDescriptionValue(storage, "LFOModulation", r.lfoModulation, 0.0);
+    StoreDescriptionValue(storage, "Speed", r.speed, 0.0);
+    StoreDescriptionValue(storage, "Smoothness", r.smoothness, 1.0);
+    StoreFlag(storage, "Project", r.project, true);
+    StoreDescriptionValue(storage, "PhaseShift", r.phase, 0.75);
+    StoreDescriptionValue(storage, "IntervalSize", r.intervalSize, 0.5);
+}
+
+void NLFO::StorePitch(const NStorage& storage) {
+    PitchBlock& p = pitch;
+    StoreDescriptionValue(storage, "LFOModulation", p.lfoModulation, 0.0);
+    StoreIntegerValue(storage, "ShiftOctaves", p.shiftOctaves, 0);
+    StoreIntegerValue(storage, "ShiftSemitones", p.shiftSemitones, 0);
+    StoreDescriptionValue(storage, "ShiftCents", p.shiftCents, 0.0);
+    StoreDescriptionValue(storage, "MinFrequency", p.minFrequency, std::log10(20.0));
+    StoreDescriptionValue(storage, "MaxFrequency", p.maxFrequency, std::log10(20000.0));
+    StoreDescriptionValue(storage, "MinFrequencyRec", p.minRecognized, std::log10(50.0));
+    StoreDescriptionValue(storage, "MaxFrequencyRec", p.maxRecognized, std::log10(20000.0));
+    StoreDescriptionValue(storage, "Stabilization", p.stabilization, 0.0);
+    StoreDescriptionValue(storage, "Speed", p.speed, 1.0);
+    StoreDescriptionValue(storage, "Threshold", p.threshold, 0.0);
+    StoreDescriptionValue(storage, "Accuracy", p.accuracy, 0.8);
+    NStorageValues::StoreBool(storage, NString("AutoTuneEnable"), p.autoTuneEnabled, false, true);
+    StoreDescriptionValue(storage, "AutoTuneSpeed", p.autoTuneSpeed, 0.5);
+    StoreDescriptionValue(storage, "AutoTuneDepth", p.autoTuneDepth, 0.5);
+}

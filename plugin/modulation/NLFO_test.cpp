@@ -1,0 +1,437 @@
+#include "plugin/modulation/NLFO.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "plugin/modulation/ModulationTestSupport.h"
+#include "plugin/modulation/ModulationValues.h"
+
+using namespace ModulationTestSupport;
+
+namespace {
+
+// Modulators are large; the tests keep them on the heap.
+std::unique_ptr<NLFO> MakeModulator(FakeHost* host = nullptr) {
+    auto lfo = std::make_unique<NLFO>();
+    lfo->owner = host;
+    return lfo;
+}
+
+TEST(NLFO, ANewModulatorHoldsItsDefaults) {
+    auto lfo = MakeModulator();
+    ASSERT_EQ(lfo->TargetCount(), 1);
+    EXPECT_FALSE(lfo->TargetAt(0).enabled);
+    EXPECT_DOUBLE_EQ(lfo->TargetAt(0).restoreValue, -1.0);
+    EXPECT_FALSE(lfo->IsOn());
+    EXPECT_EQ(lfo->mode, 0);
+    EXPECT_DOUBLE_EQ(lfo->frequency.v.f.value, 0.1);
+    EXPECT_FALSE(lfo->hiSpeed);
+    EXPECT_FALSE(lfo->midiResetEnabled);
+    EXPECT_DOUBLE_EQ(lfo->maxVelocity, 1.0);
+    EXPECT_EQ(lfo->follower.followerMode, 2);
+    EXPECT_EQ(lfo->envelope.envelopeMode, 1);
+    EXPECT_DOUBLE_EQ(lfo->envelope.noteTimes[0], 1e50);
+    EXPECT_NEAR(lfo->envelope.smoothing[0] + lfo->envelope.smoothing[1], 1.0, 1e-15);
+    EXPECT_EQ(lfo->syncLength.v.e.index, 9);
+    EXPECT_DOUBLE_EQ(lfo->hostSync.NoteFactor, 4.0);  // a quarter note: four cycles per whole note
+    EXPECT_EQ(ToStd(lfo->follower.attack.name), "Follower attack");
+    EXPECT_EQ(lfo->follower.attack.v.f.curve, NParameterInfo::CurveSquare);
+    // Every description's default lies inside its range.
+    for (const NParameterInfo* d :
+         {&lfo->frequency, &lfo->follower.levelMin, &lfo->follower.bandPassQ, &lfo->envelope.thresholdOn,
+          &lfo->randomizer.speed, &lfo->pitch.maxRecognized, &lfo->pitch.shiftCents}) {
+        EXPECT_LE(d->v.f.minimum, d->v.f.defaultValue) << ToStd(d->name);
+        EXPECT_LE(d->v.f.defaultValue, d->v.f.maximum) << ToStd(d->name);
+    }
+}
+
+TEST(NLFO, ResetKeepsTheShapeAndSyncButDropsExtraTargets) {
+    auto lfo = MakeModulator();
+    lfo->AppendTarget(std::make_unique<NLFOParameter>());
+    lfo->TargetAt(0).enabled = true;
+    lfo->mode = 3;
+    lfo->shape.Mode = 1;
+    lfo->syncLength.v.e.index = 3;
+    lfo->ResetToDefaults();
+    EXPECT_EQ(lfo->TargetCount(), 1);
+    EXPECT_FALSE(lfo->TargetAt(0).enabled);
+    EXPECT_EQ(lfo->mode, 0);
+    EXPECT_EQ(lfo->shape.Mode, 1);
+    EXPECT_EQ(lfo->syncLength.v.e.index, 3);
+}
+
+TEST(NLFO, NoteLengthFollowsLengthAndType) {
+    struct Case {
+        int32_t length, type;
+        double whole;
+    } cases[] = {{7, 0, 1.0}, {0, 1, 0.01171875}, {14, 2, 170.66666666666666}, {9, 0, 4.0}};
+    auto lfo = MakeModulator();
+    for (const Case& c : cases) {
+        lfo->syncLength.v.e.index = c.length;
+        lfo->syncType.v.e.index = c.type;
+        EXPECT_DOUBLE_EQ(lfo->UpdateNoteLength(), c.whole);
+        EXPECT_DOUBLE_EQ(lfo->hostSync.NoteFactor, c.whole);
+    }
+    // Indexes out of their tables (a host or a document) stay inside them.
+    lfo->syncLength.v.e.index = 99;
+    lfo->syncType.v.e.index = -4;
+    EXPECT_DOUBLE_EQ(lfo->UpdateNoteLength(), 128.0);
+}
+
+NXMLItem* Sub(NXMLItem& item, const char* name) { return item.FindSubItem(NString(name)); }
+
+TEST(NLFO, AResetModulatorWritesWhereResetAndStorageDefaultsDiffer) {
+    auto lfo = MakeModulator();
+    NXMLItem item(NString("LFO0"));
+    lfo->Store(NStorage{true, &item}, true);
+    EXPECT_EQ(Attr(item, "Mode"), "Normal");
+    EXPECT_EQ(Attr(item, "CurrentPresetIndex"), "-1");
+    EXPECT_EQ(Attr(item, "Enabled"), "<missing>");
+    EXPECT_EQ(Attr(item, "Frequency"), "<missing>");
+    NXMLItem& follower = *Sub(item, "Envelope");
+    EXPECT_EQ(Attr(follower, "RMSLength"), "0");
+    EXPECT_EQ(Attr(follower, "Project"), "0");
+    EXPECT_EQ(Attr(follower, "FollowerMode"), "Logarithmic");
+    EXPECT_EQ(Attr(follower, "Attack"), "<missing>");
+    EXPECT_NE(Sub(follower, "Advanced"), nullptr);
+    EXPECT_EQ(Attr(*Sub(item, "AudioEnvelope"), "Project"), "0");
+    EXPECT_EQ(Attr(*Sub(item, "AudioEnvelope"), "Threshold"), "Audio");
+    EXPECT_EQ(Attr(*Sub(item, "Random"), "Project"), "0");
+    NXMLItem& pitch = *Sub(item, "Pitch");
+    for (const char* key : {"Speed", "Threshold", "Stabilization", "MaxFrequencyRec"})
+        EXPECT_NE(Attr(pitch, key), "<missing>") << key;
+    EXPECT_EQ(Attr(pitch, "Accuracy"), "<missing>");
+    for (const char* name : {"MIDIReset", "MIDIEnvelope", "Signal", "Sync"}) EXPECT_NE(Sub(item, name), nullptr);
+    ASSERT_NE(Sub(item, "Parameter"), nullptr);
+
+    // Reading the element back gives exactly the reset values.
+    auto other = MakeModulator();
+    other->follower.rmsLength.v.f.value = 0.005;
+    other->pitch.speed.v.f.value = 0.2;
+    other->follower.project = true;
+    other->Store(NStorage{false, &item}, true);
+    EXPECT_DOUBLE_EQ(other->follower.rmsLength.v.f.value, 0.0);
+    EXPECT_DOUBLE_EQ(other->pitch.speed.v.f.value, 0.75);
+    EXPECT_DOUBLE_EQ(other->pitch.threshold.v.f.value, 0.1);
+    EXPECT_NEAR(other->pitch.maxRecognized.v.f.value, std::log10(2000.0), 1e-11);  // 12 digits
+    EXPECT_FALSE(other->follower.project);
+    EXPECT_EQ(other->follower.followerMode, 2);
+}
+
+TEST(NLFO, AnEmptyElementReadsTheStorageDefaults) {
+    auto lfo = MakeModulator();
+    lfo->frequency.v.f.value = 0.5;
+    auto item = ParseXML("<LFO/>");
+    lfo->Store(NStorage{false, item.get()}, false);
+    EXPECT_DOUBLE_EQ(lfo->frequency.v.f.value, 0.1);
+    EXPECT_DOUBLE_EQ(lfo->follower.rmsLength.v.f.value, 0.01);
+    EXPECT_EQ(lfo->follower.followerMode, 0);
+    EXPECT_EQ(lfo->envelope.envelopeMode, 1);
+    EXPECT_TRUE(lfo->follower.project && lfo->envelope.project && lfo->randomizer.project);
+    EXPECT_DOUBLE_EQ(lfo->pitch.speed.v.f.value, 1.0);
+    EXPECT_DOUBLE_EQ(lfo->pitch.threshold.v.f.value, 0.0);
+    EXPECT_DOUBLE_EQ(lfo->pitch.maxRecognized.v.f.value, std::log10(20000.0));
+    EXPECT_EQ(lfo->currentPresetIndex, -1);  // missing: unchanged
+    // Reading adds the sub-items it looked for, but not "Advanced".
+    EXPECT_NE(item->FindSubItem(NString("Random")), nullptr);
+    EXPECT_EQ(item->FindSubItem(NString("Envelope"))->FindSubItem(NString("Advanced")), nullptr);
+}
+
+TEST(NLFO, OlderDocumentsAndTargetLists) {
+    FakeHost host({"Gain", "Freq", "Mix", "Pan", "Drive"});
+    auto lfo = MakeModulator(&host);
+    // The follower's own switch wins over the mode.
+    auto legacy = ParseXML(
+        "<LFO Mode=\"Random\" ParameterName=\"Mix\" Value=\"0.3\" ValueBackup=\"0.7\">"
+        "<Envelope Enabled=\"1\"/></LFO>");
+    lfo->Store(NStorage{false, legacy.get()}, true);
+    EXPECT_EQ(lfo->mode, 1);
+    // Without "Parameter" items the one target reads the element's own attributes.
+    ASSERT_EQ(lfo->TargetCount(), 1);
+    EXPECT_EQ(lfo->TargetAt(0).parameterIndex, 2);
+    EXPECT_DOUBLE_EQ(lfo->TargetAt(0).value.v.f.value, 0.3);
+    EXPECT_DOUBLE_EQ(lfo->TargetAt(0).restoreValue, 0.7);
+
+    // Three stored targets replace five, in stored order, in the first entry object.
+    for (int i = 0; i < 4; ++i) lfo->AppendTarget(std::make_unique<NLFOParameter>());
+    NLFOParameter* firstObject = &lfo->TargetAt(0);
+    auto three = ParseXML(
+        "<LFO><Parameter ParameterName=\"Pan\"/><Parameter ParameterName=\"Gain\"/>"
+        "<Parameter ParameterName=\"Drive\" ParameterEnabled=\"0\"/></LFO>");
+    lfo->Store(NStorage{false, three.get()}, true);
+    ASSERT_EQ(lfo->TargetCount(), 3);
+    EXPECT_EQ(&lfo->TargetAt(0), firstObject);
+    EXPECT_EQ(lfo->TargetAt(0).parameterIndex, 3);
+    EXPECT_EQ(lfo->TargetAt(1).parameterIndex, 0);
+    EXPECT_EQ(lfo->TargetAt(2).parameterIndex, 4);
+    EXPECT_FALSE(lfo->TargetAt(2).enabled);
+    EXPECT_EQ(lfo->TargetAt(2).value.formatterContext, static_cast<NParameterToEditListBase*>(lfo.get()));
+    EXPECT_GT(host.interpolationResets, 0);
+}
+
+TEST(NLFO, SettingsRoundTrip) {
+    FakeHost host({"Gain", "Freq"});
+    auto lfo = MakeModulator(&host);
+    SetSwitch(lfo->enabled, true);
+    lfo->frequency.v.f.value = 0.37;
+    lfo->hiSpeed = true;
+    lfo->phaseSyncGroup = 2;
+    lfo->mode = 4;
+    lfo->midiResetEnabled = true;
+    lfo->resetChannel = 5;
+    lfo->follower.attack.v.f.value = 0.2;
+    lfo->follower.followerMode = 3;
+    lfo->envelope.envelopeMode = 0;
+    lfo->envelope.midiEnvelope.attack = 0.3;
+    lfo->randomizer.smoothness.v.f.value = 0.25;
+    lfo->pitch.shiftSemitones.v.i.value = -7;
+    lfo->pitch.autoTuneEnabled = true;
+    lfo->syncLength.v.e.index = 4;
+    lfo->syncType.v.e.index = 2;
+    lfo->syncPhase.v.f.value = 0.5;
+    lfo->automationWrite = true;
+    lfo->TargetAt(0).parameterID = NString("Freq");
+    lfo->TargetAt(0).restoreValue = 0.4;
+    NXMLItem item(NString("LFO1"));
+    lfo->Store(NStorage{true, &item}, true);
+
+    auto back = MakeModulator(&host);
+    back->Store(NStorage{false, &item}, true);
+    EXPECT_TRUE(back->IsOn());
+    EXPECT_TRUE(back->requestedOn);
+    EXPECT_DOUBLE_EQ(back->frequency.v.f.value, 0.37);
+    EXPECT_TRUE(back->hiSpeed);
+    EXPECT_EQ(back->phaseSyncGroup, 2);
+    EXPECT_EQ(back->mode, 4);
+    EXPECT_TRUE(back->midiResetEnabled);
+    EXPECT_EQ(back->resetChannel, 5);
+    EXPECT_DOUBLE_EQ(back->follower.attack.v.f.value, 0.2);
+    EXPECT_EQ(back->follower.followerMode, 3);
+    EXPECT_EQ(back->envelope.envelopeMode, 0);
+    EXPECT_DOUBLE_EQ(back->envelope.midiEnvelope.attack, 0.3);
+    EXPECT_DOUBLE_EQ(back->randomizer.smoothness.v.f.value, 0.25);
+    EXPECT_EQ(back->pitch.shiftSemitones.v.i.value, -7);
+    EXPECT_TRUE(back->pitch.autoTuneEnabled);
+    EXPECT_EQ(back->syncLength.v.e.index, 4);
+    EXPECT_EQ(back->syncType.v.e.index, 2);
+    EXPECT_DOUBLE_EQ(back->syncPhase.v.f.value, 0.5);
+    EXPECT_DOUBLE_EQ(back->hostSync.NoteFactor, 0.125 * 4.0 / 3.0);
+    EXPECT_TRUE(back->automationWrite);
+    EXPECT_EQ(back->TargetAt(0).parameterIndex, 1);
+    EXPECT_DOUBLE_EQ(back->TargetAt(0).restoreValue, 0.4);
+
+    // Without targets neither "Enabled" nor the list is read.
+    auto single = MakeModulator(&host);
+    single->Store(NStorage{false, &item}, false);
+    EXPECT_FALSE(single->IsOn());
+    EXPECT_EQ(ToStd(single->TargetAt(0).parameterID), "");
+}
+
+TEST(NLFO, HostileSettingsLoadClamped) {
+    auto lfo = MakeModulator();
+    auto item = ParseXML(
+        "<LFO Enabled=\"99999999999999999999\" Frequency=\"1e308\" PhaseSyncGroup=\"77\" Mode=\"Wobble\""
+        " CurrentPresetIndex=\"-9\" HiSpeed=\"-1\">"
+        "<MIDIReset Channel=\"4000000000\" MinVelocity=\"-5\" MaxVelocity=\"nan\" Phase=\"inf\"/>"
+        "<Envelope Attack=\"-1\" RMSLength=\"12\" FollowerMode=\"\" LevelMin=\"-1e400\"><Advanced Attack=\"-3\""
+        " RMSLength=\"1e30\" AttackMode=\"99\"/></Envelope>"
+        "<AudioEnvelope Threshold=\"Sideways\" ThresholdOn=\"1e9\"/>"
+        "<Pitch ShiftOctaves=\"-2147483649\" ShiftSemitones=\"100\" MinFrequencyRec=\"-4\"/>"
+        "<Sync Length=\"2000\" Type=\"-3\" Phase=\"9\"/>"
+        "<Parameter ParameterName=\"x\" FullRange=\"-8\"/></LFO>");
+    lfo->Store(NStorage{false, item.get()}, true);
+    EXPECT_FALSE(lfo->IsOn());  // a number beyond 32 bits reads as 0
+    EXPECT_DOUBLE_EQ(lfo->frequency.v.f.value, 1.0);
+    EXPECT_EQ(lfo->phaseSyncGroup, NLFO::MaxPhaseSyncGroup);
+    EXPECT_EQ(lfo->mode, 0);
+    EXPECT_EQ(lfo->currentPresetIndex, -1);
+    EXPECT_EQ(lfo->resetChannel, 0);  // beyond 32 bits: read as 0
+    EXPECT_DOUBLE_EQ(lfo->minVelocity, 0.0);
+    EXPECT_DOUBLE_EQ(lfo->maxVelocity, 1.0);
+    EXPECT_DOUBLE_EQ(lfo->resetPhase, 0.0);
+    EXPECT_DOUBLE_EQ(lfo->follower.attack.v.f.value, 0.0);
+    EXPECT_DOUBLE_EQ(lfo->follower.rmsLength.v.f.value, 0.01);
+    EXPECT_DOUBLE_EQ(lfo->follower.levelMin.v.f.value, -50.0);
+    EXPECT_EQ(lfo->envelope.envelopeMode, 0);
+    EXPECT_DOUBLE_EQ(lfo->envelope.thresholdOn.v.f.value, 1.0);
+    EXPECT_EQ(lfo->pitch.shiftOctaves.v.i.value, 0);
+    EXPECT_EQ(lfo->pitch.shiftSemitones.v.i.value, 24);
+    EXPECT_DOUBLE_EQ(lfo->pitch.minRecognized.v.f.value, std::log10(20.0));
+    EXPECT_EQ(lfo->syncLength.v.e.index, 14);
+    EXPECT_EQ(lfo->syncType.v.e.index, 0);
+    EXPECT_DOUBLE_EQ(lfo->syncPhase.v.f.value, 1.0);
+    EXPECT_EQ(lfo->TargetAt(0).rangeMode, 0);
+    EXPECT_TRUE(std::isfinite(lfo->UpdateNoteLength()));
+
+    auto more = ParseXML("<LFO PhaseSyncGroup=\"-3\"><MIDIReset Channel=\"17\"/></LFO>");
+    lfo->Store(NStorage{false, more.get()}, false);
+    EXPECT_EQ(lfo->phaseSyncGroup, 0);
+    EXPECT_EQ(lfo->resetChannel, 16);
+    // The detectors prepare from what was read without a fault.
+    FakeHost host({"A"});
+    lfo->Prepare(48000.0, &host);
+    EXPECT_TRUE(std::isfinite(lfo->follower.detector.attackCoef));
+}
+
+TEST(NLFO, SwitchingCapturesAndRestoresTargetValues) {
+    FakeHost host({"A", "B", "C"});
+    host.parameters[0].value = 0.2;
+    host.parameters[1].value = 0.4;
+    auto lfo = MakeModulator(&host);
+    lfo->TargetAt(0).parameterIndex = 0;
+    lfo->TargetAt(0).enabled = false;  // disabled targets are captured too
+    lfo->AppendTarget(std::make_unique<NLFOParameter>()).parameterIndex = 1;
+
+    lfo->requestedOn = true;
+    lfo->CommitSwitch();
+    EXPECT_TRUE(lfo->IsOn());
+    EXPECT_DOUBLE_EQ(lfo->TargetAt(0).restoreValue, 0.2);
+    EXPECT_DOUBLE_EQ(lfo->TargetAt(1).restoreValue, 0.4);
+    EXPECT_EQ(host.lock.depth, 0);
+    EXPECT_GT(host.lock.acquisitions, 0);
+
+    host.parameters[0].value = 0.9;
+    host.parameters[1].value = 0.9;
+    lfo->requestedOn = false;
+    lfo->CommitSwitch();
+    EXPECT_FALSE(lfo->IsOn());
+    EXPECT_DOUBLE_EQ(host.parameters[0].value, 0.2);
+    EXPECT_DOUBLE_EQ(host.parameters[1].value, 0.4);
+
+    // Disable restores the enabled targets only.
+    lfo->requestedOn = true;
+    lfo->CommitSwitch();
+    host.parameters[0].value = 0.9;
+    host.parameters[1].value = 0.9;
+    lfo->Disable();
+    EXPECT_FALSE(lfo->IsOn() || lfo->requestedOn);
+    EXPECT_DOUBLE_EQ(host.parameters[0].value, 0.9);
+    EXPECT_DOUBLE_EQ(host.parameters[1].value, 0.2 + 0.2);  // captured 0.4 again
+}
+
+TEST(NLFO, TargetCommandsKeepTheSwitchAndRestoreTheOldParameter) {
+    FakeHost host({"A", "B", "C"});
+    host.parameters[1].value = 0.6;
+    host.parameters[2].value = 0.8;
+    auto lfo = MakeModulator(&host);
+    SetSwitch(lfo->enabled, true);
+    lfo->ChangeTarget(0, 1);  // restore value -1: the old parameter is not written
+    EXPECT_TRUE(host.writes.empty());
+    EXPECT_EQ(ToStd(lfo->TargetAt(0).parameterID), "B");
+    EXPECT_DOUBLE_EQ(lfo->TargetAt(0).restoreValue, 0.6);
+    host.parameters[1].value = 0.1;
+    lfo->ChangeTarget(0, 2);
+    ASSERT_EQ(host.writes.size(), 1u);
+    EXPECT_EQ(host.writes[0].index, 1);
+    EXPECT_DOUBLE_EQ(host.writes[0].value, 0.6);
+    EXPECT_TRUE(lfo->IsOn());
+
+    lfo->AddTarget(99, 0);  // beyond the end: appended
+    ASSERT_EQ(lfo->TargetCount(), 2);
+    EXPECT_EQ(lfo->TargetAt(1).parameterIndex, 0);
+    EXPECT_TRUE(lfo->TargetAt(1).enabled);
+    lfo->ChangeTarget(0, -1);  // a cancelled choice changes nothing
+    EXPECT_EQ(lfo->TargetAt(0).parameterIndex, 2);
+
+    // Typed values in the target's units, clamped.
+    lfo->SetTargetValueFromText(0, false, NString("5000"));
+    EXPECT_DOUBLE_EQ(lfo->TargetAt(0).value.v.f.value, 1.0);
+    lfo->SetTargetValueFromText(0, true, NString("-20"));
+    EXPECT_DOUBLE_EQ(lfo->TargetAt(0).maxValue.v.f.value, 0.0);
+    EXPECT_EQ(ToStd(lfo->SetTargetValueFromText(0, false, NString())), "1000");
+}
+
+class CountingDetector : public NModulatorPitchDetector {
+public:
+    explicit CountingDetector(NSynchronizer* watched) : watched_(watched) {}
+    void Prepare(double sampleRate, double lowestHz, double highestHz) override {
+        rate = sampleRate;
+        low = lowestHz;
+        high = highestHz;
+        heldDepth = static_cast<ModulationTestSupport::CountingLock*>(watched_)->depth;
+    }
+    double rate = 0, low = 0, high = 0;
+    int32_t heldDepth = -1;
+
+private:
+    NSynchronizer* watched_;
+};
+
+TEST(NLFO, ModulatorsPrepareUnderTheProcessingLock) {
+    FakeHost host({"A"});
+    host.sampleRate = 96000.0;
+    std::unique_ptr<NLFO[]> four(new NLFO[4]);
+    auto* detector = new CountingDetector(&host.lock);
+    four[2].pitch.detector.Set(detector, true);
+    NModulators::PrepareModulators(host, four.get(), 4);
+    EXPECT_EQ(host.editorRefreshes, 1);
+    EXPECT_EQ(detector->heldDepth, 1);  // prepared while the lock was held
+    EXPECT_DOUBLE_EQ(detector->rate, 96000.0);
+    EXPECT_NEAR(detector->low, 50.0, 1e-9);
+    EXPECT_NEAR(detector->high, 2000.0, 1e-9);
+    EXPECT_EQ(host.lock.depth, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(four[i].sampleRate, 96000.0);
+    EXPECT_EQ(four[0].envelope.midiEnvelope.lock, &host.lock);
+
+    // No sample rate: the detectors are designed for a usable one, nothing divides by 0.
+    host.sampleRate = 0.0;
+    four[1].follower.bandPass.SideChainMaxF = 5000.0;
+    NModulators::PrepareModulators(host, four.get(), 4);
+    EXPECT_DOUBLE_EQ(four[1].sampleRate, NLFO::FallbackSampleRate);
+    EXPECT_TRUE(four[1].follower.bandPass.lowPassOn);
+    EXPECT_TRUE(std::isfinite(four[1].follower.bandPass.lowPass.b0));
+    EXPECT_TRUE(std::isfinite(four[1].follower.detector.attackCoef));
+}
+
+TEST(NLFO, ModulatorPresets) {
+    FakeHost host({"A", "B"});
+    std::unique_ptr<NLFO[]> four(new NLFO[4]);
+    for (int i = 0; i < 4; ++i) four[i].owner = &host;
+    four[0].frequency.v.f.value = 0.5;
+    four[2].mode = 3;
+    SetSwitch(four[2].enabled, true);
+    NXMLItem block(NString("preset"));
+    NModulators::SaveModulatorsPreset(four.get(), 4, block);
+    ASSERT_NE(block.FindSubItem(NString("LFO3")), nullptr);
+
+    // One modulator's preset keeps its switch and targets.
+    four[1].TargetAt(0).parameterIndex = 1;
+    SetSwitch(four[1].enabled, true);
+    NModulators::ApplyModulatorPreset(four[1], *block.FindSubItem(NString("LFO0")));
+    EXPECT_DOUBLE_EQ(four[1].frequency.v.f.value, 0.5);
+    EXPECT_TRUE(four[1].IsOn());
+    EXPECT_EQ(four[1].TargetAt(0).parameterIndex, 1);
+
+    // A block preset without the item of modulator 3 resets it.
+    NXMLItem* third = block.FindSubItem(NString("LFO2"));
+    for (int32_t k = 0; k < block.SubItemCount(); ++k)
+        if (block.SubItem(k) == third) block.RemoveSubItem(k, false);
+    four[2].mode = 4;
+    four[0].frequency.v.f.value = 0.9;
+    NModulators::LoadModulatorsPreset(host, four.get(), 4, block);
+    EXPECT_EQ(four[2].mode, 0);
+    EXPECT_FALSE(four[2].IsOn());
+    EXPECT_DOUBLE_EQ(four[0].frequency.v.f.value, 0.5);
+    EXPECT_GT(host.titleUpdates, 0);
+    EXPECT_GT(host.lock.acquisitions, 0);
+}
+
+TEST(NLFO, RestoreModulatedParametersWritesEnabledTargetsOfModulatorsThatAreOn) {
+    FakeHost host({"A", "B", "C"});
+    std::unique_ptr<NLFO[]> two(new NLFO[2]);
+    two[0].TargetAt(0).enabled = true;
+    two[0].TargetAt(0).parameterIndex = 1;
+    two[0].TargetAt(0).restoreValue = 0.3;
+    SetSwitch(two[0].enabled, true);
+    two[1].TargetAt(0).enabled = true;
+    two[1].TargetAt(0).parameterIndex = 2;
+    two[1].TargetAt(0).restoreValue = 0.7;  // modulator off: left alone
+    NModulators::RestoreModulatedParameters(host, two.get(), 2);
+    ASSERT_EQ(host.writes.size(), 1u);
+    EXPECT_EQ(host.writes[0].index, 1);
+    EXPECT_TRUE(two[0].IsOn());
+}
+
+}  // namespace

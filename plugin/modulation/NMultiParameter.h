@@ -1,0 +1,97 @@
+#pragma once
+// NMultiParameter: one control (a position 0..1) that drives any number of
+// plug-in parameters through its targets. Mode "Normal" takes the knob
+// position; "Switch" glides its output between 0 and 1 over the switch time
+// on every press, "Trigger" glides up to 1 and back down to 0 once per press.
+//
+// Threads: ApplyValue, the glide, the store, copying and the target-list
+// operations run under the multiparameter lock (re-entrant); host changes
+// take the plug-in's processing lock around ApplyValue first.
+
+#include <cstdint>
+#include <vector>
+
+#include "plugin/modulation/NHostParameterPlan.h"
+#include "plugin/modulation/NParameterToEdit.h"
+
+class NMultiParameter : public NParameterToEditContainer<NParameterToEdit> {
+public:
+    static constexpr int32_t Count = 4;  // the adapter's multiparameters
+    static constexpr int32_t ReorderFirstCommand = 10;
+
+    // Defaults and one disabled target.
+    NMultiParameter();
+    ~NMultiParameter() override = default;
+
+    // Targets but the first deleted, the first disabled; value 0.5, switch
+    // time 1 s, modes 0, no glide, texts empty.
+    void ResetToDefaults();
+    // Copies the targets and every setting and state field.
+    void Assign(const NMultiParameter& other);
+
+    // Writes every enabled target at the current position (the glide output
+    // in modes 1 and 2); with sendAutomation also tells the host. Does
+    // nothing while recording or while already applying (a target that
+    // leads back here).
+    void ApplyValue(bool sendAutomation);
+
+    // The host (or the plug-in) changed the value's host parameter: applies
+    // under the processing lock without sending automation. The editor knob
+    // moved: the same, telling the host.
+    void OnHostValueChanged();
+    void OnKnobChanged();
+
+    // A press of the switch (modes 1 and 2): reverses or starts the glide.
+    void Press();
+    // Whether the switch shows on: mode 1 and rising, or resting at 1.
+    bool SwitchState() const noexcept;
+    // The adapter's step for one block of count samples: presses when the
+    // host value (>= 0.5 is on) differs from the switch state, then advances
+    // the glide by count / (switch time x sample rate) and applies. A switch
+    // time or sample rate of 0 makes the glide arrive at once.
+    void ProcessBlock(int32_t count);
+
+    // Text of the knob: percent (value mode 0) or the first target
+    // parameter's text (value mode 1).
+    NString FormatKnobValue();
+    NString KnobValueText(const NString& text);
+    // Value mode 0: typed percent; value mode 1: the position at which the
+    // first target reaches the typed value of its parameter (ignored when it
+    // cannot). Applies with automation.
+    void SetValueFromText(const NString& text);
+    NString FormatValue(double position);
+    // The value description's conversion (its context is the multiparameter).
+    static NString ValueDescriptionText(NParameterInfo& record, const NString& text);
+
+    // Reads or writes the multiparameter as attributes and "Parameter" sub-items.
+    void Store(const NStorage& storage);
+
+    // Reorder commands 10 to 13 move this multiparameter to position id - 10
+    // among its siblings (the adapter's four); others are ignored.
+    int32_t ExecuteMenuCommand(int32_t id) override;
+
+    NString name, group, info;
+    NParameterInfo enabled;  // "Enabled"
+    NParameterInfo value;    // "Value": the knob position; its default is "DefaultValue"
+    void* hostParameter = nullptr;
+    int32_t mode = 0;       // NMultiParameterMode
+    int32_t valueMode = 0;  // NMultiParameterValueMode
+    bool moving = false;
+    double output = 0.0;
+    double direction = 0.0;
+    double sampleRate = 0.0;
+    NParameterInfo switchTime;  // "Switch time", seconds
+    int32_t index = 0;          // position among the adapter's four
+    bool formatting = false;
+    bool applying = false;
+    NMultiParameter* siblings = nullptr;  // the adapter's array of Count, or null
+};
+
+namespace NMultiParameters {
+// Moves the multiparameter at from to position to (both limited to 0..3),
+// shifting those between, by writing all four and reading them back.
+void Reorder(NMultiParameter* four, int32_t from, int32_t to);
+// Names the descriptions and lists the 14 host parameters of each
+// multiparameter, in creation order. Renames permanently: call once.
+void PlanHostParameters(NMultiParameter* multiparameters, int32_t count, std::vector<NHostParameterPlan>& plan);
+}  // namespace NMultiParameters

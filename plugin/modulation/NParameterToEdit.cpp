@@ -1,0 +1,472 @@
+#include "plugin/modulation/NParameterToEdit.h"
+
+#include <cmath>
+
+#include "core/NException.h"
+#include "core/NFailure.h"
+#include "core/NRandom.h"
+#include "core/threads/NLock.h"
+#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/ModulationValues.h"
+#include "plugin/modulation/NModulationHost.h"
+#include "plugin/modulation/NModulationLocks.h"
+#include "plugin/modulation/RangeMode.h"
+#include "values/NValueTexts.h"
+
+// ---- One target ------------------------------------------------------------------
+
+NParameterToEdit::NParameterToEdit() {
+    SetFloatDescription(value, "Value", 0.0, 1.0, 0.5, NModulationTexts::Percent);
+    SetFloatDescription(maxValue, "MaxValue", 0.0, 1.0, 0.5, NModulationTexts::Percent);
+    SetFloatDescription(range, "Range", 0.0, 1.0, 1.0, NModulationTexts::Percent);
+    shape.AddRampPoints(0.0, 1.0);
+    shapeComputer.BuildSegments(shape);
+}
+
+NParameterToEdit::NParameterToEdit(const NParameterToEdit& other)
+    : parameterIndex(other.parameterIndex),
+      parameterID(other.parameterID),
+      value(other.value),
+      maxValue(other.maxValue),
+      range(other.range),
+      rangeMode(other.rangeMode),
+      invert(other.invert),
+      useFirstRange(other.useFirstRange),
+      enabled(other.enabled),
+      shapeEnabled(other.shapeEnabled),
+      shape(other.shape),
+      shapeComputer(other.shapeComputer),
+      recordedMinimum(other.recordedMinimum),
+      recordedMaximum(other.recordedMaximum),
+      placeholder(other.placeholder),
+      restoreValue(other.restoreValue) {
+    value.hostParameter = nullptr;
+    maxValue.hostParameter = nullptr;
+    range.hostParameter = nullptr;
+}
+
+namespace {
+
+// Copies a description's value and text conversion, keeping what binds the
+// receiving one to its host parameter.
+void AssignKeepingBinding(NParameterInfo& target, const NParameterInfo& source) {
+    void* const hostParameter = target.hostParameter;
+    const uint32_t flags = target.flags;
+    const int32_t userValue = target.userValue;
+    const NString name = target.name;
+    target = source;
+    target.hostParameter = hostParameter;
+    target.flags = flags;
+    target.userValue = userValue;
+    target.name = name;
+}
+
+}  // namespace
+
+NParameterToEdit& NParameterToEdit::operator=(const NParameterToEdit& other) {
+    if (this == &other) return *this;
+    parameterIndex = other.parameterIndex;
+    parameterID = other.parameterID;
+    AssignKeepingBinding(value, other.value);
+    AssignKeepingBinding(maxValue, other.maxValue);
+    AssignKeepingBinding(range, other.range);
+    rangeMode = other.rangeMode;
+    invert = other.invert;
+    useFirstRange = other.useFirstRange;
+    enabled = other.enabled;
+    shapeEnabled = other.shapeEnabled;
+    shape = other.shape;
+    shapeComputer = other.shapeComputer;
+    recordedMinimum = other.recordedMinimum;
+    recordedMaximum = other.recordedMaximum;
+    placeholder = other.placeholder;
+    restoreValue = other.restoreValue;
+    return *this;
+}
+
+NSynchronizer* NParameterToEdit::ListLock() noexcept { return GetMultiParameterLock(); }
+NSynchronizer* NLFOParameter::ListLock() noexcept { return GetModulatorLock(); }
+
+double NParameterToEdit::Map(double position, const NParameterToEdit& rangeSource) noexcept {
+    double x = position;
+    if (shapeEnabled) {
+        shapeComputer.SeekBackTo(x);
+        x = shapeComputer.ComputeAt(x);
+    }
+    return ApplyRangeMode(2.0 * x - 1.0, &rangeSource.value.v.f.value, &rangeSource.maxValue.v.f.value,
+                          &rangeSource.range.v.f.value, rangeSource.rangeMode, invert ? 1 : 0);
+}
+
+void NParameterToEdit::RebuildShape() { shapeComputer.BuildSegments(shape); }
+
+void NParameterToEdit::Store(const NStorage& storage, NModulationHost* host) {
+    NXMLItem& item = *storage.item;
+    NStorageValues::StoreBool(storage, NString("ParameterEnabled"), enabled, true, true);
+    if (storage.saving) {
+        item.SetAttribute(NString("ParameterName"), parameterID);
+    } else {
+        parameterID = item.GetAttributeOrDefault(NString("ParameterName"), NString());
+        parameterIndex = host != nullptr ? host->FindParameterByIDApproximate(parameterID) : 0;
+        if (parameterIndex < 0) parameterIndex = 0;
+    }
+    StoreDescriptionValue(storage, "Value", value, 0.5);
+    // A missing MaxValue reads as 1, not as the constructor's 0.5.
+    StoreDescriptionValue(storage, "MaxValue", maxValue, 1.0);
+    StoreDescriptionValue(storage, "Range", range, 1.0);
+    StoreBoundedInteger(storage, "FullRange", rangeMode, 0, 0, RangeModeCount - 1, false);
+    NStorageValues::StoreBool(storage, NString("Invert"), invert, false, true);
+    NStorageValues::StoreBool(storage, NString("UseFirstRange"), useFirstRange, false, true);
+    if (storage.saving) {
+        NStorageValues::StoreBool(storage, NString("ShapeEnabled"), shapeEnabled, false, true);
+        NEnvelopeGraphBase::LoadFromXML(shape, storage.On(item.GetOrAddSubItem(NString("Shape"))));
+        return;
+    }
+    // Without a stored shape the entry keeps the one it had.
+    NXMLItem* shapeItem = item.FindSubItem(NString("Shape"));
+    if (shapeItem == nullptr) return;
+    NStorageValues::StoreBool(storage, NString("ShapeEnabled"), shapeEnabled, false, true);
+    shape.points.Clear();
+    NEnvelopeGraphBase::LoadFromXML(shape, storage.On(shapeItem));
+    RebuildShape();
+}
+
+void NLFOParameter::Store(const NStorage& storage, NModulationHost* host) {
+    NParameterToEdit::Store(storage, host);
+    NStorageValues::StoreDouble(storage, NString("ValueBackup"), restoreValue, -1.0, 12, true);
+    // A restore value is a normalised parameter value or "none".
+    if (!storage.saving && !(restoreValue >= 0.0 && restoreValue <= 1.0)) restoreValue = -1.0;
+}
+
+namespace {
+
+const char* const ExcludedTargetWords[] = {
+    "LFO", "MultiParameter", "Shape", "Synchronization", "MIDI controllers", "MIDI note controllers"};
+
+bool IsRandomTargetCandidate(NModulationHost& host, int32_t index) {
+    if (!host.IsParameterAvailable(index)) return false;
+    const NString id = host.GetParameterID(index);
+    for (const char* word : ExcludedTargetWords)
+        if (id.FindNoCase(NString(word)) >= 0) return false;
+    return true;
+}
+
+// An available parameter outside the modulation layer, drawn with the shared
+// generator; -1 when there is none.
+int32_t PickRandomModulationTarget(NModulationHost& host) {
+    std::vector<int32_t> candidates;
+    const int32_t count = host.GetParameterCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (IsRandomTargetCandidate(host, i)) candidates.push_back(i);
+    if (candidates.empty()) return -1;
+    const uint32_t draw = NextRandom() & 0x7FFF;
+    return candidates[static_cast<size_t>(draw) * candidates.size() / 32768];
+}
+
+}  // namespace
+
+void NParameterToEdit::ChooseRandomTarget(NModulationHost& host) {
+    const int32_t index = PickRandomModulationTarget(host);
+    if (index >= 0) {
+        parameterIndex = index;
+        parameterID = host.GetParameterID(index);
+        restoreValue = host.GetParameter(index);
+    }
+    enabled = true;
+}
+
+// ---- The list base ---------------------------------------------------------------------
+
+NParameterToEditListBase::NParameterToEditListBase() {
+    for (int32_t k = 0; k < 3; ++k) {
+        const NString prefix = NString("Parameter ") + NString::FormatInteger(k + 2, 10) + NString(" ");
+        centres[k].SetNumber(prefix + NString("Value"), NString(), NString(), 0.0, 1.0, 0.5, NString(),
+                             NModulationTexts::Percent);
+        intervalEnds[k].SetNumber(prefix + NString("MaxValue"), NString(), NString(), 0.0, 1.0, 0.5, NString(),
+                                  NModulationTexts::Percent);
+        depths[k].SetNumber(prefix + NString("Range"), NString(), NString(), 0.0, 1.0, 1.0, NString(),
+                            NModulationTexts::Percent);
+        lastSeen[k] = 0.5;
+        lastSeen[3 + k] = 0.5;
+        lastSeen[6 + k] = 1.0;
+    }
+}
+
+int32_t NParameterToEditListBase::ExecuteLearnCommand(int32_t id) {
+    if (id == 0 || id == 1) {
+        StartRecording(id == 1);
+        return 0;
+    }
+    return ExecuteMenuCommand(id);
+}
+
+void NParameterToEditListBase::PointTextConversions(NParameterToEdit& entry) noexcept {
+    entry.value.formatter = &FirstTargetText;
+    entry.value.formatterContext = this;
+    entry.maxValue.formatter = &FirstTargetText;
+    entry.maxValue.formatterContext = this;
+}
+
+NString NParameterToEditListBase::FirstTargetText(NParameterInfo& record, const NString& text) {
+    auto* list = static_cast<NParameterToEditListBase*>(record.formatterContext);
+    if (list == nullptr || list->owner == nullptr || list->TargetCount() == 0)
+        return NModulationTexts::Percent(record, text);
+    const int32_t index = list->TargetAt(0).parameterIndex;
+    if (text.IsEmpty()) {
+        if (list->formatDepth > 0) return FormatPercentsText(record.v.f.value);
+        ++list->formatDepth;
+        struct Leave {
+            int32_t& depth;
+            ~Leave() { --depth; }
+        } leave{list->formatDepth};
+        return list->owner->GetParameterValueNameFrom01(index, record.v.f.value);
+    }
+    if (list->parseDepth > 0) return NModulationTexts::Percent(record, text);
+    ++list->parseDepth;
+    struct Leave {
+        int32_t& depth;
+        ~Leave() { --depth; }
+    } leave{list->parseDepth};
+    const double v = list->owner->ParseParameterValueName(index, text);
+    if (std::isfinite(v)) record.v.f.value = std::fmin(std::fmax(v, 0.0), 1.0);
+    return text;
+}
+
+void NParameterToEditListBase::SyncTargetDescriptions() noexcept {
+    NParameterInfo* const descriptions[9] = {&centres[0],      &centres[1],      &centres[2],
+                                             &intervalEnds[0], &intervalEnds[1], &intervalEnds[2],
+                                             &depths[0],       &depths[1],       &depths[2]};
+    for (int32_t k = 0; k < 9; ++k) {
+        const double v = descriptions[k]->v.f.value;
+        if (std::fabs(v - lastSeen[k]) < 1e-50) continue;
+        lastSeen[k] = v;
+        const int32_t target = 1 + k % 3;
+        if (target >= TargetCount()) continue;
+        NParameterToEdit& entry = TargetAt(target);
+        NParameterInfo& field = k < 3 ? entry.value : (k < 6 ? entry.maxValue : entry.range);
+        field.v.f.value = v;
+    }
+}
+
+// ---- The list ---------------------------------------------------------------------------
+
+template <class T>
+T& NParameterToEditContainer<T>::AppendTarget(std::unique_ptr<T> entry) {
+    return InsertTarget(TargetCount(), std::move(entry));
+}
+
+template <class T>
+T& NParameterToEditContainer<T>::InsertTarget(int32_t position, std::unique_ptr<T> entry) {
+    if (position < 0) position = 0;
+    if (position > TargetCount()) position = TargetCount();
+    PointTextConversions(*entry);
+    T& placed = *entry;
+    targets_.insert(targets_.begin() + position, std::move(entry));
+    return placed;
+}
+
+template <class T>
+void NParameterToEditContainer<T>::RemoveTarget(int32_t position) {
+    if (position < 0 || position >= TargetCount()) NThrowIndexOutOfRange();
+    if (position > 0) {
+        targets_.erase(targets_.begin() + position);
+        return;
+    }
+    if (TargetCount() == 1) {
+        TargetAt(0).enabled = false;
+        return;
+    }
+    // The first entry object stays: host parameters point at its descriptions.
+    static_cast<NParameterToEdit&>(TargetAt(0)) = static_cast<const NParameterToEdit&>(TargetAt(1));
+    if constexpr (!std::is_same_v<T, NParameterToEdit>) TargetAt(0) = TargetAt(1);
+    PointTextConversions(TargetAt(0));
+    targets_.erase(targets_.begin() + 1);
+}
+
+template <class T>
+void NParameterToEditContainer<T>::RemoveAllButFirst() noexcept {
+    if (targets_.size() > 1) targets_.erase(targets_.begin() + 1, targets_.end());
+}
+
+template <class T>
+void NParameterToEditContainer<T>::ResolveTargets() {
+    NSynchronizerHolder hold(T::ListLock());
+    if (owner == nullptr) return;
+    int32_t i = 0;
+    while (i < TargetCount()) {
+        T& entry = TargetAt(i);
+        entry.parameterIndex = owner->FindParameterByID(entry.parameterID);
+        if (entry.parameterIndex >= 0 && owner->IsParameterAvailable(entry.parameterIndex)) {
+            ++i;
+            continue;
+        }
+        entry.parameterIndex = 0;
+        entry.parameterID = owner->GetParameterID(0);
+        if (i > 0) {
+            RemoveTarget(i);
+        } else if (TargetCount() == 1) {
+            entry.enabled = false;
+            ++i;
+        } else {
+            RemoveTarget(0);
+            i = 0;
+        }
+    }
+}
+
+template <class T>
+void NParameterToEditContainer<T>::RandomizeTargets() {
+    NSynchronizerHolder hold(T::ListLock());
+    if (owner == nullptr || TargetCount() == 0) return;
+    RemoveAllButFirst();
+    TargetAt(0).ChooseRandomTarget(*owner);
+    // ((r >> 16) & 255) ^ 0.25 gives 0 to 3 extra draws, mostly 3.
+    const uint32_t r = NextRandom();
+    const int32_t n = static_cast<int32_t>(std::pow(static_cast<double>(r & 255), 0.25));
+    for (int32_t k = 1; k < n; ++k) {
+        T& added = AppendTarget(std::make_unique<T>());
+        added.restoreValue = -1.0;
+        added.ChooseRandomTarget(*owner);
+        for (int32_t j = 0; j + 1 < TargetCount(); ++j) {
+            if (TargetAt(j).parameterIndex == added.parameterIndex) {
+                targets_.pop_back();
+                break;
+            }
+        }
+    }
+}
+
+template <class T>
+void NParameterToEditContainer<T>::StartRecording(bool replace) {
+    {
+        NSynchronizerHolder hold(T::ListLock());
+        recording = true;
+        replaceOnRecord = replace;
+        if (replace) {
+            RemoveAllButFirst();
+            if (TargetCount() > 0) {
+                TargetAt(0).recordedMinimum = -1.0;
+                TargetAt(0).recordedMaximum = -1.0;
+                TargetAt(0).placeholder = true;
+            }
+        } else {
+            for (auto& entry : targets_) {
+                entry->recordedMinimum = -1.0;
+                entry->recordedMaximum = -1.0;
+                entry->placeholder = false;
+            }
+        }
+        if (owner != nullptr) {
+            owner->UpdateMultiParameterTitles();
+            owner->UpdateModulatorTitles();
+        }
+    }
+}
+
+template <class T>
+void NParameterToEditContainer<T>::StopRecording() {
+    NSynchronizerHolder hold(T::ListLock());
+    recording = false;
+    int32_t i = 0;
+    while (i < TargetCount()) {
+        T& entry = TargetAt(i);
+        const bool moved = entry.recordedMinimum < entry.recordedMaximum - 1e-20;
+        const bool stays = entry.placeholder ? moved
+                                             : (entry.recordedMinimum < -0.5 || moved ||
+                                                std::fabs(entry.value.v.f.value - entry.maxValue.v.f.value) >= 1e-50);
+        if (stays) {
+            entry.enabled = true;
+            ++i;
+        } else if (i > 0) {
+            RemoveTarget(i);
+        } else if (TargetCount() > 1) {
+            RemoveTarget(0);
+        } else {
+            entry.enabled = false;
+            ++i;
+        }
+    }
+    if (owner != nullptr) {
+        owner->UpdateMultiParameterTitles();
+        owner->UpdateModulatorTitles();
+    }
+}
+
+template <class T>
+void NParameterToEditContainer<T>::RecordParameterChange(int32_t parameterIndex, double value) {
+    NSynchronizerHolder hold(T::ListLock());
+    if (!recording || owner == nullptr || !std::isfinite(value)) return;
+    T* entry = nullptr;
+    for (auto& t : targets_)
+        if (!t->placeholder && t->parameterIndex == parameterIndex) entry = t.get();
+    if (entry == nullptr) {
+        auto added = std::make_unique<T>();
+        added->parameterIndex = parameterIndex;
+        added->parameterID = owner->GetParameterID(parameterIndex);
+        added->restoreValue = owner->GetParameter(parameterIndex);
+        entry = &AppendTarget(std::move(added));
+    }
+    if (entry->recordedMinimum < -0.5) {
+        entry->recordedMinimum = value;
+        entry->recordedMaximum = value;
+        return;
+    }
+    if (value == entry->recordedMinimum && value == entry->recordedMaximum) return;
+    entry->recordedMinimum = std::fmin(entry->recordedMinimum, value);
+    entry->recordedMaximum = std::fmax(entry->recordedMaximum, value);
+    entry->value.v.f.value = entry->recordedMinimum;
+    entry->maxValue.v.f.value = entry->recordedMaximum;
+    entry->range.v.f.value = entry->recordedMaximum - entry->recordedMinimum;
+    entry->rangeMode = 4;
+}
+
+template <class T>
+void NParameterToEditContainer<T>::AssignTargets(const NParameterToEditContainer& other) {
+    if (this == &other) return;
+    NSynchronizerHolder hold(T::ListLock());
+    const int32_t n = other.TargetCount();
+    if (TargetCount() > n && n > 0) targets_.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < TargetCount() && i < n; ++i) TargetAt(i) = other.TargetAt(i);
+    for (int32_t i = TargetCount(); i < n; ++i) targets_.push_back(std::make_unique<T>(other.TargetAt(i)));
+    for (auto& entry : targets_) PointTextConversions(*entry);
+    owner = other.owner;
+    recording = other.recording;
+    replaceOnRecord = other.replaceOnRecord;
+}
+
+template <class T>
+void NParameterToEditContainer<T>::StoreTargetList(const NStorage& storage, bool clear) {
+    NXMLItem& item = *storage.item;
+    if (storage.saving) {
+        for (auto& entry : targets_) entry->Store(storage.On(item.AddSubItem(NString("Parameter"))), owner);
+        return;
+    }
+    if (clear) RemoveAllButFirst();
+    for (int32_t s = 0; s < item.SubItemCount(); ++s) {
+        NXMLItem* sub = item.SubItem(s);
+        if (sub->name.CompareNoCase(NString("Parameter")) != 0) continue;
+        auto entry = std::make_unique<T>();
+        entry->Store(storage.On(sub), owner);
+        AppendTarget(std::move(entry));
+    }
+}
+
+template <class T>
+void NParameterToEditContainer<T>::LoadTargetsReplacing(const NStorage& storage) {
+    NXMLItem& item = *storage.item;
+    if (TargetCount() == 0) AppendTarget(std::make_unique<T>());
+    RemoveAllButFirst();
+    if (item.FindSubItem(NString("Parameter")) != nullptr) {
+        StoreTargetList(storage, false);
+        // The first stored entry takes the place of the kept first object.
+        if (TargetCount() > 1) {
+            TargetAt(0) = TargetAt(1);
+            targets_.erase(targets_.begin() + 1);
+        }
+    } else {
+        TargetAt(0).Store(storage, owner);
+    }
+    for (auto& entry : targets_) PointTextConversions(*entry);
+}
+
+template class NParameterToEditContainer<NParameterToEdit>;
+template class NParameterToEditContainer<NLFOParameter>;

@@ -1,0 +1,196 @@
+#pragma once
+// Modulation targets: NParameterToEdit names one plug-in parameter that a
+// multiparameter drives and how a source position 0..1 becomes its value (an
+// optional shape curve, then a range mode, optionally inverted);
+// NLFOParameter is the modulators' entry, which also stores its restore
+// value. NParameterToEditContainer<T> is the ordered target list every
+// modulator and multiparameter derives from.
+//
+// Threads: the lists are walked on the audio thread and changed on the GUI
+// thread; every list operation here takes the list's lock (T::ListLock():
+// the modulator lock for NLFOParameter, the multiparameter lock for
+// NParameterToEdit), both re-entrant.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "editors/NEnvelope.h"
+#include "editors/NEnvelopeComputer.h"
+#include "plugin/NParameterInfo.h"
+#include "streams/NStorage.h"
+
+class NModulationHost;
+class NSynchronizer;
+class NParameterToEditListBase;
+
+class NParameterToEdit {
+public:
+    // Index 0, empty ID, Value and MaxValue 0.5, Range 1, mode "Up and down",
+    // enabled, the identity shape (points (0, 0) and (1, 1)), nothing
+    // recorded, no restore value (-1).
+    NParameterToEdit();
+    virtual ~NParameterToEdit() = default;
+    // A copy of every field, its descriptions bound to no host parameter
+    // (the text conversions keep pointing at the source's list until the
+    // receiving list re-points them).
+    NParameterToEdit(const NParameterToEdit& other);
+    // Copies every field, but the three descriptions keep their own binding
+    // (host parameter, name, flags, user value): the first entry of a list
+    // is assigned over in place and its descriptions stay published.
+    NParameterToEdit& operator=(const NParameterToEdit& other);
+
+    static NSynchronizer* ListLock() noexcept;
+
+    // The parameter value for a source position 0..1: the shape (when
+    // enabled), then ApplyRangeMode with the Value, MaxValue, Range and range
+    // mode of rangeSource and this entry's own invert flag.
+    double Map(double position, const NParameterToEdit& rangeSource) noexcept;
+    // Rebuilds the shape evaluator after the shape changed.
+    void RebuildShape();
+
+    // Reads or writes the entry as attributes of the storage's item and its
+    // "Shape" sub-item. On reading, the ID is resolved with the host's
+    // approximate lookup (index 0 without a host); values are kept in range.
+    virtual void Store(const NStorage& storage, NModulationHost* host);
+    // Points the entry at a random available parameter whose ID holds none of
+    // the modulation layer's own words, capturing its value as restore value;
+    // the entry ends enabled.
+    void ChooseRandomTarget(NModulationHost& host);
+
+    int32_t parameterIndex = 0;
+    NString parameterID;
+    NParameterInfo value;     // "Value": centre (modes 0-3), start (mode 4)
+    NParameterInfo maxValue;  // "MaxValue": end (mode 4)
+    NParameterInfo range;     // "Range": depth (modes 0-3)
+    int32_t rangeMode = 0;    // NRangeMode
+    bool invert = false;
+    bool useFirstRange = false;
+    bool enabled = true;
+    bool shapeEnabled = false;
+    NEnvelope shape;
+    NEnvelopeComputer shapeComputer;
+    double recordedMinimum = -1.0;
+    double recordedMaximum = -1.0;
+    bool placeholder = false;
+    double restoreValue = -1.0;
+};
+
+// The modulators' target entry: stores its restore value as "ValueBackup".
+class NLFOParameter : public NParameterToEdit {
+public:
+    static NSynchronizer* ListLock() noexcept;
+    void Store(const NStorage& storage, NModulationHost* host) override;
+};
+
+// What every target list has, whatever its entry type.
+class NParameterToEditListBase {
+public:
+    NParameterToEditListBase();
+    virtual ~NParameterToEditListBase() = default;
+    NParameterToEditListBase(const NParameterToEditListBase&) = delete;
+    NParameterToEditListBase& operator=(const NParameterToEditListBase&) = delete;
+
+    virtual int32_t TargetCount() const noexcept = 0;
+    virtual NParameterToEdit& TargetAt(int32_t index) noexcept = 0;
+    // The list's menu commands beyond the Learn items; nothing in the base.
+    virtual int32_t ExecuteMenuCommand(int32_t) { return 0; }
+    virtual void StartRecording(bool replace) = 0;
+
+    // The Learn menu: id 0 starts a recording that keeps the targets, id 1 one
+    // that clears them first; other ids go to ExecuteMenuCommand.
+    int32_t ExecuteLearnCommand(int32_t id);
+
+    // The value conversion of a target's Value and MaxValue: the text of the
+    // first target's parameter at the value (parsed the same way), or a
+    // percentage without a host or while the conversion runs again for this
+    // list (a parameter whose text leads back here).
+    static NString FirstTargetText(NParameterInfo& record, const NString& text);
+    // Points an entry's Value and MaxValue conversions at this list.
+    void PointTextConversions(NParameterToEdit& entry) noexcept;
+
+    // Descriptions standing for targets 2, 3 and 4 as host parameters:
+    // "Parameter 2 Value" ... "Parameter 4 Range".
+    NParameterInfo centres[3];
+    NParameterInfo intervalEnds[3];
+    NParameterInfo depths[3];
+    // Their values when last copied into the targets (centres, ends, depths).
+    double lastSeen[9];
+    // The plug-in whose parameters the targets name (not owned).
+    NModulationHost* owner = nullptr;
+    bool recording = false;
+    bool replaceOnRecord = false;
+    int32_t formatDepth = 0;
+    int32_t parseDepth = 0;
+
+protected:
+    // Copies each of the nine descriptions whose value moved since last seen
+    // (by 1e-50 or more) into targets 2 to 4 that exist.
+    void SyncTargetDescriptions() noexcept;
+};
+
+template <class T>
+class NParameterToEditContainer : public NParameterToEditListBase {
+public:
+    NParameterToEditContainer() = default;
+
+    int32_t TargetCount() const noexcept override { return static_cast<int32_t>(targets_.size()); }
+    T& TargetAt(int32_t index) noexcept override { return *targets_[static_cast<size_t>(index)]; }
+    const T& TargetAt(int32_t index) const noexcept { return *targets_[static_cast<size_t>(index)]; }
+    // The range source of target i: the first target when i > 0 uses it.
+    T& RangeSourceOf(int32_t index) noexcept {
+        return index > 0 && TargetAt(index).useFirstRange ? TargetAt(0) : TargetAt(index);
+    }
+    // Target i's value for a source position (its range source applied).
+    double MapTarget(int32_t index, double position) noexcept {
+        return TargetAt(index).Map(position, RangeSourceOf(index));
+    }
+
+    // Appends or inserts (position clamped to 0..count) an entry, its text
+    // conversions pointed at this list. The caller holds the list's lock.
+    T& AppendTarget(std::unique_ptr<T> entry);
+    T& InsertTarget(int32_t position, std::unique_ptr<T> entry);
+    // Deletes the entry at a position; "Index out of range." outside the
+    // list. The first entry object is never deleted while others follow: the
+    // second is assigned onto it instead (host parameters point into it).
+    void RemoveTarget(int32_t position);
+    // Keeps only the first entry.
+    void RemoveAllButFirst() noexcept;
+
+    // Repairs targets whose ID no longer names an available parameter:
+    // removed, replaced by the next one, or (when alone) disabled and pointed
+    // at parameter 0.
+    void ResolveTargets();
+    // One to three random targets with distinct parameters.
+    void RandomizeTargets();
+    void StartRecording(bool replace) override;
+    // Ends a recording: keeps the targets that recorded a range, or recorded
+    // nothing, or have Value and MaxValue apart; removes the others (the last
+    // one stays, disabled).
+    void StopRecording();
+    // While recording: a parameter the user moved becomes a target (appended
+    // when missing, with its current value as restore value); its recorded
+    // range widens with every new value, and once it spans more than one
+    // value the target maps "Interval" over it. The adapter calls this for
+    // every change it reports to the host as automation.
+    void RecordParameterChange(int32_t parameterIndex, double value);
+    // Copies the other list's entries (entry objects of this list are kept
+    // where they exist), owner and recording flags.
+    void AssignTargets(const NParameterToEditContainer& other);
+    // Reads or writes the entries as sub-items "Parameter". Reading appends
+    // the stored entries (after deleting the old ones when clear is set; the
+    // first entry object is kept whatever happens).
+    void StoreTargetList(const NStorage& storage, bool clear);
+    // Reads the stored list so that it replaces the targets, the first entry
+    // object kept: every target but the first goes, the stored ones are
+    // appended and the first stored one assigned onto the first. Without any
+    // "Parameter" sub-item the first target reads the item's own attributes
+    // (the older single-target form).
+    void LoadTargetsReplacing(const NStorage& storage);
+
+protected:
+    std::vector<std::unique_ptr<T>> targets_;
+};
+
+extern template class NParameterToEditContainer<NParameterToEdit>;
+extern template class NParameterToEditContainer<NLFOParameter>;
