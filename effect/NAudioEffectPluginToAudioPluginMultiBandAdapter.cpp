@@ -761,3 +761,18 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
         // read stays.
     }
 }
+
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadPresetSettings(NXMLItem& item) {
+    const bool dry = DryWet0, wet = DryWet100;
+    StoreSettings(NStorage{false, &item});
+    NSynchronizerHolder hold(&settingsLock_);
+    DryWet0 = dry;
+    DryWet100 = wet;
+    OnGlobalChangeLocked(false, false);
+    return true;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyEffectParameters() {
+    for (int32_t b = 0; b < BandCount; ++b)
+        if (effects_[b] != nullptr) effects_[b]->ApplyParameters();
+}

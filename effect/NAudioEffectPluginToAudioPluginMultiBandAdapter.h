@@ -111,6 +111,11 @@ public:
     // Never throws: an NException ends it silently, keeping what was read.
     void StoreSettings(const NStorage& storage);
 
+    // Reads a preset through StoreSettings, keeping DryWet0 and DryWet100 as they were. True.
+    bool LoadPresetSettings(NXMLItem& item);
+    // Every band effect in use applies its parameters.
+    void ApplyEffectParameters();
+
     // Band limit i (0..4) as log10 of Hz, band gain b in dB, band panorama b in -1..1.
     NParameterInfo& BandLimit(int32_t i) noexcept { return bandLimits_[i]; }
     NParameterInfo& BandGain(int32_t b) noexcept { return bandGains_[b]; }

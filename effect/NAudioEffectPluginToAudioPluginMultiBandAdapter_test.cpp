@@ -602,6 +602,19 @@ TEST(MultiBandSettings, ReadingOddElements) {
         a->StoreSettings(NStorage{false, &e});
         c.check(*a);
     }
+    // A preset leaves the two mix switches alone.
+    {
+        auto p = MakeAdapter(2);
+        p->DryWet100 = true;
+        NXMLItem preset("settings");
+        preset.SetAttribute("DryWet0", "1");
+        preset.SetAttribute("DryWet", "0.5");
+        preset.AddSubItem("band0");
+        EXPECT_TRUE(p->LoadPresetSettings(preset));
+        EXPECT_TRUE(p->DryWet100);
+        EXPECT_FALSE(p->DryWet0);
+        EXPECT_EQ(p->DryWet().v.f.value, 0.5);
+    }
     // A state of the single-band layout: the effect's settings sit in the element.
     auto a = MakeAdapter(3);
     NXMLItem single("settings");
