@@ -250,15 +250,7 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
         sampleRate_ = sampleRate;
         OnGlobalChangeLocked(true, true);
         // Processing is stopped: the ramps start at the published values.
-        const Snapshot& s = mailbox_.Front();
-        seenJump_ = s.jumpSerial;
-        for (int32_t b = 0; b < MaxBands; ++b) {
-            previousGain_[b] = s.gainFactor[b];
-            previousPan_[b] = s.pan[b];
-        }
-        previousDryWet_ = s.dryWet;
-        previousInputDb_ = s.inputGainDb;
-        previousOutputDb_ = s.outputGainDb;
+        StartRampsAt(mailbox_.Front());
     }
     channelCount_ = channels;
     maxBlock_ = maxBlock;
@@ -266,21 +258,23 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
     return true;
 }
 
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::StartRampsAt(const Snapshot& s) noexcept {
+    seenJump_ = s.jumpSerial;
+    for (int32_t b = 0; b < MaxBands; ++b) {
+        previousGain_[b] = s.gainFactor[b];
+        previousPan_[b] = s.pan[b];
+    }
+    previousDryWet_ = s.dryWet;
+    previousInputDb_ = s.inputGainDb;
+    previousOutputDb_ = s.outputGainDb;
+}
+
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const* inputs, float* const* outputs,
                                                               int32_t n) noexcept {
     if (!prepared_ || n < 1) return;
     try {
         const Snapshot& s = mailbox_.Front();
-        if (s.jumpSerial != seenJump_) {
-            seenJump_ = s.jumpSerial;
-            for (int32_t b = 0; b < MaxBands; ++b) {
-                previousGain_[b] = s.gainFactor[b];
-                previousPan_[b] = s.pan[b];
-            }
-            previousDryWet_ = s.dryWet;
-            previousInputDb_ = s.inputGainDb;
-            previousOutputDb_ = s.outputGainDb;
-        }
+        if (s.jumpSerial != seenJump_) StartRampsAt(s);
         const float* in[MaxChannels];
         float* out[MaxChannels];
         for (int32_t done = 0; done < n;) {

@@ -190,6 +190,8 @@ private:
         NCrossoverChannelState crossover;
     };
 
+    // The ramps of the next block start at the snapshot's values.
+    void StartRampsAt(const Snapshot& s) noexcept;
     void ProcessBlock(const Snapshot& s, const float* const* inputs, float* const* outputs, int32_t n);
     void SaveBandEffect(int32_t band, NXMLItem& item);
     void LoadBandEffect(int32_t band, NXMLItem& item);

@@ -55,18 +55,6 @@ double ClampFrequency(double f, double sampleRate) {
     return f < top ? f : top;
 }
 
-void DesignSection(Biquad& section, int32_t type, double frequency, double sampleRate, double q) {
-    const double w0 = 2.0 * Pi * frequency / sampleRate;
-    section.type = type;
-    section.gain = 0.0;
-    section.frequency = frequency;
-    section.sampleRate = sampleRate;
-    section.q = q;
-    section.cosW0 = std::cos(w0);
-    section.alpha = std::sin(w0) / (2.0 * q);
-    section.ComputeCoefficients(1.0);
-}
-
 }  // namespace
 
 void DesignAnalogCrossover(NAnalogCrossover& crossover, int32_t bandCount, const double* frequencies, double sampleRate,
@@ -82,8 +70,8 @@ void DesignAnalogCrossover(NAnalogCrossover& crossover, int32_t bandCount, const
         NCrossoverChain& all = crossover.allPass[i];
         if (mode == Crossover12dB) {
             low.count = high.count = all.count = 1;
-            DesignSection(low.sections[0], LowPass, f, sampleRate, 0.5);
-            DesignSection(high.sections[0], HighPass, f, sampleRate, 0.5);
+            low.sections[0].Set(LowPass, 0.0, f, sampleRate, 0.5);
+            high.sections[0].Set(HighPass, 0.0, f, sampleRate, 0.5);
             const double e = std::exp(-2.0 * Pi * f / sampleRate);
             Biquad& a = all.sections[0];
             a.type = AllPass6;
@@ -100,9 +88,9 @@ void DesignAnalogCrossover(NAnalogCrossover& crossover, int32_t bandCount, const
         const ButterworthQRow& row = ButterworthQTable[mode - 1];
         low.count = high.count = all.count = row.count;
         for (int32_t k = 0; k < row.count; ++k) {
-            DesignSection(low.sections[k], LowPass, f, sampleRate, row.q[k]);
-            DesignSection(high.sections[k], HighPass, f, sampleRate, row.q[k]);
-            DesignSection(all.sections[k], AllPass, f, sampleRate, row.q[k]);
+            low.sections[k].Set(LowPass, 0.0, f, sampleRate, row.q[k]);
+            high.sections[k].Set(HighPass, 0.0, f, sampleRate, row.q[k]);
+            all.sections[k].Set(AllPass, 0.0, f, sampleRate, row.q[k]);
         }
     }
     crossover.serial = NextSerial();
