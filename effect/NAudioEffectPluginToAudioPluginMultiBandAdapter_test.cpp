@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "core/NException.h"
@@ -622,6 +624,46 @@ TEST(MultiBandSettings, ReadingOddElements) {
     a->StoreSettings(NStorage{false, &single});
     EXPECT_EQ(a->BandCount, 1);
     EXPECT_EQ(EffectGain(*a, 0), 2.5);
+}
+
+}  // namespace
+
+namespace {
+
+// One thread moves the layout and the mix while another processes: every block sees one whole
+// published snapshot (never a half-designed crossover), so the output stays finite and bounded.
+TEST(MultiBandProcessing, SettingsMoveWhileAnotherThreadProcesses) {
+    auto a = MakeAdapter(4);
+    ASSERT_TRUE(a->Prepare(2, 48000.0, 128));
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int32_t round = 0; !stop.load(); ++round) {
+            a->MoveBandLimit(round % 3, 2.0 + 0.05 * (round % 30));
+            a->BandGain(round % 4).v.f.value = (round % 13) - 6.0;
+            a->CrossoverMode = round % 6;
+            a->LinearPhaseCrossover = (round / 7) % 2 == 1;
+            if (round % 11 == 0) {
+                // The band count through the layout paste: it moves no effect settings, which the
+                // plug-in's processing lock guards.
+                NXMLItem layout("Settings");
+                layout.SetIntegerAttribute("BandCount", 1 + round % 6);
+                a->PasteBandLayout(layout);
+            }
+            a->OnGlobalChange(true);
+        }
+    });
+    const Stereo in(128);
+    std::vector<float> l(128), r(128);
+    bool bounded = true;
+    for (int32_t block = 0; block < 400; ++block) {
+        const float* ins[2] = {in.l.data(), in.r.data()};
+        float* outs[2] = {l.data(), r.data()};
+        a->Process(ins, outs, 128);
+        for (int32_t i = 0; i < 128; ++i) bounded = bounded && std::fabs(l[i]) < 100.0f && std::fabs(r[i]) < 100.0f;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(bounded);
 }
 
 }  // namespace
