@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
+#include "effect/NBandEffectTestSupport.h"
 #include "vector/VecDispatch.h"
 
 #if defined(QD_HAVE_LILV)
@@ -35,17 +36,7 @@ std::vector<float> Noise(size_t n, unsigned seed) {
     return v;
 }
 
-class PassEffect : public NAudioEffectPlugin {
-public:
-    void Process(NProcessingContext*, float* const* in, float* const* out, int32_t n) override {
-        for (int32_t c = 0; c < Channels(); ++c)
-            for (int32_t i = 0; i < n; ++i) out[c][i] = in[c][i];
-    }
-};
-
-int64_t PassEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
-    return NPluginInterfaceEntry<PassEffect>(instance, opcode, args);
-}
+using NBandEffectTestSupport::PassEffectInterface;
 
 void RunOurs(benchmark::State& state, bool linear) {
     VecInitDispatch();

@@ -2,13 +2,6 @@
 // decoding with the note bookkeeping, and the resampler at every factor.
 // Counts every operator new of this test executable while a flag is up.
 
-// The replacement operators below are the malloc and free pair by design;
-// the compiler, seeing both inlined, would take free as a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,31 +9,11 @@
 #include "plugin/DelayThroughQueue.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NResampler.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "plugin/NAllocationCounterTestSupport.h"
 
 namespace {
 
-class Counter {
-public:
-    Counter() {
-        allocations = 0;
-        counting = true;
-    }
-    ~Counter() { counting = false; }
-    int Count() const { return allocations.load(); }
-};
+using NAllocationCounterTestSupport::Counter;
 
 TEST(AudioPathAllocation, CounterSeesAllocations) {
     Counter c;
