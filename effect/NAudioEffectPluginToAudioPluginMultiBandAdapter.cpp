@@ -176,7 +176,10 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool 
         now.limits[i] = bandLimits_[i].v.f.value;
         frequencies[i] = std::pow(10.0, now.limits[i]);
     }
-    const bool redesign = std::memcmp(&now, &designed_, sizeof(DesignInputs)) != 0;
+    bool redesign = now.bandCount != designed_.bandCount || now.mode != designed_.mode ||
+                    now.linear != designed_.linear || now.fixedQ != designed_.fixedQ ||
+                    now.sampleRate != designed_.sampleRate;
+    for (int32_t i = 0; i + 1 < count; ++i) redesign = redesign || now.limits[i] != designed_.limits[i];
 
     Snapshot& back = mailbox_.Back();
     const Snapshot& last = mailbox_.LastPublished();
