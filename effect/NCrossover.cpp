@@ -220,11 +220,15 @@ bool NCrossoverChannelState::Prepare(int32_t maxBlock) {
             }
         return true;
     };
-    for (auto& band : bandSlots_)
-        for (ChainSlot& slot : band)
-            if (!create(slot)) return false;
-    for (ChainSlot& slot : allPassSlots_)
-        if (!create(slot)) return false;
+    // Only the chain applications some layout reaches: band b runs H(b - 1) when b > 0 and L(b) ..
+    // L(4); the carried all-pass signal runs A(0) .. A(3).
+    for (int32_t b = 0; b < CrossoverMaxBands; ++b)
+        for (int32_t k = 0; k < 2 + 2 * CrossoverMaxPoints; ++k) {
+            const bool reached = k < 2 ? b > 0 : k - 2 < 2 * (CrossoverMaxPoints - b);
+            if (reached && !create(bandSlots_[b][k])) return false;
+        }
+    for (int32_t i = 0; i + 1 < CrossoverMaxPoints; ++i)
+        if (!create(allPassSlots_[i])) return false;
     for (ChainSlot& slot : bypassSlots_)
         if (!create(slot)) return false;
     if (LinearPhaseFftSpec() == nullptr) return false;
