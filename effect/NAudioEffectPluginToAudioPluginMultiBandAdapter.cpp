@@ -1,0 +1,775 @@
+#include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/NException.h"
+#include "core/threads/NLock.h"
+#include "effect/NBandMixing.h"
+#include "vector/basic/VecBasic.h"
+
+namespace {
+
+constexpr double LowestLimit = 1.3010299956639813;  // log10(20)
+constexpr double HighestLimit = 4.301029995663981;  // log10(20000)
+constexpr double LimitSpacing = 1e-10;
+
+// Default crossover frequencies (Hz) by band count.
+const double DefaultLimits[CrossoverMaxBands + 1][CrossoverMaxPoints] = {{},
+                                                                         {},
+                                                                         {1000.0},
+                                                                         {200.0, 2000.0},
+                                                                         {200.0, 1000.0, 5000.0},
+                                                                         {100.0, 500.0, 2000.0, 8000.0},
+                                                                         {100.0, 300.0, 1000.0, 3000.0, 8000.0}};
+
+NString Numbered(const char* prefix, int32_t index) { return NString(prefix) + NString::FormatInteger(index, 10); }
+
+NString FormatSwitch(bool on) { return NString(on ? "1" : "0"); }
+
+bool ReadSwitch(const NString& text) { return text.ToInteger(10) != 0; }
+
+// A double read from a state: the text's number, or the old value when that is not finite.
+void ReadDouble(NXMLItem& item, const NString& name, double& value) {
+    const double v = item.GetAttributeOrDefault(name, NString()).ToDouble();
+    if (std::isfinite(v)) value = v;
+}
+
+double Clamped(const NParameterInfo& p, double v) { return std::clamp(v, p.v.f.minimum, p.v.f.maximum); }
+
+void SetValue(NParameterInfo& p, double v) {
+    p.v.f.value = Clamped(p, v);
+    p.v.f.rampValue = p.v.f.value;
+}
+
+// Empties an item: attributes, text and sub-items.
+void EmptyItem(NXMLItem& item) {
+    while (item.AttributeCount() > 0) item.RemoveAttribute(item.AttributeAt(0).name);
+    item.text = NString();
+    item.DeleteSubItems();
+}
+
+}  // namespace
+
+// ---- Mailbox ---------------------------------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::Mailbox::Publish() noexcept {
+    const int32_t old = pending_.exchange(back_ | Fresh, std::memory_order_acq_rel);
+    published_ = back_;
+    back_ = old & 3;
+}
+
+const NAudioEffectPluginToAudioPluginMultiBandAdapter::Snapshot&
+NAudioEffectPluginToAudioPluginMultiBandAdapter::Mailbox::Front() noexcept {
+    if ((pending_.load(std::memory_order_acquire) & Fresh) != 0)
+        front_ = pending_.exchange(front_, std::memory_order_acq_rel) & 3;
+    return slots_[front_];
+}
+
+// ---- Construction ----------------------------------------------------------------------------------
+
+NAudioEffectPluginToAudioPluginMultiBandAdapter::NAudioEffectPluginToAudioPluginMultiBandAdapter(
+    NMultiBandPluginLink* link)
+    : link_(link) {
+    for (int32_t k = 1; k <= MaxBands - 1; ++k) {
+        NParameterInfo& p = bandLimits_[k - 1];
+        p.SetNumber(Numbered("Band limit ", k), NString(), NString(), LowestLimit, HighestLimit, LowestLimit, NString(),
+                    nullptr);
+        p.v.f.syncedValue = LowestLimit;
+    }
+    for (int32_t k = 1; k <= MaxBands; ++k) {
+        NParameterInfo& g = bandGains_[k - 1];
+        g.SetNumber(Numbered("Band gain ", k), NString(), NString(), -24.0, 24.0, 0.0, "{+0.2} dB", nullptr);
+        g.flags &= ~NParameterInfo::FlagRandomizable;
+        NParameterInfo& p = bandPans_[k - 1];
+        p.SetNumber(Numbered("Band panorama ", k), NString(), NString(), -1.0, 1.0, 0.0, NString(), nullptr);
+        p.flags &= ~NParameterInfo::FlagRandomizable;
+    }
+    dryWet_.SetNumber("Dry/wet", NString(), NString(), 0.0, 1.0, 1.0, NString(), nullptr);
+    dryWet_.flags |= NParameterInfo::FlagRandomizable;
+    inputGain_.SetNumber("Input gain", NString(), NString(), -24.0, 24.0, 0.0, "{+0.2} dB", nullptr);
+    inputGain_.flags &= ~NParameterInfo::FlagRandomizable;
+    outputGain_.SetNumber("Output gain", NString(), NString(), -24.0, 24.0, 0.0, "{+0.2} dB", nullptr);
+    outputGain_.flags &= ~NParameterInfo::FlagRandomizable;
+
+    int32_t count = 3;
+    if (link_ != nullptr) {
+        const int64_t configured = link_->GlobalConfigurationValue("DefaultBandCount", "3").ToInteger(10);
+        if (configured >= 1 && configured <= MaxBands) count = static_cast<int32_t>(configured);
+    }
+    CreateDefaultBands(count, false);
+}
+
+NAudioEffectPluginToAudioPluginMultiBandAdapter::~NAudioEffectPluginToAudioPluginMultiBandAdapter() {
+    for (int32_t b = MaxBands - 1; b >= 0; --b) {
+        effects_[b] = nullptr;
+        hosts_[b] = NOwnerPointer<NAudioEffectPluginHost>();
+    }
+}
+
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateBandEffects(NPluginInterfaceFunction function) {
+    NSynchronizerHolder hold(&settingsLock_);
+    for (int32_t b = 0; b < MaxBands; ++b) {
+        NOwnerPointer<NAudioEffectPluginHost> host;
+        if (NAudioEffectPluginHost::Create(nullptr, Numbered("Band ", b + 1), function, host) != 0 ||
+            host->Instance() == nullptr) {
+            for (int32_t k = 0; k < MaxBands; ++k) {
+                effects_[k] = nullptr;
+                hosts_[k] = NOwnerPointer<NAudioEffectPluginHost>();
+            }
+            return false;
+        }
+        effects_[b] = static_cast<NAudioEffectPlugin*>(static_cast<NPlugin*>(host->Instance()));
+        hosts_[b] = std::move(host);
+    }
+    EmptyItem(defaultBandSettings_);
+    SaveBandEffect(0, defaultBandSettings_);
+    return true;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::SaveBandEffect(int32_t band, NXMLItem& item) {
+    if (hosts_[band].Get() == nullptr) return;
+    NHostCallArgs args;
+    args.SetPointer(0, &item);
+    hosts_[band]->Dispatch(11, args);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadBandEffect(int32_t band, NXMLItem& item) {
+    if (hosts_[band].Get() == nullptr) return;
+    NHostCallArgs args;
+    args.SetPointer(0, &item);
+    hosts_[band]->Dispatch(12, args);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadDefaultEffectSettings(int32_t band) {
+    LoadBandEffect(band, defaultBandSettings_);
+}
+
+// ---- Derived state and publication -----------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChange(bool updateSolo) {
+    try {
+        NSynchronizerHolder hold(&settingsLock_);
+        OnGlobalChangeLocked(updateSolo, false);
+    } catch (...) {
+        // A failed design keeps the last published one.
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool updateSolo, bool jump) {
+    BandCount = std::clamp(BandCount, 1, MaxBands);
+    const int32_t count = BandCount;
+    if (updateSolo) {
+        int32_t unmuted = 0;
+        for (int32_t i = 0; i < count; ++i) unmuted += Mute[i] ? 0 : 1;
+        for (int32_t i = 0; i < MaxBands; ++i) Solo[i] = i < count && count > 1 && !Mute[i] && unmuted == 1;
+    }
+    DesignInputs now;
+    now.bandCount = count;
+    now.mode = std::clamp(CrossoverMode, 0, NAudioFilters::CrossoverTypeCount - 1);
+    now.linear = LinearPhaseCrossover;
+    now.fixedQ = LinearPhaseCrossoverFixedQ;
+    now.sampleRate = sampleRate_;
+    double frequencies[MaxBands - 1] = {};
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        now.limits[i] = bandLimits_[i].v.f.value;
+        frequencies[i] = std::pow(10.0, now.limits[i]);
+    }
+    bool redesign = now.bandCount != designed_.bandCount || now.mode != designed_.mode ||
+                    now.linear != designed_.linear || now.fixedQ != designed_.fixedQ ||
+                    now.sampleRate != designed_.sampleRate;
+    for (int32_t i = 0; i + 1 < count; ++i) redesign = redesign || now.limits[i] != designed_.limits[i];
+
+    Snapshot& back = mailbox_.Back();
+    const Snapshot& last = mailbox_.LastPublished();
+    if (now.linear) {
+        if (redesign) {
+            DesignLinearPhaseCrossover(back.linear, count, frequencies, sampleRate_, now.fixedQ);
+        } else {
+            back.linear.bandCount = last.linear.bandCount;
+            back.linear.serial = last.linear.serial;
+            std::copy(last.linear.spectra.begin(), last.linear.spectra.end(), back.linear.spectra.begin());
+        }
+    } else if (redesign) {
+        DesignAnalogCrossover(back.analog, count, frequencies, sampleRate_, now.mode);
+    } else {
+        back.analog = last.analog;
+    }
+    designed_ = now;
+
+    back.bandCount = count;
+    back.linearPhase = now.linear;
+    back.expandedBand = ExpandedBand >= 0 && ExpandedBand < count ? ExpandedBand : -1;
+    for (int32_t i = 0; i < MaxBands; ++i) {
+        const bool used = i < count;
+        back.gainFactor[i] = used ? std::pow(10.0, bandGains_[i].v.f.value * 0.05) : 1.0;
+        back.pan[i] = used ? bandPans_[i].v.f.value : 0.0;
+        back.mute[i] = Mute[i];
+        back.bypass[i] = Bypass[i];
+    }
+    back.dryWet = dryWet_.v.f.value;
+    back.dryWet0 = DryWet0;
+    back.dryWet100 = DryWet100;
+    back.affectsGain = DryWetAffectsInputGain;
+    back.affectsPan = DryWetAffectsInputPan;
+    back.inputGainDb = inputGain_.v.f.value;
+    back.outputGainDb = outputGain_.v.f.value;
+    back.inputGainFactor = InputGainFactor;
+    back.outputGainFactor = OutputGainFactor;
+    if (jump) ++jumpSerial_;
+    back.jumpSerial = jumpSerial_;
+    mailbox_.Publish();
+}
+
+// ---- Processing ------------------------------------------------------------------------------------
+
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, double sampleRate, int32_t maxBlock) {
+    prepared_ = false;
+    channelCount_ = 0;
+    channels = std::clamp(channels, 1, MaxChannels);
+    maxBlock = std::max(maxBlock, 1);
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return false;
+    channels_.reset(new ChannelBuffers[channels]);
+    for (int32_t c = 0; c < channels; ++c) {
+        ChannelBuffers& ch = channels_[c];
+        ch.bandInput.assign(maxBlock, 0.0f);
+        ch.bandOutput.assign(maxBlock, 0.0f);
+        ch.sum.assign(maxBlock, 0.0f);
+        ch.bandDouble.assign(maxBlock, 0.0);
+        if (!ch.crossover.Prepare(maxBlock)) return false;
+        bandInputsMutable_[c] = ch.bandInput.data();
+    }
+    for (int32_t b = 0; b < MaxBands; ++b) {
+        if (hosts_[b].Get() == nullptr) continue;
+        NHostCallArgs format;
+        format.SetValue(0, channels);
+        format.SetValue(1, static_cast<int64_t>(sampleRate));
+        hosts_[b]->Dispatch(100, format);
+        effects_[b]->SyncParameterValues();
+    }
+    {
+        NSynchronizerHolder hold(&settingsLock_);
+        sampleRate_ = sampleRate;
+        OnGlobalChangeLocked(true, true);
+        // Processing is stopped: the ramps start at the published values.
+        StartRampsAt(mailbox_.Front());
+    }
+    channelCount_ = channels;
+    maxBlock_ = maxBlock;
+    prepared_ = true;
+    return true;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::StartRampsAt(const Snapshot& s) noexcept {
+    seenJump_ = s.jumpSerial;
+    for (int32_t b = 0; b < MaxBands; ++b) {
+        previousGain_[b] = s.gainFactor[b];
+        previousPan_[b] = s.pan[b];
+    }
+    previousDryWet_ = s.dryWet;
+    previousInputDb_ = s.inputGainDb;
+    previousOutputDb_ = s.outputGainDb;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const* inputs, float* const* outputs,
+                                                              int32_t n) noexcept {
+    if (!prepared_ || n < 1) return;
+    try {
+        const Snapshot& s = mailbox_.Front();
+        if (s.jumpSerial != seenJump_) StartRampsAt(s);
+        const float* in[MaxChannels];
+        float* out[MaxChannels];
+        for (int32_t done = 0; done < n;) {
+            const int32_t m = std::min(n - done, maxBlock_);
+            for (int32_t c = 0; c < channelCount_; ++c) {
+                in[c] = inputs[c] + done;
+                out[c] = outputs[c] + done;
+            }
+            ProcessBlock(s, in, out, m);
+            done += m;
+        }
+    } catch (...) {
+        // A failure inside a band effect ends the block; the next one starts normally.
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapshot& s, const float* const* inputs,
+                                                                   float* const* outputs, int32_t n) {
+    const int32_t count = s.bandCount;
+    const int32_t channels = channelCount_;
+    const float dn = static_cast<float>(n);
+
+    // Input and output gains ramp from where the last block ended.
+    auto ramp = [](double current, double& previous, double factor, double& start, double& end) {
+        double startDb = current;
+        if (std::fabs(current - previous) >= 1e-50) {
+            startDb = previous;
+            previous = current;
+        }
+        start = std::pow(10.0, startDb * 0.05) * factor;
+        end = std::pow(10.0, current * 0.05) * factor;
+    };
+    double inStart, inEnd, outStart, outEnd;
+    ramp(s.inputGainDb, previousInputDb_, s.inputGainFactor, inStart, inEnd);
+    ramp(s.outputGainDb, previousOutputDb_, s.outputGainFactor, outStart, outEnd);
+
+    float mixStart, mixStep = 0.0f;
+    bool mixRamp = false;
+    if (s.dryWet100) {
+        mixStart = 1.0f;
+    } else if (s.dryWet0) {
+        mixStart = 0.0f;
+    } else if (std::fabs(s.dryWet - previousDryWet_) >= 1e-50) {
+        mixStart = static_cast<float>(previousDryWet_);
+        mixStep = static_cast<float>((s.dryWet - previousDryWet_) / n);
+        previousDryWet_ = s.dryWet;
+        mixRamp = true;
+    } else {
+        mixStart = static_cast<float>(s.dryWet);
+    }
+    const float mixEnd = mixStart + dn * mixStep;
+
+    for (int32_t c = 0; c < channels; ++c) {
+        bandOutputs_[c] = channels_[c].bandOutput.data();
+        if (count >= 2) std::memset(channels_[c].sum.data(), 0, sizeof(float) * n);
+    }
+    // One band writes straight into the host's buffers.
+    float* const* bandOutputs = count == 1 ? outputs : bandOutputs_;
+
+    for (int32_t b = 0; b < count; ++b) {
+        // Band input gain, faded toward unity by the dry/wet mix when asked.
+        const double g = s.gainFactor[b], pg = previousGain_[b];
+        double start, end;
+        if (s.affectsGain) {
+            start = (mixStart * pg + (1.0 - mixStart)) * inStart;
+            end = ((1.0 - mixEnd) + mixEnd * g) * inEnd;
+        } else {
+            start = inStart * pg;
+            end = inEnd * g;
+        }
+        const float g0 = static_cast<float>(start);
+        const float gStep = static_cast<float>((end - start) / n);
+        previousGain_[b] = g;
+
+        for (int32_t c = 0; c < channels; ++c) {
+            ChannelBuffers& ch = channels_[c];
+            if (count == 1 || s.expandedBand >= 0) {
+                CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
+            } else if (!s.linearPhase) {
+                double* d = ch.bandDouble.data();
+                VecConvertF32ToF64(inputs[c], d, n);
+                ch.crossover.ExtractAnalogBand(s.analog, b, d, d, n);
+                CopyWithGainRamp(ch.bandInput.data(), d, n, g0, gStep);
+            } else {
+                CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
+                ch.crossover.ExtractLinearPhaseBand(s.linear, b, ch.bandInput.data(), ch.bandInput.data(), n);
+            }
+        }
+
+        // Panorama of a stereo band.
+        if (channels == 2) {
+            const double pan = s.pan[b], pp = previousPan_[b];
+            double w0, wStep;
+            if (s.affectsPan) {
+                w0 = mixStart * pp;
+                wStep = (mixStart * pan - w0) / n;
+            } else {
+                w0 = pp;
+                wStep = (pan - pp) / n;
+            }
+            previousPan_[b] = pan;
+            float* l = channels_[0].bandInput.data();
+            float* r = channels_[1].bandInput.data();
+            if (std::fabs(wStep) < 1e-50) {
+                if (std::fabs(w0) >= 1e-50) ApplyStereoPan(l, r, l, r, n, 1.0f, static_cast<float>(w0));
+            } else {
+                for (int32_t i = 0; i < n; ++i) {
+                    const float w = static_cast<float>(w0 + i * wStep);
+                    const float x = l[i], y = r[i];
+                    if (w < 0.0f) {
+                        l[i] = x + (-w) * y;
+                        r[i] = (1.0f + w) * y;
+                    } else {
+                        l[i] = (1.0f - w) * x;
+                        r[i] = y + w * x;
+                    }
+                }
+            }
+        }
+
+        // The band's effect.
+        NAudioEffectPlugin* effect = effects_[b];
+        if (effect != nullptr) {
+            effect->ApplyParametersIfChanged();
+            effect->Process(nullptr, bandInputsMutable_, bandOutputs, n);
+        } else {
+            for (int32_t c = 0; c < channels; ++c)
+                std::memcpy(bandOutputs[c], channels_[c].bandInput.data(), sizeof(float) * n);
+        }
+
+        // Dry/wet.
+        for (int32_t c = 0; c < channels; ++c) {
+            const float* x = channels_[c].bandInput.data();
+            float* y = bandOutputs[c];
+            if (mixRamp) {
+                for (int32_t i = 0; i < n; ++i) {
+                    const float m = mixStart + static_cast<float>(i) * mixStep;
+                    y[i] = (1.0f - m) * x[i] + m * y[i];
+                }
+            } else if (std::fabs(mixStart - 1.0f) >= 1e-20f) {
+                for (int32_t i = 0; i < n; ++i) y[i] = mixStart * y[i] + (1.0f - mixStart) * x[i];
+            }
+        }
+
+        // Routing: a bypassed band passes its input, a muted one adds nothing.
+        if (!s.mute[b]) {
+            for (int32_t c = 0; c < channels; ++c) {
+                const float* signal = s.bypass[b] ? channels_[c].bandInput.data() : bandOutputs[c];
+                if (count >= 2) {
+                    AddScaledBlock(channels_[c].sum.data(), signal, n, 1.0f);
+                } else if (s.bypass[b]) {
+                    std::memcpy(outputs[c], signal, sizeof(float) * n);
+                }
+            }
+        }
+    }
+
+    // Output gain, then the sum to the host.
+    const bool unity = std::fabs(outStart - 1.0) < 1e-50 && std::fabs(outEnd - 1.0) < 1e-50;
+    const float o0 = static_cast<float>(outStart);
+    const float oStep = static_cast<float>((outEnd - outStart) / n);
+    for (int32_t c = 0; c < channels; ++c) {
+        float* target = count >= 2 ? channels_[c].sum.data() : outputs[c];
+        if (!unity) CopyWithGainRamp(target, target, n, o0, oStep);
+        if (count >= 2) std::memcpy(outputs[c], target, sizeof(float) * n);
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBypassed(float* samples, int32_t n,
+                                                                      int32_t channel) noexcept {
+    if (!prepared_ || samples == nullptr || n < 1 || channel < 0 || channel >= channelCount_) return;
+    const Snapshot& s = mailbox_.Front();
+    if (s.bandCount >= 2 && !s.linearPhase) channels_[channel].crossover.FilterBypass(s.analog, samples, n);
+}
+
+int32_t NAudioEffectPluginToAudioPluginMultiBandAdapter::GetLatency() {
+    const int32_t base = effects_[0] != nullptr ? effects_[0]->GetLatency() : 0;
+    return base + (LinearPhaseCrossover && BandCount >= 2 ? LinearPhaseLatency : 0);
+}
+
+int32_t NAudioEffectPluginToAudioPluginMultiBandAdapter::GetTailSize() {
+    const int32_t base = effects_[0] != nullptr ? effects_[0]->GetTailSize() : 0;
+    if (base < 0) return -1;
+    if (BandCount < 2) return base;
+    return base + (LinearPhaseCrossover ? 4098 : 4096);
+}
+
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::IsParameterInUse(const NString& id) const {
+    for (int32_t at = id.FindNoCase("Band "); at >= 0; at = id.FindNoCase("Band ", at + 1)) {
+        int32_t i = at + 5;
+        if (i >= id.Length() || id[i] < u'0' || id[i] > u'9') continue;
+        int64_t d = 0;
+        while (i < id.Length() && id[i] >= u'0' && id[i] <= u'9' && d < 1000) d = d * 10 + (id[i++] - u'0');
+        return d <= BandCount;
+    }
+    return true;
+}
+
+// ---- Layout ----------------------------------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::KeepLimitsOrdered() {
+    for (int32_t i = 0; i + 1 < BandCount; ++i) {
+        double& v = bandLimits_[i].v.f.value;
+        if (!std::isfinite(v)) v = LowestLimit;
+        v = std::clamp(v, LowestLimit, HighestLimit);
+        if (i > 0 && v <= bandLimits_[i - 1].v.f.value) v = bandLimits_[i - 1].v.f.value + LimitSpacing;
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateDefaultBands(int32_t count, bool notify) {
+    NSynchronizerHolder hold(&settingsLock_);
+    count = std::clamp(count, 1, MaxBands);
+    for (int32_t i = 0; i + 1 < count; ++i) SetValue(bandLimits_[i], std::log10(DefaultLimits[count][i]));
+    for (int32_t i = 0; i < count; ++i) {
+        SetValue(bandGains_[i], 0.0);
+        SetValue(bandPans_[i], 0.0);
+        Mute[i] = false;
+        Bypass[i] = false;
+        LoadDefaultEffectSettings(i);
+    }
+    SelectedBand = count / 2;
+    SelectedBandChanged = true;
+    BandCount = count;
+    if (notify) OnGlobalChange(true);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::InsertBand(int32_t band, double limit, bool before) {
+    NSynchronizerHolder hold(&settingsLock_);
+    const int32_t count = BandCount;
+    if (count >= MaxBands || band < 0 || band >= count) return;
+    for (int32_t c = count - 2; c >= band; --c) bandLimits_[c + 1].v.f.value = bandLimits_[c].v.f.value;
+    bandLimits_[band].v.f.value = limit;
+    for (int32_t i = count - 1; i >= band; --i) {
+        bandGains_[i + 1].v.f.value = bandGains_[i].v.f.value;
+        bandPans_[i + 1].v.f.value = bandPans_[i].v.f.value;
+        Mute[i + 1] = Mute[i];
+        Bypass[i + 1] = Bypass[i];
+        NXMLItem temp("temp");
+        SaveBandEffect(i, temp);
+        LoadBandEffect(i + 1, temp);
+    }
+    const int32_t added = before ? band : band + 1;
+    Mute[added] = false;
+    Bypass[added] = false;
+    LoadDefaultEffectSettings(added);
+    SelectedBand = added;
+    SelectedBandChanged = true;
+    BandCount = count + 1;
+    KeepLimitsOrdered();
+    OnGlobalChange(true);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::DeleteBand(int32_t band) {
+    NSynchronizerHolder hold(&settingsLock_);
+    const int32_t count = BandCount;
+    if (count <= 1 || band < 0 || band >= count) return;
+    for (int32_t i = band; i <= count - 3; ++i) bandLimits_[i].v.f.value = bandLimits_[i + 1].v.f.value;
+    for (int32_t i = band; i <= count - 2; ++i) {
+        bandGains_[i].v.f.value = bandGains_[i + 1].v.f.value;
+        bandPans_[i].v.f.value = bandPans_[i + 1].v.f.value;
+        Mute[i] = Mute[i + 1];
+        Bypass[i] = Bypass[i + 1];
+        NXMLItem temp("temp");
+        SaveBandEffect(i + 1, temp);
+        LoadBandEffect(i, temp);
+    }
+    BandCount = count - 1;
+    OnGlobalChange(true);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::MoveBandLimit(int32_t index, double limit) {
+    NSynchronizerHolder hold(&settingsLock_);
+    if (index < 0 || index + 1 >= BandCount || !std::isfinite(limit)) return;
+    double lo = LowestLimit, hi = HighestLimit;
+    if (index > 0) lo = std::max(lo, bandLimits_[index - 1].v.f.value + LimitSpacing);
+    if (index + 2 < BandCount) hi = std::min(hi, bandLimits_[index + 1].v.f.value - LimitSpacing);
+    if (lo > hi) return;  // no room between the neighbours
+    bandLimits_[index].v.f.value = std::clamp(limit, lo, hi);
+    OnGlobalChange(false);
+}
+
+namespace {
+const char* const LimitNames = "BandLimit";
+const char* const MuteNames = "BandMute";
+const char* const BypassNames = "BandBypass";
+// The clipboard's numbered names: the text with its first i characters dropped.
+NString Dropped(const char* text, int32_t i) { return NString(text + i); }
+}  // namespace
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::CopyBandLayout(NXMLItem& item) {
+    item.SetIntegerAttribute("BandCount", BandCount);
+    for (int32_t i = 0; i + 1 < BandCount; ++i)
+        item.SetAttribute(Dropped(LimitNames, i), NString::FormatDouble(bandLimits_[i].v.f.value, 12));
+    for (int32_t i = 0; i < BandCount; ++i) {
+        item.SetAttribute(Dropped(MuteNames, i), FormatSwitch(Mute[i]));
+        item.SetAttribute(Dropped(BypassNames, i), FormatSwitch(Bypass[i]));
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PasteBandLayout(NXMLItem& item) {
+    NSynchronizerHolder hold(&settingsLock_);
+    const int64_t n =
+        item.HasAttribute("BandCount") ? item.GetAttributeOrDefault("BandCount", NString()).ToInteger(10) : BandCount;
+    if (n < 1 || n > MaxBands) throw NException(NString(), NString("Invalid number of bands."), NException::General);
+    BandCount = static_cast<int32_t>(n);
+    for (int32_t i = 0; i + 1 < BandCount; ++i) {
+        double& v = bandLimits_[i].v.f.value;
+        const NString current = NString::FormatDouble(v, 6);
+        const double read = item.GetAttributeOrDefault(Dropped(LimitNames, i), current).ToDouble();
+        if (std::isfinite(read)) v = read;
+    }
+    for (int32_t i = 0; i < BandCount; ++i) {
+        Mute[i] = ReadSwitch(item.GetAttributeOrDefault(Dropped(MuteNames, i), FormatSwitch(Mute[i])));
+        Bypass[i] = ReadSwitch(item.GetAttributeOrDefault(Dropped(BypassNames, i), FormatSwitch(Bypass[i])));
+    }
+    KeepLimitsOrdered();
+    OnGlobalChange(true);
+}
+
+// ---- Settings --------------------------------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStorage& storage) {
+    if (storage.item == nullptr) return;
+    NXMLItem& item = *storage.item;
+    const bool saving = storage.saving;
+    try {
+        {
+            NSynchronizerHolder editor(link_ != nullptr ? link_->EditorLock() : nullptr);
+            NSynchronizerHolder processing(link_ != nullptr ? link_->ProcessingLock() : nullptr);
+            NSynchronizerHolder settings(&settingsLock_);
+
+            auto alwaysSwitch = [&](const char* name, bool& value, bool readWhenMissing, bool missing) {
+                if (saving) {
+                    item.SetAttribute(name, FormatSwitch(value));
+                } else if (item.HasAttribute(name)) {
+                    value = ReadSwitch(item.GetAttributeOrDefault(name, NString()));
+                } else if (readWhenMissing) {
+                    value = missing;
+                }
+            };
+            // Written only when on; missing reads as off.
+            auto onlyWhenOn = [&](const char* name, bool& value) {
+                if (saving) {
+                    if (value)
+                        item.SetAttribute(name, "1");
+                    else
+                        item.RemoveAttribute(name);
+                } else {
+                    value = ReadSwitch(item.GetAttributeOrDefault(name, "0"));
+                }
+            };
+            // A double written unless it equals its default; missing reads as the default.
+            auto doubleWithDefault = [&](const char* name, NParameterInfo& p, double defaultValue) {
+                double& v = p.v.f.value;
+                if (saving) {
+                    if (std::fabs(v - defaultValue) < 1e-50)
+                        item.RemoveAttribute(name);
+                    else
+                        item.SetAttribute(name, NString::FormatDouble(v, 12));
+                } else {
+                    double read = defaultValue;
+                    if (item.HasAttribute(name)) ReadDouble(item, name, read);
+                    SetValue(p, read);
+                }
+            };
+
+            if (saving) {
+                item.SetAttribute("CrossoverMode", NAudioFilters::GetCrossoverTypeName(CrossoverMode));
+            } else {
+                CrossoverMode =
+                    item.HasAttribute("CrossoverMode")
+                        ? NAudioFilters::ParseCrossoverTypeName(item.GetAttributeOrDefault("CrossoverMode", NString()))
+                        : NAudioFilters::Crossover24dB;
+            }
+            alwaysSwitch("LinearPhaseCrossover", LinearPhaseCrossover, false, false);
+            alwaysSwitch("LinearPhaseCrossoverFixedQ", LinearPhaseCrossoverFixedQ, false, false);
+            alwaysSwitch("DryWetAffectsInputGain", DryWetAffectsInputGain, true, false);
+            if (saving) {
+                if (DryWetAffectsInputPan)
+                    item.RemoveAttribute("DryWetAffectsInputPan");
+                else
+                    item.SetAttribute("DryWetAffectsInputPan", "0");
+            } else {
+                DryWetAffectsInputPan = ReadSwitch(item.GetAttributeOrDefault("DryWetAffectsInputPan", "1"));
+            }
+
+            if (saving) {
+                item.SetIntegerAttribute("BandCount", BandCount);
+            } else if (item.HasAttribute("BandCount")) {
+                // A count outside 1..6 would address bands that do not exist: the current count stays.
+                const int64_t n = item.GetAttributeOrDefault("BandCount", NString()).ToInteger(10);
+                if (n >= 1 && n <= MaxBands) BandCount = static_cast<int32_t>(n);
+            }
+
+            for (int32_t pass = 0; pass < 2; ++pass) {
+                const char* prefix = pass == 0 ? "Mute" : "Bypass";
+                bool* switches = pass == 0 ? Mute : Bypass;
+                for (int32_t i = 0; i < MaxBands; ++i) {
+                    const NString key = Numbered(prefix, i);
+                    if (saving) {
+                        item.SetAttribute(key, FormatSwitch(switches[i]));
+                        continue;
+                    }
+                    // The older form keeps each switch in a sub-item's "value"; a sub-item without one
+                    // falls back to the attribute instead of ending the whole load.
+                    NXMLItem* sub = item.FindSubItem(key);
+                    if (sub != nullptr && sub->HasAttribute("value"))
+                        switches[i] = ReadSwitch(sub->GetAttributeOrDefault("value", NString()));
+                    else
+                        switches[i] = ReadSwitch(item.GetAttributeOrDefault(key, "0"));
+                }
+            }
+
+            alwaysSwitch("Link", Link, false, false);
+
+            for (int32_t i = 0; i + 1 < BandCount; ++i) {
+                const NString key = Numbered("Limit", i);
+                if (saving) {
+                    item.SetAttribute(key, NString::FormatDouble(bandLimits_[i].v.f.value, 12));
+                } else if (item.HasAttribute(key)) {
+                    double v = bandLimits_[i].v.f.value;
+                    ReadDouble(item, key, v);
+                    SetValue(bandLimits_[i], v);
+                }
+            }
+            for (int32_t i = 0; i < BandCount; ++i) {
+                for (NParameterInfo* p : {&bandGains_[i], &bandPans_[i]}) {
+                    const NString key = Numbered(p == &bandGains_[i] ? "Gain" : "Pan", i);
+                    if (saving) {
+                        item.SetAttribute(key, NString::FormatDouble(p->v.f.value, 12));
+                    } else if (item.HasAttribute(key)) {
+                        double v = p->v.f.value;
+                        ReadDouble(item, key, v);
+                        SetValue(*p, v);
+                    }
+                    p->v.f.syncedValue = p->v.f.value;
+                }
+            }
+
+            onlyWhenOn("EditBandPanorama", EditBandPanorama);
+            doubleWithDefault("DryWet", dryWet_, 1.0);
+            onlyWhenOn("DryWet0", DryWet0);
+            onlyWhenOn("DryWet100", DryWet100);
+            dryWet_.v.f.syncedValue = dryWet_.v.f.value;
+            doubleWithDefault("InputGain", inputGain_, 0.0);
+            inputGain_.v.f.syncedValue = inputGain_.v.f.value;
+            doubleWithDefault("OutputGain", outputGain_, 0.0);
+            outputGain_.v.f.syncedValue = outputGain_.v.f.value;
+
+            try {
+                if (saving) {
+                    for (int32_t i = 0; i < BandCount; ++i) {
+                        NXMLItem* sub = item.GetOrAddSubItem(Numbered("band", i));
+                        EmptyItem(*sub);
+                        SaveBandEffect(i, *sub);
+                    }
+                } else if (item.FindSubItem("band0") != nullptr) {
+                    for (int32_t i = 0; i < BandCount; ++i)
+                        LoadBandEffect(i, *item.GetOrAddSubItem(Numbered("band", i)));
+                } else {
+                    // A state of the single-band layout: the effect's settings sit in the element itself.
+                    BandCount = 1;
+                    LoadBandEffect(0, item);
+                }
+            } catch (const NException&) {
+                // The band effects keep what they had; the rest of the settings stand.
+            }
+
+            if (link_ != nullptr) link_->StoreStandardSettings(storage);
+            if (!saving) {
+                KeepLimitsOrdered();
+                OnGlobalChangeLocked(true, true);
+            }
+        }
+        if (link_ != nullptr) link_->AfterStoreSettings(storage);
+    } catch (...) {
+        // A lock that could not be taken, or a failure inside a store, ends the operation; what was
+        // read stays.
+    }
+}
+
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadPresetSettings(NXMLItem& item) {
+    const bool dry = DryWet0, wet = DryWet100;
+    StoreSettings(NStorage{false, &item});
+    NSynchronizerHolder hold(&settingsLock_);
+    DryWet0 = dry;
+    DryWet100 = wet;
+    OnGlobalChangeLocked(false, false);
+    return true;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyEffectParameters() {
+    for (int32_t b = 0; b < BandCount; ++b)
+        if (effects_[b] != nullptr) effects_[b]->ApplyParameters();
+}

@@ -1,0 +1,238 @@
+#pragma once
+// The multiband layer of the plug-in: splits the signal into up to six bands with one of the two
+// crossovers, runs one effect instance per band (each behind its own NAudioEffectPluginHost) and
+// mixes the bands back with per-band gain, panorama, mute and bypass, a dry/wet control and input and
+// output gains; keeps the band layout consistent and saves it with the bands' effect settings.
+//
+// Threads. Settings (the public fields and the parameter records) are changed on the GUI thread, the
+// state thread or the host's parameter thread, each change followed by OnGlobalChange, which designs
+// the crossover and publishes a snapshot of everything the audio path reads; those callers are
+// serialised by the adapter's own settings lock, which the audio thread never takes. The audio thread
+// (Process, ProcessBypassed) picks the newest snapshot up without waiting, allocates nothing and
+// designs nothing. Prepare runs while processing is stopped (the plug-in's processing
+// initialisation).
+//
+// The adapter reaches the plug-in object it belongs to only through NMultiBandPluginLink.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/containers/NOwnerPointer.h"
+#include "core/text/NString.h"
+#include "core/threads/NLock.h"
+#include "effect/NCrossover.h"
+#include "plugin/NParameterInfo.h"
+#include "plugin/NPlugin.h"
+#include "streams/NStorage.h"
+#include "streams/xml/NXMLItem.h"
+
+// What the multiband layer needs of the plug-in object that owns it.
+class NMultiBandPluginLink {
+public:
+    // The plug-in's editor and processing locks (re-entrant; either may be null).
+    virtual NSynchronizer* EditorLock() = 0;
+    virtual NSynchronizer* ProcessingLock() = 0;
+    // The plug-in's own part of a settings store (modulators, controllers, active presets), run by
+    // StoreSettings under both locks.
+    virtual void StoreStandardSettings(const NStorage& storage) = 0;
+    // Runs after StoreSettings released its locks: the plug-in's re-initialisation and its own store.
+    virtual void AfterStoreSettings(const NStorage& storage) = 0;
+    // A value of the plug-in's global configuration, the default when it is missing.
+    virtual NString GlobalConfigurationValue(const NString& key, const NString& defaultValue) = 0;
+
+protected:
+    ~NMultiBandPluginLink() = default;
+};
+
+class NAudioEffectPluginToAudioPluginMultiBandAdapter {
+public:
+    static constexpr int32_t MaxBands = CrossoverMaxBands;
+    static constexpr int32_t MaxChannels = 128;
+
+    // Members with their defaults, the band descriptions, and the default layout of the global
+    // configuration's "DefaultBandCount" (3 when missing or outside 1..6), without notification.
+    explicit NAudioEffectPluginToAudioPluginMultiBandAdapter(NMultiBandPluginLink* link = nullptr);
+    ~NAudioEffectPluginToAudioPluginMultiBandAdapter();
+    NAudioEffectPluginToAudioPluginMultiBandAdapter(const NAudioEffectPluginToAudioPluginMultiBandAdapter&) = delete;
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& operator=(const NAudioEffectPluginToAudioPluginMultiBandAdapter&) =
+        delete;
+
+    // Creates the six band effects through the effect's interface function ("Band 1" .. "Band 6") and
+    // keeps band 1's fresh settings as the settings of new bands. False (and no effects) on failure.
+    bool CreateBandEffects(NPluginInterfaceFunction function);
+    NAudioEffectPluginHost* BandEffectHost(int32_t band) const noexcept { return hosts_[band].Get(); }
+    NAudioEffectPlugin* BandEffect(int32_t band) const noexcept { return effects_[band]; }
+
+    // ---- Processing --------------------------------------------------------------------------------
+    // Sets the channel count (1..128), the sample rate and the longest block, prepares every band
+    // effect with them, designs and publishes, and clears every filter memory and ramp. Not while
+    // Process runs. False when memory could not be had (Process then outputs silence).
+    bool Prepare(int32_t channels, double sampleRate, int32_t maxBlock);
+    // Audio thread: n samples of every prepared channel from inputs to outputs (separate buffers).
+    // Longer blocks than prepared are processed in pieces.
+    void Process(const float* const* inputs, float* const* outputs, int32_t n) noexcept;
+    // Audio thread, while the plug-in is bypassed: keeps the channel's samples phase-aligned with the
+    // summed bands (the analog crossover's all-pass chains with two or more bands).
+    void ProcessBypassed(float* samples, int32_t n, int32_t channel) noexcept;
+
+    // The first band effect's latency, plus LinearPhaseLatency with the linear-phase crossover and two
+    // or more bands.
+    int32_t GetLatency();
+    // The first band effect's tail (a negative one stays -1), plus 4096 with two or more bands (4098
+    // with the linear-phase crossover).
+    int32_t GetTailSize();
+    // A parameter whose id holds "Band " and a decimal number d is in use only while d <= BandCount.
+    bool IsParameterInUse(const NString& id) const;
+
+    // ---- Layout ------------------------------------------------------------------------------------
+    // Recomputes the solo flags (when asked), designs the crossover in use from the limits, rate and
+    // slope, and publishes it with the band gains, pans, switches and mix values. Never on the audio
+    // thread.
+    void OnGlobalChange(bool updateSolo);
+    // Adds a band next to band b at the limit x (log10 Hz), before or after it; nothing when six bands
+    // exist. The new band takes band b's gain and pan, the default effect settings and the selection.
+    void InsertBand(int32_t band, double limit, bool before);
+    // Removes band b; nothing with one band left.
+    void DeleteBand(int32_t band);
+    // The default layout for count bands (1..6); notify runs OnGlobalChange.
+    void CreateDefaultBands(int32_t count, bool notify);
+    // Moves limit i (log10 Hz), kept strictly between its neighbours and inside 20 Hz .. 20 kHz.
+    void MoveBandLimit(int32_t index, double limit);
+    // Writes "BandCount", the limits, mutes and bypasses in use into the item (clipboard document).
+    void CopyBandLayout(NXMLItem& item);
+    // Reads them back; NException "Invalid number of bands." for a count outside 1..6, before anything
+    // changes.
+    void PasteBandLayout(NXMLItem& item);
+
+    // ---- Settings ----------------------------------------------------------------------------------
+    // Writes or reads every multiband setting and each band's effect settings (sub-items "band0" ..).
+    // Never throws: an NException ends it silently, keeping what was read.
+    void StoreSettings(const NStorage& storage);
+
+    // Reads a preset through StoreSettings, keeping DryWet0 and DryWet100 as they were. True.
+    bool LoadPresetSettings(NXMLItem& item);
+    // Every band effect in use applies its parameters.
+    void ApplyEffectParameters();
+
+    // Band limit i (0..4) as log10 of Hz, band gain b in dB, band panorama b in -1..1.
+    NParameterInfo& BandLimit(int32_t i) noexcept { return bandLimits_[i]; }
+    NParameterInfo& BandGain(int32_t b) noexcept { return bandGains_[b]; }
+    NParameterInfo& BandPanorama(int32_t b) noexcept { return bandPans_[b]; }
+    NParameterInfo& DryWet() noexcept { return dryWet_; }
+    NParameterInfo& InputGain() noexcept { return inputGain_; }
+    NParameterInfo& OutputGain() noexcept { return outputGain_; }
+
+    // Settings; every change is followed by OnGlobalChange.
+    int32_t BandCount = 1;
+    int32_t CrossoverMode = NAudioFilters::Crossover24dB;
+    bool LinearPhaseCrossover = false;
+    bool LinearPhaseCrossoverFixedQ = false;
+    bool DryWetAffectsInputGain = true;
+    bool DryWetAffectsInputPan = true;
+    bool DryWet0 = false;
+    bool DryWet100 = false;
+    bool Link = false;
+    bool EditBandPanorama = false;
+    bool Mute[MaxBands] = {};
+    bool Bypass[MaxBands] = {};
+    bool Solo[MaxBands] = {};  // derived by OnGlobalChange
+    int32_t ExpandedBand = -1;
+    double InputGainFactor = 1.0;
+    double OutputGainFactor = 1.0;
+    int32_t SelectedBand = 0;
+    bool SelectedBandChanged = false;
+
+    // What the audio path reads, as published.
+    struct Snapshot {
+        int32_t bandCount = 1;
+        bool linearPhase = false;
+        int32_t expandedBand = -1;
+        double gainFactor[MaxBands] = {1, 1, 1, 1, 1, 1};
+        double pan[MaxBands] = {};
+        bool mute[MaxBands] = {};
+        bool bypass[MaxBands] = {};
+        double dryWet = 1.0;
+        bool dryWet0 = false, dryWet100 = false;
+        bool affectsGain = true, affectsPan = true;
+        double inputGainDb = 0.0, outputGainDb = 0.0;
+        double inputGainFactor = 1.0, outputGainFactor = 1.0;
+        // Raised when the ramps must start at the new values (after loading or initialising).
+        uint32_t jumpSerial = 0;
+        NAnalogCrossover analog;
+        NLinearPhaseCrossover linear;
+    };
+
+private:
+    // Three snapshots: one the writer fills, one waiting, one the audio thread reads; the waiting one
+    // is handed over by one atomic exchange in each direction, so neither side ever waits.
+    class Mailbox {
+    public:
+        Snapshot& Back() noexcept { return slots_[back_]; }
+        const Snapshot& LastPublished() const noexcept { return slots_[published_]; }
+        void Publish() noexcept;
+        // Audio thread: the newest published snapshot.
+        const Snapshot& Front() noexcept;
+
+    private:
+        static constexpr int32_t Fresh = 4;
+        Snapshot slots_[3];
+        std::atomic<int32_t> pending_{1};
+        int32_t back_ = 0;
+        int32_t front_ = 2;
+        int32_t published_ = 2;
+    };
+
+    struct ChannelBuffers {
+        std::vector<float> bandInput, bandOutput, sum;
+        std::vector<double> bandDouble;
+        NCrossoverChannelState crossover;
+    };
+
+    // The ramps of the next block start at the snapshot's values.
+    void StartRampsAt(const Snapshot& s) noexcept;
+    void ProcessBlock(const Snapshot& s, const float* const* inputs, float* const* outputs, int32_t n);
+    void SaveBandEffect(int32_t band, NXMLItem& item);
+    void LoadBandEffect(int32_t band, NXMLItem& item);
+    void LoadDefaultEffectSettings(int32_t band);
+    void KeepLimitsOrdered();
+    void OnGlobalChangeLocked(bool updateSolo, bool jump);
+
+    NMultiBandPluginLink* link_;
+    NOwnerPointer<NAudioEffectPluginHost> hosts_[MaxBands];
+    NAudioEffectPlugin* effects_[MaxBands] = {};
+    NXMLItem defaultBandSettings_;
+
+    NParameterInfo bandLimits_[MaxBands - 1];
+    NParameterInfo bandGains_[MaxBands];
+    NParameterInfo bandPans_[MaxBands];
+    NParameterInfo dryWet_, inputGain_, outputGain_;
+
+    // Settings side.
+    NLock settingsLock_;
+    Mailbox mailbox_;
+    double sampleRate_ = 44100.0;
+    uint32_t jumpSerial_ = 0;
+    // The inputs of the last design, so that a change of gains alone designs nothing.
+    struct DesignInputs {
+        int32_t bandCount = -1, mode = -1;
+        bool linear = false, fixedQ = false;
+        double limits[MaxBands - 1] = {};
+        double sampleRate = 0.0;
+    } designed_;
+
+    // Audio side.
+    std::unique_ptr<ChannelBuffers[]> channels_;
+    int32_t channelCount_ = 0;
+    int32_t maxBlock_ = 0;
+    bool prepared_ = false;
+    uint32_t seenJump_ = 0;
+    double previousGain_[MaxBands] = {1, 1, 1, 1, 1, 1};
+    double previousPan_[MaxBands] = {};
+    double previousDryWet_ = 1.0;
+    double previousInputDb_ = 0.0, previousOutputDb_ = 0.0;
+    const float* bandInputs_[MaxChannels] = {};
+    float* bandInputsMutable_[MaxChannels] = {};
+    float* bandOutputs_[MaxChannels] = {};
+};

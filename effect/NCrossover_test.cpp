@@ -1,0 +1,198 @@
+#include "effect/NCrossover.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+#include "effect/testdata/CrossoverFixtures.inc"
+
+const double DefaultFrequencies[7][5] = {{},
+                                         {},
+                                         {1000.0},
+                                         {200.0, 2000.0},
+                                         {200.0, 1000.0, 5000.0},
+                                         {100.0, 500.0, 2000.0, 8000.0},
+                                         {100.0, 300.0, 1000.0, 3000.0, 8000.0}};
+
+// The same noise the fixture script feeds the linear-phase crossover.
+std::vector<float> Noise(int32_t n) {
+    std::vector<float> out(n);
+    uint32_t seed = 1;
+    for (float& v : out) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>((seed >> 8) / 16777216.0 - 0.5);
+    }
+    return out;
+}
+
+TEST(CrossoverNames, NamesAndParsing) {
+    const char* const names[] = {"12dB/oct", "24dB/oct", "48dB/oct", "72dB/oct", "96dB/oct", "120dB/oct"};
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_TRUE(NAudioFilters::GetCrossoverTypeName(i) == NString(names[i]));
+        EXPECT_EQ(NAudioFilters::ParseCrossoverTypeName(names[i]), i);
+    }
+    EXPECT_EQ(NAudioFilters::GetCrossoverTypeName(6).Length(), 0);
+    EXPECT_EQ(NAudioFilters::GetCrossoverTypeName(-1).Length(), 0);
+    EXPECT_EQ(NAudioFilters::ParseCrossoverTypeName("96DB/OCT"), 4);
+    EXPECT_EQ(NAudioFilters::ParseCrossoverTypeName(""), 0);
+    EXPECT_EQ(NAudioFilters::ParseCrossoverTypeName("96dB"), 0);
+}
+
+TEST(AnalogCrossover, LinkwitzRileyQValues) {
+    NAnalogCrossover x;
+    const double f[1] = {1000.0};
+    for (int32_t m = 1; m <= 5; ++m) {
+        DesignAnalogCrossover(x, 2, f, 48000.0, m);
+        ASSERT_EQ(x.lowPass[0].count, m);
+        ASSERT_EQ(x.highPass[0].count, m);
+        ASSERT_EQ(x.allPass[0].count, m);
+        // Falling Q: the largest (k = m) first.
+        for (int32_t j = 0; j < m; ++j) {
+            const int32_t k = m - j;
+            const double q = 1.0 / (2.0 * std::cos((2 * k - 1) * 3.14159265358979323846 / (4 * m)));
+            EXPECT_NEAR(x.lowPass[0].sections[j].q, q, 1e-10) << m << " " << j;
+            EXPECT_NEAR(x.highPass[0].sections[j].q, q, 1e-10);
+            EXPECT_NEAR(x.allPass[0].sections[j].q, q, 1e-10);
+        }
+        const double largest[] = {0.7071067812, 1.3065629649, 1.9318516526, 2.5629154477, 3.1962266107};
+        EXPECT_NEAR(x.lowPass[0].sections[0].q, largest[m - 1], 1e-10);
+    }
+    DesignAnalogCrossover(x, 2, f, 48000.0, 0);
+    EXPECT_EQ(x.lowPass[0].count, 1);
+    EXPECT_EQ(x.lowPass[0].sections[0].q, 0.5);
+    const double e = std::exp(-2.0 * 3.14159265358979323846 * 1000.0 / 48000.0);
+    EXPECT_DOUBLE_EQ(x.allPass[0].sections[0].b0, e + 1.0000000036274937e-15);
+    EXPECT_EQ(x.allPass[0].sections[0].b1, -0.999999999999999);
+    EXPECT_DOUBLE_EQ(x.allPass[0].sections[0].negA1, e + 1.0000000036274937e-15);
+}
+
+// Every slope and band count: the bands of an impulse sum to what scipy gives for the same sections,
+// and the bypassed path (the all-pass chain) has the same polarity: exactly the same response in
+// modes 1..5; in mode 0 a nearly equal one (its all-pass pole is exp(-w), not the sections' pole).
+TEST(AnalogCrossover, BandsSumToTheBypassedAllPassChain) {
+    for (const AnalogCrossoverFixture& fx : AnalogCrossoverFixtures) {
+        SCOPED_TRACE(testing::Message() << "mode " << fx.mode << ", " << fx.bands << " bands");
+        NAnalogCrossover x;
+        DesignAnalogCrossover(x, fx.bands, DefaultFrequencies[fx.bands], 44100.0, fx.mode);
+        NCrossoverChannelState state;
+        ASSERT_TRUE(state.Prepare(256));
+        std::vector<double> in(AnalogImpulseLength, 0.0), band(AnalogImpulseLength), sum(AnalogImpulseLength, 0.0);
+        in[0] = 1.0;
+        for (int32_t b = 0; b < fx.bands; ++b) {
+            state.ExtractAnalogBand(x, b, in.data(), band.data(), AnalogImpulseLength);
+            for (int32_t i = 0; i < AnalogImpulseLength; ++i) sum[i] += band[i];
+        }
+        std::vector<float> bypassed(AnalogImpulseLength, 0.0f);
+        bypassed[0] = 1.0f;
+        state.FilterBypass(x, bypassed.data(), AnalogImpulseLength);
+        double dot = 0.0, sumSquares = 0.0, bypassSquares = 0.0;
+        for (int32_t i = 0; i < AnalogImpulseLength; ++i) {
+            EXPECT_NEAR(sum[i], fx.summed[i], 1e-9) << i;
+            EXPECT_NEAR(bypassed[i], fx.bypassed[i], 1e-6) << i;
+            if (fx.mode != 0) {
+                EXPECT_NEAR(bypassed[i], sum[i], 1e-6) << i;
+            }
+            dot += sum[i] * bypassed[i];
+            sumSquares += sum[i] * sum[i];
+            bypassSquares += static_cast<double>(bypassed[i]) * bypassed[i];
+        }
+        EXPECT_GT(dot / std::sqrt(sumSquares * bypassSquares), 0.9);
+    }
+}
+
+// The filter memory and the carried all-pass signal continue across blocks of any length.
+TEST(AnalogCrossover, BlocksContinueAcrossCalls) {
+    NAnalogCrossover x;
+    DesignAnalogCrossover(x, 4, DefaultFrequencies[4], 48000.0, 3);
+    NCrossoverChannelState whole, split;
+    ASSERT_TRUE(whole.Prepare(512));
+    ASSERT_TRUE(split.Prepare(512));
+    const std::vector<float> noise = Noise(512);
+    std::vector<double> in(noise.begin(), noise.end()), a(512), b(512);
+    for (int32_t band = 0; band < 4; ++band) whole.ExtractAnalogBand(x, band, in.data(), a.data(), 512);
+    // Same input in blocks of 100 and 412: the band 3 output (last extracted) must agree.
+    for (int32_t band = 0; band < 4; ++band) split.ExtractAnalogBand(x, band, in.data(), b.data(), 100);
+    for (int32_t band = 0; band < 4; ++band) split.ExtractAnalogBand(x, band, in.data() + 100, b.data() + 100, 412);
+    for (int32_t i = 0; i < 512; ++i) ASSERT_NEAR(a[i], b[i], 1e-12) << i;
+}
+
+TEST(AnalogCrossover, LimitsAboveNyquistAreClampedAndStable) {
+    NAnalogCrossover x;
+    const double f[2] = {1000.0, 20000.0};
+    DesignAnalogCrossover(x, 3, f, 22050.0, 5);
+    EXPECT_LE(x.lowPass[1].sections[0].frequency, 0.45 * 22050.0);
+    NCrossoverChannelState state;
+    ASSERT_TRUE(state.Prepare(4096));
+    std::vector<double> in(4096, 0.0), out(4096);
+    in[0] = 1.0;
+    for (int32_t b = 0; b < 3; ++b) {
+        state.ExtractAnalogBand(x, b, in.data(), out.data(), 4096);
+        for (double v : out) ASSERT_TRUE(std::isfinite(v));
+        EXPECT_LT(std::fabs(out[4095]), 1e-6) << b;  // decays
+    }
+}
+
+// Linear phase: every band of a noise signal against scipy's oaconvolve of the same band filter,
+// delayed by the crossover's latency; and an impulse comes out of the summed bands at 3072.
+TEST(LinearPhaseCrossover, BandsMatchFastConvolutionAtTheLatency) {
+    const std::vector<float> noise = Noise(LinearPhaseSignalLength);
+    for (const LinearPhaseCrossoverFixture& fx : LinearPhaseCrossoverFixtures) {
+        SCOPED_TRACE(testing::Message() << fx.bands << " bands, fixed Q " << fx.fixedQ);
+        NLinearPhaseCrossover x;
+        ASSERT_TRUE(DesignLinearPhaseCrossover(x, fx.bands, fx.frequencies, 44100.0, fx.fixedQ));
+        NCrossoverChannelState state;
+        ASSERT_TRUE(state.Prepare(1000));
+        std::vector<std::vector<float>> out(fx.bands, std::vector<float>(LinearPhaseSignalLength));
+        // Blocks of uneven lengths, each band in place.
+        for (int32_t done = 0; done < LinearPhaseSignalLength;) {
+            const int32_t n = std::min(LinearPhaseSignalLength - done, 100 + (done % 900));
+            for (int32_t b = 0; b < fx.bands; ++b) {
+                std::copy(noise.begin() + done, noise.begin() + done + n, out[b].begin() + done);
+                state.ExtractLinearPhaseBand(x, b, out[b].data() + done, out[b].data() + done, n);
+            }
+            done += n;
+        }
+        for (int32_t b = 0; b < fx.bands; ++b)
+            for (int32_t w = 0; w < 2; ++w)
+                for (int32_t i = 0; i < LinearPhaseWindowLength; ++i)
+                    ASSERT_NEAR(out[b][LinearPhaseWindowStarts[w] + i], fx.windows[b][w][i], 2e-5)
+                        << "band " << b << " at " << LinearPhaseWindowStarts[w] + i;
+    }
+}
+
+TEST(LinearPhaseCrossover, ImpulseComesOutAtTheLatency) {
+    for (int32_t bands = 2; bands <= 6; ++bands) {
+        NLinearPhaseCrossover x;
+        ASSERT_TRUE(DesignLinearPhaseCrossover(x, bands, DefaultFrequencies[bands], 48000.0, false));
+        NCrossoverChannelState state;
+        ASSERT_TRUE(state.Prepare(512));
+        const int32_t n = 8192;
+        std::vector<float> sum(n, 0.0f), band(n);
+        for (int32_t done = 0; done < n; done += 512) {
+            std::vector<float> in(512, 0.0f);
+            if (done == 0) in[0] = 1.0f;
+            for (int32_t b = 0; b < bands; ++b) {
+                state.ExtractLinearPhaseBand(x, b, in.data(), band.data() + done, 512);
+                for (int32_t i = 0; i < 512; ++i) sum[done + i] += band[done + i];
+            }
+        }
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_NEAR(sum[i], i == LinearPhaseLatency ? 1.0f : 0.0f, 2e-3) << bands << " bands at " << i;
+        EXPECT_EQ(LinearPhaseLatency, 3072);
+    }
+}
+
+TEST(LinearPhaseCrossover, ShortBlocksComeBackAtOnce) {
+    NLinearPhaseCrossover x;
+    ASSERT_TRUE(DesignLinearPhaseCrossover(x, 2, DefaultFrequencies[2], 44100.0, false));
+    NCrossoverChannelState state;
+    ASSERT_TRUE(state.Prepare(100));
+    std::vector<float> in(100, 1.0f), out(100, 7.0f);
+    state.ExtractLinearPhaseBand(x, 1, in.data(), out.data(), 100);
+    for (float v : out) EXPECT_EQ(v, 0.0f);  // from the priming zeros
+}
+
+}  // namespace
