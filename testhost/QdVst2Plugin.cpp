@@ -1,9 +1,11 @@
 #include "testhost/QdVst2Plugin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/files/NFileSystem.h"
+#include "testhost/QdText.h"
 
 namespace {
 
@@ -14,18 +16,13 @@ thread_local QdVst2Plugin* creating = nullptr;
 // corrupt the host.
 constexpr int32_t TextBufferSize = 512;
 
-std::string ToUtf8(const NString& text) {
-    NDataBlockHolder bytes = text.ToUTF8(false);
-    return std::string(reinterpret_cast<const char*>(bytes->data), static_cast<size_t>(bytes->size));
-}
-
 }  // namespace
 
 std::unique_ptr<QdVst2Plugin> QdVst2Plugin::Load(const NString& path, std::string& error) {
     std::unique_ptr<QdVst2Plugin> plugin(new QdVst2Plugin());
     plugin->library_ = NFileSystem::OpenLibrary(path);
     if (plugin->library_ == nullptr) {
-        error = "cannot load the library: " + ToUtf8(NFileSystem::LibraryErrorText());
+        error = "cannot load the library: " + QdUtf8(NFileSystem::LibraryErrorText());
         return nullptr;
     }
     auto entry = reinterpret_cast<Vst2EntryFunction>(NFileSystem::LibrarySymbol(plugin->library_, "VSTPluginMain"));
@@ -222,12 +219,10 @@ void QdVst2Plugin::SetParameter(int32_t index, double value) {
 bool QdVst2Plugin::SaveState(std::vector<uint8_t>& state) {
     state.clear();
     if ((effect_->flags & Vst2FlagProgramChunks) == 0) {
-        // Without chunks the state is the parameters' values.
+        // Without chunks the state is the parameters' values, 32-bit patterns little-endian.
         for (int32_t i = 0; i < effect_->numParams; ++i) {
-            const float v = effect_->getParameter(effect_, i);
-            uint8_t bytes[4];
-            std::memcpy(bytes, &v, 4);
-            state.insert(state.end(), bytes, bytes + 4);
+            const uint32_t v = std::bit_cast<uint32_t>(effect_->getParameter(effect_, i));
+            for (int b = 0; b < 4; ++b) state.push_back(static_cast<uint8_t>(v >> (8 * b)));
         }
         return true;
     }
@@ -242,9 +237,9 @@ bool QdVst2Plugin::LoadState(const std::vector<uint8_t>& state) {
     if ((effect_->flags & Vst2FlagProgramChunks) == 0) {
         if (state.size() != static_cast<size_t>(effect_->numParams) * 4) return false;
         for (int32_t i = 0; i < effect_->numParams; ++i) {
-            float v;
-            std::memcpy(&v, state.data() + 4 * i, 4);
-            effect_->setParameter(effect_, i, v);
+            uint32_t v = 0;
+            for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(state[4 * i + b]) << (8 * b);
+            effect_->setParameter(effect_, i, std::bit_cast<float>(v));
         }
         return true;
     }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/text/NUnicode.h"
-
 Vst3Result QdVst3HostApplication::getName(Vst3Char* name128) {
     if (name128 == nullptr) return Vst3InvalidArgument;
     const char16_t name[] = u"qd-host";
@@ -122,19 +120,4 @@ Vst3Result QdVst3EventList::getEvent(int32_t index, Vst3Event& event) {
 Vst3Result QdVst3EventList::addEvent(Vst3Event& event) {
     events.push_back(event);
     return Vst3ResultOk;
-}
-
-std::string QdUtf8FromVst3(const Vst3Char* text, size_t max) {
-    size_t n = 0;
-    while (n < max && text[n] != 0) ++n;
-    std::string out(3 * n, '\0');
-    const int32_t written = NUnicode::EncodeUTF8(text, static_cast<int32_t>(n), reinterpret_cast<uint8_t*>(out.data()));
-    out.resize(static_cast<size_t>(written));
-    return out;
-}
-
-std::string QdTextFromBuffer(const char* text, size_t max) {
-    size_t n = 0;
-    while (n < max && text[n] != 0) ++n;
-    return std::string(text, n);
 }

@@ -103,8 +103,3 @@ public:
 
     std::vector<Vst3Event> events;
 };
-
-// Copies UTF-16 text up to its terminator or max units into UTF-8.
-std::string QdUtf8FromVst3(const Vst3Char* text, size_t max);
-// The 8-bit text of a fixed buffer, up to its terminator.
-std::string QdTextFromBuffer(const char* text, size_t max);

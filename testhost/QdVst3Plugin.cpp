@@ -3,22 +3,14 @@
 #include <cstring>
 
 #include "core/files/NFileSystem.h"
+#include "testhost/QdText.h"
 #include "testhost/QdVst3Module.h"
-
-namespace {
-
-std::string ToUtf8(const NString& text) {
-    NDataBlockHolder bytes = text.ToUTF8(false);
-    return std::string(reinterpret_cast<const char*>(bytes->data), static_cast<size_t>(bytes->size));
-}
-
-}  // namespace
 
 std::unique_ptr<QdVst3Plugin> QdVst3Plugin::Load(const NString& path, std::string& error) {
     std::unique_ptr<QdVst3Plugin> plugin(new QdVst3Plugin());
     plugin->library_ = NFileSystem::OpenLibrary(path);
     if (plugin->library_ == nullptr) {
-        error = "cannot load the library: " + ToUtf8(NFileSystem::LibraryErrorText());
+        error = "cannot load the library: " + QdUtf8(NFileSystem::LibraryErrorText());
         return nullptr;
     }
     if (!QdEnterVst3Module(plugin->library_)) {
@@ -180,8 +172,8 @@ QdPluginDescription QdVst3Plugin::Describe() {
             Vst3ParameterInfo info{};
             if (controller_->getParameterInfo(i, info) != Vst3ResultOk) continue;
             QdParameterDescription p;
-            p.name = QdUtf8FromVst3(info.title, 128);
-            p.label = QdUtf8FromVst3(info.units, 128);
+            p.name = QdUtf8(info.title, 128);
+            p.label = QdUtf8(info.units, 128);
             p.id = info.id;
             p.defaultValue = info.defaultNormalizedValue;
             p.flags = info.flags;
