@@ -12,6 +12,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
+#include "hosts/module/NModule.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdVst2Plugin.h"
 #include "testhost/QdVst3Plugin.h"
@@ -20,7 +21,12 @@ namespace {
 
 NString FixturePath() {
     const NString program = NFileSystem::ModuleFileName(nullptr);
-    return CombinePaths(NFile::GetDirectory(NFile::MakeAbsolutePath(program)), QD_FIXTURE_PLUGIN);
+    const NString path = CombinePaths(NFile::GetDirectory(NFile::MakeAbsolutePath(program)), QD_FIXTURE_PLUGIN);
+    // The library's load-time globals that are built once and never destroyed (the default library
+    // lock, the event processor) would be lost at every unload: keep the library loaded throughout.
+    static void* const held = NFileSystem::OpenLibrary(path);
+    (void)held;
+    return path;
 }
 
 struct Interface {
@@ -158,6 +164,20 @@ TEST(QdHost, WrittenWaveFilesReadBackExactly) {
     EXPECT_EQ(sample.sampleRate, 44100);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 5; ++i) EXPECT_EQ(sample.channelData[c][i], channels[c][i]) << c << "," << i;
+}
+
+TEST(QdHost, TheModuleProtocolCrossesTheLibraryBoundary) {
+    NModule module;
+    NLoadedLibrary record{FixturePath(), NFileSystem::OpenLibrary(FixturePath()), nullptr};
+    ASSERT_NE(record.handle, nullptr);
+    module.DLLLoaded(record);
+    ASSERT_NE(record.module, nullptr) << "the library's own module came back";
+    EXPECT_NE(record.module, &module);
+    EXPECT_NE(record.module, GetModule()) << "the library keeps its own module";
+    NTag arguments[4];
+    EXPECT_EQ(NModule::CallService(record, "NRegisterAllPlugins", arguments), 0);
+    EXPECT_EQ(NModule::CallService(record, "NoSuchService", arguments), -1);
+    NFileSystem::CloseLibrary(record.handle);
 }
 
 }  // namespace
