@@ -10,7 +10,11 @@
 
 #include "core/NException.h"
 #include "core/threads/NLock.h"
+#include "core/files/NFileSystem.h"
+#include "core/threads/NThread.h"
+#include "hosts/module/NLibraryEntry.h"
 #include "hosts/module/NModule.h"
+#include "vector/sse/VecSseRoutines.h"
 #include "streams/NStream.h"
 
 namespace {
@@ -185,6 +189,25 @@ TEST_F(NModuleTest, EnsureModuleCreatedMakesOneModuleAcrossThreads) {
     DestroyModuleInstance();
     EXPECT_EQ(GetModule(), nullptr);
     DestroyModuleInstance();  // nothing left: nothing happens
+}
+
+TEST_F(NModuleTest, LibraryAttachAndDetach) {
+    void* handle = NFileSystem::ModuleOfAddress(reinterpret_cast<const void*>(&HostAllocate));
+    ASSERT_NE(handle, nullptr);
+    CpuHasSse2 = 0;
+    NLibraryProcessAttach(handle);
+    EXPECT_EQ(NLibraryInstance(), handle);
+    EXPECT_EQ(CpuHasSse2, 1) << "every x86-64 processor has SSE2";
+    EnsureModuleCreated();
+    ASSERT_NE(GetModule(), nullptr);
+    EXPECT_EQ(GetModule()->instanceHandle, handle);
+    EXPECT_FALSE(GetModule()->path.IsEmpty()) << "the path of the recorded handle's file";
+
+    NLibraryProcessDetach();
+    EXPECT_TRUE(IsLibraryDetaching());
+    EXPECT_EQ(GetModule(), nullptr);
+    SetLibraryDetaching(false);
+    NLibraryProcessAttach(nullptr);
 }
 
 }  // namespace
