@@ -14,6 +14,7 @@
 #include "core/threads/NThread.h"
 #include "hosts/module/NLibraryEntry.h"
 #include "hosts/module/NModule.h"
+#include "hosts/module/NPluginHost.h"
 #include "vector/sse/VecSseRoutines.h"
 #include "streams/NStream.h"
 
@@ -208,6 +209,17 @@ TEST_F(NModuleTest, LibraryAttachAndDetach) {
     EXPECT_EQ(GetModule(), nullptr);
     SetLibraryDetaching(false);
     NLibraryProcessAttach(nullptr);
+}
+
+TEST(NPluginHost, DispatchReachesTheEffectOnlyOnceItsFunctionIsSet) {
+    NPluginHost host;
+    EXPECT_EQ(NPluginHost::Dispatch(host, 3, 4), -1);
+    int instance = 10;
+    host.instance = &instance;
+    host.function = [](void* i, int32_t opcode, intptr_t argument) -> int64_t {
+        return *static_cast<int*>(i) * 100 + opcode * 10 + argument;
+    };
+    EXPECT_EQ(NPluginHost::Dispatch(host, 3, 4), 1034);
 }
 
 }  // namespace
