@@ -154,7 +154,8 @@ TEST(QdHost, Vst3FactoryReferencesAreBalanced) {
 
 TEST(QdHost, WrittenWaveFilesReadBackExactly) {
     const QdChannels channels = {{0.0f, 0.5f, -1.0f, 1e-30f, 0.25f}, {1.0f, -0.125f, 0.75f, 3.0f, -2.5f}};
-    const NString path = CombinePaths(NFile::GetSystemPath(15), "qd-host-test.wav");
+    // Beside the test program: each build folder has its own.
+    const NString path = CombinePaths(NFile::GetDirectory(FixturePath()), "qd-host-test.wav");
     QdWriteWave(path, channels, 44100);
     NAudioSample sample;
     sample.LoadWaveFile(path);
