@@ -135,6 +135,16 @@ TEST_P(QdHostTest, StateCarriesToANewInstanceAndRendersTheSame) {
 INSTANTIATE_TEST_SUITE_P(BothInterfaces, QdHostTest, ::testing::ValuesIn(interfaces),
                          [](const ::testing::TestParamInfo<Interface>& info) { return std::string(info.param.name); });
 
+TEST(QdHost, Vst3BundlesAreLoadedThroughTheirModuleFile) {
+    // The build lays the fixture out as a bundle beside it.
+    const NString bundle = NFile::SetExtension(FixturePath(), "vst3");
+    ASSERT_TRUE(NFile::IsDirectory(bundle));
+    std::string error;
+    auto plugin = QdVst3Plugin::Load(bundle, error);
+    ASSERT_TRUE(plugin) << error;
+    EXPECT_EQ(plugin->Describe().name, "Fixture Gain");
+}
+
 TEST(QdHost, Vst3FactoryReferencesAreBalanced) {
     // Hold the library so that its counter can be read after the host let go of it.
     void* library = NFileSystem::OpenLibrary(FixturePath());

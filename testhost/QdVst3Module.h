@@ -7,3 +7,9 @@
 bool QdEnterVst3Module(void* library);
 // Calls the module's exit when it exports one.
 void QdExitVst3Module(void* library);
+
+#include "core/text/NString.h"
+
+// The module file inside a VST3 bundle folder ("Name.vst3"): Contents/x86_64-linux/Name.so, or
+// Contents/x86_64-win/Name.vst3 on Windows. A path that is no folder is returned as it is.
+NString QdVst3BundleBinary(const NString& path);

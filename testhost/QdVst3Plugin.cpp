@@ -8,7 +8,7 @@
 
 std::unique_ptr<QdVst3Plugin> QdVst3Plugin::Load(const NString& path, std::string& error) {
     std::unique_ptr<QdVst3Plugin> plugin(new QdVst3Plugin());
-    plugin->library_ = NFileSystem::OpenLibrary(path);
+    plugin->library_ = NFileSystem::OpenLibrary(QdVst3BundleBinary(path));
     if (plugin->library_ == nullptr) {
         error = "cannot load the library: " + QdUtf8(NFileSystem::LibraryErrorText());
         return nullptr;

@@ -18,7 +18,7 @@ struct QdVst3ClassDescription {
 
 class QdVst3Plugin final : public QdHostedPlugin {
 public:
-    // Loads the library, enters the module and creates and initialises the first audio module
+    // Loads the library (the module file inside it when the path is a bundle folder), enters the module and creates and initialises the first audio module
     // class. Null with the reason in error on any failure.
     static std::unique_ptr<QdVst3Plugin> Load(const NString& path, std::string& error);
     ~QdVst3Plugin() override;
