@@ -29,6 +29,7 @@ packages=(
   libxml2-utils libpugixml-dev libexpat1-dev locales
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 xvfb xauth
+  lsp-plugins-vst
 )
 # Audio files: libmpg123 for MPEG audio; sox, flac and lame remake the audio fixtures; dpkg-dev
 # unpacks the Debian sources that scripts/build-win-deps.sh cross-builds.

@@ -111,4 +111,21 @@ bool SetCFileLength(std::FILE* file, int64_t length) noexcept;
 // (Windows) or as UTF-8 (POSIX).
 void WriteConsoleText(std::FILE* file, const NString& text);
 
+// ---- Loadable modules ---------------------------------------------------------------
+
+// Loads a shared library (a DLL, a shared object) with its dependencies resolved at once;
+// null on failure (LibraryErrorText tells why).
+void* OpenLibrary(const NString& path);
+// The address of an exported name, or null.
+void* LibrarySymbol(void* library, const char* name) noexcept;
+// Unloads a library OpenLibrary gave (null: nothing).
+void CloseLibrary(void* library) noexcept;
+// Why the last OpenLibrary or LibrarySymbol of this thread failed, in the system's words.
+NString LibraryErrorText();
+// The handle of the loaded module that holds the given code or data address, or null. The
+// handle is not counted: it stays valid while the module stays loaded.
+void* ModuleOfAddress(const void* address) noexcept;
+// The file path of a loaded module (null: the main program); empty when the system cannot tell.
+NString ModuleFileName(void* module);
+
 }  // namespace NFileSystem

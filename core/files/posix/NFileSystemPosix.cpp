@@ -9,6 +9,7 @@
 #include "core/text/NUnicode.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -494,6 +495,59 @@ bool SetCFileLength(std::FILE* file, int64_t length) noexcept {
 void WriteConsoleText(std::FILE* file, const NString& text) {
     std::string bytes = ToUTF8(text, false);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
+}
+
+// ---- Loadable modules ----------------------------------------------------------------
+
+namespace {
+// dlerror's text is per thread and read once: keep it for LibraryErrorText.
+thread_local std::string lastLibraryError;
+
+void NoteLibraryError() {
+    const char* e = dlerror();
+    lastLibraryError = e != nullptr ? e : "";
+}
+}  // namespace
+
+void* OpenLibrary(const NString& path) {
+    void* library = dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) NoteLibraryError();
+    return library;
+}
+
+void* LibrarySymbol(void* library, const char* name) noexcept {
+    if (library == nullptr || name == nullptr) return nullptr;
+    dlerror();
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr) NoteLibraryError();
+    return symbol;
+}
+
+void CloseLibrary(void* library) noexcept {
+    if (library != nullptr) dlclose(library);
+}
+
+NString LibraryErrorText() { return FromUTF8(lastLibraryError); }
+
+void* ModuleOfAddress(const void* address) noexcept {
+    Dl_info info{};
+    if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
+    return info.dli_fbase;
+}
+
+NString ModuleFileName(void* module) {
+    if (module == nullptr) {
+        std::string buffer(4096, '\0');
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+        return n > 0 ? FromUTF8(buffer.data(), static_cast<size_t>(n)) : NString();
+    }
+    // A module here is the base address of its mapping (ModuleOfAddress); dladdr names its file,
+    // for the main program as it was started (possibly relative): resolve it.
+    Dl_info info{};
+    if (dladdr(module, &info) == 0 || info.dli_fname == nullptr) return NString();
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(info.dli_fname, nullptr), &std::free);
+    const char* name = resolved ? resolved.get() : info.dli_fname;
+    return FromUTF8(name, std::strlen(name));
 }
 
 }  // namespace NFileSystem

@@ -369,4 +369,37 @@ bool SetCFileLength(std::FILE* file, int64_t length) noexcept {
 
 void WriteConsoleText(std::FILE* file, const NString& text) { std::fputws(Wide(text).c_str(), file); }
 
+// ---- Loadable modules ----------------------------------------------------------------
+
+void* OpenLibrary(const NString& path) {
+    return WithoutErrorDialogs([&] { return static_cast<void*>(LoadLibraryW(Wide(path).c_str())); });
+}
+
+void* LibrarySymbol(void* library, const char* name) noexcept {
+    if (library == nullptr || name == nullptr) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) noexcept {
+    if (library != nullptr) ::FreeLibrary(static_cast<HMODULE>(library));
+}
+
+NString LibraryErrorText() { return ErrorText(GetLastError()); }
+
+void* ModuleOfAddress(const void* address) noexcept {
+    HMODULE module = nullptr;
+    if (address == nullptr ||
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module))
+        return nullptr;
+    return module;
+}
+
+NString ModuleFileName(void* module) {
+    // The library's paths are at most 520 units long.
+    wchar_t buffer[520];
+    const DWORD n = GetModuleFileNameW(static_cast<HMODULE>(module), buffer, 520);
+    return n > 0 && n < 520 ? FromWide(buffer, n) : NString();
+}
+
 }  // namespace NFileSystem

@@ -1,0 +1,52 @@
+# A loadable plug-in module (a DLL on Windows, a shared object elsewhere) from entry files and the
+# libraries they need, exporting exactly the names given.
+#
+#   qd_plugin_module(NAME <target> [OUTPUT_NAME <file name>] SOURCES <entry files...>
+#                    LIBS <libraries...> EXPORTS <C names...> [VST3_BUNDLE])
+#
+# Windows: a module-definition file lists the exports (the DLL then exports nothing else).
+# Elsewhere: a linker version script keeps the exports global and everything else local.
+# VST3_BUNDLE also lays the module out as a VST3 bundle beside it after each build:
+#   <name>.vst3/Contents/x86_64-win/<name>.vst3      (Windows)
+#   <name>.vst3/Contents/x86_64-linux/<name>.so      (Linux)
+
+function(qd_plugin_module)
+  cmake_parse_arguments(ARG "VST3_BUNDLE" "NAME;OUTPUT_NAME" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  if(NOT ARG_OUTPUT_NAME)
+    set(ARG_OUTPUT_NAME ${ARG_NAME})
+  endif()
+  add_library(${ARG_NAME} MODULE ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
+  set_target_properties(${ARG_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_OUTPUT_NAME})
+
+  if(WIN32)
+    set(exports_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.def)
+    list(JOIN ARG_EXPORTS "\n  " lines)
+    file(WRITE ${exports_file} "EXPORTS\n  ${lines}\n")
+    target_sources(${ARG_NAME} PRIVATE ${exports_file})
+  else()
+    set(exports_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.exports)
+    list(JOIN ARG_EXPORTS "; " lines)
+    file(WRITE ${exports_file} "{\n  global: ${lines};\n  local: *;\n};\n")
+    target_link_options(${ARG_NAME} PRIVATE -Wl,--version-script=${exports_file})
+    # An export defined in one of the libraries must be pulled out of it even when nothing refers to it.
+    foreach(symbol ${ARG_EXPORTS})
+      target_link_options(${ARG_NAME} PRIVATE -Wl,--undefined=${symbol})
+    endforeach()
+    set_property(TARGET ${ARG_NAME} APPEND PROPERTY LINK_DEPENDS ${exports_file})
+  endif()
+
+  if(ARG_VST3_BUNDLE)
+    if(WIN32)
+      set(bundle_dir ${CMAKE_CURRENT_BINARY_DIR}/${ARG_OUTPUT_NAME}.vst3/Contents/x86_64-win)
+      set(bundle_file ${ARG_OUTPUT_NAME}.vst3)
+    else()
+      set(bundle_dir ${CMAKE_CURRENT_BINARY_DIR}/${ARG_OUTPUT_NAME}.vst3/Contents/x86_64-linux)
+      set(bundle_file ${ARG_OUTPUT_NAME}.so)
+    endif()
+    add_custom_command(TARGET ${ARG_NAME} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle_dir}
+                       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${ARG_NAME}> ${bundle_dir}/${bundle_file}
+                       VERBATIM)
+  endif()
+endfunction()

@@ -1,0 +1,110 @@
+// qd-host: loads a VST2 or VST3 plug-in through its exported entry points, prints what it finds,
+// and renders a WAV file (or a built-in test signal) through it with the plug-in's default settings.
+//
+//   qd-host [--vst3] [--block N] [--rate R] PLUGIN OUTPUT.wav [INPUT.wav]
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "audio/files/NAudioSample.h"
+#include "core/NException.h"
+#include "core/text/NUnicode.h"
+#include "testhost/QdRender.h"
+#include "testhost/QdVst2Plugin.h"
+#include "testhost/QdVst3Plugin.h"
+
+namespace {
+
+NString FromArgument(const char* text) {
+    const int32_t n = static_cast<int32_t>(std::strlen(text));
+    std::u16string units(static_cast<size_t>(n) + 1, u'\0');
+    const int32_t written = NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(text), n, units.data());
+    return NString(units.data(), written);
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: qd-host [--vst3] [--block N] [--rate R] PLUGIN OUTPUT.wav [INPUT.wav]\n");
+    return 2;
+}
+
+int Run(int argc, char** argv) {
+    bool vst3 = false;
+    int32_t block = 512;
+    double rate = 48000.0;
+    const char* positional[3] = {};
+    int count = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--vst3") == 0) {
+            vst3 = true;
+        } else if (std::strcmp(argv[i], "--block") == 0 && i + 1 < argc) {
+            block = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc) {
+            rate = std::atof(argv[++i]);
+        } else if (count < 3) {
+            positional[count++] = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (count < 2 || block < 1 || block > 65536 || !(rate >= 8000.0 && rate <= 768000.0)) return Usage();
+
+    std::string error;
+    std::unique_ptr<QdHostedPlugin> plugin;
+    if (vst3)
+        plugin = QdVst3Plugin::Load(FromArgument(positional[0]), error);
+    else
+        plugin = QdVst2Plugin::Load(FromArgument(positional[0]), error);
+    if (!plugin) {
+        std::fprintf(stderr, "qd-host: %s: %s\n", positional[0], error.c_str());
+        return 1;
+    }
+    const QdPluginDescription d = plugin->Describe();
+    std::printf("%s plug-in \"%s\" by \"%s\", category %s: %d in, %d out, %zu parameters, latency %d\n",
+                d.interfaceName.c_str(), d.name.c_str(), d.vendor.c_str(), d.category.c_str(), d.inputs, d.outputs,
+                d.parameters.size(), d.latency);
+
+    QdChannels input;
+    if (count == 3) {
+        NAudioSample sample;
+        sample.LoadFile(FromArgument(positional[2]));
+        rate = sample.sampleRate;
+        for (int32_t c = 0; c < sample.channelCount; ++c)
+            input.emplace_back(sample.channelData[c], sample.channelData[c] + sample.length);
+        std::printf("input %s: %d channels, %d frames at %d Hz\n", positional[2], sample.channelCount, sample.length,
+                    sample.sampleRate);
+    } else {
+        input = QdTestSignal(2, static_cast<int32_t>(rate), rate);
+        std::printf("input: 1 s of a 1 kHz sine at half scale, 2 channels at %.0f Hz\n", rate);
+    }
+    if (!plugin->Start(rate, block)) {
+        std::fprintf(stderr, "qd-host: the plug-in refused to start at %.0f Hz, blocks of %d\n", rate, block);
+        return 1;
+    }
+    QdRenderOptions options;
+    options.sampleRate = rate;
+    options.blockSize = block;
+    const QdChannels output = QdRender(*plugin, input, options);
+    if (output.empty() && d.outputs > 0) {
+        std::fprintf(stderr, "qd-host: processing failed\n");
+        return 1;
+    }
+    QdWriteWave(FromArgument(positional[1]), output, static_cast<int32_t>(rate));
+    std::printf("wrote %s: %zu channels, %zu frames, 32-bit float, blocks of %d\n", positional[1], output.size(),
+                output.empty() ? size_t{0} : output[0].size(), block);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const NException& e) {
+        NDataBlockHolder text = e.Message().ToUTF8(true);
+        std::fprintf(stderr, "qd-host: %s\n", reinterpret_cast<const char*>(text->data));
+        return 1;
+    }
+}
