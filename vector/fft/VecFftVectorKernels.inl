@@ -307,21 +307,51 @@ void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t*
 
 // ---------------------------------------------------------------------------------------------------
 // Recombination with the grouped tables (record g: the first coefficients of k = 4g+1 .. 4g+4, then
-// the second ones). The lane of k = M/2 in the last step is computed by neither: slot M/2 changes only
-// by the sign of its imaginary part (forward) or is written first (inverse).
+// the second ones), four bin pairs a step: lane j pairs the low point k = 4g+1+j with the high point
+// M-k, and a step loads all eight points before it stores any, so that the routines work in place.
+// In the last step lane 3 is the middle point on both sides; its results are dropped: slot M/2 changes
+// only by the sign of its imaginary part (forward) or is written first (inverse).
+
+// Four consecutive points from p as real and imaginary parts, in order or reversed.
+inline V LoadPoints(const float* p) {
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    return {_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+}
+inline V LoadPointsReversed(const float* p) {
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    return {_mm_shuffle_ps(b, a, _MM_SHUFFLE(0, 2, 0, 2)), _mm_shuffle_ps(b, a, _MM_SHUFFLE(1, 3, 1, 3))};
+}
+inline V Reversed(V v) {
+    return {_mm_shuffle_ps(v.re, v.re, _MM_SHUFFLE(0, 1, 2, 3)), _mm_shuffle_ps(v.im, v.im, _MM_SHUFFLE(0, 1, 2, 3))};
+}
+
+// Stores a step's results: all four lanes, or in the last step lanes 0 .. 2 only.
+inline void StorePairs(float* data, int32_t M, int32_t g, V low, V high, bool last) {
+    float* lowAt = data + 2 * (4 * g + 1);
+    float* highAt = data + 2 * (M - 4 * g - 4);
+    if (!last) {
+        StoreInterleaved(lowAt, low);
+        StoreInterleaved(highAt, Reversed(high));
+        return;
+    }
+    float l[8], h[8];
+    StoreInterleaved(l, low);
+    StoreInterleaved(h, Reversed(high));
+    std::memcpy(lowAt, l, 24);
+    std::memcpy(highAt + 2, h + 2, 24);
+}
 
 void RecombineForward(float* data, int32_t M, const float* table) {
-    for (int32_t k = 1; k < M / 2; ++k) {
-        const int32_t g = (k - 1) / 4, lane = (k - 1) % 4;
-        const float G = table[8 * g + lane], F = table[8 * g + 4 + lane];
-        const float b = data[2 * k], d = data[2 * k + 1];
-        const float c = data[2 * (M - k)], e = data[2 * (M - k) + 1];
-        const float h = F * (b - c) + G * (d + e);
-        const float f = F * (d + e) - G * (b - c);
-        data[2 * k] = c + h;
-        data[2 * k + 1] = f - e;
-        data[2 * (M - k)] = b - h;
-        data[2 * (M - k) + 1] = f - d;
+    for (int32_t g = 0; g < M / 8; ++g) {
+        const V z = LoadPoints(data + 2 * (4 * g + 1));              // b, d
+        const V w = LoadPointsReversed(data + 2 * (M - 4 * g - 4));  // c, e
+        const __m128 G = _mm_load_ps(table + 8 * g), F = _mm_load_ps(table + 8 * g + 4);
+        const __m128 diff = _mm_sub_ps(z.re, w.re), sum = _mm_add_ps(z.im, w.im);
+        const __m128 h = _mm_add_ps(_mm_mul_ps(F, diff), _mm_mul_ps(G, sum));
+        const __m128 f = _mm_sub_ps(_mm_mul_ps(F, sum), _mm_mul_ps(G, diff));
+        const V low = {_mm_add_ps(w.re, h), _mm_sub_ps(f, w.im)};
+        const V high = {_mm_sub_ps(z.re, h), _mm_sub_ps(f, z.im)};
+        StorePairs(data, M, g, low, high, g == M / 8 - 1);
     }
     uint32_t bits;
     std::memcpy(&bits, data + M + 1, 4);
@@ -333,17 +363,17 @@ void RecombineInverse(const float* src, float* dst, int32_t M, const float* tabl
     const float nyquistRe = 2.0f * src[M], nyquistIm = -2.0f * src[M + 1];
     dst[M] = nyquistRe;
     dst[M + 1] = nyquistIm;
-    for (int32_t k = 1; k < M / 2; ++k) {
-        const int32_t g = (k - 1) / 4, lane = (k - 1) % 4;
-        const float C = table[8 * g + lane], S = table[8 * g + 4 + lane];
-        const float b = src[2 * k], d = src[2 * k + 1];
-        const float c = src[2 * (M - k)], e = src[2 * (M - k) + 1];
-        const float p = S * (d + e) + C * (b - c);
-        const float q = S * (b - c) - C * (d + e);
-        dst[2 * k] = (b + c) + q;
-        dst[2 * k + 1] = (d - e) + p;
-        dst[2 * (M - k)] = (b + c) - q;
-        dst[2 * (M - k) + 1] = p - (d - e);
+    for (int32_t g = 0; g < M / 8; ++g) {
+        const V z = LoadPoints(src + 2 * (4 * g + 1));              // b, d
+        const V w = LoadPointsReversed(src + 2 * (M - 4 * g - 4));  // c, e
+        const __m128 C = _mm_load_ps(table + 8 * g), S = _mm_load_ps(table + 8 * g + 4);
+        const __m128 diff = _mm_sub_ps(z.re, w.re), sum = _mm_add_ps(z.im, w.im);
+        const __m128 p = _mm_add_ps(_mm_mul_ps(S, sum), _mm_mul_ps(C, diff));
+        const __m128 q = _mm_sub_ps(_mm_mul_ps(S, diff), _mm_mul_ps(C, sum));
+        const __m128 both = _mm_add_ps(z.re, w.re), gap = _mm_sub_ps(z.im, w.im);
+        const V low = {_mm_add_ps(both, q), _mm_add_ps(gap, p)};
+        const V high = {_mm_sub_ps(both, q), _mm_sub_ps(p, gap)};
+        StorePairs(dst, M, g, low, high, g == M / 8 - 1);
     }
 }
 
