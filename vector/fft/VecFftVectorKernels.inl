@@ -341,41 +341,58 @@ inline void StorePairs(float* data, int32_t M, int32_t g, V low, V high, bool la
     std::memcpy(highAt + 2, h + 2, 24);
 }
 
-void RecombineForward(float* data, int32_t M, const float* table) {
-    for (int32_t g = 0; g < M / 8; ++g) {
-        const V z = LoadPoints(data + 2 * (4 * g + 1));              // b, d
-        const V w = LoadPointsReversed(data + 2 * (M - 4 * g - 4));  // c, e
-        const __m128 G = _mm_load_ps(table + 8 * g), F = _mm_load_ps(table + 8 * g + 4);
-        const __m128 diff = _mm_sub_ps(z.re, w.re), sum = _mm_add_ps(z.im, w.im);
-        const __m128 h = _mm_add_ps(_mm_mul_ps(F, diff), _mm_mul_ps(G, sum));
-        const __m128 f = _mm_sub_ps(_mm_mul_ps(F, sum), _mm_mul_ps(G, diff));
-        const V low = {_mm_add_ps(w.re, h), _mm_sub_ps(f, w.im)};
-        const V high = {_mm_sub_ps(z.re, h), _mm_sub_ps(f, z.im)};
-        StorePairs(data, M, g, low, high, g == M / 8 - 1);
-    }
+// Step g of the forward split, in place.
+inline void ForwardSplitStep(float* data, int32_t M, int32_t g, const float* table) {
+    const V z = LoadPoints(data + 2 * (4 * g + 1));              // b, d
+    const V w = LoadPointsReversed(data + 2 * (M - 4 * g - 4));  // c, e
+    const __m128 G = _mm_load_ps(table + 8 * g), F = _mm_load_ps(table + 8 * g + 4);
+    const __m128 diff = _mm_sub_ps(z.re, w.re), sum = _mm_add_ps(z.im, w.im);
+    const __m128 h = _mm_add_ps(_mm_mul_ps(F, diff), _mm_mul_ps(G, sum));
+    const __m128 f = _mm_sub_ps(_mm_mul_ps(F, sum), _mm_mul_ps(G, diff));
+    const V low = {_mm_add_ps(w.re, h), _mm_sub_ps(f, w.im)};
+    const V high = {_mm_sub_ps(z.re, h), _mm_sub_ps(f, z.im)};
+    StorePairs(data, M, g, low, high, g == M / 8 - 1);
+}
+
+// Step g of the inverse merge from src into dst.
+inline void InverseMergeStep(const float* src, float* dst, int32_t M, int32_t g, const float* table) {
+    const V z = LoadPoints(src + 2 * (4 * g + 1));              // b, d
+    const V w = LoadPointsReversed(src + 2 * (M - 4 * g - 4));  // c, e
+    const __m128 C = _mm_load_ps(table + 8 * g), S = _mm_load_ps(table + 8 * g + 4);
+    const __m128 diff = _mm_sub_ps(z.re, w.re), sum = _mm_add_ps(z.im, w.im);
+    const __m128 p = _mm_add_ps(_mm_mul_ps(S, sum), _mm_mul_ps(C, diff));
+    const __m128 q = _mm_sub_ps(_mm_mul_ps(S, diff), _mm_mul_ps(C, sum));
+    const __m128 both = _mm_add_ps(z.re, w.re), gap = _mm_sub_ps(z.im, w.im);
+    const V low = {_mm_add_ps(both, q), _mm_add_ps(gap, p)};
+    const V high = {_mm_sub_ps(both, q), _mm_sub_ps(p, gap)};
+    StorePairs(dst, M, g, low, high, g == M / 8 - 1);
+}
+
+// The split from step `from` on (a wider kernel may have done the steps before), then the middle
+// point's sign.
+inline void RecombineForwardFrom(float* data, int32_t M, const float* table, int32_t from) {
+    for (int32_t g = from; g < M / 8; ++g) ForwardSplitStep(data, M, g, table);
     uint32_t bits;
     std::memcpy(&bits, data + M + 1, 4);
     bits ^= 0x80000000u;
     std::memcpy(data + M + 1, &bits, 4);
 }
 
-void RecombineInverse(const float* src, float* dst, int32_t M, const float* table) {
+// The middle point, then the merge from step `from` on.
+inline void RecombineInverseFrom(const float* src, float* dst, int32_t M, const float* table, int32_t from) {
     const float nyquistRe = 2.0f * src[M], nyquistIm = -2.0f * src[M + 1];
     dst[M] = nyquistRe;
     dst[M + 1] = nyquistIm;
-    for (int32_t g = 0; g < M / 8; ++g) {
-        const V z = LoadPoints(src + 2 * (4 * g + 1));              // b, d
-        const V w = LoadPointsReversed(src + 2 * (M - 4 * g - 4));  // c, e
-        const __m128 C = _mm_load_ps(table + 8 * g), S = _mm_load_ps(table + 8 * g + 4);
-        const __m128 diff = _mm_sub_ps(z.re, w.re), sum = _mm_add_ps(z.im, w.im);
-        const __m128 p = _mm_add_ps(_mm_mul_ps(S, sum), _mm_mul_ps(C, diff));
-        const __m128 q = _mm_sub_ps(_mm_mul_ps(S, diff), _mm_mul_ps(C, sum));
-        const __m128 both = _mm_add_ps(z.re, w.re), gap = _mm_sub_ps(z.im, w.im);
-        const V low = {_mm_add_ps(both, q), _mm_add_ps(gap, p)};
-        const V high = {_mm_sub_ps(both, q), _mm_sub_ps(p, gap)};
-        StorePairs(dst, M, g, low, high, g == M / 8 - 1);
-    }
+    for (int32_t g = from; g < M / 8; ++g) InverseMergeStep(src, dst, M, g, table);
 }
+
+#ifndef VEC_FFT_RECOMBINE_MEMBERS
+#define VEC_FFT_RECOMBINE_MEMBERS &RecombineForward, &RecombineInverse
+void RecombineForward(float* data, int32_t M, const float* table) { RecombineForwardFrom(data, M, table, 0); }
+void RecombineInverse(const float* src, float* dst, int32_t M, const float* table) {
+    RecombineInverseFrom(src, dst, M, table, 0);
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------------
 // Large orders: the whole array bit-reversed (from the tiled threshold on in 64 x 64 tiles through
@@ -508,6 +525,11 @@ void InverseLarge(const VecFftRealSpec* spec, const float* src, float* dst, int3
 }  // namespace
 
 const VecFftKernelSet VEC_FFT_NAME(VecFftKernels) = {
-    &BlockBitReverseInPlace, &BlockBitReverseCopy, VEC_FFT_MEDIUM_MEMBERS, &ForwardLarge,
-    &InverseLarge,           &RecombineForward,    &RecombineInverse,      &VEC_FFT_NAME(VecMulConstInPlaceF32),
+    &BlockBitReverseInPlace,
+    &BlockBitReverseCopy,
+    VEC_FFT_MEDIUM_MEMBERS,
+    &ForwardLarge,
+    &InverseLarge,
+    VEC_FFT_RECOMBINE_MEMBERS,
+    &VEC_FFT_NAME(VecMulConstInPlaceF32),
 };
