@@ -1,9 +1,11 @@
-// The Avx path's medium kernels and the permutations of every path, checked against the generic
-// path, a naive bit reversal and their own contracts.
+// The Avx path's medium kernels, the permutations of every path and the packed small complex
+// routines of the SIMD paths, checked against the generic path, a naive bit reversal, a double-
+// precision DFT and their own contracts.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -147,6 +149,50 @@ TEST(VecFftAvx, ImpulseAndConjugateSymmetry) {
         for (int32_t i = 0; i < 2 * n; ++i) {
             const float want = i % 2 == 1 ? -out.at()[i] : out.at()[i];
             ASSERT_TRUE(inv.at()[i] == want) << h << " " << i;
+        }
+    }
+}
+
+// The packed complex routines of 16 and 32 points (entries 16, 17, 22, 23) on every SIMD path: the
+// DFT in either direction within rounding, the same bits on every path, in place equal to out of
+// place at an address off every 16-byte boundary, and the scaled entries exactly the rounded
+// products of the unscaled results with the factor.
+TEST(VecFftSmallRoutines, PackedComplexRoutines) {
+    for (const int32_t k : {4, 5}) {
+        const int32_t M = 1 << k;
+        const std::vector<float> z = ffttest::RandomSignal(2 * size_t(M), 40 + k);
+        for (const bool inverse : {false, true}) {
+            std::vector<std::complex<double>> want(M);
+            for (int32_t n = 0; n < M; ++n) want[n] = {z[2 * n], z[2 * n + 1]};
+            ffttest::ReferenceFft(want, inverse ? 1 : -1);
+            std::vector<double> wantFloats(2 * size_t(M));
+            for (int32_t n = 0; n < M; ++n) {
+                wantFloats[2 * n] = want[n].real();
+                wantFloats[2 * n + 1] = want[n].imag();
+            }
+            std::vector<float> first;
+            for (int32_t path = VecPathSse3; path < VecPathCount; ++path) {
+                if (!VecCodePathSupported(path)) continue;
+                const VecFftSmallEntry* row = inverse ? VecFftSmallInverseTable[path] : VecFftSmallForwardTable[path];
+                std::vector<float> out(2 * size_t(M));
+                row[12 + k].plain(z.data(), out.data());
+                EXPECT_LT(ffttest::RelativeError(out, wantFloats), 4e-7 * (k + 2)) << path << " " << k << inverse;
+                if (first.empty()) first = out;
+                EXPECT_EQ(out, first) << "path " << path << " order " << k << " inverse " << inverse;
+
+                Floats room(2 * size_t(M));
+                float* odd = room.at(1);
+                std::copy(z.begin(), z.end(), odd);
+                row[12 + k].plain(odd, odd);
+                EXPECT_EQ(std::vector<float>(odd, odd + 2 * M), out) << "in place " << path << " " << k;
+
+                const float factor = 0.1f;
+                std::vector<float> scaled(2 * size_t(M));
+                row[18 + k].scaled(z.data(), scaled.data(), factor);
+                for (int32_t i = 0; i < 2 * M; ++i) {
+                    ASSERT_EQ(BitsOf(scaled[i]), BitsOf(out[i] * factor)) << path << " " << k << " " << i;
+                }
+            }
         }
     }
 }

@@ -91,6 +91,22 @@ VEC_FFT_DECLARE_DRIVERS(Ssse3)
 VEC_FFT_DECLARE_DRIVERS(Sse41)
 VEC_FFT_DECLARE_DRIVERS(Avx)
 
+// The packed complex routines of 16 and 32 points of each SIMD path (entries 16, 17, 22 and 23 of its
+// rows of the routine tables): src may equal dst; no alignment beyond a float's.
+#define VEC_FFT_DECLARE_PACKED_SMALL(P)                                                    \
+    void VecFftComplexForwardOrder4_##P(const float* src, float* dst);                     \
+    void VecFftComplexInverseOrder4_##P(const float* src, float* dst);                     \
+    void VecFftComplexForwardOrder5_##P(const float* src, float* dst);                     \
+    void VecFftComplexInverseOrder5_##P(const float* src, float* dst);                     \
+    void VecFftComplexForwardOrder4Scaled_##P(const float* src, float* dst, float factor); \
+    void VecFftComplexInverseOrder4Scaled_##P(const float* src, float* dst, float factor); \
+    void VecFftComplexForwardOrder5Scaled_##P(const float* src, float* dst, float factor); \
+    void VecFftComplexInverseOrder5Scaled_##P(const float* src, float* dst, float factor);
+VEC_FFT_DECLARE_PACKED_SMALL(Sse3)
+VEC_FFT_DECLARE_PACKED_SMALL(Ssse3)
+VEC_FFT_DECLARE_PACKED_SMALL(Sse41)
+VEC_FFT_DECLARE_PACKED_SMALL(Avx)
+
 // The generic path's kernels that other paths and the table builders share.
 void VecBitReverseInPlaceCF32_Generic(float* data, int32_t M, const int32_t* table);
 void VecBitReverseCF32_Generic(const float* src, float* dst, int32_t M, const int32_t* table);

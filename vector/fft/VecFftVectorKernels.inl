@@ -239,6 +239,144 @@ void InverseBitRev(float* data, int32_t M, const float* tw, void* work, int32_t 
 #endif
 
 // ---------------------------------------------------------------------------------------------------
+// The packed complex routines of 16 and 32 points (the half-length transforms of real orders 5 and
+// 6): two points a register, radix-4 steps in natural order on both sides. Every twiddle product is
+// a full complex product, each component two rounded products and one rounded sum; a product by ±i
+// is a swap and a sign flip, exact. The first point of a register whose twiddle is 1 is left as it is.
+
+constexpr VecFftCircle32 Circle = VecFftMakeCircle32();
+
+// Sign masks on the imaginary parts, on the real parts, and on the second point.
+inline __m128 SignsOdd() { return _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN)); }
+inline __m128 SignsEven() { return _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, INT32_MIN, 0)); }
+inline __m128 SignsHigh() { return _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN)); }
+
+inline __m128 SwapParts(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+// -i·v (forward) or +i·v (inverse) for both points.
+template <bool Inverse>
+inline __m128 RotateQuarter(__m128 v) {
+    return _mm_xor_ps(SwapParts(v), Inverse ? SignsEven() : SignsOdd());
+}
+// The first point of keep, the second of changed.
+inline __m128 KeepFirst(__m128 keep, __m128 changed) { return _mm_shuffle_ps(keep, changed, _MM_SHUFFLE(3, 2, 1, 0)); }
+
+// The first point times W_32^t0, the second times W_32^t1 (conjugated for the inverse).
+template <bool Inverse>
+inline __m128 Twiddle32(__m128 v, int t0, int t1) {
+    const float c0 = Circle.cos[t0 % 32], s0 = Circle.sin[t0 % 32];
+    const float c1 = Circle.cos[t1 % 32], s1 = Circle.sin[t1 % 32];
+    const __m128 c = _mm_setr_ps(c0, c0, c1, c1);
+    const __m128 s = Inverse ? _mm_setr_ps(0.0f - s0, s0, 0.0f - s1, s1) : _mm_setr_ps(s0, 0.0f - s0, s1, 0.0f - s1);
+    return _mm_add_ps(_mm_mul_ps(v, c), _mm_mul_ps(SwapParts(v), s));
+}
+
+// Two 4-point DFTs side by side: y[k] = Σ x[j]·W_4^(±jk).
+template <bool Inverse>
+inline void Dft4Pairs(__m128 x0, __m128 x1, __m128 x2, __m128 x3, __m128* y) {
+    const __m128 a = _mm_add_ps(x0, x2), b = _mm_add_ps(x1, x3);
+    const __m128 p = _mm_sub_ps(x0, x2), q = RotateQuarter<Inverse>(_mm_sub_ps(x1, x3));
+    y[0] = _mm_add_ps(a, b);
+    y[2] = _mm_sub_ps(a, b);
+    y[1] = _mm_add_ps(p, q);
+    y[3] = _mm_sub_ps(p, q);
+}
+
+template <bool Inverse, bool Scaled>
+inline void Complex16(const float* src, float* dst, float factor) {
+    __m128 r[8];
+    for (int t = 0; t < 8; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    // A[k] holds the DFTs of n = 0, 1 (z_n, z_n+4, z_n+8, z_n+12), B[k] those of n = 2, 3.
+    __m128 A[4], B[4];
+    Dft4Pairs<Inverse>(r[0], r[2], r[4], r[6], A);
+    Dft4Pairs<Inverse>(r[1], r[3], r[5], r[7], B);
+    __m128 out[8];
+    for (int k = 0; k < 4; ++k) {
+        const __m128 a = KeepFirst(A[k], Twiddle32<Inverse>(A[k], 0, 2 * k));
+        const __m128 b = Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
+        // Across n, pairs n, n+2 first: (a, b) and (p, q) of the 4-point DFT.
+        const __m128 sum = _mm_add_ps(a, b), diff = _mm_sub_ps(a, b);
+        const __m128 ap = _mm_movelh_ps(sum, diff), bq = _mm_movehl_ps(diff, sum);
+        const __m128 bq2 = KeepFirst(bq, RotateQuarter<Inverse>(bq));
+        out[k] = _mm_add_ps(ap, bq2);      // Z_k, Z_k+4
+        out[4 + k] = _mm_sub_ps(ap, bq2);  // Z_k+8, Z_k+12
+    }
+    const __m128 f = _mm_set1_ps(factor);
+    for (int h = 0; h < 2; ++h) {
+        for (int k = 0; k < 4; k += 2) {
+            const __m128 x = out[4 * h + k], y = out[4 * h + k + 1];
+            __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
+            if (Scaled) {
+                lo = _mm_mul_ps(lo, f);
+                hi = _mm_mul_ps(hi, f);
+            }
+            _mm_storeu_ps(dst + 2 * (8 * h + k), lo);
+            _mm_storeu_ps(dst + 2 * (8 * h + k + 4), hi);
+        }
+    }
+}
+
+template <bool Inverse, bool Scaled>
+inline void Complex32(const float* src, float* dst, float factor) {
+    __m128 r[16];
+    for (int t = 0; t < 16; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
+    __m128 A[4][4];
+    for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
+    for (int k = 0; k < 4; ++k) A[0][k] = KeepFirst(A[0][k], Twiddle32<Inverse>(A[0][k], 0, k));
+    for (int u = 1; u < 4; ++u) {
+        for (int k = 1; k < 4; ++k) A[u][k] = Twiddle32<Inverse>(A[u][k], 2 * u * k, (2 * u + 1) * k);
+    }
+    // Across n: the 4-point DFTs of the even n in the first point, of the odd n in the second; then
+    // the odd ones times W_8^q and the radix-2 step.
+    __m128 out[4][4];
+    for (int k = 0; k < 4; ++k) {
+        __m128 R[4];
+        Dft4Pairs<Inverse>(A[0][k], A[1][k], A[2][k], A[3][k], R);
+        R[1] = KeepFirst(R[1], Twiddle32<Inverse>(R[1], 0, 4));
+        R[2] = KeepFirst(R[2], RotateQuarter<Inverse>(R[2]));
+        R[3] = KeepFirst(R[3], Twiddle32<Inverse>(R[3], 0, 12));
+        for (int q = 0; q < 4; ++q) {
+            const __m128 e = _mm_movelh_ps(R[q], R[q]), o = _mm_xor_ps(_mm_movehl_ps(R[q], R[q]), SignsHigh());
+            out[k][q] = _mm_add_ps(e, o);  // Z_k+4q, Z_k+4q+16
+        }
+    }
+    const __m128 f = _mm_set1_ps(factor);
+    for (int q = 0; q < 4; ++q) {
+        for (int k = 0; k < 4; k += 2) {
+            const __m128 x = out[k][q], y = out[k + 1][q];
+            __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
+            if (Scaled) {
+                lo = _mm_mul_ps(lo, f);
+                hi = _mm_mul_ps(hi, f);
+            }
+            _mm_storeu_ps(dst + 2 * (k + 4 * q), lo);
+            _mm_storeu_ps(dst + 2 * (k + 4 * q + 16), hi);
+        }
+    }
+}
+
+}  // namespace
+
+void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) { Complex16<false, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexInverseOrder4)(const float* src, float* dst) { Complex16<true, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexForwardOrder5)(const float* src, float* dst) { Complex32<false, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexInverseOrder5)(const float* src, float* dst) { Complex32<true, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexForwardOrder4Scaled)(const float* src, float* dst, float factor) {
+    Complex16<false, true>(src, dst, factor);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder4Scaled)(const float* src, float* dst, float factor) {
+    Complex16<true, true>(src, dst, factor);
+}
+void VEC_FFT_NAME(VecFftComplexForwardOrder5Scaled)(const float* src, float* dst, float factor) {
+    Complex32<false, true>(src, dst, factor);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder5Scaled)(const float* src, float* dst, float factor) {
+    Complex32<true, true>(src, dst, factor);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
 // Block bit reversal. Block j (M >= 16) is the 4 x 4 matrix of the elements q·M/4 + 4j + u; it goes to
 // block p = rev_(L-4)(j) with element (q, u) at row rev_2(u), column rev_2(q). t[j] = 8p for j < M/16.
 
