@@ -107,6 +107,37 @@ VEC_FFT_DECLARE_PACKED_SMALL(Ssse3)
 VEC_FFT_DECLARE_PACKED_SMALL(Sse41)
 VEC_FFT_DECLARE_PACKED_SMALL(Avx)
 
+// Split-format kernels of the Ssse3 and Sse41 paths (no caller in the library). Split data: an array
+// of real parts and one of imaginary parts. twiddles: the path's twiddle table for n points;
+// bitReverse: the block bit-reversal table for n points; work: 16-byte aligned.
+//   Medium: natural-order split input to natural-order split output, 8 <= n <= 2^17; reOut = reIn with
+//     imOut = imIn allowed; work 8n bytes (untouched for n = 8).
+//   Passes: split arrays holding the input in bit-reversed order, transformed in place; n >= 64; work
+//     8n bytes.
+//   Residues: region l (points l·n .. l·n + n - 1, blocks of four) of the output receives the
+//     transform of the points 8j + l of the 8n source points, l = 0 .. 3; n >= 64. Interleaved form:
+//     src may equal dst; work 32n bytes, unused when dst is 16-byte aligned and not src. Split form:
+//     out (16-byte aligned) is its own work area.
+//   Radix8: eight m-point transforms in blocks (S_l at point l·m, 16-byte aligned) combined into output
+//     points k + q·m, k < count (count a multiple of 4, <= m), with the records of the radix-8 stage
+//     of span 8m (m/4 records: for l = 1 .. 7 four cosines of 2π·l·k/8m, then four negated sines).
+#define VEC_FFT_DECLARE_SPLIT_DIRECTION(P, Dir)                                                                    \
+    void VecFftSplit##Dir##Medium_##P(const float* reIn, const float* imIn, float* reOut, float* imOut, int32_t n, \
+                                      const float* twiddles, const int32_t* bitReverse, void* work);               \
+    void VecFftSplit##Dir##Passes_##P(float* re, float* im, int64_t n, const float* twiddles, void* work);         \
+    void VecFftSplit##Dir##ResiduesInterleaved_##P(const float* src, float* dst, int64_t n, const float* twiddles, \
+                                                   const int32_t* bitReverse, void* work);                         \
+    void VecFftSplit##Dir##Residues_##P(const float* re, const float* im, float* out, int64_t n,                   \
+                                        const float* twiddles, const int32_t* bitReverse);                         \
+    void VecFftSplit##Dir##Radix8Interleaved_##P(const float* src, float* dst, int64_t m, int64_t count,           \
+                                                 const float* twiddles);                                           \
+    void VecFftSplit##Dir##Radix8_##P(const float* src, float* reOut, float* imOut, int64_t m, int32_t count,      \
+                                      const float* twiddles);
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Forward)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Inverse)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Forward)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Inverse)
+
 // The generic path's kernels that other paths and the table builders share.
 void VecBitReverseInPlaceCF32_Generic(float* data, int32_t M, const int32_t* table);
 void VecBitReverseCF32_Generic(const float* src, float* dst, int32_t M, const int32_t* table);

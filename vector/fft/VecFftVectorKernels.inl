@@ -77,24 +77,66 @@ inline void Butterfly4(V a, V b, V c, V d, V* x) {
 // √2/2 of the radix-8 butterflies: the float one step above the nearest one.
 const float C8 = 0.70710683f;
 
-enum Output { Blocks, Interleaved };
+enum Output { Blocks, Interleaved, Split };
+
+// The radix-8 butterfly of y[q] = T_(rev_3(q)) (inputs twiddled already): x[q] = Σ_l W_8^(±lq)·T_l.
+template <bool Inverse>
+inline void Butterfly8(const V* y, V* x) {
+    const __m128 c8 = _mm_set1_ps(C8);
+    const __m128 minusC8 = _mm_set1_ps(0.0f - C8);
+    V E[4], O[4];
+    Butterfly4<Inverse>(y[0], y[1], y[2], y[3], E);
+    Butterfly4<Inverse>(y[4], y[5], y[6], y[7], O);
+    V o[4];
+    o[0] = O[0];
+    const __m128 x1c = _mm_mul_ps(O[1].re, c8), y1c = _mm_mul_ps(O[1].im, c8);
+    const __m128 x3c = _mm_mul_ps(O[3].re, minusC8), y3c = _mm_mul_ps(O[3].im, minusC8);
+    if (Inverse) {
+        o[1] = {_mm_sub_ps(x1c, y1c), _mm_add_ps(x1c, y1c)};
+        o[3] = {_mm_add_ps(x3c, y3c), _mm_sub_ps(_mm_mul_ps(O[3].re, c8), _mm_mul_ps(O[3].im, c8))};
+    } else {
+        o[1] = {_mm_add_ps(x1c, y1c), _mm_sub_ps(y1c, x1c)};
+        o[3] = {_mm_sub_ps(x3c, y3c), _mm_add_ps(y3c, x3c)};
+    }
+    for (int p = 0; p < 4; ++p) {
+        if (p == 2) {
+            // ∓i·O2 without a negation.
+            x[2] = Inverse ? AddI(E[2], O[2]) : SubI(E[2], O[2]);
+            x[6] = Inverse ? SubI(E[2], O[2]) : AddI(E[2], O[2]);
+        } else {
+            x[p] = Add(E[p], o[p]);
+            x[p + 4] = Sub(E[p], o[p]);
+        }
+    }
+}
+
+// Four results at point `at` of out: as a block, interleaved, or as split arrays out (real parts) and
+// imOut.
+inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output) {
+    if (output == Interleaved) {
+        StoreInterleaved(out + 2 * at, v);
+    } else if (output == Split) {
+        _mm_storeu_ps(out + at, v.re);
+        _mm_storeu_ps(imOut + at, v.im);
+    } else {
+        StoreBlock(out + 2 * at, v);
+    }
+}
 
 // One radix-R stage (R = 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
-// results go to out at the same offsets (out may be data), as blocks or interleaved. Returns the
-// record behind the last one read.
+// results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
+// and imOut. Returns the record behind the last one read.
 template <bool Inverse, int R>
-const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output) {
+const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output,
+                   float* imOut) {
     // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
     // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
     static const int Twiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     static const int Twiddle4[4] = {0, 2, 1, 3};
     const int64_t recordFloats = 8 * (R - 1);
-    const __m128 c8 = _mm_set1_ps(C8);
-    const __m128 minusC8 = _mm_set1_ps(0.0f - C8);
     for (int64_t g = 0; g < groups; ++g) {
         const float* base = data + 2 * g * R * S;
-        float* outBase = out + 2 * g * R * S;
         const float* record = tw;
         for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
             V y[8];
@@ -107,39 +149,9 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
             if (R == 4) {
                 Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
             } else {
-                V E[4], O[4];
-                Butterfly4<Inverse>(y[0], y[1], y[2], y[3], E);
-                Butterfly4<Inverse>(y[4], y[5], y[6], y[7], O);
-                V o[4];
-                o[0] = O[0];
-                const __m128 x1c = _mm_mul_ps(O[1].re, c8), y1c = _mm_mul_ps(O[1].im, c8);
-                const __m128 x3c = _mm_mul_ps(O[3].re, minusC8), y3c = _mm_mul_ps(O[3].im, minusC8);
-                if (Inverse) {
-                    o[1] = {_mm_sub_ps(x1c, y1c), _mm_add_ps(x1c, y1c)};
-                    o[3] = {_mm_add_ps(x3c, y3c), _mm_sub_ps(_mm_mul_ps(O[3].re, c8), _mm_mul_ps(O[3].im, c8))};
-                } else {
-                    o[1] = {_mm_add_ps(x1c, y1c), _mm_sub_ps(y1c, x1c)};
-                    o[3] = {_mm_sub_ps(x3c, y3c), _mm_add_ps(y3c, x3c)};
-                }
-                for (int p = 0; p < 4; ++p) {
-                    if (p == 2) {
-                        // ∓i·O2 without a negation.
-                        x[2] = Inverse ? AddI(E[2], O[2]) : SubI(E[2], O[2]);
-                        x[6] = Inverse ? SubI(E[2], O[2]) : AddI(E[2], O[2]);
-                    } else {
-                        x[p] = Add(E[p], o[p]);
-                        x[p + 4] = Sub(E[p], o[p]);
-                    }
-                }
+                Butterfly8<Inverse>(y, x);
             }
-            for (int q = 0; q < R; ++q) {
-                float* p = outBase + 2 * (q * S + k);
-                if (output == Interleaved) {
-                    StoreInterleaved(p, x[q]);
-                } else {
-                    StoreBlock(p, x[q]);
-                }
-            }
+            for (int q = 0; q < R; ++q) StoreResult(out, imOut, g * R * S + q * S + k, x[q], output);
         }
     }
     return tw + (S / 4) * recordFloats;
@@ -147,9 +159,9 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
 
 template <bool Inverse>
 const float* RunStage(int32_t R, const float* data, float* out, int64_t S, int64_t groups, const float* tw,
-                      Output output) {
-    return R == 8 ? Stage<Inverse, 8>(data, out, S, groups, tw, output)
-                  : Stage<Inverse, 4>(data, out, S, groups, tw, output);
+                      Output output, float* imOut = nullptr) {
+    return R == 8 ? Stage<Inverse, 8>(data, out, S, groups, tw, output, imOut)
+                  : Stage<Inverse, 4>(data, out, S, groups, tw, output, imOut);
 }
 
 // The first pass: the 4-point butterfly of each group of four bit-reversed values, written as one
@@ -183,7 +195,7 @@ void FirstPass(float* target, int64_t M, In in) {
 
 // The stages after the first pass, in target; the last writes out (as blocks or interleaved).
 template <bool Inverse>
-void Stages(float* target, float* out, int64_t M, const float* tw, Output output) {
+void Stages(float* target, float* out, int64_t M, const float* tw, Output output, float* imOut = nullptr) {
     int32_t L = 0;
     while ((int64_t{1} << L) < M) ++L;
     int32_t done = 2;
@@ -192,15 +204,64 @@ void Stages(float* target, float* out, int64_t M, const float* tw, Output output
         const int32_t R = VecFftStageRadix(VEC_FFT_PLAN, L, done);
         done += R == 4 ? 2 : 3;
         const bool last = done >= L;
-        tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : Blocks);
+        tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : Blocks, imOut);
         S *= R;
     }
 }
 
+// The direct 8-point transform of the points in(0) .. in(7) to out(0) .. out(7), each a pointer to a
+// real part and the offset of its imaginary part: E = DFT4(x0, x4, x2, x6), O = DFT4(x1, x5, x3, x7)
+// with the first pass's formula, then y_k = E_k ± O_k·W_8^k.
+template <bool Inverse, class In, class Out>
+void Direct8(In in, Out out) {
+    float E[8], O[8];
+    for (int h = 0; h < 2; ++h) {
+        float v[8];
+        const int order[4] = {0, 4, 2, 6};
+        for (int j = 0; j < 4; ++j) in(order[j] + h, v + 2 * j);
+        const float t0r = v[0] + v[2], t0i = v[1] + v[3], t1r = v[0] - v[2], t1i = v[1] - v[3];
+        const float t2r = v[4] + v[6], t2i = v[5] + v[7], t3r = v[4] - v[6], t3i = v[5] - v[7];
+        float* d = h == 0 ? E : O;
+        d[0] = t0r + t2r;
+        d[1] = t0i + t2i;
+        d[4] = t0r - t2r;
+        d[5] = t0i - t2i;
+        d[2] = Inverse ? t1r - t3i : t1r + t3i;
+        d[3] = Inverse ? t1i + t3r : t1i - t3r;
+        d[6] = Inverse ? t1r + t3i : t1r - t3i;
+        d[7] = Inverse ? t1i - t3r : t1i + t3r;
+    }
+    // W_8^1 = (c, -c), W_8^2 = -i, W_8^3 = (-c, -c), conjugated for the inverse; products rounded first.
+    const float c = C8, mc = 0.0f - C8, ws = Inverse ? c : mc;
+    float t[8];
+    t[0] = O[0];
+    t[1] = O[1];
+    t[2] = O[2] * c - O[3] * ws;
+    t[3] = O[2] * ws + O[3] * c;
+    t[4] = Inverse ? 0.0f - O[5] : O[5];
+    t[5] = Inverse ? O[4] : 0.0f - O[4];
+    t[6] = O[6] * mc - O[7] * ws;
+    t[7] = O[6] * ws + O[7] * mc;
+    for (int k = 0; k < 4; ++k) {
+        const float y[4] = {E[2 * k] + t[2 * k], E[2 * k + 1] + t[2 * k + 1], E[2 * k] - t[2 * k],
+                            E[2 * k + 1] - t[2 * k + 1]};
+        out(k, y);
+        out(k + 4, y + 2);
+    }
+}
+
 // The transform of natural-order src into dst, gathering through the block bit-reversal table.
-// The stages run in dst when it is aligned and distinct from src, else in work.
+// The stages run in dst when it is aligned and distinct from src, else in work. M = 8 is the direct
+// transform (no table, no work area); M = 16 and 32 end with the stage right after the gather.
 template <bool Inverse>
 void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* bitReverse, void* work) {
+    if (M == 8) {
+        float y[16];
+        Direct8<Inverse>([&](int i, float* v) { std::memcpy(v, src + 2 * i, 8); },
+                         [&](int i, const float* v) { std::memcpy(y + 2 * i, v, 8); });
+        std::memcpy(dst, y, sizeof(y));
+        return;
+    }
     float* target = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
     const int64_t quarter = M / 4;
     FirstPass<Inverse>(target, M, [&](int64_t u, float* v) {
@@ -236,6 +297,110 @@ void ForwardBitRev(float* data, int32_t M, const float* tw, void* work, int32_t 
 void InverseBitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
     BitRev<true>(data, M, tw, work, layout);
 }
+#endif
+
+// ---------------------------------------------------------------------------------------------------
+// Split-format kernels: complex data as an array of real parts and one of imaginary parts, and the
+// residue and radix-8 combining kernels that build a transform of 8n points from four-point blocks.
+// Nothing in the library calls them; the paths that carry them define VEC_FFT_SPLIT_KERNELS.
+
+#ifdef VEC_FFT_SPLIT_KERNELS
+
+template <bool Inverse>
+void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOut, int32_t n, const float* tw,
+                 const int32_t* bitReverse, void* work) {
+    if (n == 8) {
+        float yr[8], yi[8];
+        Direct8<Inverse>(
+            [&](int i, float* v) {
+                v[0] = reIn[i];
+                v[1] = imIn[i];
+            },
+            [&](int i, const float* v) {
+                yr[i] = v[0];
+                yi[i] = v[1];
+            });
+        std::memcpy(reOut, yr, sizeof(yr));
+        std::memcpy(imOut, yi, sizeof(yi));
+        return;
+    }
+    float* w = static_cast<float*>(work);
+    const int64_t quarter = n / 4;
+    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
+        const int64_t r = bitReverse[u] / 2;
+        const int64_t at[4] = {r, r + 2 * quarter, r + quarter, r + 3 * quarter};
+        for (int j = 0; j < 4; ++j) {
+            v[2 * j] = reIn[at[j]];
+            v[2 * j + 1] = imIn[at[j]];
+        }
+    });
+    Stages<Inverse>(w, reOut, n, tw, Split, imOut);
+}
+
+template <bool Inverse>
+void SplitPasses(float* re, float* im, int64_t n, const float* tw, void* work) {
+    float* w = static_cast<float*>(work);
+    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
+        for (int j = 0; j < 4; ++j) {
+            v[2 * j] = re[4 * u + j];
+            v[2 * j + 1] = im[4 * u + j];
+        }
+    });
+    Stages<Inverse>(w, re, n, tw, Split, im);
+}
+
+// The four residues l = 0 .. 3 of 8n points (point(p, v) reads point p into v), gathered into the
+// regions of w in one sweep, then transformed region by region into out (blocks; out may be w).
+template <bool Inverse, class Point>
+void Residues(Point point, float* w, float* out, int64_t n, const float* tw, const int32_t* bitReverse) {
+    const int64_t quarter = n / 4;
+    for (int l = 0; l < 4; ++l) {
+        FirstPass<Inverse>(w + 2 * l * n, n, [&](int64_t u, float* v) {
+            const int64_t r = bitReverse[u] / 2;
+            const int64_t at[4] = {r, r + 2 * quarter, r + quarter, r + 3 * quarter};
+            for (int j = 0; j < 4; ++j) point(8 * at[j] + l, v + 2 * j);
+        });
+    }
+    for (int l = 0; l < 4; ++l) Stages<Inverse>(w + 2 * l * n, out + 2 * l * n, n, tw, Blocks);
+}
+
+template <bool Inverse>
+void ResiduesInterleaved(const float* src, float* dst, int64_t n, const float* tw, const int32_t* bitReverse,
+                         void* work) {
+    float* w = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
+    Residues<Inverse>([&](int64_t p, float* v) { std::memcpy(v, src + 2 * p, 8); }, w, dst, n, tw, bitReverse);
+}
+
+template <bool Inverse>
+void ResiduesSplit(const float* re, const float* im, float* out, int64_t n, const float* tw,
+                   const int32_t* bitReverse) {
+    Residues<Inverse>(
+        [&](int64_t p, float* v) {
+            v[0] = re[p];
+            v[1] = im[p];
+        },
+        out, out, n, tw, bitReverse);
+}
+
+// Eight sub-transforms of m points in blocks (S_l at point l·m) combined: output point k + q·m of
+// y_q = Σ_l W_8^(±lq)·(S_l[k]·w_l), k < count, four k a step with one record of seven twiddles.
+template <bool Inverse>
+void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_t count, const float* tw,
+                   Output output) {
+    static const int Rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int64_t k = 0; k < count; k += 4) {
+        const float* record = tw + 56 * (k / 4);
+        V y[8], x[8];
+        for (int q = 0; q < 8; ++q) {
+            const int l = Rev3[q];
+            y[q] = LoadBlock(src + 2 * (l * m + k));
+            if (l != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (l - 1));
+        }
+        Butterfly8<Inverse>(y, x);
+        for (int q = 0; q < 8; ++q) StoreResult(out, imOut, k + q * m, x[q], output);
+    }
+}
+
 #endif
 
 // ---------------------------------------------------------------------------------------------------
@@ -373,6 +538,36 @@ void VEC_FFT_NAME(VecFftComplexForwardOrder5Scaled)(const float* src, float* dst
 void VEC_FFT_NAME(VecFftComplexInverseOrder5Scaled)(const float* src, float* dst, float factor) {
     Complex32<true, true>(src, dst, factor);
 }
+
+#ifdef VEC_FFT_SPLIT_KERNELS
+#define VEC_FFT_SPLIT_DIRECTION(Dir, Inv)                                                                             \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Medium)(const float* reIn, const float* imIn, float* reOut, float* imOut,     \
+                                                int32_t n, const float* twiddles, const int32_t* bitReverse,          \
+                                                void* work) {                                                         \
+        SplitMedium<Inv>(reIn, imIn, reOut, imOut, n, twiddles, bitReverse, work);                                    \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Passes)(float* re, float* im, int64_t n, const float* twiddles, void* work) { \
+        SplitPasses<Inv>(re, im, n, twiddles, work);                                                                  \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##ResiduesInterleaved)(                                                         \
+        const float* src, float* dst, int64_t n, const float* twiddles, const int32_t* bitReverse, void* work) {      \
+        ResiduesInterleaved<Inv>(src, dst, n, twiddles, bitReverse, work);                                            \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Residues)(const float* re, const float* im, float* out, int64_t n,            \
+                                                  const float* twiddles, const int32_t* bitReverse) {                 \
+        ResiduesSplit<Inv>(re, im, out, n, twiddles, bitReverse);                                                     \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Radix8Interleaved)(const float* src, float* dst, int64_t m, int64_t count,    \
+                                                           const float* twiddles) {                                   \
+        Radix8Combine<Inv>(src, dst, nullptr, m, count, twiddles, Interleaved);                                       \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Radix8)(const float* src, float* reOut, float* imOut, int64_t m,              \
+                                                int32_t count, const float* twiddles) {                               \
+        Radix8Combine<Inv>(src, reOut, imOut, m, count, twiddles, Split);                                             \
+    }
+VEC_FFT_SPLIT_DIRECTION(Forward, false)
+VEC_FFT_SPLIT_DIRECTION(Inverse, true)
+#endif
 
 namespace {
 
