@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -227,6 +228,67 @@ TEST(VecFftPermutations, MatchNaiveBitReversalUpTo20Bits) {
             EXPECT_TRUE(inPlace == want) << "path " << path << " bits " << L;
             k.bitReverseInPlace(inPlace.data(), M, table.data());
             EXPECT_TRUE(inPlace == data) << "path " << path << " bits " << L;
+        }
+    }
+}
+
+// The permutation members of every SIMD path, for elements of 4, 8 and 16 bytes with the pair and the
+// block tables, against a naive bit reversal on buffers one byte off every alignment: in place twice
+// restores the input, out of place leaves the source alone; the pair members do nothing (in place)
+// or copy (out of place) below four elements.
+TEST(VecFftPermutations, MembersOfEveryElementSize) {
+    typedef void (*InPlace)(void*, int64_t, const int32_t*);
+    typedef void (*Copy)(const void*, void*, int64_t, const int32_t*);
+    struct Member {
+        size_t bytes;
+        bool pairTable;
+        InPlace inPlace;
+        Copy copy;
+    };
+#define PERMUTATION_MEMBERS(P)                                                          \
+    {                                                                                   \
+        {4, true, &VecFftBitReversePairsInPlaceF32_##P, &VecFftBitReversePairsF32_##P}, \
+            {8, true, &VecFftBitReversePairsInPlace_##P, &VecFftBitReversePairs_##P},   \
+            {8, true, &VecFftBitReversePairsInPlaceWide_##P, nullptr},                  \
+            {16, true, &VecFftBitReversePairsInPlaceC64_##P, nullptr},                  \
+            {4, false, &VecFftBitReverseInPlaceF32_##P, &VecFftBitReverseF32_##P},      \
+            {8, false, &VecFftBitReverseInPlaceF64_##P, &VecFftBitReverseF64_##P},      \
+            {16, false, &VecFftBitReverseInPlaceC64_##P, &VecFftBitReverseC64_##P},     \
+    }
+    const Member members[4][7] = {PERMUTATION_MEMBERS(Sse3), PERMUTATION_MEMBERS(Ssse3), PERMUTATION_MEMBERS(Sse41),
+                                  PERMUTATION_MEMBERS(Avx)};
+#undef PERMUTATION_MEMBERS
+    std::vector<int32_t> table((size_t{1} << 12) + 64);
+    for (int32_t path = VecPathSse3; path < VecPathCount; ++path) {
+        if (!VecCodePathSupported(path)) continue;
+        for (const Member& m : members[path - VecPathSse3]) {
+            for (int32_t L = m.pairTable ? 0 : 3; L <= 14; ++L) {
+                const size_t n = size_t{1} << L, bytes = n * m.bytes;
+                std::fill(table.begin(), table.end(), 0);
+                if (m.pairTable) {
+                    VecBitReverseBuildPairList(L, table.data());
+                } else {
+                    VecBitReverseBuildBlockTable(L, table.data());
+                }
+                std::vector<uint8_t> room(bytes + 1), want(bytes), copyRoom(bytes + 1);
+                uint8_t* data = room.data() + 1;
+                for (size_t b = 0; b < bytes; ++b) data[b] = static_cast<uint8_t>(b * 7 + b / 251);
+                const std::vector<uint8_t> input(data, data + bytes);
+                for (size_t j = 0; j < n; ++j) {
+                    const size_t r = VecFftReverseBits(static_cast<uint32_t>(j), L);
+                    std::memcpy(want.data() + r * m.bytes, data + j * m.bytes, m.bytes);
+                }
+                if (m.copy != nullptr) {
+                    m.copy(data, copyRoom.data() + 1, int64_t(n), table.data());
+                    EXPECT_TRUE(std::equal(want.begin(), want.end(), copyRoom.data() + 1)) << path << " " << L;
+                    EXPECT_TRUE(std::equal(input.begin(), input.end(), data)) << path << " " << L;
+                }
+                m.inPlace(data, int64_t(n), table.data());
+                EXPECT_TRUE(std::equal(want.begin(), want.end(), data))
+                    << "path " << path << " bytes " << m.bytes << " pairs " << m.pairTable << " bits " << L;
+                m.inPlace(data, int64_t(n), table.data());
+                EXPECT_TRUE(std::equal(input.begin(), input.end(), data)) << path << " " << L;
+            }
         }
     }
 }

@@ -138,6 +138,29 @@ VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Inverse)
 VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Forward)
 VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Inverse)
 
+// The permutations of every SIMD path (no caller in the library): element j of n moves to position
+// rev(j) (the reversal of log2 n bits), for elements of 4 (F32), 8 (none, Wide, F64) or 16 bytes
+// (C64), any alignment. Pair members: the pair table for n elements, any power of two (in place:
+// nothing to do below 4). Block members: the block table for n elements, n >= 8. Out of place: src
+// and dst do not overlap.
+#define VEC_FFT_DECLARE_PERMUTATIONS(P)                                                             \
+    void VecFftBitReversePairsInPlaceF32_##P(void* buf, int64_t n, const int32_t* table);           \
+    void VecFftBitReversePairsInPlace_##P(void* buf, int64_t n, const int32_t* table);              \
+    void VecFftBitReversePairsInPlaceWide_##P(void* buf, int64_t n, const int32_t* table);          \
+    void VecFftBitReversePairsInPlaceC64_##P(void* buf, int64_t n, const int32_t* table);           \
+    void VecFftBitReversePairsF32_##P(const void* src, void* dst, int64_t n, const int32_t* table); \
+    void VecFftBitReversePairs_##P(const void* src, void* dst, int64_t n, const int32_t* table);    \
+    void VecFftBitReverseInPlaceF32_##P(void* buf, int64_t n, const int32_t* table);                \
+    void VecFftBitReverseInPlaceF64_##P(void* buf, int64_t n, const int32_t* table);                \
+    void VecFftBitReverseInPlaceC64_##P(void* buf, int64_t n, const int32_t* table);                \
+    void VecFftBitReverseF32_##P(const void* src, void* dst, int64_t n, const int32_t* table);      \
+    void VecFftBitReverseF64_##P(const void* src, void* dst, int64_t n, const int32_t* table);      \
+    void VecFftBitReverseC64_##P(const void* src, void* dst, int64_t n, const int32_t* table);
+VEC_FFT_DECLARE_PERMUTATIONS(Sse3)
+VEC_FFT_DECLARE_PERMUTATIONS(Ssse3)
+VEC_FFT_DECLARE_PERMUTATIONS(Sse41)
+VEC_FFT_DECLARE_PERMUTATIONS(Avx)
+
 // The generic path's kernels that other paths and the table builders share.
 void VecBitReverseInPlaceCF32_Generic(float* data, int32_t M, const int32_t* table);
 void VecBitReverseCF32_Generic(const float* src, float* dst, int32_t M, const int32_t* table);

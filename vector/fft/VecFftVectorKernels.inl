@@ -575,12 +575,25 @@ namespace {
 // Block bit reversal. Block j (M >= 16) is the 4 x 4 matrix of the elements q·M/4 + 4j + u; it goes to
 // block p = rev_(L-4)(j) with element (q, u) at row rev_2(u), column rev_2(q). t[j] = 8p for j < M/16.
 
-inline uint64_t Element(const float* d, int64_t i) {
-    uint64_t v;
-    std::memcpy(&v, d + 2 * i, 8);
+// Element i of an array of T, moved as bytes (any alignment).
+template <class T>
+inline T Get(const void* d, int64_t i) {
+    T v;
+    std::memcpy(&v, static_cast<const uint8_t*>(d) + i * int64_t{sizeof(T)}, sizeof(T));
     return v;
 }
-inline void PutElement(float* d, int64_t i, uint64_t v) { std::memcpy(d + 2 * i, &v, 8); }
+template <class T>
+inline void Put(void* d, int64_t i, T v) {
+    std::memcpy(static_cast<uint8_t*>(d) + i * int64_t{sizeof(T)}, &v, sizeof(T));
+}
+inline uint64_t Element(const float* d, int64_t i) { return Get<uint64_t>(d, i); }
+inline void PutElement(float* d, int64_t i, uint64_t v) { Put<uint64_t>(d, i, v); }
+
+// The 16-byte element of the wide permutations.
+struct Pair64 {
+    uint64_t lo;
+    uint64_t hi;
+};
 
 const int Rev2[4] = {0, 2, 1, 3};
 
@@ -588,55 +601,94 @@ const int Rev2[4] = {0, 2, 1, 3};
 inline int32_t ColumnRadix(int32_t bitsLeft) { return (bitsLeft == 2 || bitsLeft == 4) ? 4 : 8; }
 
 // Reads block j of src in its destination order.
-inline void ReadBlock(const float* src, int64_t Q, int64_t j, uint64_t* block) {
+template <class T>
+inline void ReadBlock(const void* src, int64_t Q, int64_t j, T* block) {
     for (int q = 0; q < 4; ++q) {
-        for (int u = 0; u < 4; ++u) block[4 * Rev2[u] + Rev2[q]] = Element(src, q * Q + 4 * j + u);
+        for (int u = 0; u < 4; ++u) block[4 * Rev2[u] + Rev2[q]] = Get<T>(src, q * Q + 4 * j + u);
     }
 }
-inline void WriteBlock(float* dst, int64_t Q, int64_t p, const uint64_t* block) {
+template <class T>
+inline void WriteBlock(void* dst, int64_t Q, int64_t p, const T* block) {
     for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) PutElement(dst, row * Q + 4 * p + col, block[4 * row + col]);
+        for (int col = 0; col < 4; ++col) Put<T>(dst, row * Q + 4 * p + col, block[4 * row + col]);
     }
 }
 
-void BlockBitReverseInPlace(float* data, int32_t M, const int32_t* t) {
+template <class T>
+void BlockBitReverseInPlaceOf(void* data, int64_t M, const int32_t* t) {
     if (M == 8) {
-        const uint64_t e1 = Element(data, 1), e3 = Element(data, 3);
-        PutElement(data, 1, Element(data, 4));
-        PutElement(data, 4, e1);
-        PutElement(data, 3, Element(data, 6));
-        PutElement(data, 6, e3);
+        const T e1 = Get<T>(data, 1), e3 = Get<T>(data, 3);
+        Put<T>(data, 1, Get<T>(data, 4));
+        Put<T>(data, 4, e1);
+        Put<T>(data, 3, Get<T>(data, 6));
+        Put<T>(data, 6, e3);
         return;
     }
     const int64_t Q = M / 4;
     for (int64_t j = M / 16 - 1; j >= 0; --j) {
         const int64_t p = t[j] / 8;
         if (p < j) continue;
-        uint64_t a[16], b[16];
-        ReadBlock(data, Q, j, a);
+        T a[16], b[16];
+        ReadBlock<T>(data, Q, j, a);
         if (p == j) {
-            WriteBlock(data, Q, j, a);
+            WriteBlock<T>(data, Q, j, a);
         } else {
-            ReadBlock(data, Q, p, b);
-            WriteBlock(data, Q, p, a);
-            WriteBlock(data, Q, j, b);
+            ReadBlock<T>(data, Q, p, b);
+            WriteBlock<T>(data, Q, p, a);
+            WriteBlock<T>(data, Q, j, b);
         }
     }
 }
 
-void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t* t) {
+template <class T>
+void BlockBitReverseCopyOf(const void* src, void* dst, int64_t M, const int32_t* t) {
     if (M == 8) {
         static const int Order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        for (int i = 0; i < 8; ++i) PutElement(dst, i, Element(src, Order[i]));
+        for (int i = 0; i < 8; ++i) Put<T>(dst, i, Get<T>(src, Order[i]));
         return;
     }
     const int64_t Q = M / 4;
     for (int64_t j = M / 16 - 1; j >= 0; --j) {
-        uint64_t a[16];
-        ReadBlock(src, Q, j, a);
-        WriteBlock(dst, Q, t[j] / 8, a);
+        T a[16];
+        ReadBlock<T>(src, Q, j, a);
+        WriteBlock<T>(dst, Q, t[j] / 8, a);
     }
 }
+
+void BlockBitReverseInPlace(float* data, int32_t M, const int32_t* t) {
+    BlockBitReverseInPlaceOf<uint64_t>(data, M, t);
+}
+void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t* t) {
+    BlockBitReverseCopyOf<uint64_t>(src, dst, M, t);
+}
+
+// The pair-list permutation of M elements (M >= 4): four-element exchanges per pair, then the fixed
+// points (the separator standing for k = 0).
+template <class T>
+void PairListInPlaceOf(void* data, int64_t M, const int32_t* table) {
+    const int64_t h = M / 2;
+    const int32_t* t = table;
+    auto swap = [data](int64_t i, int64_t j) {
+        const T a = Get<T>(data, i);
+        Put<T>(data, i, Get<T>(data, j));
+        Put<T>(data, j, a);
+    };
+    while (t[0] != 0) {
+        const int64_t a = t[0] / 2, b = t[1] / 2;
+        swap(a, b);
+        swap(a + 1, h + b);
+        swap(h + a, b + 1);
+        swap(h + a + 1, h + b + 1);
+        t += 2;
+    }
+    do {
+        const int64_t a = t[0] / 2;
+        swap(a + 1, h + a);
+        ++t;
+    } while (t[0] != 0);
+}
+
+void PairListInPlace(float* data, int32_t M, const int32_t* table) { PairListInPlaceOf<uint64_t>(data, M, table); }
 
 // ---------------------------------------------------------------------------------------------------
 // Recombination with the grouped tables (record g: the first coefficients of k = 4g+1 .. 4g+4, then
@@ -731,29 +783,6 @@ void RecombineInverse(const float* src, float* dst, int32_t M, const float* tabl
 // Large orders: the whole array bit-reversed (from the tiled threshold on in 64 x 64 tiles through
 // the work buffer), rows transformed by the leaf kernel into blocks of four, then the columns in
 // tiles of 2^U values through radix-4 and radix-8 passes, scattered back interleaved at the top level.
-
-void PairListInPlace(float* data, int32_t M, const int32_t* table) {
-    const int32_t h = M / 2;
-    const int32_t* t = table;
-    auto swap = [data](int32_t i, int32_t j) {
-        const uint64_t a = Element(data, i);
-        PutElement(data, i, Element(data, j));
-        PutElement(data, j, a);
-    };
-    while (t[0] != 0) {
-        const int32_t a = t[0] / 2, b = t[1] / 2;
-        swap(a, b);
-        swap(a + 1, h + b);
-        swap(h + a, b + 1);
-        swap(h + a + 1, h + b + 1);
-        t += 2;
-    }
-    do {
-        const int32_t a = t[0] / 2;
-        swap(a + 1, h + a);
-        ++t;
-    } while (t[0] != 0);
-}
 
 void TiledBitReverse(float* data, int32_t m, const int32_t* table, float* work) {
     const int64_t M = int64_t{1} << m;
@@ -856,6 +885,37 @@ void InverseLarge(const VecFftRealSpec* spec, const float* src, float* dst, int3
 }
 
 }  // namespace
+
+// The permutations of elements of 4, 8 and 16 bytes by the pair table (in place: nothing to do below
+// four elements; out of place: a copy, then the exchanges) and by the block table (eight elements or
+// more). Moves are byte copies, so one form serves every alignment.
+#define VEC_FFT_PAIR_MEMBERS(Suffix, T)                                                                   \
+    void VEC_FFT_NAME(VecFftBitReversePairsInPlace##Suffix)(void* buf, int64_t n, const int32_t* table) { \
+        if (n >= 4) PairListInPlaceOf<T>(buf, n, table);                                                  \
+    }
+VEC_FFT_PAIR_MEMBERS(F32, uint32_t)
+VEC_FFT_PAIR_MEMBERS(, uint64_t)
+VEC_FFT_PAIR_MEMBERS(Wide, uint64_t)
+VEC_FFT_PAIR_MEMBERS(C64, Pair64)
+
+#define VEC_FFT_PAIR_COPY_MEMBERS(Suffix, T)                                                                        \
+    void VEC_FFT_NAME(VecFftBitReversePairs##Suffix)(const void* src, void* dst, int64_t n, const int32_t* table) { \
+        std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(T));                                                  \
+        if (n >= 4) PairListInPlaceOf<T>(dst, n, table);                                                            \
+    }
+VEC_FFT_PAIR_COPY_MEMBERS(F32, uint32_t)
+VEC_FFT_PAIR_COPY_MEMBERS(, uint64_t)
+
+#define VEC_FFT_BLOCK_MEMBERS(Suffix, T)                                                                       \
+    void VEC_FFT_NAME(VecFftBitReverseInPlace##Suffix)(void* buf, int64_t n, const int32_t* table) {           \
+        BlockBitReverseInPlaceOf<T>(buf, n, table);                                                            \
+    }                                                                                                          \
+    void VEC_FFT_NAME(VecFftBitReverse##Suffix)(const void* src, void* dst, int64_t n, const int32_t* table) { \
+        BlockBitReverseCopyOf<T>(src, dst, n, table);                                                          \
+    }
+VEC_FFT_BLOCK_MEMBERS(F32, uint32_t)
+VEC_FFT_BLOCK_MEMBERS(F64, uint64_t)
+VEC_FFT_BLOCK_MEMBERS(C64, Pair64)
 
 const VecFftKernelSet VEC_FFT_NAME(VecFftKernels) = {
     &BlockBitReverseInPlace,
