@@ -4,9 +4,10 @@
 // writes blocks of four values (four real parts, four imaginary parts); the second stage joins runs
 // of 16 values and writes blocks of eight; every later pass reads and writes blocks of eight, eight
 // butterflies a step, with the twiddles of VecFftBuildTwiddles_Avx (two aligned 32-byte loads per
-// factor). The recombination runs eight bin pairs a step. The large orders and the permutations are
-// the 4-wide kernels shared with the SSE paths, compiled here with VEX encoding; their tables are
-// those of the Sse41 path.
+// factor). The recombination runs eight bin pairs a step. The large orders run these passes on their
+// rows (leaf twiddles in this path's layout) and the 4-wide column passes shared with the SSE paths,
+// with the Sse41 splits; the permutations are the shared 4-wide kernels, compiled here with VEX
+// encoding.
 
 #include <immintrin.h>
 
@@ -295,6 +296,7 @@ void RecombineInverseAvx(const float* src, float* dst, int32_t M, const float* t
 #define VEC_FFT_PLAN VecFftPlanSsse3
 #define VEC_FFT_MEDIUM_MEMBERS &ForwardMediumAvx, &InverseMediumAvx, &ForwardPassesAvx, &InversePassesAvx
 #define VEC_FFT_RECOMBINE_MEMBERS &RecombineForwardAvx, &RecombineInverseAvx
+#define VEC_FFT_LARGE_LEAF &ForwardPassesAvx, &InversePassesAvx
 #include "vector/fft/VecFftVectorKernels.inl"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -207,8 +208,7 @@ TEST(VecFftSplit, ResiduesAndRadix8ComposeTheTransform) {
                 m.residues[inverse](reIn.data(), imIn.data(), splitBlocks.at(), n, t.twiddles.at(), t.br());
                 m.residues[inverse](reIn.data() + 4, imIn.data() + 4, splitBlocks.at() + 8 * n, n, t.twiddles.at(),
                                     t.br());
-                EXPECT_EQ(std::vector<float>(splitBlocks.at(), splitBlocks.at() + 2 * N),
-                          std::vector<float>(blocks.at(), blocks.at() + 2 * N));
+                EXPECT_TRUE(std::equal(splitBlocks.at(), splitBlocks.at() + 2 * N, blocks.at())) << "split residues";
                 m.radix8[inverse](splitBlocks.at(), reOut.at(), imOut.at(), n, static_cast<int32_t>(n), rec);
                 EXPECT_EQ(Interleave(reOut.at(), imOut.at(), N), got);
             }

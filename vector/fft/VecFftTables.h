@@ -48,7 +48,8 @@ float* VecFftBuildTwiddles_Generic(int32_t e, const float* sine, int32_t p, floa
 
 // The vector stage plans: the radix (4 or 8) of the stage that starts with `done` index bits joined
 // in a 2^e-point transform.
-enum VecFftPlan : int32_t { VecFftPlanSse3 = 0, VecFftPlanSsse3 = 1 };
+// VecFftPlanAvx is the Ssse3 plan with the Avx layout for the leaf twiddles of the large orders.
+enum VecFftPlan : int32_t { VecFftPlanSse3 = 0, VecFftPlanSsse3 = 1, VecFftPlanAvx = 2 };
 int32_t VecFftStageRadix(VecFftPlan plan, int32_t e, int32_t done);
 // The vector twiddle table for 2^e points (nothing for 2^e <= 8): one block of 4-lane records per
 // stage after the first pass, each record holding for q = 1 .. R-1 the real parts of W_B^(q·l) of

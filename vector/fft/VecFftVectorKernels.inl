@@ -814,6 +814,18 @@ void TiledBitReverse(float* data, int32_t m, const int32_t* table, float* work) 
     }
 }
 
+// The rows' transform of bit-reversed data into blocks of four: the path's own passes where it names
+// them in VEC_FFT_LARGE_LEAF (forward and inverse member), else the 4-wide ones.
+template <bool Inverse>
+void LargeLeaf(float* row, int32_t B, const float* tw, float* work) {
+#ifdef VEC_FFT_LARGE_LEAF
+    static void (*const leaf[2])(float*, int32_t, const float*, void*, int32_t) = {VEC_FFT_LARGE_LEAF};
+    leaf[Inverse ? 1 : 0](row, B, tw, work, 0);
+#else
+    BitRev<Inverse>(row, B, tw, work, 0);
+#endif
+}
+
 template <bool Inverse>
 struct VectorLarge {
     const VecFftRealSpec* spec;
@@ -832,7 +844,7 @@ struct VectorLarge {
             if (r > VecFftClassesOf(PathIndex).leafLimit) {
                 if constexpr (level + 1 < VecFftLevelCount) Level<level + 1>(row, r, work);
             } else {
-                BitRev<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work, 0);
+                LargeLeaf<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work);
                 if (scale) VEC_FFT_NAME(VecMulConstInPlaceF32)(spec->scaleFactor, row, static_cast<int32_t>(2 * B));
             }
         }
