@@ -23,18 +23,7 @@ namespace {
 using ffttest::Members;
 using ffttest::Spec;
 
-// 32-byte aligned floats with room for an offset.
-class Floats {
-public:
-    explicit Floats(size_t n) : room_(n + 16) {}
-    float* at(size_t offsetFloats = 0) {
-        const uintptr_t p = reinterpret_cast<uintptr_t>(room_.data());
-        return reinterpret_cast<float*>((p + 31) & ~uintptr_t{31}) + offsetFloats;
-    }
-
-private:
-    std::vector<float> room_;
-};
+using ffttest::Floats;
 
 bool AvxRuns() { return VecCodePathSupported(VecPathAvx); }
 

@@ -18,18 +18,7 @@
 
 namespace {
 
-// 32-byte aligned floats, at an offset of some floats when asked.
-class Floats {
-public:
-    explicit Floats(size_t n) : room_(n + 16) {}
-    float* at(size_t offsetFloats = 0) {
-        const uintptr_t p = reinterpret_cast<uintptr_t>(room_.data());
-        return reinterpret_cast<float*>((p + 31) & ~uintptr_t{31}) + offsetFloats;
-    }
-
-private:
-    std::vector<float> room_;
-};
+using ffttest::Floats;
 
 struct SplitMembers {
     int32_t path;
