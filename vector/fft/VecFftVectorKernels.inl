@@ -614,6 +614,37 @@ inline void WriteBlock(void* dst, int64_t Q, int64_t p, const T* block) {
     }
 }
 
+// The 8-byte form of ReadBlock and WriteBlock in 128-bit moves: row r of the moved block is element
+// u = rev_2(r) of the source rows 0, 2, 1, 3.
+struct Block8 {
+    __m128d row[4][2];
+};
+inline Block8 ReadBlock8(const void* src, int64_t Q, int64_t j) {
+    const double* s = static_cast<const double*>(src);
+    __m128d a[4], b[4];
+    for (int q = 0; q < 4; ++q) {
+        a[q] = _mm_loadu_pd(s + q * Q + 4 * j);
+        b[q] = _mm_loadu_pd(s + q * Q + 4 * j + 2);
+    }
+    Block8 k;
+    k.row[0][0] = _mm_unpacklo_pd(a[0], a[2]);
+    k.row[0][1] = _mm_unpacklo_pd(a[1], a[3]);
+    k.row[2][0] = _mm_unpackhi_pd(a[0], a[2]);
+    k.row[2][1] = _mm_unpackhi_pd(a[1], a[3]);
+    k.row[1][0] = _mm_unpacklo_pd(b[0], b[2]);
+    k.row[1][1] = _mm_unpacklo_pd(b[1], b[3]);
+    k.row[3][0] = _mm_unpackhi_pd(b[0], b[2]);
+    k.row[3][1] = _mm_unpackhi_pd(b[1], b[3]);
+    return k;
+}
+inline void WriteBlock8(void* dst, int64_t Q, int64_t p, const Block8& k) {
+    double* d = static_cast<double*>(dst);
+    for (int r = 0; r < 4; ++r) {
+        _mm_storeu_pd(d + r * Q + 4 * p, k.row[r][0]);
+        _mm_storeu_pd(d + r * Q + 4 * p + 2, k.row[r][1]);
+    }
+}
+
 template <class T>
 void BlockBitReverseInPlaceOf(void* data, int64_t M, const int32_t* t) {
     if (M == 8) {
@@ -625,6 +656,16 @@ void BlockBitReverseInPlaceOf(void* data, int64_t M, const int32_t* t) {
         return;
     }
     const int64_t Q = M / 4;
+    if constexpr (sizeof(T) == 8) {
+        for (int64_t j = M / 16 - 1; j >= 0; --j) {
+            const int64_t p = t[j] / 8;
+            if (p < j) continue;
+            const Block8 a = ReadBlock8(data, Q, j);
+            if (p != j) WriteBlock8(data, Q, j, ReadBlock8(data, Q, p));
+            WriteBlock8(data, Q, p, a);
+        }
+        return;
+    }
     for (int64_t j = M / 16 - 1; j >= 0; --j) {
         const int64_t p = t[j] / 8;
         if (p < j) continue;
@@ -648,6 +689,10 @@ void BlockBitReverseCopyOf(const void* src, void* dst, int64_t M, const int32_t*
         return;
     }
     const int64_t Q = M / 4;
+    if constexpr (sizeof(T) == 8) {
+        for (int64_t j = M / 16 - 1; j >= 0; --j) WriteBlock8(dst, Q, t[j] / 8, ReadBlock8(src, Q, j));
+        return;
+    }
     for (int64_t j = M / 16 - 1; j >= 0; --j) {
         T a[16];
         ReadBlock<T>(src, Q, j, a);
