@@ -1,5 +1,5 @@
-// The Avx path's medium kernels, the permutations of every path and the packed small complex
-// routines of the SIMD paths, checked against the generic path, a naive bit reversal, a double-
+// The Avx path's medium kernels, the permutations of every path, the packed small complex routines
+// and the block transfers and block radix passes of the SIMD paths, checked against the generic path, a naive bit reversal, a double-
 // precision DFT and their own contracts.
 
 #include <gtest/gtest.h>
@@ -277,6 +277,91 @@ TEST(VecFftPermutations, MembersOfEveryElementSize) {
                     << "path " << path << " bytes " << m.bytes << " pairs " << m.pairTable << " bits " << L;
                 m.inPlace(data, int64_t(n), table.data());
                 EXPECT_TRUE(std::equal(input.begin(), input.end(), data)) << path << " " << L;
+            }
+        }
+    }
+}
+
+// The block members of every SIMD path: the copy's checks; gather then scatter restores a strided
+// region byte for byte, or interleaves blocks of four; radix passes with unit twiddles are DFTs of
+// their legs taken in bit-reversed order, output k in leg k.
+TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
+    struct Members {
+        int32_t path;
+        VecStatus (*copy)(const float*, float*, int32_t);
+        void (*gather)(const float*, float*, uint32_t, uint32_t, int32_t);
+        void (*scatter)(float*, const float*, uint32_t, uint32_t, int32_t, int32_t);
+        void (*radix4[2])(const float*, float*, uint32_t, uint32_t, const float*);
+        void (*radix8[2])(float*, float*, uint32_t, uint32_t, const float*);
+    };
+#define BLOCK_MEMBERS(P)                                                                   \
+    Members {                                                                              \
+        VecPath##P, &VecFftBlockCopy_##P, &VecFftBlockGather_##P, &VecFftBlockScatter_##P, \
+            {&VecFftBlockRadix4Forward_##P, &VecFftBlockRadix4Inverse_##P},                \
+            {&VecFftBlockRadix8Forward_##P, &VecFftBlockRadix8Inverse_##P},                \
+    }
+    const Members all[] = {BLOCK_MEMBERS(Sse3), BLOCK_MEMBERS(Ssse3), BLOCK_MEMBERS(Sse41), BLOCK_MEMBERS(Avx)};
+#undef BLOCK_MEMBERS
+    for (const Members& m : all) {
+        if (!VecCodePathSupported(m.path)) continue;
+        float one = 1.0f, out = 0.0f;
+        EXPECT_EQ(m.copy(nullptr, &out, 0), VecErrNullPointer);
+        EXPECT_EQ(m.copy(&one, nullptr, 4), VecErrNullPointer);
+        EXPECT_EQ(m.copy(&one, &out, 0), VecErrBadLength);
+        EXPECT_EQ(out, 0.0f);
+        EXPECT_EQ(m.copy(&one, &out, 4), VecOk);
+        EXPECT_EQ(out, 1.0f);
+
+        // A region of 3 rows of 16 points, 40 points apart, one point off the 16-byte boundary.
+        const std::vector<float> x = ffttest::RandomSignal(2 * 130, 11);
+        Floats src(2 * 130), buf(2 * 48), back(2 * 130);
+        std::copy(x.begin(), x.end(), src.at(2));
+        m.gather(src.at(2), buf.at(), 40, 3, 16);
+        std::vector<float> restored = x;
+        for (int r = 0; r < 3; ++r) std::fill(restored.begin() + 80 * r, restored.begin() + 80 * r + 32, 0.0f);
+        std::copy(restored.begin(), restored.end(), back.at(2));
+        m.scatter(back.at(2), buf.at(), 40, 3, 16, 0);
+        EXPECT_TRUE(std::equal(x.begin(), x.end(), back.at(2))) << m.path;
+        m.scatter(back.at(2), buf.at(), 40, 3, 16, 1);
+        for (int r = 0; r < 3; ++r) {
+            for (int p = 0; p < 16; ++p) {
+                const float* block = x.data() + 80 * r + 8 * (p / 4);
+                EXPECT_EQ(back.at(2)[80 * r + 2 * p], block[p % 4]) << r << " " << p;
+                EXPECT_EQ(back.at(2)[80 * r + 2 * p + 1], block[4 + p % 4]) << r << " " << p;
+            }
+        }
+
+        // Unit twiddles: legs of m = 4 points, one group; point j of leg l is input a_(rev(l)).
+        for (const int R : {4, 8}) {
+            const int bits = R == 4 ? 2 : 3;
+            std::vector<float> ones(8 * (R - 1), 0.0f);
+            for (int s = 0; s < R - 1; ++s) std::fill(ones.begin() + 8 * s, ones.begin() + 8 * s + 4, 1.0f);
+            Floats table(ones.size());
+            std::copy(ones.begin(), ones.end(), table.at());
+            const std::vector<float> legs = ffttest::RandomSignal(8 * size_t(R), 20 + R);
+            for (int inverse = 0; inverse < 2; ++inverse) {
+                Floats data(legs.size());
+                std::copy(legs.begin(), legs.end(), data.at());
+                if (R == 4) {
+                    m.radix4[inverse](data.at(), data.at(), 4, 1, table.at());
+                } else {
+                    m.radix8[inverse](data.at(), data.at(), 4, 1, table.at());
+                }
+                for (int lane = 0; lane < 4; ++lane) {
+                    std::vector<float> a(2 * R);
+                    for (int l = 0; l < R; ++l) {
+                        const uint32_t i = VecFftReverseBits(static_cast<uint32_t>(l), bits);
+                        a[2 * i] = legs[8 * l + lane];
+                        a[2 * i + 1] = legs[8 * l + 4 + lane];
+                    }
+                    std::vector<std::complex<double>> z(R);
+                    for (int i = 0; i < R; ++i) z[i] = {a[2 * i], a[2 * i + 1]};
+                    ffttest::ReferenceFft(z, inverse ? 1 : -1);
+                    for (int k = 0; k < R; ++k) {
+                        EXPECT_NEAR(data.at()[8 * k + lane], z[k].real(), 2e-6) << m.path << " " << R << " " << k;
+                        EXPECT_NEAR(data.at()[8 * k + 4 + lane], z[k].imag(), 2e-6) << m.path << " " << R << " " << k;
+                    }
+                }
             }
         }
     }

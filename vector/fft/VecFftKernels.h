@@ -161,6 +161,28 @@ VEC_FFT_DECLARE_PERMUTATIONS(Ssse3)
 VEC_FFT_DECLARE_PERMUTATIONS(Sse41)
 VEC_FFT_DECLARE_PERMUTATIONS(Avx)
 
+// The block transfers and block radix passes of the SIMD paths' large orders. Copy: len bytes from
+// src to dst (no overlap); VecErrNullPointer, then VecErrBadLength for len < 1. Gather: rows of cols
+// points (a multiple of 8), stride points apart in src, packed into buf; scatter: back, turning blocks
+// of four into interleaved points when toInterleaved is 1. Radix passes: count groups of R legs of m
+// points (a multiple of 4) in blocks of four, leg l of group g at point g·R·m + l·m; the twiddle table
+// holds, per run of four points of a leg, R - 1 slots of four real parts then four imaginary parts,
+// slot s for leg rev(s + 1); output k to leg k. Radix 4 from src to dst (may be equal), radix 8 in
+// place in buf (the second pointer is ignored).
+#define VEC_FFT_DECLARE_BLOCK_PASSES(P)                                                                           \
+    VecStatus VecFftBlockCopy_##P(const float* src, float* dst, int32_t len);                                     \
+    void VecFftBlockGather_##P(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols);       \
+    void VecFftBlockScatter_##P(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,       \
+                                int32_t toInterleaved);                                                           \
+    void VecFftBlockRadix4Forward_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw); \
+    void VecFftBlockRadix4Inverse_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw); \
+    void VecFftBlockRadix8Forward_##P(float* buf, float* other, uint32_t m, uint32_t count, const float* tw);     \
+    void VecFftBlockRadix8Inverse_##P(float* buf, float* other, uint32_t m, uint32_t count, const float* tw);
+VEC_FFT_DECLARE_BLOCK_PASSES(Sse3)
+VEC_FFT_DECLARE_BLOCK_PASSES(Ssse3)
+VEC_FFT_DECLARE_BLOCK_PASSES(Sse41)
+VEC_FFT_DECLARE_BLOCK_PASSES(Avx)
+
 // The generic path's kernels that other paths and the table builders share.
 void VecBitReverseInPlaceCF32_Generic(float* data, int32_t M, const int32_t* table);
 void VecBitReverseCF32_Generic(const float* src, float* dst, int32_t M, const int32_t* table);

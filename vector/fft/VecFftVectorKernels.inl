@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "vector/basic/VecBasic.h"
+#include "vector/basic/VecBasicKernels.h"
 #include "vector/fft/VecFftKernels.h"
 #include "vector/fft/VecFftTables.h"
 
@@ -829,6 +830,56 @@ void RecombineInverse(const float* src, float* dst, int32_t M, const float* tabl
 // the work buffer), rows transformed by the leaf kernel into blocks of four, then the columns in
 // tiles of 2^U values through radix-4 and radix-8 passes, scattered back interleaved at the top level.
 
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Block transfer and block radix passes of the large orders: rows of cols points, stride points
+// apart, moved between the vector and the dense work buffer; radix passes over count groups of R legs
+// of m points in blocks of four (leg l of group g at point g·R·m + l·m), twiddles from one table for
+// every group. Moves are byte copies, so every alignment gives the same result.
+
+VecStatus VEC_FFT_NAME(VecFftBlockCopy)(const float* src, float* dst, int32_t len) {
+    if (src == nullptr || dst == nullptr) return VecErrNullPointer;
+    if (len < 1) return VecErrBadLength;
+    VEC_FFT_NAME(VecCopyF32Kernel)(src, dst, len);
+    return VecOk;
+}
+
+void VEC_FFT_NAME(VecFftBlockGather)(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols) {
+    for (int64_t r = 0; r < int64_t{rows}; ++r)
+        std::memcpy(buf + 2 * r * cols, src + 2 * r * int64_t{stride}, 8 * size_t(cols));
+}
+
+void VEC_FFT_NAME(VecFftBlockScatter)(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,
+                                      int32_t toInterleaved) {
+    for (int64_t r = 0; r < int64_t{rows}; ++r) {
+        float* to = dst + 2 * r * int64_t{stride};
+        const float* from = buf + 2 * r * cols;
+        if (toInterleaved == 1) {
+            for (int64_t b = 0; b < cols; b += 4) StoreInterleaved(to + 2 * b, LoadBlock(from + 2 * b));
+        } else {
+            std::memcpy(to, from, 8 * size_t(cols));
+        }
+    }
+}
+
+void VEC_FFT_NAME(VecFftBlockRadix4Forward)(const float* src, float* dst, uint32_t m, uint32_t count,
+                                            const float* twiddles) {
+    Stage<false, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
+}
+void VEC_FFT_NAME(VecFftBlockRadix4Inverse)(const float* src, float* dst, uint32_t m, uint32_t count,
+                                            const float* twiddles) {
+    Stage<true, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
+}
+void VEC_FFT_NAME(VecFftBlockRadix8Forward)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
+    Stage<false, 8>(buf, buf, m, count, twiddles, Blocks, nullptr);
+}
+void VEC_FFT_NAME(VecFftBlockRadix8Inverse)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
+    Stage<true, 8>(buf, buf, m, count, twiddles, Blocks, nullptr);
+}
+
+namespace {
+
 void TiledBitReverse(float* data, int32_t m, const int32_t* table, float* work) {
     const int64_t M = int64_t{1} << m;
     const int64_t stride = M / 64;
@@ -837,11 +888,10 @@ void TiledBitReverse(float* data, int32_t m, const int32_t* table, float* work) 
     float* first = work;
     float* second = work + 8192;
     auto gather = [&](int64_t tile, float* to) {
-        for (int64_t row = 0; row < 64; ++row) std::memcpy(to + 128 * row, data + 2 * (row * stride + 64 * tile), 512);
+        VEC_FFT_NAME(VecFftBlockGather)(data + 128 * tile, to, static_cast<uint32_t>(stride), 64, 64);
     };
     auto scatter = [&](int64_t tile, const float* from) {
-        for (int64_t row = 0; row < 64; ++row)
-            std::memcpy(data + 2 * (row * stride + 64 * tile), from + 128 * row, 512);
+        VEC_FFT_NAME(VecFftBlockScatter)(data + 128 * tile, from, static_cast<uint32_t>(stride), 64, 64, 0);
     };
     for (int64_t t = 0; t < tiles; ++t) {
         const int64_t o = 64 * t, p = table[t];
@@ -895,25 +945,27 @@ struct VectorLarge {
         }
         const float* tw = spec->levelCrossTables[level];
         for (int64_t c = 0; c < B; c += D) {
-            for (int64_t j = 0; j < A; ++j) std::memcpy(work + 2 * j * D, data + 2 * (j * B + c), 8 * D);
+            const uint32_t rows = static_cast<uint32_t>(A), stride = static_cast<uint32_t>(B);
+            VEC_FFT_NAME(VecFftBlockGather)(data + 2 * c, work, stride, rows, static_cast<int32_t>(D));
             int32_t done = 0;
             int64_t f = D, groups = A;
             while (done < a) {
                 const int32_t R = ColumnRadix(a - done);
                 groups /= R;
-                tw = RunStage<Inverse>(R, work, work, f, groups, tw, Blocks);
+                const uint32_t m = static_cast<uint32_t>(f), count = static_cast<uint32_t>(groups);
+                if (R == 8) {
+                    (Inverse ? VEC_FFT_NAME(VecFftBlockRadix8Inverse) : VEC_FFT_NAME(VecFftBlockRadix8Forward))(
+                        work, work, m, count, tw);
+                } else {
+                    (Inverse ? VEC_FFT_NAME(VecFftBlockRadix4Inverse) : VEC_FFT_NAME(VecFftBlockRadix4Forward))(
+                        work, work, m, count, tw);
+                }
+                tw += (f / 4) * 8 * (R - 1);
                 done += R == 4 ? 2 : 3;
                 f *= R;
             }
-            for (int64_t j = 0; j < A; ++j) {
-                float* to = data + 2 * (j * B + c);
-                const float* from = work + 2 * j * D;
-                if (level == 0) {
-                    for (int64_t b = 0; b < D; b += 4) StoreInterleaved(to + 2 * b, LoadBlock(from + 2 * b));
-                } else {
-                    std::memcpy(to, from, 8 * D);
-                }
-            }
+            VEC_FFT_NAME(VecFftBlockScatter)
+            (data + 2 * c, work, stride, rows, static_cast<int32_t>(D), level == 0 ? 1 : 0);
         }
     }
 
@@ -927,7 +979,7 @@ struct VectorLarge {
                 BlockBitReverseCopy(src, dst, M, spec->bitReverseTable);
             }
         } else {
-            if (src != dst) std::memcpy(dst, src, 8 * static_cast<size_t>(M));
+            if (src != dst) VEC_FFT_NAME(VecFftBlockCopy)(src, dst, 8 * M);
             TiledBitReverse(dst, m, spec->bitReverseTable, w);
         }
         Level<0>(dst, m, w);
