@@ -58,7 +58,7 @@ int32_t VecFftTileOf(int32_t path, int32_t k) {
 
 // ---------------------------------------------------------------------------------------------------
 // Builders and kernel sets by path. The Avx path has twiddle tables and medium kernels of its own; its
-// large orders use the Sse41 tables and splits.
+// large orders use the Sse41 splits and column tables around its own leaf transforms.
 
 namespace {
 
@@ -84,6 +84,10 @@ float* LargeTables_Ssse3(VecFftRealSpec* spec, int32_t m, const float* sine, int
 }
 float* LargeTables_Sse41(VecFftRealSpec* spec, int32_t m, const float* sine, int32_t p, float* area, void*) {
     return VecFftBuildLargeTables_Vector(VecPathSse41, VecFftPlanSsse3, spec, m, sine, p, area);
+}
+// The Avx path splits its large orders as the Sse41 path does; its leaf transforms are its own.
+float* LargeTables_Avx(VecFftRealSpec* spec, int32_t m, const float* sine, int32_t p, float* area, void*) {
+    return VecFftBuildLargeTables_Vector(VecPathSse41, VecFftPlanAvx, spec, m, sine, p, area);
 }
 
 const VecFftTableBuilders BuildersGeneric = {&ZeroBytes<VecPathGeneric>,
@@ -120,7 +124,7 @@ const VecFftTableBuilders BuildersAvx = {&ZeroBytes<VecPathAvx>,
                                          &VecFftBuildRecombineInverseTable_Vector,
                                          &VecBitReverseBuildBlockTable,
                                          &VecFftBuildTwiddles_Avx,
-                                         &LargeTables_Sse41};
+                                         &LargeTables_Avx};
 
 }  // namespace
 

@@ -1,9 +1,12 @@
-// The Avx path's medium kernels and the permutations of every path, checked against the generic
-// path, a naive bit reversal and their own contracts.
+// The Avx path's medium kernels, the permutations of every path, the packed small complex routines
+// and the block transfers and block radix passes of the SIMD paths, checked against the generic path, a naive bit reversal, a double-
+// precision DFT and their own contracts.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,18 +23,7 @@ namespace {
 using ffttest::Members;
 using ffttest::Spec;
 
-// 32-byte aligned floats with room for an offset.
-class Floats {
-public:
-    explicit Floats(size_t n) : room_(n + 16) {}
-    float* at(size_t offsetFloats = 0) {
-        const uintptr_t p = reinterpret_cast<uintptr_t>(room_.data());
-        return reinterpret_cast<float*>((p + 31) & ~uintptr_t{31}) + offsetFloats;
-    }
-
-private:
-    std::vector<float> room_;
-};
+using ffttest::Floats;
 
 bool AvxRuns() { return VecCodePathSupported(VecPathAvx); }
 
@@ -151,6 +143,50 @@ TEST(VecFftAvx, ImpulseAndConjugateSymmetry) {
     }
 }
 
+// The packed complex routines of 16 and 32 points (entries 16, 17, 22, 23) on every SIMD path: the
+// DFT in either direction within rounding, the same bits on every path, in place equal to out of
+// place at an address off every 16-byte boundary, and the scaled entries exactly the rounded
+// products of the unscaled results with the factor.
+TEST(VecFftSmallRoutines, PackedComplexRoutines) {
+    for (const int32_t k : {4, 5}) {
+        const int32_t M = 1 << k;
+        const std::vector<float> z = ffttest::RandomSignal(2 * size_t(M), 40 + k);
+        for (const bool inverse : {false, true}) {
+            std::vector<std::complex<double>> want(M);
+            for (int32_t n = 0; n < M; ++n) want[n] = {z[2 * n], z[2 * n + 1]};
+            ffttest::ReferenceFft(want, inverse ? 1 : -1);
+            std::vector<double> wantFloats(2 * size_t(M));
+            for (int32_t n = 0; n < M; ++n) {
+                wantFloats[2 * n] = want[n].real();
+                wantFloats[2 * n + 1] = want[n].imag();
+            }
+            std::vector<float> first;
+            for (int32_t path = VecPathSse3; path < VecPathCount; ++path) {
+                if (!VecCodePathSupported(path)) continue;
+                const VecFftSmallEntry* row = inverse ? VecFftSmallInverseTable[path] : VecFftSmallForwardTable[path];
+                std::vector<float> out(2 * size_t(M));
+                row[12 + k].plain(z.data(), out.data());
+                EXPECT_LT(ffttest::RelativeError(out, wantFloats), 4e-7 * (k + 2)) << path << " " << k << inverse;
+                if (first.empty()) first = out;
+                EXPECT_EQ(out, first) << "path " << path << " order " << k << " inverse " << inverse;
+
+                Floats room(2 * size_t(M));
+                float* odd = room.at(1);
+                std::copy(z.begin(), z.end(), odd);
+                row[12 + k].plain(odd, odd);
+                EXPECT_EQ(std::vector<float>(odd, odd + 2 * M), out) << "in place " << path << " " << k;
+
+                const float factor = 0.1f;
+                std::vector<float> scaled(2 * size_t(M));
+                row[18 + k].scaled(z.data(), scaled.data(), factor);
+                for (int32_t i = 0; i < 2 * M; ++i) {
+                    ASSERT_EQ(BitsOf(scaled[i]), BitsOf(out[i] * factor)) << path << " " << k << " " << i;
+                }
+            }
+        }
+    }
+}
+
 // Every permutation of every path puts point i at rev(i) and back, up to 2^20 points.
 TEST(VecFftPermutations, MatchNaiveBitReversalUpTo20Bits) {
     std::vector<int32_t> table((size_t{1} << 18) + 64);
@@ -181,6 +217,152 @@ TEST(VecFftPermutations, MatchNaiveBitReversalUpTo20Bits) {
             EXPECT_TRUE(inPlace == want) << "path " << path << " bits " << L;
             k.bitReverseInPlace(inPlace.data(), M, table.data());
             EXPECT_TRUE(inPlace == data) << "path " << path << " bits " << L;
+        }
+    }
+}
+
+// The permutation members of every SIMD path, for elements of 4, 8 and 16 bytes with the pair and the
+// block tables, against a naive bit reversal on buffers one byte off every alignment: in place twice
+// restores the input, out of place leaves the source alone; the pair members do nothing (in place)
+// or copy (out of place) below four elements.
+TEST(VecFftPermutations, MembersOfEveryElementSize) {
+    typedef void (*InPlace)(void*, int64_t, const int32_t*);
+    typedef void (*Copy)(const void*, void*, int64_t, const int32_t*);
+    struct Member {
+        size_t bytes;
+        bool pairTable;
+        InPlace inPlace;
+        Copy copy;
+    };
+#define PERMUTATION_MEMBERS(P)                                                          \
+    {                                                                                   \
+        {4, true, &VecFftBitReversePairsInPlaceF32_##P, &VecFftBitReversePairsF32_##P}, \
+            {8, true, &VecFftBitReversePairsInPlace_##P, &VecFftBitReversePairs_##P},   \
+            {8, true, &VecFftBitReversePairsInPlaceWide_##P, nullptr},                  \
+            {16, true, &VecFftBitReversePairsInPlaceC64_##P, nullptr},                  \
+            {4, false, &VecFftBitReverseInPlaceF32_##P, &VecFftBitReverseF32_##P},      \
+            {8, false, &VecFftBitReverseInPlaceF64_##P, &VecFftBitReverseF64_##P},      \
+            {16, false, &VecFftBitReverseInPlaceC64_##P, &VecFftBitReverseC64_##P},     \
+    }
+    const Member members[4][7] = {PERMUTATION_MEMBERS(Sse3), PERMUTATION_MEMBERS(Ssse3), PERMUTATION_MEMBERS(Sse41),
+                                  PERMUTATION_MEMBERS(Avx)};
+#undef PERMUTATION_MEMBERS
+    std::vector<int32_t> table((size_t{1} << 12) + 64);
+    for (int32_t path = VecPathSse3; path < VecPathCount; ++path) {
+        if (!VecCodePathSupported(path)) continue;
+        for (const Member& m : members[path - VecPathSse3]) {
+            for (int32_t L = m.pairTable ? 0 : 3; L <= 14; ++L) {
+                const size_t n = size_t{1} << L, bytes = n * m.bytes;
+                std::fill(table.begin(), table.end(), 0);
+                if (m.pairTable) {
+                    VecBitReverseBuildPairList(L, table.data());
+                } else {
+                    VecBitReverseBuildBlockTable(L, table.data());
+                }
+                std::vector<uint8_t> room(bytes + 1), want(bytes), copyRoom(bytes + 1);
+                uint8_t* data = room.data() + 1;
+                for (size_t b = 0; b < bytes; ++b) data[b] = static_cast<uint8_t>(b * 7 + b / 251);
+                const std::vector<uint8_t> input(data, data + bytes);
+                for (size_t j = 0; j < n; ++j) {
+                    const size_t r = VecFftReverseBits(static_cast<uint32_t>(j), L);
+                    std::memcpy(want.data() + r * m.bytes, data + j * m.bytes, m.bytes);
+                }
+                if (m.copy != nullptr) {
+                    m.copy(data, copyRoom.data() + 1, int64_t(n), table.data());
+                    EXPECT_TRUE(std::equal(want.begin(), want.end(), copyRoom.data() + 1)) << path << " " << L;
+                    EXPECT_TRUE(std::equal(input.begin(), input.end(), data)) << path << " " << L;
+                }
+                m.inPlace(data, int64_t(n), table.data());
+                EXPECT_TRUE(std::equal(want.begin(), want.end(), data))
+                    << "path " << path << " bytes " << m.bytes << " pairs " << m.pairTable << " bits " << L;
+                m.inPlace(data, int64_t(n), table.data());
+                EXPECT_TRUE(std::equal(input.begin(), input.end(), data)) << path << " " << L;
+            }
+        }
+    }
+}
+
+// The block members of every SIMD path: the copy's checks; gather then scatter restores a strided
+// region byte for byte, or interleaves blocks of four; radix passes with unit twiddles are DFTs of
+// their legs taken in bit-reversed order, output k in leg k.
+TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
+    struct Members {
+        int32_t path;
+        VecStatus (*copy)(const float*, float*, int32_t);
+        void (*gather)(const float*, float*, uint32_t, uint32_t, int32_t);
+        void (*scatter)(float*, const float*, uint32_t, uint32_t, int32_t, int32_t);
+        void (*radix4[2])(const float*, float*, uint32_t, uint32_t, const float*);
+        void (*radix8[2])(float*, float*, uint32_t, uint32_t, const float*);
+    };
+#define BLOCK_MEMBERS(P)                                                                   \
+    Members {                                                                              \
+        VecPath##P, &VecFftBlockCopy_##P, &VecFftBlockGather_##P, &VecFftBlockScatter_##P, \
+            {&VecFftBlockRadix4Forward_##P, &VecFftBlockRadix4Inverse_##P},                \
+            {&VecFftBlockRadix8Forward_##P, &VecFftBlockRadix8Inverse_##P},                \
+    }
+    const Members all[] = {BLOCK_MEMBERS(Sse3), BLOCK_MEMBERS(Ssse3), BLOCK_MEMBERS(Sse41), BLOCK_MEMBERS(Avx)};
+#undef BLOCK_MEMBERS
+    for (const Members& m : all) {
+        if (!VecCodePathSupported(m.path)) continue;
+        float one = 1.0f, out = 0.0f;
+        EXPECT_EQ(m.copy(nullptr, &out, 0), VecErrNullPointer);
+        EXPECT_EQ(m.copy(&one, nullptr, 4), VecErrNullPointer);
+        EXPECT_EQ(m.copy(&one, &out, 0), VecErrBadLength);
+        EXPECT_EQ(out, 0.0f);
+        EXPECT_EQ(m.copy(&one, &out, 4), VecOk);
+        EXPECT_EQ(out, 1.0f);
+
+        // A region of 3 rows of 16 points, 40 points apart, one point off the 16-byte boundary.
+        const std::vector<float> x = ffttest::RandomSignal(2 * 130, 11);
+        Floats src(2 * 130), buf(2 * 48), back(2 * 130);
+        std::copy(x.begin(), x.end(), src.at(2));
+        m.gather(src.at(2), buf.at(), 40, 3, 16);
+        std::vector<float> restored = x;
+        for (int r = 0; r < 3; ++r) std::fill(restored.begin() + 80 * r, restored.begin() + 80 * r + 32, 0.0f);
+        std::copy(restored.begin(), restored.end(), back.at(2));
+        m.scatter(back.at(2), buf.at(), 40, 3, 16, 0);
+        EXPECT_TRUE(std::equal(x.begin(), x.end(), back.at(2))) << m.path;
+        m.scatter(back.at(2), buf.at(), 40, 3, 16, 1);
+        for (int r = 0; r < 3; ++r) {
+            for (int p = 0; p < 16; ++p) {
+                const float* block = x.data() + 80 * r + 8 * (p / 4);
+                EXPECT_EQ(back.at(2)[80 * r + 2 * p], block[p % 4]) << r << " " << p;
+                EXPECT_EQ(back.at(2)[80 * r + 2 * p + 1], block[4 + p % 4]) << r << " " << p;
+            }
+        }
+
+        // Unit twiddles: legs of m = 4 points, one group; point j of leg l is input a_(rev(l)).
+        for (const int R : {4, 8}) {
+            const int bits = R == 4 ? 2 : 3;
+            std::vector<float> ones(8 * (R - 1), 0.0f);
+            for (int s = 0; s < R - 1; ++s) std::fill(ones.begin() + 8 * s, ones.begin() + 8 * s + 4, 1.0f);
+            Floats table(ones.size());
+            std::copy(ones.begin(), ones.end(), table.at());
+            const std::vector<float> legs = ffttest::RandomSignal(8 * size_t(R), 20 + R);
+            for (int inverse = 0; inverse < 2; ++inverse) {
+                Floats data(legs.size());
+                std::copy(legs.begin(), legs.end(), data.at());
+                if (R == 4) {
+                    m.radix4[inverse](data.at(), data.at(), 4, 1, table.at());
+                } else {
+                    m.radix8[inverse](data.at(), data.at(), 4, 1, table.at());
+                }
+                for (int lane = 0; lane < 4; ++lane) {
+                    std::vector<float> a(2 * R);
+                    for (int l = 0; l < R; ++l) {
+                        const uint32_t i = VecFftReverseBits(static_cast<uint32_t>(l), bits);
+                        a[2 * i] = legs[8 * l + lane];
+                        a[2 * i + 1] = legs[8 * l + 4 + lane];
+                    }
+                    std::vector<std::complex<double>> z(R);
+                    for (int i = 0; i < R; ++i) z[i] = {a[2 * i], a[2 * i + 1]};
+                    ffttest::ReferenceFft(z, inverse ? 1 : -1);
+                    for (int k = 0; k < R; ++k) {
+                        EXPECT_NEAR(data.at()[8 * k + lane], z[k].real(), 2e-6) << m.path << " " << R << " " << k;
+                        EXPECT_NEAR(data.at()[8 * k + 4 + lane], z[k].imag(), 2e-6) << m.path << " " << R << " " << k;
+                    }
+                }
+            }
         }
     }
 }

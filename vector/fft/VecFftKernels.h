@@ -91,6 +91,98 @@ VEC_FFT_DECLARE_DRIVERS(Ssse3)
 VEC_FFT_DECLARE_DRIVERS(Sse41)
 VEC_FFT_DECLARE_DRIVERS(Avx)
 
+// The packed complex routines of 16 and 32 points of each SIMD path (entries 16, 17, 22 and 23 of its
+// rows of the routine tables): src may equal dst; no alignment beyond a float's.
+#define VEC_FFT_DECLARE_PACKED_SMALL(P)                                                    \
+    void VecFftComplexForwardOrder4_##P(const float* src, float* dst);                     \
+    void VecFftComplexInverseOrder4_##P(const float* src, float* dst);                     \
+    void VecFftComplexForwardOrder5_##P(const float* src, float* dst);                     \
+    void VecFftComplexInverseOrder5_##P(const float* src, float* dst);                     \
+    void VecFftComplexForwardOrder4Scaled_##P(const float* src, float* dst, float factor); \
+    void VecFftComplexInverseOrder4Scaled_##P(const float* src, float* dst, float factor); \
+    void VecFftComplexForwardOrder5Scaled_##P(const float* src, float* dst, float factor); \
+    void VecFftComplexInverseOrder5Scaled_##P(const float* src, float* dst, float factor);
+VEC_FFT_DECLARE_PACKED_SMALL(Sse3)
+VEC_FFT_DECLARE_PACKED_SMALL(Ssse3)
+VEC_FFT_DECLARE_PACKED_SMALL(Sse41)
+VEC_FFT_DECLARE_PACKED_SMALL(Avx)
+
+// Split-format kernels of the Ssse3 and Sse41 paths (no caller in the library). Split data: an array
+// of real parts and one of imaginary parts. twiddles: the path's twiddle table for n points;
+// bitReverse: the block bit-reversal table for n points; work: 16-byte aligned.
+//   Medium: natural-order split input to natural-order split output, 8 <= n <= 2^17; reOut = reIn with
+//     imOut = imIn allowed; work 8n bytes (untouched for n = 8).
+//   Passes: split arrays holding the input in bit-reversed order, transformed in place; n >= 64; work
+//     8n bytes.
+//   Residues: region l (points l·n .. l·n + n - 1, blocks of four) of the output receives the
+//     transform of the points 8j + l of the 8n source points, l = 0 .. 3; n >= 64. Interleaved form:
+//     src may equal dst; work 32n bytes, unused when dst is 16-byte aligned and not src. Split form:
+//     out (16-byte aligned) is its own work area.
+//   Radix8: eight m-point transforms in blocks (S_l at point l·m, 16-byte aligned) combined into output
+//     points k + q·m, k < count (count a multiple of 4, <= m), with the records of the radix-8 stage
+//     of span 8m (m/4 records: for l = 1 .. 7 four cosines of 2π·l·k/8m, then four negated sines).
+#define VEC_FFT_DECLARE_SPLIT_DIRECTION(P, Dir)                                                                    \
+    void VecFftSplit##Dir##Medium_##P(const float* reIn, const float* imIn, float* reOut, float* imOut, int32_t n, \
+                                      const float* twiddles, const int32_t* bitReverse, void* work);               \
+    void VecFftSplit##Dir##Passes_##P(float* re, float* im, int64_t n, const float* twiddles, void* work);         \
+    void VecFftSplit##Dir##ResiduesInterleaved_##P(const float* src, float* dst, int64_t n, const float* twiddles, \
+                                                   const int32_t* bitReverse, void* work);                         \
+    void VecFftSplit##Dir##Residues_##P(const float* re, const float* im, float* out, int64_t n,                   \
+                                        const float* twiddles, const int32_t* bitReverse);                         \
+    void VecFftSplit##Dir##Radix8Interleaved_##P(const float* src, float* dst, int64_t m, int64_t count,           \
+                                                 const float* twiddles);                                           \
+    void VecFftSplit##Dir##Radix8_##P(const float* src, float* reOut, float* imOut, int64_t m, int32_t count,      \
+                                      const float* twiddles);
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Forward)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Inverse)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Forward)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Inverse)
+
+// The permutations of every SIMD path (no caller in the library): element j of n moves to position
+// rev(j) (the reversal of log2 n bits), for elements of 4 (F32), 8 (none, Wide, F64) or 16 bytes
+// (C64), any alignment. Pair members: the pair table for n elements, any power of two (in place:
+// nothing to do below 4). Block members: the block table for n elements, n >= 8. Out of place: src
+// and dst do not overlap.
+#define VEC_FFT_DECLARE_PERMUTATIONS(P)                                                             \
+    void VecFftBitReversePairsInPlaceF32_##P(void* buf, int64_t n, const int32_t* table);           \
+    void VecFftBitReversePairsInPlace_##P(void* buf, int64_t n, const int32_t* table);              \
+    void VecFftBitReversePairsInPlaceWide_##P(void* buf, int64_t n, const int32_t* table);          \
+    void VecFftBitReversePairsInPlaceC64_##P(void* buf, int64_t n, const int32_t* table);           \
+    void VecFftBitReversePairsF32_##P(const void* src, void* dst, int64_t n, const int32_t* table); \
+    void VecFftBitReversePairs_##P(const void* src, void* dst, int64_t n, const int32_t* table);    \
+    void VecFftBitReverseInPlaceF32_##P(void* buf, int64_t n, const int32_t* table);                \
+    void VecFftBitReverseInPlaceF64_##P(void* buf, int64_t n, const int32_t* table);                \
+    void VecFftBitReverseInPlaceC64_##P(void* buf, int64_t n, const int32_t* table);                \
+    void VecFftBitReverseF32_##P(const void* src, void* dst, int64_t n, const int32_t* table);      \
+    void VecFftBitReverseF64_##P(const void* src, void* dst, int64_t n, const int32_t* table);      \
+    void VecFftBitReverseC64_##P(const void* src, void* dst, int64_t n, const int32_t* table);
+VEC_FFT_DECLARE_PERMUTATIONS(Sse3)
+VEC_FFT_DECLARE_PERMUTATIONS(Ssse3)
+VEC_FFT_DECLARE_PERMUTATIONS(Sse41)
+VEC_FFT_DECLARE_PERMUTATIONS(Avx)
+
+// The block transfers and block radix passes of the SIMD paths' large orders. Copy: len bytes from
+// src to dst (no overlap); VecErrNullPointer, then VecErrBadLength for len < 1. Gather: rows of cols
+// points (a multiple of 8), stride points apart in src, packed into buf; scatter: back, turning blocks
+// of four into interleaved points when toInterleaved is 1. Radix passes: count groups of R legs of m
+// points (a multiple of 4) in blocks of four, leg l of group g at point g·R·m + l·m; the twiddle table
+// holds, per run of four points of a leg, R - 1 slots of four real parts then four imaginary parts,
+// slot s for leg rev(s + 1); output k to leg k. Radix 4 from src to dst (may be equal), radix 8 in
+// place in buf (the second pointer is ignored).
+#define VEC_FFT_DECLARE_BLOCK_PASSES(P)                                                                           \
+    VecStatus VecFftBlockCopy_##P(const float* src, float* dst, int32_t len);                                     \
+    void VecFftBlockGather_##P(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols);       \
+    void VecFftBlockScatter_##P(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,       \
+                                int32_t toInterleaved);                                                           \
+    void VecFftBlockRadix4Forward_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw); \
+    void VecFftBlockRadix4Inverse_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw); \
+    void VecFftBlockRadix8Forward_##P(float* buf, float* other, uint32_t m, uint32_t count, const float* tw);     \
+    void VecFftBlockRadix8Inverse_##P(float* buf, float* other, uint32_t m, uint32_t count, const float* tw);
+VEC_FFT_DECLARE_BLOCK_PASSES(Sse3)
+VEC_FFT_DECLARE_BLOCK_PASSES(Ssse3)
+VEC_FFT_DECLARE_BLOCK_PASSES(Sse41)
+VEC_FFT_DECLARE_BLOCK_PASSES(Avx)
+
 // The generic path's kernels that other paths and the table builders share.
 void VecBitReverseInPlaceCF32_Generic(float* data, int32_t M, const int32_t* table);
 void VecBitReverseCF32_Generic(const float* src, float* dst, int32_t M, const int32_t* table);

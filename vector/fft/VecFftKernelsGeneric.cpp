@@ -293,31 +293,40 @@ void VecFftSmallComplexOrder1ScaledCF32(const float* src, float* dst, float fact
 
 namespace {
 
-// One row of a routine table. The SIMD paths share the generic routines until they have packed ones.
-#define VEC_FFT_SMALL_ROW(Inv, RealPlain, RealScaled)                                                                 \
-    {                                                                                                                 \
-        {&VecFftSmallRealOrder0F32, nullptr}, {&VecFftSmallRealOrder1F32, nullptr}, {&RealPlain<4>, nullptr},         \
-            {&RealPlain<8>, nullptr}, {&RealPlain<16>, nullptr}, {&RealPlain<32>, nullptr},                           \
-            {nullptr, &VecFftSmallRealOrder0ScaledF32}, {nullptr, &VecFftSmallRealOrder1ScaledF32},                   \
-            {nullptr, &RealScaled<4>}, {nullptr, &RealScaled<8>}, {nullptr, &RealScaled<16>},                         \
-            {nullptr, &RealScaled<32>}, {&VecFftSmallComplexOrder0CF32, nullptr},                                     \
-            {&VecFftSmallComplexOrder1CF32, nullptr}, {&Complex<Inv, 4>, nullptr}, {&Complex<Inv, 8>, nullptr},       \
-            {&Complex<Inv, 16>, nullptr}, {&Complex<Inv, 32>, nullptr},                                               \
-            {nullptr, &VecFftSmallComplexOrder0ScaledCF32}, {nullptr, &VecFftSmallComplexOrder1ScaledCF32},           \
-            {nullptr, &ComplexScaled<Inv, 4>}, {nullptr, &ComplexScaled<Inv, 8>}, {nullptr, &ComplexScaled<Inv, 16>}, \
-            {nullptr, &ComplexScaled<Inv, 32>},                                                                       \
+// One row of a routine table, with the complex routines of 16 and 32 points named. The SIMD paths
+// share the generic real routines (identical results) and have packed complex routines of their own
+// for the sizes their entries select.
+#define VEC_FFT_SMALL_ROW(Inv, RealPlain, RealScaled, C16, C32, C16Scaled, C32Scaled)                           \
+    {                                                                                                           \
+        {&VecFftSmallRealOrder0F32, nullptr}, {&VecFftSmallRealOrder1F32, nullptr}, {&RealPlain<4>, nullptr},   \
+            {&RealPlain<8>, nullptr}, {&RealPlain<16>, nullptr}, {&RealPlain<32>, nullptr},                     \
+            {nullptr, &VecFftSmallRealOrder0ScaledF32}, {nullptr, &VecFftSmallRealOrder1ScaledF32},             \
+            {nullptr, &RealScaled<4>}, {nullptr, &RealScaled<8>}, {nullptr, &RealScaled<16>},                   \
+            {nullptr, &RealScaled<32>}, {&VecFftSmallComplexOrder0CF32, nullptr},                               \
+            {&VecFftSmallComplexOrder1CF32, nullptr}, {&Complex<Inv, 4>, nullptr}, {&Complex<Inv, 8>, nullptr}, \
+            {&C16, nullptr}, {&C32, nullptr}, {nullptr, &VecFftSmallComplexOrder0ScaledCF32},                   \
+            {nullptr, &VecFftSmallComplexOrder1ScaledCF32}, {nullptr, &ComplexScaled<Inv, 4>},                  \
+            {nullptr, &ComplexScaled<Inv, 8>}, {nullptr, &C16Scaled}, {nullptr, &C32Scaled},                    \
     }
+#define VEC_FFT_FORWARD_ROW(P)                                                               \
+    VEC_FFT_SMALL_ROW(false, RealForward, RealForwardScaled, VecFftComplexForwardOrder4_##P, \
+                      VecFftComplexForwardOrder5_##P, VecFftComplexForwardOrder4Scaled_##P,  \
+                      VecFftComplexForwardOrder5Scaled_##P)
+#define VEC_FFT_INVERSE_ROW(P)                                                              \
+    VEC_FFT_SMALL_ROW(true, RealInverse, RealInverseScaled, VecFftComplexInverseOrder4_##P, \
+                      VecFftComplexInverseOrder5_##P, VecFftComplexInverseOrder4Scaled_##P, \
+                      VecFftComplexInverseOrder5Scaled_##P)
 
 }  // namespace
 
 const VecFftSmallEntry VecFftSmallForwardTable[VecPathCount][VecFftSmallEntryCount] = {
-    VEC_FFT_SMALL_ROW(false, RealForward, RealForwardScaled), VEC_FFT_SMALL_ROW(false, RealForward, RealForwardScaled),
-    VEC_FFT_SMALL_ROW(false, RealForward, RealForwardScaled), VEC_FFT_SMALL_ROW(false, RealForward, RealForwardScaled),
-    VEC_FFT_SMALL_ROW(false, RealForward, RealForwardScaled)};
+    VEC_FFT_SMALL_ROW(false, RealForward, RealForwardScaled, (Complex<false, 16>), (Complex<false, 32>),
+                      (ComplexScaled<false, 16>), (ComplexScaled<false, 32>)),
+    VEC_FFT_FORWARD_ROW(Sse3), VEC_FFT_FORWARD_ROW(Ssse3), VEC_FFT_FORWARD_ROW(Sse41), VEC_FFT_FORWARD_ROW(Avx)};
 const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallEntryCount] = {
-    VEC_FFT_SMALL_ROW(true, RealInverse, RealInverseScaled), VEC_FFT_SMALL_ROW(true, RealInverse, RealInverseScaled),
-    VEC_FFT_SMALL_ROW(true, RealInverse, RealInverseScaled), VEC_FFT_SMALL_ROW(true, RealInverse, RealInverseScaled),
-    VEC_FFT_SMALL_ROW(true, RealInverse, RealInverseScaled)};
+    VEC_FFT_SMALL_ROW(true, RealInverse, RealInverseScaled, (Complex<true, 16>), (Complex<true, 32>),
+                      (ComplexScaled<true, 16>), (ComplexScaled<true, 32>)),
+    VEC_FFT_INVERSE_ROW(Sse3), VEC_FFT_INVERSE_ROW(Ssse3), VEC_FFT_INVERSE_ROW(Sse41), VEC_FFT_INVERSE_ROW(Avx)};
 
 // ---------------------------------------------------------------------------------------------------
 // Pair-list bit reversal. One entry stands for four elements: for an even a below h = M/2,

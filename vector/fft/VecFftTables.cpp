@@ -318,7 +318,8 @@ float* BuildVectorLevel(int32_t path, VecFftPlan plan, VecFftRealSpec* spec, int
     float* x;
     if (r <= VecFftClassesOf(path).leafLimit) {
         spec->twiddleTable = area;
-        x = VecFftBuildTwiddles_Vector(plan, r, sine, p, area);
+        x = plan == VecFftPlanAvx ? VecFftBuildTwiddles_Avx(r, sine, p, area)
+                                  : VecFftBuildTwiddles_Vector(plan, r, sine, p, area);
         spec->workBufferSize = static_cast<int32_t>(8 * B);
     } else {
         x = BuildVectorLevel(path, plan, spec, r, sine, p, level + 1, area);

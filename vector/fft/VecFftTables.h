@@ -48,7 +48,8 @@ float* VecFftBuildTwiddles_Generic(int32_t e, const float* sine, int32_t p, floa
 
 // The vector stage plans: the radix (4 or 8) of the stage that starts with `done` index bits joined
 // in a 2^e-point transform.
-enum VecFftPlan : int32_t { VecFftPlanSse3 = 0, VecFftPlanSsse3 = 1 };
+// VecFftPlanAvx is the Ssse3 plan with the Avx layout for the leaf twiddles of the large orders.
+enum VecFftPlan : int32_t { VecFftPlanSse3 = 0, VecFftPlanSsse3 = 1, VecFftPlanAvx = 2 };
 int32_t VecFftStageRadix(VecFftPlan plan, int32_t e, int32_t done);
 // The vector twiddle table for 2^e points (nothing for 2^e <= 8): one block of 4-lane records per
 // stage after the first pass, each record holding for q = 1 .. R-1 the real parts of W_B^(q·l) of
@@ -70,6 +71,28 @@ float* VecFftBuildLargeTables_Vector(int32_t path, VecFftPlan plan, VecFftRealSp
 // The column passes of a vector split of complex order k into 2^a rows: radix 4 when the bits still
 // to join are 2 or 4, else 8.
 inline int32_t VecFftColumnRadix(int32_t bitsLeft) { return (bitsLeft == 2 || bitsLeft == 4) ? 4 : 8; }
+
+// cos(2πt/32) and sin(2πt/32), t = 0 .. 31: the nearest floats of the first octant, moved to the
+// other octants by symmetry and negated as 0 - x (no -0). The packed small routines' constants;
+// consteval, so that no code of it is shared between the instruction-set files.
+struct VecFftCircle32 {
+    float cos[32];
+    float sin[32];
+};
+consteval VecFftCircle32 VecFftMakeCircle32() {
+    const float octant[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
+                             0.55557024f, 0.38268343f, 0.19509032f, 0.0f};
+    VecFftCircle32 circle{};
+    for (int t = 0; t < 32; ++t) {
+        const int j = t % 8;
+        const float cj = octant[j], sj = octant[8 - j];
+        const float c[4] = {cj, 0.0f - sj, 0.0f - cj, sj};
+        const float s[4] = {sj, cj, 0.0f - sj, 0.0f - cj};
+        circle.cos[t] = c[t / 8];
+        circle.sin[t] = s[t / 8];
+    }
+    return circle;
+}
 
 // The b-bit reversal of i.
 inline uint32_t VecFftReverseBits(uint32_t i, int32_t b) {

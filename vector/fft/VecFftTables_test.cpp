@@ -257,30 +257,42 @@ TEST(VecFftTables, ColumnPassRecords) {
 
 // The generic and vector recombinations perform the same operations: equal to the bit, but for the
 // sign of a zero imaginary part in slot M/2 (negated as 0 - v by one, by its sign bit by the other).
+// The orders cover the 4-wide steps alone (M = 16), one 8-wide step before them (M = 32) and many;
+// the data sit one float off a 16-byte boundary, as the kernels allow.
 TEST(VecFftTables, RecombinationsAgreeToTheBit) {
-    const int order = 9, M = 256;
-    Room generic, vector;
-    VecFftBuildRecombineForwardTable_Generic(order, VecFftStoredSineTable, 10, generic.Floats());
-    VecFftBuildRecombineForwardTable_Vector(order, VecFftStoredSineTable, 10, vector.Floats());
-    const std::vector<float> z = ffttest::RandomSignal(2 * M, 5);
-    for (int path = VecPathSse3; path < VecPathCount; ++path) {
-        if (!VecCodePathSupported(path)) continue;
-        std::vector<float> a = z, b = z;
-        VecFftRealRecombineForward_Generic(a.data(), M, generic.Floats());
-        VecFftKernelSetTable[path]->recombineForward(b.data(), M, vector.Floats());
-        EXPECT_EQ(a, b) << path;
-    }
-    VecFftBuildRecombineInverseTable_Generic(order, VecFftStoredSineTable, 10, generic.Floats());
-    VecFftBuildRecombineInverseTable_Vector(order, VecFftStoredSineTable, 10, vector.Floats());
-    for (int path = VecPathSse3; path < VecPathCount; ++path) {
-        if (!VecCodePathSupported(path)) continue;
-        std::vector<float> a(2 * M), b(2 * M), c = z;
-        VecFftRealRecombineInverse_Generic(z.data(), a.data(), M, generic.Floats());
-        VecFftKernelSetTable[path]->recombineInverse(z.data(), b.data(), M, vector.Floats());
-        VecFftKernelSetTable[path]->recombineInverse(c.data(), c.data(), M, vector.Floats());
-        EXPECT_EQ(a, b) << path;
-        c[0] = c[1] = 0;
-        EXPECT_EQ(b, c) << path;  // in place equals out of place
+    for (const int order : {5, 6, 7, 9, 12}) {
+        const int M = 1 << (order - 1);
+        Room sine, generic, vector;
+        const int p = order > 10 ? order : 10;
+        const float* table = VecFftStoredSineTable;
+        if (order > 10) {
+            VecFftBuildSineTable(order, sine.Floats());
+            table = sine.Floats();
+        }
+        VecFftBuildRecombineForwardTable_Generic(order, table, p, generic.Floats());
+        VecFftBuildRecombineForwardTable_Vector(order, table, p, vector.Floats());
+        const std::vector<float> z = ffttest::RandomSignal(2 * M, 5 + order);
+        for (int path = VecPathSse3; path < VecPathCount; ++path) {
+            if (!VecCodePathSupported(path)) continue;
+            std::vector<float> a = z, b(2 * M + 1);
+            std::copy(z.begin(), z.end(), b.begin() + 1);
+            VecFftRealRecombineForward_Generic(a.data(), M, generic.Floats());
+            VecFftKernelSetTable[path]->recombineForward(b.data() + 1, M, vector.Floats());
+            EXPECT_EQ(a, std::vector<float>(b.begin() + 1, b.end())) << path << " order " << order;
+        }
+        VecFftBuildRecombineInverseTable_Generic(order, table, p, generic.Floats());
+        VecFftBuildRecombineInverseTable_Vector(order, table, p, vector.Floats());
+        for (int path = VecPathSse3; path < VecPathCount; ++path) {
+            if (!VecCodePathSupported(path)) continue;
+            std::vector<float> a(2 * M), b(2 * M + 1), c = z;
+            VecFftRealRecombineInverse_Generic(z.data(), a.data(), M, generic.Floats());
+            VecFftKernelSetTable[path]->recombineInverse(z.data(), b.data() + 1, M, vector.Floats());
+            VecFftKernelSetTable[path]->recombineInverse(c.data(), c.data(), M, vector.Floats());
+            const std::vector<float> out(b.begin() + 1, b.end());
+            EXPECT_EQ(a, out) << path << " order " << order;
+            c[0] = c[1] = 0;
+            EXPECT_EQ(out, c) << path << " order " << order;  // in place equals out of place
+        }
     }
 }
 

@@ -59,6 +59,19 @@ private:
     VecStatus status_;
 };
 
+// n floats from a 32-byte boundary, with room for an offset of up to 16 floats.
+class Floats {
+public:
+    explicit Floats(size_t n) : room_(n + 16) {}
+    float* at(size_t offsetFloats = 0) {
+        const uintptr_t p = reinterpret_cast<uintptr_t>(room_.data());
+        return reinterpret_cast<float*>((p + 31) & ~uintptr_t{31}) + offsetFloats;
+    }
+
+private:
+    std::vector<float> room_;
+};
+
 inline std::vector<float> RandomSignal(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);

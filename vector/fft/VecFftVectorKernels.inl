@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "vector/basic/VecBasic.h"
+#include "vector/basic/VecBasicKernels.h"
 #include "vector/fft/VecFftKernels.h"
 #include "vector/fft/VecFftTables.h"
 
@@ -77,24 +78,66 @@ inline void Butterfly4(V a, V b, V c, V d, V* x) {
 // √2/2 of the radix-8 butterflies: the float one step above the nearest one.
 const float C8 = 0.70710683f;
 
-enum Output { Blocks, Interleaved };
+enum Output { Blocks, Interleaved, Split };
+
+// The radix-8 butterfly of y[q] = T_(rev_3(q)) (inputs twiddled already): x[q] = Σ_l W_8^(±lq)·T_l.
+template <bool Inverse>
+inline void Butterfly8(const V* y, V* x) {
+    const __m128 c8 = _mm_set1_ps(C8);
+    const __m128 minusC8 = _mm_set1_ps(0.0f - C8);
+    V E[4], O[4];
+    Butterfly4<Inverse>(y[0], y[1], y[2], y[3], E);
+    Butterfly4<Inverse>(y[4], y[5], y[6], y[7], O);
+    V o[4];
+    o[0] = O[0];
+    const __m128 x1c = _mm_mul_ps(O[1].re, c8), y1c = _mm_mul_ps(O[1].im, c8);
+    const __m128 x3c = _mm_mul_ps(O[3].re, minusC8), y3c = _mm_mul_ps(O[3].im, minusC8);
+    if (Inverse) {
+        o[1] = {_mm_sub_ps(x1c, y1c), _mm_add_ps(x1c, y1c)};
+        o[3] = {_mm_add_ps(x3c, y3c), _mm_sub_ps(_mm_mul_ps(O[3].re, c8), _mm_mul_ps(O[3].im, c8))};
+    } else {
+        o[1] = {_mm_add_ps(x1c, y1c), _mm_sub_ps(y1c, x1c)};
+        o[3] = {_mm_sub_ps(x3c, y3c), _mm_add_ps(y3c, x3c)};
+    }
+    for (int p = 0; p < 4; ++p) {
+        if (p == 2) {
+            // ∓i·O2 without a negation.
+            x[2] = Inverse ? AddI(E[2], O[2]) : SubI(E[2], O[2]);
+            x[6] = Inverse ? SubI(E[2], O[2]) : AddI(E[2], O[2]);
+        } else {
+            x[p] = Add(E[p], o[p]);
+            x[p + 4] = Sub(E[p], o[p]);
+        }
+    }
+}
+
+// Four results at point `at` of out: as a block, interleaved, or as split arrays out (real parts) and
+// imOut.
+inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output) {
+    if (output == Interleaved) {
+        StoreInterleaved(out + 2 * at, v);
+    } else if (output == Split) {
+        _mm_storeu_ps(out + at, v.re);
+        _mm_storeu_ps(imOut + at, v.im);
+    } else {
+        StoreBlock(out + 2 * at, v);
+    }
+}
 
 // One radix-R stage (R = 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
-// results go to out at the same offsets (out may be data), as blocks or interleaved. Returns the
-// record behind the last one read.
+// results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
+// and imOut. Returns the record behind the last one read.
 template <bool Inverse, int R>
-const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output) {
+const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output,
+                   float* imOut) {
     // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
     // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
     static const int Twiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     static const int Twiddle4[4] = {0, 2, 1, 3};
     const int64_t recordFloats = 8 * (R - 1);
-    const __m128 c8 = _mm_set1_ps(C8);
-    const __m128 minusC8 = _mm_set1_ps(0.0f - C8);
     for (int64_t g = 0; g < groups; ++g) {
         const float* base = data + 2 * g * R * S;
-        float* outBase = out + 2 * g * R * S;
         const float* record = tw;
         for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
             V y[8];
@@ -107,39 +150,9 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
             if (R == 4) {
                 Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
             } else {
-                V E[4], O[4];
-                Butterfly4<Inverse>(y[0], y[1], y[2], y[3], E);
-                Butterfly4<Inverse>(y[4], y[5], y[6], y[7], O);
-                V o[4];
-                o[0] = O[0];
-                const __m128 x1c = _mm_mul_ps(O[1].re, c8), y1c = _mm_mul_ps(O[1].im, c8);
-                const __m128 x3c = _mm_mul_ps(O[3].re, minusC8), y3c = _mm_mul_ps(O[3].im, minusC8);
-                if (Inverse) {
-                    o[1] = {_mm_sub_ps(x1c, y1c), _mm_add_ps(x1c, y1c)};
-                    o[3] = {_mm_add_ps(x3c, y3c), _mm_sub_ps(_mm_mul_ps(O[3].re, c8), _mm_mul_ps(O[3].im, c8))};
-                } else {
-                    o[1] = {_mm_add_ps(x1c, y1c), _mm_sub_ps(y1c, x1c)};
-                    o[3] = {_mm_sub_ps(x3c, y3c), _mm_add_ps(y3c, x3c)};
-                }
-                for (int p = 0; p < 4; ++p) {
-                    if (p == 2) {
-                        // ∓i·O2 without a negation.
-                        x[2] = Inverse ? AddI(E[2], O[2]) : SubI(E[2], O[2]);
-                        x[6] = Inverse ? SubI(E[2], O[2]) : AddI(E[2], O[2]);
-                    } else {
-                        x[p] = Add(E[p], o[p]);
-                        x[p + 4] = Sub(E[p], o[p]);
-                    }
-                }
+                Butterfly8<Inverse>(y, x);
             }
-            for (int q = 0; q < R; ++q) {
-                float* p = outBase + 2 * (q * S + k);
-                if (output == Interleaved) {
-                    StoreInterleaved(p, x[q]);
-                } else {
-                    StoreBlock(p, x[q]);
-                }
-            }
+            for (int q = 0; q < R; ++q) StoreResult(out, imOut, g * R * S + q * S + k, x[q], output);
         }
     }
     return tw + (S / 4) * recordFloats;
@@ -147,9 +160,9 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
 
 template <bool Inverse>
 const float* RunStage(int32_t R, const float* data, float* out, int64_t S, int64_t groups, const float* tw,
-                      Output output) {
-    return R == 8 ? Stage<Inverse, 8>(data, out, S, groups, tw, output)
-                  : Stage<Inverse, 4>(data, out, S, groups, tw, output);
+                      Output output, float* imOut = nullptr) {
+    return R == 8 ? Stage<Inverse, 8>(data, out, S, groups, tw, output, imOut)
+                  : Stage<Inverse, 4>(data, out, S, groups, tw, output, imOut);
 }
 
 // The first pass: the 4-point butterfly of each group of four bit-reversed values, written as one
@@ -183,7 +196,7 @@ void FirstPass(float* target, int64_t M, In in) {
 
 // The stages after the first pass, in target; the last writes out (as blocks or interleaved).
 template <bool Inverse>
-void Stages(float* target, float* out, int64_t M, const float* tw, Output output) {
+void Stages(float* target, float* out, int64_t M, const float* tw, Output output, float* imOut = nullptr) {
     int32_t L = 0;
     while ((int64_t{1} << L) < M) ++L;
     int32_t done = 2;
@@ -192,15 +205,64 @@ void Stages(float* target, float* out, int64_t M, const float* tw, Output output
         const int32_t R = VecFftStageRadix(VEC_FFT_PLAN, L, done);
         done += R == 4 ? 2 : 3;
         const bool last = done >= L;
-        tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : Blocks);
+        tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : Blocks, imOut);
         S *= R;
     }
 }
 
+// The direct 8-point transform of the points in(0) .. in(7) to out(0) .. out(7), each a pointer to a
+// real part and the offset of its imaginary part: E = DFT4(x0, x4, x2, x6), O = DFT4(x1, x5, x3, x7)
+// with the first pass's formula, then y_k = E_k ± O_k·W_8^k.
+template <bool Inverse, class In, class Out>
+void Direct8(In in, Out out) {
+    float E[8], O[8];
+    for (int h = 0; h < 2; ++h) {
+        float v[8];
+        const int order[4] = {0, 4, 2, 6};
+        for (int j = 0; j < 4; ++j) in(order[j] + h, v + 2 * j);
+        const float t0r = v[0] + v[2], t0i = v[1] + v[3], t1r = v[0] - v[2], t1i = v[1] - v[3];
+        const float t2r = v[4] + v[6], t2i = v[5] + v[7], t3r = v[4] - v[6], t3i = v[5] - v[7];
+        float* d = h == 0 ? E : O;
+        d[0] = t0r + t2r;
+        d[1] = t0i + t2i;
+        d[4] = t0r - t2r;
+        d[5] = t0i - t2i;
+        d[2] = Inverse ? t1r - t3i : t1r + t3i;
+        d[3] = Inverse ? t1i + t3r : t1i - t3r;
+        d[6] = Inverse ? t1r + t3i : t1r - t3i;
+        d[7] = Inverse ? t1i - t3r : t1i + t3r;
+    }
+    // W_8^1 = (c, -c), W_8^2 = -i, W_8^3 = (-c, -c), conjugated for the inverse; products rounded first.
+    const float c = C8, mc = 0.0f - C8, ws = Inverse ? c : mc;
+    float t[8];
+    t[0] = O[0];
+    t[1] = O[1];
+    t[2] = O[2] * c - O[3] * ws;
+    t[3] = O[2] * ws + O[3] * c;
+    t[4] = Inverse ? 0.0f - O[5] : O[5];
+    t[5] = Inverse ? O[4] : 0.0f - O[4];
+    t[6] = O[6] * mc - O[7] * ws;
+    t[7] = O[6] * ws + O[7] * mc;
+    for (int k = 0; k < 4; ++k) {
+        const float y[4] = {E[2 * k] + t[2 * k], E[2 * k + 1] + t[2 * k + 1], E[2 * k] - t[2 * k],
+                            E[2 * k + 1] - t[2 * k + 1]};
+        out(k, y);
+        out(k + 4, y + 2);
+    }
+}
+
 // The transform of natural-order src into dst, gathering through the block bit-reversal table.
-// The stages run in dst when it is aligned and distinct from src, else in work.
+// The stages run in dst when it is aligned and distinct from src, else in work. M = 8 is the direct
+// transform (no table, no work area); M = 16 and 32 end with the stage right after the gather.
 template <bool Inverse>
 void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* bitReverse, void* work) {
+    if (M == 8) {
+        float y[16];
+        Direct8<Inverse>([&](int i, float* v) { std::memcpy(v, src + 2 * i, 8); },
+                         [&](int i, const float* v) { std::memcpy(y + 2 * i, v, 8); });
+        std::memcpy(dst, y, sizeof(y));
+        return;
+    }
     float* target = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
     const int64_t quarter = M / 4;
     FirstPass<Inverse>(target, M, [&](int64_t u, float* v) {
@@ -239,15 +301,300 @@ void InverseBitRev(float* data, int32_t M, const float* tw, void* work, int32_t 
 #endif
 
 // ---------------------------------------------------------------------------------------------------
+// Split-format kernels: complex data as an array of real parts and one of imaginary parts, and the
+// residue and radix-8 combining kernels that build a transform of 8n points from four-point blocks.
+// Nothing in the library calls them; the paths that carry them define VEC_FFT_SPLIT_KERNELS.
+
+#ifdef VEC_FFT_SPLIT_KERNELS
+
+template <bool Inverse>
+void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOut, int32_t n, const float* tw,
+                 const int32_t* bitReverse, void* work) {
+    if (n == 8) {
+        float yr[8], yi[8];
+        Direct8<Inverse>(
+            [&](int i, float* v) {
+                v[0] = reIn[i];
+                v[1] = imIn[i];
+            },
+            [&](int i, const float* v) {
+                yr[i] = v[0];
+                yi[i] = v[1];
+            });
+        std::memcpy(reOut, yr, sizeof(yr));
+        std::memcpy(imOut, yi, sizeof(yi));
+        return;
+    }
+    float* w = static_cast<float*>(work);
+    const int64_t quarter = n / 4;
+    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
+        const int64_t r = bitReverse[u] / 2;
+        const int64_t at[4] = {r, r + 2 * quarter, r + quarter, r + 3 * quarter};
+        for (int j = 0; j < 4; ++j) {
+            v[2 * j] = reIn[at[j]];
+            v[2 * j + 1] = imIn[at[j]];
+        }
+    });
+    Stages<Inverse>(w, reOut, n, tw, Split, imOut);
+}
+
+template <bool Inverse>
+void SplitPasses(float* re, float* im, int64_t n, const float* tw, void* work) {
+    float* w = static_cast<float*>(work);
+    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
+        for (int j = 0; j < 4; ++j) {
+            v[2 * j] = re[4 * u + j];
+            v[2 * j + 1] = im[4 * u + j];
+        }
+    });
+    Stages<Inverse>(w, re, n, tw, Split, im);
+}
+
+// The four residues l = 0 .. 3 of 8n points (point(p, v) reads point p into v), gathered into the
+// regions of w in one sweep, then transformed region by region into out (blocks; out may be w).
+template <bool Inverse, class Point>
+void Residues(Point point, float* w, float* out, int64_t n, const float* tw, const int32_t* bitReverse) {
+    const int64_t quarter = n / 4;
+    for (int l = 0; l < 4; ++l) {
+        FirstPass<Inverse>(w + 2 * l * n, n, [&](int64_t u, float* v) {
+            const int64_t r = bitReverse[u] / 2;
+            const int64_t at[4] = {r, r + 2 * quarter, r + quarter, r + 3 * quarter};
+            for (int j = 0; j < 4; ++j) point(8 * at[j] + l, v + 2 * j);
+        });
+    }
+    for (int l = 0; l < 4; ++l) Stages<Inverse>(w + 2 * l * n, out + 2 * l * n, n, tw, Blocks);
+}
+
+template <bool Inverse>
+void ResiduesInterleaved(const float* src, float* dst, int64_t n, const float* tw, const int32_t* bitReverse,
+                         void* work) {
+    float* w = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
+    Residues<Inverse>([&](int64_t p, float* v) { std::memcpy(v, src + 2 * p, 8); }, w, dst, n, tw, bitReverse);
+}
+
+template <bool Inverse>
+void ResiduesSplit(const float* re, const float* im, float* out, int64_t n, const float* tw,
+                   const int32_t* bitReverse) {
+    Residues<Inverse>(
+        [&](int64_t p, float* v) {
+            v[0] = re[p];
+            v[1] = im[p];
+        },
+        out, out, n, tw, bitReverse);
+}
+
+// Eight sub-transforms of m points in blocks (S_l at point l·m) combined: output point k + q·m of
+// y_q = Σ_l W_8^(±lq)·(S_l[k]·w_l), k < count, four k a step with one record of seven twiddles.
+template <bool Inverse>
+void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_t count, const float* tw,
+                   Output output) {
+    static const int Rev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int64_t k = 0; k < count; k += 4) {
+        const float* record = tw + 56 * (k / 4);
+        V y[8], x[8];
+        for (int q = 0; q < 8; ++q) {
+            const int l = Rev3[q];
+            y[q] = LoadBlock(src + 2 * (l * m + k));
+            if (l != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (l - 1));
+        }
+        Butterfly8<Inverse>(y, x);
+        for (int q = 0; q < 8; ++q) StoreResult(out, imOut, k + q * m, x[q], output);
+    }
+}
+
+#endif
+
+// ---------------------------------------------------------------------------------------------------
+// The packed complex routines of 16 and 32 points (the half-length transforms of real orders 5 and
+// 6): two points a register, radix-4 steps in natural order on both sides. Every twiddle product is
+// a full complex product, each component two rounded products and one rounded sum; a product by ±i
+// is a swap and a sign flip, exact. The first point of a register whose twiddle is 1 is left as it is.
+
+constexpr VecFftCircle32 Circle = VecFftMakeCircle32();
+
+// Sign masks on the imaginary parts, on the real parts, and on the second point.
+inline __m128 SignsOdd() { return _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN)); }
+inline __m128 SignsEven() { return _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, INT32_MIN, 0)); }
+inline __m128 SignsHigh() { return _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN)); }
+
+inline __m128 SwapParts(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+// -i·v (forward) or +i·v (inverse) for both points.
+template <bool Inverse>
+inline __m128 RotateQuarter(__m128 v) {
+    return _mm_xor_ps(SwapParts(v), Inverse ? SignsEven() : SignsOdd());
+}
+// The first point of keep, the second of changed.
+inline __m128 KeepFirst(__m128 keep, __m128 changed) { return _mm_shuffle_ps(keep, changed, _MM_SHUFFLE(3, 2, 1, 0)); }
+
+// The first point times W_32^t0, the second times W_32^t1 (conjugated for the inverse).
+template <bool Inverse>
+inline __m128 Twiddle32(__m128 v, int t0, int t1) {
+    const float c0 = Circle.cos[t0 % 32], s0 = Circle.sin[t0 % 32];
+    const float c1 = Circle.cos[t1 % 32], s1 = Circle.sin[t1 % 32];
+    const __m128 c = _mm_setr_ps(c0, c0, c1, c1);
+    const __m128 s = Inverse ? _mm_setr_ps(0.0f - s0, s0, 0.0f - s1, s1) : _mm_setr_ps(s0, 0.0f - s0, s1, 0.0f - s1);
+    return _mm_add_ps(_mm_mul_ps(v, c), _mm_mul_ps(SwapParts(v), s));
+}
+
+// Two 4-point DFTs side by side: y[k] = Σ x[j]·W_4^(±jk).
+template <bool Inverse>
+inline void Dft4Pairs(__m128 x0, __m128 x1, __m128 x2, __m128 x3, __m128* y) {
+    const __m128 a = _mm_add_ps(x0, x2), b = _mm_add_ps(x1, x3);
+    const __m128 p = _mm_sub_ps(x0, x2), q = RotateQuarter<Inverse>(_mm_sub_ps(x1, x3));
+    y[0] = _mm_add_ps(a, b);
+    y[2] = _mm_sub_ps(a, b);
+    y[1] = _mm_add_ps(p, q);
+    y[3] = _mm_sub_ps(p, q);
+}
+
+template <bool Inverse, bool Scaled>
+inline void Complex16(const float* src, float* dst, float factor) {
+    __m128 r[8];
+    for (int t = 0; t < 8; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    // A[k] holds the DFTs of n = 0, 1 (z_n, z_n+4, z_n+8, z_n+12), B[k] those of n = 2, 3.
+    __m128 A[4], B[4];
+    Dft4Pairs<Inverse>(r[0], r[2], r[4], r[6], A);
+    Dft4Pairs<Inverse>(r[1], r[3], r[5], r[7], B);
+    __m128 out[8];
+    for (int k = 0; k < 4; ++k) {
+        const __m128 a = KeepFirst(A[k], Twiddle32<Inverse>(A[k], 0, 2 * k));
+        const __m128 b = Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
+        // Across n, pairs n, n+2 first: (a, b) and (p, q) of the 4-point DFT.
+        const __m128 sum = _mm_add_ps(a, b), diff = _mm_sub_ps(a, b);
+        const __m128 ap = _mm_movelh_ps(sum, diff), bq = _mm_movehl_ps(diff, sum);
+        const __m128 bq2 = KeepFirst(bq, RotateQuarter<Inverse>(bq));
+        out[k] = _mm_add_ps(ap, bq2);      // Z_k, Z_k+4
+        out[4 + k] = _mm_sub_ps(ap, bq2);  // Z_k+8, Z_k+12
+    }
+    const __m128 f = _mm_set1_ps(factor);
+    for (int h = 0; h < 2; ++h) {
+        for (int k = 0; k < 4; k += 2) {
+            const __m128 x = out[4 * h + k], y = out[4 * h + k + 1];
+            __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
+            if (Scaled) {
+                lo = _mm_mul_ps(lo, f);
+                hi = _mm_mul_ps(hi, f);
+            }
+            _mm_storeu_ps(dst + 2 * (8 * h + k), lo);
+            _mm_storeu_ps(dst + 2 * (8 * h + k + 4), hi);
+        }
+    }
+}
+
+template <bool Inverse, bool Scaled>
+inline void Complex32(const float* src, float* dst, float factor) {
+    __m128 r[16];
+    for (int t = 0; t < 16; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
+    __m128 A[4][4];
+    for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
+    for (int k = 0; k < 4; ++k) A[0][k] = KeepFirst(A[0][k], Twiddle32<Inverse>(A[0][k], 0, k));
+    for (int u = 1; u < 4; ++u) {
+        for (int k = 1; k < 4; ++k) A[u][k] = Twiddle32<Inverse>(A[u][k], 2 * u * k, (2 * u + 1) * k);
+    }
+    // Across n: the 4-point DFTs of the even n in the first point, of the odd n in the second; then
+    // the odd ones times W_8^q and the radix-2 step.
+    __m128 out[4][4];
+    for (int k = 0; k < 4; ++k) {
+        __m128 R[4];
+        Dft4Pairs<Inverse>(A[0][k], A[1][k], A[2][k], A[3][k], R);
+        R[1] = KeepFirst(R[1], Twiddle32<Inverse>(R[1], 0, 4));
+        R[2] = KeepFirst(R[2], RotateQuarter<Inverse>(R[2]));
+        R[3] = KeepFirst(R[3], Twiddle32<Inverse>(R[3], 0, 12));
+        for (int q = 0; q < 4; ++q) {
+            const __m128 e = _mm_movelh_ps(R[q], R[q]), o = _mm_xor_ps(_mm_movehl_ps(R[q], R[q]), SignsHigh());
+            out[k][q] = _mm_add_ps(e, o);  // Z_k+4q, Z_k+4q+16
+        }
+    }
+    const __m128 f = _mm_set1_ps(factor);
+    for (int q = 0; q < 4; ++q) {
+        for (int k = 0; k < 4; k += 2) {
+            const __m128 x = out[k][q], y = out[k + 1][q];
+            __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
+            if (Scaled) {
+                lo = _mm_mul_ps(lo, f);
+                hi = _mm_mul_ps(hi, f);
+            }
+            _mm_storeu_ps(dst + 2 * (k + 4 * q), lo);
+            _mm_storeu_ps(dst + 2 * (k + 4 * q + 16), hi);
+        }
+    }
+}
+
+}  // namespace
+
+void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) { Complex16<false, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexInverseOrder4)(const float* src, float* dst) { Complex16<true, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexForwardOrder5)(const float* src, float* dst) { Complex32<false, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexInverseOrder5)(const float* src, float* dst) { Complex32<true, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexForwardOrder4Scaled)(const float* src, float* dst, float factor) {
+    Complex16<false, true>(src, dst, factor);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder4Scaled)(const float* src, float* dst, float factor) {
+    Complex16<true, true>(src, dst, factor);
+}
+void VEC_FFT_NAME(VecFftComplexForwardOrder5Scaled)(const float* src, float* dst, float factor) {
+    Complex32<false, true>(src, dst, factor);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder5Scaled)(const float* src, float* dst, float factor) {
+    Complex32<true, true>(src, dst, factor);
+}
+
+#ifdef VEC_FFT_SPLIT_KERNELS
+#define VEC_FFT_SPLIT_DIRECTION(Dir, Inv)                                                                             \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Medium)(const float* reIn, const float* imIn, float* reOut, float* imOut,     \
+                                                int32_t n, const float* twiddles, const int32_t* bitReverse,          \
+                                                void* work) {                                                         \
+        SplitMedium<Inv>(reIn, imIn, reOut, imOut, n, twiddles, bitReverse, work);                                    \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Passes)(float* re, float* im, int64_t n, const float* twiddles, void* work) { \
+        SplitPasses<Inv>(re, im, n, twiddles, work);                                                                  \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##ResiduesInterleaved)(                                                         \
+        const float* src, float* dst, int64_t n, const float* twiddles, const int32_t* bitReverse, void* work) {      \
+        ResiduesInterleaved<Inv>(src, dst, n, twiddles, bitReverse, work);                                            \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Residues)(const float* re, const float* im, float* out, int64_t n,            \
+                                                  const float* twiddles, const int32_t* bitReverse) {                 \
+        ResiduesSplit<Inv>(re, im, out, n, twiddles, bitReverse);                                                     \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Radix8Interleaved)(const float* src, float* dst, int64_t m, int64_t count,    \
+                                                           const float* twiddles) {                                   \
+        Radix8Combine<Inv>(src, dst, nullptr, m, count, twiddles, Interleaved);                                       \
+    }                                                                                                                 \
+    void VEC_FFT_NAME(VecFftSplit##Dir##Radix8)(const float* src, float* reOut, float* imOut, int64_t m,              \
+                                                int32_t count, const float* twiddles) {                               \
+        Radix8Combine<Inv>(src, reOut, imOut, m, count, twiddles, Split);                                             \
+    }
+VEC_FFT_SPLIT_DIRECTION(Forward, false)
+VEC_FFT_SPLIT_DIRECTION(Inverse, true)
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
 // Block bit reversal. Block j (M >= 16) is the 4 x 4 matrix of the elements q·M/4 + 4j + u; it goes to
 // block p = rev_(L-4)(j) with element (q, u) at row rev_2(u), column rev_2(q). t[j] = 8p for j < M/16.
 
-inline uint64_t Element(const float* d, int64_t i) {
-    uint64_t v;
-    std::memcpy(&v, d + 2 * i, 8);
+// Element i of an array of T, moved as bytes (any alignment).
+template <class T>
+inline T Get(const void* d, int64_t i) {
+    T v;
+    std::memcpy(&v, static_cast<const uint8_t*>(d) + i * int64_t{sizeof(T)}, sizeof(T));
     return v;
 }
-inline void PutElement(float* d, int64_t i, uint64_t v) { std::memcpy(d + 2 * i, &v, 8); }
+template <class T>
+inline void Put(void* d, int64_t i, T v) {
+    std::memcpy(static_cast<uint8_t*>(d) + i * int64_t{sizeof(T)}, &v, sizeof(T));
+}
+inline uint64_t Element(const float* d, int64_t i) { return Get<uint64_t>(d, i); }
+inline void PutElement(float* d, int64_t i, uint64_t v) { Put<uint64_t>(d, i, v); }
+
+// The 16-byte element of the wide permutations.
+struct Pair64 {
+    uint64_t lo;
+    uint64_t hi;
+};
 
 const int Rev2[4] = {0, 2, 1, 3};
 
@@ -255,113 +602,125 @@ const int Rev2[4] = {0, 2, 1, 3};
 inline int32_t ColumnRadix(int32_t bitsLeft) { return (bitsLeft == 2 || bitsLeft == 4) ? 4 : 8; }
 
 // Reads block j of src in its destination order.
-inline void ReadBlock(const float* src, int64_t Q, int64_t j, uint64_t* block) {
+template <class T>
+inline void ReadBlock(const void* src, int64_t Q, int64_t j, T* block) {
     for (int q = 0; q < 4; ++q) {
-        for (int u = 0; u < 4; ++u) block[4 * Rev2[u] + Rev2[q]] = Element(src, q * Q + 4 * j + u);
+        for (int u = 0; u < 4; ++u) block[4 * Rev2[u] + Rev2[q]] = Get<T>(src, q * Q + 4 * j + u);
     }
 }
-inline void WriteBlock(float* dst, int64_t Q, int64_t p, const uint64_t* block) {
+template <class T>
+inline void WriteBlock(void* dst, int64_t Q, int64_t p, const T* block) {
     for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) PutElement(dst, row * Q + 4 * p + col, block[4 * row + col]);
+        for (int col = 0; col < 4; ++col) Put<T>(dst, row * Q + 4 * p + col, block[4 * row + col]);
     }
 }
 
-void BlockBitReverseInPlace(float* data, int32_t M, const int32_t* t) {
+// The 8-byte form of ReadBlock and WriteBlock in 128-bit moves: row r of the moved block is element
+// u = rev_2(r) of the source rows 0, 2, 1, 3.
+struct Block8 {
+    __m128d row[4][2];
+};
+inline Block8 ReadBlock8(const void* src, int64_t Q, int64_t j) {
+    const double* s = static_cast<const double*>(src);
+    __m128d a[4], b[4];
+    for (int q = 0; q < 4; ++q) {
+        a[q] = _mm_loadu_pd(s + q * Q + 4 * j);
+        b[q] = _mm_loadu_pd(s + q * Q + 4 * j + 2);
+    }
+    Block8 k;
+    k.row[0][0] = _mm_unpacklo_pd(a[0], a[2]);
+    k.row[0][1] = _mm_unpacklo_pd(a[1], a[3]);
+    k.row[2][0] = _mm_unpackhi_pd(a[0], a[2]);
+    k.row[2][1] = _mm_unpackhi_pd(a[1], a[3]);
+    k.row[1][0] = _mm_unpacklo_pd(b[0], b[2]);
+    k.row[1][1] = _mm_unpacklo_pd(b[1], b[3]);
+    k.row[3][0] = _mm_unpackhi_pd(b[0], b[2]);
+    k.row[3][1] = _mm_unpackhi_pd(b[1], b[3]);
+    return k;
+}
+inline void WriteBlock8(void* dst, int64_t Q, int64_t p, const Block8& k) {
+    double* d = static_cast<double*>(dst);
+    for (int r = 0; r < 4; ++r) {
+        _mm_storeu_pd(d + r * Q + 4 * p, k.row[r][0]);
+        _mm_storeu_pd(d + r * Q + 4 * p + 2, k.row[r][1]);
+    }
+}
+
+template <class T>
+void BlockBitReverseInPlaceOf(void* data, int64_t M, const int32_t* t) {
     if (M == 8) {
-        const uint64_t e1 = Element(data, 1), e3 = Element(data, 3);
-        PutElement(data, 1, Element(data, 4));
-        PutElement(data, 4, e1);
-        PutElement(data, 3, Element(data, 6));
-        PutElement(data, 6, e3);
+        const T e1 = Get<T>(data, 1), e3 = Get<T>(data, 3);
+        Put<T>(data, 1, Get<T>(data, 4));
+        Put<T>(data, 4, e1);
+        Put<T>(data, 3, Get<T>(data, 6));
+        Put<T>(data, 6, e3);
         return;
     }
     const int64_t Q = M / 4;
+    if constexpr (sizeof(T) == 8) {
+        for (int64_t j = M / 16 - 1; j >= 0; --j) {
+            const int64_t p = t[j] / 8;
+            if (p < j) continue;
+            const Block8 a = ReadBlock8(data, Q, j);
+            if (p != j) WriteBlock8(data, Q, j, ReadBlock8(data, Q, p));
+            WriteBlock8(data, Q, p, a);
+        }
+        return;
+    }
     for (int64_t j = M / 16 - 1; j >= 0; --j) {
         const int64_t p = t[j] / 8;
         if (p < j) continue;
-        uint64_t a[16], b[16];
-        ReadBlock(data, Q, j, a);
+        T a[16], b[16];
+        ReadBlock<T>(data, Q, j, a);
         if (p == j) {
-            WriteBlock(data, Q, j, a);
+            WriteBlock<T>(data, Q, j, a);
         } else {
-            ReadBlock(data, Q, p, b);
-            WriteBlock(data, Q, p, a);
-            WriteBlock(data, Q, j, b);
+            ReadBlock<T>(data, Q, p, b);
+            WriteBlock<T>(data, Q, p, a);
+            WriteBlock<T>(data, Q, j, b);
         }
     }
 }
 
-void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t* t) {
+template <class T>
+void BlockBitReverseCopyOf(const void* src, void* dst, int64_t M, const int32_t* t) {
     if (M == 8) {
         static const int Order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        for (int i = 0; i < 8; ++i) PutElement(dst, i, Element(src, Order[i]));
+        for (int i = 0; i < 8; ++i) Put<T>(dst, i, Get<T>(src, Order[i]));
         return;
     }
     const int64_t Q = M / 4;
+    if constexpr (sizeof(T) == 8) {
+        for (int64_t j = M / 16 - 1; j >= 0; --j) WriteBlock8(dst, Q, t[j] / 8, ReadBlock8(src, Q, j));
+        return;
+    }
     for (int64_t j = M / 16 - 1; j >= 0; --j) {
-        uint64_t a[16];
-        ReadBlock(src, Q, j, a);
-        WriteBlock(dst, Q, t[j] / 8, a);
+        T a[16];
+        ReadBlock<T>(src, Q, j, a);
+        WriteBlock<T>(dst, Q, t[j] / 8, a);
     }
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Recombination with the grouped tables (record g: the first coefficients of k = 4g+1 .. 4g+4, then
-// the second ones). The lane of k = M/2 in the last step is computed by neither: slot M/2 changes only
-// by the sign of its imaginary part (forward) or is written first (inverse).
-
-void RecombineForward(float* data, int32_t M, const float* table) {
-    for (int32_t k = 1; k < M / 2; ++k) {
-        const int32_t g = (k - 1) / 4, lane = (k - 1) % 4;
-        const float G = table[8 * g + lane], F = table[8 * g + 4 + lane];
-        const float b = data[2 * k], d = data[2 * k + 1];
-        const float c = data[2 * (M - k)], e = data[2 * (M - k) + 1];
-        const float h = F * (b - c) + G * (d + e);
-        const float f = F * (d + e) - G * (b - c);
-        data[2 * k] = c + h;
-        data[2 * k + 1] = f - e;
-        data[2 * (M - k)] = b - h;
-        data[2 * (M - k) + 1] = f - d;
-    }
-    uint32_t bits;
-    std::memcpy(&bits, data + M + 1, 4);
-    bits ^= 0x80000000u;
-    std::memcpy(data + M + 1, &bits, 4);
+void BlockBitReverseInPlace(float* data, int32_t M, const int32_t* t) {
+    BlockBitReverseInPlaceOf<uint64_t>(data, M, t);
+}
+void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t* t) {
+    BlockBitReverseCopyOf<uint64_t>(src, dst, M, t);
 }
 
-void RecombineInverse(const float* src, float* dst, int32_t M, const float* table) {
-    const float nyquistRe = 2.0f * src[M], nyquistIm = -2.0f * src[M + 1];
-    dst[M] = nyquistRe;
-    dst[M + 1] = nyquistIm;
-    for (int32_t k = 1; k < M / 2; ++k) {
-        const int32_t g = (k - 1) / 4, lane = (k - 1) % 4;
-        const float C = table[8 * g + lane], S = table[8 * g + 4 + lane];
-        const float b = src[2 * k], d = src[2 * k + 1];
-        const float c = src[2 * (M - k)], e = src[2 * (M - k) + 1];
-        const float p = S * (d + e) + C * (b - c);
-        const float q = S * (b - c) - C * (d + e);
-        dst[2 * k] = (b + c) + q;
-        dst[2 * k + 1] = (d - e) + p;
-        dst[2 * (M - k)] = (b + c) - q;
-        dst[2 * (M - k) + 1] = p - (d - e);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Large orders: the whole array bit-reversed (from the tiled threshold on in 64 x 64 tiles through
-// the work buffer), rows transformed by the leaf kernel into blocks of four, then the columns in
-// tiles of 2^U values through radix-4 and radix-8 passes, scattered back interleaved at the top level.
-
-void PairListInPlace(float* data, int32_t M, const int32_t* table) {
-    const int32_t h = M / 2;
+// The pair-list permutation of M elements (M >= 4): four-element exchanges per pair, then the fixed
+// points (the separator standing for k = 0).
+template <class T>
+void PairListInPlaceOf(void* data, int64_t M, const int32_t* table) {
+    const int64_t h = M / 2;
     const int32_t* t = table;
-    auto swap = [data](int32_t i, int32_t j) {
-        const uint64_t a = Element(data, i);
-        PutElement(data, i, Element(data, j));
-        PutElement(data, j, a);
+    auto swap = [data](int64_t i, int64_t j) {
+        const T a = Get<T>(data, i);
+        Put<T>(data, i, Get<T>(data, j));
+        Put<T>(data, j, a);
     };
     while (t[0] != 0) {
-        const int32_t a = t[0] / 2, b = t[1] / 2;
+        const int64_t a = t[0] / 2, b = t[1] / 2;
         swap(a, b);
         swap(a + 1, h + b);
         swap(h + a, b + 1);
@@ -369,11 +728,157 @@ void PairListInPlace(float* data, int32_t M, const int32_t* table) {
         t += 2;
     }
     do {
-        const int32_t a = t[0] / 2;
+        const int64_t a = t[0] / 2;
         swap(a + 1, h + a);
         ++t;
     } while (t[0] != 0);
 }
+
+void PairListInPlace(float* data, int32_t M, const int32_t* table) { PairListInPlaceOf<uint64_t>(data, M, table); }
+
+// ---------------------------------------------------------------------------------------------------
+// Recombination with the grouped tables (record g: the first coefficients of k = 4g+1 .. 4g+4, then
+// the second ones), four bin pairs a step: lane j pairs the low point k = 4g+1+j with the high point
+// M-k, and a step loads all eight points before it stores any, so that the routines work in place.
+// In the last step lane 3 is the middle point on both sides; its results are dropped: slot M/2 changes
+// only by the sign of its imaginary part (forward) or is written first (inverse).
+
+// Four consecutive points from p as real and imaginary parts, in order or reversed.
+inline V LoadPoints(const float* p) {
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    return {_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+}
+inline V LoadPointsReversed(const float* p) {
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    return {_mm_shuffle_ps(b, a, _MM_SHUFFLE(0, 2, 0, 2)), _mm_shuffle_ps(b, a, _MM_SHUFFLE(1, 3, 1, 3))};
+}
+inline V Reversed(V v) {
+    return {_mm_shuffle_ps(v.re, v.re, _MM_SHUFFLE(0, 1, 2, 3)), _mm_shuffle_ps(v.im, v.im, _MM_SHUFFLE(0, 1, 2, 3))};
+}
+
+// Stores a step's results: all four lanes, or in the last step lanes 0 .. 2 only.
+inline void StorePairs(float* data, int32_t M, int32_t g, V low, V high, bool last) {
+    float* lowAt = data + 2 * (4 * g + 1);
+    float* highAt = data + 2 * (M - 4 * g - 4);
+    if (!last) {
+        StoreInterleaved(lowAt, low);
+        StoreInterleaved(highAt, Reversed(high));
+        return;
+    }
+    float l[8], h[8];
+    StoreInterleaved(l, low);
+    StoreInterleaved(h, Reversed(high));
+    std::memcpy(lowAt, l, 24);
+    std::memcpy(highAt + 2, h + 2, 24);
+}
+
+// Step g of the forward split, in place.
+inline void ForwardSplitStep(float* data, int32_t M, int32_t g, const float* table) {
+    const V z = LoadPoints(data + 2 * (4 * g + 1));              // b, d
+    const V w = LoadPointsReversed(data + 2 * (M - 4 * g - 4));  // c, e
+    const __m128 G = _mm_load_ps(table + 8 * g), F = _mm_load_ps(table + 8 * g + 4);
+    const __m128 diff = _mm_sub_ps(z.re, w.re), sum = _mm_add_ps(z.im, w.im);
+    const __m128 h = _mm_add_ps(_mm_mul_ps(F, diff), _mm_mul_ps(G, sum));
+    const __m128 f = _mm_sub_ps(_mm_mul_ps(F, sum), _mm_mul_ps(G, diff));
+    const V low = {_mm_add_ps(w.re, h), _mm_sub_ps(f, w.im)};
+    const V high = {_mm_sub_ps(z.re, h), _mm_sub_ps(f, z.im)};
+    StorePairs(data, M, g, low, high, g == M / 8 - 1);
+}
+
+// Step g of the inverse merge from src into dst.
+inline void InverseMergeStep(const float* src, float* dst, int32_t M, int32_t g, const float* table) {
+    const V z = LoadPoints(src + 2 * (4 * g + 1));              // b, d
+    const V w = LoadPointsReversed(src + 2 * (M - 4 * g - 4));  // c, e
+    const __m128 C = _mm_load_ps(table + 8 * g), S = _mm_load_ps(table + 8 * g + 4);
+    const __m128 diff = _mm_sub_ps(z.re, w.re), sum = _mm_add_ps(z.im, w.im);
+    const __m128 p = _mm_add_ps(_mm_mul_ps(S, sum), _mm_mul_ps(C, diff));
+    const __m128 q = _mm_sub_ps(_mm_mul_ps(S, diff), _mm_mul_ps(C, sum));
+    const __m128 both = _mm_add_ps(z.re, w.re), gap = _mm_sub_ps(z.im, w.im);
+    const V low = {_mm_add_ps(both, q), _mm_add_ps(gap, p)};
+    const V high = {_mm_sub_ps(both, q), _mm_sub_ps(p, gap)};
+    StorePairs(dst, M, g, low, high, g == M / 8 - 1);
+}
+
+// The split from step `from` on (a wider kernel may have done the steps before), then the middle
+// point's sign.
+inline void RecombineForwardFrom(float* data, int32_t M, const float* table, int32_t from) {
+    for (int32_t g = from; g < M / 8; ++g) ForwardSplitStep(data, M, g, table);
+    uint32_t bits;
+    std::memcpy(&bits, data + M + 1, 4);
+    bits ^= 0x80000000u;
+    std::memcpy(data + M + 1, &bits, 4);
+}
+
+// The middle point, then the merge from step `from` on.
+inline void RecombineInverseFrom(const float* src, float* dst, int32_t M, const float* table, int32_t from) {
+    const float nyquistRe = 2.0f * src[M], nyquistIm = -2.0f * src[M + 1];
+    dst[M] = nyquistRe;
+    dst[M + 1] = nyquistIm;
+    for (int32_t g = from; g < M / 8; ++g) InverseMergeStep(src, dst, M, g, table);
+}
+
+#ifndef VEC_FFT_RECOMBINE_MEMBERS
+#define VEC_FFT_RECOMBINE_MEMBERS &RecombineForward, &RecombineInverse
+void RecombineForward(float* data, int32_t M, const float* table) { RecombineForwardFrom(data, M, table, 0); }
+void RecombineInverse(const float* src, float* dst, int32_t M, const float* table) {
+    RecombineInverseFrom(src, dst, M, table, 0);
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------------
+// Large orders: the whole array bit-reversed (from the tiled threshold on in 64 x 64 tiles through
+// the work buffer), rows transformed by the leaf kernel into blocks of four, then the columns in
+// tiles of 2^U values through radix-4 and radix-8 passes, scattered back interleaved at the top level.
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Block transfer and block radix passes of the large orders: rows of cols points, stride points
+// apart, moved between the vector and the dense work buffer; radix passes over count groups of R legs
+// of m points in blocks of four (leg l of group g at point g·R·m + l·m), twiddles from one table for
+// every group. Moves are byte copies, so every alignment gives the same result.
+
+VecStatus VEC_FFT_NAME(VecFftBlockCopy)(const float* src, float* dst, int32_t len) {
+    if (src == nullptr || dst == nullptr) return VecErrNullPointer;
+    if (len < 1) return VecErrBadLength;
+    VEC_FFT_NAME(VecCopyF32Kernel)(src, dst, len);
+    return VecOk;
+}
+
+void VEC_FFT_NAME(VecFftBlockGather)(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols) {
+    for (int64_t r = 0; r < int64_t{rows}; ++r)
+        std::memcpy(buf + 2 * r * cols, src + 2 * r * int64_t{stride}, 8 * size_t(cols));
+}
+
+void VEC_FFT_NAME(VecFftBlockScatter)(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,
+                                      int32_t toInterleaved) {
+    for (int64_t r = 0; r < int64_t{rows}; ++r) {
+        float* to = dst + 2 * r * int64_t{stride};
+        const float* from = buf + 2 * r * cols;
+        if (toInterleaved == 1) {
+            for (int64_t b = 0; b < cols; b += 4) StoreInterleaved(to + 2 * b, LoadBlock(from + 2 * b));
+        } else {
+            std::memcpy(to, from, 8 * size_t(cols));
+        }
+    }
+}
+
+void VEC_FFT_NAME(VecFftBlockRadix4Forward)(const float* src, float* dst, uint32_t m, uint32_t count,
+                                            const float* twiddles) {
+    Stage<false, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
+}
+void VEC_FFT_NAME(VecFftBlockRadix4Inverse)(const float* src, float* dst, uint32_t m, uint32_t count,
+                                            const float* twiddles) {
+    Stage<true, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
+}
+void VEC_FFT_NAME(VecFftBlockRadix8Forward)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
+    Stage<false, 8>(buf, buf, m, count, twiddles, Blocks, nullptr);
+}
+void VEC_FFT_NAME(VecFftBlockRadix8Inverse)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
+    Stage<true, 8>(buf, buf, m, count, twiddles, Blocks, nullptr);
+}
+
+namespace {
 
 void TiledBitReverse(float* data, int32_t m, const int32_t* table, float* work) {
     const int64_t M = int64_t{1} << m;
@@ -383,11 +888,10 @@ void TiledBitReverse(float* data, int32_t m, const int32_t* table, float* work) 
     float* first = work;
     float* second = work + 8192;
     auto gather = [&](int64_t tile, float* to) {
-        for (int64_t row = 0; row < 64; ++row) std::memcpy(to + 128 * row, data + 2 * (row * stride + 64 * tile), 512);
+        VEC_FFT_NAME(VecFftBlockGather)(data + 128 * tile, to, static_cast<uint32_t>(stride), 64, 64);
     };
     auto scatter = [&](int64_t tile, const float* from) {
-        for (int64_t row = 0; row < 64; ++row)
-            std::memcpy(data + 2 * (row * stride + 64 * tile), from + 128 * row, 512);
+        VEC_FFT_NAME(VecFftBlockScatter)(data + 128 * tile, from, static_cast<uint32_t>(stride), 64, 64, 0);
     };
     for (int64_t t = 0; t < tiles; ++t) {
         const int64_t o = 64 * t, p = table[t];
@@ -403,6 +907,18 @@ void TiledBitReverse(float* data, int32_t m, const int32_t* table, float* work) 
             scatter(t, second);
         }
     }
+}
+
+// The rows' transform of bit-reversed data into blocks of four: the path's own passes where it names
+// them in VEC_FFT_LARGE_LEAF (forward and inverse member), else the 4-wide ones.
+template <bool Inverse>
+void LargeLeaf(float* row, int32_t B, const float* tw, float* work) {
+#ifdef VEC_FFT_LARGE_LEAF
+    static void (*const leaf[2])(float*, int32_t, const float*, void*, int32_t) = {VEC_FFT_LARGE_LEAF};
+    leaf[Inverse ? 1 : 0](row, B, tw, work, 0);
+#else
+    BitRev<Inverse>(row, B, tw, work, 0);
+#endif
 }
 
 template <bool Inverse>
@@ -423,31 +939,33 @@ struct VectorLarge {
             if (r > VecFftClassesOf(PathIndex).leafLimit) {
                 if constexpr (level + 1 < VecFftLevelCount) Level<level + 1>(row, r, work);
             } else {
-                BitRev<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work, 0);
+                LargeLeaf<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work);
                 if (scale) VEC_FFT_NAME(VecMulConstInPlaceF32)(spec->scaleFactor, row, static_cast<int32_t>(2 * B));
             }
         }
         const float* tw = spec->levelCrossTables[level];
         for (int64_t c = 0; c < B; c += D) {
-            for (int64_t j = 0; j < A; ++j) std::memcpy(work + 2 * j * D, data + 2 * (j * B + c), 8 * D);
+            const uint32_t rows = static_cast<uint32_t>(A), stride = static_cast<uint32_t>(B);
+            VEC_FFT_NAME(VecFftBlockGather)(data + 2 * c, work, stride, rows, static_cast<int32_t>(D));
             int32_t done = 0;
             int64_t f = D, groups = A;
             while (done < a) {
                 const int32_t R = ColumnRadix(a - done);
                 groups /= R;
-                tw = RunStage<Inverse>(R, work, work, f, groups, tw, Blocks);
+                const uint32_t m = static_cast<uint32_t>(f), count = static_cast<uint32_t>(groups);
+                if (R == 8) {
+                    (Inverse ? VEC_FFT_NAME(VecFftBlockRadix8Inverse) : VEC_FFT_NAME(VecFftBlockRadix8Forward))(
+                        work, work, m, count, tw);
+                } else {
+                    (Inverse ? VEC_FFT_NAME(VecFftBlockRadix4Inverse) : VEC_FFT_NAME(VecFftBlockRadix4Forward))(
+                        work, work, m, count, tw);
+                }
+                tw += (f / 4) * 8 * (R - 1);
                 done += R == 4 ? 2 : 3;
                 f *= R;
             }
-            for (int64_t j = 0; j < A; ++j) {
-                float* to = data + 2 * (j * B + c);
-                const float* from = work + 2 * j * D;
-                if (level == 0) {
-                    for (int64_t b = 0; b < D; b += 4) StoreInterleaved(to + 2 * b, LoadBlock(from + 2 * b));
-                } else {
-                    std::memcpy(to, from, 8 * D);
-                }
-            }
+            VEC_FFT_NAME(VecFftBlockScatter)
+            (data + 2 * c, work, stride, rows, static_cast<int32_t>(D), level == 0 ? 1 : 0);
         }
     }
 
@@ -461,7 +979,7 @@ struct VectorLarge {
                 BlockBitReverseCopy(src, dst, M, spec->bitReverseTable);
             }
         } else {
-            if (src != dst) std::memcpy(dst, src, 8 * static_cast<size_t>(M));
+            if (src != dst) VEC_FFT_NAME(VecFftBlockCopy)(src, dst, 8 * M);
             TiledBitReverse(dst, m, spec->bitReverseTable, w);
         }
         Level<0>(dst, m, w);
@@ -477,7 +995,43 @@ void InverseLarge(const VecFftRealSpec* spec, const float* src, float* dst, int3
 
 }  // namespace
 
+// The permutations of elements of 4, 8 and 16 bytes by the pair table (in place: nothing to do below
+// four elements; out of place: a copy, then the exchanges) and by the block table (eight elements or
+// more). Moves are byte copies, so one form serves every alignment.
+#define VEC_FFT_PAIR_MEMBERS(Suffix, T)                                                                   \
+    void VEC_FFT_NAME(VecFftBitReversePairsInPlace##Suffix)(void* buf, int64_t n, const int32_t* table) { \
+        if (n >= 4) PairListInPlaceOf<T>(buf, n, table);                                                  \
+    }
+VEC_FFT_PAIR_MEMBERS(F32, uint32_t)
+VEC_FFT_PAIR_MEMBERS(, uint64_t)
+VEC_FFT_PAIR_MEMBERS(Wide, uint64_t)
+VEC_FFT_PAIR_MEMBERS(C64, Pair64)
+
+#define VEC_FFT_PAIR_COPY_MEMBERS(Suffix, T)                                                                        \
+    void VEC_FFT_NAME(VecFftBitReversePairs##Suffix)(const void* src, void* dst, int64_t n, const int32_t* table) { \
+        std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(T));                                                  \
+        if (n >= 4) PairListInPlaceOf<T>(dst, n, table);                                                            \
+    }
+VEC_FFT_PAIR_COPY_MEMBERS(F32, uint32_t)
+VEC_FFT_PAIR_COPY_MEMBERS(, uint64_t)
+
+#define VEC_FFT_BLOCK_MEMBERS(Suffix, T)                                                                       \
+    void VEC_FFT_NAME(VecFftBitReverseInPlace##Suffix)(void* buf, int64_t n, const int32_t* table) {           \
+        BlockBitReverseInPlaceOf<T>(buf, n, table);                                                            \
+    }                                                                                                          \
+    void VEC_FFT_NAME(VecFftBitReverse##Suffix)(const void* src, void* dst, int64_t n, const int32_t* table) { \
+        BlockBitReverseCopyOf<T>(src, dst, n, table);                                                          \
+    }
+VEC_FFT_BLOCK_MEMBERS(F32, uint32_t)
+VEC_FFT_BLOCK_MEMBERS(F64, uint64_t)
+VEC_FFT_BLOCK_MEMBERS(C64, Pair64)
+
 const VecFftKernelSet VEC_FFT_NAME(VecFftKernels) = {
-    &BlockBitReverseInPlace, &BlockBitReverseCopy, VEC_FFT_MEDIUM_MEMBERS, &ForwardLarge,
-    &InverseLarge,           &RecombineForward,    &RecombineInverse,      &VEC_FFT_NAME(VecMulConstInPlaceF32),
+    &BlockBitReverseInPlace,
+    &BlockBitReverseCopy,
+    VEC_FFT_MEDIUM_MEMBERS,
+    &ForwardLarge,
+    &InverseLarge,
+    VEC_FFT_RECOMBINE_MEMBERS,
+    &VEC_FFT_NAME(VecMulConstInPlaceF32),
 };
