@@ -1,6 +1,8 @@
 #include "plugin/NPluginConfiguration.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/NException.h"
 #include "core/files/NFile.h"
@@ -32,15 +34,26 @@ using LoadResult = NPluginConfiguration::LoadResult;
 LoadResult LoadDocument(const NString& path, NXMLItem& document) {
     NSynchronizerHolder hold(&ConfigurationLock());
     LoadResult result = LoadResult::Loaded;
-    try {
-        if (!NFile::Exists(path)) {
-            result = LoadResult::Missing;
-        } else {
-            NStdFileStream file(path, NStdFileStream::OpenRead);
-            if (!document.Load(file)) result = LoadResult::Missing;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            if (!NFile::Exists(path)) {
+                result = LoadResult::Missing;
+            } else {
+                NStdFileStream file(path, NStdFileStream::OpenRead);
+                if (!document.Load(file)) result = LoadResult::Missing;
+            }
+            break;
+        } catch (const NException& e) {
+            // On Windows another process moving its new file over this one
+            // keeps it from being opened for a moment: try again a while
+            // before calling the file unreadable.
+            if (e.Code() == NException::OpenFailure && attempt < 50 && NFile::Exists(path)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            result = LoadResult::Damaged;
+            break;
         }
-    } catch (const NException&) {
-        result = LoadResult::Damaged;
     }
     // Whatever happened, the caller works on a document with this root.
     document.name = "Configuration";

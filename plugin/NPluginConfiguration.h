@@ -64,7 +64,7 @@ public:
     enum class LoadResult {
         Loaded,   // the file was read whole
         Missing,  // no file, or a file without any markup: the root alone
-        Damaged,  // the file could not be opened or parsed: what was read before stays
+        Damaged,  // the file could not be parsed, or opened for half a second: what was read before stays
     };
     // Loads a document into the caller's item. The item is always named
     // "Configuration" afterwards; a damaged file leaves what the parser had
