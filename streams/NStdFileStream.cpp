@@ -21,12 +21,13 @@ NStdFileStream::~NStdFileStream() { Close(); }
 void NStdFileStream::Open(const NString& path, uint8_t flags) {
     Close();
     if (!path.IsEmpty()) name_ = path;
-    const bool create = (flags & OpenCreate) != 0;
+    const bool create = (flags & (OpenCreate | OpenNew)) != 0;
+    const bool exclusive = (flags & (OpenWrite | OpenNew)) == (OpenWrite | OpenNew);
 
     const char* mode = nullptr;
     if ((flags & OpenWrite) == 0) {
         if ((flags & OpenRead) != 0) mode = "rb";
-    } else if (create) {
+    } else if (create && !exclusive) {
         if (!path.IsEmpty()) {
             try {
                 NFile::Delete(path);
@@ -39,7 +40,11 @@ void NStdFileStream::Open(const NString& path, uint8_t flags) {
         mode = "r+b";
     }
 
-    std::FILE* file = (mode != nullptr && !name_.IsEmpty()) ? NFileSystem::OpenCFile(name_, mode) : nullptr;
+    std::FILE* file = nullptr;
+    if (exclusive)
+        file = name_.IsEmpty() ? nullptr : NFileSystem::CreateNewCFile(name_);
+    else if (mode != nullptr && !name_.IsEmpty())
+        file = NFileSystem::OpenCFile(name_, mode);
     if (file == nullptr) {
         if (create)
             Fail("File \"{0}\" could not be created. Make sure there is no write-protected file already existing.",
@@ -106,6 +111,13 @@ void NStdFileStream::Flush() {
         Turn(Direction::None);
     else
         std::fflush(write_);
+}
+
+void NStdFileStream::Commit() {
+    CheckInitialized();
+    if (read_ == write_ && direction_ == Direction::Reading) Turn(Direction::None);
+    if (!NFileSystem::SyncCFile(write_))
+        Fail("Error writing to file \"{0}\". Probably disk full.", name_, NException::StreamFailure);
 }
 
 bool NStdFileStream::IsEnd() { return GetPosition() >= sizeAtOpen_; }

@@ -34,6 +34,9 @@ public:
     // With OpenWrite: a file of that name is deleted first (even a read-only
     // one) and a new, empty one is made.
     static constexpr uint8_t OpenCreate = 4;
+    // With OpenWrite: a new, empty file is made only when no file of that
+    // name exists; an existing one is left alone and the open fails.
+    static constexpr uint8_t OpenNew = 8;
 
     // Not open until Open.
     NStdFileStream() noexcept = default;
@@ -56,6 +59,10 @@ public:
     void Seek(int64_t offset, int32_t origin) override;
     int64_t GetPosition() override;
     void Flush() override;
+    // Writes out what is buffered and waits until the system has the file's
+    // data on its disk, so that a file renamed into place afterwards is whole
+    // after a crash. Throws "Error writing to file \"{0}\". Probably disk full.".
+    void Commit();
     // The position is at or beyond the size measured when the file was opened
     // (writing does not move that mark).
     bool IsEnd() override;

@@ -87,6 +87,9 @@ TEST_F(NStdFileStreamTest, OpenModes) {
         {5, true, nullptr, nullptr},  // read, with the create bit's message on failure
         {5, false, CreateMessage, nullptr},
         {4, true, CreateMessage, nullptr},  // neither read nor write
+        {10, false, nullptr, "ab"},         // a new file only
+        {10, true, CreateMessage, nullptr},
+        {11, true, CreateMessage, nullptr},
         {0, true, OpenMessage, nullptr},
     };
     for (const Case& c : cases) {
@@ -103,6 +106,9 @@ TEST_F(NStdFileStreamTest, OpenModes) {
             EXPECT_TRUE(e.Context().IsEmpty());
             EXPECT_FALSE(stream.IsOpen());
             EXPECT_EQ(NFile::Exists(path), c.existing);
+            if (c.existing) {
+                EXPECT_EQ(Get(path), "0123456789");
+            }
             continue;
         }
         stream.Open(path, c.flags);

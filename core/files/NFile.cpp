@@ -207,6 +207,11 @@ void NFile::Rename(const NString& oldPath, const NString& newPath) {
         ThrowFailure("Could not rename file \"{0}\" to \"{1}\".", NFileSystem::LastError(), oldPath, newPath);
 }
 
+void NFile::Replace(const NString& source, const NString& target) {
+    if (!NFileSystem::ReplacePath(source, target))
+        ThrowFailure("Could not rename file \"{0}\" to \"{1}\".", NFileSystem::LastError(), source, target);
+}
+
 void NFile::Delete(const NString& path) {
     if (!NFileSystem::RemoveFile(path)) ThrowFailure("Could not delete file \"{0}\".", NFileSystem::LastError(), path);
 }

@@ -153,6 +153,10 @@ public:
     // same (unit for unit). Fails when the new path exists.
     // Throws "Could not rename file \"{0}\" to \"{1}\".".
     static void Rename(const NString& oldPath, const NString& newPath);
+    // Moves a file of the same folder over the target in one step, replacing
+    // it: a reader of the target finds the old file or the new one, never a
+    // mixture, even when the process dies in between. Throws as Rename.
+    static void Replace(const NString& source, const NString& target);
     // Deletes a file, even a read-only one. Throws "Could not delete file \"{0}\".".
     static void Delete(const NString& path);
     // Removes an empty directory (or a link to one). Throws

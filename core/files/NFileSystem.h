@@ -76,6 +76,10 @@ void CloseDirectory(DirectoryReader* reader) noexcept;
 bool MakeDirectory(const NString& path);
 // Renames or moves a file or directory; fails when the new path exists.
 bool MovePath(const NString& from, const NString& to);
+// Renames a file over an existing one in one step (POSIX rename, Win32
+// MoveFileExW replacing and writing through): a reader sees the old file or
+// the new one, never a mixture. Both paths lie in one folder.
+bool ReplacePath(const NString& from, const NString& to);
 // Deletes a file, read-only or not.
 bool RemoveFile(const NString& path);
 // Removes an empty directory, or a link to a directory (the link only).
@@ -101,6 +105,12 @@ bool ShellOpen(const NString& target, const NString* arguments, int32_t count, c
 // Opens a C run-time file from a path with a mode ("rb", "r+b", "w+b"),
 // shared with other openers for reading and writing; null on failure.
 std::FILE* OpenCFile(const NString& path, const char* mode);
+// Creates a new file for reading and writing ("w+b"), shared as above; null
+// (with the system's "exists" error) when a file of that name is already there.
+std::FILE* CreateNewCFile(const NString& path);
+// Writes out the run time's buffered output and waits until the system has
+// the file's data on its disk.
+bool SyncCFile(std::FILE* file) noexcept;
 // 64-bit seek (origins 0, 1, 2) and tell (-1 on failure).
 bool SeekCFile(std::FILE* file, int64_t offset, int origin) noexcept;
 int64_t TellCFile(std::FILE* file) noexcept;

@@ -231,6 +231,38 @@ TEST_F(NFileTest, RenameNeverReplacesAnExistingFile) {
     EXPECT_EQ(ReadAll(Path("b")), "B");
 }
 
+TEST_F(NFileTest, ReplaceSwapsTheTargetInOneStep) {
+    WriteAll(Path("new"), "NEW");
+    WriteAll(Path("target"), "OLD");
+    NFile::Replace(Path("new"), Path("target"));
+    EXPECT_EQ(ReadAll(Path("target")), "NEW");
+    EXPECT_FALSE(NFile::Exists(Path("new")));
+
+    // A missing target is simply made; a missing source fails and changes nothing.
+    WriteAll(Path("other"), "O");
+    NFile::Replace(Path("other"), Path("fresh"));
+    EXPECT_EQ(ReadAll(Path("fresh")), "O");
+    try {
+        NFile::Replace(Path("missing"), Path("target"));
+        FAIL() << "no failure";
+    } catch (const NException& e) {
+        std::string sentence =
+            "Could not rename file \"" + Show(Path("missing")) + "\" to \"" + Show(Path("target")) + "\".";
+        EXPECT_TRUE(StartsWith(Message(e), sentence)) << Message(e);
+    }
+    EXPECT_EQ(ReadAll(Path("target")), "NEW");
+}
+
+TEST_F(NFileTest, CreateNewCFileNeverOpensAnExistingFile) {
+    std::FILE* made = NFileSystem::CreateNewCFile(Path("n"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(std::fwrite("abc", 1, 3, made), 3u);
+    EXPECT_TRUE(NFileSystem::SyncCFile(made));
+    std::fclose(made);
+    EXPECT_EQ(NFileSystem::CreateNewCFile(Path("n")), nullptr);
+    EXPECT_EQ(ReadAll(Path("n")), "abc");
+}
+
 TEST_F(NFileTest, DeletesFilesAndEmptyDirectories) {
     WriteAll(Path("read-only.txt"), "x");
     NFileTestSupport::MakeReadOnly(Path("read-only.txt"));

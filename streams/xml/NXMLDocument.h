@@ -29,6 +29,12 @@ public:
 
     // Replaces the file at path by the document (NXMLItem::Save).
     static void SaveToFile(const NXMLItem& item, const NString& path, bool compact, const NString& encoding);
+    // Writes the document (NXMLItem::Save) to a new file in path's folder,
+    // puts it on the disk and moves it over path in one step: readers and a
+    // crash at any moment find the old file or the whole new one, never a
+    // part. Concurrent savers each write their own new file; the last move
+    // wins. On failure the new file is removed and path is left as it was.
+    static void SaveToFileAtomically(const NXMLItem& item, const NString& path, bool compact, const NString& encoding);
     // Reads the file at path into item; a file without markup leaves the item
     // emptied, unreported.
     static void LoadFromFile(NXMLItem& item, const NString& path);

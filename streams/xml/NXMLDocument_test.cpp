@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/NException.h"
+#include "core/text/NStringTestSupport.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "streams/clipboard/NClipboard.h"
@@ -484,6 +485,38 @@ TEST_F(NXMLDocumentFiles, FailuresReachTheCallerAndCloseTheFile) {
     NStdFileStream file(path, NStdFileStream::OpenRead);
     NXMLDocument::LoadCompressedOrPlain(back, file);
     EXPECT_EQ(TreeText(back), "<b>\n");
+}
+
+// The atomic save: the target is replaced whole, a failure while writing
+// leaves the old file as it was, and no new file stays behind either way.
+TEST_F(NXMLDocumentFiles, AtomicSaveReplacesWholeOrNotAtAll) {
+    auto listing = [&] {
+        NStringList names;
+        NFile::GetFileList(false, true, root, root, false, names, nullptr);
+        std::string joined;
+        for (int32_t i = 0; i < names.Count(); ++i) joined += NStringTestSupport::Utf8(names[i]) + "|";
+        return joined;
+    };
+    NXMLItem top;
+    BuildState(top, 3);
+    const NString path = Path("state.xml");
+    Put(path, std::string(100000, 'x'));
+    NXMLDocument::SaveToFileAtomically(top, path, false, "utf-8");
+    NMemoryStream expected;
+    top.Save(expected, false, "utf-8");
+    EXPECT_EQ(Get(path), Contents(expected));
+    EXPECT_EQ(listing(), "state.xml|");
+
+    NXMLItem broken("b");
+    broken.GetOrAddSubItem("");
+    EXPECT_EQ(Catch([&] { NXMLDocument::SaveToFileAtomically(broken, path, false, "utf-8"); }).message,
+              u"XML entity cannot have empty name.");
+    EXPECT_EQ(Get(path), Contents(expected));
+    EXPECT_EQ(listing(), "state.xml|");
+
+    Failure f = Catch([&] { NXMLDocument::SaveToFileAtomically(top, Path("no/such/a.xml"), true, "utf-8"); });
+    EXPECT_EQ(f.code, 257);
+    EXPECT_FALSE(NFile::Exists(Path("no")));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/containers/NDataBlock.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
+#include "core/files/posix/NEnvironmentTestSupport.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
 
@@ -25,27 +26,7 @@ namespace {
 
 std::string Show(const NString& s) { return NStringTestSupport::Utf8(s); }
 
-// Sets environment variables for one test and puts the old values back.
-class Environment {
-public:
-    ~Environment() {
-        for (auto& [name, value] : saved_) {
-            if (value.has_value())
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    void Set(const char* name, const std::string& value) { Save(name), setenv(name, value.c_str(), 1); }
-    void Unset(const char* name) { Save(name), unsetenv(name); }
-
-private:
-    void Save(const char* name) {
-        const char* v = std::getenv(name);
-        saved_.emplace_back(name, v != nullptr ? std::optional<std::string>(v) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using NEnvironmentTestSupport::Environment;
 
 class NFilePosixTest : public ::testing::Test {
 protected:
@@ -183,6 +164,27 @@ TEST_F(NFilePosixTest, RenameKeepsAnExistingTarget) {
     EXPECT_THROW(NFile::Rename(CombinePaths(r, NString("d")), CombinePaths(r, NString("e"))), NException);
     EXPECT_THROW(NFile::Rename(CombinePaths(r, NString("a")), CombinePaths(r, NString("d"))), NException);
     EXPECT_TRUE(NFile::IsDirectory(CombinePaths(r, NString("d"))));
+}
+
+// rename(2) replaces in one step: a reader that opened the target before
+// keeps reading the old file to its end.
+TEST_F(NFilePosixTest, ReplaceLeavesOpenReadersOnTheOldFile) {
+    const NString r = NString::CopyText(root.c_str());
+    auto write = [](const std::string& path, const char* text) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write(root + "/target", "OLD");
+    write(root + "/new", "NEW");
+    std::FILE* reader = std::fopen((root + "/target").c_str(), "rb");
+    ASSERT_NE(reader, nullptr);
+    NFile::Replace(CombinePaths(r, NString("new")), CombinePaths(r, NString("target")));
+    char old[4] = {};
+    EXPECT_EQ(std::fread(old, 1, 3, reader), 3u);
+    std::fclose(reader);
+    EXPECT_STREQ(old, "OLD");
 }
 
 // What cannot be started goes to the desktop's opener as one document, never

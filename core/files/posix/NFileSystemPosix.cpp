@@ -408,6 +408,10 @@ bool MovePath(const NString& from, const NString& to) {
     return rename(a.c_str(), b.c_str()) == 0;
 }
 
+bool ReplacePath(const NString& from, const NString& to) {
+    return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
 bool RemoveFile(const NString& path) { return unlink(NativePath(path).c_str()) == 0; }
 
 bool RemoveEmptyDirectory(const NString& path) {
@@ -473,6 +477,20 @@ std::FILE* OpenCFile(const NString& path, const char* mode) {
     }
     return file;
 }
+
+std::FILE* CreateNewCFile(const NString& path) {
+    const int fd = open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "w+b");
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+bool SyncCFile(std::FILE* file) noexcept { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
 bool SeekCFile(std::FILE* file, int64_t offset, int origin) noexcept {
     int whence;

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <fcntl.h>
 #include <io.h>
 #include <share.h>
 
@@ -214,6 +215,19 @@ bool MakeDirectory(const NString& path) { return CreateDirectoryW(Wide(path).c_s
 
 bool MovePath(const NString& from, const NString& to) { return MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0; }
 
+bool ReplacePath(const NString& from, const NString& to) {
+    const std::wstring a = Wide(from), b = Wide(to);
+    // A reader that has the target open without sharing deletion holds the
+    // replacement off for a moment; other failures are final.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 100) return false;
+        Sleep(10);
+        SetLastError(error);
+    }
+}
+
 bool RemoveFile(const NString& path) {
     std::wstring p = Wide(path);
     // Clears read-only, hidden and system, so that any file can go; a failure
@@ -342,6 +356,31 @@ std::FILE* OpenCFile(const NString& path, const char* mode) {
     wchar_t wideMode[8] = {};
     for (size_t i = 0; i < 7 && mode[i] != 0; ++i) wideMode[i] = static_cast<wchar_t>(mode[i]);
     return _wfsopen(Wide(path).c_str(), wideMode, _SH_DENYNO);
+}
+
+std::FILE* CreateNewCFile(const NString& path) {
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "w+b");
+    if (file == nullptr) {
+        _close(fd);  // closes the handle too
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return file;
+}
+
+bool SyncCFile(std::FILE* file) noexcept {
+    if (std::fflush(file) != 0) return false;
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h) != 0;
 }
 
 bool SeekCFile(std::FILE* file, int64_t offset, int origin) noexcept {
