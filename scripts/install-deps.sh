@@ -33,6 +33,9 @@ packages=(
 # Audio files: libmpg123 for MPEG audio; sox, flac and lame remake the audio fixtures; dpkg-dev
 # unpacks the Debian sources that scripts/build-win-deps.sh cross-builds.
 packages+=(libmpg123-dev sox flac lame dpkg-dev)
+# The ring modulator benchmark's peer: Calf's ring modulator, loaded through lilv (lilv-utils'
+# lv2bench and lv2apply drive the same plug-in by hand).
+packages+=(calf-plugins liblilv-dev lilv-utils)
 
 # The 32-bit Windows build (the setup program) runs its tests under Debian's 32-bit Wine, on kernels
 # that run 32-bit programs (elsewhere wine32 would stop /usr/bin/wine from starting anything).
