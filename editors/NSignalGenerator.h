@@ -18,7 +18,7 @@
 #include "core/threads/NLock.h"
 #include "editors/NEnvelope.h"
 #include "editors/NEnvelopeComputer.h"
-#include "editors/NGaussianKernel.h"
+#include "editors/NShapeSmoothingKernel.h"
 
 class NSignalGenerator {
 public:
@@ -78,7 +78,7 @@ public:
     float CustomSample[TableSize];
     double Depth = 0.0;  // custom sample weight
     double Smoothness = 0.0;
-    NGaussianKernel SmoothingKernel;
+    NShapeSmoothingKernel SmoothingKernel;
     bool TableInvalid = false;
     // Held by every table computation (and by whoever draws the table).
     NLock Lock;

@@ -1,11 +1,13 @@
 #pragma once
-// NGaussianKernel: a normalised Gaussian smoothing kernel and the circular
+// NShapeSmoothingKernel: a normalised Gaussian smoothing kernel and the circular
 // convolution of one cycle with it.
+// Named apart from the vector library's NGaussianKernel (signal windows),
+// which links into the same binaries: one of the two is to give way to the other.
 
 #include <cstdint>
 #include <vector>
 
-class NGaussianKernel {
+class NShapeSmoothingKernel {
 public:
     // Half-width in whole points (ceil of the radius).
     int32_t radius = 0;
@@ -15,7 +17,7 @@ public:
     double weight = 1.0;
 
     // A single tap of 1: no smoothing.
-    NGaussianKernel() : taps(1, 1.0f) {}
+    NShapeSmoothingKernel() : taps(1, 1.0f) {}
     // Rebuilds the taps for the radius r unless r equals the stored half-width:
     // tap radius +- d = exp(-(2 d / r)^2), then all divided by their sum. A radius
     // that is not positive (or not finite) gives the single tap 1.

@@ -1,8 +1,8 @@
-#include "editors/NGaussianKernel.h"
+#include "editors/NShapeSmoothingKernel.h"
 
 #include <cmath>
 
-void NGaussianKernel::SetRadius(double r) {
+void NShapeSmoothingKernel::SetRadius(double r) {
     if (static_cast<double>(radius) == r) return;
     if (!(r > 0.0) || !std::isfinite(r)) {
         radius = 0;
@@ -26,7 +26,7 @@ void NGaussianKernel::SetRadius(double r) {
     for (float& t : taps) t *= scale;
 }
 
-void NGaussianKernel::Convolve(float* dst, const float* src, int32_t count) {
+void NShapeSmoothingKernel::Convolve(float* dst, const float* src, int32_t count) {
     if (count <= 0) return;
     const int32_t n = radius;
     const size_t length = static_cast<size_t>(count) + 2 * static_cast<size_t>(n);
