@@ -65,14 +65,12 @@ NSynchronizer* ParameterBaseCustom::ValueLock() const noexcept {
 
 void ParameterBaseCustom::SetValue(int32_t, double, bool silent) { NotifyChange(silent); }
 
-namespace {
-
-bool HasHandler(NEventBase& event) {
+bool HasParameterChangeHandler(NEventBase& event) {
     NGlobalLockHolder hold;
     return event.HandlerCount() > 0;
 }
 
-void PostChange(NAudioPlugin::AutomationAdapter* sender, NEvent<NOnNotifyParams>& event) {
+void PostParameterChange(NAudioPlugin::AutomationAdapter* sender, NEvent<NOnNotifyParams>& event) {
     NEventProcessor* gui = GetGlobalEventProcessor();
     if (gui == nullptr) return;
     NOnNotifyParams params;
@@ -81,21 +79,20 @@ void PostChange(NAudioPlugin::AutomationAdapter* sender, NEvent<NOnNotifyParams>
     if (event.Post(gui, params)) gui->OnEventsPosted();
 }
 
-void CallChangeCallbacks(NAudioPlugin::AutomationAdapter* sender, const NList<NParameterChangeCallback>& callbacks) {
+void CallParameterChangeCallbacks(NAudioPlugin::AutomationAdapter* sender,
+                                  const NList<NParameterChangeCallback>& callbacks) {
     NOnNotifyParams params;
     params.sender = sender;
     params.object = sender;
     for (const NParameterChangeCallback& c : callbacks) c.function(c.target, c.parameter, params);
 }
 
-}  // namespace
-
 void ParameterBaseCustom::NotifyChange(bool silent) {
-    if (!silent && plugin != nullptr && HasHandler(changeEvent)) plugin->NeedUpdateEditor(this);
-    CallChangeCallbacks(this, changeCallbacks);
+    if (!silent && plugin != nullptr && HasParameterChangeHandler(changeEvent)) plugin->NeedUpdateEditor(this);
+    CallParameterChangeCallbacks(this, changeCallbacks);
 }
 
-void ParameterBaseCustom::UpdateEditor() { PostChange(this, changeEvent); }
+void ParameterBaseCustom::UpdateEditor() { PostParameterChange(this, changeEvent); }
 
 bool ParameterBaseCustom::IsRandomizable() { return (description->flags & NParameterInfo::FlagRandomizable) != 0; }
 

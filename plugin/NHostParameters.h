@@ -105,6 +105,15 @@ protected:
     void NotifyChange(bool silent);
 };
 
+// The notification (0, sender) posted to the GUI's event processor when the
+// event has a handler.
+void PostParameterChange(NAudioPlugin::AutomationAdapter* sender, NEvent<NOnNotifyParams>& event);
+// Every callback in order with (0, sender).
+void CallParameterChangeCallbacks(NAudioPlugin::AutomationAdapter* sender,
+                                  const NList<NParameterChangeCallback>& callbacks);
+// Whether the event has a handler (read under the library lock).
+bool HasParameterChangeHandler(NEventBase& event);
+
 // The typed mappings, shared by both families (Base is ParameterBase or
 // ParameterBaseCustom).
 namespace NHostParameterTexts {
@@ -138,8 +147,10 @@ public:
     double GetDefaultValue(int32_t) override { return this->description->GetNormalizedDefault(); }
 };
 
-template <class Base>
-class ParameterFloatT : public ParameterTypedT<Base> {
+// Float and integer parameters: interpolated when the record says so, and
+// ramped through the record's ramp value.
+template <class Base, int32_t Type>
+class ParameterNumberT : public ParameterTypedT<Base> {
 public:
     double ParseValueName(int32_t, const NString& text) override {
         return NHostParameterTexts::ParseValueName(*this->description, text);
@@ -148,27 +159,19 @@ public:
     void SetRamping(int32_t, bool on) override {
         NSynchronizerHolder hold(this->ValueLock());
         NParameterInfo& d = *this->description;
-        d.v.f.rampValue = d.v.f.value;
+        if constexpr (Type == NParameterInfo::TypeFloat)
+            d.v.f.rampValue = d.v.f.value;
+        else
+            d.v.i.rampValue = d.v.i.value;
         d.flags = on ? d.flags | NParameterInfo::FlagRamping : d.flags & ~NParameterInfo::FlagRamping;
     }
-    int32_t GetType(int32_t) override { return NParameterInfo::TypeFloat; }
+    int32_t GetType(int32_t) override { return Type; }
 };
 
 template <class Base>
-class ParameterIntT : public ParameterTypedT<Base> {
-public:
-    double ParseValueName(int32_t, const NString& text) override {
-        return NHostParameterTexts::ParseValueName(*this->description, text);
-    }
-    bool IsInterpolated(int32_t) override { return (this->description->flags & NParameterInfo::FlagInterpolated) != 0; }
-    void SetRamping(int32_t, bool on) override {
-        NSynchronizerHolder hold(this->ValueLock());
-        NParameterInfo& d = *this->description;
-        d.v.i.rampValue = d.v.i.value;
-        d.flags = on ? d.flags | NParameterInfo::FlagRamping : d.flags & ~NParameterInfo::FlagRamping;
-    }
-    int32_t GetType(int32_t) override { return NParameterInfo::TypeInteger; }
-};
+using ParameterFloatT = ParameterNumberT<Base, NParameterInfo::TypeFloat>;
+template <class Base>
+using ParameterIntT = ParameterNumberT<Base, NParameterInfo::TypeInteger>;
 
 template <class Base>
 class ParameterEnumT : public ParameterTypedT<Base> {

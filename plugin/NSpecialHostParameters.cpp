@@ -40,28 +40,15 @@ NSynchronizer* ParameterSpecialBaseCustom<T>::ChangeLock() const noexcept {
 
 template <class T>
 void ParameterSpecialBaseCustom<T>::AfterChange(bool queueWhenSilent, bool silent) {
-    if ((queueWhenSilent || !silent) && Editor() != nullptr && plugin != nullptr) {
-        bool handled;
-        {
-            NGlobalLockHolder hold;
-            handled = changeEvent.HandlerCount() > 0;
-        }
-        if (handled) plugin->NeedUpdateEditor(this);
-    }
-    NOnNotifyParams params;
-    params.sender = this;
-    params.object = this;
-    for (const NParameterChangeCallback& c : changeCallbacks) c.function(c.target, c.parameter, params);
+    if ((queueWhenSilent || !silent) && Editor() != nullptr && plugin != nullptr &&
+        HasParameterChangeHandler(changeEvent))
+        plugin->NeedUpdateEditor(this);
+    CallParameterChangeCallbacks(this, changeCallbacks);
 }
 
 template <class T>
 void ParameterSpecialBaseCustom<T>::UpdateEditor() {
-    NEventProcessor* gui = GetGlobalEventProcessor();
-    if (gui == nullptr) return;
-    NOnNotifyParams params;
-    params.sender = this;
-    params.object = this;
-    if (changeEvent.Post(gui, params)) gui->OnEventsPosted();
+    PostParameterChange(this, changeEvent);
 }
 
 // ---- Shapes ------------------------------------------------------------------------
