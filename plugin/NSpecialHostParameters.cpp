@@ -5,8 +5,11 @@
 
 #include "core/NException.h"
 #include "core/NRandom.h"
+#include "core/text/NFormatter.h"
+#include "core/text/NStringOperations.h"
 #include "core/time/NDateTime.h"
 #include "editors/NADSR.h"
+#include "editors/NEnvelope.h"
 #include "editors/NSignalGenerator.h"
 #include "plugin/NParameterInfo.h"
 #include "plugin/NPlugin.h"
@@ -245,14 +248,104 @@ void ParameterADSRT<Base>::Randomize(double) {
     this->AfterChange(false, true);
 }
 
+// ---- Free envelopes -----------------------------------------------------------------
+
+namespace {
+
+// The point a sub-value belongs to, or null when the envelope has fewer points.
+NEnvelopePoint* PointOf(NEnvelope& e, int32_t sub) {
+    const int32_t i = sub / 4;
+    return sub >= 0 && i < e.points.Count() ? &e.points[i] : nullptr;
+}
+
+double NormalizedOf(const NEnvelope& e, const NEnvelopePoint& p, int32_t field) {
+    switch (field) {
+    case 0: return e.MaxX == e.MinX ? 0.0 : (p.x - e.MinX) / (e.MaxX - e.MinX);
+    case 1: return e.MaxY == e.MinY ? 0.0 : (p.y - e.MinY) / (e.MaxY - e.MinY);
+    case 2: return (p.c + 1.0) / 2.0;
+    default: return p.SmoothX1;
+    }
+}
+
+}  // namespace
+
+template <class Base>
+void ParameterEnvelopeT<Base>::SetValue(int32_t sub, double v, bool silent) {
+    if (sub < 0 || sub >= this->subValueCount) return;
+    NSynchronizerHolder hold(this->ChangeLock());
+    NEnvelope& e = *this->model;
+    const int32_t i = sub / 4;
+    NEnvelopePoint* p = PointOf(e, sub);
+    if (p == nullptr || (p->Flags & NEnvelopePoint::Locked) != 0) return;
+    switch (sub % 4) {
+    case 0:
+        if ((p->Flags & NEnvelopePoint::FixedX) == 0) {
+            double x = e.MinX + (e.MaxX - e.MinX) * v;
+            if (i > 0) x = std::max(x, e.points[i - 1].x + 1e-10);
+            if (i + 1 < e.points.Count()) x = std::min(x, e.points[i + 1].x - 1e-10);
+            p->x = x;
+            NEnvelopeGraphBase::NormalizePoints(e);
+        }
+        break;
+    case 1:
+        if ((p->Flags & NEnvelopePoint::FixedY) == 0) p->y = e.MinY + (e.MaxY - e.MinY) * v;
+        break;
+    case 2: p->c = 2.0 * v - 1.0; break;
+    default: p->SmoothX1 = p->SmoothX2 = v; break;
+    }
+    this->AfterChange(true, silent);
+}
+
+template <class Base>
+double ParameterEnvelopeT<Base>::GetValue(int32_t sub) {
+    NSynchronizerHolder hold(this->ChangeLock());
+    const NEnvelopePoint* p = PointOf(*this->model, sub);
+    return p == nullptr ? 0.0 : NormalizedOf(*this->model, *p, sub % 4);
+}
+
+template <class Base>
+NString ParameterEnvelopeT<Base>::GetName(int32_t sub) {
+    static const char* const formats[4] = {"Point {0} X", "Point {0} Y", "Point {0} curvature", "Point {0} smoothness"};
+    if (sub < 0 || sub >= this->subValueCount) return NString();
+    return NFormatter(NString(formats[sub % 4])).AddInteger(sub / 4 + 1).GetResult();
+}
+
+template <class Base>
+NString ParameterEnvelopeT<Base>::GetSection(int32_t) {
+    NString result;
+    JoinWithDash(result, this->section, this->name);
+    return result;
+}
+
+template <class Base>
+NString ParameterEnvelopeT<Base>::GetValueName(int32_t sub) {
+    NSynchronizerHolder hold(this->ChangeLock());
+    const NEnvelopePoint* p = PointOf(*this->model, sub);
+    if (p == nullptr) return NString();
+    return FormatPercentsText(sub % 4 == 2 ? p->c : NormalizedOf(*this->model, *p, sub % 4));
+}
+
+template <class Base>
+NString ParameterEnvelopeT<Base>::GetValueNameFrom01(int32_t sub, double v) {
+    return FormatPercentsText(sub % 4 == 2 ? 2.0 * v - 1.0 : v);
+}
+
+template <class Base>
+double ParameterEnvelopeT<Base>::ParseValueName(int32_t sub, const NString& text) {
+    const double n = text.ToDouble();
+    return sub % 4 == 2 ? n * 0.005 + 0.5 : n * 0.01;
+}
+
 template class ParameterSpecialBase<NSignalGenerator>;
 template class ParameterSpecialBase<NADSR>;
+template class ParameterSpecialBase<NEnvelope>;
 template class ParameterSpecialBaseCustom<NSignalGenerator>;
 template class ParameterSpecialBaseCustom<NADSR>;
 template class ParameterSignalGeneratorT<ParameterSpecialBase<NSignalGenerator>>;
 template class ParameterSignalGeneratorT<ParameterSpecialBaseCustom<NSignalGenerator>>;
 template class ParameterADSRT<ParameterSpecialBase<NADSR>>;
 template class ParameterADSRT<ParameterSpecialBaseCustom<NADSR>>;
+template class ParameterEnvelopeT<ParameterSpecialBase<NEnvelope>>;
 
 // ---- Registration ---------------------------------------------------------------------
 
@@ -269,6 +362,7 @@ NAudioPlugin::AutomationAdapter* CreateSpecialParameter(NAudioPlugin& plugin, NP
     switch (special.kind) {
     case 0: return fill(new NEffectShapeParameter(), static_cast<NSignalGenerator*>(special.model));
     case 1: return fill(new NEffectADSRParameter(), static_cast<NADSR*>(special.model));
+    case 2: return fill(new NEffectEnvelopeParameter(), static_cast<NEnvelope*>(special.model));
     case 4: {
         auto* ready = static_cast<NAudioPlugin::AutomationAdapter*>(special.model);
         if (ready == nullptr) return nullptr;

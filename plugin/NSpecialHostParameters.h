@@ -20,6 +20,7 @@
 #include "plugin/NNotifyParams.h"
 
 class NADSR;
+class NEnvelope;
 class NPlugin;
 class NSignalGenerator;
 struct NSpecialParameterInfo;
@@ -125,14 +126,38 @@ public:
     double reserved = 0.5;
 };
 
+// A free envelope: four sub-values for each of the first five points (X and Y
+// on the envelope's ranges, curvature as (c + 1) / 2, smoothness); a point
+// that does not exist reads 0, has no text and ignores writes, and so does a
+// locked point's every write.
+template <class Base>
+class ParameterEnvelopeT : public Base {
+public:
+    static constexpr int32_t Points = 5;
+    ParameterEnvelopeT() { this->subValueCount = 4 * Points; }
+    void SetValue(int32_t sub, double v, bool silent) override;
+    double GetValue(int32_t sub) override;
+    // "Point {0} X", "Point {0} Y", "Point {0} curvature", "Point {0} smoothness".
+    NString GetName(int32_t sub) override;
+    // Section - the parameter's name.
+    NString GetSection(int32_t sub) override;
+    NString GetValueName(int32_t sub) override;
+    NString GetValueNameFrom01(int32_t sub, double v) override;
+    double ParseValueName(int32_t sub, const NString& text) override;
+    bool IsInterpolated(int32_t) override { return true; }
+    void ConnectEditor() override { this->ConnectEditorEvent(); }
+    void Randomize(double) override {}
+};
+
 using NEffectShapeParameter = ParameterSignalGeneratorT<ParameterSpecialBase<NSignalGenerator>>;
 using NEffectADSRParameter = ParameterADSRT<ParameterSpecialBase<NADSR>>;
+using NEffectEnvelopeParameter = ParameterEnvelopeT<ParameterSpecialBase<NEnvelope>>;
 using NCustomShapeParameter = ParameterSignalGeneratorT<ParameterSpecialBaseCustom<NSignalGenerator>>;
 using NCustomADSRParameter = ParameterADSRT<ParameterSpecialBaseCustom<NADSR>>;
 
 // The host parameter of an effect's special description, with the owner,
 // model, editor holder (the description's slot), plug-in and name set: a new
-// shape or ADSR parameter, or the ready-made parameter of kind 4 (then not
+// shape, ADSR or envelope parameter, or the ready-made parameter of kind 4 (then not
 // owned by the plug-in); null for the kinds not handled here.
 NAudioPlugin::AutomationAdapter* CreateSpecialParameter(NAudioPlugin& plugin, NPlugin& effect,
                                                         NSpecialParameterInfo& special);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "core/NRandom.h"
 #include "editors/NADSR.h"
+#include "editors/NEnvelope.h"
 #include "editors/NSignalGenerator.h"
 #include "plugin/NAudioPluginTestSupport.h"
 #include "plugin/NPlugin.h"
@@ -224,6 +226,60 @@ TEST(CustomSpecialParameters, NotifyThroughCallbacks) {
     EXPECT_EQ(shape.EnvelopeDepth, 0.5);
     p->Randomize(1.0);
     EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Two ramp points and one free point between them: points 1, 2 and 3.
+class EnvelopeParameter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        envelope.AddRampPoints(0.0, 1.0);
+        envelope.points.Insert(1, NEnvelopePoint(0.5, 0.25));
+        info.kind = 2;
+        info.name = "Curve";
+        info.model = &envelope;
+        parameter.reset(CreateSpecialParameter(plugin, effect, info));
+        parameter->section = "Tone";  // as registration sets it
+    }
+    NAudioPluginTestSupport::PassThroughPlugin plugin;
+    NPlugin effect;
+    NEnvelope envelope{0.0, 2.0, -1.0, 1.0};
+    NSpecialParameterInfo info;
+    std::unique_ptr<NAudioPlugin::AutomationAdapter> parameter;
+};
+
+TEST_F(EnvelopeParameter, PointsAsSubValues) {
+    ASSERT_EQ(parameter->subValueCount, 20);
+    EXPECT_EQ(parameter->GetName(5), NString("Point 2 Y"));
+    EXPECT_EQ(parameter->GetName(19), NString("Point 5 smoothness"));
+    EXPECT_EQ(parameter->GetSection(0), NString("Tone - Curve"));
+    EXPECT_DOUBLE_EQ(parameter->GetValue(4), 0.25);   // x 0.5 on 0..2
+    EXPECT_DOUBLE_EQ(parameter->GetValue(5), 0.625);  // y 0.25 on -1..1
+    parameter->SetValue(6, 0.75, false);
+    EXPECT_DOUBLE_EQ(envelope.points[1].c, 0.5);
+    parameter->SetValue(7, 0.3, false);
+    EXPECT_EQ(envelope.points[1].SmoothX1, 0.3);
+    EXPECT_EQ(envelope.points[1].SmoothX2, 0.3);
+    EXPECT_DOUBLE_EQ(parameter->ParseValueName(6, NString("50")), 0.75);
+
+    // Point 2's X moved past point 3 stays 1e-10 before it; fixed X never moves.
+    parameter->SetValue(4, 1.0, false);
+    EXPECT_DOUBLE_EQ(envelope.points[1].x, 2.0 - 1e-10);
+    EXPECT_LT(envelope.points[1].x, envelope.points[2].x);
+    parameter->SetValue(0, 0.5, false);
+    EXPECT_EQ(envelope.points[0].x, 0.0);
+
+    // Missing and locked points.
+    EXPECT_EQ(parameter->GetValue(13), 0.0);
+    EXPECT_TRUE(parameter->GetValueName(13).IsEmpty());
+    parameter->SetValue(13, 0.9, false);
+    EXPECT_EQ(envelope.points.Count(), 3);
+    envelope.points[1].Flags |= NEnvelopePoint::Locked;
+    parameter->SetValue(5, 1.0, false);
+    EXPECT_EQ(envelope.points[1].y, 0.25);
 }
 
 }  // namespace
