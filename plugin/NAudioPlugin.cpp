@@ -9,6 +9,8 @@
 #include "core/NRandom.h"
 #include "plugin/DelayThroughQueue.h"
 #include "plugin/MidSide.h"
+#include "plugin/NAutomationUpdateRequestThread.h"
+#include "plugin/NParameterIdentifierIndex.h"
 #include "plugin/NParameterInfo.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "values/NValueEnum.h"
@@ -90,14 +92,12 @@ void NAudioPlugin::AutomationAdapter::Randomize(double amount) {
 
 // ---- Construction -------------------------------------------------------------
 
-NAudioPlugin::NAudioPlugin() : makerName("Orvendel"), hostSampleRate_(sampleRate) {}
-
-NAudioPlugin::~NAudioPlugin() {
-    for (int32_t i = parameters_.Count() - 1; i >= 0; --i) {
-        AutomationAdapter* adapter = parameters_[i];
-        if (adapter != nullptr && adapter->owned) delete adapter;
-    }
+NAudioPlugin::NAudioPlugin() : makerName("Orvendel"), hostSampleRate_(sampleRate) {
+    updateThread_ = std::make_unique<AutomationUpdateRequestThread>(*this);
 }
+
+// The thread must end before the parameters it refreshes go.
+NAudioPlugin::~NAudioPlugin() { ClearAutomationAdapters(); }
 
 void NAudioPlugin::LoadFactoryPresets(NResourceLibrary& resources) {
     factoryPresets_.Clear();

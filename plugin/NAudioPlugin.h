@@ -29,6 +29,8 @@
 #include "plugin/NResampler.h"
 #include "streams/xml/NXMLItem.h"
 
+class NEventProcessor;
+class NParameterIdentifierIndex;
 class NResourceLibrary;
 class NStream;
 
@@ -105,6 +107,9 @@ public:
         // 0..1), or drawn anew for an amount of 1 or more; one draw of the
         // shared generator per sub-value; silent.
         virtual void Randomize(double amount);
+        // Sends every sub-value's current value to the host (through the
+        // plug-in); nothing without a plug-in.
+        void SendAllAutomation();
 
         int32_t subValueCount = 1;
         int32_t firstIndex = 0;
@@ -116,7 +121,10 @@ public:
         int32_t userValue = 0;
     };
 
+    class AutomationUpdateRequestThread;
+
     NAudioPlugin();
+    // Stops the automation update thread and deletes the owned host parameters.
     ~NAudioPlugin() override;
 
     // ---- Factory presets ----
@@ -138,9 +146,57 @@ public:
     virtual int32_t GetParameterCount() { return nonTemporaryParameterCount; }
     virtual void ApplyParameters() {}
     virtual bool IsParameterAvailable(int32_t) { return true; }
-    // Appends a host parameter; the list owns it when its owned flag is set.
+    // Appends a host parameter; the list owns it when its owned flag is set
+    // (it is then deleted by ClearAutomationAdapters or the destructor), and
+    // only refers to it otherwise (its creator keeps it alive longer).
     void AddAutomationAdapter(AutomationAdapter* adapter);
     const NList<AutomationAdapter*>& Parameters() const noexcept { return parameters_; }
+    // Numbers the list (in user-value order when automationCompatibility is
+    // set), counts all and the non-temporary host indices and rebuilds the
+    // interpolation table.
+    void UpdateParameterIndices();
+    // Stops the automation update thread and waits for it, then removes every
+    // host parameter from the last to the first, deleting the owned ones.
+    void ClearAutomationAdapters();
+    // Queues a host parameter for an editor refresh (once, however often it
+    // is queued before the next refresh); any thread.
+    void NeedUpdateEditor(AutomationAdapter* adapter);
+    // Gives the automation update thread the GUI's event processor and starts
+    // it at the lowest priority (nothing when it runs already); the editor
+    // calls it when it is first created.
+    void StartAutomationUpdates(NEventProcessor* gui);
+    // The GUI-thread step of the update thread: empties the refresh queue
+    // under its lock, then calls UpdateEditor on each entry outside it.
+    void RunEditorUpdates();
+
+    // Index-based access: the host parameter holding the index answers with
+    // the sub-value index - its first host index. Exceptions are caught (an
+    // NException silently, others reported); the value then is the one named.
+    virtual void SetParameter(int32_t index, double value, bool silent);
+    // Only when the value differs from the current one by more than 1e-7.
+    virtual void SetParameterIfChanged(int32_t index, double value, bool silent);
+    // The section (prefix - section) and the name, or the name alone.
+    virtual NString GetParameterName(int32_t index);
+    NString GetParameterSection(int32_t index);
+    NString GetParameterNameWithoutSection(int32_t index);
+    // prefix " " ID, or the ID alone without a prefix.
+    virtual NString GetParameterID(int32_t index);
+    virtual NString GetParameterValueName(int32_t index);
+    virtual NString GetParameterValueNameFrom01(int32_t index, double value);
+    virtual double ParseParameterValueName(int32_t index, const NString& text);  // 0 on failure
+    virtual NString GetParameterUnitsName(int32_t index);
+    virtual int32_t GetParameterType(int32_t index);         // 1 on failure
+    virtual double GetParameterDefaultValue(int32_t index);  // 0.5 on failure
+    // The host index of an identifier (ignoring case), else of "Band 1 " +
+    // the identifier, else -1; 0 for the empty text. The index is built on
+    // first use and kept: call it only once the parameters are numbered.
+    int32_t FindParameterByID(const NString& id);
+    // FindParameterByID, else the index (from 1) whose identifier matches the
+    // words of the text best, else 0.
+    int32_t FindParameterByIDApproximate(const NString& text);
+    // The host parameter holding a host index and the sub-value number there
+    // (null for an empty list).
+    AutomationAdapter* FindAutomationAdapter(int32_t index, int32_t& sub) const noexcept;
 
     // ---- Channel configuration ----
     virtual int32_t GetModeInputChannels();
@@ -239,7 +295,8 @@ public:
     // Sends every parameter's value to the host; the last result.
     int64_t NotifyAllParameterValues();
     virtual void SendAutomation(int32_t index, double value);
-    virtual double GetParameter(int32_t) { return 0.0; }
+    // The sub-value's value (0..1); 0 on failure.
+    virtual double GetParameter(int32_t index);
 
     NSynchronizer* ProcessingLock() noexcept { return &processingLock_; }
     NSynchronizer* InitialisationLock() noexcept { return &initialisationLock_; }
@@ -267,6 +324,18 @@ public:
     NString hostFormatName;
     bool surroundEnables[GroupStride] = {true, true, true, true, true, true, true, true};
     int32_t defaultEditorMode = 0;
+    // Host order by the parameters' user values instead of their creation.
+    bool automationCompatibility = false;
+
+    // One host index of the interpolation table.
+    struct InterpolationEntry {
+        int32_t listPosition;
+        int32_t sub;
+        bool interpolated;
+        double value;
+    };
+    const std::vector<InterpolationEntry>& InterpolationTable() const noexcept { return interpolationTable_; }
+    const std::vector<int32_t>& InterpolatedIndices() const noexcept { return interpolatedIndices_; }
 
 protected:
     // Parameter interpolation across a block: Prepare answers whether
@@ -319,7 +388,16 @@ private:
 
     NAudioPluginAdapter* adapter_ = nullptr;
     NGainCompensator gainCompensator_;
+    // Host parameters in host order; see AddAutomationAdapter for ownership.
     NList<AutomationAdapter*> parameters_;
+    std::vector<InterpolationEntry> interpolationTable_;
+    std::vector<int32_t> interpolatedIndices_;
+    // Host parameters waiting for an editor refresh, guarded by editorUpdateLock_.
+    NList<AutomationAdapter*> editorUpdateQueue_;
+    NLock editorUpdateLock_;
+    std::unique_ptr<NParameterIdentifierIndex> identifierIndex_;
+    NLock identifierIndexLock_;
+    std::unique_ptr<AutomationUpdateRequestThread> updateThread_;
     NXMLItem factoryPresetDocument_;
     NList<NXMLItem*> factoryPresets_;
     std::atomic<bool> dirty_{false};
