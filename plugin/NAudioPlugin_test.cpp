@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -648,7 +649,7 @@ TEST(NAudioPlugin, GainCompensationBringsTheLevelBack) {
     double inPower = 0.0, outPower = 0.0;
     for (int32_t b = 0; b < 400; ++b) {  // 4 s at 48 kHz
         for (int32_t i = 0; i < block; ++i, phase += 1000.0 / 48000.0)
-            l[i] = r[i] = static_cast<float>(0.1 * std::sin(2.0 * M_PI * phase));
+            l[i] = r[i] = static_cast<float>(0.1 * std::sin(2.0 * std::numbers::pi * phase));
         p.ProcessAudio(in, out, block, true);
         if (b == 0) {
             EXPECT_NEAR(outL[0], 0.0f, 1e-6f);
