@@ -33,6 +33,8 @@ packages=(
 # Audio files: libmpg123 for MPEG audio; sox, flac and lame remake the audio fixtures; dpkg-dev
 # unpacks the Debian sources that scripts/build-win-deps.sh cross-builds.
 packages+=(libmpg123-dev sox flac lame dpkg-dev)
+# The fuzzing harnesses (fuzz/): clang with libFuzzer.
+packages+=(clang libfuzzer-14-dev)
 
 # The 32-bit Windows build (the setup program) runs its tests under Debian's 32-bit Wine, on kernels
 # that run 32-bit programs (elsewhere wine32 would stop /usr/bin/wine from starting anything).

@@ -243,7 +243,9 @@ bool NMLParser::Parse(NMLReader& reader) {
                     if (s == u'/') {
                         if (reader.ReadSpecial() != u'>') Fail("Invalid element finishing sequence.");
                         ArrangeAttributes();
-                        if (OnElement(name, attributes_, false)) {
+                        // "<?name/>" is a processing instruction like "<?name?>": no element
+                        // is opened (its end below is never reported, so none could close).
+                        if (name.CharAt(0) != u'?' && OnElement(name, attributes_, false)) {
                             DeleteAttributes();
                             return true;
                         }

@@ -174,7 +174,10 @@ public:
     // beginning "Invalid file contents. "; the item then holds what was
     // built so far. A tag that repeats an attribute name keeps the pair read
     // last; invalid UTF-8 reads as U+FFFD (core/text/NUnicode.h), so whatever is
-    // read is written back by Save so that it reads the same.
+    // read is written back by Save so that it reads the same. Input that
+    // begins with the byte-order mark FF FE (what Save writes for UTF-16) is
+    // read as UTF-16; other input as UTF-8 until a declaration names another
+    // encoding.
     bool Load(NStream& stream);
 
     // Writes "<?xml version="1.0" encoding="..."?>" and the tree through the

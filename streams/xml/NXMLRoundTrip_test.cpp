@@ -111,6 +111,8 @@ TEST(NXMLRoundTrip, TableOfTrees) {
         {"<a/>", u"\U0001F600 \u4E2D\u6587 \u00E9", u"\U0001F600\u00A0x", "utf-8"},
         {"<\u00E9t\u00E9><x/></\u00E9t\u00E9>", u"caf\u00E9 \u20AC", u"\u00E9\u20AC", "windows-1252"},
         {"<a/>", u"", u"", "UTF-8"},
+        // UTF-16 output starts with its byte-order mark, which the reader follows.
+        {"<a><b/></a>", u"caf\u00E9 \U0001F600 \u4E2D", u"\u20AC\uFFFD", "utf-16"},
     };
     for (const Case& c : cases) {
         NXMLItem top;
@@ -219,6 +221,11 @@ TEST(NXMLRoundTrip, DamagedInputReadsBackAsFirstRead) {
         {"<a x=1 X=\"2\" b=3 x=\"4\"><b x=\"5\" x=\"6\"/></a>", "<a> [b=3] [x=4]\n  <b> [x=6]\n"},
         // Refused with a message: invalid bytes before the first element.
         {"\xC3<a/>", "(failure: Text outside of any element.)"},
+        // "<?name/>" is a processing instruction, as "<?name?>" is: it opens no element
+        // (once it opened one that no end tag could close, and its text was written
+        // where the reader refused it).
+        {"<?/>n", "(failure: Text outside of any element.)"},
+        {"<a><?b/>x<?c x='1'/></a>", "<a> {x}\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadWriteRead(c.bytes), c.firstRead) << ::testing::PrintToString(c.bytes);
 }
