@@ -47,6 +47,16 @@ bool Refusable(F&& read) {
     }
 }
 
+// Reads the bytes as an XML document into item: true when a document was read (the harnesses of
+// what is stored in documents go on from there), false when the reader refused the bytes or
+// found no markup.
+inline bool LoadDocument(NXMLItem& item, const uint8_t* data, size_t size) {
+    NMemoryStream stream;
+    AttachInput(stream, data, size);
+    bool read = false;
+    return Refusable([&] { read = item.Load(stream); }) && read;
+}
+
 // The bytes as text through the library's UTF-8 rule (what a file or a host hands in as text).
 inline NString TextOf(const uint8_t* data, size_t size) {
     std::u16string units(size, u'\0');

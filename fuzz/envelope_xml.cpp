@@ -28,11 +28,8 @@ void CheckEnvelope(const NEnvelope& envelope) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return -1;
-    NMemoryStream stream;
-    FuzzSupport::AttachInput(stream, data, size);
     NXMLItem item;
-    bool read = false;
-    if (!FuzzSupport::Refusable([&] { read = item.Load(stream); }) || !read) return 0;
+    if (!FuzzSupport::LoadDocument(item, data, size)) return 0;
     const NStorage loading{false, &item};
 
     NEnvelope envelope;

@@ -7,11 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 262144) return -1;
-    NMemoryStream stream;
-    FuzzSupport::AttachInput(stream, data, size);
     NXMLItem item;
-    bool read = false;
-    if (!FuzzSupport::Refusable([&] { read = item.Load(stream); }) || !read) return 0;
+    if (!FuzzSupport::LoadDocument(item, data, size)) return 0;
     NSignalGenerator generator;
     if (!FuzzSupport::Refusable([&] { generator.LoadFromXML(item); })) return 0;
     const float* table = generator.Table();

@@ -7,11 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 16384) return -1;
-    NMemoryStream stream;
-    FuzzSupport::AttachInput(stream, data, size);
     NXMLItem element;
-    bool read = false;
-    if (!FuzzSupport::Refusable([&] { read = element.Load(stream); }) || !read) return 0;
+    if (!FuzzSupport::LoadDocument(element, data, size)) return 0;
     auto values = FuzzValueKinds::Make();
     for (auto& v : values) {
         NValue& value = *v;

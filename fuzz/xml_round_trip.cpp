@@ -9,11 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool compact = (data[0] & 1) != 0;
     const bool compressed = (data[0] & 2) != 0;
     const NString encoding = (data[0] & 4) != 0 ? NString("utf-16") : NString("utf-8");
-    NMemoryStream input;
-    FuzzSupport::AttachInput(input, data + 1, size - 1);
     NXMLItem first;
-    bool read = false;
-    if (!FuzzSupport::Refusable([&] { read = first.Load(input); }) || !read) return 0;
+    if (!FuzzSupport::LoadDocument(first, data + 1, size - 1)) return 0;
     // A tree with an unnamed item cannot be written; the writer refuses it.
     NMemoryStream written;
     if (!FuzzSupport::Refusable([&] {
