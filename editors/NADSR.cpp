@@ -1,5 +1,6 @@
 #include "editors/NADSR.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/threads/NLock.h"
@@ -130,5 +131,9 @@ void NADSR::Store(const NStorage& storage) {
         number("Sustain", sustain);
         number("Smoothing", smoothing);
     }
-    if (!storage.saving) RebuildEnvelope();
+    if (!storage.saving) {
+        // A stored time below zero would run the stages backwards (points out of order).
+        for (double* time : {&delay, &attack, &hold, &decay, &release}) *time = std::max(0.0, *time);
+        RebuildEnvelope();
+    }
 }

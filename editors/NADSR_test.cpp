@@ -96,4 +96,12 @@ TEST(NADSR, StoreByMode) {
     EXPECT_EQ(loaded.attack, 0.0);
     EXPECT_EQ(loaded.attackEnvelope.points.Count(), 0);
     EXPECT_EQ(loaded.envelope.points.Count(), 2);
+
+    // Times below zero load as zero: the stages stay in order.
+    auto negative = ParseXML("<R Delay=\"-1\" Attack=\"-0.5\" Hold=\"-2\" Decay=\"-1\" Release=\"-3\"/>");
+    NADSR clamped;
+    clamped.Store(NStorage{false, negative.get()});
+    EXPECT_EQ(clamped.delay + clamped.attack + clamped.hold + clamped.decay + clamped.release, 0.0);
+    for (int32_t i = 1; i < clamped.envelope.points.Count(); ++i)
+        EXPECT_LE(clamped.envelope.points[i - 1].x, clamped.envelope.points[i].x) << i;
 }

@@ -318,6 +318,9 @@ void NEnvelopeGraphBase::NormalizePoints(NEnvelope& envelope) {
                 list.RemoveAndFreeAt(k);
                 continue;
             }
+            // Squeezed between neighbours at one place, the point now lies before the previous
+            // one: the list needs the sort below even though it came in order.
+            if (k > 0 && p.x < list[k - 1].x) unordered = true;
         }
         ++k;
     }

@@ -128,6 +128,14 @@ TEST(NEnvelopeGraphBase, NormalizeSeparatesClampsAndSorts) {
     NEnvelopeGraphBase::NormalizePoints(mixed);
     EXPECT_EQ(Xs(mixed), (std::vector<double>{0.3 - 1e-10, 0.3, 0.3}));
 
+    // A free point between an X-fixed one and another at the same place is moved before
+    // the fixed one: the list is sorted again, though it came in order.
+    auto squeezedItem = ParseXML("<e><Point x=\".5\" Flags=\"1\"/><Point x=\".5\"/><Point x=\".5\"/></e>");
+    NEnvelope squeezed;
+    NEnvelopeGraphBase::LoadFromXML(squeezed, NStorage{false, squeezedItem.get()});
+    EXPECT_EQ(Xs(squeezed), (std::vector<double>{0.5 - 1e-10, 0.5, 0.5}));
+    EXPECT_EQ(squeezed.points[1].Flags, NEnvelopePoint::FixedX);
+
     // A free point behind an X-fixed one at the maximum is pushed out and deleted.
     NEnvelope atMax = Free({1.0, 1.0});
     atMax.points[0].Flags = NEnvelopePoint::FixedX;

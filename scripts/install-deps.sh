@@ -37,6 +37,8 @@ packages+=(libmpg123-dev sox flac lame dpkg-dev)
 # The ring modulator and multiband benchmarks' peers: Calf's plug-ins, loaded through lilv
 # (lilv-utils' lv2bench and lv2apply drive the same plug-ins by hand).
 packages+=(calf-plugins liblilv-dev lilv-utils)
+# The fuzzing harnesses (fuzz/): clang with libFuzzer.
+packages+=(clang libfuzzer-14-dev)
 
 # The 32-bit Windows build (the setup program) runs its tests under Debian's 32-bit Wine, on kernels
 # that run 32-bit programs (elsewhere wine32 would stop /usr/bin/wine from starting anything).

@@ -6,6 +6,8 @@
 #   4. Windows x86-64 (mingw-w64, the plug-in): every test executable once under Wine
 #   5. Windows i686 (mingw-w64, the setup program): the tests of what the setup program links, under
 #      Wine where the kernel runs 32-bit programs
+#   6. native x86-64, clang with libFuzzer: every fuzzing harness of fuzz/ over its seed corpus and for
+#      a few seconds more (scripts/fuzz-long.sh runs them for longer)
 # Each leg builds only the targets it runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,6 +76,11 @@ if [ -x /usr/lib/wine/wine ] && bash scripts/kernel-runs-i386.sh; then
 else
   echo "!! i686 tests NOT RUN: this kernel cannot run 32-bit programs, so Wine cannot run them (built only)"
 fi
+
+leg "fuzzing harnesses, briefly"
+QD_JOBS=$jobs bash scripts/fuzz-build.sh "$build/fuzz"
+rm -rf "$build/fuzz-brief"
+bash scripts/fuzz-run.sh "$build/fuzz" "${QD_FUZZ_SECONDS:-5}" 2 "$build/fuzz-brief"
 
 leg ""
 echo "== time per leg"

@@ -173,7 +173,11 @@ void NValueNumber<S, C, I, L>::LoadDefinition(NXMLItem& element) {
         if constexpr (I != 0) {
             field = SaturateInteger<C>(text.ToInteger(10));
         } else {
-            field = Saturate<C>(text.ToDouble());
+            // An infinity or NaN ("1e999", "nan") would become the value the definition feeds:
+            // such a key is ignored, as if absent.
+            const double number = text.ToDouble();
+            if (!std::isfinite(number)) return false;
+            field = Saturate<C>(number);
         }
         return true;
     };

@@ -58,7 +58,8 @@ public:
 
     NString GetText() const override;
     bool SetText(const NString& text) override;
-    // Keys "id", "min", "max", "default", "value", "inc", "maxinc" (when
+    // Keys "id", "min", "max", "default", "value", "inc", "maxinc" (a key
+    // whose number is not finite is ignored; when
     // absent, maximal increment becomes at least the increment) and "format"
     // (ignored when the formatter refuses it, such as "{0" without its closing
     // brace); then the value is clamped (and a logarithmic value caches its

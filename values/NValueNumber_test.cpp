@@ -311,6 +311,15 @@ TEST(NValueNumber, LoadDefinition) {
     EXPECT_EQ(i.defaultValue, 8);
     EXPECT_EQ(i.maximalIncrement, 10);
 
+    // Keys whose number is no finite number are ignored, as if absent.
+    DoubleValue g;
+    g.LoadDefinition(*Xml("<value min=\"6e953\" max=\"-1e999\" default=\"nan\" value=\"inf\" inc=\"nan\"/>"));
+    EXPECT_EQ(g.minimum, 0.0);
+    EXPECT_EQ(g.maximum, 100.0);
+    EXPECT_EQ(g.defaultValue, 0.0);
+    EXPECT_EQ(g.Get(), 0.0);
+    EXPECT_EQ(g.increment, 0.1);
+
     LogValue log;
     auto range = Xml("<value min=\"20\" max=\"20000\" value=\"632.4555320336759\"/>");
     log.LoadDefinition(*range);

@@ -11,7 +11,7 @@
 
 template <class... P>
 inline VecStatus VecCheckArgs(int32_t len, const P*... pointers) {
-    if (((pointers == nullptr) || ...)) {
+    if ((... || !pointers)) {
         return VecErrNullPointer;
     }
     return len < 1 ? VecErrBadLength : VecOk;

@@ -195,14 +195,12 @@ void NMLParser::Fail(const char* reason) {
 }
 
 void NMLParser::DeleteAttributes() noexcept {
-    attributes_.DeleteAll();
+    attributes_.Clear();
     attributesInOrder_ = true;
 }
 
 void NMLParser::AddAttribute(const NString& name, const NString& value) {
-    auto pair = std::make_unique<NAttribute>(name, value);
-    attributes_.Add(pair.get());
-    pair.release();  // the list owns it now
+    attributes_.Add(std::make_unique<NAttribute>(name, value));
     int32_t count = attributes_.Count();
     if (count > 1 && attributes_[count - 2]->name.CompareNoCase(name) >= 0) attributesInOrder_ = false;
 }
@@ -213,11 +211,12 @@ void NMLParser::ArrangeAttributes() {
     // pairs taken newest first gives the same list without the quadratic cost
     // of inserting into the middle of a long list.
     if (attributesInOrder_) return;
-    NAttribute** first = attributes_.Items();
-    NAttribute** last = first + attributes_.Count();
+    std::unique_ptr<NAttribute>* first = attributes_.Items();
+    std::unique_ptr<NAttribute>* last = first + attributes_.Count();
     std::reverse(first, last);
-    std::stable_sort(first, last,
-                     [](const NAttribute* a, const NAttribute* b) { return a->name.CompareNoCase(b->name) < 0; });
+    std::stable_sort(first, last, [](const std::unique_ptr<NAttribute>& a, const std::unique_ptr<NAttribute>& b) {
+        return a->name.CompareNoCase(b->name) < 0;
+    });
     attributesInOrder_ = true;
 }
 
@@ -243,7 +242,9 @@ bool NMLParser::Parse(NMLReader& reader) {
                     if (s == u'/') {
                         if (reader.ReadSpecial() != u'>') Fail("Invalid element finishing sequence.");
                         ArrangeAttributes();
-                        if (OnElement(name, attributes_, false)) {
+                        // "<?name/>" is a processing instruction like "<?name?>": no element
+                        // is opened (its end below is never reported, so none could close).
+                        if (name.CharAt(0) != u'?' && OnElement(name, attributes_, false)) {
                             DeleteAttributes();
                             return true;
                         }
@@ -270,7 +271,7 @@ bool NMLParser::Parse(NMLReader& reader) {
             if (name.CharAt(0) == u'?') {
                 // A processing instruction: only an encoding matters. It takes
                 // effect from the next line on.
-                for (const NAttribute* pair : attributes_) {
+                for (const auto& pair : attributes_) {
                     if (pair->name.CompareNoCase(NString("encoding")) == 0) {
                         reader.Stream()->codec = NEncoding::GetCodec(pair->value);
                         break;
@@ -320,16 +321,15 @@ namespace {
 void DropRepeatedAttributes(NAttributeList& attributes) {
     const int32_t count = attributes.Count();
     if (count < 2) return;
-    NAttribute** items = attributes.Items();
+    std::unique_ptr<NAttribute>* items = attributes.Items();
     int32_t kept = 1;
     for (int32_t i = 1; i < count; ++i) {
-        if (items[i]->name.CompareNoCase(items[kept - 1]->name) == 0) {
-            delete items[i];
-        } else {
-            items[kept++] = items[i];
-        }
+        if (items[i]->name.CompareNoCase(items[kept - 1]->name) == 0)
+            items[i].reset();
+        else
+            items[kept++] = std::move(items[i]);
     }
-    // The tail holds pointers already moved or deleted: detached only.
+    // The tail holds only emptied holders.
     for (int32_t i = count - 1; i >= kept; --i) attributes.RemoveAt(i);
 }
 

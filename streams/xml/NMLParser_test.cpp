@@ -169,7 +169,7 @@ protected:
         // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on literal + temporary string.
         log += end ? "</" : "<";
         log += Utf8(name);
-        for (const NAttribute* a : attributes) {
+        for (const auto& a : attributes) {
             log += ' ';
             log += Utf8(a->name);
             log += "=[";

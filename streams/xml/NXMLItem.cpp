@@ -18,7 +18,7 @@ namespace {
 // first pair whose name is not smaller, else the end.
 int32_t SortedInsertIndex(const NAttributeList& list, const NString& name) {
     return NLowerBound(list.Items(), list.Count(),
-                       [&](const NAttribute* pair) { return pair->name.CompareNoCase(name); });
+                       [&](const std::unique_ptr<NAttribute>& pair) { return pair->name.CompareNoCase(name); });
 }
 
 // The binding of MixRandomly to the module's shared random generator.
@@ -42,24 +42,24 @@ void NXMLItem::DestroySubItems() {
     if (subItems_.IsEmpty()) return;
     // Each item's sub-items are taken over before the item is deleted, so no
     // destructor below ever has sub-items of its own: the depth of the tree
-    // costs heap, not stack.
+    // costs heap, not stack. The stack holds the items taken out of their
+    // lists; each is owned again by a holder just before it goes.
     NXMLStack<NXMLItem*> pending;
-    for (int32_t i = subItems_.Count() - 1; i >= 0; --i) pending.Push(subItems_[i]);
+    for (int32_t i = subItems_.Count() - 1; i >= 0; --i) pending.Push(subItems_[i].release());
     subItems_.Clear();
     while (!pending.IsEmpty()) {
-        NXMLItem* item = pending.Top();
+        std::unique_ptr<NXMLItem> item(pending.Top());
         pending.Pop();
-        NList<NXMLItem*>& subs = item->subItems_;
-        for (int32_t i = subs.Count() - 1; i >= 0; --i) pending.Push(subs[i]);
+        NXMLItemList& subs = item->subItems_;
+        for (int32_t i = subs.Count() - 1; i >= 0; --i) pending.Push(subs[i].release());
         subs.Clear();
         item->cachedSubItem_ = nullptr;
-        delete item;
     }
 }
 
 void NXMLItem::DeleteAttributes() {
     cachedAttribute_ = nullptr;
-    attributes_.DeleteAll();
+    attributes_.Clear();
 }
 
 void NXMLItem::SetAttachment(int32_t kind, NObject* attachment) {
@@ -73,23 +73,13 @@ void NXMLItem::SetAttachment(int32_t kind, NObject* attachment) {
 
 int32_t NXMLItem::FindAttributeIndex(int32_t first, int32_t last, const NAttributeList& list, const NString& name) {
     return NFindSorted(list.Items(), list.Count(), first, last,
-                       [&](const NAttribute* pair) { return pair->name.CompareNoCase(name); });
+                       [&](const std::unique_ptr<NAttribute>& pair) { return pair->name.CompareNoCase(name); });
 }
 
 NAttributeList& NXMLItem::CopyAttributeList(NAttributeList& target, const NAttributeList& source) {
     // Built aside first, so that a failure leaves the target as it was.
     NAttributeList copy;
-    try {
-        for (const NAttribute* pair : source) {
-            auto copied = std::make_unique<NAttribute>(pair->name, pair->value);
-            copy.Add(copied.get());
-            copied.release();  // the list owns it now
-        }
-    } catch (...) {
-        copy.DeleteAll();
-        throw;
-    }
-    target.DeleteAll();
+    for (const auto& pair : source) copy.Add(std::make_unique<NAttribute>(pair->name, pair->value));
     target = std::move(copy);
     return target;
 }
@@ -100,9 +90,8 @@ void NXMLItem::SetAttribute(const NString& attributeName, const NString& value) 
         attributes_[index]->value = value;
         return;
     }
-    auto pair = std::make_unique<NAttribute>(attributeName, value);
-    attributes_.Insert(SortedInsertIndex(attributes_, attributeName), pair.get());
-    pair.release();  // the list owns it now
+    attributes_.Insert(SortedInsertIndex(attributes_, attributeName),
+                       std::make_unique<NAttribute>(attributeName, value));
 }
 
 void NXMLItem::SetIntegerAttribute(const NString& attributeName, int32_t value) {
@@ -112,13 +101,13 @@ void NXMLItem::SetIntegerAttribute(const NString& attributeName, int32_t value) 
 void NXMLItem::RemoveAttribute(const NString& attributeName) {
     int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
     if (index < 0) return;
-    if (cachedAttribute_ == attributes_[index]) cachedAttribute_ = nullptr;
-    attributes_.RemoveAt(index, false);
+    if (cachedAttribute_ == attributes_[index].get()) cachedAttribute_ = nullptr;
+    attributes_.RemoveAt(index);
 }
 
 bool NXMLItem::HasAttribute(const NString& attributeName) {
     int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
-    cachedAttribute_ = index >= 0 ? attributes_[index] : nullptr;
+    cachedAttribute_ = index >= 0 ? attributes_[index].get() : nullptr;
     return index >= 0;
 }
 
@@ -144,14 +133,13 @@ NString NXMLItem::GetRequiredAttribute(const NString& attributeName) const {
 // ---- Sub-items ------------------------------------------------------------------
 
 NXMLItem* NXMLItem::AppendNewSubItem(const NString& subName) {
-    auto held = std::make_unique<NXMLItem>(subName);
-    subItems_.Add(held.get());
-    NXMLItem* item = held.release();  // the list owns it now
+    subItems_.Add(std::make_unique<NXMLItem>(subName));
+    NXMLItem* item = subItems_[subItems_.Count() - 1].get();
     item->parent_ = this;
     item->level_ = level_ + 1;
     int32_t count = subItems_.Count();
     if (count > 1) {
-        NXMLItem* last = subItems_[count - 2];
+        NXMLItem* last = subItems_[count - 2].get();
         last->nextSibling_ = item;
         item->previousSibling_ = last;
     }
@@ -160,13 +148,13 @@ NXMLItem* NXMLItem::AppendNewSubItem(const NString& subName) {
 
 int32_t NXMLItem::IndexOfSubItem(const NXMLItem* sub) const {
     for (int32_t i = 0; i < subItems_.Count(); ++i)
-        if (subItems_[i] == sub) return i;
+        if (subItems_[i].get() == sub) return i;
     return -1;
 }
 
 NXMLItem* NXMLItem::FindSubItem(const NString& subName) const {
-    for (NXMLItem* sub : subItems_)
-        if (sub->name.CompareNoCase(subName) == 0) return sub;
+    for (const auto& sub : subItems_)
+        if (sub->name.CompareNoCase(subName) == 0) return sub.get();
     return nullptr;
 }
 
@@ -187,9 +175,10 @@ NXMLItem* NXMLItem::GetOrAddSubItem(const NString& subName) {
 }
 
 NXMLItem* NXMLItem::FindSubItemByAttribute(const NString& subName, const NString& attributeName, const NString& value) {
-    for (NXMLItem* sub : subItems_) {
+    for (const auto& sub : subItems_) {
         if (sub->name.CompareNoCase(subName) != 0) continue;
-        if (sub->HasAttribute(attributeName) && sub->cachedAttribute_->value.CompareNoCase(value) == 0) return sub;
+        if (sub->HasAttribute(attributeName) && sub->cachedAttribute_->value.CompareNoCase(value) == 0)
+            return sub.get();
     }
     return nullptr;
 }
@@ -202,12 +191,14 @@ void NXMLItem::ClearSubItems(bool detach) {
         return;
     }
     cachedSubItem_ = nullptr;
+    for (auto& sub : subItems_) sub.release();  // the caller's now, links untouched
     subItems_.Clear();
 }
 
 void NXMLItem::RemoveSubItem(int32_t index, bool detach) {
     if (index < 0 || index >= subItems_.Count()) NThrowIndexOutOfRange();
-    NXMLItem* item = subItems_[index];
+    std::unique_ptr<NXMLItem> held = std::move(subItems_[index]);
+    NXMLItem* item = held.get();
     if (item->previousSibling_ != nullptr) item->previousSibling_->nextSibling_ = item->nextSibling_;
     if (item->nextSibling_ != nullptr) item->nextSibling_->previousSibling_ = item->previousSibling_;
     if (cachedSubItem_ == item) cachedSubItem_ = nullptr;
@@ -215,7 +206,7 @@ void NXMLItem::RemoveSubItem(int32_t index, bool detach) {
     item->parent_ = nullptr;
     item->previousSibling_ = nullptr;
     item->nextSibling_ = nullptr;
-    if (!detach) delete item;
+    if (detach) held.release();  // the caller's now
 }
 
 // ---- Copying ------------------------------------------------------------------------
@@ -237,11 +228,11 @@ NXMLItem& NXMLItem::CopyFrom(const NXMLItem& source) {
     while (!pending.IsEmpty()) {
         Pair p = pending.Top();
         pending.Pop();
-        for (const NXMLItem* sub : p.from->subItems_) {
+        for (const auto& sub : p.from->subItems_) {
             NXMLItem* made = p.to->AppendNewSubItem(sub->name);
             made->text = sub->text;
             CopyAttributeList(made->attributes_, sub->attributes_);
-            if (!sub->subItems_.IsEmpty()) pending.Push({sub, made});
+            if (!sub->subItems_.IsEmpty()) pending.Push({sub.get(), made});
         }
     }
 
@@ -251,7 +242,7 @@ NXMLItem& NXMLItem::CopyFrom(const NXMLItem& source) {
     text = std::move(copy.text);
     attributes_ = std::move(copy.attributes_);
     subItems_ = std::move(copy.subItems_);
-    for (NXMLItem* sub : subItems_) sub->parent_ = this;
+    for (const auto& sub : subItems_) sub->parent_ = this;
     return *this;
 }
 
@@ -284,7 +275,7 @@ void NXMLItem::MixRandomly(NXMLItem& other, bool recursive, RandomDraw draw, voi
             continue;
         }
         if (f.index < f.self->subItems_.Count()) {
-            NXMLItem* s = f.self->subItems_[f.index];
+            NXMLItem* s = f.self->subItems_[f.index].get();
             int32_t o = -1;
             for (int32_t i = 0; i < f.other->subItems_.Count(); ++i)
                 if (f.other->subItems_[i]->name.CompareNoCase(s->name) == 0) {
@@ -295,7 +286,7 @@ void NXMLItem::MixRandomly(NXMLItem& other, bool recursive, RandomDraw draw, voi
                 ++f.index;
                 continue;
             }
-            NXMLItem* counterpart = f.other->subItems_[o];
+            NXMLItem* counterpart = f.other->subItems_[o].get();
             uint32_t k = draw(context) & 7;
             f.matchedIndex = o;
             if (k == 1)
@@ -309,14 +300,14 @@ void NXMLItem::MixRandomly(NXMLItem& other, bool recursive, RandomDraw draw, voi
         frames.Pop();
         for (int32_t i = 0; i < from->subItems_.Count(); ++i) {
             if ((draw(context) & 1) == 0) continue;
-            const NXMLItem* o = from->subItems_[i];
+            const NXMLItem* o = from->subItems_[i].get();
             NXMLItem* made = self->AppendNewSubItem(o->name);
             made->text = o->text;
             CopyAttributeList(made->attributes_, o->attributes_);
         }
         for (int32_t i = 0; i < from->attributes_.Count(); ++i) {
             if ((draw(context) & 1) == 0) continue;
-            const NAttribute* a = from->attributes_[i];
+            const NAttribute* a = from->attributes_[i].get();
             self->SetAttribute(a->name, a->value);
         }
     }
@@ -336,7 +327,7 @@ NXMLItem* NXMLItem::Iterator::Next() {
     if (item_ == nullptr) return nullptr;
     int32_t count = item_->subItems_.Count();
     for (int32_t i = position_ + 1; i < count; ++i) {
-        NXMLItem* sub = item_->subItems_[i];
+        NXMLItem* sub = item_->subItems_[i].get();
         if (sub->name.CompareNoCase(name_) == 0) {
             position_ = i;
             current_ = sub;

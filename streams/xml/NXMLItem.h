@@ -21,6 +21,7 @@
 // An item tree belongs to one thread at a time.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/containers/NList.h"
 #include "core/NObject.h"
@@ -45,7 +46,11 @@ struct NAttribute {
 };
 
 // Owned attribute pairs, sorted by name (NString::CompareNoCase).
-using NAttributeList = NList<NAttribute*>;
+using NAttributeList = NList<std::unique_ptr<NAttribute>>;
+
+class NXMLItem;
+// Owned sub-items, in document order.
+using NXMLItemList = NList<std::unique_ptr<NXMLItem>>;
 
 class NXMLItem {
 public:
@@ -71,8 +76,8 @@ public:
     int32_t Level() const noexcept { return level_; }
     int32_t SubItemCount() const noexcept { return subItems_.Count(); }
     // The sub-item at index (unchecked: 0 <= index < SubItemCount()).
-    NXMLItem* SubItem(int32_t index) const noexcept { return subItems_[index]; }
-    const NList<NXMLItem*>& SubItems() const noexcept { return subItems_; }
+    NXMLItem* SubItem(int32_t index) const noexcept { return subItems_[index].get(); }
+    const NXMLItemList& SubItems() const noexcept { return subItems_; }
 
     // ---- Names and attributes --------------------------------------------
 
@@ -133,11 +138,12 @@ public:
     // Deletes every sub-item with its subtree and empties the list.
     void DeleteSubItems();
     // Empties the sub-item list: the sub-items are deleted, or with detach
-    // only dropped from the list (their links are left as they were).
+    // only dropped from the list (their links are left as they were; whoever
+    // kept their pointers owns them from then on).
     void ClearSubItems(bool detach);
     // Removes the sub-item at index and relinks its neighbours; it is
     // deleted, or with detach only dropped (then it has no parent and no
-    // siblings any more). A bad index throws "Index out of range.".
+    // siblings any more, and whoever kept its pointer owns it). A bad index throws "Index out of range.".
     void RemoveSubItem(int32_t index, bool detach);
 
     // Makes this item a deep copy of source (name, text, attributes, whole
@@ -174,7 +180,10 @@ public:
     // beginning "Invalid file contents. "; the item then holds what was
     // built so far. A tag that repeats an attribute name keeps the pair read
     // last; invalid UTF-8 reads as U+FFFD (core/text/NUnicode.h), so whatever is
-    // read is written back by Save so that it reads the same.
+    // read is written back by Save so that it reads the same. Input that
+    // begins with the byte-order mark FF FE (what Save writes for UTF-16) is
+    // read as UTF-16; other input as UTF-8 until a declaration names another
+    // encoding.
     bool Load(NStream& stream);
 
     // Writes "<?xml version="1.0" encoding="..."?>" and the tree through the
@@ -262,7 +271,7 @@ private:
     NXMLItem* nextSibling_ = nullptr;
     NXMLItem* previousSibling_ = nullptr;
     int32_t level_ = 0;
-    NList<NXMLItem*> subItems_;
+    NXMLItemList subItems_;
     NAttributeList attributes_;
     NAttribute* cachedAttribute_ = nullptr;
     NXMLItem* cachedSubItem_ = nullptr;

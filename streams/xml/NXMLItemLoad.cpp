@@ -1,5 +1,6 @@
 // NXMLItem::Load: the reader's tree builder (NLibraryInternals::NXMLParser)
-// run over one stream read as UTF-8 (a declaration may switch the codec).
+// run over one stream read as UTF-8, or as UTF-16 after its byte-order mark (a
+// declaration may switch the codec).
 
 #include "core/NException.h"
 #include "core/text/NString.h"
@@ -8,6 +9,29 @@
 #include "streams/NStream.h"
 #include "streams/codecs/NTextStream.h"
 #include "streams/xml/NXMLItem.h"
+
+namespace {
+
+// A document written in UTF-16 begins with the byte-order mark FF FE (the writer puts it there).
+// Read as UTF-8, its first zero byte would end the input, so such a document is read in UTF-16
+// from the start. The first bytes go into the text stream's buffer, where the UTF-8 codec reads
+// them again when they hold no mark. A failing stream reads as empty here, as in the codecs.
+void TakeByteOrderMark(NTextStream& ts) {
+    int32_t got = 0;
+    try {
+        got = ts.bufferStream->Read(ts.bytes.data, ts.bytes.capacity);
+    } catch (const NException&) {
+        got = 0;
+    }
+    ts.count = got > 0 ? (got < ts.bytes.capacity ? got : ts.bytes.capacity) : 0;
+    ts.position = 0;
+    if (ts.count >= 2 && ts.bytes.data[0] == 0xFF && ts.bytes.data[1] == 0xFE) {
+        ts.position = 2;
+        ts.codec = &NEncoding::UTF16();
+    }
+}
+
+}  // namespace
 
 bool NXMLItem::Load(NStream& stream) {
     DeleteAttributes();
@@ -25,6 +49,7 @@ bool NXMLItem::Load(NStream& stream) {
             ts.count = 0;
         }
     } discard{textStream};
+    TakeByteOrderMark(textStream);
 
     NMLReader reader(&textStream);
     if (!parser.Parse(reader)) return false;

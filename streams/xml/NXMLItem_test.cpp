@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 
 std::string AttributeNames(const NXMLItem& item) {
     std::string out;
-    for (const NAttribute* a : item.Attributes()) {
+    for (const auto& a : item.Attributes()) {
         if (!out.empty()) out += ',';
         out += Utf8(a->name);
     }
@@ -174,10 +175,10 @@ TEST(NXMLItem, SubItems) {
 
     // Detaching hands the item over, unlinked.
     top.RemoveSubItem(1, true);
+    const std::unique_ptr<NXMLItem> taken(d);
     EXPECT_EQ(d->Parent(), nullptr);
     EXPECT_EQ(d->PreviousSibling(), nullptr);
     EXPECT_EQ(a->NextSibling(), nullptr);
-    delete d;
 
     EXPECT_EQ(MessageOf([&] { top.RemoveSubItem(1, false); }), "Index out of range.");
     EXPECT_EQ(MessageOf([&] { top.RemoveSubItem(-1, false); }), "Index out of range.");
@@ -486,8 +487,8 @@ struct RefItem {
 
 RefItem ToRef(const NXMLItem& item) {
     RefItem r{item.name, item.text, {}, {}};
-    for (const NAttribute* a : item.Attributes()) r.attributes.emplace_back(a->name, a->value);
-    for (const NXMLItem* sub : item.SubItems()) r.subs.push_back(ToRef(*sub));
+    for (const auto& a : item.Attributes()) r.attributes.emplace_back(a->name, a->value);
+    for (const auto& sub : item.SubItems()) r.subs.push_back(ToRef(*sub));
     return r;
 }
 

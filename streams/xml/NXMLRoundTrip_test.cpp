@@ -68,8 +68,7 @@ std::string ExpectedDump(const NXMLItem& top) {
     NXMLTestSupport::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
         out.append(static_cast<size_t>(depth) * 2, ' ');
         out += "<" + Utf8(item.name) + ">";
-        for (const NAttribute* a : item.Attributes())
-            out += " [" + Utf8(a->name) + "=" + Utf8(ExpectedValue(a->value)) + "]";
+        for (const auto& a : item.Attributes()) out += " [" + Utf8(a->name) + "=" + Utf8(ExpectedValue(a->value)) + "]";
         NString t = ExpectedText(item.text);
         if (!t.IsEmpty()) out += " {" + Utf8(t) + "}";
         out += "\n";
@@ -111,6 +110,8 @@ TEST(NXMLRoundTrip, TableOfTrees) {
         {"<a/>", u"\U0001F600 \u4E2D\u6587 \u00E9", u"\U0001F600\u00A0x", "utf-8"},
         {"<\u00E9t\u00E9><x/></\u00E9t\u00E9>", u"caf\u00E9 \u20AC", u"\u00E9\u20AC", "windows-1252"},
         {"<a/>", u"", u"", "UTF-8"},
+        // UTF-16 output starts with its byte-order mark, which the reader follows.
+        {"<a><b/></a>", u"caf\u00E9 \U0001F600 \u4E2D", u"\u20AC\uFFFD", "utf-16"},
     };
     for (const Case& c : cases) {
         NXMLItem top;
@@ -219,6 +220,11 @@ TEST(NXMLRoundTrip, DamagedInputReadsBackAsFirstRead) {
         {"<a x=1 X=\"2\" b=3 x=\"4\"><b x=\"5\" x=\"6\"/></a>", "<a> [b=3] [x=4]\n  <b> [x=6]\n"},
         // Refused with a message: invalid bytes before the first element.
         {"\xC3<a/>", "(failure: Text outside of any element.)"},
+        // "<?name/>" is a processing instruction, as "<?name?>" is: it opens no element
+        // (once it opened one that no end tag could close, and its text was written
+        // where the reader refused it).
+        {"<?/>n", "(failure: Text outside of any element.)"},
+        {"<a><?b/>x<?c x='1'/></a>", "<a> {x}\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadWriteRead(c.bytes), c.firstRead) << ::testing::PrintToString(c.bytes);
 }
@@ -314,7 +320,7 @@ std::string StandardView(const NXMLItem& top) {
     std::string out;
     NXMLTestSupport::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
         out += "E " + std::to_string(depth) + " " + Hex(item.name) + "\n";
-        for (const NAttribute* a : item.Attributes()) {
+        for (const auto& a : item.Attributes()) {
             std::u16string v = NXMLTestSupport::U16(a->value);
             for (char16_t& c : v)
                 if (c == u'\t' || c == u'\r') c = u' ';

@@ -58,7 +58,7 @@ inline std::string Dump(const NXMLItem& top) {
     ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
         out.append(static_cast<size_t>(depth) * 2, ' ');
         out += "<" + Utf8(item.name) + ">";
-        for (const NAttribute* a : item.Attributes()) out += " [" + Utf8(a->name) + "=" + Utf8(a->value) + "]";
+        for (const auto& a : item.Attributes()) out += " [" + Utf8(a->name) + "=" + Utf8(a->value) + "]";
         if (!item.text.IsEmpty()) out += " {" + Utf8(item.text) + "}";
         out += "\n";
     });

@@ -18,7 +18,7 @@ inline std::string TreeText(const NXMLItem& top) {
         out += '<';
         out += NXMLTestSupport::Utf8(item.name);
         out += '>';
-        for (const NAttribute* a : item.Attributes()) {
+        for (const auto& a : item.Attributes()) {
             out += " [";
             out += NXMLTestSupport::Utf8(a->name);
             out += '=';

@@ -150,6 +150,17 @@ const float* Pass(float* w, int64_t n, int64_t L, const float* tw, float* out, i
     return tw + (m / 8) * laneFloats;
 }
 
+// One group's two blocks of eight from the halves the selector picks (0x20 the low, 0x31 the high
+// halves): y0 and y1 the first block, y2 and y3 the second. The selector is an instruction operand,
+// so it is a template argument.
+template <int Selector>
+inline void StoreGroupHalves(float* b, const V8* y) {
+    _mm256_store_ps(b, _mm256_permute2f128_ps(y[0].re, y[1].re, Selector));
+    _mm256_store_ps(b + 8, _mm256_permute2f128_ps(y[0].im, y[1].im, Selector));
+    _mm256_store_ps(b + 16, _mm256_permute2f128_ps(y[2].re, y[3].re, Selector));
+    _mm256_store_ps(b + 24, _mm256_permute2f128_ps(y[2].im, y[3].im, Selector));
+}
+
 // The second stage: runs of 16 values in blocks of four become blocks of eight, two runs a step.
 template <bool Inverse>
 void SecondStage(float* w, int64_t n, const float* tw) {
@@ -171,14 +182,8 @@ void SecondStage(float* w, int64_t n, const float* tw) {
         Radix4<Inverse>(r[0], Twiddle<Inverse>(r[2], c[0], s[0]), Twiddle<Inverse>(r[1], c[1], s[1]),
                         Twiddle<Inverse>(r[3], c[2], s[2]), y);
         // Outputs y0, y1 fill the first block of eight of each group, y2, y3 the second.
-        for (int h = 0; h < 2; ++h) {
-            const int sel = h == 0 ? 0x20 : 0x31;
-            float* b = g + 32 * h;
-            _mm256_store_ps(b, _mm256_permute2f128_ps(y[0].re, y[1].re, sel));
-            _mm256_store_ps(b + 8, _mm256_permute2f128_ps(y[0].im, y[1].im, sel));
-            _mm256_store_ps(b + 16, _mm256_permute2f128_ps(y[2].re, y[3].re, sel));
-            _mm256_store_ps(b + 24, _mm256_permute2f128_ps(y[2].im, y[3].im, sel));
-        }
+        StoreGroupHalves<0x20>(g, y);
+        StoreGroupHalves<0x31>(g + 32, y);
     }
 }
 
