@@ -494,9 +494,11 @@ RefItem ToRef(const NXMLItem& item) {
 
 void RefDump(const RefItem& r, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += "<" + Utf8(r.name) + ">";
-    for (const auto& a : r.attributes) out += " [" + Utf8(a.first) + "=" + Utf8(a.second) + "]";
-    if (!r.text.IsEmpty()) out += " {" + Utf8(r.text) + "}";
+    // The same lines as NXMLTestSupport::Dump, appended piece by piece for the same reason.
+    out.append("<").append(Utf8(r.name)).append(">");
+    for (const auto& a : r.attributes)
+        out.append(" [").append(Utf8(a.first)).append("=").append(Utf8(a.second)).append("]");
+    if (!r.text.IsEmpty()) out.append(" {").append(Utf8(r.text)).append("}");
     out += "\n";
     for (const RefItem& s : r.subs) RefDump(s, depth + 1, out);
 }

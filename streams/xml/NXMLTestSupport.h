@@ -57,9 +57,12 @@ inline std::string Dump(const NXMLItem& top) {
     std::string out;
     ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
         out.append(static_cast<size_t>(depth) * 2, ' ');
-        out += "<" + Utf8(item.name) + ">";
-        for (const auto& a : item.Attributes()) out += " [" + Utf8(a->name) + "=" + Utf8(a->value) + "]";
-        if (!item.text.IsEmpty()) out += " {" + Utf8(item.text) + "}";
+        // Appended piece by piece: joining a literal to a temporary text trips a
+        // false overlap warning of the Windows compiler.
+        out.append("<").append(Utf8(item.name)).append(">");
+        for (const auto& a : item.Attributes())
+            out.append(" [").append(Utf8(a->name)).append("=").append(Utf8(a->value)).append("]");
+        if (!item.text.IsEmpty()) out.append(" {").append(Utf8(item.text)).append("}");
         out += "\n";
     });
     return out;
