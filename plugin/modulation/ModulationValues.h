@@ -1,31 +1,13 @@
 #pragma once
-// Small shared pieces of the modulation layer: the text conversions of its
-// parameter descriptions, the set-up of a description in one call, and the
+// Small shared pieces of the modulation layer: the set-up of a description in one call, and the
 // storage of a description's value that keeps hostile documents harmless.
 
 #include <cstdint>
 
 #include "core/text/NString.h"
 #include "plugin/NParameterInfo.h"
+#include "plugin/NParameterTexts.h"
 #include "streams/NStorage.h"
-
-// Text conversions (NParameterFormatter): an empty text gives the text of the
-// record's current value; a typed text that reads as a number is converted and
-// stored (clamped into the record's range), anything else leaves the value.
-namespace NModulationTexts {
-// 1.0 shows as "100.0%"; a typed number is percent (x 0.01).
-NString Percent(NParameterInfo& record, const NString& text);
-// Seconds shown by FormatTimeText; a typed number is milliseconds (x 0.001).
-NString Time(NParameterInfo& record, const NString& text);
-// Turns shown as an angle; a typed number is degrees (/ 360).
-NString Degrees(NParameterInfo& record, const NString& text);
-// Hz with a blank before the unit; only typed numbers above 0 are taken.
-NString Frequency(NParameterInfo& record, const NString& text);
-// log10 of Hz shown as the frequency; a typed number above 0 becomes its log10.
-NString LogFrequency(NParameterInfo& record, const NString& text);
-// A linear gain shown in dB; a typed number d (dB) becomes 10^(d/20).
-NString Level(NParameterInfo& record, const NString& text);
-}  // namespace NModulationTexts
 
 // A float description 0..1 style: type float, name, range, default and
 // current value, curve, and either a format text or a text conversion.

@@ -28,9 +28,9 @@ void StoreSlotDouble(const NStorage& storage, const char* key, NParameterInfo& r
 
 NController::NController() {
     SetSwitchDescription(enabled, "Enabled", false);
-    SetFloatDescription(value, "Value", 0.0, 1.0, 0.0, NModulationTexts::Percent);
-    SetFloatDescription(maxValue, "MaxValue", 0.0, 1.0, 1.0, NModulationTexts::Percent);
-    SetFloatDescription(range, "Range", 0.0, 1.0, 1.0, NModulationTexts::Percent);
+    SetFloatDescription(value, "Value", 0.0, 1.0, 0.0, ConvertPercentText);
+    SetFloatDescription(maxValue, "MaxValue", 0.0, 1.0, 1.0, ConvertPercentText);
+    SetFloatDescription(range, "Range", 0.0, 1.0, 1.0, ConvertPercentText);
     SetSwitchDescription(invert, "Invert", false);
 }
 
@@ -57,8 +57,8 @@ double NController::Map(double v) const noexcept {
 
 NNoteController::NNoteController() {
     SetSwitchDescription(enabled, "Enabled", false);
-    SetFloatDescription(value, "Value", 0.0, 1.0, 0.0, NModulationTexts::Percent);
-    SetFloatDescription(maxValue, "MaxValue", 0.0, 1.0, 1.0, NModulationTexts::Percent);
+    SetFloatDescription(value, "Value", 0.0, 1.0, 0.0, ConvertPercentText);
+    SetFloatDescription(maxValue, "MaxValue", 0.0, 1.0, 1.0, ConvertPercentText);
 }
 
 void NNoteController::Store(const NStorage& storage) {

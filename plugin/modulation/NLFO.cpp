@@ -63,7 +63,7 @@ void NLFO::SetupSyncDescriptions() {
     SetEnumDescription(syncType, "Type", "synctype",
                        "<name>Type</name> defines note type, such as straight notes or triplets.", SyncTypeItems,
                        NAudioPluginHostSync::TypeCount, 0);
-    SetFloatDescription(syncPhase, "Phase", 0.0, 1.0, 0.25, NModulationTexts::Degrees);
+    SetFloatDescription(syncPhase, "Phase", 0.0, 1.0, 0.25, ConvertDegreesText);
     syncPhase.id = NString("syncphase");
     syncPhase.help = NString("<name>Phase</name> defines phase offset of the to-host synchronization.");
     SyncDescriptionsToRecord();
@@ -94,63 +94,66 @@ double NLFO::UpdateNoteLength() {
 }
 
 void NLFO::ResetToDefaults() {
-    using namespace NModulationTexts;
     if (TargetCount() > 0) {
         RemoveAllButFirst();
         TargetAt(0).enabled = false;
     }
 
     SetSwitchDescription(enabled, "Enabled", false);
-    SetFloatDescription(frequency, "Frequency", 0.001, 1.0, 0.1, Frequency);
+    SetFloatDescription(frequency, "Frequency", 0.001, 1.0, 0.1, ConvertFrequencyText);
     SetSwitchDescription(sideChain, "Side-chain", false);
-    SetFloatDescription(automatedValue, "Automated value", 0.0, 1.0, 0.5, Percent);
+    SetFloatDescription(automatedValue, "Automated value", 0.0, 1.0, 0.5, ConvertPercentText);
 
     FollowerBlock& f = follower;
     const int32_t square = NParameterInfo::CurveSquare;
-    SetFloatDescription(f.lfoModulation, "Follower LFO modulation", 0.0, 1.0, 0.0, Percent);
+    SetFloatDescription(f.lfoModulation, "Follower LFO modulation", 0.0, 1.0, 0.0, ConvertPercentText);
     SetFloatDescription(f.levelMin, "Follower level min", -120.0, 0.0, -50.0, nullptr, "{+0.2} dB");
     SetFloatDescription(f.levelMax, "Follower level max", -120.0, 0.0, 0.0, nullptr, "{+0.2} dB");
-    SetFloatDescription(f.attack, "Follower attack", 0.0, 1.0, 0.01, Time, "", square);
-    SetFloatDescription(f.release, "Follower release", 0.0, 1.0, 0.1, Time, "", square);
-    SetFloatDescription(f.hold, "Follower hold", 0.0, 1.0, 0.0, Time, "", square);
-    SetFloatDescription(f.rmsLength, "Follower RMS length", 0.0, 0.01, 0.0, Time, "", square);
-    SetFloatDescription(f.phase, "Follower phase", 0.0, 1.0, 0.75, Degrees);
-    SetFloatDescription(f.intervalSize, "Follower interval size", 0.0, 2.0, 0.5, Degrees);
-    SetFloatDescription(f.threshold, "Follower threshold", 0.0, 1.0, 0.025, Level);
-    SetFloatDescription(f.bandPassMin, "Follower bandpass min", Log20, Log20000, Log20, LogFrequency);
-    SetFloatDescription(f.bandPassMax, "Follower bandpass max", Log20, Log20000, Log20000, LogFrequency);
+    SetFloatDescription(f.attack, "Follower attack", 0.0, 1.0, 0.01, ConvertTimeText, "", square);
+    SetFloatDescription(f.release, "Follower release", 0.0, 1.0, 0.1, ConvertTimeText, "", square);
+    SetFloatDescription(f.hold, "Follower hold", 0.0, 1.0, 0.0, ConvertTimeText, "", square);
+    SetFloatDescription(f.rmsLength, "Follower RMS length", 0.0, 0.01, 0.0, ConvertTimeText, "", square);
+    SetFloatDescription(f.phase, "Follower phase", 0.0, 1.0, 0.75, ConvertDegreesText);
+    SetFloatDescription(f.intervalSize, "Follower interval size", 0.0, 2.0, 0.5, ConvertDegreesText);
+    SetFloatDescription(f.threshold, "Follower threshold", 0.0, 1.0, 0.025, ConvertLevelText);
+    SetFloatDescription(f.bandPassMin, "Follower bandpass min", Log20, Log20000, Log20, ConvertLogFrequencyText);
+    SetFloatDescription(f.bandPassMax, "Follower bandpass max", Log20, Log20000, Log20000, ConvertLogFrequencyText);
     SetFloatDescription(f.bandPassQ, "Follower bandpass Q", 0.05, 10.0, 0.7071067811865476, nullptr, "{0.2}");
 
     EnvelopeBlock& e = envelope;
-    SetFloatDescription(e.lfoModulation, "Envelope LFO modulation", 0.0, 1.0, 0.0, Percent);
-    SetFloatDescription(e.thresholdOn, "Envelope threshold on", 0.0, 1.0, std::pow(10.0, -0.75), Level, "", square);
-    SetFloatDescription(e.thresholdOff, "Envelope threshold off", 0.0, 1.0, std::pow(10.0, -1.25), Level, "", square);
-    SetFloatDescription(e.rmsLength, "Envelope RMS length", 0.0, 0.1, 0.01, Time, "", square);
-    SetFloatDescription(e.phase, "Envelope phase", 0.0, 1.0, 0.75, Degrees);
-    SetFloatDescription(e.intervalSize, "Envelope interval size", 0.0, 2.0, 0.5, Degrees);
+    SetFloatDescription(e.lfoModulation, "Envelope LFO modulation", 0.0, 1.0, 0.0, ConvertPercentText);
+    SetFloatDescription(e.thresholdOn, "Envelope threshold on", 0.0, 1.0, std::pow(10.0, -0.75), ConvertLevelText, "",
+                        square);
+    SetFloatDescription(e.thresholdOff, "Envelope threshold off", 0.0, 1.0, std::pow(10.0, -1.25), ConvertLevelText, "",
+                        square);
+    SetFloatDescription(e.rmsLength, "Envelope RMS length", 0.0, 0.1, 0.01, ConvertTimeText, "", square);
+    SetFloatDescription(e.phase, "Envelope phase", 0.0, 1.0, 0.75, ConvertDegreesText);
+    SetFloatDescription(e.intervalSize, "Envelope interval size", 0.0, 2.0, 0.5, ConvertDegreesText);
 
     RandomizerBlock& r = randomizer;
-    SetFloatDescription(r.lfoModulation, "Randomizer LFO modulation", 0.0, 1.0, 0.0, Percent);
-    SetFloatDescription(r.speed, "Randomizer speed", -10.0, 10.0, 0.0, Percent);
-    SetFloatDescription(r.smoothness, "Randomizer smoothness", 0.0, 1.0, 1.0, Percent);
-    SetFloatDescription(r.phase, "Randomizer phase", 0.0, 1.0, 0.75, Degrees);
-    SetFloatDescription(r.intervalSize, "Randomizer interval size", 0.0, 2.0, 0.5, Degrees);
+    SetFloatDescription(r.lfoModulation, "Randomizer LFO modulation", 0.0, 1.0, 0.0, ConvertPercentText);
+    SetFloatDescription(r.speed, "Randomizer speed", -10.0, 10.0, 0.0, ConvertPercentText);
+    SetFloatDescription(r.smoothness, "Randomizer smoothness", 0.0, 1.0, 1.0, ConvertPercentText);
+    SetFloatDescription(r.phase, "Randomizer phase", 0.0, 1.0, 0.75, ConvertDegreesText);
+    SetFloatDescription(r.intervalSize, "Randomizer interval size", 0.0, 2.0, 0.5, ConvertDegreesText);
 
     PitchBlock& p = pitch;
-    SetFloatDescription(p.lfoModulation, "Pitch LFO modulation", 0.0, 1.0, 0.0, Percent);
+    SetFloatDescription(p.lfoModulation, "Pitch LFO modulation", 0.0, 1.0, 0.0, ConvertPercentText);
     SetIntegerDescription(p.shiftOctaves, "Shift octaves", -10, 10, 0, "{+0}");
     SetIntegerDescription(p.shiftSemitones, "Shift semitones", -24, 24, 0, "{+0}");
     SetFloatDescription(p.shiftCents, "Shift cents", -100.0, 100.0, 0.0, nullptr, "{+0.1}");
-    SetFloatDescription(p.minFrequency, "Pitch min frequency", Log20, Log20000, Log20, LogFrequency);
-    SetFloatDescription(p.maxFrequency, "Pitch max frequency", Log20, Log20000, Log20000, LogFrequency);
-    SetFloatDescription(p.minRecognized, "Pitch min recognized frequency", Log20, Log20000, Log50, LogFrequency);
-    SetFloatDescription(p.maxRecognized, "Pitch max recognized frequency", Log20, Log20000, Log2000, LogFrequency);
-    SetFloatDescription(p.stabilization, "Pitch stabilization", 0.0, 1.0, 0.01, Time);
-    SetFloatDescription(p.speed, "Pitch speed", 0.0, 1.0, 0.75, Percent);
-    SetFloatDescription(p.threshold, "Pitch threshold", 0.0, 1.0, 0.1, Level);
-    SetFloatDescription(p.accuracy, "Pitch detection accuracy", 0.0, 1.0, 0.8, Percent);
-    SetFloatDescription(p.autoTuneSpeed, "Pitch auto-tune speed", 0.0, 1.0, 0.5, Percent);
-    SetFloatDescription(p.autoTuneDepth, "Pitch auto-tune depth", 0.0, 1.0, 0.5, Percent);
+    SetFloatDescription(p.minFrequency, "Pitch min frequency", Log20, Log20000, Log20, ConvertLogFrequencyText);
+    SetFloatDescription(p.maxFrequency, "Pitch max frequency", Log20, Log20000, Log20000, ConvertLogFrequencyText);
+    SetFloatDescription(p.minRecognized, "Pitch min recognized frequency", Log20, Log20000, Log50,
+                        ConvertLogFrequencyText);
+    SetFloatDescription(p.maxRecognized, "Pitch max recognized frequency", Log20, Log20000, Log2000,
+                        ConvertLogFrequencyText);
+    SetFloatDescription(p.stabilization, "Pitch stabilization", 0.0, 1.0, 0.01, ConvertTimeText);
+    SetFloatDescription(p.speed, "Pitch speed", 0.0, 1.0, 0.75, ConvertPercentText);
+    SetFloatDescription(p.threshold, "Pitch threshold", 0.0, 1.0, 0.1, ConvertLevelText);
+    SetFloatDescription(p.accuracy, "Pitch detection accuracy", 0.0, 1.0, 0.8, ConvertPercentText);
+    SetFloatDescription(p.autoTuneSpeed, "Pitch auto-tune speed", 0.0, 1.0, 0.5, ConvertPercentText);
+    SetFloatDescription(p.autoTuneDepth, "Pitch auto-tune depth", 0.0, 1.0, 0.5, ConvertPercentText);
 
     requestedOn = false;
     restoreWhenDisabled = false;

@@ -24,8 +24,7 @@ void NMultiParameter::ResetToDefaults() {
     SetSwitchDescription(enabled, "Enabled", false);
     SetFloatDescription(value, "Value", 0.0, 1.0, 0.5, &ValueDescriptionText);
     value.formatterContext = this;
-    SetFloatDescription(switchTime, "Switch time", 0.0, 60.0, 1.0, NModulationTexts::Time, "",
-                        NParameterInfo::CurveSquare);
+    SetFloatDescription(switchTime, "Switch time", 0.0, 60.0, 1.0, ConvertTimeText, "", NParameterInfo::CurveSquare);
     mode = 0;
     valueMode = 0;
     recording = false;
@@ -225,7 +224,7 @@ NString NMultiParameter::FormatValue(double position) {
 
 NString NMultiParameter::ValueDescriptionText(NParameterInfo& record, const NString& text) {
     auto* m = static_cast<NMultiParameter*>(record.formatterContext);
-    if (m == nullptr) return NModulationTexts::Percent(record, text);
+    if (m == nullptr) return ConvertPercentText(record, text);
     if (text.IsEmpty()) return m->FormatValue(record.v.f.value);
     m->SetValueFromText(text);
     return text;

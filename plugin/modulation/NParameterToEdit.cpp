@@ -16,9 +16,9 @@
 // ---- One target ------------------------------------------------------------------
 
 NParameterToEdit::NParameterToEdit() {
-    SetFloatDescription(value, "Value", 0.0, 1.0, 0.5, NModulationTexts::Percent);
-    SetFloatDescription(maxValue, "MaxValue", 0.0, 1.0, 0.5, NModulationTexts::Percent);
-    SetFloatDescription(range, "Range", 0.0, 1.0, 1.0, NModulationTexts::Percent);
+    SetFloatDescription(value, "Value", 0.0, 1.0, 0.5, ConvertPercentText);
+    SetFloatDescription(maxValue, "MaxValue", 0.0, 1.0, 0.5, ConvertPercentText);
+    SetFloatDescription(range, "Range", 0.0, 1.0, 1.0, ConvertPercentText);
     shape.AddRampPoints(0.0, 1.0);
     shapeComputer.BuildSegments(shape);
 }
@@ -180,11 +180,11 @@ NParameterToEditListBase::NParameterToEditListBase() {
     for (int32_t k = 0; k < 3; ++k) {
         const NString prefix = NString("Parameter ") + NString::FormatInteger(k + 2, 10) + NString(" ");
         centres[k].SetNumber(prefix + NString("Value"), NString(), NString(), 0.0, 1.0, 0.5, NString(),
-                             NModulationTexts::Percent);
+                             ConvertPercentText);
         intervalEnds[k].SetNumber(prefix + NString("MaxValue"), NString(), NString(), 0.0, 1.0, 0.5, NString(),
-                                  NModulationTexts::Percent);
+                                  ConvertPercentText);
         depths[k].SetNumber(prefix + NString("Range"), NString(), NString(), 0.0, 1.0, 1.0, NString(),
-                            NModulationTexts::Percent);
+                            ConvertPercentText);
         lastSeen[k] = 0.5;
         lastSeen[3 + k] = 0.5;
         lastSeen[6 + k] = 1.0;
@@ -208,8 +208,7 @@ void NParameterToEditListBase::PointTextConversions(NParameterToEdit& entry) noe
 
 NString NParameterToEditListBase::FirstTargetText(NParameterInfo& record, const NString& text) {
     auto* list = static_cast<NParameterToEditListBase*>(record.formatterContext);
-    if (list == nullptr || list->owner == nullptr || list->TargetCount() == 0)
-        return NModulationTexts::Percent(record, text);
+    if (list == nullptr || list->owner == nullptr || list->TargetCount() == 0) return ConvertPercentText(record, text);
     const int32_t index = list->TargetAt(0).parameterIndex;
     if (text.IsEmpty()) {
         if (list->formatDepth > 0) return FormatPercentsText(record.v.f.value);
@@ -220,7 +219,7 @@ NString NParameterToEditListBase::FirstTargetText(NParameterInfo& record, const 
         } leave{list->formatDepth};
         return list->owner->GetParameterValueNameFrom01(index, record.v.f.value);
     }
-    if (list->parseDepth > 0) return NModulationTexts::Percent(record, text);
+    if (list->parseDepth > 0) return ConvertPercentText(record, text);
     ++list->parseDepth;
     struct Leave {
         int32_t& depth;
