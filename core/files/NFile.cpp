@@ -187,8 +187,11 @@ void NFile::GetFileList(bool listDirectories, bool listFiles, const NString& bas
 
 void NFile::CreateDirectoryLevel(const NString& path) {
     if (IsDirectory(path)) return;
-    if (!NFileSystem::MakeDirectory(path))
-        ThrowFailure("Could not create path \"{0}\".", NFileSystem::LastError(), path);
+    // Another thread or process may create the same folder between the check and the call: a
+    // folder that exists afterwards is what was asked for.
+    if (NFileSystem::MakeDirectory(path)) return;
+    const auto error = NFileSystem::LastError();
+    if (!IsDirectory(path)) ThrowFailure("Could not create path \"{0}\".", error, path);
 }
 
 void NFile::CreatePath(const NString& path) {
