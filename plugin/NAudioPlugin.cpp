@@ -145,6 +145,10 @@ int64_t NAudioPlugin::NotifyAllParameterValues() {
     return result;
 }
 
+void NAudioPlugin::Store(const NStorage&) {
+    // Nothing of the base is saved; once an editor exists, reading refreshes it.
+}
+
 void NAudioPlugin::GetHostTimeInfo(NHostTimeInfo& info) const noexcept {
     info.tempo = tempo;
     if (playing) {

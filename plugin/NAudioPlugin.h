@@ -24,6 +24,7 @@
 #include "core/text/NStringList.h"
 #include "core/threads/NEvent.h"
 #include "core/threads/NLock.h"
+#include "plugin/NHostTimeInfo.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NGainCompensator.h"
 #include "plugin/NResampler.h"
@@ -33,6 +34,7 @@ class NEventProcessor;
 class NParameterIdentifierIndex;
 class NResourceLibrary;
 class NStream;
+struct NStorage;
 
 // What a host adapter offers the plug-in it owns.
 class NAudioPluginAdapter {
@@ -51,14 +53,6 @@ protected:
     ~NAudioPluginAdapter() = default;
 };
 
-// The transport as block processing and the modulators read it.
-struct NHostTimeInfo {
-    double tempo;
-    double songPosition;
-    double barStart;
-    int32_t signatureNumerator;
-    int32_t signatureDenominator;
-};
 
 class NAudioPlugin : public NMIDIProcessor {
 public:
@@ -277,6 +271,12 @@ public:
     // The tail in host samples (divided by the factor when positive), plus
     // 16384 when upsampling.
     int32_t GetHostTailSamples();
+
+    // ---- Saved state ----
+    // Writes the plug-in's settings into storage.item or reads them from it
+    // (the host state chunk, presets). The base writes nothing; derived
+    // plug-ins store their own keys and then call the base.
+    virtual void Store(const NStorage& storage);
 
     // ---- State flags and host link ----
     // Both flags are written and read by different threads without a lock.

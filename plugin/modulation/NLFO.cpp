@@ -187,6 +187,10 @@ void NLFO::ResetToDefaults() {
     currentPresetIndex = -1;
 }
 
+void NLFO::ProcessBlock(NModulationHost&, const NHostTimeInfo&, const float* const*, int32_t, int32_t) {
+    // Not computed yet: the targets keep their values.
+}
+
 void NLFO::Prepare(double rate, NModulationHost* host) {
     // A rate of 0 (or none at all) would divide inside every detector design.
     const double usable = std::isfinite(rate) && rate > 0.0 ? rate : FallbackSampleRate;

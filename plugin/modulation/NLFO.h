@@ -21,6 +21,7 @@
 #include "editors/NADSR.h"
 #include "editors/NAudioPluginHostSync.h"
 #include "editors/NSignalGenerator.h"
+#include "plugin/NHostTimeInfo.h"
 #include "plugin/modulation/NParameterToEdit.h"
 
 // The pitch detector a modulator listens through (the FFT pitch detector of
@@ -114,6 +115,13 @@ public:
     // the modulator lock: switching on captures each target's value as its
     // restore value, switching off writes the restore values back.
     void CommitSwitch();
+    // The audio thread's step for one sub-block of count samples: computes
+    // the modulation value from the modulator's source and writes it into the
+    // enabled targets. inputs holds channels channel pointers (the side chain
+    // starts at the ninth). Called under the plug-in's processing lock.
+    void ProcessBlock(NModulationHost& host, const NHostTimeInfo& time, const float* const* inputs, int32_t count,
+                      int32_t channels);
+
     // The note factor (cycles per whole note): 2^(Length - 7), x1.5 for triplets, x4/3 for dotted notes;
     // stored in the sync record and returned.
     double UpdateNoteLength();
