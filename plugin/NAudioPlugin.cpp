@@ -166,6 +166,34 @@ void NAudioPlugin::GetHostTimeInfo(NHostTimeInfo& info) const noexcept {
 
 // ---- Channel configuration -----------------------------------------------------
 
+void NAudioPlugin::SetChannelNames(int32_t inputGroups, bool surround) {
+    const int32_t groups = std::clamp(inputGroups, 1, static_cast<int32_t>(MaxGroups));
+    inputChannelNames.Clear();
+    outputChannelNames.Clear();
+    const auto number = [](int32_t n) { return NString::FormatInteger(n, 10); };
+    if (surround) {
+        for (int32_t c = 0; c < GroupStride; ++c) inputChannelNames.Add("In " + number(c));
+        for (int32_t d = 1; d < groups; ++d) {
+            // A single side-chain group goes without its group number.
+            const NString stem = groups == 2 ? NString("Sidechain ") : "Sidechain " + number(d) + " ";
+            for (int32_t c = 0; c < GroupStride; ++c) inputChannelNames.Add(stem + number(c));
+        }
+        for (int32_t c = 0; c < GroupStride; ++c) outputChannelNames.Add("Out " + number(c));
+        channelsPerGroup = GroupStride;
+    } else {
+        inputChannelNames.Add(NString("In L"));
+        inputChannelNames.Add(NString("In R"));
+        for (int32_t d = 1; d < groups; ++d) {
+            const NString suffix = groups == 2 ? NString() : " " + number(d);
+            inputChannelNames.Add("Sidechain L" + suffix);
+            inputChannelNames.Add("Sidechain R" + suffix);
+        }
+        outputChannelNames.Add(NString("Out L"));
+        outputChannelNames.Add(NString("Out R"));
+        channelsPerGroup = 2;
+    }
+}
+
 NString NAudioPlugin::GetChannelModeName(int32_t index) { return ChannelModeTable().GetName(index); }
 
 int32_t NAudioPlugin::ParseChannelModeName(const NString& text) { return ChannelModeTable().Parse(text, 0); }

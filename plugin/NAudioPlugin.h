@@ -200,6 +200,14 @@ public:
     // Host channels / channels per group, at most MaxGroups.
     virtual int32_t GetInputGroupCount();
     virtual int32_t GetOutputGroupCount();
+    // Names the host channels for inputGroups input groups (limited to
+    // 1..MaxGroups) and sets the channels per group: with surround, "In 0" ..
+    // "In 7", then "Sidechain c" for a second group or "Sidechain d c" for
+    // each extra group d of more, and "Out 0" .. "Out 7", 8 per group; without,
+    // "In L", "In R", then "Sidechain L", "Sidechain R" for a second group or
+    // "Sidechain L d", "Sidechain R d" for each extra group d of more, and
+    // "Out L", "Out R", 2 per group. Replaces the lists it had.
+    void SetChannelNames(int32_t inputGroups, bool surround);
     // Stores the requested counts; when the larger of the two changes,
     // stores it and reinitialises.
     void SetRequestedChannels(int32_t inputs, int32_t outputs);

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/text/NStringTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/resources/NResourceLibrary.h"
 
@@ -118,6 +120,54 @@ TEST(NAudioPlugin, ChannelModeNamesAndClamps) {
     EXPECT_EQ(p.GetOutputGroupCount(), NAudioPlugin::MaxGroups);
     p.channelsPerGroup = 0;
     EXPECT_EQ(p.GetOutputGroupCount(), NAudioPlugin::MaxGroups);
+}
+
+// Names joined with "|", for comparing whole lists at once.
+std::string Joined(const NStringList& names) {
+    std::string out;
+    for (int32_t i = 0; i < names.Count(); ++i) out += (i > 0 ? "|" : "") + NStringTestSupport::Utf8(names[i]);
+    return out;
+}
+
+TEST(NAudioPlugin, ChannelNames) {
+    const std::string surroundIn = "In 0|In 1|In 2|In 3|In 4|In 5|In 6|In 7";
+    const std::string surroundOut = "Out 0|Out 1|Out 2|Out 3|Out 4|Out 5|Out 6|Out 7";
+    struct Case {
+        int32_t groups;
+        bool surround;
+        std::string inputs, outputs;
+        int32_t perGroup;
+    };
+    const Case cases[] = {
+        {1, false, "In L|In R", "Out L|Out R", 2},
+        {2, false, "In L|In R|Sidechain L|Sidechain R", "Out L|Out R", 2},
+        {3, false, "In L|In R|Sidechain L 1|Sidechain R 1|Sidechain L 2|Sidechain R 2", "Out L|Out R", 2},
+        // A group count an effect got wrong still names one group, or at most MaxGroups.
+        {0, false, "In L|In R", "Out L|Out R", 2},
+        {1, true, surroundIn, surroundOut, 8},
+        {2, true,
+         surroundIn +
+             "|Sidechain 0|Sidechain 1|Sidechain 2|Sidechain 3|Sidechain 4|Sidechain 5|Sidechain 6|Sidechain 7",
+         surroundOut, 8},
+        {3, true,
+         surroundIn + "|Sidechain 1 0|Sidechain 1 1|Sidechain 1 2|Sidechain 1 3|Sidechain 1 4|Sidechain 1 5" +
+             "|Sidechain 1 6|Sidechain 1 7|Sidechain 2 0|Sidechain 2 1|Sidechain 2 2|Sidechain 2 3|Sidechain 2 4" +
+             "|Sidechain 2 5|Sidechain 2 6|Sidechain 2 7",
+         surroundOut, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.groups << " groups, surround " << c.surround);
+        TestPlugin p(6, 6);  // names from before are replaced, not added to
+        p.SetChannelNames(c.groups, c.surround);
+        EXPECT_EQ(Joined(p.inputChannelNames), c.inputs);
+        EXPECT_EQ(Joined(p.outputChannelNames), c.outputs);
+        EXPECT_EQ(p.channelsPerGroup, c.perGroup);
+        EXPECT_EQ(p.GetInputGroupCount(), std::max(c.groups, 1));
+    }
+    TestPlugin many(2, 2);
+    many.SetChannelNames(40, false);
+    EXPECT_EQ(many.inputChannelNames.Count(), 2 * NAudioPlugin::MaxGroups);
+    EXPECT_EQ(many.inputChannelNames[2 * NAudioPlugin::MaxGroups - 1], NString("Sidechain R 15"));
 }
 
 TEST(NAudioPlugin, ChannelCountsWithoutHostInputs) {
