@@ -1,0 +1,241 @@
+#include "product/NOrvendelAudioEffectPlugin.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/NException.h"
+#include "effect/VelmoraAudioEffectPlugin.h"
+#include "hosts/module/NModule.h"
+#include "product/Module.h"
+#include "product/NPluginObjectFactory.h"
+#include "streams/NStorage.h"
+#include "streams/xml/NXMLItem.h"
+
+namespace {
+
+// The longest block the multiband layer prepares for; longer sub-blocks are processed in pieces.
+constexpr int32_t MultiBandBlock = 2048;
+
+NString ConfigurationModuleName() {
+    const NModule* module = GetModule();
+    return module != nullptr && !module->name.IsEmpty() ? module->name : NString("Orvendel Quindrel");
+}
+
+// Registered while the library loads, before any host entry creates the module. This file is
+// linked whenever the plug-in is, as it defines the creation routine.
+const bool productModuleRegistered = (RegisterProductModule(), true);
+
+}  // namespace
+
+NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin()
+    : NOrvendelAudioEffectPlugin(NPluginConfiguration(ConfigurationModuleName())) {}
+
+NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguration& configuration)
+    : upsamplingValue(NValueLink<int>(1), 1, MaxUpsamplingFactor), configuration_(configuration), multiBand_(this) {
+    static_cast<void>(productModuleRegistered);
+    upsamplingValue.format = "{0}x";
+    upsamplingValue.defaultValue = 1;
+    defaultEditorMode = 1;  // "Knobs"
+    advanceSongPosition = false;
+    copyInPlaceInputs = true;
+    SetUpsamplingFactor(upsamplingValue.Get());
+    automationCompatibility =
+        (NCatchAll("NOrvendelAudioEffectPlugin", 1, [&] { return configuration_.GetAutomationCompatibilityMode(); }) &
+         0xFF) != 0;
+}
+
+NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
+    // The host parameters refer to the multiband layer's descriptions and the band effects: they go
+    // first.
+    ClearAutomationAdapters();
+}
+
+// ---- Initialisation ----------------------------------------------------------------------------------
+
+ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateBandParameter(NParameterInfo& description) {
+    ParameterBaseCustom* parameter = CreateCustomParameter(*this, description, NString(), description.userValue);
+    parameter->changeCallbacks.Add(NParameterChangeCallback{this, parameter, &OnBandParameterChange});
+    return parameter;
+}
+
+void NOrvendelAudioEffectPlugin::OnBandParameterChange(void* target, void*, const NOnNotifyParams&) {
+    static_cast<NOrvendelAudioEffectPlugin*>(target)->multiBand_.OnGlobalChange(false);
+}
+
+bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NString& maker,
+                                            NPluginInterfaceFunction function, int32_t minimalWidth,
+                                            int32_t minimalHeight) {
+    const bool complete = NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::Initialize", [&] {
+        for (int32_t b = 0; b < BandCount; ++b) {
+            NParameterInfo& gain = multiBand_.BandGain(b);
+            gain.flags &= ~NParameterInfo::FlagRandomizable;
+            CreateBandParameter(gain);
+        }
+        for (int32_t i = 0; i + 1 < BandCount; ++i) CreateBandParameter(multiBand_.BandLimit(i));
+
+        if (!multiBand_.CreateBandEffects(function)) NThrowGeneral(TranslateText("Error creating plugin."));
+        for (int32_t b = 0; b < BandCount; ++b) {
+            multiBand_.Mute[b] = false;
+            multiBand_.Bypass[b] = false;
+        }
+
+        editorMinimalWidth = minimalWidth;
+        editorMinimalHeight = minimalHeight;
+        productName = product;
+        makerName = maker;
+
+        NAudioEffectPluginHost* first = multiBand_.BandEffectHost(0);
+        SetChannelNames(first->Description()->fields1[0], configuration_.IsSurroundEnabled());
+        processAccumulates = false;
+
+        for (int32_t b = 0; b < BandCount; ++b) {
+            NAudioEffectPluginHost* host = multiBand_.BandEffectHost(b);
+            host->SetUserValue(0, this);
+            // A band effect with a MIDI receiver hears its own channel (band k: channel k) and every
+            // channel from 7 up.
+            if (auto* receiver =
+                    reinterpret_cast<NMIDIProcessor*>(static_cast<intptr_t>(host->Description()->field64))) {
+                receiver->channelMask = (1u << b) | 0xFFFFFFC0u;
+                AddListener(receiver);
+            }
+            CreateEffectParameters(*this, *multiBand_.BandEffect(b), bandParameterMaps_[b], &bandPanels_[b],
+                                   TranslateText("Band") + " " + NString::FormatInteger(b + 1, 10));
+        }
+
+        for (int32_t b = 0; b < BandCount; ++b) CreateBandParameter(multiBand_.BandPanorama(b));
+        UpdateParameterIndices();
+
+        editorMode = configuration_.GetEditorMode(defaultEditorMode);
+        configuration_.LoadDefaultSettings([this](const NStorage& storage) { Store(storage); });
+
+        int32_t limit = 2147483647;
+        for (int32_t b = 0; b < multiBand_.BandCount; ++b)
+            limit = std::min(limit, multiBand_.BandEffectHost(b)->Description()->fields2[2]);
+        maximumSubBlock = std::max(limit, 1);
+    });
+
+    NCatchAll("NOrvendelAudioEffectPlugin::Initialize", [&] {
+        presetSlots_.Reset();
+        StoreLiveSettings(presetSlots_.Slot(0), true);
+        presetSlots_.CopyFirstToOthers();
+    });
+    return complete;
+}
+
+// ---- MIDI and preset slots ------------------------------------------------------------------------
+
+void NOrvendelAudioEffectPlugin::ProcessProgramChange(int32_t offset, double time, uint8_t channel, uint8_t program) {
+    NAudioPlugin::ProcessProgramChange(offset, time, channel, program);
+    presetSlots_.Request(program);
+}
+
+void NOrvendelAudioEffectPlugin::StoreLiveSettings(NXMLItem& item, bool saving) {
+    if (saving) {
+        // A slot holds exactly what the store writes, nothing left from an earlier layout.
+        const NXMLItem empty(NString("Settings"));
+        item.CopyFrom(empty);
+    }
+    multiBand_.StoreSettings(NStorage{saving, &item});
+}
+
+bool NOrvendelAudioEffectPlugin::OnChangePreset() {
+    return NCatchAll("OnChangePreset", false, [&] {
+        const int32_t from = presetSlots_.Current();
+        if (presetSlots_.Requested() == from) return false;
+        StoreLiveSettings(presetSlots_.Slot(from), true);
+        presetSlots_.TakeRequest();
+        StoreLiveSettings(presetSlots_.Slot(presetSlots_.Current()), false);
+        NotifyAllParameterValues();
+        return true;
+    });
+}
+
+void NOrvendelAudioEffectPlugin::ProcessUpdate() { OnChangePreset(); }
+
+// ---- Saved state ------------------------------------------------------------------------------------
+
+void NOrvendelAudioEffectPlugin::UpdateUpsamplingFactor() { SetUpsamplingFactor(upsamplingValue.Get()); }
+
+void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
+    NCatchAll("Store", [&] {
+        if (storage.item == nullptr) return;
+        NXMLItem& item = *storage.item;
+        if (storage.saving) {
+            item.SetIntegerAttribute("upsampling", upsamplingValue.Get());
+            item.SetIntegerAttribute("hqupsampling", HighQualityUpsampling() ? 1 : 0);
+            item.SetIntegerAttribute("AGC", automaticGainCompensation ? 1 : 0);
+        } else {
+            // The value keeps the factor inside 1..16 whatever the state says.
+            if (item.HasAttribute("upsampling")) upsamplingValue.Set(NStorageValues::ReadInteger(item.GetAttribute()));
+            const int32_t high = NStorageValues::ReadInteger(item.GetAttributeOrDefault("hqupsampling", "1"));
+            SetHighQualityUpsampling(static_cast<uint8_t>(high) != 0);
+            UpdateUpsamplingFactor();
+            if (item.HasAttribute("AGC"))
+                automaticGainCompensation = NStorageValues::ReadInteger(item.GetAttribute()) != 0;
+        }
+        presetSlots_.Store(storage);
+        NAudioPlugin::Store(storage);
+        multiBand_.StoreSettings(storage);
+    });
+}
+
+void NOrvendelAudioEffectPlugin::StoreStandardSettings(const NStorage&) {}
+
+void NOrvendelAudioEffectPlugin::AfterStoreSettings(const NStorage& storage) {
+    if (!storage.saving) InitProcessing();
+}
+
+NString NOrvendelAudioEffectPlugin::GlobalConfigurationValue(const NString& key, const NString& defaultValue) {
+    NXMLItem document;
+    configuration_.LoadGlobalConfiguration(document);
+    return document.GetAttributeOrDefault(key, defaultValue);
+}
+
+// ---- Processing ---------------------------------------------------------------------------------------
+
+void NOrvendelAudioEffectPlugin::InitProcessing() {
+    Suspend();
+    NCatchAll("NOrvendelAudioEffectPlugin::InitProcessing", [&] {
+        NSynchronizerHolder initialisation(InitialisationLock());
+        NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
+        NAudioPlugin::InitProcessing();
+        const int32_t channels =
+            std::clamp(GetModeProcessedChannels(), 1, NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxChannels);
+        multiBand_.Prepare(channels, static_cast<double>(HostSampleRate()) * UpsamplingFactor(), MultiBandBlock);
+    });
+    Resume();
+}
+
+void NOrvendelAudioEffectPlugin::Process(float** inputs, float** outputs, int32_t count) {
+    if (inputs == nullptr) {
+        // Without host inputs there is nothing to split.
+        const int32_t channels = GetModeProcessedChannels();
+        for (int32_t c = 0; c < channels; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
+        return;
+    }
+    multiBand_.Process(inputs, outputs, count);
+}
+
+void NOrvendelAudioEffectPlugin::ProcessBypassed(float* samples, int32_t count, bool) {
+    // The channel a single-channel mode leaves unprocessed follows the crossover's phase when the
+    // layer prepared it.
+    multiBand_.ProcessBypassed(samples, count, 1);
+}
+
+bool NOrvendelAudioEffectPlugin::IsParameterAvailable(int32_t index) {
+    return NCatchAll("NOrvendelAudioEffectPlugin::IsParameterAvailable", true,
+                     [&] { return multiBand_.IsParameterInUse(GetParameterID(index)); });
+}
+
+// ---- Creation -------------------------------------------------------------------------------------------
+
+NAudioPlugin* CreatePluginObject() {
+    return NCatchAll("CreatePluginObject", static_cast<NAudioPlugin*>(nullptr), [&]() -> NAudioPlugin* {
+        auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>();
+        if (!plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0)) {
+            LogDebugMessage(NString("Error creating plugin."));
+            return nullptr;
+        }
+        return plugin.release();
+    });
+}

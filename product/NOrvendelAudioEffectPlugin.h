@@ -1,0 +1,103 @@
+#pragma once
+// NOrvendelAudioEffectPlugin: the multiband ring modulator as the one plug-in object the host adapters
+// create. It owns the multiband layer (six band effects behind a crossover) and reaches it as its
+// NMultiBandPluginLink; it fixes the product's choices (editor mode, no song-position advance between
+// sub-blocks, copies of in-place inputs, upsampling 1x to 16x), keeps the eight preset slots A to H,
+// answers MIDI program changes and saves its own keys with the plug-in state.
+//
+// Threads: construction, Initialize and OnChangePreset run on the host's GUI thread or the thread
+// that creates the plug-in; Store on the thread that saves or restores the host state; ProcessAudio
+// and ProcessProgramChange on the audio thread, which only records the requested slot: the switch
+// itself (a settings store, which allocates and takes the settings lock) runs in OnChangePreset.
+
+#include <cstdint>
+
+#include "core/text/NString.h"
+#include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
+#include "plugin/NAudioPlugin.h"
+#include "plugin/NHostParameters.h"
+#include "plugin/NPlugin.h"
+#include "plugin/NPluginConfiguration.h"
+#include "product/NPresetSlots.h"
+#include "values/NValueNumber.h"
+
+class NOrvendelAudioEffectPlugin : public NAudioPlugin, public NMultiBandPluginLink {
+public:
+    static constexpr int32_t BandCount = NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxBands;
+
+    // The configuration of the library's module (named "Orvendel Quindrel" when there is none yet).
+    NOrvendelAudioEffectPlugin();
+    // The given configuration files (tests keep them in a folder of their own).
+    explicit NOrvendelAudioEffectPlugin(const NPluginConfiguration& configuration);
+    ~NOrvendelAudioEffectPlugin() override;
+    NOrvendelAudioEffectPlugin(const NOrvendelAudioEffectPlugin&) = delete;
+    NOrvendelAudioEffectPlugin& operator=(const NOrvendelAudioEffectPlugin&) = delete;
+
+    // Builds the bands (six effects through the interface function), the host channel names, the
+    // host parameters in their fixed order, applies the stored default settings and fills all eight
+    // preset slots with the resulting settings. False when the plug-in could not be completed (no
+    // band effects): the caller must not hand it to a host. Never throws.
+    bool Initialize(const NString& productName, const NString& makerName, NPluginInterfaceFunction function,
+                    int32_t editorMinimalWidth, int32_t editorMinimalHeight);
+
+    // ---- NAudioPlugin ----
+    // Passes the event to the band effects' MIDI receivers on its channel and requests the preset slot
+    // program modulo 8. Audio thread: allocates nothing, waits for nothing.
+    void ProcessProgramChange(int32_t offset, double time, uint8_t channel, uint8_t program) override;
+    // "upsampling", "hqupsampling" (default 1), "AGC", "PresetIndex", "Preset0" .. "Preset7" but the
+    // current slot, then every multiband setting. Never throws; a failed load keeps what was read.
+    void Store(const NStorage& storage) override;
+    // The base's preparation, then the multiband layer's for the processed channels and the
+    // processing rate, under both locks and with blocks silenced meanwhile.
+    void InitProcessing() override;
+    void Process(float** inputs, float** outputs, int32_t count) override;
+    void ProcessBypassed(float* samples, int32_t count, bool routed) override;
+    void ProcessUpdate() override;
+    int32_t GetLatency() override { return multiBand_.GetLatency(); }
+    int32_t GetTailSize() override { return multiBand_.GetTailSize(); }
+    void ApplyParameters() override { multiBand_.ApplyEffectParameters(); }
+    // Band parameters of bands beyond the band count are not in use.
+    bool IsParameterAvailable(int32_t index) override;
+
+    // ---- NMultiBandPluginLink ----
+    NSynchronizer* EditorLock() override { return InitialisationLock(); }
+    NSynchronizer* ProcessingLock() override { return NAudioPlugin::ProcessingLock(); }
+    void StoreStandardSettings(const NStorage& storage) override;
+    void AfterStoreSettings(const NStorage& storage) override;
+    NString GlobalConfigurationValue(const NString& key, const NString& defaultValue) override;
+
+    // ---- Preset slots ----
+    // Switches to the requested slot when it differs from the current one: the live settings go into
+    // the current slot, the requested slot's settings become live and the host hears of every
+    // parameter. True when it switched. Not on the audio thread; never throws.
+    bool OnChangePreset();
+    // Asks for slot i (the editor's slot selector); any thread.
+    void RequestPreset(int32_t i) noexcept { presetSlots_.Request(i); }
+    NPresetSlots& PresetSlots() noexcept { return presetSlots_; }
+
+    // The upsampling factor value ("1x" .. "16x") applied to the plug-in.
+    void UpdateUpsamplingFactor();
+
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& MultiBand() noexcept { return multiBand_; }
+    const NPluginConfiguration& Configuration() const noexcept { return configuration_; }
+
+    // The value behind the editor's upsampling control: 1 to 16, format "{0}x", saved as "upsampling".
+    NValueNumber<int, int, 1, 0> upsamplingValue;
+    // Read once at initialisation for the editor builder.
+    int32_t editorMode = 0;
+    int32_t editorMinimalWidth = 0;
+    int32_t editorMinimalHeight = 0;
+
+private:
+    // The band gains, limits and panoramas as host parameters whose changes republish the layout.
+    ParameterBaseCustom* CreateBandParameter(NParameterInfo& description);
+    static void OnBandParameterChange(void* target, void* parameter, const NOnNotifyParams& params);
+    // The live settings into the item, or the item's into the live settings.
+    void StoreLiveSettings(NXMLItem& item, bool saving);
+
+    NPluginConfiguration configuration_;
+    NAudioEffectPluginToAudioPluginMultiBandAdapter multiBand_;
+    NPresetSlots presetSlots_;
+    NEffectParameterIndexMap bandParameterMaps_[BandCount];
+    NParameterPanelView* bandPanels_[BandCount] = {};
+};

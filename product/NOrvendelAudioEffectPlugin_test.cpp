@@ -1,0 +1,262 @@
+// The product plug-in object: initialisation (channels, parameter order, preset slots), its saved
+// state, program changes, audio through the whole plug-in and its life cycle.
+
+#include "product/NOrvendelAudioEffectPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "audio/AllocationTestSupport.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
+#include "core/text/NStringTestSupport.h"
+#include "effect/VelmoraAudioEffectPlugin.h"
+#include "product/NPluginObjectFactory.h"
+#include "streams/NStorage.h"
+
+namespace {
+
+using NStringTestSupport::Utf8;
+
+// The configuration files in a maker's folder of the test's own.
+class ProductPlugin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-product-test-%08x%08x", random(), random()));
+        NFile::CreatePath(root);
+        configuration = NPluginConfiguration(root, NString("Orvendel Quindrel"));
+    }
+    void TearDown() override {
+        if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+    }
+
+    std::unique_ptr<NOrvendelAudioEffectPlugin> Make() {
+        auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+        EXPECT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+        return plugin;
+    }
+
+    NString root;
+    NPluginConfiguration configuration{NString("unused")};
+};
+
+std::string Names(const NStringList& names) {
+    std::string out;
+    for (int32_t i = 0; i < names.Count(); ++i) out += (i > 0 ? "|" : "") + Utf8(names[i]);
+    return out;
+}
+
+TEST_F(ProductPlugin, ConstructionFixesTheProductsChoices) {
+    NOrvendelAudioEffectPlugin plugin(configuration);
+    EXPECT_EQ(plugin.defaultEditorMode, 1);
+    EXPECT_FALSE(plugin.advanceSongPosition);
+    EXPECT_TRUE(plugin.copyInPlaceInputs);
+    EXPECT_EQ(plugin.UpsamplingFactor(), 1);
+    EXPECT_TRUE(plugin.automationCompatibility) << "\"AutomationCompatibilityMode\" defaults to 1";
+    EXPECT_EQ(Utf8(plugin.upsamplingValue.FormatValue()), "1x");
+    plugin.upsamplingValue.Set(40);
+    EXPECT_EQ(Utf8(plugin.upsamplingValue.FormatValue()), "16x");
+
+    configuration.SetAutomationCompatibilityMode(256);  // only the low 8 bits count
+    NOrvendelAudioEffectPlugin off(configuration);
+    EXPECT_FALSE(off.automationCompatibility);
+}
+
+TEST_F(ProductPlugin, InitialisationNamesChannelsAndOrdersTheParameters) {
+    configuration.SetAutomationCompatibilityMode(0);
+    auto plugin = Make();
+    EXPECT_EQ(Utf8(plugin->productName), "Quindrel");
+    EXPECT_EQ(Utf8(plugin->makerName), "Orvendel");
+    EXPECT_EQ(plugin->editorMinimalWidth, 660);
+    EXPECT_EQ(plugin->editorMinimalHeight, 0);
+    EXPECT_EQ(plugin->editorMode, 1);
+    EXPECT_EQ(Names(plugin->inputChannelNames), "In L|In R");
+    EXPECT_EQ(Names(plugin->outputChannelNames), "Out L|Out R");
+    EXPECT_EQ(plugin->channelsPerGroup, 2);
+    EXPECT_GE(plugin->maximumSubBlock, 1);
+
+    // Host order: band gains, band limits, each band effect's parameters, band panoramas.
+    const int32_t count = plugin->GetParameterCount();
+    ASSERT_GT(count, 6 + 5 + 6);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i) names.push_back(Utf8(plugin->GetParameterName(i)));
+    for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(names[b], "Band gain " + std::to_string(b + 1));
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(names[6 + i], "Band limit " + std::to_string(i + 1));
+    for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(names[count - 6 + b], "Band panorama " + std::to_string(b + 1));
+    // The effect parameters run band by band, the same count per band, each with its band's prefix.
+    const int32_t perBand = (count - 17) / 6;
+    ASSERT_EQ(perBand * 6, count - 17);
+    for (int32_t b = 0; b < 6; ++b) {
+        SCOPED_TRACE(b);
+        for (int32_t k = 0; k < perBand; ++k) {
+            const int32_t index = 11 + b * perBand + k;
+            EXPECT_EQ(Utf8(plugin->GetParameterID(index)).rfind("Band " + std::to_string(b + 1) + " ", 0), 0u);
+            if (b > 0) {
+                EXPECT_EQ(Utf8(plugin->GetParameterNameWithoutSection(index)),
+                          Utf8(plugin->GetParameterNameWithoutSection(11 + k)));
+            }
+        }
+    }
+    // Parameters of bands beyond the band count (3 by default) are not in use.
+    EXPECT_TRUE(plugin->IsParameterAvailable(11 + 2 * perBand));
+    EXPECT_FALSE(plugin->IsParameterAvailable(11 + 3 * perBand));
+}
+
+TEST_F(ProductPlugin, SurroundNamesEightChannelsPerGroup) {
+    configuration.SetSurroundEnabled(true);
+    auto plugin = Make();
+    EXPECT_EQ(Names(plugin->inputChannelNames), "In 0|In 1|In 2|In 3|In 4|In 5|In 6|In 7");
+    EXPECT_EQ(Names(plugin->outputChannelNames), "Out 0|Out 1|Out 2|Out 3|Out 4|Out 5|Out 6|Out 7");
+    EXPECT_EQ(plugin->channelsPerGroup, 8);
+    configuration.SetSurroundEnabled(false);
+    EXPECT_EQ(plugin->channelsPerGroup, 8) << "an existing instance keeps its channels";
+}
+
+TEST_F(ProductPlugin, AllEightSlotsStartWithTheInitialSettings) {
+    auto plugin = Make();
+    NPresetSlots& slots = plugin->PresetSlots();
+    EXPECT_EQ(slots.Current(), 0);
+    EXPECT_EQ(slots.Requested(), 0);
+    EXPECT_EQ(slots.Previous(), -1);
+    const std::string first = Utf8(slots.Slot(0).GetAttributeOrDefault("BandCount", "missing"));
+    EXPECT_EQ(first, "3");
+    for (int32_t i = 1; i < NPresetSlots::Count; ++i) {
+        EXPECT_EQ(Utf8(slots.Slot(i).GetAttributeOrDefault("BandCount", "missing")), first);
+        EXPECT_EQ(slots.Slot(i).SubItemCount(), slots.Slot(0).SubItemCount());
+    }
+}
+
+TEST_F(ProductPlugin, StateRoundTrip) {
+    auto saved = Make();
+    saved->upsamplingValue.Set(4);
+    saved->UpdateUpsamplingFactor();
+    saved->SetHighQualityUpsampling(false);
+    saved->automaticGainCompensation = true;
+    saved->RequestPreset(2);
+    ASSERT_TRUE(saved->OnChangePreset());
+
+    NXMLItem state(NString("settings"));
+    saved->Store(NStorage{true, &state});
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("upsampling", "")), "4");
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("hqupsampling", "")), "0");
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("AGC", "")), "1");
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("PresetIndex", "")), "2");
+    for (int32_t i = 0; i < NPresetSlots::Count; ++i)
+        EXPECT_EQ(state.FindSubItem(NPresetSlots::ElementName(i)) != nullptr, i != 2) << i;
+
+    auto loaded = Make();
+    loaded->Store(NStorage{false, &state});
+    EXPECT_EQ(loaded->UpsamplingFactor(), 4);
+    EXPECT_FALSE(loaded->HighQualityUpsampling());
+    EXPECT_TRUE(loaded->automaticGainCompensation);
+    EXPECT_EQ(loaded->PresetSlots().Current(), 2);
+    EXPECT_EQ(loaded->PresetSlots().Requested(), 2);
+
+    // Missing keys: high quality switches on, the factor and AGC stay; a factor out of range is limited.
+    NXMLItem sparse(NString("settings"));
+    loaded->Store(NStorage{false, &sparse});
+    EXPECT_TRUE(loaded->HighQualityUpsampling());
+    EXPECT_EQ(loaded->UpsamplingFactor(), 4);
+    EXPECT_TRUE(loaded->automaticGainCompensation);
+    sparse.SetAttribute("upsampling", "40");
+    loaded->Store(NStorage{false, &sparse});
+    EXPECT_EQ(loaded->UpsamplingFactor(), 16);
+    sparse.SetAttribute("upsampling", "-3");
+    loaded->Store(NStorage{false, &sparse});
+    EXPECT_EQ(loaded->UpsamplingFactor(), 1);
+}
+
+TEST_F(ProductPlugin, ProgramChangesSwitchSlotsAndTheirSettings) {
+    auto plugin = Make();
+    NParameterInfo& gain = plugin->MultiBand().BandGain(0);
+    const double initial = gain.v.f.value;
+    gain.v.f.value = 6.0;  // slot A's live settings
+
+    plugin->ProcessProgramChange(0, 0.0, 0, 9);
+    EXPECT_EQ(plugin->PresetSlots().Requested(), 1);
+    EXPECT_EQ(plugin->PresetSlots().Current(), 0) << "the switch waits for a thread other than the audio thread";
+    plugin->ProcessUpdate();
+    EXPECT_EQ(plugin->PresetSlots().Current(), 1);
+    EXPECT_EQ(plugin->PresetSlots().Previous(), 0);
+    EXPECT_DOUBLE_EQ(gain.v.f.value, initial) << "slot B holds the initial settings";
+
+    plugin->ProcessProgramChange(0, 0.0, 0, 8);
+    EXPECT_TRUE(plugin->OnChangePreset());
+    EXPECT_EQ(plugin->PresetSlots().Current(), 0);
+    EXPECT_DOUBLE_EQ(gain.v.f.value, 6.0) << "slot A kept what was live when it was left";
+    EXPECT_FALSE(plugin->OnChangePreset()) << "nothing requested";
+}
+
+// Stereo blocks through ProcessAudio.
+struct Blocks {
+    explicit Blocks(int32_t n) : n(n), in(2, std::vector<float>(n)), out(2, std::vector<float>(n)) {
+        for (int32_t c = 0; c < 2; ++c) {
+            inPointers[c] = in[c].data();
+            outPointers[c] = out[c].data();
+        }
+    }
+    void Sine(int32_t block, double frequency) {
+        for (int32_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(block * n + i) / 48000.0;
+            in[0][i] = static_cast<float>(0.5 * std::sin(2 * 3.14159265358979323846 * frequency * t));
+            in[1][i] = in[0][i];
+        }
+    }
+    int32_t n;
+    std::vector<std::vector<float>> in, out;
+    float* inPointers[NAudioPlugin::MaxPositions] = {};
+    float* outPointers[NAudioPlugin::MaxPositions] = {};
+};
+
+TEST_F(ProductPlugin, AudioIsFiniteChangedAndAllocatesNothingOnceRunning) {
+    auto plugin = Make();
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->InitProcessing();
+
+    Blocks blocks(512);
+    double difference = 0.0, energy = 0.0;
+    int32_t allocations = 0;
+    for (int32_t block = 0; block < 40; ++block) {
+        blocks.Sine(block, 440.0);
+        if (block == 10) {
+            AllocationTestSupport::Counter counter;
+            for (int32_t again = 0; again < 20; ++again, ++block) {
+                blocks.Sine(block, 440.0);
+                plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+            }
+            allocations = counter.Count();
+        }
+        plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < blocks.n; ++i) {
+                ASSERT_TRUE(std::isfinite(blocks.out[c][i])) << "block " << block << " channel " << c;
+                difference += std::fabs(static_cast<double>(blocks.out[c][i]) - blocks.in[c][i]);
+                energy += std::fabs(static_cast<double>(blocks.in[c][i]));
+            }
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(difference, 0.1 * energy) << "the ring modulator changes the signal audibly";
+}
+
+TEST_F(ProductPlugin, RefusedWhenTheBandsCannotBeCreated) {
+    NOrvendelAudioEffectPlugin plugin(configuration);
+    auto failing = [](void*, int32_t, NHostCallArgs&) -> int64_t { return 0; };
+    EXPECT_FALSE(plugin.Initialize("Quindrel", "Orvendel", failing, 660, 0));
+}
+
+TEST_F(ProductPlugin, CreatedAndDestroyedRepeatedly) {
+    for (int32_t i = 0; i < 100; ++i) {
+        std::unique_ptr<NAudioPlugin> plugin(CreatePluginObject());
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_NE(dynamic_cast<NOrvendelAudioEffectPlugin*>(plugin.get()), nullptr);
+        ASSERT_EQ(Utf8(plugin->productName), "Quindrel");
+    }
+}
+
+}  // namespace
