@@ -54,11 +54,17 @@ NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
 
 ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateBandParameter(NParameterInfo& description) {
     ParameterBaseCustom* parameter = CreateCustomParameter(*this, description, NString(), description.userValue);
-    parameter->changeCallbacks.Add(NParameterChangeCallback{this, parameter, &OnBandParameterChange});
+    parameter->AddChangeCallback(this, &OnLayoutParameterChange);
     return parameter;
 }
 
-void NOrvendelAudioEffectPlugin::OnBandParameterChange(void* target, void*, const NOnNotifyParams&) {
+ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateGlobalValueParameter(NBoundParameterInfo& description) {
+    ParameterBaseCustom* parameter = CreateGlobalParameter(description, *this);
+    parameter->AddChangeCallback(this, &OnLayoutParameterChange);
+    return parameter;
+}
+
+void NOrvendelAudioEffectPlugin::OnLayoutParameterChange(void* target, void*, const NOnNotifyParams&) {
     static_cast<NOrvendelAudioEffectPlugin*>(target)->multiBand_.OnGlobalChange(false);
 }
 
@@ -66,6 +72,9 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
                                             NPluginInterfaceFunction function, int32_t minimalWidth,
                                             int32_t minimalHeight) {
     const bool complete = NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::Initialize", [&] {
+        CreateGlobalValueParameter(multiBand_.DryWet());
+        CreateGlobalValueParameter(multiBand_.InputGain());
+        CreateGlobalValueParameter(multiBand_.OutputGain())->userValue = 1;
         for (int32_t b = 0; b < BandCount; ++b) {
             NParameterInfo& gain = multiBand_.BandGain(b);
             gain.flags &= ~NParameterInfo::FlagRandomizable;
@@ -90,7 +99,7 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
 
         for (int32_t b = 0; b < BandCount; ++b) {
             NAudioEffectPluginHost* host = multiBand_.BandEffectHost(b);
-            host->SetUserValue(0, this);
+            NEffectHostCallbacks::Attach(*host, *this);
             // A band effect with a MIDI receiver hears its own channel (band k: channel k) and every
             // channel from 7 up.
             if (auto* receiver =
@@ -108,10 +117,7 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
         editorMode = configuration_.GetEditorMode(defaultEditorMode);
         configuration_.LoadDefaultSettings([this](const NStorage& storage) { Store(storage); });
 
-        int32_t limit = 2147483647;
-        for (int32_t b = 0; b < multiBand_.BandCount; ++b)
-            limit = std::min(limit, multiBand_.BandEffectHost(b)->Description()->fields2[2]);
-        maximumSubBlock = std::max(limit, 1);
+        UpdateProcessingLimit();
     });
 
     NCatchAll("NOrvendelAudioEffectPlugin::Initialize", [&] {
@@ -220,6 +226,15 @@ void NOrvendelAudioEffectPlugin::ProcessBypassed(float* samples, int32_t count, 
     // The channel a single-channel mode leaves unprocessed follows the crossover's phase when the
     // layer prepared it.
     multiBand_.ProcessBypassed(samples, count, 1);
+}
+
+int64_t NOrvendelAudioEffectPlugin::UpdateProcessingLimit() {
+    int32_t limit = 2147483647;
+    for (int32_t b = 0; b < multiBand_.BandCount; ++b)
+        if (const NAudioEffectPluginHost* host = multiBand_.BandEffectHost(b))
+            limit = std::min(limit, host->Description()->fields2[2]);
+    maximumSubBlock = std::max(limit, 1);
+    return 1;
 }
 
 bool NOrvendelAudioEffectPlugin::IsParameterAvailable(int32_t index) {

@@ -15,13 +15,14 @@
 #include "core/text/NString.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "plugin/NAudioPlugin.h"
+#include "plugin/NEffectHostingPlugin.h"
 #include "plugin/NHostParameters.h"
 #include "plugin/NPlugin.h"
 #include "plugin/NPluginConfiguration.h"
 #include "product/NPresetSlots.h"
 #include "values/NValueNumber.h"
 
-class NOrvendelAudioEffectPlugin : public NAudioPlugin, public NMultiBandPluginLink {
+class NOrvendelAudioEffectPlugin : public NEffectHostingPlugin, public NMultiBandPluginLink {
 public:
     static constexpr int32_t BandCount = NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxBands;
 
@@ -59,6 +60,11 @@ public:
     // Band parameters of bands beyond the band count are not in use.
     bool IsParameterAvailable(int32_t index) override;
 
+    // ---- NEffectHostingPlugin ----
+    // The maximum sub-block length: the smallest block limit the effects of the bands in use declare,
+    // at least 1. Answers 1.
+    int64_t UpdateProcessingLimit() override;
+
     // ---- NMultiBandPluginLink ----
     NSynchronizer* EditorLock() override { return InitialisationLock(); }
     NSynchronizer* ProcessingLock() override { return NAudioPlugin::ProcessingLock(); }
@@ -89,9 +95,11 @@ public:
     int32_t editorMinimalHeight = 0;
 
 private:
-    // The band gains, limits and panoramas as host parameters whose changes republish the layout.
+    // The global values and the band gains, limits and panoramas as host parameters whose changes
+    // republish the layout at once (the audio path reads only what is published).
     ParameterBaseCustom* CreateBandParameter(NParameterInfo& description);
-    static void OnBandParameterChange(void* target, void* parameter, const NOnNotifyParams& params);
+    ParameterBaseCustom* CreateGlobalValueParameter(NBoundParameterInfo& description);
+    static void OnLayoutParameterChange(void* target, void* parameter, const NOnNotifyParams& params);
     // The live settings into the item, or the item's into the live settings.
     void StoreLiveSettings(NXMLItem& item, bool saving);
 

@@ -80,31 +80,37 @@ TEST_F(ProductPlugin, InitialisationNamesChannelsAndOrdersTheParameters) {
     EXPECT_EQ(plugin->channelsPerGroup, 2);
     EXPECT_GE(plugin->maximumSubBlock, 1);
 
-    // Host order: band gains, band limits, each band effect's parameters, band panoramas.
+    // Host order: the three global values, band gains, band limits, each band effect's parameters, band
+    // panoramas.
     const int32_t count = plugin->GetParameterCount();
-    ASSERT_GT(count, 6 + 5 + 6);
+    ASSERT_GT(count, 3 + 6 + 5 + 6);
     std::vector<std::string> names;
     for (int32_t i = 0; i < count; ++i) names.push_back(Utf8(plugin->GetParameterName(i)));
-    for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(names[b], "Band gain " + std::to_string(b + 1));
-    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(names[6 + i], "Band limit " + std::to_string(i + 1));
+    EXPECT_EQ(names[0], "Dry/wet");
+    EXPECT_EQ(names[1], "Input gain");
+    EXPECT_EQ(names[2], "Output gain");
+    for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(names[3 + b], "Band gain " + std::to_string(b + 1));
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(names[9 + i], "Band limit " + std::to_string(i + 1));
     for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(names[count - 6 + b], "Band panorama " + std::to_string(b + 1));
     // The effect parameters run band by band, the same count per band, each with its band's prefix.
-    const int32_t perBand = (count - 17) / 6;
-    ASSERT_EQ(perBand * 6, count - 17);
+    const int32_t first = 14;
+    const int32_t perBand = (count - first - 6) / 6;
+    ASSERT_EQ(perBand * 6, count - first - 6);
     for (int32_t b = 0; b < 6; ++b) {
         SCOPED_TRACE(b);
         for (int32_t k = 0; k < perBand; ++k) {
-            const int32_t index = 11 + b * perBand + k;
+            const int32_t index = first + b * perBand + k;
             EXPECT_EQ(Utf8(plugin->GetParameterID(index)).rfind("Band " + std::to_string(b + 1) + " ", 0), 0u);
             if (b > 0) {
                 EXPECT_EQ(Utf8(plugin->GetParameterNameWithoutSection(index)),
-                          Utf8(plugin->GetParameterNameWithoutSection(11 + k)));
+                          Utf8(plugin->GetParameterNameWithoutSection(first + k)));
             }
         }
     }
     // Parameters of bands beyond the band count (3 by default) are not in use.
-    EXPECT_TRUE(plugin->IsParameterAvailable(11 + 2 * perBand));
-    EXPECT_FALSE(plugin->IsParameterAvailable(11 + 3 * perBand));
+    EXPECT_TRUE(plugin->IsParameterAvailable(first + 2 * perBand));
+    EXPECT_FALSE(plugin->IsParameterAvailable(first + 3 * perBand));
+    EXPECT_TRUE(plugin->IsParameterAvailable(0));
 }
 
 TEST_F(ProductPlugin, SurroundNamesEightChannelsPerGroup) {
@@ -242,6 +248,24 @@ TEST_F(ProductPlugin, AudioIsFiniteChangedAndAllocatesNothingOnceRunning) {
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(difference, 0.1 * energy) << "the ring modulator changes the signal audibly";
+
+    // A host change of "Output gain" to its minimum, -24 dB, reaches the audio path.
+    auto level = [&](int32_t from) {
+        double sum = 0.0;
+        for (int32_t block = from; block < from + 8; ++block) {
+            blocks.Sine(block, 440.0);
+            plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+            if (block >= from + 4)  // after the gain ramp
+                for (int32_t i = 0; i < blocks.n; ++i) sum += static_cast<double>(blocks.out[0][i]) * blocks.out[0][i];
+        }
+        return sum;
+    };
+    const double before = level(40);
+    const int32_t outputGain = plugin->FindParameterByID("Output gain");
+    ASSERT_GE(outputGain, 0);
+    plugin->SetParameter(outputGain, 0.0, false);
+    const double after = level(48);
+    EXPECT_NEAR(after / before, std::pow(10.0, -24.0 / 10.0), 0.01);
 }
 
 TEST_F(ProductPlugin, RefusedWhenTheBandsCannotBeCreated) {
