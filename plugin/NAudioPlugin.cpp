@@ -561,6 +561,7 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
     const int32_t inGroups = inputs != nullptr ? GetInputGroupCount() : 0;
     const int32_t outGroups = GetOutputGroupCount();
     const int32_t paired = std::min(inGroups, outGroups);
+    UpdateSubBlockLimit();
     PrepareForProcessingOnce(inputs, outputs, count);
 
     const int32_t mode = activeChannelMode_;
@@ -605,10 +606,14 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
     }
 
     int32_t limit = maximumSubBlock;
+    const int32_t smoothing = smoothingBlockSize > 0 ? smoothingBlockSize : InterpolationBlock;
     bool interpolating = false;
-    if (count > InterpolationBlock) {
+    if (noSmoothing_.exchange(false, std::memory_order_relaxed)) {
+        // A state was just loaded: its values hold from the first sample.
+        InterpolationFinish();
+    } else if (count > smoothing) {
         interpolating = InterpolationPrepare(count);
-        if (interpolating) limit = std::min(limit, static_cast<int32_t>(InterpolationBlock));
+        if (interpolating) limit = std::min(limit, smoothing);
     }
     if (limit <= 0) limit = InterpolationBlock;
 
@@ -657,4 +662,5 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
                 DecodeMidSide(outputs[l], outputs[r], outputs[l], outputs[r], count);
         }
     }
+    AfterHostBlock();
 }
