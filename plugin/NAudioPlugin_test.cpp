@@ -125,7 +125,10 @@ TEST(NAudioPlugin, ChannelModeNamesAndClamps) {
 // Names joined with "|", for comparing whole lists at once.
 std::string Joined(const NStringList& names) {
     std::string out;
-    for (int32_t i = 0; i < names.Count(); ++i) out += (i > 0 ? "|" : "") + NStringTestSupport::Utf8(names[i]);
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        if (i > 0) out += '|';
+        out += NStringTestSupport::Utf8(names[i]);
+    }
     return out;
 }
 

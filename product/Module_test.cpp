@@ -29,7 +29,10 @@ protected:
 std::string DocumentationFiles() {
     std::string names;
     const NStringList& files = ExtraDocumentationFiles();
-    for (int32_t i = 0; i < files.Count(); ++i) names += (i > 0 ? "," : "") + Utf8(files[i]);
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        if (i > 0) names += ',';
+        names += Utf8(files[i]);
+    }
     return names;
 }
 

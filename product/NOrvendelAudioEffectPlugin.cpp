@@ -6,6 +6,7 @@
 #include "core/NException.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "hosts/module/NModule.h"
+#include "plugin/modulation/NModulationHostParameters.h"
 #include "product/Module.h"
 #include "product/NPluginObjectFactory.h"
 #include "streams/NStorage.h"
@@ -31,7 +32,10 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin()
     : NOrvendelAudioEffectPlugin(NPluginConfiguration(ConfigurationModuleName())) {}
 
 NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguration& configuration)
-    : upsamplingValue(NValueLink<int>(1), 1, MaxUpsamplingFactor), configuration_(configuration), multiBand_(this) {
+    : NAudioEffectPluginToAudioPluginAdapter(nullptr),
+      upsamplingValue(NValueLink<int>(1), 1, MaxUpsamplingFactor),
+      configuration_(configuration),
+      multiBand_(&link_) {
     static_cast<void>(productModuleRegistered);
     upsamplingValue.format = "{0}x";
     upsamplingValue.defaultValue = 1;
@@ -111,13 +115,19 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
                                    TranslateText("Band") + " " + NString::FormatInteger(b + 1, 10));
         }
 
+        CreateModulatorParameters(*this, modulators, ModulatorCount, nullptr);
+        CreateMultiParameterParameters(*this, multiParameters, MultiParameterCount, nullptr);
+        CreateControllerParameters(*this, controllerSlots, nullptr);
+        for (NParameterInfo* trigger : {&presetTriggerPrevious, &presetTriggerNext})
+            CreateCustomParameter(*this, *trigger, NString(), 73);
+
         for (int32_t b = 0; b < BandCount; ++b) CreateBandParameter(multiBand_.BandPanorama(b));
         UpdateParameterIndices();
 
         editorMode = configuration_.GetEditorMode(defaultEditorMode);
         configuration_.LoadDefaultSettings([this](const NStorage& storage) { Store(storage); });
 
-        UpdateProcessingLimit();
+        TakeEffectBlockLimit();
     });
 
     NCatchAll("NOrvendelAudioEffectPlugin::Initialize", [&] {
@@ -141,7 +151,7 @@ void NOrvendelAudioEffectPlugin::StoreLiveSettings(NXMLItem& item, bool saving) 
         const NXMLItem empty(NString("Settings"));
         item.CopyFrom(empty);
     }
-    multiBand_.StoreSettings(NStorage{saving, &item});
+    StoreSettings(NStorage{saving, &item});
 }
 
 bool NOrvendelAudioEffectPlugin::OnChangePreset() {
@@ -180,46 +190,54 @@ void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
                 automaticGainCompensation = NStorageValues::ReadInteger(item.GetAttribute()) != 0;
         }
         presetSlots_.Store(storage);
-        NAudioPlugin::Store(storage);
-        multiBand_.StoreSettings(storage);
+        NAudioEffectPluginToAudioPluginAdapter::Store(storage);
     });
 }
 
-void NOrvendelAudioEffectPlugin::StoreStandardSettings(const NStorage&) {}
+void NOrvendelAudioEffectPlugin::StoreSettings(const NStorage& storage) {
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings", [&] {
+        RequestNoSmoothing();
+        multiBand_.StoreSettings(storage);
+        NAudioPlugin::Store(storage);
+        if (!storage.saving) ActualiseAfterLoading();
+    });
+}
 
 void NOrvendelAudioEffectPlugin::AfterStoreSettings(const NStorage& storage) {
     if (!storage.saving) InitProcessing();
 }
 
 NString NOrvendelAudioEffectPlugin::GlobalConfigurationValue(const NString& key, const NString& defaultValue) {
-    NXMLItem document;
-    configuration_.LoadGlobalConfiguration(document);
-    return document.GetAttributeOrDefault(key, defaultValue);
+    return NCatchAll("NOrvendelAudioEffectPlugin::GlobalConfigurationValue", defaultValue, [&] {
+        NXMLItem document;
+        configuration_.LoadGlobalConfiguration(document);
+        return document.GetAttributeOrDefault(key, defaultValue);
+    });
 }
 
 // ---- Processing ---------------------------------------------------------------------------------------
 
-void NOrvendelAudioEffectPlugin::InitProcessing() {
-    Suspend();
-    NCatchAll("NOrvendelAudioEffectPlugin::InitProcessing", [&] {
-        NSynchronizerHolder initialisation(InitialisationLock());
-        NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
-        NAudioPlugin::InitProcessing();
+void NOrvendelAudioEffectPlugin::InitProcessing_LockedPart() {
+    NAudioEffectPluginToAudioPluginAdapter::InitProcessing_LockedPart();
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::InitProcessing_LockedPart", [&] {
         const int32_t channels =
             std::clamp(GetModeProcessedChannels(), 1, NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxChannels);
         multiBand_.Prepare(channels, static_cast<double>(HostSampleRate()) * UpsamplingFactor(), MultiBandBlock);
     });
-    Resume();
 }
 
 void NOrvendelAudioEffectPlugin::Process(float** inputs, float** outputs, int32_t count) {
-    if (inputs == nullptr) {
-        // Without host inputs there is nothing to split.
-        const int32_t channels = GetModeProcessedChannels();
-        for (int32_t c = 0; c < channels; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
-        return;
-    }
-    multiBand_.Process(inputs, outputs, count);
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::Process", [&] {
+        PrepareForProcessing(inputs, count);
+        if (inputs != nullptr) {
+            multiBand_.Process(inputs, outputs, count);
+        } else {
+            // Without host inputs there is nothing to split.
+            const int32_t channels = GetModeProcessedChannels();
+            for (int32_t c = 0; c < channels; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
+        }
+        UpdateOutputMeters(outputs, count);
+    });
 }
 
 void NOrvendelAudioEffectPlugin::ProcessBypassed(float* samples, int32_t count, bool) {
@@ -228,12 +246,18 @@ void NOrvendelAudioEffectPlugin::ProcessBypassed(float* samples, int32_t count, 
     multiBand_.ProcessBypassed(samples, count, 1);
 }
 
-int64_t NOrvendelAudioEffectPlugin::UpdateProcessingLimit() {
-    int32_t limit = 2147483647;
+bool NOrvendelAudioEffectPlugin::TakeEffectBlockLimit() {
+    int32_t limit = NoSubBlockLimit;
     for (int32_t b = 0; b < multiBand_.BandCount; ++b)
         if (const NAudioEffectPluginHost* host = multiBand_.BandEffectHost(b))
             limit = std::min(limit, host->Description()->fields2[2]);
-    maximumSubBlock = std::max(limit, 1);
+    effectBlockLimit_ = std::max(limit, 1);
+    maximumSubBlock = effectBlockLimit_;
+    return true;
+}
+
+int64_t NOrvendelAudioEffectPlugin::UpdateProcessingLimit() {
+    TakeEffectBlockLimit();
     return 1;
 }
 

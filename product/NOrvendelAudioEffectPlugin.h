@@ -1,7 +1,10 @@
 #pragma once
 // NOrvendelAudioEffectPlugin: the multiband ring modulator as the one plug-in object the host adapters
-// create. It owns the multiband layer (six band effects behind a crossover) and reaches it as its
-// NMultiBandPluginLink; it fixes the product's choices (editor mode, no song-position advance between
+// create. It is an effect adapter (modulators, multiparameters, controller slots, preset triggers,
+// meters) without an effect of its own: it owns the multiband layer (six band effects behind a
+// crossover), routes processing, latency and the settings store through it and answers its
+// NMultiBandPluginLink calls (through a small member, so that the link stays near the object's start
+// whatever the size of the adapter's arrays); it fixes the product's choices (editor mode, no song-position advance between
 // sub-blocks, copies of in-place inputs, upsampling 1x to 16x), keeps the eight preset slots A to H,
 // answers MIDI program changes and saves its own keys with the plug-in state.
 //
@@ -13,16 +16,16 @@
 #include <cstdint>
 
 #include "core/text/NString.h"
+#include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "plugin/NAudioPlugin.h"
-#include "plugin/NEffectHostingPlugin.h"
 #include "plugin/NHostParameters.h"
 #include "plugin/NPlugin.h"
 #include "plugin/NPluginConfiguration.h"
 #include "product/NPresetSlots.h"
 #include "values/NValueNumber.h"
 
-class NOrvendelAudioEffectPlugin : public NEffectHostingPlugin, public NMultiBandPluginLink {
+class NOrvendelAudioEffectPlugin : public NAudioEffectPluginToAudioPluginAdapter {
 public:
     static constexpr int32_t BandCount = NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxBands;
 
@@ -46,13 +49,14 @@ public:
     // program modulo 8. Audio thread: allocates nothing, waits for nothing.
     void ProcessProgramChange(int32_t offset, double time, uint8_t channel, uint8_t program) override;
     // "upsampling", "hqupsampling" (default 1), "AGC", "PresetIndex", "Preset0" .. "Preset7" but the
-    // current slot, then every multiband setting. Never throws; a failed load keeps what was read.
+    // current slot, then the adapter's state (through StoreSettings). Never throws; a failed load keeps
+    // what was read.
     void Store(const NStorage& storage) override;
-    // The base's preparation, then the multiband layer's for the processed channels and the
-    // processing rate, under both locks and with blocks silenced meanwhile.
-    void InitProcessing() override;
+    // One sub-block: the adapter's preparation (modulators, multiparameters, input meters), the bands,
+    // the output meters. Never throws.
     void Process(float** inputs, float** outputs, int32_t count) override;
     void ProcessBypassed(float* samples, int32_t count, bool routed) override;
+    // Switches to a requested preset slot (see OnChangePreset).
     void ProcessUpdate() override;
     int32_t GetLatency() override { return multiBand_.GetLatency(); }
     int32_t GetTailSize() override { return multiBand_.GetTailSize(); }
@@ -60,17 +64,28 @@ public:
     // Band parameters of bands beyond the band count are not in use.
     bool IsParameterAvailable(int32_t index) override;
 
-    // ---- NEffectHostingPlugin ----
-    // The maximum sub-block length: the smallest block limit the effects of the bands in use declare,
-    // at least 1. Answers 1.
+    // ---- Effect adapter ----
+    // The adapter's part, then the multiband layer prepared for the processed channels and the
+    // processing rate.
+    void InitProcessing_LockedPart() override;
+    // The smallest block limit the effects of the bands in use declare, at least 1.
+    bool TakeEffectBlockLimit() override;
+    // Every multiband setting and each band's effect settings, with the adapter's standard settings
+    // inside; reading re-initialises.
+    void StoreSettings(const NStorage& storage) override;
+    // Takes the bands' block limits again (an effect's host asks for it). Answers 1.
     int64_t UpdateProcessingLimit() override;
 
-    // ---- NMultiBandPluginLink ----
-    NSynchronizer* EditorLock() override { return InitialisationLock(); }
-    NSynchronizer* ProcessingLock() override { return NAudioPlugin::ProcessingLock(); }
-    void StoreStandardSettings(const NStorage& storage) override;
-    void AfterStoreSettings(const NStorage& storage) override;
-    NString GlobalConfigurationValue(const NString& key, const NString& defaultValue) override;
+    // ---- What the multiband layer asks of the plug-in ----
+    // The adapter's standard settings (modulators, controller slots, multiparameters, active presets)
+    // inside the multiband store.
+    void StoreStandardSettings(const NStorage& storage) {
+        NAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(storage);
+    }
+    // Reading re-initialises processing.
+    void AfterStoreSettings(const NStorage& storage);
+    // A key of the global configuration, the default when it is missing or the file cannot be read.
+    NString GlobalConfigurationValue(const NString& key, const NString& defaultValue);
 
     // ---- Preset slots ----
     // Switches to the requested slot when it differs from the current one: the live settings go into
@@ -103,7 +118,23 @@ private:
     // The live settings into the item, or the item's into the live settings.
     void StoreLiveSettings(NXMLItem& item, bool saving);
 
+    class MultiBandLink final : public NMultiBandPluginLink {
+    public:
+        explicit MultiBandLink(NOrvendelAudioEffectPlugin& plugin) : plugin_(plugin) {}
+        NSynchronizer* EditorLock() override { return plugin_.InitialisationLock(); }
+        NSynchronizer* ProcessingLock() override { return plugin_.NAudioPlugin::ProcessingLock(); }
+        void StoreStandardSettings(const NStorage& storage) override { plugin_.StoreStandardSettings(storage); }
+        void AfterStoreSettings(const NStorage& storage) override { plugin_.AfterStoreSettings(storage); }
+        NString GlobalConfigurationValue(const NString& key, const NString& defaultValue) override {
+            return plugin_.GlobalConfigurationValue(key, defaultValue);
+        }
+
+    private:
+        NOrvendelAudioEffectPlugin& plugin_;
+    };
+
     NPluginConfiguration configuration_;
+    MultiBandLink link_{*this};
     NAudioEffectPluginToAudioPluginMultiBandAdapter multiBand_;
     NPresetSlots presetSlots_;
     NEffectParameterIndexMap bandParameterMaps_[BandCount];

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,7 +48,10 @@ protected:
 
 std::string Names(const NStringList& names) {
     std::string out;
-    for (int32_t i = 0; i < names.Count(); ++i) out += (i > 0 ? "|" : "") + Utf8(names[i]);
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        if (i > 0) out += '|';
+        out += Utf8(names[i]);
+    }
     return out;
 }
 
@@ -80,36 +84,77 @@ TEST_F(ProductPlugin, InitialisationNamesChannelsAndOrdersTheParameters) {
     EXPECT_EQ(plugin->channelsPerGroup, 2);
     EXPECT_GE(plugin->maximumSubBlock, 1);
 
-    // Host order: the three global values, band gains, band limits, each band effect's parameters, band
-    // panoramas.
-    const int32_t count = plugin->GetParameterCount();
-    ASSERT_GT(count, 3 + 6 + 5 + 6);
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < count; ++i) names.push_back(Utf8(plugin->GetParameterName(i)));
-    EXPECT_EQ(names[0], "Dry/wet");
-    EXPECT_EQ(names[1], "Input gain");
-    EXPECT_EQ(names[2], "Output gain");
-    for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(names[3 + b], "Band gain " + std::to_string(b + 1));
-    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(names[9 + i], "Band limit " + std::to_string(i + 1));
-    for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(names[count - 6 + b], "Band panorama " + std::to_string(b + 1));
-    // The effect parameters run band by band, the same count per band, each with its band's prefix.
-    const int32_t first = 14;
-    const int32_t perBand = (count - first - 6) / 6;
-    ASSERT_EQ(perBand * 6, count - first - 6);
-    for (int32_t b = 0; b < 6; ++b) {
-        SCOPED_TRACE(b);
-        for (int32_t k = 0; k < perBand; ++k) {
-            const int32_t index = first + b * perBand + k;
-            EXPECT_EQ(Utf8(plugin->GetParameterID(index)).rfind("Band " + std::to_string(b + 1) + " ", 0), 0u);
-            if (b > 0) {
-                EXPECT_EQ(Utf8(plugin->GetParameterNameWithoutSection(index)),
-                          Utf8(plugin->GetParameterNameWithoutSection(first + k)));
-            }
+    // The host parameters in list order, as runs of one kind: its prefix, or for the product's own
+    // values their name (numbered ones by their family).
+    struct Run {
+        std::string label;
+        int32_t count;
+    };
+    std::vector<Run> runs;
+    const auto& list = plugin->Parameters();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        std::string label = Utf8(list[i]->prefix);
+        if (label.empty()) {
+            label = Utf8(list[i]->GetName(0));
+            for (const char* family : {"Band gain ", "Band limit ", "Band panorama "})
+                if (label.rfind(family, 0) == 0) label = std::string(family) + "*";
+        }
+        if (runs.empty() || runs.back().label != label) runs.push_back({label, 0});
+        ++runs.back().count;
+    }
+    const Run expected[] = {
+        {"Dry/wet", 1},
+        {"Input gain", 1},
+        {"Output gain", 1},
+        {"Band gain *", 6},
+        {"Band limit *", 5},
+        {"Band 1", -1},
+        {"Band 2", -1},
+        {"Band 3", -1},
+        {"Band 4", -1},
+        {"Band 5", -1},
+        {"Band 6", -1},
+        {"LFO 1", 59},
+        {"LFO 2", 59},
+        {"LFO 3", 59},
+        {"LFO 4", 59},
+        {"MultiParameter 1", 14},
+        {"MultiParameter 2", 14},
+        {"MultiParameter 3", 14},
+        {"MultiParameter 4", 14},
+        {"MIDI controllers", 32 * 5},
+        {"MIDI note controllers", 32 * 3},
+        {"Preset trigger - previous", 1},
+        {"Preset trigger - next", 1},
+        {"Band panorama *", 6},
+    };
+    ASSERT_EQ(runs.size(), std::size(expected));
+    for (size_t r = 0; r < runs.size(); ++r) {
+        EXPECT_EQ(runs[r].label, expected[r].label) << r;
+        if (expected[r].count >= 0) {
+            EXPECT_EQ(runs[r].count, expected[r].count) << expected[r].label;
         }
     }
-    // Parameters of bands beyond the band count (3 by default) are not in use.
-    EXPECT_TRUE(plugin->IsParameterAvailable(first + 2 * perBand));
-    EXPECT_FALSE(plugin->IsParameterAvailable(first + 3 * perBand));
+    for (int32_t b = 1; b < 6; ++b) EXPECT_EQ(runs[5 + b].count, runs[5].count) << "every band exposes the same";
+    EXPECT_EQ(list[2]->userValue, 1) << "\"Output gain\"";
+    EXPECT_EQ(list[list.Count() - 7]->userValue, 73) << "\"Preset trigger - next\"";
+
+    // By host index: the first three and the last six, in number order.
+    const int32_t count = plugin->GetParameterCount();
+    EXPECT_EQ(Utf8(plugin->GetParameterName(0)), "Dry/wet");
+    EXPECT_EQ(Utf8(plugin->GetParameterName(1)), "Input gain");
+    EXPECT_EQ(Utf8(plugin->GetParameterName(2)), "Output gain");
+    for (int32_t b = 0; b < 6; ++b)
+        EXPECT_EQ(Utf8(plugin->GetParameterName(count - 6 + b)), std::string("Band panorama ") + std::to_string(b + 1));
+    // Band k's parameters carry the prefix "Band k" in their identifiers; those of bands beyond the band
+    // count (3 by default) are not in use.
+    const int32_t perBand = runs[5].count;
+    for (int32_t b = 0; b < 6; ++b) {
+        const int32_t index = list[14 + b * perBand]->firstIndex;
+        EXPECT_EQ(Utf8(plugin->GetParameterID(index)).rfind(std::string("Band ") + std::to_string(b + 1) + " ", 0), 0u)
+            << b;
+        EXPECT_EQ(plugin->IsParameterAvailable(index), b < 3) << b;
+    }
     EXPECT_TRUE(plugin->IsParameterAvailable(0));
 }
 

@@ -25,7 +25,10 @@ void FillSlots(NPresetSlots& slots) {
 
 std::string SubItemNames(const NXMLItem& item) {
     std::string names;
-    for (int32_t i = 0; i < item.SubItemCount(); ++i) names += (i > 0 ? "," : "") + Utf8(item.SubItem(i)->name);
+    for (int32_t i = 0; i < item.SubItemCount(); ++i) {
+        if (i > 0) names += ',';
+        names += Utf8(item.SubItem(i)->name);
+    }
     return names;
 }
 
