@@ -50,7 +50,10 @@ TEST_F(ProductModule, CreatedNamedAndInitialisedOnce) {
     EXPECT_EQ(NLibraryDLLInitialize(&request), module);
     EXPECT_EQ(Utf8(module->name), "Orvendel Quindrel");
 
-    // A module made again after the last instance went registers nothing twice.
+    // Destroying is idempotent; a module made again after the last instance went registers nothing
+    // twice.
+    DestroyModuleInstance();
+    EXPECT_EQ(GetModule(), nullptr);
     DestroyModuleInstance();
     EnsureModuleCreated();
     ASSERT_NE(dynamic_cast<Module*>(GetModule()), nullptr);

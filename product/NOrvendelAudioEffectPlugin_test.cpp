@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <random>
@@ -36,8 +37,12 @@ protected:
         if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
     }
 
+    // On the heap: the object is far larger than a thread's stack under Windows.
+    std::unique_ptr<NOrvendelAudioEffectPlugin> Construct() {
+        return std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    }
     std::unique_ptr<NOrvendelAudioEffectPlugin> Make() {
-        auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+        auto plugin = Construct();
         EXPECT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
         return plugin;
     }
@@ -56,19 +61,19 @@ std::string Names(const NStringList& names) {
 }
 
 TEST_F(ProductPlugin, ConstructionFixesTheProductsChoices) {
-    NOrvendelAudioEffectPlugin plugin(configuration);
-    EXPECT_EQ(plugin.defaultEditorMode, 1);
-    EXPECT_FALSE(plugin.advanceSongPosition);
-    EXPECT_TRUE(plugin.copyInPlaceInputs);
-    EXPECT_EQ(plugin.UpsamplingFactor(), 1);
-    EXPECT_TRUE(plugin.automationCompatibility) << "\"AutomationCompatibilityMode\" defaults to 1";
-    EXPECT_EQ(Utf8(plugin.upsamplingValue.FormatValue()), "1x");
-    plugin.upsamplingValue.Set(40);
-    EXPECT_EQ(Utf8(plugin.upsamplingValue.FormatValue()), "16x");
+    auto plugin = Construct();
+    EXPECT_EQ(plugin->defaultEditorMode, 1);
+    EXPECT_FALSE(plugin->advanceSongPosition);
+    EXPECT_TRUE(plugin->copyInPlaceInputs);
+    EXPECT_EQ(plugin->UpsamplingFactor(), 1);
+    EXPECT_TRUE(plugin->automationCompatibility) << "\"AutomationCompatibilityMode\" defaults to 1";
+    EXPECT_EQ(Utf8(plugin->upsamplingValue.FormatValue()), "1x");
+    plugin->upsamplingValue.Set(40);
+    EXPECT_EQ(Utf8(plugin->upsamplingValue.FormatValue()), "16x");
 
     configuration.SetAutomationCompatibilityMode(256);  // only the low 8 bits count
-    NOrvendelAudioEffectPlugin off(configuration);
-    EXPECT_FALSE(off.automationCompatibility);
+    auto off = Construct();
+    EXPECT_FALSE(off->automationCompatibility);
 }
 
 TEST_F(ProductPlugin, InitialisationNamesChannelsAndOrdersTheParameters) {
@@ -313,10 +318,50 @@ TEST_F(ProductPlugin, AudioIsFiniteChangedAndAllocatesNothingOnceRunning) {
     EXPECT_NEAR(after / before, std::pow(10.0, -24.0 / 10.0), 0.01);
 }
 
+// A band effect that declares a MIDI receiver (counting program changes) and a block limit of 64.
+class MIDIBandEffect : public NAudioEffectPlugin {
+public:
+    struct Receiver : NMIDIProcessor {
+        void ProcessProgramChange(int32_t, double, uint8_t, uint8_t) override { ++programs; }
+        int32_t programs = 0;
+    };
+    MIDIBandEffect() {
+        Description().field64 = reinterpret_cast<intptr_t>(&receiver);
+        Description().fields2[2] = 64;
+    }
+    void Process(NProcessingContext*, float* const* in, float* const* out, int32_t n) override {
+        for (int32_t c = 0; c < Channels(); ++c) std::copy(in[c], in[c] + n, out[c]);
+    }
+    Receiver receiver;
+};
+
+int64_t MIDIBandEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<MIDIBandEffect>(instance, opcode, args);
+}
+
+TEST_F(ProductPlugin, BandEffectsHearTheirOwnMIDIChannelAndTheUpperTen) {
+    auto plugin = Construct();
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &MIDIBandEffectInterface, 660, 0));
+    EXPECT_EQ(plugin->EffectBlockLimit(), 64) << "the smallest block the bands' effects take";
+    auto programs = [&] {
+        std::string counts;
+        for (int32_t b = 0; b < 6; ++b)
+            counts +=
+                std::to_string(static_cast<MIDIBandEffect*>(plugin->MultiBand().BandEffect(b))->receiver.programs);
+        return counts;
+    };
+    plugin->ProcessProgramChange(0, 0.0, 2, 1);  // MIDI channel 3
+    EXPECT_EQ(programs(), "001000");
+    plugin->ProcessProgramChange(0, 0.0, 9, 1);  // MIDI channel 10
+    EXPECT_EQ(programs(), "112111");
+    plugin->ProcessProgramChange(0, 0.0, 6, 1);  // MIDI channel 7: the first channel every band hears
+    EXPECT_EQ(programs(), "223222");
+}
+
 TEST_F(ProductPlugin, RefusedWhenTheBandsCannotBeCreated) {
-    NOrvendelAudioEffectPlugin plugin(configuration);
+    auto plugin = Construct();
     auto failing = [](void*, int32_t, NHostCallArgs&) -> int64_t { return 0; };
-    EXPECT_FALSE(plugin.Initialize("Quindrel", "Orvendel", failing, 660, 0));
+    EXPECT_FALSE(plugin->Initialize("Quindrel", "Orvendel", failing, 660, 0));
 }
 
 TEST_F(ProductPlugin, CreatedAndDestroyedRepeatedly) {
