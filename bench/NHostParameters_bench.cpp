@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "plugin/NAudioPluginTestSupport.h"
+#include "plugin/NEffectHostingPlugin.h"
 #include "plugin/NHostParameters.h"
 #include "plugin/NPlugin.h"
 
@@ -43,7 +43,7 @@ void SetCallsPerSecond(benchmark::State& state) {
 }
 
 void BM_SetParameter_Ours(benchmark::State& state) {
-    NAudioPluginTestSupport::PassThroughPlugin plugin;
+    NEffectHostingPlugin plugin;
     WideEffect effect;
     NEffectParameterIndexMap map;
     CreateEffectParameters(plugin, effect, map, nullptr, NString());

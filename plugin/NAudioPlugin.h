@@ -53,7 +53,6 @@ protected:
     ~NAudioPluginAdapter() = default;
 };
 
-
 class NAudioPlugin : public NMIDIProcessor {
 public:
     // Channel pointer arrays hold GroupStride entries per group: group g,
@@ -152,6 +151,11 @@ public:
     // Stops the automation update thread and waits for it, then removes every
     // host parameter from the last to the first, deleting the owned ones.
     void ClearAutomationAdapters();
+    // Under the processing lock, removes every temporary host parameter (the
+    // pointer-listed parameters of a band effect that is rebuilding its list)
+    // from the last to the first, deleting the owned ones, and drops their
+    // queued editor refreshes. Renumber afterwards. Never throws.
+    void DestroyTemporaryAutomationAdapters();
     // Queues a host parameter for an editor refresh (once, however often it
     // is queued before the next refresh); any thread.
     void NeedUpdateEditor(AutomationAdapter* adapter);

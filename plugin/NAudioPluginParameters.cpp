@@ -99,7 +99,38 @@ void NAudioPlugin::ClearAutomationAdapters() {
     interpolatedIndices_.clear();
 }
 
+void NAudioPlugin::DestroyTemporaryAutomationAdapters() {
+    NCatchAll("NAudioPlugin::DestroyTemporaryAutomationAdapters", [&] {
+        // The audio thread walks the list for every block (modulators and
+        // multiparameters write their targets through it).
+        NSynchronizerHolder processing(&processingLock_);
+        NList<AutomationAdapter*> doomed;
+        for (int32_t i = parameters_.Count() - 1; i >= 0; --i) {
+            if (parameters_[i] == nullptr || !parameters_[i]->temporary) continue;
+            doomed.Add(parameters_[i]);
+            parameters_.RemoveAt(i);
+        }
+        {
+            // A refresh still queued must not reach a deleted parameter.
+            NSynchronizerHolder hold(&editorUpdateLock_);
+            for (int32_t i = editorUpdateQueue_.Count() - 1; i >= 0; --i)
+                for (AutomationAdapter* gone : doomed)
+                    if (editorUpdateQueue_[i] == gone) {
+                        editorUpdateQueue_.RemoveAt(i);
+                        break;
+                    }
+        }
+        for (AutomationAdapter* gone : doomed)
+            if (gone->owned) delete gone;
+    });
+}
+
 void NAudioPlugin::UpdateParameterIndices() {
+    {
+        // Identifiers map to new host indices from now on.
+        NSynchronizerHolder hold(&identifierIndexLock_);
+        identifierIndex_.reset();
+    }
     if (automationCompatibility)
         std::stable_sort(
             parameters_.begin(), parameters_.end(),

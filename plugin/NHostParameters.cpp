@@ -1,11 +1,13 @@
 #include "plugin/NHostParameters.h"
 
 #include <cmath>
+#include <memory>
 
 #include "core/NException.h"
 #include "core/containers/NSortedSearch.h"
 #include "core/text/NFormatter.h"
 #include "core/text/NStringOperations.h"
+#include "plugin/NEffectHostingPlugin.h"
 #include "plugin/NPlugin.h"
 #include "plugin/NSpecialHostParameters.h"
 #include "values/NValueTexts.h"
@@ -223,12 +225,18 @@ NSpecialParameterInfo* SpecialRecord(NPluginDescription& d, bool lists, int32_t 
 
 }  // namespace
 
-void CreateEffectParameters(NAudioPlugin& plugin, NPlugin& effect, NEffectParameterIndexMap& map,
+void CreateEffectParameters(NEffectHostingPlugin& plugin, NPlugin& effect, NEffectParameterIndexMap& map,
                             NParameterPanelView** panelHolder, const NString& prefix) {
+    // The host adapters ask the host for its transport before every block
+    // while this is set, and the block preparation hands it to the effects.
+    plugin.advanceSongPosition = true;
+    plugin.copyHostTransport = true;
     effect.SetStateLock(plugin.ProcessingLock());
-    map.Clear();
     NPluginDescription& d = effect.Description();
+    d.processingState = &plugin.processingState;
+    map.Clear();
     const bool temporary = (d.flags & 0x80) != 0;
+    if (temporary) plugin.temporaryParameters = true;
     const int32_t parameterCount = temporary ? d.items0.Count() : (d.parameters != nullptr ? d.parameterCount : 0);
     const int32_t specialCount = temporary ? d.items1.Count() : (d.specials != nullptr ? d.specialCount : 0);
 
@@ -279,23 +287,51 @@ void CreateEffectParameters(NAudioPlugin& plugin, NPlugin& effect, NEffectParame
     }
 }
 
-ParameterBaseCustom* CreateCustomParameter(NAudioPlugin& plugin, NParameterInfo& description, const NString& prefix,
-                                           int32_t userValue) {
-    ParameterBaseCustom* created;
-    switch (description.type) {
-    case NParameterInfo::TypeFloat: created = new ParameterFloatT<ParameterBaseCustom>(); break;
-    case NParameterInfo::TypeInteger: created = new ParameterIntT<ParameterBaseCustom>(); break;
-    case NParameterInfo::TypeEnum: created = new ParameterEnumT<ParameterBaseCustom>(); break;
-    case NParameterInfo::TypeSwitch: created = new ParameterBoolT<ParameterBaseCustom>(); break;
-    default: NThrowInvalidArgument(NString("Invalid plugin parameter type."));
-    }
+void SendEffectParameterAutomation(const NEffectParameterIndexMap& map, int32_t index) {
+    NAudioPlugin::AutomationAdapter* parameter = map.Find(index);
+    if (parameter != nullptr) parameter->SendAllAutomation();
+}
+
+namespace {
+
+// Fills in a custom parameter over the record and registers it (the list
+// owns it from then on).
+ParameterBaseCustom* RegisterCustomParameter(NAudioPlugin& plugin, std::unique_ptr<ParameterBaseCustom> created,
+                                             NParameterInfo& description, const NString& prefix, int32_t userValue) {
     created->description = &description;
     created->name = description.name;
     created->descriptionSection = JoinedSection(description.section, description.subSection);
     created->plugin = &plugin;
     created->prefix = prefix;
     created->userValue = userValue;
-    plugin.AddAutomationAdapter(created);
+    plugin.AddAutomationAdapter(created.get());
+    return created.release();
+}
+
+}  // namespace
+
+ParameterBaseCustom* CreateCustomParameter(NAudioPlugin& plugin, NParameterInfo& description, const NString& prefix,
+                                           int32_t userValue) {
+    std::unique_ptr<ParameterBaseCustom> made;
+    switch (description.type) {
+    case NParameterInfo::TypeFloat: made = std::make_unique<ParameterFloatT<ParameterBaseCustom>>(); break;
+    case NParameterInfo::TypeInteger: made = std::make_unique<ParameterIntT<ParameterBaseCustom>>(); break;
+    case NParameterInfo::TypeEnum: made = std::make_unique<ParameterEnumT<ParameterBaseCustom>>(); break;
+    case NParameterInfo::TypeSwitch: made = std::make_unique<ParameterBoolT<ParameterBaseCustom>>(); break;
+    default: NThrowInvalidArgument(NString("Invalid plugin parameter type."));
+    }
+    ParameterBaseCustom* created = RegisterCustomParameter(plugin, std::move(made), description, prefix, userValue);
     description.hostParameter = created;
+    return created;
+}
+
+ParameterBaseCustom* CreateGlobalParameter(NBoundParameterInfo& description, NAudioPlugin& plugin) {
+    description.flags &= ~NParameterInfo::FlagRandomizable;
+    ParameterBaseCustom* created =
+        RegisterCustomParameter(plugin, std::make_unique<ParameterFloatT<ParameterBaseCustom>>(), description,
+                                NString(), description.userValue);
+    description.boundParameter = created;
+    description.hostParameter = created;
+    created->callbackSlot.SetNotOwned(static_cast<NObject*>(static_cast<void*>(&description)));
     return created;
 }

@@ -16,13 +16,14 @@
 #include <cstdint>
 
 #include "core/containers/NList.h"
-#include "core/containers/NOwnerPointer.h"
+#include "core/containers/NTag.h"
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
 #include "plugin/NAudioPlugin.h"
 #include "plugin/NNotifyParams.h"
 #include "plugin/NParameterInfo.h"
 
+class NEffectHostingPlugin;
 class NPlugin;
 
 // What a host parameter needs of an effect's parameter panel.
@@ -96,7 +97,21 @@ public:
     NParameterInfo* description = nullptr;  // borrowed
     NEvent<NOnNotifyParams> changeEvent;
     NList<NParameterChangeCallback> changeCallbacks;
-    NOwnerPointer<NObject> ownedObject;  // released with the parameter
+    // What the change callbacks' owner keeps with them: a plain number or a
+    // borrowed pointer (not owned), or an object deleted with the parameter.
+    NTag callbackSlot;
+
+    // A plain number in the callback slot (read back with CallbackNumber).
+    void SetCallbackNumber(int64_t number) noexcept {
+        callbackSlot.SetNotOwned(static_cast<NObject*>(reinterpret_cast<void*>(static_cast<intptr_t>(number))));
+    }
+    int64_t CallbackNumber() const noexcept {
+        return static_cast<int64_t>(reinterpret_cast<intptr_t>(callbackSlot.Payload()));
+    }
+    // Appends a callback called synchronously after every change.
+    void AddChangeCallback(void* target, NParameterChangeCallback::Function function) {
+        changeCallbacks.Add(NParameterChangeCallback{target, this, function});
+    }
 
 protected:
     NSynchronizer* ValueLock() const noexcept;
@@ -224,15 +239,39 @@ private:
 
 // Registers host parameters for the effect's exposed descriptions, then for
 // its special descriptions (signal shapes and ADSR envelopes get their special
-// parameters; a ready-made one is registered without being owned). Points the
-// effect's state lock at the plug-in's processing lock. Throws "Invalid plugin
-// parameter type." for an exposed button or an unknown type; the parameters
-// registered before it stay.
-void CreateEffectParameters(NAudioPlugin& plugin, NPlugin& effect, NEffectParameterIndexMap& map,
+// parameters; a ready-made one is registered without being owned). First
+// links the effect to the plug-in: the plug-in takes the host's transport
+// for every block, and the effect shares the plug-in's processing lock (as
+// its state lock) and processing state. An effect that lists its
+// descriptions through pointers makes its parameters temporary and sets the
+// plug-in's temporaryParameters. Throws "Invalid plugin parameter type." for
+// an exposed button or an unknown type; the parameters registered before it
+// stay.
+void CreateEffectParameters(NEffectHostingPlugin& plugin, NPlugin& effect, NEffectParameterIndexMap& map,
                             NParameterPanelView** panelHolder, const NString& prefix);
+
+// An effect parameter's panel control changed: every sub-value of its host
+// parameter goes to the host as automation; an index without a host
+// parameter does nothing.
+void SendEffectParameterAutomation(const NEffectParameterIndexMap& map, int32_t index);
 
 // Registers a parameter over a record the caller owns (types 1 to 4) and
 // stores it in the record's host-parameter field. The plug-in owns the new
 // parameter.
 ParameterBaseCustom* CreateCustomParameter(NAudioPlugin& plugin, NParameterInfo& description, const NString& prefix,
                                            int32_t userValue);
+
+// A global value of the plug-in (dry/wet, input and output gain): a float
+// parameter over the bound record, which is no longer randomised; the record
+// keeps it as its bound parameter and the callback slot refers to the record.
+// The user value is the record's. The handler runs on the GUI thread after a
+// change (through the plug-in's editor refresh); target must outlive the
+// parameter or disconnect first.
+ParameterBaseCustom* CreateGlobalParameter(NBoundParameterInfo& description, NAudioPlugin& plugin);
+template <class T, class P>
+ParameterBaseCustom* CreateGlobalParameter(NBoundParameterInfo& description, NAudioPlugin& plugin, T* target,
+                                           void (T::*handler)(P*)) {
+    ParameterBaseCustom* created = CreateGlobalParameter(description, plugin);
+    NEventBase::ConnectMember(&created->changeEvent, target, handler);
+    return created;
+}

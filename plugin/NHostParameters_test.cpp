@@ -1,12 +1,16 @@
 #include "plugin/NHostParameters.h"
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "editors/NSignalGenerator.h"
 #include "plugin/NAudioPluginTestSupport.h"
+#include "plugin/NEffectHostingPlugin.h"
 #include "plugin/NPlugin.h"
 #include "plugin/NSpecialHostParameters.h"
 
@@ -90,7 +94,7 @@ protected:
         CreateEffectParameters(plugin, effect, map, &panelSlot, NString("Band 1"));
         plugin.UpdateParameterIndices();
     }
-    PassThroughPlugin plugin;
+    NEffectHostingPlugin plugin;
     TestEffect effect;
     NEffectParameterIndexMap map;
     Panel panel;
@@ -197,7 +201,7 @@ TEST_F(EffectParameters, FindParameterByID) {
 }
 
 TEST_F(EffectParameters, ExposedButtonIsRejected) {
-    PassThroughPlugin other;
+    NEffectHostingPlugin other;
     TestEffect bad;
     bad.params_[5].type = NParameterInfo::TypeButton;
     NEffectParameterIndexMap m;
@@ -316,6 +320,229 @@ TEST_F(TypedParameters, SilentChangesStillCallTheCallbacks) {
     // A change within 1e-50 of the current value is not made.
     p->SetValueIfChanged(0, 0.4, false);
     EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// An effect that lists its descriptions through pointers (its host
+// parameters are temporary).
+class ListedEffect : public NPlugin {
+public:
+    ListedEffect() {
+        params_[0] = Float("Depth");
+        params_[1] = Float("Rate");
+        Description().flags |= 0x80;
+        for (NParameterInfo& p : params_) Description().items0.Add(reinterpret_cast<intptr_t>(&p));
+    }
+    NParameterInfo params_[2];
+};
+
+TEST_F(EffectParameters, TheEffectSharesThePluginsLockStateAndTransport) {
+    EXPECT_EQ(effect.StateLock(), plugin.ProcessingLock());
+    EXPECT_EQ(effect.Description().processingState, &plugin.processingState);
+    EXPECT_TRUE(plugin.advanceSongPosition);
+    EXPECT_TRUE(plugin.copyHostTransport);
+    EXPECT_FALSE(plugin.temporaryParameters);
+    EXPECT_FALSE(plugin.Parameters()[0]->temporary);
+
+    // A second effect with pointer-listed descriptions: temporary parameters,
+    // left out of the count the host sees.
+    ListedEffect listed;
+    NEffectParameterIndexMap listedMap;
+    CreateEffectParameters(plugin, listed, listedMap, nullptr, NString("Band 2"));
+    plugin.UpdateParameterIndices();
+    EXPECT_TRUE(plugin.temporaryParameters);
+    EXPECT_EQ(listed.Description().processingState, &plugin.processingState);
+    ASSERT_EQ(plugin.Parameters().Count(), 13);
+    EXPECT_TRUE(plugin.Parameters()[12]->temporary);
+    EXPECT_EQ(plugin.parameterCount, 19);
+    EXPECT_EQ(plugin.GetParameterCount(), 17);
+    EXPECT_EQ(plugin.GetParameterID(18), NString("Band 2 Rate"));
+}
+
+// A panel control of an effect parameter moved: its host parameter's value
+// goes to the host.
+TEST_F(EffectParameters, PanelChangesAreSentToTheHost) {
+    struct Recorder : NAudioPluginAdapter {
+        int64_t SendAutomation(int32_t index, double value) override {
+            sent.push_back({index, value});
+            return 1;
+        }
+        void SendBypassAutomation() override {}
+        void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
+        void LatencyChanged(int32_t) override {}
+        bool ChangeEditorSize(int32_t, int32_t) override { return true; }
+        std::vector<std::pair<int32_t, double>> sent;
+    } host;
+    plugin.SetAdapter(&host);
+    plugin.SetParameter(6, 0.125, true);  // "Tilt", description 8
+    SendEffectParameterAutomation(map, 8);
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0].first, 6);
+    EXPECT_DOUBLE_EQ(host.sent[0].second, 0.125);
+    SendEffectParameterAutomation(map, 1);   // a group without a host parameter
+    SendEffectParameterAutomation(map, 40);  // no such description
+    EXPECT_EQ(host.sent.size(), 1u);
+    plugin.SetAdapter(nullptr);
+}
+
+// A host parameter that reports what happens to it.
+struct Probe : NAudioPlugin::AutomationAdapter {
+    Probe(const char* id, bool isTemporary, std::vector<std::string>& log) : id_(id), log_(log) {
+        temporary = isTemporary;
+    }
+    ~Probe() override {
+        // Freed while the processing lock is held (by the freeing thread).
+        NSynchronizer* lock = plugin->ProcessingLock();
+        int32_t elsewhere = 0;
+        std::thread other([&] {
+            elsewhere = lock->Lock(0);
+            if (elsewhere == 0) lock->Unlock();
+        });
+        other.join();
+        log_.push_back(std::string("deleted ") + id_ + (elsewhere != 0 ? " locked" : " unlocked"));
+    }
+    NString GetID(int32_t) override { return NString(id_); }
+    void UpdateEditor() override { log_.push_back(std::string("refreshed ") + id_); }
+    void ConnectEditor() override { log_.push_back(std::string("connected ") + id_); }
+    const char* id_;
+    std::vector<std::string>& log_;
+};
+
+class TemporaryParameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const struct {
+            const char* id;
+            bool temporary;
+            bool owned;
+        } made[] = {{"kept 1", false, true},
+                    {"band 1", true, true},
+                    {"band 2", true, false},
+                    {"kept 2", false, true},
+                    {"band 3", true, true}};
+        for (const auto& m : made) {
+            auto* p = new Probe(m.id, m.temporary, log);
+            p->owned = m.owned;
+            p->plugin = &plugin;
+            if (!m.owned) notOwned.reset(p);
+            plugin.AddAutomationAdapter(p);
+        }
+        plugin.UpdateParameterIndices();
+    }
+    std::vector<std::string> log;
+    NEffectHostingPlugin plugin;
+    std::unique_ptr<Probe> notOwned;
+};
+
+TEST_F(TemporaryParameters, FreedUnderTheProcessingLockAndRenumbered) {
+    EXPECT_EQ(plugin.FindParameterByID(NString("kept 2")), 3);
+    plugin.NeedUpdateEditor(plugin.Parameters()[1]);
+    plugin.NeedUpdateEditor(plugin.Parameters()[3]);
+    plugin.DestroyTemporaryAutomationAdapters();
+    EXPECT_EQ(log, (std::vector<std::string>{"deleted band 3 locked", "deleted band 1 locked"}));
+    ASSERT_EQ(plugin.Parameters().Count(), 2);
+    plugin.UpdateParameterIndices();
+    EXPECT_EQ(plugin.parameterCount, 2);
+    EXPECT_EQ(plugin.GetParameterID(1), NString("kept 2"));
+    // Lookups follow the new numbering.
+    EXPECT_EQ(plugin.FindParameterByID(NString("kept 2")), 1);
+    EXPECT_EQ(plugin.FindParameterByID(NString("band 3")), -1);
+    // Only the kept parameter's queued refresh is left.
+    log.clear();
+    plugin.RunEditorUpdates();
+    EXPECT_EQ(log, (std::vector<std::string>{"refreshed kept 2"}));
+    // The parameter the list did not own is still there for its owner.
+    EXPECT_EQ(notOwned->GetID(0), NString("band 2"));
+}
+
+TEST_F(TemporaryParameters, EffectHostCallbacks) {
+    struct Host : NPluginHost {
+        bool Open() override { return false; }
+    } host, stranger;
+    struct LimitedPlugin : NEffectHostingPlugin {
+        int64_t UpdateProcessingLimit() override {
+            maximumSubBlock = 64;
+            return 1;
+        }
+    } limited;
+    NHostCallArgs args;
+
+    ASSERT_TRUE(NEffectHostCallbacks::Attach(host, plugin));
+    EXPECT_EQ(NEffectHostCallbacks::PluginOf(host), &plugin);
+    // Opcode 6 reconnects the editors only while some effect has temporary parameters.
+    host.HandlePluginCall(6, args);
+    EXPECT_TRUE(log.empty());
+    plugin.temporaryParameters = true;
+    host.HandlePluginCall(6, args);
+    EXPECT_EQ(log, (std::vector<std::string>{"connected kept 1", "connected band 1", "connected band 2",
+                                             "connected kept 2", "connected band 3"}));
+    // Opcode 4 frees the temporary parameters.
+    log.clear();
+    host.HandlePluginCall(4, args);
+    EXPECT_EQ(plugin.Parameters().Count(), 2);
+    EXPECT_EQ(log.size(), 2u);
+    // Opcode 7 asks the plug-in for its block limit.
+    Host other;
+    ASSERT_TRUE(NEffectHostCallbacks::Attach(other, limited));
+    EXPECT_EQ(NEffectHostCallbacks::UpdateProcessingLimit(&other, 7, args), 1);
+    EXPECT_EQ(limited.maximumSubBlock, 64);
+    EXPECT_EQ(NEffectHostCallbacks::UpdateProcessingLimit(&host, 7, args), 1);
+
+    // A host without a registered plug-in: nothing happens.
+    for (int32_t opcode : {4, 6, 7}) {
+        stranger.SetCallback(opcode, opcode == 4   ? &NEffectHostCallbacks::TemporaryParametersReleased
+                                     : opcode == 6 ? &NEffectHostCallbacks::ConnectEditors
+                                                   : &NEffectHostCallbacks::UpdateProcessingLimit);
+        EXPECT_EQ(stranger.HandlePluginCall(opcode, args), 0);
+    }
+    EXPECT_EQ(NEffectHostCallbacks::UpdateProcessingLimit(&stranger, 7, args), 0);
+    // Every user slot taken: the plug-in cannot register.
+    Host full;
+    for (int32_t k = 1; k <= NPluginHost::UserSlots; ++k) ASSERT_TRUE(full.SetUserValue(k, nullptr));
+    EXPECT_FALSE(NEffectHostCallbacks::Attach(full, plugin));
+}
+
+TEST(GlobalParameters, FloatNotRandomisedBoundAndHandledOnTheGuiThread) {
+    NAudioPlugin plugin;
+    NBoundParameterInfo dryWet;
+    dryWet.SetNumber("Dry/wet", "drywet", "", 0.0, 1.0, 1.0, "", nullptr);
+    dryWet.userValue = 2;
+    ASSERT_NE(dryWet.flags & NParameterInfo::FlagRandomizable, 0u);
+    struct Owner : NEventTarget {
+        void OnGlobalChange(NOnNotifyParams* params) { changes.push_back(params->object); }
+        std::vector<NObject*> changes;
+    } owner;
+    ParameterBaseCustom* created = CreateGlobalParameter(dryWet, plugin, &owner, &Owner::OnGlobalChange);
+    plugin.UpdateParameterIndices();
+
+    EXPECT_EQ(plugin.Parameters()[0], created);
+    EXPECT_EQ(dryWet.flags & NParameterInfo::FlagRandomizable, 0u);
+    EXPECT_FALSE(created->IsRandomizable());
+    EXPECT_EQ(dryWet.boundParameter, created);
+    EXPECT_EQ(dryWet.hostParameter, created);
+    EXPECT_EQ(created->callbackSlot.Payload(), static_cast<void*>(&dryWet));
+    EXPECT_EQ(created->callbackSlot.Kind(), NTag::NotOwned);
+    EXPECT_EQ(created->userValue, 2);
+    EXPECT_EQ(plugin.GetParameterID(0), NString("Dry/wet"));
+    EXPECT_EQ(plugin.GetParameterType(0), NParameterInfo::TypeFloat);
+    ASSERT_EQ(owner.ConnectedEvents().Count(), 1);
+    EXPECT_EQ(owner.ConnectedEvents()[0], &created->changeEvent);
+
+    // A host change reaches the handler through the editor refresh, on the GUI thread.
+    plugin.SetParameter(0, 0.25, false);
+    EXPECT_DOUBLE_EQ(dryWet.v.f.value, 0.25);
+    EXPECT_TRUE(owner.changes.empty());
+    plugin.RunEditorUpdates();
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    EXPECT_EQ(owner.changes, (std::vector<NObject*>{created}));
+    // A silent change does not.
+    plugin.SetParameter(0, 0.5, true);
+    plugin.RunEditorUpdates();
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    EXPECT_EQ(owner.changes.size(), 1u);
 }
 
 }  // namespace
