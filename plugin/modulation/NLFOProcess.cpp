@@ -81,8 +81,10 @@ void NLFO::GrowScratch(int32_t count) {
     size_t size = 1;
     while (size < static_cast<size_t>(count)) size <<= 1;
     if (detection_.size() >= size) return;
+    // detection_ grows last: its size vouches for every buffer, also after a failed growth.
+    for (std::vector<float>& buffer : scratch_)
+        if (buffer.size() < size) buffer.resize(size);
     detection_.resize(size);
-    for (std::vector<float>& buffer : scratch_) buffer.resize(size);
 }
 
 double NLFO::Project(bool project, double level, double phaseShift, double intervalSize) const noexcept {
@@ -144,7 +146,7 @@ void NLFO::ProcessBlock(NModulationHost& host, const NHostTimeInfo& time, const 
         };
         switch (mode) {
         case LFOEnvelope: f = mix(follower.lfoModulation, FollowerOutput(live, audio ? n : 0, m)); break;
-        case LFOMIDIEnvelope: f = mix(envelope.lfoModulation, EnvelopeOutput(live, n, audio ? m : 0)); break;
+        case LFOMIDIEnvelope: f = mix(envelope.lfoModulation, EnvelopeOutput(live, n, m)); break;
         case LFORandom: f = mix(randomizer.lfoModulation, RandomOutput(time, n)); break;
         case LFOPitch: f = mix(pitch.lfoModulation, PitchOutput(live, audio ? n : 0, m)); break;
         default: f = h; break;
@@ -247,7 +249,8 @@ double NLFO::EnvelopeOutput(const float* const* live, int32_t count, int32_t m) 
         e.smoothing[0] = 1.0 - c;
         e.smoothing[1] = c;
         const int32_t gateBefore = e.gate;
-        if (count > 0) {
+        // Without room to analyse (a failed growth) the gate stays as it is.
+        if (count > 0 && static_cast<size_t>(count) <= detection_.size()) {
             float* d = detection_.data();
             SumOfSquares(live, m, d, count);
             const double on = e.thresholdOn.v.f.value, off = e.thresholdOff.v.f.value;

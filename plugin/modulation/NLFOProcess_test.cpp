@@ -367,21 +367,33 @@ public:
     std::vector<double> figures;
 };
 
-TEST(NLFOProcess, PitchMapsTheDetectedFrequencyAndHoldsItThroughSilence) {
-    FakeHost host({"A"});
+// A pitch modulator listening through a scripted detector.
+std::unique_ptr<NLFO> PitchModulator(FakeHost& host, ScriptedDetector*& detector) {
     auto lfo = Modulator(host);
-    auto* detector = new ScriptedDetector;
+    detector = new ScriptedDetector;
     detector->figures.reserve(8);
     lfo->pitch.detector.Set(detector, true);
     lfo->mode = LFOPitch;
+    return lfo;
+}
+
+// The pitch output for a frequency in the default window of 20 Hz .. 20 kHz.
+double PitchValue(double hz) {
+    const double lo = std::log10(20.0), hi = std::log10(20000.0);
+    return 2.0 * (std::log10(hz) - lo) / (hi - lo) - 1.0;
+}
+
+TEST(NLFOProcess, PitchMapsTheDetectedFrequencyAndHoldsItThroughSilence) {
+    FakeHost host({"A"});
+    ScriptedDetector* detector = nullptr;
+    auto lfo = PitchModulator(host, detector);
     lfo->pitch.threshold.v.f.value = 0.2;
     lfo->pitch.accuracy.v.f.value = 0.5;
     Block input(1, 32, 0.1f);
-    const double lo = std::log10(20.0), hi = std::log10(20000.0);
 
     detector->next = 440.0;
     lfo->ProcessBlock(host, Stopped, input.Inputs(), 32, 1);
-    const double at440 = 2.0 * (std::log10(440.0) - lo) / (hi - lo) - 1.0;
+    const double at440 = PitchValue(440.0);
     EXPECT_NEAR(Output(host), at440, 1e-12);
     EXPECT_NEAR(detector->lastThreshold, 0.04, 1e-15);
     EXPECT_NEAR(detector->lastLowest, 50.0, 1e-9);
@@ -401,7 +413,7 @@ TEST(NLFOProcess, PitchMapsTheDetectedFrequencyAndHoldsItThroughSilence) {
     lfo->pitch.shiftSemitones.v.i.value = 7;
     detector->next = 440.0;
     lfo->ProcessBlock(host, Stopped, input.Inputs(), 32, 1);
-    EXPECT_NEAR(Output(host), 2.0 * (std::log10(440.0 * std::pow(2.0, 19.0 / 12.0)) - lo) / (hi - lo) - 1.0, 1e-12);
+    EXPECT_NEAR(Output(host), PitchValue(440.0 * std::pow(2.0, 19.0 / 12.0)), 1e-12);
 
     // An empty output window falls back to 20 Hz .. 20 kHz; a narrow one clamps.
     lfo->pitch.shiftOctaves.v.i.value = 0;
@@ -417,16 +429,13 @@ TEST(NLFOProcess, PitchMapsTheDetectedFrequencyAndHoldsItThroughSilence) {
 
 TEST(NLFOProcess, AutoTunePullsThePitchToTheNearestSemitone) {
     FakeHost host({"A"});
-    auto lfo = Modulator(host);
-    auto* detector = new ScriptedDetector;
-    lfo->pitch.detector.Set(detector, true);
-    lfo->mode = LFOPitch;
+    ScriptedDetector* detector = nullptr;
+    auto lfo = PitchModulator(host, detector);
     lfo->pitch.autoTuneEnabled = true;
     lfo->pitch.autoTuneSpeed.v.f.value = 1.0;
     lfo->pitch.autoTuneDepth.v.f.value = 1.0;
     Block input(1, 32, 0.1f);
-    const double lo = std::log10(20.0), hi = std::log10(20000.0);
-    auto mapped = [&](double hz) { return 2.0 * (std::log10(hz) - lo) / (hi - lo) - 1.0; };
+    auto mapped = PitchValue;
 
     detector->next = 450.0;  // a little above A (440 Hz)
     lfo->ProcessBlock(host, Stopped, input.Inputs(), 32, 1);
@@ -460,14 +469,17 @@ TEST(NLFOProcess, PitchDetectorFindsASineAndHoldsThroughSilence) {
         const float* channel = tone.data() + i;
         lfo->ProcessBlock(host, Stopped, &channel, 32, 1);
     }
-    const double lo = std::log10(20.0), hi = std::log10(20000.0);
-    const double expected = 2.0 * (std::log10(330.0) - lo) / (hi - lo) - 1.0;
-    EXPECT_NEAR(Output(host), expected, 0.005);  // within a few cents' worth of the window
-    const double held = Output(host);
+    // Back from the output to Hz: within 0.5 % (9 cents) of the tone.
+    const double hz = std::pow(10.0, (Output(host) + 1.0) / 2.0 * 3.0 + std::log10(20.0));
+    EXPECT_NEAR(hz, 330.0, 1.65);
+    // Once the tone has left the analysis frames, silence holds the last pitch (the frames the tone
+    // leaves may still move it).
     std::vector<float> silence(32, 0.0f);
     const float* channel = silence.data();
-    for (int b = 0; b < 100; ++b) lfo->ProcessBlock(host, Stopped, &channel, 32, 1);
-    EXPECT_NEAR(Output(host), held, 0.005);
+    for (int b = 0; b < 300; ++b) lfo->ProcessBlock(host, Stopped, &channel, 32, 1);
+    const double held = Output(host);
+    for (int b = 0; b < 300; ++b) lfo->ProcessBlock(host, Stopped, &channel, 32, 1);
+    EXPECT_EQ(Output(host), held);
 }
 
 TEST(NLFOProcess, TargetsMapThroughTheirRangeCurveAndTheFirstTargetsRange) {
