@@ -16,6 +16,7 @@
 #include "plugin/NGainCompensator.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NModulatorEnums.h"
+#include "plugin/NPlugin.h"
 #include "plugin/NResampler.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NLFO.h"

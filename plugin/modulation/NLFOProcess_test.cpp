@@ -230,6 +230,32 @@ TEST(NLFOProcess, DirectFollowerTakesTheMiddleOfTheBlock) {
     EXPECT_NEAR(lfo->followerLevel, (0.4 + w) / (1.0 + w), 1e-7);
 }
 
+TEST(NLFOProcess, BandLimitsFilterTheFollowerInput) {
+    FakeHost host({"A"});
+    auto lfo = Modulator(host);
+    lfo->mode = LFOEnvelope;
+    lfo->follower.followerMode = FollowerDirect;
+    Block dc(1, 32, 0.5f);
+    const double w = std::pow(10.0, -50.0 / 20.0);
+    lfo->ProcessBlock(host, Stopped, dc.Inputs(), 32, 1);
+    EXPECT_NEAR(lfo->followerLevel, (0.5 + w) / (1.0 + w), 1e-7);  // 20 Hz .. 20 kHz: no filter
+
+    // A high-pass at 1 kHz takes the constant away within a few milliseconds.
+    lfo->follower.bandPassMin.v.f.value = 3.0;
+    for (int b = 0; b < 100; ++b) lfo->ProcessBlock(host, Stopped, dc.Inputs(), 32, 1);
+    EXPECT_TRUE(lfo->follower.bandPass.highPassOn);
+    EXPECT_FALSE(lfo->follower.bandPass.lowPassOn);
+    EXPECT_NEAR(lfo->followerLevel, w / (1.0 + w), 1e-4);
+
+    // A low-pass at 100 Hz keeps it.
+    lfo->follower.bandPassMin.v.f.value = std::log10(20.0);
+    lfo->follower.bandPassMax.v.f.value = 2.0;
+    for (int b = 0; b < 400; ++b) lfo->ProcessBlock(host, Stopped, dc.Inputs(), 32, 1);
+    EXPECT_FALSE(lfo->follower.bandPass.highPassOn);
+    EXPECT_TRUE(lfo->follower.bandPass.lowPassOn);
+    EXPECT_NEAR(lfo->followerLevel, (0.5 + w) / (1.0 + w), 1e-3);
+}
+
 TEST(NLFOProcess, SideChainInputsStartAtTheNinthChannel) {
     FakeHost host({"A"});
     auto lfo = Modulator(host);
