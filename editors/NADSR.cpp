@@ -163,7 +163,7 @@ void NADSR::Retrigger(double& position, double& holdCount, double restart) noexc
     const double* D = stagePositions;
     holdCount = 1e50;
     if (position < D[2]) return;
-    if (position >= D[5] || !(position == position)) {
+    if (position >= D[5] || std::isnan(position)) {
         position = restart;
         return;
     }
