@@ -208,11 +208,23 @@ TEST(NLFOProcess, FollowerMapsItsLevelThroughTheLevelWindow) {
     }
 }
 
-TEST(NLFOProcess, DirectFollowerTakesTheMiddleOfTheBlock) {
-    FakeHost host({"A"});
+// A follower in "Direct" mode.
+std::unique_ptr<NLFO> DirectFollower(FakeHost& host) {
     auto lfo = Modulator(host);
     lfo->mode = LFOEnvelope;
     lfo->follower.followerMode = FollowerDirect;
+    return lfo;
+}
+
+// The "Direct" mapping of a block's middle value with the default window of -50 .. 0 dB.
+double DirectLevel(double middle) {
+    const double w = std::pow(10.0, -50.0 / 20.0);
+    return (middle + w) / (1.0 + w);
+}
+
+TEST(NLFOProcess, DirectFollowerTakesTheMiddleOfTheBlock) {
+    FakeHost host({"A"});
+    auto lfo = DirectFollower(host);
     lfo->follower.levelMin.v.f.value = -6.0;
     lfo->follower.levelMax.v.f.value = 0.0;
     Block input(2, 16, 0.0f);
@@ -232,20 +244,17 @@ TEST(NLFOProcess, DirectFollowerTakesTheMiddleOfTheBlock) {
 
 TEST(NLFOProcess, BandLimitsFilterTheFollowerInput) {
     FakeHost host({"A"});
-    auto lfo = Modulator(host);
-    lfo->mode = LFOEnvelope;
-    lfo->follower.followerMode = FollowerDirect;
+    auto lfo = DirectFollower(host);
     Block dc(1, 32, 0.5f);
-    const double w = std::pow(10.0, -50.0 / 20.0);
     lfo->ProcessBlock(host, Stopped, dc.Inputs(), 32, 1);
-    EXPECT_NEAR(lfo->followerLevel, (0.5 + w) / (1.0 + w), 1e-7);  // 20 Hz .. 20 kHz: no filter
+    EXPECT_NEAR(lfo->followerLevel, DirectLevel(0.5), 1e-7);  // 20 Hz .. 20 kHz: no filter
 
     // A high-pass at 1 kHz takes the constant away within a few milliseconds.
     lfo->follower.bandPassMin.v.f.value = 3.0;
     for (int b = 0; b < 100; ++b) lfo->ProcessBlock(host, Stopped, dc.Inputs(), 32, 1);
     EXPECT_TRUE(lfo->follower.bandPass.highPassOn);
     EXPECT_FALSE(lfo->follower.bandPass.lowPassOn);
-    EXPECT_NEAR(lfo->followerLevel, w / (1.0 + w), 1e-4);
+    EXPECT_NEAR(lfo->followerLevel, DirectLevel(0.0), 1e-4);
 
     // A low-pass at 100 Hz keeps it.
     lfo->follower.bandPassMin.v.f.value = std::log10(20.0);
@@ -253,24 +262,21 @@ TEST(NLFOProcess, BandLimitsFilterTheFollowerInput) {
     for (int b = 0; b < 400; ++b) lfo->ProcessBlock(host, Stopped, dc.Inputs(), 32, 1);
     EXPECT_FALSE(lfo->follower.bandPass.highPassOn);
     EXPECT_TRUE(lfo->follower.bandPass.lowPassOn);
-    EXPECT_NEAR(lfo->followerLevel, (0.5 + w) / (1.0 + w), 1e-3);
+    EXPECT_NEAR(lfo->followerLevel, DirectLevel(0.5), 1e-3);
 }
 
 TEST(NLFOProcess, SideChainInputsStartAtTheNinthChannel) {
     FakeHost host({"A"});
-    auto lfo = Modulator(host);
-    lfo->mode = LFOEnvelope;
-    lfo->follower.followerMode = FollowerDirect;
+    auto lfo = DirectFollower(host);
     SetSwitch(lfo->sideChain, true);
     Block input(10, 8, 0.0f);
     for (int32_t c : {8, 9})
         for (float& s : input.data[c]) s = 0.5f;  // the side-chain pair
     lfo->ProcessBlock(host, Stopped, input.Inputs(), 8, 10);
-    const double w = std::pow(10.0, -50.0 / 20.0);
-    EXPECT_NEAR(lfo->followerLevel, (0.5 + w) / (1.0 + w), 1e-7);
+    EXPECT_NEAR(lfo->followerLevel, DirectLevel(0.5), 1e-7);
     // Without side-chain channels the follower hears silence.
     lfo->ProcessBlock(host, Stopped, input.Inputs(), 8, 8);
-    EXPECT_NEAR(lfo->followerLevel, w / (1.0 + w), 1e-12);
+    EXPECT_NEAR(lfo->followerLevel, DirectLevel(0.0), 1e-12);
 }
 
 TEST(NLFOProcess, AudioGateStartsAndReleasesTheEnvelopeAtTheSample) {
