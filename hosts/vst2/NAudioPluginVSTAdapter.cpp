@@ -215,7 +215,7 @@ void NAudioPluginVSTAdapter::InitProcessing() {
 
 void NAudioPluginVSTAdapter::setSampleRate(float rate) {
     if (!std::isfinite(rate)) return;
-    effect_sampleRate_ = rate;
+    sampleRate_ = rate;
     const double rounded = RoundHalfUp(rate);
     if (rounded <= 100.0 || rounded > INT32_MAX) return;
     plugin_->SetSampleRate(static_cast<int32_t>(rounded));

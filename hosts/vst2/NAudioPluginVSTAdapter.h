@@ -47,7 +47,7 @@ public:
     // Stores the rate; rounded (halves up) above 100 it reaches the plug-in, which is re-initialised.
     // Rates that are not finite or do not fit an integer are ignored.
     void setSampleRate(float rate);
-    void setBlockSize(int32_t size) noexcept { effect_blockSize_ = size; }
+    void setBlockSize(int32_t size) noexcept { blockSize_ = size; }
     // Asks the host for MIDI when the plug-in takes it, then re-initialises processing.
     void resume();
     void suspend() noexcept {}
@@ -109,7 +109,8 @@ public:
 
     // The last song position a playing block reported (quarter notes).
     double LastSongPosition() const noexcept { return lastSongPosition_; }
-    float SampleRateField() const noexcept { return effect_sampleRate_; }
+    // The host's last sample rate as it gave it (before rounding).
+    float SampleRate() const noexcept { return sampleRate_; }
 
 private:
     struct MidiQueue;
@@ -139,8 +140,8 @@ private:
     Vst2Effect effect_{};
     Vst2HostCallback host_ = nullptr;
     std::unique_ptr<NAudioPlugin> plugin_;
-    float effect_sampleRate_ = 44100.0f;
-    int32_t effect_blockSize_ = 1024;
+    float sampleRate_ = 44100.0f;
+    int32_t blockSize_ = 1024;
     // The last chunk handed to the host.
     std::vector<uint8_t> chunk_;
     double lastSongPosition_ = 0.0;

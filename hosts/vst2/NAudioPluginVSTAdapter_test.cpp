@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/module/NInstanceCount.h"
 #include "hosts/vst2/testmodule/NHostTestPlugin.h"
 
 namespace {
@@ -65,6 +66,7 @@ intptr_t HostCallback(Vst2Effect* effect, int32_t opcode, int32_t index, intptr_
 // One adapter around a test plug-in, as the entry creates it, closed through the record.
 struct Instance {
     explicit Instance(std::unique_ptr<NAudioPlugin> p = std::make_unique<HostTestPlugin>()) {
+        NInstanceCount::Acquire();  // given back by the adapter's destructor
         plugin = p.get();
         effect = (new NAudioPluginVSTAdapter(&HostCallback, std::move(p)))->GetEffect();
     }
@@ -269,6 +271,9 @@ TEST_F(NAudioPluginVSTAdapterTest, SampleRatesAreRoundedAndSmallOnesKeptFromTheP
         Instance instance;
         instance.Dispatch(Vst2SetSampleRate, 0, 0, nullptr, c.rate);
         EXPECT_EQ(instance.plugin->HostSampleRate(), c.reaches) << c.rate;
+        if (std::isfinite(c.rate)) {
+            EXPECT_EQ(static_cast<NAudioPluginVSTAdapter*>(instance.effect->object)->SampleRate(), c.rate);
+        }
     }
 }
 
@@ -308,6 +313,40 @@ TEST_F(NAudioPluginVSTAdapterTest, ThePluginsChangesReachTheHostOnceAndAreNotSet
     EXPECT_EQ(scripted.automation.size(), 2u);
 }
 
+// A block on one thread while another saves the state and a third sets parameters (the thread
+// sanitizer's build runs this too).
+TEST_F(NAudioPluginVSTAdapterTest, BlocksStateAndParametersOnThreeThreads) {
+    Instance instance;
+    Vst2Effect* effect = instance.effect;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> in(64, 0.5f), left(64), right(64);
+        float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {left.data(), right.data()};
+        for (int i = 0; i < 300; ++i) {
+            SendEvents(instance, {Midi(1, 0x90, 60, 90)});
+            effect->processReplacing(effect, ins, outs, 64);
+            EXPECT_TRUE(std::isfinite(left[0]));
+        }
+        done.store(true);
+    });
+    std::thread parameters([&] {
+        for (int i = 0; !done.load(); ++i) effect->setParameter(effect, i % 2, static_cast<float>(i % 100) / 100.0f);
+    });
+    int32_t saved = 0;
+    while (!done.load()) {
+        void* data = nullptr;
+        const intptr_t size = effect->dispatcher(effect, Vst2GetChunk, 0, 0, &data, 0.0f);
+        ASSERT_GT(size, 0);
+        std::vector<uint8_t> copy(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        EXPECT_EQ(effect->dispatcher(effect, Vst2SetChunk, 0, size, copy.data(), 0.0f), 1);
+        ++saved;
+    }
+    audio.join();
+    parameters.join();
+    EXPECT_GT(saved, 0);
+}
+
 // Echoes are recognised by thread: a host's change arriving on another thread while the plug-in sends
 // one still counts.
 std::atomic<bool> automationSent{false};
@@ -326,6 +365,7 @@ intptr_t SlowAutomationHost(Vst2Effect* effect, int32_t opcode, int32_t, intptr_
 
 TEST(NAudioPluginVSTAdapter, AChangeSentOnOneThreadHidesNoHostChangeOnAnother) {
     automationSent.store(false);
+    NInstanceCount::Acquire();
     NAudioPluginVSTAdapter adapter(&SlowAutomationHost, std::make_unique<HostTestPlugin>());
     Vst2Effect* effect = adapter.GetEffect();
     std::thread sender([&] { adapter.SendAutomation(0, 0.75); });

@@ -6,22 +6,16 @@
 
 #include <memory>
 
-#include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
-#include "core/files/NPath.h"
 #include "hosts/vst2/Vst2Abi.h"
 #include "testhost/QdRender.h"
+#include "testhost/QdTestModule.h"
 #include "testhost/QdVst2Plugin.h"
 
 namespace {
 
 NString ModulePath() {
-    const NString program = NFileSystem::ModuleFileName(nullptr);
-    const NString path = CombinePaths(NFile::GetDirectory(NFile::MakeAbsolutePath(program)), QD_HOST_TEST_PLUGIN);
-    // The library's load-time globals built once and never destroyed would be lost at every unload:
-    // keep the module loaded throughout.
-    static void* const held = NFileSystem::OpenLibrary(path);
-    (void)held;
+    static const NString path = QdTestModulePath(QD_HOST_TEST_PLUGIN);
     return path;
 }
 

@@ -3,8 +3,10 @@
 //   out = in x 2 x gain + (offset - 0.5) / 4, plus 0.5 at the sample of every note-on of the block.
 // Parameter 0 "Gain" shows 2 x gain with the unit "x"; parameter 1 has an identifier longer than any
 // host's text buffer. Each note-on goes back out an octave higher at its sample; a volume controller
-// sets the gain and tells the host. Its state is the two values and the note count.
+// sets the gain and tells the host. Its state is the two values and the note count. The values may be
+// set, saved and used for processing on three threads at once.
 
+#include <atomic>
 #include <cmath>
 
 #include "plugin/NAudioPlugin.h"
@@ -22,8 +24,13 @@ public:
     NString GetName(int32_t) override { return id_; }
     NString GetValueName(int32_t) override { return NString::FormatDouble(2.0 * value, 2); }
     double GetDefaultValue(int32_t) override { return default_; }
+    void Store(const NStorage& storage, const char* key) {
+        double v = value;
+        NStorageValues::StoreDouble(storage, NString(key), v, default_, 17, false);
+        value = v;
+    }
 
-    double value;
+    std::atomic<double> value;
 
 private:
     NString id_;
@@ -88,14 +95,16 @@ public:
     void AfterProcessAudio(float**, float**, int32_t, bool) override { noteCount_ = 0; }
 
     void Store(const NStorage& storage) override {
-        NStorageValues::StoreDouble(storage, NString("gain"), gain_->value, 0.5, 17, false);
-        NStorageValues::StoreDouble(storage, NString("offset"), offset_->value, 0.5, 17, false);
-        NStorageValues::StoreInteger(storage, NString("notes"), notesReceived, 0, false);
+        gain_->Store(storage, "gain");
+        offset_->Store(storage, "offset");
+        int32_t notes = notesReceived;
+        NStorageValues::StoreInteger(storage, NString("notes"), notes, 0, false);
+        notesReceived = notes;
         NAudioPlugin::Store(storage);
     }
 
     int32_t latency = 0;
-    int32_t notesReceived = 0;
+    std::atomic<int32_t> notesReceived{0};
 
 private:
     struct Note {
