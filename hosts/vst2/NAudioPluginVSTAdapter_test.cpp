@@ -319,11 +319,13 @@ TEST_F(NAudioPluginVSTAdapterTest, BlocksStateAndParametersOnThreeThreads) {
     Instance instance;
     Vst2Effect* effect = instance.effect;
     std::atomic<bool> done{false};
+    std::atomic<int32_t> saved{0};
     std::thread audio([&] {
         std::vector<float> in(64, 0.5f), left(64), right(64);
         float* ins[2] = {in.data(), in.data()};
         float* outs[2] = {left.data(), right.data()};
-        for (int i = 0; i < 300; ++i) {
+        // Until both sides have done enough, however the threads are scheduled.
+        for (int i = 0; i < 300 || saved.load() < 20; ++i) {
             SendEvents(instance, {Midi(1, 0x90, 60, 90)});
             effect->processReplacing(effect, ins, outs, 64);
             EXPECT_TRUE(std::isfinite(left[0]));
@@ -333,7 +335,6 @@ TEST_F(NAudioPluginVSTAdapterTest, BlocksStateAndParametersOnThreeThreads) {
     std::thread parameters([&] {
         for (int i = 0; !done.load(); ++i) effect->setParameter(effect, i % 2, static_cast<float>(i % 100) / 100.0f);
     });
-    int32_t saved = 0;
     while (!done.load()) {
         void* data = nullptr;
         const intptr_t size = effect->dispatcher(effect, Vst2GetChunk, 0, 0, &data, 0.0f);
@@ -344,7 +345,6 @@ TEST_F(NAudioPluginVSTAdapterTest, BlocksStateAndParametersOnThreeThreads) {
     }
     audio.join();
     parameters.join();
-    EXPECT_GT(saved, 0);
 }
 
 // Echoes are recognised by thread: a host's change arriving on another thread while the plug-in sends
