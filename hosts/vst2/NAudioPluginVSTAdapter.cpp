@@ -149,6 +149,7 @@ float NAudioPluginVSTAdapter::GetParameterEntry(Vst2Effect* effect, int32_t inde
 }
 
 intptr_t NAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    if (!plugin_) return 0;  // the set-up failed before it had a plug-in
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
     case Vst2Open: return 0;

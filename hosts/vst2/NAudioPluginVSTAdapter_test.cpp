@@ -213,6 +213,30 @@ TEST_F(NAudioPluginVSTAdapterTest, TextsAreCutToTheHostBuffers) {
         instance.Dispatch(opcode, 0, 0, nullptr);
 }
 
+TEST_F(NAudioPluginVSTAdapterTest, CarelessCallsAreAnsweredNotFollowed) {
+    Instance instance;
+    Vst2Effect* e = instance.effect;
+    // Every opcode with null pointers, impossible indexes and sizes (values that carry a pointer for
+    // an opcode are left null).
+    for (int32_t opcode = 0; opcode < 100; ++opcode) {
+        if (opcode == Vst2Close) continue;
+        const bool valueIsPointer = opcode == Vst2SetSpeakerArrangement || opcode == Vst2GetSpeakerArrangement;
+        for (int32_t index : {-1, 0, 1 << 30})
+            for (intptr_t value : {intptr_t{0}, intptr_t{-1}, intptr_t{1} << 30})
+                e->dispatcher(e, opcode, index, valueIsPointer ? 0 : value, nullptr, NAN);
+    }
+    // A record that is not this adapter's, and no record at all.
+    Vst2Effect stranger{};
+    EXPECT_EQ(e->dispatcher(&stranger, Vst2GetVstVersion, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(e->dispatcher(nullptr, Vst2GetVstVersion, 0, 0, nullptr, 0.0f), 0);
+    e->processReplacing(nullptr, nullptr, nullptr, 64);
+    e->setParameter(nullptr, 0, 0.5f);
+    EXPECT_EQ(e->getParameter(nullptr, 0), 0.0f);
+    // Still working.
+    EXPECT_EQ(instance.Dispatch(Vst2GetVstVersion), Vst2Version);
+    EXPECT_EQ(instance.Run(8)[0], 0.25f);
+}
+
 TEST_F(NAudioPluginVSTAdapterTest, CapabilitiesFollowThePlugin) {
     Instance instance;
     const auto canDo = [&](const char* text) { return instance.Dispatch(Vst2CanDo, 0, 0, const_cast<char*>(text)); };
