@@ -137,3 +137,54 @@ void NADSR::Store(const NStorage& storage) {
         RebuildEnvelope();
     }
 }
+
+double NADSR::LevelAt(double position) noexcept {
+    // The computer takes positions below 1.7e308; an ended envelope sits far beyond its last point.
+    if (!(position < 1e300)) position = 1e300;
+    computer.SeekBackTo(position);
+    return computer.ComputeAt(position);
+}
+
+double NADSR::Advance(double& position, double& holdCount, double step) noexcept {
+    const double level = LevelAt(position);
+    const double* D = stagePositions;
+    if (position >= D[3] && position < D[4]) {
+        if (holdCount < 1.0)
+            position = D[4];
+        else
+            holdCount -= 1.0;
+    } else {
+        position += step;
+    }
+    return level;
+}
+
+void NADSR::Retrigger(double& position, double& holdCount, double restart) noexcept {
+    const double* D = stagePositions;
+    holdCount = 1e50;
+    if (position < D[2]) return;
+    if (position >= D[5] || std::isnan(position)) {
+        position = restart;
+        return;
+    }
+    const double level = LevelAt(position);
+    if (!customShape && std::fabs(attackShape) < 1e-50) {
+        position = D[0] + (D[1] - D[0]) * level;
+        return;
+    }
+    // The attack rises, so halving the interval finds where it passes the level.
+    double lo = D[0], hi = D[1];
+    for (int32_t i = 0; i < 20; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (LevelAt(mid) < level)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    position = 0.5 * (lo + hi);
+}
+
+void NADSR::Release(double& position, double& holdCount) noexcept {
+    holdCount = 0.0;
+    if (position >= stagePositions[3] && position < stagePositions[4]) position = stagePositions[4];
+}

@@ -45,4 +45,24 @@ public:
     void RebuildEnvelope();
     // Saves or loads the settings on the storage's item; rebuilds after loading.
     void Store(const NStorage& storage);
+
+    // Stepping a running envelope over the stage positions (samples). The
+    // state is a position and a hold count; the owner keeps it (1e50 and
+    // 1e50 for an envelope that has ended). Run while nobody rebuilds.
+    //
+    // The level at the position; then the position moves: inside the
+    // sustain section it stays while the hold count lasts (one unit per
+    // call) and jumps to the release start once the count is below 1;
+    // elsewhere it advances by step.
+    double Advance(double& position, double& holdCount, double step) noexcept;
+    // A new note. Before the end of the hold section the envelope only holds
+    // again; inside decay, sustain or release it continues from the attack
+    // position of the same level; after the release it restarts at restart.
+    // The hold count becomes 1e50 (held until released).
+    void Retrigger(double& position, double& holdCount, double restart) noexcept;
+    // The note ends: the hold count becomes 0, and a position held in the
+    // sustain section moves to the release start at once.
+    void Release(double& position, double& holdCount) noexcept;
+    // The envelope's value at a position (positions run forward cheaply).
+    double LevelAt(double position) noexcept;
 };

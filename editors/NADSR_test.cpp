@@ -105,3 +105,84 @@ TEST(NADSR, StoreByMode) {
     for (int32_t i = 1; i < clamped.envelope.points.Count(); ++i)
         EXPECT_LE(clamped.envelope.points[i - 1].x, clamped.envelope.points[i].x) << i;
 }
+
+namespace {
+
+// Attack 10, decay 10 (to 0.5), sustain section 50, release 50 samples: stages end at 10, 10, 20, 70, 120.
+NADSR SteppingEnvelope(double attackShape = 0.0) {
+    NADSR adsr;
+    adsr.timeScale = 1000.0;
+    adsr.attack = 0.01;
+    adsr.decay = 0.01;
+    adsr.sustain = 0.5;
+    adsr.release = 0.05;
+    adsr.attackShape = attackShape;
+    adsr.RebuildEnvelope();
+    return adsr;
+}
+
+}  // namespace
+
+TEST(NADSR, AdvanceHoldsTheSustainUntilReleased) {
+    NADSR adsr = SteppingEnvelope();
+    double position = 1e50, hold = 1e50;
+    EXPECT_EQ(adsr.Advance(position, hold, 5.0), 0.0);  // ended: stays silent
+    adsr.Retrigger(position, hold, 0.0);
+    EXPECT_EQ(position, 0.0);
+    EXPECT_EQ(hold, 1e50);
+
+    // Levels at 0, 5, 10, 15, 20: the step is taken after the level is read.
+    const double rising[] = {0.0, 0.5, 1.0, 0.75, 0.5};
+    for (double expected : rising) EXPECT_NEAR(adsr.Advance(position, hold, 5.0), expected, 1e-12);
+    EXPECT_EQ(position, 20.0);  // entered the sustain section: held there
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(adsr.Advance(position, hold, 5.0), 0.5, 1e-12);
+    EXPECT_EQ(position, 20.0);
+
+    // A count below 1 leaves the sustain without stepping; the release runs down to 0.
+    hold = 0.5;
+    EXPECT_NEAR(adsr.Advance(position, hold, 5.0), 0.5, 1e-12);
+    EXPECT_EQ(position, 70.0);
+    EXPECT_NEAR(adsr.Advance(position, hold, 25.0), 0.5, 1e-12);
+    EXPECT_NEAR(adsr.Advance(position, hold, 25.0), 0.25, 1e-12);
+    EXPECT_NEAR(adsr.Advance(position, hold, 25.0), 0.0, 1e-12);
+
+    // Release moves a held envelope to the release start at once; outside the sustain it only ends the hold.
+    position = 30.0;
+    hold = 1e50;
+    adsr.Release(position, hold);
+    EXPECT_EQ(position, 70.0);
+    EXPECT_EQ(hold, 0.0);
+    position = 5.0;
+    adsr.Release(position, hold);
+    EXPECT_EQ(position, 5.0);
+}
+
+TEST(NADSR, RetriggerContinuesFromTheSameLevel) {
+    struct Case {
+        double attackShape;
+        double position;  // where the new note finds the envelope
+    };
+    const Case cases[] = {{0.0, 15.0}, {0.0, 95.0}, {0.7, 15.0}, {-0.5, 95.0}, {0.7, 40.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << c.attackShape << " at " << c.position);
+        NADSR adsr = SteppingEnvelope(c.attackShape);
+        const double level = adsr.LevelAt(c.position);
+        double position = c.position, hold = 0.0;
+        adsr.Retrigger(position, hold, 0.0);
+        EXPECT_EQ(hold, 1e50);
+        EXPECT_GE(position, 0.0);
+        EXPECT_LE(position, 10.0);  // inside the attack
+        EXPECT_NEAR(adsr.LevelAt(position), level, 1e-5);
+    }
+
+    // Before the end of the hold section only the hold count changes.
+    NADSR adsr = SteppingEnvelope();
+    double position = 4.0, hold = 0.0;
+    adsr.Retrigger(position, hold, 0.0);
+    EXPECT_EQ(position, 4.0);
+    EXPECT_EQ(hold, 1e50);
+    // After the release: the restart position.
+    position = 200.0;
+    adsr.Retrigger(position, hold, -7.0);
+    EXPECT_EQ(position, -7.0);
+}

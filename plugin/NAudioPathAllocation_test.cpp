@@ -1,9 +1,10 @@
 // The audio thread's road allocates nothing once it has run one block: MIDI
 // decoding with the note bookkeeping, the resampler at every factor, the
 // plug-in's block processing in every mode, the gain compensation and the
-// band-limit unit.
+// band-limit unit, and the modulators' block step in every mode.
 // Counts every operator new of this test executable while a flag is up.
 
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,12 @@
 #include "plugin/NBandLimitFilterUnit.h"
 #include "plugin/NGainCompensator.h"
 #include "plugin/NMIDIProcessor.h"
+#include "plugin/NModulatorEnums.h"
+#include "plugin/NPlugin.h"
 #include "plugin/NResampler.h"
+#include "plugin/modulation/ModulationValues.h"
+#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/NModulationHost.h"
 
 namespace {
 
@@ -135,6 +141,72 @@ TEST(AudioPathAllocation, BandLimitUnitAllocatesNothing) {
         for (int32_t channel = 0; channel < NBandLimitFilterUnit::MaxChannels; ++channel)
             unit.Process(channel, x.data(), x.data(), n);
     EXPECT_EQ(c.Count(), 0);
+}
+
+// A plug-in of four parameters that records nothing.
+class QuietHost : public NModulationHost {
+public:
+    int32_t GetParameterCount() override { return 4; }
+    NString GetParameterID(int32_t) override { return NString(); }
+    int32_t FindParameterByID(const NString&) override { return -1; }
+    int32_t FindParameterByIDApproximate(const NString&) override { return 0; }
+    double GetParameter(int32_t index) override { return index >= 0 && index < 4 ? values[index] : 0.0; }
+    void SetParameter(int32_t index, double value, bool) override {
+        if (index >= 0 && index < 4) values[index] = value;
+    }
+    NString GetParameterValueNameFrom01(int32_t, double) override { return NString(); }
+    double ParseParameterValueName(int32_t, const NString&) override { return 0.0; }
+    NSynchronizer* ProcessingLock() override { return nullptr; }
+    double GetSampleRate() override { return 44100.0; }
+    NProcessingState* PhaseSyncState() override { return &state; }
+    double values[4] = {};
+    NProcessingState state;
+};
+
+TEST(AudioPathAllocation, ModulatorBlocksAllocateOnlyForALongerBlock) {
+    struct Case {
+        int32_t mode;
+        int32_t variant;  // follower mode, trigger source
+    };
+    const Case cases[] = {{LFONormal, 0},
+                          {LFOEnvelope, FollowerLinear},
+                          {LFOEnvelope, FollowerDirect},
+                          {LFOMIDIEnvelope, EnvelopeAudio},
+                          {LFOMIDIEnvelope, EnvelopeMIDI},
+                          {LFORandom, 0},
+                          {LFOPitch, 0}};
+    QuietHost host;
+    std::vector<float> left(4096), right(4096);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = static_cast<float>((i % 100) / 100.0 - 0.5);
+    const float* inputs[2] = {left.data(), right.data()};
+    const NHostTimeInfo time = {120.0, -1.0, 0.0, 4, 4};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.mode);
+        auto lfo = std::make_unique<NLFO>();
+        lfo->owner = &host;
+        lfo->Prepare(44100.0, &host);
+        SetSwitch(lfo->enabled, true);
+        lfo->TargetAt(0).enabled = true;
+        lfo->mode = k.mode;
+        lfo->follower.followerMode = k.variant;
+        lfo->envelope.envelopeMode = k.variant;
+        lfo->follower.bandPassMin.v.f.value = 2.0;  // the band limits filter
+        lfo->follower.bandPassMax.v.f.value = 3.5;
+        lfo->pitch.autoTuneEnabled = true;
+        lfo->phaseSyncGroup = 1;
+        lfo->automationWrite = true;
+        Counter c;
+        // Blocks up to the prepared length, then a longer one that grows the buffers once.
+        for (int32_t n : {32, 256, 1, 32}) lfo->ProcessBlock(host, time, inputs, n, 2);
+        EXPECT_EQ(c.Count(), 0);
+        lfo->ProcessBlock(host, time, inputs, 4096, 2);
+        const int grown = c.Count();
+        for (int32_t n : {4096, 32, 1000}) lfo->ProcessBlock(host, time, inputs, n, 2);
+        EXPECT_EQ(c.Count(), grown);
+        lfo->TriggerNote(true);
+        lfo->TriggerNote(false);
+        EXPECT_EQ(c.Count(), grown);
+    }
 }
 
 }  // namespace

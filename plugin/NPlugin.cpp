@@ -6,6 +6,38 @@
 #include "core/NException.h"
 #include "streams/xml/NXMLItem.h"
 
+// ---- NProcessingState -----------------------------------------------------------
+
+void NProcessingState::SyncPhase(int32_t group, double& phase, double& increment, int32_t n) noexcept {
+    if (group < 0 || group >= PhaseSyncGroups) return;
+    PhaseSyncGroup& g = phaseSync[group];
+    auto endOf = [n](double start, double step) {
+        const double end = start + static_cast<double>(n) * step;
+        const double whole = std::floor(end);
+        return std::isfinite(end) ? end - whole : 0.0;
+    };
+    if (g.members == g.expected) {
+        g.expected = 0;
+        g.leader = false;
+    }
+    if (std::fabs(increment - g.increment) >= 1e-50 && !g.leader) {
+        g.leader = true;
+        g.expected = g.members;
+        g.increment = increment;
+        g.phase = phase;
+        g.endPhase = endOf(phase, increment);
+    } else {
+        increment = g.increment;
+        if (g.members == 0) {
+            g.phase = phase;
+            g.endPhase = endOf(phase, increment);
+        } else {
+            phase = g.phase;
+        }
+    }
+    ++g.members;
+}
+
 // ---- NPlugin ---------------------------------------------------------------------
 
 NPlugin::NPlugin() : stateLock_(&objectLock_) {}

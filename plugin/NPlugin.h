@@ -58,19 +58,46 @@ using NPluginInterfaceFunction = int64_t (*)(void* instance, int32_t opcode, NHo
 // Host callback: (host handle, opcode, block).
 using NPluginHostCallback = int64_t (*)(void* host, int32_t opcode, NHostCallArgs& args);
 
-// Counters and per-channel factors of an effect's processing.
+// Counters, the modulators' phase-sync groups and per-channel factors of an
+// effect's processing.
 struct NProcessingState {
+    static constexpr int32_t PhaseSyncGroups = 4;
+
+    // One group of modulators that run with one phase and rate. The first
+    // member of a block gives the group its phase; a member whose rate
+    // differs while no leader is set leads the group for the block.
+    struct PhaseSyncGroup {
+        bool leader = false;
+        int32_t members = 0;
+        int32_t expected = 0;
+        double increment = 0.0;
+        double phase = 0.0;
+        double endPhase = 0.0;
+    };
+
     NProcessingState() noexcept {
         ResetCounters();
         ResetFactors();
     }
+    // Closes a block of the phase-sync groups: each group starts the next
+    // block where its phase ended, with no member seen yet.
     void ResetCounters() noexcept {
         for (int64_t& c : counters) c = 0;
+        for (PhaseSyncGroup& g : phaseSync) {
+            if (g.members < g.expected) g.leader = false;
+            g.phase = g.endPhase;
+            g.members = 0;
+        }
     }
     void ResetFactors() noexcept {
         for (double& f : factors) f = 1.0;
     }
+    // A modulator of group (0..3) aligns its phase and increment (cycles per
+    // sample) for a block of n samples. Other groups change nothing.
+    void SyncPhase(int32_t group, double& phase, double& increment, int32_t n) noexcept;
+
     int64_t counters[4];
+    PhaseSyncGroup phaseSync[PhaseSyncGroups];
     double factors[8];
     NOwnerPointer<NObject> ownedCallback;  // deleted with the state
     uint8_t flag0 = 0;

@@ -8,7 +8,7 @@
 #include "hosts/module/NModule.h"
 #include "plugin/modulation/NModulationHostParameters.h"
 #include "product/Module.h"
-#include "product/NPluginObjectFactory.h"
+#include "hosts/NPluginObjectFactory.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -269,12 +269,9 @@ bool NOrvendelAudioEffectPlugin::IsParameterAvailable(int32_t index) {
 // ---- Creation -------------------------------------------------------------------------------------------
 
 NAudioPlugin* CreatePluginObject() {
-    return NCatchAll("CreatePluginObject", static_cast<NAudioPlugin*>(nullptr), [&]() -> NAudioPlugin* {
-        auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>();
-        if (!plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0)) {
-            LogDebugMessage(NString("Error creating plugin."));
-            return nullptr;
-        }
-        return plugin.release();
-    });
+    auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>();
+    // A plug-in without its bands would reach the host half-built: refuse it.
+    if (!plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0))
+        NThrowGeneral(TranslateText("Error creating plugin."));
+    return plugin.release();
 }

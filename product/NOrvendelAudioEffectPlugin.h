@@ -140,3 +140,8 @@ private:
     NEffectParameterIndexMap bandParameterMaps_[BandCount];
     NParameterPanelView* bandPanels_[BandCount] = {};
 };
+
+// CreatePluginObject (hosts/NPluginObjectFactory.h) is defined beside this class: a new object
+// ("Quindrel" by "Orvendel", the ring-modulator effect in every band, editor at least 660 wide),
+// initialised; throws NException "Error creating plugin." instead of handing a host a plug-in whose
+// bands could not be created.

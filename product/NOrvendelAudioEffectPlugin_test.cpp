@@ -17,7 +17,7 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
-#include "product/NPluginObjectFactory.h"
+#include "hosts/NPluginObjectFactory.h"
 #include "streams/NStorage.h"
 
 namespace {

@@ -1,17 +1,22 @@
 // qd-host: loads a VST2 or VST3 plug-in through its exported entry points, prints what it finds,
 // and renders a WAV file (or a built-in test signal) through it with the plug-in's default settings.
 //
-//   qd-host [--vst3] [--block N] [--rate R] PLUGIN OUTPUT.wav [INPUT.wav]
+//   qd-host [--vst3] [--block N] [--rate R] [--state FILE] PLUGIN OUTPUT.wav [INPUT.wav]
+//
+// --state hands the file's bytes to the plug-in as its saved state (the same bytes a host keeps in
+// its project) before processing starts.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/files/NAudioSample.h"
 #include "core/NException.h"
 #include "core/text/NUnicode.h"
+#include "streams/NStdFileStream.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdVst2Plugin.h"
 #include "testhost/QdVst3Plugin.h"
@@ -26,14 +31,29 @@ NString FromArgument(const char* text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: qd-host [--vst3] [--block N] [--rate R] PLUGIN OUTPUT.wav [INPUT.wav]\n");
+    std::fprintf(stderr,
+                 "usage: qd-host [--vst3] [--block N] [--rate R] [--state FILE] PLUGIN OUTPUT.wav [INPUT.wav]\n");
     return 2;
+}
+
+// The whole file; throws when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const NString& path) {
+    NStdFileStream file(path, NStdFileStream::OpenRead);
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    for (;;) {
+        const int32_t n = file.Read(buffer, static_cast<int32_t>(sizeof buffer));
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
 }
 
 int Run(int argc, char** argv) {
     bool vst3 = false;
     int32_t block = 512;
     double rate = 48000.0;
+    const char* statePath = nullptr;
     const char* positional[3] = {};
     int count = 0;
     for (int i = 1; i < argc; ++i) {
@@ -43,6 +63,8 @@ int Run(int argc, char** argv) {
             block = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc) {
             rate = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
+            statePath = argv[++i];
         } else if (count < 3) {
             positional[count++] = argv[i];
         } else {
@@ -65,6 +87,15 @@ int Run(int argc, char** argv) {
     std::printf("%s plug-in \"%s\" by \"%s\", category %s: %d in, %d out, %zu parameters, latency %d\n",
                 d.interfaceName.c_str(), d.name.c_str(), d.vendor.c_str(), d.category.c_str(), d.inputs, d.outputs,
                 d.parameters.size(), d.latency);
+
+    if (statePath != nullptr) {
+        const std::vector<uint8_t> state = ReadFileBytes(FromArgument(statePath));
+        if (!plugin->LoadState(state)) {
+            std::fprintf(stderr, "qd-host: the plug-in refused the state in %s\n", statePath);
+            return 1;
+        }
+        std::printf("state %s: %zu bytes loaded\n", statePath, state.size());
+    }
 
     QdChannels input;
     if (count == 3) {

@@ -282,6 +282,20 @@ struct Vst2PinProperties {
     char future[48];
 };
 
+// The head of a speaker arrangement (Vst2SetSpeakerArrangement): the arrangement type, then the
+// channel count. The per-speaker records that follow are not read here.
+struct Vst2SpeakerArrangementHead {
+    int32_t type;
+    int32_t numChannels;
+};
+
+// Pin arrangement types the adapters report.
+enum Vst2ArrangementType : int32_t {
+    Vst2ArrangementMono = 0,
+    Vst2ArrangementStereo = 1,
+    Vst2Arrangement80Music = 25,
+};
+
 // -------------------------------------------------------------------------------------------------
 // The layouts, pinned for both processors the library is built for.
 
@@ -340,4 +354,5 @@ static_assert(sizeof(Vst2PinProperties) == 128);
 static_assert(offsetof(Vst2PinProperties, flags) == 64);
 static_assert(offsetof(Vst2PinProperties, arrangementType) == 68);
 static_assert(offsetof(Vst2PinProperties, shortLabel) == 72);
+static_assert(offsetof(Vst2SpeakerArrangementHead, numChannels) == 4);
 static_assert(Vst2Magic == 0x56737450);

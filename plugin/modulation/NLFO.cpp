@@ -6,6 +6,7 @@
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationHost.h"
 #include "plugin/modulation/NModulationLocks.h"
+#include "plugin/modulation/NModulatorPitchDetectorFFT.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ void SetEnumDescription(NParameterInfo& record, const char* name, const char* id
 
 }  // namespace
 
+NLFO::FollowerBlock::~FollowerBlock() {
+    for (NDynamicsSideChainChannel& channel : channels) NDynamicsSideChain::ResetChannel(channel);
+}
+
 void NLFO::FollowerBlock::ResetCurves() {
     for (NEnvelope* curve : {&customAttack, &customRelease}) {
         curve->points.Clear();
@@ -46,6 +51,7 @@ NLFO::NLFO() {
     auto first = std::make_unique<NLFOParameter>();
     first->restoreValue = -1.0;
     AppendTarget(std::move(first)).enabled = false;
+    pitch.detector.Set(new NModulatorPitchDetectorFFT, true);
     SetupSyncDescriptions();
     UpdateNoteLength();
 }
@@ -187,10 +193,6 @@ void NLFO::ResetToDefaults() {
     currentPresetIndex = -1;
 }
 
-void NLFO::ProcessBlock(NModulationHost&, const NHostTimeInfo&, const float* const*, int32_t, int32_t) {
-    // Not computed yet: the targets keep their values.
-}
-
 void NLFO::Prepare(double rate, NModulationHost* host) {
     // A rate of 0 (or none at all) would divide inside every detector design.
     const double usable = std::isfinite(rate) && rate > 0.0 ? rate : FallbackSampleRate;
@@ -201,7 +203,11 @@ void NLFO::Prepare(double rate, NModulationHost* host) {
     f.state.Clear();
     f.bandPass.EnabledSideChain = true;
     f.bandPass.SetSampleRate(usable);
-    for (NDynamicsSideChainChannel& channel : f.channels) NDynamicsSideChain::ResetChannel(channel);
+    // Fresh filter states, created here so that the audio thread never creates them.
+    for (NDynamicsSideChainChannel& channel : f.channels) {
+        NDynamicsSideChain::ResetChannel(channel);
+        NDynamicsSideChain::PrepareChannel(channel);
+    }
     f.settings.SampleRate = usable;
     f.settings.Attack = f.attack.v.f.value;
     f.settings.Release = f.release.v.f.value;
@@ -212,6 +218,8 @@ void NLFO::Prepare(double rate, NModulationHost* host) {
     f.detector.PrepareState(f.state);
     f.bandPass.EnabledSideChain = true;
     f.bandPass.UpdateBandLimitFilters(usable);
+    // The first block designs the band limits from the follower's settings.
+    for (double& d : f.designed) d = -1e300;
 
     EnvelopeBlock& e = envelope;
     e.midiEnvelope.timeScale = usable;
@@ -220,6 +228,8 @@ void NLFO::Prepare(double rate, NModulationHost* host) {
     e.noteTimes[1] = 1e50;
     e.heldNotes = 0;
     e.level = 0.0;
+    e.energy = 0.0;
+    e.gate = 0;
     e.midiEnvelope.RebuildEnvelope();
 
     randomizer.state = 0.0;
@@ -227,7 +237,12 @@ void NLFO::Prepare(double rate, NModulationHost* host) {
         pitch.detector->Prepare(usable, std::pow(10.0, pitch.minRecognized.v.f.value),
                                 std::pow(10.0, pitch.maxRecognized.v.f.value));
     pitch.smootherSampleRate = usable;
+    pitch.accuracyFigure = -1.0;
+    pitch.autoTuner.Reset();
+    pitch.autoTuner.speed = pitch.autoTuner.depth = -1.0;
     lastPitchOutput = 0.0;
+    // Room for blocks of up to 256 samples before the audio thread runs.
+    GrowScratch(256);
 }
 
 void NLFO::Disable() {

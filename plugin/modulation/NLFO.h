@@ -4,9 +4,9 @@
 // triggered envelope, a randomizer, a pitch detector); this object keeps the
 // settings of all five, their descriptions and defaults, the preparation of
 // its detectors for a sample rate, switching on and off with the capture and
-// restore of target values, the tempo-synchronised note length and its
-// settings document. The per-block computation of the value belongs to the
-// effect adapter, which reads the fields here.
+// restore of target values, the tempo-synchronised note length, its settings
+// document and the per-block computation of the value (ProcessBlock, which
+// the effect adapter calls).
 //
 // Threads: settings change on the GUI thread; Prepare runs under the plug-in's
 // processing lock (PrepareModulators takes it); the target list is guarded by
@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "audio/dynamics/NDynamicsProcessorFollower.h"
 #include "audio/dynamics/NDynamicsSideChain.h"
@@ -22,14 +23,26 @@
 #include "editors/NAudioPluginHostSync.h"
 #include "editors/NSignalGenerator.h"
 #include "plugin/NHostTimeInfo.h"
+#include "plugin/modulation/NAutoTuner.h"
 #include "plugin/modulation/NParameterToEdit.h"
 
 // The pitch detector a modulator listens through (the FFT pitch detector of
 // the analysis layer implements it). Prepare runs under the processing lock.
+// Prepare runs under the processing lock, the rest on the audio thread,
+// where nothing may allocate or throw.
 class NModulatorPitchDetector : public NObject {
 public:
     // Restarts the analysis for the sample rate and the recognised range (Hz).
     virtual void Prepare(double sampleRate, double lowestHz, double highestHz) = 0;
+    // The block's settings: the spectral threshold, the recognised range in
+    // Hz, the stabilization time (s) and the speed (1 or more: no smoothing).
+    virtual void Configure(double, double, double, double, double) noexcept {}
+    // A changed accuracy figure (0.7 .. 0.995: the share of an analysis
+    // frame kept for the next one).
+    virtual void SetAccuracy(double) noexcept {}
+    // Takes count samples; the frequency detected so far in Hz (below 20
+    // when none).
+    virtual double Analyse(const float*, int32_t) noexcept { return 0.0; }
 };
 
 class NLFO : public NParameterToEditContainer<NLFOParameter> {
@@ -57,6 +70,14 @@ public:
         NDynamicsFollowerState state;
         // The user-drawn attack and release curves of the detector.
         NEnvelope customAttack, customRelease;
+        // BandPassMin, BandPassMax and BandPassQ of the last filter design.
+        double designed[3] = {-1e300, -1e300, -1e300};
+
+        FollowerBlock() = default;
+        // Frees the channels' filter states.
+        ~FollowerBlock();
+        FollowerBlock(const FollowerBlock&) = delete;
+        FollowerBlock& operator=(const FollowerBlock&) = delete;
 
         // Both curves a straight ramp at level 1 over 0..4.
         void ResetCurves();
@@ -65,6 +86,7 @@ public:
     struct EnvelopeBlock {
         NParameterInfo lfoModulation;
         NADSR midiEnvelope;
+        // The stepping state of midiEnvelope: position (samples) and hold count.
         double noteTimes[2] = {1e50, 1e50};
         bool running = false;
         int32_t heldNotes = 0;
@@ -75,13 +97,16 @@ public:
         double level = 0.0;
         // One-pole smoothing pair; the per-block processing recomputes it.
         double smoothing[2] = {1.0 - std::exp(-1.0 / 256.0), std::exp(-1.0 / 256.0)};
+        // The audio trigger: smoothed energy and the gate (0 or 1).
+        double energy = 0.0;
+        int32_t gate = 0;
         void* editor = nullptr;  // the ADSR editor showing the envelope, or null
     };
     struct RandomizerBlock {
         NParameterInfo lfoModulation, speed, smoothness;
         bool project = false;
         NParameterInfo phase, intervalSize;
-        double state = 0.0;
+        double state = 0.0;  // the position counter without a song position
     };
     struct PitchBlock {
         NParameterInfo lfoModulation, minFrequency, maxFrequency, minRecognized, maxRecognized;
@@ -95,6 +120,9 @@ public:
         double lastDetected[2] = {-1.0, -1.0};
         double counters[3] = {0.0, 0.0, 0.0};
         uint8_t flags[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        // The accuracy figure last passed to the detector (-1: none yet).
+        double accuracyFigure = -1.0;
+        NAutoTuner autoTuner;
     };
 
     // Every field built, ResetToDefaults, one disabled target without restore
@@ -119,8 +147,18 @@ public:
     // the modulation value from the modulator's source and writes it into the
     // enabled targets. inputs holds channels channel pointers (the side chain
     // starts at the ninth). Called under the plug-in's processing lock.
+    // Throws "Could not acquire mutex." when the modulator lock fails; the
+    // targets written until then keep their values. Allocates only when a
+    // block is longer than every block before it since Prepare.
     void ProcessBlock(NModulationHost& host, const NHostTimeInfo& time, const float* const* inputs, int32_t count,
                       int32_t channels);
+    // Under the modulator lock: the three settings of targets 2 to 4 that
+    // moved since last seen are copied into the targets.
+    void SyncTargetRanges();
+    // A MIDI note for the "MIDI" trigger source of the triggered envelope:
+    // the first held note starts the envelope, the last released one
+    // releases it. Audio thread, before the block.
+    void TriggerNote(bool noteOn) noexcept;
 
     // The note factor (cycles per whole note): 2^(Length - 7), x1.5 for triplets, x4/3 for dotted notes;
     // stored in the sync record and returned.
@@ -175,6 +213,17 @@ public:
     bool automationRead = false, automationWrite = false;
 
 private:
+    // The block's source value in -1..1 for mode, h being the shape's value.
+    double FollowerOutput(const float* const* inputs, int32_t count, int32_t channels) noexcept;
+    double EnvelopeOutput(const float* const* inputs, int32_t count, int32_t channels) noexcept;
+    double RandomOutput(const NHostTimeInfo& time, int32_t count) noexcept;
+    double PitchOutput(const float* const* inputs, int32_t count, int32_t channels) noexcept;
+    double Project(bool project, double level, double phaseShift, double intervalSize) const noexcept;
+    // Every scratch buffer at least count floats long (powers of two).
+    void GrowScratch(int32_t count);
+
+    std::vector<float> scratch_[Channels];
+    std::vector<float> detection_;
     uint8_t syncEnabledByte_ = 0;
     void SetupSyncDescriptions();
     void SyncDescriptionsToRecord() noexcept;

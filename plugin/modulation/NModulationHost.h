@@ -13,6 +13,7 @@
 #include "core/text/NString.h"
 
 class NSynchronizer;
+struct NProcessingState;
 
 class NModulationHost {
 public:
@@ -48,6 +49,9 @@ public:
     // Sends the current values of a host parameter (the one created for a
     // description, NParameterInfo::hostParameter) to the host.
     virtual void SendAutomation(void*) {}
+    // The state whose phase-sync groups the modulators of a group share for
+    // a block (ResetCounters closes each block); null: no groups.
+    virtual NProcessingState* PhaseSyncState() { return nullptr; }
 
     // ---- Changing the parameter set (RefreshModulationTargets) ----------------------
     // True when the set of host parameters can change (band-dependent parameters).
