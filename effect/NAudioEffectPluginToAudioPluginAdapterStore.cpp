@@ -47,7 +47,7 @@ void NAudioEffectPluginToAudioPluginAdapter::Store(const NStorage& storage) {
             if (storage.saving) {
                 char text[GroupStride + 1] = {};
                 for (int32_t c = 0; c < GroupStride; ++c) text[c] = surroundEnables[c] ? '1' : '0';
-                item.SetAttribute(key, NString(text));
+                item.SetAttribute(key, NString::CopyText(text));
             } else {
                 const NString text = item.GetAttributeOrDefault(key, NString());
                 for (int32_t c = 0; c < std::min(text.Length(), GroupStride); ++c) surroundEnables[c] = text[c] != u'0';

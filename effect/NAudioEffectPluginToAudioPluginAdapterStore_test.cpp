@@ -28,7 +28,8 @@ public:
 };
 
 TEST(EffectAdapterState, NewAdapterWritesItsKeys) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     auto item = Save(a);
     EXPECT_EQ(Attribute(*item, "Version"), "460288");
     EXPECT_EQ(Attribute(*item, "ChannelMode"), "Left + Right");
@@ -55,7 +56,8 @@ TEST(EffectAdapterState, NewAdapterWritesItsKeys) {
 }
 
 TEST(EffectAdapterState, StateWithoutKeysLoadsItsDefaults) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     TestStepper stepper;
     a.SetPresetStepper(&stepper);
     stepper.index = 5;
@@ -100,7 +102,8 @@ TEST(EffectAdapterState, StateWithoutKeysLoadsItsDefaults) {
 }
 
 TEST(EffectAdapterState, RoundTrip) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     TestEditor editor;
     a.SetEditorView(&editor);
     a.SetChannelMode(3);
@@ -127,7 +130,9 @@ TEST(EffectAdapterState, RoundTrip) {
     EXPECT_NE(item->FindSubItem(NString("LFOs"))->FindSubItem(NString("LFO3")), nullptr);
     EXPECT_NE(item->FindSubItem(NString("MultiParameters"))->FindSubItem(NString("MultiParameter0")), nullptr);
 
-    TestAdapter b;
+    auto bOwner = std::make_unique<TestAdapter>();
+
+    TestAdapter& b = *bOwner;
     b.SetEditorView(&editor);
     Load(b, *item);
     EXPECT_EQ(b.ChannelMode(), 3);
@@ -158,7 +163,8 @@ TEST(EffectAdapterState, RoundTrip) {
 }
 
 TEST(EffectAdapterState, ModulatorWithOneDisabledTargetIsNotKept) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     SetSwitch(a.modulators[0].enabled, true);  // on, but its only target is off
     a.modulators[0].TargetAt(0).enabled = false;
     a.modulators[0].frequency.v.f.value = 3.0;
@@ -204,7 +210,8 @@ TEST(EffectAdapterState, ChannelModesAndSurround) {
 }
 
 TEST(EffectAdapterState, SavingSurroundWithNarrowGroupsKeepsTheNameButNotTheMode) {
-    SurroundAdapter wide;
+    auto wideOwner = std::make_unique<SurroundAdapter>();
+    SurroundAdapter& wide = *wideOwner;
     wide.SetChannelMode(7);
     wide.surroundEnables[2] = false;
     auto item = Save(wide);
@@ -212,7 +219,9 @@ TEST(EffectAdapterState, SavingSurroundWithNarrowGroupsKeepsTheNameButNotTheMode
     EXPECT_EQ(Attribute(*item, "SurroundChannelsEnable"), "11011111");
     EXPECT_EQ(wide.ChannelMode(), 7);
 
-    TestAdapter narrow;
+    auto narrowOwner = std::make_unique<TestAdapter>();
+
+    TestAdapter& narrow = *narrowOwner;
     narrow.SetChannelMode(7);
     item = Save(narrow);
     EXPECT_EQ(Attribute(*item, "ChannelMode"), "Surround");
@@ -221,7 +230,8 @@ TEST(EffectAdapterState, SavingSurroundWithNarrowGroupsKeepsTheNameButNotTheMode
 }
 
 TEST(EffectAdapterState, MaxLFOBlockSizeOf256IsNotWritten) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     a.MaxLFOBlockSize = 256;
     auto item = Save(a);
     EXPECT_EQ(Attribute(*item, "MaxLFOBlockSize"), "-");
@@ -231,7 +241,8 @@ TEST(EffectAdapterState, MaxLFOBlockSizeOf256IsNotWritten) {
 }
 
 TEST(EffectAdapterState, HostileNumbersReadAsTheirLeadingDigits) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     NXMLItem item;
     item.SetAttribute(NString("Version"), NString("12abc"));
     item.SetAttribute(NString("MaxLFOBlockSize"), NString("x"));
@@ -249,7 +260,8 @@ TEST(EffectAdapterState, HostileNumbersReadAsTheirLeadingDigits) {
 }
 
 TEST(EffectAdapterState, PresetsCarryTheSettingsButNotThePluginKeys) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     a.SetBypass(true);
     a.controllerSlots.controllersEnabled = true;
     SetSwitch(a.controllerSlots.controllers[0].enabled, true);
@@ -259,7 +271,9 @@ TEST(EffectAdapterState, PresetsCarryTheSettingsButNotThePluginKeys) {
     EXPECT_FALSE(preset.HasAttribute(NString("Version")));
     EXPECT_NE(preset.FindSubItem(NString("Controllers")), nullptr);
 
-    TestAdapter b;
+    auto bOwner = std::make_unique<TestAdapter>();
+
+    TestAdapter& b = *bOwner;
     EXPECT_TRUE(b.LoadPresetSettings(preset));
     EXPECT_TRUE(SwitchOn(b.controllerSlots.controllers[0].enabled));
     EXPECT_FALSE(b.Bypass());

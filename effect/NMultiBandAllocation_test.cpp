@@ -3,6 +3,7 @@
 // Counts every operator new of this test executable while a flag is up.
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ TEST(MultiBandAllocation, ProcessAllocatesNothingWhileSettingsMove) {
 // multiparameter gliding, meters shown, MIDI mapped between blocks, preset triggers and steps.
 TEST(EffectAdapterAllocation, HostBlocksAndMIDIAllocateNothing) {
     using namespace NAdapterTestSupport;
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     TestMeter input, output, reduction;
     TestGUILink gui;
     TestStepper stepper;
