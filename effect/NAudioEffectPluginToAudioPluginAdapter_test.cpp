@@ -298,6 +298,25 @@ TEST(EffectAdapter, ModulatorSwitchedOffRestoresItsTargetsOnlyWhenAsked) {
     }
 }
 
+TEST(EffectAdapter, DisableModulatorsSwitchesEveryModulatorOffAndRestores) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    for (int32_t k = 0; k < 4; ++k) {
+        NLFO& m = a.modulators[k];
+        SetSwitch(m.enabled, true);
+        m.TargetAt(0).enabled = true;
+        m.TargetAt(0).parameterIndex = k % 2;
+        m.TargetAt(0).restoreValue = 0.125 * (k + 1);
+    }
+    a.SetParameter(0, 0.9, true);
+    a.SetParameter(1, 0.9, true);
+    a.DisableModulators();
+    for (const NLFO& m : a.modulators) EXPECT_FALSE(m.IsOn());
+    // The later modulator of each parameter wrote last.
+    EXPECT_DOUBLE_EQ(a.GetParameter(0), 0.375);
+    EXPECT_DOUBLE_EQ(a.GetParameter(1), 0.5);
+}
+
 // ---- Initialisation ---------------------------------------------------------------------------------------
 
 TEST(EffectAdapter, InitialisationPreparesEffectAndModulation) {
