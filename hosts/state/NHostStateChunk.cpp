@@ -31,6 +31,8 @@ bool LoadHostState(NAudioPlugin& plugin, const uint8_t* data, size_t size) {
     } catch (const NException&) {
         return false;
     }
+    // Bytes without any markup load as no element at all: they are no state either.
+    if (root.GetName().IsEmpty()) return false;
     plugin.Store(NStorage{false, &root});
     return true;
 }
