@@ -489,10 +489,15 @@ void NAudioPluginVST3Adapter::ProcessSegment(Vst3ProcessData& data, int32_t from
     plugin_->ProcessAudio(in, out, to - from, true);
 }
 
-void NAudioPluginVST3Adapter::FlushOutputEvents(Vst3EventList* events) {
+void NAudioPluginVST3Adapter::FlushOutputEvents(Vst3EventList* events, int32_t count) {
     // The audio thread never waits here: events another thread is adding wait for the next block.
     if (outputEventLock_.Lock(0) != NSynchronizer::Acquired) return;
-    for (int32_t i = 0; i < outputEventCount_; ++i) events->addEvent(outputEvents_[i]);
+    for (int32_t i = 0; i < outputEventCount_; ++i) {
+        // Events queued between blocks, or late in the plug-in's own count, land inside this block.
+        Vst3Event& e = outputEvents_[i];
+        e.sampleOffset = std::min(e.sampleOffset, count - 1);
+        events->addEvent(e);
+    }
     outputEventCount_ = 0;
     outputEventLock_.Unlock();
 }
@@ -582,7 +587,7 @@ Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
         }
         segmentStart_.store(0, std::memory_order_relaxed);
         p.songPosition = blockPosition;
-        if (data.outputEvents != nullptr) FlushOutputEvents(data.outputEvents);
+        if (data.outputEvents != nullptr) FlushOutputEvents(data.outputEvents, count);
         return Vst3ResultOk;
     });
 }

@@ -174,7 +174,8 @@ private:
     void ProcessEvents(Vst3EventList* events, int32_t from, int32_t to, int32_t count, double position,
                        double perSample);
     void ProcessSegment(Vst3ProcessData& data, int32_t from, int32_t to);
-    void FlushOutputEvents(Vst3EventList* events);
+    // Hands the queued events to the host's list of a block of count samples.
+    void FlushOutputEvents(Vst3EventList* events, int32_t count);
 
     Vst3RefCount references_;
     std::unique_ptr<NAudioPlugin> plugin_;

@@ -442,24 +442,33 @@ TEST(NAudioPluginVST3Adapter, OnlyNoteMessagesBecomeOutputEvents) {
         const uint8_t message[4] = {c.status, c.data1, c.data2, 0};
         a->GenerateMIDIEvent(5, message);
     }
-    EXPECT_EQ(a->QueuedOutputEvents(), 3);
+    const uint8_t late[4] = {0x90, 1, 1, 0};
+    a->GenerateMIDIEvent(50, late);
+    EXPECT_EQ(a->QueuedOutputEvents(), 4);
     Block b(8);
     b.data.outputEvents = nullptr;
     ASSERT_EQ(b.Run(Processor(a)), Vst3ResultOk);
-    EXPECT_EQ(a->QueuedOutputEvents(), 3) << "kept for a block with an output list";
+    EXPECT_EQ(a->QueuedOutputEvents(), 4) << "kept for a block with an output list";
     Block c(8);
     ASSERT_EQ(c.Run(Processor(a)), Vst3ResultOk);
-    ASSERT_EQ(c.outEvents.events.size(), 3u);
+    EXPECT_EQ(a->QueuedOutputEvents(), 0);
+    ASSERT_EQ(c.outEvents.events.size(), 4u);
+    size_t at = 0;
+    for (const Case& k : cases) {
+        if (!k.queued) continue;
+        const Vst3Event& e = c.outEvents.events[at++];
+        EXPECT_EQ(e.type, k.type) << int(k.status);
+        EXPECT_EQ(e.sampleOffset, 5);
+        EXPECT_EQ(e.busIndex, 0);
+        // Both note records begin with channel and pitch.
+        EXPECT_EQ(e.noteOn.channel, k.status & 0x0F);
+        EXPECT_EQ(e.noteOn.pitch, k.data1);
+    }
     const Vst3Event& off = c.outEvents.events[0];
-    EXPECT_EQ(off.type, Vst3EventNoteOff);
-    EXPECT_EQ(off.noteOff.channel, 3);
-    EXPECT_EQ(off.noteOff.pitch, 60);
     EXPECT_EQ(off.noteOff.velocity, 0.0f);
     EXPECT_EQ(off.noteOff.noteId, -1);
-    EXPECT_EQ(off.sampleOffset, 5);
-    EXPECT_EQ(c.outEvents.events[1].noteOn.channel, 15);
     EXPECT_EQ(c.outEvents.events[1].noteOn.velocity, 1.0f);
-    EXPECT_EQ(c.outEvents.events[2].type, Vst3EventNoteOn) << "velocity 0 stays a note-on";
+    EXPECT_EQ(c.outEvents.events[3].sampleOffset, 7) << "an offset past the block lands on its last sample";
 
     // The queue holds what it can and drops the rest, without growing on the audio thread.
     const uint8_t note[4] = {0x90, 60, 100, 0};
@@ -662,7 +671,7 @@ TEST(NAudioPluginVST3Adapter, StateTravelsInPiecesAndFailuresAreReported) {
     PieceStream in(out.written, 7);
     ASSERT_EQ(b->setState(&in), Vst3ResultOk);
     EXPECT_EQ(b.plugin->Gain(), 0.123456789);
-    EXPECT_EQ(b.plugin->noteOns, 5);
+    EXPECT_EQ(b.plugin->noteOns.load(), 5);
 
     // A stream that stops taking bytes, or takes none, loses the state: not a success.
     PieceStream shortWrite({}, 1000, out.written.size() - 1);
@@ -683,6 +692,53 @@ TEST(NAudioPluginVST3Adapter, StateTravelsInPiecesAndFailuresAreReported) {
         EXPECT_EQ(c->setState(&stream), Vst3ResultFalse) << bytes.size();
         EXPECT_EQ(c.plugin->Gain(), 0.9) << bytes.size();
     }
+}
+
+// ---- Threads -----------------------------------------------------------------------------------------
+
+TEST(NAudioPluginVST3Adapter, InstancesAndCallsOnSeveralThreads) {
+    std::vector<std::thread> threads;
+    // Instances made and dropped on several threads at once.
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 10; ++i) {
+                Instance a;
+                Block b(32);
+                b.Change(0, 16, 0.25);
+                EXPECT_EQ(b.Run(Processor(a)), Vst3ResultOk);
+                EXPECT_EQ(b.outL[31], 0.5f);
+            }
+        });
+    // One instance: blocks on one thread, the state saved on a second, parameters set on a third.
+    Instance shared;
+    CallbackHandler handler;
+    ASSERT_EQ(shared->setComponentHandler(&handler), Vst3ResultOk);
+    std::atomic<bool> done{false};
+    threads.emplace_back([&] {
+        for (int i = 0; i < 200; ++i) {
+            Block b(64);
+            b.Change(0, i % 64, (i % 10) / 10.0);
+            b.Note(i % 64, true, 0, 40, 0.5f);
+            ASSERT_EQ(b.Run(Processor(shared)), Vst3ResultOk);
+            for (float v : b.outL) ASSERT_TRUE(std::isfinite(v));
+        }
+        done = true;
+    });
+    threads.emplace_back([&] {
+        while (!done) {
+            QdVst3MemoryStream stream;
+            EXPECT_EQ(shared->getState(&stream), Vst3ResultOk);
+        }
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; !done; ++i) {
+            shared.plugin->SetParameter(1, (i & 1) ? 1.0 : 0.0, false);
+            shared->SendAutomation(1, (i & 1) ? 1.0 : 0.0);
+        }
+    });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(shared.plugin->noteOns.load(), 200);
+    EXPECT_EQ(shared->setComponentHandler(nullptr), Vst3ResultOk);
 }
 
 }  // namespace

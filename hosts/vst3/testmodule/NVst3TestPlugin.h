@@ -4,6 +4,7 @@
 // out: every note it receives is recorded and sent back an octave up. Its saved state holds the gain
 // (to the bit), the mute switch and the count of note-ons received.
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,8 +18,8 @@ public:
     class Parameter final : public AutomationAdapter {
     public:
         Parameter(const char* n, int32_t t, double d) : name(n), type(t), defaultValue(d), value(d) {}
-        void SetValue(int32_t, double v, bool) override { value = v; }
-        double GetValue(int32_t) override { return value; }
+        void SetValue(int32_t, double v, bool) override { value.store(v); }
+        double GetValue(int32_t) override { return value.load(); }
         NString GetName(int32_t) override { return name; }
         NString GetValueNameFrom01(int32_t, double v) override {
             if (type == NParameterInfo::TypeSwitch) return NString(v > 0.5 ? "On" : "Off");
@@ -30,7 +31,8 @@ public:
         NString name;
         int32_t type;
         double defaultValue;
-        double value;
+        // Set by the host's threads while blocks read it.
+        std::atomic<double> value;
     };
 
     struct Note {
@@ -60,7 +62,7 @@ public:
     }
 
     void Process(float** in, float** out, int32_t n) override {
-        const float g = mute_->value > 0.5 ? 0.0f : static_cast<float>(2.0 * gain_->value);
+        const float g = mute_->value.load() > 0.5 ? 0.0f : static_cast<float>(2.0 * gain_->value.load());
         for (int32_t c = 0; c < GetOutputChannels(); ++c)
             for (int32_t i = 0; i < n; ++i) out[c][i] = in[c][i] * g;
     }
@@ -82,35 +84,38 @@ public:
         // The gain's bit pattern, so that a loaded state renders exactly the same.
         int32_t bits[2] = {0, 0};
         if (storage.saving) {
+            const double gain = gain_->value.load();
             uint64_t word;
-            static_assert(sizeof word == sizeof gain_->value);
-            std::memcpy(&word, &gain_->value, sizeof word);
+            static_assert(sizeof word == sizeof gain);
+            std::memcpy(&word, &gain, sizeof word);
             bits[0] = static_cast<int32_t>(word & 0xFFFFFFFFu);
             bits[1] = static_cast<int32_t>(word >> 32);
         }
-        bool mute = mute_->value > 0.5;
+        bool mute = mute_->value.load() > 0.5;
+        int32_t notesOn = noteOns.load();
         NStorageValues::StoreInteger(storage, NString("gainLow"), bits[0], 0, false);
         NStorageValues::StoreInteger(storage, NString("gainHigh"), bits[1], 0, false);
         NStorageValues::StoreBool(storage, NString("mute"), mute, false, false);
-        NStorageValues::StoreInteger(storage, NString("notes"), noteOns, 0, false);
+        NStorageValues::StoreInteger(storage, NString("notes"), notesOn, 0, false);
         if (!storage.saving) {
             const uint64_t word = static_cast<uint32_t>(bits[0]) | static_cast<uint64_t>(static_cast<uint32_t>(bits[1]))
                                                                        << 32;
             double g;
             std::memcpy(&g, &word, sizeof g);
-            gain_->value = std::isfinite(g) ? g : 0.5;
-            mute_->value = mute ? 1.0 : 0.0;
+            gain_->value.store(std::isfinite(g) ? g : 0.5);
+            mute_->value.store(mute ? 1.0 : 0.0);
+            noteOns.store(notesOn);
         }
         NAudioPlugin::Store(storage);
     }
 
-    double Gain() const noexcept { return gain_->value; }
+    double Gain() const noexcept { return gain_->value.load(); }
     // The input channels per group the host's buses asked for.
     int32_t RequestedInputs() const noexcept { return requestedInputs_; }
 
     Note notes[MaxNotes] = {};
     int32_t noteCount = 0;
-    int32_t noteOns = 0;
+    std::atomic<int32_t> noteOns{0};
     int32_t lastController = -1;
     double lastControllerValue = -1.0;
 
