@@ -13,6 +13,7 @@
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
 #include "hosts/module/NModule.h"
+#include "testhost/QdModulePath.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdVst2Plugin.h"
 #include "testhost/QdVst3Plugin.h"
@@ -20,12 +21,7 @@
 namespace {
 
 NString FixturePath() {
-    const NString program = NFileSystem::ModuleFileName(nullptr);
-    const NString path = CombinePaths(NFile::GetDirectory(NFile::MakeAbsolutePath(program)), QD_FIXTURE_PLUGIN);
-    // The library's load-time globals that are built once and never destroyed (the default library
-    // lock, the event processor) would be lost at every unload: keep the library loaded throughout.
-    static void* const held = NFileSystem::OpenLibrary(path);
-    (void)held;
+    static const NString path = QdHeldModuleBesideProgram(QD_FIXTURE_PLUGIN);
     return path;
 }
 

@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
-#include "core/files/NPath.h"
 #include "hosts/state/NHostStateChunk.h"
 #include "hosts/vst3/testmodule/NVst3TestPlugin.h"
+#include "testhost/QdModulePath.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdText.h"
 #include "testhost/QdVst3Plugin.h"
@@ -18,12 +17,7 @@
 namespace {
 
 NString ModulePath() {
-    const NString program = NFileSystem::ModuleFileName(nullptr);
-    const NString path = CombinePaths(NFile::GetDirectory(NFile::MakeAbsolutePath(program)), QD_VST3_TEST_PLUGIN);
-    // Load-time globals of the module that are never destroyed would be lost at every unload: keep it
-    // loaded throughout.
-    static void* const held = NFileSystem::OpenLibrary(path);
-    (void)held;
+    static const NString path = QdHeldModuleBesideProgram(QD_VST3_TEST_PLUGIN);
     return path;
 }
 
