@@ -145,6 +145,44 @@ TEST(NAudioPluginVST3Adapter, InitialiseBuildsBusesOnceAndAnswersItsInterfaces) 
     EXPECT_EQ(a->createView("editor"), nullptr);
 }
 
+TEST(NAudioPluginVST3Adapter, BusesFollowThePluginsChannelGroups) {
+    struct Case {
+        int32_t inGroups, outGroups;
+        std::vector<std::string> inputs, outputs;  // names; a leading '*' marks an auxiliary bus
+    };
+    const Case cases[] = {
+        {1, 1, {"Stereo In"}, {"Stereo Out"}},
+        {2, 2, {"Stereo In", "*Sidechain"}, {"Stereo Out 1", "Stereo Out 2"}},
+        {3, 3, {}, {"Stereo Out 1", "Stereo Out 2", "Stereo Out 3"}},
+        {0, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        auto owned = std::make_unique<NVst3TestPlugin>();
+        owned->inputChannelNames = NStringList();
+        owned->outputChannelNames = NStringList();
+        for (int32_t i = 0; i < 2 * c.inGroups; ++i) owned->inputChannelNames.Add(NString("in"));
+        for (int32_t i = 0; i < 2 * c.outGroups; ++i) owned->outputChannelNames.Add(NString("out"));
+        auto* adapter = new NAudioPluginVST3Adapter(std::move(owned));
+        auto hold = Vst3Ptr<Vst3Component>::Adopt(static_cast<Vst3Component*>(adapter));
+        ASSERT_EQ(adapter->initialize(nullptr), Vst3ResultOk);
+        const std::vector<std::string>* expected[2] = {&c.inputs, &c.outputs};
+        for (int32_t direction = 0; direction < 2; ++direction) {
+            const std::vector<std::string>& names = *expected[direction];
+            ASSERT_EQ(adapter->getBusCount(Vst3MediaAudio, direction), static_cast<int32_t>(names.size()))
+                << c.inGroups << " groups";
+            for (size_t i = 0; i < names.size(); ++i) {
+                const bool aux = names[i][0] == '*';
+                Vst3BusInfo bus{};
+                ASSERT_EQ(adapter->getBusInfo(Vst3MediaAudio, direction, static_cast<int32_t>(i), bus), Vst3ResultOk);
+                EXPECT_EQ(QdUtf8(bus.name, 128), aux ? names[i].substr(1) : names[i]);
+                EXPECT_EQ(bus.busType, aux ? Vst3BusAux : Vst3BusMain);
+                EXPECT_EQ(bus.flags, aux ? 0u : Vst3BusDefaultActive);
+                EXPECT_EQ(bus.channelCount, 2);
+            }
+        }
+    }
+}
+
 TEST(NAudioPluginVST3Adapter, FortyParametersGiveTheirListThenBypassThenTheControllers) {
     Instance a(38);
     ASSERT_EQ(a.plugin->GetParameterCount(), 40);
@@ -564,6 +602,15 @@ TEST(NAudioPluginVST3Adapter, CarelessBlocksAreSurvived) {
         EXPECT_EQ(out[15], 0.0);
     }
     {
+        // Far longer than the set-up announced, with a change near its end.
+        Block b(70000, 0.5f);
+        b.Change(0, 69990, 1.0);
+        EXPECT_EQ(b.Run(Processor(a)), Vst3ResultOk);
+        EXPECT_EQ(b.outL[69989], 0.5f);
+        EXPECT_EQ(b.outR[69990], -1.0f);
+        a.plugin->SetParameter(0, 0.5, false);
+    }
+    {
         // A note whose offset lies outside the block lands on its nearest end.
         Block b(16);
         b.Note(-5, true, 0, 10, 1.0f);
@@ -685,6 +732,10 @@ TEST(NAudioPluginVST3Adapter, StateTravelsInPiecesAndFailuresAreReported) {
     std::vector<std::vector<uint8_t>> garbage = {{}, {0x78}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
     for (size_t n = 1; n < out.written.size(); n += 3)
         garbage.emplace_back(out.written.begin(), out.written.begin() + static_cast<std::ptrdiff_t>(n));
+    for (size_t i = 0; i < out.written.size(); ++i) {
+        garbage.push_back(out.written);
+        garbage.back()[i] ^= 0x5A;
+    }
     for (const auto& bytes : garbage) {
         Instance c;
         c.plugin->SetParameter(0, 0.9, false);
