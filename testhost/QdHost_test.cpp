@@ -13,15 +13,15 @@
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
 #include "hosts/module/NModule.h"
-#include "testhost/QdModulePath.h"
 #include "testhost/QdRender.h"
+#include "testhost/QdTestModule.h"
 #include "testhost/QdVst2Plugin.h"
 #include "testhost/QdVst3Plugin.h"
 
 namespace {
 
 NString FixturePath() {
-    static const NString path = QdHeldModuleBesideProgram(QD_FIXTURE_PLUGIN);
+    static const NString path = QdTestModulePath(QD_FIXTURE_PLUGIN);
     return path;
 }
 

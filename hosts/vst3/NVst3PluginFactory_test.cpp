@@ -9,7 +9,7 @@
 #include "core/files/NFileSystem.h"
 #include "hosts/state/NHostStateChunk.h"
 #include "hosts/vst3/testmodule/NVst3TestPlugin.h"
-#include "testhost/QdModulePath.h"
+#include "testhost/QdTestModule.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdText.h"
 #include "testhost/QdVst3Plugin.h"
@@ -17,7 +17,7 @@
 namespace {
 
 NString ModulePath() {
-    static const NString path = QdHeldModuleBesideProgram(QD_VST3_TEST_PLUGIN);
+    static const NString path = QdTestModulePath(QD_VST3_TEST_PLUGIN);
     return path;
 }
 
