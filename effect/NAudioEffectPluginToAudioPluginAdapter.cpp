@@ -244,6 +244,9 @@ void NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing(float** inputs
     Guard("NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing", [&] {
         if (hostTimeEnabled) GetHostTimeInfo(hostTime);
         const int32_t channels = processedInputChannels_;
+        // Each sub-block opens a new round of the phase-sync groups: the groups start where the
+        // previous sub-block left them (without this, synchronised modulators never moved).
+        processingState.ResetCounters();
         if (modulatorsEnabled) {
             for (NLFO& m : modulators)
                 if (m.IsOn() && !m.recording)

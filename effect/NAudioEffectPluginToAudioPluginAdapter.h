@@ -256,6 +256,7 @@ public:
     NSynchronizer* ProcessingLock() override { return NAudioPlugin::ProcessingLock(); }
     double GetSampleRate() override { return sampleRate; }
     void RequestInterpolationReset() override { RequestNoSmoothing(); }
+    NProcessingState* PhaseSyncState() override { return &processingState; }
     using NAudioPlugin::SendAutomation;
     void SendAutomation(void* hostParameter) override;
     void UpdateParameterIndices() override { NAudioPlugin::UpdateParameterIndices(); }

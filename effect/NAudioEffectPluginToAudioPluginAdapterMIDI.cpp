@@ -86,20 +86,8 @@ void NAudioEffectPluginToAudioPluginAdapter::ProcessNote(int32_t offset, double 
         if (modulatorsEnabled) {
             for (NLFO& m : modulators) {
                 if (m.mode == LFOMIDIEnvelope && m.envelope.envelopeMode == EnvelopeMIDI) {
-                    NLFO::EnvelopeBlock& e = m.envelope;
-                    // The envelope's clock: samples since the attack and since the release
-                    // (1e50 while the notes are held); the block step advances both.
-                    if (on) {
-                        if (e.heldNotes == 0) {
-                            e.running = true;
-                            e.noteTimes[0] = 0.0;
-                            e.noteTimes[1] = 1e50;
-                        }
-                        ++e.heldNotes;
-                    } else {
-                        --e.heldNotes;
-                        if (e.heldNotes == 0) e.noteTimes[1] = 0.0;
-                    }
+                    // The first held note starts the envelope, the last released one releases it.
+                    m.TriggerNote(on);
                 } else if (m.mode == LFONormal && on && m.IsOn() && m.midiResetEnabled &&
                            (m.resetChannel == 0 || m.resetChannel == ch) && m.minVelocity <= velocity + 1e-50 &&
                            velocity <= m.maxVelocity + 1e-50) {

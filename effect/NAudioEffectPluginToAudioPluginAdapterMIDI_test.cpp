@@ -266,8 +266,8 @@ TEST(EffectAdapterMIDI, MIDIEnvelopeCountsItsNotes) {
     m.mode = LFOMIDIEnvelope;
     m.envelope.envelopeMode = EnvelopeMIDI;
     a.ProcessNote(0, 0.0, 0, 60, 0.5, true);
-    EXPECT_TRUE(m.envelope.running);
     EXPECT_EQ(m.envelope.heldNotes, 1);
+    EXPECT_EQ(m.envelope.noteTimes[1], 1e50);  // held until released
     a.ProcessNote(0, 0.0, 0, 64, 0.5, true);
     a.ProcessNote(0, 0.0, 0, 60, 0.5, false);
     EXPECT_EQ(m.envelope.heldNotes, 1);
