@@ -14,8 +14,8 @@ namespace NAdapterTestSupport {
 class GainEffect : public NAudioEffectPlugin {
 public:
     GainEffect() {
-        parameters_[0].SetNumber("Gain", NString(), NString(), 0.0, 1.0, 1.0, NString(), nullptr);
-        parameters_[1].SetNumber("Shift", NString(), NString(), 0.0, 1.0, 0.5, NString(), nullptr);
+        parameters_[0].SetNumber("Gain", NString("Gain"), NString(), 0.0, 1.0, 1.0, NString(), nullptr);
+        parameters_[1].SetNumber("Shift", NString("Shift"), NString(), 0.0, 1.0, 0.5, NString(), nullptr);
         SetParameters(parameters_, 2);
         blocks.reserve(4096);
     }

@@ -246,7 +246,8 @@ void NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing(float** inputs
         const int32_t channels = processedInputChannels_;
         if (modulatorsEnabled) {
             for (NLFO& m : modulators)
-                if (m.IsOn() && !m.recording) m.ProcessBlock(*this, hostTime, inputs, n, channels);
+                if (m.IsOn() && !m.recording)
+                    m.ProcessBlock(*this, hostTime, inputs, n, inputs != nullptr ? channels : 0);
         }
         for (NMultiParameter& m : multiParameters) {
             if (m.mode == 0) continue;
@@ -273,7 +274,8 @@ void NAudioEffectPluginToAudioPluginAdapter::UpdateOutputMeters(float** outputs,
         const int32_t channels = std::min(processedInputChannels_, NAudioPlugin::GroupStride);
         for (int32_t c = 0; c < channels; ++c) {
             if (c - first < 0 || c - first >= count) continue;
-            if (output != nullptr && outputs != nullptr) output->AddSamples(c - first, outputs[c], n);
+            if (output != nullptr && outputs != nullptr && outputs[c] != nullptr)
+                output->AddSamples(c - first, outputs[c], n);
             if (reduction != nullptr) reduction->AddLevel(c - first, processingState.factors[c], n);
         }
     });

@@ -172,7 +172,8 @@ public:
     void Process(float** inputs, float** outputs, int32_t n) override;
     // Nothing here (the multiband layer keeps bypassed channels aligned).
     void ProcessBypassed(float*, int32_t, bool) override {}
-    // With an editor: the effect's update notice. Never throws.
+    // The effect's update operation while an editor exists; the effects of this library have none
+    // yet, so nothing is forwarded. Never throws.
     void ProcessUpdate() override;
     // Once per host block, before the first sub-block: the preset triggers, a pending preset step and
     // the restore of targets of modulators switched off. Never throws.

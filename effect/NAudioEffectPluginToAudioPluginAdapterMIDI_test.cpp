@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 
 #include "effect/NAdapterTestSupport.h"
@@ -36,7 +38,8 @@ NNoteController& NoteSlot(TestAdapter& a, int32_t k, int32_t mode, int32_t note)
 }
 
 TEST(EffectAdapterMIDI, ControllerSlotsFollowTheirSourceOnTheirChannels) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     a.controllerSlots.controllersEnabled = true;
     NController& slot = LinearSlot(a, 5, 20, 0);
     // Channel 0: every MIDI channel reaches the slot.
@@ -69,7 +72,8 @@ TEST(EffectAdapterMIDI, ControllerSlotsFollowTheirSourceOnTheirChannels) {
 }
 
 TEST(EffectAdapterMIDI, VelocitySources) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     a.controllerSlots.controllersEnabled = true;
     NController& slot = LinearSlot(a, 0, NController::VelocityNoteOn, 0);
     a.ProcessNote(0, 0.0, 0, 60, 0.5, true);
@@ -93,7 +97,8 @@ TEST(EffectAdapterMIDI, PresetControllerStepsWhenItCrossesAThird) {
     };
     for (const Source& s : sources) {
         SCOPED_TRACE(s.number);
-        TestAdapter a;
+        auto aOwner = std::make_unique<TestAdapter>();
+        TestAdapter& a = *aOwner;
         TestStepper stepper;
         a.SetPresetStepper(&stepper);
         a.previousNextPresetController.enabled = true;
@@ -119,7 +124,8 @@ TEST(EffectAdapterMIDI, PresetControllerStepsWhenItCrossesAThird) {
     }
 
     // Note sources step forward: 130 on every note message, 131 on note-ons only.
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     a.previousNextPresetController.enabled = true;
     a.previousNextPresetController.controller = NController::VelocityNoteOn;
     a.ProcessNote(0, 0.0, 0, 60, 0.5, false);
@@ -134,7 +140,8 @@ TEST(EffectAdapterMIDI, PresetControllerStepsWhenItCrossesAThird) {
 }
 
 TEST(EffectAdapterMIDI, NoteControllers) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     a.controllerSlots.noteControllersEnabled = true;
     NNoteController& slot = NoteSlot(a, 0, NoteLogarithmic, 0);
     a.ProcessNote(0, 0.0, 0, 60, 1.0, true);
@@ -183,7 +190,8 @@ TEST(EffectAdapterMIDI, NoteControllers) {
 }
 
 TEST(EffectAdapterMIDI, LearnNoticesGoToTheGUIOnly) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     a.ProcessMIDIController(0, 0.0, 0, 7, 0.5);  // no GUI: dropped
     TestGUILink gui;
     a.SetGUILink(&gui);
@@ -209,7 +217,8 @@ TEST(EffectAdapterMIDI, ListenersHearMessagesOfTheirChannels) {
         int32_t notes = 0, bends = 0;
     } listener;
     listener.channelMask = 1u << 3;
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     a.AddListener(&listener);
     a.ProcessNote(0, 0.0, 3, 60, 0.5, true);
     a.ProcessNote(0, 0.0, 4, 60, 0.5, true);
@@ -220,7 +229,8 @@ TEST(EffectAdapterMIDI, ListenersHearMessagesOfTheirChannels) {
 }
 
 TEST(EffectAdapterMIDI, NoteResetsTheLFOPhaseInsideItsVelocityWindow) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     NLFO& m = a.modulators[2];
     SetSwitch(m.enabled, true);
     m.mode = LFONormal;
@@ -250,7 +260,8 @@ TEST(EffectAdapterMIDI, NoteResetsTheLFOPhaseInsideItsVelocityWindow) {
 }
 
 TEST(EffectAdapterMIDI, MIDIEnvelopeCountsItsNotes) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     NLFO& m = a.modulators[0];
     m.mode = LFOMIDIEnvelope;
     m.envelope.envelopeMode = EnvelopeMIDI;

@@ -21,7 +21,8 @@ int64_t RingModulatorInterface(void* instance, int32_t opcode, NHostCallArgs& ar
 }
 
 TEST(EffectAdapter, WrapsTheRingModulator) {
-    TestAdapter a(&RingModulatorInterface);
+    auto aOwner = std::make_unique<TestAdapter>(&RingModulatorInterface);
+    TestAdapter& a = *aOwner;
     ASSERT_NE(a.Effect(), nullptr);
     // The effect's parameters and its two shapes' sub-values are host parameters.
     EXPECT_GT(a.GetParameterCount(), a.Parameters().Count());
@@ -42,7 +43,8 @@ TEST(EffectAdapter, WrapsTheRingModulator) {
 }
 
 TEST(EffectAdapter, ProcessRunsTheEffectWithItsParameters) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     ASSERT_EQ(a.GetParameterCount(), 2);
     a.SetParameter(0, 0.5, true);
     Buffers b(64, 0.5f, -0.25f);
@@ -82,7 +84,8 @@ TEST(EffectAdapter, SubBlockLimitFollowsModulation) {
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TestAdapter a;
+        auto aOwner = std::make_unique<TestAdapter>();
+        TestAdapter& a = *aOwner;
         a.Gain().Description().fields2[2] = c.effectLimit;
         a.TakeEffectBlockLimit();
         SetSwitch(a.modulators[1].enabled, c.modulatorOn);
@@ -111,7 +114,8 @@ TEST(EffectAdapter, SubBlockLimitFollowsModulation) {
 }
 
 TEST(EffectAdapter, LearningMultiParameterIsNotAdvanced) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     NMultiParameter& m = a.multiParameters[0];
     m.mode = 1;
     m.value.v.f.value = 1.0;
@@ -126,7 +130,8 @@ TEST(EffectAdapter, LearningMultiParameterIsNotAdvanced) {
 }
 
 TEST(EffectAdapter, SwitchingMultiParameterDrivesItsTarget) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     NMultiParameter& m = a.multiParameters[0];
     m.mode = 1;
     m.switchTime.v.f.value = 0.01;  // 480 samples at 48 kHz
@@ -153,7 +158,8 @@ TEST(EffectAdapter, SwitchingMultiParameterDrivesItsTarget) {
 // ---- Meters ---------------------------------------------------------------------------------------------
 
 TEST(EffectAdapter, MetersSeeOnlyTheirWindowAndOnlyWhenShown) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     TestMeter input, output, reduction;
     a.SetMeter(NAudioEffectPluginToAudioPluginAdapter::InputMeter, &input);
     a.SetMeter(NAudioEffectPluginToAudioPluginAdapter::OutputMeter, &output);
@@ -216,7 +222,8 @@ TEST(EffectAdapter, PresetTriggersStepOnceWhenTheyRiseThroughTwoThirds) {
     for (int32_t which = 0; which < 2; ++which) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << which << ": " << c.from << " -> " << c.to);
-            TestAdapter a;
+            auto aOwner = std::make_unique<TestAdapter>();
+            TestAdapter& a = *aOwner;
             TestStepper stepper;
             a.SetPresetStepper(&stepper);
             NParameterInfo& trigger = which == 0 ? a.presetTriggerPrevious : a.presetTriggerNext;
@@ -235,7 +242,8 @@ TEST(EffectAdapter, PresetTriggersStepOnceWhenTheyRiseThroughTwoThirds) {
 }
 
 TEST(EffectAdapter, PresetStepsWaitForTheNextBlockWithoutAGUI) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     TestStepper stepper;
     a.SetPresetStepper(&stepper);
     a.RequestPresetStep(1);
@@ -268,7 +276,8 @@ TEST(EffectAdapter, PresetStepsWaitForTheNextBlockWithoutAGUI) {
 TEST(EffectAdapter, ModulatorSwitchedOffRestoresItsTargetsOnlyWhenAsked) {
     for (bool restore : {true, false}) {
         SCOPED_TRACE(restore);
-        TestAdapter a;
+        auto aOwner = std::make_unique<TestAdapter>();
+        TestAdapter& a = *aOwner;
         NLFO& m = a.modulators[0];
         m.restoreWhenDisabled = restore;
         NLFOParameter& t = m.TargetAt(0);
@@ -289,10 +298,30 @@ TEST(EffectAdapter, ModulatorSwitchedOffRestoresItsTargetsOnlyWhenAsked) {
     }
 }
 
+TEST(EffectAdapter, DisableModulatorsSwitchesEveryModulatorOffAndRestores) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    for (int32_t k = 0; k < 4; ++k) {
+        NLFO& m = a.modulators[k];
+        SetSwitch(m.enabled, true);
+        m.TargetAt(0).enabled = true;
+        m.TargetAt(0).parameterIndex = k % 2;
+        m.TargetAt(0).restoreValue = 0.125 * (k + 1);
+    }
+    a.SetParameter(0, 0.9, true);
+    a.SetParameter(1, 0.9, true);
+    a.DisableModulators();
+    for (const NLFO& m : a.modulators) EXPECT_FALSE(m.IsOn());
+    // The later modulator of each parameter wrote last.
+    EXPECT_DOUBLE_EQ(a.GetParameter(0), 0.375);
+    EXPECT_DOUBLE_EQ(a.GetParameter(1), 0.5);
+}
+
 // ---- Initialisation ---------------------------------------------------------------------------------------
 
 TEST(EffectAdapter, InitialisationPreparesEffectAndModulation) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     TestEditor editor;
     TestGUILink gui;
     a.SetGUILink(&gui);
@@ -312,7 +341,8 @@ TEST(EffectAdapter, InitialisationPreparesEffectAndModulation) {
 }
 
 TEST(EffectAdapter, BlocksAreSilentWhileInitialisationWaitsForTheEditorLock) {
-    TestAdapter a;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
     Buffers b(64, 0.5f, 0.5f);
     std::atomic<bool> done{false};
     a.InitialisationLock()->Lock(-1);

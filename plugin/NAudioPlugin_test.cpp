@@ -450,6 +450,45 @@ TEST(NAudioPlugin, SubBlocks) {
     EXPECT_EQ(p.finished, 0);
 }
 
+TEST(NAudioPlugin, SubBlockHooksAndSmoothing) {
+    // A derived plug-in chooses the limits of each host block before it runs.
+    struct HookedPlugin : TestPlugin {
+        void UpdateSubBlockLimit() override {
+            ++asked;
+            maximumSubBlock = nextLimit;
+            smoothingBlockSize = nextSmoothing;
+        }
+        void AfterHostBlock() override { ++after; }
+        int32_t nextLimit = 2147483647, nextSmoothing = 400;
+        int32_t asked = 0, after = 0;
+    } p;
+    p.interpolate = true;
+    Buffers b(2, 1000);
+    p.ProcessAudio(b.inPointers, b.outPointers, 1000, true);
+    EXPECT_EQ(p.calls, (std::vector<int32_t>{400, 400, 200}));
+    EXPECT_EQ(p.finished, 1);
+
+    // The next block takes the values at once: not cut for smoothing, and left at the targets.
+    p.calls.clear();
+    p.RequestNoSmoothing();
+    p.ProcessAudio(b.inPointers, b.outPointers, 1000, true);
+    EXPECT_EQ(p.calls, std::vector<int32_t>{1000});
+    EXPECT_EQ(p.finished, 2);
+    // Only that block; a limit set by the hook holds for the block it was asked for.
+    p.calls.clear();
+    p.nextLimit = 300;
+    p.nextSmoothing = 0;  // 0 or less: the standard smoothing block
+    p.ProcessAudio(b.inPointers, b.outPointers, 1000, true);
+    EXPECT_EQ(p.calls, (std::vector<int32_t>{256, 256, 256, 232}));
+    EXPECT_EQ(p.asked, 3);
+    EXPECT_EQ(p.after, 3);
+    // A bypassed block reaches neither hook.
+    p.SetBypass(true);
+    p.ProcessAudio(b.inPointers, b.outPointers, 1000, true);
+    EXPECT_EQ(p.asked, 3);
+    EXPECT_EQ(p.after, 3);
+}
+
 TEST(NAudioPlugin, LongHostBlocksRunInChunks) {
     // A block longer than MaxBlock runs as chunks of the same signal.
     TestPlugin p;

@@ -204,6 +204,14 @@ TEST_F(ProductPlugin, StateRoundTrip) {
     EXPECT_EQ(Utf8(state.GetAttributeOrDefault("PresetIndex", "")), "2");
     for (int32_t i = 0; i < NPresetSlots::Count; ++i)
         EXPECT_EQ(state.FindSubItem(NPresetSlots::ElementName(i)) != nullptr, i != 2) << i;
+    // Then the adapter's state: its own keys, the multiband settings with the bands' effects, and the
+    // modulators inside.
+    EXPECT_TRUE(state.HasAttribute("Version"));
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("BandCount", "")), "3");
+    EXPECT_NE(state.FindSubItem("band2"), nullptr);
+    EXPECT_NE(state.FindSubItem("LFOs"), nullptr);
+    ASSERT_NE(state.FindSubItem("Preset0"), nullptr);
+    EXPECT_NE(state.FindSubItem("Preset0")->FindSubItem("LFOs"), nullptr) << "a slot holds the whole settings";
 
     auto loaded = Make();
     loaded->Store(NStorage{false, &state});
