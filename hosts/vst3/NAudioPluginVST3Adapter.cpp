@@ -1,0 +1,794 @@
+#include "hosts/vst3/NAudioPluginVST3Adapter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "core/NException.h"
+#include "hosts/module/NInstanceCount.h"
+#include "hosts/state/NHostStateChunk.h"
+#include "plugin/NParameterInfo.h"
+
+namespace {
+
+// Parameter changes of more queues than this in one block apply at the start of the block.
+constexpr int32_t TrackedQueues = 1024;
+// A state the host hands back larger than this is refused rather than read into memory.
+constexpr size_t MaxStateBytes = size_t{64} << 20;
+// The plug-in's note velocity 0..127 as the host's 0..1 (1/127 in single precision).
+constexpr double VelocityScale = 0.007874015718698502;
+
+// Holds the plug-in's blocks silent while its processing is prepared again.
+class SuspendHold {
+public:
+    explicit SuspendHold(NAudioPlugin& plugin) : plugin_(plugin) { plugin_.Suspend(); }
+    ~SuspendHold() { plugin_.Resume(); }
+    SuspendHold(const SuspendHold&) = delete;
+    SuspendHold& operator=(const SuspendHold&) = delete;
+
+private:
+    NAudioPlugin& plugin_;
+};
+
+// A number per thread that is never 0.
+uintptr_t ThisThread() noexcept {
+    static thread_local char marker;
+    return reinterpret_cast<uintptr_t>(&marker);
+}
+
+// The text into a host field of `size` units with its terminator; never cut between the two
+// halves of a surrogate pair.
+void CopyText(Vst3Char* to, int32_t size, const NString& text) {
+    int32_t n = std::min(text.Length(), size - 1);
+    if (n > 0 && n < text.Length()) {
+        const char16_t last = text.CharAt(n - 1);
+        if (last >= 0xD800 && last <= 0xDBFF) --n;
+    }
+    for (int32_t i = 0; i < n; ++i) to[i] = text.CharAt(i);
+    to[n] = 0;
+}
+
+void CopyText(Vst3Char* to, int32_t size, const char16_t* text) {
+    int32_t i = 0;
+    for (; i < size - 1 && text[i] != 0; ++i) to[i] = text[i];
+    to[i] = 0;
+}
+
+// A host's terminated text, read no further than 128 units (the largest field it has).
+NString HostText(const Vst3Char* text) {
+    int32_t n = 0;
+    while (n < 128 && text[n] != 0) ++n;
+    return NString(text, n);
+}
+
+int32_t ChannelsOf(Vst3Speakers arrangement) noexcept { return std::popcount(arrangement); }
+
+double Normalised(double value) noexcept { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; }
+
+}  // namespace
+
+NAudioPluginVST3Adapter::NAudioPluginVST3Adapter(std::unique_ptr<NAudioPlugin> plugin)
+    : plugin_(std::move(plugin)), outputEvents_(std::make_unique<Vst3Event[]>(OutputEventCapacity)) {
+    if (!plugin_) NThrowInvalidArgument("No plug-in object.");
+    NInstanceCount::Acquire();
+}
+
+NAudioPluginVST3Adapter::~NAudioPluginVST3Adapter() {
+    NCatchAll("NAudioPluginVST3Adapter::~NAudioPluginVST3Adapter", [&] {
+        terminate();
+        plugin_.reset();
+    });
+    // The module goes with the last plug-in instance of either interface.
+    NInstanceCount::Release();
+}
+
+// ---- FUnknown ---------------------------------------------------------------------------------------
+
+Vst3Result NAudioPluginVST3Adapter::queryInterface(const char* iid, void** object) {
+    if (object == nullptr) return Vst3InvalidArgument;
+    *object = nullptr;
+    if (iid == nullptr) return Vst3InvalidArgument;
+    if (Vst3Unknown::Iid.Matches(iid) || Vst3PluginBase::Iid.Matches(iid) || Vst3Component::Iid.Matches(iid))
+        *object = static_cast<Vst3Component*>(this);
+    else if (Vst3AudioProcessor::Iid.Matches(iid))
+        *object = static_cast<Vst3AudioProcessor*>(this);
+    else if (Vst3EditController::Iid.Matches(iid))
+        *object = static_cast<Vst3EditController*>(this);
+    else if (Vst3EditController2::Iid.Matches(iid))
+        *object = static_cast<Vst3EditController2*>(this);
+    else if (Vst3ConnectionPoint::Iid.Matches(iid))
+        *object = static_cast<Vst3ConnectionPoint*>(this);
+    if (*object == nullptr) return Vst3NoInterface;
+    addRef();
+    return Vst3ResultOk;
+}
+
+uint32_t NAudioPluginVST3Adapter::addRef() { return references_.Add(); }
+
+uint32_t NAudioPluginVST3Adapter::release() {
+    const uint32_t left = references_.Release();
+    if (left == 0) delete this;
+    return left;
+}
+
+// ---- Set-up -------------------------------------------------------------------------------------------
+
+Vst3Result NAudioPluginVST3Adapter::initialize(Vst3Unknown* context) {
+    // The list always holds the bypass once initialised.
+    if (!parameters_.empty()) return Vst3ResultOk;
+    const Vst3Result result = NCatchAll("NAudioPluginVST3Adapter::initialize", Vst3InternalError, [&] {
+        hostContext_ = Vst3Ptr<Vst3Unknown>::Share(context);
+        plugin_->hostFormatName = NString("VST3");
+        lastSongPosition_ = 0.0;
+        sendingThread_.store(0);
+        plugin_->SetAdapter(this);
+
+        SuspendHold hold(*plugin_);
+        inputArrangement_ = Vst3ArrangementStereo;
+        outputArrangement_ = Vst3ArrangementStereo;
+        plugin_->SetRequestedChannels(2, 2);
+        SetupBuses();
+        eventInputs_.clear();
+        eventOutputs_.clear();
+        if (plugin_->midiInput)
+            AddBus(eventInputs_, Vst3MediaEvent, Vst3DirectionInput, u"Midi In", Vst3BusMain, Vst3BusDefaultActive, 0,
+                   1);
+        if (plugin_->midiOutput)
+            AddBus(eventOutputs_, Vst3MediaEvent, Vst3DirectionOutput, u"Midi Out", Vst3BusMain, Vst3BusDefaultActive,
+                   0, 1);
+        RegisterParameters();
+        plugin_->SetSampleRate(44100);
+        plugin_->InitProcessing();
+        return Vst3ResultOk;
+    });
+    if (result != Vst3ResultOk) terminate();
+    return result;
+}
+
+Vst3Result NAudioPluginVST3Adapter::terminate() {
+    return NCatchAll("NAudioPluginVST3Adapter::terminate", Vst3InternalError, [&] {
+        audioInputs_.clear();
+        audioOutputs_.clear();
+        eventInputs_.clear();
+        eventOutputs_.clear();
+        parameters_.clear();
+        controllerValues_.clear();
+        pluginParameterCount_ = 0;
+        setComponentHandler(nullptr);
+        peer_.Reset();
+        hostContext_.Reset();
+        return Vst3ResultOk;
+    });
+}
+
+std::vector<NAudioPluginVST3Adapter::Bus>& NAudioPluginVST3Adapter::BusList(int32_t mediaType,
+                                                                            int32_t direction) noexcept {
+    const bool input = direction == Vst3DirectionInput;
+    if (mediaType == Vst3MediaAudio) return input ? audioInputs_ : audioOutputs_;
+    return input ? eventInputs_ : eventOutputs_;
+}
+
+void NAudioPluginVST3Adapter::AddBus(std::vector<Bus>& list, int32_t mediaType, int32_t direction, const char16_t* name,
+                                     int32_t busType, uint32_t flags, Vst3Speakers arrangement, int32_t channels) {
+    Bus bus{};
+    bus.info.mediaType = mediaType;
+    bus.info.direction = direction;
+    bus.info.channelCount = channels;
+    CopyText(bus.info.name, 128, name);
+    bus.info.busType = busType;
+    bus.info.flags = flags;
+    bus.arrangement = arrangement;
+    bus.active = (flags & Vst3BusDefaultActive) != 0;
+    list.push_back(bus);
+}
+
+void NAudioPluginVST3Adapter::SetupBuses() {
+    audioInputs_.clear();
+    audioOutputs_.clear();
+    const int32_t inGroups = plugin_->GetInputGroupCount();
+    const int32_t outGroups = plugin_->GetOutputGroupCount();
+    const int32_t inChannels = ChannelsOf(inputArrangement_);
+    const int32_t outChannels = ChannelsOf(outputArrangement_);
+    if (inGroups == 1 || inGroups == 2)
+        AddBus(audioInputs_, Vst3MediaAudio, Vst3DirectionInput, u"Stereo In", Vst3BusMain, Vst3BusDefaultActive,
+               inputArrangement_, inChannels);
+    if (inGroups == 2)
+        AddBus(audioInputs_, Vst3MediaAudio, Vst3DirectionInput, u"Sidechain", Vst3BusAux, 0, inputArrangement_,
+               inChannels);
+    if (outGroups == 1) {
+        AddBus(audioOutputs_, Vst3MediaAudio, Vst3DirectionOutput, u"Stereo Out", Vst3BusMain, Vst3BusDefaultActive,
+               outputArrangement_, outChannels);
+    } else {
+        for (int32_t i = 1; i <= outGroups; ++i) {
+            const NString name = NString::Printf("Stereo Out %d", static_cast<int>(i));
+            Vst3Char text[128];
+            CopyText(text, 128, name);
+            AddBus(audioOutputs_, Vst3MediaAudio, Vst3DirectionOutput, text, Vst3BusMain, Vst3BusDefaultActive,
+                   outputArrangement_, outChannels);
+        }
+    }
+}
+
+void NAudioPluginVST3Adapter::RegisterParameters() {
+    // Identifiers from 10000 up belong to the controllers.
+    const int32_t n = std::clamp(plugin_->GetParameterCount(), 0, static_cast<int32_t>(ControllerBase));
+    parameters_.clear();
+    controllerValues_.clear();
+    parameters_.reserve(static_cast<size_t>(n + 1 + ControllerCount));
+    for (int32_t i = 0; i < n; ++i) {
+        Vst3ParameterInfo info{};
+        info.id = static_cast<Vst3ParamId>(i);
+        CopyText(info.title, 128, plugin_->GetParameterName(i));
+        info.stepCount = plugin_->GetParameterType(i) == NParameterInfo::TypeSwitch ? 1 : 0;
+        info.defaultNormalizedValue = static_cast<float>(Normalised(plugin_->GetParameterDefaultValue(i)));
+        info.flags = Vst3ParamCanAutomate;
+        parameters_.push_back(info);
+        controllerValues_.push_back(Normalised(plugin_->GetParameter(i)));
+    }
+    Vst3ParameterInfo bypass{};
+    bypass.id = BypassId;
+    CopyText(bypass.title, 128, u"Bypass");
+    bypass.stepCount = 1;
+    bypass.flags = Vst3ParamCanAutomate | Vst3ParamIsBypass;
+    parameters_.push_back(bypass);
+    controllerValues_.push_back(plugin_->Bypass() ? 1.0 : 0.0);
+    for (int32_t k = 1; k <= ControllerCount; ++k) {
+        Vst3ParameterInfo info{};
+        info.id = ControllerBase + static_cast<Vst3ParamId>(k - 1);
+        CopyText(info.title, 128, NString::Printf("Controller %d", static_cast<int>(k)));
+        parameters_.push_back(info);
+        controllerValues_.push_back(0.0);
+    }
+    pluginParameterCount_ = n;
+}
+
+int32_t NAudioPluginVST3Adapter::ParameterPosition(Vst3ParamId id) const noexcept {
+    if (parameters_.empty()) return -1;
+    if (id < static_cast<Vst3ParamId>(pluginParameterCount_)) return static_cast<int32_t>(id);
+    if (id == BypassId) return pluginParameterCount_;
+    if (id >= ControllerBase && id < ControllerBase + ControllerCount)
+        return pluginParameterCount_ + 1 + static_cast<int32_t>(id - ControllerBase);
+    return -1;
+}
+
+void NAudioPluginVST3Adapter::Reinitialise() {
+    SuspendHold hold(*plugin_);
+    plugin_->InitProcessing();
+}
+
+// ---- Component ---------------------------------------------------------------------------------------
+
+Vst3Result NAudioPluginVST3Adapter::getControllerClassId(char*) {
+    // One object is both sides: there is no controller class of its own.
+    return Vst3ResultFalse;
+}
+
+Vst3Result NAudioPluginVST3Adapter::setIoMode(int32_t) { return Vst3NotImplemented; }
+
+int32_t NAudioPluginVST3Adapter::getBusCount(int32_t mediaType, int32_t direction) {
+    if ((mediaType != Vst3MediaAudio && mediaType != Vst3MediaEvent) ||
+        (direction != Vst3DirectionInput && direction != Vst3DirectionOutput))
+        return 0;
+    return static_cast<int32_t>(BusList(mediaType, direction).size());
+}
+
+Vst3Result NAudioPluginVST3Adapter::getBusInfo(int32_t mediaType, int32_t direction, int32_t index, Vst3BusInfo& bus) {
+    if (index < 0 || index >= getBusCount(mediaType, direction)) return Vst3InvalidArgument;
+    bus = BusList(mediaType, direction)[static_cast<size_t>(index)].info;
+    return Vst3ResultOk;
+}
+
+Vst3Result NAudioPluginVST3Adapter::getRoutingInfo(Vst3RoutingInfo&, Vst3RoutingInfo&) { return Vst3NotImplemented; }
+
+Vst3Result NAudioPluginVST3Adapter::activateBus(int32_t mediaType, int32_t direction, int32_t index, Vst3Bool state) {
+    if (index < 0 || index >= getBusCount(mediaType, direction)) return Vst3InvalidArgument;
+    BusList(mediaType, direction)[static_cast<size_t>(index)].active = state != 0;
+    return Vst3ResultOk;
+}
+
+Vst3Result NAudioPluginVST3Adapter::setActive(Vst3Bool state) {
+    return NCatchAll("NAudioPluginVST3Adapter::setActive", Vst3InternalError, [&] {
+        if (state != 0) Reinitialise();
+        return Vst3ResultOk;
+    });
+}
+
+Vst3Result NAudioPluginVST3Adapter::setState(Vst3BStream* state) {
+    if (state == nullptr) return Vst3InvalidArgument;
+    return NCatchAll("NAudioPluginVST3Adapter::setState", Vst3InternalError, [&] {
+        std::vector<uint8_t> bytes;
+        uint8_t piece[1024];
+        for (;;) {
+            int32_t got = 0;
+            if (state->read(piece, static_cast<int32_t>(sizeof piece), &got) != Vst3ResultOk || got <= 0) break;
+            if (got > static_cast<int32_t>(sizeof piece) || bytes.size() + static_cast<size_t>(got) > MaxStateBytes)
+                return Vst3ResultFalse;
+            bytes.insert(bytes.end(), piece, piece + got);
+        }
+        return LoadHostState(*plugin_, bytes.data(), bytes.size()) ? Vst3ResultOk : Vst3ResultFalse;
+    });
+}
+
+Vst3Result NAudioPluginVST3Adapter::getState(Vst3BStream* state) {
+    if (state == nullptr) return Vst3InvalidArgument;
+    return NCatchAll("NAudioPluginVST3Adapter::getState", Vst3InternalError, [&] {
+        std::vector<uint8_t> bytes = SaveHostState(*plugin_);
+        if (bytes.empty()) return Vst3InternalError;
+        // A stream that takes less than it was given loses the project's state: say so.
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const int32_t piece = static_cast<int32_t>(std::min<size_t>(bytes.size() - done, INT32_MAX));
+            int32_t put = 0;
+            if (state->write(bytes.data() + done, piece, &put) != Vst3ResultOk || put <= 0 || put > piece)
+                return Vst3ResultFalse;
+            done += static_cast<size_t>(put);
+        }
+        return Vst3ResultOk;
+    });
+}
+
+// ---- Audio processor ----------------------------------------------------------------------------------
+
+Vst3Result NAudioPluginVST3Adapter::setBusArrangements(Vst3Speakers* inputs, int32_t numIns, Vst3Speakers* outputs,
+                                                       int32_t numOuts) {
+    if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
+        return Vst3InvalidArgument;
+    return NCatchAll("NAudioPluginVST3Adapter::setBusArrangements", Vst3ResultFalse, [&] {
+        Vst3Speakers proposedIn = numIns > 0 ? inputs[0] : inputArrangement_;
+        Vst3Speakers proposedOut = numOuts > 0 ? outputs[0] : outputArrangement_;
+        int32_t widestIn = numIns > 0 ? 0 : ChannelsOf(inputArrangement_);
+        int32_t widestOut = numOuts > 0 ? 0 : ChannelsOf(outputArrangement_);
+        for (int32_t i = 0; i < numIns; ++i) widestIn = std::max(widestIn, ChannelsOf(inputs[i]));
+        for (int32_t i = 0; i < numOuts; ++i) widestOut = std::max(widestOut, ChannelsOf(outputs[i]));
+
+        const int32_t perGroup = plugin_->channelsPerGroup;
+        const Vst3Speakers own = perGroup == 2 ? Vst3ArrangementStereo : Vst3Speakers{0x737};
+        const bool tooWide = widestIn > perGroup || widestOut > perGroup;
+        if (widestIn > perGroup) {
+            proposedIn = own;
+            widestIn = ChannelsOf(own);
+        }
+        if (widestOut > perGroup) {
+            proposedOut = own;
+            widestOut = ChannelsOf(own);
+        }
+
+        if (proposedIn != inputArrangement_ || proposedOut != outputArrangement_) {
+            SuspendHold hold(*plugin_);
+            inputArrangement_ = proposedIn;
+            outputArrangement_ = proposedOut;
+            SetupBuses();
+            // The plug-in runs what the buses carry, the adapter's own choice included.
+            plugin_->SetRequestedChannels(widestIn, widestOut);
+        }
+        // What the host asked for is not what the buses carry now: it reads them back.
+        return tooWide ? Vst3ResultFalse : Vst3ResultOk;
+    });
+}
+
+Vst3Result NAudioPluginVST3Adapter::getBusArrangement(int32_t direction, int32_t index, Vst3Speakers& arrangement) {
+    if (index < 0 || index >= getBusCount(Vst3MediaAudio, direction)) return Vst3InvalidArgument;
+    arrangement = BusList(Vst3MediaAudio, direction)[static_cast<size_t>(index)].arrangement;
+    return Vst3ResultOk;
+}
+
+Vst3Result NAudioPluginVST3Adapter::canProcessSampleSize(int32_t symbolicSampleSize) {
+    return symbolicSampleSize == Vst3Sample32 ? Vst3ResultOk : Vst3ResultFalse;
+}
+
+uint32_t NAudioPluginVST3Adapter::getLatencySamples() {
+    return NCatchAll("NAudioPluginVST3Adapter::getLatencySamples", 0u,
+                     [&] { return static_cast<uint32_t>(std::max(plugin_->GetTotalLatency(), 0)); });
+}
+
+uint32_t NAudioPluginVST3Adapter::getTailSamples() {
+    return NCatchAll("NAudioPluginVST3Adapter::getTailSamples", 0u,
+                     [&] { return static_cast<uint32_t>(std::max(plugin_->GetHostTailSamples(), 0)); });
+}
+
+Vst3Result NAudioPluginVST3Adapter::setupProcessing(Vst3ProcessSetup& setup) {
+    return NCatchAll("NAudioPluginVST3Adapter::setupProcessing", Vst3InternalError, [&] {
+        if (canProcessSampleSize(setup.symbolicSampleSize) != Vst3ResultOk) return Vst3ResultFalse;
+        const double rate = setup.sampleRate;
+        if (std::isfinite(rate) && rate > 100.0 && rate < 2147483647.0) {
+            plugin_->SetSampleRate(static_cast<int32_t>(std::floor(rate + 0.5)));
+            Reinitialise();
+        }
+        setup_ = setup;
+        return Vst3ResultOk;
+    });
+}
+
+Vst3Result NAudioPluginVST3Adapter::setProcessing(Vst3Bool) { return Vst3NotImplemented; }
+
+void NAudioPluginVST3Adapter::ReadProcessContext(const Vst3ProcessContext& context) {
+    NAudioPlugin& p = *plugin_;
+    const uint32_t state = context.state;
+    if ((state & Vst3ContextProjectTimeMusicValid) != 0 && std::isfinite(context.projectTimeMusic))
+        p.songPosition = context.projectTimeMusic;
+    if ((state & Vst3ContextTempoValid) != 0 && std::isfinite(context.tempo) && context.tempo > 0.0)
+        p.tempo = context.tempo;
+    if ((state & Vst3ContextTimeSigValid) != 0 && context.timeSigNumerator > 0 && context.timeSigDenominator > 0) {
+        p.signatureNumerator = context.timeSigNumerator;
+        p.signatureDenominator = context.timeSigDenominator;
+    }
+    if ((state & Vst3ContextBarPositionValid) != 0 && std::isfinite(context.barPositionMusic)) {
+        const double q = std::max(p.signatureDenominator / 4, 1);
+        p.barStart = std::floor(q * context.barPositionMusic + 0.5) / q;
+    }
+    if ((state & Vst3ContextCycleActive) != 0 && std::isfinite(context.cycleStartMusic) &&
+        std::isfinite(context.cycleEndMusic) && context.cycleEndMusic - 1e-20 > context.cycleStartMusic) {
+        p.cycleStart = context.cycleStartMusic;
+        p.cycleEnd = context.cycleEndMusic;
+    } else {
+        p.cycleStart = -1.0;
+        p.cycleEnd = -1.0;
+    }
+    if ((state & Vst3ContextPlaying) != 0) {
+        // A jump of more than two quarter notes is a relocation, not the play state: it stays.
+        if (std::fabs(p.songPosition - lastSongPosition_) <= 2.0) p.playing = true;
+        lastSongPosition_ = p.songPosition;
+    } else {
+        p.playing = false;
+    }
+}
+
+void NAudioPluginVST3Adapter::ProcessEvents(Vst3EventList* events, int32_t from, int32_t to, int32_t count,
+                                            double position, double perSample) {
+    if (events == nullptr) return;
+    NAudioPlugin& p = *plugin_;
+    const int32_t n = events->getEventCount();
+    for (int32_t i = 0; i < n; ++i) {
+        Vst3Event e{};
+        if (events->getEvent(i, e) != Vst3ResultOk) continue;
+        const int32_t at = std::clamp(e.sampleOffset, 0, count - 1);
+        if (at < from || at >= to) continue;
+        const int32_t offset = at - from;
+        const double time = p.advanceSongPosition ? position + at * perSample : 0.0;
+        switch (e.type) {
+        case Vst3EventNoteOn:
+        case Vst3EventNoteOff: {
+            const bool on = e.type == Vst3EventNoteOn;
+            const int16_t channel = on ? e.noteOn.channel : e.noteOff.channel;
+            const int16_t pitch = on ? e.noteOn.pitch : e.noteOff.pitch;
+            const float velocity = on ? e.noteOn.velocity : e.noteOff.velocity;
+            if (channel < 0 || channel > 15 || pitch < 0 || pitch > 127) break;
+            p.ProcessNotePerform(offset, time, static_cast<uint8_t>(channel), static_cast<uint8_t>(pitch),
+                                 Normalised(velocity), on);
+            break;
+        }
+        case Vst3EventData: {
+            // Only the first three bytes of a block reach the plug-in, and never more than it holds.
+            if (e.data.bytes == nullptr || e.data.size == 0) break;
+            uint8_t bytes[3] = {0, 0, 0};
+            std::memcpy(bytes, e.data.bytes, std::min<size_t>(e.data.size, 3));
+            p.ProcessMIDIEvent(offset, bytes);
+            break;
+        }
+        default: break;  // pressure, expression and the like carry no MIDI bytes
+        }
+    }
+}
+
+void NAudioPluginVST3Adapter::ProcessSegment(Vst3ProcessData& data, int32_t from, int32_t to) {
+    constexpr int32_t Stride = NAudioPlugin::GroupStride;
+    float* in[NAudioPlugin::MaxPositions] = {};
+    float* out[NAudioPlugin::MaxPositions] = {};
+    auto fill = [from](float** group, const Vst3AudioBusBuffers& bus) {
+        if (bus.channels32 == nullptr) return;
+        const int32_t channels = std::clamp(bus.numChannels, 0, static_cast<int32_t>(NAudioPlugin::GroupStride));
+        for (int32_t c = 0; c < channels; ++c)
+            group[c] = bus.channels32[c] != nullptr ? bus.channels32[c] + from : nullptr;
+    };
+    const int32_t inGroups = data.inputs != nullptr ? std::min(plugin_->GetInputGroupCount(), data.numInputs) : 0;
+    const int32_t outGroups = data.outputs != nullptr ? std::min(plugin_->GetOutputGroupCount(), data.numOutputs) : 0;
+    for (int32_t g = 0; g < inGroups; ++g) fill(in + g * Stride, data.inputs[g]);
+    for (int32_t g = 0; g < outGroups; ++g) fill(out + g * Stride, data.outputs[g]);
+    plugin_->ProcessAudio(in, out, to - from, true);
+}
+
+void NAudioPluginVST3Adapter::FlushOutputEvents(Vst3EventList* events, int32_t count) {
+    // The audio thread never waits here: events another thread is adding wait for the next block.
+    if (outputEventLock_.Lock(0) != NSynchronizer::Acquired) return;
+    for (int32_t i = 0; i < outputEventCount_; ++i) {
+        // Events queued between blocks, or late in the plug-in's own count, land inside this block.
+        Vst3Event& e = outputEvents_[i];
+        e.sampleOffset = std::min(e.sampleOffset, count - 1);
+        events->addEvent(e);
+    }
+    outputEventCount_ = 0;
+    outputEventLock_.Unlock();
+}
+
+Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
+    return NCatchAll("NAudioPluginVST3Adapter::process", Vst3InternalError, [&] {
+        const int32_t count = data.numSamples;
+        Vst3ParameterChanges* changes = data.inputParameterChanges;
+        const int32_t queues = changes != nullptr ? std::max(changes->getParameterCount(), 0) : 0;
+        // A block of no samples still carries the host's parameter values.
+        if (count <= 0) {
+            for (int32_t q = 0; q < queues; ++q) {
+                Vst3ParamValueQueue* queue = changes->getParameterData(q);
+                if (queue == nullptr) continue;
+                int32_t offset = 0;
+                double value = 0.0;
+                if (queue->getPointCount() > 0 &&
+                    queue->getPoint(queue->getPointCount() - 1, offset, value) == Vst3ResultOk)
+                    ApplyParameterChange(queue->getParameterId(), value);
+            }
+            return Vst3ResultOk;
+        }
+        const bool audio =
+            (data.numInputs > 0 && data.inputs != nullptr) || (data.numOutputs > 0 && data.outputs != nullptr);
+        if (audio && data.symbolicSampleSize != Vst3Sample32) {
+            // Refused by canProcessSampleSize: silence rather than samples read in the wrong size.
+            for (int32_t b = 0; b < data.numOutputs && data.outputs != nullptr; ++b) {
+                const Vst3AudioBusBuffers& bus = data.outputs[b];
+                if (bus.channels64 == nullptr) continue;
+                for (int32_t c = 0; c < bus.numChannels; ++c)
+                    if (bus.channels64[c] != nullptr) std::fill_n(bus.channels64[c], count, 0.0);
+            }
+            return Vst3InvalidArgument;
+        }
+
+        NAudioPlugin& p = *plugin_;
+        if (data.processContext != nullptr && p.advanceSongPosition) ReadProcessContext(*data.processContext);
+        const double blockPosition = p.songPosition;
+        const double perSample =
+            p.advanceSongPosition && p.HostSampleRate() > 0 ? p.tempo / (p.HostSampleRate() * 60.0) : 0.0;
+
+        // The block is cut where a parameter change falls; each queue's points apply in order at
+        // their offsets (offsets outside the block at its nearest end).
+        int32_t next[TrackedQueues];
+        const int32_t tracked = std::min(queues, TrackedQueues);
+        for (int32_t q = 0; q < tracked; ++q) next[q] = 0;
+        for (int32_t q = tracked; q < queues; ++q) {
+            Vst3ParamValueQueue* queue = changes->getParameterData(q);
+            int32_t offset = 0;
+            double value = 0.0;
+            if (queue != nullptr && queue->getPointCount() > 0 &&
+                queue->getPoint(queue->getPointCount() - 1, offset, value) == Vst3ResultOk)
+                ApplyParameterChange(queue->getParameterId(), value);
+        }
+        int32_t from = 0;
+        while (from < count) {
+            int32_t to = count;
+            for (int32_t q = 0; q < tracked; ++q) {
+                Vst3ParamValueQueue* queue = changes->getParameterData(q);
+                if (queue == nullptr) continue;
+                const int32_t points = queue->getPointCount();
+                while (next[q] < points) {
+                    int32_t offset = 0;
+                    double value = 0.0;
+                    if (queue->getPoint(next[q], offset, value) != Vst3ResultOk) {
+                        ++next[q];
+                        continue;
+                    }
+                    offset = std::clamp(offset, 0, count - 1);
+                    if (offset > from) {
+                        to = std::min(to, offset);
+                        break;
+                    }
+                    p.songPosition = blockPosition + from * perSample;
+                    ApplyParameterChange(queue->getParameterId(), value);
+                    ++next[q];
+                }
+            }
+            segmentStart_.store(from, std::memory_order_relaxed);
+            p.songPosition = blockPosition + from * perSample;
+            ProcessEvents(data.inputEvents, from, to, count, blockPosition, perSample);
+            if (audio) {
+                p.songPosition = blockPosition + from * perSample;
+                ProcessSegment(data, from, to);
+            }
+            from = to;
+        }
+        segmentStart_.store(0, std::memory_order_relaxed);
+        p.songPosition = blockPosition;
+        if (data.outputEvents != nullptr) FlushOutputEvents(data.outputEvents, count);
+        return Vst3ResultOk;
+    });
+}
+
+// ---- Parameters ----------------------------------------------------------------------------------------
+
+void NAudioPluginVST3Adapter::ApplyParameterChange(Vst3ParamId id, double value) {
+    if (!std::isfinite(value)) return;
+    value = std::clamp(value, 0.0, 1.0);
+    NAudioPlugin& p = *plugin_;
+    if (id == BypassId) {
+        p.SetBypass(value > 0.5);
+    } else if (id == PitchBendId) {
+        p.ProcessPitchBend(0, p.songPosition, 0, value * 2.0 - 1.0);
+    } else if (id >= ControllerBase && id < PitchBendId) {
+        p.ProcessMIDIController(0, p.songPosition, 0, static_cast<uint8_t>(id - ControllerBase), value);
+    } else if (id < ControllerBase && static_cast<int32_t>(id) < p.GetParameterCount()) {
+        // The plug-in's own change, handed back while it is being passed on: applied already.
+        const uintptr_t sending = sendingThread_.load(std::memory_order_relaxed);
+        if (sending != 0 && sending == ThisThread()) return;
+        p.SetParameterIfChanged(static_cast<int32_t>(id), value, false);
+    }
+}
+
+Vst3Result NAudioPluginVST3Adapter::setComponentState(Vst3BStream*) {
+    // The controller side has no state of its own: it reads the plug-in.
+    return Vst3NotImplemented;
+}
+
+int32_t NAudioPluginVST3Adapter::getParameterCount() { return static_cast<int32_t>(parameters_.size()); }
+
+Vst3Result NAudioPluginVST3Adapter::getParameterInfo(int32_t index, Vst3ParameterInfo& info) {
+    if (index < 0 || index >= getParameterCount()) return Vst3InvalidArgument;
+    info = parameters_[static_cast<size_t>(index)];
+    return Vst3ResultOk;
+}
+
+Vst3Result NAudioPluginVST3Adapter::getParamStringByValue(Vst3ParamId id, Vst3ParamValue valueNormalized,
+                                                          Vst3Char* string128) {
+    if (string128 == nullptr || ParameterPosition(id) < 0) return Vst3InvalidArgument;
+    return NCatchAll("NAudioPluginVST3Adapter::getParamStringByValue", Vst3InternalError, [&] {
+        const double value = Normalised(valueNormalized);
+        NString text;
+        if (id == BypassId)
+            text = NString(value > 0.5 ? "On" : "Off");
+        else if (id >= ControllerBase)
+            text = NString::Printf("%.2f", value);
+        else
+            text = plugin_->GetParameterValueNameFrom01(static_cast<int32_t>(id), value);
+        CopyText(string128, 128, text);
+        return Vst3ResultOk;
+    });
+}
+
+Vst3Result NAudioPluginVST3Adapter::getParamValueByString(Vst3ParamId id, Vst3Char* string,
+                                                          Vst3ParamValue& valueNormalized) {
+    if (string == nullptr || ParameterPosition(id) < 0) return Vst3InvalidArgument;
+    return NCatchAll("NAudioPluginVST3Adapter::getParamValueByString", Vst3InternalError, [&] {
+        const NString text = HostText(string);
+        double value;
+        if (id == BypassId)
+            value = text.CompareNoCase(NString("On")) == 0    ? 1.0
+                    : text.CompareNoCase(NString("Off")) == 0 ? 0.0
+                                                              : text.ToDouble();
+        else if (id >= ControllerBase)
+            value = text.ToDouble();
+        else
+            value = plugin_->ParseParameterValueName(static_cast<int32_t>(id), text);
+        if (!std::isfinite(value)) return Vst3ResultFalse;
+        valueNormalized = std::clamp(value, 0.0, 1.0);
+        return Vst3ResultOk;
+    });
+}
+
+Vst3ParamValue NAudioPluginVST3Adapter::normalizedParamToPlain(Vst3ParamId id, Vst3ParamValue valueNormalized) {
+    const int32_t at = ParameterPosition(id);
+    const int32_t steps = at < 0 ? 0 : parameters_[static_cast<size_t>(at)].stepCount;
+    if (steps <= 0) return valueNormalized;
+    return std::min(static_cast<double>(steps), std::floor(Normalised(valueNormalized) * (steps + 1)));
+}
+
+Vst3ParamValue NAudioPluginVST3Adapter::plainParamToNormalized(Vst3ParamId id, Vst3ParamValue plainValue) {
+    const int32_t at = ParameterPosition(id);
+    const int32_t steps = at < 0 ? 0 : parameters_[static_cast<size_t>(at)].stepCount;
+    if (steps <= 0) return plainValue;
+    return std::isfinite(plainValue) ? std::clamp(plainValue / steps, 0.0, 1.0) : 0.0;
+}
+
+Vst3ParamValue NAudioPluginVST3Adapter::getParamNormalized(Vst3ParamId id) {
+    if (id == BypassId) return plugin_->Bypass() ? 1.0 : 0.0;
+    if (id >= ControllerBase || static_cast<int32_t>(id) >= plugin_->GetParameterCount()) return 0.0;
+    return NCatchAll("NAudioPluginVST3Adapter::getParamNormalized", 0.0,
+                     [&] { return Normalised(plugin_->GetParameter(static_cast<int32_t>(id))); });
+}
+
+Vst3Result NAudioPluginVST3Adapter::setParamNormalized(Vst3ParamId id, Vst3ParamValue value) {
+    const int32_t at = ParameterPosition(id);
+    if (at < 0 || !std::isfinite(value)) return Vst3InvalidArgument;
+    controllerValues_[static_cast<size_t>(at)] = std::clamp(value, 0.0, 1.0);
+    return Vst3ResultOk;
+}
+
+Vst3Result NAudioPluginVST3Adapter::setComponentHandler(Vst3ComponentHandler* handler) {
+    Vst3Ptr<Vst3ComponentHandler> other = Vst3Ptr<Vst3ComponentHandler>::Share(handler);
+    {
+        NSynchronizerHolder hold(&handlerLock_);
+        std::swap(handler_, other);
+    }
+    // The previous handler is released outside the lock: its release is the host's code.
+    return Vst3ResultOk;
+}
+
+Vst3Unknown* NAudioPluginVST3Adapter::createView(const char*) { return nullptr; }
+
+Vst3Result NAudioPluginVST3Adapter::setKnobMode(int32_t mode) {
+    if (mode < 0 || mode > 2) return Vst3ResultFalse;
+    knobMode_ = mode;
+    return Vst3ResultOk;
+}
+
+Vst3Result NAudioPluginVST3Adapter::openHelp(Vst3Bool) { return Vst3ResultFalse; }
+
+Vst3Result NAudioPluginVST3Adapter::openAboutBox(Vst3Bool) { return Vst3ResultFalse; }
+
+Vst3Result NAudioPluginVST3Adapter::connect(Vst3ConnectionPoint* other) {
+    if (other == nullptr) return Vst3InvalidArgument;
+    if (peer_) return Vst3ResultFalse;
+    peer_ = Vst3Ptr<Vst3ConnectionPoint>::Share(other);
+    return Vst3ResultOk;
+}
+
+Vst3Result NAudioPluginVST3Adapter::disconnect(Vst3ConnectionPoint* other) {
+    if (other == nullptr || peer_.Get() != other) return Vst3ResultFalse;
+    peer_.Reset();
+    return Vst3ResultOk;
+}
+
+Vst3Result NAudioPluginVST3Adapter::notify(Vst3Unknown*) { return Vst3ResultFalse; }
+
+Vst3Result NAudioPluginVST3Adapter::getMidiControllerAssignment(int32_t, int16_t, int16_t controller, Vst3ParamId& id) {
+    if (controller < 0 || controller >= ControllerCount) return Vst3ResultFalse;
+    id = ControllerBase + static_cast<Vst3ParamId>(controller);
+    return Vst3ResultOk;
+}
+
+// ---- The plug-in's side --------------------------------------------------------------------------------
+
+int64_t NAudioPluginVST3Adapter::SendAutomation(int32_t index, double value) {
+    return NCatchAll("NAudioPluginVST3Adapter::SendAutomation", int64_t{0}, [&]() -> int64_t {
+        if (index < 0 || index >= plugin_->GetParameterCount() || index >= static_cast<int32_t>(ControllerBase) ||
+            !std::isfinite(value))
+            return 0;
+        Vst3Ptr<Vst3ComponentHandler> handler;
+        {
+            NSynchronizerHolder hold(&handlerLock_);
+            handler = handler_;
+        }
+        if (!handler) return 0;
+        sendingThread_.store(ThisThread(), std::memory_order_relaxed);
+        const Vst3Result r = handler->performEdit(static_cast<Vst3ParamId>(index), std::clamp(value, 0.0, 1.0));
+        sendingThread_.store(0, std::memory_order_relaxed);
+        return r == Vst3ResultOk ? 1 : 0;
+    });
+}
+
+void NAudioPluginVST3Adapter::SendBypassAutomation() {
+    NCatchAll("NAudioPluginVST3Adapter::SendBypassAutomation", [&] {
+        Vst3Ptr<Vst3ComponentHandler> handler;
+        {
+            NSynchronizerHolder hold(&handlerLock_);
+            handler = handler_;
+        }
+        if (!handler) return;
+        sendingThread_.store(ThisThread(), std::memory_order_relaxed);
+        handler->performEdit(BypassId, plugin_->Bypass() ? 1.0 : 0.0);
+        sendingThread_.store(0, std::memory_order_relaxed);
+    });
+}
+
+void NAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t offset, const uint8_t message[4]) {
+    if (message == nullptr) return;
+    const uint8_t kind = message[0] & 0xF0;
+    if (kind != 0x90 && kind != 0x80) return;
+    if (outputEventLock_.Lock(-1) != NSynchronizer::Acquired) NThrowGeneral("Could not acquire mutex.");
+    if (outputEventCount_ < OutputEventCapacity) {
+        Vst3Event& e = outputEvents_[outputEventCount_++];
+        e = Vst3Event{};
+        e.busIndex = 0;
+        e.sampleOffset = std::max(offset, 0) + segmentStart_.load(std::memory_order_relaxed);
+        e.ppqPosition = 0.0;
+        e.flags = 0;
+        const int16_t channel = message[0] & 0x0F;
+        const int16_t pitch = message[1] & 0x7F;
+        const float velocity = static_cast<float>((message[2] & 0x7F) * VelocityScale);
+        if (kind == 0x90) {
+            e.type = Vst3EventNoteOn;
+            e.noteOn = Vst3NoteOnEvent{channel, pitch, 0.0f, velocity, 0, -1};
+        } else {
+            e.type = Vst3EventNoteOff;
+            e.noteOff = Vst3NoteOffEvent{channel, pitch, velocity, -1, 0.0f};
+        }
+    }
+    outputEventLock_.Unlock();
+}
