@@ -49,6 +49,9 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
 }
 
 NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
+    // No switch may start while the object is taken apart.
+    presetSwitchThread_.RequestStop();
+    presetSwitchThread_.WaitFor(-1);
     // The host parameters refer to the multiband layer's descriptions and the band effects: they go
     // first.
     ClearAutomationAdapters();
@@ -131,10 +134,12 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
     });
 
     NCatchAll("NOrvendelAudioEffectPlugin::Initialize", [&] {
+        NSynchronizerHolder slots(&slotsLock_);
         presetSlots_.Reset();
         StoreLiveSettings(presetSlots_.Slot(0), true);
         presetSlots_.CopyFirstToOthers();
     });
+    if (complete) NCatchAll("NOrvendelAudioEffectPlugin::Initialize", [&] { presetSwitchThread_.Start(); });
     return complete;
 }
 
@@ -156,17 +161,28 @@ void NOrvendelAudioEffectPlugin::StoreLiveSettings(NXMLItem& item, bool saving) 
 
 bool NOrvendelAudioEffectPlugin::OnChangePreset() {
     return NCatchAll("OnChangePreset", false, [&] {
+        NSynchronizerHolder slots(&slotsLock_);
         const int32_t from = presetSlots_.Current();
-        if (presetSlots_.Requested() == from) return false;
+        const int32_t to = presetSlots_.Requested();
+        if (to == from) return false;
         StoreLiveSettings(presetSlots_.Slot(from), true);
-        presetSlots_.TakeRequest();
-        StoreLiveSettings(presetSlots_.Slot(presetSlots_.Current()), false);
+        StoreLiveSettings(presetSlots_.Slot(to), false);
+        // A request arriving meanwhile stays pending for the next look.
+        presetSlots_.MakeCurrent(to);
         NotifyAllParameterValues();
         return true;
     });
 }
 
 void NOrvendelAudioEffectPlugin::ProcessUpdate() { OnChangePreset(); }
+
+int32_t NOrvendelAudioEffectPlugin::PresetSwitchThread::Thread() {
+    while (!IsStopRequested()) {
+        plugin_.OnChangePreset();
+        Sleep(50);
+    }
+    return 0;
+}
 
 // ---- Saved state ------------------------------------------------------------------------------------
 
@@ -175,6 +191,7 @@ void NOrvendelAudioEffectPlugin::UpdateUpsamplingFactor() { SetUpsamplingFactor(
 void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
     NCatchAll("Store", [&] {
         if (storage.item == nullptr) return;
+        NSynchronizerHolder slots(&slotsLock_);
         NXMLItem& item = *storage.item;
         if (storage.saving) {
             item.SetIntegerAttribute("upsampling", upsamplingValue.Get());

@@ -8,14 +8,18 @@
 // sub-blocks, copies of in-place inputs, upsampling 1x to 16x), keeps the eight preset slots A to H,
 // answers MIDI program changes and saves its own keys with the plug-in state.
 //
-// Threads: construction, Initialize and OnChangePreset run on the host's GUI thread or the thread
-// that creates the plug-in; Store on the thread that saves or restores the host state; ProcessAudio
-// and ProcessProgramChange on the audio thread, which only records the requested slot: the switch
-// itself (a settings store, which allocates and takes the settings lock) runs in OnChangePreset.
+// Threads: construction and Initialize run on the thread that creates the plug-in; Store on the
+// thread that saves or restores the host state; ProcessAudio and ProcessProgramChange on the audio
+// thread, which only records the requested slot. The switch itself (a settings store, which allocates
+// and takes the plug-in's locks) runs in OnChangePreset, on the plug-in's own preset-switch thread
+// (started by Initialize, a look every 50 ms) or on the GUI thread; one lock keeps it apart from
+// Store.
 
 #include <cstdint>
 
 #include "core/text/NString.h"
+#include "core/threads/NLock.h"
+#include "core/threads/NThread.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "plugin/NAudioPlugin.h"
@@ -90,7 +94,8 @@ public:
     // ---- Preset slots ----
     // Switches to the requested slot when it differs from the current one: the live settings go into
     // the current slot, the requested slot's settings become live and the host hears of every
-    // parameter. True when it switched. Not on the audio thread; never throws.
+    // parameter. True when it switched. Not on the audio thread; never throws. The preset-switch
+    // thread calls it when a request is pending, with or without an editor.
     bool OnChangePreset();
     // Asks for slot i (the editor's slot selector); any thread.
     void RequestPreset(int32_t i) noexcept { presetSlots_.Request(i); }
@@ -133,10 +138,29 @@ private:
         NOrvendelAudioEffectPlugin& plugin_;
     };
 
+    // Applies pending slot requests off the audio thread.
+    class PresetSwitchThread final : public NThread {
+    public:
+        explicit PresetSwitchThread(NOrvendelAudioEffectPlugin& plugin) : plugin_(plugin) {}
+        ~PresetSwitchThread() override {
+            RequestStop();
+            WaitFor(-1);
+        }
+
+    protected:
+        int32_t Thread() override;
+
+    private:
+        NOrvendelAudioEffectPlugin& plugin_;
+    };
+
     NPluginConfiguration configuration_;
     MultiBandLink link_{*this};
     NAudioEffectPluginToAudioPluginMultiBandAdapter multiBand_;
     NPresetSlots presetSlots_;
+    // Held by OnChangePreset and Store around the slots; never by the audio thread.
+    NLock slotsLock_;
+    PresetSwitchThread presetSwitchThread_{*this};
     NEffectParameterIndexMap bandParameterMaps_[BandCount];
     NParameterPanelView* bandPanels_[BandCount] = {};
 };

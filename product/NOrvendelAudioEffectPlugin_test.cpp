@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/AllocationTestSupport.h"
@@ -58,6 +60,13 @@ std::string Names(const NStringList& names) {
         out += Utf8(names[i]);
     }
     return out;
+}
+
+// The plug-in's own thread switches slots off the audio thread, with or without an editor.
+void WaitForSlot(NOrvendelAudioEffectPlugin& plugin, int32_t slot) {
+    for (int32_t i = 0; i < 1000 && plugin.PresetSlots().Current() != slot; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(plugin.PresetSlots().Current(), slot);
 }
 
 TEST_F(ProductPlugin, ConstructionFixesTheProductsChoices) {
@@ -194,7 +203,7 @@ TEST_F(ProductPlugin, StateRoundTrip) {
     saved->SetHighQualityUpsampling(false);
     saved->automaticGainCompensation = true;
     saved->RequestPreset(2);
-    ASSERT_TRUE(saved->OnChangePreset());
+    WaitForSlot(*saved, 2);
 
     NXMLItem state(NString("settings"));
     saved->Store(NStorage{true, &state});
@@ -204,6 +213,14 @@ TEST_F(ProductPlugin, StateRoundTrip) {
     EXPECT_EQ(Utf8(state.GetAttributeOrDefault("PresetIndex", "")), "2");
     for (int32_t i = 0; i < NPresetSlots::Count; ++i)
         EXPECT_EQ(state.FindSubItem(NPresetSlots::ElementName(i)) != nullptr, i != 2) << i;
+    // Then the adapter's state: its own keys, the multiband settings with the bands' effects, and the
+    // modulators inside.
+    EXPECT_TRUE(state.HasAttribute("Version"));
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("BandCount", "")), "3");
+    EXPECT_NE(state.FindSubItem("band2"), nullptr);
+    EXPECT_NE(state.FindSubItem("LFOs"), nullptr);
+    ASSERT_NE(state.FindSubItem("Preset0"), nullptr);
+    EXPECT_NE(state.FindSubItem("Preset0")->FindSubItem("LFOs"), nullptr) << "a slot holds the whole settings";
 
     auto loaded = Make();
     loaded->Store(NStorage{false, &state});
@@ -235,15 +252,13 @@ TEST_F(ProductPlugin, ProgramChangesSwitchSlotsAndTheirSettings) {
 
     plugin->ProcessProgramChange(0, 0.0, 0, 9);
     EXPECT_EQ(plugin->PresetSlots().Requested(), 1);
-    EXPECT_EQ(plugin->PresetSlots().Current(), 0) << "the switch waits for a thread other than the audio thread";
-    plugin->ProcessUpdate();
-    EXPECT_EQ(plugin->PresetSlots().Current(), 1);
+    WaitForSlot(*plugin, 1);
     EXPECT_EQ(plugin->PresetSlots().Previous(), 0);
     EXPECT_DOUBLE_EQ(gain.v.f.value, initial) << "slot B holds the initial settings";
 
     plugin->ProcessProgramChange(0, 0.0, 0, 8);
-    EXPECT_TRUE(plugin->OnChangePreset());
-    EXPECT_EQ(plugin->PresetSlots().Current(), 0);
+    WaitForSlot(*plugin, 0);
+    EXPECT_EQ(plugin->PresetSlots().Previous(), 1);
     EXPECT_DOUBLE_EQ(gain.v.f.value, 6.0) << "slot A kept what was live when it was left";
     EXPECT_FALSE(plugin->OnChangePreset()) << "nothing requested";
 }

@@ -3,18 +3,22 @@
 #include "streams/NStorage.h"
 
 void NPresetSlots::Reset() noexcept {
-    current_ = 0;
+    current_.store(0, std::memory_order_release);
     requested_.store(0, std::memory_order_release);
-    previous_ = -1;
+    previous_.store(-1, std::memory_order_release);
 }
 
 void NPresetSlots::Request(int32_t i) noexcept { requested_.store(SlotOfProgram(i), std::memory_order_release); }
 
+void NPresetSlots::MakeCurrent(int32_t i) noexcept {
+    previous_.store(Current(), std::memory_order_release);
+    current_.store(i, std::memory_order_release);
+}
+
 bool NPresetSlots::TakeRequest() noexcept {
     const int32_t requested = Requested();
-    if (requested == current_) return false;
-    previous_ = current_;
-    current_ = requested;
+    if (requested == Current()) return false;
+    MakeCurrent(requested);
     return true;
 }
 
@@ -28,17 +32,19 @@ void NPresetSlots::Store(const NStorage& storage) {
     if (storage.item == nullptr) return;
     NXMLItem& item = *storage.item;
     if (storage.saving) {
-        item.SetIntegerAttribute("PresetIndex", current_);
+        item.SetIntegerAttribute("PresetIndex", Current());
     } else if (item.HasAttribute("PresetIndex")) {
         // A state from elsewhere may hold anything; only a slot index can become current.
         int32_t used = 0;
         const int64_t index = item.GetAttribute().ToInteger(10, &used);
-        if (used > 0 && index >= 0 && index < Count) current_ = static_cast<int32_t>(index);
+        if (used > 0 && index >= 0 && index < Count)
+            current_.store(static_cast<int32_t>(index), std::memory_order_release);
     }
-    requested_.store(current_, std::memory_order_release);
+    const int32_t current = Current();
+    requested_.store(current, std::memory_order_release);
 
     for (int32_t i = 0; i < Count; ++i) {
-        if (i == current_) continue;
+        if (i == current) continue;
         const NString name = ElementName(i);
         if (storage.saving) {
             NXMLItem* element = item.GetOrAddSubItem(name);

@@ -4,8 +4,9 @@
 // while it is current (the live settings are the plug-in's own state).
 //
 // Threads: the requested slot is written by the audio thread (a MIDI program change) and read by the
-// thread that switches slots, as one atomic word; everything else runs on the GUI thread or the
-// thread that saves and restores the host's state, under the plug-in's own serialisation.
+// thread that switches slots, as one atomic word; the slot indexes are atomic words too. The slots'
+// contents and the changes of the indexes belong to one thread at a time, under the plug-in's own
+// serialisation.
 
 #include <atomic>
 #include <cstdint>
@@ -27,17 +28,19 @@ public:
     NXMLItem& Slot(int32_t i) noexcept { return slots_[i]; }
 
     // The index of the slot whose settings are live; saved as "PresetIndex".
-    int32_t Current() const noexcept { return current_; }
+    int32_t Current() const noexcept { return current_.load(std::memory_order_acquire); }
     // The slot a program change or the user asked for; a switch is due while it differs from Current.
     int32_t Requested() const noexcept { return requested_.load(std::memory_order_acquire); }
     // The slot current before the last switch; -1 = none.
-    int32_t Previous() const noexcept { return previous_; }
+    int32_t Previous() const noexcept { return previous_.load(std::memory_order_acquire); }
 
     // Current and requested 0, previous -1 (a fresh plug-in).
     void Reset() noexcept;
     // Any thread, the audio thread included: asks for slot i modulo Count. Never allocates or waits.
     void Request(int32_t i) noexcept;
-    // Makes the requested slot current, remembering the one before. False when none was due.
+    // Makes slot i (0..Count-1) current, remembering the one before, once its settings are live.
+    void MakeCurrent(int32_t i) noexcept;
+    // Makes the requested slot current. False when none was due.
     bool TakeRequest() noexcept;
     // Makes slots 1 to 7 copies of slot 0.
     void CopyFirstToOthers();
@@ -57,7 +60,8 @@ public:
 
 private:
     NXMLItem slots_[Count];
-    int32_t current_ = 0;
+    // Atomic: the preset-switch thread and the GUI read them while another thread switches.
+    std::atomic<int32_t> current_{0};
     std::atomic<int32_t> requested_{0};
-    int32_t previous_ = -1;
+    std::atomic<int32_t> previous_{-1};
 };
