@@ -190,8 +190,13 @@ struct ExpatCopies {
 
 void BM_Parse_Expat(benchmark::State& state) {
     const std::string& doc = SampleOf(state.range(0)).document;
+    // The vectors keep their capacity from one parse to the next, so that
+    // their growth is not counted; the strings are made and freed each time.
+    ExpatCopies copies;
     for (auto _ : state) {
-        ExpatCopies copies;
+        copies.names.clear();
+        copies.values.clear();
+        copies.texts.clear();
         XML_Parser parser = XML_ParserCreate(nullptr);
         XML_SetUserData(parser, &copies);
         XML_SetElementHandler(

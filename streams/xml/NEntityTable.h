@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/text/NString.h"
+#include "streams/codecs/NEncoding.h"
 
 class NEntityTable {
 public:
@@ -33,6 +34,9 @@ public:
     // through the lookup when there is one, else entry by entry. Both give
     // the same text; a text with nothing to escape is returned shared.
     NString Encode(const NString& text) const;
+    // Encode's result appended to out; a carriage return in the text is
+    // first taken as a space when asked.
+    void AppendEncoded(const NString& text, NEncoding::UnitBuffer& out, bool spaceForCarriageReturn = false) const;
 
     // Entity references replaced: at each ampersand the entries are tried in
     // order, each matching when the text after the ampersand begins with its
