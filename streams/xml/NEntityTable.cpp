@@ -48,51 +48,57 @@ NString NEntityTable::Encode(const NString& text) const {
     return NString(out.Units(), out.Length());
 }
 
+char16_t* NEntityTable::EncodeInto(const NString& text, int32_t start, int32_t stop, char16_t* d,
+                                   bool spaceForCarriageReturn) const {
+    const char16_t* units = text.Text16();
+    int32_t i = start;
+    if (units != nullptr && lookup_ != nullptr) {
+        // The usual run: units that are neither escaped nor replaced go as
+        // they are.
+        while (i < stop) {
+            const char16_t c = units[i];
+            if (c < 256 && (lookup_->flags[c] != 0 || (c == u'\r' && spaceForCarriageReturn))) break;
+            *d++ = c;
+            ++i;
+        }
+    }
+    for (; i < stop; ++i) {
+        char16_t c = units != nullptr ? units[i] : text.CharAt(i);
+        if (c == u'\r' && spaceForCarriageReturn) c = u' ';
+        if (c < 256) {
+            const char* name = nullptr;
+            if (lookup_ != nullptr) {
+                if (lookup_->flags[c] != 0) {
+                    const NString& r = lookup_->texts[c];
+                    for (int32_t k = 0; k < r.Length(); ++k) *d++ = r.CharAt(k);
+                    continue;
+                }
+            } else {
+                for (const Entry& e : Entries)
+                    if (e.character == c) name = e.name;
+            }
+            if (name != nullptr) {
+                *d++ = u'&';
+                while (*name != 0) *d++ = static_cast<char16_t>(*name++);
+                *d++ = u';';
+                continue;
+            }
+        }
+        *d++ = c;
+    }
+    return d;
+}
+
 void NEntityTable::AppendEncoded(const NString& text, NEncoding::UnitBuffer& out, bool spaceForCarriageReturn) const {
     const int32_t length = text.Length();
-    const char16_t* units = text.Text16();
-    // In steps, each with room for every unit of the step escaped (the
-    // longest reference, "&quot;", takes six units).
+    // In steps, each with room for every unit of the step escaped.
     constexpr int32_t Step = 1024;
     for (int32_t i = 0; i < length;) {
         const int32_t stop = length - i < Step ? length : i + Step;
-        char16_t* const first = out.Reserve(6 * (stop - i));
-        char16_t* d = first;
-        if (units != nullptr && lookup_ != nullptr) {
-            // The usual run: units that are neither escaped nor replaced go
-            // as they are.
-            while (i < stop) {
-                const char16_t c = units[i];
-                if (c < 256 && (lookup_->flags[c] != 0 || (c == u'\r' && spaceForCarriageReturn))) break;
-                *d++ = c;
-                ++i;
-            }
-        }
-        for (; i < stop; ++i) {
-            char16_t c = units != nullptr ? units[i] : text.CharAt(i);
-            if (c == u'\r' && spaceForCarriageReturn) c = u' ';
-            if (c < 256) {
-                const char* name = nullptr;
-                if (lookup_ != nullptr) {
-                    if (lookup_->flags[c] != 0) {
-                        const NString& r = lookup_->texts[c];
-                        for (int32_t k = 0; k < r.Length(); ++k) *d++ = r.CharAt(k);
-                        continue;
-                    }
-                } else {
-                    for (const Entry& e : Entries)
-                        if (e.character == c) name = e.name;
-                }
-                if (name != nullptr) {
-                    *d++ = u'&';
-                    while (*name != 0) *d++ = static_cast<char16_t>(*name++);
-                    *d++ = u';';
-                    continue;
-                }
-            }
-            *d++ = c;
-        }
+        char16_t* const first = out.Reserve(LongestReference * (stop - i));
+        char16_t* d = EncodeInto(text, i, stop, first, spaceForCarriageReturn);
         out.SetLength(out.Length() + static_cast<int32_t>(d - first));
+        i = stop;
     }
 }
 

@@ -83,18 +83,42 @@ public:
                          NException::General);
     }
 
-    // "<name" and the attributes as ' name="value"'.
+    // "<name" and the attributes as ' name="value"', written in one piece
+    // when it cannot be huge.
     void StartTag(const NXMLItem& item) {
-        Markup("<");
-        Text(item.name);
+        int64_t need = 1 + item.name.Length();
         for (int32_t i = 0; i < item.AttributeCount(); ++i) {
             const NAttribute& a = item.AttributeAt(i);
-            Markup(" ");
-            Text(a.name);
-            Markup("=\"");
-            Escaped(a.value, false);
-            Markup("\"");
+            need += 4 + a.name.Length() + static_cast<int64_t>(NEntityTable::LongestReference) * a.value.Length();
         }
+        if (need > LargestPiece) {
+            Markup("<");
+            Text(item.name);
+            for (int32_t i = 0; i < item.AttributeCount(); ++i) {
+                const NAttribute& a = item.AttributeAt(i);
+                Markup(" ");
+                Text(a.name);
+                Markup("=\"");
+                Escaped(a.value, false);
+                Markup("\"");
+            }
+            return;
+        }
+        char16_t* const first = pending_.Reserve(static_cast<int32_t>(need));
+        char16_t* d = first;
+        *d++ = u'<';
+        d = Copy(d, item.name);
+        for (int32_t i = 0; i < item.AttributeCount(); ++i) {
+            const NAttribute& a = item.AttributeAt(i);
+            *d++ = u' ';
+            d = Copy(d, a.name);
+            *d++ = u'=';
+            *d++ = u'"';
+            d = table_.EncodeInto(a.value, 0, a.value.Length(), d, false);
+            *d++ = u'"';
+        }
+        pending_.SetLength(pending_.Length() + static_cast<int32_t>(d - first));
+        FlushWhenFull();
     }
 
     void EndTag(const NXMLItem& item) {
@@ -129,6 +153,20 @@ public:
 
 private:
     static constexpr int32_t FlushLength = 4096;
+    // A start tag longer than this (in units, escaped values counted at
+    // their longest) is gathered piece by piece.
+    static constexpr int64_t LargestPiece = 1 << 16;
+
+    static char16_t* Copy(char16_t* d, const NString& text) {
+        const int32_t n = text.Length();
+        if (const char16_t* units = text.Text16()) {
+            for (int32_t i = 0; i < n; ++i) d[i] = units[i];
+        } else {
+            const char* bytes = text.LiteralText();
+            for (int32_t i = 0; i < n; ++i) d[i] = NString::Widen(bytes[i]);
+        }
+        return d + n;
+    }
 
     void FlushWhenFull() {
         if (pending_.Length() >= FlushLength) Flush();
