@@ -188,35 +188,43 @@ struct ExpatCopies {
     std::vector<std::string> texts;
 };
 
+// One parse of the document whose handlers copy into copies.
+XML_Status ParseExpat(const std::string& doc, ExpatCopies& copies) {
+    copies.names.clear();
+    copies.values.clear();
+    copies.texts.clear();
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &copies);
+    XML_SetElementHandler(
+        parser,
+        [](void* user, const XML_Char* name, const XML_Char** attributes) {
+            auto* c = static_cast<ExpatCopies*>(user);
+            c->names.emplace_back(name);
+            for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+                c->names.emplace_back(a[0]);
+                c->values.emplace_back(a[1]);
+            }
+        },
+        [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(parser, [](void* user, const XML_Char* s, int length) {
+        static_cast<ExpatCopies*>(user)->texts.emplace_back(s, static_cast<size_t>(length));
+    });
+    XML_Status status = XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), 1);
+    XML_ParserFree(parser);
+    return status;
+}
+
 void BM_Parse_Expat(benchmark::State& state) {
     const std::string& doc = SampleOf(state.range(0)).document;
-    // The vectors keep their capacity from one parse to the next, so that
-    // their growth is not counted; the strings are made and freed each time.
+    // The vectors get their capacity in an untimed parse and keep it, so
+    // that their growth is never counted; the strings are made and freed in
+    // each parse.
     ExpatCopies copies;
+    ParseExpat(doc, copies);
     for (auto _ : state) {
-        copies.names.clear();
-        copies.values.clear();
-        copies.texts.clear();
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetUserData(parser, &copies);
-        XML_SetElementHandler(
-            parser,
-            [](void* user, const XML_Char* name, const XML_Char** attributes) {
-                auto* c = static_cast<ExpatCopies*>(user);
-                c->names.emplace_back(name);
-                for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
-                    c->names.emplace_back(a[0]);
-                    c->values.emplace_back(a[1]);
-                }
-            },
-            [](void*, const XML_Char*) {});
-        XML_SetCharacterDataHandler(parser, [](void* user, const XML_Char* s, int length) {
-            static_cast<ExpatCopies*>(user)->texts.emplace_back(s, static_cast<size_t>(length));
-        });
-        XML_Status status = XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), 1);
+        XML_Status status = ParseExpat(doc, copies);
         benchmark::DoNotOptimize(status);
         benchmark::DoNotOptimize(copies.names.data());
-        XML_ParserFree(parser);
     }
     CountDocument(state, static_cast<int64_t>(doc.size()));
     state.SetLabel("handlers copy names, values and texts; no tree");
