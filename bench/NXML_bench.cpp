@@ -1,16 +1,31 @@
-// Reading and writing a preset-like document of about 1 MB (many items,
-// attributes and hexadecimal data blocks) with our XML reader and writer,
-// and the same work with pugixml and expat where their packages are
+// Reading and writing preset-like documents of about 10 KB, 100 KB, 1 MB and
+// 10 MB (the argument is the size in KB: banks of presets with attributes, a
+// hexadecimal data block each and parameter items) with our XML reader and
+// writer, and the same work with pugixml and expat where their packages are
 // installed (BM_<Case>_Ours against BM_<Case>_Pugixml and BM_<Case>_Expat).
 //
-// Our reader builds a full tree with case-insensitive sorted attributes;
-// pugixml builds its DOM; expat only tokenises (its handlers count elements).
+// Reading: ours builds a full NXMLItem tree (UTF-16 names, values and texts,
+// attributes in name order without regard to case, texts trimmed and
+// single-spaced); pugixml builds its DOM in place over a copy of the UTF-8
+// bytes (its parse_default: no whitespace normalisation of texts); expat's
+// handlers copy every element name, attribute name and value and every piece
+// of text into std::strings (UTF-8), but build no tree and sort nothing.
+// The trees are freed inside the timed loop for ours and pugixml alike.
+//
+// Writing: ours writes the tree through the UTF-8 codec into a memory
+// stream; pugixml writes its DOM (loaded from the same document) into a
+// std::string, with tabs (format_default) or without (format_raw). Ours also
+// wraps long texts and escapes six characters in texts and values; pugixml
+// escapes fewer. Neither side's output is read back here.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLItem.h"
@@ -24,16 +39,19 @@
 
 namespace {
 
+// About 2.1 KB of indented XML per preset.
+constexpr int BytesPerPreset = 2120;
+
 // A bank of presets: each preset has a few descriptive attributes, a data
 // block of 512 hexadecimal digits and 24 parameters with four attributes.
-void BuildBank(NXMLItem& bank) {
+void BuildBank(NXMLItem& bank, int presets) {
     static const char hex[] = "0123456789ABCDEF";
     uint32_t x = 12345;
     bank.name = "PresetBank";
     bank.SetAttribute("version", "7.06");
     bank.SetAttribute("product", "Quindrel");
-    for (int p = 0; p < 480; ++p) {
-        NXMLItem* preset = bank.GetOrAddSubItem(NString::Printf("Preset%04d", p));
+    for (int p = 0; p < presets; ++p) {
+        NXMLItem* preset = bank.AddSubItem(NString::Printf("Preset%04d", p));
         preset->SetAttribute("name", NString::Printf("Ring & Bell <%d>", p));
         preset->SetAttribute("author", "Factory");
         preset->SetAttribute("category", p % 2 != 0 ? "Pads" : "Leads");
@@ -64,22 +82,36 @@ std::string SaveToString(const NXMLItem& item, bool compact) {
     return std::string(reinterpret_cast<const char*>(stream.Block()->data), static_cast<size_t>(stream.GetSize()));
 }
 
-const NXMLItem& Bank() {
-    static NXMLItem* bank = [] {
-        auto* b = new NXMLItem();
-        BuildBank(*b);
-        return b;
-    }();
-    return *bank;
+// The bank and its indented text for a size in KB, made once per size.
+struct Sample {
+    NXMLItem bank;
+    std::string document;
+};
+
+const Sample& SampleOf(int64_t kilobytes) {
+    static std::map<int64_t, std::unique_ptr<Sample>> samples;
+    std::unique_ptr<Sample>& s = samples[kilobytes];
+    if (!s) {
+        s = std::make_unique<Sample>();
+        int presets = static_cast<int>((kilobytes * 1000 + BytesPerPreset / 2) / BytesPerPreset);
+        BuildBank(s->bank, presets < 1 ? 1 : presets);
+        s->document = SaveToString(s->bank, false);
+    }
+    return *s;
 }
 
-const std::string& Document() {
-    static const std::string doc = SaveToString(Bank(), false);
-    return doc;
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int64_t kb : {10, 100, 1000, 10000}) b->Arg(kb);
+    b->Unit(benchmark::kMillisecond);
+}
+
+void CountDocument(benchmark::State& state, int64_t bytes) {
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["document_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_Parse_Ours(benchmark::State& state) {
-    const std::string& doc = Document();
+    const std::string& doc = SampleOf(state.range(0)).document;
     for (auto _ : state) {
         NMemoryStream stream;
         stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
@@ -87,47 +119,39 @@ void BM_Parse_Ours(benchmark::State& state) {
         bool ok = item.Load(stream);
         benchmark::DoNotOptimize(ok);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.size()));
-    state.counters["document_bytes"] = static_cast<double>(doc.size());
+    CountDocument(state, static_cast<int64_t>(doc.size()));
 }
-BENCHMARK(BM_Parse_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse_Ours)->Apply(Sizes);
 
-void BM_WriteIndented_Ours(benchmark::State& state) {
-    const NXMLItem& bank = Bank();
+void Write(benchmark::State& state, bool compact) {
+    const NXMLItem& bank = SampleOf(state.range(0)).bank;
     int64_t bytes = 0;
     for (auto _ : state) {
         NMemoryStream stream;
-        bank.Save(stream, false, NString("utf-8"));
-        bytes += stream.GetSize();
+        bank.Save(stream, compact, NString("utf-8"));
+        bytes = stream.GetSize();
     }
-    state.SetBytesProcessed(bytes);
+    CountDocument(state, bytes);
 }
-BENCHMARK(BM_WriteIndented_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_WriteCompact_Ours(benchmark::State& state) {
-    const NXMLItem& bank = Bank();
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        NMemoryStream stream;
-        bank.Save(stream, true, NString("utf-8"));
-        bytes += stream.GetSize();
-    }
-    state.SetBytesProcessed(bytes);
-}
-BENCHMARK(BM_WriteCompact_Ours)->Unit(benchmark::kMillisecond);
+void BM_WriteIndented_Ours(benchmark::State& state) { Write(state, false); }
+BENCHMARK(BM_WriteIndented_Ours)->Apply(Sizes);
+
+void BM_WriteCompact_Ours(benchmark::State& state) { Write(state, true); }
+BENCHMARK(BM_WriteCompact_Ours)->Apply(Sizes);
 
 #if defined(QD_HAVE_PUGIXML)
 
 void BM_Parse_Pugixml(benchmark::State& state) {
-    const std::string& doc = Document();
+    const std::string& doc = SampleOf(state.range(0)).document;
     for (auto _ : state) {
         pugi::xml_document d;
         pugi::xml_parse_result r = d.load_buffer(doc.data(), doc.size());
         benchmark::DoNotOptimize(r.status);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.size()));
+    CountDocument(state, static_cast<int64_t>(doc.size()));
 }
-BENCHMARK(BM_Parse_Pugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse_Pugixml)->Apply(Sizes);
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -135,46 +159,77 @@ struct StringWriter : pugi::xml_writer {
 };
 
 void WritePugixml(benchmark::State& state, unsigned int flags) {
+    const std::string& doc = SampleOf(state.range(0)).document;
     pugi::xml_document d;
-    d.load_buffer(Document().data(), Document().size());
+    d.load_buffer(doc.data(), doc.size());
     int64_t bytes = 0;
     for (auto _ : state) {
         StringWriter w;
         d.save(w, "\t", flags, pugi::encoding_utf8);
-        bytes += static_cast<int64_t>(w.out.size());
+        bytes = static_cast<int64_t>(w.out.size());
     }
-    state.SetBytesProcessed(bytes);
+    CountDocument(state, bytes);
 }
 
 void BM_WriteIndented_Pugixml(benchmark::State& state) { WritePugixml(state, pugi::format_default); }
-BENCHMARK(BM_WriteIndented_Pugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteIndented_Pugixml)->Apply(Sizes);
 
 void BM_WriteCompact_Pugixml(benchmark::State& state) { WritePugixml(state, pugi::format_raw); }
-BENCHMARK(BM_WriteCompact_Pugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCompact_Pugixml)->Apply(Sizes);
 
 #endif
 
 #if defined(QD_HAVE_EXPAT)
 
-void BM_Parse_Expat(benchmark::State& state) {
-    const std::string& doc = Document();
-    for (auto _ : state) {
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        int64_t elements = 0;
-        XML_SetUserData(parser, &elements);
-        XML_SetElementHandler(
-            parser, [](void* user, const XML_Char*, const XML_Char**) { ++*static_cast<int64_t*>(user); },
-            [](void*, const XML_Char*) {});
-        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
-        XML_Status status = XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), 1);
-        benchmark::DoNotOptimize(status);
-        benchmark::DoNotOptimize(elements);
-        XML_ParserFree(parser);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.size()));
-    state.SetLabel("tokenises only, builds no tree");
+// What expat's handlers keep: a copy of every name, value and piece of text.
+struct ExpatCopies {
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    std::vector<std::string> texts;
+};
+
+// One parse of the document whose handlers copy into copies.
+XML_Status ParseExpat(const std::string& doc, ExpatCopies& copies) {
+    copies.names.clear();
+    copies.values.clear();
+    copies.texts.clear();
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &copies);
+    XML_SetElementHandler(
+        parser,
+        [](void* user, const XML_Char* name, const XML_Char** attributes) {
+            auto* c = static_cast<ExpatCopies*>(user);
+            c->names.emplace_back(name);
+            for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+                c->names.emplace_back(a[0]);
+                c->values.emplace_back(a[1]);
+            }
+        },
+        [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(parser, [](void* user, const XML_Char* s, int length) {
+        static_cast<ExpatCopies*>(user)->texts.emplace_back(s, static_cast<size_t>(length));
+    });
+    XML_Status status = XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), 1);
+    XML_ParserFree(parser);
+    return status;
 }
-BENCHMARK(BM_Parse_Expat)->Unit(benchmark::kMillisecond);
+
+void BM_Parse_Expat(benchmark::State& state) {
+    const std::string& doc = SampleOf(state.range(0)).document;
+    // The vectors get their capacity in an untimed parse and keep it, so
+    // that their growth is never counted; the strings are made and freed in
+    // each parse.
+    ExpatCopies copies;
+    ParseExpat(doc, copies);
+    for (auto _ : state) {
+        XML_Status status = ParseExpat(doc, copies);
+        benchmark::DoNotOptimize(status);
+        benchmark::DoNotOptimize(copies.names.data());
+    }
+    CountDocument(state, static_cast<int64_t>(doc.size()));
+    state.SetLabel("handlers copy names, values and texts; no tree");
+}
+BENCHMARK(BM_Parse_Expat)->Apply(Sizes);
 
 #endif
 

@@ -276,6 +276,31 @@ void Codec::WriteLine(NTextStream& stream, const NString& text) const {
     WriteText(stream, line);
 }
 
+void Codec::WriteUnits(NTextStream& stream, const char16_t* units, int32_t count) const {
+    WriteText(stream, NString(units, count));
+}
+
+bool Codec::ReadLineUnits(NTextStream& stream, UnitBuffer& line) const {
+    NString text;
+    bool result = ReadLine(stream, text);
+    line.Clear();
+    char16_t* out = line.Reserve(text.Length());
+    for (int32_t i = 0; i < text.Length(); ++i) out[i] = text.CharAt(i);
+    line.SetLength(text.Length());
+    return result;
+}
+
+void UnitBuffer::Grow(int32_t n) {
+    int64_t wanted = static_cast<int64_t>(length_) + n;
+    int64_t capacity = capacity_ < 64 ? 64 : capacity_;
+    while (capacity < wanted) capacity *= 2;
+    if (capacity > 0x3FFFFFFF) NThrowOutOfMemory();
+    void* fresh = std::realloc(units_, static_cast<size_t>(capacity) * sizeof(char16_t));
+    if (fresh == nullptr) NThrowOutOfMemory();
+    units_ = static_cast<char16_t*>(fresh);
+    capacity_ = static_cast<int32_t>(capacity);
+}
+
 // ---- ASCII -----------------------------------------------------------------
 
 NString ASCIICodec::GetName() const { return "ascii"; }
@@ -384,23 +409,122 @@ NDataBlockHolder UTF8Codec::Encode(const NString& text, bool terminate) const {
 }
 
 bool UTF8Codec::ReadLine(NTextStream& stream, NString& line) const {
+    UnitBuffer units;
+    bool result = ReadLineUnits(stream, units);
+    line = NString(units.Units(), units.Length());
+    return result;
+}
+
+bool UTF8Codec::ReadLineUnits(NTextStream& stream, UnitBuffer& line) const {
+    line.Clear();
+    // A line begins with no sequence open: a line end inside a sequence has
+    // broken it already.
     UTF8Decoder decoder;
-    return ReadLineWith(
-        line,
-        [&](char16_t* units) {
-            int32_t n = decoder.Feed(NextByte(stream), units);
-            if (n == UTF8Decoder::EndMark) {
-                units[0] = 0;
-                return 1;
+    for (;;) {
+        if (stream.position >= stream.count) {
+            bool more = true;
+            try {
+                Refill(stream);
+            } catch (const NException&) {
+                // End of data, or the buffer stream failed: the line so far
+                // and what a cut sequence gives make the line.
+                more = false;
             }
-            return n;
-        },
-        [&](char16_t* units) { return decoder.Finish(units); });
+            if (!more) {
+                char16_t units[UTF8Decoder::MaxUnits];
+                line.Append(units, decoder.Finish(units));
+                return line.Length() > 0;
+            }
+        }
+        const uint8_t* p = stream.bytes.data + stream.position;
+        const uint8_t* const end = stream.bytes.data + stream.count;
+        if (decoder.Idle()) {
+            // Runs of ASCII bytes other than the zero byte, the line feed and
+            // the carriage return are the units themselves.
+            char16_t* const first = line.Reserve(static_cast<int32_t>(end - p));
+            char16_t* out = first;
+            constexpr uint64_t ones = 0x0101010101010101u;
+            constexpr uint64_t highs = 0x8080808080808080u;
+            while (end - p >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                // A byte with its top bit set, or (all bytes below 0x80) a
+                // byte equal to 0, 10 or 13, sets a top bit here.
+                const uint64_t lf = w ^ (ones * 10);
+                const uint64_t cr = w ^ (ones * 13);
+                if (((w | (w - ones) | (lf - ones) | (cr - ones)) & highs) != 0) break;
+                for (int k = 0; k < 8; ++k) out[k] = p[k];
+                out += 8;
+                p += 8;
+            }
+            while (p < end && *p - 1u < 0x7Fu && *p != 10 && *p != 13) *out++ = *p++;
+            line.SetLength(line.Length() + static_cast<int32_t>(out - first));
+            stream.position = static_cast<int32_t>(p - stream.bytes.data);
+            if (p == end) continue;
+        }
+        char16_t units[UTF8Decoder::MaxUnits];
+        const int32_t n = decoder.Feed(*p, units);
+        ++stream.position;
+        if (n == UTF8Decoder::EndMark) return true;
+        for (int32_t k = 0; k < n; ++k) {
+            const char16_t u = units[k];
+            if (u == 13) continue;
+            if (u == 10 || u == 0) return true;
+            line.Append(&u, 1);
+        }
+    }
 }
 
 void UTF8Codec::WriteText(NTextStream& stream, const NString& text) const {
+    if (const char16_t* units = text.Text16()) {
+        WriteUnits(stream, units, text.Length());
+        return;
+    }
     NDataBlockHolder utf8(text.ToUTF8(false));
     PutBytes(stream, utf8->data, utf8->size);
+}
+
+void UTF8Codec::WriteUnits(NTextStream& stream, const char16_t* units, int32_t count) const {
+    // Runs of ASCII units are their own bytes and go straight into the
+    // buffer; other units go through the encoder a piece at a time.
+    constexpr int32_t Step = 256;
+    const char16_t* const end = units + count;
+    while (units < end) {
+        if (stream.count >= stream.bytes.capacity && stream.count > 0) {
+            stream.bufferStream->Write(stream.bytes.data, stream.count);
+            stream.count = 0;
+        }
+        const int32_t room = stream.bytes.capacity - stream.count;
+        if (room > 0) {
+            uint8_t* d = stream.bytes.data + stream.count;
+            const char16_t* const stop = end - units < room ? end : units + room;
+            const char16_t* p = units;
+            while (stop - p >= 4) {
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                if ((w & 0xFF80FF80FF80FF80u) != 0) break;
+                for (int k = 0; k < 4; ++k) d[k] = static_cast<uint8_t>(p[k]);
+                d += 4;
+                p += 4;
+            }
+            while (p < stop && *p < 0x80) *d++ = static_cast<uint8_t>(*p++);
+            if (p != units) {
+                stream.count += static_cast<int32_t>(p - units);
+                units = p;
+                continue;
+            }
+        }
+        // A piece of units up to the next ASCII one (any units when there is
+        // no buffer); a pair cut at the end of a piece would encode as two
+        // replacement characters.
+        const char16_t* q = units;
+        while (q < end && q - units < Step && (room <= 0 || *q >= 0x80)) ++q;
+        int32_t k = static_cast<int32_t>(q - units);
+        if (q < end && k > 1 && NUnicode::IsHighSurrogate(q[-1])) --k;
+        uint8_t bytes[3 * Step];
+        PutBytes(stream, bytes, NUnicode::EncodeUTF8(units, k, bytes));
+        units += k;
+    }
 }
 
 // ---- UTF-16 ------------------------------------------------------------------

@@ -10,6 +10,8 @@
 // their code page.
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "core/containers/NDataBlock.h"
@@ -20,6 +22,41 @@ class NStream;
 struct NTextStream;
 
 namespace NEncoding {
+
+// The units of one line as a line reader delivers them: a buffer kept from
+// line to line, so that reading lines allocates only while they grow longer.
+class UnitBuffer {
+public:
+    UnitBuffer() = default;
+    UnitBuffer(const UnitBuffer&) = delete;
+    UnitBuffer& operator=(const UnitBuffer&) = delete;
+    ~UnitBuffer() { std::free(units_); }
+
+    // The units (null before anything was reserved); Units()[Length()] is
+    // not readable.
+    const char16_t* Units() const noexcept { return units_; }
+    int32_t Length() const noexcept { return length_; }
+    void Clear() noexcept { length_ = 0; }
+    // Room for n more units after the length; returns where the first goes.
+    char16_t* Reserve(int32_t n) {
+        if (capacity_ - length_ < n) Grow(n);
+        return units_ + length_;
+    }
+    // Sets the length after writing through Reserve's pointer.
+    void SetLength(int32_t n) noexcept { length_ = n; }
+    void Append(const char16_t* units, int32_t n) {
+        if (n <= 0) return;
+        std::memcpy(Reserve(n), units, static_cast<size_t>(n) * sizeof(char16_t));
+        length_ += n;
+    }
+
+private:
+    void Grow(int32_t n);
+
+    char16_t* units_ = nullptr;
+    int32_t length_ = 0;
+    int32_t capacity_ = 0;
+};
 
 class Codec {
 public:
@@ -47,12 +84,19 @@ public:
     // or when the buffer stream fails, the units read so far make the line,
     // and the result is false when there are none.
     virtual bool ReadLine(NTextStream& stream, NString& line) const = 0;
+    // ReadLine into a unit buffer (emptied first): the same units, the same
+    // result. A codec that decodes runs of bytes at once overrides it.
+    virtual bool ReadLineUnits(NTextStream& stream, UnitBuffer& line) const;
     // Encodes text into the text stream's buffer, writing the buffer out to
     // the buffer stream whenever it is full; pending bytes stay buffered. A
     // failure of the buffer stream's Write propagates.
     virtual void WriteText(NTextStream& stream, const NString& text) const = 0;
     // WriteText of the text followed by a line feed.
     virtual void WriteLine(NTextStream& stream, const NString& text) const;
+    // WriteText of the count units (a surrogate pair must not be split
+    // between two calls), without making a text of them first where the
+    // codec can.
+    virtual void WriteUnits(NTextStream& stream, const char16_t* units, int32_t count) const;
 };
 
 // Bytes as signed 8-bit units (0x80-0xFF become U+FF80-U+FFFF). Encodes
@@ -78,7 +122,9 @@ public:
     void ReadHeader(NStream&) const override {}
     void WriteHeader(NStream&) const override {}
     bool ReadLine(NTextStream& stream, NString& line) const override;
+    bool ReadLineUnits(NTextStream& stream, UnitBuffer& line) const override;
     void WriteText(NTextStream& stream, const NString& text) const override;
+    void WriteUnits(NTextStream& stream, const char16_t* units, int32_t count) const override;
 };
 
 // UTF-16 little-endian with the byte-order mark FF FE.

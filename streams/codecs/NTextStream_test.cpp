@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,6 +181,51 @@ TEST(NTextStream, ReadLineAgreesWithDecodeOnArbitraryBytes) {
     }
 }
 
+TEST(NTextStream, ReadLineAgreesWithDecodeLineByLine) {
+    // Lines end at each 0 or 10 byte, and each line decodes on its own as
+    // Decode decodes it, carriage returns dropped; long ASCII runs, runs of
+    // well-formed and broken sequences and line ends fall at every place of
+    // the buffer and of the source's pieces.
+    const std::string pieces[] = {"a",
+                                  "0123456789abcdefghijklmnop",
+                                  "\n",
+                                  "\r",
+                                  std::string(1, '\0'),
+                                  "\xC3\xA9",
+                                  "\xE2\x82\xAC",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xEF\xBB\xBF",
+                                  "\xC3",
+                                  "\xE2\x82",
+                                  "\x80",
+                                  "\xFF",
+                                  " \t<a b=\"1\"/>"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes;
+        int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) bytes += pieces[random() % std::size(pieces)];
+        Lines expected;
+        size_t start = 0;
+        for (size_t i = 0; i <= bytes.size(); ++i) {
+            bool end = i == bytes.size();
+            if (!end && bytes[i] != '\n' && bytes[i] != '\0') continue;
+            NDataBlockHolder block(NDataBlock::Create());
+            block->Allocate(static_cast<int32_t>(i - start));
+            if (i > start) std::memcpy(block->data, bytes.data() + start, i - start);
+            std::u16string line;
+            for (char16_t u : U16(NEncoding::UTF8().Decode(block.Get())))
+                if (u != u'\r') line += u;
+            // The last piece, with no line end after it, is a line when it is not empty.
+            if (!end || !line.empty()) expected.push_back(line);
+            start = i + 1;
+        }
+        ReadOnlyStream source(bytes, 1 + static_cast<int32_t>(random() % 40));
+        Reader r(&NEncoding::UTF8(), source, 1 + static_cast<int32_t>(random() % 64));
+        EXPECT_EQ(r.Lines(), expected) << round;
+    }
+}
+
 // A text stream writing into a recording stream.
 struct Writer {
     Writer(const NEncoding::Codec* codec, int32_t capacity) {
@@ -226,6 +273,28 @@ TEST(NTextStream, WriteTextPerCodec) {
             std::string lineFeed = std::string(c.codec) == "utf-16" ? std::string("\n\0", 2) : "\n";
             EXPECT_EQ(w.out.bytes, c.bytes + lineFeed) << c.codec << " " << capacity;
             for (int32_t n : w.out.calls) EXPECT_LE(n, capacity < 2 ? 2 : capacity);
+        }
+    }
+}
+
+TEST(NTextStream, WriteTextAgreesWithToUTF8InAnyRun) {
+    // Long runs of ASCII and of other units, with surrogate pairs (and
+    // unpaired halves) at every offset: the bytes are those of ToUTF8.
+    const std::u16string pieces[] = {
+        u"abcdefghijklmnopqrstuvwxyz", u"\u00E9", u"\u20AC\u4E00", u"\U0001F600", u"\xD83D", u"\xDE00", u"\n"};
+    std::mt19937 random(9);
+    for (int round = 0; round < 200; ++round) {
+        std::u16string text;
+        int count = static_cast<int>(random() % 300);
+        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        NString s = Str(text);
+        NDataBlockHolder reference(s.ToUTF8(false));
+        std::string expected(reinterpret_cast<const char*>(reference->data), static_cast<size_t>(reference->size));
+        for (int32_t capacity : {1, 3, 1024}) {
+            Writer w(&NEncoding::UTF8(), capacity);
+            w.ts.codec->WriteText(w.ts, s);
+            w.ts.Detach();
+            EXPECT_EQ(w.out.bytes, expected) << round << " " << capacity;
         }
     }
 }

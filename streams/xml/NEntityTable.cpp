@@ -32,49 +32,74 @@ void NEntityTable::FreeLookup() noexcept {
 }
 
 NString NEntityTable::Encode(const NString& text) const {
-    int32_t length = text.Length();
-    int32_t extra = 0;
-    for (int32_t i = 0; i < length; ++i) {
+    bool escapes = false;
+    for (int32_t i = 0, length = text.Length(); i < length && !escapes; ++i) {
         char16_t c = text.CharAt(i);
         if (c >= 256) continue;
         if (lookup_ != nullptr) {
-            if (lookup_->flags[c] != 0) extra += lookup_->texts[c].Length() - 1;
+            escapes = lookup_->flags[c] != 0;
         } else {
-            for (const Entry& e : Entries)
-                if (e.character == c) extra += static_cast<int32_t>(std::strlen(e.name)) + 1;
+            for (const Entry& e : Entries) escapes = escapes || e.character == c;
         }
     }
-    if (extra == 0) return text;
+    if (!escapes) return text;
+    NEncoding::UnitBuffer out;
+    AppendEncoded(text, out);
+    return NString(out.Units(), out.Length());
+}
 
-    NString out;
-    out.Reserve(length + extra + 1);
-    char16_t* d = out.Buffer();
-    int32_t n = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        char16_t c = text.CharAt(i);
-        const char* name = nullptr;
+char16_t* NEntityTable::EncodeInto(const NString& text, int32_t start, int32_t stop, char16_t* d,
+                                   bool spaceForCarriageReturn) const {
+    const char16_t* units = text.Text16();
+    int32_t i = start;
+    if (units != nullptr && lookup_ != nullptr) {
+        // The usual run: units that are neither escaped nor replaced go as
+        // they are.
+        while (i < stop) {
+            const char16_t c = units[i];
+            if (c < 256 && (lookup_->flags[c] != 0 || (c == u'\r' && spaceForCarriageReturn))) break;
+            *d++ = c;
+            ++i;
+        }
+    }
+    for (; i < stop; ++i) {
+        char16_t c = units != nullptr ? units[i] : text.CharAt(i);
+        if (c == u'\r' && spaceForCarriageReturn) c = u' ';
         if (c < 256) {
+            const char* name = nullptr;
             if (lookup_ != nullptr) {
                 if (lookup_->flags[c] != 0) {
                     const NString& r = lookup_->texts[c];
-                    for (int32_t k = 0; k < r.Length(); ++k) d[n++] = r.CharAt(k);
+                    for (int32_t k = 0; k < r.Length(); ++k) *d++ = r.CharAt(k);
                     continue;
                 }
             } else {
                 for (const Entry& e : Entries)
                     if (e.character == c) name = e.name;
             }
+            if (name != nullptr) {
+                *d++ = u'&';
+                while (*name != 0) *d++ = static_cast<char16_t>(*name++);
+                *d++ = u';';
+                continue;
+            }
         }
-        if (name == nullptr) {
-            d[n++] = c;
-            continue;
-        }
-        d[n++] = u'&';
-        while (*name != 0) d[n++] = static_cast<char16_t>(*name++);
-        d[n++] = u';';
+        *d++ = c;
     }
-    out.SetLength(n);
-    return out;
+    return d;
+}
+
+void NEntityTable::AppendEncoded(const NString& text, NEncoding::UnitBuffer& out, bool spaceForCarriageReturn) const {
+    const int32_t length = text.Length();
+    // In steps, each with room for every unit of the step escaped.
+    constexpr int32_t Step = 1024;
+    for (int32_t i = 0; i < length;) {
+        const int32_t stop = length - i < Step ? length : i + Step;
+        char16_t* const first = out.Reserve(LongestReference * (stop - i));
+        char16_t* d = EncodeInto(text, i, stop, first, spaceForCarriageReturn);
+        out.SetLength(out.Length() + static_cast<int32_t>(d - first));
+        i = stop;
+    }
 }
 
 NString NEntityTable::Decode(const NString& text) {

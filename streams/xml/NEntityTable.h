@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/text/NString.h"
+#include "streams/codecs/NEncoding.h"
 
 class NEntityTable {
 public:
@@ -33,6 +34,16 @@ public:
     // through the lookup when there is one, else entry by entry. Both give
     // the same text; a text with nothing to escape is returned shared.
     NString Encode(const NString& text) const;
+    // Units one character can take escaped: "&quot;".
+    static constexpr int32_t LongestReference = 6;
+    // Encode's result for the units from start to stop of text, written from
+    // d on (room for LongestReference units per unit is needed); a carriage
+    // return is first taken as a space when asked. Returns the end.
+    char16_t* EncodeInto(const NString& text, int32_t start, int32_t stop, char16_t* d,
+                         bool spaceForCarriageReturn) const;
+    // Encode's result appended to out; a carriage return in the text is
+    // first taken as a space when asked.
+    void AppendEncoded(const NString& text, NEncoding::UnitBuffer& out, bool spaceForCarriageReturn = false) const;
 
     // Entity references replaced: at each ampersand the entries are tried in
     // order, each matching when the text after the ampersand begins with its

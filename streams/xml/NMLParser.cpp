@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "core/NException.h"
@@ -17,6 +18,21 @@ namespace {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText("No ending delimiter found."));
 }
 
+// Entity references decoded in place; most texts and values have none and
+// are kept as they are, shared.
+void DecodeEntities(NString& text) {
+    const char16_t* units = text.Text16();
+    if (units == nullptr) {
+        if (text.IsEmpty()) return;
+    } else {
+        int32_t i = 0;
+        const int32_t length = text.Length();
+        while (i < length && units[i] != u'&') ++i;
+        if (i == length) return;
+    }
+    text = NEntityTable::Decode(text);
+}
+
 }  // namespace
 
 // ---- Scanner ---------------------------------------------------------------------
@@ -28,10 +44,83 @@ void NMLReader::FillClassTable() {
     for (const char* s = "<>\"/!="; *s != 0; ++s) classes_[static_cast<uint8_t>(*s)] = Special;
 }
 
+namespace {
+
+// Element and attribute names in ASCII, kept for the life of the process so
+// that the texts of names read are literals: copying and releasing them then
+// costs nothing, where a shared heap text costs an atomic count each time.
+// Documents use a small set of names; the pool stops growing at a fixed size
+// (names met after that are read as texts of their own), so that documents
+// full of made-up names cannot make it grow without bound.
+class NamePool {
+public:
+    // The pooled literal for the units, or null when they are not ASCII or
+    // the pool is full.
+    const char* Find(const char16_t* units, int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            if (units[i] >= 0x80 || units[i] == 0) return nullptr;
+        uint32_t h = 2166136261u;
+        for (int32_t i = 0; i < count; ++i) h = (h ^ units[i]) * 16777619u;
+        std::lock_guard<std::mutex> hold(lock_);
+        for (uint32_t i = h & (SlotCount - 1);; i = (i + 1) & (SlotCount - 1)) {
+            const char* held = slots_[i];
+            if (held == nullptr) {
+                if (used_ + count + 1 > Capacity || names_ + 1 > SlotCount / 2) return nullptr;
+                char* text = bytes_ + used_;
+                for (int32_t k = 0; k < count; ++k) text[k] = static_cast<char>(units[k]);
+                text[count] = 0;
+                used_ += count + 1;
+                ++names_;
+                slots_[i] = text;
+                return text;
+            }
+            int32_t k = 0;
+            while (k < count && held[k] == static_cast<char>(units[k])) ++k;
+            if (k == count && held[k] == 0) return held;
+        }
+    }
+
+    // The one pool, never destroyed: its texts may be referred to until the
+    // very end of the process.
+    static NamePool& Shared() {
+        static NamePool* pool = new NamePool();
+        return *pool;
+    }
+
+private:
+    static constexpr int32_t Capacity = 65536;
+    static constexpr int32_t SlotCount = 8192;
+    std::mutex lock_;
+    char bytes_[Capacity];
+    const char* slots_[SlotCount] = {};
+    int32_t used_ = 0;
+    int32_t names_ = 0;
+};
+
+}  // namespace
+
+NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool name) {
+    if (count > LongestShared || count <= 0) return NString(units, count);
+    uint32_t h = 2166136261u;
+    for (int32_t i = 0; i < count; ++i) h = (h ^ units[i]) * 16777619u;
+    NString& slot = texts_[(h ^ h >> 15) & (SlotCount - 1)];
+    if (slot.Length() == count) {
+        int32_t i = 0;
+        if (const char16_t* held = slot.Text16())
+            while (i < count && held[i] == units[i]) ++i;
+        else
+            while (i < count && NString::Widen(slot.LiteralText()[i]) == units[i]) ++i;
+        if (i == count) return slot;
+    }
+    const char* pooled = name ? NamePool::Shared().Find(units, count) : nullptr;
+    slot = pooled != nullptr ? NString(pooled) : NString(units, count);
+    return slot;
+}
+
 bool NMLReader::Fill() {
     while (position_ >= line_.Length()) {
         if (end_) return false;
-        if (stream_ == nullptr || stream_->codec == nullptr || !stream_->codec->ReadLine(*stream_, line_)) {
+        if (stream_ == nullptr || stream_->codec == nullptr || !stream_->codec->ReadLineUnits(*stream_, line_)) {
             line_.Clear();
             position_ = 0;
             end_ = true;
@@ -48,39 +137,36 @@ void NMLReader::AppendFromLine(NString& text, bool space, int32_t start, int32_t
     text.Reserve(length + (space ? 1 : 0) + count + 1);
     char16_t* d = text.Buffer();
     if (space) d[length++] = u' ';
-    if (const char16_t* source = line_.Text16(); source != nullptr) {
-        std::memcpy(d + length, source + start, static_cast<size_t>(count) * sizeof(char16_t));
-        length += count;
-    } else {
-        for (int32_t i = 0; i < count; ++i) d[length++] = line_.CharAt(start + i);
-    }
-    text.SetLength(length);
+    if (count > 0) std::memcpy(d + length, line_.Units() + start, static_cast<size_t>(count) * sizeof(char16_t));
+    text.SetLength(length + count);
 }
 
 bool NMLReader::SkipSeparators() {
     for (;;) {
         if (!Fill()) return false;
-        int32_t length = line_.Length();
-        while (position_ < length && line_.CharAt(position_) <= 32) ++position_;
+        const char16_t* line = line_.Units();
+        const int32_t length = line_.Length();
+        while (position_ < length && line[position_] <= 32) ++position_;
         if (position_ < length) return true;
     }
 }
 
 NString NMLReader::ReadToken() {
     if (!SkipSeparators()) return NString();
-    char16_t c = line_.CharAt(position_);
+    const char16_t* line = line_.Units();
+    const int32_t length = line_.Length();
+    char16_t c = line[position_];
     if (ClassOf(c) == Special) return NString(c);
     int32_t start = position_;
-    int32_t length = line_.Length();
-    while (position_ < length && ClassOf(line_.CharAt(position_)) == NameCharacter) ++position_;
-    NString token = line_.Mid(start, position_ - start);
-    if (position_ < length && ClassOf(line_.CharAt(position_)) == Separator) ++position_;
+    while (position_ < length && ClassOf(line[position_]) == NameCharacter) ++position_;
+    NString token = shared_.Get(line + start, position_ - start, true);
+    if (position_ < length && ClassOf(line[position_]) == Separator) ++position_;
     return token;
 }
 
 char16_t NMLReader::ReadSpecial() {
     if (!SkipSeparators()) return 0;
-    char16_t c = line_.CharAt(position_);
+    char16_t c = line_.Units()[position_];
     if (ClassOf(c) != Special) return 0;
     ++position_;
     return c;
@@ -88,7 +174,7 @@ char16_t NMLReader::ReadSpecial() {
 
 char16_t NMLReader::ReadNonBlank() {
     if (!SkipSeparators()) return 0;
-    return line_.CharAt(position_++);
+    return line_.Units()[position_++];
 }
 
 NString NMLReader::ReadWords(char16_t delimiter) {
@@ -100,14 +186,17 @@ NString NMLReader::ReadWords(char16_t delimiter) {
             // next line, or a tag on the next line, is never glued to it.
             if (lineRead_ && position_ >= line_.Length()) skipped = true;
             if (!Fill()) return result;
-            int32_t length = line_.Length();
-            while (position_ < length && line_.CharAt(position_) <= 32) {
+            const char16_t* line = line_.Units();
+            const int32_t length = line_.Length();
+            while (position_ < length && line[position_] <= 32) {
                 ++position_;
                 skipped = true;
             }
             if (position_ < length) break;
         }
-        if (line_.CharAt(position_) == delimiter) {
+        const char16_t* line = line_.Units();
+        const int32_t length = line_.Length();
+        if (line[position_] == delimiter) {
             if (skipped) {
                 // Whitespace alone (the usual case between tags) needs no
                 // text of its own.
@@ -120,17 +209,16 @@ NString NMLReader::ReadWords(char16_t delimiter) {
             return result;
         }
         int32_t start = position_;
-        int32_t length = line_.Length();
         while (position_ < length) {
-            char16_t c = line_.CharAt(position_);
+            char16_t c = line[position_];
             if (c <= 32 || c == delimiter) break;
             ++position_;
         }
         if (!skipped && result.IsEmpty())
-            result = line_.Mid(start, position_ - start);
+            result = shared_.Get(line + start, position_ - start, false);
         else
             AppendFromLine(result, true, start, position_ - start);
-        if (position_ < length && line_.CharAt(position_) == delimiter) {
+        if (position_ < length && line[position_] == delimiter) {
             ++position_;
             return result;
         }
@@ -148,13 +236,16 @@ NString NMLReader::ReadDelimited(char16_t delimiter, bool collapse) {
     NString result;
     for (bool first = true;; first = false) {
         if (!Fill()) FailNoEndingDelimiter();
+        const char16_t* line = line_.Units();
+        const int32_t length = line_.Length();
         int32_t start = position_;
-        int32_t length = line_.Length();
-        while (position_ < length && line_.CharAt(position_) != delimiter) ++position_;
-        if (first)
-            result = line_.Mid(start, position_ - start);  // the usual value on one line: one copy
-        else
+        while (position_ < length && line[position_] != delimiter) ++position_;
+        if (first && position_ < length) {
+            // The usual value, whole on one line: one copy, or a shared text.
+            result = shared_.Get(line + start, position_ - start, false);
+        } else {
             AppendFromLine(result, false, start, position_ - start);
+        }
         if (position_ < length) {
             ++position_;
             return result;
@@ -167,10 +258,11 @@ NString NMLReader::ReadUntilSequence(const NString& terminator) {
     NString result;
     for (;;) {
         if (!SkipSeparators()) FailNoEndingDelimiter();
+        const char16_t* line = line_.Units();
+        const int32_t length = line_.Length();
         int32_t start = position_;
-        int32_t length = line_.Length();
-        while (position_ < length && line_.CharAt(position_) > 32) ++position_;
-        NString word = line_.Mid(start, position_ - start);
+        while (position_ < length && line[position_] > 32) ++position_;
+        NString word(line + start, position_ - start);
         int32_t k = word.FindNoCase(terminator, 0);
         if (k < 0) {
             if (!result.IsEmpty()) result.Append(u' ');
@@ -197,12 +289,19 @@ void NMLParser::Fail(const char* reason) {
 void NMLParser::DeleteAttributes() noexcept {
     attributes_.Clear();
     attributesInOrder_ = true;
+    namesMayRepeat_ = false;
 }
 
-void NMLParser::AddAttribute(const NString& name, const NString& value) {
-    attributes_.Add(std::make_unique<NAttribute>(name, value));
+void NMLParser::AddAttribute(NString&& name, NString&& value) {
+    auto pair = std::make_unique<NAttribute>();
+    pair->name = std::move(name);
+    pair->value = std::move(value);
+    attributes_.Add(std::move(pair));
     int32_t count = attributes_.Count();
-    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(name) >= 0) attributesInOrder_ = false;
+    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(attributes_[count - 1]->name) >= 0) {
+        attributesInOrder_ = false;
+        namesMayRepeat_ = true;
+    }
 }
 
 void NMLParser::ArrangeAttributes() {
@@ -225,7 +324,8 @@ bool NMLParser::Parse(NMLReader& reader) {
     DeleteAttributes();
     int32_t passes = 0;
     for (;;) {
-        NString text = NEntityTable::Decode(reader.ReadWords(u'<'));
+        NString text = reader.ReadWords(u'<');
+        DecodeEntities(text);
         if (!text.IsEmpty() && OnText(text)) break;
         if (reader.AtEnd()) break;
 
@@ -265,7 +365,8 @@ bool NMLParser::Parse(NMLReader& reader) {
                 reader.Consume();
                 char16_t quote = reader.ReadSpecial();
                 NString value = quote == u'"' ? reader.ReadDelimited(u'"', false) : reader.ReadToken();
-                AddAttribute(attributeName, NEntityTable::Decode(value));
+                DecodeEntities(value);
+                AddAttribute(std::move(attributeName), std::move(value));
             }
             ArrangeAttributes();
             if (name.CharAt(0) == u'?') {
@@ -337,7 +438,7 @@ void DropRepeatedAttributes(NAttributeList& attributes) {
 
 bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool end) {
     if (!end) {
-        DropRepeatedAttributes(attributes);
+        if (NamesMayRepeat()) DropRepeatedAttributes(attributes);
         if (open_ != nullptr) {
             open_ = open_->AppendNewSubItem(name);
         } else {

@@ -21,6 +21,7 @@
 
 #include "core/NObject.h"
 #include "core/text/NString.h"
+#include "streams/codecs/NEncoding.h"
 #include "streams/xml/NEntityTable.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -75,10 +76,26 @@ public:
     // For the tokenizer: skips separators; false at the end of the input.
     bool SkipSeparators();
     // The next character (after SkipSeparators returned true).
-    char16_t Peek() const noexcept { return line_.CharAt(position_); }
+    char16_t Peek() const noexcept { return line_.Units()[position_]; }
     void Consume() noexcept { ++position_; }
 
 private:
+    // The texts of names and short values, shared: a document repeats a few
+    // names and values thousands of times, and each repetition then costs a
+    // reference instead of a text of its own. Direct-mapped by a hash of the
+    // units; a slot holds the text seen last.
+    class SharedTexts {
+    public:
+        // The text of the units; names may come from the process's pool of
+        // names (as literals).
+        NString Get(const char16_t* units, int32_t count, bool name);
+
+    private:
+        static constexpr int32_t SlotCount = 512;
+        static constexpr int32_t LongestShared = 24;
+        NString texts_[SlotCount];
+    };
+
     // Makes a character available at the position, reading lines as needed;
     // false (and the end flag) when the input is exhausted.
     bool Fill();
@@ -88,11 +105,13 @@ private:
 
     NTextStream* stream_;
     uint8_t classes_[256];
-    NString line_;
+    // The current line, as the codec's ReadLineUnits gave it.
+    NEncoding::UnitBuffer line_;
     int32_t position_ = 0;
     bool end_ = false;
     // Set once a line was read: until then there is no line end to pass.
     bool lineRead_ = false;
+    SharedTexts shared_;
 };
 
 class NMLParser : public NObject {
@@ -115,10 +134,13 @@ protected:
 
     // "Invalid file contents. " followed by the reason; code 256.
     [[noreturn]] static void Fail(const char* reason);
+    // False when the pairs of the tag being reported came in strictly
+    // ascending name order, so that no two of them have equal names.
+    bool NamesMayRepeat() const noexcept { return namesMayRepeat_; }
 
 private:
     // Adds a pair as the tag's attribute.
-    void AddAttribute(const NString& name, const NString& value);
+    void AddAttribute(NString&& name, NString&& value);
     // Brings the tag's pairs into name order, as if each had been inserted
     // in turn before the first pair whose name is not smaller (so a repeated
     // name's later pair comes first).
@@ -127,6 +149,7 @@ private:
 
     NAttributeList attributes_;
     bool attributesInOrder_ = true;
+    bool namesMayRepeat_ = false;
 };
 
 namespace NLibraryInternals {

@@ -339,6 +339,21 @@ TEST(NXMLReader, ManyAttributesStaySortedAsInsertedOneByOne) {
     ASSERT_TRUE(item.HasAttribute("N12345"));
 }
 
+TEST(NXMLReader, RepeatedNamesStayIndependent) {
+    // The reader hands out one text for a name it meets again (ASCII, accented
+    // or too long to share); changing the name of one item changes no other
+    // item, nor what the next load reads.
+    const std::string names[] = {"b", "caf\xC3\xA9", "a_name_much_longer_than_any_shared_text"};
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& name : names) {
+            NXMLItem item;
+            ASSERT_FALSE(LoadText(item, "<a><" + name + " v=\"1\"/><" + name + " v=\"1\"/></a>").threw);
+            item.SubItem(0)->name.Append(u'x');
+            EXPECT_EQ(Dump(item), "<a>\n  <" + name + "x> [v=1]\n  <" + name + "> [v=1]\n") << name;
+        }
+    }
+}
+
 TEST(NXMLReader, DeepNesting) {
     const int32_t depth = 100000;
     std::string doc;

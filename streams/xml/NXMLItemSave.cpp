@@ -6,6 +6,9 @@
 // inside a text goes out as a space. Attribute values and texts escape the
 // six characters of the entity table; names are written as they are.
 
+#include <cstddef>
+#include <cstring>
+
 #include "core/NException.h"
 #include "streams/codecs/NEncoding.h"
 #include "streams/xml/NEntityTable.h"
@@ -21,57 +24,55 @@ constexpr int32_t MaxIndentDepth = 32;
 // A text line holds at least this many characters before it may break.
 constexpr int32_t WrapColumn = 60;
 
+// Gathers the pieces of the output and hands them to the codec in runs of a
+// few thousand units; the bytes are the same as piece by piece, since a run
+// never ends inside a piece (so never between the two halves of a surrogate
+// pair).
+//
 // A carriage return in a text goes out as a space. Reading drops carriage
 // returns with the line ends, before any text is seen, so one standing
 // between two words would join them; as a space it separates them, as the
 // other whitespace of a text does. Attribute values are written as they are.
-NString SpacedCarriageReturns(const NString& text) {
-    int32_t length = text.Length();
-    int32_t first = 0;
-    while (first < length && text.CharAt(first) != u'\r') ++first;
-    if (first == length) return text;
-    NString out;
-    out.Reserve(length + 1);
-    char16_t* d = out.Buffer();
-    for (int32_t i = 0; i < length; ++i) {
-        char16_t c = text.CharAt(i);
-        d[i] = c == u'\r' ? u' ' : c;
-    }
-    out.SetLength(length);
-    return out;
-}
-
-// Gathers the pieces of the output and hands them to the codec in runs of a
-// few thousand characters; the bytes are the same as piece by piece, since a
-// run never ends inside a piece (so never between the two halves of a
-// surrogate pair).
 class Writer {
 public:
     Writer(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {}
 
     void Text(const NString& text) {
-        pending_.Append(text);
-        if (pending_.Length() >= FlushLength) Flush();
-    }
-    void Line(const NString& text) {
-        pending_.Append(text);
-        pending_.Append(u'\n');
-        if (pending_.Length() >= FlushLength) Flush();
-    }
-    void Flush() {
-        if (pending_.IsEmpty()) return;
-        stream_.codec->WriteText(stream_, pending_);
-        // An own block is kept for the next run.
-        if (!pending_.IsLiteral() && pending_.ReferenceCount() == 1)
-            pending_.SetLength(0);
+        const int32_t n = text.Length();
+        char16_t* d = pending_.Reserve(n);
+        if (const char16_t* units = text.Text16())
+            std::memcpy(d, units, static_cast<size_t>(n) * sizeof(char16_t));
         else
-            pending_.Clear();
+            for (int32_t i = 0; i < n; ++i) d[i] = text.CharAt(i);
+        pending_.SetLength(pending_.Length() + n);
+        FlushWhenFull();
+    }
+    // An ASCII piece of the markup.
+    template <size_t Size>
+    void Markup(const char (&text)[Size]) {
+        constexpr int32_t n = static_cast<int32_t>(Size) - 1;
+        char16_t* d = pending_.Reserve(n);
+        for (int32_t i = 0; i < n; ++i) d[i] = static_cast<char16_t>(text[i]);
+        pending_.SetLength(pending_.Length() + n);
+        FlushWhenFull();
+    }
+    void LineEnd() { Markup("\n"); }
+    void Tabs(int32_t n) {
+        if (n <= 0) return;
+        char16_t* d = pending_.Reserve(n);
+        for (int32_t i = 0; i < n; ++i) d[i] = u'\t';
+        pending_.SetLength(pending_.Length() + n);
+        FlushWhenFull();
+    }
+    void Escaped(const NString& text, bool spaceForCarriageReturn) {
+        table_.AppendEncoded(text, pending_, spaceForCarriageReturn);
+        FlushWhenFull();
     }
 
-    NString Tabs(int32_t n) {
-        if (n <= 0) return NString();
-        while (tabs_.Length() < n) tabs_.Append(u'\t');
-        return tabs_.Mid(0, n);
+    void Flush() {
+        if (pending_.Length() == 0) return;
+        stream_.codec->WriteUnits(stream_, pending_.Units(), pending_.Length());
+        pending_.Clear();
     }
 
     // Fails for an item without a name, after writing out what came before.
@@ -82,45 +83,69 @@ public:
                          NException::General);
     }
 
-    // "<name" and the attributes as ' name="value"'.
+    // "<name" and the attributes as ' name="value"', written in one piece
+    // when it cannot be huge.
     void StartTag(const NXMLItem& item) {
-        Text(NString("<"));
-        Text(item.name);
+        int64_t need = 1 + item.name.Length();
         for (int32_t i = 0; i < item.AttributeCount(); ++i) {
             const NAttribute& a = item.AttributeAt(i);
-            Text(NString(" "));
-            Text(a.name);
-            Text(NString("=\""));
-            Text(table_.Encode(a.value));
-            Text(NString("\""));
+            need += 4 + a.name.Length() + static_cast<int64_t>(NEntityTable::LongestReference) * a.value.Length();
         }
+        if (need > LargestPiece) {
+            Markup("<");
+            Text(item.name);
+            for (int32_t i = 0; i < item.AttributeCount(); ++i) {
+                const NAttribute& a = item.AttributeAt(i);
+                Markup(" ");
+                Text(a.name);
+                Markup("=\"");
+                Escaped(a.value, false);
+                Markup("\"");
+            }
+            return;
+        }
+        char16_t* const first = pending_.Reserve(static_cast<int32_t>(need));
+        char16_t* d = first;
+        *d++ = u'<';
+        d = Copy(d, item.name);
+        for (int32_t i = 0; i < item.AttributeCount(); ++i) {
+            const NAttribute& a = item.AttributeAt(i);
+            *d++ = u' ';
+            d = Copy(d, a.name);
+            *d++ = u'=';
+            *d++ = u'"';
+            d = table_.EncodeInto(a.value, 0, a.value.Length(), d, false);
+            *d++ = u'"';
+        }
+        pending_.SetLength(pending_.Length() + static_cast<int32_t>(d - first));
+        FlushWhenFull();
     }
 
     void EndTag(const NXMLItem& item) {
-        Text(NString("</"));
+        Markup("</");
         Text(item.name);
-        Text(NString(">"));
+        Markup(">");
     }
 
     // The escaped text in lines of at least 60 characters, each running on
-    // to the next space, which is dropped at the break.
-    void WrappedText(const NString& text, const NString& indent) {
-        NString e = table_.Encode(SpacedCarriageReturns(text));
-        int32_t length = e.Length();
+    // to the next space, which is dropped at the break; each line after
+    // depth tabs.
+    void WrappedText(const NString& text, int32_t depth) {
+        escaped_.Clear();
+        table_.AppendEncoded(text, escaped_, true);
+        const char16_t* e = escaped_.Units();
+        const int32_t length = escaped_.Length();
         int32_t s = 0;
         for (;;) {
-            Text(indent);
-            if (s + WrapColumn >= length) {
-                Line(e.Mid(s, length - s));
-                return;
-            }
+            Tabs(depth);
             int32_t k = s + WrapColumn;
-            while (k < length && e.CharAt(k) != u' ') ++k;
             if (k >= length) {
-                Line(e.Mid(s, length - s));
+                Line(e + s, length - s);
                 return;
             }
-            Line(e.Mid(s, k - s));
+            while (k < length && e[k] != u' ') ++k;
+            Line(e + s, k - s);
+            if (k >= length) return;
             s = k + 1;
             if (s >= length) return;
         }
@@ -128,11 +153,36 @@ public:
 
 private:
     static constexpr int32_t FlushLength = 4096;
+    // A start tag longer than this (in units, escaped values counted at
+    // their longest) is gathered piece by piece.
+    static constexpr int64_t LargestPiece = 1 << 16;
+
+    static char16_t* Copy(char16_t* d, const NString& text) {
+        const int32_t n = text.Length();
+        if (const char16_t* units = text.Text16()) {
+            for (int32_t i = 0; i < n; ++i) d[i] = units[i];
+        } else {
+            const char* bytes = text.LiteralText();
+            for (int32_t i = 0; i < n; ++i) d[i] = NString::Widen(bytes[i]);
+        }
+        return d + n;
+    }
+
+    void FlushWhenFull() {
+        if (pending_.Length() >= FlushLength) Flush();
+    }
+    void Line(const char16_t* units, int32_t n) {
+        char16_t* d = pending_.Reserve(n + 1);
+        if (n > 0) std::memcpy(d, units, static_cast<size_t>(n) * sizeof(char16_t));
+        d[n] = u'\n';
+        pending_.SetLength(pending_.Length() + n + 1);
+        FlushWhenFull();
+    }
 
     NTextStream& stream_;
     const NEntityTable& table_;
-    NString tabs_;
-    NString pending_;
+    NEncoding::UnitBuffer pending_;
+    NEncoding::UnitBuffer escaped_;
 };
 
 // One element being written: the sub-item to write next, -1 before the
@@ -149,10 +199,10 @@ struct Frame {
 void WriteTree(const NXMLItem& top, NTextStream& stream, const NEntityTable& table, int32_t depth, bool compact) {
     Writer w(stream, table);
     auto indent = [&](int32_t d) {
-        if (!compact) w.Text(w.Tabs(d));
+        if (!compact) w.Tabs(d);
     };
     auto lineEnd = [&](int32_t d) {
-        if (!compact || d <= 1) w.Line(NString());
+        if (!compact || d <= 1) w.LineEnd();
     };
     NXMLStack<Frame> frames;
     frames.Push({&top, depth, -1});
@@ -164,18 +214,18 @@ void WriteTree(const NXMLItem& top, NTextStream& stream, const NEntityTable& tab
             indent(f.depth);
             w.StartTag(item);
             if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
-                w.Text(NString("/>"));
+                w.Markup("/>");
                 lineEnd(f.depth);
                 frames.Pop();
                 continue;
             }
-            w.Text(NString(">"));
-            if (!compact) w.Line(NString());
+            w.Markup(">");
+            if (!compact) w.LineEnd();
             if (!item.text.IsEmpty()) {
                 if (compact)
-                    w.Text(table.Encode(SpacedCarriageReturns(item.text)));
+                    w.Escaped(item.text, true);
                 else
-                    w.WrappedText(item.text, w.Tabs(f.depth + 1));
+                    w.WrappedText(item.text, f.depth + 1);
             }
             f.next = 0;
         }
