@@ -4,8 +4,9 @@
 #
 # Sources are every *.cpp below the calling folder except tests (*_test.cpp),
 # platform folders of the other system (win32/ on POSIX, posix/ on Windows)
-# gui/ sub-folders (their own libraries) and testmodule/ sub-folders (the
-# sources of plug-in modules that tests load). Files named after an
+# gui/ sub-folders (their own libraries), testmodule/ sub-folders (the
+# sources of plug-in modules that tests load) and entry/ sub-folders (the
+# entry files of the product's plug-in module). Files named after an
 # instruction set (foo_sse3.cpp, foo_ssse3.cpp, foo_sse41.cpp, foo_avx.cpp,
 # foo_avx2.cpp) get that set's compiler flags and no other file does.
 # Tests are every *_test.cpp below the folder, gathered into <name>_tests.
@@ -37,7 +38,7 @@ function(qd_collect_sources out_var pattern)
     if(NOT WIN32 AND f MATCHES "(^|/)win32/")
       continue()
     endif()
-    if(f MATCHES "(^|/)gui/" OR f MATCHES "(^|/)testmodule/")
+    if(f MATCHES "(^|/)gui/" OR f MATCHES "(^|/)testmodule/" OR f MATCHES "(^|/)entry/")
       continue()
     endif()
     list(APPEND result ${f})

@@ -120,9 +120,10 @@ public:
     NParameterInfo& BandLimit(int32_t i) noexcept { return bandLimits_[i]; }
     NParameterInfo& BandGain(int32_t b) noexcept { return bandGains_[b]; }
     NParameterInfo& BandPanorama(int32_t b) noexcept { return bandPans_[b]; }
-    NParameterInfo& DryWet() noexcept { return dryWet_; }
-    NParameterInfo& InputGain() noexcept { return inputGain_; }
-    NParameterInfo& OutputGain() noexcept { return outputGain_; }
+    // The three global values keep the host parameter made for them.
+    NBoundParameterInfo& DryWet() noexcept { return dryWet_; }
+    NBoundParameterInfo& InputGain() noexcept { return inputGain_; }
+    NBoundParameterInfo& OutputGain() noexcept { return outputGain_; }
 
     // Settings; every change is followed by OnGlobalChange.
     int32_t BandCount = 1;
@@ -207,7 +208,7 @@ private:
     NParameterInfo bandLimits_[MaxBands - 1];
     NParameterInfo bandGains_[MaxBands];
     NParameterInfo bandPans_[MaxBands];
-    NParameterInfo dryWet_, inputGain_, outputGain_;
+    NBoundParameterInfo dryWet_, inputGain_, outputGain_;
 
     // Settings side.
     NLock settingsLock_;

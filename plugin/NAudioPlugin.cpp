@@ -166,6 +166,34 @@ void NAudioPlugin::GetHostTimeInfo(NHostTimeInfo& info) const noexcept {
 
 // ---- Channel configuration -----------------------------------------------------
 
+void NAudioPlugin::SetChannelNames(int32_t inputGroups, bool surround) {
+    const int32_t groups = std::clamp(inputGroups, 1, static_cast<int32_t>(MaxGroups));
+    inputChannelNames.Clear();
+    outputChannelNames.Clear();
+    const auto number = [](int32_t n) { return NString::FormatInteger(n, 10); };
+    if (surround) {
+        for (int32_t c = 0; c < GroupStride; ++c) inputChannelNames.Add("In " + number(c));
+        for (int32_t d = 1; d < groups; ++d) {
+            // A single side-chain group goes without its group number.
+            const NString stem = groups == 2 ? NString("Sidechain ") : "Sidechain " + number(d) + " ";
+            for (int32_t c = 0; c < GroupStride; ++c) inputChannelNames.Add(stem + number(c));
+        }
+        for (int32_t c = 0; c < GroupStride; ++c) outputChannelNames.Add("Out " + number(c));
+        channelsPerGroup = GroupStride;
+    } else {
+        inputChannelNames.Add(NString("In L"));
+        inputChannelNames.Add(NString("In R"));
+        for (int32_t d = 1; d < groups; ++d) {
+            const NString suffix = groups == 2 ? NString() : " " + number(d);
+            inputChannelNames.Add("Sidechain L" + suffix);
+            inputChannelNames.Add("Sidechain R" + suffix);
+        }
+        outputChannelNames.Add(NString("Out L"));
+        outputChannelNames.Add(NString("Out R"));
+        channelsPerGroup = 2;
+    }
+}
+
 NString NAudioPlugin::GetChannelModeName(int32_t index) { return ChannelModeTable().GetName(index); }
 
 int32_t NAudioPlugin::ParseChannelModeName(const NString& text) { return ChannelModeTable().Parse(text, 0); }
@@ -533,6 +561,7 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
     const int32_t inGroups = inputs != nullptr ? GetInputGroupCount() : 0;
     const int32_t outGroups = GetOutputGroupCount();
     const int32_t paired = std::min(inGroups, outGroups);
+    UpdateSubBlockLimit();
     PrepareForProcessingOnce(inputs, outputs, count);
 
     const int32_t mode = activeChannelMode_;
@@ -577,10 +606,14 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
     }
 
     int32_t limit = maximumSubBlock;
+    const int32_t smoothing = smoothingBlockSize > 0 ? smoothingBlockSize : InterpolationBlock;
     bool interpolating = false;
-    if (count > InterpolationBlock) {
+    if (noSmoothing_.exchange(false, std::memory_order_relaxed)) {
+        // A state was just loaded: its values hold from the first sample.
+        InterpolationFinish();
+    } else if (count > smoothing) {
         interpolating = InterpolationPrepare(count);
-        if (interpolating) limit = std::min(limit, static_cast<int32_t>(InterpolationBlock));
+        if (interpolating) limit = std::min(limit, smoothing);
     }
     if (limit <= 0) limit = InterpolationBlock;
 
@@ -629,4 +662,5 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
                 DecodeMidSide(outputs[l], outputs[r], outputs[l], outputs[r], count);
         }
     }
+    AfterHostBlock();
 }

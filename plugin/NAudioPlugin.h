@@ -204,6 +204,14 @@ public:
     // Host channels / channels per group, at most MaxGroups.
     virtual int32_t GetInputGroupCount();
     virtual int32_t GetOutputGroupCount();
+    // Names the host channels for inputGroups input groups (limited to
+    // 1..MaxGroups) and sets the channels per group: with surround, "In 0" ..
+    // "In 7", then "Sidechain c" for a second group or "Sidechain d c" for
+    // each extra group d of more, and "Out 0" .. "Out 7", 8 per group; without,
+    // "In L", "In R", then "Sidechain L", "Sidechain R" for a second group or
+    // "Sidechain L d", "Sidechain R d" for each extra group d of more, and
+    // "Out L", "Out R", 2 per group. Replaces the lists it had.
+    void SetChannelNames(int32_t inputGroups, bool surround);
     // Stores the requested counts; when the larger of the two changes,
     // stores it and reinitialises.
     void SetRequestedChannels(int32_t inputs, int32_t outputs);
@@ -256,6 +264,13 @@ public:
     virtual void BeforeProcessAudio(float**, float**, int32_t, bool) {}
     virtual void AfterProcessAudio(float**, float**, int32_t, bool) {}
     virtual void PrepareForProcessingOnce(float**, float**, int32_t) {}
+    // Asked before every host block, ahead of PrepareForProcessingOnce: a derived plug-in sets
+    // maximumSubBlock and smoothingBlockSize for the block here.
+    virtual void UpdateSubBlockLimit() {}
+    // Once after every host block that reached Process.
+    virtual void AfterHostBlock() {}
+    // The next block takes every parameter value at once instead of ramping to it. Any thread.
+    void RequestNoSmoothing() noexcept { noSmoothing_.store(true, std::memory_order_relaxed); }
 
     // ---- Upsampling and latency ----
     // Limited to 1..16 (a stored 0 would divide); a change reinitialises.
@@ -324,7 +339,11 @@ public:
     bool playStateChanged = false;
     bool timeInfoFlag0 = false;
     bool timeInfoFlag1 = true;
+    // Sub-blocks are at most this long (0 or less: InterpolationBlock).
     int32_t maximumSubBlock = 2147483647;
+    // While parameters ramp across a host block longer than this, sub-blocks are at most this long
+    // (0 or less: InterpolationBlock).
+    int32_t smoothingBlockSize = InterpolationBlock;
     NString hostFormatName;
     bool surroundEnables[GroupStride] = {true, true, true, true, true, true, true, true};
     int32_t defaultEditorMode = 0;
@@ -406,6 +425,7 @@ private:
     NList<NXMLItem*> factoryPresets_;
     std::atomic<bool> dirty_{false};
     std::atomic<bool> bypass_{false};
+    std::atomic<bool> noSmoothing_{false};
     std::atomic<int32_t> suspendCounter_{0};
     // What a suspended block zeroes, published by InitProcessing for the
     // lock-free suspend path.

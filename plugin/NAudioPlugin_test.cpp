@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/text/NStringTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/resources/NResourceLibrary.h"
 
@@ -118,6 +120,57 @@ TEST(NAudioPlugin, ChannelModeNamesAndClamps) {
     EXPECT_EQ(p.GetOutputGroupCount(), NAudioPlugin::MaxGroups);
     p.channelsPerGroup = 0;
     EXPECT_EQ(p.GetOutputGroupCount(), NAudioPlugin::MaxGroups);
+}
+
+// Names joined with "|", for comparing whole lists at once.
+std::string Joined(const NStringList& names) {
+    std::string out;
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        if (i > 0) out += '|';
+        out += NStringTestSupport::Utf8(names[i]);
+    }
+    return out;
+}
+
+TEST(NAudioPlugin, ChannelNames) {
+    const std::string surroundIn = "In 0|In 1|In 2|In 3|In 4|In 5|In 6|In 7";
+    const std::string surroundOut = "Out 0|Out 1|Out 2|Out 3|Out 4|Out 5|Out 6|Out 7";
+    struct Case {
+        int32_t groups;
+        bool surround;
+        std::string inputs, outputs;
+        int32_t perGroup;
+    };
+    const Case cases[] = {
+        {1, false, "In L|In R", "Out L|Out R", 2},
+        {2, false, "In L|In R|Sidechain L|Sidechain R", "Out L|Out R", 2},
+        {3, false, "In L|In R|Sidechain L 1|Sidechain R 1|Sidechain L 2|Sidechain R 2", "Out L|Out R", 2},
+        // A group count an effect got wrong still names one group, or at most MaxGroups.
+        {0, false, "In L|In R", "Out L|Out R", 2},
+        {1, true, surroundIn, surroundOut, 8},
+        {2, true,
+         surroundIn +
+             "|Sidechain 0|Sidechain 1|Sidechain 2|Sidechain 3|Sidechain 4|Sidechain 5|Sidechain 6|Sidechain 7",
+         surroundOut, 8},
+        {3, true,
+         surroundIn + "|Sidechain 1 0|Sidechain 1 1|Sidechain 1 2|Sidechain 1 3|Sidechain 1 4|Sidechain 1 5" +
+             "|Sidechain 1 6|Sidechain 1 7|Sidechain 2 0|Sidechain 2 1|Sidechain 2 2|Sidechain 2 3|Sidechain 2 4" +
+             "|Sidechain 2 5|Sidechain 2 6|Sidechain 2 7",
+         surroundOut, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.groups << " groups, surround " << c.surround);
+        TestPlugin p(6, 6);  // names from before are replaced, not added to
+        p.SetChannelNames(c.groups, c.surround);
+        EXPECT_EQ(Joined(p.inputChannelNames), c.inputs);
+        EXPECT_EQ(Joined(p.outputChannelNames), c.outputs);
+        EXPECT_EQ(p.channelsPerGroup, c.perGroup);
+        EXPECT_EQ(p.GetInputGroupCount(), std::max(c.groups, 1));
+    }
+    TestPlugin many(2, 2);
+    many.SetChannelNames(40, false);
+    EXPECT_EQ(many.inputChannelNames.Count(), 2 * NAudioPlugin::MaxGroups);
+    EXPECT_EQ(many.inputChannelNames[2 * NAudioPlugin::MaxGroups - 1], NString("Sidechain R 15"));
 }
 
 TEST(NAudioPlugin, ChannelCountsWithoutHostInputs) {
@@ -395,6 +448,45 @@ TEST(NAudioPlugin, SubBlocks) {
     p.ProcessAudio(b.inPointers, b.outPointers, 256, true);
     EXPECT_EQ(p.calls, std::vector<int32_t>{256});
     EXPECT_EQ(p.finished, 0);
+}
+
+TEST(NAudioPlugin, SubBlockHooksAndSmoothing) {
+    // A derived plug-in chooses the limits of each host block before it runs.
+    struct HookedPlugin : TestPlugin {
+        void UpdateSubBlockLimit() override {
+            ++asked;
+            maximumSubBlock = nextLimit;
+            smoothingBlockSize = nextSmoothing;
+        }
+        void AfterHostBlock() override { ++after; }
+        int32_t nextLimit = 2147483647, nextSmoothing = 400;
+        int32_t asked = 0, after = 0;
+    } p;
+    p.interpolate = true;
+    Buffers b(2, 1000);
+    p.ProcessAudio(b.inPointers, b.outPointers, 1000, true);
+    EXPECT_EQ(p.calls, (std::vector<int32_t>{400, 400, 200}));
+    EXPECT_EQ(p.finished, 1);
+
+    // The next block takes the values at once: not cut for smoothing, and left at the targets.
+    p.calls.clear();
+    p.RequestNoSmoothing();
+    p.ProcessAudio(b.inPointers, b.outPointers, 1000, true);
+    EXPECT_EQ(p.calls, std::vector<int32_t>{1000});
+    EXPECT_EQ(p.finished, 2);
+    // Only that block; a limit set by the hook holds for the block it was asked for.
+    p.calls.clear();
+    p.nextLimit = 300;
+    p.nextSmoothing = 0;  // 0 or less: the standard smoothing block
+    p.ProcessAudio(b.inPointers, b.outPointers, 1000, true);
+    EXPECT_EQ(p.calls, (std::vector<int32_t>{256, 256, 256, 232}));
+    EXPECT_EQ(p.asked, 3);
+    EXPECT_EQ(p.after, 3);
+    // A bypassed block reaches neither hook.
+    p.SetBypass(true);
+    p.ProcessAudio(b.inPointers, b.outPointers, 1000, true);
+    EXPECT_EQ(p.asked, 3);
+    EXPECT_EQ(p.after, 3);
 }
 
 TEST(NAudioPlugin, LongHostBlocksRunInChunks) {

@@ -96,25 +96,47 @@ void NControllerSlots::ProcessController(int32_t channel, int32_t source, double
 }
 
 void NControllerSlots::ProcessNote(int32_t channel, int32_t note, double velocity, bool on) {
+    ProcessVelocity(channel, velocity, on);
+    ProcessNoteControllers(channel, note, on, 0.0);
+}
+
+void NControllerSlots::ProcessVelocity(int32_t channel, double velocity, bool on) {
     ProcessController(channel, NController::Velocity, velocity);
     if (on) ProcessController(channel, NController::VelocityNoteOn, velocity);
+}
+
+namespace {
+
+// The position of a bent note between 20 Hz (0) and 20 kHz (1), linear or
+// logarithmic in frequency; not limited.
+double NotePosition(int32_t mode, int32_t note, double bend) {
+    const double f = NControllerSlots::TuningReference * std::pow(2.0, (note + bend - 60.0) / 12.0);
+    if (mode == NoteLinear) return (f - 20.0) * 5.005005005005005e-05;
+    return (std::log10(f) - 1.3010299956639813) / 3.0;
+}
+
+bool ReachesSlot(const NNoteController& n, int32_t channel) {
+    return SwitchOn(n.enabled) && (n.channel == 0 || n.channel == channel);
+}
+
+}  // namespace
+
+void NControllerSlots::ProcessNoteControllers(int32_t channel, int32_t note, bool on, double bend) {
     if (!noteControllersEnabled) return;
+    heldNotes += on ? 1 : -1;
     for (NNoteController& n : notes) {
-        if (!SwitchOn(n.enabled) || (n.channel != 0 && n.channel != channel)) continue;
+        if (!ReachesSlot(n, channel)) continue;
         const double low = n.value.v.f.value;
         const double high = n.maxValue.v.f.value;
         const bool allOctaves = n.mode == NoteOnOffAllOctaves || n.mode == NoteSwitchAllOctaves;
         const bool sameNote = allOctaves ? note % 12 == n.note % 12 : note == n.note;
         switch (n.mode) {
         case NoteLinear:
-        case NoteLogarithmic: {
+        case NoteLogarithmic:
             if (!on) break;
-            const double f = 440.0 * std::pow(2.0, (note - 69) / 12.0);
-            const double position =
-                n.mode == NoteLinear ? (f - 20.0) / 19980.0 : (std::log10(f) - std::log10(20.0)) / 3.0;
-            Write(n.plugin, n.parameterIndex, low + (high - low) * position);
+            Write(n.plugin, n.parameterIndex, low + (high - low) * NotePosition(n.mode, note, bend));
+            lastNote = static_cast<int8_t>(note);
             break;
-        }
         case NoteOnOff:
         case NoteOnOffAllOctaves:
             if (sameNote) Write(n.plugin, n.parameterIndex, on ? high : low);
@@ -126,6 +148,16 @@ void NControllerSlots::ProcessNote(int32_t channel, int32_t note, double velocit
             break;
         default: break;
         }
+    }
+}
+
+void NControllerSlots::RetuneNoteControllers(int32_t channel, double bend) {
+    if (!noteControllersEnabled || heldNotes <= 0) return;
+    for (NNoteController& n : notes) {
+        if (!ReachesSlot(n, channel) || (n.mode != NoteLinear && n.mode != NoteLogarithmic)) continue;
+        const double low = n.value.v.f.value;
+        const double high = n.maxValue.v.f.value;
+        Write(n.plugin, n.parameterIndex, low + (high - low) * NotePosition(n.mode, lastNote, bend));
     }
 }
 

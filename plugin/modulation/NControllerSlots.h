@@ -80,8 +80,21 @@ public:
 
     // Audio thread. A controller message: channel 1..16, source 0..131 and value 0..1.
     void ProcessController(int32_t channel, int32_t source, double v);
-    // A note message; offered to the controller slots as velocity sources too.
+    // A note message: ProcessVelocity, then ProcessNoteControllers without bend.
     void ProcessNote(int32_t channel, int32_t note, double velocity, bool on);
+    // The velocity of a note message offered to the controller slots: source
+    // 130 for note-ons and note-offs, 131 for note-ons only.
+    void ProcessVelocity(int32_t channel, double velocity, bool on);
+    // The note controllers (while enabled): counts held notes, then each
+    // enabled slot of the channel by its mode. Linear and Logarithmic slots
+    // place the note's frequency (note 60 = TuningReference Hz, bent by bend
+    // semitones) between 20 Hz and 20 kHz and remember the note.
+    void ProcessNoteControllers(int32_t channel, int32_t note, bool on, double bend);
+    // A pitch bend while notes are held: the Linear and Logarithmic slots of
+    // the channel follow the last note at the new bend.
+    void RetuneNoteControllers(int32_t channel, double bend);
+    // The frequency of note 60.
+    static constexpr double TuningReference = 523.2511306011972;
 
     // The "Controllers" and "NoteControllers" elements: only enabled slots
     // are written; a slot missing on reading is switched off and keeps the rest.
@@ -96,4 +109,9 @@ public:
     NNoteController notes[Count];
     bool controllersEnabled = false;      // "ControllersEnabled"
     bool noteControllersEnabled = false;  // "NoteControllersEnabled"
+    // Notes held while the note controllers are enabled (may go below 0 on
+    // a note-off without its note-on), and the last note that set a Linear
+    // or Logarithmic slot.
+    int32_t heldNotes = 0;
+    int8_t lastNote = 0;
 };

@@ -198,11 +198,13 @@ TEST(NControllerSlots, MidiReachesMatchingSlots) {
     SetSwitch(lin.enabled, true);
     lin.parameterIndex = 2;
     lin.mode = 1;  // logarithmic 20 Hz .. 20 kHz
+    // Note 60 is 440 x 2^(1/4) Hz; note 69 lies three quarters of an octave higher.
+    const double note69 = 440.0 * std::pow(2.0, 0.25) * std::pow(2.0, 0.75);
     slots.ProcessNote(1, 69, 1.0, true);
-    EXPECT_NEAR(host.parameters[2].value, (std::log10(440.0) - std::log10(20.0)) / 3.0, 1e-12);
+    EXPECT_NEAR(host.parameters[2].value, (std::log10(note69) - std::log10(20.0)) / 3.0, 1e-12);
     lin.mode = 0;
     slots.ProcessNote(1, 69, 1.0, true);
-    EXPECT_NEAR(host.parameters[2].value, (440.0 - 20.0) / 19980.0, 1e-12);
+    EXPECT_NEAR(host.parameters[2].value, (note69 - 20.0) / 19980.0, 1e-12);
     slots.ProcessNote(1, 0, 1.0, true);  // below 20 Hz: held at the lowest value
     EXPECT_DOUBLE_EQ(host.parameters[2].value, 0.0);
 

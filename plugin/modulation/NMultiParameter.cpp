@@ -89,7 +89,7 @@ void NMultiParameter::OnKnobChanged() {
     ApplyValue(true);
 }
 
-void NMultiParameter::Press() {
+void NMultiParameter::UpdateSweepDirection() {
     NSynchronizerHolder hold(GetMultiParameterLock());
     if (moving) {
         if (mode == 1)
@@ -105,14 +105,16 @@ void NMultiParameter::Press() {
 
 bool NMultiParameter::SwitchState() const noexcept { return mode == 1 && (moving ? direction > 0 : output >= 0.5); }
 
-void NMultiParameter::ProcessBlock(int32_t count) {
-    if (mode != 1 && mode != 2) return;
-    const bool ramping = (value.flags & NParameterInfo::FlagRamping) != 0;
-    const bool hostOn = (ramping ? value.v.f.rampValue : value.v.f.value) >= 0.5;
-    if (hostOn != SwitchState()) Press();
-    if (!moving || recording) return;
+double NMultiParameter::KnobValue() const noexcept {
+    return (value.flags & NParameterInfo::FlagRamping) != 0 ? value.v.f.rampValue : value.v.f.value;
+}
+
+void NMultiParameter::AdvanceSwitch(const NHostTimeInfo&, int32_t count) {
+    if (recording) return;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
+        SyncTargetDescriptions();
+        if (!moving) return;
         const double span = switchTime.v.f.value * sampleRate;
         // No duration (or no sample rate yet): the glide arrives at once.
         const double step = std::isfinite(span) && span > 0.0 ? count / span : 2.0;

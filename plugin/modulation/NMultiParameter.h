@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plugin/NHostTimeInfo.h"
 #include "plugin/modulation/NHostParameterPlan.h"
 #include "plugin/modulation/NParameterToEdit.h"
 
@@ -41,15 +42,21 @@ public:
     void OnHostValueChanged();
     void OnKnobChanged();
 
-    // A press of the switch (modes 1 and 2): reverses or starts the glide.
-    void Press();
+    // A press of the switch (modes 1 and 2), under the multiparameter lock:
+    // a running glide reverses (mode 1) or turns upward (mode 2), a resting
+    // one starts towards the other end; the knob then shows 1 in mode 1 while
+    // rising and 0 otherwise, so a trigger knob falls back at once.
+    void UpdateSweepDirection();
     // Whether the switch shows on: mode 1 and rising, or resting at 1.
     bool SwitchState() const noexcept;
-    // The adapter's step for one block of count samples: presses when the
-    // host value (>= 0.5 is on) differs from the switch state, then advances
-    // the glide by count / (switch time x sample rate) and applies. A switch
-    // time or sample rate of 0 makes the glide arrive at once.
-    void ProcessBlock(int32_t count);
+    // The knob value in force (the ramp value while the host ramps it).
+    double KnobValue() const noexcept;
+    // The adapter's step for one block of count samples while nothing
+    // records: under the multiparameter lock the target ranges follow their
+    // descriptions, a running glide advances by count / (switch time x sample
+    // rate) and the value is applied. A switch time or sample rate of 0 makes
+    // the glide arrive at once. The press test belongs to the caller.
+    void AdvanceSwitch(const NHostTimeInfo& time, int32_t count);
 
     // Text of the knob: percent (value mode 0) or the first target
     // parameter's text (value mode 1).

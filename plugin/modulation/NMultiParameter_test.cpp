@@ -27,6 +27,13 @@ std::unique_ptr<NMultiParameter> MakeDriver(FakeHost& host) {
     return m;
 }
 
+// The plug-in's step for one block: a press when the knob and the switch
+// disagree, then the glide.
+void Step(NMultiParameter& m, int32_t count) {
+    if (m.mode != 0 && m.SwitchState() == (m.KnobValue() < 0.5)) m.UpdateSweepDirection();
+    m.AdvanceSwitch(NHostTimeInfo{120.0, -1.0, -1.0, -1, -1}, count);
+}
+
 TEST(NMultiParameter, TriggerGlidesUpAndDownByOneHundredthPerBlock) {
     FakeHost host({"A", "B"});
     auto m = MakeDriver(host);
@@ -34,7 +41,7 @@ TEST(NMultiParameter, TriggerGlidesUpAndDownByOneHundredthPerBlock) {
     m->value.v.f.value = 1.0;  // the host presses
     std::vector<double> outputs;
     for (int block = 0; block < 260 && (block == 0 || m->moving); ++block) {
-        m->ProcessBlock(480);
+        Step(*m, 480);
         outputs.push_back(m->output);
         EXPECT_DOUBLE_EQ(m->value.v.f.value, 0.0);  // a trigger always reads 0
     }
@@ -59,23 +66,23 @@ TEST(NMultiParameter, SwitchReversesFromWhereItIs) {
     FakeHost host({"A", "B"});
     auto m = MakeDriver(host);
     m->mode = 1;
-    m->Press();
+    m->UpdateSweepDirection();
     EXPECT_DOUBLE_EQ(m->value.v.f.value, 1.0);
-    for (int i = 0; i < 30; ++i) m->ProcessBlock(480);
+    for (int i = 0; i < 30; ++i) Step(*m, 480);
     EXPECT_NEAR(m->output, 0.3, 1e-9);
-    m->Press();  // reverses
+    m->UpdateSweepDirection();  // reverses
     EXPECT_DOUBLE_EQ(m->value.v.f.value, 0.0);
-    for (int i = 0; i < 10; ++i) m->ProcessBlock(480);
+    for (int i = 0; i < 10; ++i) Step(*m, 480);
     EXPECT_NEAR(m->output, 0.2, 1e-9);
-    for (int i = 0; i < 40; ++i) m->ProcessBlock(480);
+    for (int i = 0; i < 40; ++i) Step(*m, 480);
     EXPECT_DOUBLE_EQ(m->output, 0.0);
     EXPECT_FALSE(m->moving);
 
     // While recording the glide stands still and nothing is written.
-    m->Press();
+    m->UpdateSweepDirection();
     m->recording = true;
     host.writes.clear();
-    m->ProcessBlock(480);
+    Step(*m, 480);
     EXPECT_DOUBLE_EQ(m->output, 0.0);
     EXPECT_TRUE(host.writes.empty());
 }
@@ -89,8 +96,8 @@ TEST(NMultiParameter, NoSwitchTimeOrSampleRateArrivesAtOnce) {
             m->switchTime.v.f.value = 0.0;
         else
             m->sampleRate = 0.0;
-        m->Press();
-        m->ProcessBlock(480);
+        m->UpdateSweepDirection();
+        Step(*m, 480);
         EXPECT_DOUBLE_EQ(m->output, 1.0);
         EXPECT_FALSE(m->moving);
         EXPECT_TRUE(std::isfinite(host.parameters[1].value));

@@ -1,0 +1,326 @@
+#include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/threads/NLock.h"
+#include "plugin/modulation/ModulationValues.h"
+#include "plugin/modulation/NModulationLocks.h"
+#include "vector/basic/VecBasic.h"
+
+namespace {
+
+constexpr double TriggerThreshold = 2.0 / 3.0;
+
+// The largest magnitude of n samples; 0 for an empty block.
+double PeakOf(const float* samples, int32_t n) noexcept {
+    if (samples == nullptr || n <= 0) return 0.0;
+    if (n >= 4) {
+        float lo = 0.0f, hi = 0.0f;
+        VecMinMaxF32(samples, n, &lo, &hi);
+        return std::max(std::fabs(static_cast<double>(lo)), std::fabs(static_cast<double>(hi)));
+    }
+    double peak = 0.0;
+    for (int32_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(static_cast<double>(samples[i])));
+    return peak;
+}
+
+}  // namespace
+
+// ---- Construction -------------------------------------------------------------------------------------
+
+NAudioEffectPluginToAudioPluginAdapter::NAudioEffectPluginToAudioPluginAdapter(NPluginInterfaceFunction function)
+    : controllerSlots(this) {
+    presetTriggerPrevious.SetNumber("Preset trigger - previous", NString(), NString(), 0.0, 1.0, 0.0, NString(),
+                                    nullptr);
+    presetTriggerNext.SetNumber("Preset trigger - next", NString(), NString(), 0.0, 1.0, 0.0, NString(), nullptr);
+    for (NLFO& m : modulators) m.owner = this;
+    for (int32_t k = 0; k < MultiParameterCount; ++k) {
+        multiParameters[k].owner = this;
+        multiParameters[k].index = k;
+        multiParameters[k].siblings = multiParameters;
+    }
+    if (function != nullptr) CreateEffect(function);
+}
+
+NAudioEffectPluginToAudioPluginAdapter::~NAudioEffectPluginToAudioPluginAdapter() {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::~NAudioEffectPluginToAudioPluginAdapter", [&] {
+        // The host parameters point into the effect's descriptions: they go first.
+        ClearAutomationAdapters();
+        effect_ = nullptr;
+        effectHost_ = NOwnerPointer<NAudioEffectPluginHost>();
+    });
+}
+
+bool NAudioEffectPluginToAudioPluginAdapter::CreateEffect(NPluginInterfaceFunction function) {
+    NOwnerPointer<NAudioEffectPluginHost> host;
+    if (function == nullptr || NAudioEffectPluginHost::Create(nullptr, NString("Effect"), function, host) != 0 ||
+        host->Instance() == nullptr)
+        return false;
+    effect_ = static_cast<NAudioEffectPlugin*>(static_cast<NPlugin*>(host->Instance()));
+    effectHost_ = std::move(host);
+    RegisterEffectParameters();
+    TakeEffectBlockLimit();
+    return true;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::RegisterEffectParameters() {
+    if (effect_ == nullptr) return;
+    CreateEffectParameters(*this, *effect_, effectParameters_, &parameterPanel_, NString());
+    NAudioPlugin::UpdateParameterIndices();
+    effect_->Description().processingState = &processingState;
+    hostTimeEnabled = true;
+}
+
+bool NAudioEffectPluginToAudioPluginAdapter::TakeEffectBlockLimit() {
+    const int32_t limit = effect_ != nullptr ? effect_->Description().fields2[2] : NoSubBlockLimit;
+    effectBlockLimit_ = std::max(limit, 1);
+    return true;
+}
+
+// ---- Channel counts and effect queries ----------------------------------------------------------------
+
+int32_t NAudioEffectPluginToAudioPluginAdapter::GetModeInputChannels() {
+    return std::max(NAudioPlugin::GetModeInputChannels(), 1);
+}
+
+int32_t NAudioEffectPluginToAudioPluginAdapter::GetModeProcessedChannels() {
+    return std::max(NAudioPlugin::GetModeProcessedChannels(), 1);
+}
+
+int32_t NAudioEffectPluginToAudioPluginAdapter::GetInputChannels() {
+    return std::max(NAudioPlugin::GetInputChannels(), 1);
+}
+
+int32_t NAudioEffectPluginToAudioPluginAdapter::GetOutputChannels() {
+    return std::max(NAudioPlugin::GetOutputChannels(), 1);
+}
+
+int32_t NAudioEffectPluginToAudioPluginAdapter::GetLatency() { return effect_ != nullptr ? effect_->GetLatency() : 0; }
+
+int32_t NAudioEffectPluginToAudioPluginAdapter::GetTailSize() {
+    return effect_ != nullptr ? effect_->GetTailSize() : -1;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::ApplyParameters() {
+    if (effect_ != nullptr) effect_->ApplyParameters();
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::SendAutomation(void* hostParameter) {
+    auto* parameter = static_cast<NAudioPlugin::AutomationAdapter*>(hostParameter);
+    if (parameter != nullptr) parameter->SendAllAutomation();
+}
+
+// ---- Initialisation -----------------------------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginAdapter::InitProcessing() {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::InitProcessing", [&] {
+        Suspend();
+        struct Resumer {
+            NAudioPlugin& plugin;
+            bool done = false;
+            void Now() {
+                if (!done) plugin.Resume();
+                done = true;
+            }
+            ~Resumer() { Now(); }
+        } resumer{*this};
+        {
+            NSynchronizerHolder editor(InitialisationLock());
+            NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
+            InitProcessing_LockedPart();
+            InitProcessingActivePresets();
+        }
+        resumer.Now();
+        InitProcessing_UnLockedPart();
+        if (editor_.load() != nullptr)
+            if (NAdapterGUILink* gui = gui_.load()) gui->ProcessingInitialised();
+    });
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::InitProcessing_LockedPart() {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::InitProcessing_LockedPart", [&] {
+        NAudioPlugin::InitProcessing();
+        controllerSlots.heldNotes = 0;
+        const int32_t mode = ChannelMode();
+        processingState.flag0 = mode == 3 || mode == 4 || mode == 5 ? 1 : 0;
+        processedInputChannels_ = GetModeInputChannels();
+        if (effect_ != nullptr) {
+            effect_->SetProcessingFormat(GetModeProcessedChannels(), sampleRate);
+            effect_->ApplyParameters();
+            effect_->SyncParameterValues();
+        }
+        for (NLFO& m : modulators) m.Prepare(sampleRate, this);
+        for (NMultiParameter& m : multiParameters) m.sampleRate = sampleRate;
+    });
+}
+
+int32_t NAudioEffectPluginToAudioPluginAdapter::InitProcessingGUI() {
+    int32_t result = 0;
+    Guard("NAudioEffectPluginToAudioPluginAdapter::InitProcessingGUI", [&] {
+        InitProcessingActivePresetsGUI();
+        result = 1;
+    });
+    return result;
+}
+
+// ---- Once per host block ------------------------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginAdapter::RequestPresetStep(int32_t step) {
+    if (NAdapterGUILink* gui = gui_.load()) {
+        gui->PresetStepRequested(step);
+        return;
+    }
+    pendingPresetStep_ = step;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessingOnce(float**, float**, int32_t) {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessingOnce", [&] {
+        NParameterInfo* triggers[2] = {&presetTriggerPrevious, &presetTriggerNext};
+        for (int32_t k = 0; k < 2; ++k) {
+            NParameterInfo& t = *triggers[k];
+            const double value = t.v.f.value;
+            if (presetTriggerLast_[k] < TriggerThreshold && value >= TriggerThreshold)
+                RequestPresetStep(k == 0 ? -1 : 1);
+            if (t.type == NParameterInfo::TypeFloat) presetTriggerLast_[k] = value;
+        }
+        if (pendingPresetStep_ != 0) {
+            const int32_t step = pendingPresetStep_;
+            pendingPresetStep_ = 0;
+            if (NAdapterPresetStepper* stepper = presetStepper_.load()) stepper->StepPreset(step);
+        }
+        if (!modulatorsEnabled) return;
+        for (int32_t k = 0; k < ModulatorCount; ++k) {
+            NLFO& m = modulators[k];
+            const bool on = m.IsOn();
+            if (!on && modulatorWasOn_[k] && m.restoreWhenDisabled) {
+                NSynchronizerHolder hold(GetModulatorLock());
+                for (int32_t i = 0; i < m.TargetCount(); ++i) {
+                    const NLFOParameter& t = m.TargetAt(i);
+                    if (t.enabled && t.restoreValue >= 0.0) SetParameter(t.parameterIndex, t.restoreValue, false);
+                }
+            }
+            modulatorWasOn_[k] = on;
+        }
+    });
+}
+
+bool NAudioEffectPluginToAudioPluginAdapter::CheckMultiParameterSwitch(NMultiParameter& m) {
+    const bool belowHalf = m.KnobValue() < 0.5;
+    const bool switchedOn = m.SwitchState();
+    if (switchedOn == belowHalf) m.UpdateSweepDirection();
+    return m.moving && !m.recording;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::UpdateSubBlockLimit() {
+    bool small = false;
+    if (modulatorsEnabled)
+        for (const NLFO& m : modulators)
+            if (m.IsOn() && !m.recording) small = true;
+    for (NMultiParameter& m : multiParameters) {
+        if (m.mode == 0) continue;
+        if (CheckMultiParameterSwitch(m)) {
+            small = true;
+            break;
+        }
+    }
+    smallBlocks_ = small;
+    const int32_t limit = std::min(small ? MaxLFOBlockSize : NoSubBlockLimit, effectBlockLimit_);
+    maximumSubBlock = limit;
+    smoothingBlockSize = MaxLFOBlockSize;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::AfterHostBlock() {
+    if (!MetersShown()) return;
+    for (std::atomic<NAdapterMeter*>& slot : meters_)
+        if (NAdapterMeter* meter = slot.load()) meter->TakeValues();
+    if (NAdapterGUILink* gui = gui_.load()) gui->InvalidateMeters();
+    processingState.ResetFactors();
+}
+
+// ---- Sub-blocks ---------------------------------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing(float** inputs, int32_t n) {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing", [&] {
+        if (hostTimeEnabled) GetHostTimeInfo(hostTime);
+        const int32_t channels = processedInputChannels_;
+        // Each sub-block opens a new round of the phase-sync groups: the groups start where the
+        // previous sub-block left them (without this, synchronised modulators never moved).
+        processingState.ResetCounters();
+        if (modulatorsEnabled) {
+            for (NLFO& m : modulators)
+                if (m.IsOn() && !m.recording)
+                    m.ProcessBlock(*this, hostTime, inputs, n, inputs != nullptr ? channels : 0);
+        }
+        for (NMultiParameter& m : multiParameters) {
+            if (m.mode == 0) continue;
+            if (CheckMultiParameterSwitch(m)) m.AdvanceSwitch(hostTime, n);
+        }
+        if (!MetersShown() || inputs == nullptr) return;
+        NAdapterMeter* meter = meters_[InputMeter].load();
+        const int32_t first = meteredFirst_.load();
+        const int32_t count = meteredCount_.load();
+        for (int32_t c = 0; c < channels; ++c) {
+            const double peak = PeakOf(inputs[c], n);
+            if (c - first >= 0 && c - first < count && meter != nullptr) meter->AddLevel(c - first, peak, n);
+        }
+    });
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::UpdateOutputMeters(float** outputs, int32_t n) {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing", [&] {
+        if (!MetersShown()) return;
+        NAdapterMeter* output = meters_[OutputMeter].load();
+        NAdapterMeter* reduction = gainReductionMeterEnabled ? meters_[GainReductionMeter].load() : nullptr;
+        const int32_t first = meteredFirst_.load();
+        const int32_t count = meteredCount_.load();
+        const int32_t channels = std::min(processedInputChannels_, NAudioPlugin::GroupStride);
+        for (int32_t c = 0; c < channels; ++c) {
+            if (c - first < 0 || c - first >= count) continue;
+            if (output != nullptr && outputs != nullptr && outputs[c] != nullptr)
+                output->AddSamples(c - first, outputs[c], n);
+            if (reduction != nullptr) reduction->AddLevel(c - first, processingState.factors[c], n);
+        }
+    });
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** outputs, int32_t n) {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::Process", [&] {
+        PrepareForProcessing(inputs, n);
+        if (effect_ != nullptr) {
+            effect_->ApplyParametersIfChanged();
+            NProcessingContext context{hostTime};
+            // Without inputs the effect works on silence in its outputs.
+            if (inputs == nullptr) {
+                for (int32_t c = 0; c < effect_->Channels() && c < NAudioPlugin::GroupStride; ++c)
+                    if (outputs[c] != nullptr) VecZeroF32(outputs[c], n);
+                inputs = outputs;
+            }
+            effect_->Process(&context, inputs, outputs, n);
+        }
+        UpdateOutputMeters(outputs, n);
+    });
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::ProcessUpdate() {
+    // The effect library gives its effects no update operation yet: there is nothing to forward.
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::ScaleBlockInPlace(float* samples, int32_t n, float factor) noexcept {
+    if (n >= 4) {
+        VecMulConstInPlaceF32(factor, samples, n);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) samples[i] *= factor;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::DisableModulators() {
+    NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
+    for (NLFO& m : modulators) m.Disable();
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {
+    for (std::atomic<NAdapterMeter*>& slot : meters_) slot.store(nullptr);
+    editor_.store(nullptr);
+    parameterPanel_ = nullptr;
+}

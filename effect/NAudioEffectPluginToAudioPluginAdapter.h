@@ -1,0 +1,349 @@
+#pragma once
+// NAudioEffectPluginToAudioPluginAdapter: turns one effect (an NAudioEffectPlugin, which only
+// processes blocks with its parameters) into the host-facing NAudioPlugin. It owns the effect's host
+// object and publishes the effect's parameters, and adds four modulators, four multiparameters, 32
+// MIDI controller and 32 note controller slots, a previous/next preset controller, two automatable
+// preset triggers, the metering of the editor and the saved state.
+//
+// Threads. Process, PrepareForProcessing, UpdateOutputMeters, the sub-block limit, the after-block
+// step, PrepareForProcessingOnce and the MIDI operations run on the host's audio thread inside
+// NAudioPlugin::ProcessAudio, which holds the processing lock; they allocate nothing and never wait
+// for the GUI. InitProcessing and Store run on a host thread; they take the editor lock (the plug-in's
+// initialisation lock) and then the processing lock, both re-entrant; InitProcessing raises the
+// suspend counter first, so blocks arriving meanwhile come out silent instead of waiting.
+//
+// The GUI does not live in this library. It installs what the model talks to: the meters
+// (NAdapterMeter), the editor (NAdapterEditorView), the event dispatcher (NAdapterGUILink: learn
+// events, preset steps, processing notices, all queued for the GUI thread) and the preset manager
+// (NAdapterPresetStepper). Without them the audio path is complete: learn events are dropped and a
+// requested preset step waits for the next host block.
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/NException.h"
+#include "core/containers/NOwnerPointer.h"
+#include "plugin/NAudioPlugin.h"
+#include "plugin/NEffectHostingPlugin.h"
+#include "plugin/NHostParameters.h"
+#include "plugin/NHostTimeInfo.h"
+#include "plugin/NParameterInfo.h"
+#include "plugin/NPlugin.h"
+#include "plugin/modulation/NControllerSlots.h"
+#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/NModulationHost.h"
+#include "plugin/modulation/NMultiParameter.h"
+#include "streams/NStorage.h"
+
+// What the adapter hands an effect's Process: the transport of the sub-block.
+struct NProcessingContext {
+    NHostTimeInfo time;
+};
+
+// One peak meter of the editor (input level, output level or gain reduction). Called on the audio
+// thread: queue the values, never wait for the GUI.
+class NAdapterMeter {
+public:
+    // A channel's level over n samples (input meter: the peak magnitude; gain-reduction meter: the
+    // channel's gain factor, 1 = no reduction).
+    virtual void AddLevel(int32_t channel, double level, int32_t n) = 0;
+    // A channel's samples (output meter).
+    virtual void AddSamples(int32_t channel, const float* samples, int32_t n) = 0;
+    // Once after a host block: the meter takes its new values.
+    virtual void TakeValues() = 0;
+
+protected:
+    ~NAdapterMeter() = default;
+};
+
+// The editor as the model sees it. Refresh and Invalidate run on the calling thread.
+class NAdapterEditorView {
+public:
+    // Brings every control in line with the model (after a state was read).
+    virtual void Refresh() = 0;
+    // Marks the editor for repainting.
+    virtual void Invalidate() = 0;
+
+protected:
+    ~NAdapterEditorView() = default;
+};
+
+// The library's GUI event dispatcher as the adapter uses it. Every call may come from the audio
+// thread: it queues the notice for the GUI thread and returns at once.
+class NAdapterGUILink {
+public:
+    // A MIDI source was seen (MIDI channel 1..16, controller number or source 128, 129, 131).
+    virtual void ControllerLearned(int32_t channel, int32_t number) = 0;
+    // A note was seen (MIDI channel 1..16, note number).
+    virtual void NoteLearned(int32_t channel, int32_t note) = 0;
+    // The GUI thread steps the adapter's presets (-1 previous, +1 next) through its preset manager.
+    virtual void PresetStepRequested(int32_t step) = 0;
+    // Processing was initialised: the GUI thread runs the adapter's InitProcessingGUI.
+    virtual void ProcessingInitialised() = 0;
+    // The meter area is repainted in full.
+    virtual void InvalidateMeters() = 0;
+
+protected:
+    ~NAdapterGUILink() = default;
+};
+
+// The adapter's preset manager as stepping and the saved state use it.
+class NAdapterPresetStepper {
+public:
+    // Loads the previous (-1) or next (+1) preset. Without a GUI this runs on the audio thread
+    // inside the block entry (the processing lock held): it must not wait for the editor lock.
+    virtual void StepPreset(int32_t step) = 0;
+    virtual int32_t CurrentPresetIndex() = 0;
+    virtual void SetCurrentPresetIndex(int32_t index) = 0;
+
+protected:
+    ~NAdapterPresetStepper() = default;
+};
+
+class NAudioEffectPluginToAudioPluginAdapter : public NEffectHostingPlugin, public NModulationHost {
+public:
+    static constexpr int32_t ModulatorCount = 4;
+    static constexpr int32_t MultiParameterCount = NMultiParameter::Count;
+    static constexpr int32_t ParameterGroupCount = 8;
+    // The version a new adapter writes into its state (7.6.0), and the one a state without
+    // "Version" reads as (5.3.0).
+    static constexpr int32_t CurrentVersion = 0x070600;
+    static constexpr int32_t UnversionedState = 0x050300;
+    static constexpr int32_t DefaultMaxLFOBlockSize = 32;
+    // The MaxLFOBlockSize a state without the key reads as; it is not written.
+    static constexpr int32_t StoredDefaultMaxLFOBlockSize = 256;
+    static constexpr int32_t NoSubBlockLimit = 2147483647;
+    // The three meters.
+    static constexpr int32_t InputMeter = 0;
+    static constexpr int32_t OutputMeter = 1;
+    static constexpr int32_t GainReductionMeter = 2;
+
+    // The previous/next preset controller: a MIDI source (0..131) that steps through the presets.
+    struct PresetController {
+        bool enabled = false;
+        int32_t controller = 0;  // source number, as the controller slots count them
+        int32_t channel = 0;     // 0 = any, else 1..16
+        double last = 0.5;
+    };
+
+    // Every member at its default. With an interface function the effect is created at once
+    // (CreateEffect); without one the adapter runs without an effect until CreateEffect.
+    explicit NAudioEffectPluginToAudioPluginAdapter(NPluginInterfaceFunction function = nullptr);
+    // Destroys the effect host (and with it the effect) after clearing the host parameters.
+    ~NAudioEffectPluginToAudioPluginAdapter() override;
+    NAudioEffectPluginToAudioPluginAdapter(const NAudioEffectPluginToAudioPluginAdapter&) = delete;
+    NAudioEffectPluginToAudioPluginAdapter& operator=(const NAudioEffectPluginToAudioPluginAdapter&) = delete;
+
+    // Creates the effect through its interface function, registers its parameters and takes its block
+    // limit. False (and no effect) when the effect cannot be created; an effect created before is kept.
+    bool CreateEffect(NPluginInterfaceFunction function);
+    NAudioEffectPluginHost* EffectHost() const noexcept { return effectHost_.Get(); }
+    NAudioEffectPlugin* Effect() const noexcept { return effect_; }
+
+    // ---- Set-up (primary operations) ----------------------------------------------------------------
+    // Host parameters for the effect's parameters (no group name); hands the effect the processing
+    // state and switches the host-time refresh on.
+    virtual void RegisterEffectParameters();
+    // Called with the editor and processing locks held: the base's initialisation, the held notes,
+    // the channel-mode flag, the effect's format and parameters, the modulators and multiparameters.
+    virtual void InitProcessing_LockedPart();
+    // Work after the locks are released; nothing here.
+    virtual void InitProcessing_UnLockedPart() {}
+    // GUI thread, after InitProcessing: the effect's GUI side, then InitProcessingActivePresetsGUI.
+    virtual int32_t InitProcessingGUI();
+    // The effect block limit from the effect's maximum block length, at least 1. True.
+    virtual bool TakeEffectBlockLimit();
+    // Audio thread, last step of Process: the output and gain-reduction meters.
+    virtual void UpdateOutputMeters(float** outputs, int32_t n);
+    // Active presets (defined with the active-preset feature): under the locks of InitProcessing, and
+    // on the GUI thread after it.
+    virtual void InitProcessingActivePresets() {}
+    virtual void InitProcessingActivePresetsGUI() {}
+    // After a state was read, the active-preset selector follows it.
+    virtual void ActualiseActivePresetsAfterLoading() {}
+
+    // ---- NAudioPlugin operations --------------------------------------------------------------------
+    // Suspend, editor lock, processing lock, InitProcessing_LockedPart and InitProcessingActivePresets,
+    // release, resume, InitProcessing_UnLockedPart, then the processing notice to the GUI when an
+    // editor exists. Never throws.
+    void InitProcessing() override;
+    // One sub-block: PrepareForProcessing, the effect's pending parameters, the effect, the output
+    // meters. Never throws.
+    void Process(float** inputs, float** outputs, int32_t n) override;
+    // Nothing here (the multiband layer keeps bypassed channels aligned).
+    void ProcessBypassed(float*, int32_t, bool) override {}
+    // The effect's update operation while an editor exists; the effects of this library have none
+    // yet, so nothing is forwarded. Never throws.
+    void ProcessUpdate() override;
+    // Once per host block, before the first sub-block: the preset triggers, a pending preset step and
+    // the restore of targets of modulators switched off. Never throws.
+    void PrepareForProcessingOnce(float** inputs, float** outputs, int32_t n) override;
+    // Before each host block: MaxLFOBlockSize while anything modulates, else no limit; never more than
+    // the effect block limit. Sets the base's sub-block limit and smoothing block size.
+    void UpdateSubBlockLimit() override;
+    // After each host block: the meters take their values, the meter area is repainted and the gain
+    // factors return to 1.
+    void AfterHostBlock() override;
+    void ApplyParameters() override;
+    int32_t GetParameterCount() override { return NAudioPlugin::GetParameterCount(); }
+    // The base's channel counts, at least 1.
+    int32_t GetModeInputChannels() override;
+    int32_t GetModeProcessedChannels() override;
+    int32_t GetInputChannels() override;
+    int32_t GetOutputChannels() override;
+    int32_t GetLatency() override;
+    int32_t GetTailSize() override;
+    double GetOutputClipLevel() override { return -1.0; }
+    // Writes or reads the adapter's keys, then StoreSettings.
+    void Store(const NStorage& storage) override;
+
+    // ---- MIDI (audio thread; never throw) -----------------------------------------------------------
+    void ProcessNote(int32_t offset, double time, uint8_t channel, uint8_t note, double velocity, bool on) override;
+    void ProcessAftertouch(int32_t offset, double time, uint8_t channel, uint8_t note, double value) override;
+    void ProcessPitchBend(int32_t offset, double time, uint8_t channel, double value) override;
+    bool ProcessMIDIController(int32_t offset, double time, uint8_t channel, uint8_t controller, double value) override;
+    // The controller slots for a message of channel ch (1..16), source and value 0..1.
+    void ApplyMIDIControllerSlots(int32_t ch, int32_t source, double value);
+
+    // ---- Processing steps ---------------------------------------------------------------------------
+    // First step of every sub-block: host time, modulators, multiparameter switches, input meters.
+    // An exception ends this step only.
+    void PrepareForProcessing(float** inputs, int32_t n);
+    // -1 previous, +1 next: queued for the GUI thread when a GUI link exists, otherwise kept as the
+    // pending step (a later request replaces an earlier one) for the next host block.
+    void RequestPresetStep(int32_t step);
+    // Under the processing lock: every modulator off, its targets restored. Throws NException
+    // "Could not acquire mutex." when the lock cannot be taken.
+    void DisableModulators();
+    // Multiplies n samples in place.
+    static void ScaleBlockInPlace(float* samples, int32_t n, float factor) noexcept;
+
+    // ---- Saved state --------------------------------------------------------------------------------
+    // Under the editor and processing locks: the effect's own settings and the standard settings;
+    // reading also re-initialises. Then the base's Store and, reading, ActualiseAfterLoading.
+    virtual void StoreSettings(const NStorage& storage);
+    // Modulators, controller slots, multiparameters, active presets, current preset index.
+    void StoreStandardSettings(const NStorage& storage);
+    void StoreLFO(const NStorage& storage);
+    void StoreMultiParameters(const NStorage& storage);
+    void StoreActivePresets(const NStorage& storage);
+    void ActualiseAfterLoading();
+    // The numbered-item rule of the four modulators and the four multiparameters.
+    void StoreLFOItems(const NStorage& storage, NLFO* modulators, const char* prefix, int32_t first);
+    void StoreMultiParameterItems(const NStorage& storage, NMultiParameter* multiparameters, const char* prefix,
+                                  int32_t first);
+    // A preset: the settings through StoreSettings (writing), or read and sent to the host.
+    bool CreatePresetFromSettings(NXMLItem& preset);
+    bool LoadPresetSettings(NXMLItem& preset);
+
+    // ---- NModulationHost ----------------------------------------------------------------------------
+    NString GetParameterID(int32_t index) override { return NAudioPlugin::GetParameterID(index); }
+    int32_t FindParameterByID(const NString& id) override { return NAudioPlugin::FindParameterByID(id); }
+    int32_t FindParameterByIDApproximate(const NString& id) override {
+        return NAudioPlugin::FindParameterByIDApproximate(id);
+    }
+    double GetParameter(int32_t index) override { return NAudioPlugin::GetParameter(index); }
+    void SetParameter(int32_t index, double value, bool silent) override {
+        NAudioPlugin::SetParameter(index, value, silent);
+    }
+    bool IsParameterAvailable(int32_t index) override { return NAudioPlugin::IsParameterAvailable(index); }
+    NString GetParameterValueNameFrom01(int32_t index, double value) override {
+        return NAudioPlugin::GetParameterValueNameFrom01(index, value);
+    }
+    double ParseParameterValueName(int32_t index, const NString& text) override {
+        return NAudioPlugin::ParseParameterValueName(index, text);
+    }
+    NSynchronizer* ProcessingLock() override { return NAudioPlugin::ProcessingLock(); }
+    double GetSampleRate() override { return sampleRate; }
+    void RequestInterpolationReset() override { RequestNoSmoothing(); }
+    NProcessingState* PhaseSyncState() override { return &processingState; }
+    using NAudioPlugin::SendAutomation;
+    void SendAutomation(void* hostParameter) override;
+    void UpdateParameterIndices() override { NAudioPlugin::UpdateParameterIndices(); }
+
+    // ---- What the GUI installs (GUI thread; null removes) -------------------------------------------
+    void SetMeter(int32_t which, NAdapterMeter* meter) noexcept { meters_[which].store(meter); }
+    void SetMetersVisible(bool visible) noexcept { metersVisible_.store(visible); }
+    // The metered channels: first and count.
+    void SetMeteredChannels(int32_t first, int32_t count) noexcept {
+        meteredFirst_.store(first);
+        meteredCount_.store(count);
+    }
+    void SetEditorView(NAdapterEditorView* editor) noexcept { editor_.store(editor); }
+    NAdapterEditorView* EditorView() const noexcept { return editor_.load(); }
+    void SetGUILink(NAdapterGUILink* link) noexcept { gui_.store(link); }
+    void SetPresetStepper(NAdapterPresetStepper* stepper) noexcept { presetStepper_.store(stepper); }
+    // The editor is going: every reference into it is dropped.
+    void BeforeEditorDeletion() noexcept;
+    // Meters count as shown when a GUI link exists and their visible flag is set.
+    bool MetersShown() const noexcept { return gui_.load() != nullptr && metersVisible_.load(); }
+
+    // ---- State --------------------------------------------------------------------------------------
+    NLFO modulators[ModulatorCount];
+    bool modulatorsEnabled = true;  // master switch of the four modulators ("LFOs" "Enabled")
+    int32_t MaxLFOBlockSize = DefaultMaxLFOBlockSize;
+    NMultiParameter multiParameters[MultiParameterCount];
+    NControllerSlots controllerSlots;  // with ControllersEnabled and NoteControllersEnabled
+    bool gainReductionMeterEnabled = false;
+    PresetController previousNextPresetController;
+    // "Preset trigger - previous" and "Preset trigger - next": automatable, 0..1; a rise through 2/3
+    // steps once.
+    NParameterInfo presetTriggerPrevious;
+    NParameterInfo presetTriggerNext;
+    // The version of the state, 0x070600 for a new adapter.
+    int32_t version = CurrentVersion;
+    // "ActivePreset": the full editor instead of the active-preset selector, and the selector's index.
+    bool activePresetEdit = true;
+    int32_t currentActivePreset = 0;
+    // The current preset's index when no preset manager is installed.
+    int32_t currentPresetIndex = 0;
+    // processingState (NEffectHostingPlugin), shared with the effect: phase-sync groups, per-channel
+    // gain factors, channel-mode flag (flag0: 1 for "Mono", "Stereo", "Mono + Stereo").
+    NHostTimeInfo hostTime = {-1.0, -1.0, -1.0, -1, -1};
+    bool hostTimeEnabled = false;
+
+    // Read-outs for the owner and tests.
+    int32_t EffectBlockLimit() const noexcept { return effectBlockLimit_; }
+    bool SmallBlocks() const noexcept { return smallBlocks_; }
+    int32_t PendingPresetStep() const noexcept { return pendingPresetStep_; }
+    int32_t ProcessedInputChannels() const noexcept { return processedInputChannels_; }
+
+protected:
+    // The below-half / switched-on test of a multiparameter with a mode: restarts its switch when the
+    // knob and the switch disagree. True when a switch is running and the multiparameter is not
+    // learning.
+    static bool CheckMultiParameterSwitch(NMultiParameter& m);
+    // The same catch-all as every entry point: NException silently, others reported as
+    // "NAudioEffectPluginToAudioPluginAdapter::" + operation.
+    template <class F>
+    static bool Guard(const char* qualifiedName, F&& body) noexcept;
+    // Note controllers of the Linear and Logarithmic modes from a note and the current pitch bend.
+    void SetNoteControllerPosition(NNoteController& slot, int32_t note);
+    // The previous/next preset controller for a value message.
+    void ApplyPresetController(int32_t ch, int32_t source, double value);
+    void RaiseControllerLearn(int32_t ch, int32_t number);
+
+    NOwnerPointer<NAudioEffectPluginHost> effectHost_;
+    NAudioEffectPlugin* effect_ = nullptr;
+    NEffectParameterIndexMap effectParameters_;
+    NParameterPanelView* parameterPanel_ = nullptr;
+    int32_t effectBlockLimit_ = 1;
+    bool smallBlocks_ = false;
+    int32_t pendingPresetStep_ = 0;
+    double presetTriggerLast_[2] = {0.0, 0.0};
+    bool modulatorWasOn_[ModulatorCount] = {};
+    int32_t processedInputChannels_ = 1;
+
+    std::atomic<NAdapterMeter*> meters_[3] = {nullptr, nullptr, nullptr};
+    std::atomic<bool> metersVisible_{true};
+    std::atomic<int32_t> meteredFirst_{0};
+    std::atomic<int32_t> meteredCount_{8};
+    std::atomic<NAdapterEditorView*> editor_{nullptr};
+    std::atomic<NAdapterGUILink*> gui_{nullptr};
+    std::atomic<NAdapterPresetStepper*> presetStepper_{nullptr};
+};
+
+template <class F>
+bool NAudioEffectPluginToAudioPluginAdapter::Guard(const char* qualifiedName, F&& body) noexcept {
+    return NCatchAll(qualifiedName, static_cast<F&&>(body));
+}

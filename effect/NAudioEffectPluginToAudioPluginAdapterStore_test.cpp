@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "effect/NAdapterTestSupport.h"
+#include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
+#include "plugin/modulation/ModulationValues.h"
+#include "streams/xml/NXMLItem.h"
+
+using namespace NAdapterTestSupport;
+
+namespace {
+
+std::unique_ptr<NXMLItem> Save(NAudioEffectPluginToAudioPluginAdapter& a) {
+    auto item = std::make_unique<NXMLItem>();
+    a.Store(NStorage{true, item.get()});
+    return item;
+}
+
+void Load(NAudioEffectPluginToAudioPluginAdapter& a, NXMLItem& item) { a.Store(NStorage{false, &item}); }
+
+NString Attribute(NXMLItem& item, const char* name) { return item.GetAttributeOrDefault(NString(name), NString("-")); }
+
+// A surround-capable adapter: groups of eight channels.
+class SurroundAdapter : public TestAdapter {
+public:
+    SurroundAdapter() { channelsPerGroup = 8; }
+};
+
+TEST(EffectAdapterState, NewAdapterWritesItsKeys) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    auto item = Save(a);
+    EXPECT_EQ(Attribute(*item, "Version"), "460288");
+    EXPECT_EQ(Attribute(*item, "ChannelMode"), "Left + Right");
+    EXPECT_EQ(Attribute(*item, "MaxLFOBlockSize"), "32");  // a new adapter holds 32, not the stored default
+    EXPECT_EQ(Attribute(*item, "CurrentPresetIndex"), "0");
+    for (const char* absent : {"ControllersEnabled", "NoteControllersEnabled", "Bypass", "SurroundChannelsEnable"})
+        EXPECT_EQ(Attribute(*item, absent), "-") << absent;
+    NXMLItem* preset = item->FindSubItem(NString("PreviousNextPresetController"));
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->AttributeCount(), 0);
+    NXMLItem* active = item->FindSubItem(NString("ActivePreset"));
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(Attribute(*active, "Edit"), "1");
+    EXPECT_EQ(Attribute(*active, "CurrentActivePreset"), "-");
+    // Nothing modulates yet: no modulator or multiparameter items, the master switch is on.
+    NXMLItem* lfos = item->FindSubItem(NString("LFOs"));
+    ASSERT_NE(lfos, nullptr);
+    EXPECT_EQ(lfos->SubItemCount(), 0);
+    EXPECT_EQ(Attribute(*lfos, "Enabled"), "-");
+    ASSERT_NE(item->FindSubItem(NString("MultiParameters")), nullptr);
+    EXPECT_EQ(item->FindSubItem(NString("MultiParameters"))->SubItemCount(), 0);
+    // The effect's own parameters are in the same element.
+    EXPECT_DOUBLE_EQ(Attribute(*item, "parameterGain").ToDouble(), 1.0);
+}
+
+TEST(EffectAdapterState, StateWithoutKeysLoadsItsDefaults) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    TestStepper stepper;
+    a.SetPresetStepper(&stepper);
+    stepper.index = 5;
+    a.SetChannelMode(4);
+    a.version = 1;
+    a.controllerSlots.controllersEnabled = true;
+    a.controllerSlots.noteControllersEnabled = true;
+    a.previousNextPresetController = {true, 20, 3, 0.5};
+    a.SetBypass(true);
+    a.MaxLFOBlockSize = 8;
+    a.modulatorsEnabled = false;
+    SetSwitch(a.modulators[2].enabled, true);
+    a.modulators[2].TargetAt(0).enabled = true;
+    SetSwitch(a.controllerSlots.controllers[7].enabled, true);
+    SetSwitch(a.controllerSlots.notes[9].enabled, true);
+    a.multiParameters[1].mode = 2;
+    a.multiParameters[1].TargetAt(0).enabled = true;
+    a.activePresetEdit = false;
+    a.currentActivePreset = 3;
+
+    NXMLItem empty;
+    Load(a, empty);
+    EXPECT_EQ(a.version, 328448);
+    EXPECT_EQ(a.ChannelMode(), 4);  // left as it was
+    EXPECT_FALSE(a.controllerSlots.controllersEnabled);
+    EXPECT_FALSE(a.controllerSlots.noteControllersEnabled);
+    EXPECT_FALSE(a.previousNextPresetController.enabled);
+    EXPECT_EQ(a.previousNextPresetController.controller, 0);
+    EXPECT_EQ(a.previousNextPresetController.channel, 0);
+    EXPECT_FALSE(a.Bypass());
+    EXPECT_EQ(a.MaxLFOBlockSize, 256);
+    EXPECT_TRUE(a.modulatorsEnabled);
+    EXPECT_FALSE(a.modulators[2].IsOn());
+    EXPECT_FALSE(a.modulators[2].TargetAt(0).enabled);
+    EXPECT_FALSE(SwitchOn(a.controllerSlots.controllers[7].enabled));
+    EXPECT_FALSE(SwitchOn(a.controllerSlots.notes[9].enabled));
+    EXPECT_EQ(a.multiParameters[1].mode, 0);
+    EXPECT_FALSE(a.multiParameters[1].TargetAt(0).enabled);
+    EXPECT_TRUE(a.activePresetEdit);
+    EXPECT_EQ(a.currentActivePreset, 3);  // no "ActivePreset" element: the index stays
+    EXPECT_EQ(stepper.index, 5);          // no "CurrentPresetIndex": unchanged
+}
+
+TEST(EffectAdapterState, RoundTrip) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    TestEditor editor;
+    a.SetEditorView(&editor);
+    a.SetChannelMode(3);
+    a.controllerSlots.controllersEnabled = true;
+    a.previousNextPresetController = {true, 129, 16, 0.5};
+    a.SetBypass(true);
+    a.MaxLFOBlockSize = 8;
+    a.modulatorsEnabled = false;
+    a.modulators[3].TargetAt(0).enabled = true;
+    a.modulators[3].TargetAt(0).parameterIndex = 1;
+    a.modulators[3].TargetAt(0).parameterID = a.GetParameterID(1);
+    SetSwitch(a.controllerSlots.controllers[31].enabled, true);
+    a.controllerSlots.controllers[31].controller = 74;
+    a.multiParameters[0].mode = 1;
+    a.multiParameters[0].TargetAt(0).enabled = true;
+    a.multiParameters[0].TargetAt(0).parameterIndex = 1;
+    a.multiParameters[0].TargetAt(0).parameterID = a.GetParameterID(1);
+    a.activePresetEdit = false;
+    a.currentActivePreset = 2;
+    a.currentPresetIndex = 7;
+    a.SetParameter(0, 0.25, true);
+    auto item = Save(a);
+    EXPECT_EQ(Attribute(*item->FindSubItem(NString("LFOs")), "Enabled"), "0");
+    EXPECT_NE(item->FindSubItem(NString("LFOs"))->FindSubItem(NString("LFO3")), nullptr);
+    EXPECT_NE(item->FindSubItem(NString("MultiParameters"))->FindSubItem(NString("MultiParameter0")), nullptr);
+
+    auto bOwner = std::make_unique<TestAdapter>();
+
+    TestAdapter& b = *bOwner;
+    b.SetEditorView(&editor);
+    Load(b, *item);
+    EXPECT_EQ(b.ChannelMode(), 3);
+    EXPECT_TRUE(b.controllerSlots.controllersEnabled);
+    EXPECT_TRUE(b.previousNextPresetController.enabled);
+    EXPECT_EQ(b.previousNextPresetController.controller, 129);
+    EXPECT_EQ(b.previousNextPresetController.channel, 16);
+    EXPECT_TRUE(b.Bypass());
+    EXPECT_EQ(b.MaxLFOBlockSize, 8);
+    EXPECT_FALSE(b.modulatorsEnabled);
+    EXPECT_TRUE(b.modulators[3].TargetAt(0).enabled);
+    EXPECT_EQ(b.modulators[3].TargetAt(0).parameterIndex, 1);
+    EXPECT_TRUE(SwitchOn(b.controllerSlots.controllers[31].enabled));
+    EXPECT_EQ(b.controllerSlots.controllers[31].controller, 74);
+    EXPECT_EQ(b.multiParameters[0].mode, 1);
+    EXPECT_EQ(b.multiParameters[0].TargetAt(0).parameterIndex, 1);
+    EXPECT_FALSE(b.activePresetEdit);
+    EXPECT_EQ(b.currentActivePreset, 2);
+    EXPECT_EQ(b.currentPresetIndex, 7);
+    EXPECT_NEAR(b.GetParameter(0), 0.25, 1e-9);
+    EXPECT_EQ(b.version, 0x070600);
+    EXPECT_EQ(editor.refreshes, 1);  // the editor follows the state once it is read
+    // Loaded state is processed at once, without ramping (the effect runs with the loaded gain).
+    Buffers buffers(16, 1.0f, 1.0f);
+    b.SetBypass(false);
+    b.ProcessAudio(buffers.In(), buffers.Out(), 16, true);
+    EXPECT_FLOAT_EQ(buffers.outL[0], 0.25f);
+}
+
+TEST(EffectAdapterState, ModulatorWithOneDisabledTargetIsNotKept) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    SetSwitch(a.modulators[0].enabled, true);  // on, but its only target is off
+    a.modulators[0].TargetAt(0).enabled = false;
+    a.modulators[0].frequency.v.f.value = 3.0;
+    auto item = Save(a);
+    EXPECT_EQ(item->FindSubItem(NString("LFOs"))->FindSubItem(NString("LFO0")), nullptr);
+    Load(a, *item);
+    EXPECT_FALSE(a.modulators[0].IsOn());
+    EXPECT_NE(a.modulators[0].frequency.v.f.value, 3.0);  // reset to its defaults
+}
+
+TEST(EffectAdapterState, ChannelModesAndSurround) {
+    struct Case {
+        const char* name;
+        const char* mode;
+        const char* surround;     // "SurroundChannelsEnable", or null
+        const char* olderSwitch;  // "EnableSurroundProcessing", or null
+        bool eightPerGroup;
+        int32_t expectedMode;
+        const bool expectedEnables[8];
+    };
+    const Case cases[] = {
+        {"case is ignored", "sTEREO", nullptr, nullptr, false, 4, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"unknown name", "Quadraphonic", nullptr, nullptr, false, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"surround needs wide groups", "Surround", "10", nullptr, false, 0, {1, 0, 1, 1, 1, 1, 1, 1}},
+        {"two characters change two channels", "Surround", "10", nullptr, true, 7, {1, 0, 1, 1, 1, 1, 1, 1}},
+        {"extra characters are ignored", "Surround", "0111111100", nullptr, true, 7, {0, 1, 1, 1, 1, 1, 1, 1}},
+        {"older switch overrides the name", "Mono", nullptr, "1", true, 7, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"older switch, narrow groups", "Mono", nullptr, "1", false, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"older switch off", "Mono", nullptr, "0", true, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TestAdapter> a =
+            c.eightPerGroup ? std::make_unique<SurroundAdapter>() : std::make_unique<TestAdapter>();
+        NXMLItem item;
+        item.SetAttribute(NString("ChannelMode"), NString(c.mode));
+        if (c.surround != nullptr) item.SetAttribute(NString("SurroundChannelsEnable"), NString(c.surround));
+        if (c.olderSwitch != nullptr) item.SetAttribute(NString("EnableSurroundProcessing"), NString(c.olderSwitch));
+        Load(*a, item);
+        EXPECT_EQ(a->ChannelMode(), c.expectedMode);
+        for (int32_t k = 0; k < 8; ++k) EXPECT_EQ(a->surroundEnables[k], c.expectedEnables[k]) << k;
+    }
+}
+
+TEST(EffectAdapterState, SavingSurroundWithNarrowGroupsKeepsTheNameButNotTheMode) {
+    auto wideOwner = std::make_unique<SurroundAdapter>();
+    SurroundAdapter& wide = *wideOwner;
+    wide.SetChannelMode(7);
+    wide.surroundEnables[2] = false;
+    auto item = Save(wide);
+    EXPECT_EQ(Attribute(*item, "ChannelMode"), "Surround");
+    EXPECT_EQ(Attribute(*item, "SurroundChannelsEnable"), "11011111");
+    EXPECT_EQ(wide.ChannelMode(), 7);
+
+    auto narrowOwner = std::make_unique<TestAdapter>();
+
+    TestAdapter& narrow = *narrowOwner;
+    narrow.SetChannelMode(7);
+    item = Save(narrow);
+    EXPECT_EQ(Attribute(*item, "ChannelMode"), "Surround");
+    EXPECT_EQ(Attribute(*item, "SurroundChannelsEnable"), "11111111");
+    EXPECT_EQ(narrow.ChannelMode(), 0);
+}
+
+TEST(EffectAdapterState, MaxLFOBlockSizeOf256IsNotWritten) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    a.MaxLFOBlockSize = 256;
+    auto item = Save(a);
+    EXPECT_EQ(Attribute(*item, "MaxLFOBlockSize"), "-");
+    a.MaxLFOBlockSize = 2048;
+    item = Save(a);
+    EXPECT_EQ(Attribute(*item, "MaxLFOBlockSize"), "2048");
+}
+
+TEST(EffectAdapterState, HostileNumbersReadAsTheirLeadingDigits) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    NXMLItem item;
+    item.SetAttribute(NString("Version"), NString("12abc"));
+    item.SetAttribute(NString("MaxLFOBlockSize"), NString("x"));
+    item.SetAttribute(NString("Bypass"), NString("99999999999999999999"));
+    Load(a, item);
+    EXPECT_EQ(a.version, 12);
+    EXPECT_EQ(a.MaxLFOBlockSize, 0);
+    // A sub-block limit of 0 is no limit the block entry obeys: blocks still run, cut to 256.
+    SetSwitch(a.modulators[0].enabled, true);
+    Buffers b(600);
+    a.Gain().blocks.clear();
+    a.ProcessAudio(b.In(), b.Out(), 600, true);
+    ASSERT_FALSE(a.Gain().blocks.empty());
+    for (int32_t n : a.Gain().blocks) EXPECT_LE(n, 256);
+}
+
+TEST(EffectAdapterState, PresetsCarryTheSettingsButNotThePluginKeys) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    a.SetBypass(true);
+    a.controllerSlots.controllersEnabled = true;
+    SetSwitch(a.controllerSlots.controllers[0].enabled, true);
+    NXMLItem preset;
+    EXPECT_TRUE(a.CreatePresetFromSettings(preset));
+    EXPECT_FALSE(preset.HasAttribute(NString("Bypass")));
+    EXPECT_FALSE(preset.HasAttribute(NString("Version")));
+    EXPECT_NE(preset.FindSubItem(NString("Controllers")), nullptr);
+
+    auto bOwner = std::make_unique<TestAdapter>();
+
+    TestAdapter& b = *bOwner;
+    EXPECT_TRUE(b.LoadPresetSettings(preset));
+    EXPECT_TRUE(SwitchOn(b.controllerSlots.controllers[0].enabled));
+    EXPECT_FALSE(b.Bypass());
+}
+
+}  // namespace

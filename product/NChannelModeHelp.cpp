@@ -1,0 +1,37 @@
+#include "product/NChannelModeHelp.h"
+
+#include "core/NException.h"
+
+namespace {
+
+struct ModeText {
+    const char* name;
+    const char* description;
+};
+
+// The menu calls modes 3 to 5 by what they process (mid, side); the stored names stay those of the
+// plug-in's channel-mode table.
+const ModeText Modes[] = {
+    {"Left + Right", "Default setting for stereo (or mono) processing."},
+    {"Left", "Processes the left channel only."},
+    {"Right", "Processes the right channel only."},
+    {"Mid", "Processes mono content."},
+    {"Side", "Processes stereo content."},
+    {"Mid + Side", "Processes mono & stereo contents separately."},
+    {"Left + Right (neg)", "Processes both channels, but inverts the right one."},
+    {"Surround", "Surround processing of up to 8 channels."},
+};
+
+constexpr int32_t ModeCount = static_cast<int32_t>(sizeof Modes / sizeof Modes[0]);
+
+}  // namespace
+
+NString GetChannelModeMenuName(int32_t mode) {
+    if (mode < 0 || mode >= ModeCount) return NString();
+    return NString(Modes[mode].name);
+}
+
+NString GetChannelModeHelpText(int32_t mode) {
+    if (mode < 0 || mode >= ModeCount) return NString();
+    return "<p><b>" + NString(Modes[mode].name) + "</b><p>" + TranslateText(NString(Modes[mode].description));
+}

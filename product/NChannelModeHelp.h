@@ -1,0 +1,14 @@
+#pragma once
+// The channel modes as the product's settings window and channel-mode menu show them.
+
+#include <cstdint>
+
+#include "core/text/NString.h"
+
+// The menu name of channel mode 0..7 ("Left + Right", "Left", "Right", "Mid", "Side", "Mid + Side",
+// "Left + Right (neg)", "Surround"); the empty text outside.
+NString GetChannelModeMenuName(int32_t mode);
+
+// Rich-text help of channel mode 0..7: "<p><b>" menu name "</b><p>" and the mode's description
+// through TranslateText; the empty text outside.
+NString GetChannelModeHelpText(int32_t mode);

@@ -1,0 +1,294 @@
+#include "product/NOrvendelAudioEffectPlugin.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/NException.h"
+#include "effect/VelmoraAudioEffectPlugin.h"
+#include "hosts/module/NModule.h"
+#include "plugin/modulation/NModulationHostParameters.h"
+#include "product/Module.h"
+#include "hosts/NPluginObjectFactory.h"
+#include "streams/NStorage.h"
+#include "streams/xml/NXMLItem.h"
+
+namespace {
+
+// The longest block the multiband layer prepares for; longer sub-blocks are processed in pieces.
+constexpr int32_t MultiBandBlock = 2048;
+
+NString ConfigurationModuleName() {
+    const NModule* module = GetModule();
+    return module != nullptr && !module->name.IsEmpty() ? module->name : NString("Orvendel Quindrel");
+}
+
+// Registered while the library loads, before any host entry creates the module. This file is
+// linked whenever the plug-in is, as it defines the creation routine.
+const bool productModuleRegistered = (RegisterProductModule(), true);
+
+}  // namespace
+
+NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin()
+    : NOrvendelAudioEffectPlugin(NPluginConfiguration(ConfigurationModuleName())) {}
+
+NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguration& configuration)
+    : NAudioEffectPluginToAudioPluginAdapter(nullptr),
+      upsamplingValue(NValueLink<int>(1), 1, MaxUpsamplingFactor),
+      configuration_(configuration),
+      multiBand_(&link_) {
+    static_cast<void>(productModuleRegistered);
+    upsamplingValue.format = "{0}x";
+    upsamplingValue.defaultValue = 1;
+    defaultEditorMode = 1;  // "Knobs"
+    advanceSongPosition = false;
+    copyInPlaceInputs = true;
+    SetUpsamplingFactor(upsamplingValue.Get());
+    automationCompatibility =
+        (NCatchAll("NOrvendelAudioEffectPlugin", 1, [&] { return configuration_.GetAutomationCompatibilityMode(); }) &
+         0xFF) != 0;
+}
+
+NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
+    // No switch may start while the object is taken apart.
+    presetSwitchThread_.RequestStop();
+    presetSwitchThread_.WaitFor(-1);
+    // The host parameters refer to the multiband layer's descriptions and the band effects: they go
+    // first.
+    ClearAutomationAdapters();
+}
+
+// ---- Initialisation ----------------------------------------------------------------------------------
+
+ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateBandParameter(NParameterInfo& description) {
+    ParameterBaseCustom* parameter = CreateCustomParameter(*this, description, NString(), description.userValue);
+    parameter->AddChangeCallback(this, &OnLayoutParameterChange);
+    return parameter;
+}
+
+ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateGlobalValueParameter(NBoundParameterInfo& description) {
+    ParameterBaseCustom* parameter = CreateGlobalParameter(description, *this);
+    parameter->AddChangeCallback(this, &OnLayoutParameterChange);
+    return parameter;
+}
+
+void NOrvendelAudioEffectPlugin::OnLayoutParameterChange(void* target, void*, const NOnNotifyParams&) {
+    static_cast<NOrvendelAudioEffectPlugin*>(target)->multiBand_.OnGlobalChange(false);
+}
+
+bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NString& maker,
+                                            NPluginInterfaceFunction function, int32_t minimalWidth,
+                                            int32_t minimalHeight) {
+    const bool complete = NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::Initialize", [&] {
+        CreateGlobalValueParameter(multiBand_.DryWet());
+        CreateGlobalValueParameter(multiBand_.InputGain());
+        CreateGlobalValueParameter(multiBand_.OutputGain())->userValue = 1;
+        for (int32_t b = 0; b < BandCount; ++b) {
+            NParameterInfo& gain = multiBand_.BandGain(b);
+            gain.flags &= ~NParameterInfo::FlagRandomizable;
+            CreateBandParameter(gain);
+        }
+        for (int32_t i = 0; i + 1 < BandCount; ++i) CreateBandParameter(multiBand_.BandLimit(i));
+
+        if (!multiBand_.CreateBandEffects(function)) NThrowGeneral(TranslateText("Error creating plugin."));
+        for (int32_t b = 0; b < BandCount; ++b) {
+            multiBand_.Mute[b] = false;
+            multiBand_.Bypass[b] = false;
+        }
+
+        editorMinimalWidth = minimalWidth;
+        editorMinimalHeight = minimalHeight;
+        productName = product;
+        makerName = maker;
+
+        NAudioEffectPluginHost* first = multiBand_.BandEffectHost(0);
+        SetChannelNames(first->Description()->fields1[0], configuration_.IsSurroundEnabled());
+        processAccumulates = false;
+
+        for (int32_t b = 0; b < BandCount; ++b) {
+            NAudioEffectPluginHost* host = multiBand_.BandEffectHost(b);
+            NEffectHostCallbacks::Attach(*host, *this);
+            // A band effect with a MIDI receiver hears its own channel (band k: channel k) and every
+            // channel from 7 up.
+            if (auto* receiver =
+                    reinterpret_cast<NMIDIProcessor*>(static_cast<intptr_t>(host->Description()->field64))) {
+                receiver->channelMask = (1u << b) | 0xFFFFFFC0u;
+                AddListener(receiver);
+            }
+            CreateEffectParameters(*this, *multiBand_.BandEffect(b), bandParameterMaps_[b], &bandPanels_[b],
+                                   TranslateText("Band") + " " + NString::FormatInteger(b + 1, 10));
+        }
+
+        CreateModulatorParameters(*this, modulators, ModulatorCount, nullptr);
+        CreateMultiParameterParameters(*this, multiParameters, MultiParameterCount, nullptr);
+        CreateControllerParameters(*this, controllerSlots, nullptr);
+        for (NParameterInfo* trigger : {&presetTriggerPrevious, &presetTriggerNext})
+            CreateCustomParameter(*this, *trigger, NString(), 73);
+
+        for (int32_t b = 0; b < BandCount; ++b) CreateBandParameter(multiBand_.BandPanorama(b));
+        UpdateParameterIndices();
+
+        editorMode = configuration_.GetEditorMode(defaultEditorMode);
+        configuration_.LoadDefaultSettings([this](const NStorage& storage) { Store(storage); });
+
+        TakeEffectBlockLimit();
+    });
+
+    NCatchAll("NOrvendelAudioEffectPlugin::Initialize", [&] {
+        NSynchronizerHolder slots(&slotsLock_);
+        presetSlots_.Reset();
+        StoreLiveSettings(presetSlots_.Slot(0), true);
+        presetSlots_.CopyFirstToOthers();
+    });
+    if (complete) NCatchAll("NOrvendelAudioEffectPlugin::Initialize", [&] { presetSwitchThread_.Start(); });
+    return complete;
+}
+
+// ---- MIDI and preset slots ------------------------------------------------------------------------
+
+void NOrvendelAudioEffectPlugin::ProcessProgramChange(int32_t offset, double time, uint8_t channel, uint8_t program) {
+    NAudioPlugin::ProcessProgramChange(offset, time, channel, program);
+    presetSlots_.Request(program);
+}
+
+void NOrvendelAudioEffectPlugin::StoreLiveSettings(NXMLItem& item, bool saving) {
+    if (saving) {
+        // A slot holds exactly what the store writes, nothing left from an earlier layout.
+        const NXMLItem empty(NString("Settings"));
+        item.CopyFrom(empty);
+    }
+    StoreSettings(NStorage{saving, &item});
+}
+
+bool NOrvendelAudioEffectPlugin::OnChangePreset() {
+    return NCatchAll("OnChangePreset", false, [&] {
+        NSynchronizerHolder slots(&slotsLock_);
+        const int32_t from = presetSlots_.Current();
+        const int32_t to = presetSlots_.Requested();
+        if (to == from) return false;
+        StoreLiveSettings(presetSlots_.Slot(from), true);
+        StoreLiveSettings(presetSlots_.Slot(to), false);
+        // A request arriving meanwhile stays pending for the next look.
+        presetSlots_.MakeCurrent(to);
+        NotifyAllParameterValues();
+        return true;
+    });
+}
+
+void NOrvendelAudioEffectPlugin::ProcessUpdate() { OnChangePreset(); }
+
+int32_t NOrvendelAudioEffectPlugin::PresetSwitchThread::Thread() {
+    while (!IsStopRequested()) {
+        plugin_.OnChangePreset();
+        Sleep(50);
+    }
+    return 0;
+}
+
+// ---- Saved state ------------------------------------------------------------------------------------
+
+void NOrvendelAudioEffectPlugin::UpdateUpsamplingFactor() { SetUpsamplingFactor(upsamplingValue.Get()); }
+
+void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
+    NCatchAll("Store", [&] {
+        if (storage.item == nullptr) return;
+        NSynchronizerHolder slots(&slotsLock_);
+        NXMLItem& item = *storage.item;
+        if (storage.saving) {
+            item.SetIntegerAttribute("upsampling", upsamplingValue.Get());
+            item.SetIntegerAttribute("hqupsampling", HighQualityUpsampling() ? 1 : 0);
+            item.SetIntegerAttribute("AGC", automaticGainCompensation ? 1 : 0);
+        } else {
+            // The value keeps the factor inside 1..16 whatever the state says.
+            if (item.HasAttribute("upsampling")) upsamplingValue.Set(NStorageValues::ReadInteger(item.GetAttribute()));
+            const int32_t high = NStorageValues::ReadInteger(item.GetAttributeOrDefault("hqupsampling", "1"));
+            SetHighQualityUpsampling(static_cast<uint8_t>(high) != 0);
+            UpdateUpsamplingFactor();
+            if (item.HasAttribute("AGC"))
+                automaticGainCompensation = NStorageValues::ReadInteger(item.GetAttribute()) != 0;
+        }
+        presetSlots_.Store(storage);
+        NAudioEffectPluginToAudioPluginAdapter::Store(storage);
+    });
+}
+
+void NOrvendelAudioEffectPlugin::StoreSettings(const NStorage& storage) {
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings", [&] {
+        RequestNoSmoothing();
+        multiBand_.StoreSettings(storage);
+        NAudioPlugin::Store(storage);
+        if (!storage.saving) ActualiseAfterLoading();
+    });
+}
+
+void NOrvendelAudioEffectPlugin::AfterStoreSettings(const NStorage& storage) {
+    if (!storage.saving) InitProcessing();
+}
+
+NString NOrvendelAudioEffectPlugin::GlobalConfigurationValue(const NString& key, const NString& defaultValue) {
+    return NCatchAll("NOrvendelAudioEffectPlugin::GlobalConfigurationValue", defaultValue, [&] {
+        NXMLItem document;
+        configuration_.LoadGlobalConfiguration(document);
+        return document.GetAttributeOrDefault(key, defaultValue);
+    });
+}
+
+// ---- Processing ---------------------------------------------------------------------------------------
+
+void NOrvendelAudioEffectPlugin::InitProcessing_LockedPart() {
+    NAudioEffectPluginToAudioPluginAdapter::InitProcessing_LockedPart();
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::InitProcessing_LockedPart", [&] {
+        const int32_t channels =
+            std::clamp(GetModeProcessedChannels(), 1, NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxChannels);
+        multiBand_.Prepare(channels, static_cast<double>(HostSampleRate()) * UpsamplingFactor(), MultiBandBlock);
+    });
+}
+
+void NOrvendelAudioEffectPlugin::Process(float** inputs, float** outputs, int32_t count) {
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::Process", [&] {
+        PrepareForProcessing(inputs, count);
+        if (inputs != nullptr) {
+            multiBand_.Process(inputs, outputs, count);
+        } else {
+            // Without host inputs there is nothing to split.
+            const int32_t channels = GetModeProcessedChannels();
+            for (int32_t c = 0; c < channels; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
+        }
+        UpdateOutputMeters(outputs, count);
+    });
+}
+
+void NOrvendelAudioEffectPlugin::ProcessBypassed(float* samples, int32_t count, bool) {
+    // The channel a single-channel mode leaves unprocessed follows the crossover's phase when the
+    // layer prepared it.
+    multiBand_.ProcessBypassed(samples, count, 1);
+}
+
+bool NOrvendelAudioEffectPlugin::TakeEffectBlockLimit() {
+    int32_t limit = NoSubBlockLimit;
+    for (int32_t b = 0; b < multiBand_.BandCount; ++b)
+        if (const NAudioEffectPluginHost* host = multiBand_.BandEffectHost(b))
+            limit = std::min(limit, host->Description()->fields2[2]);
+    effectBlockLimit_ = std::max(limit, 1);
+    maximumSubBlock = effectBlockLimit_;
+    return true;
+}
+
+int64_t NOrvendelAudioEffectPlugin::UpdateProcessingLimit() {
+    TakeEffectBlockLimit();
+    return 1;
+}
+
+bool NOrvendelAudioEffectPlugin::IsParameterAvailable(int32_t index) {
+    return NCatchAll("NOrvendelAudioEffectPlugin::IsParameterAvailable", true,
+                     [&] { return multiBand_.IsParameterInUse(GetParameterID(index)); });
+}
+
+// ---- Creation -------------------------------------------------------------------------------------------
+
+NAudioPlugin* CreatePluginObject() {
+    auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>();
+    // A plug-in without its bands would reach the host half-built: refuse it.
+    if (!plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0))
+        NThrowGeneral(TranslateText("Error creating plugin."));
+    return plugin.release();
+}

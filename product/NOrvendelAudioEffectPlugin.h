@@ -1,0 +1,171 @@
+#pragma once
+// NOrvendelAudioEffectPlugin: the multiband ring modulator as the one plug-in object the host adapters
+// create. It is an effect adapter (modulators, multiparameters, controller slots, preset triggers,
+// meters) without an effect of its own: it owns the multiband layer (six band effects behind a
+// crossover), routes processing, latency and the settings store through it and answers its
+// NMultiBandPluginLink calls (through a small member, so that the link stays near the object's start
+// whatever the size of the adapter's arrays); it fixes the product's choices (editor mode, no song-position advance between
+// sub-blocks, copies of in-place inputs, upsampling 1x to 16x), keeps the eight preset slots A to H,
+// answers MIDI program changes and saves its own keys with the plug-in state.
+//
+// Threads: construction and Initialize run on the thread that creates the plug-in; Store on the
+// thread that saves or restores the host state; ProcessAudio and ProcessProgramChange on the audio
+// thread, which only records the requested slot. The switch itself (a settings store, which allocates
+// and takes the plug-in's locks) runs in OnChangePreset, on the plug-in's own preset-switch thread
+// (started by Initialize, a look every 50 ms) or on the GUI thread; one lock keeps it apart from
+// Store.
+
+#include <cstdint>
+
+#include "core/text/NString.h"
+#include "core/threads/NLock.h"
+#include "core/threads/NThread.h"
+#include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
+#include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
+#include "plugin/NAudioPlugin.h"
+#include "plugin/NHostParameters.h"
+#include "plugin/NPlugin.h"
+#include "plugin/NPluginConfiguration.h"
+#include "product/NPresetSlots.h"
+#include "values/NValueNumber.h"
+
+class NOrvendelAudioEffectPlugin : public NAudioEffectPluginToAudioPluginAdapter {
+public:
+    static constexpr int32_t BandCount = NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxBands;
+
+    // The configuration of the library's module (named "Orvendel Quindrel" when there is none yet).
+    NOrvendelAudioEffectPlugin();
+    // The given configuration files (tests keep them in a folder of their own).
+    explicit NOrvendelAudioEffectPlugin(const NPluginConfiguration& configuration);
+    ~NOrvendelAudioEffectPlugin() override;
+    NOrvendelAudioEffectPlugin(const NOrvendelAudioEffectPlugin&) = delete;
+    NOrvendelAudioEffectPlugin& operator=(const NOrvendelAudioEffectPlugin&) = delete;
+
+    // Builds the bands (six effects through the interface function), the host channel names, the
+    // host parameters in their fixed order, applies the stored default settings and fills all eight
+    // preset slots with the resulting settings. False when the plug-in could not be completed (no
+    // band effects): the caller must not hand it to a host. Never throws.
+    bool Initialize(const NString& productName, const NString& makerName, NPluginInterfaceFunction function,
+                    int32_t editorMinimalWidth, int32_t editorMinimalHeight);
+
+    // ---- NAudioPlugin ----
+    // Passes the event to the band effects' MIDI receivers on its channel and requests the preset slot
+    // program modulo 8. Audio thread: allocates nothing, waits for nothing.
+    void ProcessProgramChange(int32_t offset, double time, uint8_t channel, uint8_t program) override;
+    // "upsampling", "hqupsampling" (default 1), "AGC", "PresetIndex", "Preset0" .. "Preset7" but the
+    // current slot, then the adapter's state (through StoreSettings). Never throws; a failed load keeps
+    // what was read.
+    void Store(const NStorage& storage) override;
+    // One sub-block: the adapter's preparation (modulators, multiparameters, input meters), the bands,
+    // the output meters. Never throws.
+    void Process(float** inputs, float** outputs, int32_t count) override;
+    void ProcessBypassed(float* samples, int32_t count, bool routed) override;
+    // Switches to a requested preset slot (see OnChangePreset).
+    void ProcessUpdate() override;
+    int32_t GetLatency() override { return multiBand_.GetLatency(); }
+    int32_t GetTailSize() override { return multiBand_.GetTailSize(); }
+    void ApplyParameters() override { multiBand_.ApplyEffectParameters(); }
+    // Band parameters of bands beyond the band count are not in use.
+    bool IsParameterAvailable(int32_t index) override;
+
+    // ---- Effect adapter ----
+    // The adapter's part, then the multiband layer prepared for the processed channels and the
+    // processing rate.
+    void InitProcessing_LockedPart() override;
+    // The smallest block limit the effects of the bands in use declare, at least 1.
+    bool TakeEffectBlockLimit() override;
+    // Every multiband setting and each band's effect settings, with the adapter's standard settings
+    // inside; reading re-initialises.
+    void StoreSettings(const NStorage& storage) override;
+    // Takes the bands' block limits again (an effect's host asks for it). Answers 1.
+    int64_t UpdateProcessingLimit() override;
+
+    // ---- What the multiband layer asks of the plug-in ----
+    // The adapter's standard settings (modulators, controller slots, multiparameters, active presets)
+    // inside the multiband store.
+    void StoreStandardSettings(const NStorage& storage) {
+        NAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(storage);
+    }
+    // Reading re-initialises processing.
+    void AfterStoreSettings(const NStorage& storage);
+    // A key of the global configuration, the default when it is missing or the file cannot be read.
+    NString GlobalConfigurationValue(const NString& key, const NString& defaultValue);
+
+    // ---- Preset slots ----
+    // Switches to the requested slot when it differs from the current one: the live settings go into
+    // the current slot, the requested slot's settings become live and the host hears of every
+    // parameter. True when it switched. Not on the audio thread; never throws. The preset-switch
+    // thread calls it when a request is pending, with or without an editor.
+    bool OnChangePreset();
+    // Asks for slot i (the editor's slot selector); any thread.
+    void RequestPreset(int32_t i) noexcept { presetSlots_.Request(i); }
+    NPresetSlots& PresetSlots() noexcept { return presetSlots_; }
+
+    // The upsampling factor value ("1x" .. "16x") applied to the plug-in.
+    void UpdateUpsamplingFactor();
+
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& MultiBand() noexcept { return multiBand_; }
+    const NPluginConfiguration& Configuration() const noexcept { return configuration_; }
+
+    // The value behind the editor's upsampling control: 1 to 16, format "{0}x", saved as "upsampling".
+    NValueNumber<int, int, 1, 0> upsamplingValue;
+    // Read once at initialisation for the editor builder.
+    int32_t editorMode = 0;
+    int32_t editorMinimalWidth = 0;
+    int32_t editorMinimalHeight = 0;
+
+private:
+    // The global values and the band gains, limits and panoramas as host parameters whose changes
+    // republish the layout at once (the audio path reads only what is published).
+    ParameterBaseCustom* CreateBandParameter(NParameterInfo& description);
+    ParameterBaseCustom* CreateGlobalValueParameter(NBoundParameterInfo& description);
+    static void OnLayoutParameterChange(void* target, void* parameter, const NOnNotifyParams& params);
+    // The live settings into the item, or the item's into the live settings.
+    void StoreLiveSettings(NXMLItem& item, bool saving);
+
+    class MultiBandLink final : public NMultiBandPluginLink {
+    public:
+        explicit MultiBandLink(NOrvendelAudioEffectPlugin& plugin) : plugin_(plugin) {}
+        NSynchronizer* EditorLock() override { return plugin_.InitialisationLock(); }
+        NSynchronizer* ProcessingLock() override { return plugin_.NAudioPlugin::ProcessingLock(); }
+        void StoreStandardSettings(const NStorage& storage) override { plugin_.StoreStandardSettings(storage); }
+        void AfterStoreSettings(const NStorage& storage) override { plugin_.AfterStoreSettings(storage); }
+        NString GlobalConfigurationValue(const NString& key, const NString& defaultValue) override {
+            return plugin_.GlobalConfigurationValue(key, defaultValue);
+        }
+
+    private:
+        NOrvendelAudioEffectPlugin& plugin_;
+    };
+
+    // Applies pending slot requests off the audio thread.
+    class PresetSwitchThread final : public NThread {
+    public:
+        explicit PresetSwitchThread(NOrvendelAudioEffectPlugin& plugin) : plugin_(plugin) {}
+        ~PresetSwitchThread() override {
+            RequestStop();
+            WaitFor(-1);
+        }
+
+    protected:
+        int32_t Thread() override;
+
+    private:
+        NOrvendelAudioEffectPlugin& plugin_;
+    };
+
+    NPluginConfiguration configuration_;
+    MultiBandLink link_{*this};
+    NAudioEffectPluginToAudioPluginMultiBandAdapter multiBand_;
+    NPresetSlots presetSlots_;
+    // Held by OnChangePreset and Store around the slots; never by the audio thread.
+    NLock slotsLock_;
+    PresetSwitchThread presetSwitchThread_{*this};
+    NEffectParameterIndexMap bandParameterMaps_[BandCount];
+    NParameterPanelView* bandPanels_[BandCount] = {};
+};
+
+// CreatePluginObject (hosts/NPluginObjectFactory.h) is defined beside this class: a new object
+// ("Quindrel" by "Orvendel", the ring-modulator effect in every band, editor at least 660 wide),
+// initialised; throws NException "Error creating plugin." instead of handing a host a plug-in whose
+// bands could not be created.

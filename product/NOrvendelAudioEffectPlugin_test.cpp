@@ -1,0 +1,391 @@
+// The product plug-in object: initialisation (channels, parameter order, preset slots), its saved
+// state, program changes, audio through the whole plug-in and its life cycle.
+
+#include "product/NOrvendelAudioEffectPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/AllocationTestSupport.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
+#include "core/text/NStringTestSupport.h"
+#include "effect/VelmoraAudioEffectPlugin.h"
+#include "hosts/NPluginObjectFactory.h"
+#include "streams/NStorage.h"
+
+namespace {
+
+using NStringTestSupport::Utf8;
+
+// The configuration files in a maker's folder of the test's own.
+class ProductPlugin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-product-test-%08x%08x", random(), random()));
+        NFile::CreatePath(root);
+        configuration = NPluginConfiguration(root, NString("Orvendel Quindrel"));
+    }
+    void TearDown() override {
+        if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+    }
+
+    // On the heap: the object is far larger than a thread's stack under Windows.
+    std::unique_ptr<NOrvendelAudioEffectPlugin> Construct() {
+        return std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    }
+    std::unique_ptr<NOrvendelAudioEffectPlugin> Make() {
+        auto plugin = Construct();
+        EXPECT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+        return plugin;
+    }
+
+    NString root;
+    NPluginConfiguration configuration{NString("unused")};
+};
+
+std::string Names(const NStringList& names) {
+    std::string out;
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        if (i > 0) out += '|';
+        out += Utf8(names[i]);
+    }
+    return out;
+}
+
+// The plug-in's own thread switches slots off the audio thread, with or without an editor.
+void WaitForSlot(NOrvendelAudioEffectPlugin& plugin, int32_t slot) {
+    for (int32_t i = 0; i < 1000 && plugin.PresetSlots().Current() != slot; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(plugin.PresetSlots().Current(), slot);
+}
+
+TEST_F(ProductPlugin, ConstructionFixesTheProductsChoices) {
+    auto plugin = Construct();
+    EXPECT_EQ(plugin->defaultEditorMode, 1);
+    EXPECT_FALSE(plugin->advanceSongPosition);
+    EXPECT_TRUE(plugin->copyInPlaceInputs);
+    EXPECT_EQ(plugin->UpsamplingFactor(), 1);
+    EXPECT_TRUE(plugin->automationCompatibility) << "\"AutomationCompatibilityMode\" defaults to 1";
+    EXPECT_EQ(Utf8(plugin->upsamplingValue.FormatValue()), "1x");
+    plugin->upsamplingValue.Set(40);
+    EXPECT_EQ(Utf8(plugin->upsamplingValue.FormatValue()), "16x");
+
+    configuration.SetAutomationCompatibilityMode(256);  // only the low 8 bits count
+    auto off = Construct();
+    EXPECT_FALSE(off->automationCompatibility);
+}
+
+TEST_F(ProductPlugin, InitialisationNamesChannelsAndOrdersTheParameters) {
+    configuration.SetAutomationCompatibilityMode(0);
+    auto plugin = Make();
+    EXPECT_EQ(Utf8(plugin->productName), "Quindrel");
+    EXPECT_EQ(Utf8(plugin->makerName), "Orvendel");
+    EXPECT_EQ(plugin->editorMinimalWidth, 660);
+    EXPECT_EQ(plugin->editorMinimalHeight, 0);
+    EXPECT_EQ(plugin->editorMode, 1);
+    EXPECT_EQ(Names(plugin->inputChannelNames), "In L|In R");
+    EXPECT_EQ(Names(plugin->outputChannelNames), "Out L|Out R");
+    EXPECT_EQ(plugin->channelsPerGroup, 2);
+    EXPECT_GE(plugin->maximumSubBlock, 1);
+
+    // The host parameters in list order, as runs of one kind: its prefix, or for the product's own
+    // values their name (numbered ones by their family).
+    struct Run {
+        std::string label;
+        int32_t count;
+    };
+    std::vector<Run> runs;
+    const auto& list = plugin->Parameters();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        std::string label = Utf8(list[i]->prefix);
+        if (label.empty()) {
+            label = Utf8(list[i]->GetName(0));
+            for (const char* family : {"Band gain ", "Band limit ", "Band panorama "})
+                if (label.rfind(family, 0) == 0) label = std::string(family) + "*";
+        }
+        if (runs.empty() || runs.back().label != label) runs.push_back({label, 0});
+        ++runs.back().count;
+    }
+    const Run expected[] = {
+        {"Dry/wet", 1},
+        {"Input gain", 1},
+        {"Output gain", 1},
+        {"Band gain *", 6},
+        {"Band limit *", 5},
+        {"Band 1", -1},
+        {"Band 2", -1},
+        {"Band 3", -1},
+        {"Band 4", -1},
+        {"Band 5", -1},
+        {"Band 6", -1},
+        {"LFO 1", 59},
+        {"LFO 2", 59},
+        {"LFO 3", 59},
+        {"LFO 4", 59},
+        {"MultiParameter 1", 14},
+        {"MultiParameter 2", 14},
+        {"MultiParameter 3", 14},
+        {"MultiParameter 4", 14},
+        {"MIDI controllers", 32 * 5},
+        {"MIDI note controllers", 32 * 3},
+        {"Preset trigger - previous", 1},
+        {"Preset trigger - next", 1},
+        {"Band panorama *", 6},
+    };
+    ASSERT_EQ(runs.size(), std::size(expected));
+    for (size_t r = 0; r < runs.size(); ++r) {
+        EXPECT_EQ(runs[r].label, expected[r].label) << r;
+        if (expected[r].count >= 0) {
+            EXPECT_EQ(runs[r].count, expected[r].count) << expected[r].label;
+        }
+    }
+    for (int32_t b = 1; b < 6; ++b) EXPECT_EQ(runs[5 + b].count, runs[5].count) << "every band exposes the same";
+    EXPECT_EQ(list[2]->userValue, 1) << "\"Output gain\"";
+    EXPECT_EQ(list[list.Count() - 7]->userValue, 73) << "\"Preset trigger - next\"";
+
+    // By host index: the first three and the last six, in number order.
+    const int32_t count = plugin->GetParameterCount();
+    EXPECT_EQ(Utf8(plugin->GetParameterName(0)), "Dry/wet");
+    EXPECT_EQ(Utf8(plugin->GetParameterName(1)), "Input gain");
+    EXPECT_EQ(Utf8(plugin->GetParameterName(2)), "Output gain");
+    for (int32_t b = 0; b < 6; ++b)
+        EXPECT_EQ(Utf8(plugin->GetParameterName(count - 6 + b)), std::string("Band panorama ") + std::to_string(b + 1));
+    // Band k's parameters carry the prefix "Band k" in their identifiers; those of bands beyond the band
+    // count (3 by default) are not in use.
+    const int32_t perBand = runs[5].count;
+    for (int32_t b = 0; b < 6; ++b) {
+        const int32_t index = list[14 + b * perBand]->firstIndex;
+        EXPECT_EQ(Utf8(plugin->GetParameterID(index)).rfind(std::string("Band ") + std::to_string(b + 1) + " ", 0), 0u)
+            << b;
+        EXPECT_EQ(plugin->IsParameterAvailable(index), b < 3) << b;
+    }
+    EXPECT_TRUE(plugin->IsParameterAvailable(0));
+}
+
+TEST_F(ProductPlugin, SurroundNamesEightChannelsPerGroup) {
+    configuration.SetSurroundEnabled(true);
+    auto plugin = Make();
+    EXPECT_EQ(Names(plugin->inputChannelNames), "In 0|In 1|In 2|In 3|In 4|In 5|In 6|In 7");
+    EXPECT_EQ(Names(plugin->outputChannelNames), "Out 0|Out 1|Out 2|Out 3|Out 4|Out 5|Out 6|Out 7");
+    EXPECT_EQ(plugin->channelsPerGroup, 8);
+    configuration.SetSurroundEnabled(false);
+    EXPECT_EQ(plugin->channelsPerGroup, 8) << "an existing instance keeps its channels";
+}
+
+TEST_F(ProductPlugin, AllEightSlotsStartWithTheInitialSettings) {
+    auto plugin = Make();
+    NPresetSlots& slots = plugin->PresetSlots();
+    EXPECT_EQ(slots.Current(), 0);
+    EXPECT_EQ(slots.Requested(), 0);
+    EXPECT_EQ(slots.Previous(), -1);
+    const std::string first = Utf8(slots.Slot(0).GetAttributeOrDefault("BandCount", "missing"));
+    EXPECT_EQ(first, "3");
+    for (int32_t i = 1; i < NPresetSlots::Count; ++i) {
+        EXPECT_EQ(Utf8(slots.Slot(i).GetAttributeOrDefault("BandCount", "missing")), first);
+        EXPECT_EQ(slots.Slot(i).SubItemCount(), slots.Slot(0).SubItemCount());
+    }
+}
+
+TEST_F(ProductPlugin, StateRoundTrip) {
+    auto saved = Make();
+    saved->upsamplingValue.Set(4);
+    saved->UpdateUpsamplingFactor();
+    saved->SetHighQualityUpsampling(false);
+    saved->automaticGainCompensation = true;
+    saved->RequestPreset(2);
+    WaitForSlot(*saved, 2);
+
+    NXMLItem state(NString("settings"));
+    saved->Store(NStorage{true, &state});
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("upsampling", "")), "4");
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("hqupsampling", "")), "0");
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("AGC", "")), "1");
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("PresetIndex", "")), "2");
+    for (int32_t i = 0; i < NPresetSlots::Count; ++i)
+        EXPECT_EQ(state.FindSubItem(NPresetSlots::ElementName(i)) != nullptr, i != 2) << i;
+    // Then the adapter's state: its own keys, the multiband settings with the bands' effects, and the
+    // modulators inside.
+    EXPECT_TRUE(state.HasAttribute("Version"));
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault("BandCount", "")), "3");
+    EXPECT_NE(state.FindSubItem("band2"), nullptr);
+    EXPECT_NE(state.FindSubItem("LFOs"), nullptr);
+    ASSERT_NE(state.FindSubItem("Preset0"), nullptr);
+    EXPECT_NE(state.FindSubItem("Preset0")->FindSubItem("LFOs"), nullptr) << "a slot holds the whole settings";
+
+    auto loaded = Make();
+    loaded->Store(NStorage{false, &state});
+    EXPECT_EQ(loaded->UpsamplingFactor(), 4);
+    EXPECT_FALSE(loaded->HighQualityUpsampling());
+    EXPECT_TRUE(loaded->automaticGainCompensation);
+    EXPECT_EQ(loaded->PresetSlots().Current(), 2);
+    EXPECT_EQ(loaded->PresetSlots().Requested(), 2);
+
+    // Missing keys: high quality switches on, the factor and AGC stay; a factor out of range is limited.
+    NXMLItem sparse(NString("settings"));
+    loaded->Store(NStorage{false, &sparse});
+    EXPECT_TRUE(loaded->HighQualityUpsampling());
+    EXPECT_EQ(loaded->UpsamplingFactor(), 4);
+    EXPECT_TRUE(loaded->automaticGainCompensation);
+    sparse.SetAttribute("upsampling", "40");
+    loaded->Store(NStorage{false, &sparse});
+    EXPECT_EQ(loaded->UpsamplingFactor(), 16);
+    sparse.SetAttribute("upsampling", "-3");
+    loaded->Store(NStorage{false, &sparse});
+    EXPECT_EQ(loaded->UpsamplingFactor(), 1);
+}
+
+TEST_F(ProductPlugin, ProgramChangesSwitchSlotsAndTheirSettings) {
+    auto plugin = Make();
+    NParameterInfo& gain = plugin->MultiBand().BandGain(0);
+    const double initial = gain.v.f.value;
+    gain.v.f.value = 6.0;  // slot A's live settings
+
+    plugin->ProcessProgramChange(0, 0.0, 0, 9);
+    EXPECT_EQ(plugin->PresetSlots().Requested(), 1);
+    WaitForSlot(*plugin, 1);
+    EXPECT_EQ(plugin->PresetSlots().Previous(), 0);
+    EXPECT_DOUBLE_EQ(gain.v.f.value, initial) << "slot B holds the initial settings";
+
+    plugin->ProcessProgramChange(0, 0.0, 0, 8);
+    WaitForSlot(*plugin, 0);
+    EXPECT_EQ(plugin->PresetSlots().Previous(), 1);
+    EXPECT_DOUBLE_EQ(gain.v.f.value, 6.0) << "slot A kept what was live when it was left";
+    EXPECT_FALSE(plugin->OnChangePreset()) << "nothing requested";
+}
+
+// Stereo blocks through ProcessAudio.
+struct Blocks {
+    explicit Blocks(int32_t n) : n(n), in(2, std::vector<float>(n)), out(2, std::vector<float>(n)) {
+        for (int32_t c = 0; c < 2; ++c) {
+            inPointers[c] = in[c].data();
+            outPointers[c] = out[c].data();
+        }
+    }
+    void Sine(int32_t block, double frequency) {
+        for (int32_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(block * n + i) / 48000.0;
+            in[0][i] = static_cast<float>(0.5 * std::sin(2 * 3.14159265358979323846 * frequency * t));
+            in[1][i] = in[0][i];
+        }
+    }
+    int32_t n;
+    std::vector<std::vector<float>> in, out;
+    float* inPointers[NAudioPlugin::MaxPositions] = {};
+    float* outPointers[NAudioPlugin::MaxPositions] = {};
+};
+
+TEST_F(ProductPlugin, AudioIsFiniteChangedAndAllocatesNothingOnceRunning) {
+    auto plugin = Make();
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->InitProcessing();
+
+    Blocks blocks(512);
+    double difference = 0.0, energy = 0.0;
+    int32_t allocations = 0;
+    for (int32_t block = 0; block < 40; ++block) {
+        blocks.Sine(block, 440.0);
+        if (block == 10) {
+            AllocationTestSupport::Counter counter;
+            for (int32_t again = 0; again < 20; ++again, ++block) {
+                blocks.Sine(block, 440.0);
+                plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+            }
+            allocations = counter.Count();
+        }
+        plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < blocks.n; ++i) {
+                ASSERT_TRUE(std::isfinite(blocks.out[c][i])) << "block " << block << " channel " << c;
+                difference += std::fabs(static_cast<double>(blocks.out[c][i]) - blocks.in[c][i]);
+                energy += std::fabs(static_cast<double>(blocks.in[c][i]));
+            }
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(difference, 0.1 * energy) << "the ring modulator changes the signal audibly";
+
+    // A host change of "Output gain" to its minimum, -24 dB, reaches the audio path.
+    auto level = [&](int32_t from) {
+        double sum = 0.0;
+        for (int32_t block = from; block < from + 8; ++block) {
+            blocks.Sine(block, 440.0);
+            plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+            if (block >= from + 4)  // after the gain ramp
+                for (int32_t i = 0; i < blocks.n; ++i) sum += static_cast<double>(blocks.out[0][i]) * blocks.out[0][i];
+        }
+        return sum;
+    };
+    const double before = level(40);
+    const int32_t outputGain = plugin->FindParameterByID("Output gain");
+    ASSERT_GE(outputGain, 0);
+    plugin->SetParameter(outputGain, 0.0, false);
+    const double after = level(48);
+    EXPECT_NEAR(after / before, std::pow(10.0, -24.0 / 10.0), 0.01);
+}
+
+// A band effect that declares a MIDI receiver (counting program changes) and a block limit of 64.
+class MIDIBandEffect : public NAudioEffectPlugin {
+public:
+    struct Receiver : NMIDIProcessor {
+        void ProcessProgramChange(int32_t, double, uint8_t, uint8_t) override { ++programs; }
+        int32_t programs = 0;
+    };
+    MIDIBandEffect() {
+        Description().field64 = reinterpret_cast<intptr_t>(&receiver);
+        Description().fields2[2] = 64;
+    }
+    void Process(NProcessingContext*, float* const* in, float* const* out, int32_t n) override {
+        for (int32_t c = 0; c < Channels(); ++c) std::copy(in[c], in[c] + n, out[c]);
+    }
+    Receiver receiver;
+};
+
+int64_t MIDIBandEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<MIDIBandEffect>(instance, opcode, args);
+}
+
+TEST_F(ProductPlugin, BandEffectsHearTheirOwnMIDIChannelAndTheUpperTen) {
+    auto plugin = Construct();
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &MIDIBandEffectInterface, 660, 0));
+    EXPECT_EQ(plugin->EffectBlockLimit(), 64) << "the smallest block the bands' effects take";
+    auto programs = [&] {
+        std::string counts;
+        for (int32_t b = 0; b < 6; ++b)
+            counts +=
+                std::to_string(static_cast<MIDIBandEffect*>(plugin->MultiBand().BandEffect(b))->receiver.programs);
+        return counts;
+    };
+    plugin->ProcessProgramChange(0, 0.0, 2, 1);  // MIDI channel 3
+    EXPECT_EQ(programs(), "001000");
+    plugin->ProcessProgramChange(0, 0.0, 9, 1);  // MIDI channel 10
+    EXPECT_EQ(programs(), "112111");
+    plugin->ProcessProgramChange(0, 0.0, 6, 1);  // MIDI channel 7: the first channel every band hears
+    EXPECT_EQ(programs(), "223222");
+}
+
+TEST_F(ProductPlugin, RefusedWhenTheBandsCannotBeCreated) {
+    auto plugin = Construct();
+    auto failing = [](void*, int32_t, NHostCallArgs&) -> int64_t { return 0; };
+    EXPECT_FALSE(plugin->Initialize("Quindrel", "Orvendel", failing, 660, 0));
+}
+
+TEST_F(ProductPlugin, CreatedAndDestroyedRepeatedly) {
+    for (int32_t i = 0; i < 100; ++i) {
+        std::unique_ptr<NAudioPlugin> plugin(CreatePluginObject());
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_NE(dynamic_cast<NOrvendelAudioEffectPlugin*>(plugin.get()), nullptr);
+        ASSERT_EQ(Utf8(plugin->productName), "Quindrel");
+    }
+}
+
+}  // namespace
