@@ -1,13 +1,70 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the Release tree and runs the main job.
-# Until the plug-in exists, the main job is the benchmark suite, reported as ratios against references.
+# Installs what is needed, builds the plug-in and runs the main job: audio rendered through the built
+# plug-in, loaded the way hosts load it (by its exported VST2 and VST3 entry points alone), natively
+# and as the Windows DLL under Wine.
+#
+# The signal is the test host's own (1 s of a 1 kHz sine at half scale, stereo, 48 kHz); the settings
+# are the demo preset product/presets/Demo.xml, handed to the plug-in as its saved state the way a host
+# restores a project. Each render writes a 32-bit float WAV file into build/render/. The VST2 and VST3
+# renders of one build must be identical: both drive the same plug-in object.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
 build=${QD_BUILD_DIR:-$root/build}
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/quindrel-ccache}
-cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF -DQD_BENCH=ON >/dev/null
-cmake --build "$build/release" -j "$(nproc)"
-# Each of our cases against its reference on the same work, as ratios (below 1: ours is faster).
-python3 "$root/scripts/bench-ratios.py" "$build/release/bench"
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+jobs=$(nproc)
+preset=$root/product/presets/Demo.xml
+out=$build/render
+mkdir -p "$out"
+
+render() { # label, then the host command
+  local label=$1; shift
+  echo "== $label"
+  "$@"
+}
+
+same() { # two WAV files that must be identical
+  if cmp -s "$1" "$2"; then
+    echo "   identical: $(basename "$1") and $(basename "$2")"
+  else
+    echo "!! $(basename "$1") and $(basename "$2") differ" >&2
+    exit 1
+  fi
+}
+
+# Native (Linux x86-64): Quindrel.so is the VST2 plug-in; the bundle Quindrel.vst3 holds the VST3 module.
+cmake -S "$root" -B "$build/plugin-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF >/dev/null
+cmake --build "$build/plugin-release" -j "$jobs" --target Quindrel qd-host
+host=$build/plugin-release/testhost/qd-host
+render "Linux, VST2: $build/plugin-release/product/Quindrel.so" \
+  "$host" --state "$preset" "$build/plugin-release/product/Quindrel.so" "$out/linux-vst2.wav"
+render "Linux, VST3: $build/plugin-release/product/Quindrel.vst3" \
+  "$host" --vst3 --state "$preset" "$build/plugin-release/product/Quindrel.vst3" "$out/linux-vst3.wav"
+same "$out/linux-vst2.wav" "$out/linux-vst3.wav"
+
+# Windows x86-64: Quindrel.dll (VST2) and the bundle Quindrel.vst3, loaded by the Windows build of the
+# test host under Wine.
+bash scripts/build-win-deps.sh x86_64-w64-mingw32
+cmake -S "$root" -B "$build/plugin-mingw64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null
+cmake --build "$build/plugin-mingw64" -j "$jobs" --target Quindrel qd-host
+export QD_WINEPREFIX="$build/wineprefix"
+bash scripts/wine-run.sh wineboot --init >/dev/null 2>&1 || true
+win=$build/plugin-mingw64
+render "Windows under Wine, VST2: $win/product/Quindrel.dll" \
+  bash scripts/wine-run.sh "$win/testhost/qd-host.exe" --state "$preset" "$win/product/Quindrel.dll" \
+  "$out/windows-vst2.wav"
+render "Windows under Wine, VST3: $win/product/Quindrel.vst3" \
+  bash scripts/wine-run.sh "$win/testhost/qd-host.exe" --vst3 --state "$preset" "$win/product/Quindrel.vst3" \
+  "$out/windows-vst3.wav"
+same "$out/windows-vst2.wav" "$out/windows-vst3.wav"
+if cmp -s "$out/linux-vst2.wav" "$out/windows-vst2.wav"; then
+  echo "   the Windows and Linux renders are identical too"
+else
+  echo "   the Windows and Linux renders differ (each system's own maths library)"
+fi
+
+echo "== renders in $out:"
+ls -l "$out"

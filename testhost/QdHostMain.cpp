@@ -1,10 +1,10 @@
 // qd-host: loads a VST2 or VST3 plug-in through its exported entry points, prints what it finds,
 // and renders a WAV file (or a built-in test signal) through it with the plug-in's default settings.
 //
-//   qd-host [--vst3] [--block N] [--rate R] [--state FILE] PLUGIN OUTPUT.wav [INPUT.wav]
+//   qd-host [--vst3] [--block N] [--rate R] [--state FILE] [--save-state FILE] PLUGIN OUTPUT.wav [INPUT.wav]
 //
 // --state hands the file's bytes to the plug-in as its saved state (the same bytes a host keeps in
-// its project) before processing starts.
+// its project) before processing starts; --save-state writes the plug-in's state after rendering.
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +32,8 @@ NString FromArgument(const char* text) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qd-host [--vst3] [--block N] [--rate R] [--state FILE] PLUGIN OUTPUT.wav [INPUT.wav]\n");
+                 "usage: qd-host [--vst3] [--block N] [--rate R] [--state FILE] [--save-state FILE] PLUGIN OUTPUT.wav "
+                 "[INPUT.wav]\n");
     return 2;
 }
 
@@ -54,6 +55,7 @@ int Run(int argc, char** argv) {
     int32_t block = 512;
     double rate = 48000.0;
     const char* statePath = nullptr;
+    const char* saveStatePath = nullptr;
     const char* positional[3] = {};
     int count = 0;
     for (int i = 1; i < argc; ++i) {
@@ -63,6 +65,8 @@ int Run(int argc, char** argv) {
             block = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc) {
             rate = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--save-state") == 0 && i + 1 < argc) {
+            saveStatePath = argv[++i];
         } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
             statePath = argv[++i];
         } else if (count < 3) {
@@ -125,6 +129,16 @@ int Run(int argc, char** argv) {
     QdWriteWave(FromArgument(positional[1]), output, static_cast<int32_t>(rate));
     std::printf("wrote %s: %zu channels, %zu frames, 32-bit float, blocks of %d\n", positional[1], output.size(),
                 output.empty() ? size_t{0} : output[0].size(), block);
+    if (saveStatePath != nullptr) {
+        std::vector<uint8_t> state;
+        if (!plugin->SaveState(state)) {
+            std::fprintf(stderr, "qd-host: the plug-in could not save its state\n");
+            return 1;
+        }
+        NStdFileStream file(FromArgument(saveStatePath), NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        file.Write(state.data(), static_cast<int32_t>(state.size()));
+        std::printf("state %s: %zu bytes saved\n", saveStatePath, state.size());
+    }
     return 0;
 }
 
