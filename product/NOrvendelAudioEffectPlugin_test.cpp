@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
@@ -379,13 +380,24 @@ TEST_F(ProductPlugin, RefusedWhenTheBandsCannotBeCreated) {
     EXPECT_FALSE(plugin->Initialize("Quindrel", "Orvendel", failing, 660, 0));
 }
 
+// The threads of this process, where the system lists them (-1 elsewhere).
+int32_t ThreadCount() {
+    std::error_code error;
+    std::filesystem::directory_iterator tasks("/proc/self/task", error);
+    if (error) return -1;
+    return static_cast<int32_t>(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
 TEST_F(ProductPlugin, CreatedAndDestroyedRepeatedly) {
+    const int32_t threadsBefore = ThreadCount();
     for (int32_t i = 0; i < 100; ++i) {
         std::unique_ptr<NAudioPlugin> plugin(CreatePluginObject());
         ASSERT_NE(plugin, nullptr);
         ASSERT_NE(dynamic_cast<NOrvendelAudioEffectPlugin*>(plugin.get()), nullptr);
         ASSERT_EQ(Utf8(plugin->productName), "Quindrel");
     }
+    // Every thread a plug-in starts (the preset switch, the automation updates) ends with it.
+    EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
 }  // namespace
