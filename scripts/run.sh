@@ -3,10 +3,13 @@
 # plug-in, loaded the way hosts load it (by its exported VST2 and VST3 entry points alone), natively
 # and as the Windows DLL under Wine.
 #
-# The signal is the test host's own (1 s of a 1 kHz sine at half scale, stereo, 48 kHz); the settings
-# are the demo preset product/presets/Demo.xml, handed to the plug-in as its saved state the way a host
-# restores a project. Each render writes a 32-bit float WAV file into build/render/. The VST2 and VST3
-# renders of one build must be identical: both drive the same plug-in object.
+#   bash scripts/run.sh [INPUT.wav]
+#
+# The signal is the given WAV file, or the test host's own (1 s of a 1 kHz sine at half scale, stereo,
+# 48 kHz). Each interface renders twice: with the plug-in's default settings, and with the demo preset
+# product/presets/Demo.xml handed to the plug-in as its saved state, the way a host restores a project.
+# Each render writes a 32-bit float WAV file into build/render/. The VST2 and VST3 renders of one build
+# must be identical: both drive the same plug-in object.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,6 +19,8 @@ export CCACHE_DIR=${CCACHE_DIR:-/var/cache/quindrel-ccache}
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 jobs=$(nproc)
 preset=$root/product/presets/Demo.xml
+input=()
+if [ $# -gt 0 ]; then input=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); fi
 out=$build/render
 mkdir -p "$out"
 
@@ -38,11 +43,15 @@ same() { # two WAV files that must be identical
 cmake -S "$root" -B "$build/plugin-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF >/dev/null
 cmake --build "$build/plugin-release" -j "$jobs" --target Quindrel qd-host
 host=$build/plugin-release/testhost/qd-host
-render "Linux, VST2: $build/plugin-release/product/Quindrel.so" \
-  "$host" --state "$preset" "$build/plugin-release/product/Quindrel.so" "$out/linux-vst2.wav"
-render "Linux, VST3: $build/plugin-release/product/Quindrel.vst3" \
-  "$host" --vst3 --state "$preset" "$build/plugin-release/product/Quindrel.vst3" "$out/linux-vst3.wav"
-same "$out/linux-vst2.wav" "$out/linux-vst3.wav"
+lin=$build/plugin-release/product
+render "Linux, VST2, default settings: $lin/Quindrel.so" "$host" "$lin/Quindrel.so" "$out/linux-vst2-default.wav" "${input[@]}"
+render "Linux, VST3, default settings: $lin/Quindrel.vst3" \
+  "$host" --vst3 "$lin/Quindrel.vst3" "$out/linux-vst3-default.wav" "${input[@]}"
+same "$out/linux-vst2-default.wav" "$out/linux-vst3-default.wav"
+render "Linux, VST2, demo preset" "$host" --state "$preset" "$lin/Quindrel.so" "$out/linux-vst2-demo.wav" "${input[@]}"
+render "Linux, VST3, demo preset" \
+  "$host" --vst3 --state "$preset" "$lin/Quindrel.vst3" "$out/linux-vst3-demo.wav" "${input[@]}"
+same "$out/linux-vst2-demo.wav" "$out/linux-vst3-demo.wav"
 
 # Windows x86-64: Quindrel.dll (VST2) and the bundle Quindrel.vst3, loaded by the Windows build of the
 # test host under Wine.
@@ -53,14 +62,18 @@ cmake --build "$build/plugin-mingw64" -j "$jobs" --target Quindrel qd-host
 export QD_WINEPREFIX="$build/wineprefix"
 bash scripts/wine-run.sh wineboot --init >/dev/null 2>&1 || true
 win=$build/plugin-mingw64
-render "Windows under Wine, VST2: $win/product/Quindrel.dll" \
-  bash scripts/wine-run.sh "$win/testhost/qd-host.exe" --state "$preset" "$win/product/Quindrel.dll" \
-  "$out/windows-vst2.wav"
-render "Windows under Wine, VST3: $win/product/Quindrel.vst3" \
-  bash scripts/wine-run.sh "$win/testhost/qd-host.exe" --vst3 --state "$preset" "$win/product/Quindrel.vst3" \
-  "$out/windows-vst3.wav"
-same "$out/windows-vst2.wav" "$out/windows-vst3.wav"
-if cmp -s "$out/linux-vst2.wav" "$out/windows-vst2.wav"; then
+wine_host() { bash scripts/wine-run.sh "$win/testhost/qd-host.exe" "$@"; }
+render "Windows under Wine, VST2, default settings: $win/product/Quindrel.dll" \
+  wine_host "$win/product/Quindrel.dll" "$out/windows-vst2-default.wav" "${input[@]}"
+render "Windows under Wine, VST3, default settings: $win/product/Quindrel.vst3" \
+  wine_host --vst3 "$win/product/Quindrel.vst3" "$out/windows-vst3-default.wav" "${input[@]}"
+same "$out/windows-vst2-default.wav" "$out/windows-vst3-default.wav"
+render "Windows under Wine, VST2, demo preset" \
+  wine_host --state "$preset" "$win/product/Quindrel.dll" "$out/windows-vst2-demo.wav" "${input[@]}"
+render "Windows under Wine, VST3, demo preset" \
+  wine_host --vst3 --state "$preset" "$win/product/Quindrel.vst3" "$out/windows-vst3-demo.wav" "${input[@]}"
+same "$out/windows-vst2-demo.wav" "$out/windows-vst3-demo.wav"
+if cmp -s "$out/linux-vst2-demo.wav" "$out/windows-vst2-demo.wav"; then
   echo "   the Windows and Linux renders are identical too"
 else
   echo "   the Windows and Linux renders differ (each system's own maths library)"
