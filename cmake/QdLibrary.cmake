@@ -56,6 +56,16 @@ function(qd_apply_isa_flags)
   endforeach()
 endfunction()
 
+# Test code is compiled for a short build rather than for speed: the code under test keeps its own
+# optimisation, and most of a test file is the test framework's macros, whose expansion the optimiser
+# spends most of its time on. Only on 64-bit targets, whose floating point is SSE whatever the level; a
+# 32-bit x87 build could round test-side references differently at another level.
+function(qd_test_compile_options target)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 function(qd_library)
   cmake_parse_arguments(ARG "TESTS_START_THREADS" "NAME" "DEPS;SYSTEM_LIBS;TEST_LIBS" ${ARGN})
   qd_collect_sources(all "*.cpp")
@@ -83,6 +93,7 @@ function(qd_library)
     add_executable(${ARG_NAME}_tests ${tests})
     target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} ${ARG_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${ARG_NAME}_tests PRIVATE QD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    qd_test_compile_options(${ARG_NAME}_tests)
     if(ARG_TESTS_START_THREADS)
       add_dependencies(qd_thread_tests ${ARG_NAME}_tests)
     endif()
