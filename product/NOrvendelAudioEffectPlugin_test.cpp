@@ -410,6 +410,10 @@ TEST_F(ProductPlugin, HostLayoutChangesOnTheAudioThreadNeitherWaitNorAllocate) {
     const int32_t lowGain = plugin->FindParameterByID("Band gain 1");
     const int32_t lowLimit = plugin->FindParameterByID("Band limit 1");
     ASSERT_GE(std::min({outputGain, lowGain, lowLimit}), 0);
+    // The band effects keep locks of their own, so that the held settings operation below holds the
+    // multiband layer's settings lock alone, not the plug-in's processing lock through a band's load.
+    for (int32_t b = 0; b < NOrvendelAudioEffectPlugin::BandCount; ++b)
+        plugin->MultiBand().BandEffect(b)->SetStateLock(nullptr);
 
     // 1 kHz sits in the middle band; the power of the last of count blocks.
     Blocks blocks(512);
