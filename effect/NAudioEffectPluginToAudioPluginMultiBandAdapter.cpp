@@ -157,7 +157,72 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChange(bool update
     }
 }
 
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool updateSolo, bool jump) {
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::OnParameterValueChange(const NParameterInfo& record) noexcept {
+    // The caller wrote the record: what it holds now is its own value. A record may come in unchecked
+    // (a state or a host value): the audio path gets it finite and in range.
+    const double v = Clamped(record, std::isfinite(record.v.f.value) ? record.v.f.value : record.v.f.defaultValue);
+    for (int32_t i = 0; i + 1 < MaxBands; ++i) {
+        if (&record == &bandLimits_[i]) {
+            redesignPending_.store(true, std::memory_order_release);
+            return true;
+        }
+    }
+    for (int32_t b = 0; b < MaxBands; ++b) {
+        if (&record == &bandGains_[b]) {
+            liveGainDb_[b].store(v, std::memory_order_relaxed);
+            return false;
+        }
+        if (&record == &bandPans_[b]) {
+            livePan_[b].store(v, std::memory_order_relaxed);
+            return false;
+        }
+    }
+    if (&record == &dryWet_) liveDryWet_.store(v, std::memory_order_relaxed);
+    if (&record == &inputGain_) liveInputDb_.store(v, std::memory_order_relaxed);
+    if (&record == &outputGain_) liveOutputDb_.store(v, std::memory_order_relaxed);
+    return false;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyPendingRedesign() {
+    if (!redesignPending_.load(std::memory_order_acquire)) return;
+    try {
+        NSynchronizerHolder hold(&settingsLock_);
+        // The levels may be newer than their records' values seen here: they stay.
+        OnGlobalChangeLocked(false, false, false);
+    } catch (...) {
+        // A failed design keeps the last published one.
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreLevels() noexcept {
+    auto level = [](const NParameterInfo& p) {
+        return Clamped(p, std::isfinite(p.v.f.value) ? p.v.f.value : p.v.f.defaultValue);
+    };
+    for (int32_t b = 0; b < MaxBands; ++b) {
+        liveGainDb_[b].store(level(bandGains_[b]), std::memory_order_relaxed);
+        livePan_[b].store(level(bandPans_[b]), std::memory_order_relaxed);
+    }
+    liveDryWet_.store(level(dryWet_), std::memory_order_relaxed);
+    liveInputDb_.store(level(inputGain_), std::memory_order_relaxed);
+    liveOutputDb_.store(level(outputGain_), std::memory_order_relaxed);
+}
+
+NAudioEffectPluginToAudioPluginMultiBandAdapter::Levels NAudioEffectPluginToAudioPluginMultiBandAdapter::TakeLevels(
+    int32_t count) const noexcept {
+    Levels v;
+    for (int32_t b = 0; b < count; ++b) {
+        v.gainFactor[b] = std::pow(10.0, liveGainDb_[b].load(std::memory_order_relaxed) * 0.05);
+        v.pan[b] = livePan_[b].load(std::memory_order_relaxed);
+    }
+    v.dryWet = liveDryWet_.load(std::memory_order_relaxed);
+    v.inputGainDb = liveInputDb_.load(std::memory_order_relaxed);
+    v.outputGainDb = liveOutputDb_.load(std::memory_order_relaxed);
+    return v;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels) {
+    // A limit changed from now on needs a design of its own.
+    redesignPending_.store(false, std::memory_order_relaxed);
     BandCount = std::clamp(BandCount, 1, MaxBands);
     const int32_t count = BandCount;
     if (updateSolo) {
@@ -202,19 +267,14 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool 
     back.linearPhase = now.linear;
     back.expandedBand = ExpandedBand >= 0 && ExpandedBand < count ? ExpandedBand : -1;
     for (int32_t i = 0; i < MaxBands; ++i) {
-        const bool used = i < count;
-        back.gainFactor[i] = used ? std::pow(10.0, bandGains_[i].v.f.value * 0.05) : 1.0;
-        back.pan[i] = used ? bandPans_[i].v.f.value : 0.0;
         back.mute[i] = Mute[i];
         back.bypass[i] = Bypass[i];
     }
-    back.dryWet = dryWet_.v.f.value;
+    if (levels) StoreLevels();
     back.dryWet0 = DryWet0;
     back.dryWet100 = DryWet100;
     back.affectsGain = DryWetAffectsInputGain;
     back.affectsPan = DryWetAffectsInputPan;
-    back.inputGainDb = inputGain_.v.f.value;
-    back.outputGainDb = outputGain_.v.f.value;
     back.inputGainFactor = InputGainFactor;
     back.outputGainFactor = OutputGainFactor;
     if (jump) ++jumpSerial_;
@@ -253,7 +313,8 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
         sampleRate_ = sampleRate;
         OnGlobalChangeLocked(true, true);
         // Processing is stopped: the ramps start at the published values.
-        StartRampsAt(mailbox_.Front());
+        const Snapshot& s = mailbox_.Front();
+        StartRampsAt(TakeLevels(s.bandCount), s.jumpSerial);
     }
     channelCount_ = channels;
     maxBlock_ = maxBlock;
@@ -261,15 +322,15 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
     return true;
 }
 
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::StartRampsAt(const Snapshot& s) noexcept {
-    seenJump_ = s.jumpSerial;
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::StartRampsAt(const Levels& v, uint32_t jumpSerial) noexcept {
+    seenJump_ = jumpSerial;
     for (int32_t b = 0; b < MaxBands; ++b) {
-        previousGain_[b] = s.gainFactor[b];
-        previousPan_[b] = s.pan[b];
+        previousGain_[b] = v.gainFactor[b];
+        previousPan_[b] = v.pan[b];
     }
-    previousDryWet_ = s.dryWet;
-    previousInputDb_ = s.inputGainDb;
-    previousOutputDb_ = s.outputGainDb;
+    previousDryWet_ = v.dryWet;
+    previousInputDb_ = v.inputGainDb;
+    previousOutputDb_ = v.outputGainDb;
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const* inputs, float* const* outputs,
@@ -277,7 +338,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
     if (!prepared_ || n < 1) return;
     try {
         const Snapshot& s = mailbox_.Front();
-        if (s.jumpSerial != seenJump_) StartRampsAt(s);
+        const Levels v = TakeLevels(s.bandCount);
+        if (s.jumpSerial != seenJump_) StartRampsAt(v, s.jumpSerial);
         const float* in[MaxChannels];
         float* out[MaxChannels];
         for (int32_t done = 0; done < n;) {
@@ -286,7 +348,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
                 in[c] = inputs[c] + done;
                 out[c] = outputs[c] + done;
             }
-            ProcessBlock(s, in, out, m);
+            ProcessBlock(s, v, in, out, m);
             done += m;
         }
     } catch (...) {
@@ -294,8 +356,9 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
     }
 }
 
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapshot& s, const float* const* inputs,
-                                                                   float* const* outputs, int32_t n) {
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapshot& s, const Levels& v,
+                                                                   const float* const* inputs, float* const* outputs,
+                                                                   int32_t n) {
     const int32_t count = s.bandCount;
     const int32_t channels = channelCount_;
     const float dn = static_cast<float>(n);
@@ -311,8 +374,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
         end = std::pow(10.0, current * 0.05) * factor;
     };
     double inStart, inEnd, outStart, outEnd;
-    ramp(s.inputGainDb, previousInputDb_, s.inputGainFactor, inStart, inEnd);
-    ramp(s.outputGainDb, previousOutputDb_, s.outputGainFactor, outStart, outEnd);
+    ramp(v.inputGainDb, previousInputDb_, s.inputGainFactor, inStart, inEnd);
+    ramp(v.outputGainDb, previousOutputDb_, s.outputGainFactor, outStart, outEnd);
 
     float mixStart, mixStep = 0.0f;
     bool mixRamp = false;
@@ -320,13 +383,13 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
         mixStart = 1.0f;
     } else if (s.dryWet0) {
         mixStart = 0.0f;
-    } else if (std::fabs(s.dryWet - previousDryWet_) >= 1e-50) {
+    } else if (std::fabs(v.dryWet - previousDryWet_) >= 1e-50) {
         mixStart = static_cast<float>(previousDryWet_);
-        mixStep = static_cast<float>((s.dryWet - previousDryWet_) / n);
-        previousDryWet_ = s.dryWet;
+        mixStep = static_cast<float>((v.dryWet - previousDryWet_) / n);
+        previousDryWet_ = v.dryWet;
         mixRamp = true;
     } else {
-        mixStart = static_cast<float>(s.dryWet);
+        mixStart = static_cast<float>(v.dryWet);
     }
     const float mixEnd = mixStart + dn * mixStep;
 
@@ -339,7 +402,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
 
     for (int32_t b = 0; b < count; ++b) {
         // Band input gain, faded toward unity by the dry/wet mix when asked.
-        const double g = s.gainFactor[b], pg = previousGain_[b];
+        const double g = v.gainFactor[b], pg = previousGain_[b];
         double start, end;
         if (s.affectsGain) {
             start = (mixStart * pg + (1.0 - mixStart)) * inStart;
@@ -369,7 +432,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
 
         // Panorama of a stereo band.
         if (channels == 2) {
-            const double pan = s.pan[b], pp = previousPan_[b];
+            const double pan = v.pan[b], pp = previousPan_[b];
             double w0, wStep;
             if (s.affectsPan) {
                 w0 = mixStart * pp;
@@ -501,6 +564,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateDefaultBands(int32_t
     SelectedBand = count / 2;
     SelectedBandChanged = true;
     BandCount = count;
+    StoreLevels();
     if (notify) OnGlobalChange(true);
 }
 

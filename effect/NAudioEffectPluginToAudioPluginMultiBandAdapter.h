@@ -6,10 +6,14 @@
 //
 // Threads. Settings (the public fields and the parameter records) are changed on the GUI thread, the
 // state thread or the host's parameter thread, each change followed by OnGlobalChange, which designs
-// the crossover and publishes a snapshot of everything the audio path reads; those callers are
-// serialised by the adapter's own settings lock, which the audio thread never takes. The audio thread
-// (Process, ProcessBypassed) picks the newest snapshot up without waiting, allocates nothing and
-// designs nothing. Prepare runs while processing is stopped (the plug-in's processing
+// the crossover and publishes a snapshot of the layout the audio path reads; those callers are
+// serialised by the adapter's own settings lock, which the audio thread never takes. The levels
+// (band gains and panoramas, dry/wet, input and output gain) travel apart from the snapshot, one
+// atomic each, so that a host parameter change on any thread, the audio thread included, reaches the
+// next block through OnParameterValueChange without a lock or a design; a band limit changed that way
+// only marks a redesign, which ApplyPendingRedesign performs off the audio thread. The audio thread
+// (Process, ProcessBypassed) picks the newest snapshot and levels up without waiting, allocates
+// nothing and designs nothing. Prepare runs while processing is stopped (the plug-in's processing
 // initialisation).
 //
 // The adapter reaches the plug-in object it belongs to only through NMultiBandPluginLink.
@@ -91,6 +95,15 @@ public:
     // slope, and publishes it with the band gains, pans, switches and mix values. Never on the audio
     // thread.
     void OnGlobalChange(bool updateSolo);
+    // A host parameter over one of the records above was just changed by the calling thread. A level
+    // reaches the audio path's next block; a band limit marks a redesign pending and answers true (the
+    // caller runs ApplyPendingRedesign when it is not the audio thread). Any thread: takes no lock,
+    // allocates nothing. False for a record of someone else.
+    bool OnParameterValueChange(const NParameterInfo& record) noexcept;
+    // Designs and publishes when a band limit changed since the last design, leaving the levels as
+    // they are. Never on the audio thread.
+    void ApplyPendingRedesign();
+    bool RedesignPending() const noexcept { return redesignPending_.load(std::memory_order_acquire); }
     // Adds a band next to band b at the limit x (log10 Hz), before or after it; nothing when six bands
     // exist. The new band takes band b's gain and pan, the default effect settings and the selection.
     void InsertBand(int32_t band, double limit, bool before);
@@ -145,19 +158,15 @@ public:
     int32_t SelectedBand = 0;
     bool SelectedBandChanged = false;
 
-    // What the audio path reads, as published.
+    // The layout the audio path reads, as published.
     struct Snapshot {
         int32_t bandCount = 1;
         bool linearPhase = false;
         int32_t expandedBand = -1;
-        double gainFactor[MaxBands] = {1, 1, 1, 1, 1, 1};
-        double pan[MaxBands] = {};
         bool mute[MaxBands] = {};
         bool bypass[MaxBands] = {};
-        double dryWet = 1.0;
         bool dryWet0 = false, dryWet100 = false;
         bool affectsGain = true, affectsPan = true;
-        double inputGainDb = 0.0, outputGainDb = 0.0;
         double inputGainFactor = 1.0, outputGainFactor = 1.0;
         // Raised when the ramps must start at the new values (after loading or initialising).
         uint32_t jumpSerial = 0;
@@ -191,14 +200,27 @@ private:
         NCrossoverChannelState crossover;
     };
 
-    // The ramps of the next block start at the snapshot's values.
-    void StartRampsAt(const Snapshot& s) noexcept;
-    void ProcessBlock(const Snapshot& s, const float* const* inputs, float* const* outputs, int32_t n);
+    // The levels one block uses, taken from the atomics at its start.
+    struct Levels {
+        double gainFactor[MaxBands] = {1, 1, 1, 1, 1, 1};
+        double pan[MaxBands] = {};
+        double dryWet = 1.0;
+        double inputGainDb = 0.0, outputGainDb = 0.0;
+    };
+
+    // Audio thread: the levels for a layout of count bands (unused bands at unity and centre).
+    Levels TakeLevels(int32_t count) const noexcept;
+    // Settings side: every level from its record.
+    void StoreLevels() noexcept;
+    // The ramps of the next block start at these values.
+    void StartRampsAt(const Levels& v, uint32_t jumpSerial) noexcept;
+    void ProcessBlock(const Snapshot& s, const Levels& v, const float* const* inputs, float* const* outputs, int32_t n);
     void SaveBandEffect(int32_t band, NXMLItem& item);
     void LoadBandEffect(int32_t band, NXMLItem& item);
     void LoadDefaultEffectSettings(int32_t band);
     void KeepLimitsOrdered();
-    void OnGlobalChangeLocked(bool updateSolo, bool jump);
+    // levels: the level atomics take the records' values too (a settings-side change of them).
+    void OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels = true);
 
     NMultiBandPluginLink* link_;
     NOwnerPointer<NAudioEffectPluginHost> hosts_[MaxBands];
@@ -209,6 +231,15 @@ private:
     NParameterInfo bandGains_[MaxBands];
     NParameterInfo bandPans_[MaxBands];
     NBoundParameterInfo dryWet_, inputGain_, outputGain_;
+
+    // Written by any thread without a lock, read by the audio thread at each block's start. Stored
+    // finite and inside their records' ranges.
+    std::atomic<double> liveGainDb_[MaxBands] = {};
+    std::atomic<double> livePan_[MaxBands] = {};
+    std::atomic<double> liveDryWet_{1.0};
+    std::atomic<double> liveInputDb_{0.0}, liveOutputDb_{0.0};
+    // A band limit changed where no design could run.
+    std::atomic<bool> redesignPending_{false};
 
     // Settings side.
     NLock settingsLock_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/NException.h"
+#include "core/threads/NPlatformSync.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "hosts/module/NModule.h"
 #include "plugin/modulation/NModulationHostParameters.h"
@@ -71,8 +72,21 @@ ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateGlobalValueParameter(NBou
     return parameter;
 }
 
-void NOrvendelAudioEffectPlugin::OnLayoutParameterChange(void* target, void*, const NOnNotifyParams&) {
-    static_cast<NOrvendelAudioEffectPlugin*>(target)->multiBand_.OnGlobalChange(false);
+void NOrvendelAudioEffectPlugin::OnLayoutParameterChange(void* target, void* parameter, const NOnNotifyParams&) {
+    auto& plugin = *static_cast<NOrvendelAudioEffectPlugin*>(target);
+    const NParameterInfo* record = static_cast<ParameterBaseCustom*>(parameter)->description;
+    if (record == nullptr || !plugin.multiBand_.OnParameterValueChange(*record)) return;
+    // A band limit: designed at once off the audio thread, else by the preset-switch thread's next
+    // look.
+    if (!plugin.OnBlockThread()) plugin.multiBand_.ApplyPendingRedesign();
+}
+
+bool NOrvendelAudioEffectPlugin::OnBlockThread() const noexcept {
+    return blockThread_.load(std::memory_order_relaxed) == NPlatform::CurrentThreadId();
+}
+
+void NOrvendelAudioEffectPlugin::BeforeProcessAudio(float**, float**, int32_t, bool) {
+    blockThread_.store(NPlatform::CurrentThreadId(), std::memory_order_relaxed);
 }
 
 bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NString& maker,
@@ -179,6 +193,8 @@ void NOrvendelAudioEffectPlugin::ProcessUpdate() { OnChangePreset(); }
 int32_t NOrvendelAudioEffectPlugin::PresetSwitchThread::Thread() {
     while (!IsStopRequested()) {
         plugin_.OnChangePreset();
+        // A band limit the host changed on the audio thread.
+        NCatchAll("PresetSwitchThread", [&] { plugin_.multiBand_.ApplyPendingRedesign(); });
         Sleep(50);
     }
     return 0;

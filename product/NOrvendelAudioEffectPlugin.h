@@ -13,8 +13,12 @@
 // thread, which only records the requested slot. The switch itself (a settings store, which allocates
 // and takes the plug-in's locks) runs in OnChangePreset, on the plug-in's own preset-switch thread
 // (started by Initialize, a look every 50 ms) or on the GUI thread; one lock keeps it apart from
-// Store.
+// Store. Host changes of the layout parameters come on any thread, the audio thread included (inside
+// the block or between a block's parameter segments): levels reach the next block without a lock; a
+// band limit is designed at once unless the caller is the thread that ran the last block, whose
+// change the preset-switch thread designs at its next look.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/text/NString.h"
@@ -60,6 +64,8 @@ public:
     // the output meters. Never throws.
     void Process(float** inputs, float** outputs, int32_t count) override;
     void ProcessBypassed(float* samples, int32_t count, bool routed) override;
+    // Notes the block's thread (see OnBlockThread).
+    void BeforeProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing) override;
     // Switches to a requested preset slot (see OnChangePreset).
     void ProcessUpdate() override;
     int32_t GetLatency() override { return multiBand_.GetLatency(); }
@@ -116,10 +122,13 @@ public:
 
 private:
     // The global values and the band gains, limits and panoramas as host parameters whose changes
-    // republish the layout at once (the audio path reads only what is published).
+    // reach the multiband layer (see OnLayoutParameterChange).
     ParameterBaseCustom* CreateBandParameter(NParameterInfo& description);
     ParameterBaseCustom* CreateGlobalValueParameter(NBoundParameterInfo& description);
     static void OnLayoutParameterChange(void* target, void* parameter, const NOnNotifyParams& params);
+    // True on the thread that ran the last block: the host's audio thread, which also applies
+    // parameter changes between and before its blocks.
+    bool OnBlockThread() const noexcept;
     // The live settings into the item, or the item's into the live settings.
     void StoreLiveSettings(NXMLItem& item, bool saving);
 
@@ -161,6 +170,8 @@ private:
     // Held by OnChangePreset and Store around the slots; never by the audio thread.
     NLock slotsLock_;
     PresetSwitchThread presetSwitchThread_{*this};
+    // The thread of the last block (0 before the first).
+    std::atomic<uint32_t> blockThread_{0};
     NEffectParameterIndexMap bandParameterMaps_[BandCount];
     NParameterPanelView* bandPanels_[BandCount] = {};
 };

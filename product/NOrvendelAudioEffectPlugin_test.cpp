@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -372,6 +373,101 @@ TEST_F(ProductPlugin, BandEffectsHearTheirOwnMIDIChannelAndTheUpperTen) {
     EXPECT_EQ(programs(), "112111");
     plugin->ProcessProgramChange(0, 0.0, 6, 1);  // MIDI channel 7: the first channel every band hears
     EXPECT_EQ(programs(), "223222");
+}
+
+// A band effect that passes its input and, when armed, holds the first settings load it gets (with
+// the multiband layer's settings lock taken around it) until released.
+std::atomic<bool> loadGateArmed{false}, loadGateEntered{false}, loadGateOpen{false};
+
+class GatedBandEffect : public NAudioEffectPlugin {
+public:
+    GatedBandEffect() { Description().fields2[2] = 4096; }
+    void Process(NProcessingContext*, float* const* in, float* const* out, int32_t n) override {
+        for (int32_t c = 0; c < Channels(); ++c) std::copy(in[c], in[c] + n, out[c]);
+    }
+    void OnParametersLoaded() override {
+        if (!loadGateArmed.exchange(false)) return;
+        loadGateEntered = true;
+        while (!loadGateOpen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+int64_t GatedBandEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<GatedBandEffect>(instance, opcode, args);
+}
+
+// Host changes of the layout parameters on the thread that runs the blocks (as a host applies them
+// between a block's parameter segments) wait for no settings operation, allocate nothing and are
+// heard at once (levels) or after the preset-switch thread's next look (band limits); a change on
+// another thread is designed before it returns.
+TEST_F(ProductPlugin, HostLayoutChangesOnTheAudioThreadNeitherWaitNorAllocate) {
+    auto plugin = Construct();
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &GatedBandEffectInterface, 660, 0));
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->InitProcessing();
+    ASSERT_EQ(plugin->MultiBand().BandCount, 3) << "limits at 200 Hz and 2 kHz";
+    const int32_t outputGain = plugin->FindParameterByID("Output gain");
+    const int32_t lowGain = plugin->FindParameterByID("Band gain 1");
+    const int32_t lowLimit = plugin->FindParameterByID("Band limit 1");
+    ASSERT_GE(std::min({outputGain, lowGain, lowLimit}), 0);
+    // The band effects keep locks of their own, so that the held settings operation below holds the
+    // multiband layer's settings lock alone, not the plug-in's processing lock through a band's load.
+    for (int32_t b = 0; b < NOrvendelAudioEffectPlugin::BandCount; ++b)
+        plugin->MultiBand().BandEffect(b)->SetStateLock(nullptr);
+
+    // 1 kHz sits in the middle band; the power of the last of count blocks.
+    Blocks blocks(512);
+    int32_t block = 0;
+    auto power = [&](int32_t count) {
+        double sum = 0.0;
+        for (int32_t i = 0; i < count; ++i, ++block) {
+            blocks.Sine(block, 1000.0);
+            plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+            sum = 0.0;
+            for (int32_t k = 0; k < blocks.n; ++k) sum += static_cast<double>(blocks.out[0][k]) * blocks.out[0][k];
+        }
+        return sum;
+    };
+    const double full = power(20);
+    ASSERT_GT(full, 0.0);
+
+    // A settings operation holds the multiband layer's lock meanwhile.
+    loadGateOpen = false;
+    loadGateEntered = false;
+    loadGateArmed = true;
+    std::thread settings([&] { plugin->MultiBand().CreateDefaultBands(3, false); });
+    while (!loadGateEntered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    int32_t allocations = 0;
+    double quieter = 0.0, lowBandDown = 0.0;
+    {
+        AllocationTestSupport::Counter counter;
+        plugin->SetParameter(outputGain, 0.0, false);  // -24 dB
+        quieter = power(2);                            // past the one-block ramp
+        plugin->SetParameter(lowGain, 0.0, false);     // -24 dB in the band below 200 Hz
+        plugin->SetParameter(lowLimit, (std::log10(1800.0) - std::log10(20.0)) / 3.0, false);
+        lowBandDown = power(8);
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_NEAR(quieter / full, std::pow(10.0, -24.0 / 10.0), 0.01) << "the output gain within one block";
+    EXPECT_NEAR(lowBandDown / full, std::pow(10.0, -24.0 / 10.0), 0.01)
+        << "the limit waits for its design while the settings lock is held";
+    EXPECT_TRUE(plugin->MultiBand().RedesignPending());
+
+    loadGateOpen = true;
+    settings.join();
+    for (int32_t i = 0; i < 500 && plugin->MultiBand().RedesignPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(plugin->MultiBand().RedesignPending()) << "the preset-switch thread designs the limit";
+    // 1 kHz now falls below the 1.8 kHz limit, in the band 24 dB down.
+    EXPECT_LT(power(8) / full, std::pow(10.0, -24.0 / 10.0) * 0.1);
+
+    // Back to 200 Hz from another thread: designed before the call returns.
+    std::thread([&] { plugin->SetParameter(lowLimit, (std::log10(200.0) - std::log10(20.0)) / 3.0, false); }).join();
+    EXPECT_FALSE(plugin->MultiBand().RedesignPending());
+    EXPECT_NEAR(power(8) / full, std::pow(10.0, -24.0 / 10.0), 0.01);
 }
 
 TEST_F(ProductPlugin, RefusedWhenTheBandsCannotBeCreated) {
