@@ -4,8 +4,8 @@
 //   band count set through the saved state's "BandCount"), every other setting at its initial value
 //   (one ring modulator per band, the bands split by the crossover).
 // - Peer: BM_Quindrel_LspMultiband/<block>/<bands>: Debian's lsp-plugins-vst multiband compressor
-//   (stereo), loaded through the same host and driven the same way, with its initial band layout
-//   whatever the <bands> argument (its splits are not set here; the argument only pairs the cases).
+//   (stereo), loaded through the same host and driven the same way, with as many bands (its first
+//   splits switched on, the others off), every other setting at its initial value.
 //   It is the nearest whole multiband plug-in installed, not the same work: it splits the bands its
 //   own way and runs a compressor with level detection in each band where ours runs a ring
 //   modulator with its modulators; it is Debian's build, not built here with our flags. No
@@ -120,8 +120,12 @@ void BM_Quindrel_LspMultiband(benchmark::State& state) {
         state.SkipWithError(("not run: " + error).c_str());
         return;
     }
-    (void)bands;  // its band layout stays at its initial one: the argument only pairs the cases
-    state.SetLabel("its initial bands whatever the argument; a compressor per band; Debian's build");
+    // Its splits "cbe_1" .. "cbe_7" are switched on or off: n bands take the first n - 1.
+    const QdPluginDescription d = plugin->Describe();
+    for (int32_t i = 0; i < static_cast<int32_t>(d.parameters.size()); ++i)
+        if (d.parameters[i].name.rfind("cbe_", 0) == 0)
+            plugin->SetParameter(i, std::stoi(d.parameters[i].name.substr(4)) < bands ? 1.0 : 0.0);
+    state.SetLabel("a compressor per band, not ring modulation; Debian's build");
     plugin->Start(Rate, block);
     Render(state, *plugin, block);
 }
