@@ -226,7 +226,10 @@ bool QdVst3Plugin::Run(T* const* in, T* const* out, int32_t frames, const std::v
     inChanges_.Clear();
     outChanges_.Clear();
     std::vector<QdParameterChange> all;
-    all.swap(pending_);
+    {
+        std::lock_guard<std::mutex> lock(pendingLock_);
+        all.swap(pending_);
+    }
     all.insert(all.end(), changes.begin(), changes.end());
     for (const QdParameterChange& c : all) {
         if (c.index < 0 || c.index >= static_cast<int32_t>(parameterIds_.size())) continue;
@@ -320,6 +323,7 @@ double QdVst3Plugin::GetParameter(int32_t index) {
 void QdVst3Plugin::SetParameter(int32_t index, double value) {
     if (!controller_ || index < 0 || index >= static_cast<int32_t>(parameterIds_.size())) return;
     controller_->setParamNormalized(parameterIds_[index], value);
+    std::lock_guard<std::mutex> lock(pendingLock_);
     pending_.push_back(QdParameterChange{index, 0, value});
 }
 

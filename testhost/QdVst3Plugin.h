@@ -3,6 +3,7 @@
 // audio processor and edit controller (one object or two joined through their connection points).
 
 #include <memory>
+#include <mutex>
 
 #include "core/text/NString.h"
 #include "testhost/QdHostedPlugin.h"
@@ -68,7 +69,9 @@ private:
     bool separateController_ = false;
     Vst3Ptr<Vst3ConnectionPoint> componentPoint_, controllerPoint_;
     std::vector<Vst3ParamId> parameterIds_;
-    // Values set between blocks, handed to the processor at the start of the next one.
+    // Values set between blocks, handed to the processor at the start of the next one. Hosts set
+    // values on other threads than the one processing.
+    std::mutex pendingLock_;
     std::vector<QdParameterChange> pending_;
     int32_t inputChannels_ = 0, outputChannels_ = 0;
     double sampleRate_ = 44100.0;

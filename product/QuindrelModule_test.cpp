@@ -1,0 +1,349 @@
+// The plug-in module Quindrel loaded through its exports alone with the test host's drivers, natively
+// and under Wine, through both host interfaces: its description, audio with MIDI, transport and
+// automation, its state carried to a new instance and across the interfaces, a careless host's
+// states and blocks, and instances on several threads.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hosts/vst2/Vst2Abi.h"
+#include "testhost/QdRender.h"
+#include "testhost/QdTestModule.h"
+#include "testhost/QdVst2Plugin.h"
+#include "testhost/QdVst3Plugin.h"
+
+namespace {
+
+constexpr double rate = 48000.0;
+constexpr int32_t outputGain = 2;  // host index of "Output gain"
+
+NString ModulePath() {
+    static const NString path = QdTestModulePath(QD_QUINDREL_MODULE);
+    return path;
+}
+
+std::unique_ptr<QdVst2Plugin> LoadVst2() {
+    std::string error;
+    auto plugin = QdVst2Plugin::Load(ModulePath(), error);
+    EXPECT_TRUE(plugin) << error;
+    return plugin;
+}
+
+std::unique_ptr<QdVst3Plugin> LoadVst3() {
+    std::string error;
+    auto plugin = QdVst3Plugin::Load(ModulePath(), error);
+    EXPECT_TRUE(plugin) << error;
+    return plugin;
+}
+
+std::unique_ptr<QdHostedPlugin> Load(const std::string& interfaceName) {
+    if (interfaceName == "VST2") return LoadVst2();
+    return LoadVst3();
+}
+
+bool AllFinite(const QdChannels& channels) {
+    for (const auto& channel : channels)
+        for (float v : channel)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// Silent blocks: a VST3 processor takes the values a host set between blocks with the next block.
+void Settle(QdHostedPlugin& plugin, int32_t block) {
+    std::vector<float> silence(static_cast<size_t>(block)), out[2] = {silence, silence};
+    float* ins[2] = {silence.data(), silence.data()};
+    float* outs[2] = {out[0].data(), out[1].data()};
+    for (int32_t b = 0; b < 4; ++b) plugin.Process(ins, outs, block, {}, {}, QdTransport{});
+}
+
+// A few settings away from the initial ones that change the sound at once.
+void Adjust(QdHostedPlugin& plugin) {
+    plugin.SetParameter(0, 0.7);  // "Dry/wet"
+    plugin.SetParameter(outputGain, 0.3);
+    plugin.SetParameter(3, 0.8);  // "Band gain 1"
+}
+
+// Each test runs once per host interface.
+class QuindrelModule : public ::testing::TestWithParam<const char*> {
+protected:
+    std::unique_ptr<QdHostedPlugin> Load() { return ::Load(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, QuindrelModule, ::testing::Values("VST2", "VST3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(QuindrelModuleDescription, Vst2) {
+    auto plugin = LoadVst2();
+    ASSERT_TRUE(plugin);
+    const QdPluginDescription d = plugin->Describe();
+    EXPECT_EQ(d.name, "Quindrel");
+    EXPECT_EQ(d.vendor, "Orvendel");
+    EXPECT_EQ(d.uniqueId, Vst2FourCC('V', 'l', 'q', 'r'));
+    EXPECT_EQ(d.inputs, 2);
+    EXPECT_EQ(d.outputs, 2);
+    EXPECT_EQ(d.parameters.size(), 724u);
+    EXPECT_NE(plugin->Effect()->flags & Vst2FlagProgramChunks, 0) << "the state travels as one chunk";
+}
+
+TEST(QuindrelModuleDescription, Vst3) {
+    auto plugin = LoadVst3();
+    ASSERT_TRUE(plugin);
+    EXPECT_STREQ(plugin->FactoryInfo().vendor, "Orvendel");
+    ASSERT_EQ(plugin->Classes().size(), 1u);
+    const QdVst3ClassDescription& c = plugin->Classes()[0];
+    const char* const cid = Vst3ComLayout ? "vxzQkTuwVlqrVlqr" : "QzxvTkwuVlqrVlqr";
+    EXPECT_EQ(std::string(c.cid.bytes, 16), cid);
+    EXPECT_EQ(c.category, "Audio Module Class");
+    EXPECT_EQ(c.name, "Quindrel");
+    EXPECT_EQ(c.subCategories, "Fx|Modulation");
+    const QdPluginDescription d = plugin->Describe();
+    EXPECT_EQ(d.inputs, 2);
+    EXPECT_EQ(d.outputs, 2);
+    EXPECT_EQ(d.parameters.size(), 855u);
+}
+
+TEST_P(QuindrelModule, AudioWithMidiTransportAndAutomationInsideABlock) {
+    constexpr int32_t block = 256, at = 100;
+    auto plugin = Load();
+    auto reference = Load();
+    ASSERT_TRUE(plugin && reference);
+    ASSERT_TRUE(plugin->Start(rate, block));
+    ASSERT_TRUE(reference->Start(rate, block));
+    const QdChannels input = QdTestSignal(2, block, rate);
+    const float* const in[2] = {input[0].data(), input[1].data()};
+    QdChannels out(2, std::vector<float>(block)), ref(2, std::vector<float>(block));
+    float* outs[2] = {out[0].data(), out[1].data()};
+    float* refs[2] = {ref[0].data(), ref[1].data()};
+    QdTransport transport;
+    const std::vector<QdMidiMessage> midi = {{0, {0x90, 60, 100}}, {40, {0x80, 60, 0}}};
+    double difference = 0.0;
+    for (int32_t b = 0; b < 8; ++b, transport.samplePosition += block) {
+        ASSERT_TRUE(plugin->Process(const_cast<float* const*>(in), outs, block, midi, {}, transport));
+        ASSERT_TRUE(reference->Process(const_cast<float* const*>(in), refs, block, midi, {}, transport));
+        ASSERT_TRUE(AllFinite(out)) << b;
+        ASSERT_EQ(out, ref) << "the same input renders the same in every instance";
+        for (int32_t i = 0; i < block; ++i) difference += std::fabs(out[0][i] - input[0][i]);
+    }
+    EXPECT_GT(difference, 1.0) << "the ring modulator changes the signal";
+
+    // "Output gain" to its minimum at one frame of the block: the frames before it are untouched, and
+    // the gain's ramp moves from that frame on (its first step lands on the next sample).
+    ASSERT_TRUE(plugin->Process(const_cast<float* const*>(in), outs, block, midi, {{outputGain, at, 0.0}}, transport));
+    ASSERT_TRUE(reference->Process(const_cast<float* const*>(in), refs, block, midi, {}, transport));
+    int32_t first = block;
+    for (int32_t i = 0; i < block && first == block; ++i)
+        if (out[0][i] != ref[0][i] || out[1][i] != ref[1][i]) first = i;
+    EXPECT_GE(first, at);
+    EXPECT_LE(first, at + 1);
+    EXPECT_NEAR(plugin->GetParameter(outputGain), 0.0, 1e-6);
+}
+
+TEST_P(QuindrelModule, TheStateRendersTheSameInANewInstance) {
+    const QdChannels input = QdTestSignal(2, 4096, rate);
+    const QdRenderOptions options{rate, 512, {{0, {0x90, 64, 90}}, {2000, {0x80, 64, 0}}}, {}};
+    std::vector<uint8_t> state;
+    {
+        auto plugin = Load();
+        ASSERT_TRUE(plugin);
+        ASSERT_TRUE(plugin->Start(rate, 512));
+        Adjust(*plugin);
+        Settle(*plugin, 512);
+        ASSERT_TRUE(plugin->SaveState(state));
+    }
+    // Each new instance given the state renders the same, bit for bit, and not what a fresh one does.
+    auto render = [&](bool load) {
+        auto plugin = Load();
+        EXPECT_TRUE(plugin);
+        if (!plugin) return QdChannels{};
+        if (load) {
+            EXPECT_TRUE(plugin->LoadState(state));
+            EXPECT_NEAR(plugin->GetParameter(outputGain), 0.3, 1e-6);
+        }
+        EXPECT_TRUE(plugin->Start(rate, 512));
+        return QdRender(*plugin, input, options);
+    };
+    const QdChannels first = render(true);
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(AllFinite(first));
+    EXPECT_EQ(render(true), first) << "bit-identical output";
+    EXPECT_NE(render(false), first) << "the settings make a difference";
+}
+
+TEST(QuindrelModuleState, AVst2ChunkLoadsThroughVst3AndBack) {
+    std::vector<uint8_t> chunk, through, back;
+    {
+        auto vst2 = LoadVst2();
+        ASSERT_TRUE(vst2);
+        Adjust(*vst2);
+        ASSERT_TRUE(vst2->SaveState(chunk));
+    }
+    {
+        auto vst3 = LoadVst3();
+        ASSERT_TRUE(vst3);
+        ASSERT_TRUE(vst3->LoadState(chunk));
+        EXPECT_NEAR(vst3->GetParameter(outputGain), 0.3, 1e-6);
+        ASSERT_TRUE(vst3->SaveState(through));
+    }
+    auto vst2 = LoadVst2();
+    ASSERT_TRUE(vst2);
+    ASSERT_TRUE(vst2->LoadState(through));
+    EXPECT_NEAR(vst2->GetParameter(outputGain), 0.3, 1e-6);
+    EXPECT_NEAR(vst2->GetParameter(3), 0.8, 1e-6);
+    ASSERT_TRUE(vst2->SaveState(back));
+    EXPECT_EQ(back, chunk) << "one format for both interfaces";
+}
+
+// A careless host's states leave the plug-in as it was. The VST3 adapter refuses them; the VST2
+// chunk call answers 1 whatever it was given, as that interface's adapter always does.
+TEST_P(QuindrelModule, TruncatedOrDamagedStatesLeaveThePluginAsItWas) {
+    const bool refuses = std::string(GetParam()) == "VST3";
+    auto plugin = Load();
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->Start(rate, 512));
+    Adjust(*plugin);
+    Settle(*plugin, 512);
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(plugin->SaveState(good));
+    ASSERT_GT(good.size(), 16u);
+
+    std::vector<std::vector<uint8_t>> bad;
+    for (size_t length : {size_t{0}, size_t{1}, size_t{2}, size_t{7}, good.size() / 3, good.size() / 2, good.size() - 4,
+                          good.size() - 1})
+        bad.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+    std::mt19937 random(28);
+    for (int32_t i = 0; i < 24; ++i) {
+        std::vector<uint8_t> damaged = good;
+        const int32_t bytes = 1 + static_cast<int32_t>(random() % 4);
+        for (int32_t b = 0; b < bytes; ++b)
+            damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+        bad.push_back(damaged);
+    }
+    for (size_t i = 0; i < bad.size(); ++i) {
+        const bool loaded = plugin->LoadState(bad[i]);
+        if (refuses) {
+            EXPECT_FALSE(loaded) << "case " << i << ", " << bad[i].size() << " bytes";
+        }
+        std::vector<uint8_t> now;
+        ASSERT_TRUE(plugin->SaveState(now));
+        ASSERT_EQ(now, good) << "case " << i << " changed the plug-in";
+    }
+    EXPECT_NEAR(plugin->GetParameter(outputGain), 0.3, 1e-6);
+    ASSERT_TRUE(plugin->LoadState(good));
+}
+
+// Blocks of no frames, beyond the size announced and without buffers: never a crash, and the audio
+// that follows is sound.
+TEST(QuindrelModuleCareless, Vst2Blocks) {
+    constexpr int32_t block = 128;
+    auto plugin = LoadVst2();
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->Start(rate, block));
+    Vst2Effect* e = plugin->Effect();
+    const QdChannels input = QdTestSignal(2, 8 * block, rate);
+    QdChannels out(2, std::vector<float>(8 * block));
+    float* ins[2] = {const_cast<float*>(input[0].data()), const_cast<float*>(input[1].data())};
+    float* outs[2] = {out[0].data(), out[1].data()};
+    e->processReplacing(e, ins, outs, 0);
+    e->processReplacing(e, nullptr, nullptr, block);
+    e->processReplacing(e, nullptr, nullptr, 0);
+    e->processReplacing(e, ins, outs, 8 * block);
+    ASSERT_TRUE(AllFinite(out));
+    e->processReplacing(e, ins, outs, block + 1);
+    ASSERT_TRUE(AllFinite(out));
+    ASSERT_TRUE(plugin->Process(ins, outs, block, {}, {}, QdTransport{}));
+    ASSERT_TRUE(AllFinite(out));
+}
+
+TEST(QuindrelModuleCareless, Vst3Blocks) {
+    constexpr int32_t block = 128;
+    auto plugin = LoadVst3();
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->Start(rate, block));
+    const QdChannels input = QdTestSignal(2, 8 * block, rate);
+    QdChannels out(2, std::vector<float>(8 * block));
+    float* ins[2] = {const_cast<float*>(input[0].data()), const_cast<float*>(input[1].data())};
+    float* outs[2] = {out[0].data(), out[1].data()};
+    // A flush of parameters only: no samples, no buses.
+    Vst3ProcessData flush{};
+    flush.symbolicSampleSize = Vst3Sample32;
+    (void)plugin->Processor()->process(flush);
+    (void)plugin->Process(ins, outs, 0, {}, {{outputGain, 0, 0.5}}, QdTransport{});
+    (void)plugin->Process(nullptr, nullptr, block, {}, {}, QdTransport{});
+    (void)plugin->Process(ins, outs, 8 * block, {}, {{outputGain, 7 * block, 0.25}}, QdTransport{});
+    ASSERT_TRUE(AllFinite(out));
+    (void)plugin->Process(ins, outs, block + 1, {}, {}, QdTransport{});
+    ASSERT_TRUE(AllFinite(out));
+    ASSERT_TRUE(plugin->Process(ins, outs, block, {}, {}, QdTransport{}));
+    ASSERT_TRUE(AllFinite(out));
+}
+
+// Instances made, used and closed on several threads at once.
+TEST(QuindrelModuleThreads, InstancesOnSeveralThreads) {
+    const NString path = ModulePath();  // loaded once before the threads start
+    std::atomic<int32_t> failures{0};
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < 3; ++t)
+        threads.emplace_back([&, t] {
+            for (int32_t round = 0; round < 2; ++round) {
+                std::unique_ptr<QdHostedPlugin> plugin = ::Load((t + round) % 2 == 0 ? "VST2" : "VST3");
+                if (!plugin || !plugin->Start(rate, 64)) {
+                    ++failures;
+                    continue;
+                }
+                plugin->SetParameter(outputGain, 0.1 * t);
+                const QdChannels out = QdRender(*plugin, QdTestSignal(2, 256, rate), QdRenderOptions{rate, 64, {}, {}});
+                if (out.empty() || !AllFinite(out)) ++failures;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+// One thread processes while a second saves the state and a third sets parameters, as hosts do.
+TEST_P(QuindrelModule, ProcessingWhileOtherThreadsSaveAndSetParameters) {
+    constexpr int32_t block = 64;
+    auto plugin = Load();
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->Start(rate, block));
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> failures{0};
+    std::thread audio([&] {
+        const QdChannels input = QdTestSignal(2, block, rate);
+        QdChannels out(2, std::vector<float>(block));
+        float* ins[2] = {const_cast<float*>(input[0].data()), const_cast<float*>(input[1].data())};
+        float* outs[2] = {out[0].data(), out[1].data()};
+        QdTransport transport;
+        for (int32_t b = 0; b < 200; ++b, transport.samplePosition += block) {
+            if (!plugin->Process(ins, outs, block, {}, {}, transport) || !AllFinite(out)) ++failures;
+        }
+        done = true;
+    });
+    // Both at a pace a person or a host's timer would keep, not flooding the audio thread's queue.
+    std::thread saver([&] {
+        while (!done) {
+            std::vector<uint8_t> state;
+            if (!plugin->SaveState(state) || state.empty()) ++failures;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::thread setter([&] {
+        for (int32_t i = 0; !done; ++i) {
+            plugin->SetParameter(i % 3, (i % 10) / 10.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    audio.join();
+    saver.join();
+    setter.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
