@@ -201,10 +201,8 @@ TEST(QuindrelModuleState, AVst2ChunkLoadsThroughVst3AndBack) {
     EXPECT_EQ(back, chunk) << "one format for both interfaces";
 }
 
-// A careless host's states leave the plug-in as it was. The VST3 adapter refuses them; the VST2
-// chunk call answers 1 whatever it was given, as that interface's adapter always does.
+// A careless host's states are refused through both interfaces and leave the plug-in as it was.
 TEST_P(QuindrelModule, TruncatedOrDamagedStatesLeaveThePluginAsItWas) {
-    const bool refuses = std::string(GetParam()) == "VST3";
     auto plugin = Load();
     ASSERT_TRUE(plugin);
     ASSERT_TRUE(plugin->Start(rate, 512));
@@ -227,10 +225,7 @@ TEST_P(QuindrelModule, TruncatedOrDamagedStatesLeaveThePluginAsItWas) {
         bad.push_back(damaged);
     }
     for (size_t i = 0; i < bad.size(); ++i) {
-        const bool loaded = plugin->LoadState(bad[i]);
-        if (refuses) {
-            EXPECT_FALSE(loaded) << "case " << i << ", " << bad[i].size() << " bytes";
-        }
+        EXPECT_FALSE(plugin->LoadState(bad[i])) << "case " << i << ", " << bad[i].size() << " bytes";
         std::vector<uint8_t> now;
         ASSERT_TRUE(plugin->SaveState(now));
         ASSERT_EQ(now, good) << "case " << i << " changed the plug-in";

@@ -513,10 +513,11 @@ int32_t NAudioPluginVSTAdapter::getChunk(void** data) {
     return static_cast<int32_t>(chunk_.size());
 }
 
+// 1 when the bytes were a state and loaded, 0 when they were refused (the plug-in is then unchanged):
+// a host that checks the answer learns that the project's state did not arrive.
 int32_t NAudioPluginVSTAdapter::setChunk(const void* data, intptr_t size) {
-    if (data != nullptr && size > 0)
-        LoadHostState(*plugin_, static_cast<const uint8_t*>(data), static_cast<size_t>(size));
-    return 1;
+    if (data == nullptr || size <= 0) return 0;
+    return LoadHostState(*plugin_, static_cast<const uint8_t*>(data), static_cast<size_t>(size)) ? 1 : 0;
 }
 
 }  // namespace Vst2

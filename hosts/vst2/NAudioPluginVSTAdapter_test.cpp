@@ -630,10 +630,10 @@ TEST_F(NAudioPluginVSTAdapterTest, BytesThatAreNoStateLeaveThePluginUnchanged) {
     std::vector<uint8_t> noise(300);
     for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
     const std::string text = "<settings gain=\"0.75\" offset=\"0.5\"/>";
-    EXPECT_EQ(instance.Dispatch(Vst2SetChunk, 0, 0, noise.data()), 1);
-    EXPECT_EQ(instance.Dispatch(Vst2SetChunk, 0, 300, nullptr), 1);
-    EXPECT_EQ(instance.Dispatch(Vst2SetChunk, 0, -1, noise.data()), 1);
-    EXPECT_EQ(instance.Dispatch(Vst2SetChunk, 0, 300, noise.data()), 1);
+    EXPECT_EQ(instance.Dispatch(Vst2SetChunk, 0, 0, noise.data()), 0);
+    EXPECT_EQ(instance.Dispatch(Vst2SetChunk, 0, 300, nullptr), 0);
+    EXPECT_EQ(instance.Dispatch(Vst2SetChunk, 0, -1, noise.data()), 0);
+    EXPECT_EQ(instance.Dispatch(Vst2SetChunk, 0, 300, noise.data()), 0);
     EXPECT_EQ(instance.effect->getParameter(instance.effect, 0), 0.3f);
     // Plain XML text loads like a compressed state.
     EXPECT_EQ(instance.Dispatch(Vst2SetChunk, 0, static_cast<intptr_t>(text.size()), const_cast<char*>(text.data())),
