@@ -26,6 +26,13 @@ public:
     Counter& operator=(const Counter&) = delete;
     int Count() const { return allocations.load(); }
 };
+
+// Two allocations a counter must see: direct calls of the replaceable operators, which the compiler
+// may not leave out (a new-expression whose result goes unused it may drop altogether).
+inline void AllocateTwiceObservably() {
+    ::operator delete(::operator new(16));
+    ::operator delete[](::operator new[](16));
+}
 }  // namespace AllocationTestSupport
 
 namespace AllocationTestSupport {

@@ -22,7 +22,7 @@ using NBandEffectTestSupport::PassEffectInterface;
 TEST(MultiBandAllocation, ProcessAllocatesNothingWhileSettingsMove) {
     {
         AllocationTestSupport::Counter sees;
-        delete new std::vector<int>(3);
+        AllocationTestSupport::AllocateTwiceObservably();
         ASSERT_GE(sees.Count(), 2);
     }
 

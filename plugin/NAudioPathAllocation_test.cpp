@@ -28,8 +28,7 @@ using AllocationTestSupport::Counter;
 
 TEST(AudioPathAllocation, CounterSeesAllocations) {
     Counter c;
-    std::vector<int>* v = new std::vector<int>(3);
-    delete v;
+    AllocationTestSupport::AllocateTwiceObservably();
     EXPECT_GE(c.Count(), 2);
 }
 
