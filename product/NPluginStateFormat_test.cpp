@@ -23,8 +23,6 @@
 
 namespace {
 
-bool CanRun(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
 class PluginStateFormat : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,8 +63,9 @@ protected:
 };
 
 TEST_F(PluginStateFormat, OutsideToolsInflateAndParseTheState) {
-    if (!CanRun("python3 -c \"import zlib\"")) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("python3");
-    if (!CanRun("xmllint --version")) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("xmllint");
+    if (!NXMLTestSupport::CanRun("python3 -c \"import zlib\""))
+        GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("python3");
+    if (!NXMLTestSupport::CanRun("xmllint --version")) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("xmllint");
     const std::string state = Write("state.bin", SaveHostState(*plugin_));
     const std::string xml = (dir_ / "state.xml").string();
     const std::string check = (dir_ / "check.py").string();

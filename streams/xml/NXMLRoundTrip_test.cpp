@@ -342,8 +342,6 @@ std::string StandardView(const NXMLItem& top) {
     return out;
 }
 
-bool CanRun(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -391,7 +389,7 @@ protected:
 }  // namespace
 
 TEST_F(StandardParser, PythonReadsTheSameTree) {
-    if (!CanRun("python3 -c \"import xml.etree.ElementTree\""))
+    if (!NXMLTestSupport::CanRun("python3 -c \"import xml.etree.ElementTree\""))
         GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("python3");
     std::string pairs;
     WriteDocuments(pairs);
@@ -406,7 +404,7 @@ TEST_F(StandardParser, PythonReadsTheSameTree) {
 }
 
 TEST_F(StandardParser, XmllintAcceptsEveryDocument) {
-    if (!CanRun("xmllint --version")) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("xmllint");
+    if (!NXMLTestSupport::CanRun("xmllint --version")) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("xmllint");
     std::string pairs;
     std::vector<std::filesystem::path> files = WriteDocuments(pairs);
     std::string command = "xmllint --noout";

@@ -3,6 +3,7 @@
 // checker, and text conversions. Header only; used by *_test.cpp files.
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ inline NString N(const std::u16string& s) { return NString(s.data(), static_cast
 
 // Why a test that checks our output with an outside tool skips: the Windows build, run under Wine,
 // cannot start the Linux tool, so it is the native build that runs such checks.
+// Whether an outside command starts and succeeds (its output dropped).
+inline bool CanRun(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
 inline std::string ToolOutOfReach(const char* tool) {
     return std::string(tool) +
            " cannot be started from this test executable (not installed, or out of reach of "
