@@ -1,0 +1,102 @@
+#include "audio/filters/NFIRSpectrum.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "vector/basic/VecBasic.h"
+#include "vector/fft/VecFft.h"
+#include "vector/windows/NSignalWindow.h"
+
+NFIRTransform::~NFIRTransform() { Release(); }
+
+NFIRTransform::NFIRTransform(NFIRTransform&& other) noexcept
+    : spec_(std::exchange(other.spec_, nullptr)), work_(std::move(other.work_)) {}
+
+NFIRTransform& NFIRTransform::operator=(NFIRTransform&& other) noexcept {
+    if (this != &other) {
+        Release();
+        spec_ = std::exchange(other.spec_, nullptr);
+        work_ = std::move(other.work_);
+    }
+    return *this;
+}
+
+bool NFIRTransform::Create(int32_t order) {
+    Release();
+    VecFftRealSpec* spec = nullptr;
+    if (VecFftRealCreate(&spec, order, 8, 1) != VecOk) return false;
+    int32_t bytes = 0;
+    if (VecFftRealGetBufferSize(spec, &bytes) != VecOk) {
+        VecFftRealFree(spec);
+        return false;
+    }
+    spec_ = spec;
+    work_.assign(static_cast<size_t>(bytes), 0);
+    return true;
+}
+
+void NFIRTransform::Release() noexcept {
+    if (spec_ != nullptr) VecFftRealFree(spec_);
+    spec_ = nullptr;
+    work_.clear();
+    work_.shrink_to_fit();
+}
+
+namespace {
+
+constexpr float spectrumFloor = 1e-15f;
+
+// Sets the record's transform up for its size unless it already has it.
+template <class Record>
+bool PrepareTransform(Record& record) {
+    if (record.fftSize == Record::size && record.transform.Spec() != nullptr) return true;
+    int32_t order = 0;
+    for (int32_t n = Record::size; n > 1; n /= 2) ++order;
+    if (!record.transform.Create(order)) {
+        record.fftSize = 0;
+        return false;
+    }
+    record.scale = 1.0f / static_cast<float>(Record::size);
+    record.fftSize = Record::size;
+    record.fftOrder = order;
+    return true;
+}
+
+template <class Record>
+void ForwardWithFloor(Record& record, float* data) {
+    VecFftRealForward(data, record.transform.Spec(), record.transform.WorkBuffer());
+    VecAddConstInPlaceF32(spectrumFloor, data, Record::size);
+}
+
+template <class Record>
+bool ZeroPaddedSpectrum(Record& record) {
+    if (!PrepareTransform(record)) return false;
+    std::copy(record.taps.begin(), record.taps.end(), record.spectrum.begin());
+    std::fill(record.spectrum.begin() + Record::tapCount, record.spectrum.end(), 0.0f);
+    ForwardWithFloor(record, record.spectrum.data());
+    return true;
+}
+
+}  // namespace
+
+bool ComputeZeroPaddedSpectrum(NFIRSpectrum& record) { return ZeroPaddedSpectrum(record); }
+
+bool ComputeZeroPaddedSpectrum1024(NFIRSpectrum1024& record) { return ZeroPaddedSpectrum(record); }
+
+bool MultiplyByComplementSpectrum(NFIRSpectrum& target, const NFIRSpectrum& source) {
+    constexpr int32_t taps = NFIRSpectrum::tapCount;
+    constexpr int32_t size = NFIRSpectrum::size;
+    const int32_t centre = source.length / 2;
+    if (source.length < 0 || centre >= taps) return false;
+    if (!PrepareTransform(target)) return false;
+    std::array<float, size> complement;
+    DispatchScaleFloatsCopy(complement.data(), source.taps.data(), taps, -1.0f);
+    complement[centre] += 1.0f;
+    std::fill(complement.begin() + taps, complement.end(), 0.0f);
+    ForwardWithFloor(target, complement.data());
+    // The packed format's first two values are the real bins 0 and N/2; complex pairs follow.
+    target.spectrum[0] *= complement[0];
+    target.spectrum[1] *= complement[1];
+    VecMulComplexCF32(target.spectrum.data() + 2, complement.data() + 2, target.spectrum.data() + 2, size / 2 - 1);
+    return true;
+}
