@@ -77,6 +77,8 @@ void NDynamicsSideChain::SetSampleRate(double fs) {
     SideChainEq.sampleRate = fs;
     SideChainEq.bandGainScale = 1.0f;
     SideChainEq.Update();
+    // The host learns the equalizer's values anew only where they change from here on.
+    SideChainEq.automation.RefreshLastValues();
 }
 
 void NDynamicsSideChain::UpdateBandLimitFilters(double fs) {

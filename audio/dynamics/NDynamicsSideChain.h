@@ -47,7 +47,7 @@ public:
     // The first eight members back to their defaults.
     void SetDefaults();
     // Designs the psycho-acoustic filter and the phase splitter for fs (a section above half the rate
-    // passes through) and lets the equalizer recompute.
+    // passes through), lets the equalizer recompute and takes its parameter values as reported.
     void SetSampleRate(double fs);
     // Off unless EnabledSideChain; the low-pass is off within 1 Hz of 20000 Hz or at half the rate and
     // above, the high-pass within 1 Hz of 20 Hz and is designed at 0.45 × the rate at most.

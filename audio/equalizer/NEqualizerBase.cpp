@@ -191,6 +191,13 @@ void NEqualizerBase::SetBand(int32_t index, const BandPoint& band) {
     if (view) view->BandsChanged(index);
 }
 
+void NEqualizerBase::OnBandChanged(int32_t band) {
+    if (band < 0 || band >= EqualizerBandCount) return;
+    automation.ReportChanges(band, 0, NEqualizerAutomation::kindCount - 1);
+    Update();
+    if (view) view->BandsChanged(band);
+}
+
 void NEqualizerBase::Store(const NStorage& storage) {
     NXMLItem& item = *storage.item;
     const NString point("point");

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "audio/equalizer/NEqualizerAutomation.h"
 #include "audio/filters/NAudioFilters.h"
 #include "streams/NStorage.h"
 #include "core/text/NString.h"
@@ -99,6 +100,9 @@ public:
     // Replaces band index (0..5; others ignored) with the limited band under lock, recomputes and tells
     // the view. This is the editor's way in: the audio thread never sees a half-written band.
     void SetBand(int32_t index, const BandPoint& band);
+    // A band edited in place by the editor: reports its parameters that changed to the plug-in,
+    // recomputes and tells the view.
+    void OnBandChanged(int32_t band);
 
     // Reads or writes the equalizer in the item the caller named ("Graph" child with six "point"
     // children, the "Areas" child, auto-listen and the edge settings). Reading limits every band and
@@ -146,6 +150,8 @@ public:
     NAudioFilters::BiquadCascade lowPass;
     bool showResponse = true;
     bool showTwoResponses = false;
+    // The bands as automatable parameters.
+    NEqualizerAutomation automation{*this};
 };
 
 // The value through which controls edit a band's normalised Q; its text is the quality factor with two

@@ -1,0 +1,32 @@
+#pragma once
+// An equalizer's 42 band values as one host parameter of a plug-in: forwards the framework's
+// parameter operations to the equalizer's NEqualizerAutomation and sends the equalizer's reports to
+// the host. The plug-in that registers it sets plugin and firstIndex (AddAutomationAdapter).
+
+#include "audio/equalizer/NEqualizerBase.h"
+#include "plugin/NAudioPlugin.h"
+
+class NEqualizerAutomationAdapter : public NAudioPlugin::AutomationAdapter, public NEqualizerAutomationSink {
+public:
+    // Becomes the equalizer's sink; the equalizer must outlive the adapter.
+    explicit NEqualizerAutomationAdapter(NEqualizerBase& equalizer);
+    ~NEqualizerAutomationAdapter() override;
+
+    void SetValue(int32_t sub, double value, bool silent) override;
+    double GetValue(int32_t sub) override;
+    NString GetName(int32_t sub) override;
+    NString GetSection(int32_t sub) override;
+    NString GetID(int32_t sub) override;
+    NString GetValueName(int32_t sub) override;
+    NString GetValueNameFrom01(int32_t sub, double value) override;
+    double ParseValueName(int32_t sub, const NString& text) override;
+    // The equalizer's view refreshes every band.
+    void UpdateEditor() override;
+
+    // Sends firstIndex + index to the host; nothing before registration.
+    void ReportParameterChange(int32_t index, double value) override;
+    void QueueAutomationUpdate() override;
+
+private:
+    NEqualizerBase& equalizer_;
+};
