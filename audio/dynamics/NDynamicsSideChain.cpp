@@ -63,16 +63,15 @@ void NDynamicsSideChain::SetSampleRate(double fs) {
             Design(psychoAcousticFilter[i], rows[i].type, f, fs, rows[i].q, rows[i].gain);
         }
     }
-    static const double splitter[8][2] = {{11629.519168, 0.089854}, {13678.52373, 0.282245},  {10391.091572, 0.365443},
-                                          {72.411621, 0.289566},    {14284.124297, 0.186869}, {16529.744963, 0.106929},
-                                          {15265.468762, 0.432385}, {222.787805, 0.342432}};
-    for (int32_t i = 0; i < 8; ++i) {
-        // Above half the rate the all-pass design would be unstable: such a section passes through.
-        if (splitter[i][0] >= fs * 0.5) {
-            phaseSplitter[i].SetPassThrough();
-        } else {
-            Design(phaseSplitter[i], NAudioFilters::AllPass, splitter[i][0], fs, splitter[i][1], 0.0);
-        }
+    // The all-pass bank's filter i is sections 2i and 2i + 1: the first sections run as chain S, the
+    // second ones as chain D. Counters keep rising so that running states see the new design.
+    Biquad bank[NAudioFilters::AllPassBankSections];
+    NAudioFilters::SetupAllPassFilterBank(bank, fs, 0);
+    for (int32_t i = 0; i < NAudioFilters::AllPassBankSections; ++i) {
+        Biquad& section = phaseSplitter[i % 2 == 0 ? i / 2 : 4 + i / 2];
+        const int32_t counter = section.changeCounter;
+        section = bank[i];
+        section.changeCounter = counter + 1;
     }
     SideChainEq.sampleRate = fs;
     SideChainEq.bandGainScale = 1.0f;

@@ -206,6 +206,65 @@ void DesignSectionBank(Biquad* sections, int32_t count, double sampleRate, const
     }
 }
 
+const double AllPassBankTable[AllPassBankRows][AllPassBankSections][2] = {
+    {{11629.519168, 0.089854},
+     {13678.52373, 0.282245},
+     {10391.091572, 0.365443},
+     {72.411621, 0.289566},
+     {14284.124297, 0.186869},
+     {16529.744963, 0.106929},
+     {15265.468762, 0.432385},
+     {222.787805, 0.342432}},
+    {{3653.41648, 0.581283},
+     {14245.116716, 0.410442},
+     {90.659485, 0.26767},
+     {3269.131597, 0.781633},
+     {5442.672761, 0.558864},
+     {18588.652068, 0.356319},
+     {313.151032, 0.308785},
+     {3217.662235, 0.936966}},
+    {{3586.494248, 0.576997},
+     {13956.144219, 0.407778},
+     {88.003961, 0.278659},
+     {3450.337761, 0.764502},
+     {5114.922844, 0.549216},
+     {18717.670741, 0.344937},
+     {296.397423, 0.332946},
+     {3492.548474, 0.966604}},
+    {{3841.563842, 0.573919},
+     {13864.172427, 0.427956},
+     {202.512405, 0.237361},
+     {3045.122682, 0.791918},
+     {4423.872157, 0.555974},
+     {18558.467804, 0.348683},
+     {592.129864, 0.440726},
+     {3797.800371, 0.986079}},
+};
+
+void SetupAllPassFilterBank(Biquad* bank, double sampleRate, int32_t row) {
+    if (row < 0 || row >= AllPassBankRows) return;
+    constexpr double twoPi = 6.283185307179586;
+    for (int32_t i = 0; i < AllPassBankSections / 2; ++i) {
+        for (int32_t j = 0; j < 2; ++j) {
+            const double* pair = AllPassBankTable[row][i + 4 * j];
+            Biquad& s = bank[2 * i + j];
+            s.frequency = pair[0];
+            s.q = pair[1];
+            s.sampleRate = sampleRate;
+            s.type = AllPass;
+            s.gain = 0.0;
+            if (!(pair[0] < sampleRate * 0.5)) {
+                s.SetPassThrough();
+                continue;
+            }
+            const double w0 = pair[0] * twoPi / sampleRate;
+            s.cosW0 = std::cos(w0);
+            s.alpha = std::sin(w0) / (pair[1] * 2.0);
+            s.ComputeCoefficients(1.0);
+        }
+    }
+}
+
 NString GetFilterTypeText(int32_t type) {
     if (type < 0 || type >= FilterTypeCount) return NString();
     return NString(TypeTexts[type]);

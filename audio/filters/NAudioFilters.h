@@ -104,6 +104,18 @@ struct SectionBankRow {
 // becomes a pass-through.
 void DesignSectionBank(Biquad* sections, int32_t count, double sampleRate, const SectionBankRow* table);
 
+// The phase-splitting all-pass bank: four filters of two sections each, filter i being sections 2i
+// and 2i + 1. Row r holds eight (frequency in Hz, Q) pairs; pair i feeds section 2i and pair i + 4
+// section 2i + 1. The side chains use row 0.
+inline constexpr int32_t AllPassBankRows = 4;
+inline constexpr int32_t AllPassBankSections = 8;
+extern const double AllPassBankTable[AllPassBankRows][AllPassBankSections][2];
+
+// Designs the eight sections of bank (type AllPass, gain 0) from row of AllPassBankTable for sampleRate.
+// A section whose frequency is not below half the sample rate passes its input unchanged (its design
+// there would be unstable). A row outside 0..3 leaves the bank as it is.
+void SetupAllPassFilterBank(Biquad* bank, double sampleRate, int32_t row);
+
 // The text of a type as settings store it: "Peak", "LowShelf", ... "Notch", "AllPass" for both 9 and
 // 10; the empty text outside 0..10.
 NString GetFilterTypeText(int32_t type);

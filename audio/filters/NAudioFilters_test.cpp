@@ -206,6 +206,44 @@ TEST(SectionBank, RowsAboveNyquistPassThrough) {
     EXPECT_EQ(bank[1].changeCounter, 2);
 }
 
+TEST(AllPassFilterBank, SectionsFollowTheTableAndPassAllFrequencies) {
+    Biquad bank[AllPassBankSections];
+    SetupAllPassFilterBank(bank, 44100.0, 0);
+    const struct {
+        int32_t section;
+        double frequency, q;
+    } cases[] = {{0, 11629.519168, 0.089854}, {1, 14284.124297, 0.186869}, {7, 222.787805, 0.342432}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(bank[c.section].frequency, c.frequency) << c.section;
+        EXPECT_EQ(bank[c.section].q, c.q) << c.section;
+    }
+    for (int32_t i = 0; i < AllPassBankSections; ++i) {
+        const Biquad& s = bank[i];
+        EXPECT_EQ(s.type, AllPass);
+        EXPECT_EQ(s.gain, 0.0);
+        EXPECT_EQ(s.sampleRate, 44100.0);
+        // The textbook all-pass: b0 = a2 = (1 - alpha) / (1 + alpha), b1 = a1 = -2 cos(w0) / (1 + alpha).
+        const double w0 = 2.0 * Pi * s.frequency / 44100.0;
+        const double alpha = std::sin(w0) / (2.0 * s.q);
+        const double b0 = (1.0 - alpha) / (1.0 + alpha), b1 = -2.0 * std::cos(w0) / (1.0 + alpha);
+        EXPECT_NEAR(s.b0, b0, 1e-12) << i;
+        EXPECT_NEAR(s.b1, b1, 1e-12) << i;
+        EXPECT_NEAR(s.b2, 1.0, 1e-12) << i;
+        EXPECT_NEAR(s.negA1, -b1, 1e-12) << i;
+        EXPECT_NEAR(s.negA2, -b0, 1e-12) << i;
+        for (double f : {20.0, 1000.0, 15000.0}) EXPECT_NEAR(std::abs(SectionResponse(s, f)), 1.0, 1e-9) << i;
+    }
+    // At 22050 Hz the sections from 11025 Hz up pass through; a row outside the table changes nothing.
+    SetupAllPassFilterBank(bank, 22050.0, 3);
+    EXPECT_EQ(bank[3].b0, 1.0);  // pair 5, 18558 Hz
+    EXPECT_EQ(bank[3].negA1, 0.0);
+    EXPECT_NE(bank[0].b0, 1.0);  // pair 0, 3842 Hz
+    const Biquad before = bank[0];
+    SetupAllPassFilterBank(bank, 48000.0, 4);
+    SetupAllPassFilterBank(bank, 48000.0, -1);
+    EXPECT_EQ(bank[0].sampleRate, before.sampleRate);
+}
+
 TEST(FilterTypeText, NamesAndParsing) {
     const struct {
         const char* text;
