@@ -13,6 +13,7 @@
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
+#include "vector/math/VecMath.h"
 
 namespace {
 
@@ -39,16 +40,6 @@ float Lerp(const float* a, double q) noexcept {
     const int32_t j = static_cast<int32_t>(q);
     const double r = q - j;
     return static_cast<float>((1.0 - r) * a[j] + r * a[(j + 1) & (N - 1)]);
-}
-
-// sin(2 pi k / 8192) for k = 0..8191, the phasor table of the harmonic sums.
-const double* SineTable() {
-    static const std::vector<double> table = [] {
-        std::vector<double> t(N);
-        for (int32_t k = 0; k < N; ++k) t[static_cast<size_t>(k)] = std::sin(2.0 * Pi * k / N);
-        return t;
-    }();
-    return table.data();
 }
 
 const char* const ModeNames[2] = {"Normal", "Harmonics"};
@@ -341,8 +332,11 @@ void NSignalGenerator::ComputeNormal() {
     }
     // 19. Smoothing.
     if (IsPresent(Smoothness)) {
-        SmoothingKernel.SetRadius(256.0 * std::max(0.0, std::min(1.0, Smoothness)));
-        SmoothingKernel.Convolve(W, W, N);
+        const double radius = 256.0 * std::max(0.0, std::min(1.0, Smoothness));
+        if (radius > 0.0) {
+            SmoothingKernel.SetRadius(radius);
+            SmoothingKernel.Convolve(W, W, N, true);
+        }
     }
     // 20. Normalisation into the table the readers do not hold.
     float* target = AcquireWriteTable();
@@ -368,28 +362,34 @@ void NSignalGenerator::ComputeNormal() {
     current_.store(target == tables_[0] ? 0 : 1, std::memory_order_seq_cst);
 }
 
+void NSignalGenerator::SetupTransform() {
+    if (!fft_.Setup(N)) throw NException(NString(), NString("Out of memory."));
+}
+
 void NSignalGenerator::ComputeHarmonics(float* target) {
-    // The sum of the harmonics sin(2 pi ((j + 1) i / 8192 + phase j)) with squared amplitudes,
-    // computed directly (the same cycle an inverse transform of the packed bins gives).
-    const double* sine = SineTable();
+    // The harmonics go into the packed spectrum as bins 1 to count (harmonic j + 1 with magnitude
+    // amplitude² and phase 2π·phase - π/2); the inverse transform gives the sum of
+    // amplitude² · sin(2π ((j + 1) i / 8192 + phase)) up to a constant that normalising removes.
+    SetupTransform();
     const int32_t count = std::clamp(HarmonicsCount, 0, MaxHarmonics);
-    double sums[N];
-    std::fill(sums, sums + N, 0.0);
+    std::fill(target, target + N, 0.0f);
+    float theta[MaxHarmonics], sine[MaxHarmonics], cosine[MaxHarmonics];
+    for (int32_t j = 0; j < count; ++j) theta[j] = static_cast<float>(2.0 * Pi) * HarmonicsY[j];
+    if (count > 0) VecSinCosHighF32(theta, sine, cosine, count);
     for (int32_t j = 0; j < count; ++j) {
-        const float theta = static_cast<float>(2.0 * Pi) * HarmonicsY[j];
-        const double a = static_cast<double>(HarmonicsX[j]) * HarmonicsX[j];
-        if (a == 0.0 || !std::isfinite(a) || !std::isfinite(theta)) continue;
-        const double as = a * std::sin(theta), ac = a * std::cos(theta);
-        const uint32_t step = static_cast<uint32_t>(j + 1);
-        for (int32_t i = 0; i < N; ++i) {
-            const uint32_t k = (step * static_cast<uint32_t>(i)) & (N - 1);
-            sums[i] += as * sine[(k + N / 4) & (N - 1)] + ac * sine[k];
-        }
+        const float a = HarmonicsX[j] * HarmonicsX[j];
+        const float re = a * sine[j], im = -a * cosine[j];
+        if (!std::isfinite(re) || !std::isfinite(im)) continue;
+        target[2 + 2 * j] = re;
+        target[3 + 2 * j] = im;
     }
-    double peak = 0.0;
-    for (int32_t i = 0; i < N; ++i) peak = std::max(peak, std::fabs(sums[i]));
-    const double scale = peak > 1e-10 ? 1.0 / peak : 1.0;
-    for (int32_t i = 0; i < N; ++i) target[i] = static_cast<float>(sums[i] * scale);
+    fft_.FilterBlockWithGain(target);
+    float peak = 0.0f;
+    for (int32_t i = 0; i < N; ++i) {
+        if (!std::isfinite(target[i])) target[i] = 0.0f;
+        peak = std::max(peak, std::fabs(target[i]));
+    }
+    if (peak > 1e-10f) VecMulConstInPlaceF32(static_cast<float>(1.0 / peak), target, N);
 }
 
 // ---- Outside material -----------------------------------------------------------------------
@@ -416,27 +416,20 @@ void NSignalGenerator::ConvertToHarmonics() {
     {
         NSynchronizerHolder holder(&Lock);
         VecCopyF32(Table(), W_, N);
-        // The bins 1 to 64 of the forward transform, computed directly.
-        const double* sine = SineTable();
-        double magnitude[MaxHarmonics], phase[MaxHarmonics];
-        for (int32_t b = 1; b <= MaxHarmonics; ++b) {
-            double re = 0.0, im = 0.0;
-            for (int32_t i = 0; i < N; ++i) {
-                const uint32_t k = (static_cast<uint32_t>(b) * static_cast<uint32_t>(i)) & (N - 1);
-                re += W_[i] * sine[(k + N / 4) & (N - 1)];
-                im -= W_[i] * sine[k];
-            }
-            const float fre = static_cast<float>(re) + 1e-15f, fim = static_cast<float>(im) + 1e-15f;
-            magnitude[b - 1] = std::sqrt(static_cast<double>(fre) * fre + static_cast<double>(fim) * fim);
-            phase[b - 1] = std::atan2(fim, fre);
-        }
-        float amp[MaxHarmonics];
-        for (int32_t j = 0; j < MaxHarmonics; ++j) amp[j] = static_cast<float>(std::sqrt(magnitude[j]));
-        NormalizeTable(amp, amp, MaxHarmonics);
+        SetupTransform();
+        fft_.Forward(W_);
+        VecAddConstInPlaceF32(1e-15f, W_, N);
+        // Bins 1 to 64: packed values 2 to 129.
+        float* amplitude = A_;
+        float* phase = B_;
+        VecMagnitudeCF32(W_ + 2, amplitude, MaxHarmonics);
+        VecPhaseCF32(W_ + 2, phase, MaxHarmonics);
+        VecSqrtF32(amplitude, amplitude, MaxHarmonics);
+        NormalizeTable(amplitude, amplitude, MaxHarmonics);
         for (int32_t j = 0; j < MaxHarmonics; ++j) {
-            HarmonicsX[j] = amp[j];
+            HarmonicsX[j] = amplitude[j];
             HarmonicsY[j] = 0.0f;
-            if (amp[j] > 0.001f) {
+            if (amplitude[j] > 0.001f) {
                 const double p = std::fmod(phase[j] + Pi / 2.0 + 2.0 * Pi, 2.0 * Pi) / (2.0 * Pi);
                 HarmonicsY[j] = p >= 0.99999 ? 0.0f : static_cast<float>(p);
             }

@@ -18,7 +18,8 @@
 #include "core/threads/NLock.h"
 #include "editors/NEnvelope.h"
 #include "editors/NEnvelopeComputer.h"
-#include "editors/NCyclicGaussianKernel.h"
+#include "vector/fft/NFftState.h"
+#include "vector/windows/NSignalWindow.h"
 
 class NSignalGenerator {
 public:
@@ -78,7 +79,7 @@ public:
     float CustomSample[TableSize];
     double Depth = 0.0;  // custom sample weight
     double Smoothness = 0.0;
-    NCyclicGaussianKernel SmoothingKernel;
+    NGaussianKernel SmoothingKernel;
     bool TableInvalid = false;
     // Held by every table computation (and by whoever draws the table).
     NLock Lock;
@@ -143,6 +144,8 @@ public:
 private:
     void ComputeNormal();
     void ComputeHarmonics(float* target);
+    // The 8192-point transform, set up on first use; throws "Out of memory." when it cannot be.
+    void SetupTransform();
     void RenderEnvelope(const NEnvelope& envelope, float* dst, double step);
     // The table the next computation writes, once no reader holds it.
     float* AcquireWriteTable() noexcept;
@@ -150,6 +153,7 @@ private:
     float tables_[2][TableSize + 1];
     std::atomic<int32_t> current_{0};
     mutable std::atomic<int32_t> readers_[2] = {0, 0};
+    NFftState fft_;
     float W_[TableSize];
     float A_[TableSize];
     float B_[TableSize];

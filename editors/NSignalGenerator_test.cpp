@@ -81,7 +81,7 @@ TEST(NSignalGenerator, DefaultsHoldTheSine) {
     EXPECT_EQ(g->Operations.Transform.points[1].Flags, 13u);
     EXPECT_EQ(g->Operations.AmplitudeTransform.ValueAt(-1), -1.0);
     EXPECT_EQ(g->Operations.AmplitudeTransform.ValueAt(0.999999), 0.999999);
-    EXPECT_NEAR(g->SmoothingKernel.taps[0], std::exp(-4.0) / (1 + 2 * std::exp(-4.0)), 1e-7);
+    EXPECT_NEAR(g->SmoothingKernel.Taps()[0], std::exp(-4.0) / (1 + 2 * std::exp(-4.0)), 1e-7);
 }
 
 TEST(NSignalGenerator, DefaultXmlIsExact) {
@@ -240,6 +240,19 @@ TEST(NSignalGenerator, HarmonicsModeAndConversion) {
     EXPECT_EQ(s->HarmonicsY[0], 0.0f);
     for (int32_t j = 1; j < 64; ++j) EXPECT_LT(s->HarmonicsX[j], 0.01f) << j;
     for (int32_t i = 0; i < N; i += 101) EXPECT_NEAR(s->Table()[i], std::sin(2 * Pi * i / N), 1e-4) << i;
+
+    // Harmonics keep their levels and phases across a conversion.
+    auto h = NewGenerator();
+    h->Mode = 1;
+    h->HarmonicsY[0] = 0.0f;
+    h->HarmonicsX[2] = 1.0f;
+    h->HarmonicsY[2] = 0.3f;
+    h->ComputeWaveTable();
+    h->ConvertToHarmonics();
+    EXPECT_NEAR(h->HarmonicsX[0], 1.0f, 1e-5);
+    EXPECT_NEAR(h->HarmonicsX[2], 1.0f, 1e-5);
+    EXPECT_NEAR(h->HarmonicsY[2], 0.3f, 1e-5);
+    EXPECT_LT(h->HarmonicsX[1], 0.01f);
 
     // All amplitudes zero: a silent table.
     for (float& x : g->HarmonicsX) x = 0;

@@ -1,46 +1,9 @@
 #include "audio/filters/NFIRSpectrum.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "vector/basic/VecBasic.h"
-#include "vector/fft/VecFft.h"
 #include "vector/windows/NSignalWindow.h"
-
-NFIRTransform::~NFIRTransform() { Release(); }
-
-NFIRTransform::NFIRTransform(NFIRTransform&& other) noexcept
-    : spec_(std::exchange(other.spec_, nullptr)), work_(std::move(other.work_)) {}
-
-NFIRTransform& NFIRTransform::operator=(NFIRTransform&& other) noexcept {
-    if (this != &other) {
-        Release();
-        spec_ = std::exchange(other.spec_, nullptr);
-        work_ = std::move(other.work_);
-    }
-    return *this;
-}
-
-bool NFIRTransform::Create(int32_t order) {
-    Release();
-    VecFftRealSpec* spec = nullptr;
-    if (VecFftRealCreate(&spec, order, 8, 1) != VecOk) return false;
-    int32_t bytes = 0;
-    if (VecFftRealGetBufferSize(spec, &bytes) != VecOk) {
-        VecFftRealFree(spec);
-        return false;
-    }
-    spec_ = spec;
-    work_.assign(static_cast<size_t>(bytes), 0);
-    return true;
-}
-
-void NFIRTransform::Release() noexcept {
-    if (spec_ != nullptr) VecFftRealFree(spec_);
-    spec_ = nullptr;
-    work_.clear();
-    work_.shrink_to_fit();
-}
 
 namespace {
 
@@ -49,22 +12,20 @@ constexpr float spectrumFloor = 1e-15f;
 // Sets the record's transform up for its size unless it already has it.
 template <class Record>
 bool PrepareTransform(Record& record) {
-    if (record.fftSize == Record::size && record.transform.Spec() != nullptr) return true;
-    int32_t order = 0;
-    for (int32_t n = Record::size; n > 1; n /= 2) ++order;
-    if (!record.transform.Create(order)) {
+    if (record.fftSize == Record::size && record.transform.Size() == Record::size) return true;
+    if (!record.transform.Setup(Record::size)) {
         record.fftSize = 0;
         return false;
     }
-    record.scale = 1.0f / static_cast<float>(Record::size);
+    record.scale = record.transform.scale;
     record.fftSize = Record::size;
-    record.fftOrder = order;
+    record.fftOrder = record.transform.Order();
     return true;
 }
 
 template <class Record>
 void ForwardWithFloor(Record& record, float* data) {
-    VecFftRealForward(data, record.transform.Spec(), record.transform.WorkBuffer());
+    record.transform.Forward(data);
     VecAddConstInPlaceF32(spectrumFloor, data, Record::size);
 }
 

@@ -10,32 +10,8 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
-struct VecFftRealSpec;
-
-// An FFT set-up of one size with its work buffer, owned and released together.
-class NFIRTransform {
-public:
-    NFIRTransform() = default;
-    ~NFIRTransform();
-    NFIRTransform(NFIRTransform&& other) noexcept;
-    NFIRTransform& operator=(NFIRTransform&& other) noexcept;
-    NFIRTransform(const NFIRTransform&) = delete;
-    NFIRTransform& operator=(const NFIRTransform&) = delete;
-
-    // Makes the set-up of 2^order points (flag 8: the inverse scaled by 1/N); false when the
-    // set-up cannot be made (nothing is then held).
-    bool Create(int32_t order);
-    void Release() noexcept;
-
-    const VecFftRealSpec* Spec() const noexcept { return spec_; }
-    void* WorkBuffer() noexcept { return work_.empty() ? nullptr : work_.data(); }
-
-private:
-    VecFftRealSpec* spec_ = nullptr;
-    std::vector<unsigned char> work_;
-};
+#include "vector/fft/NFftState.h"
 
 // A filter's taps and their zero-padded packed spectrum (VecFft.h's packed real format).
 template <int32_t TapCount, int32_t Size>
@@ -51,7 +27,7 @@ struct NFIRSpectrumRecord {
     int32_t fftSize = 0;
     float scale = 0.0f;
     int32_t fftOrder = 0;
-    NFIRTransform transform;
+    NFftState transform;
 };
 
 // The crossover form: 2049 taps on 4096 points.

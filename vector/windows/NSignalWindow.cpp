@@ -114,9 +114,24 @@ void DispatchScaleFloatsCopy(float* dst, const float* src, int32_t count, float 
     for (; i < count; ++i) dst[i] = src[i] * factor;
 }
 
+NGaussianKernel::NGaussianKernel(const NGaussianKernel& other)
+    : radius_(other.radius_), taps_(other.taps_), state_(other.state_), weight_(other.weight_) {}
+
+NGaussianKernel& NGaussianKernel::operator=(const NGaussianKernel& other) {
+    if (this != &other) {
+        radius_ = other.radius_;
+        taps_ = other.taps_;
+        state_ = other.state_;
+        weight_ = other.weight_;
+        spectrumSize_ = 0;
+    }
+    return *this;
+}
+
 void NGaussianKernel::SetRadius(double r) {
     if (static_cast<double>(radius_) == r || !(r > 0.0)) return;
     radius_ = static_cast<int32_t>(std::ceil(r));
+    spectrumSize_ = 0;
     const int32_t n = 2 * radius_ + 1;
     SetCount(taps_, n, false);
     state_ = 0;
@@ -144,5 +159,66 @@ void NGaussianKernel::SetRadius(double r) {
             tap[i + 3] *= scale;
         }
         for (; i < n; ++i) tap[i] *= scale;
+    }
+}
+
+int32_t NGaussianKernel::PrepareBuffers(int32_t count, bool fft) {
+    const int32_t n = radius_;
+    int32_t length = count + 2 * n;
+    if (fft) {
+        int32_t size = 1;
+        while (size < length && size < (int32_t{1} << 27)) size *= 2;
+        if (size < length) return 0;
+        length = size;
+    }
+    if (padded_.size() < static_cast<size_t>(length)) padded_.resize(static_cast<size_t>(length));
+    if (fft && spectrumSize_ != length) {
+        if (!fft_.Setup(length)) return 0;
+        spectrum_.assign(static_cast<size_t>(length), 0.0f);
+        const int32_t tapCount = 2 * n + 1;
+        for (int32_t i = 0; i < tapCount && i < taps_.Count(); ++i) spectrum_[static_cast<size_t>(i)] = taps_[i];
+        fft_.Forward(spectrum_.data());
+        VecAddConstInPlaceF32(1e-15f, spectrum_.data(), length);
+        spectrumSize_ = length;
+    }
+    return length;
+}
+
+void NGaussianKernel::Convolve(float* dst, const float* src, int32_t count, bool allowFft) {
+    if (count <= 0) return;
+    const int32_t n = radius_;
+    const int32_t tapCount = 2 * n + 1;
+    if (taps_.Count() < tapCount) {
+        if (dst != src) VecCopyF32(src, dst, count);
+        return;
+    }
+    bool fft = allowFft && n > 30;
+    int32_t length = PrepareBuffers(count, fft);
+    if (length == 0) {
+        fft = false;
+        length = PrepareBuffers(count, false);
+    }
+    // Circular padding: the last n source samples, the source, then its first samples again.
+    float* padded = padded_.data();
+    for (int32_t i = 0; i < length; ++i) {
+        const int64_t j = (static_cast<int64_t>(i) - n) % count;
+        padded[i] = src[j < 0 ? j + count : j];
+    }
+    const float* tap = taps_.Items();
+    if (fft) {
+        fft_.Forward(padded);
+        VecAddConstInPlaceF32(1e-15f, padded, length);
+        padded[0] *= spectrum_[0];
+        padded[1] *= spectrum_[1];
+        VecMulComplexCF32(padded + 2, spectrum_.data() + 2, padded + 2, length / 2 - 1);
+        fft_.FilterBlockWithGain(padded);
+        VecCopyF32(padded + 2 * n, dst, count);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        double acc = 0.0;
+        const float* p = padded + i;
+        for (int32_t j = 0; j < tapCount; ++j) acc += static_cast<double>(tap[j]) * p[j];
+        dst[i] = static_cast<float>(acc);
     }
 }

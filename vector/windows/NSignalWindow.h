@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "core/containers/NList.h"
+#include "vector/fft/NFftState.h"
 
 // A window of size points. Types: 0 "Rectangular", 1 "Hamming", 2 "Hann", 3 "Blackman", 4 "Cosine",
 // 5 "Lanczos", 6 "Bartlett", 7 "Gauss", 8 "Kaiser" (the names in NSignalWindowTypeNames).
@@ -32,9 +35,15 @@ double BesselI0(const double* x);
 // dst[i] = src[i]·factor for i below count (SseMulConstF32 when the processor has SSE).
 void DispatchScaleFloatsCopy(float* dst, const float* src, int32_t count, float factor);
 
-// A normalised Gaussian smoothing kernel of 2·radius + 1 taps.
+// A normalised Gaussian smoothing kernel of 2·radius + 1 taps, with the circular convolution of a
+// cycle through it.
 class NGaussianKernel {
 public:
+    NGaussianKernel() = default;
+    // Copies take the taps; their convolution buffers start empty.
+    NGaussianKernel(const NGaussianKernel& other);
+    NGaussianKernel& operator=(const NGaussianKernel& other);
+
     // Rebuilds the taps for r (above 0) unless r equals the stored radius: radius = ceil(r), side taps
     // exp(-x²) at x = 2k/r (x advanced by repeated addition), all taps divided by their sum. A list
     // holding more taps keeps its count. Resets the state word. r at or below 0 changes nothing.
@@ -47,9 +56,24 @@ public:
     // The owning convolution's state word, 0 after every change of the taps.
     uint32_t& State() { return state_; }
 
+    // The padded length a convolution of count samples uses: count + 2·radius, rounded up to a power of
+    // two for the FFT path. Grows the padded buffer; for the FFT path makes the kernel's spectrum (the
+    // zero-padded taps transformed, plus 1e-15) when the length or the taps changed. 0 when the FFT
+    // cannot be set up.
+    int32_t PrepareBuffers(int32_t count, bool fft);
+    // dst[i] = Σ_{d=-radius..radius} tap[radius + d]·src[(i + d) mod count]: the cycle blurred with
+    // wrap-around. Through the FFT when allowFft and the radius exceeds 30 (the direct sum otherwise,
+    // in double precision). dst may be src. A kernel without taps copies. Allocates only when the
+    // buffers grow or the spectrum is made anew.
+    void Convolve(float* dst, const float* src, int32_t count, bool allowFft);
+
 private:
     int32_t radius_ = 0;
     NList<float> taps_;
     uint32_t state_ = 0;
     double weight_ = 1.0;
+    std::vector<float> padded_;
+    std::vector<float> spectrum_;
+    int32_t spectrumSize_ = 0;  // 0: no spectrum for the current taps
+    NFftState fft_;
 };

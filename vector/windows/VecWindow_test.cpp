@@ -8,6 +8,7 @@
 #include "core/NException.h"
 #include "vector/VecTestSupport.h"
 #include "vector/sse/VecSseRoutines.h"
+#include "vector/fft/NFftState.h"
 #include "vector/windows/NSignalWindow.h"
 
 namespace {
@@ -210,6 +211,77 @@ TEST(GaussianKernel, TapsForRadiusOneAndRebuildOnlyOnChange) {
         EXPECT_NEAR(1.0, sum, 1e-6);
         EXPECT_NEAR(std::exp(-std::pow(2 / 2.5 * 3, 2)) / k.Weight(), k.Taps()[0], 1e-8);
     });
+}
+
+// The circular convolution of a cycle with the kernel's taps, in double precision.
+std::vector<double> CircularReference(const NGaussianKernel& k, const std::vector<float>& src) {
+    const int32_t n = k.Radius(), count = static_cast<int32_t>(src.size());
+    std::vector<double> out(src.size(), 0.0);
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t d = -n; d <= n; ++d)
+            out[static_cast<size_t>(i)] +=
+                static_cast<double>(k.Taps()[n + d]) * src[static_cast<size_t>(((i + d) % count + count) % count)];
+    return out;
+}
+
+TEST(GaussianKernel, ConvolutionWrapsAroundTheCycleOnBothPaths) {
+    std::vector<float> src(1000);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<float>(std::sin(0.37 * i) + (i % 7 == 0 ? 1.0 : 0.0));
+    // Radius 10 and 30 take the direct sum, 31 and 256 the FFT (when allowed); a list longer than the
+    // taps (radius 256, then 12) uses the taps only.
+    struct Case {
+        double radius;
+        bool allowFft;
+        double tolerance;
+    };
+    const Case cases[] = {{10.0, true, 1e-6},  {30.0, true, 1e-6},   {31.0, true, 2e-6},
+                          {256.0, true, 2e-6}, {256.0, false, 1e-6}, {11.5, true, 1e-6}};
+    NGaussianKernel k;
+    for (const Case& c : cases) {
+        k.SetRadius(c.radius);
+        const std::vector<double> expected = CircularReference(k, src);
+        std::vector<float> dst(src.size());
+        k.Convolve(dst.data(), src.data(), static_cast<int32_t>(src.size()), c.allowFft);
+        for (size_t i = 0; i < src.size(); ++i) ASSERT_NEAR(dst[i], expected[i], c.tolerance) << c.radius << " " << i;
+        // In place gives the same values; a second run reuses the kernel's spectrum.
+        std::vector<float> inPlace = src;
+        k.Convolve(inPlace.data(), inPlace.data(), static_cast<int32_t>(src.size()), c.allowFft);
+        EXPECT_EQ(inPlace, dst) << c.radius;
+    }
+    // A cycle shorter than the kernel wraps more than once.
+    k.SetRadius(40.0);
+    std::vector<float> shortCycle = {1.0f, 0.0f, 0.0f, 0.5f, -2.0f};
+    const std::vector<double> expected = CircularReference(k, shortCycle);
+    k.Convolve(shortCycle.data(), shortCycle.data(), 5, true);
+    for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(shortCycle[i], expected[i], 1e-6) << i;
+    // A kernel without taps copies.
+    NGaussianKernel empty;
+    float one[3] = {1.0f, 2.0f, 3.0f}, out[3] = {};
+    empty.Convolve(out, one, 3, true);
+    EXPECT_EQ(out[2], 3.0f);
+}
+
+TEST(FftState, SetUpOnlyForPowersOfTwoAndFilterWithGain) {
+    NFftState fft;
+    for (int32_t size : {0, -8, 3, 1000, 1 << 28}) EXPECT_FALSE(fft.Setup(size)) << size;
+    EXPECT_EQ(fft.Size(), 0);
+    ASSERT_TRUE(fft.Setup(64));
+    EXPECT_EQ(fft.Order(), 6);
+    EXPECT_EQ(fft.scale, 1.0f / 64);
+    std::vector<float> data(64), original(64);
+    for (int32_t i = 0; i < 64; ++i) original[i] = data[i] = static_cast<float>(std::cos(0.3 * i * i));
+    fft.Forward(data.data());
+    fft.gain = 2.0f;
+    fft.FilterBlockWithGain(data.data());  // back, scaled by 1/64, times the gain
+    for (int32_t i = 0; i < 64; ++i) EXPECT_NEAR(data[i], 2.0f * original[i], 1e-5) << i;
+    fft.scaling = false;
+    fft.gain = 1.0f;
+    fft.Forward(data.data());
+    fft.FilterBlockWithGain(data.data());  // neither scale nor gain
+    for (int32_t i = 0; i < 64; ++i) EXPECT_NEAR(data[i], 128.0f * original[i], 1e-3) << i;
+    NFftState moved = std::move(fft);
+    EXPECT_EQ(moved.Size(), 64);
+    EXPECT_EQ(fft.Size(), 0);
 }
 
 TEST(ScaledCopy, BothBranchesGiveTheProducts) {
