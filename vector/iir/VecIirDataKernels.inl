@@ -373,7 +373,8 @@ void NumeratorComplexF64(const X* src, double* work, int64_t count, const double
     auto fromSource = [src](int64_t i) { return Load2(src + 2 * i); };
     auto fromWork = [work](int64_t i) { return _mm_load_pd(work + 2 * i); };
     if (!ConvertFirst || order < 2 || count < 2) {
-        for (int64_t j = 0; j < count; ++j) _mm_store_pd(work + 2 * j, sum(fromSource, j));
+        // Straight from the source; the complex double data's work buffer may have any alignment.
+        for (int64_t j = 0; j < count; ++j) _mm_storeu_pd(work + 2 * j, sum(fromSource, j));
         return;
     }
     for (int64_t i = 0; i < count + order; ++i) _mm_store_pd(work + 2 * i, Load2(src + 2 * i));
@@ -509,7 +510,7 @@ struct NoComplexOutputF32 {
 // y[N+i] = w[i] + sum over j of Aj y[N+i-j], four outputs per block from the groups of the table (see
 // VecIirDataKernels.h), the rest one at a time from the first lanes. Without StoreAll (orders 1 and 2
 // of the 16-bit form) the previous outputs stay in registers and only the last two outputs of the
-// last block, and the single ones, reach y.
+// last block, and the single ones, reach y: enough for the singles and for the caller's next run.
 template <class Out, bool StoreAll>
 void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* table, int32_t order, const Out& out) {
     const float* h = table + 16 * order;  // group N
@@ -534,10 +535,8 @@ void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* tab
         const __m128 y23 = _mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_add_ps(acc23, Through(w0, h + 8)), Through(w1, table)), Through(w2, h)),
             _mm_movelh_ps(_mm_setzero_ps(), w3));
-        if (StoreAll || n + 8 > end) {
-            _mm_storeu_ps(y + 2 * n, y01);
-            _mm_storeu_ps(y + 2 * n + 4, y23);
-        }
+        if (StoreAll) _mm_storeu_ps(y + 2 * n, y01);
+        if (StoreAll || n + 8 > end) _mm_storeu_ps(y + 2 * n + 4, y23);
         out.Put4(2 * n, y01);
         out.Put4(2 * n + 4, y23);
         prev[0] = _mm_movehl_ps(y23, y23);

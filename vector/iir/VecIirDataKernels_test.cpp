@@ -936,6 +936,12 @@ TEST_P(DataKernelTest, ComplexDoubleBlockKernelsFilterARun) {
                     EXPECT_EQ(C(work[2 * j], work[2 * j + 1]), C(srcD[2 * (j + 0)], srcD[2 * j + 1])) << j;
                 }
                 EXPECT_TRUE(std::isnan(work[2 * written]));
+                if (kind == 0) {  // complex double data: a work buffer off its 16-byte boundary, the same sums
+                    vectest::GuardedBuffer off(16 * static_cast<size_t>(count), 8);
+                    k().blockNumeratorCF64(srcD.data(), off.as<double>(), count, taps.data(), order);
+                    EXPECT_TRUE(off.GuardsIntact());
+                    for (int64_t j = 0; j < 2 * count; ++j) EXPECT_EQ(off.as<double>()[j], work[j]) << j;
+                }
                 if (order == 0) {
                     for (int64_t j = 0; j < count; ++j)
                         EXPECT_TRUE(Near(C(work[2 * j], work[2 * j + 1]), ref[j], 1e-14L * peak));
