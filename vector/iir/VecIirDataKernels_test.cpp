@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -594,6 +596,15 @@ TEST_P(DataKernelTest, IntegerOutputsScaleRoundAndSaturate) {
                 [&] { k().blockRecursiveCS16CF32(fw.data(), fh.data(), n, cfr.data(), 1, d16, sf); }, 2, 2 * n);
         }
         VecSetMxcsr(old);
+        // The History forms keep y itself, unscaled (the float state y rounded to float).
+        // (The rounding mode of the row also rounded y to the float state's taps.)
+        auto same = [](long double a, long double b, long double tolerance) {
+            return std::fabs(a - b) <= tolerance * std::fabs(b) || (std::isnan(a) && std::isnan(b));
+        };
+        if (!same(hd, y, 0) || !same(chd[0], y, 0) || !same(chd[1], y, 0) || !same(hf, y, 1e-7L) ||
+            !same(chf[0], y, 1e-7L) || !same(chf[1], y, 1e-7L)) {
+            failures.push_back("history");
+        }
         EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
     }
 }
