@@ -23,6 +23,8 @@
 
 namespace {
 
+#include "vector/iir/testdata/VecIirDataFixtures.inc"
+
 using C = std::complex<long double>;
 using Poly = std::vector<C>;
 
@@ -1115,6 +1117,119 @@ TEST_P(DataKernelTest, ComplexFloatBlockKernelsFilterARun) {
                 EXPECT_EQ(out[2 * order - 1], Sentinel16);
                 EXPECT_EQ(out[2 * (order + count)], Sentinel16);
             }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// scipy.signal (lfilter, sosfilt) on 16-bit and complex 16-bit inputs, with the 16-bit outputs
+// rounded to even and saturated by numpy (make_iir_data_fixtures.py): the one-sample kernels sample
+// after sample and the block kernels over the whole run, with double state (exact but for ties) and
+// float state (a few output steps, the taps being rounded to float).
+
+// A 16-bit output against scipy's: equal, or one step off where the scaled output is a tie.
+::testing::AssertionResult ScipyClose(int got, int expected, double y, int32_t scaleFactor, int tolerance) {
+    const double scaled = std::ldexp(y, -scaleFactor);
+    const bool nearTie = std::fabs(scaled - std::floor(scaled) - 0.5) < 1e-6;
+    if (std::abs(got - expected) <= std::max(tolerance, nearTie ? 1 : 0)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << got << ", scipy " << expected << " (y " << y << ")";
+}
+
+TEST_P(DataKernelTest, AgreesWithScipy) {
+    const int n = DataFixtureLength;
+    {
+        SCOPED_TRACE("real direct form of order 4, scale -1");
+        const int order = 4, sf = -1;
+        Coeffs c;
+        for (int i = 0; i <= order; ++i) {
+            c.b.push_back(RealTaps[i]);
+            c.a.push_back(RealTaps[order + 1 + i]);
+        }
+        auto sd = RealDirect<double>(c);
+        auto sf32 = RealDirect<float>(c);
+        for (int i = 0; i < n; ++i) {
+            int16_t o, of;
+            double h;
+            k().sampleDirectHistoryS16F64(&RealInput[i], &o, &h, sd->state(), sf);
+            k().sampleDirectS16F32(&RealInput[i], &of, sf32->state(), sf);
+            EXPECT_TRUE(ScipyClose(o, RealOutput16[i], RealOutput[i], sf, 0)) << i;
+            EXPECT_TRUE(ScipyClose(of, RealOutput16[i], RealOutput[i], sf, 8)) << i;
+            EXPECT_NEAR(h, RealOutput[i], 1e-8) << i;
+        }
+        std::vector<C> x(RealInput, RealInput + n);
+        Aligned<double> taps(2 * order + 2), table(4 * order + 12), work(n), history(order + n);
+        RealTables(c, taps.data(), table.data());
+        const std::vector<int16_t> src = Source<int16_t>(x, order, false);
+        std::vector<int16_t> out(order + n);
+        k().blockNumeratorS16F64(src.data(), work.data(), n, taps.data(), order);
+        k().blockRecursiveS16F64(work.data(), history.data(), n, table.data(), order, out.data(), sf);
+        Aligned<float> rows(4 * order + 4), tableF(4 * order + 12), workF(n), historyF(order + n);
+        RealTablesF32(c, rows.data(), tableF.data());
+        std::vector<int16_t> outF(order + n);
+        k().blockNumeratorS16F32(src.data(), workF.data(), n, rows.data(), order);
+        k().blockRecursiveS16F32(workF.data(), historyF.data(), n, tableF.data(), order, outF.data(), sf);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_TRUE(ScipyClose(out[order + i], RealOutput16[i], RealOutput[i], sf, 0)) << i;
+            EXPECT_TRUE(ScipyClose(outF[order + i], RealOutput16[i], RealOutput[i], sf, 8)) << i;
+            EXPECT_NEAR(history[order + i], RealOutput[i], 1e-8) << i;
+        }
+    }
+    {
+        SCOPED_TRACE("complex direct form of order 3, scale 1");
+        const int order = 3, sf = 1;
+        Coeffs c;
+        for (int i = 0; i <= order; ++i) {
+            c.b.push_back(C(ComplexTaps[2 * i], ComplexTaps[2 * i + 1]));
+            c.a.push_back(C(ComplexTaps[2 * (order + 1 + i)], ComplexTaps[2 * (order + 1 + i) + 1]));
+        }
+        auto sd = ComplexDirectF64(c);
+        auto sf32 = ComplexDirectF32(c);
+        for (int i = 0; i < n; ++i) {
+            int16_t o[2], of[2];
+            double h[2];
+            k().sampleDirectHistoryCS16CF64(ComplexInput + 2 * i, o, h, sd->state(), sf);
+            k().sampleDirectCS16CF32(ComplexInput + 2 * i, of, sf32->state(), sf);
+            for (int p = 0; p < 2; ++p) {
+                const double y = ComplexOutput[2 * i + p];
+                EXPECT_TRUE(ScipyClose(o[p], ComplexOutput16[2 * i + p], y, sf, 0)) << i;
+                EXPECT_TRUE(ScipyClose(of[p], ComplexOutput16[2 * i + p], y, sf, 2)) << i;
+                EXPECT_NEAR(h[p], y, 1e-8) << i;
+            }
+        }
+        std::vector<C> x(n);
+        for (int i = 0; i < n; ++i) x[i] = C(ComplexInput[2 * i], ComplexInput[2 * i + 1]);
+        const std::vector<int16_t> src = Source<int16_t>(x, order, true);
+        Aligned<double> taps(4 * order + 4), feedback(16 * order), work(2 * (n + order)), history(2 * (order + n));
+        ComplexTables(c, taps.data(), feedback.data());
+        std::vector<int16_t> out(2 * (order + n)), outF(2 * (order + n));
+        k().blockNumeratorCS16CF64(src.data(), work.data(), n, taps.data(), order);
+        k().blockRecursiveCS16CF64(work.data(), history.data(), n, feedback.data(), order, out.data(), sf);
+        Aligned<float> forward(16 * order + 16), recursive(16 * order + 48), workF(2 * n), historyF(2 * (order + n));
+        ComplexTablesF32(c, Path() == VecPathAvx, forward.data(), recursive.data());
+        k().blockNumeratorCS16CF32(src.data(), workF.data(), n, forward.data(), order);
+        k().blockRecursiveCS16CF32(workF.data(), historyF.data(), n, recursive.data(), order, outF.data(), sf);
+        for (int i = 0; i < 2 * n; ++i) {
+            const double y = ComplexOutput[i];
+            EXPECT_TRUE(ScipyClose(out[2 * order + i], ComplexOutput16[i], y, sf, 0)) << i;
+            EXPECT_TRUE(ScipyClose(outF[2 * order + i], ComplexOutput16[i], y, sf, 2)) << i;
+            EXPECT_NEAR(history[2 * order + i], y, 1e-8) << i;
+        }
+    }
+    {
+        SCOPED_TRACE("cascade of three sections, scale 0");
+        std::vector<Coeffs> cascade;
+        for (int s = 0; s < 3; ++s) {
+            const double* t = CascadeTaps + 6 * s;
+            cascade.push_back(Coeffs{{t[0], t[1], t[2]}, {t[3], t[4], t[5]}});
+        }
+        auto sd = RealBiquad<double>(cascade);
+        auto sf32 = RealBiquad<float>(cascade);
+        for (int i = 0; i < n; ++i) {
+            int16_t o, of;
+            k().sampleBiquadS16F64(&RealInput[i], &o, sd->state(), 0);
+            k().sampleBiquadS16F32(&RealInput[i], &of, sf32->state(), 0);
+            EXPECT_TRUE(ScipyClose(o, CascadeOutput16[i], CascadeOutput[i], 0, 0)) << i;
+            EXPECT_TRUE(ScipyClose(of, CascadeOutput16[i], CascadeOutput[i], 0, 2)) << i;
         }
     }
 }
