@@ -1125,7 +1125,7 @@ TEST_P(DataKernelTest, ComplexFloatBlockKernelsFilterARun) {
 // scipy.signal (lfilter, sosfilt) on 16-bit and complex 16-bit inputs, with the 16-bit outputs
 // rounded to even and saturated by numpy (make_iir_data_fixtures.py): the one-sample kernels sample
 // after sample and the block kernels over the whole run, with double state (exact but for ties) and
-// float state (a few output steps, the taps being rounded to float).
+// float state (one output step: the taps are rounded to float).
 
 // A 16-bit output against scipy's: equal, or one step off where the scaled output is a tie.
 ::testing::AssertionResult ScipyClose(int got, int expected, double y, int32_t scaleFactor, int tolerance) {
@@ -1153,7 +1153,7 @@ TEST_P(DataKernelTest, AgreesWithScipy) {
             k().sampleDirectHistoryS16F64(&RealInput[i], &o, &h, sd->state(), sf);
             k().sampleDirectS16F32(&RealInput[i], &of, sf32->state(), sf);
             EXPECT_TRUE(ScipyClose(o, RealOutput16[i], RealOutput[i], sf, 0)) << i;
-            EXPECT_TRUE(ScipyClose(of, RealOutput16[i], RealOutput[i], sf, 8)) << i;
+            EXPECT_TRUE(ScipyClose(of, RealOutput16[i], RealOutput[i], sf, 1)) << i;
             EXPECT_NEAR(h, RealOutput[i], 1e-8) << i;
         }
         std::vector<C> x(RealInput, RealInput + n);
@@ -1170,7 +1170,7 @@ TEST_P(DataKernelTest, AgreesWithScipy) {
         k().blockRecursiveS16F32(workF.data(), historyF.data(), n, tableF.data(), order, outF.data(), sf);
         for (int i = 0; i < n; ++i) {
             EXPECT_TRUE(ScipyClose(out[order + i], RealOutput16[i], RealOutput[i], sf, 0)) << i;
-            EXPECT_TRUE(ScipyClose(outF[order + i], RealOutput16[i], RealOutput[i], sf, 8)) << i;
+            EXPECT_TRUE(ScipyClose(outF[order + i], RealOutput16[i], RealOutput[i], sf, 1)) << i;
             EXPECT_NEAR(history[order + i], RealOutput[i], 1e-8) << i;
         }
     }
@@ -1192,7 +1192,7 @@ TEST_P(DataKernelTest, AgreesWithScipy) {
             for (int p = 0; p < 2; ++p) {
                 const double y = ComplexOutput[2 * i + p];
                 EXPECT_TRUE(ScipyClose(o[p], ComplexOutput16[2 * i + p], y, sf, 0)) << i;
-                EXPECT_TRUE(ScipyClose(of[p], ComplexOutput16[2 * i + p], y, sf, 2)) << i;
+                EXPECT_TRUE(ScipyClose(of[p], ComplexOutput16[2 * i + p], y, sf, 1)) << i;
                 EXPECT_NEAR(h[p], y, 1e-8) << i;
             }
         }
@@ -1211,7 +1211,7 @@ TEST_P(DataKernelTest, AgreesWithScipy) {
         for (int i = 0; i < 2 * n; ++i) {
             const double y = ComplexOutput[i];
             EXPECT_TRUE(ScipyClose(out[2 * order + i], ComplexOutput16[i], y, sf, 0)) << i;
-            EXPECT_TRUE(ScipyClose(outF[2 * order + i], ComplexOutput16[i], y, sf, 2)) << i;
+            EXPECT_TRUE(ScipyClose(outF[2 * order + i], ComplexOutput16[i], y, sf, 1)) << i;
             EXPECT_NEAR(history[2 * order + i], y, 1e-8) << i;
         }
     }
@@ -1229,7 +1229,7 @@ TEST_P(DataKernelTest, AgreesWithScipy) {
             k().sampleBiquadS16F64(&RealInput[i], &o, sd->state(), 0);
             k().sampleBiquadS16F32(&RealInput[i], &of, sf32->state(), 0);
             EXPECT_TRUE(ScipyClose(o, CascadeOutput16[i], CascadeOutput[i], 0, 0)) << i;
-            EXPECT_TRUE(ScipyClose(of, CascadeOutput16[i], CascadeOutput[i], 0, 2)) << i;
+            EXPECT_TRUE(ScipyClose(of, CascadeOutput16[i], CascadeOutput[i], 0, 1)) << i;
         }
     }
 }
