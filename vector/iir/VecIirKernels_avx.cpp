@@ -4,6 +4,7 @@
 #define VEC_PATH Avx
 #define VEC_PATH_IS_AVX 1
 #include "vector/iir/VecIirSimdKernels.inl"
+#include "vector/iir/VecIirDataKernels.h"
 
 namespace {
 
@@ -31,6 +32,129 @@ void DirectOrder2BlockF32(const float* x, float* y, int64_t n, const float* matr
     }
     const float b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
     for (; k < n; ++k) y[k] = (((b2 * x[k - 2] + b1 * x[k - 1]) + b0 * x[k]) - a1 * y[k - 1]) - a2 * y[k - 2];
+}
+
+}  // namespace
+
+#include "vector/iir/VecIirDataKernels.inl"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// The complex float block kernels on eight-float rows (four complex lanes), see VecIirDataKernels.h.
+
+inline __m256 Swap8(__m256 v) { return _mm256_permute_ps(v, 0xB1); }
+inline __m256 LoadComplex4(const float* p) { return _mm256_loadu_ps(p); }
+inline __m256 LoadComplex4(const int16_t* p) {
+    const __m128i lo = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    const __m128i hi = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4)));
+    return _mm256_cvtepi32_ps(_mm256_insertf128_si256(_mm256_castsi128_si256(lo), hi, 1));
+}
+inline __m128 LoadOne(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
+inline __m128 LoadOne(const int16_t* p) { return _mm_setr_ps(p[0], p[1], 0.0f, 0.0f); }
+
+// dst[i] = sum over k of bk src[i+N-k], four outputs per step, from the oldest sample; the remaining
+// outputs one at a time on the first complex lane of the rows.
+template <class X>
+void NumeratorComplexF32x8(const X* src, float* dst, int64_t len, const float* table, int32_t order) {
+    auto term = [table](int64_t k, __m256 x) {
+        return _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(table + 16 * k), x),
+                             _mm256_mul_ps(_mm256_load_ps(table + 16 * k + 8), Swap8(x)));
+    };
+    int64_t i = 0;
+    for (; i + 4 <= len; i += 4) {
+        __m256 acc = term(order, LoadComplex4(src + 2 * i));
+        for (int64_t k = order - 1; k >= 0; --k)
+            acc = _mm256_add_ps(acc, term(k, LoadComplex4(src + 2 * (i + order - k))));
+        _mm256_store_ps(dst + 2 * i, acc);
+    }
+    for (; i < len; ++i) {
+        auto one = [table](int64_t k, __m128 x) {
+            return _mm_add_ps(_mm_mul_ps(_mm_load_ps(table + 16 * k), x),
+                              _mm_mul_ps(_mm_load_ps(table + 16 * k + 8), _mm_shuffle_ps(x, x, 0xB1)));
+        };
+        __m128 acc = one(order, LoadOne(src + 2 * i));
+        for (int64_t k = order - 1; k >= 0; --k) acc = _mm_add_ps(acc, one(k, LoadOne(src + 2 * (i + order - k))));
+        _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * i), acc);
+    }
+}
+
+// The contribution of the complex value at v through a real-part row and the imaginary-part row
+// behind it.
+inline __m256 Through8(const float* v, const float* rows) {
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(v), _mm256_load_ps(rows)),
+                         _mm256_mul_ps(_mm256_broadcast_ss(v + 1), _mm256_load_ps(rows + 8)));
+}
+
+// y[N+i] = w[i] + sum over j of Aj y[N+i-j], four outputs per step. Without StoreAll (orders 1 and 2
+// of the 16-bit form) the previous outputs stay in a small buffer of the kernel's and only the last
+// step's outputs, and the single ones, reach y.
+template <bool StoreAll, class Put4, class Put1>
+void RecursiveComplexF32x8(const float* w, float* y, int64_t len, const float* table, int32_t order, Put4 put4,
+                           Put1 put1) {
+    const float* inputs = table + 16 * order;  // rows for w[n], w[n+1], w[n+2]
+    const int64_t end = order + len;
+    int64_t n = order;
+    alignas(32) float recent[8];  // y[n-4..n-1] when they are not stored
+    for (int64_t j = 0; j < order && !StoreAll; ++j) {
+        recent[6 - 2 * j] = y[2 * (n - 1 - j)];
+        recent[7 - 2 * j] = y[2 * (n - 1 - j) + 1];
+    }
+    for (; n + 4 <= end; n += 4) {
+        const float* wv = w + 2 * (n - order);
+        __m256 acc = _mm256_setzero_ps();
+        for (int64_t j = order - 1; j >= 0; --j) {
+            const float* v = StoreAll ? y + 2 * (n - 1 - j) : recent + 6 - 2 * j;
+            acc = _mm256_add_ps(Through8(v, table + 16 * j), acc);
+        }
+        const __m256 inputPart = _mm256_add_ps(_mm256_add_ps(Through8(wv + 2, inputs + 16), Through8(wv, inputs)),
+                                               Through8(wv + 4, inputs + 32));
+        const __m256 r = _mm256_add_ps(_mm256_add_ps(acc, _mm256_loadu_ps(wv)), inputPart);
+        if (StoreAll || n + 8 > end) _mm256_storeu_ps(y + 2 * n, r);
+        if (!StoreAll) _mm256_store_ps(recent, r);
+        put4(n, r);
+    }
+    for (; n < end; ++n) {
+        __m128 acc = _mm_setzero_ps();
+        for (int64_t j = order - 1; j >= 0; --j) {
+            const float* v = y + 2 * (n - 1 - j);
+            const float* rows = table + 16 * j;
+            acc = _mm_add_ps(acc, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v[0]), _mm_load_ps(rows)),
+                                             _mm_mul_ps(_mm_set1_ps(v[1]), _mm_load_ps(rows + 8))));
+        }
+        acc = _mm_add_ps(acc, LoadOne(w + 2 * (n - order)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(y + 2 * n), acc);
+        put1(n, acc);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+void BlockNumeratorCF32(const float* src, float* dst, int64_t len, const float* table, int32_t order) {
+    NumeratorComplexF32x8(src, dst, len, table, order);
+}
+void BlockNumeratorCS16CF32(const int16_t* src, float* dst, int64_t len, const float* table, int32_t order) {
+    NumeratorComplexF32x8(src, dst, len, table, order);
+}
+void BlockRecursiveCF32(const float* w, float* y, int64_t len, const float* table, int32_t order) {
+    RecursiveComplexF32x8<true>(
+        w, y, len, table, order, [](int64_t, __m256) {}, [](int64_t, __m128) {});
+}
+void BlockRecursiveCS16CF32(const float* w, float* y, int64_t len, const float* table, int32_t order, int16_t* out,
+                            int32_t scaleFactor) {
+    const S16OutputF32 convert(out, scaleFactor);
+    auto put4 = [&convert](int64_t n, __m256 r) {
+        convert.Put4(2 * n, _mm256_castps256_ps128(r));
+        convert.Put4(2 * n + 4, _mm256_extractf128_ps(r, 1));
+    };
+    auto put1 = [&convert](int64_t n, __m128 v) { convert.Put2(2 * n, v); };
+    if (order <= 2) {
+        RecursiveComplexF32x8<false>(w, y, len, table, order, put4, put1);
+    } else {
+        RecursiveComplexF32x8<true>(w, y, len, table, order, put4, put1);
+    }
 }
 
 }  // namespace

@@ -154,14 +154,37 @@ void SetTapsDirect(const T* in, VecIirState* state) {
 // ---------------------------------------------------------------------------------------------------
 // Double state
 
+// Two consecutive elements (two samples, or the parts of one complex sample) as doubles, converted
+// exactly; any alignment.
 inline __m128d Load2(const double* p) { return _mm_loadu_pd(p); }
 inline __m128d Load2(const float* p) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+inline __m128d Load2(const int32_t* p) { return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+inline __m128d Load2(const int16_t* p) {
+    int32_t raw;
+    std::memcpy(&raw, p, 4);
+    const __m128i v = _mm_cvtsi32_si128(raw);
+    return _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // sign-extended
 }
 // Four doubles as four floats at any float-aligned address.
 inline void StoreFloats(float* p, __m128d lo, __m128d hi) {
     _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
 }
+
+// Where the recursive parts put their outputs besides the double history: nowhere, or rounded to
+// float. Put4 takes outputs t..t+3, Put2 two consecutive values at element t, Put1 one.
+struct NoOutput {
+    void Put4(int64_t, __m128d, __m128d) const {}
+    void Put2(int64_t, __m128d) const {}
+    void Put1(int64_t, double) const {}
+};
+struct FloatOutput {
+    float* f;
+    void Put4(int64_t t, __m128d lo, __m128d hi) const { StoreFloats(f + t, lo, hi); }
+    void Put2(int64_t t, __m128d v) const { _mm_storel_pi(reinterpret_cast<__m64*>(f + t), _mm_cvtpd_ps(v)); }
+    void Put1(int64_t t, double v) const { f[t] = static_cast<float>(v); }
+};
 
 // w[k] = sum of Bj·x[k+N-j] for k in [0, count), summed from BN·x[k] up to B0·x[k+N]; pairs holds each
 // Bj twice. X is double or float input.
@@ -196,10 +219,11 @@ void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int
 }
 
 // y[t] = w[t-N] + sum of ck·y[t-k] for t in [N, N + count), from y[0..N-1]; four outputs per step
-// from the table, the remaining ones one at a time. With ToFloat every output is also stored rounded
-// into f[t].
-template <bool ToFloat>
-void RecursiveF64(const double* w, double* y, int64_t count, const double* table, int64_t order, float* f) {
+// from the table, the remaining ones one at a time. Every output also goes to out (see NoOutput).
+// Order 2 keeps the two previous outputs in registers; without StoreAll it then stores only the last
+// two outputs of the four-output steps into y, behind them the ones formed one at a time.
+template <class Out, bool StoreAll = true>
+void RecursiveF64(const double* w, double* y, int64_t count, const double* table, int64_t order, const Out& out) {
     const double* tail = table + 4 * order;
     const __m128d t0l = _mm_load_pd(tail), t0h = _mm_load_pd(tail + 2), t1l = _mm_load_pd(tail + 4),
                   t1h = _mm_load_pd(tail + 6), t2l = _mm_load_pd(tail + 8), t2h = _mm_load_pd(tail + 10);
@@ -221,12 +245,15 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
             numeratorPart(w + t - 2, lo, hi);
             lo = _mm_add_pd(lo, _mm_add_pd(_mm_mul_pd(yPrev2, r1l), _mm_mul_pd(yPrev1, r0l)));
             hi = _mm_add_pd(hi, _mm_add_pd(_mm_mul_pd(yPrev2, r1h), _mm_mul_pd(yPrev1, r0h)));
-            _mm_storeu_pd(y + t, lo);
-            _mm_storeu_pd(y + t + 2, hi);
-            if (ToFloat) StoreFloats(f + t, lo, hi);
+            if (StoreAll) {
+                _mm_storeu_pd(y + t, lo);
+                _mm_storeu_pd(y + t + 2, hi);
+            }
+            out.Put4(t, lo, hi);
             yPrev2 = _mm_unpacklo_pd(hi, hi);
             yPrev1 = _mm_unpackhi_pd(hi, hi);
         }
+        if (!StoreAll && t > order) _mm_storeu_pd(y + t - 2, _mm_unpacklo_pd(yPrev2, yPrev1));
     } else {
         for (; t + 4 <= end; t += 4) {
             __m128d lo, hi;
@@ -238,14 +265,14 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
             }
             _mm_storeu_pd(y + t, lo);
             _mm_storeu_pd(y + t + 2, hi);
-            if (ToFloat) StoreFloats(f + t, lo, hi);
+            out.Put4(t, lo, hi);
         }
     }
     for (; t < end; ++t) {
         double acc = w[t - order];
         for (int64_t k = 1; k <= order; ++k) acc = acc + table[4 * (k - 1)] * y[t - k];
         y[t] = acc;
-        if (ToFloat) f[t] = static_cast<float>(acc);
+        out.Put1(t, acc);
     }
 }
 
@@ -292,7 +319,11 @@ void BiquadSectionF64(const U* u, double* y, float* f, int64_t n, const double* 
         f[0] = static_cast<float>(y0);
         f[1] = static_cast<float>(y1);
     }
-    RecursiveF64<ToFloat>(work, y, n - 2, table, 2, f);
+    if constexpr (ToFloat) {
+        RecursiveF64(work, y, n - 2, table, 2, FloatOutput{f});
+    } else {
+        RecursiveF64(work, y, n - 2, table, 2, NoOutput{});
+    }
     const double c1 = table[0], c2 = table[4];
     d[0] = (c2 * y[n - 2] + c1 * y[n - 1]) + s0;
     d[1] = c2 * y[n - 1] + s1;
@@ -527,9 +558,9 @@ void FilterDirectF64(const D* src, D* dst, int32_t len, VecIirState* state) {
             s[i] = acc;
         }
         if constexpr (floatData) {
-            RecursiveF64<true>(work, y, n - order, table, order, out);
+            RecursiveF64(work, y, n - order, table, order, FloatOutput{out});
         } else {
-            RecursiveF64<false>(work, y, n - order, table, order, nullptr);
+            RecursiveF64(work, y, n - order, table, order, NoOutput{});
         }
         for (int64_t i = 0; i < order; ++i) {
             for (int64_t j = 0; j <= order - 1 - i; ++j) s[i] = s[i] - a[order - j] * y[n - order + i + j];
@@ -542,38 +573,54 @@ void FilterDirectF64(const D* src, D* dst, int32_t len, VecIirState* state) {
 
 const __m128 Lane3Mask = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
 
-// w[k] = sum of Bj·x[k+N-j] for k in [0, count), from BN·x[k] up; rows holds each Bj four times.
-void NumeratorF32(const float* x, float* w, int64_t count, const float* rows, int64_t order) {
+// Four consecutive samples as floats, converted exactly; any alignment.
+inline __m128 Load4(const float* p) { return _mm_loadu_ps(p); }
+inline __m128 Load4(const int16_t* p) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // sign-extended
+}
+
+// Where the float recursive parts put their outputs besides the float history (see NoOutput).
+struct NoOutputF32 {
+    void Put4(int64_t, __m128) const {}
+    void Put1(int64_t, float) const {}
+};
+
+// w[k] = sum of Bj·x[k+N-j] for k in [0, count), from BN·x[k] up; rows holds each Bj four times. X is
+// float or 16-bit input.
+template <class X>
+void NumeratorF32(const X* x, float* w, int64_t count, const float* rows, int64_t order) {
     int64_t k = 0;
     if (order == 2) {
         const __m128 b0 = _mm_load_ps(rows), b1 = _mm_load_ps(rows + 4), b2 = _mm_load_ps(rows + 8);
         for (; k + 8 <= count; k += 8) {
-            const __m128 lo =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + k), b2), _mm_mul_ps(_mm_loadu_ps(x + k + 1), b1)),
-                           _mm_mul_ps(_mm_loadu_ps(x + k + 2), b0));
-            const __m128 hi =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(x + k + 4), b2), _mm_mul_ps(_mm_loadu_ps(x + k + 5), b1)),
-                           _mm_mul_ps(_mm_loadu_ps(x + k + 6), b0));
+            const __m128 lo = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Load4(x + k), b2), _mm_mul_ps(Load4(x + k + 1), b1)),
+                                         _mm_mul_ps(Load4(x + k + 2), b0));
+            const __m128 hi = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Load4(x + k + 4), b2), _mm_mul_ps(Load4(x + k + 5), b1)),
+                                         _mm_mul_ps(Load4(x + k + 6), b0));
             _mm_store_ps(w + k, lo);
             _mm_store_ps(w + k + 4, hi);
         }
     }
     for (; k + 4 <= count; k += 4) {
-        __m128 acc = _mm_mul_ps(_mm_loadu_ps(x + k), _mm_load_ps(rows + 4 * order));
+        __m128 acc = _mm_mul_ps(Load4(x + k), _mm_load_ps(rows + 4 * order));
         for (int64_t j = order - 1; j >= 0; --j) {
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(x + k + order - j), _mm_load_ps(rows + 4 * j)));
+            acc = _mm_add_ps(acc, _mm_mul_ps(Load4(x + k + order - j), _mm_load_ps(rows + 4 * j)));
         }
         _mm_store_ps(w + k, acc);
     }
     for (; k < count; ++k) {
-        float acc = x[k] * rows[4 * order];
-        for (int64_t j = order - 1; j >= 0; --j) acc = acc + x[k + order - j] * rows[4 * j];
+        float acc = static_cast<float>(x[k]) * rows[4 * order];
+        for (int64_t j = order - 1; j >= 0; --j) acc = acc + static_cast<float>(x[k + order - j]) * rows[4 * j];
         w[k] = acc;
     }
 }
 
-// y[t] = w[t-N] + sum of A(k)·y[t-k] for t in [N, N + count); four outputs per step.
-void RecursiveF32(const float* w, float* y, int64_t count, const float* table, int64_t order) {
+// y[t] = w[t-N] + sum of A(k)·y[t-k] for t in [N, N + count); four outputs per step. Every output also
+// goes to out. Order 2 keeps the two previous outputs in registers; without StoreAll it then stores
+// only the outputs of the last four-output step into y, and those formed one at a time.
+template <class Out = NoOutputF32, bool StoreAll = true>
+void RecursiveF32(const float* w, float* y, int64_t count, const float* table, int64_t order, const Out& out = Out{}) {
     const float* tail = table + 4 * order;
     const __m128 t0 = _mm_load_ps(tail), t1 = _mm_load_ps(tail + 4), t2 = _mm_load_ps(tail + 8);
     int64_t t = order;
@@ -590,12 +637,17 @@ void RecursiveF32(const float* w, float* y, int64_t count, const float* table, i
         for (; t + 4 <= end; t += 4) {
             const __m128 r =
                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(yPrev2, r1), _mm_mul_ps(yPrev1, r0)), numeratorPart(w + t - 2));
-            _mm_storeu_ps(y + t, r);
+            if (StoreAll) _mm_storeu_ps(y + t, r);
+            out.Put4(t, r);
             yPrev2 = _mm_shuffle_ps(r, r, 0xAA);
             yPrev1 = _mm_shuffle_ps(r, r, 0xFF);
+            if (!StoreAll && t + 8 > end) _mm_storeu_ps(y + t, r);  // the last step
         }
         const float c1 = table[0], c2 = table[4];
-        for (; t < end; ++t) y[t] = (w[t - 2] + y[t - 2] * c2) + y[t - 1] * c1;
+        for (; t < end; ++t) {
+            y[t] = (w[t - 2] + y[t - 2] * c2) + y[t - 1] * c1;
+            out.Put1(t, y[t]);
+        }
         return;
     }
     for (; t + 4 <= end; t += 4) {
@@ -603,11 +655,13 @@ void RecursiveF32(const float* w, float* y, int64_t count, const float* table, i
         for (int64_t j = order - 1; j >= 0; --j)
             acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(y[t - 1 - j]), _mm_load_ps(table + 4 * j)));
         _mm_storeu_ps(y + t, acc);
+        out.Put4(t, acc);
     }
     for (; t < end; ++t) {
         float acc = 0.0f;
         for (int64_t k = order; k >= 1; --k) acc = acc + y[t - k] * table[4 * (k - 1)];
         y[t] = acc + w[t - order];
+        out.Put1(t, y[t]);
     }
 }
 

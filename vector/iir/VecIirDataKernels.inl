@@ -1,0 +1,633 @@
+// The IIR kernels for integer and complex data (VecIirDataKernels.h), written once with 128-bit SSE
+// intrinsics and compiled into each SIMD path after VecIirSimdKernels.inl, whose helpers they share
+// (Load2, Load4, NumeratorF64, RecursiveF64, NumeratorF32, RecursiveF32, SampleDirect and the
+// one-sample biquad steps). The complex float block kernels of the Avx path work on eight-float rows
+// and are defined in its own file, behind this one.
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Output conversion
+
+// 2^-scaleFactor, formed by subtracting scaleFactor from the exponent field of 1.0.
+inline double ScaleFactorF64(int32_t scaleFactor) {
+    const uint64_t bits =
+        0x3FF0000000000000ull - static_cast<uint64_t>(static_cast<int64_t>(scaleFactor)) * (1ull << 52);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
+inline float ScaleFactorF32(int32_t scaleFactor) {
+    const uint32_t bits = 0x3F800000u - static_cast<uint32_t>(scaleFactor) * (1u << 23);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+// Doubles to integers of I (int16_t or int32_t) at dst: scaled, limited to the type's range (minimum
+// first: NaN gives the upper bound), converted in the current rounding mode.
+template <class I>
+struct IntOutput {
+    static constexpr double Upper = sizeof(I) == 2 ? 32767.0 : 2147483647.0;
+    static constexpr double Lower = sizeof(I) == 2 ? -32768.0 : -2147483648.0;
+    I* dst;
+    __m128d factor;
+    IntOutput(I* d, int32_t scaleFactor) : dst(d), factor(_mm_set1_pd(ScaleFactorF64(scaleFactor))) {}
+
+    __m128i Convert(__m128d v) const {
+        const __m128d limited = _mm_max_pd(_mm_min_pd(_mm_mul_pd(v, factor), _mm_set1_pd(Upper)), _mm_set1_pd(Lower));
+        return _mm_cvtpd_epi32(limited);
+    }
+    void Put2(int64_t t, __m128d v) const {
+        const __m128i r = Convert(v);
+        if constexpr (sizeof(I) == 2) {
+            const int32_t packed = _mm_cvtsi128_si32(_mm_packs_epi32(r, r));
+            std::memcpy(dst + t, &packed, 4);
+        } else {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + t), r);
+        }
+    }
+    void Put4(int64_t t, __m128d lo, __m128d hi) const {
+        Put2(t, lo);
+        Put2(t + 2, hi);
+    }
+    void Put1(int64_t t, double v) const {
+        const __m128i r = Convert(_mm_set_sd(v));
+        if constexpr (sizeof(I) == 2) {
+            dst[t] = static_cast<int16_t>(_mm_extract_epi16(_mm_packs_epi32(r, r), 0));
+        } else {
+            dst[t] = _mm_cvtsi128_si32(r);
+        }
+    }
+};
+
+// Complex doubles to complex floats at dst, rounded in the current mode, unscaled.
+struct ComplexFloatOutput {
+    float* dst;
+    void Put2(int64_t t, __m128d v) const { _mm_storel_pi(reinterpret_cast<__m64*>(dst + t), _mm_cvtpd_ps(v)); }
+};
+
+// Floats to 16-bit integers: scaled, saturated to -32768..32767 (maximum first: NaN gives -32768),
+// converted in the current rounding mode. Limiting before the conversion keeps values beyond the
+// 32-bit range from turning into the conversion's overflow value.
+struct S16OutputF32 {
+    int16_t* out;
+    __m128 factor;
+    S16OutputF32(int16_t* o, int32_t scaleFactor) : out(o), factor(_mm_set1_ps(ScaleFactorF32(scaleFactor))) {}
+
+    __m128i Convert(__m128 v) const {
+        const __m128 limited =
+            _mm_min_ps(_mm_max_ps(_mm_mul_ps(v, factor), _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+        const __m128i r = _mm_cvtps_epi32(limited);
+        return _mm_packs_epi32(r, r);
+    }
+    void Put4(int64_t t, __m128 v) const { _mm_storel_epi64(reinterpret_cast<__m128i*>(out + t), Convert(v)); }
+    void Put2(int64_t t, __m128 v) const {
+        const int32_t packed = _mm_cvtsi128_si32(Convert(v));
+        std::memcpy(out + t, &packed, 4);
+    }
+    void Put1(int64_t t, float v) const { out[t] = static_cast<int16_t>(_mm_extract_epi16(Convert(_mm_set_ss(v)), 0)); }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// One sample, real data
+
+template <class I>
+void SampleDirectIntF64(const I* src, I* dst, double* history, VecIirState* state, int32_t scaleFactor) {
+    const double y = SampleDirect(static_cast<double>(*src), static_cast<const double*>(state->taps),
+                                  static_cast<double*>(state->delayLine), state->delayLength);
+    if (history != nullptr) *history = y;
+    IntOutput<I>(dst, scaleFactor).Put1(0, y);
+}
+template <class I>
+void SampleDirectF64(const I* src, I* dst, VecIirState* state, int32_t scaleFactor) {
+    SampleDirectIntF64<I>(src, dst, nullptr, state, scaleFactor);
+}
+template <class I>
+void SampleBiquadIntF64(const I* src, I* dst, VecIirState* state, int32_t scaleFactor) {
+    // The sections run to the end of the delay line: two values each, at least one section.
+    const int64_t sections = state->delayLength / 2 > 1 ? state->delayLength / 2 : 1;
+    const double y = SampleBiquadF64(static_cast<double>(*src), static_cast<const double*>(state->expandedTaps),
+                                     static_cast<double*>(state->delayLine), sections);
+    IntOutput<I>(dst, scaleFactor).Put1(0, y);
+}
+
+void SampleDirectHistoryS16F32(const int16_t* src, int16_t* dst, float* history, VecIirState* state,
+                               int32_t scaleFactor) {
+    const float y = SampleDirect(static_cast<float>(*src), static_cast<const float*>(state->taps),
+                                 static_cast<float*>(state->delayLine), state->delayLength);
+    if (history != nullptr) *history = y;
+    S16OutputF32(dst, scaleFactor).Put1(0, y);
+}
+void SampleDirectS16F32(const int16_t* src, int16_t* dst, VecIirState* state, int32_t scaleFactor) {
+    SampleDirectHistoryS16F32(src, dst, nullptr, state, scaleFactor);
+}
+void SampleBiquadS16F32(const int16_t* src, int16_t* dst, VecIirState* state, int32_t scaleFactor) {
+    const float y = SampleBiquadF32(static_cast<float>(*src), static_cast<const float*>(state->expandedTaps),
+                                    static_cast<float*>(state->delayLine), state->sectionCount);
+    S16OutputF32(dst, scaleFactor).Put1(0, y);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Complex double arithmetic: a value in one register (re, im), a coefficient as (re, im, im, re).
+
+// v·c = (v.re c.re - v.im c.im, v.re c.im + v.im c.re): two products and one subtract-add.
+inline __m128d CMul(__m128d v, const double* c) {
+    return _mm_addsub_pd(_mm_mul_pd(_mm_unpacklo_pd(v, v), _mm_load_pd(c)),
+                         _mm_mul_pd(_mm_unpackhi_pd(v, v), _mm_load_pd(c + 2)));
+}
+
+// Complex outputs of the one-sample kernels: doubles or floats as they are, integers converted.
+inline void PutComplex(double* dst, __m128d y, int32_t) { _mm_storeu_pd(dst, y); }
+inline void PutComplex(float* dst, __m128d y, int32_t) { ComplexFloatOutput{dst}.Put2(0, y); }
+template <class I>
+inline void PutComplex(I* dst, __m128d y, int32_t scaleFactor) {
+    IntOutput<I>(dst, scaleFactor).Put2(0, y);
+}
+
+// Direct form from the expanded table b0, then bk ck per k: d[k-1] = (d[k] + bk x) + ck y.
+template <class D>
+void SampleDirectComplexF64(const D* src, D* dst, double* history, VecIirState* state, int32_t scaleFactor) {
+    const int64_t order = state->delayLength;
+    const double* e = static_cast<const double*>(state->expandedTaps);
+    double* d = static_cast<double*>(state->delayLine);
+    const __m128d x = Load2(src);
+    __m128d y = CMul(x, e);
+    if (order > 0) {
+        y = _mm_add_pd(y, _mm_load_pd(d));
+        for (int64_t k = 1; k <= order; ++k) {
+            const double* bc = e + 4 + 8 * (k - 1);
+            const __m128d v = _mm_add_pd(_mm_add_pd(_mm_load_pd(d + 2 * k), CMul(x, bc)), CMul(y, bc + 4));
+            _mm_store_pd(d + 2 * (k - 1), v);
+        }
+    }
+    if (history != nullptr) _mm_storeu_pd(history, y);
+    PutComplex(dst, y, scaleFactor);
+}
+template <class D>
+void SampleBiquadComplexF64(const D* src, D* dst, VecIirState* state, int32_t scaleFactor) {
+    const double* e = static_cast<const double*>(state->expandedTaps);
+    double* d = static_cast<double*>(state->delayLine);
+    __m128d x = Load2(src);
+    for (int64_t s = 0; s < state->sectionCount; ++s) {
+        const double* t = e + 20 * s;
+        double* ds = d + 4 * s;
+        const __m128d y = _mm_add_pd(CMul(x, t), _mm_load_pd(ds));
+        const __m128d d0 = _mm_add_pd(_mm_add_pd(CMul(x, t + 4), _mm_load_pd(ds + 2)), CMul(y, t + 12));
+        const __m128d d1 = _mm_add_pd(CMul(x, t + 8), CMul(y, t + 16));
+        _mm_store_pd(ds, d0);
+        _mm_store_pd(ds + 2, d1);
+        x = y;
+    }
+    PutComplex(dst, x, scaleFactor);
+}
+
+template <class D>
+void SampleDirectNoScaleCF64(const D* src, D* dst, VecIirState* state) {
+    SampleDirectComplexF64<D>(src, dst, nullptr, state, 0);
+}
+void SampleDirectHistoryCF32CF64(const float* src, float* dst, double* history, VecIirState* state) {
+    SampleDirectComplexF64<float>(src, dst, history, state, 0);
+}
+template <class D>
+void SampleBiquadNoScaleCF64(const D* src, D* dst, VecIirState* state) {
+    SampleBiquadComplexF64<D>(src, dst, state, 0);
+}
+template <class I>
+void SampleDirectIntCF64(const I* src, I* dst, VecIirState* state, int32_t scaleFactor) {
+    SampleDirectComplexF64<I>(src, dst, nullptr, state, scaleFactor);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Complex float state
+
+struct ComplexF32 {
+    float re, im;
+};
+inline ComplexF32 Mul(ComplexF32 a, ComplexF32 b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline ComplexF32 Add(ComplexF32 a, ComplexF32 b) { return {a.re + b.re, a.im + b.im}; }
+inline ComplexF32 Sub(ComplexF32 a, ComplexF32 b) { return {a.re - b.re, a.im - b.im}; }
+
+inline ComplexF32 LoadComplexF32(const float* p) { return {p[0], p[1]}; }
+inline ComplexF32 LoadComplexF32(const int16_t* p) { return {static_cast<float>(p[0]), static_cast<float>(p[1])}; }
+inline void PutComplexF32(float* dst, ComplexF32 y, int32_t) {
+    dst[0] = y.re;
+    dst[1] = y.im;
+}
+inline void PutComplexF32(int16_t* dst, ComplexF32 y, int32_t scaleFactor) {
+    S16OutputF32(dst, scaleFactor).Put2(0, _mm_setr_ps(y.re, y.im, 0.0f, 0.0f));
+}
+
+// Low orders on the compact taps b0..bN a1..aN: d[k] = (b(k+1) x - a(k+1) y) + d[k+1].
+inline ComplexF32 SampleDirectScalarCF32(ComplexF32 x, const float* taps, float* d, int64_t order) {
+    auto tap = [taps](int64_t i) { return LoadComplexF32(taps + 2 * i); };
+    if (order <= 0) return Mul(tap(0), x);
+    const ComplexF32 y = Add(Mul(tap(0), x), LoadComplexF32(d));
+    for (int64_t k = 0; k < order; ++k) {
+        const ComplexF32 v = Add(Sub(Mul(tap(k + 1), x), Mul(tap(order + k + 1), y)), LoadComplexF32(d + 2 * k + 2));
+        d[2 * k] = v.re;
+        d[2 * k + 1] = v.im;
+    }
+    return y;
+}
+
+// Orders of 4 and more on the expanded table, two delay values per step: (d[k-1], d[k]) from
+// (d[k], d[k+1]) with the group of taps k and k + 1; an odd last tap works on the low halves only, so
+// that neither the zero element d[N] is written nor anything behind it read.
+inline ComplexF32 SampleDirectVectorCF32(ComplexF32 x, const float* e, float* d, int64_t order) {
+    const __m128 xv = _mm_setr_ps(x.re, x.im, x.re, x.im), xs = _mm_setr_ps(x.im, x.re, x.im, x.re);
+    const __m128 b0 = _mm_load_ps(e);
+    const __m128 y0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xv, b0), _mm_mul_ps(xs, _mm_movehl_ps(b0, b0))),
+                                 _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(d))));
+    alignas(16) float yl[4];
+    _mm_store_ps(yl, y0);
+    const __m128 yr = _mm_set1_ps(yl[0]), yi = _mm_set1_ps(yl[1]);
+    int64_t k = 1;
+    for (; k + 1 <= order; k += 2) {
+        const float* g = e + 4 + 16 * ((k - 1) / 2);
+        const __m128 v =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(xv, _mm_load_ps(g)), _mm_mul_ps(xs, _mm_load_ps(g + 4))),
+                       _mm_add_ps(_mm_mul_ps(yr, _mm_load_ps(g + 8)), _mm_mul_ps(yi, _mm_load_ps(g + 12))));
+        _mm_store_ps(d + 2 * (k - 1), _mm_add_ps(v, _mm_loadu_ps(d + 2 * k)));
+    }
+    if (k == order) {
+        const float* g = e + 4 + 16 * ((k - 1) / 2);
+        auto low = [](const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); };
+        const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xv, low(g)), _mm_mul_ps(xs, low(g + 4))),
+                                    _mm_add_ps(_mm_mul_ps(yr, low(g + 8)), _mm_mul_ps(yi, low(g + 12))));
+        _mm_storel_pi(reinterpret_cast<__m64*>(d + 2 * (k - 1)), _mm_add_ps(v, low(d + 2 * k)));
+    }
+    return {yl[0], yl[1]};
+}
+
+template <class D>
+void SampleDirectComplexF32(const D* src, D* dst, float* history, VecIirState* state, int32_t scaleFactor) {
+    const int64_t order = state->delayLength;
+    float* d = static_cast<float*>(state->delayLine);
+    const ComplexF32 x = LoadComplexF32(src);
+    const ComplexF32 y = order < 4
+                             ? SampleDirectScalarCF32(x, static_cast<const float*>(state->taps), d, order)
+                             : SampleDirectVectorCF32(x, static_cast<const float*>(state->expandedTaps), d, order);
+    if (history != nullptr) PutComplexF32(history, y, 0);
+    PutComplexF32(dst, y, scaleFactor);
+}
+
+// Fewer than 5 sections on the compact taps; 5 and more on the expanded rows, one section per step.
+template <class D>
+void SampleBiquadComplexF32(const D* src, D* dst, VecIirState* state, int32_t scaleFactor) {
+    const int64_t sections = state->sectionCount;
+    float* d = static_cast<float*>(state->delayLine);
+    ComplexF32 x = LoadComplexF32(src);
+    if (sections < 5) {
+        const float* taps = static_cast<const float*>(state->taps);
+        for (int64_t s = 0; s < sections; ++s) {
+            const float* t = taps + 10 * s;
+            float* ds = d + 4 * s;
+            const ComplexF32 b0 = LoadComplexF32(t), b1 = LoadComplexF32(t + 2), b2 = LoadComplexF32(t + 4);
+            const ComplexF32 a1 = LoadComplexF32(t + 6), a2 = LoadComplexF32(t + 8);
+            const ComplexF32 y = Add(Mul(b0, x), LoadComplexF32(ds));
+            const ComplexF32 d0 = Sub(Add(Mul(b1, x), LoadComplexF32(ds + 2)), Mul(a1, y));
+            const ComplexF32 d1 = Sub(Mul(b2, x), Mul(a2, y));
+            ds[0] = d0.re;
+            ds[1] = d0.im;
+            ds[2] = d1.re;
+            ds[3] = d1.im;
+            x = y;
+        }
+    } else {
+        const float* e = static_cast<const float*>(state->expandedTaps);
+        for (int64_t s = 0; s < sections; ++s) {
+            const float* t = e + 20 * s;
+            float* ds = d + 4 * s;
+            const __m128 xr = _mm_set1_ps(x.re), xi = _mm_set1_ps(x.im);
+            const __m128 b0 = _mm_load_ps(t);
+            const __m128 p = _mm_mul_ps(xr, b0), q = _mm_mul_ps(xi, b0);
+            const __m128 pair = _mm_load_ps(ds);  // d0, d1
+            const __m128 y = _mm_add_ps(_mm_add_ps(p, _mm_movehl_ps(q, q)), pair);
+            alignas(16) float yl[4];
+            _mm_store_ps(yl, y);
+            const __m128 yr = _mm_set1_ps(yl[0]), yi = _mm_set1_ps(yl[1]);
+            const __m128 shifted = _mm_movehl_ps(_mm_setzero_ps(), pair);  // d1, 0
+            const __m128 v =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(xr, _mm_load_ps(t + 4)), _mm_mul_ps(xi, _mm_load_ps(t + 8))),
+                           _mm_add_ps(_mm_mul_ps(yr, _mm_load_ps(t + 12)), _mm_mul_ps(yi, _mm_load_ps(t + 16))));
+            _mm_store_ps(ds, _mm_add_ps(v, shifted));
+            x = {yl[0], yl[1]};
+        }
+    }
+    PutComplexF32(dst, x, scaleFactor);
+}
+
+void SampleDirectCF32(const float* src, float* dst, VecIirState* state) {
+    SampleDirectComplexF32<float>(src, dst, nullptr, state, 0);
+}
+void SampleBiquadCF32(const float* src, float* dst, VecIirState* state) {
+    SampleBiquadComplexF32<float>(src, dst, state, 0);
+}
+void SampleDirectCS16CF32(const int16_t* src, int16_t* dst, VecIirState* state, int32_t scaleFactor) {
+    SampleDirectComplexF32<int16_t>(src, dst, nullptr, state, scaleFactor);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Block method, double state, real data
+
+template <class X>
+void BlockNumeratorOrder2F64(const X* src, double* work, int64_t count, const double* sectionTaps) {
+    NumeratorF64(src, work, count, sectionTaps, 2);
+}
+template <class I>
+void BlockRecursiveOrder2IntF64(const double* work, double* history, int64_t count, const double* sectionTable, I* dst,
+                                int32_t scaleFactor) {
+    RecursiveF64<IntOutput<I>, false>(work, history, count, sectionTable, 2, IntOutput<I>(dst, scaleFactor));
+}
+void BlockRecursiveOrder2F32F64(const double* work, double* history, int64_t count, const double* sectionTable,
+                                float* dst) {
+    RecursiveF64<FloatOutput, false>(work, history, count, sectionTable, 2, FloatOutput{dst});
+}
+
+template <class X, class Count>
+void BlockNumeratorRealF64(const X* src, double* work, Count count, const double* taps, int32_t order) {
+    NumeratorF64(src, work, count, taps, order);
+}
+template <class I>
+void BlockRecursiveIntF64(const double* work, double* history, int64_t count, const double* feedback, int32_t order,
+                          I* dst, int32_t scaleFactor) {
+    RecursiveF64(work, history, count, feedback, order, IntOutput<I>(dst, scaleFactor));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Block method, double state, complex data
+
+// work[j] = sum over k of bk x[j+N-k], from the oldest sample; x given as complex elements of X.
+// ConvertFirst (orders of 2 and more, two or more outputs): the count + N samples are converted into
+// work first and the sums formed there in place, two per step, each step reading work[j..j+N+1]
+// before it stores work[j] and work[j+1].
+template <class X, bool ConvertFirst>
+void NumeratorComplexF64(const X* src, double* work, int64_t count, const double* taps, int64_t order) {
+    if (count <= 0) return;
+    auto sum = [&](auto at, int64_t j) {
+        __m128d acc = CMul(at(j), taps + 4 * order);
+        for (int64_t k = order - 1; k >= 0; --k) acc = _mm_add_pd(acc, CMul(at(j + order - k), taps + 4 * k));
+        return acc;
+    };
+    auto fromSource = [src](int64_t i) { return Load2(src + 2 * i); };
+    auto fromWork = [work](int64_t i) { return _mm_load_pd(work + 2 * i); };
+    if (!ConvertFirst || order < 2 || count < 2) {
+        // Straight from the source; the complex double data's work buffer may have any alignment.
+        for (int64_t j = 0; j < count; ++j) _mm_storeu_pd(work + 2 * j, sum(fromSource, j));
+        return;
+    }
+    for (int64_t i = 0; i < count + order; ++i) _mm_store_pd(work + 2 * i, Load2(src + 2 * i));
+    int64_t j = 0;
+    for (; j + 2 <= count; j += 2) {
+        const __m128d a0 = sum(fromWork, j), a1 = sum(fromWork, j + 1);
+        _mm_store_pd(work + 2 * j, a0);
+        _mm_store_pd(work + 2 * j + 2, a1);
+    }
+    if (j < count) _mm_store_pd(work + 2 * j, sum(fromWork, j));
+}
+
+template <class X, bool ConvertFirst, class Count>
+void BlockNumeratorComplexF64(const X* src, double* work, Count count, const double* taps, int32_t order) {
+    NumeratorComplexF64<X, ConvertFirst>(src, work, count, taps, order);
+}
+
+// y[j] = work[j] + sum of ck y[j-k], two outputs per step from the same preceding outputs:
+// y[j+1] = (work[j+1] + c1 work[j]) + sum of dk y[j-k]. Every output goes to history at N + j and, as
+// Put2(2 (N + j), y), to out.
+template <class Out>
+void RecursiveComplexF64(const double* work, double* history, int64_t count, const double* feedback, int64_t order,
+                         const Out& out) {
+    double* y = history + 2 * order;  // y[j] at y + 2j, j from -N
+    int64_t j = 0;
+    for (; j + 2 <= count; j += 2) {
+        const __m128d w0 = _mm_load_pd(work + 2 * j);
+        __m128d a0 = w0, a1 = _mm_add_pd(_mm_load_pd(work + 2 * j + 2), CMul(w0, feedback));
+        for (int64_t k = order; k >= 1; --k) {
+            const __m128d p = _mm_loadu_pd(y + 2 * (j - k));
+            a0 = _mm_add_pd(a0, CMul(p, feedback + 16 * (k - 1)));
+            a1 = _mm_add_pd(a1, CMul(p, feedback + 16 * (k - 1) + 4));
+        }
+        _mm_storeu_pd(y + 2 * j, a0);
+        _mm_storeu_pd(y + 2 * j + 2, a1);
+        out.Put2(2 * (order + j), a0);
+        out.Put2(2 * (order + j + 1), a1);
+    }
+    if (j < count) {
+        __m128d a0 = _mm_load_pd(work + 2 * j);
+        for (int64_t k = order; k >= 1; --k)
+            a0 = _mm_add_pd(a0, CMul(_mm_loadu_pd(y + 2 * (j - k)), feedback + 16 * (k - 1)));
+        _mm_storeu_pd(y + 2 * j, a0);
+        out.Put2(2 * (order + j), a0);
+    }
+}
+
+void BlockRecursiveCF64(const double* work, double* history, int64_t count, const double* feedback, int32_t order) {
+    RecursiveComplexF64(work, history, count, feedback, order, NoOutput{});
+}
+template <class I>
+void BlockRecursiveIntCF64(const double* work, double* history, int64_t count, const double* feedback, int32_t order,
+                           I* dst, int32_t scaleFactor) {
+    RecursiveComplexF64(work, history, count, feedback, order, IntOutput<I>(dst, scaleFactor));
+}
+void BlockRecursiveCF32CF64(const double* work, double* history, int32_t count, const double* feedback, int32_t order,
+                            float* dst) {
+    RecursiveComplexF64(work, history, count, feedback, order, ComplexFloatOutput{dst});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Block method, float state, 16-bit data
+
+void BlockNumeratorS16F32(const int16_t* x, float* w, int64_t len, const float* rows, int32_t order) {
+    NumeratorF32(x, w, len, rows, order);
+}
+void BlockRecursiveS16F32(const float* w, float* y, int64_t len, const float* table, int32_t order, int16_t* out,
+                          int32_t scaleFactor) {
+    RecursiveF32(w, y, len, table, order, S16OutputF32(out, scaleFactor));
+}
+void BlockNumeratorOrder2S16F32(const int16_t* u, float* w, int64_t len, const float* sectionRows) {
+    NumeratorF32(u, w, len, sectionRows, 2);
+}
+void BlockRecursiveOrder2S16F32(const float* w, float* y, int64_t len, const float* sectionTable, int16_t* out,
+                                int32_t scaleFactor) {
+    RecursiveF32<S16OutputF32, false>(w, y, len, sectionTable, 2, S16OutputF32(out, scaleFactor));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Block method, complex float state, four-float rows (two complex lanes)
+
+#if VEC_PATH_IS_AVX
+
+void BlockNumeratorCF32(const float* src, float* dst, int64_t len, const float* table, int32_t order);
+void BlockNumeratorCS16CF32(const int16_t* src, float* dst, int64_t len, const float* table, int32_t order);
+void BlockRecursiveCF32(const float* w, float* y, int64_t len, const float* table, int32_t order);
+void BlockRecursiveCS16CF32(const float* w, float* y, int64_t len, const float* table, int32_t order, int16_t* out,
+                            int32_t scaleFactor);
+
+#else
+
+inline __m128 Swap(__m128 v) { return _mm_shuffle_ps(v, v, 0xB1); }
+inline __m128 LoadComplex2(const float* p) { return _mm_loadu_ps(p); }
+inline __m128 LoadComplex2(const int16_t* p) { return Load4(p); }
+inline __m128 LoadComplex1(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
+inline __m128 LoadComplex1(const int16_t* p) { return _mm_setr_ps(p[0], p[1], 0.0f, 0.0f); }
+
+// dst[i] = sum over k of bk src[i+N-k]: per tap the real row times the values plus the signed
+// imaginary row times the swapped values, from the oldest sample on; two outputs per row.
+template <class X>
+void NumeratorComplexF32(const X* src, float* dst, int64_t len, const float* table, int32_t order) {
+    auto term = [table](int64_t k, __m128 x) {
+        return _mm_add_ps(_mm_mul_ps(_mm_load_ps(table + 8 * k), x),
+                          _mm_mul_ps(_mm_load_ps(table + 8 * k + 4), Swap(x)));
+    };
+    int64_t i = 0;
+    for (; i + 2 <= len; i += 2) {
+        __m128 acc = term(order, LoadComplex2(src + 2 * i));
+        for (int64_t k = order - 1; k >= 0; --k)
+            acc = _mm_add_ps(acc, term(k, LoadComplex2(src + 2 * (i + order - k))));
+        _mm_store_ps(dst + 2 * i, acc);
+    }
+    if (i < len) {
+        __m128 acc = term(order, LoadComplex1(src + 2 * i));
+        for (int64_t k = order - 1; k >= 0; --k)
+            acc = _mm_add_ps(acc, term(k, LoadComplex1(src + 2 * (i + order - k))));
+        _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * i), acc);
+    }
+}
+
+// The contribution of the complex value v (re, im in its low lanes) through a real-part row and the
+// imaginary-part row behind it.
+inline __m128 Through(__m128 v, const float* rows) {
+    const __m128 re = _mm_shuffle_ps(v, v, 0x00), im = _mm_shuffle_ps(v, v, 0x55);
+    return _mm_add_ps(_mm_mul_ps(re, _mm_load_ps(rows)), _mm_mul_ps(im, _mm_load_ps(rows + 4)));
+}
+
+struct NoComplexOutputF32 {
+    void Put4(int64_t, __m128) const {}
+    void Put2(int64_t, __m128) const {}
+};
+
+// y[N+i] = w[i] + sum over j of Aj y[N+i-j], four outputs per block from the groups of the table (see
+// VecIirDataKernels.h), the rest one at a time from the first lanes. Without StoreAll (orders 1 and 2
+// of the 16-bit form) the previous outputs stay in registers and only the last two outputs of the
+// last block, and the single ones, reach y: enough for the singles and for the caller's next run.
+template <class Out, bool StoreAll>
+void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* table, int32_t order, const Out& out) {
+    const float* h = table + 16 * order;  // group N
+    const int64_t end = order + len;
+    int64_t n = order;
+    // The order values before output n, newest first: prev[0] = y[n-1], prev[1] = y[n-2] (orders 1, 2).
+    __m128 prev[2] = {LoadComplex1(y + 2 * (n - 1)), order >= 2 ? LoadComplex1(y + 2 * (n - 2)) : _mm_setzero_ps()};
+    auto older = [&](int64_t j) {  // y[n-1-j]
+        return StoreAll ? LoadComplex1(y + 2 * (n - 1 - j)) : prev[j];
+    };
+    for (; n + 4 <= end; n += 4) {
+        const float* wv = w + 2 * (n - order);
+        __m128 acc01 = _mm_setzero_ps(), acc23 = _mm_setzero_ps();
+        for (int64_t j = order - 1; j >= 0; --j) {
+            const __m128 v = older(j);
+            acc01 = _mm_add_ps(acc01, Through(v, table + 16 * j));
+            acc23 = _mm_add_ps(acc23, Through(v, table + 16 * j + 8));
+        }
+        const __m128 w0 = LoadComplex1(wv), w1 = LoadComplex1(wv + 2), w2 = LoadComplex1(wv + 4),
+                     w3 = LoadComplex1(wv + 6);
+        const __m128 y01 = _mm_add_ps(_mm_add_ps(acc01, Through(w0, h)), _mm_movelh_ps(_mm_setzero_ps(), w1));
+        const __m128 y23 = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(acc23, Through(w0, h + 8)), Through(w1, table)), Through(w2, h)),
+            _mm_movelh_ps(_mm_setzero_ps(), w3));
+        if (StoreAll) _mm_storeu_ps(y + 2 * n, y01);
+        if (StoreAll || n + 8 > end) _mm_storeu_ps(y + 2 * n + 4, y23);
+        out.Put4(2 * n, y01);
+        out.Put4(2 * n + 4, y23);
+        prev[0] = _mm_movehl_ps(y23, y23);
+        prev[1] = y23;
+    }
+    for (; n < end; ++n) {
+        __m128 acc = _mm_setzero_ps();
+        for (int64_t j = order - 1; j >= 0; --j)
+            acc = _mm_add_ps(acc, Through(LoadComplex1(y + 2 * (n - 1 - j)), table + 16 * j));
+        acc = _mm_add_ps(acc, LoadComplex1(w + 2 * (n - order)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(y + 2 * n), acc);
+        out.Put2(2 * n, acc);
+    }
+}
+
+void BlockNumeratorCF32(const float* src, float* dst, int64_t len, const float* table, int32_t order) {
+    NumeratorComplexF32(src, dst, len, table, order);
+}
+void BlockNumeratorCS16CF32(const int16_t* src, float* dst, int64_t len, const float* table, int32_t order) {
+    NumeratorComplexF32(src, dst, len, table, order);
+}
+void BlockRecursiveCF32(const float* w, float* y, int64_t len, const float* table, int32_t order) {
+    RecursiveComplexF32<NoComplexOutputF32, true>(w, y, len, table, order, NoComplexOutputF32{});
+}
+void BlockRecursiveCS16CF32(const float* w, float* y, int64_t len, const float* table, int32_t order, int16_t* out,
+                            int32_t scaleFactor) {
+    if (order <= 2) {
+        RecursiveComplexF32<S16OutputF32, false>(w, y, len, table, order, S16OutputF32(out, scaleFactor));
+    } else {
+        RecursiveComplexF32<S16OutputF32, true>(w, y, len, table, order, S16OutputF32(out, scaleFactor));
+    }
+}
+
+#endif
+
+}  // namespace
+
+const VecIirDataKernels VEC_IIR_NAME(VecIirDataKernels) = {
+    &SampleDirectS16F32,
+    &SampleDirectHistoryS16F32,
+    &SampleBiquadS16F32,
+    &SampleDirectCF32,
+    &SampleBiquadCF32,
+    &SampleDirectCS16CF32,
+    &SampleDirectComplexF32<int16_t>,
+    &SampleBiquadComplexF32<int16_t>,
+    &SampleDirectF64<int16_t>,
+    &SampleDirectIntF64<int16_t>,
+    &SampleBiquadIntF64<int16_t>,
+    &SampleDirectF64<int32_t>,
+    &SampleDirectIntF64<int32_t>,
+    &SampleBiquadIntF64<int32_t>,
+    &SampleDirectNoScaleCF64<double>,
+    &SampleBiquadNoScaleCF64<double>,
+    &SampleDirectIntCF64<int16_t>,
+    &SampleDirectComplexF64<int16_t>,
+    &SampleBiquadComplexF64<int16_t>,
+    &SampleDirectIntCF64<int32_t>,
+    &SampleDirectComplexF64<int32_t>,
+    &SampleBiquadComplexF64<int32_t>,
+    &SampleDirectNoScaleCF64<float>,
+    &SampleDirectHistoryCF32CF64,
+    &SampleBiquadNoScaleCF64<float>,
+
+    &BlockNumeratorOrder2F64<int16_t>,
+    &BlockNumeratorOrder2F64<int32_t>,
+    &BlockNumeratorOrder2F64<float>,
+    &BlockRecursiveOrder2IntF64<int16_t>,
+    &BlockRecursiveOrder2IntF64<int32_t>,
+    &BlockRecursiveOrder2F32F64,
+
+    &BlockNumeratorRealF64<int32_t, int64_t>,
+    &BlockNumeratorRealF64<int16_t, int32_t>,
+    &BlockRecursiveIntF64<int32_t>,
+    &BlockRecursiveIntF64<int16_t>,
+    &BlockNumeratorComplexF64<double, false, int64_t>,
+    &BlockRecursiveCF64,
+    &BlockNumeratorComplexF64<int32_t, true, int64_t>,
+    &BlockNumeratorComplexF64<int16_t, true, int64_t>,
+    &BlockNumeratorComplexF64<float, true, int32_t>,
+    &BlockRecursiveIntCF64<int32_t>,
+    &BlockRecursiveIntCF64<int16_t>,
+    &BlockRecursiveCF32CF64,
+
+    &BlockNumeratorS16F32,
+    &BlockRecursiveS16F32,
+    &BlockNumeratorOrder2S16F32,
+    &BlockRecursiveOrder2S16F32,
+
+    &BlockNumeratorCF32,
+    &BlockNumeratorCS16CF32,
+    &BlockRecursiveCF32,
+    &BlockRecursiveCS16CF32,
+};
