@@ -236,8 +236,15 @@ void VecFftForwardBitRevCF32Kernel_Generic(float* data, int32_t M, const float* 
 void VecFftInverseBitRevCF32Kernel_Generic(float* data, int32_t M, const float* twiddles);
 void VecFftRealRecombineForward_Generic(float* data, int32_t M, const float* table);
 void VecFftRealRecombineInverse_Generic(const float* src, float* dst, int32_t M, const float* table);
+// Radix-2 join stages, forward and inverse: total/blockLen consecutive transformed blocks of blockLen
+// values (natural order) become one transform of total values, in place. twiddles: W_total^j for
+// j < total/4 as (cos, -sin) pairs; tile: the values of one block pair worked on together (tile/2
+// from each half, at least 1 and at most the half); the order of work gives no other bits. The
+// direction argument is not read.
 void VecFftJoinStagesCF32_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles, int32_t flag,
                                   int32_t tile);
+void VecFftComplexInverseCombine_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles,
+                                         int32_t direction, int32_t tile);
 
 // The small-order routines shared by the tables (the generic row's members).
 void VecFftSmallRealOrder0F32(const float* src, float* dst);
