@@ -143,13 +143,12 @@ TEST(VecFftAvx, ImpulseAndConjugateSymmetry) {
     }
 }
 
-// The packed complex routines of 4 to 32 points (entries 14 .. 17, 20 .. 23) on every SIMD path: the
-// DFT in either direction within rounding, the same bits on every path, in place equal to out of
-// place at an address off every 16-byte boundary, and the scaled entries exactly the rounded
-// products of the unscaled results with the factor. The 4-point routines give the generic row's
-// bits as well.
+// The complex routines of 1 to 32 points (entries 12 .. 23) on every SIMD path: the DFT in either
+// direction within rounding, the same bits on every path, in place equal to out of place at an
+// address off every 16-byte boundary, and the scaled entries exactly the rounded products of the
+// unscaled results with the factor. Up to 4 points they give the generic row's bits as well.
 TEST(VecFftSmallRoutines, PackedComplexRoutines) {
-    for (const int32_t k : {2, 3, 4, 5}) {
+    for (const int32_t k : {0, 1, 2, 3, 4, 5}) {
         const int32_t M = 1 << k;
         const std::vector<float> z = ffttest::RandomSignal(2 * size_t(M), 40 + k);
         for (const bool inverse : {false, true}) {
@@ -170,11 +169,11 @@ TEST(VecFftSmallRoutines, PackedComplexRoutines) {
                 EXPECT_LT(ffttest::RelativeError(out, wantFloats), 4e-7 * (k + 2)) << path << " " << k << inverse;
                 if (first.empty()) first = out;
                 EXPECT_EQ(out, first) << "path " << path << " order " << k << " inverse " << inverse;
-                if (k == 2) {
+                if (k <= 2) {
                     std::vector<float> generic(2 * size_t(M));
-                    (inverse ? VecFftSmallInverseTable : VecFftSmallForwardTable)[VecPathGeneric][14].plain(
+                    (inverse ? VecFftSmallInverseTable : VecFftSmallForwardTable)[VecPathGeneric][12 + k].plain(
                         z.data(), generic.data());
-                    EXPECT_EQ(out, generic) << "path " << path << " inverse " << inverse;
+                    EXPECT_EQ(out, generic) << "path " << path << " order " << k << " inverse " << inverse;
                 }
 
                 Floats room(2 * size_t(M));
