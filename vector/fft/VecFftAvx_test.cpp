@@ -1,6 +1,6 @@
-// The Avx path's medium kernels, the permutations of every path, the packed small complex routines
-// and the block transfers and block radix passes of the SIMD paths, checked against the generic path, a naive bit reversal, a double-
-// precision DFT and their own contracts.
+// The Avx path's medium kernels, the permutations of every path, the small-order routines of every
+// row and the block transfers and block radix passes of the SIMD paths, checked against the generic
+// path, a naive bit reversal, a double-precision DFT and their own contracts.
 
 #include <gtest/gtest.h>
 
@@ -143,12 +143,12 @@ TEST(VecFftAvx, ImpulseAndConjugateSymmetry) {
     }
 }
 
-// The packed complex routines of 16 and 32 points (entries 16, 17, 22, 23) on every SIMD path: the
-// DFT in either direction within rounding, the same bits on every path, in place equal to out of
-// place at an address off every 16-byte boundary, and the scaled entries exactly the rounded
-// products of the unscaled results with the factor.
+// The complex routines of 1 to 32 points (entries 12 .. 23) on every SIMD path: the DFT in either
+// direction within rounding, the same bits on every path, in place equal to out of place at an
+// address off every 16-byte boundary, and the scaled entries exactly the rounded products of the
+// unscaled results with the factor. Up to 4 points they give the generic row's bits as well.
 TEST(VecFftSmallRoutines, PackedComplexRoutines) {
-    for (const int32_t k : {4, 5}) {
+    for (const int32_t k : {0, 1, 2, 3, 4, 5}) {
         const int32_t M = 1 << k;
         const std::vector<float> z = ffttest::RandomSignal(2 * size_t(M), 40 + k);
         for (const bool inverse : {false, true}) {
@@ -169,6 +169,12 @@ TEST(VecFftSmallRoutines, PackedComplexRoutines) {
                 EXPECT_LT(ffttest::RelativeError(out, wantFloats), 4e-7 * (k + 2)) << path << " " << k << inverse;
                 if (first.empty()) first = out;
                 EXPECT_EQ(out, first) << "path " << path << " order " << k << " inverse " << inverse;
+                if (k <= 2) {
+                    std::vector<float> generic(2 * size_t(M));
+                    (inverse ? VecFftSmallInverseTable : VecFftSmallForwardTable)[VecPathGeneric][12 + k].plain(
+                        z.data(), generic.data());
+                    EXPECT_EQ(out, generic) << "path " << path << " order " << k << " inverse " << inverse;
+                }
 
                 Floats room(2 * size_t(M));
                 float* odd = room.at(1);
@@ -182,6 +188,92 @@ TEST(VecFftSmallRoutines, PackedComplexRoutines) {
                 for (int32_t i = 0; i < 2 * M; ++i) {
                     ASSERT_EQ(BitsOf(scaled[i]), BitsOf(out[i] * factor)) << path << " " << k << " " << i;
                 }
+            }
+        }
+    }
+}
+
+// The real routines of every row (entries 0 .. 11, orders 0 .. 5, unscaled and scaled by 0.1): the
+// packed spectrum (forward) or signal (inverse) within rounding of a double-precision DFT, and the
+// generic row's bits on every path, in place at an odd address as well as out of place.
+TEST(VecFftSmallRoutines, RealRoutinesOfEveryRowGiveTheGenericBits) {
+    for (int32_t k = 0; k <= 5; ++k) {
+        const size_t N = size_t{1} << k;
+        const std::vector<float> x = ffttest::RandomSignal(N, 60 + k);
+        for (const bool inverse : {false, true}) {
+            // The inverse of a packed spectrum p is the forward DFT of the signal whose spectrum it is;
+            // the reference goes through the full conjugate-symmetric spectrum.
+            std::vector<double> want(N);
+            if (inverse) {
+                std::vector<std::complex<double>> full(N);
+                full[0] = x[0];
+                if (N > 1) full[N / 2] = x[1];
+                for (size_t j = 1; j < N / 2; ++j) {
+                    full[j] = {x[2 * j], x[2 * j + 1]};
+                    full[N - j] = {x[2 * j], -x[2 * j + 1]};
+                }
+                ffttest::ReferenceFft(full, 1);
+                for (size_t n = 0; n < N; ++n) want[n] = full[n].real();
+            } else {
+                want = ffttest::ReferencePacked(x);
+            }
+            for (const bool scaled : {false, true}) {
+                const float factor = 0.1f;
+                std::vector<double> wanted = want;
+                if (scaled) {
+                    for (double& v : wanted) v *= factor;
+                }
+                std::vector<float> generic(N);
+                for (int32_t path = VecPathGeneric; path < VecPathCount; ++path) {
+                    if (!VecCodePathSupported(path)) continue;
+                    const VecFftSmallEntry& entry =
+                        (inverse ? VecFftSmallInverseTable : VecFftSmallForwardTable)[path][k + (scaled ? 6 : 0)];
+                    auto run = [&](const float* src, float* dst) {
+                        if (scaled) {
+                            entry.scaled(src, dst, factor);
+                        } else {
+                            entry.plain(src, dst);
+                        }
+                    };
+                    std::vector<float> out(N);
+                    run(x.data(), out.data());
+                    EXPECT_LT(ffttest::RelativeError(out, wanted), 4e-7 * (k + 2)) << path << " " << k << inverse;
+                    if (path == VecPathGeneric) generic = out;
+                    EXPECT_EQ(out, generic) << "path " << path << " order " << k << " inverse " << inverse;
+                    Floats room(N);
+                    float* odd = room.at(1);
+                    std::copy(x.begin(), x.end(), odd);
+                    run(odd, odd);
+                    EXPECT_EQ(std::vector<float>(odd, odd + N), out) << "in place " << path << " " << k;
+                }
+            }
+        }
+    }
+}
+
+// The Avx rows form Im X[2] of the 8-point forward routines as 0 - ((x1 + x5) - (x3 + x7)), the other
+// rows as (x3 + x7) - (x1 + x5): the same value, but zeros of opposite sign give +0 there and -0
+// here. Every other output bit agrees.
+TEST(VecFftSmallRoutines, AvxEightPointForwardSignOfZero) {
+    if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
+    const float x[8] = {0.0f, 0.0f, 0.0f, -0.0f, 0.0f, 0.0f, 0.0f, -0.0f};
+    for (const int32_t entry : {3, 9}) {
+        float sse[8], avx[8];
+        auto run = [&](int32_t row, float* out) {
+            const VecFftSmallEntry& e = VecFftSmallForwardTable[row][entry];
+            if (entry == 3) {
+                e.plain(x, out);
+            } else {
+                e.scaled(x, out, 0.5f);
+            }
+        };
+        run(VecPathSse3, sse);
+        run(VecPathAvx, avx);
+        EXPECT_EQ(BitsOf(sse[5]), 0x80000000u) << entry;
+        EXPECT_EQ(BitsOf(avx[5]), 0x00000000u) << entry;
+        for (int i = 0; i < 8; ++i) {
+            if (i != 5) {
+                EXPECT_EQ(BitsOf(sse[i]), BitsOf(avx[i])) << entry << " " << i;
             }
         }
     }
@@ -283,8 +375,9 @@ TEST(VecFftPermutations, MembersOfEveryElementSize) {
 }
 
 // The block members of every SIMD path: the copy's checks; gather then scatter restores a strided
-// region byte for byte, or interleaves blocks of four; radix passes with unit twiddles are DFTs of
-// their legs taken in bit-reversed order, output k in leg k.
+// region byte for byte, or interleaves blocks of four; the planar gather and scatter move planes to
+// blocks of four and back; radix passes with unit twiddles are DFTs of their legs taken in
+// bit-reversed order, output k in leg k; the radix-2 pass multiplies its second leg by the twiddle.
 TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
     struct Members {
         int32_t path;
@@ -293,12 +386,17 @@ TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
         void (*scatter)(float*, const float*, uint32_t, uint32_t, int32_t, int32_t);
         void (*radix4[2])(const float*, float*, uint32_t, uint32_t, const float*);
         void (*radix8[2])(float*, float*, uint32_t, uint32_t, const float*);
+        void (*radix2[2])(const float*, float*, uint32_t, uint32_t, const float*);
+        void (*gatherPlanar)(const float*, const float*, float*, uint32_t, uint32_t, int32_t);
+        void (*scatterPlanar)(float*, float*, const float*, uint32_t, uint32_t, int32_t);
     };
-#define BLOCK_MEMBERS(P)                                                                   \
-    Members {                                                                              \
-        VecPath##P, &VecFftBlockCopy_##P, &VecFftBlockGather_##P, &VecFftBlockScatter_##P, \
-            {&VecFftBlockRadix4Forward_##P, &VecFftBlockRadix4Inverse_##P},                \
-            {&VecFftBlockRadix8Forward_##P, &VecFftBlockRadix8Inverse_##P},                \
+#define BLOCK_MEMBERS(P)                                                                                  \
+    Members {                                                                                             \
+        VecPath##P, &VecFftBlockCopy_##P, &VecFftBlockGather_##P, &VecFftBlockScatter_##P,                \
+            {&VecFftBlockRadix4Forward_##P, &VecFftBlockRadix4Inverse_##P},                               \
+            {&VecFftBlockRadix8Forward_##P, &VecFftBlockRadix8Inverse_##P},                               \
+            {&VecFftBlockRadix2Forward_##P, &VecFftBlockRadix2Inverse_##P}, &VecFftBlockGatherPlanar_##P, \
+            &VecFftBlockScatterPlanar_##P,                                                                \
     }
     const Members all[] = {BLOCK_MEMBERS(Sse3), BLOCK_MEMBERS(Ssse3), BLOCK_MEMBERS(Sse41), BLOCK_MEMBERS(Avx)};
 #undef BLOCK_MEMBERS
@@ -331,9 +429,65 @@ TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
             }
         }
 
+        // Planar: rows of 8 points from planes 20 floats apart, one float off the 16-byte boundary,
+        // into blocks of four and back.
+        const std::vector<float> planes = ffttest::RandomSignal(2 * 64, 12);
+        Floats re(64), im(64), planar(2 * 24), reBack(64), imBack(64);
+        std::copy(planes.begin(), planes.begin() + 64, re.at(1));
+        std::copy(planes.begin() + 64, planes.end(), im.at(1));
+        m.gatherPlanar(re.at(1), im.at(1), planar.at(), 20, 3, 8);
+        for (int r = 0; r < 3; ++r) {
+            for (int p = 0; p < 8; ++p) {
+                const float* block = planar.at() + 16 * r + 8 * (p / 4);
+                EXPECT_EQ(block[p % 4], re.at(1)[20 * r + p]) << m.path << " " << r << " " << p;
+                EXPECT_EQ(block[4 + p % 4], im.at(1)[20 * r + p]) << m.path << " " << r << " " << p;
+            }
+        }
+        std::fill(reBack.at(), reBack.at() + 64, 0.0f);
+        std::fill(imBack.at(), imBack.at() + 64, 0.0f);
+        m.scatterPlanar(reBack.at(1), imBack.at(1), planar.at(), 20, 3, 8);
+        for (int i = 0; i < 60; ++i) {
+            const bool inRow = i % 20 < 8;
+            EXPECT_EQ(reBack.at(1)[i], inRow ? re.at(1)[i] : 0.0f) << m.path << " " << i;
+            EXPECT_EQ(imBack.at(1)[i], inRow ? im.at(1)[i] : 0.0f) << m.path << " " << i;
+        }
+
+        // Radix 2 with twiddles: two groups of legs of 8 points, leg 1 times w (forward) or conj(w)
+        // (inverse), then the sum and the difference; the table serves both groups.
+        const std::vector<float> pairs = ffttest::RandomSignal(2 * 32, 13);
+        const std::vector<float> angles = ffttest::RandomSignal(8, 14);
+        std::vector<float> w(16);
+        for (int run = 0; run < 2; ++run) {
+            for (int lane = 0; lane < 4; ++lane) {
+                w[8 * run + lane] = std::cos(3.0f * angles[4 * run + lane]);
+                w[8 * run + 4 + lane] = std::sin(3.0f * angles[4 * run + lane]);
+            }
+        }
+        Floats wTable(16);
+        std::copy(w.begin(), w.end(), wTable.at());
+        for (int inverse = 0; inverse < 2; ++inverse) {
+            Floats in(64), out(64);
+            std::copy(pairs.begin(), pairs.end(), in.at());
+            m.radix2[inverse](in.at(), out.at(), 8, 2, wTable.at());
+            for (int g = 0; g < 2; ++g) {
+                for (int p = 0; p < 8; ++p) {
+                    const int run = p / 4, lane = p % 4;
+                    auto at = [&](const float* d, int leg) {
+                        const float* block = d + 32 * g + 16 * leg + 8 * run;
+                        return std::complex<double>(block[lane], block[4 + lane]);
+                    };
+                    std::complex<double> t(w[8 * run + lane], w[8 * run + 4 + lane]);
+                    if (inverse) t = std::conj(t);
+                    const std::complex<double> y0 = at(in.at(), 0), y1 = at(in.at(), 1) * t;
+                    EXPECT_LT(std::abs(at(out.at(), 0) - (y0 + y1)), 1e-6) << m.path << " " << g << " " << p;
+                    EXPECT_LT(std::abs(at(out.at(), 1) - (y0 - y1)), 1e-6) << m.path << " " << g << " " << p;
+                }
+            }
+        }
+
         // Unit twiddles: legs of m = 4 points, one group; point j of leg l is input a_(rev(l)).
-        for (const int R : {4, 8}) {
-            const int bits = R == 4 ? 2 : 3;
+        for (const int R : {2, 4, 8}) {
+            const int bits = R == 2 ? 1 : R == 4 ? 2 : 3;
             std::vector<float> ones(8 * (R - 1), 0.0f);
             for (int s = 0; s < R - 1; ++s) std::fill(ones.begin() + 8 * s, ones.begin() + 8 * s + 4, 1.0f);
             Floats table(ones.size());
@@ -342,7 +496,9 @@ TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
             for (int inverse = 0; inverse < 2; ++inverse) {
                 Floats data(legs.size());
                 std::copy(legs.begin(), legs.end(), data.at());
-                if (R == 4) {
+                if (R == 2) {
+                    m.radix2[inverse](data.at(), data.at(), 4, 1, table.at());
+                } else if (R == 4) {
                     m.radix4[inverse](data.at(), data.at(), 4, 1, table.at());
                 } else {
                     m.radix8[inverse](data.at(), data.at(), 4, 1, table.at());

@@ -91,9 +91,37 @@ VEC_FFT_DECLARE_DRIVERS(Ssse3)
 VEC_FFT_DECLARE_DRIVERS(Sse41)
 VEC_FFT_DECLARE_DRIVERS(Avx)
 
-// The packed complex routines of 16 and 32 points of each SIMD path (entries 16, 17, 22 and 23 of its
-// rows of the routine tables): src may equal dst; no alignment beyond a float's.
+// The small-order routines of each SIMD path's rows of the routine tables. Real routines of 4 to 32
+// points (entries 2 .. 5 and 8 .. 11): the generic row's scalar scheme compiled for the path, the
+// same bits (the Avx 8-point forward routines form one difference as a subtraction from zero, so a
+// zero there may carry the other sign). Packed complex routines of 4 to 32 points (entries 14 .. 17
+// and 20 .. 23): the SIMD paths agree to the bit; the scaled ones multiply the unscaled results by
+// the factor. src may equal dst; no alignment beyond a float's.
 #define VEC_FFT_DECLARE_PACKED_SMALL(P)                                                    \
+    void VecFftRealForwardOrder2_##P(const float* src, float* dst);                        \
+    void VecFftRealForwardOrder3_##P(const float* src, float* dst);                        \
+    void VecFftRealForwardOrder4_##P(const float* src, float* dst);                        \
+    void VecFftRealForwardOrder5_##P(const float* src, float* dst);                        \
+    void VecFftRealInverseOrder2_##P(const float* src, float* dst);                        \
+    void VecFftRealInverseOrder3_##P(const float* src, float* dst);                        \
+    void VecFftRealInverseOrder4_##P(const float* src, float* dst);                        \
+    void VecFftRealInverseOrder5_##P(const float* src, float* dst);                        \
+    void VecFftRealForwardOrder2Scaled_##P(const float* src, float* dst, float factor);    \
+    void VecFftRealForwardOrder3Scaled_##P(const float* src, float* dst, float factor);    \
+    void VecFftRealForwardOrder4Scaled_##P(const float* src, float* dst, float factor);    \
+    void VecFftRealForwardOrder5Scaled_##P(const float* src, float* dst, float factor);    \
+    void VecFftRealInverseOrder2Scaled_##P(const float* src, float* dst, float factor);    \
+    void VecFftRealInverseOrder3Scaled_##P(const float* src, float* dst, float factor);    \
+    void VecFftRealInverseOrder4Scaled_##P(const float* src, float* dst, float factor);    \
+    void VecFftRealInverseOrder5Scaled_##P(const float* src, float* dst, float factor);    \
+    void VecFftComplexForwardOrder2_##P(const float* src, float* dst);                     \
+    void VecFftComplexInverseOrder2_##P(const float* src, float* dst);                     \
+    void VecFftComplexForwardOrder3_##P(const float* src, float* dst);                     \
+    void VecFftComplexInverseOrder3_##P(const float* src, float* dst);                     \
+    void VecFftComplexForwardOrder2Scaled_##P(const float* src, float* dst, float factor); \
+    void VecFftComplexInverseOrder2Scaled_##P(const float* src, float* dst, float factor); \
+    void VecFftComplexForwardOrder3Scaled_##P(const float* src, float* dst, float factor); \
+    void VecFftComplexInverseOrder3Scaled_##P(const float* src, float* dst, float factor); \
     void VecFftComplexForwardOrder4_##P(const float* src, float* dst);                     \
     void VecFftComplexInverseOrder4_##P(const float* src, float* dst);                     \
     void VecFftComplexForwardOrder5_##P(const float* src, float* dst);                     \
@@ -106,6 +134,16 @@ VEC_FFT_DECLARE_PACKED_SMALL(Sse3)
 VEC_FFT_DECLARE_PACKED_SMALL(Ssse3)
 VEC_FFT_DECLARE_PACKED_SMALL(Sse41)
 VEC_FFT_DECLARE_PACKED_SMALL(Avx)
+
+// The Avx rows' own one- and two-point routines (the other rows share the generic row's).
+void VecFftRealOrder0_Avx(const float* src, float* dst);
+void VecFftRealOrder1_Avx(const float* src, float* dst);
+void VecFftRealOrder0Scaled_Avx(const float* src, float* dst, float factor);
+void VecFftRealOrder1Scaled_Avx(const float* src, float* dst, float factor);
+void VecFftComplexOrder0_Avx(const float* src, float* dst);
+void VecFftComplexOrder1_Avx(const float* src, float* dst);
+void VecFftComplexOrder0Scaled_Avx(const float* src, float* dst, float factor);
+void VecFftComplexOrder1Scaled_Avx(const float* src, float* dst, float factor);
 
 // Split-format kernels of the Ssse3 and Sse41 paths (no caller in the library). Split data: an array
 // of real parts and one of imaginary parts. twiddles: the path's twiddle table for n points;
@@ -167,17 +205,25 @@ VEC_FFT_DECLARE_PERMUTATIONS(Avx)
 // of four into interleaved points when toInterleaved is 1. Radix passes: count groups of R legs of m
 // points (a multiple of 4) in blocks of four, leg l of group g at point g·R·m + l·m; the twiddle table
 // holds, per run of four points of a leg, R - 1 slots of four real parts then four imaginary parts,
-// slot s for leg rev(s + 1); output k to leg k. Radix 4 from src to dst (may be equal), radix 8 in
-// place in buf (the second pointer is ignored).
-#define VEC_FFT_DECLARE_BLOCK_PASSES(P)                                                                           \
-    VecStatus VecFftBlockCopy_##P(const float* src, float* dst, int32_t len);                                     \
-    void VecFftBlockGather_##P(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols);       \
-    void VecFftBlockScatter_##P(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,       \
-                                int32_t toInterleaved);                                                           \
-    void VecFftBlockRadix4Forward_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw); \
-    void VecFftBlockRadix4Inverse_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw); \
-    void VecFftBlockRadix8Forward_##P(float* buf, float* other, uint32_t m, uint32_t count, const float* tw);     \
-    void VecFftBlockRadix8Inverse_##P(float* buf, float* other, uint32_t m, uint32_t count, const float* tw);
+// slot s for leg rev(s + 1); output k to leg k. Radix 2 and 4 from src to dst (may be equal), radix 8
+// in place in buf (the second pointer is ignored). Planar gather and scatter: as gather and scatter,
+// the rows' points in a plane of real parts and one of imaginary parts (stride in floats), blocks of
+// four in buf. The radix-2 passes and the planar members have no caller in the library.
+#define VEC_FFT_DECLARE_BLOCK_PASSES(P)                                                                            \
+    VecStatus VecFftBlockCopy_##P(const float* src, float* dst, int32_t len);                                      \
+    void VecFftBlockGather_##P(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols);        \
+    void VecFftBlockScatter_##P(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,        \
+                                int32_t toInterleaved);                                                            \
+    void VecFftBlockRadix4Forward_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw);  \
+    void VecFftBlockRadix4Inverse_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw);  \
+    void VecFftBlockRadix8Forward_##P(float* buf, float* other, uint32_t m, uint32_t count, const float* tw);      \
+    void VecFftBlockRadix8Inverse_##P(float* buf, float* other, uint32_t m, uint32_t count, const float* tw);      \
+    void VecFftBlockRadix2Forward_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw);  \
+    void VecFftBlockRadix2Inverse_##P(const float* src, float* dst, uint32_t m, uint32_t count, const float* tw);  \
+    void VecFftBlockGatherPlanar_##P(const float* re, const float* im, float* buf, uint32_t stride, uint32_t rows, \
+                                     int32_t cols);                                                                \
+    void VecFftBlockScatterPlanar_##P(float* re, float* im, const float* buf, uint32_t stride, uint32_t rows,      \
+                                      int32_t cols);
 VEC_FFT_DECLARE_BLOCK_PASSES(Sse3)
 VEC_FFT_DECLARE_BLOCK_PASSES(Ssse3)
 VEC_FFT_DECLARE_BLOCK_PASSES(Sse41)
@@ -190,8 +236,15 @@ void VecFftForwardBitRevCF32Kernel_Generic(float* data, int32_t M, const float* 
 void VecFftInverseBitRevCF32Kernel_Generic(float* data, int32_t M, const float* twiddles);
 void VecFftRealRecombineForward_Generic(float* data, int32_t M, const float* table);
 void VecFftRealRecombineInverse_Generic(const float* src, float* dst, int32_t M, const float* table);
+// Radix-2 join stages, forward and inverse: total/blockLen consecutive transformed blocks of blockLen
+// values (natural order) become one transform of total values, in place. twiddles: W_total^j for
+// j < total/4 as (cos, -sin) pairs; tile: the values of one block pair worked on together (tile/2
+// from each half, at least 1 and at most the half); the order of work gives no other bits. The
+// direction argument is not read.
 void VecFftJoinStagesCF32_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles, int32_t flag,
                                   int32_t tile);
+void VecFftComplexInverseCombine_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles,
+                                         int32_t direction, int32_t tile);
 
 // The small-order routines shared by the tables (the generic row's members).
 void VecFftSmallRealOrder0F32(const float* src, float* dst);

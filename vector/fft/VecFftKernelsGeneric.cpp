@@ -3,226 +3,18 @@
 // Every transform is written once with the direction as a template argument: the inverse conjugates
 // each stored twiddle and exchanges the rotations by -i and +i.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "vector/basic/VecBasic.h"
 #include "vector/fft/VecFftKernels.h"
+#include "vector/fft/VecFftSmallRoutines.inl"
 #include "vector/fft/VecFftTables.h"
 
 namespace {
 
-struct Cx {
-    float re;
-    float im;
-};
-
-inline Cx Add(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
-inline Cx Sub(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-inline Cx Scale(Cx a, float f) { return {a.re * f, a.im * f}; }
-// a - i·b and a + i·b.
-inline Cx SubI(Cx a, Cx b) { return {a.re + b.im, a.im - b.re}; }
-inline Cx AddI(Cx a, Cx b) { return {a.re - b.im, a.im + b.re}; }
-
-// u times a stored twiddle w = (cos, -sin), or times its conjugate for the inverse.
-template <bool Inverse>
-inline Cx MulTwiddle(Cx u, float c, float s) {
-    if (Inverse) return {u.re * c + u.im * s, u.im * c - u.re * s};
-    return {u.re * c - u.im * s, u.re * s + u.im * c};
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Small-order routines: split-radix transforms of up to 32 points, their twiddles literal constants
-// of a 32-point circle.
-
-// cos(2πi/32), i = 0 .. 8 (sin(2πi/32) = Cos32[8 - i]).
-constexpr float Cos32[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
-                            0.55557024f, 0.38268343f, 0.19509032f, 0.0f};
-constexpr float RootHalf = 0.70710677f;
-
-// cos and sin of 2πi/32 for i = 0 .. 31.
-inline void CosSin32(int32_t i, float* c, float* s) {
-    const int32_t quadrant = i / 8;
-    const int32_t j = i % 8;
-    const float cj = Cos32[j];
-    const float sj = Cos32[8 - j];
-    switch (quadrant) {
-    case 0:
-        *c = cj;
-        *s = sj;
-        break;
-    case 1:
-        *c = 0.0f - sj;
-        *s = cj;
-        break;
-    case 2:
-        *c = 0.0f - cj;
-        *s = 0.0f - sj;
-        break;
-    default:
-        *c = sj;
-        *s = 0.0f - cj;
-        break;
-    }
-}
-
-// u·W_L^j (forward) or u·W_L^-j (inverse), L <= 32. Trivial angles cost no multiplication; odd
-// multiples of π/4 take two, each part ±r times a sum or difference (or, with productsFirst, the
-// products formed first and then combined).
-template <bool Inverse>
-inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
-    const int32_t i = (j * (32 / L)) % 32;
-    if (i == 0) return u;
-    if (i == 16) return {0.0f - u.re, 0.0f - u.im};
-    if (i == 8) return Inverse ? Cx{0.0f - u.im, u.re} : Cx{u.im, 0.0f - u.re};
-    if (i == 24) return Inverse ? Cx{u.im, 0.0f - u.re} : Cx{0.0f - u.im, u.re};
-    float c, s;
-    CosSin32(i, &c, &s);
-    if (Inverse) s = 0.0f - s;
-    // u·(c - i·s) = (x c + y s) + i (y c - x s).
-    if (i % 8 == 4) {
-        if (productsFirst) {
-            const float xc = u.re * c, ys = u.im * s, yc = u.im * c, xs = u.re * s;
-            return {xc + ys, yc - xs};
-        }
-        // |c| = |s| = r.
-        if (c == s) return {c * (u.re + u.im), c * (u.im - u.re)};
-        return {c * (u.re - u.im), c * (u.im + u.re)};
-    }
-    return {u.re * c + u.im * s, u.im * c - u.re * s};
-}
-
-// The M-point complex DFT of z (M = 1 .. 32), in place in z; factor applied at the first level.
-template <bool Inverse>
-void ComplexSmall(Cx* z, int32_t M, const float* factor) {
-    if (M == 1) {
-        if (factor) z[0] = Scale(z[0], *factor);
-        return;
-    }
-    if (M == 2) {
-        Cx a = Add(z[0], z[1]), b = Sub(z[0], z[1]);
-        if (factor) {
-            a = Scale(a, *factor);
-            b = Scale(b, *factor);
-        }
-        z[0] = a;
-        z[1] = b;
-        return;
-    }
-    Cx s[16], e[8], f[8];
-    const int32_t h = M / 2, q = M / 4;
-    Cx d[16];
-    for (int32_t j = 0; j < h; ++j) {
-        s[j] = Add(z[j], z[j + h]);
-        d[j] = Sub(z[j], z[j + h]);
-        if (factor) {
-            s[j] = Scale(s[j], *factor);
-            d[j] = Scale(d[j], *factor);
-        }
-    }
-    for (int32_t j = 0; j < q; ++j) {
-        // Forward: u = d_j - i·d_(j+q), v = d_j + i·d_(j+q); the inverse exchanges them.
-        const Cx u = Inverse ? AddI(d[j], d[j + q]) : SubI(d[j], d[j + q]);
-        const Cx v = Inverse ? SubI(d[j], d[j + q]) : AddI(d[j], d[j + q]);
-        e[j] = Rotate<Inverse>(u, j, M);
-        f[j] = Rotate<Inverse>(v, 3 * j, M);
-    }
-    ComplexSmall<Inverse>(s, h, nullptr);
-    ComplexSmall<Inverse>(e, q, nullptr);
-    ComplexSmall<Inverse>(f, q, nullptr);
-    for (int32_t j = 0; j < h; ++j) z[2 * j] = s[j];
-    for (int32_t j = 0; j < q; ++j) {
-        z[4 * j + 1] = e[j];
-        z[4 * j + 3] = f[j];
-    }
-}
-
-// The packed real forward transform of N = 2 .. 32 points of x into out (x may be out). nested: the
-// routine runs as the even half of a larger one, where π/4 rotations form their products first.
-void RealForwardSmall(const float* x, float* out, int32_t N, const float* factor, bool nested) {
-    if (N == 2) {
-        float a = x[0], b = x[1];
-        if (factor) {
-            a *= *factor;
-            b *= *factor;
-        }
-        out[1] = a - b;
-        out[0] = a + b;
-        return;
-    }
-    const int32_t h = N / 2, q = N / 4;
-    float a[16] = {}, b[16] = {};
-    for (int32_t j = 0; j < h; ++j) {
-        a[j] = x[j] + x[j + h];
-        b[j] = x[j] - x[j + h];
-    }
-    if (N == 4) {
-        // The second difference in the orientation x3 - x1, which gives Im X[1] without a negation.
-        b[1] = x[3] - x[1];
-        a[1] = x[3] + x[1];
-    }
-    if (factor) {
-        for (int32_t j = 0; j < h; ++j) {
-            a[j] *= *factor;
-            b[j] *= *factor;
-        }
-    }
-    float even[16];
-    RealForwardSmall(a, even, h, nullptr, true);
-    // Odd bins: c_j = (b_j - i·b_(j+q))·W_N^j, transformed by an N/4-point complex DFT.
-    Cx c[8];
-    if (N == 4) {
-        c[0] = {b[0], b[1]};
-    } else {
-        for (int32_t j = 0; j < q; ++j) {
-            const Cx u{b[j], 0.0f - b[j + q]};
-            c[j] = (j == 0) ? Cx{b[0], 0.0f - b[q]} : Rotate<false>(u, j, N, nested);
-        }
-        if (N == 8) {
-            // Spelled out so that the π/4 rotation of b1, b3 keeps its grouping with both signs.
-            const float R = (b[1] - b[3]) * RootHalf;
-            const float T = (b[1] + b[3]) * (0.0f - RootHalf);
-            c[1] = nested ? Cx{b[1] * RootHalf + (0.0f - b[3]) * RootHalf, (0.0f - b[3]) * RootHalf - b[1] * RootHalf}
-                          : Cx{R, T};
-            c[0] = {b[0], 0.0f - b[2]};
-        }
-        ComplexSmall<false>(c, q, nullptr);
-    }
-    // Assemble: X[2j] from the even half, X[4j+1] = Z[j], X[4j+3] = conj Z[q-1-j].
-    float result[32];
-    result[0] = even[0];
-    result[1] = even[1];
-    for (int32_t j = 1; j < q; ++j) {
-        result[4 * j] = even[2 * j];
-        result[4 * j + 1] = even[2 * j + 1];
-    }
-    if (N == 4) {
-        result[2] = c[0].re;
-        result[3] = c[0].im;
-    } else {
-        for (int32_t j = 0; j < q / 2; ++j) {
-            result[2 * (4 * j + 1)] = c[j].re;
-            result[2 * (4 * j + 1) + 1] = c[j].im;
-            result[2 * (4 * j + 3)] = c[q - 1 - j].re;
-            result[2 * (4 * j + 3) + 1] = 0.0f - c[q - 1 - j].im;
-        }
-    }
-    std::memcpy(out, result, sizeof(float) * N);
-}
-
-// The packed real inverse of N = 4 .. 32 points: the full conjugate-symmetric spectrum through the
-// N-point complex inverse, whose result is real.
-void RealInverseSmall(const float* src, float* dst, int32_t N, const float* factor) {
-    Cx z[32];
-    z[0] = {src[0], 0.0f};
-    z[N / 2] = {src[1], 0.0f};
-    for (int32_t k = 1; k < N / 2; ++k) {
-        z[k] = {src[2 * k], src[2 * k + 1]};
-        z[N - k] = {src[2 * k], 0.0f - src[2 * k + 1]};
-    }
-    ComplexSmall<true>(z, N, nullptr);
-    for (int32_t n = 0; n < N; ++n) dst[n] = factor ? z[n].re * *factor : z[n].re;
-}
+using namespace VecFftSmall;
 
 template <bool Inverse>
 void ComplexSmallEntry(const float* src, float* dst, int32_t M, const float* factor) {
@@ -259,74 +51,59 @@ void ComplexScaled(const float* src, float* dst, float factor) {
 
 }  // namespace
 
-void VecFftSmallRealOrder0F32(const float* src, float* dst) { std::memcpy(dst, src, 4); }
-void VecFftSmallRealOrder1F32(const float* src, float* dst) {
-    const float x1 = src[1];
-    dst[1] = src[0] - x1;
-    dst[0] = src[0] + x1;
-}
-void VecFftSmallRealOrder0ScaledF32(const float* src, float* dst, float factor) { dst[0] = factor * src[0]; }
-void VecFftSmallRealOrder1ScaledF32(const float* src, float* dst, float factor) {
-    const float x0 = src[0], x1 = src[1];
-    dst[1] = (x0 - x1) * factor;
-    dst[0] = (x0 + x1) * factor;
-}
-void VecFftSmallComplexOrder0CF32(const float* src, float* dst) { std::memcpy(dst, src, 8); }
-void VecFftSmallComplexOrder1CF32(const float* src, float* dst) {
-    const float r0 = src[0], i0 = src[1], r1 = src[2], i1 = src[3];
-    dst[0] = r0 + r1;
-    dst[1] = i0 + i1;
-    dst[2] = r0 - r1;
-    dst[3] = i0 - i1;
-}
-void VecFftSmallComplexOrder0ScaledCF32(const float* src, float* dst, float factor) {
-    dst[0] = src[0] * factor;
-    dst[1] = src[1] * factor;
-}
-void VecFftSmallComplexOrder1ScaledCF32(const float* src, float* dst, float factor) {
-    const float r0 = src[0], i0 = src[1], r1 = src[2], i1 = src[3];
-    dst[0] = (r0 + r1) * factor;
-    dst[1] = (i0 + i1) * factor;
-    dst[2] = (r0 - r1) * factor;
-    dst[3] = (i0 - i1) * factor;
-}
+VEC_FFT_UNIT_ROUTINES(VecFftSmallRealOrder0F32, VecFftSmallRealOrder1F32, VecFftSmallRealOrder0ScaledF32,
+                      VecFftSmallRealOrder1ScaledF32, VecFftSmallComplexOrder0CF32, VecFftSmallComplexOrder1CF32,
+                      VecFftSmallComplexOrder0ScaledCF32, VecFftSmallComplexOrder1ScaledCF32)
 
 namespace {
 
-// One row of a routine table, with the complex routines of 16 and 32 points named. The SIMD paths
-// share the generic real routines (identical results) and have packed complex routines of their own
-// for the sizes their entries select.
-#define VEC_FFT_SMALL_ROW(Inv, RealPlain, RealScaled, C16, C32, C16Scaled, C32Scaled)                           \
-    {                                                                                                           \
-        {&VecFftSmallRealOrder0F32, nullptr}, {&VecFftSmallRealOrder1F32, nullptr}, {&RealPlain<4>, nullptr},   \
-            {&RealPlain<8>, nullptr}, {&RealPlain<16>, nullptr}, {&RealPlain<32>, nullptr},                     \
-            {nullptr, &VecFftSmallRealOrder0ScaledF32}, {nullptr, &VecFftSmallRealOrder1ScaledF32},             \
-            {nullptr, &RealScaled<4>}, {nullptr, &RealScaled<8>}, {nullptr, &RealScaled<16>},                   \
-            {nullptr, &RealScaled<32>}, {&VecFftSmallComplexOrder0CF32, nullptr},                               \
-            {&VecFftSmallComplexOrder1CF32, nullptr}, {&Complex<Inv, 4>, nullptr}, {&Complex<Inv, 8>, nullptr}, \
-            {&C16, nullptr}, {&C32, nullptr}, {nullptr, &VecFftSmallComplexOrder0ScaledCF32},                   \
-            {nullptr, &VecFftSmallComplexOrder1ScaledCF32}, {nullptr, &ComplexScaled<Inv, 4>},                  \
-            {nullptr, &ComplexScaled<Inv, 8>}, {nullptr, &C16Scaled}, {nullptr, &C32Scaled},                    \
+// One row of a routine table from its eight one- and two-point routines, its real routines of 4 to
+// 32 points (unscaled, then scaled) and its complex routines of 4 to 32 points (the same).
+#define VEC_FFT_SMALL_ROW(U0, U1, U0S, U1S, C0, C1, C0S, C1S, R2, R3, R4, R5, R2S, R3S, R4S, R5S, X2, X3, X4, X5, X2S, \
+                          X3S, X4S, X5S)                                                                               \
+    {                                                                                                                  \
+        {&U0, nullptr}, {&U1, nullptr}, {&R2, nullptr}, {&R3, nullptr}, {&R4, nullptr}, {&R5, nullptr},                \
+            {nullptr, &U0S}, {nullptr, &U1S}, {nullptr, &R2S}, {nullptr, &R3S}, {nullptr, &R4S}, {nullptr, &R5S},      \
+            {&C0, nullptr}, {&C1, nullptr}, {&X2, nullptr}, {&X3, nullptr}, {&X4, nullptr}, {&X5, nullptr},            \
+            {nullptr, &C0S}, {nullptr, &C1S}, {nullptr, &X2S}, {nullptr, &X3S}, {nullptr, &X4S}, {nullptr, &X5S},      \
     }
-#define VEC_FFT_FORWARD_ROW(P)                                                               \
-    VEC_FFT_SMALL_ROW(false, RealForward, RealForwardScaled, VecFftComplexForwardOrder4_##P, \
-                      VecFftComplexForwardOrder5_##P, VecFftComplexForwardOrder4Scaled_##P,  \
-                      VecFftComplexForwardOrder5Scaled_##P)
-#define VEC_FFT_INVERSE_ROW(P)                                                              \
-    VEC_FFT_SMALL_ROW(true, RealInverse, RealInverseScaled, VecFftComplexInverseOrder4_##P, \
-                      VecFftComplexInverseOrder5_##P, VecFftComplexInverseOrder4Scaled_##P, \
-                      VecFftComplexInverseOrder5Scaled_##P)
+#define VEC_FFT_ROW(...) VEC_FFT_SMALL_ROW(__VA_ARGS__)
+#define VEC_FFT_GENERIC_UNITS                                                                       \
+    VecFftSmallRealOrder0F32, VecFftSmallRealOrder1F32, VecFftSmallRealOrder0ScaledF32,             \
+        VecFftSmallRealOrder1ScaledF32, VecFftSmallComplexOrder0CF32, VecFftSmallComplexOrder1CF32, \
+        VecFftSmallComplexOrder0ScaledCF32, VecFftSmallComplexOrder1ScaledCF32
+#define VEC_FFT_AVX_UNITS                                                                               \
+    VecFftRealOrder0_Avx, VecFftRealOrder1_Avx, VecFftRealOrder0Scaled_Avx, VecFftRealOrder1Scaled_Avx, \
+        VecFftComplexOrder0_Avx, VecFftComplexOrder1_Avx, VecFftComplexOrder0Scaled_Avx, VecFftComplexOrder1Scaled_Avx
+// The row of SIMD path P in direction Dir; its real 4-point routines are those of path P2 (the Ssse3
+// and Sse41 rows share the Ssse3 build: a processor on the Ssse3 path may lack Sse41).
+#define VEC_FFT_PATH_ROW(Units, Dir, P, P2)                                                                           \
+    VEC_FFT_ROW(Units, VecFftReal##Dir##Order2_##P2, VecFftReal##Dir##Order3_##P, VecFftReal##Dir##Order4_##P,        \
+                VecFftReal##Dir##Order5_##P, VecFftReal##Dir##Order2Scaled_##P2, VecFftReal##Dir##Order3Scaled_##P,   \
+                VecFftReal##Dir##Order4Scaled_##P, VecFftReal##Dir##Order5Scaled_##P, VecFftComplex##Dir##Order2_##P, \
+                VecFftComplex##Dir##Order3_##P, VecFftComplex##Dir##Order4_##P, VecFftComplex##Dir##Order5_##P,       \
+                VecFftComplex##Dir##Order2Scaled_##P, VecFftComplex##Dir##Order3Scaled_##P,                           \
+                VecFftComplex##Dir##Order4Scaled_##P, VecFftComplex##Dir##Order5Scaled_##P)
+#define VEC_FFT_GENERIC_ROW(Real, RealScaled, Inv)                                                              \
+    VEC_FFT_ROW(VEC_FFT_GENERIC_UNITS, Real<4>, Real<8>, Real<16>, Real<32>, RealScaled<4>, RealScaled<8>,      \
+                RealScaled<16>, RealScaled<32>, (Complex<Inv, 4>), (Complex<Inv, 8>), (Complex<Inv, 16>),       \
+                (Complex<Inv, 32>), (ComplexScaled<Inv, 4>), (ComplexScaled<Inv, 8>), (ComplexScaled<Inv, 16>), \
+                (ComplexScaled<Inv, 32>))
 
 }  // namespace
 
 const VecFftSmallEntry VecFftSmallForwardTable[VecPathCount][VecFftSmallEntryCount] = {
-    VEC_FFT_SMALL_ROW(false, RealForward, RealForwardScaled, (Complex<false, 16>), (Complex<false, 32>),
-                      (ComplexScaled<false, 16>), (ComplexScaled<false, 32>)),
-    VEC_FFT_FORWARD_ROW(Sse3), VEC_FFT_FORWARD_ROW(Ssse3), VEC_FFT_FORWARD_ROW(Sse41), VEC_FFT_FORWARD_ROW(Avx)};
+    VEC_FFT_GENERIC_ROW(RealForward, RealForwardScaled, false),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse3, Sse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Ssse3, Ssse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse41, Ssse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Forward, Avx, Avx)};
 const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallEntryCount] = {
-    VEC_FFT_SMALL_ROW(true, RealInverse, RealInverseScaled, (Complex<true, 16>), (Complex<true, 32>),
-                      (ComplexScaled<true, 16>), (ComplexScaled<true, 32>)),
-    VEC_FFT_INVERSE_ROW(Sse3), VEC_FFT_INVERSE_ROW(Ssse3), VEC_FFT_INVERSE_ROW(Sse41), VEC_FFT_INVERSE_ROW(Avx)};
+    VEC_FFT_GENERIC_ROW(RealInverse, RealInverseScaled, true),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse3, Sse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Ssse3, Ssse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse41, Ssse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Inverse, Avx, Avx)};
 
 // ---------------------------------------------------------------------------------------------------
 // Pair-list bit reversal. One entry stands for four elements: for an even a below h = M/2,
@@ -542,32 +319,43 @@ void VecFftRealRecombineInverse_Generic(const float* src, float* dst, int32_t M,
 
 namespace {
 
+// Radix-2 stages joining total/L0 transformed blocks of L0 values into one transform of total values.
+// Each stage cuts its blocks into tiles of tile/2 values of the lower half and the matching tile/2 of
+// the upper half, and runs every block pair on one tile before the next, so that the tile's twiddles
+// serve all pairs. Every value is combined once per stage, so the order gives no other bits.
 template <bool Inverse>
-void JoinStages(float* data, int32_t total, int32_t L0, const float* w) {
+void JoinStages(float* data, int32_t total, int32_t L0, const float* w, int32_t tile) {
     for (int32_t L = L0; L < total; L *= 2) {
         const int32_t stride = total / (2 * L);
-        for (int32_t base = 0; base < total; base += 2 * L) {
-            float* P = data + 2 * static_cast<int64_t>(base);
-            float* Q = P + 2 * static_cast<int64_t>(L);
-            for (int32_t k = 0; k < L; ++k) {
-                const Cx q = Load<Inverse>(Q, k);
-                Cx v;
-                if (k < L / 2) {
+        const int32_t half = std::clamp(tile / 2, 1, L / 2);
+        for (int32_t k0 = 0; k0 < L / 2; k0 += half) {
+            const int32_t k1 = std::min(k0 + half, L / 2);
+            for (int32_t base = 0; base < total; base += 2 * L) {
+                float* P = data + 2 * static_cast<int64_t>(base);
+                float* Q = P + 2 * static_cast<int64_t>(L);
+                for (int32_t k = k0; k < k1; ++k) {
                     const float* t = w + 2 * static_cast<int64_t>(k) * stride;
-                    v = MulTwiddle<Inverse>(q, t[0], t[1]);
-                } else {
-                    // W_2L^(L/2 + k') = -i·W_2L^k'.
-                    const float* t = w + 2 * static_cast<int64_t>(k - L / 2) * stride;
-                    const Cx r = MulTwiddle<Inverse>(q, t[0], t[1]);
-                    v = Inverse ? Cx{0.0f - r.im, r.re} : Cx{r.im, 0.0f - r.re};
+                    const Cx v = MulTwiddle<Inverse>(Load<Inverse>(Q, k), t[0], t[1]);
+                    const Cx p = Load<Inverse>(P, k);
+                    Store(P, k, Add(p, v));
+                    Store(Q, k, Sub(p, v));
                 }
-                const Cx p = Load<Inverse>(P, k);
-                Store(P, k, Add(p, v));
-                Store(Q, k, Sub(p, v));
+                // W_2L^(L/2 + k) = -i·W_2L^k (+i for the inverse).
+                for (int32_t k = k0; k < k1; ++k) {
+                    const float* t = w + 2 * static_cast<int64_t>(k) * stride;
+                    const Cx r = MulTwiddle<Inverse>(Load<Inverse>(Q, L / 2 + k), t[0], t[1]);
+                    const Cx v = Inverse ? Cx{0.0f - r.im, r.re} : Cx{r.im, 0.0f - r.re};
+                    const Cx p = Load<Inverse>(P, L / 2 + k);
+                    Store(P, L / 2 + k, Add(p, v));
+                    Store(Q, L / 2 + k, Sub(p, v));
+                }
             }
         }
     }
 }
+
+// The tile width of the large orders' join stages.
+constexpr int32_t JoinTile = 256;
 
 template <bool Inverse>
 struct GenericLarge {
@@ -587,7 +375,7 @@ struct GenericLarge {
             Kernel(block, 1024, spec->twiddleTable);
             Scale(block, 2048);
         }
-        JoinStages<Inverse>(data, total, 1024, spec->blockJoinTable);
+        JoinStages<Inverse>(data, total, 1024, spec->blockJoinTable, JoinTile);
     }
 
     // The level is a template argument, so that the recursion ends at compile time.
@@ -662,8 +450,12 @@ void InverseBitRev(float* data, int32_t M, const float* twiddles, void*, int32_t
 }  // namespace
 
 void VecFftJoinStagesCF32_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles, int32_t,
-                                  int32_t) {
-    JoinStages<false>(data, total, blockLen, twiddles);
+                                  int32_t tile) {
+    JoinStages<false>(data, total, blockLen, twiddles, tile);
+}
+void VecFftComplexInverseCombine_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles, int32_t,
+                                         int32_t tile) {
+    JoinStages<true>(data, total, blockLen, twiddles, tile);
 }
 
 const VecFftKernelSet VecFftKernels_Generic = {

@@ -302,7 +302,14 @@ void RecombineInverseAvx(const float* src, float* dst, int32_t M, const float* t
 #define VEC_FFT_MEDIUM_MEMBERS &ForwardMediumAvx, &InverseMediumAvx, &ForwardPassesAvx, &InversePassesAvx
 #define VEC_FFT_RECOMBINE_MEMBERS &RecombineForwardAvx, &RecombineInverseAvx
 #define VEC_FFT_LARGE_LEAF &ForwardPassesAvx, &InversePassesAvx
+// The 8-point real forward routines form Im X[2] as 0 - ((x1 + x5) - (x3 + x7)).
+#define VEC_FFT_REAL_ZERO_FORM
 #include "vector/fft/VecFftVectorKernels.inl"
+
+// The one- and two-point routines of this path's rows (the other paths share the generic ones).
+VEC_FFT_UNIT_ROUTINES(VecFftRealOrder0_Avx, VecFftRealOrder1_Avx, VecFftRealOrder0Scaled_Avx,
+                      VecFftRealOrder1Scaled_Avx, VecFftComplexOrder0_Avx, VecFftComplexOrder1_Avx,
+                      VecFftComplexOrder0Scaled_Avx, VecFftComplexOrder1Scaled_Avx)
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "vector/basic/VecBasic.h"
 #include "vector/basic/VecBasicKernels.h"
 #include "vector/fft/VecFftKernels.h"
+#include "vector/fft/VecFftSmallRoutines.inl"
 #include "vector/fft/VecFftTables.h"
 
 #define VEC_FFT_CAT2(a, b) a##b
@@ -124,7 +125,7 @@ inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output
     }
 }
 
-// One radix-R stage (R = 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
+// One radix-R stage (R = 2, 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
 // results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
 // and imOut. Returns the record behind the last one read.
@@ -135,6 +136,7 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
     // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
     static const int Twiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     static const int Twiddle4[4] = {0, 2, 1, 3};
+    static const int Twiddle2[2] = {0, 1};
     const int64_t recordFloats = 8 * (R - 1);
     for (int64_t g = 0; g < groups; ++g) {
         const float* base = data + 2 * g * R * S;
@@ -143,11 +145,14 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
             V y[8];
             for (int q = 0; q < R; ++q) {
                 y[q] = LoadBlock(base + 2 * (q * S + k));
-                const int e = R == 8 ? Twiddle8[q] : Twiddle4[q];
+                const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
                 if (e != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (e - 1));
             }
             V x[8];
-            if (R == 4) {
+            if (R == 2) {
+                x[0] = Add(y[0], y[1]);
+                x[1] = Sub(y[0], y[1]);
+            } else if (R == 4) {
                 Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
             } else {
                 Butterfly8<Inverse>(y, x);
@@ -521,6 +526,50 @@ inline void Complex32(const float* src, float* dst, float factor) {
     }
 }
 
+// The 4-point transform, one point a register: the first pass's butterfly (Z1 = p ∓ i·q).
+template <bool Inverse, bool Scaled>
+inline void Complex4(const float* src, float* dst, float factor) {
+    __m128 z[4];
+    for (int n = 0; n < 4; ++n) z[n] = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + 2 * n));
+    __m128 y[4];
+    Dft4Pairs<Inverse>(z[0], z[1], z[2], z[3], y);
+    const __m128 f = _mm_set1_ps(factor);
+    for (int k = 0; k < 4; ++k)
+        _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * k), Scaled ? _mm_mul_ps(y[k], f) : y[k]);
+}
+
+// The 8-point transform, two points a register: the 4-point DFTs E of the even points (first point)
+// and O of the odd ones (second point) side by side, then Z_k = E_k + W_8^k·O_k and Z_k+4 = E_k -
+// W_8^k·O_k. W_8^2 is the exact quarter turn; W_8 and W_8^3 take the sum and the difference of the
+// components first (O ± Q with Q the quarter turn of O), each then multiplied by √½ or -√½.
+template <bool Inverse, bool Scaled>
+inline void Complex8(const float* src, float* dst, float factor) {
+    __m128 r[4];
+    for (int t = 0; t < 4; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    __m128 y[4];
+    Dft4Pairs<Inverse>(r[0], r[1], r[2], r[3], y);
+    const float c = Circle.cos[4];
+    const __m128 q1 = RotateQuarter<Inverse>(y[1]), q3 = RotateQuarter<Inverse>(y[3]);
+    y[1] = KeepFirst(y[1], _mm_mul_ps(_mm_add_ps(y[1], q1), _mm_set1_ps(c)));
+    y[2] = KeepFirst(y[2], RotateQuarter<Inverse>(y[2]));
+    y[3] = KeepFirst(y[3], _mm_mul_ps(_mm_sub_ps(y[3], q3), _mm_set1_ps(0.0f - c)));
+    __m128 out[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128 e = _mm_movelh_ps(y[k], y[k]), o = _mm_xor_ps(_mm_movehl_ps(y[k], y[k]), SignsHigh());
+        out[k] = _mm_add_ps(e, o);  // Z_k, Z_k+4
+    }
+    const __m128 f = _mm_set1_ps(factor);
+    for (int k = 0; k < 4; k += 2) {
+        __m128 lo = _mm_movelh_ps(out[k], out[k + 1]), hi = _mm_movehl_ps(out[k + 1], out[k]);
+        if (Scaled) {
+            lo = _mm_mul_ps(lo, f);
+            hi = _mm_mul_ps(hi, f);
+        }
+        _mm_storeu_ps(dst + 2 * k, lo);
+        _mm_storeu_ps(dst + 2 * (k + 4), hi);
+    }
+}
+
 }  // namespace
 
 void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) { Complex16<false, false>(src, dst, 1.0f); }
@@ -539,6 +588,51 @@ void VEC_FFT_NAME(VecFftComplexForwardOrder5Scaled)(const float* src, float* dst
 void VEC_FFT_NAME(VecFftComplexInverseOrder5Scaled)(const float* src, float* dst, float factor) {
     Complex32<true, true>(src, dst, factor);
 }
+
+void VEC_FFT_NAME(VecFftComplexForwardOrder2)(const float* src, float* dst) { Complex4<false, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexInverseOrder2)(const float* src, float* dst) { Complex4<true, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexForwardOrder3)(const float* src, float* dst) { Complex8<false, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexInverseOrder3)(const float* src, float* dst) { Complex8<true, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexForwardOrder2Scaled)(const float* src, float* dst, float factor) {
+    Complex4<false, true>(src, dst, factor);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder2Scaled)(const float* src, float* dst, float factor) {
+    Complex4<true, true>(src, dst, factor);
+}
+void VEC_FFT_NAME(VecFftComplexForwardOrder3Scaled)(const float* src, float* dst, float factor) {
+    Complex8<false, true>(src, dst, factor);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst, float factor) {
+    Complex8<true, true>(src, dst, factor);
+}
+
+// The real routines of 4 to 32 points: the shared scalar scheme, compiled for this path. A path that
+// forms the second difference of its 8-point routines as a subtraction from zero defines
+// VEC_FFT_REAL_ZERO_FORM.
+#ifdef VEC_FFT_REAL_ZERO_FORM
+#define VEC_FFT_ZERO_FORM_8 true
+#else
+#define VEC_FFT_ZERO_FORM_8 false
+#endif
+#define VEC_FFT_REAL_ORDER(k, N, zeroForm)                                                             \
+    void VEC_FFT_NAME(VecFftRealForwardOrder##k)(const float* src, float* dst) {                       \
+        VecFftSmall::RealForwardSmall(src, dst, N, nullptr, false, zeroForm);                          \
+    }                                                                                                  \
+    void VEC_FFT_NAME(VecFftRealForwardOrder##k##Scaled)(const float* src, float* dst, float factor) { \
+        VecFftSmall::RealForwardSmall(src, dst, N, &factor, false, zeroForm);                          \
+    }                                                                                                  \
+    void VEC_FFT_NAME(VecFftRealInverseOrder##k)(const float* src, float* dst) {                       \
+        VecFftSmall::RealInverseSmall(src, dst, N, nullptr);                                           \
+    }                                                                                                  \
+    void VEC_FFT_NAME(VecFftRealInverseOrder##k##Scaled)(const float* src, float* dst, float factor) { \
+        VecFftSmall::RealInverseSmall(src, dst, N, &factor);                                           \
+    }
+VEC_FFT_REAL_ORDER(2, 4, false)
+VEC_FFT_REAL_ORDER(3, 8, VEC_FFT_ZERO_FORM_8)
+VEC_FFT_REAL_ORDER(4, 16, false)
+VEC_FFT_REAL_ORDER(5, 32, false)
+#undef VEC_FFT_REAL_ORDER
+#undef VEC_FFT_ZERO_FORM_8
 
 #ifdef VEC_FFT_SPLIT_KERNELS
 #define VEC_FFT_SPLIT_DIRECTION(Dir, Inv)                                                                             \
@@ -876,6 +970,44 @@ void VEC_FFT_NAME(VecFftBlockRadix8Forward)(float* buf, float*, uint32_t m, uint
 }
 void VEC_FFT_NAME(VecFftBlockRadix8Inverse)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
     Stage<true, 8>(buf, buf, m, count, twiddles, Blocks, nullptr);
+}
+
+// The radix-2 passes and the planar transfers: members without a caller in the library. The planar
+// gather reads each row's points from a plane of real parts and one of imaginary parts (stride in
+// floats) into blocks of four; the planar scatter writes them back.
+void VEC_FFT_NAME(VecFftBlockRadix2Forward)(const float* src, float* dst, uint32_t m, uint32_t count,
+                                            const float* twiddles) {
+    Stage<false, 2>(src, dst, m, count, twiddles, Blocks, nullptr);
+}
+void VEC_FFT_NAME(VecFftBlockRadix2Inverse)(const float* src, float* dst, uint32_t m, uint32_t count,
+                                            const float* twiddles) {
+    Stage<true, 2>(src, dst, m, count, twiddles, Blocks, nullptr);
+}
+
+void VEC_FFT_NAME(VecFftBlockGatherPlanar)(const float* re, const float* im, float* buf, uint32_t stride, uint32_t rows,
+                                           int32_t cols) {
+    for (int64_t r = 0; r < int64_t{rows}; ++r) {
+        const float* fromRe = re + r * int64_t{stride};
+        const float* fromIm = im + r * int64_t{stride};
+        float* to = buf + 2 * r * cols;
+        for (int64_t b = 0; b < cols; b += 4) {
+            _mm_storeu_ps(to + 2 * b, _mm_loadu_ps(fromRe + b));
+            _mm_storeu_ps(to + 2 * b + 4, _mm_loadu_ps(fromIm + b));
+        }
+    }
+}
+
+void VEC_FFT_NAME(VecFftBlockScatterPlanar)(float* re, float* im, const float* buf, uint32_t stride, uint32_t rows,
+                                            int32_t cols) {
+    for (int64_t r = 0; r < int64_t{rows}; ++r) {
+        float* toRe = re + r * int64_t{stride};
+        float* toIm = im + r * int64_t{stride};
+        const float* from = buf + 2 * r * cols;
+        for (int64_t b = 0; b < cols; b += 4) {
+            _mm_storeu_ps(toRe + b, _mm_loadu_ps(from + 2 * b));
+            _mm_storeu_ps(toIm + b, _mm_loadu_ps(from + 2 * b + 4));
+        }
+    }
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "vector/VecTestSupport.h"
 #include "vector/VecTesting.h"
 #include "vector/fft/VecFftKernels.h"
+#include "vector/fft/VecFftTables.h"
 #include "vector/fft/VecFftTest.h"
 
 namespace {
@@ -351,6 +352,50 @@ TEST_P(VecFftPaths, HintChangesNothing) {
 }
 
 VEC_INSTANTIATE_PATHS(VecFftPaths);
+
+// The generic join stages, forward and inverse: four 1024-point transforms of the decimated signal
+// (sub-block j holds the transform of x[4n + rev_2(j)]) become the 4096-point transform; the width
+// of the tiles changes the order of work, never the bits.
+TEST(VecFftGenericLarge, JoinStagesInEitherDirection) {
+    const int32_t total = 4096, L0 = 1024, K = total / L0;
+    const std::vector<float> x = ffttest::RandomSignal(2 * size_t(total), 90);
+    std::vector<float> table(total / 2);
+    const double pi = 3.14159265358979323846;
+    for (int32_t j = 0; j < total / 4; ++j) {
+        table[2 * j] = static_cast<float>(std::cos(2 * pi * j / total));
+        table[2 * j + 1] = static_cast<float>(-std::sin(2 * pi * j / total));
+    }
+    for (const int sign : {-1, 1}) {
+        std::vector<float> blocks(2 * size_t(total));
+        for (int32_t j = 0; j < K; ++j) {
+            const int32_t r = static_cast<int32_t>(VecFftReverseBits(static_cast<uint32_t>(j), 2));
+            std::vector<std::complex<double>> z(L0);
+            for (int32_t n = 0; n < L0; ++n) z[n] = {x[2 * (K * n + r)], x[2 * (K * n + r) + 1]};
+            ffttest::ReferenceFft(z, sign);
+            for (int32_t n = 0; n < L0; ++n) {
+                blocks[2 * (L0 * j + n)] = static_cast<float>(z[n].real());
+                blocks[2 * (L0 * j + n) + 1] = static_cast<float>(z[n].imag());
+            }
+        }
+        std::vector<std::complex<double>> want(total);
+        for (int32_t n = 0; n < total; ++n) want[n] = {x[2 * n], x[2 * n + 1]};
+        ffttest::ReferenceFft(want, sign);
+        std::vector<double> wantFloats(2 * size_t(total));
+        for (int32_t n = 0; n < total; ++n) {
+            wantFloats[2 * n] = want[n].real();
+            wantFloats[2 * n + 1] = want[n].imag();
+        }
+        std::vector<float> first;
+        for (const int32_t tile : {256, 2, 1024, 0}) {
+            std::vector<float> data = blocks;
+            (sign < 0 ? VecFftJoinStagesCF32_Generic : VecFftComplexInverseCombine_Generic)(
+                data.data(), total, L0, table.data(), sign < 0 ? 1 : 0, tile);
+            EXPECT_LT(ffttest::RelativeError(data, wantFloats), 4e-7 * 14) << sign << " " << tile;
+            if (first.empty()) first = data;
+            EXPECT_EQ(data, first) << sign << " " << tile;
+        }
+    }
+}
 
 // The public entries run the path VecInitDispatch chose.
 TEST(VecFftEntries, FollowTheCodePath) {

@@ -1,0 +1,265 @@
+#pragma once
+// The scalar small-order transforms: split-radix complex transforms of up to 32 points and the
+// packed real transforms of up to 32 points built on them. Included by the generic kernels and by the
+// file of every instruction set, so that each path runs a copy compiled with its own flags; every
+// copy performs the same operations in the same order and gives the same bits (but for zeroForm).
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+namespace VecFftSmall {
+
+struct Cx {
+    float re;
+    float im;
+};
+
+inline Cx Add(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+inline Cx Sub(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+inline Cx Scale(Cx a, float f) { return {a.re * f, a.im * f}; }
+// a - i·b and a + i·b.
+inline Cx SubI(Cx a, Cx b) { return {a.re + b.im, a.im - b.re}; }
+inline Cx AddI(Cx a, Cx b) { return {a.re - b.im, a.im + b.re}; }
+
+// u times a stored twiddle w = (cos, -sin), or times its conjugate for the inverse.
+template <bool Inverse>
+inline Cx MulTwiddle(Cx u, float c, float s) {
+    if (Inverse) return {u.re * c + u.im * s, u.im * c - u.re * s};
+    return {u.re * c - u.im * s, u.re * s + u.im * c};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Small-order routines: split-radix transforms of up to 32 points, their twiddles literal constants
+// of a 32-point circle.
+
+// cos(2πi/32), i = 0 .. 8 (sin(2πi/32) = Cos32[8 - i]).
+constexpr float Cos32[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
+                            0.55557024f, 0.38268343f, 0.19509032f, 0.0f};
+constexpr float RootHalf = 0.70710677f;
+
+// cos and sin of 2πi/32 for i = 0 .. 31.
+inline void CosSin32(int32_t i, float* c, float* s) {
+    const int32_t quadrant = i / 8;
+    const int32_t j = i % 8;
+    const float cj = Cos32[j];
+    const float sj = Cos32[8 - j];
+    switch (quadrant) {
+    case 0:
+        *c = cj;
+        *s = sj;
+        break;
+    case 1:
+        *c = 0.0f - sj;
+        *s = cj;
+        break;
+    case 2:
+        *c = 0.0f - cj;
+        *s = 0.0f - sj;
+        break;
+    default:
+        *c = sj;
+        *s = 0.0f - cj;
+        break;
+    }
+}
+
+// u·W_L^j (forward) or u·W_L^-j (inverse), L <= 32. Trivial angles cost no multiplication; odd
+// multiples of π/4 take two, each part ±r times a sum or difference (or, with productsFirst, the
+// products formed first and then combined).
+template <bool Inverse>
+inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
+    const int32_t i = (j * (32 / L)) % 32;
+    if (i == 0) return u;
+    if (i == 16) return {0.0f - u.re, 0.0f - u.im};
+    if (i == 8) return Inverse ? Cx{0.0f - u.im, u.re} : Cx{u.im, 0.0f - u.re};
+    if (i == 24) return Inverse ? Cx{u.im, 0.0f - u.re} : Cx{0.0f - u.im, u.re};
+    float c, s;
+    CosSin32(i, &c, &s);
+    if (Inverse) s = 0.0f - s;
+    // u·(c - i·s) = (x c + y s) + i (y c - x s).
+    if (i % 8 == 4) {
+        if (productsFirst) {
+            const float xc = u.re * c, ys = u.im * s, yc = u.im * c, xs = u.re * s;
+            return {xc + ys, yc - xs};
+        }
+        // |c| = |s| = r.
+        if (c == s) return {c * (u.re + u.im), c * (u.im - u.re)};
+        return {c * (u.re - u.im), c * (u.im + u.re)};
+    }
+    return {u.re * c + u.im * s, u.im * c - u.re * s};
+}
+
+// The M-point complex DFT of z (M = 1 .. 32), in place in z; factor applied at the first level.
+template <bool Inverse>
+inline void ComplexSmall(Cx* z, int32_t M, const float* factor) {
+    if (M == 1) {
+        if (factor) z[0] = Scale(z[0], *factor);
+        return;
+    }
+    if (M == 2) {
+        Cx a = Add(z[0], z[1]), b = Sub(z[0], z[1]);
+        if (factor) {
+            a = Scale(a, *factor);
+            b = Scale(b, *factor);
+        }
+        z[0] = a;
+        z[1] = b;
+        return;
+    }
+    Cx s[16], e[8], f[8];
+    const int32_t h = M / 2, q = M / 4;
+    Cx d[16];
+    for (int32_t j = 0; j < h; ++j) {
+        s[j] = Add(z[j], z[j + h]);
+        d[j] = Sub(z[j], z[j + h]);
+        if (factor) {
+            s[j] = Scale(s[j], *factor);
+            d[j] = Scale(d[j], *factor);
+        }
+    }
+    for (int32_t j = 0; j < q; ++j) {
+        // Forward: u = d_j - i·d_(j+q), v = d_j + i·d_(j+q); the inverse exchanges them.
+        const Cx u = Inverse ? AddI(d[j], d[j + q]) : SubI(d[j], d[j + q]);
+        const Cx v = Inverse ? SubI(d[j], d[j + q]) : AddI(d[j], d[j + q]);
+        e[j] = Rotate<Inverse>(u, j, M);
+        f[j] = Rotate<Inverse>(v, 3 * j, M);
+    }
+    ComplexSmall<Inverse>(s, h, nullptr);
+    ComplexSmall<Inverse>(e, q, nullptr);
+    ComplexSmall<Inverse>(f, q, nullptr);
+    for (int32_t j = 0; j < h; ++j) z[2 * j] = s[j];
+    for (int32_t j = 0; j < q; ++j) {
+        z[4 * j + 1] = e[j];
+        z[4 * j + 3] = f[j];
+    }
+}
+
+// The packed real forward transform of N = 2 .. 32 points of x into out (x may be out). nested: the
+// routine runs as the even half of a larger one, where π/4 rotations form their products first.
+inline void RealForwardSmall(const float* x, float* out, int32_t N, const float* factor, bool nested,
+                             bool zeroForm = false) {
+    if (N == 2) {
+        float a = x[0], b = x[1];
+        if (factor) {
+            a *= *factor;
+            b *= *factor;
+        }
+        out[1] = a - b;
+        out[0] = a + b;
+        return;
+    }
+    const int32_t h = N / 2, q = N / 4;
+    float a[16] = {}, b[16] = {};
+    for (int32_t j = 0; j < h; ++j) {
+        a[j] = x[j] + x[j + h];
+        b[j] = x[j] - x[j + h];
+    }
+    if (N == 4) {
+        // The second difference in the orientation x3 - x1, which gives Im X[1] without a negation;
+        // zeroForm takes it as 0 - (x1 - x3) instead (the same value, but +0 where x1 - x3 is a zero).
+        b[1] = zeroForm ? 0.0f - (x[1] - x[3]) : x[3] - x[1];
+        a[1] = x[3] + x[1];
+    }
+    if (factor) {
+        for (int32_t j = 0; j < h; ++j) {
+            a[j] *= *factor;
+            b[j] *= *factor;
+        }
+    }
+    float even[16];
+    RealForwardSmall(a, even, h, nullptr, true, zeroForm && N == 8);
+    // Odd bins: c_j = (b_j - i·b_(j+q))·W_N^j, transformed by an N/4-point complex DFT.
+    Cx c[8];
+    if (N == 4) {
+        c[0] = {b[0], b[1]};
+    } else {
+        for (int32_t j = 0; j < q; ++j) {
+            const Cx u{b[j], 0.0f - b[j + q]};
+            c[j] = (j == 0) ? Cx{b[0], 0.0f - b[q]} : Rotate<false>(u, j, N, nested);
+        }
+        if (N == 8) {
+            // Spelled out so that the π/4 rotation of b1, b3 keeps its grouping with both signs.
+            const float R = (b[1] - b[3]) * RootHalf;
+            const float T = (b[1] + b[3]) * (0.0f - RootHalf);
+            c[1] = nested ? Cx{b[1] * RootHalf + (0.0f - b[3]) * RootHalf, (0.0f - b[3]) * RootHalf - b[1] * RootHalf}
+                          : Cx{R, T};
+            c[0] = {b[0], 0.0f - b[2]};
+        }
+        ComplexSmall<false>(c, q, nullptr);
+    }
+    // Assemble: X[2j] from the even half, X[4j+1] = Z[j], X[4j+3] = conj Z[q-1-j].
+    float result[32];
+    result[0] = even[0];
+    result[1] = even[1];
+    for (int32_t j = 1; j < q; ++j) {
+        result[4 * j] = even[2 * j];
+        result[4 * j + 1] = even[2 * j + 1];
+    }
+    if (N == 4) {
+        result[2] = c[0].re;
+        result[3] = c[0].im;
+    } else {
+        for (int32_t j = 0; j < q / 2; ++j) {
+            result[2 * (4 * j + 1)] = c[j].re;
+            result[2 * (4 * j + 1) + 1] = c[j].im;
+            result[2 * (4 * j + 3)] = c[q - 1 - j].re;
+            result[2 * (4 * j + 3) + 1] = 0.0f - c[q - 1 - j].im;
+        }
+    }
+    std::memcpy(out, result, sizeof(float) * N);
+}
+
+// The packed real inverse of N = 4 .. 32 points: the full conjugate-symmetric spectrum through the
+// N-point complex inverse, whose result is real.
+inline void RealInverseSmall(const float* src, float* dst, int32_t N, const float* factor) {
+    Cx z[32];
+    z[0] = {src[0], 0.0f};
+    z[N / 2] = {src[1], 0.0f};
+    for (int32_t k = 1; k < N / 2; ++k) {
+        z[k] = {src[2 * k], src[2 * k + 1]};
+        z[N - k] = {src[2 * k], 0.0f - src[2 * k + 1]};
+    }
+    ComplexSmall<true>(z, N, nullptr);
+    for (int32_t n = 0; n < N; ++n) dst[n] = factor ? z[n].re * *factor : z[n].re;
+}
+
+}  // namespace VecFftSmall
+}  // namespace
+
+// The one- and two-point routines (the same in both directions) under the eight names given: real of
+// 1 and 2 points, scaled, complex of 1 and 2 points, scaled. The unscaled one-point routines copy
+// the bits unchanged.
+#define VEC_FFT_UNIT_ROUTINES(Real0, Real1, Real0Scaled, Real1Scaled, Complex0, Complex1, Complex0Scaled, \
+                              Complex1Scaled)                                                             \
+    void Real0(const float* src, float* dst) { std::memcpy(dst, src, 4); }                                \
+    void Real1(const float* src, float* dst) {                                                            \
+        const float x1 = src[1];                                                                          \
+        dst[1] = src[0] - x1;                                                                             \
+        dst[0] = src[0] + x1;                                                                             \
+    }                                                                                                     \
+    void Real0Scaled(const float* src, float* dst, float factor) { dst[0] = factor * src[0]; }            \
+    void Real1Scaled(const float* src, float* dst, float factor) {                                        \
+        const float x0 = src[0], x1 = src[1];                                                             \
+        dst[1] = (x0 - x1) * factor;                                                                      \
+        dst[0] = (x0 + x1) * factor;                                                                      \
+    }                                                                                                     \
+    void Complex0(const float* src, float* dst) { std::memcpy(dst, src, 8); }                             \
+    void Complex1(const float* src, float* dst) {                                                         \
+        const float r0 = src[0], i0 = src[1], r1 = src[2], i1 = src[3];                                   \
+        dst[0] = r0 + r1;                                                                                 \
+        dst[1] = i0 + i1;                                                                                 \
+        dst[2] = r0 - r1;                                                                                 \
+        dst[3] = i0 - i1;                                                                                 \
+    }                                                                                                     \
+    void Complex0Scaled(const float* src, float* dst, float factor) {                                     \
+        dst[0] = src[0] * factor;                                                                         \
+        dst[1] = src[1] * factor;                                                                         \
+    }                                                                                                     \
+    void Complex1Scaled(const float* src, float* dst, float factor) {                                     \
+        const float r0 = src[0], i0 = src[1], r1 = src[2], i1 = src[3];                                   \
+        dst[0] = (r0 + r1) * factor;                                                                      \
+        dst[1] = (i0 + i1) * factor;                                                                      \
+        dst[2] = (r0 - r1) * factor;                                                                      \
+        dst[3] = (i0 - i1) * factor;                                                                      \
+    }
