@@ -1,6 +1,7 @@
 # One static library per subsystem folder, and one test executable per library.
 #
-#   qd_library(NAME <name> [DEPS <libs...>] [SYSTEM_LIBS <libs...>] [TESTS_START_THREADS])
+#   qd_library(NAME <name> [DEPS <libs...>] [SYSTEM_LIBS <libs...>] [TESTS_START_THREADS]
+#              [THREAD_TESTS <test files...>])
 #
 # Sources are every *.cpp below the calling folder except tests (*_test.cpp),
 # platform folders of the other system (win32/ on POSIX, posix/ on Windows)
@@ -13,6 +14,9 @@
 # TESTS_START_THREADS marks a library whose tests start threads (its own or
 # through the code under test): the target qd_thread_tests builds those test
 # executables, and they are the tests a ThreadSanitizer build (QD_TSAN) runs.
+# THREAD_TESTS names the test files (relative to the folder) that start threads
+# in a library where most tests do not: a ThreadSanitizer build compiles only
+# those into the library's test executable.
 
 set(QD_ISA_FLAGS_sse2 -msse2)
 set(QD_ISA_FLAGS_sse3 -msse3)
@@ -67,7 +71,10 @@ function(qd_test_compile_options target)
 endfunction()
 
 function(qd_library)
-  cmake_parse_arguments(ARG "TESTS_START_THREADS" "NAME" "DEPS;SYSTEM_LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS_START_THREADS" "NAME" "DEPS;SYSTEM_LIBS;TEST_LIBS;THREAD_TESTS" ${ARGN})
+  if(ARG_THREAD_TESTS)
+    set(ARG_TESTS_START_THREADS TRUE)
+  endif()
   qd_collect_sources(all "*.cpp")
   set(sources)
   set(tests)
@@ -79,6 +86,9 @@ function(qd_library)
     endif()
   endforeach()
   qd_apply_isa_flags(${all})
+  if(QD_TSAN AND ARG_THREAD_TESTS)
+    set(tests ${ARG_THREAD_TESTS})
+  endif()
 
   if(NOT sources)
     # A subsystem whose first sources have not landed yet.
@@ -160,8 +170,16 @@ function(qd_tests_of_program name target regex_var)
     endwhile()
   endif()
   add_custom_target(${name})
+  # The same libraries without their tests, for a build that cannot run them.
+  add_custom_target(${name}_libs)
   set(names)
   foreach(lib ${libs})
+    if(TARGET ${lib})
+      get_target_property(type ${lib} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        add_dependencies(${name}_libs ${lib})
+      endif()
+    endif()
     if(TARGET ${lib}_tests)
       add_dependencies(${name} ${lib}_tests)
       list(APPEND names ${lib})

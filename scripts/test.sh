@@ -5,7 +5,7 @@
 #   3. native x86-64 Release: every benchmark once, briefly (a broken benchmark fails; no figures)
 #   4. Windows x86-64 (mingw-w64, the plug-in): every test executable once under Wine
 #   5. Windows i686 (mingw-w64, the setup program): the tests of what the setup program links, under
-#      Wine where the kernel runs 32-bit programs
+#      Wine where the kernel runs 32-bit programs (elsewhere only the libraries are built)
 #   6. native x86-64, clang with libFuzzer: every fuzzing harness of fuzz/ over its seed corpus and for
 #      a few seconds more (scripts/fuzz-long.sh runs them for longer)
 # Each leg builds only the targets it runs.
@@ -69,12 +69,14 @@ ctest --test-dir "$build/mingw64" --output-on-failure -j "$jobs"
 
 leg "Windows i686 under Wine"
 configure "$build/mingw32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests
 if [ -x /usr/lib/wine/wine ] && bash scripts/kernel-runs-i386.sh; then
+  cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests
   wine_prefix
   ctest --test-dir "$build/mingw32" --output-on-failure -j "$jobs" -R "$(cat "$build/mingw32/setup-tests.regex")"
 else
-  echo "!! i686 tests NOT RUN: this kernel cannot run 32-bit programs, so Wine cannot run them (built only)"
+  # Nothing here can run the tests: the libraries are built, so that the 32-bit code still compiles.
+  cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests_libs
+  echo "!! i686 tests NOT RUN: this kernel cannot run 32-bit programs, so Wine cannot run them (libraries built only)"
 fi
 
 leg "fuzzing harnesses, briefly"
