@@ -50,6 +50,37 @@ void EmptyItem(NXMLItem& item) {
     item.DeleteSubItems();
 }
 
+// Blocks suspended for a scope (nothing without a link).
+class Suspension {
+public:
+    explicit Suspension(NMultiBandPluginLink* link) noexcept : link_(link) {
+        if (link_ != nullptr) link_->SuspendProcessing(true);
+    }
+    ~Suspension() {
+        if (link_ != nullptr) link_->SuspendProcessing(false);
+    }
+    Suspension(const Suspension&) = delete;
+    Suspension& operator=(const Suspension&) = delete;
+
+private:
+    NMultiBandPluginLink* link_;
+};
+
+// What moving the band effects' settings holds, in the plug-in's lock order: the processing lock
+// (the effects' state lock) before the settings lock, blocks suspended first when asked.
+class EffectSettingsHold {
+public:
+    EffectSettingsHold(NMultiBandPluginLink* link, NSynchronizer* settings, bool suspend)
+        : suspension_(suspend ? link : nullptr),
+          processing_(link != nullptr ? link->ProcessingLock() : nullptr),
+          settings_(settings) {}
+
+private:
+    Suspension suspension_;
+    NSynchronizerHolder processing_;
+    NSynchronizerHolder settings_;
+};
+
 }  // namespace
 
 // ---- Mailbox ---------------------------------------------------------------------------------------
@@ -109,7 +140,7 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::~NAudioEffectPluginToAudioPlugi
 }
 
 bool NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateBandEffects(NPluginInterfaceFunction function) {
-    NSynchronizerHolder hold(&settingsLock_);
+    EffectSettingsHold hold(link_, &settingsLock_, false);
     for (int32_t b = 0; b < MaxBands; ++b) {
         NOwnerPointer<NAudioEffectPluginHost> host;
         if (NAudioEffectPluginHost::Create(nullptr, Numbered("Band ", b + 1), function, host) != 0 ||
@@ -551,7 +582,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::KeepLimitsOrdered() {
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateDefaultBands(int32_t count, bool notify) {
-    NSynchronizerHolder hold(&settingsLock_);
+    EffectSettingsHold hold(link_, &settingsLock_, true);
     count = std::clamp(count, 1, MaxBands);
     for (int32_t i = 0; i + 1 < count; ++i) SetValue(bandLimits_[i], std::log10(DefaultLimits[count][i]));
     for (int32_t i = 0; i < count; ++i) {
@@ -569,7 +600,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateDefaultBands(int32_t
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::InsertBand(int32_t band, double limit, bool before) {
-    NSynchronizerHolder hold(&settingsLock_);
+    EffectSettingsHold hold(link_, &settingsLock_, true);
     const int32_t count = BandCount;
     if (count >= MaxBands || band < 0 || band >= count) return;
     for (int32_t c = count - 2; c >= band; --c) bandLimits_[c + 1].v.f.value = bandLimits_[c].v.f.value;
@@ -595,7 +626,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::InsertBand(int32_t band, d
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::DeleteBand(int32_t band) {
-    NSynchronizerHolder hold(&settingsLock_);
+    EffectSettingsHold hold(link_, &settingsLock_, true);
     const int32_t count = BandCount;
     if (count <= 1 || band < 0 || band >= count) return;
     for (int32_t i = band; i <= count - 3; ++i) bandLimits_[i].v.f.value = bandLimits_[i + 1].v.f.value;
@@ -668,6 +699,9 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
     NXMLItem& item = *storage.item;
     const bool saving = storage.saving;
     try {
+        // A load changes what the blocks play and ends in a re-initialisation: blocks meanwhile are
+        // silent rather than waiting for the locks.
+        const Suspension suspension(saving ? nullptr : link_);
         {
             NSynchronizerHolder editor(link_ != nullptr ? link_->EditorLock() : nullptr);
             NSynchronizerHolder processing(link_ != nullptr ? link_->ProcessingLock() : nullptr);

@@ -7,7 +7,14 @@
 // Threads. Settings (the public fields and the parameter records) are changed on the GUI thread, the
 // state thread or the host's parameter thread, each change followed by OnGlobalChange, which designs
 // the crossover and publishes a snapshot of the layout the audio path reads; those callers are
-// serialised by the adapter's own settings lock, which the audio thread never takes. The levels
+// serialised by the adapter's own settings lock, which the audio thread never takes.
+//
+// Lock order, for the whole plug-in: the processing-suspended counter (raised first, so that blocks
+// arriving meanwhile come out silent instead of waiting), then the editor lock, then the processing
+// lock, then this layer's settings lock; released in reverse. An operation may leave a lock out but
+// never takes an earlier one while it holds a later one. The band effects' loads and saves take the
+// processing lock (their state lock), so every operation that moves band effect settings (the band
+// layout operations, reading a state) takes it before the settings lock. The levels
 // (band gains and panoramas, dry/wet, input and output gain) travel apart from the snapshot, one
 // atomic each, so that a host parameter change on any thread, the audio thread included, reaches the
 // next block through OnParameterValueChange without a lock or a design; a band limit changed that way
@@ -38,6 +45,8 @@ public:
     // The plug-in's editor and processing locks (re-entrant; either may be null).
     virtual NSynchronizer* EditorLock() = 0;
     virtual NSynchronizer* ProcessingLock() = 0;
+    // Raises (true) or lowers (false) the plug-in's processing-suspended counter.
+    virtual void SuspendProcessing(bool suspend) noexcept = 0;
     // The plug-in's own part of a settings store (modulators, controllers, active presets), run by
     // StoreSettings under both locks.
     virtual void StoreStandardSettings(const NStorage& storage) = 0;
@@ -106,10 +115,11 @@ public:
     bool RedesignPending() const noexcept { return redesignPending_.load(std::memory_order_acquire); }
     // Adds a band next to band b at the limit x (log10 Hz), before or after it; nothing when six bands
     // exist. The new band takes band b's gain and pan, the default effect settings and the selection.
+    // Blocks are suspended and the processing lock is held while the bands' effects move.
     void InsertBand(int32_t band, double limit, bool before);
-    // Removes band b; nothing with one band left.
+    // Removes band b; nothing with one band left. Locks as InsertBand.
     void DeleteBand(int32_t band);
-    // The default layout for count bands (1..6); notify runs OnGlobalChange.
+    // The default layout for count bands (1..6); notify runs OnGlobalChange. Locks as InsertBand.
     void CreateDefaultBands(int32_t count, bool notify);
     // Moves limit i (log10 Hz), kept strictly between its neighbours and inside 20 Hz .. 20 kHz.
     void MoveBandLimit(int32_t index, double limit);
@@ -120,9 +130,15 @@ public:
     void PasteBandLayout(NXMLItem& item);
 
     // ---- Settings ----------------------------------------------------------------------------------
-    // Writes or reads every multiband setting and each band's effect settings (sub-items "band0" ..).
-    // Never throws: an NException ends it silently, keeping what was read.
+    // Writes or reads every multiband setting and each band's effect settings (sub-items "band0" ..)
+    // under the editor, processing and settings locks; reading suspends blocks first (a save does not:
+    // a host saving while it plays would hear gaps). Never throws: an NException ends it silently,
+    // keeping what was read.
     void StoreSettings(const NStorage& storage);
+
+    // The settings lock, innermost of the plug-in's locks: whoever holds it keeps every settings
+    // change and design waiting, never the audio path.
+    NSynchronizer* SettingsLock() noexcept { return &settingsLock_; }
 
     // Reads a preset through StoreSettings, keeping DryWet0 and DryWet100 as they were. True.
     bool LoadPresetSettings(NXMLItem& item);

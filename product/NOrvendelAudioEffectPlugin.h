@@ -137,6 +137,12 @@ private:
         explicit MultiBandLink(NOrvendelAudioEffectPlugin& plugin) : plugin_(plugin) {}
         NSynchronizer* EditorLock() override { return plugin_.InitialisationLock(); }
         NSynchronizer* ProcessingLock() override { return plugin_.NAudioPlugin::ProcessingLock(); }
+        void SuspendProcessing(bool suspend) noexcept override {
+            if (suspend)
+                plugin_.Suspend();
+            else
+                plugin_.Resume();
+        }
         void StoreStandardSettings(const NStorage& storage) override { plugin_.StoreStandardSettings(storage); }
         void AfterStoreSettings(const NStorage& storage) override { plugin_.AfterStoreSettings(storage); }
         NString GlobalConfigurationValue(const NString& key, const NString& defaultValue) override {
