@@ -6,6 +6,7 @@
 
 #include "core/NException.h"
 #include "core/threads/NLock.h"
+#include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NBandMixing.h"
 #include "vector/basic/VecBasic.h"
 
@@ -517,15 +518,22 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
         }
 
         // Routing: a bypassed band passes its input, a muted one adds nothing.
-        if (!s.mute[b]) {
-            for (int32_t c = 0; c < channels; ++c) {
-                const float* signal = s.bypass[b] ? channels_[c].bandInput.data() : bandOutputs[c];
+        NAdapterMeter* meter = metersShown_ ? bandMeters_[b].load(std::memory_order_acquire) : nullptr;
+        for (int32_t c = 0; c < channels; ++c) {
+            const float* signal = s.bypass[b] ? channels_[c].bandInput.data() : bandOutputs[c];
+            if (!s.mute[b]) {
                 if (count >= 2) {
                     AddScaledBlock(channels_[c].sum.data(), signal, n, 1.0f);
                 } else if (s.bypass[b]) {
                     std::memcpy(outputs[c], signal, sizeof(float) * n);
                 }
             }
+            const int32_t m = c - meteredFirst_;
+            if (meter == nullptr || m < 0 || m >= meteredCount_) continue;
+            if (s.mute[b])
+                meter->AddLevel(m, 0.0, n);
+            else
+                meter->AddSamples(m, signal, n);
         }
     }
 
@@ -857,14 +865,50 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
     }
 }
 
-bool NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadPresetSettings(NXMLItem& item) {
-    const bool dry = DryWet0, wet = DryWet100;
-    StoreSettings(NStorage{false, &item});
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadPresetSettings(
+    NXMLItem& item, const std::function<void(const NStorage&)>& read) {
+    bool dry, wet;
+    {
+        NSynchronizerHolder hold(&settingsLock_);
+        dry = DryWet0;
+        wet = DryWet100;
+    }
+    if (read)
+        read(NStorage{false, &item});
+    else
+        StoreSettings(NStorage{false, &item});
     NSynchronizerHolder hold(&settingsLock_);
     DryWet0 = dry;
     DryWet100 = wet;
     OnGlobalChangeLocked(false, false);
     return true;
+}
+
+// ---- Editor side -----------------------------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::InitBandEffectsGUI() {
+    for (int32_t b = 0; b < MaxBands; ++b)
+        if (hosts_[b].Get() != nullptr) hosts_[b]->Dispatch(107);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetBandMeter(int32_t band, NAdapterMeter* meter) noexcept {
+    if (band >= 0 && band < MaxBands) bandMeters_[band].store(meter, std::memory_order_release);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ClearBandMeters() noexcept {
+    for (std::atomic<NAdapterMeter*>& meter : bandMeters_) meter.store(nullptr, std::memory_order_release);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetMetering(bool shown, int32_t first, int32_t count) noexcept {
+    metersShown_ = shown;
+    meteredFirst_ = first;
+    meteredCount_ = count;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::BandMetersTakeValues() noexcept {
+    if (!metersShown_) return;
+    for (std::atomic<NAdapterMeter*>& slot : bandMeters_)
+        if (NAdapterMeter* meter = slot.load(std::memory_order_acquire)) meter->TakeValues();
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyEffectParameters() {

@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,8 @@
 #include "plugin/NPlugin.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
+
+class NAdapterMeter;
 
 // What the multiband layer needs of the plug-in object that owns it.
 class NMultiBandPluginLink {
@@ -99,6 +102,20 @@ public:
     // A parameter whose id holds "Band " and a decimal number d is in use only while d <= BandCount.
     bool IsParameterInUse(const NString& id) const;
 
+    // ---- Editor side -------------------------------------------------------------------------------
+    // GUI thread, after processing was initialised: every band effect's GUI-side initialisation.
+    void InitBandEffectsGUI();
+    // Band b's meter (GUI thread; null removes). While meters are shown, every block feeds it with
+    // the band's signal (what the band adds to the sum) of each metered channel, or with level 0 while
+    // the band is muted; the meter channel is the channel position less the first metered channel.
+    void SetBandMeter(int32_t band, NAdapterMeter* meter) noexcept;
+    // The editor is going: every band meter is dropped.
+    void ClearBandMeters() noexcept;
+    // Audio thread, before Process: whether meters are shown and the metered channels.
+    void SetMetering(bool shown, int32_t first, int32_t count) noexcept;
+    // Audio thread, after a host block: the band meters take their values.
+    void BandMetersTakeValues() noexcept;
+
     // ---- Layout ------------------------------------------------------------------------------------
     // Recomputes the solo flags (when asked), designs the crossover in use from the limits, rate and
     // slope, and publishes it with the band gains, pans, switches and mix values. Never on the audio
@@ -140,8 +157,9 @@ public:
     // change and design waiting, never the audio path.
     NSynchronizer* SettingsLock() noexcept { return &settingsLock_; }
 
-    // Reads a preset through StoreSettings, keeping DryWet0 and DryWet100 as they were. True.
-    bool LoadPresetSettings(NXMLItem& item);
+    // Reads a preset through read (the plug-in's whole settings store; StoreSettings when empty),
+    // keeping DryWet0 and DryWet100 as they were. True.
+    bool LoadPresetSettings(NXMLItem& item, const std::function<void(const NStorage&)>& read = {});
     // Every band effect in use applies its parameters.
     void ApplyEffectParameters();
 
@@ -256,6 +274,8 @@ private:
     std::atomic<double> liveInputDb_{0.0}, liveOutputDb_{0.0};
     // A band limit changed where no design could run.
     std::atomic<bool> redesignPending_{false};
+    // Installed by the editor, read by the audio thread each block.
+    std::atomic<NAdapterMeter*> bandMeters_[MaxBands] = {};
 
     // Settings side.
     NLock settingsLock_;
@@ -276,6 +296,8 @@ private:
     int32_t maxBlock_ = 0;
     bool prepared_ = false;
     uint32_t seenJump_ = 0;
+    bool metersShown_ = false;
+    int32_t meteredFirst_ = 0, meteredCount_ = 0;
     double previousGain_[MaxBands] = {1, 1, 1, 1, 1, 1};
     double previousPan_[MaxBands] = {};
     double previousDryWet_ = 1.0;
