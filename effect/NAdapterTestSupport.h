@@ -113,8 +113,10 @@ class TestEditor : public NAdapterEditorView {
 public:
     void Refresh() override { ++refreshes; }
     void Invalidate() override { ++invalidations; }
+    bool AltHeld() override { return alt; }
     int32_t refreshes = 0;
     int32_t invalidations = 0;
+    bool alt = false;
 };
 
 // Stereo host buffers of n samples, the inputs filled with a constant.

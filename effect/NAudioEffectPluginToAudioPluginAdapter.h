@@ -63,6 +63,8 @@ public:
     virtual void Refresh() = 0;
     // Marks the editor for repainting.
     virtual void Invalidate() = 0;
+    // Whether Alt is held down now (GUI thread).
+    virtual bool AltHeld() = 0;
 
 protected:
     ~NAdapterEditorView() = default;
@@ -234,7 +236,7 @@ public:
                                   int32_t first);
     // A preset: the settings through StoreSettings (writing), or read and sent to the host.
     bool CreatePresetFromSettings(NXMLItem& preset);
-    bool LoadPresetSettings(NXMLItem& preset);
+    virtual bool LoadPresetSettings(NXMLItem& preset);
 
     // ---- NModulationHost ----------------------------------------------------------------------------
     NString GetParameterID(int32_t index) override { return NAudioPlugin::GetParameterID(index); }
@@ -274,7 +276,7 @@ public:
     void SetGUILink(NAdapterGUILink* link) noexcept { gui_.store(link); }
     void SetPresetStepper(NAdapterPresetStepper* stepper) noexcept { presetStepper_.store(stepper); }
     // The editor is going: every reference into it is dropped.
-    void BeforeEditorDeletion() noexcept;
+    virtual void BeforeEditorDeletion() noexcept;
     // Meters count as shown when a GUI link exists and their visible flag is set.
     bool MetersShown() const noexcept { return gui_.load() != nullptr && metersVisible_.load(); }
 

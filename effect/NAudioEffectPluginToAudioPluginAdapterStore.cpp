@@ -32,6 +32,10 @@ bool Counts(const Container& object) {
 
 void NAudioEffectPluginToAudioPluginAdapter::Store(const NStorage& storage) {
     Guard("NAudioEffectPluginToAudioPluginAdapter::Store", [&] {
+        // A load rewrites keys the blocks read (MaxLFOBlockSize, the preset controller): under the
+        // editor and processing locks, in their order.
+        NSynchronizerHolder editor(storage.saving ? nullptr : InitialisationLock());
+        NSynchronizerHolder processing(storage.saving ? nullptr : NAudioPlugin::ProcessingLock());
         NXMLItem& item = *storage.item;
         StoreInteger(storage, NString("Version"), version, UnversionedState, false);
 

@@ -6,6 +6,7 @@
 
 #include "core/NException.h"
 #include "core/threads/NLock.h"
+#include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NBandMixing.h"
 #include "vector/basic/VecBasic.h"
 
@@ -49,6 +50,37 @@ void EmptyItem(NXMLItem& item) {
     item.text = NString();
     item.DeleteSubItems();
 }
+
+// Blocks suspended for a scope (nothing without a link).
+class Suspension {
+public:
+    explicit Suspension(NMultiBandPluginLink* link) noexcept : link_(link) {
+        if (link_ != nullptr) link_->SuspendProcessing(true);
+    }
+    ~Suspension() {
+        if (link_ != nullptr) link_->SuspendProcessing(false);
+    }
+    Suspension(const Suspension&) = delete;
+    Suspension& operator=(const Suspension&) = delete;
+
+private:
+    NMultiBandPluginLink* link_;
+};
+
+// What moving the band effects' settings holds, in the plug-in's lock order: the processing lock
+// (the effects' state lock) before the settings lock, blocks suspended first when asked.
+class EffectSettingsHold {
+public:
+    EffectSettingsHold(NMultiBandPluginLink* link, NSynchronizer* settings, bool suspend)
+        : suspension_(suspend ? link : nullptr),
+          processing_(link != nullptr ? link->ProcessingLock() : nullptr),
+          settings_(settings) {}
+
+private:
+    Suspension suspension_;
+    NSynchronizerHolder processing_;
+    NSynchronizerHolder settings_;
+};
 
 }  // namespace
 
@@ -109,7 +141,7 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::~NAudioEffectPluginToAudioPlugi
 }
 
 bool NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateBandEffects(NPluginInterfaceFunction function) {
-    NSynchronizerHolder hold(&settingsLock_);
+    EffectSettingsHold hold(link_, &settingsLock_, false);
     for (int32_t b = 0; b < MaxBands; ++b) {
         NOwnerPointer<NAudioEffectPluginHost> host;
         if (NAudioEffectPluginHost::Create(nullptr, Numbered("Band ", b + 1), function, host) != 0 ||
@@ -486,15 +518,22 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
         }
 
         // Routing: a bypassed band passes its input, a muted one adds nothing.
-        if (!s.mute[b]) {
-            for (int32_t c = 0; c < channels; ++c) {
-                const float* signal = s.bypass[b] ? channels_[c].bandInput.data() : bandOutputs[c];
+        NAdapterMeter* meter = metersShown_ ? bandMeters_[b].load(std::memory_order_acquire) : nullptr;
+        for (int32_t c = 0; c < channels; ++c) {
+            const float* signal = s.bypass[b] ? channels_[c].bandInput.data() : bandOutputs[c];
+            if (!s.mute[b]) {
                 if (count >= 2) {
                     AddScaledBlock(channels_[c].sum.data(), signal, n, 1.0f);
                 } else if (s.bypass[b]) {
                     std::memcpy(outputs[c], signal, sizeof(float) * n);
                 }
             }
+            const int32_t m = c - meteredFirst_;
+            if (meter == nullptr || m < 0 || m >= meteredCount_) continue;
+            if (s.mute[b])
+                meter->AddLevel(m, 0.0, n);
+            else
+                meter->AddSamples(m, signal, n);
         }
     }
 
@@ -551,7 +590,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::KeepLimitsOrdered() {
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateDefaultBands(int32_t count, bool notify) {
-    NSynchronizerHolder hold(&settingsLock_);
+    EffectSettingsHold hold(link_, &settingsLock_, true);
     count = std::clamp(count, 1, MaxBands);
     for (int32_t i = 0; i + 1 < count; ++i) SetValue(bandLimits_[i], std::log10(DefaultLimits[count][i]));
     for (int32_t i = 0; i < count; ++i) {
@@ -569,7 +608,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateDefaultBands(int32_t
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::InsertBand(int32_t band, double limit, bool before) {
-    NSynchronizerHolder hold(&settingsLock_);
+    EffectSettingsHold hold(link_, &settingsLock_, true);
     const int32_t count = BandCount;
     if (count >= MaxBands || band < 0 || band >= count) return;
     for (int32_t c = count - 2; c >= band; --c) bandLimits_[c + 1].v.f.value = bandLimits_[c].v.f.value;
@@ -595,7 +634,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::InsertBand(int32_t band, d
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::DeleteBand(int32_t band) {
-    NSynchronizerHolder hold(&settingsLock_);
+    EffectSettingsHold hold(link_, &settingsLock_, true);
     const int32_t count = BandCount;
     if (count <= 1 || band < 0 || band >= count) return;
     for (int32_t i = band; i <= count - 3; ++i) bandLimits_[i].v.f.value = bandLimits_[i + 1].v.f.value;
@@ -668,6 +707,9 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
     NXMLItem& item = *storage.item;
     const bool saving = storage.saving;
     try {
+        // A load changes what the blocks play and ends in a re-initialisation: blocks meanwhile are
+        // silent rather than waiting for the locks.
+        const Suspension suspension(saving ? nullptr : link_);
         {
             NSynchronizerHolder editor(link_ != nullptr ? link_->EditorLock() : nullptr);
             NSynchronizerHolder processing(link_ != nullptr ? link_->ProcessingLock() : nullptr);
@@ -823,14 +865,50 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
     }
 }
 
-bool NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadPresetSettings(NXMLItem& item) {
-    const bool dry = DryWet0, wet = DryWet100;
-    StoreSettings(NStorage{false, &item});
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadPresetSettings(
+    NXMLItem& item, const std::function<void(const NStorage&)>& read) {
+    bool dry, wet;
+    {
+        NSynchronizerHolder hold(&settingsLock_);
+        dry = DryWet0;
+        wet = DryWet100;
+    }
+    if (read)
+        read(NStorage{false, &item});
+    else
+        StoreSettings(NStorage{false, &item});
     NSynchronizerHolder hold(&settingsLock_);
     DryWet0 = dry;
     DryWet100 = wet;
     OnGlobalChangeLocked(false, false);
     return true;
+}
+
+// ---- Editor side -----------------------------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::InitBandEffectsGUI() {
+    for (int32_t b = 0; b < MaxBands; ++b)
+        if (hosts_[b].Get() != nullptr) hosts_[b]->Dispatch(107);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetBandMeter(int32_t band, NAdapterMeter* meter) noexcept {
+    if (band >= 0 && band < MaxBands) bandMeters_[band].store(meter, std::memory_order_release);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ClearBandMeters() noexcept {
+    for (std::atomic<NAdapterMeter*>& meter : bandMeters_) meter.store(nullptr, std::memory_order_release);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetMetering(bool shown, int32_t first, int32_t count) noexcept {
+    metersShown_ = shown;
+    meteredFirst_ = first;
+    meteredCount_ = count;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::BandMetersTakeValues() noexcept {
+    if (!metersShown_) return;
+    for (std::atomic<NAdapterMeter*>& slot : bandMeters_)
+        if (NAdapterMeter* meter = slot.load(std::memory_order_acquire)) meter->TakeValues();
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyEffectParameters() {

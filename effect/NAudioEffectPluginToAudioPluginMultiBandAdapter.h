@@ -7,7 +7,14 @@
 // Threads. Settings (the public fields and the parameter records) are changed on the GUI thread, the
 // state thread or the host's parameter thread, each change followed by OnGlobalChange, which designs
 // the crossover and publishes a snapshot of the layout the audio path reads; those callers are
-// serialised by the adapter's own settings lock, which the audio thread never takes. The levels
+// serialised by the adapter's own settings lock, which the audio thread never takes.
+//
+// Lock order, for the whole plug-in: the processing-suspended counter (raised first, so that blocks
+// arriving meanwhile come out silent instead of waiting), then the editor lock, then the processing
+// lock, then this layer's settings lock; released in reverse. An operation may leave a lock out but
+// never takes an earlier one while it holds a later one. The band effects' loads and saves take the
+// processing lock (their state lock), so every operation that moves band effect settings (the band
+// layout operations, reading a state) takes it before the settings lock. The levels
 // (band gains and panoramas, dry/wet, input and output gain) travel apart from the snapshot, one
 // atomic each, so that a host parameter change on any thread, the audio thread included, reaches the
 // next block through OnParameterValueChange without a lock or a design; a band limit changed that way
@@ -20,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,12 +40,16 @@
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
+class NAdapterMeter;
+
 // What the multiband layer needs of the plug-in object that owns it.
 class NMultiBandPluginLink {
 public:
     // The plug-in's editor and processing locks (re-entrant; either may be null).
     virtual NSynchronizer* EditorLock() = 0;
     virtual NSynchronizer* ProcessingLock() = 0;
+    // Raises (true) or lowers (false) the plug-in's processing-suspended counter.
+    virtual void SuspendProcessing(bool suspend) noexcept = 0;
     // The plug-in's own part of a settings store (modulators, controllers, active presets), run by
     // StoreSettings under both locks.
     virtual void StoreStandardSettings(const NStorage& storage) = 0;
@@ -90,6 +102,20 @@ public:
     // A parameter whose id holds "Band " and a decimal number d is in use only while d <= BandCount.
     bool IsParameterInUse(const NString& id) const;
 
+    // ---- Editor side -------------------------------------------------------------------------------
+    // GUI thread, after processing was initialised: every band effect's GUI-side initialisation.
+    void InitBandEffectsGUI();
+    // Band b's meter (GUI thread; null removes). While meters are shown, every block feeds it with
+    // the band's signal (what the band adds to the sum) of each metered channel, or with level 0 while
+    // the band is muted; the meter channel is the channel position less the first metered channel.
+    void SetBandMeter(int32_t band, NAdapterMeter* meter) noexcept;
+    // The editor is going: every band meter is dropped.
+    void ClearBandMeters() noexcept;
+    // Audio thread, before Process: whether meters are shown and the metered channels.
+    void SetMetering(bool shown, int32_t first, int32_t count) noexcept;
+    // Audio thread, after a host block: the band meters take their values.
+    void BandMetersTakeValues() noexcept;
+
     // ---- Layout ------------------------------------------------------------------------------------
     // Recomputes the solo flags (when asked), designs the crossover in use from the limits, rate and
     // slope, and publishes it with the band gains, pans, switches and mix values. Never on the audio
@@ -106,10 +132,11 @@ public:
     bool RedesignPending() const noexcept { return redesignPending_.load(std::memory_order_acquire); }
     // Adds a band next to band b at the limit x (log10 Hz), before or after it; nothing when six bands
     // exist. The new band takes band b's gain and pan, the default effect settings and the selection.
+    // Blocks are suspended and the processing lock is held while the bands' effects move.
     void InsertBand(int32_t band, double limit, bool before);
-    // Removes band b; nothing with one band left.
+    // Removes band b; nothing with one band left. Locks as InsertBand.
     void DeleteBand(int32_t band);
-    // The default layout for count bands (1..6); notify runs OnGlobalChange.
+    // The default layout for count bands (1..6); notify runs OnGlobalChange. Locks as InsertBand.
     void CreateDefaultBands(int32_t count, bool notify);
     // Moves limit i (log10 Hz), kept strictly between its neighbours and inside 20 Hz .. 20 kHz.
     void MoveBandLimit(int32_t index, double limit);
@@ -120,12 +147,19 @@ public:
     void PasteBandLayout(NXMLItem& item);
 
     // ---- Settings ----------------------------------------------------------------------------------
-    // Writes or reads every multiband setting and each band's effect settings (sub-items "band0" ..).
-    // Never throws: an NException ends it silently, keeping what was read.
+    // Writes or reads every multiband setting and each band's effect settings (sub-items "band0" ..)
+    // under the editor, processing and settings locks; reading suspends blocks first (a save does not:
+    // a host saving while it plays would hear gaps). Never throws: an NException ends it silently,
+    // keeping what was read.
     void StoreSettings(const NStorage& storage);
 
-    // Reads a preset through StoreSettings, keeping DryWet0 and DryWet100 as they were. True.
-    bool LoadPresetSettings(NXMLItem& item);
+    // The settings lock, innermost of the plug-in's locks: whoever holds it keeps every settings
+    // change and design waiting, never the audio path.
+    NSynchronizer* SettingsLock() noexcept { return &settingsLock_; }
+
+    // Reads a preset through read (the plug-in's whole settings store; StoreSettings when empty),
+    // keeping DryWet0 and DryWet100 as they were. True.
+    bool LoadPresetSettings(NXMLItem& item, const std::function<void(const NStorage&)>& read = {});
     // Every band effect in use applies its parameters.
     void ApplyEffectParameters();
 
@@ -240,6 +274,8 @@ private:
     std::atomic<double> liveInputDb_{0.0}, liveOutputDb_{0.0};
     // A band limit changed where no design could run.
     std::atomic<bool> redesignPending_{false};
+    // Installed by the editor, read by the audio thread each block.
+    std::atomic<NAdapterMeter*> bandMeters_[MaxBands] = {};
 
     // Settings side.
     NLock settingsLock_;
@@ -260,6 +296,8 @@ private:
     int32_t maxBlock_ = 0;
     bool prepared_ = false;
     uint32_t seenJump_ = 0;
+    bool metersShown_ = false;
+    int32_t meteredFirst_ = 0, meteredCount_ = 0;
     double previousGain_[MaxBands] = {1, 1, 1, 1, 1, 1};
     double previousPan_[MaxBands] = {};
     double previousDryWet_ = 1.0;

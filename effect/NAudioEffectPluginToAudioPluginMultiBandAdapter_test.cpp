@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/NException.h"
+#include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 
 namespace {
 
@@ -208,6 +209,77 @@ TEST(MultiBandProcessing, BandsMixedBack) {
             for (int32_t b = 0; b < c.bands; ++b) expected += c.weights[b] * bands[b][i];
             ASSERT_NEAR(out.l[i], expected, 2e-5) << i;
         }
+    }
+}
+
+// A band meter that keeps what it was fed, per meter channel.
+class BandMeter : public NAdapterMeter {
+public:
+    void AddLevel(int32_t channel, double level, int32_t n) override {
+        levels[channel].push_back(level);
+        counts[channel] += n;
+    }
+    void AddSamples(int32_t channel, const float* samples, int32_t n) override {
+        this->samples[channel].insert(this->samples[channel].end(), samples, samples + n);
+    }
+    void TakeValues() override { ++taken; }
+    std::vector<float> samples[2];
+    std::vector<double> levels[2];
+    int32_t counts[2] = {};
+    int32_t taken = 0;
+};
+
+// Each band meter hears what its band adds to the sum, on the metered channels only; a muted band's
+// meter reads 0.
+TEST(MultiBandProcessing, BandMetersHearTheirBands) {
+    const int32_t n = 256;
+    struct Case {
+        const char* name;
+        bool shown;
+        int32_t first, count;
+        int32_t mutedBand;  // -1: none
+    };
+    const Case cases[] = {
+        {"both channels", true, 0, 2, -1},
+        {"a muted band", true, 0, 2, 1},
+        {"the right channel alone", true, 1, 1, -1},
+        {"meters hidden", false, 0, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = MakeAdapter(3);
+        SetEffectGain(*a, 2, 0.5);
+        if (c.mutedBand >= 0) a->Mute[c.mutedBand] = true;
+        a->OnGlobalChange(true);
+        ASSERT_TRUE(a->Prepare(2, 48000.0, 128));
+        BandMeter meters[3];
+        for (int32_t b = 0; b < 3; ++b) a->SetBandMeter(b, &meters[b]);
+        a->SetMetering(c.shown, c.first, c.count);
+        const Stereo out = Render(*a, n);
+        a->BandMetersTakeValues();
+
+        for (int32_t b = 0; b < 3; ++b) {
+            EXPECT_EQ(meters[b].taken, c.shown ? 1 : 0);
+            for (int32_t m = 0; m < 2; ++m) {
+                const bool metered = c.shown && m < c.count;
+                const bool muted = b == c.mutedBand;
+                EXPECT_EQ(meters[b].samples[m].size(), metered && !muted ? size_t(n) : 0u) << b << " " << m;
+                EXPECT_EQ(meters[b].counts[m], metered && muted ? n : 0) << b << " " << m;
+                for (const double level : meters[b].levels[m]) EXPECT_EQ(level, 0.0);
+            }
+        }
+        if (!c.shown) continue;
+        // The fed bands add up to the output channel they meter.
+        const std::vector<float>& channel = c.first == 0 ? out.l : out.r;
+        for (int32_t i = 0; i < n; ++i) {
+            float sum = 0.0f;
+            for (int32_t b = 0; b < 3; ++b)
+                if (b != c.mutedBand) sum += meters[b].samples[0][i];
+            ASSERT_NEAR(sum, channel[i], 1e-6f) << i;
+        }
+        a->ClearBandMeters();
+        Render(*a, 64);
+        EXPECT_EQ(meters[0].samples[0].size(), size_t(c.mutedBand == 0 ? 0 : n)) << "no meter after clearing";
     }
 }
 

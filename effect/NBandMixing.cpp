@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/text/NStringList.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/sse/VecSseRoutines.h"
 
@@ -65,4 +66,9 @@ void AddScaledBlock(float* dst, const float* src, int32_t count, float g) {
         return;
     }
     for (int32_t i = 0; i < count; ++i) dst[i] += src[i] * g;
+}
+
+void SortDoubles(double* values, int32_t count) {
+    if (values == nullptr || count < 2) return;
+    NSortRange(values, 0, count - 1, [](double a, double b) { return a < b - 1e-50 ? -1 : (a > b + 1e-50 ? 1 : 0); });
 }

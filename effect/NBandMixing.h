@@ -19,3 +19,7 @@ void CopyWithGainRamp(float* dst, const double* src, int32_t count, float g0, fl
 
 // dst[i] += g src[i].
 void AddScaledBlock(float* dst, const float* src, int32_t count, float g);
+
+// Sorts count values ascending (the library's quicksort: median of three, selection sort for short
+// ranges); values within 1e-50 of each other count as equal and keep no particular order.
+void SortDoubles(double* values, int32_t count);

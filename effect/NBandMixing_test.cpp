@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "vector/sse/VecSseRoutines.h"
 
@@ -60,6 +62,29 @@ TEST(BandMixing, GainRampsAndScaledSums) {
     EXPECT_EQ(src[4], 10.0f);
     AddScaledBlock(dst, src, 5, 0.5f);
     EXPECT_FLOAT_EQ(dst[0], 1.0f * 2.0f + 1.0f);
+}
+
+// Short lists (the selection sort) and long ones (the quicksort), duplicates and values closer than
+// 1e-50, against the standard sort.
+TEST(SortDoubles, Ascending) {
+    const std::vector<std::vector<double>> cases = {
+        {},
+        {2.5},
+        {3, 1, 2},
+        {4.3, 1.3, 3.0, 2.0, 3.6},
+        {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1},
+        {1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 3, 3, 3},
+        {0.5, -1e-300, 2.0, 1e-300, 0.25, -3.0, 7.0, 0.0, 1.5, -0.75, 4.0},
+    };
+    for (const std::vector<double>& c : cases) {
+        std::vector<double> sorted = c;
+        SortDoubles(sorted.data(), static_cast<int32_t>(sorted.size()));
+        std::vector<double> expected = c;
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(sorted.size(), expected.size());
+        // Values within 1e-50 may come in either order: compare with that tolerance.
+        for (size_t i = 0; i < sorted.size(); ++i) EXPECT_NEAR(sorted[i], expected[i], 1e-50) << i;
+    }
 }
 
 }  // namespace

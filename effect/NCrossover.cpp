@@ -239,7 +239,7 @@ bool NCrossoverChannelState::Prepare(int32_t maxBlock) {
         band.output.assign(LinearPhaseHop, 0.0f);
         band.overlap.assign(LinearPhaseHop, 0.0f);
     }
-    for (std::vector<float>& d : delay_) d.assign(LinearPhaseBandDelay, 0.0f);
+    for (NSampleDelayLine& d : delay_) d.SetLength(LinearPhaseBandDelay);
     frame_.assign(LinearPhaseFftSize, 0.0f);
     work_.assign(static_cast<size_t>(Fft().workBytes) + 1, 0);
     prepared_ = true;
@@ -263,8 +263,7 @@ void NCrossoverChannelState::Reset() noexcept {
         band.filled = 0;
         band.read = 0;
     }
-    for (std::vector<float>& d : delay_) std::fill(d.begin(), d.end(), 0.0f);
-    delayPosition_[0] = delayPosition_[1] = 0;
+    for (NSampleDelayLine& d : delay_) d.Clear();
 }
 
 namespace {
@@ -375,13 +374,55 @@ void NCrossoverChannelState::ExtractLinearPhaseBand(const NLinearPhaseCrossover&
     // Band 0 and the top band are half as long as the middle ones: they wait for them.
     const int32_t line = band == 0 ? 0 : band == crossover.bandCount - 1 ? 1 : -1;
     if (line < 0) return;
-    float* delay = delay_[line].data();
-    int32_t position = delayPosition_[line];
-    for (int32_t i = 0; i < n; ++i) {
-        const float x = output[i];
-        output[i] = delay[position];
-        delay[position] = x;
-        if (++position == LinearPhaseBandDelay) position = 0;
+    delay_[line].Process(output, output, n);
+}
+
+// ---- Delay line --------------------------------------------------------------------------------------
+
+void NSampleDelayLine::SetLength(int32_t length) {
+    length = std::max(length, 0);
+    if (length == length_) return;
+    std::vector<float> stored(static_cast<size_t>(length_));
+    for (int32_t i = 0; i < length_; ++i) stored[i] = Stored(i);
+    int32_t capacity = 1;
+    while (capacity < length) capacity *= 2;
+    std::vector<float> resized;
+    resized.reserve(static_cast<size_t>(capacity));
+    resized.assign(static_cast<size_t>(length), 0.0f);
+    if (length_ == 1) {
+        std::fill(resized.begin(), resized.end(), stored[0]);
+    } else if (length_ > 1) {
+        // Sample i of the new line sits at i (old - 1) / (new - 1) of the old one.
+        const double step = length > 1 ? static_cast<double>(length_ - 1) / (length - 1) : 0.0;
+        for (int32_t i = 0; i < length; ++i) {
+            const double x = i * step;
+            const int32_t k = std::min(static_cast<int32_t>(x), length_ - 2);
+            const double t = x - k;
+            resized[i] = static_cast<float>(stored[k] + (stored[k + 1] - stored[k]) * t);
+        }
     }
-    delayPosition_[line] = position;
+    buffer_ = std::move(resized);
+    length_ = length;
+    position_ = 0;
+}
+
+void NSampleDelayLine::Clear() noexcept {
+    std::fill(buffer_.begin(), buffer_.end(), 0.0f);
+    position_ = 0;
+}
+
+void NSampleDelayLine::Process(const float* input, float* output, int32_t n) noexcept {
+    if (length_ == 0) {
+        if (output != input) std::memmove(output, input, sizeof(float) * static_cast<size_t>(std::max(n, 0)));
+        return;
+    }
+    float* line = buffer_.data();
+    int32_t position = position_;
+    for (int32_t i = 0; i < n; ++i) {
+        const float x = input[i];
+        output[i] = line[position];
+        line[position] = x;
+        if (++position == length_) position = 0;
+    }
+    position_ = position;
 }

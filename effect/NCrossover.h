@@ -112,6 +112,29 @@ const VecFftRealSpec* LinearPhaseFftSpec();
 bool DesignLinearPhaseCrossover(NLinearPhaseCrossover& crossover, int32_t bandCount, const double* frequencies,
                                 double sampleRate, bool fixedQ);
 
+// A delay line of a settable length: each sample passed through it replaces the oldest stored sample,
+// which comes out, so the signal leaves Length() samples late.
+class NSampleDelayLine {
+public:
+    // Changes the length (negative counts as 0). The stored samples, oldest first, are stretched or
+    // squeezed onto the new length by linear interpolation, first onto first and last onto last (a
+    // line that held nothing gives zeros); the length it already has changes nothing. Allocates, with
+    // a capacity that is a power of two: not on the audio thread.
+    void SetLength(int32_t length);
+    int32_t Length() const noexcept { return length_; }
+    // Every stored sample becomes 0.
+    void Clear() noexcept;
+    // n samples through the line (output may be input).
+    void Process(const float* input, float* output, int32_t n) noexcept;
+    // Stored sample i, oldest first (0 <= i < Length()).
+    float Stored(int32_t i) const noexcept { return buffer_[(position_ + i) % length_]; }
+
+private:
+    std::vector<float> buffer_;
+    int32_t length_ = 0;
+    int32_t position_ = 0;  // the oldest sample
+};
+
 // The filter memory of one audio channel for both crossovers.
 class NCrossoverChannelState {
 public:
@@ -172,8 +195,7 @@ private:
     std::vector<double> scratch_;       // the carried all-pass signal
     std::vector<double> bypassBuffer_;  // doubles of the bypassed samples
     LinearBand linear_[CrossoverMaxBands];
-    std::vector<float> delay_[2];  // band 0 and the top band: LinearPhaseBandDelay samples
-    int32_t delayPosition_[2] = {0, 0};
+    NSampleDelayLine delay_[2];        // band 0 and the top band: LinearPhaseBandDelay samples
     std::vector<float> frame_;         // one transform
     std::vector<unsigned char> work_;  // the transform's work buffer
     int32_t maxBlock_ = 0;

@@ -195,4 +195,41 @@ TEST(LinearPhaseCrossover, ShortBlocksComeBackAtOnce) {
     for (float v : out) EXPECT_EQ(v, 0.0f);  // from the priming zeros
 }
 
+// Changing a delay line's length stretches or squeezes what it holds, oldest first, end onto end.
+TEST(SampleDelayLine, LengthChangesStretchTheContent) {
+    struct Case {
+        const char* name;
+        int32_t from;               // filled with 1, 2, .. from, oldest first
+        int32_t to;                 // the new length
+        std::vector<float> stored;  // oldest first
+    };
+    const Case cases[] = {
+        {"stretched", 4, 7, {1, 1.5f, 2, 2.5f, 3, 3.5f, 4}},
+        {"squeezed", 5, 3, {1, 3, 5}},
+        {"to two", 4, 2, {1, 4}},
+        {"the same length", 3, 3, {1, 2, 3}},
+        {"one sample spread", 1, 3, {1, 1, 1}},
+        {"nothing stored", 0, 3, {0, 0, 0}},
+        {"emptied", 3, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSampleDelayLine line;
+        line.SetLength(c.from);
+        // Fill through the line, past its start, so that the oldest sample is not at the buffer's start.
+        std::vector<float> in(static_cast<size_t>(c.from) + 2, 0.0f), out(in.size());
+        for (int32_t i = 0; i < c.from; ++i) in[i + 2] = static_cast<float>(i + 1);
+        line.Process(in.data(), out.data(), static_cast<int32_t>(in.size()));
+        line.SetLength(c.to);
+        ASSERT_EQ(line.Length(), c.to);
+        for (int32_t i = 0; i < c.to; ++i) EXPECT_FLOAT_EQ(line.Stored(i), c.stored[i]) << i;
+        // The stored samples come out first, then the input, Length() samples late.
+        std::vector<float> next(static_cast<size_t>(c.to) + 3), late(next.size());
+        for (size_t i = 0; i < next.size(); ++i) next[i] = 100.0f + static_cast<float>(i);
+        line.Process(next.data(), late.data(), static_cast<int32_t>(next.size()));
+        for (int32_t i = 0; i < c.to; ++i) EXPECT_FLOAT_EQ(late[i], c.stored[i]) << i;
+        for (size_t i = static_cast<size_t>(c.to); i < late.size(); ++i) EXPECT_FLOAT_EQ(late[i], next[i - c.to]) << i;
+    }
+}
+
 }  // namespace

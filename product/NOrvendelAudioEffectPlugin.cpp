@@ -89,6 +89,11 @@ void NOrvendelAudioEffectPlugin::BeforeProcessAudio(float**, float**, int32_t, b
     blockThread_.store(NPlatform::CurrentThreadId(), std::memory_order_relaxed);
 }
 
+void NOrvendelAudioEffectPlugin::AfterHostBlock() {
+    NAudioEffectPluginToAudioPluginAdapter::AfterHostBlock();
+    multiBand_.BandMetersTakeValues();
+}
+
 bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NString& maker,
                                             NPluginInterfaceFunction function, int32_t minimalWidth,
                                             int32_t minimalHeight) {
@@ -207,6 +212,16 @@ void NOrvendelAudioEffectPlugin::UpdateUpsamplingFactor() { SetUpsamplingFactor(
 void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
     NCatchAll("Store", [&] {
         if (storage.item == nullptr) return;
+        // A load changes what the blocks play: blocks meanwhile are silent rather than waiting.
+        const bool loading = !storage.saving;
+        if (loading) Suspend();
+        struct Resumer {
+            NAudioPlugin& plugin;
+            bool active;
+            ~Resumer() {
+                if (active) plugin.Resume();
+            }
+        } resumer{*this, loading};
         NSynchronizerHolder slots(&slotsLock_);
         NXMLItem& item = *storage.item;
         if (storage.saving) {
@@ -214,6 +229,9 @@ void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
             item.SetIntegerAttribute("hqupsampling", HighQualityUpsampling() ? 1 : 0);
             item.SetIntegerAttribute("AGC", automaticGainCompensation ? 1 : 0);
         } else {
+            // Processing initialisation reads these: they change under its locks, in their order.
+            NSynchronizerHolder editor(InitialisationLock());
+            NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
             // The value keeps the factor inside 1..16 whatever the state says.
             if (item.HasAttribute("upsampling")) upsamplingValue.Set(NStorageValues::ReadInteger(item.GetAttribute()));
             const int32_t high = NStorageValues::ReadInteger(item.GetAttributeOrDefault("hqupsampling", "1"));
@@ -262,6 +280,8 @@ void NOrvendelAudioEffectPlugin::InitProcessing_LockedPart() {
 void NOrvendelAudioEffectPlugin::Process(float** inputs, float** outputs, int32_t count) {
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::Process", [&] {
         PrepareForProcessing(inputs, count);
+        multiBand_.SetMetering(MetersShown(), meteredFirst_.load(std::memory_order_relaxed),
+                               meteredCount_.load(std::memory_order_relaxed));
         if (inputs != nullptr) {
             multiBand_.Process(inputs, outputs, count);
         } else {
@@ -292,6 +312,67 @@ bool NOrvendelAudioEffectPlugin::TakeEffectBlockLimit() {
 int64_t NOrvendelAudioEffectPlugin::UpdateProcessingLimit() {
     TakeEffectBlockLimit();
     return 1;
+}
+
+bool NOrvendelAudioEffectPlugin::LoadPresetSettings(NXMLItem& preset) {
+    return NCatchAll("NOrvendelAudioEffectPlugin::LoadPresetSettings", true, [&] {
+        return multiBand_.LoadPresetSettings(preset, [this](const NStorage& storage) {
+            StoreSettings(storage);
+            NotifyAllParameterValues();
+        });
+    });
+}
+
+// ---- Editor side ----------------------------------------------------------------------------------------
+
+int32_t NOrvendelAudioEffectPlugin::InitProcessingGUI() {
+    NCatchAll("NOrvendelAudioEffectPlugin::InitProcessingGUI", [&] { multiBand_.InitBandEffectsGUI(); });
+    return NAudioEffectPluginToAudioPluginAdapter::InitProcessingGUI();
+}
+
+void NOrvendelAudioEffectPlugin::BeforeEditorDeletion() noexcept {
+    NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion();
+    for (NParameterPanelView*& panel : bandPanels_) panel = nullptr;
+    multiBand_.ClearBandMeters();
+}
+
+void NOrvendelAudioEffectPlugin::ReportParameterChange(int32_t index, double value) {
+    NCatchAll("NOrvendelAudioEffectPlugin::ReportParameterChange", [&] {
+        SendAutomation(index, value);
+        bool link;
+        int32_t count;
+        {
+            NSynchronizerHolder settings(multiBand_.SettingsLock());
+            link = multiBand_.Link;
+            count = multiBand_.BandCount;
+        }
+        if (!link) {
+            NAdapterEditorView* editor = EditorView();
+            if (editor == nullptr || !editor->AltHeld()) return;
+        }
+        // A band effect's parameter: "Band " and the band's digit lead its identifier.
+        const NString id = GetParameterID(index);
+        if (id.Length() < 6 || NString::CompareNoCase(id, 0, NString("Band "), 0, 5) != 0) return;
+        const int32_t d = id[5] - u'0';
+        if (d < 1 || d > count) return;
+        for (int32_t j = 0; j < count; ++j) {
+            if (j + 1 == d) continue;
+            NString other = id.Mid(0, 5);
+            other += static_cast<char16_t>(u'1' + j);
+            other += id.Mid(6, id.Length() - 6);
+            const int32_t target = FindParameterByIDApproximate(other);
+            SetParameter(target, value, false);
+            SendAutomation(target, value);
+        }
+        multiBand_.ApplyEffectParameters();
+    });
+}
+
+void NOrvendelAudioEffectPlugin::OnUpsamplingChange() {
+    NCatchAll("NSpecialEventTarget::OnUpsamplingChange", [&] {
+        UpdateUpsamplingFactor();
+        if (NAdapterEditorView* editor = EditorView()) editor->Invalidate();
+    });
 }
 
 bool NOrvendelAudioEffectPlugin::IsParameterAvailable(int32_t index) {

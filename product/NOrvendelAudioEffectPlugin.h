@@ -66,6 +66,8 @@ public:
     void ProcessBypassed(float* samples, int32_t count, bool routed) override;
     // Notes the block's thread (see OnBlockThread).
     void BeforeProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing) override;
+    // The adapter's meters, then the band meters take their values.
+    void AfterHostBlock() override;
     // Switches to a requested preset slot (see OnChangePreset).
     void ProcessUpdate() override;
     int32_t GetLatency() override { return multiBand_.GetLatency(); }
@@ -85,6 +87,23 @@ public:
     void StoreSettings(const NStorage& storage) override;
     // Takes the bands' block limits again (an effect's host asks for it). Answers 1.
     int64_t UpdateProcessingLimit() override;
+    // Reads a preset through StoreSettings and sends every parameter to the host, keeping DryWet0 and
+    // DryWet100 as they were. True.
+    bool LoadPresetSettings(NXMLItem& preset) override;
+    // GUI thread: every band effect's GUI-side initialisation, then the adapter's.
+    int32_t InitProcessingGUI() override;
+    // The adapter's references into the editor, the band panels and the band meters are dropped.
+    void BeforeEditorDeletion() noexcept override;
+
+    // ---- Editor notices ----
+    // A parameter the user changed in the editor (index, value 0..1): the host hears of it. With Link
+    // on, or Alt held in the editor, a parameter of a band effect ("Band d ..." with d a band in use)
+    // takes every other band's parameter of that identifier along, and the band effects apply their
+    // parameters. GUI thread; never throws.
+    void ReportParameterChange(int32_t index, double value);
+    // The editor's upsampling choice changed: the factor is applied (re-initialising processing when
+    // it changes) and the editor repainted. Never throws.
+    void OnUpsamplingChange();
 
     // ---- What the multiband layer asks of the plug-in ----
     // The adapter's standard settings (modulators, controller slots, multiparameters, active presets)
@@ -137,6 +156,12 @@ private:
         explicit MultiBandLink(NOrvendelAudioEffectPlugin& plugin) : plugin_(plugin) {}
         NSynchronizer* EditorLock() override { return plugin_.InitialisationLock(); }
         NSynchronizer* ProcessingLock() override { return plugin_.NAudioPlugin::ProcessingLock(); }
+        void SuspendProcessing(bool suspend) noexcept override {
+            if (suspend)
+                plugin_.Suspend();
+            else
+                plugin_.Resume();
+        }
         void StoreStandardSettings(const NStorage& storage) override { plugin_.StoreStandardSettings(storage); }
         void AfterStoreSettings(const NStorage& storage) override { plugin_.AfterStoreSettings(storage); }
         NString GlobalConfigurationValue(const NString& key, const NString& defaultValue) override {

@@ -20,6 +20,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
+#include "effect/NAdapterTestSupport.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "hosts/NPluginObjectFactory.h"
 #include "streams/NStorage.h"
@@ -375,25 +376,17 @@ TEST_F(ProductPlugin, BandEffectsHearTheirOwnMIDIChannelAndTheUpperTen) {
     EXPECT_EQ(programs(), "223222");
 }
 
-// A band effect that passes its input and, when armed, holds the first settings load it gets (with
-// the multiband layer's settings lock taken around it) until released.
-std::atomic<bool> loadGateArmed{false}, loadGateEntered{false}, loadGateOpen{false};
-
-class GatedBandEffect : public NAudioEffectPlugin {
+// A band effect that passes its input.
+class PassBandEffect : public NAudioEffectPlugin {
 public:
-    GatedBandEffect() { Description().fields2[2] = 4096; }
+    PassBandEffect() { Description().fields2[2] = 4096; }
     void Process(NProcessingContext*, float* const* in, float* const* out, int32_t n) override {
         for (int32_t c = 0; c < Channels(); ++c) std::copy(in[c], in[c] + n, out[c]);
     }
-    void OnParametersLoaded() override {
-        if (!loadGateArmed.exchange(false)) return;
-        loadGateEntered = true;
-        while (!loadGateOpen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 };
 
-int64_t GatedBandEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
-    return NPluginInterfaceEntry<GatedBandEffect>(instance, opcode, args);
+int64_t PassBandEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<PassBandEffect>(instance, opcode, args);
 }
 
 // Host changes of the layout parameters on the thread that runs the blocks (as a host applies them
@@ -402,7 +395,7 @@ int64_t GatedBandEffectInterface(void* instance, int32_t opcode, NHostCallArgs& 
 // another thread is designed before it returns.
 TEST_F(ProductPlugin, HostLayoutChangesOnTheAudioThreadNeitherWaitNorAllocate) {
     auto plugin = Construct();
-    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &GatedBandEffectInterface, 660, 0));
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &PassBandEffectInterface, 660, 0));
     plugin->SetSampleRate(48000);
     plugin->SetRequestedChannels(2, 2);
     plugin->InitProcessing();
@@ -411,11 +404,6 @@ TEST_F(ProductPlugin, HostLayoutChangesOnTheAudioThreadNeitherWaitNorAllocate) {
     const int32_t lowGain = plugin->FindParameterByID("Band gain 1");
     const int32_t lowLimit = plugin->FindParameterByID("Band limit 1");
     ASSERT_GE(std::min({outputGain, lowGain, lowLimit}), 0);
-    // The band effects keep locks of their own, so that the held settings operation below holds the
-    // multiband layer's settings lock alone, not the plug-in's processing lock through a band's load.
-    for (int32_t b = 0; b < NOrvendelAudioEffectPlugin::BandCount; ++b)
-        plugin->MultiBand().BandEffect(b)->SetStateLock(nullptr);
-
     // 1 kHz sits in the middle band; the power of the last of count blocks.
     Blocks blocks(512);
     int32_t block = 0;
@@ -432,12 +420,15 @@ TEST_F(ProductPlugin, HostLayoutChangesOnTheAudioThreadNeitherWaitNorAllocate) {
     const double full = power(20);
     ASSERT_GT(full, 0.0);
 
-    // A settings operation holds the multiband layer's lock meanwhile.
-    loadGateOpen = false;
-    loadGateEntered = false;
-    loadGateArmed = true;
-    std::thread settings([&] { plugin->MultiBand().CreateDefaultBands(3, false); });
-    while (!loadGateEntered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A long settings operation on another thread holds the multiband layer's settings lock
+    // meanwhile.
+    std::atomic<bool> held{false}, release{false};
+    std::thread settings([&] {
+        NSynchronizerHolder hold(plugin->MultiBand().SettingsLock());
+        held = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     int32_t allocations = 0;
     double quieter = 0.0, lowBandDown = 0.0;
@@ -456,7 +447,7 @@ TEST_F(ProductPlugin, HostLayoutChangesOnTheAudioThreadNeitherWaitNorAllocate) {
         << "the limit waits for its design while the settings lock is held";
     EXPECT_TRUE(plugin->MultiBand().RedesignPending());
 
-    loadGateOpen = true;
+    release = true;
     settings.join();
     for (int32_t i = 0; i < 500 && plugin->MultiBand().RedesignPending(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -468,6 +459,207 @@ TEST_F(ProductPlugin, HostLayoutChangesOnTheAudioThreadNeitherWaitNorAllocate) {
     std::thread([&] { plugin->SetParameter(lowLimit, (std::log10(200.0) - std::log10(20.0)) / 3.0, false); }).join();
     EXPECT_FALSE(plugin->MultiBand().RedesignPending());
     EXPECT_NEAR(power(8) / full, std::pow(10.0, -24.0 / 10.0), 0.01);
+}
+
+// Band edits in the editor, state loads, preset switches and processing initialisations on threads of
+// their own while the host plays: all of them take the plug-in's locks in one order (a ThreadSanitizer
+// build reports any two that do not), none deadlocks, the audio stays finite and the layout ends
+// consistent.
+TEST_F(ProductPlugin, BandEditsStateLoadsPresetSwitchesAndInitialisationsTogether) {
+    auto plugin = Make();
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->InitProcessing();
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& bands = plugin->MultiBand();
+    NXMLItem fourBands(NString("settings"));
+    bands.CreateDefaultBands(4, true);
+    plugin->Store(NStorage{true, &fourBands});
+    bands.CreateDefaultBands(2, true);
+
+    constexpr int32_t rounds = 20;
+    std::atomic<int32_t> running{4};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {  // the editor
+        for (int32_t i = 0; i < rounds; ++i) {
+            bands.InsertBand(0, std::log10(150.0), false);
+            bands.InsertBand(0, std::log10(60.0), true);
+            bands.DeleteBand(1);
+            bands.CreateDefaultBands(1 + i % 6, true);
+        }
+        --running;
+    });
+    threads.emplace_back([&] {  // the host restoring a project
+        for (int32_t i = 0; i < rounds; ++i) plugin->Store(NStorage{false, &fourBands});
+        --running;
+    });
+    threads.emplace_back([&] {  // the slot selector
+        for (int32_t i = 0; i < rounds; ++i) {
+            plugin->RequestPreset(i % NPresetSlots::Count);
+            plugin->OnChangePreset();
+        }
+        --running;
+    });
+    threads.emplace_back([&] {  // the host activating processing
+        for (int32_t i = 0; i < rounds; ++i) plugin->InitProcessing();
+        --running;
+    });
+
+    Blocks blocks(256);
+    bool finite = true;
+    for (int32_t block = 0; running > 0; ++block) {
+        blocks.Sine(block, 1000.0);
+        plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+        for (int32_t c = 0; c < 2; ++c)
+            for (const float v : blocks.out[c]) finite = finite && std::isfinite(v);
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_TRUE(finite);
+    ASSERT_GE(bands.BandCount, 1);
+    ASSERT_LE(bands.BandCount, NOrvendelAudioEffectPlugin::BandCount);
+    for (int32_t i = 1; i + 1 < bands.BandCount; ++i)
+        EXPECT_GT(bands.BandLimit(i).v.f.value, bands.BandLimit(i - 1).v.f.value) << i;
+}
+
+// A host adapter that records the parameters the plug-in sends.
+class RecordingHost : public NAudioPluginAdapter {
+public:
+    RecordingHost() { sent.reserve(4096); }
+    int64_t SendAutomation(int32_t index, double) override {
+        sent.push_back(index);
+        return 0;
+    }
+    void SendBypassAutomation() override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t[4]) override {}
+    void LatencyChanged(int32_t) override {}
+    bool ChangeEditorSize(int32_t, int32_t) override { return false; }
+    bool Sent(int32_t index) const { return std::find(sent.begin(), sent.end(), index) != sent.end(); }
+    std::vector<int32_t> sent;
+};
+
+TEST_F(ProductPlugin, EditorChangesOfABandEffectParameterTakeTheOtherBandsAlong) {
+    RecordingHost host;
+    NAdapterTestSupport::TestEditor editor;
+    auto plugin = Make();  // three bands
+    plugin->SetAdapter(&host);
+    plugin->SetEditorView(&editor);
+    // The same effect parameter (a depth) in bands 1 to 5, and a band gain (no band effect's).
+    int32_t inBand[6] = {};
+    for (int32_t b = 1; b <= 5; ++b) {
+        inBand[b] = plugin->FindParameterByID(NString(("Band " + std::to_string(b) + " Depth (Oscillator 1)").c_str()));
+        ASSERT_GE(inBand[b], 0) << b;
+    }
+    const int32_t bandGain = plugin->FindParameterByID("Band gain 2");
+    ASSERT_GE(bandGain, 0);
+
+    struct Case {
+        const char* name;
+        bool link, alt;
+        int32_t changed;        // the parameter the user moved
+        const char* followers;  // bands 1 to 5 whose parameter follows it: '1' follows
+    };
+    const Case cases[] = {
+        {"link on", true, false, inBand[2], "10100"},
+        {"Alt held", false, true, inBand[2], "10100"},
+        {"neither", false, false, inBand[2], "00000"},
+        {"a band not in use", true, false, inBand[5], "00000"},
+        {"not a band effect's parameter", true, false, bandGain, "00000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t b = 1; b <= 5; ++b) plugin->SetParameter(inBand[b], 0.75, true);
+        plugin->MultiBand().Link = c.link;
+        editor.alt = c.alt;
+        host.sent.clear();
+        plugin->SetParameter(c.changed, 0.3, true);
+        plugin->ReportParameterChange(c.changed, 0.3);
+        EXPECT_TRUE(host.Sent(c.changed));
+        for (int32_t b = 1; b <= 5; ++b) {
+            if (inBand[b] == c.changed) continue;
+            const bool follows = c.followers[b - 1] == '1';
+            EXPECT_NEAR(plugin->GetParameter(inBand[b]), follows ? 0.3 : 0.75, 1e-6) << b;
+            EXPECT_EQ(host.Sent(inBand[b]), follows) << b;
+        }
+    }
+    plugin->SetEditorView(nullptr);
+    plugin->SetAdapter(nullptr);
+}
+
+TEST_F(ProductPlugin, PresetLoadsKeepTheDryWetSwitches) {
+    RecordingHost host;
+    auto plugin = Make();
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& bands = plugin->MultiBand();
+    NXMLItem preset(NString("Settings"));
+    ASSERT_TRUE(plugin->CreatePresetFromSettings(preset));
+    preset.SetAttribute("DryWet100", "1");
+    preset.SetAttribute("Link", "1");
+    bands.DryWet0 = true;
+    bands.OnGlobalChange(false);
+    plugin->SetAdapter(&host);
+
+    // Through the adapter, as its preset manager loads presets.
+    NAudioEffectPluginToAudioPluginAdapter& adapter = *plugin;
+    EXPECT_TRUE(adapter.LoadPresetSettings(preset));
+    EXPECT_TRUE(bands.DryWet0);
+    EXPECT_FALSE(bands.DryWet100);
+    EXPECT_TRUE(bands.Link) << "the rest of the preset is read";
+    EXPECT_GE(static_cast<int32_t>(host.sent.size()), plugin->GetParameterCount())
+        << "every parameter reaches the host";
+    plugin->SetAdapter(nullptr);
+}
+
+// Counts the GUI-side initialisations of every instance.
+std::atomic<int32_t> guiInitialisations{0};
+
+class GUICountingBandEffect : public NAudioEffectPlugin {
+public:
+    void Process(NProcessingContext*, float* const* in, float* const* out, int32_t n) override {
+        for (int32_t c = 0; c < Channels(); ++c) std::copy(in[c], in[c] + n, out[c]);
+    }
+    void Notify107() override { ++guiInitialisations; }
+};
+
+int64_t GUICountingBandEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<GUICountingBandEffect>(instance, opcode, args);
+}
+
+TEST_F(ProductPlugin, EditorSideOperations) {
+    NAdapterTestSupport::TestEditor editor;
+    NAdapterTestSupport::TestGUILink gui;
+    NAdapterTestSupport::TestMeter bandMeter;
+    auto plugin = Construct();
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &GUICountingBandEffectInterface, 660, 0));
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->InitProcessing();
+
+    guiInitialisations = 0;
+    EXPECT_EQ(plugin->InitProcessingGUI(), 1);
+    EXPECT_EQ(guiInitialisations, NOrvendelAudioEffectPlugin::BandCount) << "every band effect, used or not";
+
+    plugin->SetEditorView(&editor);
+    plugin->upsamplingValue.Set(4);
+    plugin->OnUpsamplingChange();
+    EXPECT_EQ(plugin->UpsamplingFactor(), 4);
+    EXPECT_EQ(editor.invalidations, 1);
+    plugin->upsamplingValue.Set(1);
+    plugin->OnUpsamplingChange();
+    EXPECT_EQ(plugin->UpsamplingFactor(), 1);
+
+    // Band meters are fed while meters are shown, until the editor goes.
+    plugin->SetGUILink(&gui);
+    plugin->MultiBand().SetBandMeter(1, &bandMeter);
+    Blocks blocks(256);
+    blocks.Sine(0, 1000.0);
+    plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+    ASSERT_FALSE(bandMeter.calls.empty());
+    EXPECT_EQ(bandMeter.taken, 1);
+    const size_t fed = bandMeter.calls.size();
+    plugin->BeforeEditorDeletion();
+    EXPECT_EQ(plugin->EditorView(), nullptr);
+    plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+    EXPECT_EQ(bandMeter.calls.size(), fed);
+    EXPECT_EQ(bandMeter.taken, 1);
+    plugin->SetGUILink(nullptr);
 }
 
 TEST_F(ProductPlugin, RefusedWhenTheBandsCannotBeCreated) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/dynamics/ScaleValueAroundPivot.h"
 #include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/math/VecMath.h"
@@ -28,11 +29,25 @@ double LimitTime(double t) { return t >= 0.0 && t <= 1e6 ? t : (t > 1e6 ? 1e6 : 
 // The speed factor of the custom shapes: the reset shape is flat at 100 %.
 constexpr double CustomShapeLevel = 1.0;
 
-double Blend(double c, double t, double s) { return std::exp(std::log(c) * (1.0 - s) + std::log(t) * s); }
+// t moved toward c on a logarithmic scale by the coefficient s.
+double Blend(double c, double t, double s) {
+    ScaleValueAroundPivotLogarithmic(t, c, s);
+    return t;
+}
+
+// c moved toward the target t by the coefficient q, linearly or logarithmically.
+double Linear(double c, double t, double q) {
+    ScaleValueAroundPivot(c, t, q);
+    return c;
+}
+double Logarithmic(double c, double t, double q) {
+    ScaleValueAroundPivotLogarithmic(c, t, q);
+    return c;
+}
 
 double Attack(int32_t mode, double c, double t, double q) {
     switch (mode) {
-    case 0: return std::exp(std::log(t) * (1.0 - q) + std::log(c) * q);
+    case 0: return Logarithmic(c, t, q);
     case 1: {
         const double r = (std::sqrt(c) - std::sqrt(t)) * q + std::sqrt(t);
         return r * r;
@@ -47,14 +62,14 @@ double Attack(int32_t mode, double c, double t, double q) {
         const double s = std::fmin((m * m + 1e-10) * (1.0 - q), 1.0);
         return mode == 6 ? c + d * s : Blend(c, t, s);
     }
-    default: return (c - t) * q + t;
+    default: return Linear(c, t, q);
     }
 }
 
 double Release(int32_t mode, double c, double t, double q) {
     switch (mode) {
     case 0: return std::sqrt((c * c - t * t) * q + t * t);
-    case 1: return (c - t) * q + t;
+    case 1: return Linear(c, t, q);
     case 2: {
         const double r = (std::sqrt(c) - std::sqrt(t)) * q + std::sqrt(t);
         return r * r;
@@ -71,7 +86,7 @@ double Release(int32_t mode, double c, double t, double q) {
         const double s = std::fmin((m * m + 1e-10) * (1.0 - q), 1.0);
         return mode == 6 ? c - d * s : Blend(c, t, s);
     }
-    default: return std::exp(std::log(t) * (1.0 - q) + std::log(c) * q);
+    default: return Logarithmic(c, t, q);
     }
 }
 
