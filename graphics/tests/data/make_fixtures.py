@@ -3,7 +3,7 @@
 
 One small source picture (9 x 7, every alpha kind: 0, 255 and partial) is converted into PNG files of
 every colour type and bit depth the reader takes, and into TGA files (raw and run-length, 8-bit grey,
-colour-mapped, 16, 24 and 32 bits). Beside each fixture <name> lies <name>.rgba: the pixels ImageMagick
+colour-mapped, 16, 24 and 32 bits; bottom-up and top-down). Beside each fixture <name> lies <name>.rgba: the pixels ImageMagick
 itself decodes from that file (16-bit samples reduced to the nearest 8-bit value), 8 bits per channel, red, green, blue, alpha, rows from the top. Each file's
 header is checked to be the kind its name promises, so a change of ImageMagick's choices shows here.
 
@@ -106,13 +106,13 @@ TGAS = {
     "true24.tga": ("opaque", ["-type", "TrueColor"], (0, 2, 24)),
     "true24rle.tga": ("opaque", ["-type", "TrueColor", "-compress", "RLE"], (0, 10, 24)),
     "true32.tga": ("alpha", ["-type", "TrueColorAlpha"], (0, 2, 32)),
-    "true32rle.tga": ("alpha", ["-type", "TrueColorAlpha", "-compress", "RLE"], (0, 10, 32)),
+    "true32rle.tga": ("alpha", ["-type", "TrueColorAlpha", "-compress", "RLE", "-orient", "TopLeft"], (0, 10, 32)),
     "true16.tga": ("binary", ["-depth", "5"], (0, 2, 16)),
     "true16rle.tga": ("binary", ["-depth", "5", "-compress", "RLE"], (0, 10, 16)),
-    "grey8.tga": ("opaque", ["-type", "Grayscale"], (0, 3, 8)),
+    "grey8.tga": ("opaque", ["-type", "Grayscale", "-orient", "TopLeft"], (0, 3, 8)),
     "grey8rle.tga": ("opaque", ["-type", "Grayscale", "-compress", "RLE"], (0, 11, 8)),
     "mapped.tga": ("opaque", ["-type", "Palette"], (1, 1, 8)),
-    "mappedrle.tga": ("opaque", ["-type", "Palette", "-compress", "RLE"], (1, 9, 8)),
+    "mappedrle.tga": ("opaque", ["-type", "Palette", "-compress", "RLE", "-orient", "TopLeft"], (1, 9, 8)),
 }
 
 
@@ -150,7 +150,9 @@ def main():
             run(sources[kind], *options, "tga:" + out)
             got = tga_header(out)[:3]
             assert got == expected, (name, got, expected)
-            run(out, "-depth", "8", "rgba:" + out + ".rgba")
+            # Upright: ImageMagick keeps a bottom-up file's rows in file order and only notes the
+            # orientation, which -auto-orient applies.
+            run(out, "-auto-orient", "-depth", "8", "rgba:" + out + ".rgba")
             assert os.path.getsize(out + ".rgba") == WIDTH * HEIGHT * 4, name
 
 
