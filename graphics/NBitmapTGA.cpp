@@ -9,7 +9,6 @@
 #include "streams/resources/NResourceLibrary.h"
 
 using NImageFileReading::ReadExactly;
-using NImageFileReading::ReadUpTo;
 
 namespace {
 [[noreturn]] void ThrowInvalidTGA(const char* reason) { NImageFileReading::ThrowInvalidContents(reason); }
@@ -66,7 +65,7 @@ void NBitmap::LoadTGA(NStream& source, bool system) {
     Free();
     try {
         uint8_t header[18];
-        if (ReadUpTo(source, header, 18) != 18) ThrowInvalidTGA("No TGA header present.");
+        if (ReadFully(source, header, 18) != 18) ThrowInvalidTGA("No TGA header present.");
         source.Seek(header[0], NStream::FromCurrent);
         const bool mapped = header[1] != 0;
         const bool runLength = (header[2] & 8) != 0;

@@ -9,20 +9,9 @@
 
 namespace NImageFileReading {
 
-// Reads until length bytes arrived or the data ended; returns the count read.
-inline int32_t ReadUpTo(NStream& source, void* buffer, int32_t length) {
-    int32_t done = 0;
-    while (done < length) {
-        const int32_t n = source.Read(static_cast<uint8_t*>(buffer) + done, length - done);
-        if (n <= 0) break;
-        done += n;
-    }
-    return done;
-}
-
 // Reads exactly length bytes; the stream's read error when the data ends first.
 inline void ReadExactly(NStream& source, void* buffer, int32_t length) {
-    if (ReadUpTo(source, buffer, length) != length) NStream::ThrowReadError();
+    if (ReadFully(source, buffer, length) != length) NStream::ThrowReadError();
 }
 
 // "Invalid file contents. " followed by the reason, both translated; code 256.

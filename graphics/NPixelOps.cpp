@@ -51,34 +51,14 @@ void BlitPixel(NColorOp op, NColor& p, const NColor& source, uint32_t globalAlph
     ColorOpStep(op, p, source, EffectiveAlpha(source.alpha, globalAlpha));
 }
 
-#define QD_PLOT_PIXEL_ROUTINE(Name)                                                                                \
+#define QD_DEFINE_PLOT_PIXEL(Name)                                                                                 \
     void PlotPixel##Name(const NColor* colour, NBitmap& target, int32_t x, int32_t y, uint8_t coverage) noexcept { \
         PlotPixel<NColorOp::Name>(target.PixelAt(x, y), *colour, coverage);                                        \
     }
-#define QD_BLIT_PIXEL_ROUTINE(Name)                                                                              \
+#define QD_DEFINE_BLIT_PIXEL(Name)                                                                               \
     void BlitPixel##Name(const NColor* colour, NBitmap& target, int32_t x, int32_t y, NColor* source) noexcept { \
         source->alpha = uint8_t(EffectiveAlpha(source->alpha, colour->alpha));                                   \
         ColorOpStep<NColorOp::Name>(target.PixelAt(x, y), *source, source->alpha);                               \
     }
-QD_PLOT_PIXEL_ROUTINE(Alphablend)
-QD_PLOT_PIXEL_ROUTINE(Modulate)
-QD_PLOT_PIXEL_ROUTINE(Overlay)
-QD_PLOT_PIXEL_ROUTINE(Color)
-QD_PLOT_PIXEL_ROUTINE(Invert)
-QD_PLOT_PIXEL_ROUTINE(Add)
-QD_PLOT_PIXEL_ROUTINE(Subtract)
-QD_PLOT_PIXEL_ROUTINE(Lighten)
-QD_PLOT_PIXEL_ROUTINE(Darken)
-QD_PLOT_PIXEL_ROUTINE(Difference)
-QD_PLOT_PIXEL_ROUTINE(IncContrast)
-QD_PLOT_PIXEL_ROUTINE(DecContrast)
-QD_PLOT_PIXEL_ROUTINE(LightenByContrast)
-QD_PLOT_PIXEL_ROUTINE(DarkenByContrast)
-QD_BLIT_PIXEL_ROUTINE(Difference)
-QD_BLIT_PIXEL_ROUTINE(Color)
-QD_BLIT_PIXEL_ROUTINE(Lighten)
-QD_BLIT_PIXEL_ROUTINE(Darken)
-QD_BLIT_PIXEL_ROUTINE(IncContrast)
-QD_BLIT_PIXEL_ROUTINE(DecContrast)
-QD_BLIT_PIXEL_ROUTINE(LightenByContrast)
-QD_BLIT_PIXEL_ROUTINE(DarkenByContrast)
+QD_PLOT_PIXEL_ROUTINES(QD_DEFINE_PLOT_PIXEL)
+QD_BLIT_PIXEL_ROUTINES(QD_DEFINE_BLIT_PIXEL)

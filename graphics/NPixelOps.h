@@ -64,8 +64,9 @@ void Color(NColor& p, const NColor& c, uint32_t a) noexcept;
 
 // Applies operation Op to pixel p with operand c (a colour or a source pixel) at effective alpha a
 // (0 to 255). None changes nothing; AddAndOverflow ignores a.
+// The operand is taken by value: a copy cannot alias the pixel, so the compiler keeps it in registers.
 template <NColorOp Op>
-inline void ColorOpStep(NColor& p, const NColor& c, uint32_t a) noexcept {
+inline void ColorOpStep(NColor& p, const NColor c, uint32_t a) noexcept {
     using namespace NPixelStep;
     if constexpr (Op == NColorOp::Alphablend) {
         p.blue = Blend(c.blue, p.blue, a);
@@ -144,13 +145,13 @@ inline void ColorOpStep(NColor& p, const NColor& c, uint32_t a) noexcept {
 // Plot form: a colour drawn with coverage weight (0 to 255; 255 for solid shapes, the coverage of
 // anti-aliased edges, the byte of a mask or glyph).
 template <NColorOp Op>
-inline void PlotPixel(NColor& p, const NColor& colour, uint32_t weight) noexcept {
+inline void PlotPixel(NColor& p, const NColor colour, uint32_t weight) noexcept {
     ColorOpStep<Op>(p, colour, EffectiveAlpha(colour.alpha, weight));
 }
 // Blit form: a source pixel drawn with the global alpha g of a bitmap-to-bitmap call. (A bit-block
 // copy with Copy moves source pixels unchanged instead: that is the kernel's own short cut.)
 template <NColorOp Op>
-inline void BlitPixel(NColor& p, const NColor& source, uint32_t globalAlpha) noexcept {
+inline void BlitPixel(NColor& p, const NColor source, uint32_t globalAlpha) noexcept {
     ColorOpStep<Op>(p, source, EffectiveAlpha(source.alpha, globalAlpha));
 }
 
@@ -165,31 +166,18 @@ void BlitPixel(NColorOp op, NColor& p, const NColor& source, uint32_t globalAlph
 // other bytes are not read); source is the caller's own copy of the source pixel, whose alpha byte is
 // replaced by the effective alpha before the step. None clips: (x, y) lies inside the target's clip
 // rectangle.
-#define QD_PLOT_PIXEL_ROUTINE(Name) \
+#define QD_PLOT_PIXEL_ROUTINES(X)                                                                                     \
+    X(Alphablend)                                                                                                     \
+    X(Modulate)                                                                                                       \
+    X(Overlay) X(Color) X(Invert) X(Add) X(Subtract) X(Lighten) X(Darken) X(Difference) X(IncContrast) X(DecContrast) \
+        X(LightenByContrast) X(DarkenByContrast)
+#define QD_BLIT_PIXEL_ROUTINES(X) \
+    X(Difference) X(Color) X(Lighten) X(Darken) X(IncContrast) X(DecContrast) X(LightenByContrast) X(DarkenByContrast)
+#define QD_DECLARE_PLOT_PIXEL(Name) \
     void PlotPixel##Name(const NColor* colour, NBitmap& target, int32_t x, int32_t y, uint8_t coverage) noexcept;
-#define QD_BLIT_PIXEL_ROUTINE(Name) \
+#define QD_DECLARE_BLIT_PIXEL(Name) \
     void BlitPixel##Name(const NColor* colour, NBitmap& target, int32_t x, int32_t y, NColor* source) noexcept;
-QD_PLOT_PIXEL_ROUTINE(Alphablend)
-QD_PLOT_PIXEL_ROUTINE(Modulate)
-QD_PLOT_PIXEL_ROUTINE(Overlay)
-QD_PLOT_PIXEL_ROUTINE(Color)
-QD_PLOT_PIXEL_ROUTINE(Invert)
-QD_PLOT_PIXEL_ROUTINE(Add)
-QD_PLOT_PIXEL_ROUTINE(Subtract)
-QD_PLOT_PIXEL_ROUTINE(Lighten)
-QD_PLOT_PIXEL_ROUTINE(Darken)
-QD_PLOT_PIXEL_ROUTINE(Difference)
-QD_PLOT_PIXEL_ROUTINE(IncContrast)
-QD_PLOT_PIXEL_ROUTINE(DecContrast)
-QD_PLOT_PIXEL_ROUTINE(LightenByContrast)
-QD_PLOT_PIXEL_ROUTINE(DarkenByContrast)
-QD_BLIT_PIXEL_ROUTINE(Difference)
-QD_BLIT_PIXEL_ROUTINE(Color)
-QD_BLIT_PIXEL_ROUTINE(Lighten)
-QD_BLIT_PIXEL_ROUTINE(Darken)
-QD_BLIT_PIXEL_ROUTINE(IncContrast)
-QD_BLIT_PIXEL_ROUTINE(DecContrast)
-QD_BLIT_PIXEL_ROUTINE(LightenByContrast)
-QD_BLIT_PIXEL_ROUTINE(DarkenByContrast)
-#undef QD_PLOT_PIXEL_ROUTINE
-#undef QD_BLIT_PIXEL_ROUTINE
+QD_PLOT_PIXEL_ROUTINES(QD_DECLARE_PLOT_PIXEL)
+QD_BLIT_PIXEL_ROUTINES(QD_DECLARE_BLIT_PIXEL)
+#undef QD_DECLARE_PLOT_PIXEL
+#undef QD_DECLARE_BLIT_PIXEL
