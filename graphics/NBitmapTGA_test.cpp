@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "graphics/NBitmap.h"
 #include "graphics/NBitmapTestSupport.h"
 #include "streams/NStreamTestSupport.h"
+#include "streams/resources/NResourceLibrary.h"
 
 using NBitmapTestSupport::Fixture;
 using NBitmapTestSupport::Rgba;
@@ -152,6 +154,27 @@ TEST(NBitmapTGA, ANonPositiveSizeGivesAnEmptyBitmap) {
         EXPECT_EQ(TryLoad(bitmap, Header(0, 2, 0, 0, width, 5, 24, 0)).message, "");
         EXPECT_EQ(bitmap.Width(), 0);
         EXPECT_EQ(bitmap.ClipRect(), NRect{});
+    }
+}
+
+TEST(NBitmapTGA, ResourceEntriesLoadPlainOrCompressed) {
+    const std::string file = Fixture("true32rle.tga");
+    std::string packed(compressBound(uLong(file.size())), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                        reinterpret_cast<const Bytef*>(file.data()), uLong(file.size()), 9),
+              Z_OK);
+    packed.resize(packedSize);
+    for (bool compressed : {false, true}) {
+        const std::string& bytes = compressed ? packed : file;
+        NResourceEntry entry;
+        entry.stream.AttachData(bytes.data(), int32_t(bytes.size()));
+        entry.compressed = compressed ? 1 : 0;
+        // A position left elsewhere by an earlier reader does not matter: the entry is read from its start.
+        entry.stream.Seek(5, NStream::FromStart);
+        NBitmap bitmap;
+        LoadTGAFromResource(bitmap, entry, true);
+        EXPECT_EQ(Rgba(bitmap), Fixture("true32rle.tga.rgba")) << compressed;
     }
 }
 
