@@ -179,3 +179,13 @@ NString& StreamToText(NStream& stream, NString& out, bool fromStart) {
     }
     return out;
 }
+
+int32_t ReadFully(NStream& stream, void* buffer, int32_t count) {
+    int32_t done = 0;
+    while (done < count) {
+        const int32_t n = stream.Read(static_cast<uint8_t*>(buffer) + done, count - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}

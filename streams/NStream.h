@@ -99,3 +99,7 @@ public:
 // as 8-bit text into out: bytes 0 become line feeds, then every character
 // below 32 except tab and line feed is removed. Returns out.
 NString& StreamToText(NStream& stream, NString& out, bool fromStart);
+
+// Reads until count bytes are in or the stream delivers nothing more; returns the count read. For
+// readers of streams that may deliver their data in pieces. A count below 1 reads nothing.
+int32_t ReadFully(NStream& stream, void* buffer, int32_t count);

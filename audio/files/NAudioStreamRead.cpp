@@ -5,16 +5,6 @@
 #include "core/NException.h"
 #include "streams/NStream.h"
 
-int32_t ReadFully(NStream& stream, void* buffer, int32_t count) {
-    int32_t done = 0;
-    while (done < count) {
-        const int32_t n = stream.Read(static_cast<uint8_t*>(buffer) + done, count - done);
-        if (n <= 0) break;
-        done += n;
-    }
-    return done;
-}
-
 int64_t RemainingBytes(NStream& stream) {
     int64_t size, position;
     try {
