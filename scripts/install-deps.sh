@@ -39,6 +39,8 @@ packages+=(libmpg123-dev sox flac lame dpkg-dev)
 packages+=(calf-plugins liblilv-dev lilv-utils)
 # pkg-config finds FFTW, KissFFT and lilv for the tests and benchmarks that compare with them.
 packages+=(pkg-config)
+# The font tests compare with FreeType's own renderings of the DejaVu faces.
+packages+=(fonts-dejavu-core)
 # The fuzzing harnesses (fuzz/): clang with libFuzzer.
 packages+=(clang libfuzzer-14-dev)
 
