@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the audio libraries the Windows builds link (libFLAC, libmpg123) as static
-# libraries from Debian's own source packages, with Debian's mingw-w64 (posix threads), into
+# Cross-builds the libraries the Windows builds link (libFLAC, libmpg123, libpng, FreeType) as
+# static libraries from Debian's own source packages, with Debian's mingw-w64 (posix threads), into
 #   ${QD_DEPS_CACHE:-/var/cache/quindrel-deps}/<triplet>/{include,lib}
 # outside the source tree. A library whose cached build matches the installed Debian source
 # version is not built again.
@@ -37,8 +37,24 @@ ensure_deb_src() {
 # the Windows build uses the same release as the native one.
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 
-# Unpacks the source package once into $work/<name>-<version>; prints the tree's path.
+# Unpacks the source package once into $work/<name>-<version>; prints the tree's path. When the
+# mirror no longer serves that exact revision (a security update whose source moved on), another
+# Debian revision of the same upstream release is taken instead, and named on stderr.
 fetch_source() { # source package, version
+  local name=$1 version=$2 candidate
+  for candidate in "$version" $(apt-cache showsrc "$name" 2>/dev/null | awk '/^Version:/ {print $2}' |
+      grep -F "${version%-*}-" | grep -vxF "$version" | sort -Vr); do
+    if unpack_source "$name" "$candidate"; then
+      [ "$candidate" = "$version" ] || echo "build-win-deps: $name $version unavailable, using $candidate" >&2
+      echo "$work/$name-$candidate"
+      return
+    fi
+  done
+  echo "could not unpack the source of $name $version" >&2
+  exit 1
+}
+
+unpack_source() { # source package, version; fails when the mirror cannot give it
   local name=$1 version=$2 dir=$work/$1-$2
   if [ ! -f "$dir/.unpacked" ]; then
     ensure_deb_src "$name"
@@ -54,16 +70,18 @@ fetch_source() { # source package, version
         while read -r uri file _ hash; do
           /usr/lib/apt/apt-helper download-file "${uri//\'/}" "$file" "$hash" >/dev/null 2>&1
         done &&
-        dpkg-source --no-check -x ./*.dsc >/dev/null)
+        dpkg-source --no-check -x ./*.dsc >/dev/null 2>&1) || true
     fi
     local tree
     tree=$(find "$dir.tmp" -mindepth 1 -maxdepth 1 -type d | head -n1)
-    [ -n "$tree" ] || { echo "could not unpack the source of $name $version" >&2; exit 1; }
+    if [ -z "$tree" ]; then
+      rm -rf "$dir.tmp"
+      return 1
+    fi
     mv "$tree" "$dir"
     rm -rf "$dir.tmp"
     touch "$dir/.unpacked"
   fi
-  echo "$dir"
 }
 
 is_current() { [ -f "$prefix/.built-$1" ] && [ "$(cat "$prefix/.built-$1")" = "$2" ]; }
@@ -108,5 +126,47 @@ build_mpg123() {
   echo "$version" > "$prefix/.built-mpg123"
 }
 
+# libpng on Debian's mingw zlib (libz-mingw-w64-dev).
+build_png() {
+  local version
+  version=$(source_version libpng-dev)
+  if is_current png "$version"; then return; fi
+  local src
+  src=$(fetch_source libpng1.6 "$version")
+  local build=$work/build-png-$triplet
+  rm -rf "$build"
+  mkdir -p "$build"
+  (cd "$build" && "$src/configure" --host="$triplet" CC="$cc" --prefix="$prefix" \
+      --enable-static --disable-shared \
+      CPPFLAGS="-I/usr/$triplet/include" LDFLAGS="-L/usr/$triplet/lib" >/dev/null)
+  make -C "$build" -j "$jobs" >/dev/null
+  make -C "$build" install >/dev/null
+  rm -rf "$build"
+  echo "$version" > "$prefix/.built-png"
+}
+
+# FreeType with none of its optional libraries: the GUI only renders outline fonts.
+build_freetype() {
+  local version
+  version=$(source_version libfreetype-dev)
+  if is_current freetype "$version"; then return; fi
+  local src
+  src=$(fetch_source freetype "$version")
+  local build=$work/build-freetype-$triplet
+  rm -rf "$build"
+  local arch=${triplet%%-*}
+  [ "$arch" = i686 ] || arch=x86_64
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$(cd "$(dirname "$0")/.." && pwd)/cmake/mingw-$arch.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
+  cmake --build "$build" -j "$jobs" >/dev/null
+  cmake --install "$build" >/dev/null
+  rm -rf "$build"
+  echo "$version" > "$prefix/.built-freetype"
+}
+
 build_flac
 build_mpg123
+build_png
+build_freetype

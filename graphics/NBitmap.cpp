@@ -1,0 +1,140 @@
+#include "graphics/NBitmap.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/NFailure.h"
+#include "graphics/NAlphaMask.h"
+#include "vector/image/VecImage.h"
+
+namespace {
+// Bytes of an image of the size in the form; out of memory for sizes whose 32-bit pixel count in
+// bytes does not fit a signed 32-bit value (the kernels address pixels with 32-bit arithmetic).
+size_t ImageBytes(NVector2DT<int> size, bool indexed) {
+    const int64_t pixels = int64_t(size.x) * size.y;
+    if (pixels * 4 > INT32_MAX) NThrowOutOfMemory();
+    return indexed ? size_t(NBitmap::PaletteSize * sizeof(NColor) + pixels) : size_t(pixels * 4);
+}
+
+std::unique_ptr<uint8_t[]> Allocate(size_t bytes) {
+    uint8_t* memory = new (std::nothrow) uint8_t[bytes];
+    if (memory == nullptr) NThrowOutOfMemory();
+    return std::unique_ptr<uint8_t[]>(memory);
+}
+}  // namespace
+
+NBitmap::NBitmap(NVector2DT<int> size, bool system) { Resize(size, system); }
+
+NBitmap::~NBitmap() { Free(); }
+
+void NBitmap::AdoptPixels(std::unique_ptr<uint8_t[]> block, NVector2DT<int> size, bool indexed) noexcept {
+    block_ = std::move(block);
+    width_ = size.x;
+    height_ = size.y;
+    indexed_ = indexed;
+    pixels_ = reinterpret_cast<NColor*>(block_.get());
+    indexData_ = indexed ? block_.get() + PaletteSize * sizeof(NColor) : nullptr;
+    ResetClipRect();
+}
+
+void NBitmap::Resize(NVector2DT<int> size, bool /*system*/) {
+    if (size.x == width_ && size.y == height_ && !indexed_ && pixels_ != nullptr) return;
+    Free();
+    if (size.x <= 0 || size.y <= 0) return;
+    AdoptPixels(Allocate(ImageBytes(size, false)), size, false);
+}
+
+void NBitmap::ResizeIndexed(NVector2DT<int> size, const NColor* palette) {
+    if (size.x == width_ && size.y == height_ && indexed_) return;
+    Free();
+    if (size.x <= 0 || size.y <= 0) return;
+    const size_t bytes = ImageBytes(size, true);
+    std::unique_ptr<uint8_t[]> block = Allocate(bytes);
+    std::memcpy(block.get(), palette, PaletteSize * sizeof(NColor));
+    std::memset(block.get() + PaletteSize * sizeof(NColor), 0, bytes - PaletteSize * sizeof(NColor));
+    AdoptPixels(std::move(block), size, true);
+}
+
+void NBitmap::Free() noexcept {
+    block_.reset();
+    pixels_ = nullptr;
+    indexData_ = nullptr;
+    indexed_ = false;
+    width_ = 0;
+    height_ = 0;
+    clip_ = NRect{};
+}
+
+void NBitmap::CopyFrom(const NBitmap& other) {
+    if (&other == this) return;
+    Free();
+    if (other.pixels_ == nullptr) return;
+    const size_t bytes = ImageBytes(other.Size(), other.indexed_);
+    std::unique_ptr<uint8_t[]> block = Allocate(bytes);
+    std::memcpy(block.get(), other.block_.get(), bytes);
+    AdoptPixels(std::move(block), other.Size(), other.indexed_);
+}
+
+void NBitmap::ToAlphaMask(NAlphaMask& mask) const {
+    mask.SetSize(width_, height_);
+    if (pixels_ == nullptr) return;
+    for (int32_t y = 0; y < height_; ++y) {
+        for (int32_t x = 0; x < width_; ++x) {
+            const size_t i = x + size_t(y) * width_;
+            mask.Set(x, y, indexed_ ? pixels_[indexData_[i]].alpha : pixels_[i].alpha);
+        }
+    }
+}
+
+void NBitmap::CreateSystemBitmap() {}
+
+void NBitmap::CreateAlphaSystemBitmap() {}
+
+void NBitmap::ReleaseAlphaSystemBitmap() {}
+
+void NBitmap::CopyRect(NRect& r, const NBitmap& s, NVector2DT<int> from) {
+    if (r.IsEmpty()) return;
+    // 64-bit arithmetic: rectangles and source points may lie anywhere in the 32-bit plane.
+    int64_t left = r.left, top = r.top, right = r.right, bottom = r.bottom, sx = from.x, sy = from.y;
+    if (left < clip_.left) {
+        sx += clip_.left - left;
+        left = clip_.left;
+    }
+    if (top < clip_.top) {
+        sy += clip_.top - top;
+        top = clip_.top;
+    }
+    if (sx < 0) {
+        left -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        top -= sy;
+        sy = 0;
+    }
+    if (right > clip_.right) right = clip_.right;
+    if (bottom > clip_.bottom) bottom = clip_.bottom;
+    if (sx + (right - left) >= s.width_) right = left + s.width_ - sx - 1;
+    if (sy + (bottom - top) >= s.height_) bottom = top + s.height_ - sy - 1;
+    auto narrow = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+    r = NRect{narrow(left), narrow(top), narrow(right), narrow(bottom)};
+    if (right < left || bottom < top || indexed_ || s.indexed_ || s.pixels_ == nullptr) return;
+    VecImageCopy32(reinterpret_cast<const uint8_t*>(&s.pixels_[sx + sy * s.width_]), s.width_ * 4,
+                   reinterpret_cast<uint8_t*>(&pixels_[left + top * width_]), width_ * 4,
+                   VecSize{int32_t(right - left + 1), int32_t(bottom - top + 1)});
+}
+
+void NBitmap::FlipVertical() noexcept {
+    if (block_ == nullptr) return;
+    const size_t rowBytes = indexed_ ? size_t(width_) : size_t(width_) * 4;
+    uint8_t* base = indexed_ ? indexData_ : reinterpret_cast<uint8_t*>(pixels_);
+    for (int32_t i = 0; i < height_ / 2; ++i) {
+        uint8_t* a = base + rowBytes * i;
+        uint8_t* b = base + rowBytes * (height_ - 1 - i);
+        for (size_t j = 0; j < rowBytes; ++j) {
+            const uint8_t t = a[j];
+            a[j] = b[j];
+            b[j] = t;
+        }
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+// NBitmap: the 32-bit colour image every control paints into, or its 8-bit indexed form.
+//
+// 32-bit form: width x height NColor pixels, rows from the top, each row exactly width pixels (no
+// padding), pixel (x, y) at index x + y * width. Indexed form: a palette of 256 NColor entries and one
+// index byte per pixel, rows of exactly width bytes. Sizes are limited so that width * height * 4
+// fits in a signed 32-bit count (a larger size throws "Out of memory.").
+//
+// The system-backed forms (pixels in a system bitmap the window system can copy without conversion)
+// come with the window system: until then every bitmap keeps its pixels in its own memory, the system
+// flag of Resize changes nothing and the system bitmap pointers stay null.
+
+#include <cstdint>
+#include <memory>
+
+#include "graphics/NBaseBitmap.h"
+#include "graphics/NColor.h"
+#include "graphics/NVector2DT.h"
+
+class NAlphaMask;
+class NStream;
+class NSysBitmap;
+class NResourceEntry;
+
+class NBitmap : public NBaseBitmap {
+public:
+    static constexpr int32_t PaletteSize = 256;
+
+    // An empty bitmap: 0 x 0, clip 0, 0, -1, -1, no pixels, not indexed.
+    NBitmap() = default;
+    // An empty bitmap, then Resize(size, system).
+    NBitmap(NVector2DT<int> size, bool system);
+    ~NBitmap() override;
+
+    // ---- Virtual operations, in slot order ------------------------------
+
+    // Makes this bitmap a copy of other (size, form, pixels or palette and indices; no system
+    // bitmaps); clip the whole image. Whatever this bitmap held is released first.
+    virtual void CopyFrom(const NBitmap& other);
+    // Gives mask this bitmap's size and each pixel's alpha (indexed form: its palette entry's alpha)
+    // as coverage. The bitmap is not changed.
+    virtual void ToAlphaMask(NAlphaMask& mask) const;
+    // The system copies of the pixels, made by the window system; nothing here.
+    virtual void CreateSystemBitmap();
+    virtual void CreateAlphaSystemBitmap();
+    virtual void ReleaseAlphaSystemBitmap();
+
+    // ---- Size and memory -------------------------------------------------
+
+    // A new size with undefined contents, clip the whole image. The same size on a 32-bit bitmap
+    // changes nothing (contents kept); otherwise Free first, and a width or height <= 0 leaves the
+    // bitmap empty.
+    void Resize(NVector2DT<int> size, bool system);
+    // Makes the bitmap an indexed one of that size with the 256 palette entries, index data zeroed;
+    // the same size on an indexed bitmap changes nothing. A width or height <= 0 leaves it empty.
+    void ResizeIndexed(NVector2DT<int> size, const NColor* palette);
+    // Releases everything: 0 x 0, no pixels, not indexed, clip 0, 0, -1, -1.
+    void Free() noexcept;
+
+    bool IsIndexed() const noexcept { return indexed_; }
+    NVector2DT<int> Size() const noexcept { return {width_, height_}; }
+
+    // 32-bit form: the pixels (null when empty or indexed).
+    NColor* Pixels() noexcept { return indexed_ ? nullptr : pixels_; }
+    const NColor* Pixels() const noexcept { return indexed_ ? nullptr : pixels_; }
+    // Pixel (x, y) of the 32-bit form; no check.
+    NColor& PixelAt(int32_t x, int32_t y) noexcept { return pixels_[x + ptrdiff_t(y) * width_]; }
+    const NColor& PixelAt(int32_t x, int32_t y) const noexcept { return pixels_[x + ptrdiff_t(y) * width_]; }
+    // Indexed form: the 256 palette entries and the index data (null otherwise).
+    NColor* Palette() noexcept { return indexed_ ? pixels_ : nullptr; }
+    const NColor* Palette() const noexcept { return indexed_ ? pixels_ : nullptr; }
+    uint8_t* IndexData() noexcept { return indexData_; }
+    const uint8_t* IndexData() const noexcept { return indexData_; }
+
+    // Null until the window system makes them.
+    NSysBitmap* SystemBitmap() const noexcept { return nullptr; }
+    NSysBitmap* AlphaSystemBitmap() const noexcept { return nullptr; }
+
+    // The drawer's integer and floating pens (not set by any operation of the bitmap itself).
+    NVector2DT<int> pen;
+    NVector2DT<double> floatingPen;
+
+    // ---- Pixel operations -----------------------------------------------
+
+    // Copies a rectangle of source's pixels with its top-left at sourcePoint into destination (read
+    // and narrowed in place to the area actually copied): cut to this bitmap's clip rectangle (moving
+    // the source point by what is cut at the left and top), moved right or down by a negative source
+    // point, and cut where the source ends. An empty result copies nothing. 32-bit bitmaps only.
+    void CopyRect(NRect& destination, const NBitmap& source, NVector2DT<int> sourcePoint);
+    // Reverses the order of the rows (indexed form: of the index rows).
+    void FlipVertical() noexcept;
+
+    // ---- Image files (NBitmapPNG.cpp, NBitmapTGA.cpp) --------------------
+
+    // Reads one PNG image from the stream's position. Direct colour (RGB, RGBA, grey with alpha, grey
+    // with a transparent value) gives a 32-bit bitmap; palette and plain grey an indexed one (grey: the
+    // ramp (i, i, i, 255)). 16-bit samples are scaled to 8 bits, low bit depths expanded, interlaced
+    // images de-interlaced. Failures throw NException (code 0): "Could not initialize libpng.",
+    // "Could not initialize libpng info structure.", "Error loading a PNG file." (damaged, truncated or
+    // too large data), "Error loading PNG palette."; the bitmap is then empty.
+    void LoadPNG(NStream& source);
+    // Writes the bitmap as one PNG image: 8 bits per sample, RGBA for the 32-bit form, a palette of
+    // 256 entries (with all 256 alpha values when any is not 255) for the indexed one, compression
+    // level 9. An empty bitmap throws "Empty image cannot be saved to PNG."; libpng failures throw
+    // "Error loading a PNG file." (code 0).
+    void SavePNG(NStream& target) const;
+    // Reads one TGA image: colour-mapped (up to 256 entries of 24 or 32 bits, one-byte indices) or true
+    // colour of 32, 24, 16 or 8 (grey) bits, raw or run-length encoded, bottom-up or top-down. A width
+    // or height <= 0 gives an empty bitmap. Damaged data throws (the bitmap then empty):
+    // "Invalid file contents. " followed by "No TGA header present.", "Invalid TGA header.",
+    // "Image too large." or "Run-length data overruns the image." (code 256), or the stream's read
+    // error when the data ends early.
+    void LoadTGA(NStream& source, bool system);
+
+private:
+    void AdoptPixels(std::unique_ptr<uint8_t[]> block, NVector2DT<int> size, bool indexed) noexcept;
+
+    bool indexed_ = false;
+    // 32-bit form: the pixels; indexed form: the 256 palette entries, followed in the same block by
+    // the index data.
+    NColor* pixels_ = nullptr;
+    uint8_t* indexData_ = nullptr;
+    std::unique_ptr<uint8_t[]> block_;
+};
+
+// Reads a TGA image from a resource library entry, inflating a compressed entry.
+void LoadTGAFromResource(NBitmap& target, NResourceEntry& entry, bool system);

@@ -1,0 +1,130 @@
+// TGA images: colour-mapped or true colour, raw or run-length encoded, decoded by the library itself.
+
+#include <cstring>
+
+#include "core/NException.h"
+#include "graphics/NBitmap.h"
+#include "streams/NStream.h"
+#include "streams/resources/NResourceLibrary.h"
+
+namespace {
+[[noreturn]] void ThrowInvalidTGA(const char* reason) {
+    NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
+}
+
+// Reads until length bytes arrived or the data ended; returns the count read.
+int32_t ReadUpTo(NStream& source, uint8_t* buffer, int32_t length) {
+    int32_t done = 0;
+    while (done < length) {
+        const int32_t n = source.Read(buffer + done, length - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+void ReadExactly(NStream& source, uint8_t* buffer, int32_t length) {
+    if (ReadUpTo(source, buffer, length) != length) NStream::ThrowReadError();
+}
+
+int32_t Int16At(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+
+// One pixel of the file in the depth's format.
+NColor DecodePixel(const uint8_t* p, int32_t depth) {
+    switch (depth) {
+    case 32: return NColor{p[0], p[1], p[2], p[3]};
+    case 24: return NColor{p[0], p[1], p[2], 255};
+    case 16: {
+        const uint32_t v = p[0] | p[1] << 8;
+        return NColor{uint8_t((v & 31) << 3), uint8_t(((v >> 5) & 31) << 3), uint8_t(((v >> 10) & 31) << 3),
+                      uint8_t(v & 0x8000 ? 128 : 0)};
+    }
+    default: return NColor{p[0], p[0], p[0], 255};
+    }
+}
+
+// Decodes count elements of size bytes each, in file order, handing element i to store(i, bytes).
+template <class Store>
+void ReadElements(NStream& source, bool runLength, int64_t count, int32_t size, Store store) {
+    uint8_t buffer[128 * 4];
+    int64_t produced = 0;
+    if (!runLength) {
+        while (produced < count) {
+            const int32_t n = int32_t(count - produced < 128 ? count - produced : 128);
+            ReadExactly(source, buffer, n * size);
+            for (int32_t i = 0; i < n; ++i) store(produced + i, buffer + i * size);
+            produced += n;
+        }
+        return;
+    }
+    while (produced < count) {
+        uint8_t header;
+        ReadExactly(source, &header, 1);
+        const int32_t n = (header & 0x7F) + 1;
+        // Packets may cross rows but never the end of the image.
+        if (n > count - produced) ThrowInvalidTGA("Run-length data overruns the image.");
+        if (header & 0x80) {
+            ReadExactly(source, buffer, size);
+            for (int32_t i = 0; i < n; ++i) store(produced + i, buffer);
+        } else {
+            ReadExactly(source, buffer, n * size);
+            for (int32_t i = 0; i < n; ++i) store(produced + i, buffer + i * size);
+        }
+        produced += n;
+    }
+}
+}  // namespace
+
+void NBitmap::LoadTGA(NStream& source, bool system) {
+    Free();
+    try {
+        uint8_t header[18];
+        if (ReadUpTo(source, header, 18) != 18) ThrowInvalidTGA("No TGA header present.");
+        source.Seek(header[0], NStream::FromCurrent);
+        const bool mapped = header[1] != 0;
+        const bool runLength = (header[2] & 8) != 0;
+        const int32_t mapLength = Int16At(header + 5);
+        const int32_t entrySize = header[7];
+        const int32_t width = Int16At(header + 12);
+        const int32_t height = Int16At(header + 14);
+        const int32_t depth = header[16];
+        // Entry sizes and depths the reader has no format for are refused rather than read as
+        // something else: the rest of the file would be misread into a picture of garbage.
+        if (mapped && (mapLength < 0 || mapLength > PaletteSize || (entrySize != 24 && entrySize != 32))) {
+            ThrowInvalidTGA("Invalid TGA header.");
+        }
+        if (width <= 0 || height <= 0) return;
+        if (!mapped && depth != 32 && depth != 24 && depth != 16 && depth != 8) ThrowInvalidTGA("Invalid TGA header.");
+        if (int64_t(width) * height * 4 > INT32_MAX) ThrowInvalidTGA("Image too large.");
+        const int64_t count = int64_t(width) * height;
+
+        if (mapped) {
+            // Entries beyond the colour map's length are transparent black.
+            NColor palette[PaletteSize] = {};
+            const int32_t entryBytes = entrySize / 8;
+            for (int32_t i = 0; i < mapLength; ++i) {
+                uint8_t entry[4];
+                ReadExactly(source, entry, entryBytes);
+                palette[i] = DecodePixel(entry, entrySize);
+            }
+            ResizeIndexed({width, height}, palette);
+            uint8_t* indices = indexData_;
+            ReadElements(source, runLength, count, 1, [indices](int64_t i, const uint8_t* p) { indices[i] = *p; });
+        } else {
+            Resize({width, height}, system);
+            NColor* pixels = pixels_;
+            ReadElements(source, runLength, count, depth / 8,
+                         [pixels, depth](int64_t i, const uint8_t* p) { pixels[i] = DecodePixel(p, depth); });
+        }
+        if ((header[17] & 0x20) == 0) FlipVertical();
+        ResetClipRect();
+    } catch (...) {
+        // A damaged file never leaves a half-filled bitmap that a caller could go on to draw.
+        Free();
+        throw;
+    }
+}
+
+void LoadTGAFromResource(NBitmap& target, NResourceEntry& entry, bool system) {
+    target.LoadTGA(entry.OpenForReading(), system);
+}
