@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -124,6 +128,70 @@ private:
     }
 
     NString path_;
+};
+
+// FreeType used directly, on a library of the test's own: the reference the
+// font must agree with.
+class ReferenceFace {
+public:
+    explicit ReferenceFace(const char* file) : bytes_(ReadFile(DejaVuPath(file))) {
+        EXPECT_EQ(FT_Init_FreeType(&library_), 0);
+        EXPECT_EQ(FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0, &face_), 0);
+    }
+    ~ReferenceFace() {
+        FT_Done_Face(face_);
+        FT_Done_FreeType(library_);
+    }
+    // The size as NFont::SetSize sets it.
+    void SetSize(double height, double width) {
+        if (height >= 0 && width >= 0) {
+            ASSERT_EQ(FT_Set_Char_Size(face_, FT_F26Dot6(width * 64), FT_F26Dot6(height * 64), 0, 0), 0);
+        } else {
+            ASSERT_EQ(FT_Set_Pixel_Sizes(face_, FT_UInt(-width), FT_UInt(-height)), 0);
+        }
+    }
+    void SetTransform(FT_Fixed xx, FT_Fixed xy) {
+        FT_Matrix m{xx, xy, 0, 0x10000};
+        FT_Set_Transform(face_, &m, nullptr);
+    }
+    int32_t Ascent() const { return int32_t(face_->size->metrics.ascender / 64); }
+    int32_t LineHeight() const {
+        const FT_Size_Metrics& m = face_->size->metrics;
+        return std::max(int32_t(m.height / 64), Ascent() + int32_t(m.descender / -64));
+    }
+    FT_Face Face() const { return face_; }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+    // The font's glyph of c must be FreeType's own rendering, byte for byte, with its placement.
+    void ExpectSameGlyph(NFont& font, char16_t c) {
+        SCOPED_TRACE(testing::Message() << "character " << int(c));
+        ASSERT_EQ(FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT), 0);
+        const FT_GlyphSlot slot = face_->glyph;
+        const NGlyph& g = font.GetGlyph(c);
+        EXPECT_TRUE(g.filled);
+        EXPECT_EQ(g.advanceX, slot->advance.x / 64);
+        EXPECT_EQ(g.advanceY, slot->advance.y / 64);
+        const FT_Bitmap& b = slot->bitmap;
+        if (b.width == 0 || b.rows == 0) {
+            EXPECT_EQ(g.mask, nullptr);
+            return;
+        }
+        EXPECT_EQ(g.left, slot->bitmap_left);
+        EXPECT_EQ(g.top, Ascent() - slot->bitmap_top);
+        ASSERT_NE(g.mask, nullptr);
+        ASSERT_EQ(g.mask->Width(), int32_t(b.width));
+        ASSERT_EQ(g.mask->Height(), int32_t(b.rows));
+        int32_t differing = 0;
+        for (int32_t y = 0; y < int32_t(b.rows); ++y)
+            for (int32_t x = 0; x < int32_t(b.width); ++x) differing += g.mask->Get(x, y) != b.buffer[y * b.pitch + x];
+        EXPECT_EQ(differing, 0);
+        ASSERT_NE(g.mask->Spans(), nullptr);
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
 };
 
 }  // namespace NFontTestSupport
