@@ -3,17 +3,14 @@
 
 #include "core/NException.h"
 #include "graphics/NAlphaMask.h"
+#include "graphics/NImageFileReading.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStream.h"
 
-namespace {
-[[noreturn]] void ThrowInvalidMask(const char* reason) {
-    NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
-}
+using NImageFileReading::ReadExactly;
 
-void ReadExactly(NStream& source, void* buffer, int32_t length) {
-    if (source.Read(buffer, length) != length) NStream::ThrowReadError();
-}
+namespace {
+[[noreturn]] void ThrowInvalidMask(const char* reason) { NImageFileReading::ThrowInvalidContents(reason); }
 
 int32_t ReadInt32(NStream& source) {
     uint8_t b[4];

@@ -4,28 +4,15 @@
 
 #include "core/NException.h"
 #include "graphics/NBitmap.h"
+#include "graphics/NImageFileReading.h"
 #include "streams/NStream.h"
 #include "streams/resources/NResourceLibrary.h"
 
+using NImageFileReading::ReadExactly;
+using NImageFileReading::ReadUpTo;
+
 namespace {
-[[noreturn]] void ThrowInvalidTGA(const char* reason) {
-    NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
-}
-
-// Reads until length bytes arrived or the data ended; returns the count read.
-int32_t ReadUpTo(NStream& source, uint8_t* buffer, int32_t length) {
-    int32_t done = 0;
-    while (done < length) {
-        const int32_t n = source.Read(buffer + done, length - done);
-        if (n <= 0) break;
-        done += n;
-    }
-    return done;
-}
-
-void ReadExactly(NStream& source, uint8_t* buffer, int32_t length) {
-    if (ReadUpTo(source, buffer, length) != length) NStream::ThrowReadError();
-}
+[[noreturn]] void ThrowInvalidTGA(const char* reason) { NImageFileReading::ThrowInvalidContents(reason); }
 
 int32_t Int16At(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 

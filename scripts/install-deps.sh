@@ -37,6 +37,8 @@ packages+=(libmpg123-dev sox flac lame dpkg-dev)
 # The ring modulator and multiband benchmarks' peers: Calf's plug-ins, loaded through lilv
 # (lilv-utils' lv2bench and lv2apply drive the same plug-ins by hand).
 packages+=(calf-plugins liblilv-dev lilv-utils)
+# Images: ImageMagick remakes the image fixtures (graphics/tests/data), pngcheck checks the PNG files we write.
+packages+=(imagemagick pngcheck)
 # pkg-config finds FFTW, KissFFT and lilv for the tests and benchmarks that compare with them.
 packages+=(pkg-config)
 # The font tests compare with FreeType's own renderings of the DejaVu faces.
