@@ -43,6 +43,8 @@ packages+=(imagemagick pngcheck)
 packages+=(pkg-config)
 # The font tests compare with FreeType's own renderings of the DejaVu faces.
 packages+=(fonts-dejavu-core)
+# The text benchmark's peer: pixman's glyph cache.
+packages+=(libpixman-1-dev)
 # The fuzzing harnesses (fuzz/): clang with libFuzzer.
 packages+=(clang libfuzzer-14-dev)
 
