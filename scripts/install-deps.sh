@@ -41,6 +41,10 @@ packages+=(calf-plugins liblilv-dev lilv-utils)
 packages+=(imagemagick pngcheck)
 # pkg-config finds FFTW, KissFFT and lilv for the tests and benchmarks that compare with them.
 packages+=(pkg-config)
+# The font tests compare with FreeType's own renderings of the DejaVu faces.
+packages+=(fonts-dejavu-core)
+# The text benchmark's peer: pixman's glyph cache.
+packages+=(libpixman-1-dev)
 # The fuzzing harnesses (fuzz/): clang with libFuzzer.
 packages+=(clang libfuzzer-14-dev)
 

@@ -1,0 +1,179 @@
+#include "graphics/raster/NStretchBltKernels.h"
+
+#include <cmath>
+
+namespace {
+// Truncation toward zero of a product that may leave every coordinate range: saturated far enough to
+// empty any rectangle, never overflowing the 64-bit sums it enters.
+int64_t TruncSaturated(float v) {
+    constexpr float limit = 4.0e12f;
+    if (v >= limit) return static_cast<int64_t>(limit);
+    if (v <= -limit) return -static_cast<int64_t>(limit);
+    return static_cast<int64_t>(v);
+}
+
+// Integer part and 8-bit weight of a sample coordinate in a line of size pixels (size >= 1).
+void Cell(float p, int64_t size, int64_t& i, uint32_t& w) {
+    const float q = p > -1.0e9f ? (p < 1.0e9f ? p : 1.0e9f) : -1.0e9f;  // NaN lands on the low end
+    int64_t ip = static_cast<int64_t>(q);
+    const int64_t hi = size >= 2 ? size - 2 : 0;
+    ip = ip < 0 ? 0 : (ip > hi ? hi : ip);
+    i = ip;
+    w = static_cast<uint32_t>(static_cast<int64_t>((q - static_cast<float>(ip)) * 255.0)) & 255u;
+}
+
+NColor Lerp(const NColor& near, const NColor& far, uint32_t w) {
+    auto mix = [w](uint32_t a, uint32_t b) { return static_cast<uint8_t>((a * (255u - w) + b * w) >> 8); };
+    return NColor{mix(near.blue, far.blue), mix(near.green, far.green), mix(near.red, far.red),
+                  mix(near.alpha, far.alpha)};
+}
+
+// One scaled direction after clipping: destination d0..d1, the source position of d0 and the step.
+struct Scaled {
+    int64_t d0, d1;
+    float s0, step;
+};
+
+Scaled ClipScaled(int64_t d0, int64_t d1, float s0, float s1, int64_t c0, int64_t c1, int64_t size) {
+    const float step = d1 != d0 ? (s1 - s0) / static_cast<float>(d1 - d0) : 0.0f;
+    const float inv = step != 0.0f ? 1.0f / step : 0.0f;
+    if (d0 < c0) s0 += static_cast<float>(c0 - d0) * step, d0 = c0;
+    if (s0 < 0.0f) d0 -= TruncSaturated(inv * s0), s0 = 0.0f;
+    if (d1 > c1) s1 -= static_cast<float>(d1 - c1) * step, d1 = c1;
+    if (s1 >= static_cast<float>(size)) {
+        const int64_t cut = TruncSaturated((static_cast<float>(size - 1) - s0) * inv) + d0;
+        if (cut < d1) d1 = cut;
+    }
+    return {d0, d1, s0, step};
+}
+
+// One repeated direction after clipping: destination d0..d1, the first source line and the period,
+// anchored at the unclipped start.
+struct Repeated {
+    int64_t d0, d1, base, period, anchor;
+};
+
+bool ClipRepeated(int64_t d0, int64_t d1, int64_t s0, int64_t s1, int64_t c0, int64_t c1, int64_t size, Repeated& out) {
+    out.anchor = d0;
+    out.d0 = d0 < c0 ? c0 : d0;
+    out.d1 = d1 > c1 ? c1 : d1;
+    out.base = s0 < 0 ? 0 : s0;
+    const int64_t end = s1 >= size ? size - 1 : s1;
+    out.period = end - out.base + 1;
+    // A part wholly above or below the source has no line to repeat.
+    return out.period > 0;
+}
+
+bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
+}  // namespace
+
+NColor SampleBilinear(const NBitmap& source, float x, float y) {
+    const NRasterSource s = RasterSourceOf(source);
+    int64_t ix, iy;
+    uint32_t wx, wy;
+    Cell(x, s.width, ix, wx);
+    Cell(y, s.height, iy, wy);
+    const NColor* row = s.Row(iy) + ix;
+    const NColor upper = s.width >= 2 ? Lerp(row[0], row[1], wx) : row[0];
+    if (s.height < 2) return Lerp(upper, row[0], wy);
+    const NColor* next = row + s.width;
+    const NColor lower = s.width >= 2 ? Lerp(next[0], next[1], wx) : next[0];
+    return Lerp(upper, lower, wy);
+}
+
+template <NColorOp Op>
+void StretchBltKernel(NBitmap& target, NRect destination, const NBitmap& source, float left, float top, float right,
+                      float bottom, const NColor& colour) {
+    const NRasterTarget t = RasterTargetOf(target);
+    const NRasterSource s = RasterSourceOf(source);
+    if (destination.left > destination.right || destination.top > destination.bottom) return;
+    if (!Finite(left, right) || !Finite(top, bottom) || left > right || top > bottom) return;
+    if (s.width < 1 || s.height < 1) return;
+    const Scaled h = ClipScaled(destination.left, destination.right, left, right, t.cl, t.cr, s.width);
+    const Scaled v = ClipScaled(destination.top, destination.bottom, top, bottom, t.ct, t.cb, s.height);
+    if (h.d1 < h.d0 || v.d1 < v.d0) return;
+    const uint32_t g = colour.alpha;
+    for (int64_t y = v.d0; y <= v.d1; ++y) {
+        const float sy = static_cast<float>(y - v.d0) * v.step + v.s0;
+        NColor* d = t.Row(y);
+        for (int64_t x = h.d0; x <= h.d1; ++x)
+            BlitStep<Op>(d + x, SampleBilinear(source, static_cast<float>(x - h.d0) * h.step + h.s0, sy), g);
+    }
+}
+
+template <NColorOp Op>
+void StretchBltHKernel(NBitmap& target, NRect destination, const NBitmap& source, float left, int32_t top, float right,
+                       int32_t bottom, const NColor& colour) {
+    const NRasterTarget t = RasterTargetOf(target);
+    const NRasterSource s = RasterSourceOf(source);
+    if (destination.left > destination.right || destination.top > destination.bottom) return;
+    if (!Finite(left, right) || left > right || top > bottom) return;
+    if (s.width < 1 || s.height < 1) return;
+    const Scaled h = ClipScaled(destination.left, destination.right, left, right, t.cl, t.cr, s.width);
+    Repeated v;
+    if (!ClipRepeated(destination.top, destination.bottom, top, bottom, t.ct, t.cb, s.height, v)) return;
+    if (h.d1 < h.d0 || v.d1 < v.d0) return;
+    const uint32_t g = colour.alpha;
+    for (int64_t y = v.d0; y <= v.d1; ++y) {
+        const float sy = static_cast<float>(v.base + (y - v.anchor) % v.period);
+        NColor* d = t.Row(y);
+        for (int64_t x = h.d0; x <= h.d1; ++x)
+            BlitStep<Op>(d + x, SampleBilinear(source, static_cast<float>(x - h.d0) * h.step + h.s0, sy), g);
+    }
+}
+
+template <NColorOp Op>
+void StretchBltVKernel(NBitmap& target, NRect destination, const NBitmap& source, int32_t left, float top,
+                       int32_t right, float bottom, const NColor& colour) {
+    const NRasterTarget t = RasterTargetOf(target);
+    const NRasterSource s = RasterSourceOf(source);
+    if (destination.left > destination.right || destination.top > destination.bottom) return;
+    if (!Finite(top, bottom) || left > right || top > bottom) return;
+    if (s.width < 1 || s.height < 1) return;
+    Repeated h;
+    if (!ClipRepeated(destination.left, destination.right, left, right, t.cl, t.cr, s.width, h)) return;
+    const Scaled v = ClipScaled(destination.top, destination.bottom, top, bottom, t.ct, t.cb, s.height);
+    if (h.d1 < h.d0 || v.d1 < v.d0) return;
+    const uint32_t g = colour.alpha;
+    const int64_t phase0 = (h.d0 - h.anchor) % h.period;
+    for (int64_t y = v.d0; y <= v.d1; ++y) {
+        const float sy = static_cast<float>(y - v.d0) * v.step + v.s0;
+        NColor* d = t.Row(y);
+        int64_t phase = phase0;
+        for (int64_t x = h.d0; x <= h.d1; ++x) {
+            BlitStep<Op>(d + x, SampleBilinear(source, static_cast<float>(h.base + phase), sy), g);
+            if (++phase == h.period) phase = 0;
+        }
+    }
+}
+
+#define QD_STRETCH_INSTANCES(op)                                                                                   \
+    template void StretchBltKernel<NColorOp::op>(NBitmap&, NRect, const NBitmap&, float, float, float, float,      \
+                                                 const NColor&);                                                   \
+    template void StretchBltHKernel<NColorOp::op>(NBitmap&, NRect, const NBitmap&, float, int32_t, float, int32_t, \
+                                                  const NColor&);                                                  \
+    template void StretchBltVKernel<NColorOp::op>(NBitmap&, NRect, const NBitmap&, int32_t, float, int32_t, float, \
+                                                  const NColor&);
+QD_FOR_EACH_COLOR_OP(QD_STRETCH_INSTANCES)
+#undef QD_STRETCH_INSTANCES
+
+NStretchBltKernelFn StretchBltKernelFor(NColorOp op) {
+#define QD_ENTRY(op) &StretchBltKernel<NColorOp::op>,
+    static constexpr NStretchBltKernelFn table[] = {nullptr, QD_FOR_EACH_COLOR_OP(QD_ENTRY)};
+#undef QD_ENTRY
+    return RasterKernelFor(table, op);
+}
+
+NStretchBltHKernelFn StretchBltHKernelFor(NColorOp op) {
+#define QD_ENTRY(op) &StretchBltHKernel<NColorOp::op>,
+    static constexpr NStretchBltHKernelFn table[] = {nullptr, QD_FOR_EACH_COLOR_OP(QD_ENTRY)};
+#undef QD_ENTRY
+    return RasterKernelFor(table, op);
+}
+
+NStretchBltVKernelFn StretchBltVKernelFor(NColorOp op) {
+#define QD_ENTRY(op) &StretchBltVKernel<NColorOp::op>,
+    static constexpr NStretchBltVKernelFn table[] = {nullptr, QD_FOR_EACH_COLOR_OP(QD_ENTRY)};
+#undef QD_ENTRY
+    return RasterKernelFor(table, op);
+}
