@@ -3,6 +3,8 @@
 // NException; any other way out (a crash, a sanitizer report, another exception, a broken
 // property) is a finding, and Fail makes a broken property one.
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +31,23 @@ inline constexpr size_t MaxInput = 1 << 20;
 
 inline void Check(bool condition, const char* what) {
     if (!condition) Fail(what);
+}
+
+// What a plug-in hands a host: finite samples, none of them denormal.
+inline void CheckAudio(const float* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const float x = samples[i];
+        Check(std::isfinite(x), "an output sample is not finite");
+        Check(x == 0.0f || std::fabs(x) >= FLT_MIN, "an output sample is denormal");
+    }
+}
+
+// A stereo tone to feed a plug-in (different on each side).
+inline void FillTone(float* left, float* right, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        left[i] = static_cast<float>(0.5 * std::sin(0.05 * i));
+        right[i] = static_cast<float>(0.25 * std::cos(0.31 * i));
+    }
 }
 
 // The input as a memory stream that reads the bytes in place.
