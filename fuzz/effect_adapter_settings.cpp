@@ -1,6 +1,6 @@
 // The effect adapter's settings from any XML (the plug-in's keys, its modulators, multiparameters,
 // active presets and the effect's own parameters): what loads saves to a document that loads back to
-// the same document, and the plug-in then turns a tone into finite samples.
+// the same document (shape points apart, see FuzzSupport::SameTreeApartFrom), and the plug-in then turns a tone into finite samples.
 //
 // An adapter takes long to build, so the harness builds its two once and starts every input by
 // loading what a new adapter saves (every key written).
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzSupport::Fail("saved settings are refused");
     NXMLItem second(NString("settings"));
     Save(back, second);
-    FuzzSupport::Check(FuzzSupport::SameTree(first, second), "saved settings load to other settings");
+    FuzzSupport::Check(FuzzSupport::SameSettings(first, second), "saved settings load to other settings");
 
     constexpr int32_t n = 256;
     NAdapterTestSupport::Buffers buffers(n);

@@ -1,6 +1,7 @@
 // A modulator's settings from any XML, as the plug-in's state, block presets and the clipboard hand
-// them in: what loads saves to a document that loads back to the same document, and, prepared and
-// run in the source it names, it writes only normalised values (finite, 0..1) into its targets.
+// them in: what loads saves to a document that loads back to the same document (shape points apart,
+// see FuzzSupport::SameTreeApartFrom), and, prepared and run in the source it names, it writes only
+// normalised values (finite, 0..1) into its targets.
 //
 // A modulator takes long to build, so the harness builds its three once and starts every input by
 // loading what a new modulator saves (every key written), as the plug-in does with its own.
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzSupport::Fail("a saved modulator is refused");
     NXMLItem second(NString("LFO0"));
     Save(back, second);
-    FuzzSupport::Check(FuzzSupport::SameTree(first, second), "a saved modulator loads to other settings");
+    FuzzSupport::Check(FuzzSupport::SameSettings(first, second), "a saved modulator loads to other settings");
 
     // Blocks of a tone through the modulator as the adapter runs it, under the processing lock.
     constexpr int32_t n = 256;

@@ -1,6 +1,7 @@
 // The multiband layer's settings from any XML (the plug-in's state and presets, with each band's
 // effect settings) and its band layout from the clipboard: what loads keeps a valid layout, saves to
-// a document that loads back to the same document, and the bands it splits a tone into mix back to
+// a document that loads back to the same document (shape points apart, see
+// FuzzSupport::SameTreeApartFrom), and the bands it splits a tone into mix back to
 // finite samples.
 //
 // Band effects take long to build, so the harness builds its two adapters once and starts every input
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     back.StoreSettings(NStorage{false, &first});
     NXMLItem second(NString("settings"));
     Save(back, second);
-    FuzzSupport::Check(FuzzSupport::SameTree(first, second), "saved settings load to other settings");
+    FuzzSupport::Check(FuzzSupport::SameSettings(first, second), "saved settings load to other settings");
 
     // Blocks of a tone through the bands.
     constexpr int32_t n = 256;

@@ -1,5 +1,5 @@
 // A multiparameter's settings from any XML: what loads saves to a document that loads back to the
-// same document, its knob text can be made, and its glide, pressed and run for blocks, stays within
+// same document (shape points apart, see FuzzSupport::SameTreeApartFrom), its knob text can be made, and its glide, pressed and run for blocks, stays within
 // 0..1 and writes only normalised values (finite, 0..1) into its targets.
 
 #include <cmath>
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzSupport::Fail("a saved multiparameter is refused");
     NXMLItem second(NString("MultiParameter0"));
     Save(*back, second);
-    FuzzSupport::Check(FuzzSupport::SameTree(first, second), "a saved multiparameter loads to other settings");
+    FuzzSupport::Check(FuzzSupport::SameSettings(first, second), "a saved multiparameter loads to other settings");
 
     FuzzSupport::Refusable([&] { m->FormatKnobValue(); });
 

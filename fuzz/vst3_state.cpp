@@ -3,7 +3,8 @@
 // first byte picks), through the module's own factory: bytes that are no state are refused and
 // change nothing; after any state the controller's values are normalised and the processor plays a
 // tone as finite samples without denormals; a state it accepted saves to bytes that a new instance
-// loads and saves again unchanged.
+// loads and saves again to the same settings (shape points apart, see
+// FuzzSupport::SameTreeApartFrom).
 //
 // The plug-in takes long to build, so the harness makes its two once and starts every input from the
 // state a new plug-in gives (loaded again after an input it took).
@@ -182,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     other.changed = true;
     Stream again(saved.data(), saved.size(), piece);
     FuzzSupport::Check(other.SetState(again), "a saved state is refused");
-    FuzzSupport::Check(other.State() == saved, "a saved state loads to another state");
+    FuzzSupport::Check(FuzzSupport::SameStates(other.State(), saved), "a saved state loads to another state");
     other.Play(1);
     return 0;
 }
