@@ -302,7 +302,6 @@ private:
     double previousPan_[MaxBands] = {};
     double previousDryWet_ = 1.0;
     double previousInputDb_ = 0.0, previousOutputDb_ = 0.0;
-    const float* bandInputs_[MaxChannels] = {};
     float* bandInputsMutable_[MaxChannels] = {};
     float* bandOutputs_[MaxChannels] = {};
 };

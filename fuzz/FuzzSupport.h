@@ -3,16 +3,21 @@
 // NException; any other way out (a crash, a sanitizer report, another exception, a broken
 // property) is a finding, and Fail makes a broken property one.
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/NException.h"
 #include "core/text/NString.h"
 #include "core/text/NUnicode.h"
 #include "streams/NMemoryStream.h"
+#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace FuzzSupport {
@@ -29,6 +34,23 @@ inline constexpr size_t MaxInput = 1 << 20;
 
 inline void Check(bool condition, const char* what) {
     if (!condition) Fail(what);
+}
+
+// What a plug-in hands a host: finite samples, none of them denormal.
+inline void CheckAudio(const float* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const float x = samples[i];
+        Check(std::isfinite(x), "an output sample is not finite");
+        Check(x == 0.0f || std::fabs(x) >= FLT_MIN, "an output sample is denormal");
+    }
+}
+
+// A stereo tone to feed a plug-in (different on each side).
+inline void FillTone(float* left, float* right, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        left[i] = static_cast<float>(0.5 * std::sin(0.05 * i));
+        right[i] = static_cast<float>(0.25 * std::cos(0.31 * i));
+    }
 }
 
 // The input as a memory stream that reads the bytes in place.
@@ -100,6 +122,54 @@ inline bool SameTree(const NXMLItem& a, const NXMLItem& b) {
         x = x->NextSibling();
         y = y->NextSibling();
     }
+}
+
+// The same as SameTree, but items named skip (and what they hold) are left out of both trees. The
+// points of drawn shapes ("Point") need this: loading squeezes points that share a place apart by a
+// small step, once per load, so a shape holding such points moves again each time it is loaded. The
+// envelope harness checks what loading makes of points.
+inline bool SameTreeApartFrom(const NXMLItem& a, const NXMLItem& b, const NString& skip) {
+    // Each tree in document order with depths, without recursion.
+    auto flatten = [&skip](const NXMLItem& root) {
+        std::vector<std::pair<int32_t, const NXMLItem*>> order, stack{{0, &root}};
+        while (!stack.empty()) {
+            const auto [depth, item] = stack.back();
+            stack.pop_back();
+            if (item->name == skip) continue;
+            order.emplace_back(depth, item);
+            for (int32_t i = item->SubItemCount() - 1; i >= 0; --i) stack.emplace_back(depth + 1, item->SubItem(i));
+        }
+        return order;
+    };
+    const auto x = flatten(a), y = flatten(b);
+    if (x.size() != y.size()) return false;
+    for (size_t k = 0; k < x.size(); ++k) {
+        const NXMLItem& p = *x[k].second;
+        const NXMLItem& q = *y[k].second;
+        if (x[k].first != y[k].first || p.name != q.name || p.text != q.text ||
+            p.AttributeCount() != q.AttributeCount())
+            return false;
+        for (int32_t i = 0; i < p.AttributeCount(); ++i) {
+            if (p.AttributeAt(i).name != q.AttributeAt(i).name || p.AttributeAt(i).value != q.AttributeAt(i).value)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Settings documents compared as the harnesses of saved settings need: apart from shape points.
+inline bool SameSettings(const NXMLItem& a, const NXMLItem& b) { return SameTreeApartFrom(a, b, NString("Point")); }
+
+// Two host states (compressed or plain documents) hold the same settings, shape points apart.
+inline bool SameStates(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a == b) return true;
+    NXMLItem x, y;
+    NMemoryStream first, second;
+    AttachInput(first, a.data(), a.size());
+    AttachInput(second, b.data(), b.size());
+    NXMLDocument::LoadCompressedOrPlain(x, first);
+    NXMLDocument::LoadCompressedOrPlain(y, second);
+    return SameSettings(x, y);
 }
 
 }  // namespace FuzzSupport

@@ -306,9 +306,10 @@ protected:
 private:
     friend class NAudioEffectPluginHost;
     NString path_;
-    bool flag0_ = false;
+    // Two flags of the plug-in record no operation reads yet.
+    [[maybe_unused]] bool flag0_ = false;
     Callback callbacks_[7] = {};
-    bool flag1_ = true;
+    [[maybe_unused]] bool flag1_ = true;
     struct UserSlot {
         int32_t key = -1;
         NTag tag;
