@@ -149,7 +149,10 @@ build_png() {
 build_freetype() {
   local version
   version=$(source_version libfreetype-dev)
-  if is_current freetype "$version"; then return; fi
+  # FreeType inflates compressed fonts with the same zlib as libpng (mingw's): a private copy of
+  # zlib's symbols would clash with it in every program that links both.
+  local stamp="$version system-zlib"
+  if is_current freetype "$stamp"; then return; fi
   local src
   src=$(fetch_source freetype "$version")
   local build=$work/build-freetype-$triplet
@@ -158,12 +161,12 @@ build_freetype() {
   [ "$arch" = i686 ] || arch=x86_64
   cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$(cd "$(dirname "$0")/.." && pwd)/cmake/mingw-$arch.cmake" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
   cmake --build "$build" -j "$jobs" >/dev/null
   cmake --install "$build" >/dev/null
   rm -rf "$build"
-  echo "$version" > "$prefix/.built-freetype"
+  echo "$stamp" > "$prefix/.built-freetype"
 }
 
 build_flac

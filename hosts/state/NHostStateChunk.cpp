@@ -19,16 +19,23 @@ bool LooksCompressed(const uint8_t* data, size_t size) {
     return size >= 2 && (data[0] & 0x0F) == 8 && (data[0] >> 4) <= 7 && ((data[0] << 8) | data[1]) % 31 == 0;
 }
 
-// The whole document a zlib stream holds, or false when the stream is damaged or broken off: the
-// inflater only reaches its end after the checksum agreed, so a prefix of a state never counts.
+// The whole document a zlib stream holds, or false when the stream is damaged or broken off (the
+// inflater only reaches its end after the checksum agreed, so a prefix of a state never counts) or
+// expands beyond MaxHostStateDocumentBytes.
 bool Inflate(const uint8_t* data, size_t size, NMemoryStream& text) {
     NMemoryStream source;
     source.AttachData(data, static_cast<int32_t>(size));
     NZLibStream inflater;
     inflater.Init(&source, false, 100);
     uint8_t buffer[NZLibStream::BlockSize];
+    int64_t total = 0;
     for (;;) {
         const int32_t n = inflater.Read(buffer, sizeof(buffer));
+        total += n > 0 ? n : 0;
+        if (total > MaxHostStateDocumentBytes) {
+            inflater.End();
+            return false;
+        }
         if (n > 0) text.Write(buffer, n);
         if (n < static_cast<int32_t>(sizeof(buffer))) break;  // the compressed data ended
     }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "hosts/vst2/testmodule/NHostTestPlugin.h"
+#include "streams/NMemoryStream.h"
+#include "streams/NZLibStream.h"
 
 namespace {
 
@@ -65,6 +67,36 @@ TEST(NHostStateChunk, CutOffOrDamagedBytesLeaveThePluginAsItWas) {
     EXPECT_FALSE(LoadHostState(target, reinterpret_cast<const uint8_t*>(words.data()), words.size()));
     EXPECT_FALSE(LoadHostState(target, nullptr, 10));
     EXPECT_EQ(Of(target), before);
+}
+
+// A compressed document of the given text.
+std::vector<uint8_t> Compressed(const std::string& text) {
+    NMemoryStream out;
+    NZLibStream deflater;
+    deflater.Init(&out, true, 100);
+    deflater.Write(text.data(), static_cast<int32_t>(text.size()));
+    deflater.Finish();
+    deflater.End();
+    std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
+    out.Seek(0, NStream::FromStart);
+    out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return bytes;
+}
+
+TEST(NHostStateChunk, ACompressedStateMayNotExpandWithoutLimit) {
+    HostTestPlugin target;
+    const std::string head = "<settings gain=\"0.25\">", tail = "</settings>";
+    const std::string padded = head + std::string(1 << 20, ' ') + tail;
+    const std::vector<uint8_t> fits = Compressed(padded);
+    ASSERT_TRUE(LoadHostState(target, fits.data(), fits.size()));
+    EXPECT_EQ(target.GetParameter(0), 0.25);
+    target.SetParameter(0, 0.5, false);
+    // About 65 KB that expand to more than 64 MB are refused before the document is read.
+    const std::vector<uint8_t> bomb =
+        Compressed(head + std::string(static_cast<size_t>(MaxHostStateDocumentBytes), ' ') + tail);
+    EXPECT_LT(bomb.size(), 100000u);
+    EXPECT_FALSE(LoadHostState(target, bomb.data(), bomb.size()));
+    EXPECT_EQ(target.GetParameter(0), 0.5);
 }
 
 }  // namespace
