@@ -39,8 +39,6 @@ packages+=(libmpg123-dev sox flac lame dpkg-dev)
 packages+=(calf-plugins liblilv-dev lilv-utils)
 # pkg-config finds FFTW, KissFFT and lilv for the tests and benchmarks that compare with them.
 packages+=(pkg-config)
-# The raster kernels' benchmark peer: pixman's fills, composites and scaled blits.
-packages+=(libpixman-1-dev)
 # The fuzzing harnesses (fuzz/): clang with libFuzzer.
 packages+=(clang libfuzzer-14-dev)
 
