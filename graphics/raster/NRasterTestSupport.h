@@ -304,7 +304,7 @@ inline void RefStretch(RefImage& img, int op, RefRect r, const RefImage& src, Re
         out.d0 = std::max(d0, c0), out.d1 = std::min(d1, c1), out.base = b0, out.p = b1 - b0 + 1;
         return out.p > 0;
     };
-    Span h, v;
+    Span h{}, v{};
     if (!axis(ax, r.left, r.right, img.clip.left, img.clip.right, src.width, h)) return;
     if (!axis(ay, r.top, r.bottom, img.clip.top, img.clip.bottom, src.height, v)) return;
     for (int64_t y = v.d0; y <= v.d1; ++y)

@@ -67,18 +67,37 @@ bool ClipRepeated(int64_t d0, int64_t d1, int64_t s0, int64_t s1, int64_t c0, in
 bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 }  // namespace
 
+namespace {
+// The two source rows a sample row y blends, with its weight: set up once per destination row.
+struct SampleRow {
+    const NColor* upper;
+    const NColor* lower;  // null for a source one row high: its lower value is the raw pixel
+    uint32_t wy;
+};
+
+SampleRow RowOf(const NRasterSource& s, float y) {
+    int64_t iy;
+    uint32_t wy;
+    Cell(y, s.height, iy, wy);
+    const NColor* upper = s.Row(iy);
+    return {upper, s.height >= 2 ? upper + s.width : nullptr, wy};
+}
+
+NColor Sample(const NRasterSource& s, const SampleRow& row, float x) {
+    int64_t ix;
+    uint32_t wx;
+    Cell(x, s.width, ix, wx);
+    const NColor* u = row.upper + ix;
+    const NColor upper = s.width >= 2 ? Lerp(u[0], u[1], wx) : u[0];
+    if (row.lower == nullptr) return Lerp(upper, u[0], row.wy);
+    const NColor* l = row.lower + ix;
+    return Lerp(upper, s.width >= 2 ? Lerp(l[0], l[1], wx) : l[0], row.wy);
+}
+}  // namespace
+
 NColor SampleBilinear(const NBitmap& source, float x, float y) {
     const NRasterSource s = RasterSourceOf(source);
-    int64_t ix, iy;
-    uint32_t wx, wy;
-    Cell(x, s.width, ix, wx);
-    Cell(y, s.height, iy, wy);
-    const NColor* row = s.Row(iy) + ix;
-    const NColor upper = s.width >= 2 ? Lerp(row[0], row[1], wx) : row[0];
-    if (s.height < 2) return Lerp(upper, row[0], wy);
-    const NColor* next = row + s.width;
-    const NColor lower = s.width >= 2 ? Lerp(next[0], next[1], wx) : next[0];
-    return Lerp(upper, lower, wy);
+    return Sample(s, RowOf(s, y), x);
 }
 
 template <NColorOp Op>
@@ -94,10 +113,10 @@ void StretchBltKernel(NBitmap& target, NRect destination, const NBitmap& source,
     if (h.d1 < h.d0 || v.d1 < v.d0) return;
     const uint32_t g = colour.alpha;
     for (int64_t y = v.d0; y <= v.d1; ++y) {
-        const float sy = static_cast<float>(y - v.d0) * v.step + v.s0;
+        const SampleRow row = RowOf(s, static_cast<float>(y - v.d0) * v.step + v.s0);
         NColor* d = t.Row(y);
         for (int64_t x = h.d0; x <= h.d1; ++x)
-            BlitStep<Op>(d + x, SampleBilinear(source, static_cast<float>(x - h.d0) * h.step + h.s0, sy), g);
+            BlitStep<Op>(d + x, Sample(s, row, static_cast<float>(x - h.d0) * h.step + h.s0), g);
     }
 }
 
@@ -115,10 +134,10 @@ void StretchBltHKernel(NBitmap& target, NRect destination, const NBitmap& source
     if (h.d1 < h.d0 || v.d1 < v.d0) return;
     const uint32_t g = colour.alpha;
     for (int64_t y = v.d0; y <= v.d1; ++y) {
-        const float sy = static_cast<float>(v.base + (y - v.anchor) % v.period);
+        const SampleRow row = RowOf(s, static_cast<float>(v.base + (y - v.anchor) % v.period));
         NColor* d = t.Row(y);
         for (int64_t x = h.d0; x <= h.d1; ++x)
-            BlitStep<Op>(d + x, SampleBilinear(source, static_cast<float>(x - h.d0) * h.step + h.s0, sy), g);
+            BlitStep<Op>(d + x, Sample(s, row, static_cast<float>(x - h.d0) * h.step + h.s0), g);
     }
 }
 
@@ -137,11 +156,11 @@ void StretchBltVKernel(NBitmap& target, NRect destination, const NBitmap& source
     const uint32_t g = colour.alpha;
     const int64_t phase0 = (h.d0 - h.anchor) % h.period;
     for (int64_t y = v.d0; y <= v.d1; ++y) {
-        const float sy = static_cast<float>(y - v.d0) * v.step + v.s0;
+        const SampleRow row = RowOf(s, static_cast<float>(y - v.d0) * v.step + v.s0);
         NColor* d = t.Row(y);
         int64_t phase = phase0;
         for (int64_t x = h.d0; x <= h.d1; ++x) {
-            BlitStep<Op>(d + x, SampleBilinear(source, static_cast<float>(h.base + phase), sy), g);
+            BlitStep<Op>(d + x, Sample(s, row, static_cast<float>(h.base + phase)), g);
             if (++phase == h.period) phase = 0;
         }
     }

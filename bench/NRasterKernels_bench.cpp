@@ -1,0 +1,207 @@
+// The raster kernels against pixman on the operations both have: a translucent colour filled over a
+// rectangle, a bitmap with per-pixel alpha composited over another, a coverage mask tinted with a
+// colour over a bitmap, and a bitmap scaled up with bilinear sampling. Figures are Mpixel/s of the
+// destination.
+//
+// What the pairs do not compare: pixman works on premultiplied pixels and divides by 255 with rounding,
+// our kernels blend straight pixels with >> 8, so the two write different (if close) values; pixman's
+// scaled blit samples at pixel centres, ours maps the first and last pixels onto the source's edges.
+// Both sides do the same amount of work per pixel: read the destination, combine, write.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/NAlphaMask.h"
+#include "graphics/NBitmap.h"
+#include "graphics/raster/NBitBltKernels.h"
+#include "graphics/raster/NMaskBltKernels.h"
+#include "graphics/raster/NRectangleKernels.h"
+#include "graphics/raster/NStretchBltKernels.h"
+
+#ifdef QD_HAVE_PIXMAN
+#include <pixman.h>
+#endif
+
+namespace {
+
+constexpr int32_t side = 512;  // target bitmaps are side x side
+constexpr int32_t area = 480;  // every case draws an area x area rectangle at (16, 16)
+constexpr int32_t sourceSide = 256;
+
+uint32_t Next(uint32_t& x) { return x = x * 1664525u + 1013904223u; }
+
+// Random straight pixels with alpha spread over 0..255.
+void FillRandom(NBitmap& bitmap, int32_t width, int32_t height, uint32_t seed) {
+    bitmap.Resize({width, height}, false);
+    for (int64_t i = 0; i < int64_t(width) * height; ++i) bitmap.Pixels()[i] = NColor::FromWord(Next(seed));
+}
+
+// The same pixels premultiplied, as pixman's a8r8g8b8 takes them.
+std::vector<uint32_t> Premultiplied(const NBitmap& bitmap) {
+    std::vector<uint32_t> words;
+    const int64_t n = int64_t(bitmap.Width()) * bitmap.Height();
+    for (int64_t i = 0; i < n; ++i) {
+        const NColor c = bitmap.Pixels()[i];
+        auto mul = [&](uint32_t v) { return (v * c.alpha + 127) / 255; };
+        words.push_back(mul(c.blue) | mul(c.green) << 8 | mul(c.red) << 16 | uint32_t(c.alpha) << 24);
+    }
+    return words;
+}
+
+void CountPixels(benchmark::State& state) {
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(area) * area / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+const NColor translucent = NColor::FromWord(0x80C86432u);
+
+void BM_FillOver_Ours(benchmark::State& state) {
+    NBitmap target;
+    FillRandom(target, side, side, 1);
+    for (auto _ : state) {
+        FillRectangleKernel<NColorOp::Alphablend>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, translucent);
+        benchmark::DoNotOptimize(target.Pixels());
+    }
+    CountPixels(state);
+}
+BENCHMARK(BM_FillOver_Ours);
+
+void BM_BlitOver_Ours(benchmark::State& state) {
+    NBitmap target, source;
+    FillRandom(target, side, side, 1);
+    FillRandom(source, side, side, 2);
+    for (auto _ : state) {
+        BitBltKernel<NColorOp::Alphablend>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source, 0, 0,
+                                           NColor::FromWord(0xFF000000u));
+        benchmark::DoNotOptimize(target.Pixels());
+    }
+    CountPixels(state);
+}
+BENCHMARK(BM_BlitOver_Ours);
+
+void BM_MaskBlit_Ours(benchmark::State& state) {
+    NBitmap target;
+    FillRandom(target, side, side, 1);
+    NAlphaMask mask;
+    mask.SetSize(area, area);
+    uint32_t seed = 3;
+    for (int32_t y = 0; y < area; ++y)
+        for (int32_t x = 0; x < area; ++x) mask.Set(x, y, uint8_t(Next(seed) >> 24));
+    for (auto _ : state) {
+        MaskBltKernel<NColorOp::Alphablend>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, mask, {0, 0},
+                                            translucent);
+        benchmark::DoNotOptimize(target.Pixels());
+    }
+    CountPixels(state);
+}
+BENCHMARK(BM_MaskBlit_Ours);
+
+void BM_StretchCopy_Ours(benchmark::State& state) {
+    NBitmap target, source;
+    FillRandom(target, side, side, 1);
+    FillRandom(source, sourceSide, sourceSide, 2);
+    for (auto _ : state) {
+        StretchBltKernel<NColorOp::Copy>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source, 0, 0,
+                                         sourceSide - 1, sourceSide - 1, NColor::FromWord(0xFF000000u));
+        benchmark::DoNotOptimize(target.Pixels());
+    }
+    CountPixels(state);
+}
+BENCHMARK(BM_StretchCopy_Ours);
+
+#ifdef QD_HAVE_PIXMAN
+constexpr const char* pixmanLabel = "premultiplied, divides by 255: other rounding than ours";
+
+// A pixman image over its own premultiplied copy of a bitmap's pixels.
+struct PixmanImage {
+    std::vector<uint32_t> words;
+    pixman_image_t* image = nullptr;
+    PixmanImage(const NBitmap& bitmap) : words(Premultiplied(bitmap)) {
+        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap.Width(), bitmap.Height(), words.data(),
+                                         bitmap.Width() * 4);
+    }
+    ~PixmanImage() { pixman_image_unref(image); }
+    PixmanImage(const PixmanImage&) = delete;
+    PixmanImage& operator=(const PixmanImage&) = delete;
+};
+
+pixman_color_t PixmanColor(NColor c) {
+    auto mul = [&](uint32_t v) { return uint16_t((v * c.alpha + 127) / 255 * 257); };
+    return pixman_color_t{mul(c.red), mul(c.green), mul(c.blue), uint16_t(c.alpha * 257)};
+}
+
+void BM_FillOver_Pixman(benchmark::State& state) {
+    NBitmap bitmap;
+    FillRandom(bitmap, side, side, 1);
+    PixmanImage target(bitmap);
+    const pixman_color_t colour = PixmanColor(translucent);
+    const pixman_rectangle16_t rect{16, 16, area, area};
+    for (auto _ : state) {
+        pixman_image_fill_rectangles(PIXMAN_OP_OVER, target.image, &colour, 1, &rect);
+        benchmark::DoNotOptimize(target.words.data());
+    }
+    CountPixels(state);
+    state.SetLabel(pixmanLabel);
+}
+BENCHMARK(BM_FillOver_Pixman);
+
+void BM_BlitOver_Pixman(benchmark::State& state) {
+    NBitmap a, b;
+    FillRandom(a, side, side, 1);
+    FillRandom(b, side, side, 2);
+    PixmanImage target(a), source(b);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, target.image, 0, 0, 0, 0, 16, 16, area, area);
+        benchmark::DoNotOptimize(target.words.data());
+    }
+    CountPixels(state);
+    state.SetLabel(pixmanLabel);
+}
+BENCHMARK(BM_BlitOver_Pixman);
+
+void BM_MaskBlit_Pixman(benchmark::State& state) {
+    NBitmap bitmap;
+    FillRandom(bitmap, side, side, 1);
+    PixmanImage target(bitmap);
+    // The same coverage bytes in an a8 image (rows padded to 4 bytes).
+    std::vector<uint8_t> coverage(size_t(area) * area);
+    uint32_t seed = 3;
+    for (uint8_t& c : coverage) c = uint8_t(Next(seed) >> 24);
+    pixman_image_t* mask =
+        pixman_image_create_bits(PIXMAN_a8, area, area, reinterpret_cast<uint32_t*>(coverage.data()), area);
+    const pixman_color_t colour = PixmanColor(translucent);
+    pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, target.image, 0, 0, 0, 0, 16, 16, area, area);
+        benchmark::DoNotOptimize(target.words.data());
+    }
+    pixman_image_unref(solid);
+    pixman_image_unref(mask);
+    CountPixels(state);
+    state.SetLabel(pixmanLabel);
+}
+BENCHMARK(BM_MaskBlit_Pixman);
+
+void BM_StretchCopy_Pixman(benchmark::State& state) {
+    NBitmap a, b;
+    FillRandom(a, side, side, 1);
+    FillRandom(b, sourceSide, sourceSide, 2);
+    PixmanImage target(a), source(b);
+    pixman_transform_t scale;
+    const double factor = double(sourceSide) / area;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(factor), pixman_double_to_fixed(factor));
+    pixman_image_set_transform(source.image, &scale);
+    pixman_image_set_filter(source.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, target.image, 0, 0, 0, 0, 16, 16, area, area);
+        benchmark::DoNotOptimize(target.words.data());
+    }
+    CountPixels(state);
+    state.SetLabel("bilinear at pixel centres, premultiplied: other sampling and rounding than ours");
+}
+BENCHMARK(BM_StretchCopy_Pixman);
+#endif
+
+}  // namespace
