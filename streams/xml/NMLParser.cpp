@@ -101,16 +101,26 @@ private:
 
 NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool name) {
     if (count > LongestShared || count <= 0) return NString(units, count);
-    uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < count; ++i) h = (h ^ units[i]) * 16777619u;
-    NString& slot = texts_[(h ^ h >> 15) & (SlotCount - 1)];
+    // Four units a step: the hash only picks a slot (the units are compared
+    // in full), and one multiplication per unit made it the reader's
+    // costliest loop.
+    uint64_t h = static_cast<uint64_t>(count);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, units + i, sizeof w);
+        h = (h ^ w) * 0x9E3779B97F4A7C15u;
+    }
+    for (; i < count; ++i) h = (h ^ units[i]) * 0x9E3779B97F4A7C15u;
+    NString& slot = texts_[(h >> 40) & (SlotCount - 1)];
     if (slot.Length() == count) {
-        int32_t i = 0;
-        if (const char16_t* held = slot.Text16())
-            while (i < count && held[i] == units[i]) ++i;
-        else
+        i = 0;
+        if (const char16_t* held = slot.Text16()) {
+            if (std::memcmp(held, units, static_cast<size_t>(count) * sizeof(char16_t)) == 0) return slot;
+        } else {
             while (i < count && NString::Widen(slot.LiteralText()[i]) == units[i]) ++i;
-        if (i == count) return slot;
+            if (i == count) return slot;
+        }
     }
     const char* pooled = name ? NamePool::Shared().Find(units, count) : nullptr;
     slot = pooled != nullptr ? NString(pooled) : NString(units, count);
@@ -280,14 +290,15 @@ NString NMLReader::ReadUntilSequence(const NString& terminator) {
 
 // ---- Tokenizer ---------------------------------------------------------------------
 
-NMLParser::~NMLParser() { DeleteAttributes(); }
+NMLParser::~NMLParser() { attributes_.Clear(); }
 
 void NMLParser::Fail(const char* reason) {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
 }
 
 void NMLParser::DeleteAttributes() noexcept {
-    attributes_.Clear();
+    // The array stays for the next tag's pairs.
+    attributes_.RemoveAll();
     attributesInOrder_ = true;
     namesMayRepeat_ = false;
 }
@@ -445,10 +456,12 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
             open_ = target_;
             target_->name = name;
         }
-        if (open_->attributes_.IsEmpty())
-            open_->attributes_ = std::move(attributes);
-        else
-            open_->attributes_.MoveAppend(attributes);
+        // The item's list is allocated once at its final size; the parser's
+        // list keeps its array for the next tag.
+        NAttributeList& into = open_->attributes_;
+        into.Reserve(into.Count() + attributes.Count());
+        for (auto& pair : attributes) into.Add(std::move(pair));
+        attributes.RemoveAll();
         return false;
     }
     // With no open element (an end tag before any start tag) there is nothing

@@ -30,11 +30,14 @@ uint32_t DrawShared(void*) { return NextRandom(); }
 
 NXMLItem::NXMLItem(const NString& itemName) : name(itemName) {}
 
+// Items are made by the thousand when a document is read: at 120 bytes they
+// stay in the C heap's quickest size class.
+static_assert(sizeof(void*) != 8 || sizeof(NXMLItem) <= 120, "an item outgrew its allocation class");
+
 NXMLItem::~NXMLItem() {
     DestroySubItems();
     DeleteAttributes();
-    attachment_.Reset();
-    attachmentKind_ = 0;
+    attachment_.reset();
 }
 
 void NXMLItem::DestroySubItems() {
@@ -63,10 +66,20 @@ void NXMLItem::DeleteAttributes() {
 }
 
 void NXMLItem::SetAttachment(int32_t kind, NObject* attachment) {
+    if (attachment_ == nullptr) {
+        if (kind == 0 && attachment == nullptr) return;  // nothing held, nothing to hold
+        try {
+            attachment_ = std::make_unique<AttachmentRecord>();
+        } catch (...) {
+            NOwnerPointer<NObject> handedIn(attachment, kind == 2);  // an owned object is not lost
+            throw;
+        }
+    }
     // The object held now and handed in again is kept, whatever its new kind.
-    if (attachment == attachment_.Get()) attachment_.Disown();
-    attachment_.Set(attachment, kind == 2);
-    attachmentKind_ = kind;
+    NOwnerPointer<NObject>& held = attachment_->object;
+    if (attachment == held.Get()) held.Disown();
+    held.Set(attachment, kind == 2);
+    attachment_->kind = kind;
 }
 
 // ---- Attributes ---------------------------------------------------------------

@@ -165,8 +165,8 @@ public:
 
     // ---- Attachment --------------------------------------------------------
 
-    int32_t AttachmentKind() const noexcept { return attachmentKind_; }
-    NObject* Attachment() const noexcept { return attachment_.Get(); }
+    int32_t AttachmentKind() const noexcept { return attachment_ != nullptr ? attachment_->kind : 0; }
+    NObject* Attachment() const noexcept { return attachment_ != nullptr ? attachment_->object.Get() : nullptr; }
     // Kind 2: the item owns the object and deletes it when destroyed or when
     // another attachment is set. Kind 0: no attachment.
     void SetAttachment(int32_t kind, NObject* attachment);
@@ -267,14 +267,22 @@ private:
     // with their subtrees, without recursion.
     void DestroySubItems();
 
+    // An attachment and its kind. Few items ever get one, so it is kept
+    // beside the item, made when first set: a document's items are read by
+    // the thousand, and 120 bytes or less keep them in the C heap's quickest
+    // size class.
+    struct AttachmentRecord {
+        int32_t kind = 0;
+        NOwnerPointer<NObject> object;
+    };
+
     NXMLItem* parent_ = nullptr;
     NXMLItem* nextSibling_ = nullptr;
     NXMLItem* previousSibling_ = nullptr;
-    int32_t level_ = 0;
     NXMLItemList subItems_;
     NAttributeList attributes_;
     NAttribute* cachedAttribute_ = nullptr;
     NXMLItem* cachedSubItem_ = nullptr;
-    int32_t attachmentKind_ = 0;
-    NOwnerPointer<NObject> attachment_;
+    std::unique_ptr<AttachmentRecord> attachment_;
+    int32_t level_ = 0;
 };
