@@ -290,44 +290,59 @@ NString NMLReader::ReadUntilSequence(const NString& terminator) {
 
 // ---- Tokenizer ---------------------------------------------------------------------
 
-NMLParser::~NMLParser() { attributes_.Clear(); }
+NMLParser::~NMLParser() {
+    staged_.Clear();
+    attributes_.Clear();
+}
 
 void NMLParser::Fail(const char* reason) {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
 }
 
 void NMLParser::DeleteAttributes() noexcept {
-    // The array stays for the next tag's pairs.
+    // The arrays stay for the next tag's pairs.
+    staged_.RemoveAll();
     attributes_.RemoveAll();
     attributesInOrder_ = true;
     namesMayRepeat_ = false;
 }
 
 void NMLParser::AddAttribute(NString&& name, NString&& value) {
-    auto pair = std::make_unique<NAttribute>();
-    pair->name = std::move(name);
-    pair->value = std::move(value);
-    attributes_.Add(std::move(pair));
-    int32_t count = attributes_.Count();
-    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(attributes_[count - 1]->name) >= 0) {
+    const int32_t count = staged_.Count() + 1;
+    NAttribute& pair = staged_[staged_.Add(NAttribute())];
+    pair.name = std::move(name);
+    pair.value = std::move(value);
+    if (count > 1 && staged_[count - 2].name.CompareNoCase(staged_[count - 1].name) >= 0) {
         attributesInOrder_ = false;
         namesMayRepeat_ = true;
     }
 }
 
-void NMLParser::ArrangeAttributes() {
-    // Inserting each pair in turn before the first pair that is not smaller
-    // orders by name, and equal names newest first: a stable sort of the
-    // pairs taken newest first gives the same list without the quadratic cost
-    // of inserting into the middle of a long list.
-    if (attributesInOrder_) return;
-    std::unique_ptr<NAttribute>* first = attributes_.Items();
-    std::unique_ptr<NAttribute>* last = first + attributes_.Count();
-    std::reverse(first, last);
-    std::stable_sort(first, last, [](const std::unique_ptr<NAttribute>& a, const std::unique_ptr<NAttribute>& b) {
-        return a->name.CompareNoCase(b->name) < 0;
-    });
-    attributesInOrder_ = true;
+void NMLParser::FinishAttributes() {
+    const int32_t count = staged_.Count();
+    if (count == 0) return;
+    if (!attributesInOrder_) {
+        // Inserting each pair in turn before the first pair that is not
+        // smaller orders by name, and equal names newest first: a stable sort
+        // of the pairs taken newest first gives the same list without the
+        // quadratic cost of inserting into the middle of a long list.
+        NAttribute* first = staged_.Items();
+        NAttribute* last = first + count;
+        std::reverse(first, last);
+        std::stable_sort(first, last,
+                         [](const NAttribute& a, const NAttribute& b) { return a.name.CompareNoCase(b.name) < 0; });
+        attributesInOrder_ = true;
+    }
+    attributes_.Reserve(attributes_.Count() + count);
+    const int32_t start = attributes_.Count();
+    for (int32_t i = 0; i < count; ++i) attributes_.Add(nullptr);
+    NAttribute::MakeBlock(count, attributes_.Items() + start);
+    for (int32_t i = 0; i < count; ++i) {
+        NAttribute& pair = *attributes_[start + i];
+        pair.name = std::move(staged_[i].name);
+        pair.value = std::move(staged_[i].value);
+    }
+    staged_.RemoveAll();
 }
 
 bool NMLParser::Parse(NMLReader& reader) {
@@ -352,7 +367,7 @@ bool NMLParser::Parse(NMLReader& reader) {
                     reader.Consume();
                     if (s == u'/') {
                         if (reader.ReadSpecial() != u'>') Fail("Invalid element finishing sequence.");
-                        ArrangeAttributes();
+                        FinishAttributes();
                         // "<?name/>" is a processing instruction like "<?name?>": no element
                         // is opened (its end below is never reported, so none could close).
                         if (name.CharAt(0) != u'?' && OnElement(name, attributes_, false)) {
@@ -379,7 +394,7 @@ bool NMLParser::Parse(NMLReader& reader) {
                 DecodeEntities(value);
                 AddAttribute(std::move(attributeName), std::move(value));
             }
-            ArrangeAttributes();
+            FinishAttributes();
             if (name.CharAt(0) == u'?') {
                 // A processing instruction: only an encoding matters. It takes
                 // effect from the next line on.

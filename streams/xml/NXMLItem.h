@@ -20,6 +20,7 @@
 //
 // An item tree belongs to one thread at a time.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -43,6 +44,15 @@ struct NAttribute {
 
     NAttribute() = default;
     NAttribute(const NString& n, const NString& v) : name(n), value(v) {}
+
+    // Pairs made with new come one to a block; the reader makes a whole tag's
+    // pairs in one block (MakeBlock). Either way each pair is deleted on its
+    // own, and a block goes when its last pair does.
+    static void* operator new(size_t size);
+    static void operator delete(void* pair) noexcept;
+    // count (>= 1) empty pairs in one block, each handed to a holder of
+    // pairs: holders[0] to holders[count - 1], which must be empty.
+    static void MakeBlock(int32_t count, std::unique_ptr<NAttribute>* holders);
 };
 
 // Owned attribute pairs, sorted by name (NString::CompareNoCase).
