@@ -228,7 +228,7 @@ public:
         if (const char16_t* units = text.Text16())
             d = Encode(units, n, d);
         else
-            d += NUnicode::EncodeUTF8(text.LiteralText(), n, d);
+            d = EncodeLiteral(text.LiteralText(), n, d);
         Done(d);
     }
     template <size_t Size>
@@ -335,6 +335,19 @@ private:
             d += NUnicode::EncodeUTF8(units + i, k - i, d);
             i = k;
         }
+        return d;
+    }
+
+    // A literal's ASCII bytes as they are; from the first other byte on, the
+    // encoder's widening and encoding.
+    static uint8_t* EncodeLiteral(const char* bytes, int32_t n, uint8_t* d) {
+        int32_t i = 0;
+        while (i < n && static_cast<signed char>(bytes[i]) >= 0) {
+            d[i] = static_cast<uint8_t>(bytes[i]);
+            ++i;
+        }
+        d += i;
+        if (i < n) d += NUnicode::EncodeUTF8(bytes + i, n - i, d);
         return d;
     }
 
