@@ -10,8 +10,9 @@
 // Capacity rule: for n elements the capacity is n itself up to 2, else the
 // smallest power of two not below n. Adding grows to that capacity when the
 // current one is smaller; removing shrinks to it (an empty list holds no
-// array). A bad index throws NException "Index out of range." and leaves the
-// list unchanged.
+// array). Reserve and RemoveAll are the two ways to hold more: room made
+// ahead for a known count, and an array kept for refilling. A bad index
+// throws NException "Index out of range." and leaves the list unchanged.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +74,7 @@ public:
     // Copies the elements (pointer lists copy the pointers); capacity by the rule.
     NList(const NList& other) { CopyFrom(other); }
     // Takes over the other's array; the other becomes empty.
-    NList(NList&& other) noexcept : capacity_(other.capacity_), items_(other.items_), count_(other.count_) {
+    NList(NList&& other) noexcept : capacity_(other.capacity_), count_(other.count_), items_(other.items_) {
         other.Forget();
     }
     NList& operator=(const NList& other) {
@@ -139,6 +140,13 @@ public:
         Emplace(index, std::move(element));
     }
 
+    // Grows the array to the capacity the rule gives for n elements, unless
+    // it is that large already; never shrinks. A list filled to a count known
+    // beforehand then allocates once.
+    void Reserve(int32_t n) {
+        if (n > count_) GrowFor(n);
+    }
+
     // Takes over the source's elements, appended in order; the source is
     // left empty with no array. An empty target takes over the array itself.
     void MoveAppend(NList& source) {
@@ -199,6 +207,14 @@ public:
     void RemoveAndFreeAt(int32_t index, bool keep) requires PointerList {
         static_assert(std::is_trivially_destructible_v<std::remove_pointer_t<T>>, "plain records only");
         RemoveAt(index, keep);
+    }
+
+    // Destroys the values (pointed records are not deleted) but keeps the
+    // array, for a list that is filled and emptied over and over.
+    void RemoveAll() noexcept {
+        if constexpr (!Trivial)
+            for (int32_t i = 0; i < count_; ++i) items_[i].~T();
+        count_ = 0;
     }
 
     // Frees the array; values are destroyed, pointed records are not deleted.
@@ -369,9 +385,10 @@ private:
         }
     }
 
+    // The two counts side by side: a list is two words, not three.
     int32_t capacity_ = 0;
-    T* items_ = nullptr;
     int32_t count_ = 0;
+    T* items_ = nullptr;
 };
 
 // A polymorphic container whose last member is a pointer list of owned

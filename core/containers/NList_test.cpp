@@ -96,6 +96,27 @@ TEST(NList, BadIndexesThrowAndLeaveTheListUnchanged) {
     EXPECT_EQ(records.Count(), 0);
 }
 
+TEST(NList, ReserveAndRemoveAllHoldMoreThanTheRule) {
+    NString shared(u"shared");
+    NList<NString> list;
+    list.Reserve(5);  // the rule's capacity for 5, allocated once
+    EXPECT_EQ(list.Capacity(), 8);
+    const NString* items = list.Items();
+    for (int i = 0; i < 8; ++i) list.Add(shared);
+    EXPECT_EQ(list.Items(), items);
+    list.Reserve(3);  // never shrinks
+    EXPECT_EQ(list.Capacity(), 8);
+    list.RemoveAll();  // elements released, array kept
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 8);
+    EXPECT_EQ(list.Items(), items);
+    EXPECT_EQ(shared.ReferenceCount(), 1);
+    list.Add(shared);
+    EXPECT_EQ(list.Items(), items);
+    list.RemoveAt(0);  // removing goes back to the rule
+    EXPECT_EQ(list.Capacity(), 0);
+}
+
 TEST(NList, TextElementsAreConstructedAndReleased) {
     NString shared(u"shared");
     {

@@ -204,27 +204,6 @@ bool ReadLineWith(NString& line, Next&& next, Rest&& rest = Rest()) {
     }
 }
 
-// Stores bytes into the buffer; a full buffer is written out before the next
-// byte goes in. Without a buffer the bytes go straight to the buffer stream.
-void PutBytes(NTextStream& ts, const uint8_t* bytes, int32_t n) {
-    while (n > 0) {
-        if (ts.count >= ts.bytes.capacity && ts.count > 0) {
-            ts.bufferStream->Write(ts.bytes.data, ts.count);
-            ts.count = 0;
-        }
-        int32_t room = ts.bytes.capacity - ts.count;
-        if (room <= 0) {
-            ts.bufferStream->Write(bytes, n);
-            return;
-        }
-        int32_t k = n < room ? n : room;
-        std::memcpy(ts.bytes.data + ts.count, bytes, static_cast<size_t>(k));
-        ts.count += k;
-        bytes += k;
-        n -= k;
-    }
-}
-
 // Stores one UTF-16 unit, low byte first: the buffer is written out first
 // when fewer than 2 bytes are free; a buffer too small for one unit passes
 // the unit straight through.
@@ -251,7 +230,7 @@ public:
         if (n_ == Size) Flush();
     }
     void Flush() {
-        PutBytes(ts_, chunk_, n_);
+        ts_.PutBytes(chunk_, n_);
         n_ = 0;
     }
 
@@ -481,7 +460,7 @@ void UTF8Codec::WriteText(NTextStream& stream, const NString& text) const {
         return;
     }
     NDataBlockHolder utf8(text.ToUTF8(false));
-    PutBytes(stream, utf8->data, utf8->size);
+    stream.PutBytes(utf8->data, utf8->size);
 }
 
 void UTF8Codec::WriteUnits(NTextStream& stream, const char16_t* units, int32_t count) const {
@@ -522,7 +501,7 @@ void UTF8Codec::WriteUnits(NTextStream& stream, const char16_t* units, int32_t c
         int32_t k = static_cast<int32_t>(q - units);
         if (q < end && k > 1 && NUnicode::IsHighSurrogate(q[-1])) --k;
         uint8_t bytes[3 * Step];
-        PutBytes(stream, bytes, NUnicode::EncodeUTF8(units, k, bytes));
+        stream.PutBytes(bytes, NUnicode::EncodeUTF8(units, k, bytes));
         units += k;
     }
 }

@@ -1,6 +1,7 @@
 #include "streams/codecs/NTextStream.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/NException.h"
 
@@ -67,6 +68,25 @@ void NTextStream::Flush() {
         count = 0;
     }
     FreeBuffer();
+}
+
+void NTextStream::PutBytes(const uint8_t* data, int32_t n) {
+    while (n > 0) {
+        if (count >= bytes.capacity && count > 0) {
+            bufferStream->Write(bytes.data, count);
+            count = 0;
+        }
+        int32_t room = bytes.capacity - count;
+        if (room <= 0) {
+            bufferStream->Write(data, n);
+            return;
+        }
+        int32_t k = n < room ? n : room;
+        std::memcpy(bytes.data + count, data, static_cast<size_t>(k));
+        count += k;
+        data += k;
+        n -= k;
+    }
 }
 
 void NTextStream::ThrowEndOfData() { NThrowStreamFailure(TranslateText("No more data in source stream.")); }

@@ -73,6 +73,12 @@ struct NTextStream {
     // interrupted write.
     void Flush();
 
+    // Stores bytes into the buffer; a full buffer is written out to the
+    // buffer stream before the next byte goes in, so the stream sees whole
+    // buffers however the bytes were handed in. Without a buffer the bytes
+    // go straight to the buffer stream. A failure of Write propagates.
+    void PutBytes(const uint8_t* data, int32_t n);
+
     // Throws "No more data in source stream." (code 256).
     [[noreturn]] static void ThrowEndOfData();
 };

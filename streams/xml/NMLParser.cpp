@@ -101,16 +101,26 @@ private:
 
 NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool name) {
     if (count > LongestShared || count <= 0) return NString(units, count);
-    uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < count; ++i) h = (h ^ units[i]) * 16777619u;
-    NString& slot = texts_[(h ^ h >> 15) & (SlotCount - 1)];
+    // Four units a step: the hash only picks a slot (the units are compared
+    // in full), and one multiplication per unit made it the reader's
+    // costliest loop.
+    uint64_t h = static_cast<uint64_t>(count);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, units + i, sizeof w);
+        h = (h ^ w) * 0x9E3779B97F4A7C15u;
+    }
+    for (; i < count; ++i) h = (h ^ units[i]) * 0x9E3779B97F4A7C15u;
+    NString& slot = texts_[(h >> 40) & (SlotCount - 1)];
     if (slot.Length() == count) {
-        int32_t i = 0;
-        if (const char16_t* held = slot.Text16())
-            while (i < count && held[i] == units[i]) ++i;
-        else
+        i = 0;
+        if (const char16_t* held = slot.Text16()) {
+            if (std::memcmp(held, units, static_cast<size_t>(count) * sizeof(char16_t)) == 0) return slot;
+        } else {
             while (i < count && NString::Widen(slot.LiteralText()[i]) == units[i]) ++i;
-        if (i == count) return slot;
+            if (i == count) return slot;
+        }
     }
     const char* pooled = name ? NamePool::Shared().Find(units, count) : nullptr;
     slot = pooled != nullptr ? NString(pooled) : NString(units, count);
@@ -280,43 +290,59 @@ NString NMLReader::ReadUntilSequence(const NString& terminator) {
 
 // ---- Tokenizer ---------------------------------------------------------------------
 
-NMLParser::~NMLParser() { DeleteAttributes(); }
+NMLParser::~NMLParser() {
+    staged_.Clear();
+    attributes_.Clear();
+}
 
 void NMLParser::Fail(const char* reason) {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
 }
 
 void NMLParser::DeleteAttributes() noexcept {
-    attributes_.Clear();
+    // The arrays stay for the next tag's pairs.
+    staged_.RemoveAll();
+    attributes_.RemoveAll();
     attributesInOrder_ = true;
     namesMayRepeat_ = false;
 }
 
 void NMLParser::AddAttribute(NString&& name, NString&& value) {
-    auto pair = std::make_unique<NAttribute>();
-    pair->name = std::move(name);
-    pair->value = std::move(value);
-    attributes_.Add(std::move(pair));
-    int32_t count = attributes_.Count();
-    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(attributes_[count - 1]->name) >= 0) {
+    const int32_t count = staged_.Count() + 1;
+    NAttribute& pair = staged_[staged_.Add(NAttribute())];
+    pair.name = std::move(name);
+    pair.value = std::move(value);
+    if (count > 1 && staged_[count - 2].name.CompareNoCase(staged_[count - 1].name) >= 0) {
         attributesInOrder_ = false;
         namesMayRepeat_ = true;
     }
 }
 
-void NMLParser::ArrangeAttributes() {
-    // Inserting each pair in turn before the first pair that is not smaller
-    // orders by name, and equal names newest first: a stable sort of the
-    // pairs taken newest first gives the same list without the quadratic cost
-    // of inserting into the middle of a long list.
-    if (attributesInOrder_) return;
-    std::unique_ptr<NAttribute>* first = attributes_.Items();
-    std::unique_ptr<NAttribute>* last = first + attributes_.Count();
-    std::reverse(first, last);
-    std::stable_sort(first, last, [](const std::unique_ptr<NAttribute>& a, const std::unique_ptr<NAttribute>& b) {
-        return a->name.CompareNoCase(b->name) < 0;
-    });
-    attributesInOrder_ = true;
+void NMLParser::FinishAttributes() {
+    const int32_t count = staged_.Count();
+    if (count == 0) return;
+    if (!attributesInOrder_) {
+        // Inserting each pair in turn before the first pair that is not
+        // smaller orders by name, and equal names newest first: a stable sort
+        // of the pairs taken newest first gives the same list without the
+        // quadratic cost of inserting into the middle of a long list.
+        NAttribute* first = staged_.Items();
+        NAttribute* last = first + count;
+        std::reverse(first, last);
+        std::stable_sort(first, last,
+                         [](const NAttribute& a, const NAttribute& b) { return a.name.CompareNoCase(b.name) < 0; });
+        attributesInOrder_ = true;
+    }
+    attributes_.Reserve(attributes_.Count() + count);
+    const int32_t start = attributes_.Count();
+    for (int32_t i = 0; i < count; ++i) attributes_.Add(nullptr);
+    NAttribute::MakeBlock(count, attributes_.Items() + start);
+    for (int32_t i = 0; i < count; ++i) {
+        NAttribute& pair = *attributes_[start + i];
+        pair.name = std::move(staged_[i].name);
+        pair.value = std::move(staged_[i].value);
+    }
+    staged_.RemoveAll();
 }
 
 bool NMLParser::Parse(NMLReader& reader) {
@@ -341,7 +367,7 @@ bool NMLParser::Parse(NMLReader& reader) {
                     reader.Consume();
                     if (s == u'/') {
                         if (reader.ReadSpecial() != u'>') Fail("Invalid element finishing sequence.");
-                        ArrangeAttributes();
+                        FinishAttributes();
                         // "<?name/>" is a processing instruction like "<?name?>": no element
                         // is opened (its end below is never reported, so none could close).
                         if (name.CharAt(0) != u'?' && OnElement(name, attributes_, false)) {
@@ -368,7 +394,7 @@ bool NMLParser::Parse(NMLReader& reader) {
                 DecodeEntities(value);
                 AddAttribute(std::move(attributeName), std::move(value));
             }
-            ArrangeAttributes();
+            FinishAttributes();
             if (name.CharAt(0) == u'?') {
                 // A processing instruction: only an encoding matters. It takes
                 // effect from the next line on.
@@ -445,10 +471,12 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
             open_ = target_;
             target_->name = name;
         }
-        if (open_->attributes_.IsEmpty())
-            open_->attributes_ = std::move(attributes);
-        else
-            open_->attributes_.MoveAppend(attributes);
+        // The item's list is allocated once at its final size; the parser's
+        // list keeps its array for the next tag.
+        NAttributeList& into = open_->attributes_;
+        into.Reserve(into.Count() + attributes.Count());
+        for (auto& pair : attributes) into.Add(std::move(pair));
+        attributes.RemoveAll();
         return false;
     }
     // With no open element (an end tag before any start tag) there is nothing

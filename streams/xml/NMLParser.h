@@ -143,10 +143,13 @@ private:
     void AddAttribute(NString&& name, NString&& value);
     // Brings the tag's pairs into name order, as if each had been inserted
     // in turn before the first pair whose name is not smaller (so a repeated
-    // name's later pair comes first).
-    void ArrangeAttributes();
+    // name's later pair comes first), and makes them the attribute list's
+    // pairs, all in one block.
+    void FinishAttributes();
     void DeleteAttributes() noexcept;
 
+    // The pairs of the tag being read, until it ends.
+    NList<NAttribute> staged_;
     NAttributeList attributes_;
     bool attributesInOrder_ = true;
     bool namesMayRepeat_ = false;

@@ -1,6 +1,10 @@
 #include "streams/xml/NXMLItem.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "core/NException.h"
@@ -26,15 +30,81 @@ uint32_t DrawShared(void*) { return NextRandom(); }
 
 }  // namespace
 
+// ---- Attribute pairs in blocks ----------------------------------------------
+//
+// Every pair is preceded by one word: null for a pair allocated alone, else
+// the header of the block it shares with the other pairs of its tag. A
+// document's pairs are most of its allocations; a block per tag makes them
+// one allocation per element, and keeps an element's pairs together in
+// memory for the writer.
+
+namespace {
+
+struct PairBlock {
+    // Pairs of the block not yet deleted. Pairs of one block may end up in
+    // different trees, and trees on different threads.
+    std::atomic<int32_t> live;
+};
+
+// A pair and the word before it.
+struct PairSlot {
+    PairBlock* block;
+    alignas(NAttribute) unsigned char pair[sizeof(NAttribute)];
+};
+constexpr size_t PairOffset = offsetof(PairSlot, pair);
+// The slots of a block begin after its header.
+constexpr size_t FirstSlot = (sizeof(PairBlock) + alignof(PairSlot) - 1) / alignof(PairSlot) * alignof(PairSlot);
+
+PairBlock*& BlockOf(void* pair) noexcept {
+    return reinterpret_cast<PairSlot*>(static_cast<unsigned char*>(pair) - PairOffset)->block;
+}
+
+}  // namespace
+
+void* NAttribute::operator new(size_t size) {
+    void* memory = std::malloc(PairOffset + size);
+    if (memory == nullptr) throw std::bad_alloc();
+    void* pair = static_cast<unsigned char*>(memory) + PairOffset;
+    BlockOf(pair) = nullptr;
+    return pair;
+}
+
+void NAttribute::operator delete(void* pair) noexcept {
+    if (pair == nullptr) return;
+    PairBlock* block = BlockOf(pair);
+    if (block == nullptr) {
+        std::free(static_cast<unsigned char*>(pair) - PairOffset);
+        return;
+    }
+    if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~PairBlock();
+        std::free(block);
+    }
+}
+
+void NAttribute::MakeBlock(int32_t count, std::unique_ptr<NAttribute>* holders) {
+    void* memory = std::malloc(FirstSlot + static_cast<size_t>(count) * sizeof(PairSlot));
+    if (memory == nullptr) throw std::bad_alloc();
+    PairBlock* block = ::new (memory) PairBlock{count};
+    auto* slots = reinterpret_cast<PairSlot*>(static_cast<unsigned char*>(memory) + FirstSlot);
+    for (int32_t i = 0; i < count; ++i) {
+        slots[i].block = block;
+        holders[i].reset(::new (static_cast<void*>(slots[i].pair)) NAttribute());
+    }
+}
+
 // ---- Construction and destruction -------------------------------------------
 
 NXMLItem::NXMLItem(const NString& itemName) : name(itemName) {}
 
+// Items are made by the thousand when a document is read: at 120 bytes they
+// stay in the C heap's quickest size class.
+static_assert(sizeof(void*) != 8 || sizeof(NXMLItem) <= 120, "an item outgrew its allocation class");
+
 NXMLItem::~NXMLItem() {
     DestroySubItems();
     DeleteAttributes();
-    attachment_.Reset();
-    attachmentKind_ = 0;
+    attachment_.reset();
 }
 
 void NXMLItem::DestroySubItems() {
@@ -63,10 +133,20 @@ void NXMLItem::DeleteAttributes() {
 }
 
 void NXMLItem::SetAttachment(int32_t kind, NObject* attachment) {
+    if (attachment_ == nullptr) {
+        if (kind == 0 && attachment == nullptr) return;  // nothing held, nothing to hold
+        try {
+            attachment_ = std::make_unique<AttachmentRecord>();
+        } catch (...) {
+            NOwnerPointer<NObject> handedIn(attachment, kind == 2);  // an owned object is not lost
+            throw;
+        }
+    }
     // The object held now and handed in again is kept, whatever its new kind.
-    if (attachment == attachment_.Get()) attachment_.Disown();
-    attachment_.Set(attachment, kind == 2);
-    attachmentKind_ = kind;
+    NOwnerPointer<NObject>& held = attachment_->object;
+    if (attachment == held.Get()) held.Disown();
+    held.Set(attachment, kind == 2);
+    attachment_->kind = kind;
 }
 
 // ---- Attributes ---------------------------------------------------------------

@@ -20,6 +20,7 @@
 //
 // An item tree belongs to one thread at a time.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -43,6 +44,15 @@ struct NAttribute {
 
     NAttribute() = default;
     NAttribute(const NString& n, const NString& v) : name(n), value(v) {}
+
+    // Pairs made with new come one to a block; the reader makes a whole tag's
+    // pairs in one block (MakeBlock). Either way each pair is deleted on its
+    // own, and a block goes when its last pair does.
+    static void* operator new(size_t size);
+    static void operator delete(void* pair) noexcept;
+    // count (>= 1) empty pairs in one block, each handed to a holder of
+    // pairs: holders[0] to holders[count - 1], which must be empty.
+    static void MakeBlock(int32_t count, std::unique_ptr<NAttribute>* holders);
 };
 
 // Owned attribute pairs, sorted by name (NString::CompareNoCase).
@@ -165,8 +175,8 @@ public:
 
     // ---- Attachment --------------------------------------------------------
 
-    int32_t AttachmentKind() const noexcept { return attachmentKind_; }
-    NObject* Attachment() const noexcept { return attachment_.Get(); }
+    int32_t AttachmentKind() const noexcept { return attachment_ != nullptr ? attachment_->kind : 0; }
+    NObject* Attachment() const noexcept { return attachment_ != nullptr ? attachment_->object.Get() : nullptr; }
     // Kind 2: the item owns the object and deletes it when destroyed or when
     // another attachment is set. Kind 0: no attachment.
     void SetAttachment(int32_t kind, NObject* attachment);
@@ -267,14 +277,22 @@ private:
     // with their subtrees, without recursion.
     void DestroySubItems();
 
+    // An attachment and its kind. Few items ever get one, so it is kept
+    // beside the item, made when first set: a document's items are read by
+    // the thousand, and 120 bytes or less keep them in the C heap's quickest
+    // size class.
+    struct AttachmentRecord {
+        int32_t kind = 0;
+        NOwnerPointer<NObject> object;
+    };
+
     NXMLItem* parent_ = nullptr;
     NXMLItem* nextSibling_ = nullptr;
     NXMLItem* previousSibling_ = nullptr;
-    int32_t level_ = 0;
     NXMLItemList subItems_;
     NAttributeList attributes_;
     NAttribute* cachedAttribute_ = nullptr;
     NXMLItem* cachedSubItem_ = nullptr;
-    int32_t attachmentKind_ = 0;
-    NOwnerPointer<NObject> attachment_;
+    std::unique_ptr<AttachmentRecord> attachment_;
+    int32_t level_ = 0;
 };

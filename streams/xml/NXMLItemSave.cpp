@@ -7,9 +7,11 @@
 // six characters of the entity table; names are written as they are.
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/NException.h"
+#include "core/text/NUnicode.h"
 #include "streams/codecs/NEncoding.h"
 #include "streams/xml/NEntityTable.h"
 #include "streams/NStream.h"
@@ -24,6 +26,27 @@ constexpr int32_t MaxIndentDepth = 32;
 // A text line holds at least this many characters before it may break.
 constexpr int32_t WrapColumn = 60;
 
+// Splits the escaped units of a text into the lines of the indented layout:
+// at least 60 units each, running on to the next space, which is dropped at
+// the break. line(units, count) gets each line; tabs() comes before each.
+template <class Tabs, class Line>
+void ForEachWrappedLine(const char16_t* e, int32_t length, Tabs&& tabs, Line&& line) {
+    int32_t s = 0;
+    for (;;) {
+        tabs();
+        int32_t k = s + WrapColumn;
+        if (k >= length) {
+            line(e + s, length - s);
+            return;
+        }
+        while (k < length && e[k] != u' ') ++k;
+        line(e + s, k - s);
+        if (k >= length) return;
+        s = k + 1;
+        if (s >= length) return;
+    }
+}
+
 // Gathers the pieces of the output and hands them to the codec in runs of a
 // few thousand units; the bytes are the same as piece by piece, since a run
 // never ends inside a piece (so never between the two halves of a surrogate
@@ -33,9 +56,9 @@ constexpr int32_t WrapColumn = 60;
 // returns with the line ends, before any text is seen, so one standing
 // between two words would join them; as a space it separates them, as the
 // other whitespace of a text does. Attribute values are written as they are.
-class Writer {
+class UnitWriter {
 public:
-    Writer(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {}
+    UnitWriter(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {}
 
     void Text(const NString& text) {
         const int32_t n = text.Length();
@@ -133,22 +156,9 @@ public:
     void WrappedText(const NString& text, int32_t depth) {
         escaped_.Clear();
         table_.AppendEncoded(text, escaped_, true);
-        const char16_t* e = escaped_.Units();
-        const int32_t length = escaped_.Length();
-        int32_t s = 0;
-        for (;;) {
-            Tabs(depth);
-            int32_t k = s + WrapColumn;
-            if (k >= length) {
-                Line(e + s, length - s);
-                return;
-            }
-            while (k < length && e[k] != u' ') ++k;
-            Line(e + s, k - s);
-            if (k >= length) return;
-            s = k + 1;
-            if (s >= length) return;
-        }
+        ForEachWrappedLine(
+            escaped_.Units(), escaped_.Length(), [&] { Tabs(depth); },
+            [&](const char16_t* units, int32_t n) { Line(units, n); });
     }
 
 private:
@@ -185,6 +195,236 @@ private:
     NEncoding::UnitBuffer escaped_;
 };
 
+// The same pieces written straight as UTF-8 bytes: escaping and encoding in
+// one pass over each text, no UTF-16 copy of the output. The bytes are those
+// the UTF-8 codec makes of the UnitWriter's units: every piece is bounded by
+// ASCII markup, so a surrogate pair is never split between two pieces, and
+// a run of non-ASCII units goes through the library's one encoder. The
+// bytes reach the text stream's buffer in the same whole-buffer writes.
+class Utf8Writer {
+public:
+    Utf8Writer(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {
+        std::memset(references_, 0, sizeof references_);
+        for (const NEntityTable::Entry& e : NEntityTable::Entries) {
+            Reference& r = references_[e.character];
+            r.bytes[0] = '&';
+            int32_t n = 1;
+            for (const char* c = e.name; *c != 0; ++c) r.bytes[n++] = static_cast<uint8_t>(*c);
+            r.bytes[n++] = ';';
+            r.length = static_cast<uint8_t>(n);
+        }
+        for (int32_t c = 0; c < 128; ++c) {
+            plainInValue_[c] = references_[c].length == 0 ? 1 : 0;
+            plainInText_[c] = plainInValue_[c] != 0 && c != u'\r' ? 1 : 0;
+        }
+    }
+    Utf8Writer(const Utf8Writer&) = delete;
+    Utf8Writer& operator=(const Utf8Writer&) = delete;
+    ~Utf8Writer() { std::free(bytes_); }
+
+    void Text(const NString& text) {
+        const int32_t n = text.Length();
+        uint8_t* d = Room(3 * static_cast<int64_t>(n));
+        if (const char16_t* units = text.Text16())
+            d = Encode(units, n, d);
+        else
+            d = EncodeLiteral(text.LiteralText(), n, d);
+        Done(d);
+    }
+    template <size_t Size>
+    void Markup(const char (&text)[Size]) {
+        constexpr int32_t n = static_cast<int32_t>(Size) - 1;
+        uint8_t* d = Room(n);
+        std::memcpy(d, text, n);
+        Done(d + n);
+    }
+    void LineEnd() { Markup("\n"); }
+    void Tabs(int32_t n) {
+        if (n <= 0) return;
+        uint8_t* d = Room(n);
+        std::memset(d, '\t', static_cast<size_t>(n));
+        Done(d + n);
+    }
+    void Escaped(const NString& text, bool spaceForCarriageReturn) {
+        const int32_t n = text.Length();
+        // A reference is copied as 7 bytes: one byte spare after the last.
+        uint8_t* d = Room(static_cast<int64_t>(NEntityTable::LongestReference) * n + 1);
+        if (const char16_t* units = text.Text16())
+            d = EscapeUnits(units, n, d, spaceForCarriageReturn);
+        else
+            d = EscapeUnits(text.LiteralText(), n, d, spaceForCarriageReturn);
+        Done(d);
+    }
+
+    void Flush() {
+        if (length_ == 0) return;
+        stream_.PutBytes(bytes_, length_);
+        length_ = 0;
+    }
+
+    void CheckName(const NXMLItem& item) {
+        if (!item.name.IsEmpty()) return;
+        Flush();
+        throw NException(NString(), TranslateText(NString("XML entity cannot have empty name."), NString()),
+                         NException::General);
+    }
+
+    void StartTag(const NXMLItem& item) {
+        Markup("<");
+        Text(item.name);
+        for (int32_t i = 0; i < item.AttributeCount(); ++i) {
+            const NAttribute& a = item.AttributeAt(i);
+            Markup(" ");
+            Text(a.name);
+            Markup("=\"");
+            Escaped(a.value, false);
+            Markup("\"");
+        }
+    }
+
+    void EndTag(const NXMLItem& item) {
+        Markup("</");
+        Text(item.name);
+        Markup(">");
+    }
+
+    void WrappedText(const NString& text, int32_t depth) {
+        escaped_.Clear();
+        table_.AppendEncoded(text, escaped_, true);
+        ForEachWrappedLine(
+            escaped_.Units(), escaped_.Length(), [&] { Tabs(depth); },
+            [&](const char16_t* units, int32_t n) {
+                uint8_t* d = Room(3 * static_cast<int64_t>(n) + 1);
+                d = Encode(units, n, d);
+                *d++ = '\n';
+                Done(d);
+            });
+    }
+
+private:
+    static constexpr int32_t FlushLength = 4096;
+
+    struct Reference {
+        uint8_t bytes[7];
+        uint8_t length;  // 0: the character is not escaped
+    };
+
+    static char16_t UnitOf(char16_t u) noexcept { return u; }
+    static char16_t UnitOf(char c) noexcept { return NString::Widen(c); }
+
+    // ASCII units as their bytes; each run of other units through the encoder.
+    static uint8_t* Encode(const char16_t* units, int32_t n, uint8_t* d) {
+        int32_t i = 0;
+        while (i < n) {
+            // Four ASCII units at a time while they last.
+            while (n - i >= 4) {
+                uint64_t w;
+                std::memcpy(&w, units + i, sizeof w);
+                if ((w & 0xFF80FF80FF80FF80u) != 0) break;
+                for (int k = 0; k < 4; ++k) d[k] = static_cast<uint8_t>(units[i + k]);
+                d += 4;
+                i += 4;
+            }
+            if (i == n) break;
+            if (units[i] < 0x80) {
+                *d++ = static_cast<uint8_t>(units[i++]);
+                continue;
+            }
+            int32_t k = i + 1;
+            while (k < n && units[k] >= 0x80) ++k;
+            d += NUnicode::EncodeUTF8(units + i, k - i, d);
+            i = k;
+        }
+        return d;
+    }
+
+    // A literal's ASCII bytes as they are; from the first other byte on, the
+    // encoder's widening and encoding.
+    static uint8_t* EncodeLiteral(const char* bytes, int32_t n, uint8_t* d) {
+        int32_t i = 0;
+        while (i < n && static_cast<signed char>(bytes[i]) >= 0) {
+            d[i] = static_cast<uint8_t>(bytes[i]);
+            ++i;
+        }
+        d += i;
+        if (i < n) d += NUnicode::EncodeUTF8(bytes + i, n - i, d);
+        return d;
+    }
+
+    // The entity table's escaping and the encoding together.
+    template <class U>
+    uint8_t* EscapeUnits(const U* units, int32_t n, uint8_t* d, bool spaceForCarriageReturn) const {
+        const uint8_t* plain = spaceForCarriageReturn ? plainInText_ : plainInValue_;
+        int32_t i = 0;
+        while (i < n) {
+            // Eight units at a time while none needs more than its own byte:
+            // the usual case, tested without a branch per unit.
+            while (n - i >= 8) {
+                uint32_t all = 1;
+                for (int k = 0; k < 8; ++k) {
+                    const char16_t c = UnitOf(units[i + k]);
+                    all &= c < 0x80 ? plain[c] : 0u;
+                }
+                if (all == 0) break;
+                for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(units[i + k]);
+                d += 8;
+                i += 8;
+            }
+            if (i == n) break;
+            const char16_t c = UnitOf(units[i]);
+            if (c < 0x80) {
+                const Reference& r = references_[c];
+                if (r.length != 0) {
+                    std::memcpy(d, r.bytes, sizeof r.bytes);
+                    d += r.length;
+                } else {
+                    *d++ = c == u'\r' && spaceForCarriageReturn ? static_cast<uint8_t>(' ') : static_cast<uint8_t>(c);
+                }
+                ++i;
+                continue;
+            }
+            int32_t k = i + 1;
+            while (k < n && UnitOf(units[k]) >= 0x80) ++k;
+            d += NUnicode::EncodeUTF8(units + i, k - i, d);
+            i = k;
+        }
+        return d;
+    }
+
+    // Room for n more bytes after the gathered ones.
+    uint8_t* Room(int64_t n) {
+        if (capacity_ - length_ < n) Grow(n);
+        return bytes_ + length_;
+    }
+    void Done(uint8_t* end) {
+        length_ = static_cast<int32_t>(end - bytes_);
+        if (length_ >= FlushLength) Flush();
+    }
+    void Grow(int64_t n) {
+        Flush();
+        if (capacity_ >= n) return;
+        int64_t capacity = capacity_ < 2 * FlushLength ? 2 * FlushLength : capacity_;
+        while (capacity < n) capacity *= 2;
+        if (capacity > 0x7FFFFFFF) NThrowOutOfMemory();
+        void* fresh = std::realloc(bytes_, static_cast<size_t>(capacity));
+        if (fresh == nullptr) NThrowOutOfMemory();
+        bytes_ = static_cast<uint8_t*>(fresh);
+        capacity_ = static_cast<int32_t>(capacity);
+    }
+
+    NTextStream& stream_;
+    const NEntityTable& table_;
+    Reference references_[128];
+    // 1 for the ASCII units that are their own byte: in values, and in texts
+    // (where a carriage return becomes a space).
+    uint8_t plainInValue_[128];
+    uint8_t plainInText_[128];
+    uint8_t* bytes_ = nullptr;
+    int32_t length_ = 0;
+    int32_t capacity_ = 0;
+    NEncoding::UnitBuffer escaped_;
+};
+
 // One element being written: the sub-item to write next, -1 before the
 // element's own start tag.
 struct Frame {
@@ -196,7 +436,8 @@ struct Frame {
 // The one walk of both layouts. Indented: each tag on its own line after
 // depth tabs, the text on lines of its own one tab deeper. Compact: nothing
 // added but a line feed after the elements at depth 0 and 1.
-void WriteTree(const NXMLItem& top, NTextStream& stream, const NEntityTable& table, int32_t depth, bool compact) {
+template <class Writer>
+void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable& table, int32_t depth, bool compact) {
     Writer w(stream, table);
     auto indent = [&](int32_t d) {
         if (!compact) w.Tabs(d);
@@ -243,6 +484,13 @@ void WriteTree(const NXMLItem& top, NTextStream& stream, const NEntityTable& tab
         frames.Pop();
     }
     w.Flush();
+}
+
+void WriteTree(const NXMLItem& top, NTextStream& stream, const NEntityTable& table, int32_t depth, bool compact) {
+    if (stream.codec == &NEncoding::UTF8())
+        WriteTreeWith<Utf8Writer>(top, stream, table, depth, compact);
+    else
+        WriteTreeWith<UnitWriter>(top, stream, table, depth, compact);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/NException.h"
+#include "core/text/NUnicode.h"
 #include "streams/xml/NEntityTable.h"
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLItem.h"
@@ -217,6 +218,43 @@ TEST(NXMLWriter, Encodings) {
     NMemoryStream stream;
     EXPECT_THROW(a.Save(stream, false, NString("nonesuch")), NException);
     EXPECT_EQ(stream.GetSize(), 0);
+}
+
+// UTF-8 is written straight as bytes, the other encodings through their
+// codecs from UTF-16 units: the UTF-8 output must be the UTF-16 output's
+// units encoded, for every kind of text (escapes, carriage returns, pairs
+// and lone surrogates at every edge of a piece, 8-bit literals, wrapping).
+TEST(NXMLWriter, Utf8OutputIsTheUtf16OutputEncoded) {
+    const char16_t pair[] = {u'a', 0xD83C, 0xDFB5, 0};
+    const char16_t loneHigh[] = {u'x', 0xD83C, 0};
+    const char16_t mixed[] = {0xDFB5, u'&', 0xD83C, u'<', 0xD800, 0xDC00, 0xE9, u'\r', 0x20AC, u'"', u'\n', 0};
+    NXMLItem top(pair);
+    top.SetAttribute("literal", "a&b<c>d\"e'f\r\ng\xE9\x80 plain run of twenty");
+    top.SetAttribute(NString(loneHigh), NString(mixed));
+    top.text = mixed;
+    NXMLItem* sub = top.AddSubItem(loneHigh);
+    sub->text = "an 8-bit literal text\r with & and < and \xC3\xA9, long enough to be wrapped at a space";
+    NString words;
+    for (int k = 0; k < 40; ++k) {
+        words.Append(NString(k % 3 == 0 ? pair : mixed));
+        words.AppendText(k % 4 == 0 ? "\r" : " w&rd ");
+        words.Append(NString(loneHigh));
+    }
+    top.AddSubItem("words")->text = words;
+    for (bool compact : {false, true}) {
+        std::string u8 = SaveText(top, compact, "utf-8");
+        std::string u16 = SaveText(top, compact, "utf-16");
+        ASSERT_GT(u16.size(), 2u);
+        std::u16string units;
+        for (size_t i = 2; i + 1 < u16.size(); i += 2)
+            units += static_cast<char16_t>(static_cast<uint8_t>(u16[i]) | static_cast<uint8_t>(u16[i + 1]) << 8);
+        units.erase(0, units.find(u'\n') + 1);  // the declarations name different encodings
+        u8.erase(0, u8.find('\n') + 1);
+        std::string expected(3 * units.size(), '\0');
+        expected.resize(static_cast<size_t>(NUnicode::EncodeUTF8(units.data(), static_cast<int32_t>(units.size()),
+                                                                 reinterpret_cast<uint8_t*>(expected.data()))));
+        EXPECT_EQ(u8, expected) << (compact ? "compact" : "indented");
+    }
 }
 
 TEST(NXMLWriter, StreamFailuresPassThrough) {

@@ -327,9 +327,39 @@ TEST(NXMLItem, AttachmentOfKindTwoIsOwned) {
         EXPECT_EQ(live, 2);
         sub->SetAttachment(2, new Counted(&live));  // replaces and deletes the first
         EXPECT_EQ(live, 2);
+        EXPECT_EQ(item.AttachmentKind(), 1);
+        EXPECT_EQ(item.Attachment(), &notOwned);
         item.SetAttachment(0, nullptr);
+        EXPECT_EQ(item.AttachmentKind(), 0);
+        EXPECT_EQ(item.Attachment(), nullptr);
+        EXPECT_EQ(sub->AttachmentKind(), 2);
     }
     EXPECT_EQ(live, 0);
+}
+
+// A tag's pairs are read into one block, yet each pair is removed, replaced
+// and deleted on its own, and may outlive the others (the sanitizers see any
+// pair freed twice or never).
+TEST(NXMLItem, PairsReadTogetherLiveAndDieAlone) {
+    NXMLItem copy;
+    {
+        NXMLItem item;
+        ASSERT_TRUE(NXMLTestSupport::LoadBytes(item, "<a z=\"3\" y=\"2\" Y=\"2b\" x=\"1\" w=\"0\"><b k=\"v\"/></a>"));
+        ASSERT_EQ(item.AttributeCount(), 4);  // the repeated name keeps the pair read last
+        EXPECT_EQ(item.GetAttributeOrDefault("y", ""), NString("2b"));
+        item.RemoveAttribute("x");
+        item.SetAttribute("y", "changed");
+        item.SetAttribute("v", "new");
+        ASSERT_TRUE(item.HasAttribute("z"));
+        copy.CopyFrom(item);
+        std::unique_ptr<NXMLItem> b(item.SubItem(0));
+        item.RemoveSubItem(0, true);
+        EXPECT_EQ(b->GetAttributeOrDefault("k", ""), NString("v"));
+        item.RemoveAttribute("w");
+    }
+    EXPECT_EQ(copy.AttributeCount(), 4);
+    EXPECT_EQ(copy.GetAttributeOrDefault("y", ""), NString("changed"));
+    EXPECT_EQ(copy.SubItem(0)->GetAttributeOrDefault("k", ""), NString("v"));
 }
 
 // ---- Random mixing ---------------------------------------------------------
