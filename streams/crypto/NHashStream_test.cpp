@@ -8,6 +8,7 @@
 #include "core/NException.h"
 #include "streams/NMemoryStream.h"
 #include "streams/crypto/NMD5Stream.h"
+#include "streams/crypto/NRIPEMDStream.h"
 
 #include "tests/data/crypto/NDigestFixtures.inc"
 
@@ -64,6 +65,39 @@ TEST(NMD5Stream, PiecesAndPrefixesMatchPythonHashlib) {
         EXPECT_EQ(DigestOf(md5, DigestFixtureData, sizeof DigestFixtureData, piece), DigestFixtureMD5) << piece;
     for (const DigestFixturePrefix& p : DigestFixturePrefixes)
         EXPECT_EQ(DigestOf(md5, DigestFixtureData, p.length, 7), p.md5) << p.length;
+}
+
+TEST(NRIPEMDStream, ReproducesThePublishedVectorsAsUpperCaseText) {
+    static const Vector vectors[] = {
+        {"", "9C1185A5C5E9FC54612808977EE8F548B2258D31"},
+        {"a", "0BDC9D2D256B3EE9DAAE347BE6F4DC835A467FFE"},
+        {"abc", "8EB208F7E05D987A9B044A8E98C6B087F15A0BFC"},
+        {"message digest", "5D0689EF49D2FAE572B881B123A85FFA21595F36"},
+        {"abcdefghijklmnopqrstuvwxyz", "F71C27109C692C1B56BBDCEB5B9D2865B3708DBC"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "12A053384A9C0C88E405A06C27DCF49ADA62EB2B"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "B0E20B6E3116640286ED3A87A5713079B21F5189"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "9B752E45573D4B39F4DBD3323CAB82BF63326BFB"},
+    };
+    NRIPEMDStream ripemd;
+    for (const Vector& v : vectors) {
+        int32_t n = static_cast<int32_t>(std::char_traits<char>::length(v.message));
+        EXPECT_EQ(DigestOf(ripemd, v.message, n, std::max(n, 1)), v.digest) << v.message;
+    }
+    std::string million(1000000, 'a');
+    EXPECT_EQ(DigestOf(ripemd, million.data(), 1000000, 4096), "52783243C1697BDBE16D37F97F68F08325DC1528");
+    NMemoryStream bytes;
+    ripemd.WriteDigest(bytes);
+    EXPECT_EQ(bytes.GetSize(), ripemd.GetDigestSize());
+}
+
+TEST(NRIPEMDStream, PiecesAndPrefixesMatchPythonHashlib) {
+    NRIPEMDStream ripemd;
+    for (int32_t piece : {1, 55, 56, 63, 64, 200, 1000})
+        EXPECT_EQ(DigestOf(ripemd, DigestFixtureData, sizeof DigestFixtureData, piece), DigestFixtureRIPEMD160)
+            << piece;
+    for (const DigestFixturePrefix& p : DigestFixturePrefixes)
+        EXPECT_EQ(DigestOf(ripemd, DigestFixtureData, p.length, 7), p.ripemd160) << p.length;
 }
 
 TEST(NHashStream, UnsetBlockSizeAndReadingFail) {
