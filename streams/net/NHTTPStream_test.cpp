@@ -17,30 +17,6 @@ namespace {
 
 const NString Loopback("127.0.0.1");
 
-std::string Text(const NString& s) {
-    NDataBlockHolder utf8 = s.ToUTF8(false);
-    return utf8->size > 0 ? std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size))
-                          : std::string();
-}
-
-NString FromUTF8(const std::string& s) {
-    std::u16string units(s.size(), u'\0');
-    const int32_t n =
-        NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int32_t>(s.size()), units.data());
-    return NString(units.data(), n);
-}
-
-template <class F>
-std::string FailureOf(F&& body, int32_t* code = nullptr) {
-    try {
-        body();
-    } catch (const NException& e) {
-        if (code != nullptr) *code = e.Code();
-        return Text(e.Message());
-    }
-    return std::string();
-}
-
 NList<NAttribute> Pairs(std::initializer_list<std::pair<const char*, const char*>> pairs) {
     NList<NAttribute> list;
     for (const auto& p : pairs) list.Add(NAttribute(FromUTF8(p.first), FromUTF8(p.second)));

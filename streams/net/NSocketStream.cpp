@@ -11,8 +11,8 @@
 #include "core/text/NUnicode.h"
 
 namespace {
-std::atomic<int32_t> defaultConnectSeconds{20};
-std::atomic<int32_t> defaultTransferSeconds{30};
+std::atomic<int32_t> defaultConnectMs{20000};
+std::atomic<int32_t> defaultTransferMs{30000};
 
 std::string ToUTF8String(const NString& text) {
     NDataBlockHolder bytes = text.ToUTF8(false);
@@ -167,14 +167,17 @@ int32_t NSocketStream::Read(void* buffer, int32_t length) {
 
 // ---- NTCPClient ----------------------------------------------------------
 
-NTCPClient::NTCPClient()
-    : connectMs_(defaultConnectSeconds.load() * 1000), transferMs_(defaultTransferSeconds.load() * 1000) {}
+NTCPClient::NTCPClient() : connectMs_(defaultConnectMs.load()), transferMs_(defaultTransferMs.load()) {}
 
 void NTCPClient::SetDefaultTimeouts(int32_t connectSeconds, int32_t transferSeconds) noexcept {
-    // Capped so that the milliseconds stay inside 32 bits.
-    auto clamp = [](int32_t s) { return s < 1 ? 1 : s > 86400 ? 86400 : s; };
-    defaultConnectSeconds = clamp(connectSeconds);
-    defaultTransferSeconds = clamp(transferSeconds);
+    // Capped at a day, so that the milliseconds stay inside 32 bits.
+    auto ms = [](int32_t s) { return (s < 1 ? 1 : s > 86400 ? 86400 : s) * 1000; };
+    SetDefaultTimeoutsMilliseconds(ms(connectSeconds), ms(transferSeconds));
+}
+
+void NTCPClient::SetDefaultTimeoutsMilliseconds(int32_t connectMs, int32_t transferMs) noexcept {
+    defaultConnectMs = connectMs < 1 ? 1 : connectMs;
+    defaultTransferMs = transferMs < 1 ? 1 : transferMs;
 }
 
 void NTCPClient::SetTimeoutsMilliseconds(int32_t connectMs, int32_t transferMs) noexcept {

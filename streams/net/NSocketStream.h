@@ -89,6 +89,9 @@ public:
     // The process-wide time-outs new clients take, in seconds (values below
     // 1 become 1). Defaults: 20 s to connect, 30 s for each transfer.
     static void SetDefaultTimeouts(int32_t connectSeconds, int32_t transferSeconds) noexcept;
+    // The same in milliseconds (values below 1 become 1), for callers that
+    // need shorter bounds than a second (tests).
+    static void SetDefaultTimeoutsMilliseconds(int32_t connectMs, int32_t transferMs) noexcept;
     // This client's own time-outs in milliseconds (values below 1 become 1);
     // they apply from the next socket on (CreateSocket).
     void SetTimeoutsMilliseconds(int32_t connectMs, int32_t transferMs) noexcept;

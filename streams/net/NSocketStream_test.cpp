@@ -10,28 +10,6 @@
 
 using namespace NSocketTestSupport;
 
-namespace {
-
-// The message of the NException thrown by body ("" when none is thrown).
-template <class F>
-std::string FailureOf(F&& body, int32_t* code = nullptr) {
-    try {
-        body();
-    } catch (const NException& e) {
-        if (code != nullptr) *code = e.Code();
-        NDataBlockHolder utf8 = e.Message().ToUTF8(false);
-        return std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size));
-    }
-    return std::string();
-}
-
-std::string Text(const NString& s) {
-    NDataBlockHolder utf8 = s.ToUTF8(false);
-    return utf8->size > 0 ? std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size))
-                          : std::string();
-}
-
-}  // namespace
 
 TEST(NSocketStream, DottedAddressesAreReadStrictly) {
     struct Case {

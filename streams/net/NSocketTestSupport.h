@@ -14,9 +14,39 @@
 #include <thread>
 #include <vector>
 
+#include "core/NException.h"
+#include "core/containers/NDataBlock.h"
+#include "core/text/NString.h"
+#include "core/text/NUnicode.h"
 #include "streams/net/NSocketPlatform.h"
 
 namespace NSocketTestSupport {
+
+// The UTF-8 bytes of a text, and a text from UTF-8 bytes.
+inline std::string Text(const NString& s) {
+    NDataBlockHolder utf8 = s.ToUTF8(false);
+    return utf8->size > 0 ? std::string(reinterpret_cast<const char*>(utf8->data), static_cast<size_t>(utf8->size))
+                          : std::string();
+}
+inline NString FromUTF8(const std::string& s) {
+    std::u16string units(s.size(), u'\0');
+    const int32_t n =
+        NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int32_t>(s.size()), units.data());
+    return NString(units.data(), n);
+}
+
+// The message of the NException thrown by body ("" when none is thrown);
+// its code into code when given.
+template <class F>
+std::string FailureOf(F&& body, int32_t* code = nullptr) {
+    try {
+        body();
+    } catch (const NException& e) {
+        if (code != nullptr) *code = e.Code();
+        return Text(e.Message());
+    }
+    return std::string();
+}
 
 // The bound for every wait of a test server.
 inline constexpr int32_t WaitMs = 5000;
