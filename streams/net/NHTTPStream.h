@@ -55,7 +55,8 @@ public:
     // Connects and prepares a POST of the fields (may be null) as form body.
     void OpenPost(const NString& host, const NString& path, const NList<NAttribute>* fields, uint16_t port);
     // Splits a whole address (SplitURL), connects and prepares a GET; the
-    // text after the first "?" of the path is sent as the query unchanged.
+    // text after the first "?" of the path becomes the query, sent as it is
+    // but for spaces and other low bytes, which are escaped as in the path.
     void ConnectURL(const NString& address);
 
     // Sends the request, reads the reply's status line and header, follows

@@ -126,7 +126,11 @@ TEST(NHTTPStream, ConnectURLSplitsPathAndQuery) {
 // Each reply against what the stream makes of it.
 TEST(NHTTPStream, ReplyTable) {
     std::string manyHeaders = "HTTP/1.0 200 OK\n";
-    for (int i = 0; i <= NHTTPStream::MaxHeaderLines; ++i) manyHeaders += "H" + std::to_string(i) + ": v\n";
+    for (int i = 0; i <= NHTTPStream::MaxHeaderLines; ++i) {
+        manyHeaders += "H";
+        manyHeaders += std::to_string(i);
+        manyHeaders += ": v\n";
+    }
     struct Case {
         const char* name;
         std::string reply;
