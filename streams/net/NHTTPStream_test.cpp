@@ -210,6 +210,9 @@ TEST(NHTTPStream, RedirectFailures) {
          "Cannot follow an HTTP redirect to an address other than plain http."},
         {"form to another port", NHTTPStream::Post, "{other}",
          "The server redirected the form to another host; it was not sent again."},
+        // Refused before any look-up of the name.
+        {"form to another host", NHTTPStream::Post, "http://other.invalid/x",
+         "The server redirected the form to another host; it was not sent again."},
     };
     for (const Case& c : cases) {
         ScriptedServer other({{"HTTP/1.0 200 OK\n\n", false, true}});
