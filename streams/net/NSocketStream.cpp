@@ -1,0 +1,218 @@
+#include "streams/net/NSocketStream.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/NException.h"
+#include "core/containers/NDataBlock.h"
+#include "core/text/NFormatter.h"
+#include "core/text/NUnicode.h"
+
+namespace {
+std::atomic<int32_t> defaultConnectMs{20000};
+std::atomic<int32_t> defaultTransferMs{30000};
+
+std::string ToUTF8String(const NString& text) {
+    NDataBlockHolder bytes = text.ToUTF8(false);
+    return bytes.Get() != nullptr && bytes->size > 0
+               ? std::string(reinterpret_cast<const char*>(bytes->data), static_cast<size_t>(bytes->size))
+               : std::string();
+}
+
+NString FromUTF8String(const std::string& text) {
+    std::vector<char16_t> units(text.size() + 1);
+    const int32_t n = NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(text.data()),
+                                           static_cast<int32_t>(text.size()), units.data());
+    return NString(units.data(), n);
+}
+
+// A host name never holds spaces or control characters; such a text is not
+// handed to the system's resolver.
+bool IsPlausibleHostName(const NString& name) {
+    if (name.IsEmpty()) return false;
+    for (int32_t i = 0; i < name.Length(); ++i)
+        if (name[i] <= 32 || name[i] == 127) return false;
+    return true;
+}
+}  // namespace
+
+void NThrowSocketFailure(const char* message, const NString* argument) {
+    NString text = TranslateText(message);
+    if (argument != nullptr) text = NStream::FillMessage(text, *argument);
+    NThrowFailure(NException::SocketFailure, text);
+}
+
+// ---- NNetEntity ----------------------------------------------------------
+
+void NNetEntity::ResolveName(const NString& hostName) {
+    uint32_t found = 0;
+    std::string official;
+    if (!IsPlausibleHostName(hostName) || !NSocketPlatform::Startup() ||
+        !NSocketPlatform::Resolve(ToUTF8String(hostName), found, official))
+        NThrowSocketFailure("Could not resolve network name \"{0}\".", &hostName);
+    address = found;
+    name = FromUTF8String(official);
+    resolved = 1;
+}
+
+void NNetEntity::SetAddress(uint32_t networkAddress) {
+    address = networkAddress;
+    resolved = 1;
+    std::string found;
+    name = NSocketPlatform::Startup() && NSocketPlatform::ReverseResolve(networkAddress, found) ? FromUTF8String(found)
+                                                                                                : NString();
+}
+
+void NNetEntity::ResolveLocalHost() {
+    std::string own;
+    name = NString();
+    resolved = 0;
+    address = 0;
+    if (!NSocketPlatform::Startup() || !NSocketPlatform::HostName(own)) return;
+    const NString ownName = FromUTF8String(own);
+    try {
+        ResolveName(ownName);
+    } catch (const NException&) {
+        name = NString();
+    }
+}
+
+NString NNetEntity::AddressText() const {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&address);
+    return NFormatter("{0}.{1}.{2}.{3}")
+        .AddUnsigned(b[0])
+        .AddUnsigned(b[1])
+        .AddUnsigned(b[2])
+        .AddUnsigned(b[3])
+        .GetResult();
+}
+
+bool NNetEntity::ParseDottedAddress(const NString& text, uint32_t& networkAddress) {
+    uint8_t octets[4];
+    int32_t i = 0;
+    for (int32_t part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (i >= text.Length() || text[i] != u'.') return false;
+            ++i;
+        }
+        int32_t value = 0, digits = 0;
+        while (i < text.Length() && text[i] >= u'0' && text[i] <= u'9' && digits < 3) {
+            value = value * 10 + (text[i] - u'0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0 || value > 255) return false;
+        octets[part] = static_cast<uint8_t>(value);
+    }
+    if (i != text.Length()) return false;
+    std::memcpy(&networkAddress, octets, 4);
+    return true;
+}
+
+// ---- NSocketStream -------------------------------------------------------
+
+NSocketStream::~NSocketStream() { Close(); }
+
+void NSocketStream::Close() noexcept { ReplaceSocket(NSocketPlatform::InvalidHandle); }
+
+void NSocketStream::ReplaceSocket(NSocketPlatform::Handle socket) noexcept {
+    if (socket_ != NSocketPlatform::InvalidHandle) NSocketPlatform::Close(socket_);
+    socket_ = socket;
+}
+
+void NSocketStream::CheckInitialized() const {
+    if (!HasSocket()) NThrowSocketFailure("The network socket stream has not been initialized.");
+}
+
+void NSocketStream::Write(const void* data, int32_t length) {
+    if (!HasSocket()) NThrowSocketFailure("Could not write to socket stream.");
+    if (length <= 0) return;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    int32_t sent = 0;
+    while (sent < length) {
+        NSocketPlatform::Outcome outcome;
+        const int32_t r = NSocketPlatform::Send(socket_, p + sent, length - sent, outcome);
+        if (r > 0) {
+            sent += r;
+            continue;
+        }
+        if (outcome == NSocketPlatform::Outcome::WouldBlock) break;
+        if (sent == 0) NThrowSocketFailure("All data were not sent before target disconnected.");
+        break;
+    }
+    if (sent < length) NThrowSocketFailure("Not all data have been sent.");
+}
+
+int32_t NSocketStream::Read(void* buffer, int32_t length) {
+    CheckInitialized();
+    if (length <= 0) return 0;
+    uint8_t* p = static_cast<uint8_t*>(buffer);
+    int32_t total = 0;
+    while (total < length) {
+        NSocketPlatform::Outcome outcome;
+        const int32_t r = NSocketPlatform::Receive(socket_, p + total, length - total, outcome);
+        if (r > 0) {
+            total += r;
+            continue;
+        }
+        if (r < 0 && outcome == NSocketPlatform::Outcome::WouldBlock) return total;
+        if (r < 0 && outcome == NSocketPlatform::Outcome::TimedOut)
+            NThrowSocketFailure("Timed out waiting for data from the network.");
+        break;  // the peer closed, or the connection failed
+    }
+    return total > 0 ? total : -1;
+}
+
+// ---- NTCPClient ----------------------------------------------------------
+
+NTCPClient::NTCPClient() : connectMs_(defaultConnectMs.load()), transferMs_(defaultTransferMs.load()) {}
+
+void NTCPClient::SetDefaultTimeouts(int32_t connectSeconds, int32_t transferSeconds) noexcept {
+    // Capped at a day, so that the milliseconds stay inside 32 bits.
+    auto ms = [](int32_t s) { return (s < 1 ? 1 : s > 86400 ? 86400 : s) * 1000; };
+    SetDefaultTimeoutsMilliseconds(ms(connectSeconds), ms(transferSeconds));
+}
+
+void NTCPClient::SetDefaultTimeoutsMilliseconds(int32_t connectMs, int32_t transferMs) noexcept {
+    defaultConnectMs = connectMs < 1 ? 1 : connectMs;
+    defaultTransferMs = transferMs < 1 ? 1 : transferMs;
+}
+
+void NTCPClient::SetTimeoutsMilliseconds(int32_t connectMs, int32_t transferMs) noexcept {
+    connectMs_ = connectMs < 1 ? 1 : connectMs;
+    transferMs_ = transferMs < 1 ? 1 : transferMs;
+}
+
+void NTCPClient::CreateSocket() {
+    // The replaced socket is never used again: close it now, not at the end.
+    Close();
+    const NSocketPlatform::Handle s = NSocketPlatform::OpenTCP();
+    if (s == NSocketPlatform::InvalidHandle) NThrowSocketFailure("Could not create TCP socket.");
+    ReplaceSocket(s);
+    if (!NSocketPlatform::SetTimeouts(s, transferMs_, transferMs_)) {
+        Close();
+        NThrowSocketFailure("Could not create TCP socket.");
+    }
+    ResolveLocalHost();
+}
+
+void NTCPClient::ConnectSocket(uint16_t port) {
+    if (port != 0) server.port = port;
+    if (!HasSocket() || !NSocketPlatform::Connect(Socket(), server.address, server.port, connectMs_)) {
+        NString text = TranslateText("Could not connect to a TCP server (host {0}, port {1}, code {2}).");
+        text = NFormatter(text).AddString(server.AddressText()).AddUnsigned(server.port).AddInteger(-1).GetResult();
+        NThrowFailure(NException::SocketFailure, text);
+    }
+}
+
+void NTCPClient::Connect(const NString& host, uint16_t port) {
+    CreateSocket();
+    uint32_t dotted = 0;
+    if (ParseDottedAddress(host, dotted))
+        server.SetAddress(dotted);
+    else
+        server.ResolveName(host);
+    ConnectSocket(port);
+}
