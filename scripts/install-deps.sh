@@ -37,6 +37,8 @@ packages+=(libmpg123-dev sox flac lame dpkg-dev)
 # The ring modulator and multiband benchmarks' peers: Calf's plug-ins, loaded through lilv
 # (lilv-utils' lv2bench and lv2apply drive the same plug-ins by hand).
 packages+=(calf-plugins liblilv-dev lilv-utils)
+# The digest benchmark's peer: OpenSSL's libcrypto.
+packages+=(libssl-dev)
 # pkg-config finds FFTW, KissFFT and lilv for the tests and benchmarks that compare with them.
 packages+=(pkg-config)
 # The fuzzing harnesses (fuzz/): clang with libFuzzer.
