@@ -39,6 +39,8 @@ packages+=(libmpg123-dev sox flac lame dpkg-dev)
 packages+=(calf-plugins liblilv-dev lilv-utils)
 # Images: ImageMagick remakes the image fixtures (graphics/tests/data), pngcheck checks the PNG files we write.
 packages+=(imagemagick pngcheck)
+# The digest benchmark's peer: OpenSSL's libcrypto.
+packages+=(libssl-dev)
 # pkg-config finds FFTW, KissFFT and lilv for the tests and benchmarks that compare with them.
 packages+=(pkg-config)
 # The font tests compare with FreeType's own renderings of the DejaVu faces.
