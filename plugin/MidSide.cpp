@@ -1,11 +1,23 @@
 #include "plugin/MidSide.h"
 
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// Denormals (and -0) become +0; NaN passes unchanged.
+inline float FlushDenormal(float x) noexcept { return std::fabs(x) < FLT_MIN ? 0.0f : x; }
+
+}  // namespace
+
 void EncodeMidSide(float* mid, float* side, const float* left, const float* right, int32_t count) noexcept {
     for (int32_t i = 0; i < count; ++i) {
-        const float l = left[i];
-        const float r = right[i];
-        mid[i] = (l + r) * 0.5f;
-        side[i] = (l - r) * 0.5f;
+        // In double the sum cannot overflow, and rounding it to float gives
+        // the bits of the float sum halved wherever the result is normal.
+        const double l = left[i];
+        const double r = right[i];
+        mid[i] = FlushDenormal(static_cast<float>((l + r) * 0.5));
+        side[i] = FlushDenormal(static_cast<float>((l - r) * 0.5));
     }
 }
 
@@ -13,7 +25,7 @@ void DecodeMidSide(float* left, float* right, const float* mid, const float* sid
     for (int32_t i = 0; i < count; ++i) {
         const float m = mid[i];
         const float s = side[i];
-        left[i] = m + s;
-        right[i] = m - s;
+        left[i] = FlushDenormal(m + s);
+        right[i] = FlushDenormal(m - s);
     }
 }

@@ -260,6 +260,20 @@ void NParameterInfo::SetNumber(const NString& name_, const NString& id_, const N
     formatter = formatter_;
 }
 
+void NParameterInfo::SetupEnum(const NString& name_, const NString& id_, const NString& help_, const char* const* items,
+                               int32_t itemCount, int32_t defaultIndex, NParameterFormatter formatter_) {
+    type = TypeEnum;
+    name = name_;
+    id = id_;
+    help = help_;
+    formatter = formatter_;
+    v.e.itemNames = items;
+    v.e.itemCount = itemCount;
+    v.e.defaultIndex = defaultIndex;
+    v.e.index = defaultIndex;
+    v.e.matchedByName = 0;
+}
+
 void NParameterInfo::InitSwitch(const NString& name_, const NString& help_, bool continueGroup, const NString& id_,
                                 uint8_t* variable) {
     type = TypeGroup;

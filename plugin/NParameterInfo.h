@@ -130,6 +130,12 @@ public:
     // ramp value at the default, format text and formatter.
     void SetNumber(const NString& name, const NString& id, const NString& help, double minimum, double maximum,
                    double defaultValue, const NString& format, NParameterFormatter formatter);
+    // An enumeration: type 3, the three texts, the item table (borrowed, one
+    // 8-bit text per item) and its count, the default index as default and
+    // current item, the formatter (null for none); the matched-by-name byte
+    // is cleared. Every other field keeps its value.
+    void SetupEnum(const NString& name, const NString& id, const NString& help, const char* const* items,
+                   int32_t itemCount, int32_t defaultIndex, NParameterFormatter formatter);
     // A group bound to an outside byte: type 5, the three texts, the flag
     // copied into the three continue-group bits, the byte and its current
     // value as default, columns 1, 2 and 2.

@@ -266,3 +266,48 @@ TEST(NParameterInfo, DegenerateRangesNeverDivideByZero) {
 }
 
 }  // namespace
+
+namespace {
+
+NString FormatNothing(NParameterInfo&, const NString&) { return NString(); }
+
+// An enumeration set up over a record that held a float: the enumeration
+// fields, texts and formatter are written, the name-matched byte is cleared,
+// and every field outside them keeps its value.
+TEST(NParameterInfo, SetupEnumWritesOnlyTheEnumerationFields) {
+    static const char* const items[] = {"Straight", "Triplets", "Dotted"};
+    NParameterInfo p = FloatRecord(0, 1, 0.5, NParameterInfo::CurveSquare);
+    p.SetNumber("Old", "old", "old help", 0, 1, 0.5, "{0.2}", &FormatNothing);
+    p.flags = 0x1234;
+    p.section = NString("Section");
+    p.subSection = NString("Sub");
+    p.userValue = 77;
+    p.columns[1] = 3;
+    p.v.e.matchedByName = 1;
+
+    p.SetupEnum("Type", "synctype", "Help text", items, 3, 2, nullptr);
+
+    EXPECT_EQ(p.type, NParameterInfo::TypeEnum);
+    EXPECT_TRUE(p.name == NString("Type"));
+    EXPECT_TRUE(p.id == NString("synctype"));
+    EXPECT_TRUE(p.help == NString("Help text"));
+    EXPECT_EQ(p.formatter, nullptr);
+    EXPECT_EQ(p.v.e.itemNames, items);
+    EXPECT_EQ(p.v.e.itemCount, 3);
+    EXPECT_EQ(p.v.e.defaultIndex, 2);
+    EXPECT_EQ(p.v.e.index, 2);
+    EXPECT_EQ(p.v.e.matchedByName, 0);
+    EXPECT_EQ(p.GetNormalizedValue(), 1.0);
+
+    EXPECT_EQ(p.flags, 0x1234u);
+    EXPECT_TRUE(p.format == NString("{0.2}"));
+    EXPECT_TRUE(p.section == NString("Section"));
+    EXPECT_TRUE(p.subSection == NString("Sub"));
+    EXPECT_EQ(p.userValue, 77);
+    EXPECT_EQ(p.columns[1], 3);
+
+    p.SetupEnum("Type", "synctype", "", items, 3, 0, &FormatNothing);
+    EXPECT_EQ(p.formatter, &FormatNothing);
+}
+
+}  // namespace

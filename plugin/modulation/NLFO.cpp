@@ -19,18 +19,6 @@ const char* const SyncLengthItems[NAudioPluginHostSync::LengthCount] = {
     "128", "64", "32", "16", "8", "4", "2", "1", "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128"};
 const char* const SyncTypeItems[NAudioPluginHostSync::TypeCount] = {"Straight", "Triplets", "Dotted"};
 
-void SetEnumDescription(NParameterInfo& record, const char* name, const char* id, const char* help,
-                        const char* const* items, int32_t count, int32_t defaultIndex) {
-    record.type = NParameterInfo::TypeEnum;
-    record.name = NString(name);
-    record.id = NString(id);
-    record.help = NString(help);
-    record.v.e.itemNames = items;
-    record.v.e.itemCount = count;
-    record.v.e.defaultIndex = defaultIndex;
-    record.v.e.index = defaultIndex;
-}
-
 }  // namespace
 
 NLFO::FollowerBlock::~FollowerBlock() {
@@ -63,12 +51,12 @@ void NLFO::SetupSyncDescriptions() {
                          false, NString("sync"), &syncEnabledByte_);
     syncGroup.flags = 0;
     syncGroup.columns[0] = syncGroup.columns[1] = syncGroup.columns[2] = 3;
-    SetEnumDescription(syncLength, "Length", "synclength__",
-                       "<name>Length</name> defines note length, therefore speed.", SyncLengthItems,
-                       NAudioPluginHostSync::LengthCount, 9);
-    SetEnumDescription(syncType, "Type", "synctype",
-                       "<name>Type</name> defines note type, such as straight notes or triplets.", SyncTypeItems,
-                       NAudioPluginHostSync::TypeCount, 0);
+    syncLength.SetupEnum(NString("Length"), NString("synclength__"),
+                         NString("<name>Length</name> defines note length, therefore speed."), SyncLengthItems,
+                         NAudioPluginHostSync::LengthCount, 9, nullptr);
+    syncType.SetupEnum(NString("Type"), NString("synctype"),
+                       NString("<name>Type</name> defines note type, such as straight notes or triplets."),
+                       SyncTypeItems, NAudioPluginHostSync::TypeCount, 0, nullptr);
     SetFloatDescription(syncPhase, "Phase", 0.0, 1.0, 0.25, ConvertDegreesText);
     syncPhase.id = NString("syncphase");
     syncPhase.help = NString("<name>Phase</name> defines phase offset of the to-host synchronization.");
