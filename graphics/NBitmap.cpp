@@ -5,6 +5,7 @@
 
 #include "core/NFailure.h"
 #include "graphics/NAlphaMask.h"
+#include "graphics/raster/NStretchBltKernels.h"
 #include "vector/image/VecImage.h"
 
 namespace {
@@ -73,6 +74,29 @@ void NBitmap::CopyFrom(const NBitmap& other) {
     std::unique_ptr<uint8_t[]> block = Allocate(bytes);
     std::memcpy(block.get(), other.block_.get(), bytes);
     AdoptPixels(std::move(block), other.Size(), other.indexed_);
+}
+
+void NBitmap::ScaleTo(NVector2DT<int> size) {
+    if (size == Size()) return;
+    if (size.x == 0 && size.y == 0) {
+        CopyFrom(*this);
+        return;
+    }
+    NBitmap scaled(size, true);
+    if (!scaled.IsEmpty()) {
+        // Pixels the stretch cannot reach (an indexed or empty image) are left transparent black
+        // rather than undefined.
+        const NColor clear{};
+        VecImageSet32(reinterpret_cast<const uint8_t*>(&clear), reinterpret_cast<uint8_t*>(scaled.pixels_), size.x * 4,
+                      VecSize{size.x, size.y});
+        if (!IsEmpty())
+            StretchBltKernel<NColorOp::Copy>(scaled, NRect{0, 0, size.x - 1, size.y - 1}, *this, 0.0f, 0.0f,
+                                             static_cast<float>(width_ - 1), static_cast<float>(height_ - 1),
+                                             NColor{0, 0, 0, 255});
+    }
+    Free();
+    if (scaled.pixels_ != nullptr) AdoptPixels(std::move(scaled.block_), scaled.Size(), false);
+    scaled.Free();
 }
 
 void NBitmap::ToAlphaMask(NAlphaMask& mask) const {

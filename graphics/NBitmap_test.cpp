@@ -7,6 +7,7 @@
 #include "core/NException.h"
 #include "graphics/NAlphaMask.h"
 #include "graphics/NBitmapTestSupport.h"
+#include "graphics/raster/NRasterBitmapTestSupport.h"
 
 using NBitmapTestSupport::Rgba;
 
@@ -180,6 +181,63 @@ struct Counted : NObject {
     ~Counted() override { ++deleted_; }
     int& deleted_;
 };
+
+// ScaleTo against the reference stretch: the whole image mapped corner to corner, Copy at full
+// opacity, into a new image whose clip rectangle is the whole image.
+TEST(NBitmap, ScaleToResamplesTheWholeImage) {
+    using namespace NRasterTestSupport;
+    struct Case {
+        NVector2DT<int> from, to;
+    };
+    const Case cases[] = {{{2, 2}, {5, 3}}, {{7, 5}, {3, 9}}, {{1, 4}, {6, 1}}, {{6, 6}, {6, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from.x) + "x" + std::to_string(c.from.y) + " to " + std::to_string(c.to.x) + "x" +
+                     std::to_string(c.to.y));
+        RefImage source = Blank(c.from.x, c.from.y);
+        source.pixels = RandomPixels(source.pixels.size(), 7);
+        NBitmap bitmap(c.from, false);
+        NRasterBitmapTestSupport::Load(bitmap, source);
+        bitmap.SetClipRect({0, 0, 0, 0});
+        bitmap.ScaleTo(c.to);
+        RefImage want = Blank(c.to.x, c.to.y);
+        RefStretch(want, 3, {0, 0, c.to.x - 1, c.to.y - 1}, source, {true, 0.0f, float(c.from.x - 1)},
+                   {true, 0.0f, float(c.from.y - 1)}, 255);
+        EXPECT_TRUE(NRasterBitmapTestSupport::Same(bitmap, want));
+        EXPECT_EQ(bitmap.ClipRect(), (NRect{0, 0, c.to.x - 1, c.to.y - 1}));
+    }
+}
+
+TEST(NBitmap, ScaleToEdgeCases) {
+    // The same size and 0 x 0 change nothing, not even the clip rectangle.
+    for (NVector2DT<int> size : {NVector2DT<int>{4, 3}, NVector2DT<int>{0, 0}}) {
+        NBitmap bitmap({4, 3}, false);
+        Fill(bitmap, 5);
+        bitmap.SetClipRect({1, 1, 2, 2});
+        bitmap.ScaleTo(size);
+        NBitmap same({4, 3}, false);
+        Fill(same, 5);
+        EXPECT_EQ(bitmap.Size(), (NVector2DT<int>{4, 3}));
+        EXPECT_EQ(bitmap.ClipRect(), (NRect{1, 1, 2, 2}));
+        for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(bitmap.Pixels()[i].Word(), same.Pixels()[i].Word());
+    }
+    // A size with a side of 0 or below leaves the bitmap empty.
+    for (NVector2DT<int> size : {NVector2DT<int>{0, 5}, NVector2DT<int>{-3, 2}}) {
+        NBitmap bitmap({4, 3}, false);
+        bitmap.ScaleTo(size);
+        EXPECT_TRUE(bitmap.IsEmpty());
+        EXPECT_EQ(bitmap.Pixels(), nullptr);
+    }
+    // An empty or indexed image, which the stretch cannot read, gives transparent black, never
+    // whatever the new memory held.
+    NBitmap empty;
+    std::unique_ptr<NBitmap> indexed = Indexed({3, 3});
+    for (NBitmap* bitmap : {&empty, indexed.get()}) {
+        bitmap->ScaleTo({5, 4});
+        ASSERT_EQ(bitmap->Size(), (NVector2DT<int>{5, 4}));
+        EXPECT_FALSE(bitmap->IsIndexed());
+        for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(bitmap->Pixels()[i].Word(), 0u);
+    }
+}
 
 TEST(NBitmap, CachedObjectsLiveInEightSlotsAndOwnedOnesDieWithTheImage) {
     int deleted = 0;
