@@ -8,23 +8,13 @@
 #include <string>
 
 #include "graphics/NBitmap.h"
+#include "core/files/NSourceFixtureTestSupport.h"
 #include "streams/NMemoryStream.h"
 
 namespace NBitmapTestSupport {
 
 // The bytes of graphics/tests/data/<name>.
-inline std::string Fixture(const std::string& name) {
-    const std::string path = std::string(QD_SOURCE_DIR) + "/graphics/tests/data/" + name;
-    std::string bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    EXPECT_FALSE(bytes.empty()) << "missing fixture " << path;
-    return bytes;
-}
+inline std::string Fixture(const std::string& name) { return NSourceFixture::Read("graphics/tests/data/" + name); }
 
 // A memory stream holding a copy of bytes.
 class BytesStream : public NMemoryStream {

@@ -11,23 +11,13 @@
 
 #include "core/NException.h"
 #include "core/text/NString.h"
+#include "core/files/NSourceFixtureTestSupport.h"
 #include "streams/NMemoryStream.h"
 
 namespace audio_test {
 
 // The bytes of audio/tests/data/<name> (made by make_fixtures.sh there).
-inline std::string Fixture(const std::string& name) {
-    const std::string path = std::string(QD_SOURCE_DIR) + "/audio/tests/data/" + name;
-    std::string bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    EXPECT_FALSE(bytes.empty()) << "missing fixture " << path;
-    return bytes;
-}
+inline std::string Fixture(const std::string& name) { return NSourceFixture::Read("audio/tests/data/" + name); }
 
 // The raw sources of the fixtures: interleaved little-endian signed integers of a width.
 inline std::vector<int32_t> RawInts(const std::string& name, int32_t width) {
