@@ -22,8 +22,10 @@
 // Fills the polygon through the target's clip rectangle: nothing outside it is written, and an empty clip
 // rectangle writes nothing. No points, one point, or points all on one row draw nothing; two points on
 // different rows draw one pixel per row along their segment. Crossings are exact for every pair of 32-bit
-// points (64-bit products), and rows above the clip rectangle cost no time per row: the walk starts at the
-// clip top with the edges and their order as row-by-row stepping would have left them.
+// points (64-bit products), and rows above the clip rectangle are not walked: the walk starts at the clip
+// top with the edges and their order as row-by-row stepping would have left them. Telling that order for
+// two edges on one column looks back over the rows where either changes column, so only two distinct,
+// nearly parallel edges sharing a column over a long run above the clip top cost time per such row.
 template <NColorOp Op>
 void FillPolygonKernel(NBitmap& target, const NList<NVector2DT<int>>& points, const NColor& colour);
 
