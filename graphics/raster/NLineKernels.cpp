@@ -3,17 +3,6 @@
 #include <cstdint>
 #include <utility>
 
-namespace {
-// a × b / c truncated toward zero, exact for differences of 32-bit coordinates (|a|, |b|, |c| below 2^32),
-// whose product fits 64 bits as a magnitude though not as a signed value.
-int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
-    const uint64_t ua = static_cast<uint64_t>(a < 0 ? -a : a), ub = static_cast<uint64_t>(b < 0 ? -b : b);
-    const uint64_t uc = static_cast<uint64_t>(c < 0 ? -c : c);
-    const int64_t q = static_cast<int64_t>(ua * ub / uc);
-    return ((a < 0) != (b < 0)) != (c < 0) ? -q : q;
-}
-}  // namespace
-
 bool ClipLineToRect(const NRect& rectangle, NVector2DT<int>& first, NVector2DT<int>& second) {
     const int64_t left = rectangle.left, top = rectangle.top, right = rectangle.right, bottom = rectangle.bottom;
     if (right < left || bottom < top) return false;
@@ -25,22 +14,22 @@ bool ClipLineToRect(const NRect& rectangle, NVector2DT<int>& first, NVector2DT<i
     int c0 = code(x0, y0), c1 = code(x1, y1);
     if ((c0 & c1) != 0) return false;
     int both = c0 | c1;
-    if (both & 1) y0 = y0 + MulDiv(y1 - y0, left - x0, x1 - x0), x0 = left;
-    if (both & 2) y1 = y1 - MulDiv(y1 - y0, x1 - right, x1 - x0), x1 = right;
+    if (both & 1) y0 = y0 + RasterMulDiv(y1 - y0, left - x0, x1 - x0), x0 = left;
+    if (both & 2) y1 = y1 - RasterMulDiv(y1 - y0, x1 - right, x1 - x0), x1 = right;
     c0 = code(x0, y0), c1 = code(x1, y1);
     if ((c0 & c1) != 0) return false;
     both = c0 | c1;
     if (both & 4) {
         if (y0 < top)
-            x0 = x0 + MulDiv(top - y0, x1 - x0, y1 - y0), y0 = top;
+            x0 = x0 + RasterMulDiv(top - y0, x1 - x0, y1 - y0), y0 = top;
         else
-            x1 = x1 + MulDiv(top - y1, x1 - x0, y1 - y0), y1 = top;
+            x1 = x1 + RasterMulDiv(top - y1, x1 - x0, y1 - y0), y1 = top;
     }
     if (both & 8) {
         if (y0 > bottom)
-            x0 = x0 - MulDiv(x1 - x0, y0 - bottom, y1 - y0), y0 = bottom;
+            x0 = x0 - RasterMulDiv(x1 - x0, y0 - bottom, y1 - y0), y0 = bottom;
         else
-            x1 = x1 - MulDiv(x1 - x0, y1 - bottom, y1 - y0), y1 = bottom;
+            x1 = x1 - RasterMulDiv(x1 - x0, y1 - bottom, y1 - y0), y1 = bottom;
     }
     // Every moved coordinate lies between the two original ones, so it fits.
     first = {static_cast<int>(x0), static_cast<int>(y0)};

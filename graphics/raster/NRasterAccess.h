@@ -16,11 +16,12 @@
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
 
-#define QD_FOR_EACH_COLOR_OP(X)                                                                                \
-    X(Alphablend)                                                                                              \
-    X(Modulate)                                                                                                \
-    X(Copy) X(Overlay) X(Color) X(Invert) X(Add) X(Subtract) X(Lighten) X(Darken) X(Difference) X(IncContrast) \
-        X(DecContrast) X(LightenByContrast) X(DarkenByContrast) X(AddAndOverflow)
+#define QD_FOR_EACH_COLOR_OP(X)                                                                                       \
+    X(Alphablend)                                                                                                     \
+    X(Modulate)                                                                                                       \
+    X(Copy)                                                                                                           \
+    X(Overlay) X(Color) X(Invert) X(Add) X(Subtract) X(Lighten) X(Darken) X(Difference) X(IncContrast) X(DecContrast) \
+        X(LightenByContrast) X(DarkenByContrast) X(AddAndOverflow)
 
 struct NRasterTarget {
     NColor* pixels;
@@ -89,6 +90,15 @@ inline void PlotStep(NColor* pixel, const NColor& colour, uint32_t k) {
 template <NColorOp Op>
 inline void BlitStep(NColor* pixel, NColor source, uint32_t g) {
     BlitPixel<Op>(*pixel, source, g);
+}
+
+// a × b / c truncated toward zero, exact for differences of 32-bit coordinates (|a|, |b|, |c| below 2^32),
+// whose product fits 64 bits as a magnitude though not as a signed value.
+inline int64_t RasterMulDiv(int64_t a, int64_t b, int64_t c) {
+    const uint64_t ua = static_cast<uint64_t>(a < 0 ? -a : a), ub = static_cast<uint64_t>(b < 0 ? -b : b);
+    const uint64_t uc = static_cast<uint64_t>(c < 0 ? -c : c);
+    const int64_t q = static_cast<int64_t>(ua * ub / uc);
+    return ((a < 0) != (b < 0)) != (c < 0) ? -q : q;
 }
 
 // The entry of a family's table (indexed by the operation's value, entry 0 null) for op; null outside.
