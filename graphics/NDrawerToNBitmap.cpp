@@ -12,6 +12,7 @@
 #include "graphics/raster/NMaskBltKernels.h"
 #include "graphics/raster/NPatBltKernels.h"
 #include "graphics/raster/NPolyLineKernels.h"
+#include "graphics/raster/NPolygonFill.h"
 #include "graphics/raster/NRectangleKernels.h"
 #include "graphics/raster/NRoundRectangleKernels.h"
 #include "graphics/raster/NStretchBltKernels.h"
@@ -282,11 +283,11 @@ void NDrawerToNBitmap::PolyLine(const NPointList& points, const NColor& colour, 
 
 void NDrawerToNBitmap::FillPolygon(const NPointList& points, const NColor& colour, NColorOp op) {
     NCatchAll("NDrawerToNBitmap::FillPolygon", [&] {
-        if (op == NColorOp::None || static_cast<int32_t>(op) >= NColorOpCount || points.Count() == 0) return;
+        const NPolygonFillKernelFn kernel = PolygonFillKernelFor(op);
+        if (kernel == nullptr || points.Count() == 0) return;
         const NColor local = colour;
         if (DrawBySystem(*this, {NSystemShape::FillPolygon, {}, 0, &points, local, {}}, op)) return;
-        // The polygon fill kernels are not in the library yet: the software
-        // path draws nothing until they are.
+        kernel(*bitmap, points, local);
     });
 }
 

@@ -276,8 +276,7 @@ TEST(NDrawerToNBitmap, GuardPixelsOutsideTheClipRectangle) {
                         changedInside |= after[i] != original[i];
                     }
                 }
-            // Polygons have no software fill yet.
-            if (value == int32_t(NColorOp::Copy) && std::string(name) != "FillPolygon") {
+            if (value == int32_t(NColorOp::Copy)) {
                 EXPECT_TRUE(changedInside);
             }
         }
@@ -387,8 +386,7 @@ TEST(NDrawerToNBitmap, ShapePathChoice) {
             const bool asked = !system.shapes.empty();
             const bool drawn = Words(b) != Words(Canvas(24, 24));
             EXPECT_EQ(asked, row.path == System || row.fail);
-            // Polygons have no software fill yet.
-            EXPECT_EQ(drawn, row.path == Kernel && kind != NSystemShape::FillPolygon);
+            EXPECT_EQ(drawn, row.path == Kernel);
             if (!asked) continue;
             const NSystemShapeCall& call = system.shapes[0];
             EXPECT_EQ(call.shape, kind);
