@@ -16,11 +16,12 @@
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
 
-#define QD_FOR_EACH_COLOR_OP(X)                                                                                       \
-    X(Alphablend)                                                                                                     \
-    X(Modulate)                                                                                                       \
-    X(Copy)                                                                                                           \
-    X(Overlay) X(Color) X(Invert) X(Add) X(Subtract) X(Lighten) X(Darken) X(Difference) X(IncContrast) X(DecContrast) \
+#define QD_FOR_EACH_COLOR_OP(X)                                                                            \
+    X(Alphablend)                                                                                          \
+    X(Modulate)                                                                                            \
+    X(Copy)                                                                                                \
+    X(Overlay)                                                                                             \
+    X(Color) X(Invert) X(Add) X(Subtract) X(Lighten) X(Darken) X(Difference) X(IncContrast) X(DecContrast) \
         X(LightenByContrast) X(DarkenByContrast) X(AddAndOverflow)
 
 struct NRasterTarget {

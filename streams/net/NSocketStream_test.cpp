@@ -10,7 +10,6 @@
 
 using namespace NSocketTestSupport;
 
-
 TEST(NSocketStream, DottedAddressesAreReadStrictly) {
     struct Case {
         const char* text;
