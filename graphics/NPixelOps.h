@@ -166,12 +166,23 @@ void BlitPixel(NColorOp op, NColor& p, const NColor& source, uint32_t globalAlph
 // other bytes are not read); source is the caller's own copy of the source pixel, whose alpha byte is
 // replaced by the effective alpha before the step. None clips: (x, y) lies inside the target's clip
 // rectangle.
-#define QD_PLOT_PIXEL_ROUTINES(X)                                                                          \
-    X(Alphablend)                                                                                          \
-    X(Modulate)                                                                                            \
-    X(Overlay)                                                                                             \
-    X(Color) X(Invert) X(Add) X(Subtract) X(Lighten) X(Darken) X(Difference) X(IncContrast) X(DecContrast) \
-        X(LightenByContrast) X(DarkenByContrast)
+// clang-format off
+#define QD_PLOT_PIXEL_ROUTINES(X) \
+    X(Alphablend) \
+    X(Modulate) \
+    X(Overlay) \
+    X(Color) \
+    X(Invert) \
+    X(Add) \
+    X(Subtract) \
+    X(Lighten) \
+    X(Darken) \
+    X(Difference) \
+    X(IncContrast) \
+    X(DecContrast) \
+    X(LightenByContrast) \
+    X(DarkenByContrast)
+// clang-format on
 #define QD_BLIT_PIXEL_ROUTINES(X) \
     X(Difference) X(Color) X(Lighten) X(Darken) X(IncContrast) X(DecContrast) X(LightenByContrast) X(DarkenByContrast)
 #define QD_DECLARE_PLOT_PIXEL(Name) \

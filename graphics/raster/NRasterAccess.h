@@ -16,13 +16,25 @@
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
 
-#define QD_FOR_EACH_COLOR_OP(X)                                                                            \
-    X(Alphablend)                                                                                          \
-    X(Modulate)                                                                                            \
-    X(Copy)                                                                                                \
-    X(Overlay)                                                                                             \
-    X(Color) X(Invert) X(Add) X(Subtract) X(Lighten) X(Darken) X(Difference) X(IncContrast) X(DecContrast) \
-        X(LightenByContrast) X(DarkenByContrast) X(AddAndOverflow)
+// clang-format off
+#define QD_FOR_EACH_COLOR_OP(X) \
+    X(Alphablend) \
+    X(Modulate) \
+    X(Copy) \
+    X(Overlay) \
+    X(Color) \
+    X(Invert) \
+    X(Add) \
+    X(Subtract) \
+    X(Lighten) \
+    X(Darken) \
+    X(Difference) \
+    X(IncContrast) \
+    X(DecContrast) \
+    X(LightenByContrast) \
+    X(DarkenByContrast) \
+    X(AddAndOverflow)
+// clang-format on
 
 struct NRasterTarget {
     NColor* pixels;
