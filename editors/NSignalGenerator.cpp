@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/files/NAudioSample.h"
 #include "core/NException.h"
 #include "core/text/NFormatter.h"
 #include "editors/NEnvelopeComputer.h"
@@ -394,7 +395,9 @@ void NSignalGenerator::ComputeHarmonics(float* target) {
 
 // ---- Outside material -----------------------------------------------------------------------
 
-void NSignalGenerator::LoadCustomWaveFromSample(const float* firstChannel, int64_t length) {
+void NSignalGenerator::LoadCustomWaveFromSample(const NAudioSample& sample) {
+    const float* firstChannel = sample.channelData[0];
+    const int64_t length = sample.length;
     if (length < 1 || firstChannel == nullptr)
         throw NException(NString(), TranslateText("Specified sample is empty", NString()));
     float wave[N];

@@ -21,6 +21,8 @@
 #include "vector/fft/NFftState.h"
 #include "vector/windows/NSignalWindow.h"
 
+class NAudioSample;
+
 class NSignalGenerator {
 public:
     static constexpr int32_t TableSize = 8192;
@@ -115,10 +117,10 @@ public:
     // 32768 bytes throws "Value doesn't have correct format." before anything changed.
     void LoadFromXML(NXMLItem& item);
 
-    // The custom wave from the first channel of a clip of length frames
-    // (stretched to one cycle, peak-normalised). An empty clip throws
-    // "Specified sample is empty" and changes nothing.
-    void LoadCustomWaveFromSample(const float* firstChannel, int64_t length);
+    // The custom wave from the first channel of a clip (stretched to one
+    // cycle, peak-normalised). A clip without frames or without a first
+    // channel throws "Specified sample is empty" and changes nothing.
+    void LoadCustomWaveFromSample(const NAudioSample& sample);
     // Replaces the 64 harmonics by the analysis of the table, switches to
     // Harmonics mode and computes the table.
     void ConvertToHarmonics();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/files/NAudioSample.h"
 #include "core/NException.h"
 #include "editors/EditorsTestSupport.h"
 #include "editors/NEnvelopeComputer.h"
@@ -31,6 +33,14 @@ constexpr int32_t N = NSignalGenerator::TableSize;
 std::unique_ptr<NSignalGenerator> NewGenerator() { return std::make_unique<NSignalGenerator>(); }
 
 std::vector<float> TableOf(const NSignalGenerator& g) { return std::vector<float>(g.Table(), g.Table() + N + 1); }
+
+// A one-channel clip holding the given samples.
+std::unique_ptr<NAudioSample> ClipOf(const std::vector<float>& samples) {
+    auto clip = std::make_unique<NAudioSample>();
+    clip->AllocateChannels(1, static_cast<int32_t>(samples.size()));
+    std::copy(samples.begin(), samples.end(), clip->channelData[0]);
+    return clip;
+}
 
 }  // namespace
 
@@ -187,7 +197,7 @@ TEST(NSignalGenerator, SourcesAndOperations) {
 
     // Silence stays silent (a silent custom sample at full depth).
     std::vector<float> silence(100, 0.0f);
-    g->LoadCustomWaveFromSample(silence.data(), 100);
+    g->LoadCustomWaveFromSample(*ClipOf(silence));
     g->Depth = 1;
     g->ComputeWaveTable();
     for (int32_t i = 0; i <= N; ++i) ASSERT_EQ(g->Table()[i], 0.0f);
@@ -278,12 +288,12 @@ TEST(NSignalGenerator, StepsAndCustomSample) {
     // Clips are stretched to one cycle and peak-normalised.
     std::vector<float> clip(4096);
     for (int32_t i = 0; i < 4096; ++i) clip[i] = -0.5f * static_cast<float>(i) / 4095.0f;
-    g->LoadCustomWaveFromSample(clip.data(), 4096);
+    g->LoadCustomWaveFromSample(*ClipOf(clip));
     EXPECT_TRUE(g->HasCustomSample);
     EXPECT_EQ(g->CustomSample[2 * 100], g->CustomSample[2 * 100 + 1]);
     EXPECT_EQ(g->CustomSample[8191], -1.0f);
     try {
-        g->LoadCustomWaveFromSample(clip.data(), 0);
+        g->LoadCustomWaveFromSample(NAudioSample());
         FAIL();
     } catch (const NException& e) {
         EXPECT_EQ(e.Message(), NString("Specified sample is empty"));
@@ -295,7 +305,7 @@ TEST(NSignalGenerator, XmlRoundTripsAndClampsHostileItems) {
     auto g = NewGenerator();
     std::vector<float> clip(16384);
     for (int32_t i = 0; i < 16384; ++i) clip[i] = static_cast<float>(std::sin(i * 0.01) * 0.3 + (i % 7) * 0.01);
-    g->LoadCustomWaveFromSample(clip.data(), 16384);
+    g->LoadCustomWaveFromSample(*ClipOf(clip));
     g->Depth = 0.4;
     g->Types[3] = 5;
     g->StepDepth = 0.3;

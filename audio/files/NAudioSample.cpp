@@ -1,5 +1,6 @@
 #include "audio/files/NAudioSample.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -81,6 +82,13 @@ void NAudioSample::AllocateWithRate(int32_t channels, int32_t rate, int32_t fram
     }
     if (clear && length > 0) {
         for (int32_t c = 0; c < channelCount; ++c) VecZeroF32(channelData[c], length);
+    }
+}
+
+void NAudioSample::SwapSampleBytes(uint8_t* bytes, int32_t byteCount, int32_t bytesPerSample) noexcept {
+    if (bytes == nullptr || bytesPerSample < 2 || bytesPerSample > 4) return;
+    for (int32_t i = 0; i <= byteCount - bytesPerSample; i += bytesPerSample) {
+        std::reverse(bytes + i, bytes + i + bytesPerSample);
     }
 }
 

@@ -46,6 +46,9 @@ public:
     // outside 1..8 throws as AllocateChannels does.
     void ConvertFromInterleaved(const uint8_t* data, int32_t byteCount, int32_t bitsPerSample, int32_t channels,
                                 bool isFloat);
+    // Reverses the byte order of every whole sample of a block in place (2, 3 or 4 bytes per
+    // sample; any other size changes nothing). A trailing partial sample stays as it is.
+    static void SwapSampleBytes(uint8_t* bytes, int32_t byteCount, int32_t bytesPerSample) noexcept;
 
     // Loads a file by its extension: "mp3", "flac", "wav", "aif..." (aif, aiff, aifc, ...) or
     // "naf", compared without regard to case; the chosen reader's error passes unchanged. Any other

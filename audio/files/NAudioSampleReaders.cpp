@@ -226,9 +226,8 @@ void NAudioSample::ReadAiff(NStream& stream) {
                 ~Buffer() { delete[] bytes; }
             } buffer{AllocateBytes(count)};
             if (ReadFully(stream, buffer.bytes, count) < count) ThrowInvalidAudioFile("Could not load AIFF samples.");
-            const int32_t width = bits / 8;
             uint8_t* p = buffer.bytes;
-            for (int32_t i = 0; i + width <= count; i += width) std::reverse(p + i, p + i + width);
+            SwapSampleBytes(p, count, bits / 8);
             if (bits == 8) {
                 // AIFF's 8-bit points are signed: the WAVE rule (unsigned, offset 127) would shift
                 // every sample by half the range.

@@ -174,6 +174,29 @@ TEST(NAudioSampleConversion, RefusesDepthsAndChannelCountsItCannotHoldWithoutCha
     }
 }
 
+TEST(NAudioSampleConversion, SwapSampleBytesReversesWholeSamplesOnly) {
+    struct Case {
+        int32_t bytesPerSample;
+        int32_t byteCount;
+        std::vector<uint8_t> expected;  // of the block 0, 1, ..., 8 after the swap
+    };
+    const Case cases[] = {
+        {2, 7, {1, 0, 3, 2, 5, 4, 6, 7, 8}},  // three pairs; the odd byte and the bytes past the count stay
+        {3, 7, {2, 1, 0, 5, 4, 3, 6, 7, 8}},  // the group at 6 is not held whole: untouched
+        {3, 9, {2, 1, 0, 5, 4, 3, 8, 7, 6}},
+        {4, 9, {3, 2, 1, 0, 7, 6, 5, 4, 8}},
+        {1, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},  // other sizes change nothing
+        {5, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {2, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {2, -4, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> block = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        NAudioSample::SwapSampleBytes(block.data(), c.byteCount, c.bytesPerSample);
+        EXPECT_EQ(block, c.expected) << c.bytesPerSample << " bytes per sample, " << c.byteCount << " bytes";
+    }
+}
+
 TEST(NAudioSampleAllocation, SameShapeKeepsSamplesOtherShapesReallocate) {
     NAudioSample clip;
     EXPECT_EQ(clip.sampleRate, 44100);
