@@ -13,7 +13,9 @@
 // drawings rely on them: where the outline turns at a vertex on the right (the row's last two edges share
 // the column and direction) the span of the last edge writes the one pixel right of the vertex; and in
 // self-intersecting outlines whose row ends with two closing edges after two opening ones (the centre of
-// a five-pointed star) the part between those two closing edges is left empty.
+// a five-pointed star) the part between those two closing edges is left empty. The rule is exact for
+// convex outlines only: on a row where two vertex pairs of a concave outline meet it can leave a gap
+// inside the outline or fill a few pixels past it, so concave shapes are drawn as convex parts.
 
 #include "core/containers/NList.h"
 #include "graphics/raster/NPolygonEdgeList.h"
