@@ -498,3 +498,124 @@ TEST(NControlMouseOver, EnterAndLeaveFollowTheHoveredChild) {
         EXPECT_EQ(window.hoveredChild, nullptr);
     }
 }
+
+TEST(NControlTree, PositionInTheWindowFollowsThePlacementRules) {
+    struct Case {
+        const char* name;
+        bool overlay, placed, absolute;
+        int32_t windowX, windowY;
+    };
+    // Parent at 100, 50 in its window with its client area starting at 3, 20; the child at 10, 5 with a
+    // layout offset of 7, 8.
+    const Case cases[] = {
+        {"free", false, false, false, 100 + 3 + 7 + 10, 50 + 20 + 8 + 5},
+        {"placed by a layout", false, true, false, 100 + 7 + 10, 50 + 8 + 5},
+        {"placed, absolute", false, true, true, 100 + 10, 50 + 5},
+        {"overlay", true, true, false, 100 + 10, 50 + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NControl window(nullptr, "window");
+        auto* parent = new NControl(&window, "parent");
+        parent->windowX = 100;
+        parent->windowY = 50;
+        parent->clientRect = NRect{3, 20, 50, 60};
+        auto* child = new NControl(parent, "child");
+        child->x = 10;
+        child->y = 5;
+        child->layoutOffsetX = 7;
+        child->layoutOffsetY = 8;
+        child->SetFlag(NControlFlag::Overlay, c.overlay);
+        child->SetFlag(NControlFlag::PlacedByLayout, c.placed);
+        child->SetFlag(NControlFlag::AbsolutePosition, c.absolute);
+        child->UpdateWindowPosition();
+        EXPECT_EQ(child->windowX, c.windowX);
+        EXPECT_EQ(child->windowY, c.windowY);
+    }
+    NControl window(nullptr, "window");
+    window.x = 40;
+    window.UpdateWindowPosition();
+    EXPECT_EQ(window.windowX, 0) << "a window is at 0, 0 in itself";
+}
+
+TEST(NControlTree, OperationsThatChangeNothingLeaveTheFlagsAlone) {
+    NControlTestSupport::Root root;
+    LockedWindow window("window");
+    auto* child = new NControl(&window, "child");
+    window.SetClientControl(child);
+    child->SetFlag(NControlFlag::PlacedByLayout, false);
+    window.SetClientControl(child);
+    EXPECT_FALSE(child->GetFlag(NControlFlag::PlacedByLayout)) << "the same client control: no change";
+
+    window.InvalidateLayoutTree();
+    EXPECT_FALSE(window.GetFlag(NControlFlag::LayoutDirty)) << "a window that is not shown";
+    window.SetFlag(NControlFlag::WindowShown);
+    window.InvalidateLayoutTree();
+    EXPECT_TRUE(window.GetFlag(NControlFlag::LayoutDirty));
+    EXPECT_TRUE(window.GetFlag(NControlFlag::StyleAttached)) << "the style prepared it";
+    window.SetFlag(NControlFlag::WindowShown, false);
+
+    try {
+        window.ComputePlasticSize(1, 10);
+        ADD_FAILURE() << "the base does not compute plastic sizes";
+    } catch (const NException& e) {
+        EXPECT_EQ(Text(e.Message()), "Service \"compute plastic control size\" is not implemented.");
+        EXPECT_EQ(e.Code(), 0);
+    }
+}
+
+TEST(NControlTree, HelpButtonStaysOnlyWithHelpSomewhere) {
+    struct Case {
+        const char* name;
+        const char* ownHelp;
+        const char* buttonHelp;
+        const char* childHelp;
+        bool childVisible;
+        bool provider;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"no help anywhere", "", "", "", true, false, false},
+        {"own help", "h", "", "", true, false, true},
+        {"a shown caption button's help", "", "h", "", true, false, true},
+        {"a visible child's help", "", "", "h", true, false, true},
+        {"a hidden child's help does not count", "", "", "h", false, false, false},
+        {"a help provider counts only its own", "", "h", "h", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NControl window(nullptr, "window");
+        window.help = c.ownHelp;
+        window.SetFlag(NControlFlag::HelpProvider, c.provider);
+        auto* button = new NCaptionButton;
+        button->flags = NCaptionButton::Shown;
+        button->help = c.buttonHelp;
+        window.InsertCaptionButton(0, button);
+        auto* child = new NControl(&window, "child");
+        child->help = c.childHelp;
+        child->SetFlag(NControlFlag::Visible, c.childVisible);
+        window.UpdateHelpButtonFlag();
+        EXPECT_EQ((window.captionFlags & 8) != 0, c.keeps);
+    }
+}
+
+TEST(NControlTree, CancelClosesOwnedWindowsFirst) {
+    NControlTestSupport::Root root;
+    std::vector<std::string> closed;
+    struct Window : LockedWindow {
+        Window(const char* name, std::vector<std::string>* log) : LockedWindow(name), log(log) {}
+        void FireClosed() override { log->push_back(Text(id)); }
+        std::vector<std::string>* log;
+    };
+    Window a("a", &closed), b("b", &closed), c("c", &closed);
+    for (Window* w : {&a, &b, &c}) w->SetFlag(NControlFlag::WindowShown);
+    b.SetOwnerWindow(&a);
+    c.SetOwnerWindow(&b);
+    b.SetFlag(NControlFlag::ShownModally);
+    b.SetFlag(NControlFlag::CancelByClosing);
+
+    NWindow::Cancel(&a);
+    EXPECT_EQ(closed, (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(b.modalResult, 2);
+    EXPECT_EQ(root.windowSystem->Count("EndModal"), 0) << "cancel-by-closing closes directly";
+}
