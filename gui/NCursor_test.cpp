@@ -2,15 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "core/containers/NContainersTestSupport.h"
 
-struct Counted : NObject {
-    explicit Counted(int* live) : live(live) { ++*live; }
-    ~Counted() override { --*live; }
-    int* live;
-};
-
-}  // namespace
+using NContainersTestSupport::Counted;
 
 TEST(NCursor, StartsEmptyAndDestroysWhatItOwns) {
     int live = 0;

@@ -38,12 +38,7 @@ void NWindow::Close(NControl* window, int32_t result) {
 }
 
 void NWindow::DoClose(NControl* window) {
-    NList<NControl*> owned;
-    {
-        auto hold = window->LockShared();
-        owned = window->ownedWindows;
-    }
-    for (NControl* child : owned) DoClose(child);
+    for (NControl* child : window->GetOwnedWindows()) DoClose(child);
     {
         auto hold = window->LockExclusive();
         if (!window->GetFlag(NControlFlag::WindowShown)) return;

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "core/containers/NContainersTestSupport.h"
 
-struct Counted : NObject {
-    explicit Counted(int* live) : live(live) { ++*live; }
-    ~Counted() override { --*live; }
-    int* live;
-};
+using NContainersTestSupport::Counted;
+
+namespace {
 
 // A key whose four bytes exclusive-or to the given value (low byte only, the rest zero).
 constexpr int32_t KeyWithHome(uint8_t home, uint8_t salt) {
