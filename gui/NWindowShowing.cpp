@@ -38,7 +38,12 @@ void NWindow::Close(NControl* window, int32_t result) {
 }
 
 void NWindow::DoClose(NControl* window) {
-    for (NControl* child : window->GetOwnedWindows()) DoClose(child);
+    NList<NControl*> owned;
+    {
+        auto hold = window->LockShared();
+        owned = window->ownedWindows;
+    }
+    for (NControl* child : owned) DoClose(child);
     {
         auto hold = window->LockExclusive();
         if (!window->GetFlag(NControlFlag::WindowShown)) return;
