@@ -739,17 +739,7 @@ void NControl::OnCollapsedChanged() {}
 
 void NControl::OnMouseExit() { OnMouseLeave(); }
 
-void NControl::OnMouseEnter() {
-    if (!GetFlag(NControlFlag::MouseOver)) {
-        SetFlag(NControlFlag::MouseOver);
-        if (GetFlag(NControlFlag::ShowsHoverLook)) Invalidate();
-    }
-    NSystemEvent enter;
-    enter.type = NSystemEvent::MouseEnter;
-    OnEvent(&enter);
-    if (parent == nullptr)
-        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->TrackMouseLeave(this, true);
-}
+void NControl::OnMouseEnter() { SetMouseOver(true); }
 
 void NControl::OnMouseLeave() {
     if (hoveredChild != nullptr) {
@@ -757,15 +747,20 @@ void NControl::OnMouseLeave() {
         hoveredChild = nullptr;
         child->OnMouseLeave();
     }
-    if (GetFlag(NControlFlag::MouseOver)) {
-        SetFlag(NControlFlag::MouseOver, false);
+    SetMouseOver(false);
+}
+
+void NControl::SetMouseOver(bool over) {
+    if (GetFlag(NControlFlag::MouseOver) != over) {
+        SetFlag(NControlFlag::MouseOver, over);
         if (GetFlag(NControlFlag::ShowsHoverLook)) Invalidate();
     }
-    NSystemEvent leave;
-    leave.type = NSystemEvent::MouseLeave;
-    OnEvent(&leave);
+    NSystemEvent event;
+    event.type = over ? NSystemEvent::MouseEnter : NSystemEvent::MouseLeave;
+    OnEvent(&event);
+    // A window asks the system to report the mouse leaving it while the mouse is over it.
     if (parent == nullptr)
-        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->TrackMouseLeave(this, false);
+        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->TrackMouseLeave(this, over);
 }
 
 int32_t NControl::GetCursorAt(int32_t, int32_t) { return -1; }
@@ -777,35 +772,31 @@ void NControl::FireClosed() {
 }
 
 void NControl::BeginResize(int32_t pointX, int32_t pointY, uint8_t zones) {
-    if (parent != nullptr) return;
-    NWindowSystem* windowSystem = GetWindowSystem();
-    bool maximized = false;
-    if (windowSystem != nullptr) windowSystem->IsMaximized(this, maximized);
-    if (maximized) return;
+    if (!StartFrameDrag(pointX, pointY)) return;
     auto hold = LockExclusive();
     resizeDrag = zones;
-    dragOriginX = pointX;
-    dragOriginY = pointY;
-    dragStartWidth = width;
-    dragStartHeight = height;
-    SetFlag(NControlFlag::MouseTrackingOff);
-    if (windowSystem != nullptr) windowSystem->SetMouseCapture(this, true);
 }
 
 void NControl::BeginMove(int32_t pointX, int32_t pointY) {
-    if (parent != nullptr) return;
+    if (!StartFrameDrag(pointX, pointY)) return;
+    auto hold = LockExclusive();
+    SetFlag(NControlFlag::BeingMoved);
+}
+
+bool NControl::StartFrameDrag(int32_t pointX, int32_t pointY) {
+    if (parent != nullptr) return false;
     NWindowSystem* windowSystem = GetWindowSystem();
     bool maximized = false;
     if (windowSystem != nullptr) windowSystem->IsMaximized(this, maximized);
-    if (maximized) return;
+    if (maximized) return false;
     auto hold = LockExclusive();
-    SetFlag(NControlFlag::BeingMoved);
-    SetFlag(NControlFlag::MouseTrackingOff);
     dragOriginX = pointX;
     dragOriginY = pointY;
     dragStartWidth = width;
     dragStartHeight = height;
+    SetFlag(NControlFlag::MouseTrackingOff);
     if (windowSystem != nullptr) windowSystem->SetMouseCapture(this, true);
+    return true;
 }
 
 void NControl::OnSystemResize(int32_t newWidth, int32_t newHeight) {

@@ -400,6 +400,11 @@ public:
 private:
     void DeleteChild(NControl* child, bool clearCaptureChain);
     void SetMaximized(bool maximize);
+    // Marks or clears mouse-over, sends the enter or leave event and, for a window, switches the system's
+    // leave report on or off.
+    void SetMouseOver(bool over);
+    // Records the start of a frame drag and takes the capture; false for a maximized or inner control.
+    bool StartFrameDrag(int32_t pointX, int32_t pointY);
 
     // The rectangle of a resize drag shown as a frame, applied when the drag ends.
     NRect dragRect_;
