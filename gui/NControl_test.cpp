@@ -619,3 +619,43 @@ TEST(NControlTree, CancelClosesOwnedWindowsFirst) {
     EXPECT_EQ(b.modalResult, 2);
     EXPECT_EQ(root.windowSystem->Count("EndModal"), 0) << "cancel-by-closing closes directly";
 }
+
+TEST(NControlTree, ANewStyleReleasesWhatTheOldOneAttached) {
+    NControlTestSupport::Root root;
+    NControlTestSupport::RectStyle other;
+    LockedWindow window("window");
+    auto* child = new NControl(&window, "child");
+    window.SetFlag(NControlFlag::StyleAttached);
+    child->SetFlag(NControlFlag::StyleAttached);
+    window.SetFlag(NControlFlag::Prepared);
+
+    window.SetStyle(root.style);  // the style in use already: nothing happens
+    EXPECT_TRUE(root.style->released.empty());
+    window.SetStyle(&other);
+    EXPECT_EQ(root.style->released, (std::vector<NControl*>{&window, child})) << "the old style lets go";
+    EXPECT_FALSE(child->GetFlag(NControlFlag::StyleAttached));
+    EXPECT_EQ(child->GetStyle(), &other) << "controls use their window's style";
+    EXPECT_FALSE(window.GetFlag(NControlFlag::Prepared)) << "prepared again with the new style";
+
+    LockedWindow owned("owned");
+    owned.SetOwnerWindow(child);
+    EXPECT_EQ(owned.ownerWindow, &window) << "the owner is the top window";
+    EXPECT_EQ(owned.GetStyle(), &other) << "an owned window adopts its owner's style";
+    window.SetStyle(nullptr);
+    EXPECT_EQ(window.GetStyle(), root.style) << "no style of its own: the root's default";
+    owned.SetOwnerWindow(nullptr);
+}
+
+TEST(NControlTree, VisualStateBits) {
+    LockedWindow window("window");
+    auto* button = new NControl(&window, "button");
+    EXPECT_EQ(button->GetVisualState(), NVisualState::Enabled);
+    window.focusedControl = button;
+    button->SetFlag(NControlFlag::MouseOver);
+    button->SetFlag(NControlFlag::LeftButtonHeld);
+    EXPECT_EQ(button->GetVisualState(), NVisualState::Enabled | NVisualState::Focused | NVisualState::Clicked)
+        << "no hover look unless the control shows one";
+    button->SetFlag(NControlFlag::ShowsHoverLook);
+    button->SetFlag(NControlFlag::ShowsPressedLook, false);
+    EXPECT_EQ(button->GetVisualState(), NVisualState::Enabled | NVisualState::Focused | NVisualState::Highlighted);
+}
