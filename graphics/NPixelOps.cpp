@@ -10,6 +10,14 @@ void NPixelStep::Color(NColor& p, const NColor& c, uint32_t a) noexcept {
     p.red = Blend(n.red, p.red, a);
 }
 
+void NPixelStep::Tint(NColor& p, const NColor& c, uint32_t a) noexcept {
+    NColor n = p;
+    n.FromHSV(c.Hue(), c.Saturation(), p.Value());
+    p.blue = Blend(n.blue, p.blue, a);
+    p.green = Blend(n.green, p.green, a);
+    p.red = Blend(n.red, p.red, a);
+}
+
 namespace {
 template <NColorOp Op>
 void StepOf(NColor& p, const NColor& c, uint32_t a) noexcept {
