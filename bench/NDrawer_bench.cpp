@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "bench/BenchPixels.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
 #include "graphics/raster/NBitBltKernels.h"
@@ -17,14 +18,6 @@ namespace {
 
 constexpr int32_t side = 512;
 const NColor translucent = NColor::FromWord(0x80C86432u);
-
-void Fill(NBitmap& bitmap, int32_t width, int32_t height, uint32_t seed) {
-    bitmap.Resize({width, height}, false);
-    for (int64_t i = 0; i < int64_t(width) * height; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        bitmap.Pixels()[i] = NColor::FromWord(seed);
-    }
-}
 
 void Count(benchmark::State& state, int64_t edge) {
     state.counters["calls/s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
@@ -43,7 +36,7 @@ NRect RectAt(int64_t i, int32_t edge) {
 void BM_DrawerFillRectangle_Ours(benchmark::State& state) {
     const int32_t edge = int32_t(state.range(0));
     NBitmap target;
-    Fill(target, side, side, 1);
+    BenchFillRandom(target, side, side, 1);
     NDrawerToNBitmap drawer(target);
     NDrawer& through = drawer;
     int64_t i = 0;
@@ -55,7 +48,7 @@ void BM_DrawerFillRectangle_Ours(benchmark::State& state) {
 void BM_DrawerFillRectangle_Kernel(benchmark::State& state) {
     const int32_t edge = int32_t(state.range(0));
     NBitmap target;
-    Fill(target, side, side, 1);
+    BenchFillRandom(target, side, side, 1);
     int64_t i = 0;
     for (auto _ : state) FillRectangleKernel<NColorOp::Alphablend>(target, RectAt(i++, edge), translucent);
     benchmark::DoNotOptimize(target.Pixels());
@@ -66,8 +59,8 @@ void BM_DrawerFillRectangle_Kernel(benchmark::State& state) {
 void BM_DrawerBitBlt_Ours(benchmark::State& state) {
     const int32_t edge = int32_t(state.range(0));
     NBitmap target, source;
-    Fill(target, side, side, 1);
-    Fill(source, edge, edge, 2);
+    BenchFillRandom(target, side, side, 1);
+    BenchFillRandom(source, edge, edge, 2);
     NDrawerToNBitmap drawer(target);
     NDrawer& through = drawer;
     int64_t i = 0;
@@ -79,8 +72,8 @@ void BM_DrawerBitBlt_Ours(benchmark::State& state) {
 void BM_DrawerBitBlt_Kernel(benchmark::State& state) {
     const int32_t edge = int32_t(state.range(0));
     NBitmap target, source;
-    Fill(target, side, side, 1);
-    Fill(source, edge, edge, 2);
+    BenchFillRandom(target, side, side, 1);
+    BenchFillRandom(source, edge, edge, 2);
     const NColor alpha{0, 0, 0, 200};
     int64_t i = 0;
     for (auto _ : state) BitBltKernel<NColorOp::Alphablend>(target, RectAt(i++, edge), source, 0, 0, alpha);

@@ -111,17 +111,30 @@ NRect WholeOf(const NBitmap& bitmap) noexcept { return NRect{0, 0, bitmap.Width(
 NColor NTexturedStyle::GradientColor(const NColor& colour, int32_t gradient) noexcept {
     const uint32_t g = uint32_t(gradient) & 255;
     const uint32_t m = NPixelStep::Max3(colour.blue, colour.green, colour.red);
-    const uint32_t t = (m >= 128 ? m - g : m + g) & 255;
     NColor second = colour;
-    if (m == 0) {
-        second.blue = second.green = second.red = uint8_t(t);
-    } else {
-        second.blue = uint8_t(colour.blue * t / m);
-        second.green = uint8_t(colour.green * t / m);
-        second.red = uint8_t(colour.red * t / m);
-    }
+    NPixelStep::ScaleBrightness(second, m, (m >= 128 ? m - g : m + g) & 255);
     return second;
 }
+
+namespace {
+// The look's colours at the state alpha s, each skipped when that leaves it transparent; a rounded
+// rectangle when the look has a corner size (true), else nothing drawn here (false).
+struct LookColours {
+    NColor fill;
+    NColor border;
+    LookColours(const NTexturedStyle::LookFields& look, uint8_t s) noexcept
+        : fill(look.color), border(look.rectangleColor) {
+        fill.alpha = StateAlpha(fill.alpha, s);
+        border.alpha = StateAlpha(border.alpha, s);
+    }
+    bool DrawRounded(const NTexturedStyle::LookFields& look, NDrawer& drawer, const NRect& rect) const {
+        if (look.cornerSize <= 0) return false;
+        if (fill.alpha != 0) drawer.FillRoundRectangle(rect, look.cornerSize, fill, look.op);
+        if (border.alpha != 0) drawer.RoundRectangle(rect, look.cornerSize, border, look.op);
+        return true;
+    }
+};
+}  // namespace
 
 void NTexturedStyle::DrawLook(const Look& look, NDrawer& drawer, NRect& rect, uint8_t s) {
     if (const BitmapEntry* picture = PictureFor(look, rect)) {
@@ -132,15 +145,10 @@ void NTexturedStyle::DrawLook(const Look& look, NDrawer& drawer, NRect& rect, ui
     rect = NRect{Narrow(int64_t(rect.left) + look.rectangleBorderX), Narrow(int64_t(rect.top) + look.rectangleBorderY),
                  Narrow(int64_t(rect.right) - look.rectangleBorderX),
                  Narrow(int64_t(rect.bottom) - look.rectangleBorderY)};
-    NColor fill = look.color;
-    fill.alpha = StateAlpha(fill.alpha, s);
-    NColor border = look.rectangleColor;
-    border.alpha = StateAlpha(border.alpha, s);
-    if (look.cornerSize > 0) {
-        if (fill.alpha != 0) drawer.FillRoundRectangle(rect, look.cornerSize, fill, look.op);
-        if (border.alpha != 0) drawer.RoundRectangle(rect, look.cornerSize, border, look.op);
-        return;
-    }
+    const LookColours colours(look, s);
+    if (colours.DrawRounded(look, drawer, rect)) return;
+    const NColor& fill = colours.fill;
+    const NColor& border = colours.border;
     if (fill.alpha != 0) {
         if (look.gradient == 0) {
             drawer.FillRectangle(rect, fill, look.op);
@@ -159,15 +167,10 @@ void NTexturedStyle::DrawLookFitted(const Look& look, NDrawer& drawer, NRect rec
     if (const BitmapEntry* picture = PictureFor(look, rect))
         drawer.DrawBitmapFitted(rect, picture->bitmap, WholeOf(picture->bitmap), fit, StateAlpha(look.alpha, s),
                                 look.op);
-    NColor fill = look.color;
-    fill.alpha = StateAlpha(fill.alpha, s);
-    NColor border = look.rectangleColor;
-    border.alpha = StateAlpha(border.alpha, s);
-    if (look.cornerSize > 0) {
-        if (fill.alpha != 0) drawer.FillRoundRectangle(rect, look.cornerSize, fill, look.op);
-        if (border.alpha != 0) drawer.RoundRectangle(rect, look.cornerSize, border, look.op);
-        return;
-    }
+    const LookColours colours(look, s);
+    if (colours.DrawRounded(look, drawer, rect)) return;
+    const NColor& fill = colours.fill;
+    const NColor& border = colours.border;
     if (fill.alpha != 0) drawer.FillRectangle(rect, fill, look.op);
     if (border.alpha != 0) drawer.Rectangle(rect, border, look.op);
 }
