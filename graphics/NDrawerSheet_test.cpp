@@ -1,21 +1,24 @@
 // The contact sheet of the bitmap drawer: every shape, blit and text drawn with every colour operation,
 // one row per operation and one column per method, written as drawer-sheet.png into the folder
-// "artefacts" of the working directory for people to look at (and for pngcheck, run after the tests).
-// The test itself checks that the file reads back with the pixels drawn.
+// "artefacts" of the working directory for people to look at. The file must pass pngcheck (where the
+// test can start it) and read back with the pixels drawn.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/files/NFile.h"
+#include "core/text/NStringTestSupport.h"
 #include "graphics/NAlphaMask.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
 #include "graphics/NFont.h"
 #include "graphics/NFontTestSupport.h"
 #include "streams/NStdFileStream.h"
+#include "streams/xml/NXMLTestSupport.h"
 
 namespace {
 
@@ -123,6 +126,10 @@ TEST(NDrawerSheet, EveryMethodInEveryOperationWritesAReadablePng) {
         NStdFileStream file(path, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
         sheet.SavePNG(file);
     }
+    if (NXMLTestSupport::CanRun("pngcheck -h"))
+        EXPECT_TRUE(NXMLTestSupport::CanRun("pngcheck -q \"" + NStringTestSupport::Utf8(path) + "\""));
+    else
+        std::printf("%s\n", NXMLTestSupport::ToolOutOfReach("pngcheck").c_str());
     NBitmap back;
     {
         NStdFileStream file(path, NStdFileStream::OpenRead);
