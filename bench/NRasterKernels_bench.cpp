@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchPixels.h"
 #include "graphics/NAlphaMask.h"
 #include "graphics/NBitmap.h"
 #include "graphics/raster/NBitBltKernels.h"
@@ -32,24 +33,6 @@ constexpr int32_t sourceSide = 256;
 
 uint32_t Next(uint32_t& x) { return x = x * 1664525u + 1013904223u; }
 
-// Random straight pixels with alpha spread over 0..255.
-void FillRandom(NBitmap& bitmap, int32_t width, int32_t height, uint32_t seed) {
-    bitmap.Resize({width, height}, false);
-    for (int64_t i = 0; i < int64_t(width) * height; ++i) bitmap.Pixels()[i] = NColor::FromWord(Next(seed));
-}
-
-// The same pixels premultiplied, as pixman's a8r8g8b8 takes them.
-std::vector<uint32_t> Premultiplied(const NBitmap& bitmap) {
-    std::vector<uint32_t> words;
-    const int64_t n = int64_t(bitmap.Width()) * bitmap.Height();
-    for (int64_t i = 0; i < n; ++i) {
-        const NColor c = bitmap.Pixels()[i];
-        auto mul = [&](uint32_t v) { return (v * c.alpha + 127) / 255; };
-        words.push_back(mul(c.blue) | mul(c.green) << 8 | mul(c.red) << 16 | uint32_t(c.alpha) << 24);
-    }
-    return words;
-}
-
 void CountPixels(benchmark::State& state) {
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(area) * area / 1e6, benchmark::Counter::kIsIterationInvariantRate);
@@ -59,7 +42,7 @@ const NColor translucent = NColor::FromWord(0x80C86432u);
 
 void BM_FillOver_Ours(benchmark::State& state) {
     NBitmap target;
-    FillRandom(target, side, side, 1);
+    BenchFillRandom(target, side, side, 1);
     for (auto _ : state) {
         FillRectangleKernel<NColorOp::Alphablend>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, translucent);
         benchmark::DoNotOptimize(target.Pixels());
@@ -70,8 +53,8 @@ BENCHMARK(BM_FillOver_Ours);
 
 void BM_BlitOver_Ours(benchmark::State& state) {
     NBitmap target, source;
-    FillRandom(target, side, side, 1);
-    FillRandom(source, side, side, 2);
+    BenchFillRandom(target, side, side, 1);
+    BenchFillRandom(source, side, side, 2);
     for (auto _ : state) {
         BitBltKernel<NColorOp::Alphablend>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source, 0, 0,
                                            NColor::FromWord(0xFF000000u));
@@ -83,7 +66,7 @@ BENCHMARK(BM_BlitOver_Ours);
 
 void BM_MaskBlit_Ours(benchmark::State& state) {
     NBitmap target;
-    FillRandom(target, side, side, 1);
+    BenchFillRandom(target, side, side, 1);
     NAlphaMask mask;
     mask.SetSize(area, area);
     uint32_t seed = 3;
@@ -100,8 +83,8 @@ BENCHMARK(BM_MaskBlit_Ours);
 
 void BM_StretchCopy_Ours(benchmark::State& state) {
     NBitmap target, source;
-    FillRandom(target, side, side, 1);
-    FillRandom(source, sourceSide, sourceSide, 2);
+    BenchFillRandom(target, side, side, 1);
+    BenchFillRandom(source, sourceSide, sourceSide, 2);
     for (auto _ : state) {
         StretchBltKernel<NColorOp::Copy>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source, 0, 0,
                                          sourceSide - 1, sourceSide - 1, NColor::FromWord(0xFF000000u));
@@ -118,7 +101,7 @@ constexpr const char* pixmanLabel = "premultiplied, divides by 255: other roundi
 struct PixmanImage {
     std::vector<uint32_t> words;
     pixman_image_t* image = nullptr;
-    PixmanImage(const NBitmap& bitmap) : words(Premultiplied(bitmap)) {
+    PixmanImage(const NBitmap& bitmap) : words(BenchPremultiplied(bitmap)) {
         image = pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap.Width(), bitmap.Height(), words.data(),
                                          bitmap.Width() * 4);
     }
@@ -134,7 +117,7 @@ pixman_color_t PixmanColor(NColor c) {
 
 void BM_FillOver_Pixman(benchmark::State& state) {
     NBitmap bitmap;
-    FillRandom(bitmap, side, side, 1);
+    BenchFillRandom(bitmap, side, side, 1);
     PixmanImage target(bitmap);
     const pixman_color_t colour = PixmanColor(translucent);
     const pixman_rectangle16_t rect{16, 16, area, area};
@@ -149,8 +132,8 @@ BENCHMARK(BM_FillOver_Pixman);
 
 void BM_BlitOver_Pixman(benchmark::State& state) {
     NBitmap a, b;
-    FillRandom(a, side, side, 1);
-    FillRandom(b, side, side, 2);
+    BenchFillRandom(a, side, side, 1);
+    BenchFillRandom(b, side, side, 2);
     PixmanImage target(a), source(b);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, target.image, 0, 0, 0, 0, 16, 16, area, area);
@@ -163,7 +146,7 @@ BENCHMARK(BM_BlitOver_Pixman);
 
 void BM_MaskBlit_Pixman(benchmark::State& state) {
     NBitmap bitmap;
-    FillRandom(bitmap, side, side, 1);
+    BenchFillRandom(bitmap, side, side, 1);
     PixmanImage target(bitmap);
     // The same coverage bytes in an a8 image (rows padded to 4 bytes).
     std::vector<uint8_t> coverage(size_t(area) * area);
@@ -186,8 +169,8 @@ BENCHMARK(BM_MaskBlit_Pixman);
 
 void BM_StretchCopy_Pixman(benchmark::State& state) {
     NBitmap a, b;
-    FillRandom(a, side, side, 1);
-    FillRandom(b, sourceSide, sourceSide, 2);
+    BenchFillRandom(a, side, side, 1);
+    BenchFillRandom(b, sourceSide, sourceSide, 2);
     PixmanImage target(a), source(b);
     pixman_transform_t scale;
     const double factor = double(sourceSide) / area;

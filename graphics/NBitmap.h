@@ -94,6 +94,25 @@ public:
     // Reverses the order of the rows (indexed form: of the index rows).
     void FlipVertical() noexcept;
 
+    // ---- Colour transforms (NBitmapColor.cpp) ---------------------------
+    // Each recolours every pixel of the 32-bit form, or the 256 palette entries of the indexed form,
+    // through the 8-bit hue, saturation and value of NColor; alpha bytes never change. "Mixed by a"
+    // means each of blue, green and red becomes (new * a + old * (255 - a)) >> 8.
+
+    // The colour's hue with the pixel's own saturation and value, mixed by the colour's alpha (alpha 0
+    // still darkens by the >> 8: p becomes (p * 255) >> 8).
+    void Colorize(const NColor& colour) noexcept;
+    // The colour's hue and saturation with the pixel's value, mixed by the colour's alpha: unlike
+    // Colorize, a grey pixel takes the colour's saturation.
+    void Tint(const NColor& colour) noexcept;
+    // Saturation s becomes offset + trunc(s * factor), clamped to 0..255, hue and value kept. A factor
+    // that is not finite counts as 0.
+    void AdjustSaturation(int32_t offset, float factor) noexcept;
+    // Inside the clip rectangle, each of blue, green and red v becomes
+    // clamp(brightness + trunc(contrast * (v - 127) / 255) + 127, 0, 255): contrast 255 keeps the
+    // image, 510 doubles the distance from 127. The indexed form is left untouched.
+    void ChangeContrast(int32_t contrast, int32_t brightness) noexcept;
+
     // ---- Image files (NBitmapPNG.cpp, NBitmapTGA.cpp) --------------------
 
     // Reads one PNG image from the stream's position. Direct colour (RGB, RGBA, grey with alpha, grey

@@ -1,5 +1,6 @@
 #include "graphics/NColor.h"
 
+#include "core/text/NString.h"
 #include "graphics/NPixelOps.h"
 
 uint8_t NColor::Value() const noexcept { return uint8_t(NPixelStep::Max3(blue, green, red)); }
@@ -49,4 +50,41 @@ void NColor::FromHSV(uint8_t hue, uint8_t saturation, uint8_t value) noexcept {
         else
             red = up, green = p, blue = v;
     }
+}
+
+NColor NColor::FromHexString(const NString& text) noexcept {
+    const int32_t length = text.Length();
+    int32_t i = 0;
+    uint32_t sign = 1;
+    if (i < length && text[i] == u'-') {
+        sign = uint32_t(-1);
+        ++i;
+    }
+    uint32_t n = 0;
+    for (; i < length; ++i) {
+        const char16_t c = text[i];
+        uint32_t digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else
+            break;
+        n = n * 16 + digit;
+    }
+    n *= sign;
+    if (length == 8) return FromRGBA(uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n));
+    return FromRGBA(uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 255);
+}
+
+NString& NColor::ToHexString(NString& text) const {
+    const uint32_t rgba = uint32_t(red) << 24 | uint32_t(green) << 16 | uint32_t(blue) << 8 | alpha;
+    return NString::FromUnsigned(text, rgba, 16, 8, u'0');
+}
+
+NString NColor::ToHexString() const {
+    NString text;
+    return ToHexString(text);
 }

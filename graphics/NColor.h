@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class NString;
+
 struct NColor {
     uint8_t blue = 0;
     uint8_t green = 0;
@@ -37,6 +39,16 @@ struct NColor {
     // Sets blue, green and red from hue, saturation and value by the library's six-sector integer
     // conversion; the alpha byte is left alone. Saturation 0 gives the grey of the value.
     void FromHSV(uint8_t hue, uint8_t saturation, uint8_t value) noexcept;
+
+    // The colour of a hexadecimal text, as style files, presets and the clipboard write colours: an
+    // optional leading '-' negates the number, then hexadecimal digits of either case are read up to the
+    // first other character (the rest is ignored; the number wraps modulo 2^32). A text of exactly eight
+    // characters, sign included, is RRGGBBAA; any other length is RRGGBB with alpha 255. Never fails: a
+    // text without digits is opaque black.
+    static NColor FromHexString(const NString& text) noexcept;
+    // Writes the colour into text as eight upper-case hexadecimal digits RRGGBBAA; returns text.
+    NString& ToHexString(NString& text) const;
+    NString ToHexString() const;
 
     friend bool operator==(const NColor&, const NColor&) = default;
 };

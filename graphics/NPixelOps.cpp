@@ -2,13 +2,20 @@
 
 #include "graphics/NBitmap.h"
 
-void NPixelStep::Color(NColor& p, const NColor& c, uint32_t a) noexcept {
+namespace {
+// The pixel rebuilt from hue, saturation and its own value, blended into it by a.
+void Recolor(NColor& p, uint8_t hue, uint8_t saturation, uint32_t a) noexcept {
     NColor n = p;
-    n.FromHSV(c.Hue(), p.Saturation(), p.Value());
-    p.blue = Blend(n.blue, p.blue, a);
-    p.green = Blend(n.green, p.green, a);
-    p.red = Blend(n.red, p.red, a);
+    n.FromHSV(hue, saturation, p.Value());
+    p.blue = NPixelStep::Blend(n.blue, p.blue, a);
+    p.green = NPixelStep::Blend(n.green, p.green, a);
+    p.red = NPixelStep::Blend(n.red, p.red, a);
 }
+}  // namespace
+
+void NPixelStep::Color(NColor& p, const NColor& c, uint32_t a) noexcept { Recolor(p, c.Hue(), p.Saturation(), a); }
+
+void NPixelStep::Tint(NColor& p, const NColor& c, uint32_t a) noexcept { Recolor(p, c.Hue(), c.Saturation(), a); }
 
 namespace {
 template <NColorOp Op>

@@ -60,6 +60,9 @@ inline uint8_t DarkenByContrast(uint32_t x, uint32_t c, uint32_t a) noexcept {
 }
 // Color: the operand's hue with the pixel's saturation and value, blended by a; alpha kept.
 void Color(NColor& p, const NColor& c, uint32_t a) noexcept;
+// Tint: the operand's hue and saturation with the pixel's value, blended by a; alpha kept. Unlike Color
+// it gives a grey pixel the operand's saturation.
+void Tint(NColor& p, const NColor& c, uint32_t a) noexcept;
 }  // namespace NPixelStep
 
 // Applies operation Op to pixel p with operand c (a colour or a source pixel) at effective alpha a

@@ -8,46 +8,19 @@
 #include <random>
 
 #include "graphics/NBitmap.h"
+#include "graphics/NColorModelTestSupport.h"
 
 namespace {
 
 // An independent model of the colour operations, written channel by channel from the rule table:
 // d is the target pixel (b, g, r, a), s the operand, a the effective alpha.
-using Px = std::array<int, 4>;
+using NColorModel::Px;
+using NColorModel::RefFromHSV;
+using NColorModel::RefHue;
 
 int Floor8(int v) { return v >> 8; }  // every operand is non-negative where it is used
 int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 int Mix(int n, int d, int a) { return Floor8(n * a + d * (255 - a)); }
-
-void RefFromHSV(int h, int s, int v, int& r, int& g, int& b) {
-    if (s == 0) {
-        r = g = b = v;
-        return;
-    }
-    const int w = 6 * h, sector = w >> 8, f = w & 255, m = v + 1;
-    const int p = ((255 - s) * m) >> 8;
-    const int q = ((255 - (((s + 1) * f) >> 8)) * m) >> 8;
-    const int t = ((255 - (((s + 1) * (255 - f)) >> 8)) * m) >> 8;
-    const int table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
-    r = table[sector][0];
-    g = table[sector][1];
-    b = table[sector][2];
-}
-
-int RefHue(const Px& c) {
-    const int sb = c[0], sg = c[1], sr = c[2];
-    const int hi = std::max({sb, sg, sr}), lo = std::min({sb, sg, sr}), sc = hi - lo;
-    if (sc == 0) return 0;
-    int h;
-    if (sr == hi) {
-        h = (sg - sb) * 255 / (6 * sc);
-    } else if (sg == hi) {
-        h = (sb - sr) * 255 / (6 * sc) + 85;
-    } else {
-        h = (sr - sg) * 255 / (6 * sc) - 86;
-    }
-    return h & 255;
-}
 
 Px RefOp(int op, Px d, const Px& s, int a) {
     Px out = d;
