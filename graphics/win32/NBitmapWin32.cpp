@@ -48,6 +48,34 @@ int ReadBits(HBITMAP bitmap, int32_t lines, void* bits, BitmapInfo256& info) {
     return copied;
 }
 
+// Makes the section from the description; the memory is written to bits. Null (and bits null) when GDI
+// gives no section or no memory.
+HBITMAP MakeSection(const BitmapInfo256& info, uint8_t*& bits) {
+    void* memory = nullptr;
+    HBITMAP section =
+        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &memory, nullptr, 0);
+    if (section != nullptr && memory == nullptr) {
+        DeleteObject(section);
+        section = nullptr;
+    }
+    bits = section != nullptr ? static_cast<uint8_t*>(memory) : nullptr;
+    return section;
+}
+
+// A 32-bit section: pixels in NColor byte order, rows of width * 4 bytes from the top.
+HBITMAP CreateDIBSection32(int32_t width, int32_t height, uint8_t*& bits) {
+    return MakeSection(DescriptionOf(width, height, 32), bits);
+}
+
+// An 8-bit section with the 256 entries as its colour table (each copied as it is); index rows padded to
+// 4 bytes from the top.
+HBITMAP CreateIndexedDIBSection(int32_t width, int32_t height, uint8_t*& bits, const NColor* palette) {
+    BitmapInfo256 info = DescriptionOf(width, height, 8);
+    info.header.biClrUsed = 256;
+    std::memcpy(info.colours, palette, sizeof(info.colours));
+    return MakeSection(info, bits);
+}
+
 }  // namespace
 
 void NSysBitmapDelete::operator()(NSysBitmap* bitmap) const noexcept { delete bitmap; }
@@ -56,19 +84,10 @@ bool SystemBitmapsExist() noexcept { return true; }
 
 NSysBitmapHolder NewSystemBitmap(NVector2DT<int> size, const NColor* palette, uint8_t*& bits) {
     bits = nullptr;
-    BitmapInfo256 info = DescriptionOf(size.x, size.y, palette != nullptr ? 8 : 32);
-    if (palette != nullptr) {
-        info.header.biClrUsed = 256;
-        std::memcpy(info.colours, palette, sizeof(info.colours));
-    }
-    void* memory = nullptr;
-    HBITMAP section =
-        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &memory, nullptr, 0);
+    HBITMAP section = palette != nullptr ? CreateIndexedDIBSection(size.x, size.y, bits, palette)
+                                         : CreateDIBSection32(size.x, size.y, bits);
     if (section == nullptr) return NSysBitmapHolder();
-    NSysBitmapHolder holder(new NSysBitmap(section, true));
-    if (memory == nullptr) return NSysBitmapHolder();
-    bits = static_cast<uint8_t*>(memory);
-    return holder;
+    return NSysBitmapHolder(new NSysBitmap(section, true));
 }
 
 bool NBitmap::LoadFromSysBitmap(const NSysBitmap& source) {

@@ -91,8 +91,8 @@ void DrawWithSelected(NWin32DC& dc, const NSystemShapeCall& call, int32_t radius
         break;
     case NSystemShape::RoundRectangle:
     case NSystemShape::FillRoundRectangle:
-        // Corner ellipses across the kernel's corner circles: 2 * radius + 1 pixels.
-        dc.RoundRect(r.left, r.top, r.right, r.bottom, 2 * radius + 1, 2 * radius + 1);
+        // Corner ellipses of twice the radius, as the kernels' corner circles.
+        dc.RoundRect(r.left, r.top, r.right, r.bottom, 2 * radius, 2 * radius);
         break;
     case NSystemShape::Circle:
     case NSystemShape::FillCircle: dc.Ellipse(r.left, r.top, r.right, r.bottom); break;
