@@ -5,6 +5,9 @@
 // What differs: GDI blends from the premultiplied snapshot (made once, outside the timing, as the drawer
 // keeps it) and the kernel from the straight pixels; GDI's stretch takes the nearest pixel where the
 // kernel samples four bilinearly, so the stretch pair is not the same work (labelled).
+//
+// Built by a Windows build with -DQD_BENCH=ON (Google Benchmark from scripts/build-win-deps.sh) and run
+// with scripts/wine-run.sh.
 
 #include <benchmark/benchmark.h>
 

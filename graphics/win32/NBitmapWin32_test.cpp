@@ -84,7 +84,8 @@ TEST(NBitmapWin32, IndexedBitmapsReadBackUnshearedThroughGdi) {
 }
 
 // CreateSystemBitmap moves the pixels into the section, which owns them from then on; Free releases each
-// memory once (a double free or leak shows under the GDI object count and the heap checks of the run).
+// memory once: the section is gone afterwards (GetObjectType), the GDI object count is back where the
+// system keeps one (Wine answers 0), and a double free would stop the run.
 TEST(NBitmapWin32, CreateSystemBitmapMovesThePixelsIntoTheSection) {
     const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     NBitmap bitmap({6, 4}, false);
