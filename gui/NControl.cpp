@@ -7,6 +7,7 @@
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawer.h"
 #include "gui/NCaptionButton.h"
+#include "gui/NControlInvalidator.h"
 #include "gui/NLayout.h"
 #include "gui/NRenderer.h"
 #include "gui/NStyle.h"
@@ -116,6 +117,8 @@ void NControl::ResetDefaults() {
 }
 
 NControl::~NControl() {
+    // A producing thread may still mark this control through an invalidator that outlives it.
+    NControlInvalidator::ControlDestroyed(this);
     const bool topLevel = parent == nullptr;
     {
         auto hold = LockExclusive();
