@@ -7,6 +7,7 @@
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawer.h"
 #include "gui/NCaptionButton.h"
+#include "gui/NControlInvalidator.h"
 #include "gui/NLayout.h"
 #include "gui/NRenderer.h"
 #include "gui/NStyle.h"
@@ -17,15 +18,6 @@ namespace {
 
 // Names controls built without an id; controls are built on the GUI thread.
 int32_t controlCounter = 0;
-
-// Calls an event's handlers at once, in connection order, the way a queued call runs them: each handler
-// is looked up under the library lock and called without it.
-struct NImmediateCall : NEventBase {
-    static void Run(NEventBase& event, NEventParams& params) {
-        constexpr auto call = &NImmediateCall::CallHandlers;
-        (event.*call)(&params);
-    }
-};
 
 void RemovePointer(NList<NControl*>& list, NControl* control) {
     for (int32_t i = 0; i < list.Count(); ++i) {
@@ -125,6 +117,8 @@ void NControl::ResetDefaults() {
 }
 
 NControl::~NControl() {
+    // A producing thread may still mark this control through an invalidator that outlives it.
+    NControlInvalidator::ControlDestroyed(this);
     const bool topLevel = parent == nullptr;
     {
         auto hold = LockExclusive();
@@ -664,7 +658,7 @@ void NControl::PostChanged() {
 void NControl::NotifyChanged() {
     NOnNotifyParams params;
     params.sender = this;
-    NImmediateCall::Run(changed, params);
+    changed.CallNow(params);
 }
 
 int32_t NControl::PreprocessWindowEvent(NSystemEvent* event) {
@@ -768,7 +762,7 @@ int32_t NControl::GetCursorAt(int32_t, int32_t) { return -1; }
 void NControl::FireClosed() {
     NOnNotifyParams params;
     params.sender = this;
-    NImmediateCall::Run(closed, params);
+    closed.CallNow(params);
 }
 
 void NControl::BeginResize(int32_t pointX, int32_t pointY, uint8_t zones) {

@@ -297,6 +297,9 @@ public:
     // ---- Operations the controls build on ------------------------------------------------------------
     void Invalidate();
     void InvalidateRect(const NRect& rect);
+    // Merges a rectangle into the area the renderer repaints and sets the repaint-pending byte; false
+    // when the area already held it.
+    bool AddRepaintRect(const NRect& rect);
     void Refresh();
     void SetVisible(bool visible);
     void ReleaseCapture();

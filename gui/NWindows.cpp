@@ -1,5 +1,6 @@
 #include "gui/NWindows.h"
 
+#include "gui/NControlInvalidator.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
 
@@ -24,6 +25,7 @@ NWindows::NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem)
 }
 
 NWindows::~NWindows() {
+    NControlInvalidatorThread::Global().Stop();
     forceExecuteThread_.RequestStop();
     forceExecuteThread_.WaitFor(-1);
     delete defaultStyle_;
@@ -35,6 +37,7 @@ void NWindows::StartThreads() {
     forceExecuteThread_.owner = this;
     forceExecuteThread_.SetPriority(NThread::Low);
     forceExecuteThread_.Start();
+    NControlInvalidatorThread::Global().StartAtIdle();
     hideTime = 0;
 }
 

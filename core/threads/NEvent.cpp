@@ -68,45 +68,40 @@ NEventProcessor::~NEventProcessor() {
     events_.Clear();
 }
 
-// ---- NEventBase -------------------------------------------------------
+// ---- NHandlerWalk -----------------------------------------------------
 
-void NEventBase::ConnectRecord(NEventBase* event, const NHandlerNoAdditionals& record) {
+NHandlerWalk::~NHandlerWalk() {
+    if (!running_) return;  // never entered: no lock needed
     NGlobalLockHolder hold;
-    event->handlers_.Add(record);
-    NEventTarget::AttachEvent(record.target, event);
+    if (ownerGone_) return;
+    for (NHandlerWalk** link = running_; *link; link = &(*link)->next_) {
+        if (*link != this) continue;
+        *link = next_;
+        break;
+    }
 }
+
+void NHandlerWalk::Enter(NHandlerWalk** running) noexcept {
+    running_ = running;
+    next_ = *running;
+    *running = this;
+}
+
+void NHandlerWalk::OwnerDied(NHandlerWalk** running) noexcept {
+    for (NHandlerWalk* walk = *running; walk; walk = walk->next_) walk->ownerGone_ = true;
+    *running = nullptr;
+}
+
+// ---- NEventBase -------------------------------------------------------
 
 bool NEventBase::Post(NEventBase* event, NEventProcessor* processor, NEventParams* params) {
     NGlobalLockHolder hold;
-    if (event->handlers_.Count() == 0) return false;
+    if (!event->AcceptsCall(params)) return false;
     event->processor_ = processor;
     params->queue = processor;
     event->AppendPending(params);
     NEventTarget::AppendEvent(processor, event);
     return true;
-}
-
-void NEventBase::RemoveTarget(NEventTarget* target) {
-    NGlobalLockHolder hold;
-    bool removed = false;
-    for (int32_t i = handlers_.Count() - 1; i >= 0; --i) {
-        if (handlers_[i].target != target) continue;
-        handlers_.RemoveAt(i);
-        removed = true;
-    }
-    if (removed) target->DetachEvent(this);
-}
-
-void NEventBase::CallHandlers(NEventParams* params) {
-    for (int32_t i = 0;; ++i) {
-        NHandlerNoAdditionals handler;
-        {
-            NGlobalLockHolder hold;
-            if (i >= handlers_.Count()) return;
-            handler = handlers_[i];
-        }
-        handler.thunk(handler.target, handler.data, params);
-    }
 }
 
 void NEventBase::RemoveFromQueue(NEventProcessor* processor, NEventBase* event) {
@@ -115,14 +110,12 @@ void NEventBase::RemoveFromQueue(NEventProcessor* processor, NEventBase* event) 
     RemoveEvery(processor->events_, event);
 }
 
-void NEventBase::DisconnectAll() {
-    NGlobalLockHolder hold;
+void NEventBase::LeaveQueue() {
+    NHandlerWalk::OwnerDied(&runningWalks_);
     // Only an event with pending calls stands in its processor's queue; the
     // processor of one without may be gone already.
     if (PendingCount() > 0) RemoveFromQueue(processor_, this);
     processor_ = nullptr;
-    for (int32_t i = 0; i < handlers_.Count(); ++i) handlers_[i].target->DetachEvent(this);
-    handlers_.Clear();
 }
 
 // ---- Running the queue ------------------------------------------------

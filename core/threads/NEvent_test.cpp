@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -197,4 +198,255 @@ TEST(NEventTest, PostsFromManyThreadsEachRunOnce) {
     }
 }
 
+// ---- Keyboard shortcuts -------------------------------------------------
+
+constexpr uint8_t LeftButton = 0x01, RightButton = 0x04, Ctrl = 0x10, Shift = 0x40;
+
+class ShortcutReceiver : public NEventTarget {
+public:
+    void OnShortcut(NOnKeyboardShortcutParams* params) {
+        numbers.push_back(params->number);
+        data.push_back(params->shortcutData);
+        modifiers.push_back(params->modifiers);
+    }
+    std::vector<int32_t> numbers;
+    std::vector<intptr_t> data;
+    std::vector<uint8_t> modifiers;
+};
+
+NKeyboardShortcut Shortcut(int32_t key, uint8_t modifiers, bool subset, uint8_t phase, int32_t number) {
+    NKeyboardShortcut record;
+    record.key = key;
+    record.modifiers = modifiers;
+    record.matchSubset = subset ? 1 : 0;
+    record.phase = phase;
+    record.number = number;
+    record.shortcutData = number * 100;
+    return record;
+}
+
+TEST(NKeyboardShortcutTest, PressesReachTheMatchingRecordsAndReleasesAreConsumed) {
+    ShortcutReceiver receiver;
+    NOnKeyboardShortcut shortcuts;
+    for (const NKeyboardShortcut& record : {
+             Shortcut('S', Ctrl, true, 1, 1),           // Ctrl+S, other modifiers allowed
+             Shortcut('O', Ctrl, false, 1, 2),          // exactly Ctrl+O
+             Shortcut('P', Ctrl | Shift, false, 1, 3),  // exactly Ctrl+Shift+P
+             Shortcut('Q', 0, false, 0, 4),             // phase 0: neither presses nor releases
+             Shortcut('S', Ctrl, false, 1, 5),          // exactly Ctrl+S, after the first
+         })
+        NEventBase::ConnectMember(&shortcuts, &receiver, &ShortcutReceiver::OnShortcut, record);
+
+    struct Case {
+        int32_t key;
+        uint8_t modifiers;
+        std::vector<int32_t> called;  // empty: nothing posted
+        bool releaseUsed;
+    };
+    const Case cases[] = {
+        {'S', Ctrl, {1, 5}, true},
+        {'S', Ctrl | Shift, {1}, true},  // the subset record alone
+        {'S', Shift, {}, false},
+        {'S', 0, {}, false},
+        {'O', Ctrl, {2}, true},
+        {'O', Ctrl | Shift, {}, false},
+        // A held mouse button is masked away from a press but not from a release.
+        {'O', Ctrl | LeftButton, {2}, false},
+        {'P', Ctrl | Shift | LeftButton | RightButton | 0x02, {3}, false},
+        {'P', Ctrl | Shift, {3}, true},
+        {'P', Ctrl, {}, false},
+        {'Q', 0, {}, false},
+        {'X', Ctrl, {}, false},
+    };
+    NEventProcessor processor;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << char(c.key) << " modifiers " << int(c.modifiers));
+        receiver.numbers.clear();
+        receiver.data.clear();
+        receiver.modifiers.clear();
+        NOnKeyboardShortcutParams call;
+        call.key = c.key;
+        call.modifiers = c.modifiers;
+        call.phase = 1;
+        EXPECT_EQ(shortcuts.Post(&processor, call), !c.called.empty());
+        // Posted once however many records match.
+        EXPECT_EQ(processor.QueuedEvents().Count(), c.called.empty() ? 0 : 1);
+        ExecuteQueuedEvents(&processor);
+        EXPECT_EQ(receiver.numbers, c.called);
+        for (size_t i = 0; i < receiver.numbers.size(); ++i) {
+            EXPECT_EQ(receiver.data[i], receiver.numbers[i] * 100);
+            EXPECT_EQ(receiver.modifiers[i], c.modifiers & 0xF8);
+        }
+        EXPECT_EQ(shortcuts.MatchesRelease(c.key, c.modifiers), c.releaseUsed);
+    }
+}
+
+// ---- Callback lists -----------------------------------------------------
+
+class CallbackReceiver : public NEventTarget {
+public:
+    CallbackReceiver(std::vector<std::string>* log, const char* name) : log_(log), name_(name) {}
+    void OnValue(ValueParams* params) { log_->push_back(name_ + ":" + std::to_string(params->value)); }
+    static void OnValuePlain(CallbackReceiver* self, ValueParams*) { self->log_->push_back(self->name_ + " plain"); }
+
+private:
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+TEST(NCallbackTest, CallsInOrderAndRemovesEveryRecordOfATarget) {
+    std::vector<std::string> log;
+    CallbackReceiver a(&log, "a"), b(&log, "b");
+    NCallback<ValueParams> callbacks;
+    callbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(&a, &CallbackReceiver::OnValue));
+    callbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(&b, &CallbackReceiver::OnValue));
+    callbacks.Add(NEventBase::FunctionRecord<NHandlerNoAdditionals>(&a, &CallbackReceiver::OnValuePlain));
+    // The targets do not list the callback list.
+    EXPECT_TRUE(a.ConnectedEvents().IsEmpty());
+
+    ValueParams params;
+    params.value = 4;
+    callbacks.Call(params);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:4", "b:4", "a plain"}));
+    log.clear();
+    callbacks.RemoveTarget(&a);
+    EXPECT_EQ(callbacks.Count(), 1);
+    callbacks.Call(params);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:4"}));
+}
+
+// ---- A handler destroying the owner of the running call -----------------
+
+// Owns an event and a callback list, as a button owns its click event.
+class Owner : public NObject {
+public:
+    ValueEvent event;
+    NCallback<ValueParams> callbacks;
+};
+
+// First handler: deletes the owner on the value given (running the queue
+// again first when asked, as a modal loop inside a click handler does).
+class Closer : public NEventTarget {
+public:
+    Owner* owner = nullptr;
+    NEventProcessor* nested = nullptr;
+    int32_t deleteOn = 0;
+    std::vector<int32_t> seen;
+    void OnValue(ValueParams* params) {
+        seen.push_back(params->value);
+        if (nested && params->value != deleteOn) ExecuteQueuedEvents(nested);
+        if (params->value == deleteOn) {
+            delete owner;
+            owner = nullptr;
+        }
+    }
+};
+
+TEST(NEventTest, AHandlerDestroyingItsEventEndsTheCall) {
+    std::vector<std::string> log;
+    Receiver after(&log, "after");
+    NEventProcessor processor;
+    enum How { Posted, Immediate, Nested, Callback };
+    for (How how : {Posted, Immediate, Nested, Callback}) {
+        SCOPED_TRACE(how);
+        log.clear();
+        Closer closer;
+        closer.owner = new Owner;
+        closer.deleteOn = 1;
+        ValueParams params;
+        if (how == Callback) {
+            closer.owner->callbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(&closer, &Closer::OnValue));
+            closer.owner->callbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(&after, &Receiver::OnValue));
+            params.value = 1;
+            closer.owner->callbacks.Call(params);
+        } else {
+            NEventBase::ConnectMember(&closer.owner->event, &closer, &Closer::OnValue);
+            NEventBase::ConnectMember(&closer.owner->event, &after, &Receiver::OnValue);
+            if (how == Immediate) {
+                params.value = 1;
+                closer.owner->event.CallNow(params);
+            } else {
+                // Nested: the call of 2 runs the queue again, where the call of 1
+                // deletes the owner under the outer call.
+                if (how == Nested) closer.nested = &processor;
+                params.value = how == Nested ? 2 : 1;
+                closer.owner->event.Post(&processor, params);
+                if (how == Nested) {
+                    params.value = 1;
+                    closer.owner->event.Post(&processor, params);
+                    params.value = 3;  // stays queued until the owner goes, and leaves with it
+                    closer.owner->event.Post(&processor, params);
+                }
+                ExecuteQueuedEvents(&processor);
+            }
+        }
+        EXPECT_EQ(closer.owner, nullptr);
+        EXPECT_EQ(closer.seen, how == Nested ? (std::vector<int32_t>{2, 1}) : (std::vector<int32_t>{1}));
+        EXPECT_TRUE(log.empty());
+        EXPECT_TRUE(after.ConnectedEvents().IsEmpty());
+        EXPECT_TRUE(processor.QueuedEvents().IsEmpty());
+    }
+}
+
+// ---- Threads --------------------------------------------------------------
+
+// Counts the calls it gets; only the draining thread calls it.
+class Counter : public NEventTarget {
+public:
+    void OnValue(ValueParams* params) {
+        ++calls;
+        sum += params->value;
+    }
+    int64_t calls = 0;
+    int64_t sum = 0;
+};
+
+TEST(NEventTest, FourThreadsPostWhileTheGuiThreadDrains) {
+    Counter counter;
+    ValueEvent event;
+    NEventBase::ConnectMember(&event, &counter, &Counter::OnValue);
+    NEventProcessor processor;
+    constexpr int Threads = 4, PerThread = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&event, &processor] {
+            for (int i = 1; i <= PerThread; ++i) {
+                ValueParams params;
+                params.value = i;
+                ASSERT_TRUE(event.Post(&processor, params));
+            }
+        });
+    while (counter.calls < Threads * PerThread) ExecuteQueuedEvents(&processor);
+    for (auto& thread : threads) thread.join();
+    ExecuteQueuedEvents(&processor);
+    EXPECT_EQ(counter.calls, Threads * PerThread);
+    EXPECT_EQ(counter.sum, int64_t(Threads) * PerThread * (PerThread + 1) / 2);
+}
+
+TEST(NEventTest, ImmediateCallsWhileAnotherThreadConnects) {
+    Counter counter;
+    ValueEvent event;
+    NEventBase::ConnectMember(&event, &counter, &Counter::OnValue);
+    std::vector<std::string> log;  // written by the calling thread only
+    Receiver quiet(&log, "quiet");
+    std::atomic<bool> done{false};
+    // Connecting and disconnecting grows and shrinks the handler array under
+    // the walk; a walk without the lock reads a freed array.
+    std::thread other([&event, &quiet, &done] {
+        for (int i = 0; i < 2000; ++i) {
+            for (int j = 0; j < 5; ++j) NEventBase::ConnectNamedMember(&event, &quiet, &Receiver::OnValuePlain);
+            event.RemoveTarget(&quiet);
+        }
+        done = true;
+    });
+    int64_t calls = 0;
+    while (!done) {
+        ValueParams params;
+        params.value = 1;
+        event.CallNow(params);
+        ++calls;
+    }
+    other.join();
+    EXPECT_EQ(counter.calls, calls);
+}
 }  // namespace
