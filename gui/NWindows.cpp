@@ -1,5 +1,8 @@
 #include "gui/NWindows.h"
 
+#include <memory>
+
+#include "gui/NDefaultWindowSystem.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
 
@@ -18,14 +21,22 @@ void NWindows::Create(NModule* module, NStyle* style, NWindowSystem* windowSyste
 
 NWindows::NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem)
     : module(module), defaultStyle_(style), windowSystem_(windowSystem) {
-    if (windowSystem_ != nullptr) windowSystem_->Initialize(this);
-    if (defaultStyle_ != nullptr) defaultStyle_->LoadDefinition(this);
-    StartThreads();
+    forceExecuteThread_.owner = this;
+    try {
+        if (windowSystem_ == nullptr) windowSystem_ = NCreateDefaultWindowSystem();
+        windowSystem_->Initialize(this);
+        if (defaultStyle_ != nullptr) defaultStyle_->LoadDefinition(this);
+        StartThreads();
+    } catch (...) {
+        StopThreads();
+        delete defaultStyle_;
+        delete windowSystem_;
+        throw;
+    }
 }
 
 NWindows::~NWindows() {
-    forceExecuteThread_.RequestStop();
-    forceExecuteThread_.WaitFor(-1);
+    StopThreads();
     delete defaultStyle_;
     delete windowSystem_;
     if (Root() == this) SetRoot(nullptr);
@@ -38,10 +49,16 @@ void NWindows::StartThreads() {
     hideTime = 0;
 }
 
+void NWindows::StopThreads() noexcept {
+    // RequestStop wakes the thread's sleep, so the wait ends as soon as the body sees the request.
+    forceExecuteThread_.RequestStop();
+    forceExecuteThread_.WaitFor(-1);
+}
+
 int32_t NWindows::NForceExecuteEventsThread::Thread() {
     while (!IsStopRequested()) {
-        if (owner->wakeRequest_.exchange(0, std::memory_order_acq_rel) != 0 && owner->windowSystem_ != nullptr)
-            owner->windowSystem_->Wake();
+        // Taken and cleared in one step: a request made meanwhile stays set for the next round.
+        if (owner->wakeRequest_.exchange(0, std::memory_order_acq_rel) != 0) owner->windowSystem_->Wake();
         Sleep(10);
     }
     return 0;
