@@ -45,16 +45,17 @@ private:
 };
 
 // A top-level window with a native window at x, y (screen) of width x height, owned by owner (or none).
-// The window is not shown yet.
+// The window stays where it is put (it is not centred when first shown); it is not shown yet.
 template <class Window = NWindow>
 std::unique_ptr<Window> MakeWindow(const NString& id, int32_t x, int32_t y, int32_t width, int32_t height,
                                    NControl* owner = nullptr) {
     auto window = std::make_unique<Window>(nullptr, id);
+    window->SetFlag(NControlFlag::MoveToScreenCentre, false);
     NWindow::InitializeWindow(window.get(), owner, id, false, x, y, width, height, 0);
     return window;
 }
 
-// A child control of type T at x, y of its parent's client area, width x height.
+// A child control of type T at x, y of its parent's client area, width x height, with its window position.
 template <class T = NControl>
 T* AddChild(NControl* parent, const NString& id, int32_t x, int32_t y, int32_t width, int32_t height) {
     auto* child = new T(parent, id);
@@ -62,6 +63,7 @@ T* AddChild(NControl* parent, const NString& id, int32_t x, int32_t y, int32_t w
     child->y = y;
     child->width = width;
     child->height = height;
+    child->UpdateWindowPosition();
     return child;
 }
 
