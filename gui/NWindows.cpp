@@ -8,7 +8,14 @@
 
 namespace {
 std::atomic<NWindows*> rootPointer{nullptr};
+std::atomic<NThread*> invalidatorThread{nullptr};
 }  // namespace
+
+void NWindows::SetInvalidatorThread(NThread* thread) noexcept {
+    invalidatorThread.store(thread, std::memory_order_release);
+}
+
+NThread* NWindows::InvalidatorThread() noexcept { return invalidatorThread.load(std::memory_order_acquire); }
 
 NWindows* NWindows::Root() noexcept { return rootPointer.load(std::memory_order_acquire); }
 
@@ -43,6 +50,10 @@ NWindows::~NWindows() {
 }
 
 void NWindows::StartThreads() {
+    if (NThread* invalidator = InvalidatorThread()) {
+        invalidator->Start();
+        invalidator->SetPriority(NThread::Idle);
+    }
     forceExecuteThread_.owner = this;
     forceExecuteThread_.SetPriority(NThread::Low);
     forceExecuteThread_.Start();
@@ -50,7 +61,11 @@ void NWindows::StartThreads() {
 }
 
 void NWindows::StopThreads() noexcept {
-    // RequestStop wakes the thread's sleep, so the wait ends as soon as the body sees the request.
+    // RequestStop wakes each thread's sleep, so the wait ends as soon as the body sees the request.
+    if (NThread* invalidator = InvalidatorThread()) {
+        invalidator->RequestStop();
+        invalidator->WaitFor(-1);
+    }
     forceExecuteThread_.RequestStop();
     forceExecuteThread_.WaitFor(-1);
 }

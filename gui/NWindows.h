@@ -49,6 +49,10 @@ public:
     // Starts the control-invalidator thread (idle priority) and the force-execute thread (below normal) and
     // clears the hide time. Part of construction.
     void StartThreads();
+    // The process's control-invalidator thread, which every root starts and stops; the invalidation code
+    // registers its one thread here before a root is built (null: none).
+    static void SetInvalidatorThread(NThread* thread) noexcept;
+    static NThread* InvalidatorThread() noexcept;
 
     NStyle* DefaultStyle() const noexcept { return defaultStyle_; }
     NWindowSystem* WindowSystem() const noexcept { return windowSystem_; }

@@ -33,12 +33,36 @@ private:
     std::atomic<bool>& destroyed_;
 };
 
-TEST(NWindows, BuildingTheRootStartsItsThreadAndDestroyingItStopsIt) {
+// Stands in for the control-invalidator thread: it runs until asked to stop and counts its passes.
+class PassingThread : public NThread {
+public:
+    ~PassingThread() override {
+        RequestStop();
+        WaitFor(-1);
+    }
+    std::atomic<int32_t> passes{0};
+
+protected:
+    int32_t Thread() override {
+        while (!IsStopRequested()) {
+            passes.fetch_add(1);
+            Sleep(50);
+        }
+        return 0;
+    }
+};
+
+TEST(NWindows, BuildingTheRootStartsBothThreadsAndDestroyingItStopsThem) {
+    PassingThread invalidator;
+    NWindows::SetInvalidatorThread(&invalidator);
     std::atomic<int32_t> wakes{0};
     std::atomic<bool> destroyed{false};
     auto* root = new NWindows(nullptr, nullptr, new CountingSystem(wakes, destroyed));
     EXPECT_TRUE(root->ForceExecuteThread().HasSystemThread());
-    EXPECT_EQ(root->ForceExecuteThread().GetExitCode(), -2);  // running
+    EXPECT_EQ(root->ForceExecuteThread().GetSystemPriority(), NThread::SystemPriority(NThread::Low));
+    EXPECT_TRUE(invalidator.HasSystemThread());
+    EXPECT_EQ(invalidator.GetSystemPriority(), NThread::SystemPriority(NThread::Idle));
+    while (invalidator.passes.load() == 0) std::this_thread::yield();
     root->RequestWake();
     while (wakes.load() == 0) std::this_thread::yield();
     EXPECT_FALSE(root->IsWakeRequested());
@@ -46,6 +70,12 @@ TEST(NWindows, BuildingTheRootStartsItsThreadAndDestroyingItStopsIt) {
     delete root;
     EXPECT_TRUE(destroyed.load());
     EXPECT_EQ(CountingSystem::wakesAfterDestruction.load(), 0);
+    // Stopped and released: the thread can be started again by the next root.
+    EXPECT_FALSE(invalidator.HasSystemThread());
+    const int32_t passes = invalidator.passes.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(invalidator.passes.load(), passes);
+    NWindows::SetInvalidatorThread(nullptr);
 }
 
 TEST(NWindows, CreateMakesOneRoot) {
