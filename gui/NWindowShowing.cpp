@@ -44,13 +44,11 @@ void ShowWindowTree(NControl* window) {
     }
     if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
         if (window->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->ShowNativeWindow(window);
-    NList<NControl*> owned;
-    {
-        auto hold = window->LockShared();
-        owned = window->ownedWindows;
-    }
-    for (NControl* child : owned)
+    auto hold = window->LockShared();
+    for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) {
+        NControl* child = window->ownedWindows[i];
         if (child->GetFlag(NControlFlag::WindowShown) && !IsNativelyVisible(child)) ShowWindowTree(child);
+    }
 }
 
 // Hides the window; it counts as not visible from then on.
@@ -146,8 +144,8 @@ void NWindow::Close(NControl* window, int32_t result) {
 
 void NWindow::DoClose(NControl* window) {
     auto hold = window->LockExclusive();
-    NList<NControl*> owned = window->ownedWindows;
-    for (NControl* child : owned) DoClose(child);
+    // Closing an owned window leaves it in this list.
+    for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) DoClose(window->ownedWindows[i]);
     // A window shown without a loop stops blocking its owners once it is closed.
     if (window->GetFlag(NControlFlag::CancelByClosing)) {
         window->SetFlag(NControlFlag::ShownModally, false);
