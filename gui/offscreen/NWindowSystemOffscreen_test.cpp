@@ -10,6 +10,7 @@
 #include "graphics/NDrawer.h"
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
 #include "gui/NWindowDispatch.h"
 #include "streams/NStdFileStream.h"
 
@@ -314,6 +315,33 @@ TEST_F(Offscreen, AWindowWithoutTheFocusTakesOnlyActivatingEvents) {
     Drain(system);
     EXPECT_EQ(window->Count(NSystemEvent::LeftDown), 1);
     EXPECT_EQ(system.GetFocusWindow(), window.get());
+}
+
+TEST(OffscreenRenderer, AStyleWithARendererPaintsTheTreeThroughIt) {
+    Session session(new NTestStyle);
+    NWindowSystemOffscreen& system = session.System();
+    auto window = MakeWindow(u"styled", 50, 50, 120, 90);
+    auto* outer = AddChild<NPanel>(window.get(), u"outer", 10, 10, 80, 60);
+    auto* inner = AddChild<NPanel>(outer, u"inner", 10, 10, 30, 20);
+    AddChild<NContainer>(outer, u"empty", 50, 10, 20, 20);  // no background of its own
+    window->Show(nullptr);
+    Drain(system);
+    struct Point {
+        const char* name;
+        int32_t x;
+        int32_t y;
+        NControl* control;
+    } points[] = {
+        {"window", 100, 80, window.get()},
+        {"outer panel", 15, 60, outer},
+        {"inner panel", 25, 25, inner},
+        {"through the empty container", 65, 25, outer},
+    };
+    for (const Point& p : points)
+        EXPECT_EQ(Pixel(system, window.get(), p.x, p.y),
+                  NTestStyle::FlatColor(p.control->controlType, p.control->GetVisualState()))
+            << p.name;
+    WritePng(system, window.get(), NFile::MakeAbsolutePath(u"NWindowSystemOffscreen_styled.png"));
 }
 
 }  // namespace
