@@ -262,10 +262,7 @@ void NWindowSystemOffscreen::IsMinimized(NControl* window, bool& minimized) {
 void NWindowSystemOffscreen::ShowNativeWindow(NControl* window) {
     NMessageLoopCounterHolder counted(&loopCounter_, false);
     if (!IsGuiThread()) {
-        Message message;
-        message.kind = Message::Show;
-        message.window = window;
-        Post(std::move(message));
+        PostTo(Message::Show, window);
         return;
     }
     Record* record = Find(window);
@@ -343,10 +340,7 @@ void NWindowSystemOffscreen::RunModal(NControl* window) {
 void NWindowSystemOffscreen::EndModal(NControl* window, int32_t result) {
     if (window->modalResult != 0) return;
     window->modalResult = result;
-    Message message;
-    message.kind = Message::EndModal;
-    message.window = window;
-    Post(std::move(message));
+    PostTo(Message::EndModal, window);
 }
 
 void NWindowSystemOffscreen::RunMessageLoop() {
@@ -359,17 +353,9 @@ void NWindowSystemOffscreen::RunMessageLoop() {
     }
 }
 
-void NWindowSystemOffscreen::Quit() {
-    Message message;
-    message.kind = Message::QuitLoop;
-    Post(std::move(message));
-}
+void NWindowSystemOffscreen::Quit() { PostTo(Message::QuitLoop, nullptr); }
 
-void NWindowSystemOffscreen::Wake() {
-    Message message;
-    message.kind = Message::WakeUp;
-    Post(std::move(message));
-}
+void NWindowSystemOffscreen::Wake() { PostTo(Message::WakeUp, nullptr); }
 
 void NWindowSystemOffscreen::DrawDragFrame(NControl*, int32_t x, int32_t y, int32_t width, int32_t height, int32_t) {
     dragFrame_ = NRect{x, y, x + width, y + height};
@@ -377,11 +363,7 @@ void NWindowSystemOffscreen::DrawDragFrame(NControl*, int32_t x, int32_t y, int3
 
 void NWindowSystemOffscreen::Invalidate(NControl* control, const NRect* nativeRect, bool immediate) {
     if (!immediate) {
-        Message message;
-        message.kind = Message::InvalidateControl;
-        message.window = control->topWindow;
-        message.control = control;
-        Post(std::move(message));
+        PostTo(Message::InvalidateControl, control->topWindow, control);
         return;
     }
     Record* record = Find(control->topWindow);
@@ -431,10 +413,7 @@ void NWindowSystemOffscreen::SetMouseCapture(NControl* window, bool capture) {
         capture_ = nullptr;
     }
     if (previous != nullptr && previous != capture_) {
-        Message message;
-        message.kind = Message::CaptureChanged;
-        message.window = previous;
-        Post(std::move(message));
+        PostTo(Message::CaptureChanged, previous);
     }
 }
 
@@ -476,10 +455,7 @@ void NWindowSystemOffscreen::TrackMouseLeave(NControl* window, bool track) {
         return;
     }
     // The mouse is elsewhere already: the report comes at once.
-    Message message;
-    message.kind = Message::MouseLeave;
-    message.window = window;
-    Post(std::move(message));
+    PostTo(Message::MouseLeave, window);
 }
 
 void NWindowSystemOffscreen::GetInputState(uint8_t& state) {
@@ -512,12 +488,7 @@ void NWindowSystemOffscreen::InjectEvent(NControl* window, const NSystemEvent& e
     Post(std::move(message));
 }
 
-void NWindowSystemOffscreen::InjectClose(NControl* window) {
-    Message message;
-    message.kind = Message::Close;
-    message.window = window;
-    Post(std::move(message));
-}
+void NWindowSystemOffscreen::InjectClose(NControl* window) { PostTo(Message::Close, window); }
 
 void NWindowSystemOffscreen::InjectDroppedFiles(NControl* window, const NStringList& files) {
     Message message;
@@ -565,11 +536,7 @@ void NWindowSystemOffscreen::AdvanceClock(int64_t ms) {
         next->due += next->interval;
         if (std::find(dueTimers_.begin(), dueTimers_.end(), next->control) != dueTimers_.end()) continue;
         dueTimers_.push_back(next->control);
-        Message message;
-        message.kind = Message::TimerTick;
-        message.window = next->window;
-        message.control = next->control;
-        Post(std::move(message));
+        PostTo(Message::TimerTick, next->window, next->control);
     }
     now_ = target;
 }
@@ -604,6 +571,14 @@ int32_t NWindowSystemOffscreen::GetTimerInterval(NControl* control) const {
 }
 
 // ---- The queue and the window procedure --------------------------------------------------------------
+
+void NWindowSystemOffscreen::PostTo(Message::Kind kind, NControl* window, NControl* control) {
+    Message message;
+    message.kind = kind;
+    message.window = window;
+    message.control = control;
+    Post(std::move(message));
+}
 
 void NWindowSystemOffscreen::Post(Message message) {
     {
@@ -676,17 +651,10 @@ void NWindowSystemOffscreen::SetFocusWindow(NControl* window) {
     NControl* previous = focus_;
     focus_ = window;
     if (previous != nullptr) {
-        Message message;
-        message.kind = Message::FocusLost;
-        message.window = previous;
-        message.control = IsKnown(window) ? window : nullptr;
-        Post(std::move(message));
+        PostTo(Message::FocusLost, previous, IsKnown(window) ? window : nullptr);
     }
     if (window != nullptr) {
-        Message message;
-        message.kind = Message::FocusGained;
-        message.window = window;
-        Post(std::move(message));
+        PostTo(Message::FocusGained, window);
     }
 }
 
@@ -699,10 +667,7 @@ void NWindowSystemOffscreen::MoveCursorIntoWindow(NControl* window, int32_t x, i
         Record* left = Find(cursorWindow_);
         if (left != nullptr && left->trackLeave) {
             left->trackLeave = false;
-            Message message;
-            message.kind = Message::MouseLeave;
-            message.window = cursorWindow_;
-            Post(std::move(message));
+            PostTo(Message::MouseLeave, cursorWindow_);
         }
     }
     cursorWindow_ = now;

@@ -175,6 +175,7 @@ private:
     bool IsKnown(const NControl* window) const;
     bool IsGuiThread() const;
     void Post(Message message);
+    void PostTo(Message::Kind kind, NControl* window, NControl* control = nullptr);
     // Takes the next message: posted ones first, then a paint of a window with an update region, then a
     // timer tick. False when nothing is there (and wait is false) or the loop must end.
     bool Take(Message& message, bool wait);
