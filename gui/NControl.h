@@ -111,6 +111,11 @@ enum class NControlFlag : uint8_t {
     SaveOnlyWhenConfirmed,  // the state file is written only for modal results 0 and 1
     StateLoaded,            // the window's state file has been read
     PaintsOverlaysWhole,    // the window paints overlays over whole controls
+    AdaptSizesOnShow,       // the next preparation fits the sizes to the content (set by a few dialogs)
+    MinimalSizeDetected,    // the window's minimal size has been detected
+    PlacementRestored,      // the loaded state restored the window's position, size or maximized state
+    PopupWindow,            // a pop-up window takes any mouse event while it has no focus
+    OpenPopup,              // a menu bar whose sub-menu is open: it follows the mouse without the focus
     Count
 };
 
@@ -295,6 +300,12 @@ public:
     bool IsMovable() const;
 
     // ---- Operations the controls build on ------------------------------------------------------------
+    // Routes an event of the window system through the tree: the style first, then the window's frame
+    // drags, then mouse events to the deepest control under the point (mouse-over kept up to date on the
+    // way) or the captured child, key events to the focused control; not 0 when a control used it.
+    int32_t ProcessEvent(NSystemEvent* event);
+    // Collapses or expands the control and its collapse group.
+    void SetCollapsed(bool collapsed);
     void Invalidate();
     void InvalidateRect(const NRect& rect);
     // Merges a rectangle into the area the renderer repaints and sets the repaint-pending byte; false
@@ -428,6 +439,11 @@ public:
     static void PrepareToShow(NControl* window);
     // The open modal window that blocks input to the window, or null.
     static NControl* GetBlockingModalWindow(NControl* window);
+    // The owner argument of ShowModal and Show that keeps the window's current owner.
+    static NControl* const KeepOwner;
+    // The caption panel's double-click handler: the clicked control's parent collapses or expands when it
+    // is collapsable, else a maximizable top-level window (caption flag bit 1) is maximized or restored.
+    static void OnCaptionDoubleClick(NEventTarget* target, NOnClickParams* params);
     // Makes the control a top-level window: its lock, its owner's style, its native window.
     static void InitializeWindow(NControl* window, NControl* owner, const NString& title, bool appWindow, int32_t x,
                                  int32_t y, int32_t width, int32_t height, int32_t flag);

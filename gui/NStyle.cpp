@@ -1,5 +1,7 @@
 #include "gui/NStyle.h"
 
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
 #include "gui/NRenderer.h"
 
 NStyle::~NStyle() {
@@ -7,7 +9,11 @@ NStyle::~NStyle() {
     renderer_ = nullptr;
 }
 
-NString NStyle::GetStylesDirectory() { return stylesFolder_; }
+NString NStyle::GetStylesDirectory() {
+    if (!stylesFolder_.IsEmpty()) return stylesFolder_;
+    // Kind 0 already ends in the maker's folder of the common application-data folder.
+    return CombinePaths(NFile::GetSystemPath(0), NString("NStyles"));
+}
 
 void NStyle::LoadConfiguration(NStyleConfigurationItem&) {}
 

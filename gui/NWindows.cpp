@@ -1,12 +1,22 @@
 #include "gui/NWindows.h"
 
+#include <memory>
+
 #include "gui/NControlInvalidator.h"
+#include "gui/NDefaultWindowSystem.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
 
 namespace {
 std::atomic<NWindows*> rootPointer{nullptr};
+std::atomic<NThread*> invalidatorThread{nullptr};
 }  // namespace
+
+void NWindows::SetInvalidatorThread(NThread* thread) noexcept {
+    invalidatorThread.store(thread, std::memory_order_release);
+}
+
+NThread* NWindows::InvalidatorThread() noexcept { return invalidatorThread.load(std::memory_order_acquire); }
 
 NWindows* NWindows::Root() noexcept { return rootPointer.load(std::memory_order_acquire); }
 
@@ -19,32 +29,57 @@ void NWindows::Create(NModule* module, NStyle* style, NWindowSystem* windowSyste
 
 NWindows::NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem)
     : module(module), defaultStyle_(style), windowSystem_(windowSystem) {
-    if (windowSystem_ != nullptr) windowSystem_->Initialize(this);
-    if (defaultStyle_ != nullptr) defaultStyle_->LoadDefinition(this);
-    StartThreads();
+    forceExecuteThread_.owner = this;
+    try {
+        if (windowSystem_ == nullptr) windowSystem_ = NCreateDefaultWindowSystem();
+        windowSystem_->Initialize(this);
+        if (defaultStyle_ != nullptr) defaultStyle_->LoadDefinition(this);
+        StartThreads();
+    } catch (...) {
+        StopThreads();
+        delete defaultStyle_;
+        delete windowSystem_;
+        throw;
+    }
 }
 
 NWindows::~NWindows() {
-    NControlInvalidatorThread::Global().Stop();
-    forceExecuteThread_.RequestStop();
-    forceExecuteThread_.WaitFor(-1);
+    StopThreads();
     delete defaultStyle_;
     delete windowSystem_;
     if (Root() == this) SetRoot(nullptr);
 }
 
 void NWindows::StartThreads() {
+    // The process's invalidator thread, unless another was registered in its place.
+    if (NThread* invalidator = InvalidatorThread()) {
+        invalidator->Start();
+        invalidator->SetPriority(NThread::Idle);
+    } else {
+        NControlInvalidatorThread::Global().StartAtIdle();
+    }
     forceExecuteThread_.owner = this;
     forceExecuteThread_.SetPriority(NThread::Low);
     forceExecuteThread_.Start();
-    NControlInvalidatorThread::Global().StartAtIdle();
     hideTime = 0;
+}
+
+void NWindows::StopThreads() noexcept {
+    // RequestStop wakes each thread's sleep, so the wait ends as soon as the body sees the request.
+    if (NThread* invalidator = InvalidatorThread()) {
+        invalidator->RequestStop();
+        invalidator->WaitFor(-1);
+    } else {
+        NControlInvalidatorThread::Global().Stop();
+    }
+    forceExecuteThread_.RequestStop();
+    forceExecuteThread_.WaitFor(-1);
 }
 
 int32_t NWindows::NForceExecuteEventsThread::Thread() {
     while (!IsStopRequested()) {
-        if (owner->wakeRequest_.exchange(0, std::memory_order_acq_rel) != 0 && owner->windowSystem_ != nullptr)
-            owner->windowSystem_->Wake();
+        // Taken and cleared in one step: a request made meanwhile stays set for the next round.
+        if (owner->wakeRequest_.exchange(0, std::memory_order_acq_rel) != 0) owner->windowSystem_->Wake();
         Sleep(10);
     }
     return 0;
