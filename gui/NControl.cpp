@@ -308,6 +308,11 @@ NString NControl::GetIdPath(int32_t maxChars) const {
     return path;
 }
 
+NList<NControl*> NControl::GetOwnedWindows() const {
+    auto hold = LockShared();
+    return ownedWindows;
+}
+
 NString NControl::GetId() const {
     auto hold = LockShared();
     return id;
@@ -1168,20 +1173,22 @@ void NControl::UpdateWindow() {
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Update(this);
 }
 
-void NControl::MaximizeWindow() {
-    if (parent != nullptr) return;
-    if (!GetFlag(NControlFlag::ResizableHorizontally) && !GetFlag(NControlFlag::ResizableVertically)) return;
-    auto hold = LockExclusive();
-    ReleaseCapture();
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Maximize(this);
-}
+void NControl::MaximizeWindow() { SetMaximized(true); }
 
-void NControl::RestoreWindow() {
+void NControl::RestoreWindow() { SetMaximized(false); }
+
+void NControl::SetMaximized(bool maximize) {
     if (parent != nullptr) return;
     if (!GetFlag(NControlFlag::ResizableHorizontally) && !GetFlag(NControlFlag::ResizableVertically)) return;
     auto hold = LockExclusive();
     ReleaseCapture();
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Restore(this);
+    NWindowSystem* windowSystem = GetWindowSystem();
+    if (windowSystem == nullptr) return;
+    if (maximize) {
+        windowSystem->Maximize(this);
+    } else {
+        windowSystem->Restore(this);
+    }
 }
 
 void NControl::GetCursorPosInWindow(int32_t& pointX, int32_t& pointY) {
@@ -1227,12 +1234,7 @@ NWindow::NWindow(NControl* parentControl, const NString& windowId) : NControl(pa
 }
 
 void NWindow::Cancel(NControl* window) {
-    NList<NControl*> owned;
-    {
-        auto hold = window->LockShared();
-        owned = window->ownedWindows;
-    }
-    for (NControl* child : owned) Cancel(child);
+    for (NControl* child : window->GetOwnedWindows()) Cancel(child);
     auto hold = window->LockExclusive();
     if (window->GetFlag(NControlFlag::ShownModally)) {
         if (window->GetFlag(NControlFlag::CancelByClosing)) {

@@ -234,6 +234,8 @@ public:
     // is 0 or more; empty ids are skipped.
     NString GetIdPath(int32_t maxChars) const;
     NString GetId() const;
+    // A copy of the owned windows, taken under the shared lock, to walk while windows change.
+    NList<NControl*> GetOwnedWindows() const;
 
     // ---- Locks and style -------------------------------------------------------------------------------
 
@@ -397,6 +399,7 @@ public:
 
 private:
     void DeleteChild(NControl* child, bool clearCaptureChain);
+    void SetMaximized(bool maximize);
 
     // The rectangle of a resize drag shown as a frame, applied when the drag ends.
     NRect dragRect_;
