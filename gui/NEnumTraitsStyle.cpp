@@ -59,52 +59,32 @@ constexpr int32_t CountOf(const char* const (&)[N]) {
     return int32_t(N);
 }
 
-static_assert(CountOf(ControlTypeNames) == NEnumTraits<NControlType>::Count);
-static_assert(CountOf(CaptionTypeNames) == NEnumTraits<NCaptionType>::Count);
-static_assert(CountOf(StdColorNames) == NEnumTraits<NStdColor>::Count);
-static_assert(CountOf(StdFontNames) == NEnumTraits<NStdFont>::Count);
-static_assert(CountOf(StdFontDisplayNames) == NEnumTraits<NStdFont>::Count);
-static_assert(CountOf(StdCursorNames) == NEnumTraits<NStdCursor>::Count);
-static_assert(CountOf(StdBitmapNames) == NEnumTraits<NStdBitmap>::Count);
-static_assert(CountOf(StdIconNames) == NEnumTraits<NStdIcon>::Count);
-static_assert(CountOf(StyleMetricNames) == NEnumTraits<NStyleMetric>::Count);
+static_assert(CountOf(ControlTypeNames) == NControlTypeCount);
+static_assert(CountOf(CaptionTypeNames) == NCaptionTypeCount);
+static_assert(CountOf(StdColorNames) == NStdColorCount);
+static_assert(CountOf(StdFontNames) == NStdFontCount);
+static_assert(CountOf(StdFontDisplayNames) == NStdFontCount);
+static_assert(CountOf(StdCursorNames) == NStdCursorCount);
+static_assert(CountOf(StdBitmapNames) == NStdBitmapCount);
+static_assert(CountOf(StdIconNames) == NStdIconCount);
+static_assert(CountOf(StyleMetricNames) == NStyleMetricCount);
 
-const NEnumNameTable ControlTypeTable(ControlTypeNames, CountOf(ControlTypeNames));
-const NEnumNameTable CaptionTypeTable(CaptionTypeNames, CountOf(CaptionTypeNames));
-const NEnumNameTable StdColorTable(StdColorNames, CountOf(StdColorNames));
-const NEnumNameTable StdFontTable(StdFontNames, CountOf(StdFontNames));
-const NEnumNameTable StdFontDisplayTable(StdFontDisplayNames, CountOf(StdFontDisplayNames));
-const NEnumNameTable StdCursorTable(StdCursorNames, CountOf(StdCursorNames));
-const NEnumNameTable StdBitmapTable(StdBitmapNames, CountOf(StdBitmapNames));
-const NEnumNameTable StdIconTable(StdIconNames, CountOf(StdIconNames));
-const NEnumNameTable StyleMetricTable(StyleMetricNames, CountOf(StyleMetricNames));
+const NEnumNameTable StdFontDisplayTable(StdFontDisplayNames, NStdFontCount);
 
 }  // namespace
 
-NString NEnumTraits<NControlType>::GetName(int32_t value) { return ControlTypeTable.GetName(value); }
-int32_t NEnumTraits<NControlType>::Parse(const NString& text) { return ControlTypeTable.Parse(text); }
+const NEnumNameTable NControlTypeNames(ControlTypeNames, NControlTypeCount);
+const NEnumNameTable NCaptionTypeNames(CaptionTypeNames, NCaptionTypeCount);
+const NEnumNameTable NStdColorNames(StdColorNames, NStdColorCount);
+const NEnumNameTable NStdFontNames(StdFontNames, NStdFontCount);
+const NEnumNameTable NStdCursorNames(StdCursorNames, NStdCursorCount);
+const NEnumNameTable NStdBitmapNames(StdBitmapNames, NStdBitmapCount);
+const NEnumNameTable NStdIconNames(StdIconNames, NStdIconCount);
+const NEnumNameTable NStyleMetricNames(StyleMetricNames, NStyleMetricCount);
 
-NString NEnumTraits<NCaptionType>::GetName(int32_t value) { return CaptionTypeTable.GetName(value); }
-int32_t NEnumTraits<NCaptionType>::Parse(const NString& text) { return CaptionTypeTable.Parse(text); }
-
-NString NEnumTraits<NStdColor>::GetName(int32_t value) { return StdColorTable.GetName(value); }
-int32_t NEnumTraits<NStdColor>::Parse(const NString& text) { return StdColorTable.Parse(text); }
-
-NString NEnumTraits<NStdFont>::GetName(int32_t value) { return StdFontTable.GetName(value); }
 NString NEnumTraits<NStdFont>::GetDisplayName(int32_t value) { return StdFontDisplayTable.GetName(value); }
+
 int32_t NEnumTraits<NStdFont>::Parse(const NString& text) {
-    int32_t found = StdFontTable.Find(text);
+    int32_t found = NStdFontNames.Find(text);
     return found >= 0 ? found : StdFontDisplayTable.Parse(text);
 }
-
-NString NEnumTraits<NStdCursor>::GetName(int32_t value) { return StdCursorTable.GetName(value); }
-int32_t NEnumTraits<NStdCursor>::Parse(const NString& text) { return StdCursorTable.Parse(text); }
-
-NString NEnumTraits<NStdBitmap>::GetName(int32_t value) { return StdBitmapTable.GetName(value); }
-int32_t NEnumTraits<NStdBitmap>::Parse(const NString& text) { return StdBitmapTable.Parse(text); }
-
-NString NEnumTraits<NStdIcon>::GetName(int32_t value) { return StdIconTable.GetName(value); }
-int32_t NEnumTraits<NStdIcon>::Parse(const NString& text) { return StdIconTable.Parse(text); }
-
-NString NEnumTraits<NStyleMetric>::GetName(int32_t value) { return StyleMetricTable.GetName(value); }
-int32_t NEnumTraits<NStyleMetric>::Parse(const NString& text) { return StyleMetricTable.Parse(text); }
