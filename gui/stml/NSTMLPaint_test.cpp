@@ -178,3 +178,33 @@ TEST_F(STMLPaint, Indicator) {
     EXPECT_EQ(At(50, 4), White);
     EXPECT_EQ(At(0, 5), (NColor{0, 0, 0, 255}));
 }
+
+// A copied document paints exactly as its source; so does a document's
+// clone painted as a container (the image table aside).
+TEST_F(STMLPaint, CopyPaintsAlike) {
+    const char* markup =
+        "<l1>Title</l1><p fill=4080C0>text <b>bold</b> <ci>inv</ci><hline size=2 color=red>"
+        "<rectangle width=50% height=6 color=00FF00 bordercolor=000000FF>"
+        "<li>item</li><tr border=1><td>a<td valign=bottom>b</tr>";
+    Paint(markup, 160, 120, "copy-source");
+    NBitmap source;
+    source.CopyFrom(canvas);
+    NSTML copy(document);
+    for (int32_t y = 0; y < 120; ++y)
+        for (int32_t x = 0; x < 160; ++x) canvas.PixelAt(x, y) = White;
+    copy.PaintDocument(*drawer, NRect{0, 0, 159, 119}, false, -1, NColor{});
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 120; ++y)
+        for (int32_t x = 0; x < 160; ++x) differing += !(canvas.PixelAt(x, y) == source.PixelAt(x, y));
+    EXPECT_EQ(differing, 0);
+    // The line and the rectangle were drawn: red and green pixels exist.
+    int32_t red = 0, green = 0;
+    for (int32_t y = 0; y < 120; ++y)
+        for (int32_t x = 0; x < 160; ++x) {
+            const NColor p = source.PixelAt(x, y);
+            red += p.red > 150 && p.green < 100 && p.blue < 100;
+            green += p.green > 150 && p.red < 100 && p.blue < 100;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(green, 100);
+}

@@ -280,14 +280,7 @@ void NSTML::Parse(const NString& text) {
     NMemoryStream stream;
     if (bytes.Get() != nullptr) stream.AttachData(bytes.Get()->data, bytes.Get()->size);
     NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
-    // Only read from: discarded, never detached.
-    struct DiscardOnExit {
-        NTextStream& ts;
-        ~DiscardOnExit() {
-            ts.Discard();
-            ts.count = 0;
-        }
-    } discard{textStream};
+    NTextStreamReadScope discard(textStream);
     NMLReader reader(&textStream);
     NMLParser::Parse(reader);
 }
