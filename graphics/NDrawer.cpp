@@ -53,6 +53,7 @@ NColor NDrawer::GetRawColor(int32_t index) { return Target("GetRawColor").GetRaw
 uint32_t NDrawer::GetStateAlpha() { return Target("GetStateAlpha").GetStateAlpha(); }
 int32_t NDrawer::ScaleX(int32_t value) { return Target("ScaleX").ScaleX(value); }
 int32_t NDrawer::ScaleY(int32_t value) { return Target("ScaleY").ScaleY(value); }
+int32_t NDrawer::GetMetric(int32_t index) { return Target("GetMetric").GetMetric(index); }
 uint8_t NDrawer::GetFlags() { return Target("GetFlags").GetFlags(); }
 void NDrawer::SetFlags(int32_t flags) { Target("SetFlags").SetFlags(flags); }
 

@@ -70,6 +70,8 @@ public:
     virtual uint32_t GetStateAlpha();
     virtual int32_t ScaleX(int32_t value);
     virtual int32_t ScaleY(int32_t value);
+    // The style's integer metric of an identifier (NStyleMetric).
+    virtual int32_t GetMetric(int32_t index);
     // The visual state flags of the control being drawn.
     virtual uint8_t GetFlags();
     virtual void SetFlags(int32_t flags);

@@ -49,8 +49,8 @@ public:
     // Starts the control-invalidator thread (idle priority) and the force-execute thread (below normal) and
     // clears the hide time. Part of construction.
     void StartThreads();
-    // The process's control-invalidator thread, which every root starts and stops; the invalidation code
-    // registers its one thread here before a root is built (null: none).
+    // A thread that takes the place of the process's control-invalidator thread, which every root starts
+    // and stops (null, the default: the process's own).
     static void SetInvalidatorThread(NThread* thread) noexcept;
     static NThread* InvalidatorThread() noexcept;
 

@@ -105,6 +105,25 @@ put("hex_binary", "plain-lower.hex", bytes([2]) + payload[:40].hex().encode())
 put("hex_binary", "compressed.hex", bytes([17]) + zlib.compress(payload, 9).hex().upper().encode())
 
 
+# ---- Rich text ------------------------------------------------------------------------------
+
+put("stml_markup", "paragraphs.stml",
+    "<b>Bold</b> and <i>italic</i> <cred>red</cred> <alpha value=128>faint</alpha> <ci>inverse</ci>"
+    "<center>centred<p singleline=1 fill=102030FF>one line&#10;cut<right>right <img icon=bullet1> end")
+put("stml_markup", "tables.stml",
+    "<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX padding=3>{0}</td>"
+    "<td valign=center autosize=1><p><b>{1}</b><p>{2}</td></tr>"
+    "<tr border=1 cellspaces=4><td width=30% border=2 fill=C08040>a</td><td>b</td><td invert=1>c</td></tr>"
+    "<li>first</li><li size=1>second<li size=3>nested</li></li>")
+put("stml_markup", "objects.stml",
+    "text<hline size=2 color=red>after<rectangle width=50% height=8 color=FF0000 bordercolor=00FF00FF>"
+    "<indicator width=100 height=6 value=0.25 min=0 max=1 middle=0.5 color=FFFF0000>"
+    "<img id=key number=0 align=right valign=bottom><img bitmap=question>")
+put("stml_markup", "tagsets.stml",
+    "<tagset name=warn><b><cred></tagset><tagset name=loop><loop><warn></tagset>"
+    "<warn>Attention</warn> plain <loop>x</loop><tr><tr><td>lost</td></tr></tr>")
+
+
 def resource_library(entries, compress_index=True):
     """entries: (id, bytes, compressed)"""
     data = b""

@@ -82,3 +82,19 @@ struct NTextStream {
     // Throws "No more data in source stream." (code 256).
     [[noreturn]] static void ThrowEndOfData();
 };
+
+// Ends a text stream that was only read from when the scope ends: discarded,
+// never detached (its buffer holds input, not output).
+class NTextStreamReadScope {
+public:
+    explicit NTextStreamReadScope(NTextStream& stream) noexcept : stream_(stream) {}
+    ~NTextStreamReadScope() {
+        stream_.Discard();
+        stream_.count = 0;
+    }
+    NTextStreamReadScope(const NTextStreamReadScope&) = delete;
+    NTextStreamReadScope& operator=(const NTextStreamReadScope&) = delete;
+
+private:
+    NTextStream& stream_;
+};

@@ -40,15 +40,7 @@ bool NXMLItem::Load(NStream& stream) {
 
     NLibraryInternals::NXMLParser parser(this);
     NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
-    // A stream that was only read from is discarded, never detached: its
-    // buffer holds input, not output.
-    struct DiscardOnExit {
-        NTextStream& ts;
-        ~DiscardOnExit() {
-            ts.Discard();
-            ts.count = 0;
-        }
-    } discard{textStream};
+    NTextStreamReadScope discard(textStream);
     TakeByteOrderMark(textStream);
 
     NMLReader reader(&textStream);
