@@ -54,6 +54,12 @@ NColor NDrawerUsingStyle<Base>::GetRawColor(int32_t index) {
 }
 
 template <class Base>
+int32_t NDrawerUsingStyle<Base>::GetMetric(int32_t index) {
+    if (style == nullptr) return Base::GetMetric(index);
+    return style->GetMetric(static_cast<NStyleMetric>(index));
+}
+
+template <class Base>
 uint32_t NDrawerUsingStyle<Base>::GetStateAlpha() {
     if (style == nullptr) return Base::GetStateAlpha();
     const NStyleMetric metric =

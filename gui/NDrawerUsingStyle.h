@@ -7,6 +7,7 @@
 //   GetFont(n)              the style's font n; -1 is the control's own font (0 without a control)
 //   GetColor(i)             the style's colour of role i for the control and state
 //   GetRawColor(i)          style metric i as a 32-bit value (NStyle::GetMetric)
+//   GetMetric(i)            style metric i (NStyle::GetMetric)
 //   GetStateAlpha           metric "alphaenabled" when the state has the enabled bit, else "alphadisabled"
 //   ScaleX, ScaleY          the style's scaling
 //   GetFlags, SetFlags      the bound visual state
@@ -48,6 +49,7 @@ public:
     NFont& GetFont(int32_t index) override;
     NColor GetColor(int32_t index) override;
     NColor GetRawColor(int32_t index) override;
+    int32_t GetMetric(int32_t index) override;
     uint32_t GetStateAlpha() override;
     int32_t ScaleX(int32_t value) override;
     int32_t ScaleY(int32_t value) override;

@@ -292,6 +292,7 @@ TEST_F(RendererTest, DrawerAnswersThroughTheWindowStyle) {
     EXPECT_TRUE(drawer->GetStyleBitmap(60).IsEmpty());
     EXPECT_EQ(drawer->GetStateAlpha(), 255u);
     EXPECT_EQ(drawer->GetRawColor(1).Word(), 2u);  // "scrollerlayoutspace"
+    EXPECT_EQ(drawer->GetMetric(1), 2);
     EXPECT_EQ(Text(drawer->GetColor(1)), Text(NTestStyle::FlatColor(NControlType::Control, NVisualState::Enabled)));
     EXPECT_EQ(drawer->textShadowStrength, 255);
     drawer->SetFlags(NVisualState::Enabled | NVisualState::Clicked);
