@@ -1,10 +1,12 @@
 #pragma once
 // NBaseBitmap: what bitmaps and alpha masks share: the size, the clip rectangle drawing may touch, and
-// eight slots where other parts of the library attach objects derived from the image under a key.
+// eight slots where other parts of the library attach objects derived from the image under a key (the
+// keyed per-system data table, found from the key's home slot).
 
 #include <cstdint>
 
 #include "core/NObject.h"
+#include "core/containers/NSystemDataTable.h"
 #include "core/containers/NTag.h"
 #include "graphics/NRect.h"
 
@@ -12,10 +14,7 @@ class NBaseBitmap : public NObject {
 public:
     static constexpr int32_t CachedObjectSlots = 8;
     // One slot: key -1 while free; an owned object is deleted when the slot is released.
-    struct CachedObject {
-        int32_t key = -1;
-        NTag tag;
-    };
+    using CachedObject = NSystemDataSlot;
 
     NBaseBitmap() = default;
     NBaseBitmap(const NBaseBitmap&) = delete;
@@ -37,11 +36,11 @@ public:
     void ResetClipRect() noexcept { clip_ = NRect{0, 0, width_ - 1, height_ - 1}; }
 
     // Slot i (0 to 7), for inspection.
-    const CachedObject& CachedSlot(int32_t i) const noexcept { return cached_[i]; }
+    const CachedObject& CachedSlot(int32_t i) const noexcept { return cached_.Slot(i); }
     // The tag of the slot holding key, or null.
     NTag* FindCachedObject(int32_t key) noexcept;
     // Attaches object under key (a key >= 0): into the slot already holding the key (its previous
-    // object released first) or the first free one. Owned objects belong to the image from the call on
+    // object released first) or the first free one from the key's home slot on. Owned objects belong to the image from the call on
     // (deleted at once when all eight slots are in use). False when no slot was free.
     bool AttachCachedObject(int32_t key, NObject* object, bool owned);
     // Releases the slot holding key (deleting an owned object); false when no slot holds it.
@@ -53,5 +52,5 @@ protected:
     NRect clip_;
 
 private:
-    CachedObject cached_[CachedObjectSlots];
+    NSystemDataTable<CachedObjectSlots> cached_;
 };

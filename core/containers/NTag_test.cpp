@@ -3,16 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/containers/NOwnerPointer.h"
+#include "core/containers/NContainersTestSupport.h"
 
-namespace {
-
-struct Counted : NObject {
-    explicit Counted(int* live) : live(live) { ++*live; }
-    ~Counted() override { --*live; }
-    int* live;
-};
-
-}  // namespace
+using NContainersTestSupport::Counted;
 
 TEST(NTag, ResetDeletesOnlyOwnedObjects) {
     int live = 0;
