@@ -13,13 +13,7 @@ using NLayoutTestSupport::Window;
 
 namespace {
 
-struct Fixture : ::testing::Test {
-    NControlTestSupport::Root root;
-    SpacedStyle style;
-    Window window{&style};
-};
-
-using NLayoutBase = Fixture;
+using NLayoutBase = NLayoutTestSupport::WindowFixture;
 
 }  // namespace
 

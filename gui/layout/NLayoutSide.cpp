@@ -342,23 +342,19 @@ void NLayoutCorner::RemoveControl(NControl* control) {
 void NLayoutCorner::AddControl(NControl*) {}
 
 NLayoutCorner::Frame NLayoutCorner::MeasureFrame(NControl* owner) {
+    auto measure = [owner](NLayout& strip) {
+        NLayoutSizes sizes;
+        strip.ComputeMinimalSize(owner, sizes);
+        return sizes;
+    };
     Frame f;
-    NLayoutSizes sizes;
-    left.ComputeMinimalSize(owner, sizes);
-    f.left = sizes.consumedWidth;
-    f.verticalNeed = sizes.neededHeight;
-    sizes = NLayoutSizes();
-    right.ComputeMinimalSize(owner, sizes);
-    f.right = sizes.consumedWidth;
-    f.verticalNeed = std::max(f.verticalNeed, sizes.neededHeight);
-    sizes = NLayoutSizes();
-    top.ComputeMinimalSize(owner, sizes);
-    f.top = sizes.consumedHeight;
-    f.horizontalNeed = sizes.neededWidth;
-    sizes = NLayoutSizes();
-    bottom.ComputeMinimalSize(owner, sizes);
-    f.bottom = sizes.consumedHeight;
-    f.horizontalNeed = std::max(f.horizontalNeed, sizes.neededWidth);
+    const NLayoutSizes l = measure(left), r = measure(right), t = measure(top), b = measure(bottom);
+    f.left = l.consumedWidth;
+    f.right = r.consumedWidth;
+    f.verticalNeed = std::max(l.neededHeight, r.neededHeight);
+    f.top = t.consumedHeight;
+    f.bottom = b.consumedHeight;
+    f.horizontalNeed = std::max(t.neededWidth, b.neededWidth);
     auto raise = [](int32_t& a, int32_t& b, NControl* c) {
         if (c == nullptr) return;
         a = std::max(a, c->minimalWidth);

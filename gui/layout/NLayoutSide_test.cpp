@@ -17,13 +17,7 @@ using NLayoutTestSupport::Window;
 
 namespace {
 
-struct Fixture : ::testing::Test {
-    NControlTestSupport::Root root;
-    SpacedStyle style;
-    Window window{&style};
-};
-
-using NLayoutSides = Fixture;
+using NLayoutSides = NLayoutTestSupport::WindowFixture;
 
 void ExpectRect(const NRect& r, int32_t l, int32_t t, int32_t rr, int32_t b) {
     EXPECT_EQ(r.left, l);

@@ -2,6 +2,8 @@
 // Helpers for layout tests: a window whose style has a chosen layout spacing, and a plastic control whose
 // content keeps a fixed area (as wrapped text does).
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 #include "gui/NControl.h"
@@ -42,6 +44,13 @@ struct Plastic : NControl {
         return extent > 0 ? (area + extent - 1) / extent : 0;
     }
     int32_t area;
+};
+
+// A GUI root with the test doubles and a window with a spaced style.
+struct WindowFixture : ::testing::Test {
+    NControlTestSupport::Root root;
+    SpacedStyle style;
+    Window window{&style};
 };
 
 inline NRect RectOf(const NControl* c) { return NRect{c->x, c->y, c->x + c->width - 1, c->y + c->height - 1}; }
