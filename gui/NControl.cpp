@@ -562,23 +562,10 @@ int32_t NControl::GetGrowDirections() {
 
 void NControl::UpdateContentSize() {
     auto hold = LockExclusive();
-    NStyle* s = GetStyle();
-    int32_t needX = s != nullptr ? s->ScaleX(minimalClientWidth) : minimalClientWidth;
-    int32_t needY = s != nullptr ? s->ScaleY(minimalClientHeight) : minimalClientHeight;
-    if (clientControl != nullptr && clientControl->GetFlag(NControlFlag::Visible)) {
-        needX = std::max(needX, clientControl->ShownWidth() + 2 * clientControl->layoutBorderX);
-        needY = std::max(needY, clientControl->ShownHeight() + 2 * clientControl->layoutBorderY);
-    }
-    if (GetFlag(NControlFlag::DetectMinimalSize)) {
-        for (NControl* child : children) {
-            if (!child->GetFlag(NControlFlag::Visible) || child == clientControl ||
-                child->GetFlag(NControlFlag::PlacedByLayout) || child->GetFlag(NControlFlag::Overlay))
-                continue;
-            needX = std::max(needX, child->x + child->ShownWidth());
-            needY = std::max(needY, child->y + child->ShownHeight());
-        }
-    }
-    if (s != nullptr) {
+    int32_t needX = 0;
+    int32_t needY = 0;
+    NLayoutComputeOwnerSize(this, false, needX, needY);
+    if (NStyle* s = GetStyle()) {
         s->AddFrame(this, needX, needY, width, height, false);
     } else {
         width = needX;

@@ -275,6 +275,13 @@ public:
     void AdaptSizes();
     void UpdateClientRects();
     int32_t GetPlasticExtent(int32_t axis, int32_t otherExtent);
+    // Positions the control in a layout cell (inclusive) by its ratios, borders and placement bits.
+    void PlaceInCell(const NRect& cell);
+    // Applies the layouts in order to the client rectangle; the rest becomes the client rectangle and
+    // holds the client control.
+    void ArrangeLayouts();
+    // The minimal size from the layouts, children first.
+    void UpdateMinimalSize();
     bool IsVisibleOnScreen() const;
     void InvalidateLayoutTree();
     static void InvalidateControls(const NList<NControl*>& controls);

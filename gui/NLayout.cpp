@@ -1,5 +1,248 @@
 #include "gui/NLayout.h"
 
-void NLayout::ReleaseControl(NControl*) {}
+#include <algorithm>
+
+#include "gui/NControl.h"
+#include "gui/NStyle.h"
+#include "gui/NWindows.h"
+#include "streams/NStorage.h"
+#include "streams/xml/NXMLItem.h"
+
+namespace {
+
+// The width or height a control shows: its collapsed size when collapsed and one is set.
+int32_t ShownSize(const NControl* control, bool vertical) noexcept {
+    return vertical ? control->ShownHeight() : control->ShownWidth();
+}
+
+}  // namespace
+
+// ---- Size computers ------------------------------------------------------------------------------------
+
+int32_t NLayout::CurrentSizeComputer::GetWidth(NControl* c) const {
+    const int32_t w = c->GetFlag(NControlFlag::Plastic) ? c->minimalWidth : ShownSize(c, false);
+    return Bound(int64_t(w) + 2 * int64_t(c->layoutBorderX));
+}
+
+int32_t NLayout::CurrentSizeComputer::GetHeight(NControl* c) const {
+    const int32_t h = c->GetFlag(NControlFlag::Plastic) ? c->minimalHeight : ShownSize(c, true);
+    return Bound(int64_t(h) + 2 * int64_t(c->layoutBorderY));
+}
+
+int32_t NLayout::MinimalSizeComputer::GetWidth(NControl* c) const {
+    int32_t w = c->minimalWidth;
+    if (RatioX(c) == 0 && !c->GetFlag(NControlFlag::Plastic)) w = std::max(w, ShownSize(c, false));
+    return Bound(int64_t(w) + 2 * int64_t(c->layoutBorderX));
+}
+
+int32_t NLayout::MinimalSizeComputer::GetHeight(NControl* c) const {
+    if (c->GetFlag(NControlFlag::Collapsed)) return 0;
+    int32_t h = c->minimalHeight;
+    if (RatioY(c) == 0 && !c->GetFlag(NControlFlag::Plastic)) h = std::max(h, c->height);
+    return Bound(int64_t(h) + 2 * int64_t(c->layoutBorderY));
+}
+
+// ---- Base ----------------------------------------------------------------------------------------------
+
+NLayout::NLayout(NControl* owner) {
+    if (owner != nullptr) owner->layouts.AddPointer(this);
+}
+
+NLayout::~NLayout() {
+    while (!controls_.IsEmpty()) NLayout::RemoveFromList(controls_[0]);
+    controls_.Clear();
+}
+
+void NLayout::LoadFromXML(NXMLItem* element) {
+    NLayoutReadInteger(element, "layoutspace", layoutSpace);
+    NLayoutReadInteger(element, "deflayoutborderx", defaultBorderX);
+    NLayoutReadInteger(element, "deflayoutbordery", defaultBorderY);
+}
+
+void NLayout::LoadControlAttributes(NControl*, NXMLItem*) {}
+
+void NLayout::AttachControl(NControl* control) {
+    control->SetFlag(NControlFlag::PlacementChanged);
+    if (defaultBorderX >= 0) control->layoutBorderX = defaultBorderX;
+    if (defaultBorderY >= 0) control->layoutBorderY = defaultBorderY;
+    control->owningLayout = this;
+    controls_.AddPointer(control);
+}
+
+void NLayout::RemoveFromList(NControl* control) {
+    int32_t index = -1;
+    for (int32_t i = 0; i < controls_.Count(); ++i) {
+        if (controls_[i] == control) {
+            index = i;
+            break;
+        }
+    }
+    controls_.RemoveAt(index);  // -1 throws and changes nothing
+    control->SetFlag(NControlFlag::PlacementChanged, false);
+    control->owningLayout = nullptr;
+}
+
+void NLayout::RemoveControl(NControl* control) { RemoveFromList(control); }
+
+void NLayout::AddControl(NControl* control) {
+    AttachControl(control);
+    control->layoutSpace = 0;
+}
+
+void NLayout::ReleaseControl(NControl* control) { RemoveControl(control); }
+
+NRect NLayout::Arrange(NControl*, const NRect& rect) { return rect; }
+
+void NLayout::ComputeSize(NControl*, NLayoutSizes&, const SizeComputer&) {}
+
+void NLayout::ComputeMinimalSize(NControl* owner, NLayoutSizes& sizes) {
+    const MinimalSizeComputer computer;
+    ComputeSize(owner, sizes, computer);
+}
+
+void NLayout::ComputeCurrentSize(NControl* owner, NLayoutSizes& sizes) {
+    const CurrentSizeComputer computer;
+    ComputeSize(owner, sizes, computer);
+}
 
 int32_t NLayout::GetGrowDirections() { return 0; }
+
+int32_t NLayout::GetSpacing() const {
+    if (controls_.IsEmpty()) return 0;
+    NStyle* style = controls_[0]->GetStyle();
+    const int32_t metric = style != nullptr ? style->GetMetric(NStyleMetric::DefLayoutSpace) : 0;
+    return Bound(int64_t(metric) + layoutSpace);
+}
+
+int32_t NLayout::RatioX(const NControl* control) noexcept { return std::max(control->layoutRatioX, 0); }
+
+int32_t NLayout::RatioY(const NControl* control) noexcept { return std::max(control->layoutRatioY, 0); }
+
+int32_t NLayout::Bound(int64_t value) noexcept {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int32_t NLayout::MulDiv(int64_t a, int64_t b, int64_t c) noexcept {
+    if (c == 0) return 0;
+    // Both factors are 32-bit values, so the product fits.
+    return Bound(a * b / c);
+}
+
+bool NLayoutReadInteger(NXMLItem* element, const char* name, int32_t& value) {
+    if (element == nullptr || !element->HasAttribute(NString(name))) return false;
+    value = NStorageValues::ReadInteger(element->GetAttribute());
+    return true;
+}
+
+// ---- The owner's side ------------------------------------------------------------------------------------
+
+void NControl::PlaceInCell(const NRect& cell) {
+    const int64_t cellWidth = int64_t(cell.right) - cell.left + 1;
+    const int64_t cellHeight = int64_t(cell.bottom) - cell.top + 1;
+    const int64_t w0 = ShownWidth();
+    const int64_t h0 = ShownHeight();
+    const int64_t bx = layoutBorderX;
+    const int64_t by = layoutBorderY;
+    const bool plastic = GetFlag(NControlFlag::Plastic);
+    int64_t newX, newY, w, h;
+    // A right- or bottom-placed control keeps one pixel more after it than a left- or top-placed one
+    // before it: the cell's last column is inclusive and the offset is not corrected for it.
+    if (NLayout::RatioX(this) != 0 || plastic) {
+        newX = cell.left + bx;
+        w = cellWidth - 2 * bx;
+    } else {
+        w = w0;
+        if ((placement & 1) != 0)
+            newX = cell.left + bx;
+        else if ((placement & 2) != 0)
+            newX = cell.right - bx - w0;
+        else
+            newX = cell.left + (cellWidth - w0) / 2;
+    }
+    if (NLayout::RatioY(this) != 0 || plastic) {
+        newY = cell.top + by;
+        h = cellHeight - 2 * by;
+    } else {
+        h = h0;
+        if ((placement & 4) != 0)
+            newY = cell.top + by;
+        else if ((placement & 8) != 0)
+            newY = cell.bottom - by - h0;
+        else
+            newY = cell.top + (cellHeight - h0) / 2;
+    }
+    x = NLayout::Bound(newX);
+    y = NLayout::Bound(newY);
+    width = NLayout::Bound(w);
+    if (!GetFlag(NControlFlag::Collapsed)) height = NLayout::Bound(h);
+    UpdateWindowPosition();
+}
+
+void NControl::ArrangeLayouts() {
+    auto hold = LockExclusive();
+    NRect rect = clientRect;
+    for (NLayout* layout : layouts) rect = layout->Arrange(this, rect);
+    clientRect = rect;
+    frameRect = NRect{std::max(frameRect.left, rect.left), std::max(frameRect.top, rect.top),
+                      std::min(frameRect.right, rect.right), std::min(frameRect.bottom, rect.bottom)};
+    if (frameRect.IsEmpty()) frameRect = NLayout::Empty();
+    if (clientControl != nullptr) clientControl->PlaceInCell(rect);
+}
+
+void NControl::UpdateMinimalSize() {
+    auto hold = LockExclusive();
+    for (NControl* child : children) child->UpdateMinimalSize();
+    // A control that lays nothing out keeps the minimal size its content gave it.
+    if (layouts.IsEmpty() && clientControl == nullptr) return;
+    int32_t w = 0;
+    int32_t h = 0;
+    NLayoutComputeOwnerSize(this, true, w, h);
+    if (NStyle* s = GetStyle())
+        s->AddFrame(this, w, h, minimalWidth, minimalHeight, false);
+    else {
+        minimalWidth = w;
+        minimalHeight = h;
+    }
+}
+
+void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int32_t& height) {
+    NLayoutSizes sizes;
+    for (NLayout* layout : owner->layouts) {
+        if (minimal)
+            layout->ComputeMinimalSize(owner, sizes);
+        else
+            layout->ComputeCurrentSize(owner, sizes);
+    }
+    NStyle* s = owner->GetStyle();
+    int32_t needX =
+        std::max(sizes.neededWidth, s != nullptr ? s->ScaleX(owner->minimalClientWidth) : owner->minimalClientWidth);
+    int32_t needY =
+        std::max(sizes.neededHeight, s != nullptr ? s->ScaleY(owner->minimalClientHeight) : owner->minimalClientHeight);
+    bool filled = false;
+    if (NControl* client = owner->clientControl; client != nullptr && client->GetFlag(NControlFlag::Visible)) {
+        filled = true;
+        const int32_t cw = minimal ? client->minimalWidth : client->ShownWidth();
+        const int32_t ch = minimal ? client->minimalHeight : client->ShownHeight();
+        needX = std::max(needX, NLayout::Bound(int64_t(cw) + 2 * int64_t(client->layoutBorderX)));
+        needY = std::max(needY, NLayout::Bound(int64_t(ch) + 2 * int64_t(client->layoutBorderY)));
+    }
+    if (owner->GetFlag(NControlFlag::DetectMinimalSize)) {
+        for (NControl* child : owner->children) {
+            if (!child->GetFlag(NControlFlag::Visible) || child == owner->clientControl ||
+                child->GetFlag(NControlFlag::PlacedByLayout) || child->GetFlag(NControlFlag::Overlay) ||
+                child->owningLayout != nullptr)
+                continue;
+            filled = true;
+            needX = std::max(needX, NLayout::Bound(int64_t(child->x) + child->ShownWidth()));
+            needY = std::max(needY, NLayout::Bound(int64_t(child->y) + child->ShownHeight()));
+        }
+    }
+    int64_t consumedX = sizes.consumedWidth;
+    int64_t consumedY = sizes.consumedHeight;
+    if (!filled) {
+        consumedX -= int64_t(sizes.trailingLeft) + sizes.trailingRight;
+        consumedY -= int64_t(sizes.trailingTop) + sizes.trailingBottom;
+    }
+    width = NLayout::Bound(consumedX + needX);
+    height = NLayout::Bound(consumedY + needY);
+}
