@@ -3,24 +3,39 @@
 #include <cstring>
 #include <new>
 
+#include "core/NException.h"
 #include "core/NFailure.h"
 #include "graphics/NAlphaMask.h"
 #include "graphics/raster/NStretchBltKernels.h"
 #include "vector/image/VecImage.h"
 
 namespace {
-// Bytes of an image of the size in the form; out of memory for sizes whose 32-bit pixel count in
-// bytes does not fit a signed 32-bit value (the kernels address pixels with 32-bit arithmetic).
-size_t ImageBytes(NVector2DT<int> size, bool indexed) {
+// Checks the size: out of memory for sizes whose 32-bit pixel count in bytes does not fit a signed
+// 32-bit value (the kernels address pixels with 32-bit arithmetic, and the system's bitmaps count
+// their bytes in 32 bits).
+int64_t CheckedPixelCount(NVector2DT<int> size) {
     const int64_t pixels = int64_t(size.x) * size.y;
     if (pixels * 4 > INT32_MAX) NThrowOutOfMemory();
-    return indexed ? size_t(NBitmap::PaletteSize * sizeof(NColor) + pixels) : size_t(pixels * 4);
+    return pixels;
+}
+
+// Bytes of the index rows of an image of the size.
+size_t IndexBytes(NVector2DT<int> size) { return size_t((size.x + 3) & ~3) * size_t(size.y); }
+
+// Bytes of an image of the size in the form, kept in one block (indexed: palette, then index rows).
+size_t ImageBytes(NVector2DT<int> size, bool indexed) {
+    const int64_t pixels = CheckedPixelCount(size);
+    return indexed ? NBitmap::PaletteSize * sizeof(NColor) + IndexBytes(size) : size_t(pixels * 4);
 }
 
 std::unique_ptr<uint8_t[]> Allocate(size_t bytes) {
     uint8_t* memory = new (std::nothrow) uint8_t[bytes];
     if (memory == nullptr) NThrowOutOfMemory();
     return std::unique_ptr<uint8_t[]>(memory);
+}
+
+[[noreturn]] void ThrowNoDirectAccess() {
+    NThrowGeneral(TranslateText("Could not create system bitmap with direct access."));
 }
 }  // namespace
 
@@ -38,11 +53,39 @@ void NBitmap::AdoptPixels(std::unique_ptr<uint8_t[]> block, NVector2DT<int> size
     ResetClipRect();
 }
 
-void NBitmap::Resize(NVector2DT<int> size, bool /*system*/) {
+void NBitmap::TakeImage(NBitmap& other) noexcept {
+    Free();
+    block_ = std::move(other.block_);
+    systemBitmap_ = std::move(other.systemBitmap_);
+    alphaSystemBitmap_ = std::move(other.alphaSystemBitmap_);
+    width_ = other.width_;
+    height_ = other.height_;
+    indexed_ = other.indexed_;
+    pixels_ = other.pixels_;
+    indexData_ = other.indexData_;
+    clip_ = other.clip_;
+    other.pixels_ = nullptr;
+    other.indexData_ = nullptr;
+    other.Free();
+}
+
+void NBitmap::Resize(NVector2DT<int> size, bool system) {
     if (size.x == width_ && size.y == height_ && !indexed_ && pixels_ != nullptr) return;
     Free();
     if (size.x <= 0 || size.y <= 0) return;
-    AdoptPixels(Allocate(ImageBytes(size, false)), size, false);
+    const size_t bytes = ImageBytes(size, false);
+    if (system && SystemBitmapsExist()) {
+        uint8_t* bits = nullptr;
+        NSysBitmapHolder section = NewSystemBitmap(size, nullptr, bits);
+        if (bits == nullptr) ThrowNoDirectAccess();
+        systemBitmap_ = std::move(section);
+        pixels_ = reinterpret_cast<NColor*>(bits);
+        width_ = size.x;
+        height_ = size.y;
+        ResetClipRect();
+        return;
+    }
+    AdoptPixels(Allocate(bytes), size, false);
 }
 
 void NBitmap::ResizeIndexed(NVector2DT<int> size, const NColor* palette) {
@@ -50,6 +93,18 @@ void NBitmap::ResizeIndexed(NVector2DT<int> size, const NColor* palette) {
     Free();
     if (size.x <= 0 || size.y <= 0) return;
     const size_t bytes = ImageBytes(size, true);
+    if (SystemBitmapsExist()) {
+        std::unique_ptr<uint8_t[]> block = Allocate(PaletteSize * sizeof(NColor));
+        std::memcpy(block.get(), palette, PaletteSize * sizeof(NColor));
+        uint8_t* bits = nullptr;
+        NSysBitmapHolder section = NewSystemBitmap(size, palette, bits);
+        if (bits == nullptr) ThrowNoDirectAccess();
+        AdoptPixels(std::move(block), size, true);
+        systemBitmap_ = std::move(section);
+        indexData_ = bits;
+        std::memset(indexData_, 0, IndexBytes(size));
+        return;
+    }
     std::unique_ptr<uint8_t[]> block = Allocate(bytes);
     std::memcpy(block.get(), palette, PaletteSize * sizeof(NColor));
     std::memset(block.get() + PaletteSize * sizeof(NColor), 0, bytes - PaletteSize * sizeof(NColor));
@@ -57,6 +112,10 @@ void NBitmap::ResizeIndexed(NVector2DT<int> size, const NColor* palette) {
 }
 
 void NBitmap::Free() noexcept {
+    // Each holder frees only the memory it made: the pixels of a system-backed bitmap go with its
+    // system bitmap, a plain bitmap's with its block.
+    alphaSystemBitmap_.reset();
+    systemBitmap_.reset();
     block_.reset();
     pixels_ = nullptr;
     indexData_ = nullptr;
@@ -72,7 +131,13 @@ void NBitmap::CopyFrom(const NBitmap& other) {
     if (other.pixels_ == nullptr) return;
     const size_t bytes = ImageBytes(other.Size(), other.indexed_);
     std::unique_ptr<uint8_t[]> block = Allocate(bytes);
-    std::memcpy(block.get(), other.block_.get(), bytes);
+    // The palette and index rows may lie in two places (a system-backed indexed bitmap).
+    if (other.indexed_) {
+        std::memcpy(block.get(), other.pixels_, PaletteSize * sizeof(NColor));
+        std::memcpy(block.get() + PaletteSize * sizeof(NColor), other.indexData_, IndexBytes(other.Size()));
+    } else {
+        std::memcpy(block.get(), other.pixels_, bytes);
+    }
     AdoptPixels(std::move(block), other.Size(), other.indexed_);
 }
 
@@ -94,9 +159,7 @@ void NBitmap::ScaleTo(NVector2DT<int> size) {
                                              static_cast<float>(width_ - 1), static_cast<float>(height_ - 1),
                                              NColor{0, 0, 0, 255});
     }
-    Free();
-    if (scaled.pixels_ != nullptr) AdoptPixels(std::move(scaled.block_), scaled.Size(), false);
-    scaled.Free();
+    TakeImage(scaled);
 }
 
 void NBitmap::ToAlphaMask(NAlphaMask& mask) const {
@@ -104,17 +167,51 @@ void NBitmap::ToAlphaMask(NAlphaMask& mask) const {
     if (pixels_ == nullptr) return;
     for (int32_t y = 0; y < height_; ++y) {
         for (int32_t x = 0; x < width_; ++x) {
-            const size_t i = x + size_t(y) * width_;
-            mask.Set(x, y, indexed_ ? pixels_[indexData_[i]].alpha : pixels_[i].alpha);
+            mask.Set(x, y, indexed_ ? pixels_[IndexAt(x, y)].alpha : PixelAt(x, y).alpha);
         }
     }
 }
 
-void NBitmap::CreateSystemBitmap() {}
+void NBitmap::CreateSystemBitmap() {
+    if (pixels_ == nullptr || systemBitmap_ != nullptr || !SystemBitmapsExist()) return;
+    uint8_t* bits = nullptr;
+    NSysBitmapHolder section = NewSystemBitmap(Size(), indexed_ ? pixels_ : nullptr, bits);
+    if (bits == nullptr) return;
+    if (indexed_) {
+        // The palette stays in a block of its own; the index rows move.
+        std::unique_ptr<uint8_t[]> palette = Allocate(PaletteSize * sizeof(NColor));
+        std::memcpy(palette.get(), pixels_, PaletteSize * sizeof(NColor));
+        std::memcpy(bits, indexData_, IndexBytes(Size()));
+        block_ = std::move(palette);
+        pixels_ = reinterpret_cast<NColor*>(block_.get());
+        indexData_ = bits;
+    } else {
+        std::memcpy(bits, pixels_, size_t(width_) * size_t(height_) * 4);
+        block_.reset();
+        pixels_ = reinterpret_cast<NColor*>(bits);
+    }
+    systemBitmap_ = std::move(section);
+}
 
-void NBitmap::CreateAlphaSystemBitmap() {}
+void NBitmap::CreateAlphaSystemBitmap() {
+    alphaSystemBitmap_.reset();
+    if (pixels_ == nullptr || indexed_ || !SystemBitmapsExist()) return;
+    uint8_t* bits = nullptr;
+    NSysBitmapHolder section = NewSystemBitmap(Size(), nullptr, bits);
+    if (bits == nullptr) NThrowGeneral(TranslateText("Could not create system bitmap with alpha."));
+    const size_t count = size_t(width_) * size_t(height_);
+    for (size_t i = 0; i < count; ++i) {
+        const NColor p = pixels_[i];
+        uint8_t* q = bits + i * 4;
+        q[0] = uint8_t((p.blue * p.alpha) >> 8);
+        q[1] = uint8_t((p.green * p.alpha) >> 8);
+        q[2] = uint8_t((p.red * p.alpha) >> 8);
+        q[3] = p.alpha;
+    }
+    alphaSystemBitmap_ = std::move(section);
+}
 
-void NBitmap::ReleaseAlphaSystemBitmap() {}
+void NBitmap::ReleaseAlphaSystemBitmap() { alphaSystemBitmap_.reset(); }
 
 void NBitmap::CopyRect(NRect& r, const NBitmap& s, NVector2DT<int> from) {
     if (r.IsEmpty()) return;
@@ -149,8 +246,8 @@ void NBitmap::CopyRect(NRect& r, const NBitmap& s, NVector2DT<int> from) {
 }
 
 void NBitmap::FlipVertical() noexcept {
-    if (block_ == nullptr) return;
-    const size_t rowBytes = indexed_ ? size_t(width_) : size_t(width_) * 4;
+    if (pixels_ == nullptr) return;
+    const size_t rowBytes = indexed_ ? size_t(IndexStride()) : size_t(width_) * 4;
     uint8_t* base = indexed_ ? indexData_ : reinterpret_cast<uint8_t*>(pixels_);
     for (int32_t i = 0; i < height_ / 2; ++i) {
         uint8_t* a = base + rowBytes * i;

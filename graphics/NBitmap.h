@@ -3,23 +3,26 @@
 //
 // 32-bit form: width x height NColor pixels, rows from the top, each row exactly width pixels (no
 // padding), pixel (x, y) at index x + y * width. Indexed form: a palette of 256 NColor entries and one
-// index byte per pixel, rows of exactly width bytes. Sizes are limited so that width * height * 4
-// fits in a signed 32-bit count (a larger size throws "Out of memory.").
+// index byte per pixel, rows of IndexStride() bytes (width rounded up to a multiple of 4, as the system
+// lays out 8-bit bitmaps). Sizes are limited so that width * height * 4 fits in a signed 32-bit count (a
+// larger size throws "Out of memory.").
 //
-// The system-backed forms (pixels in a system bitmap the window system can copy without conversion)
-// come with the window system: until then every bitmap keeps its pixels in its own memory, the system
-// flag of Resize changes nothing and the system bitmap pointers stay null.
+// System-backed forms (NSysBitmapPlatform.h): where the system has bitmaps of its own (Windows), Resize
+// with the system flag and ResizeIndexed keep the pixels or index rows in a system bitmap's memory, so
+// that the system copies and draws them without conversion; CreateAlphaSystemBitmap makes the
+// premultiplied copy the system blends from. Elsewhere every bitmap keeps its pixels in its own memory
+// and the system bitmap pointers stay null.
 
 #include <cstdint>
 #include <memory>
 
 #include "graphics/NBaseBitmap.h"
 #include "graphics/NColor.h"
+#include "graphics/NSysBitmapPlatform.h"
 #include "graphics/NVector2DT.h"
 
 class NAlphaMask;
 class NStream;
-class NSysBitmap;
 class NResourceEntry;
 
 class NBitmap : public NBaseBitmap {
@@ -40,19 +43,30 @@ public:
     // Gives mask this bitmap's size and each pixel's alpha (indexed form: its palette entry's alpha)
     // as coverage. The bitmap is not changed.
     virtual void ToAlphaMask(NAlphaMask& mask) const;
-    // The system copies of the pixels, made by the window system; nothing here.
+    // Moves the pixels (indexed form: the index rows) into a new system bitmap, which holds them from
+    // then on, so that system drawing and copies see what the kernels draw. Nothing for an empty
+    // bitmap, one already backed by a system bitmap, or where the system has none; when the system
+    // cannot make one the pixels stay where they were and SystemBitmap() stays null (no exception).
     virtual void CreateSystemBitmap();
+    // Makes the premultiplied snapshot the system blends from (32-bit form; each colour byte
+    // (byte * alpha) >> 8, alpha kept), replacing an earlier one. Later drawing does not reach it.
+    // Nothing for an empty or indexed bitmap or where the system has no bitmaps; throws
+    // "Could not create system bitmap with alpha." when the system cannot make one.
     virtual void CreateAlphaSystemBitmap();
+    // Drops the premultiplied snapshot.
     virtual void ReleaseAlphaSystemBitmap();
 
     // ---- Size and memory -------------------------------------------------
 
-    // A new size with undefined contents, clip the whole image. The same size on a 32-bit bitmap
-    // changes nothing (contents kept); otherwise Free first, and a width or height <= 0 leaves the
-    // bitmap empty.
+    // A new size with undefined contents, clip the whole image; with system, the pixels live in a
+    // system bitmap where the system has them. The same size on a 32-bit bitmap changes nothing
+    // (contents kept); otherwise Free first, and a width or height <= 0 leaves the bitmap empty. A
+    // system bitmap that cannot be made throws "Could not create system bitmap with direct access."
+    // and leaves the bitmap empty.
     void Resize(NVector2DT<int> size, bool system);
-    // Makes the bitmap an indexed one of that size with the 256 palette entries, index data zeroed;
-    // the same size on an indexed bitmap changes nothing. A width or height <= 0 leaves it empty.
+    // Makes the bitmap an indexed one of that size with the 256 palette entries, index data zeroed,
+    // its index rows in a system bitmap where the system has them (failure as for Resize); the same
+    // size on an indexed bitmap changes nothing. A width or height <= 0 leaves it empty.
     void ResizeIndexed(NVector2DT<int> size, const NColor* palette);
     // Releases everything: 0 x 0, no pixels, not indexed, clip 0, 0, -1, -1.
     void Free() noexcept;
@@ -71,10 +85,16 @@ public:
     const NColor* Palette() const noexcept { return indexed_ ? pixels_ : nullptr; }
     uint8_t* IndexData() noexcept { return indexData_; }
     const uint8_t* IndexData() const noexcept { return indexData_; }
+    // Bytes from one index row to the next: the width rounded up to a multiple of 4.
+    int32_t IndexStride() const noexcept { return (width_ + 3) & ~3; }
+    // Index (x, y) of the indexed form; no check.
+    uint8_t& IndexAt(int32_t x, int32_t y) noexcept { return indexData_[x + ptrdiff_t(y) * IndexStride()]; }
+    uint8_t IndexAt(int32_t x, int32_t y) const noexcept { return indexData_[x + ptrdiff_t(y) * IndexStride()]; }
 
-    // Null until the window system makes them.
-    NSysBitmap* SystemBitmap() const noexcept { return nullptr; }
-    NSysBitmap* AlphaSystemBitmap() const noexcept { return nullptr; }
+    // The system bitmap holding the pixels or index rows, and the premultiplied snapshot; null when
+    // there is none.
+    NSysBitmap* SystemBitmap() const noexcept { return systemBitmap_.get(); }
+    NSysBitmap* AlphaSystemBitmap() const noexcept { return alphaSystemBitmap_.get(); }
 
     // The drawer's integer and floating pens (not set by any operation of the bitmap itself).
     NVector2DT<int> pen;
@@ -116,15 +136,32 @@ public:
     // error when the data ends early.
     void LoadTGA(NStream& source, bool system);
 
+    // ---- System bitmaps (Windows only: graphics/win32/NBitmapWin32.cpp) ---
+
+    // Reads the pixels of a system bitmap as 32-bit top-down pixels; when every alpha byte reads 0 (a
+    // bitmap without alpha) the pixels become opaque. Clip 0, 0, -1, -1. False, with the bitmap empty,
+    // when no line could be read.
+    bool LoadFromSysBitmap(const NSysBitmap& source);
+    // Reads an icon (a system icon handle): its colour picture, made transparent where its mask is
+    // set (mask rows beyond the mask's own size are not read). False, with the bitmap empty, when the
+    // icon or its colour picture cannot be read; a mask that cannot be read leaves the picture opaque.
+    bool LoadFromIcon(void* icon);
+
 private:
     void AdoptPixels(std::unique_ptr<uint8_t[]> block, NVector2DT<int> size, bool indexed) noexcept;
+    // Takes over what other holds (other is left empty); this bitmap's own contents are released.
+    void TakeImage(NBitmap& other) noexcept;
 
     bool indexed_ = false;
-    // 32-bit form: the pixels; indexed form: the 256 palette entries, followed in the same block by
-    // the index data.
+    // 32-bit form: the pixels; indexed form: the 256 palette entries. Either in block_ or (pixels of
+    // a system-backed bitmap) in systemBitmap_'s memory.
     NColor* pixels_ = nullptr;
+    // Indexed form: the index rows, after the palette in block_ or in systemBitmap_'s memory.
     uint8_t* indexData_ = nullptr;
+    // The memory this bitmap allocated itself; each holder frees only its own memory.
     std::unique_ptr<uint8_t[]> block_;
+    NSysBitmapHolder systemBitmap_;
+    NSysBitmapHolder alphaSystemBitmap_;
 };
 
 // Reads a TGA image from a resource library entry, inflating a compressed entry.

@@ -127,7 +127,7 @@ DecodeResult Decode(png_structp png, png_infop info, NBitmap& bitmap) {
         }
         bitmap.ResizeIndexed(size, palette);
         rows = bitmap.IndexData();
-        rowBytes = width;
+        rowBytes = size_t(bitmap.IndexStride());
     } else {
         bitmap.Resize(size, true);
         rows = reinterpret_cast<uint8_t*>(bitmap.Pixels());
@@ -164,7 +164,7 @@ bool Encode(png_structp png, png_infop info, const NBitmap& bitmap) {
     png_write_info(png, info);
     if (!indexed) png_set_bgr(png);
     const uint8_t* rows = indexed ? bitmap.IndexData() : reinterpret_cast<const uint8_t*>(bitmap.Pixels());
-    const size_t rowBytes = indexed ? size_t(width) : size_t(width) * 4;
+    const size_t rowBytes = indexed ? size_t(bitmap.IndexStride()) : size_t(width) * 4;
     for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, rows + rowBytes * y);
     png_write_end(png, info);
     return true;

@@ -81,7 +81,7 @@ TEST(NBitmapPNG, GreyLoadsAsIndicesOfTheGreyRamp) {
     for (int i = 0; i < 256; ++i) EXPECT_EQ(bitmap.Palette()[i], (NColor{uint8_t(i), uint8_t(i), uint8_t(i), 255}));
     bool black = false, white = false;
     for (int i = 0; i < 9 * 7; ++i) {
-        const uint8_t v = bitmap.IndexData()[i];
+        const uint8_t v = bitmap.IndexAt(i % 9, i / 9);
         EXPECT_TRUE(v == 0 || v == 255) << int(v);
         black = black || v == 0;
         white = white || v == 255;
@@ -119,7 +119,7 @@ std::unique_ptr<NBitmap> IndexedBitmap(bool transparentEntry) {
     if (transparentEntry) palette[200].alpha = 0;
     auto bitmap = std::make_unique<NBitmap>();
     bitmap->ResizeIndexed({13, 5}, palette);
-    for (int i = 0; i < 13 * 5; ++i) bitmap->IndexData()[i] = uint8_t(i * 37);
+    for (int i = 0; i < 13 * 5; ++i) bitmap->IndexAt(i % 13, i / 13) = uint8_t(i * 37);
     return bitmap;
 }
 

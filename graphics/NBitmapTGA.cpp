@@ -95,7 +95,10 @@ void NBitmap::LoadTGA(NStream& source, bool system) {
             }
             ResizeIndexed({width, height}, palette);
             uint8_t* indices = indexData_;
-            ReadElements(source, runLength, count, 1, [indices](int64_t i, const uint8_t* p) { indices[i] = *p; });
+            const int64_t stride = IndexStride();
+            ReadElements(source, runLength, count, 1, [indices, width, stride](int64_t i, const uint8_t* p) {
+                indices[i / width * stride + i % width] = *p;
+            });
         } else {
             Resize({width, height}, system);
             NColor* pixels = pixels_;

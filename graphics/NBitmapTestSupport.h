@@ -30,8 +30,7 @@ inline std::string Rgba(const NBitmap& bitmap) {
     std::string out;
     for (int32_t y = 0; y < bitmap.Height(); ++y) {
         for (int32_t x = 0; x < bitmap.Width(); ++x) {
-            const NColor c = bitmap.IsIndexed() ? bitmap.Palette()[bitmap.IndexData()[x + size_t(y) * bitmap.Width()]]
-                                                : bitmap.PixelAt(x, y);
+            const NColor c = bitmap.IsIndexed() ? bitmap.Palette()[bitmap.IndexAt(x, y)] : bitmap.PixelAt(x, y);
             out += char(c.red);
             out += char(c.green);
             out += char(c.blue);

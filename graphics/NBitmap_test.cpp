@@ -27,7 +27,8 @@ std::unique_ptr<NBitmap> Indexed(NVector2DT<int> size) {
     for (int i = 0; i < 256; ++i) palette[i] = NColor{uint8_t(i), uint8_t(i / 2), uint8_t(255 - i), uint8_t(i * 3)};
     auto bitmap = std::make_unique<NBitmap>();
     bitmap->ResizeIndexed(size, palette);
-    for (int i = 0; i < size.x * size.y; ++i) bitmap->IndexData()[i] = uint8_t(i * 11);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) bitmap->IndexAt(x, y) = uint8_t((x + y * size.x) * 11);
     return bitmap;
 }
 
@@ -112,8 +113,8 @@ TEST(NBitmap, FlipVerticalReversesTheRows) {
     }
     auto indexed = Indexed({3, 3});
     indexed->FlipVertical();
-    EXPECT_EQ(indexed->IndexData()[0], uint8_t(6 * 11));
-    EXPECT_EQ(indexed->IndexData()[8], uint8_t(2 * 11));
+    EXPECT_EQ(indexed->IndexAt(0, 0), uint8_t(6 * 11));
+    EXPECT_EQ(indexed->IndexAt(2, 2), uint8_t(2 * 11));
 }
 
 TEST(NBitmap, ToAlphaMaskTakesEachPixelsAlpha) {

@@ -169,7 +169,29 @@ build_freetype() {
   echo "$stamp" > "$prefix/.built-freetype"
 }
 
+# Google Benchmark, for the Windows benchmarks (bench/win32/, run under Wine).
+build_benchmark() {
+  local version
+  version=$(source_version libbenchmark-dev)
+  if is_current benchmark "$version"; then return; fi
+  local src
+  src=$(fetch_source benchmark "$version")
+  local build=$work/build-benchmark-$triplet
+  rm -rf "$build"
+  local arch=${triplet%%-*}
+  [ "$arch" = i686 ] || arch=x86_64
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$(cd "$(dirname "$0")/.." && pwd)/cmake/mingw-$arch.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DGIT_VERSION="${version%-*}" -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LTO=OFF >/dev/null
+  cmake --build "$build" -j "$jobs" >/dev/null
+  cmake --install "$build" >/dev/null
+  rm -rf "$build"
+  echo "$version" > "$prefix/.built-benchmark"
+}
+
 build_flac
 build_mpg123
 build_png
 build_freetype
+build_benchmark

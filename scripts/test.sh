@@ -65,7 +65,8 @@ bash scripts/build-win-deps.sh x86_64-w64-mingw32
 configure "$build/mingw64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 cmake --build "$build/mingw64" -j "$jobs"
 wine_prefix
-ctest --test-dir "$build/mingw64" --output-on-failure -j "$jobs"
+# Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine.
+xvfb-run -a ctest --test-dir "$build/mingw64" --output-on-failure -j "$jobs"
 
 leg "Windows i686 under Wine"
 configure "$build/mingw32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"

@@ -140,6 +140,13 @@ public:
         Emplace(index, std::move(element));
     }
 
+    // Inserts before index clamped to 0..Count() (below 0 inserts first, past the end appends); returns
+    // the index where the element went. The markup code keeps attribute lists ordered this way.
+    int32_t InsertClamped(int32_t index, const T& element) {
+        index = index < 0 ? 0 : index > count_ ? count_ : index;
+        return Emplace(index, element);
+    }
+
     // Grows the array to the capacity the rule gives for n elements, unless
     // it is that large already; never shrinks. A list filled to a count known
     // beforehand then allocates once.

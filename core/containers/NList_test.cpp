@@ -150,6 +150,30 @@ TEST(NList, InsertKeepsOrder) {
     EXPECT_EQ(list.Capacity(), 8);
 }
 
+TEST(NList, InsertClampedClampsTheIndexAndSharesTheTexts) {
+    // An attribute list: name/value pairs held by value.
+    NList<Named> list;
+    NString shared = NString(u"value").Mid(0, 5);  // a counted block, not a literal
+    struct Case {
+        int32_t index;
+        const char* name;
+        int32_t expected;
+        int32_t capacity;
+    };
+    const Case cases[] = {{-5, "b", 0, 1}, {7, "d", 1, 2}, {1, "c", 1, 4}, {0, "a", 0, 4}, {4, "e", 4, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(list.InsertClamped(c.index, Named{NString(c.name), 0}), c.expected);
+        EXPECT_EQ(list.Capacity(), c.capacity);
+    }
+    std::string order;
+    for (const Named& n : list) order += static_cast<char>(n.name[0]);
+    EXPECT_EQ(order, "abcde");
+    const int32_t before = shared.ReferenceCount();
+    list.InsertClamped(2, Named{shared, 1});
+    EXPECT_EQ(shared.ReferenceCount(), before + 1) << "the copy shares the text block";
+}
+
 TEST(NList, PointerRemovalDetachesOrDeletes) {
     int live = 0;
     NList<Tracked*> list;

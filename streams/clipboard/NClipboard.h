@@ -29,6 +29,16 @@ public:
     // format throws "No data present in clipboard. ".
     static void GetData(uint32_t format, NDataBlockHolder& block);
 
+    // The system's text formats: 8-bit text and UTF-16 text.
+    static constexpr uint32_t TextFormat = 1;
+    static constexpr uint32_t UnicodeTextFormat = 13;
+
+    // The clipboard's text: the UTF-16 text, else the 8-bit text (bytes as the code points 0 to 255),
+    // each up to its first zero and never past the data's size (another program's data need not end
+    // in a zero). Without either, the 8-bit read's failure is thrown ("No data present in
+    // clipboard. " and the system's wording).
+    static NString GetText();
+
 private:
     // The common end of GetData: makes block hold a private block (a new one when
     // it is null or shared) holding a copy of the size bytes.

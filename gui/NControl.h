@@ -1,0 +1,457 @@
+#pragma once
+// NControl: the base of every control and window of the GUI. Controls form a tree: a control owns its
+// sub-controls (in creation order, which is also the hit-test and tab order), its layouts and its caption
+// buttons; a control without a parent is a top-level window, which also owns the window lock that every
+// control of its tree takes (exclusive for changes, shared for reads; re-entrant per thread; a tree
+// without a lock yet runs unlocked) and the list of windows it owns.
+//
+// Sizes, colours, hit tests and painting come from the style of the control's top window; native windows
+// from the window system of the GUI root, which keeps its per-window record in the control's per-system
+// data table. The layouts, styles and window systems work on the geometry and state fields directly, under
+// the window lock, so they are public.
+//
+// Rectangles are inclusive; the empty rectangle is 0, 0, -1, -1.
+
+#include <cstdint>
+
+#include "core/containers/NList.h"
+#include "core/containers/NOwnerPointer.h"
+#include "core/containers/NSystemDataTable.h"
+#include "core/text/NString.h"
+#include "core/threads/NEvent.h"
+#include "core/threads/NSynchronizationObject.h"
+#include "graphics/NColor.h"
+#include "graphics/NRect.h"
+#include "gui/NStyleTypes.h"
+#include "plugin/NNotifyParams.h"
+
+class NBitmap;
+class NCaptionButton;
+class NContentData;
+class NDrawer;
+class NLayout;
+class NStyle;
+class NWindowSystem;
+class NXMLItem;
+struct NSystemEvent;
+
+// The record of the mouse events: the position in window coordinates.
+struct NOnClickParams : NEventParams {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// What a control contributes to a help page: its help text.
+struct NHelpInfo {
+    NString text;
+};
+
+// One bit each. The values are indices into NControl::Flags, not masks.
+enum class NControlFlag : uint8_t {
+    Collapsed,
+    Collapsable,
+    PlacedByLayout,  // a layout (or the client-control rule) places the control
+    AbsolutePosition,
+    ShowsHoverLook,
+    WindowShown,  // top-level windows: relayout and invalidation do nothing while clear
+    SaveLayoutRatio,
+    Visible,
+    UseParentHelp,
+    LeftButtonHeld,
+    MiddleButtonHeld,
+    RightButtonHeld,
+    Enabled,
+    TabStop,
+    MouseOver,
+    MouseTrackingOff,
+    ShownModally,
+    CloseOnEscape,
+    ResizableHorizontally,
+    ResizableVertically,
+    Movable,
+    FixedOrigin,
+    MoveOnlyOnStyleAreas,
+    BeingMoved,
+    DetectMinimalSize,
+    UseStyleDefaultSize,
+    FollowsParentEnabled,
+    HasNativeWindow,
+    Overlay,
+    NotOwned,  // kept by DeleteChildren from index 1; its parent still deletes it otherwise
+    Plastic,
+    AdaptSize,
+    PlasticAdaptSize,
+    Prepared,
+    MoveToScreenCentre,
+    SaveStateAutomatically,
+    SaveWindowPosition,
+    StateSavingEnabled,
+    StyleAttached,
+    ReparentNativeWindow,
+    ShowsPressedLook,
+    InvertedColours,
+    InvertBackground,
+    SystemBorder,
+    TextShadow,
+    TrackerValueBox,
+    IncludedInHelp,
+    PassesMousePresses,
+    SaveSubControlState,
+    FirePressEvent,
+    HelpProvider,
+    LayoutDirty,
+    PassesEnabledState,
+    TimerRunning,
+    CancelByClosing,
+    SaveWindowSize,
+    // Further states the controls keep.
+    PlacementChanged,       // the layout offset alone positions the control
+    AcceptsDroppedFiles,    // dropped files stop here on their way up the tree
+    ClosesOnFocusLoss,      // a modal window closes with result 2 when it loses the focus
+    SaveOnlyWhenConfirmed,  // the state file is written only for modal results 0 and 1
+    StateLoaded,            // the window's state file has been read
+    PaintsOverlaysWhole,    // the window paints overlays over whole controls
+    AdaptSizesOnShow,       // the next preparation fits the sizes to the content (set by a few dialogs)
+    MinimalSizeDetected,    // the window's minimal size has been detected
+    PlacementRestored,      // the loaded state restored the window's position, size or maximized state
+    PopupWindow,            // a pop-up window takes any mouse event while it has no focus
+    OpenPopup,              // a menu bar whose sub-menu is open: it follows the mouse without the focus
+    Count
+};
+
+// The flag bits of a control.
+class NControlFlags {
+public:
+    bool Test(NControlFlag flag) const noexcept {
+        uint32_t i = static_cast<uint32_t>(flag);
+        return (words_[i >> 6] >> (i & 63)) & 1u;
+    }
+    void Set(NControlFlag flag, bool on = true) noexcept {
+        uint32_t i = static_cast<uint32_t>(flag);
+        uint64_t bit = uint64_t(1) << (i & 63);
+        words_[i >> 6] = on ? words_[i >> 6] | bit : words_[i >> 6] & ~bit;
+    }
+    void Clear(NControlFlag flag) noexcept { Set(flag, false); }
+
+private:
+    uint64_t words_[(static_cast<uint32_t>(NControlFlag::Count) + 63) / 64] = {};
+};
+
+class NControl : public NEventTarget {
+public:
+    // Border zones of a top-level window (corners set two bits).
+    static constexpr uint8_t ZoneLeft = 1;
+    static constexpr uint8_t ZoneRight = 2;
+    static constexpr uint8_t ZoneTop = 4;
+    static constexpr uint8_t ZoneBottom = 8;
+    static constexpr int32_t Unbounded = 2147483647;
+
+    // Sets every field to its default, then the id: the given one, or the decimal text of the process-wide
+    // counter of controls built without an id ("0" for the first). A control with a parent appends itself
+    // to the parent's children and shares the parent's top window; without one it is its own top window.
+    NControl(NControl* parent, const NString& id);
+    NControl(const NControl&) = delete;
+    NControl& operator=(const NControl&) = delete;
+
+    // ---- The virtual operations, in their fixed order ---------------------------------------------------
+
+    // Cancels owned windows, stops the timer, closes a visible native window, leaves the owning layout,
+    // deletes layouts, style state, caption buttons and sub-controls, and leaves the parent, the root's
+    // window list and the owner's owned windows.
+    ~NControl() override;
+    virtual void LoadFromXML(NXMLItem* element);
+    // Base: 0 and 0.
+    virtual void GetMinimalContentSize(int32_t& width, int32_t& height);
+    // Base: 0 and 0, then GetMinimalContentSize.
+    virtual void GetContentSize(int32_t& width, int32_t& height);
+    // Bit 0 horizontal, bit 1 vertical: the visible client control's answer, OR-ed with every layout's.
+    virtual int32_t GetGrowDirections();
+    virtual void UpdateContentSize();
+    // Axis 1: the content width for a content height; axis 0: the height for a width. The base throws.
+    virtual int32_t ComputePlasticSize(int32_t axis, int32_t extent);
+    // Called after the style computed the frame and client rectangles. Base: nothing.
+    virtual void AdjustClientRects(NRect& frame, NRect& client);
+    // Re-applies the style and recomputes the clip rectangle.
+    virtual void UpdateLayout();
+    virtual void OnWindowResized();
+    // The style's colour of a role for this control in its visual state.
+    virtual NColor GetStateColor(NStdColor role);
+    // NVisualState bits.
+    virtual uint8_t GetVisualState();
+    virtual void PaintBackground(NDrawer& drawer);
+    virtual void Paint(NDrawer& drawer);
+    // Base: Invalidate.
+    virtual void Repaint();
+    virtual void GetHelpInfo(NHelpInfo& info);
+    virtual bool HasBuiltInHelp();
+    // A top-level window opens the context help for control; others pass the request to their top window.
+    virtual void ShowContextHelp(NControl* control);
+    // Posts the changed event to the GUI queue when it has handlers.
+    virtual void PostChanged();
+    // Calls the changed event's handlers at once.
+    virtual void NotifyChanged();
+    // Keyboard shortcuts and frame drags of a top-level window; not 0 when used.
+    virtual int32_t PreprocessWindowEvent(NSystemEvent* event);
+    // A left press on a top-level window starts a resize or move drag; true when it did.
+    virtual bool OnFrameMouseDown(NSystemEvent* event);
+    // The base event handler; not 0 when used.
+    virtual int32_t OnEvent(NSystemEvent* event);
+    // Whether the window may close.
+    virtual bool OnCloseRequest(NOnClickParams* params);
+    virtual void OnCollapsedChanged();
+    virtual void OnMouseExit();
+    virtual void OnMouseEnter();
+    virtual void OnMouseLeave();
+    // The cursor kind for a point of the control (NStdCursor), -1 for the style's choice.
+    virtual int32_t GetCursorAt(int32_t x, int32_t y);
+    // Calls the closed event's handlers.
+    virtual void FireClosed();
+    // Shows the window, runs its modal loop and returns the modal result.
+    virtual int32_t ShowModal(NControl* owner);
+    // Shows the window and returns at once.
+    virtual void Show(NControl* owner);
+    virtual void BeginResize(int32_t x, int32_t y, uint8_t zones);
+    virtual void BeginMove(int32_t x, int32_t y);
+    // A new size given by the system.
+    virtual void OnSystemResize(int32_t width, int32_t height);
+    // The border zones a resize may start from at a point of a top-level window (window coordinates).
+    virtual uint8_t GetFrameHitArea(int32_t x, int32_t y);
+    // Passes the question to the parent; false at the top.
+    virtual bool QueryParent(int32_t code, NObject* sender, void* data);
+    // Invalidates the control and has the window system paint it at once, when the window is shown.
+    virtual void Redraw();
+    virtual bool SaveState(NXMLItem* element);
+    virtual void LoadState(NXMLItem* element);
+
+    // ---- Construction and tree -----------------------------------------------------------------------
+
+    // Every field back to its default; the id becomes "IDNotDefined".
+    void ResetDefaults();
+    // Deletes sub-controls from index start on (keeping, from index 1 on, those marked not owned); true
+    // when the window's focused control was among them.
+    bool DeleteChildren(int32_t start);
+    void DeleteLayouts();
+    void SetClientControl(NControl* child);
+    void SetOwnerWindow(NControl* owner);
+    void RegisterDefaultControl();
+    void InsertCaptionButton(int32_t index, NCaptionButton* button);
+    // Ids of the outermost ancestor down to the control joined by "_", each cut to maxChars when maxChars
+    // is 0 or more; empty ids are skipped.
+    NString GetIdPath(int32_t maxChars) const;
+    NString GetId() const;
+
+    // ---- Locks and style -------------------------------------------------------------------------------
+
+    // The top window's lock, or null for a tree that is not a window yet.
+    NERWLock* GetWindowLock() const noexcept;
+    // Holds the window lock for the holder's scope (nothing without a lock).
+    NSynchronizationObjectHolder LockShared() const { return NSynchronizationObjectHolder(GetWindowLock(), 0); }
+    NSynchronizationObjectHolder LockExclusive() const { return NSynchronizationObjectHolder(GetWindowLock(), 1); }
+    // The top window's style, else the GUI root's default style, else null.
+    NStyle* GetStyle() const noexcept;
+    // The GUI root's window system, or null.
+    static NWindowSystem* GetWindowSystem() noexcept;
+    bool IsTopLevel() const noexcept { return parent == nullptr; }
+
+    // ---- Flags ----------------------------------------------------------------------------------------
+    bool GetFlag(NControlFlag flag) const noexcept { return flags.Test(flag); }
+    void SetFlag(NControlFlag flag, bool on = true) noexcept { flags.Set(flag, on); }
+
+    // ---- Texts and state --------------------------------------------------------------------------------
+    void SetHelp(const NString& text);
+    NString GetCaption() const;
+    void SetEnabled(bool enabled);
+    static void SetEnabled(const NList<NControl*>& controls, bool enabled);
+    void SetSize(int32_t newWidth, int32_t newHeight);
+    void KillTimer();
+
+    // ---- Geometry ---------------------------------------------------------------------------------------
+    NRect GetRectInWindow() const;
+    void UpdateWindowPosition();
+    void ApplyStyleDefaultSize();
+    void ApplyStyleDefaultSizes();
+    void AdaptSizes();
+    void UpdateClientRects();
+    int32_t GetPlasticExtent(int32_t axis, int32_t otherExtent);
+    bool IsVisibleOnScreen() const;
+    void InvalidateLayoutTree();
+    static void InvalidateControls(const NList<NControl*>& controls);
+    // The width and height shown: the collapsed size when collapsed and one is set.
+    int32_t ShownWidth() const noexcept;
+    int32_t ShownHeight() const noexcept;
+
+    // ---- Style ------------------------------------------------------------------------------------------
+    void SetStyle(NStyle* newStyle);
+    void AdoptStyleOf(NControl* other);
+    void DetachStyleState();
+    void RefreshWithNewStyle();
+    void UpdateHelpButtonFlag();
+
+    // ---- Hit testing, mouse-over, focus ring, window frame --------------------------------------------
+    bool HitTest(int32_t x, int32_t y);
+    bool HitTestMoveArea(int32_t x, int32_t y);
+    NControl* ControlFromPoint(int32_t x, int32_t y);
+    NControl* ControlAtPoint(int32_t x, int32_t y);
+    void RebuildTabOrder();
+    void UpdateMouseOver(int32_t x, int32_t y, NControl* found = nullptr);
+    void UpdateMouseCursor();
+    bool IsMovable() const;
+
+    // ---- Operations the controls build on ------------------------------------------------------------
+    // Routes an event of the window system through the tree: the style first, then the window's frame
+    // drags, then mouse events to the deepest control under the point (mouse-over kept up to date on the
+    // way) or the captured child, key events to the focused control; not 0 when a control used it.
+    int32_t ProcessEvent(NSystemEvent* event);
+    // Collapses or expands the control and its collapse group.
+    void SetCollapsed(bool collapsed);
+    void Invalidate();
+    void InvalidateRect(const NRect& rect);
+    void Refresh();
+    void SetVisible(bool visible);
+    void ReleaseCapture();
+    bool HoldsCapture() const;
+    bool IsEnabledInWindow() const;
+    void SetHoveredChild(NControl* child);
+    void FocusNext();
+    void SetFocus();
+    bool HasFocus() const;
+    void UpdateWindow();
+    void MaximizeWindow();
+    void RestoreWindow();
+    void GetCursorPosInWindow(int32_t& x, int32_t& y);
+    void UpdateCursor(int32_t x, int32_t y);
+    NRect GetMonitorWorkArea() const;
+    static NRect GetMonitorWorkArea(const NControl* control);
+    // Frame drags of PreprocessWindowEvent: a left release ends a drag, a move follows it.
+    bool EndFrameDrag(NSystemEvent* event);
+    bool ContinueFrameDrag(NSystemEvent* event);
+    void ReleaseCaptionContent() noexcept;
+
+    // ---- Fields, in declaration order ------------------------------------------------------------------
+
+    NControlFlags flags;
+    NSystemDataTable<16> systemData;
+    NString id;
+    NStyle* style = nullptr;  // top-level windows; not owned
+    NList<NControl*> children;
+    NControl* topWindow = nullptr;
+    NList<NControl*> defaultControls;
+    NControl* parent = nullptr;
+    NControl* nextInTab = nullptr;
+    NControl* previousInTab = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t minimalWidth = 0;
+    int32_t minimalHeight = 0;
+    int32_t maximalWidth = Unbounded;
+    int32_t maximalHeight = Unbounded;
+    int32_t minimalClientWidth = 0;
+    int32_t minimalClientHeight = 0;
+    int32_t collapsedWidth = 0;
+    int32_t collapsedHeight = 0;
+    int32_t layoutOffsetX = 0;
+    int32_t layoutOffsetY = 0;
+    int32_t windowX = 0;
+    int32_t windowY = 0;
+    NRect frameRect;
+    NRect clientRect;
+    NRect laidOutClientRect;
+    NRect clipRect;
+    NControl* nextInCollapseGroup = nullptr;
+    int32_t layoutSpace = 0;  // or two int16 grid spans: columns low, rows high
+    int32_t layoutRatioX = 100;
+    int32_t layoutRatioY = 100;
+    int32_t layoutBorderX = 0;
+    int32_t layoutBorderY = 0;
+    NControl* clientControl = nullptr;
+    NList<NLayout*> layouts;
+    NLayout* owningLayout = nullptr;  // not owned
+    uint8_t placement = 1;            // NAlignment: left, centred vertically
+    NRect repaintRect;
+    NRect paintRect;
+    uint8_t repaintPending = 0;
+    uint8_t paintPending = 0;
+    NString caption;
+    NContentData* captionContent = nullptr;  // shared; dropped whenever the caption changes
+    NCaptionType captionType = NCaptionType::None;
+    NControlType controlType = NControlType::Control;
+    int32_t font = 0;  // NStdFont
+    uint8_t captionFlags = 15;
+    NList<NCaptionButton*> captionButtons;
+    NString help;
+    NEvent<NOnClickParams> leftClick;
+    NEvent<NOnClickParams> rightClick;
+    NEvent<NOnClickParams> middleClick;
+    NEvent<NOnClickParams> leftPress;
+    NEvent<NOnClickParams> leftDoubleClick;
+    NEvent<NOnClickParams> rightDoubleClick;
+    NEvent<NOnClickParams> middleDoubleClick;
+    NEvent<NOnNotifyParams> changed;
+    NEvent<NOnNotifyParams> closed;
+    NControl* focusedControl = nullptr;  // top-level windows
+    NControl* chainedControl = nullptr;
+    NControl* hoveredChild = nullptr;
+    NControl* capturedChild = nullptr;
+    int32_t modalResult = 0;
+    NControl* ownerWindow = nullptr;  // top-level windows
+    NList<NControl*> ownedWindows;    // top-level windows
+    NBitmap* windowShape = nullptr;   // top-level windows; not owned
+    uint8_t frameBorderWidth = 6;
+    uint8_t resizeDrag = 0;
+    int32_t dragOriginX = 0;
+    int32_t dragOriginY = 0;
+    int32_t dragStartWidth = 0;
+    int32_t dragStartHeight = 0;
+    NOwnerPointer<NERWLock> windowLock;  // top-level windows
+
+private:
+    void DeleteChild(NControl* child, bool clearCaptureChain);
+
+    // The rectangle of a resize drag shown as a frame, applied when the drag ends.
+    NRect dragRect_;
+};
+
+// A top-level window. Its operations take any top-level control.
+class NWindow : public NControl {
+public:
+    NWindow(NControl* parent, const NString& id);
+
+    // Closes the window with modal result 2, after doing the same for every window it owns.
+    static void Cancel(NControl* window);
+    // Closes a shown window with a result.
+    static void Close(NControl* window, int32_t result);
+    // Hides the window and every window it owns, reactivates the owner and calls the closed handlers.
+    static void DoClose(NControl* window);
+    // Prepares the window before it is shown.
+    static void PrepareToShow(NControl* window);
+    // The open modal window that blocks input to the window, or null.
+    static NControl* GetBlockingModalWindow(NControl* window);
+    // The owner argument of ShowModal and Show that keeps the window's current owner.
+    static NControl* const KeepOwner;
+    // The caption panel's double-click handler: the clicked control's parent collapses or expands when it
+    // is collapsable, else a maximizable top-level window (caption flag bit 1) is maximized or restored.
+    static void OnCaptionDoubleClick(NEventTarget* target, NOnClickParams* params);
+    // Makes the control a top-level window: its lock, its owner's style, its native window.
+    static void InitializeWindow(NControl* window, NControl* owner, const NString& title, bool appWindow, int32_t x,
+                                 int32_t y, int32_t width, int32_t height, int32_t flag);
+};
+
+// A panel: framed (control type panel) or not (control type empty); not a tab stop.
+class NPanel : public NControl {
+public:
+    NPanel(NControl* parent, const NString& id, bool framed = true);
+};
+
+// A panel without a frame that lays out its sub-controls.
+class NContainer : public NPanel {
+public:
+    NContainer(NControl* parent, const NString& id);
+};
+
+// An empty control that only takes room in a layout.
+class NSpacer : public NControl {
+public:
+    NSpacer(NControl* parent, const NString& id);
+};

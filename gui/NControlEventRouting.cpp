@@ -1,0 +1,62 @@
+#include "gui/NControl.h"
+#include "gui/NStyle.h"
+#include "gui/NWindowSystem.h"
+
+// The base routing of window-system events through a control tree, and collapsing. Controls with their
+// own input handling build on these through OnEvent and the style's PreprocessEvent.
+
+int32_t NControl::ProcessEvent(NSystemEvent* event) {
+    if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
+    if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
+    const uint32_t type = event->type;
+    if (type <= NSystemEvent::Wheel) {
+        NControl* child = nullptr;
+        {
+            auto hold = LockShared();
+            child = capturedChild;
+        }
+        if (child == nullptr) {
+            UpdateMouseOver(event->x, event->y);
+            auto hold = LockShared();
+            child = ControlFromPoint(event->x, event->y);
+        }
+        if (child != nullptr)
+            if (int32_t used = child->ProcessEvent(event)) return used;
+        if (parent == nullptr && OnFrameMouseDown(event)) return 1;
+        return OnEvent(event);
+    }
+    if (type == NSystemEvent::KeyDown || type == NSystemEvent::KeyUp || type == NSystemEvent::Character) {
+        NControl* focused = nullptr;
+        {
+            auto hold = LockShared();
+            focused = parent == nullptr ? focusedControl : nullptr;
+        }
+        if (focused != nullptr && focused != this)
+            if (int32_t used = focused->OnEvent(event)) return used;
+    }
+    return OnEvent(event);
+}
+
+void NControl::SetCollapsed(bool collapsed) {
+    auto hold = LockExclusive();
+    NControl* member = this;
+    do {
+        member->SetFlag(NControlFlag::Collapsed, collapsed);
+        member = member->nextInCollapseGroup;
+    } while (member != nullptr && member != this);
+    OnCollapsedChanged();
+    if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
+    NSystemEvent changed;
+    changed.type = NSystemEvent::CollapsedChanged;
+    OnEvent(&changed);
+    if (parent != nullptr) {
+        parent->InvalidateLayoutTree();
+        parent->Invalidate();
+        return;
+    }
+    if (NWindowSystem* windowSystem = GetWindowSystem();
+        windowSystem != nullptr && GetFlag(NControlFlag::HasNativeWindow)) {
+        windowSystem->SetSize(this, NVector2DT<int>{ShownWidth(), ShownHeight()});
+        OnWindowResized();
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The rules by which a window system hands native input and paint requests to a window's control tree.
+// They are the same on every system, so the desktop window procedure and the off-screen window system both
+// call these and differ only in how they read their messages and put pixels on a screen.
+//
+// Everything here runs on the GUI thread.
+
+#include <cstdint>
+
+#include "core/text/NStringList.h"
+#include "graphics/NRect.h"
+
+class NBitmap;
+class NControl;
+class NDrawerToNBitmap;
+struct NSystemEvent;
+
+namespace NWindowDispatch {
+
+// The QueryParent code with which dropped files are offered to a control; the data is the NStringList.
+constexpr int32_t DroppedFilesQuery = 1;
+
+// Mouse input for a top-level window. event holds the type, the position in window coordinates, the
+// modifier bits and the wheel delta. With mouse input switched off, or while an open modal window blocks
+// the window, only the cursor is updated (answer 0). A window without the focus takes only activating
+// events (presses and double clicks), any event when it is a pop-up window, and any event over an open
+// pop-up; it is activated first when the event is activating or the window a pop-up. Clicks before the
+// root's hide time (now and the hide time in milliseconds of the system's clock) are swallowed (answer 1;
+// moves still go through). Otherwise the answer of NControl::ProcessEvent.
+int32_t DispatchMouseEvent(NControl* window, NSystemEvent& event, bool activating, bool windowHasFocus,
+                           bool mouseEnabled, int64_t now);
+
+// The window gained the keyboard focus: it is activated, and unless an open modal window blocks it its tree
+// gets a focus event (type 18, flag 1).
+void FocusGained(NControl* window);
+// The window lost the focus to other (a top-level window of ours, or null): focus event with flag 0.
+void FocusLost(NControl* window, NControl* other);
+
+// The system's close command. Every window is cancelled (NWindow::Cancel): a modal window ends its loop
+// with result 2, a window shown without a loop is closed with result 2, any other window is closed.
+void CloseRequest(NControl* window);
+
+// Files dropped on the window. Unless an open modal window blocks it, the control under the cursor and then
+// its ancestors are searched for one that accepts dropped files, which is asked (QueryParent with
+// DroppedFilesQuery); true when it took them.
+bool DropFiles(NControl* window, const NStringList& files);
+
+// A control timer fired: the control redraws itself.
+void TimerTick(NControl* control);
+
+// A deferred invalidation posted from any thread reaches the GUI thread: the control is invalidated when it
+// still belongs to the window (a control deleted meanwhile is not touched).
+void InvalidateLater(NControl* window, NControl* control);
+
+// Keeps a frame-sizing rectangle (right and bottom exclusive) within the window's limits: the width at
+// least the minimal width plus 1 and at most the maximal width plus 1 (the minimal width plus 1 when the
+// window cannot be resized horizontally); the same for the height.
+void LimitSizingRect(const NControl* window, NRect& nativeRect);
+
+// Brings the back buffer up to date for an update rectangle (right and bottom exclusive): a back buffer of
+// another size than the window (its collapsed size when collapsed and one is set) is resized and the whole
+// window is painted into it; otherwise every visible control that meets the update rectangle paints that
+// part of itself, parents before their children. A control paints through its style's renderer when the
+// style has one, else its background and face straight into the back buffer. An update rectangle empty in
+// both directions paints nothing. drawer is made the drawer of backBuffer; systemBitmap is the resize flag
+// of the back buffer (the desktop system blits it to the screen, the off-screen one keeps plain memory).
+void PaintWindow(NControl* window, NBitmap& backBuffer, NDrawerToNBitmap& drawer, const NRect& nativeUpdate,
+                 bool systemBitmap);
+
+}  // namespace NWindowDispatch

@@ -1,0 +1,80 @@
+#include "gui/NWindows.h"
+
+#include <memory>
+
+#include "gui/NDefaultWindowSystem.h"
+#include "gui/NStyle.h"
+#include "gui/NWindowSystem.h"
+
+namespace {
+std::atomic<NWindows*> rootPointer{nullptr};
+std::atomic<NThread*> invalidatorThread{nullptr};
+}  // namespace
+
+void NWindows::SetInvalidatorThread(NThread* thread) noexcept {
+    invalidatorThread.store(thread, std::memory_order_release);
+}
+
+NThread* NWindows::InvalidatorThread() noexcept { return invalidatorThread.load(std::memory_order_acquire); }
+
+NWindows* NWindows::Root() noexcept { return rootPointer.load(std::memory_order_acquire); }
+
+void NWindows::SetRoot(NWindows* root) noexcept { rootPointer.store(root, std::memory_order_release); }
+
+void NWindows::Create(NModule* module, NStyle* style, NWindowSystem* windowSystem) {
+    if (Root() != nullptr) return;
+    SetRoot(new NWindows(module, style, windowSystem));
+}
+
+NWindows::NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem)
+    : module(module), defaultStyle_(style), windowSystem_(windowSystem) {
+    forceExecuteThread_.owner = this;
+    try {
+        if (windowSystem_ == nullptr) windowSystem_ = NCreateDefaultWindowSystem();
+        windowSystem_->Initialize(this);
+        if (defaultStyle_ != nullptr) defaultStyle_->LoadDefinition(this);
+        StartThreads();
+    } catch (...) {
+        StopThreads();
+        delete defaultStyle_;
+        delete windowSystem_;
+        throw;
+    }
+}
+
+NWindows::~NWindows() {
+    StopThreads();
+    delete defaultStyle_;
+    delete windowSystem_;
+    if (Root() == this) SetRoot(nullptr);
+}
+
+void NWindows::StartThreads() {
+    if (NThread* invalidator = InvalidatorThread()) {
+        invalidator->Start();
+        invalidator->SetPriority(NThread::Idle);
+    }
+    forceExecuteThread_.owner = this;
+    forceExecuteThread_.SetPriority(NThread::Low);
+    forceExecuteThread_.Start();
+    hideTime = 0;
+}
+
+void NWindows::StopThreads() noexcept {
+    // RequestStop wakes each thread's sleep, so the wait ends as soon as the body sees the request.
+    if (NThread* invalidator = InvalidatorThread()) {
+        invalidator->RequestStop();
+        invalidator->WaitFor(-1);
+    }
+    forceExecuteThread_.RequestStop();
+    forceExecuteThread_.WaitFor(-1);
+}
+
+int32_t NWindows::NForceExecuteEventsThread::Thread() {
+    while (!IsStopRequested()) {
+        // Taken and cleared in one step: a request made meanwhile stays set for the next round.
+        if (owner->wakeRequest_.exchange(0, std::memory_order_acq_rel) != 0) owner->windowSystem_->Wake();
+        Sleep(10);
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// NWindows: the process-wide GUI root. It owns the window system and the default style (the style of every
+// window without one of its own), lists the top-level windows that have a native window, and runs the
+// force-execute thread, which turns wake requests made on other threads into a wake-up of the GUI thread
+// within about 10 ms. One root exists per process, reached through NWindows::Root().
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/containers/NList.h"
+#include "core/NObject.h"
+#include "core/threads/NThread.h"
+
+class NControl;
+class NModule;
+class NStyle;
+class NWindowSystem;
+
+class NWindows : public NObject {
+public:
+    // The root's thread: whenever the wake request is set it clears it and wakes the window system, then
+    // sleeps 10 ms (a stop request cuts the sleep short). It never touches controls.
+    class NForceExecuteEventsThread : public NThread {
+    public:
+        NWindows* owner = nullptr;
+
+    protected:
+        int32_t Thread() override;
+    };
+
+    // Takes the module, the style and the window system (owned; a null window system is replaced by the
+    // platform's default one, a null style leaves the root without a default style), initialises the window
+    // system on the calling thread, which becomes the GUI thread, has the style load its definition and
+    // starts the threads. A thread that cannot be started throws, and nothing is left behind.
+    NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem);
+    NWindows(const NWindows&) = delete;
+    NWindows& operator=(const NWindows&) = delete;
+    // Stops both threads (each is woken at once, not left to finish its wait), then deletes the default
+    // style and the window system. Clears the process's root when it is this one.
+    ~NWindows() override;
+
+    // Builds the root and makes it the process's root, unless one exists.
+    static void Create(NModule* module, NStyle* style, NWindowSystem* windowSystem);
+    // The process's root, or null.
+    static NWindows* Root() noexcept;
+    // Makes root the process's root (a host hands its own root to a plug-in this way); null clears it.
+    static void SetRoot(NWindows* root) noexcept;
+
+    // Starts the control-invalidator thread (idle priority) and the force-execute thread (below normal) and
+    // clears the hide time. Part of construction.
+    void StartThreads();
+    // The process's control-invalidator thread, which every root starts and stops; the invalidation code
+    // registers its one thread here before a root is built (null: none).
+    static void SetInvalidatorThread(NThread* thread) noexcept;
+    static NThread* InvalidatorThread() noexcept;
+
+    NStyle* DefaultStyle() const noexcept { return defaultStyle_; }
+    NWindowSystem* WindowSystem() const noexcept { return windowSystem_; }
+    // Any thread: asks the force-execute thread to wake the GUI thread. The request is an atomic flag, so a
+    // request made while the thread takes the previous one is never lost.
+    void RequestWake() noexcept { wakeRequest_.store(1, std::memory_order_release); }
+    bool IsWakeRequested() const noexcept { return wakeRequest_.load(std::memory_order_acquire) != 0; }
+    NForceExecuteEventsThread& ForceExecuteThread() noexcept { return forceExecuteThread_; }
+
+    NModule* module = nullptr;
+    // Every top-level window that has a native window (filled and emptied by the control base).
+    NList<NControl*> topLevelWindows;
+    // A cursor kind that overrides every control's cursor, -1 for none.
+    int32_t applicationCursor = -1;
+    // Until this time (milliseconds of the window system's clock) mouse clicks are swallowed; 0: none.
+    // GUI thread only.
+    int64_t hideTime = 0;
+
+private:
+    void StopThreads() noexcept;
+
+    NStyle* defaultStyle_ = nullptr;         // owned
+    NWindowSystem* windowSystem_ = nullptr;  // owned
+    NForceExecuteEventsThread forceExecuteThread_;
+    std::atomic<uint8_t> wakeRequest_{0};
+};

@@ -1,0 +1,5 @@
+#include "gui/NDefaultWindowSystem.h"
+
+#include "gui/offscreen/NWindowSystemOffscreen.h"
+
+NWindowSystem* NCreateDefaultWindowSystem() { return new NWindowSystemOffscreen; }
