@@ -167,4 +167,23 @@ void PaintWindow(NControl* window, NBitmap& backBuffer, NDrawerToNBitmap& drawer
     drawer.SetClipRect(whole);
 }
 
+void CaptureWindow(NControl* window, const NBitmap* backBuffer, NBitmap& bitmap) {
+    window->Invalidate();
+    window->UpdateWindow();
+    bitmap.Free();
+    if (backBuffer == nullptr || backBuffer->Size().x <= 0) return;
+    bitmap.CopyFrom(*backBuffer);
+    if (NColor* palette = bitmap.Palette()) {
+        for (int32_t i = 0; i < 256; ++i) palette[i].alpha = 255;
+    } else if (NColor* pixels = bitmap.Pixels()) {
+        const int64_t count = int64_t(bitmap.Size().x) * bitmap.Size().y;
+        for (int64_t i = 0; i < count; ++i) pixels[i].alpha = 255;
+    }
+}
+
+NDrawerToNBitmap* WholeBufferDrawer(NDrawerToNBitmap& drawer) {
+    drawer.SetClipRect(NRect{0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
+    return &drawer;
+}
+
 }  // namespace NWindowDispatch

@@ -67,4 +67,11 @@ void LimitSizingRect(const NControl* window, NRect& nativeRect);
 void PaintWindow(NControl* window, NBitmap& backBuffer, NDrawerToNBitmap& drawer, const NRect& nativeUpdate,
                  bool systemBitmap);
 
+// A window capture: the whole window is painted now, then bitmap becomes a copy of the back buffer (null: the
+// window has none) with every alpha byte (of the pixels, or of the palette) 255; empty without a picture.
+void CaptureWindow(NControl* window, const NBitmap* backBuffer, NBitmap& bitmap);
+
+// The drawer into a back buffer, its clip rectangle reset to the whole buffer.
+NDrawerToNBitmap* WholeBufferDrawer(NDrawerToNBitmap& drawer);
+
 }  // namespace NWindowDispatch

@@ -39,6 +39,8 @@ packages+=(libmpg123-dev sox flac lame dpkg-dev)
 packages+=(calf-plugins liblilv-dev lilv-utils)
 # Images: ImageMagick remakes the image fixtures (graphics/tests/data), pngcheck checks the PNG files we write.
 packages+=(imagemagick pngcheck)
+# Windows GUI tests under Wine: xdotool sends input to the virtual X server (ImageMagick takes screenshots).
+packages+=(xdotool)
 # The digest benchmark's peer: OpenSSL's libcrypto.
 packages+=(libssl-dev)
 # pkg-config finds FFTW, KissFFT and lilv for the tests and benchmarks that compare with them.

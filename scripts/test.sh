@@ -67,6 +67,10 @@ cmake --build "$build/mingw64" -j "$jobs"
 wine_prefix
 # Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine.
 xvfb-run -a ctest --test-dir "$build/mingw64" --output-on-failure -j "$jobs"
+# A desktop window checked from the X server's side: a screenshot against its back buffer, and input sent
+# with xdotool (artefacts in $build/screen-check).
+xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-screen-check.sh "$build/mingw64/gui/gui_tests.exe" \
+  "$build/screen-check"
 
 leg "Windows i686 under Wine"
 configure "$build/mingw32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"

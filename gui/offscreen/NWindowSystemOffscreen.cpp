@@ -380,27 +380,12 @@ void NWindowSystemOffscreen::Update(NControl* control) {
 
 void NWindowSystemOffscreen::GetBackBufferDrawer(NControl* window, NDrawer*& drawer) {
     Record* record = Find(window);
-    if (record == nullptr) {
-        drawer = nullptr;
-        return;
-    }
-    record->drawer.SetClipRect(NRect{0, 0, record->drawer.GetWidth() - 1, record->drawer.GetHeight() - 1});
-    drawer = &record->drawer;
+    drawer = record != nullptr ? NWindowDispatch::WholeBufferDrawer(record->drawer) : nullptr;
 }
 
 bool NWindowSystemOffscreen::CaptureWindowBitmap(NControl* window, NBitmap& bitmap) {
-    window->Invalidate();
-    window->UpdateWindow();
-    bitmap.Free();
     Record* record = Find(window);
-    if (record == nullptr || record->backBuffer.Size().x <= 0) return true;
-    bitmap.CopyFrom(record->backBuffer);
-    if (NColor* palette = bitmap.Palette()) {
-        for (int32_t i = 0; i < 256; ++i) palette[i].alpha = 255;
-    } else if (NColor* pixels = bitmap.Pixels()) {
-        const int64_t count = int64_t(bitmap.Size().x) * bitmap.Size().y;
-        for (int64_t i = 0; i < count; ++i) pixels[i].alpha = 255;
-    }
+    NWindowDispatch::CaptureWindow(window, record != nullptr ? &record->backBuffer : nullptr, bitmap);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "gui/NDefaultWindowSystem.h"
 
-#include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "gui/win32/NWindowSystemMSWindows.h"
 
-// Until the native window system is built, Windows runs the off-screen one as well.
-NWindowSystem* NCreateDefaultWindowSystem() { return new NWindowSystemOffscreen; }
+NWindowSystem* NCreateDefaultWindowSystem() { return new NWindowSystemMSWindows; }

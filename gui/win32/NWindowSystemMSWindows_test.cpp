@@ -1,0 +1,633 @@
+#include "gui/win32/NWindowSystemMSWindows.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/NException.h"
+#include "core/containers/NSystemDataTable.h"
+#include "graphics/NBitmap.h"
+#include "graphics/NDrawer.h"
+#include "gui/NControlTestSupport.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NWindows.h"
+#include "streams/NStdFileStream.h"
+
+namespace {
+
+using NGuiTestSupport::MakeWindow;
+
+// A window that records the events it is handed and answers them with answer.
+class ProbeWindow : public NWindow {
+public:
+    ProbeWindow(NControl* parent, const NString& id) : NWindow(parent, id) {}
+    int32_t OnEvent(NSystemEvent* event) override {
+        events.push_back(*event);
+        return answer;
+    }
+    bool QueryParent(int32_t code, NObject* sender, void* data) override {
+        if (code == 1) {
+            dropped = *static_cast<NStringList*>(data);
+            return true;
+        }
+        return NWindow::QueryParent(code, sender, data);
+    }
+    // The types of the events, moves and the mouse entering or leaving left out.
+    std::vector<uint32_t> Types() const {
+        std::vector<uint32_t> types;
+        for (const NSystemEvent& event : events)
+            if (event.type != NSystemEvent::MouseMove && event.type != NSystemEvent::MouseEnter &&
+                event.type != NSystemEvent::MouseLeave)
+                types.push_back(event.type);
+        return types;
+    }
+    std::vector<NSystemEvent> Without(uint32_t a, uint32_t b) const {
+        std::vector<NSystemEvent> kept;
+        for (const NSystemEvent& event : events)
+            if (event.type != a && event.type != b) kept.push_back(event);
+        return kept;
+    }
+
+    std::vector<NSystemEvent> events;
+    NStringList dropped;
+    int32_t answer = 1;
+};
+
+// A GUI root over a new desktop window system for the life of the object.
+class Desktop : public ::testing::Test {
+protected:
+    Desktop() {
+        system = new NWindowSystemMSWindows;
+        root = new NWindows(nullptr, new NControlTestSupport::RectStyle, system);
+        NWindows::SetRoot(root);
+    }
+    ~Desktop() override {
+        NWindows::SetRoot(nullptr);
+        delete root;
+        Flush();
+    }
+
+    static HWND Handle(NWindowSystem& windowSystem, NControl* window) {
+        void* handle = nullptr;
+        windowSystem.GetNativeHandle(window, handle);
+        return static_cast<HWND>(handle);
+    }
+    HWND Handle(NControl* window) const { return Handle(*system, window); }
+
+    // A window shown on the screen, with the focus, its first messages handled.
+    std::unique_ptr<ProbeWindow> Shown(int32_t x = 100, int32_t y = 80, int32_t w = 200, int32_t h = 150) {
+        auto window = MakeWindow<ProbeWindow>(NString(u"probe"), x, y, w, h);
+        window->Show(nullptr);
+        Pump();
+        window->events.clear();
+        return window;
+    }
+
+    // Handles what the thread's queue holds, as a program's own loop would (not a counted operation).
+    static void Pump(int32_t rounds = 3) {
+        for (int32_t i = 0; i < rounds; ++i) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            ExecuteQueuedEvents(GetGlobalEventProcessor());
+            Sleep(5);
+        }
+    }
+    // Drops what a test left in the thread's queue (a quit message included).
+    static void Flush() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    NWindowSystemMSWindows* system;  // owned by the root
+    NWindows* root;
+};
+
+TEST_F(Desktop, EveryWindowSystemRegistersAClassOfItsOwn) {
+    NWindowSystemMSWindows second;
+    second.Initialize(nullptr);
+    for (NWindowSystemMSWindows* one : {system, &second}) {
+        const NString expected = NString(u"NWindow") + NString::FromPointerHex(reinterpret_cast<uintptr_t>(one));
+        EXPECT_EQ(one->ClassName(), expected);
+        std::wstring name(one->ClassName().Length(), L'\0');
+        for (int32_t i = 0; i < one->ClassName().Length(); ++i) name[i] = one->ClassName().CharAt(i);
+        WNDCLASSEXW info = {};
+        info.cbSize = sizeof(info);
+        EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &info));
+    }
+    EXPECT_FALSE(system->ClassName() == second.ClassName());
+}
+
+TEST_F(Desktop, AWindowTheSystemRefusesThrowsAndLeavesNoRecord) {
+    NWindowSystemMSWindows unregistered;  // never initialised: its class does not exist
+    NWindow window(nullptr, NString(u"w"));
+    EXPECT_THROW(unregistered.CreateNativeWindow(&window, NString(u"w"), false, {0, 0}, {10, 10}, 0), NException);
+    EXPECT_EQ(window.systemData.Get(NSystemDataKey('W', '3', 'W', 'D')), nullptr);
+    EXPECT_EQ(Handle(unregistered, &window), nullptr);
+}
+
+TEST_F(Desktop, OperationsOnAControlWithoutANativeWindowDoNothing) {
+    NWindow bare(nullptr, NString(u"bare"));
+    bare.topWindow = &bare;
+    bool flag = true;
+    NRect rect{1, 2, 3, 4};
+    system->IsVisible(&bare, flag);
+    EXPECT_FALSE(flag);
+    system->IsMaximized(&bare, flag);
+    EXPECT_FALSE(flag);
+    system->GetRect(rect, &bare);
+    EXPECT_TRUE(rect.IsEmpty());
+    NDrawer* drawer = reinterpret_cast<NDrawer*>(1);
+    system->GetBackBufferDrawer(&bare, drawer);
+    EXPECT_EQ(drawer, nullptr);
+    system->SetTitle(&bare);
+    system->SetPosition(&bare, {5, 6});
+    system->SetRect(&bare, NRect{0, 0, 9, 9});
+    system->SetShape(&bare, nullptr);
+    system->Maximize(&bare);
+    system->Restore(&bare);
+    system->Minimize(&bare);
+    system->ShowNativeWindow(&bare);
+    system->HideNativeWindow(&bare);
+    system->Activate(&bare);
+    system->EmbedWindow(&bare, nullptr);
+    system->Invalidate(&bare, nullptr, true);
+    system->Invalidate(&bare, nullptr, false);
+    system->Update(&bare);
+    system->SetControlTimer(&bare, 10);
+    system->TrackMouseLeave(&bare, true);
+    system->DestroyNativeWindow(&bare);
+    EXPECT_EQ(system->ProcessPendingMessages(), 0);
+}
+
+TEST_F(Desktop, RestoreGivesBackTheRectangleFromBeforeMaximize) {
+    auto window = Shown(130, 90, 220, 160);
+    NRect before;
+    system->GetRect(before, window.get());
+    EXPECT_EQ(before, (NRect{130, 90, 349, 249}));
+    system->Maximize(window.get());
+    Pump();
+    bool maximized = false;
+    system->IsMaximized(window.get(), maximized);
+    EXPECT_TRUE(maximized);
+    const NRect work = NControl::GetMonitorWorkArea(window.get());
+    NRect now;
+    system->GetRect(now, window.get());
+    EXPECT_EQ(now, work);
+    EXPECT_EQ(window->width, work.right - work.left + 1);
+    EXPECT_EQ(window->height, work.bottom - work.top + 1);
+    system->Restore(window.get());
+    Pump();
+    system->GetRect(now, window.get());
+    EXPECT_EQ(now, before);
+    EXPECT_EQ(window->width, 220);
+    EXPECT_EQ(window->height, 160);
+    // Restoring a window that is not maximized changes nothing.
+    system->SetRect(window.get(), NRect{10, 10, 109, 109});
+    system->Restore(window.get());
+    system->GetRect(now, window.get());
+    EXPECT_EQ(now, (NRect{10, 10, 109, 109}));
+}
+
+TEST_F(Desktop, SizingDragsStayWithinTheWindowsLimits) {
+    auto window = Shown();
+    window->minimalWidth = 100;
+    window->maximalWidth = 300;
+    window->minimalHeight = 50;
+    window->maximalHeight = 80;
+    struct Case {
+        const char* name;
+        bool resizableX;
+        RECT drag;
+        RECT expected;
+    } cases[] = {
+        {"within the limits", true, {10, 10, 210, 80}, {10, 10, 210, 80}},
+        {"too small", true, {10, 10, 50, 20}, {10, 10, 111, 61}},
+        {"too large", true, {10, 10, 900, 900}, {10, 10, 311, 91}},
+        {"not resizable across: the minimal width", false, {10, 10, 250, 70}, {10, 10, 111, 70}},
+    };
+    window->SetFlag(NControlFlag::ResizableVertically, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetFlag(NControlFlag::ResizableHorizontally, c.resizableX);
+        RECT drag = c.drag;
+        EXPECT_EQ(SendMessageW(Handle(window.get()), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&drag)),
+                  TRUE);
+        EXPECT_EQ(drag.left, c.expected.left);
+        EXPECT_EQ(drag.right, c.expected.right);
+        EXPECT_EQ(drag.bottom, c.expected.bottom);
+    }
+}
+
+TEST_F(Desktop, EmbeddedIntoAPlainParentAndFreedAgain) {
+    auto window = Shown();
+    HWND parent = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    HWND handle = Handle(window.get());
+    system->EmbedWindow(window.get(), parent);
+    EXPECT_EQ(GetParent(handle), parent);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(handle, GWL_STYLE)) & 0xFFFF0000u & ~WS_VISIBLE, 0x440B0000u);
+    system->EmbedWindow(window.get(), nullptr);
+    EXPECT_EQ(GetAncestor(handle, GA_PARENT), GetDesktopWindow());
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(handle, GWL_STYLE)) & 0xFFFF0000u & ~WS_VISIBLE, 0x840B0000u);
+    DestroyWindow(parent);
+}
+
+// ---- Loops ------------------------------------------------------------------------------------------------
+
+TEST_F(Desktop, PendingMessagesAreHandledAtMost1024AtATime) {
+    auto window = Shown();
+    HWND handle = Handle(window.get());
+    for (int32_t i = 0; i < 2000; ++i) ASSERT_TRUE(PostMessageW(handle, WM_USER + 100, 0, 0));
+    EXPECT_EQ(system->ProcessPendingMessages(), 1024);
+    int32_t left = 0;
+    MSG message;
+    while (PeekMessageW(&message, handle, WM_USER + 100, WM_USER + 100, PM_REMOVE)) ++left;
+    EXPECT_EQ(left, 2000 - 1024);
+}
+
+TEST_F(Desktop, AFastTimerDoesNotKeepTheLoopGoing) {
+    auto window = Shown();
+    system->SetControlTimer(window.get(), 1);
+    Sleep(30);
+    const int32_t handled = system->ProcessPendingMessages();
+    EXPECT_LE(handled, 11);
+    system->SetControlTimer(window.get(), 0);
+}
+
+TEST_F(Desktop, TheFirstEndModalResultCounts) {
+    auto window = MakeWindow<ProbeWindow>(NString(u"modal"), 100, 100, 120, 80);
+    std::atomic<bool> stop{false};
+    std::thread closer([&] {
+        while (!stop && window->modalResult == 0 && !IsWindowVisible(Handle(window.get()))) Sleep(5);
+        Sleep(20);
+        NWindow::Close(window.get(), 1);
+        NWindow::Close(window.get(), 2);
+    });
+    const int32_t result = window->ShowModal(nullptr);
+    stop = true;
+    closer.join();
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(Desktop, AQuitMessageInsideAModalLoopEndsTheOuterLoopToo) {
+    auto window = MakeWindow<ProbeWindow>(NString(u"modal"), 100, 100, 120, 80);
+    window->modalResult = 0;
+    system->Quit();
+    system->RunModal(window.get());
+    MSG message;
+    EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    system->RunMessageLoop();  // ends at once on the quit message that the modal loop passed on
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+// Waits up to two seconds for a wake-up message; returns the window it was posted to (or null for the
+// thread) and whether one came.
+bool WaitForWake(HWND& target) {
+    const DWORD until = GetTickCount() + 2000;
+    while (GetTickCount() < until) {
+        MSG message;
+        if (PeekMessageW(&message, nullptr, NWindowSystemMSWindows::WakeMessage, NWindowSystemMSWindows::WakeMessage,
+                         PM_REMOVE)) {
+            target = message.hwnd;
+            return true;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return false;
+}
+
+TEST_F(Desktop, AWakeRequestFromAWorkerReachesTheGuiThread) {
+    HWND target = reinterpret_cast<HWND>(1);
+    std::thread([this] { root->RequestWake(); }).join();
+    ASSERT_TRUE(WaitForWake(target));
+    EXPECT_EQ(target, nullptr);  // no window: a message to the thread itself
+
+    auto window = Shown();
+    std::thread([this] { system->Wake(); }).join();
+    ASSERT_TRUE(WaitForWake(target));
+    EXPECT_EQ(target, Handle(window.get()));
+}
+
+// ---- Requests from other threads --------------------------------------------------------------------------
+
+TEST_F(Desktop, AnInvalidationPostedForAControlDeletedSinceIsDropped) {
+    auto window = Shown();
+    auto* child = NGuiTestSupport::AddChild(window.get(), NString(u"child"), 10, 10, 40, 30);
+    auto* kept = NGuiTestSupport::AddChild(window.get(), NString(u"kept"), 60, 10, 40, 30);
+    window->InvalidateLayoutTree();
+    Pump();
+    ValidateRect(Handle(window.get()), nullptr);
+    std::thread([&] {
+        system->Invalidate(child, nullptr, false);
+        system->Invalidate(kept, nullptr, false);
+    }).join();
+    delete child;
+    ValidateRect(Handle(window.get()), nullptr);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, NWindowSystemMSWindows::InvalidateMessage,
+                        NWindowSystemMSWindows::InvalidateMessage, PM_REMOVE))
+        DispatchMessageW(&message);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(Handle(window.get()), &update, FALSE));
+    EXPECT_EQ(update.left, 60);
+    EXPECT_EQ(update.right, 100);
+}
+
+TEST_F(Desktop, ACountedOperationOnAWorkerLeavesSizeAndFocusAsTheNativeWindowHasThem) {
+    auto window = Shown(100, 100, 200, 150);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        system->Maximize(window.get());          // the size reaches the GUI thread while the operation runs
+        system->HideNativeWindow(window.get());  // and so does the loss of the focus
+        done = true;
+    });
+    while (!done) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    worker.join();
+    Pump();
+    RECT client;
+    GetClientRect(Handle(window.get()), &client);
+    EXPECT_EQ(window->width, client.right);
+    EXPECT_EQ(window->height, client.bottom);
+    bool told = false;
+    for (const NSystemEvent& event : window->events)
+        if (event.type == NSystemEvent::Activation) told = event.flag != 0;
+    EXPECT_EQ(told, GetFocus() == Handle(window.get()));
+}
+
+// A drop of the given names as the shell makes it.
+HDROP MakeDrop(const std::vector<std::wstring>& names) {
+    size_t chars = 1;
+    for (const std::wstring& name : names) chars += name.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(files + 1);
+    for (const std::wstring& name : names) {
+        std::memcpy(text, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+        text += name.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST_F(Desktop, DroppedFileNamesArriveWhole) {
+    auto window = Shown();
+    window->SetFlag(NControlFlag::AcceptsDroppedFiles, true);
+    system->SetWindowCursorPos(window.get(), {20, 20});
+    const std::wstring longName = L"C:/" + std::wstring(1500, L'n') + L".txt";
+    SendMessageW(Handle(window.get()), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({L"C:/a.wav", longName})), 0);
+    ASSERT_EQ(window->dropped.Count(), 2);
+    EXPECT_EQ(window->dropped[1].Length(), int32_t(longName.size()));
+}
+
+// ---- Input --------------------------------------------------------------------------------------------------
+
+TEST_F(Desktop, NativeInputBecomesTheEventsOfTheOffscreenSystem) {
+    auto window = Shown();
+    HWND handle = Handle(window.get());
+    ASSERT_EQ(GetFocus(), handle);
+    // The press that stands in for an unused double click is where the cursor is.
+    system->SetWindowCursorPos(window.get(), {30, 40});
+    const LPARAM at = MAKELPARAM(30, 40);
+    struct Case {
+        const char* name;
+        std::vector<MSG> messages;
+        int32_t answer;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"click",
+         {{handle, WM_LBUTTONDOWN, MK_LBUTTON, at}, {handle, WM_LBUTTONUP, 0, at}},
+         1,
+         {NSystemEvent::LeftDown, NSystemEvent::LeftUp}},
+        {"right and middle",
+         {{handle, WM_RBUTTONDOWN, MK_RBUTTON, at}, {handle, WM_MBUTTONUP, 0, at}},
+         1,
+         {NSystemEvent::RightDown, NSystemEvent::MiddleUp}},
+        {"double click taken", {{handle, WM_LBUTTONDBLCLK, MK_LBUTTON, at}}, 1, {NSystemEvent::LeftDoubleClick}},
+        {"double click nobody takes falls back to a press",
+         {{handle, WM_LBUTTONDBLCLK, MK_LBUTTON, at}},
+         0,
+         {NSystemEvent::LeftDoubleClick, NSystemEvent::LeftDown}},
+        {"wheel", {{handle, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), at}}, 1, {NSystemEvent::Wheel}},
+        {"keys and a character",
+         {{handle, WM_KEYDOWN, 'A', 0}, {handle, WM_CHAR, 'a', 0}, {handle, WM_KEYUP, 'A', 0}},
+         1,
+         {NSystemEvent::KeyDown, NSystemEvent::Character, NSystemEvent::KeyUp}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->events.clear();
+        window->answer = c.answer;
+        for (const MSG& message : c.messages)
+            SendMessageW(message.hwnd, message.message, message.wParam, message.lParam);
+        EXPECT_EQ(window->Types(), c.expected);
+    }
+    window->answer = 1;
+    window->events.clear();
+    SendMessageW(handle, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), at);
+    SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(70, 12));
+    SendMessageW(handle, WM_CHAR, 0x00E9, 0);
+    const std::vector<NSystemEvent> events = window->Without(NSystemEvent::MouseEnter, NSystemEvent::MouseLeave);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].wheel, -120);
+    EXPECT_EQ(events[0].modifiers & NSystemEvent::Ctrl, 0);  // from the keyboard's state, not the message
+    EXPECT_EQ(events[1].x, 70);
+    EXPECT_EQ(events[1].y, 12);
+    EXPECT_EQ(events[1].modifiers & (NSystemEvent::LeftButton | NSystemEvent::Shift),
+              NSystemEvent::LeftButton | NSystemEvent::Shift);
+    EXPECT_EQ(events[2].character, u'\u00E9');
+}
+
+TEST_F(Desktop, FocusChangesReachTheWindow) {
+    auto first = Shown(50, 50, 100, 100);
+    auto second = Shown(300, 50, 100, 100);
+    first->events.clear();
+    second->events.clear();
+    system->Activate(first.get());
+    Pump();
+    ASSERT_FALSE(second->events.empty());
+    EXPECT_EQ(second->events.back().type, NSystemEvent::Activation);
+    EXPECT_EQ(second->events.back().flag, 0);
+    EXPECT_EQ(second->events.back().otherWindow, first.get());
+    ASSERT_FALSE(first->events.empty());
+    EXPECT_EQ(first->events.back().type, NSystemEvent::Activation);
+    EXPECT_EQ(first->events.back().flag, 1);
+}
+
+TEST_F(Desktop, ClicksJustAfterAWindowWasHiddenGoNowhere) {
+    auto window = Shown();
+    auto other = Shown(400, 80, 100, 100);
+    system->Activate(window.get());
+    Pump();
+    window->events.clear();
+    system->HideNativeWindow(other.get());
+    SendMessageW(Handle(window.get()), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+    SendMessageW(Handle(window.get()), WM_MOUSEMOVE, 0, MAKELPARAM(51, 51));
+    EXPECT_TRUE(window->Types().empty());
+    EXPECT_EQ(window->Without(NSystemEvent::MouseEnter, NSystemEvent::MouseLeave).size(), 1u);  // the move
+    Sleep(150);
+    SendMessageW(Handle(window.get()), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+    EXPECT_EQ(window->Types(), std::vector<uint32_t>{NSystemEvent::LeftDown});
+}
+
+// ---- The screen, checked from outside ---------------------------------------------------------------------
+//
+// With QD_SCREEN_DIR set (scripts/wine-screen-check.sh does it), this test shows a painted window, writes its
+// back buffer ("backbuffer.png") and where it is with named points ("ready"), then waits until the driver has
+// taken a screenshot and sent input through the X server ("input-done"), and checks the events the window's
+// control tree was given. Without it the test is skipped.
+
+// A control that paints itself in one colour.
+class Swatch : public NControl {
+public:
+    Swatch(NControl* parent, const NString& id) : NControl(parent, id) {}
+    void Paint(NDrawer& drawer) override {
+        drawer.FillRectangle(NRect{0, 0, ShownWidth() - 1, ShownHeight() - 1}, colour, NColorOp::Copy);
+    }
+    NColor colour;
+};
+
+// A window whose own face is one colour, recording its events; double clicks are left unused.
+class ScreenWindow : public ProbeWindow {
+public:
+    ScreenWindow(NControl* parent, const NString& id) : ProbeWindow(parent, id) {}
+    void Paint(NDrawer& drawer) override {
+        drawer.FillRectangle(NRect{0, 0, ShownWidth() - 1, ShownHeight() - 1}, NColor::FromRGBA(40, 60, 200),
+                             NColorOp::Copy);
+    }
+    int32_t OnEvent(NSystemEvent* event) override {
+        ProbeWindow::OnEvent(event);
+        return event->type == NSystemEvent::LeftDoubleClick ? 0 : 1;
+    }
+};
+
+std::string WindowsPath(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+const char* TypeName(uint32_t type) {
+    static const char* const names[] = {"LeftDown",  "RightDown",   "MiddleDown",  "LeftUp",       "RightUp",
+                                        "MiddleUp",  "LeftDouble",  "RightDouble", "MiddleDouble", "Move",
+                                        "Wheel",     "Enter",       "Leave",       "KeyDown",      "KeyUp",
+                                        "Character", "FocusGained", "FocusLost",   "Activation"};
+    return type < sizeof(names) / sizeof(names[0]) ? names[type] : "Other";
+}
+
+TEST_F(Desktop, TheScreenShowsTheBackBufferAndTheXServersInputArrives) {
+    const char* directory = std::getenv("QD_SCREEN_DIR");
+    if (directory == nullptr) GTEST_SKIP() << "QD_SCREEN_DIR not set (scripts/wine-screen-check.sh sets it)";
+    const std::string dir = WindowsPath(directory);
+    const int32_t x = 140, y = 120, w = 240, h = 160;
+    auto window = MakeWindow<ScreenWindow>(NString(u"screen"), x, y, w, h);
+    auto* red = NGuiTestSupport::AddChild<Swatch>(window.get(), NString(u"red"), 10, 10, 60, 40);
+    red->colour = NColor::FromRGBA(220, 30, 30);
+    auto* green = NGuiTestSupport::AddChild<Swatch>(window.get(), NString(u"green"), 150, 100, 80, 50);
+    green->colour = NColor::FromRGBA(30, 200, 60);
+    auto other = MakeWindow<ProbeWindow>(NString(u"other"), 500, 120, 100, 100);
+    window->Show(nullptr);
+    other->Show(nullptr);
+    window->InvalidateLayoutTree();
+    system->Activate(window.get());
+    Pump(10);
+    window->UpdateWindow();
+    Pump(10);
+
+    NBitmap picture;
+    system->CaptureWindowBitmap(window.get(), picture);
+    {
+        const std::string path = dir + "\\backbuffer.png";
+        const std::u16string wide(path.begin(), path.end());
+        NStdFileStream file(NString(wide.c_str(), int32_t(wide.size())),
+                            NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        picture.SavePNG(file);
+    }
+    struct Point {
+        const char* name;
+        int32_t x, y;
+    } points[] = {{"window-top-left", 1, 1},
+                  {"red", 30, 30},
+                  {"green", 200, 140},
+                  {"window-centre", 120, 80},
+                  {"window-bottom-right", w - 2, h - 2}};
+    std::string ready = "window " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                        std::to_string(h) + "\n";
+    for (const Point& point : points) {
+        const NColor c = picture.PixelAt(point.x, point.y);
+        ready += std::string("point ") + point.name + " " + std::to_string(point.x) + " " + std::to_string(point.y) +
+                 " " + std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue) + "\n";
+    }
+    ready += "other " + std::to_string(500) + " " + std::to_string(120) + "\n";
+    window->events.clear();
+    {
+        std::FILE* file = std::fopen((dir + "\\ready.tmp").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(ready.c_str(), file);
+        std::fclose(file);
+        MoveFileA((dir + "\\ready.tmp").c_str(), (dir + "\\ready").c_str());
+    }
+    const DWORD until = GetTickCount() + 90000;
+    while (!FileExists(dir + "\\input-done") && GetTickCount() < until) Pump(1);
+    Pump(20);
+    ASSERT_TRUE(FileExists(dir + "\\input-done"));
+
+    std::vector<uint32_t> types;
+    std::string log;
+    for (const NSystemEvent& event : window->events) {
+        log += std::string(TypeName(event.type)) + " x=" + std::to_string(event.x) + " y=" + std::to_string(event.y) +
+               " key=" + std::to_string(event.key) + " char=" + std::to_string(int(event.character)) +
+               " wheel=" + std::to_string(event.wheel) + " flag=" + std::to_string(event.flag) + "\n";
+        if (event.type != NSystemEvent::MouseMove && event.type != NSystemEvent::MouseEnter &&
+            event.type != NSystemEvent::MouseLeave)
+            types.push_back(event.type);
+    }
+    if (std::FILE* file = std::fopen((dir + "\\events.txt").c_str(), "wb")) {
+        std::fputs(log.c_str(), file);
+        std::fclose(file);
+    }
+    // The driver: a click, a double click (unused, so it comes again as a press), the wheel up and down,
+    // "ab" typed, then a click into the other window.
+    using E = NSystemEvent;
+    const std::vector<uint32_t> expected = {
+        E::LeftDown, E::LeftUp,  E::LeftDown,  E::LeftUp, E::LeftDoubleClick, E::LeftDown,  E::LeftUp, E::Wheel,
+        E::Wheel,    E::KeyDown, E::Character, E::KeyUp,  E::KeyDown,         E::Character, E::KeyUp,  E::Activation};
+    EXPECT_EQ(types, expected) << log;
+    std::vector<int32_t> wheels;
+    std::u16string typed;
+    for (const NSystemEvent& event : window->events) {
+        if (event.type == E::Wheel) wheels.push_back(event.wheel);
+        if (event.type == E::Character) typed += event.character;
+    }
+    EXPECT_EQ(wheels, (std::vector<int32_t>{120, -120}));
+    EXPECT_EQ(typed, u"ab");
+    ASSERT_FALSE(window->events.empty());
+    EXPECT_EQ(window->events.back().flag, 0);
+    EXPECT_EQ(window->events.back().otherWindow, other.get());
+}
+
+}  // namespace
