@@ -83,21 +83,107 @@ SampleRow RowOf(const NRasterSource& s, float y) {
     return {upper, s.height >= 2 ? upper + s.width : nullptr, wy};
 }
 
-NColor Sample(const NRasterSource& s, const SampleRow& row, float x) {
-    int64_t ix;
-    uint32_t wx;
-    Cell(x, s.width, ix, wx);
+NColor Sample(const NRasterSource& s, const SampleRow& row, int64_t ix, uint32_t wx) {
     const NColor* u = row.upper + ix;
     const NColor upper = s.width >= 2 ? Lerp(u[0], u[1], wx) : u[0];
     if (row.lower == nullptr) return Lerp(upper, u[0], row.wy);
     const NColor* l = row.lower + ix;
     return Lerp(upper, s.width >= 2 ? Lerp(l[0], l[1], wx) : l[0], row.wy);
 }
+
+// The four bytes of a pixel word in the four 16-bit lanes of a 64-bit word, so that one multiply weighs
+// every channel at once: a lane's a × (255 - w) + b × w stays below 2^16 and never carries into the next.
+constexpr uint64_t laneMask = 0x00FF00FF00FF00FFull;
+inline uint64_t Spread(const NColor& c) {
+    uint64_t v = c.Word();
+    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+    return (v | v << 8) & laneMask;
+}
+inline NColor Pack(uint64_t v) {
+    v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+    return NColor::FromWord(static_cast<uint32_t>(v | v >> 16));
+}
+inline uint64_t LerpLanes(uint64_t near, uint64_t far, uint32_t w) {
+    return ((near * (255u - w) + far * w) >> 8) & laneMask;
+}
+
+// Destination columns whose source column and weight are worked out together, once per call when the
+// clipped width fits (otherwise once per row and run): the per-pixel float work leaves the row loop.
+constexpr int64_t columnRun = 1024;
+struct Columns {
+    int32_t ix[columnRun];
+    uint32_t wx[columnRun];
+};
+
+// Columns x0..x0+n-1 of a scaled direction.
+void ScaledColumns(Columns& c, const Scaled& h, int64_t width, int64_t x0, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) {
+        int64_t ix;
+        Cell(static_cast<float>(x0 + i - h.d0) * h.step + h.s0, width, ix, c.wx[i]);
+        c.ix[i] = static_cast<int32_t>(ix);
+    }
+}
+
+// Columns x0..x0+n-1 of a repeated direction.
+void RepeatedColumns(Columns& c, const Repeated& h, int64_t width, int64_t x0, int64_t n) {
+    int64_t phase = (x0 - h.anchor) % h.period;
+    for (int64_t i = 0; i < n; ++i) {
+        int64_t ix;
+        Cell(static_cast<float>(h.base + phase), width, ix, c.wx[i]);
+        c.ix[i] = static_cast<int32_t>(ix);
+        if (++phase == h.period) phase = 0;
+    }
+}
+
+// One run of a destination row: each pixel sampled and combined in turn, left to right, so that a source
+// which is the target itself reads what earlier pixels of the row wrote, as a pixel-by-pixel walk would.
+template <NColorOp Op>
+void BlendRun(NColor* d, const NRasterSource& s, const SampleRow& row, const Columns& c, int64_t n, uint32_t g) {
+    if (s.width >= 2 && row.lower != nullptr) {
+        const uint32_t wy = row.wy;
+        for (int64_t i = 0; i < n; ++i) {
+            const NColor* u = row.upper + c.ix[i];
+            const NColor* l = row.lower + c.ix[i];
+            const uint32_t wx = c.wx[i];
+            const uint64_t upper = LerpLanes(Spread(u[0]), Spread(u[1]), wx);
+            const uint64_t lower = LerpLanes(Spread(l[0]), Spread(l[1]), wx);
+            BlitStep<Op>(d + i, Pack(LerpLanes(upper, lower, wy)), g);
+        }
+    } else {
+        for (int64_t i = 0; i < n; ++i) BlitStep<Op>(d + i, Sample(s, row, c.ix[i], c.wx[i]), g);
+    }
+}
+
+// The row loop shared by the three figures: fill(columns, x0, n) sets up a run of columns, rowOf(y) the
+// sample row of destination row y.
+template <NColorOp Op, class FillColumns, class RowAt>
+void StretchRows(const NRasterTarget& t, const NRasterSource& s, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                 uint32_t g, FillColumns fill, RowAt rowOf) {
+    Columns c;
+    const int64_t n = x1 - x0 + 1;
+    if (n <= columnRun) {
+        fill(c, x0, n);
+        for (int64_t y = y0; y <= y1; ++y) BlendRun<Op>(t.Row(y) + x0, s, rowOf(y), c, n, g);
+        return;
+    }
+    for (int64_t y = y0; y <= y1; ++y) {
+        const SampleRow row = rowOf(y);
+        NColor* d = t.Row(y);
+        for (int64_t x = x0; x <= x1; x += columnRun) {
+            const int64_t run = x1 - x + 1 < columnRun ? x1 - x + 1 : columnRun;
+            fill(c, x, run);
+            BlendRun<Op>(d + x, s, row, c, run, g);
+        }
+    }
+}
 }  // namespace
 
 NColor SampleBilinear(const NBitmap& source, float x, float y) {
     const NRasterSource s = RasterSourceOf(source);
-    return Sample(s, RowOf(s, y), x);
+    int64_t ix;
+    uint32_t wx;
+    Cell(x, s.width, ix, wx);
+    return Sample(s, RowOf(s, y), ix, wx);
 }
 
 template <NColorOp Op>
@@ -111,13 +197,10 @@ void StretchBltKernel(NBitmap& target, NRect destination, const NBitmap& source,
     const Scaled h = ClipScaled(destination.left, destination.right, left, right, t.cl, t.cr, s.width);
     const Scaled v = ClipScaled(destination.top, destination.bottom, top, bottom, t.ct, t.cb, s.height);
     if (h.d1 < h.d0 || v.d1 < v.d0) return;
-    const uint32_t g = colour.alpha;
-    for (int64_t y = v.d0; y <= v.d1; ++y) {
-        const SampleRow row = RowOf(s, static_cast<float>(y - v.d0) * v.step + v.s0);
-        NColor* d = t.Row(y);
-        for (int64_t x = h.d0; x <= h.d1; ++x)
-            BlitStep<Op>(d + x, Sample(s, row, static_cast<float>(x - h.d0) * h.step + h.s0), g);
-    }
+    StretchRows<Op>(
+        t, s, h.d0, h.d1, v.d0, v.d1, colour.alpha,
+        [&](Columns& c, int64_t x0, int64_t n) { ScaledColumns(c, h, s.width, x0, n); },
+        [&](int64_t y) { return RowOf(s, static_cast<float>(y - v.d0) * v.step + v.s0); });
 }
 
 template <NColorOp Op>
@@ -132,13 +215,10 @@ void StretchBltHKernel(NBitmap& target, NRect destination, const NBitmap& source
     Repeated v;
     if (!ClipRepeated(destination.top, destination.bottom, top, bottom, t.ct, t.cb, s.height, v)) return;
     if (h.d1 < h.d0 || v.d1 < v.d0) return;
-    const uint32_t g = colour.alpha;
-    for (int64_t y = v.d0; y <= v.d1; ++y) {
-        const SampleRow row = RowOf(s, static_cast<float>(v.base + (y - v.anchor) % v.period));
-        NColor* d = t.Row(y);
-        for (int64_t x = h.d0; x <= h.d1; ++x)
-            BlitStep<Op>(d + x, Sample(s, row, static_cast<float>(x - h.d0) * h.step + h.s0), g);
-    }
+    StretchRows<Op>(
+        t, s, h.d0, h.d1, v.d0, v.d1, colour.alpha,
+        [&](Columns& c, int64_t x0, int64_t n) { ScaledColumns(c, h, s.width, x0, n); },
+        [&](int64_t y) { return RowOf(s, static_cast<float>(v.base + (y - v.anchor) % v.period)); });
 }
 
 template <NColorOp Op>
@@ -153,17 +233,10 @@ void StretchBltVKernel(NBitmap& target, NRect destination, const NBitmap& source
     if (!ClipRepeated(destination.left, destination.right, left, right, t.cl, t.cr, s.width, h)) return;
     const Scaled v = ClipScaled(destination.top, destination.bottom, top, bottom, t.ct, t.cb, s.height);
     if (h.d1 < h.d0 || v.d1 < v.d0) return;
-    const uint32_t g = colour.alpha;
-    const int64_t phase0 = (h.d0 - h.anchor) % h.period;
-    for (int64_t y = v.d0; y <= v.d1; ++y) {
-        const SampleRow row = RowOf(s, static_cast<float>(y - v.d0) * v.step + v.s0);
-        NColor* d = t.Row(y);
-        int64_t phase = phase0;
-        for (int64_t x = h.d0; x <= h.d1; ++x) {
-            BlitStep<Op>(d + x, Sample(s, row, static_cast<float>(h.base + phase)), g);
-            if (++phase == h.period) phase = 0;
-        }
-    }
+    StretchRows<Op>(
+        t, s, h.d0, h.d1, v.d0, v.d1, colour.alpha,
+        [&](Columns& c, int64_t x0, int64_t n) { RepeatedColumns(c, h, s.width, x0, n); },
+        [&](int64_t y) { return RowOf(s, static_cast<float>(y - v.d0) * v.step + v.s0); });
 }
 
 #define QD_STRETCH_INSTANCES(op)                                                                                   \
