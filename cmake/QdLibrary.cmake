@@ -54,7 +54,8 @@ function(qd_apply_isa_flags)
   foreach(f ${ARGN})
     foreach(isa sse2 sse3 ssse3 sse41 sse42 avx avx2)
       if(f MATCHES "_${isa}(_test)?\\.cpp$")
-        set_source_files_properties(${f} PROPERTIES COMPILE_OPTIONS "${QD_ISA_FLAGS_${isa}}")
+        # Other instruction-set flags than the shared test header was built with would make it unusable.
+        set_source_files_properties(${f} PROPERTIES COMPILE_OPTIONS "${QD_ISA_FLAGS_${isa}}" SKIP_PRECOMPILE_HEADERS ON)
       endif()
     endforeach()
   endforeach()
@@ -62,11 +63,37 @@ endfunction()
 
 # Test code is compiled for a short build rather than for speed: the code under test keeps its own
 # optimisation, and most of a test file is the test framework's macros, whose expansion the optimiser
-# spends most of its time on. Only on 64-bit targets, whose floating point is SSE whatever the level; a
-# 32-bit x87 build could round test-side references differently at another level.
-function(qd_test_compile_options target)
+# spends most of its time on. -Og compiles test files about a third faster than -O1 (two thirds of a
+# sanitizer build's compile time is test files) and keeps the stack use of optimised code. The test
+# framework itself is built the same way (qd_test_framework_options). Only on 64-bit targets, whose
+# floating point is SSE whatever the level; a 32-bit x87 build could round test-side references
+# differently at another level.
+function(qd_test_framework_options target)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+endfunction()
+
+# Every test file starts by reading the test framework's header, a large part of its compile time: the
+# test executables share one precompiled copy of it, made once per build by qd_test_pch with the tests'
+# own options. Test targets only: a library source must name every header it needs. (The compiler
+# cache takes these files with the sloppiness the root CMakeLists.txt gives it.)
+function(qd_test_compile_options target)
+  qd_test_framework_options(${target})
+  if(NOT TARGET qd_test_pch)
+    # An executable, so that the header is made with the position-independence flags of the tests.
+    file(WRITE ${CMAKE_BINARY_DIR}/qd_test_pch.cpp
+         "// Owner of the test executables' precompiled header.\nint main() { return 0; }\n")
+    add_executable(qd_test_pch ${CMAKE_BINARY_DIR}/qd_test_pch.cpp)
+    target_link_libraries(qd_test_pch PRIVATE GTest::gtest)
+    target_compile_definitions(qd_test_pch PRIVATE QD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    qd_test_framework_options(qd_test_pch)
+    target_precompile_headers(qd_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM qd_test_pch)
+  if(QD_CCACHE)
+    # In its preprocessor mode the compiler cache needs the header's marker in the preprocessed text.
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
   endif()
 endfunction()
 

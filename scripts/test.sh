@@ -8,7 +8,10 @@
 #      Wine where the kernel runs 32-bit programs (elsewhere only the libraries are built)
 #   6. native x86-64, clang with libFuzzer: every fuzzing harness of fuzz/ over its seed corpus and for
 #      a few seconds more (scripts/fuzz-long.sh runs them for longer)
-# Each leg builds only the targets it runs.
+# Each leg builds only the targets it runs. Two jobs that leave a processor idle run beside the legs:
+# the Windows libraries' build (scripts/build-win-deps.sh, mostly one configure script at a time) from
+# the start until the Windows leg needs it, and the benchmarks' brief run (one at a time) beside the
+# Windows leg; their output is kept in the build folder and shown when they fail.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,6 +27,22 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 configure() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+mkdir -p "$build"
+background=()
+trap 'for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+# Static Windows builds of libFLAC, libmpg123, libpng and FreeType from Debian's sources (cached; see
+# the script), made while the native legs run.
+bash scripts/build-win-deps.sh x86_64-w64-mingw32 >"$build/win-deps.log" 2>&1 &
+win_deps=$!
+background+=("$win_deps")
+finish() { # pid, log, what: waits for a job started above; shows its log and fails when it failed
+  if ! wait "$1"; then
+    cat "$2"
+    echo "!! $3 failed"
+    exit 1
+  fi
 }
 
 times=()
@@ -50,8 +69,9 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 leg "native Release: benchmarks once"
 configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF -DQD_BENCH=ON
 cmake --build "$build/release" -j "$jobs"
-python3 scripts/bench-ratios.py "$build/release/bench" --brief >"$build/release/bench-brief.txt" ||
-  { cat "$build/release/bench-brief.txt"; exit 1; }
+python3 scripts/bench-ratios.py "$build/release/bench" --brief >"$build/release/bench-brief.txt" 2>&1 &
+bench_brief=$!
+background+=("$bench_brief")
 
 export QD_WINEPREFIX="$build/wineprefix"
 wine_prefix() { # creates the prefix once, before executables start side by side
@@ -60,10 +80,10 @@ wine_prefix() { # creates the prefix once, before executables start side by side
 }
 
 leg "Windows x86-64 under Wine"
-# Static Windows builds of libFLAC and libmpg123 from Debian's sources (cached; see the script).
-bash scripts/build-win-deps.sh x86_64-w64-mingw32
+finish "$win_deps" "$build/win-deps.log" "building the Windows libraries"
 configure "$build/mingw64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 cmake --build "$build/mingw64" -j "$jobs"
+finish "$bench_brief" "$build/release/bench-brief.txt" "a benchmark"
 wine_prefix
 # Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine.
 xvfb-run -a ctest --test-dir "$build/mingw64" --output-on-failure -j "$jobs"
