@@ -124,8 +124,9 @@ NControl::~NControl() {
         auto hold = LockExclusive();
         // Owned windows are not deleted with their owner, only cancelled and set free.
         if (topLevel) {
-            NList<NControl*> owned(ownedWindows);
-            for (NControl* window : owned) {
+            // Taken from the front one at a time: each leaves the list before it is cancelled.
+            for (int32_t left = ownedWindows.Count(); left > 0 && ownedWindows.Count() > 0; --left) {
+                NControl* window = ownedWindows[0];
                 window->SetOwnerWindow(nullptr);
                 RemovePointer(ownedWindows, window);
                 NWindow::Cancel(window);
