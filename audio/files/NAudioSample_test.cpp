@@ -183,11 +183,9 @@ TEST(NAudioSampleConversion, SwapSampleBytesReversesWholeSamplesOnly) {
     const Case cases[] = {
         {2, 7, {1, 0, 3, 2, 5, 4, 6, 7, 8}},  // three pairs; the odd byte and the bytes past the count stay
         {3, 7, {2, 1, 0, 5, 4, 3, 6, 7, 8}},  // the group at 6 is not held whole: untouched
-        {3, 9, {2, 1, 0, 5, 4, 3, 8, 7, 6}},
-        {4, 9, {3, 2, 1, 0, 7, 6, 5, 4, 8}},
+        {3, 9, {2, 1, 0, 5, 4, 3, 8, 7, 6}},  {4, 9, {3, 2, 1, 0, 7, 6, 5, 4, 8}},
         {1, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},  // other sizes change nothing
-        {5, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-        {2, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {5, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},  {2, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
         {2, -4, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
     };
     for (const Case& c : cases) {
