@@ -54,6 +54,9 @@ const char* const StyleMetricNames[] = {"deflayoutspace",
                                         "windowbordersizex",
                                         "windowbordersizey"};
 
+const char* const CheckBoxStateNames[] = {"off", "on", "grayed"};
+const char* const ModalValueNames[] = {"none", "ok", "cancel", "yes", "no"};
+
 template <size_t N>
 constexpr int32_t CountOf(const char* const (&)[N]) {
     return int32_t(N);
@@ -68,6 +71,8 @@ static_assert(CountOf(StdCursorNames) == NStdCursorCount);
 static_assert(CountOf(StdBitmapNames) == NStdBitmapCount);
 static_assert(CountOf(StdIconNames) == NStdIconCount);
 static_assert(CountOf(StyleMetricNames) == NStyleMetricCount);
+static_assert(CountOf(CheckBoxStateNames) == NCheckBoxStateCount);
+static_assert(CountOf(ModalValueNames) == NModalValueCount);
 
 const NEnumNameTable StdFontDisplayTable(StdFontDisplayNames, NStdFontCount);
 
@@ -81,6 +86,8 @@ const NEnumNameTable NStdCursorNames(StdCursorNames, NStdCursorCount);
 const NEnumNameTable NStdBitmapNames(StdBitmapNames, NStdBitmapCount);
 const NEnumNameTable NStdIconNames(StdIconNames, NStdIconCount);
 const NEnumNameTable NStyleMetricNames(StyleMetricNames, NStyleMetricCount);
+const NEnumNameTable NCheckBoxStateNames(CheckBoxStateNames, NCheckBoxStateCount);
+const NEnumNameTable NModalValueNames(ModalValueNames, NModalValueCount);
 
 NString NEnumTraits<NStdFont>::GetDisplayName(int32_t value) { return StdFontDisplayTable.GetName(value); }
 

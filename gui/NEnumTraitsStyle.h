@@ -31,6 +31,10 @@ extern const NEnumNameTable NStdBitmapNames;
 extern const NEnumNameTable NStdIconNames;
 // "deflayoutspace", ... "windowbordersizey".
 extern const NEnumNameTable NStyleMetricNames;
+// "off", "on", "grayed".
+extern const NEnumNameTable NCheckBoxStateNames;
+// "none", "ok", "cancel", "yes", "no".
+extern const NEnumNameTable NModalValueNames;
 
 template <>
 struct NEnumTraits<NControlType> : NEnumTraitsOfTable<NControlTypeCount, NControlTypeNames> {};
@@ -46,6 +50,10 @@ template <>
 struct NEnumTraits<NStdIcon> : NEnumTraitsOfTable<NStdIconCount, NStdIconNames> {};
 template <>
 struct NEnumTraits<NStyleMetric> : NEnumTraitsOfTable<NStyleMetricCount, NStyleMetricNames> {};
+template <>
+struct NEnumTraits<NCheckBoxState> : NEnumTraitsOfTable<NCheckBoxStateCount, NCheckBoxStateNames> {};
+template <>
+struct NEnumTraits<NModalValue> : NEnumTraitsOfTable<NModalValueCount, NModalValueNames> {};
 
 template <>
 struct NEnumTraits<NStdFont> : NEnumTraitsOfTable<NStdFontCount, NStdFontNames> {

@@ -151,6 +151,11 @@ enum class NStdIcon : int32_t {
 constexpr int32_t NStdIconCount = 65;
 
 enum class NCheckBoxState : int32_t { Off = 0, On = 1, Grayed = 2 };
+constexpr int32_t NCheckBoxStateCount = 3;
+
+// The result a modal window ends with.
+enum class NModalValue : int32_t { None = 0, Ok = 1, Cancel = 2, Yes = 3, No = 4 };
+constexpr int32_t NModalValueCount = 5;
 
 enum class NStyleMetric : int32_t {
     DefLayoutSpace = 0,

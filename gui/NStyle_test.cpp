@@ -45,6 +45,8 @@ TEST(NStyleEnumNames, EveryNameReadsBackWithoutRegardToCase) {
     ExpectNamesRoundTrip<NStdBitmap>();
     ExpectNamesRoundTrip<NStdIcon>();
     ExpectNamesRoundTrip<NStyleMetric>();
+    ExpectNamesRoundTrip<NCheckBoxState>();
+    ExpectNamesRoundTrip<NModalValue>();
 }
 
 TEST(NStyleEnumNames, ValuesOfNamesThatDefinitionsUse) {
@@ -59,6 +61,8 @@ TEST(NStyleEnumNames, ValuesOfNamesThatDefinitionsUse) {
         {NEnumTraits<NCaptionType>::Parse(NString("Large")), 3},
         {NEnumTraits<NStdColor>::Parse(NString("blue")), 7},
         {NEnumTraits<NStdFont>::Parse(NString("large1")), 4},
+        {NEnumTraits<NCheckBoxState>::Parse(NString("Grayed")), 2},
+        {NEnumTraits<NModalValue>::Parse(NString("cancel")), 2},
         {NEnumTraits<NStdFont>::Parse(NString("Large 3")), 6},
         {NEnumTraits<NStdFont>::Parse(NString("large 4")), 7},
         {NEnumTraits<NStdFont>::Parse(NString("true")), 0},

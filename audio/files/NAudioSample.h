@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "core/containers/NSystemDataTable.h"
 #include "core/text/NString.h"
 
 class NStream;
@@ -81,6 +82,10 @@ public:
     float peakLevel = 0.0f;                  // the scale a NAF file states; other readers leave it
     int32_t bitsPerSample = 16;              // depth of the source data (16 for decoded MPEG audio)
     bool isFloatSource = true;               // the source samples were IEEE floats
+    NString name;                            // the clip's name (the readers leave it)
+    // Objects other parts attach to the clip under a key, as to images; released (owned ones
+    // deleted) before the name when the clip goes.
+    NSystemDataTable<8> cachedObjects;
 
     // The WAVE reader's progress through one file.
     struct WaveReadState {

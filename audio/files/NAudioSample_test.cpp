@@ -10,6 +10,7 @@
 
 #include "audio/files/AudioTestSupport.h"
 #include "audio/files/NAudioConvert.h"
+#include "core/containers/NContainersTestSupport.h"
 
 using audio_test::ExpectFailure;
 
@@ -193,6 +194,24 @@ TEST(NAudioSampleConversion, SwapSampleBytesReversesWholeSamplesOnly) {
         NAudioSample::SwapSampleBytes(block.data(), c.byteCount, c.bytesPerSample);
         EXPECT_EQ(block, c.expected) << c.bytesPerSample << " bytes per sample, " << c.byteCount << " bytes";
     }
+}
+
+TEST(NAudioSampleAllocation, CachedObjectsAreReleasedWithTheClip) {
+    int live = 0;
+    int notOwnedLive = 0;
+    NContainersTestSupport::Counted notOwned(&notOwnedLive);
+    {
+        NAudioSample clip;
+        EXPECT_EQ(clip.cachedObjects.UsedCount(), 0);
+        clip.name = NString("loop");
+        clip.AllocateChannels(2, 16);
+        EXPECT_TRUE(clip.cachedObjects.Attach(NSystemDataKey('W', 'F', 'R', 'M'),
+                                              new NContainersTestSupport::Counted(&live), true));
+        EXPECT_TRUE(clip.cachedObjects.Attach(NSystemDataKey('P', 'E', 'A', 'K'), &notOwned, false));
+        EXPECT_EQ(live, 1);
+    }
+    EXPECT_EQ(live, 0) << "an owned object dies with the clip";
+    EXPECT_EQ(notOwnedLive, 1) << "a borrowed one stays its owner's";
 }
 
 TEST(NAudioSampleAllocation, SameShapeKeepsSamplesOtherShapesReallocate) {
