@@ -288,12 +288,24 @@ public:
     // order, with the caller's record; nothing is queued. Walks the list as
     // RunPending does, so any thread may connect meanwhile and a handler may
     // destroy the event.
-    void CallNow(Params& params) requires(!Shortcuts);
+    void CallNow(Params& params) requires(!Shortcuts) {
+        NHandlerWalk walk;
+        {
+            NGlobalLockHolder hold;
+            walk.Enter(&runningWalks_);
+        }
+        Walk(walk, params);
+    }
 
     // Whether a released key is some shortcut's (a record with a set phase,
     // the key, and the whole modifier byte by the record's rule), so that
     // the release goes nowhere else.
-    bool MatchesRelease(int32_t key, uint8_t modifiers) const requires Shortcuts;
+    bool MatchesRelease(int32_t key, uint8_t modifiers) const requires Shortcuts {
+        NGlobalLockHolder hold;
+        for (const Handler& handler : handlers_)
+            if (handler.phase != 0 && handler.Matches(key, modifiers)) return true;
+        return false;
+    }
 
     void RunPending() override;
     void CancelPending() override;
@@ -465,24 +477,6 @@ void NEvent<Params, Handler>::RunPending() {
         return oldest;
     }();
     Walk(walk, params);
-}
-
-template <class Params, class Handler>
-void NEvent<Params, Handler>::CallNow(Params& params) requires(!Shortcuts) {
-    NHandlerWalk walk;
-    {
-        NGlobalLockHolder hold;
-        walk.Enter(&runningWalks_);
-    }
-    Walk(walk, params);
-}
-
-template <class Params, class Handler>
-bool NEvent<Params, Handler>::MatchesRelease(int32_t key, uint8_t modifiers) const requires Shortcuts {
-    NGlobalLockHolder hold;
-    for (const Handler& handler : handlers_)
-        if (handler.phase != 0 && handler.Matches(key, modifiers)) return true;
-    return false;
 }
 
 template <class Params, class Handler>
