@@ -128,7 +128,7 @@ function(qd_library)
 
   if(QD_TESTS AND tests)
     add_executable(${ARG_NAME}_tests ${tests})
-    target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} ${ARG_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} ${ARG_TEST_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${ARG_NAME}_tests PRIVATE QD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     qd_test_compile_options(${ARG_NAME}_tests)
     if(ARG_TESTS_START_THREADS)
