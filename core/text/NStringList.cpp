@@ -40,3 +40,12 @@ int32_t NStringList::FindSorted(const NString& text, int32_t first, int32_t last
 void SortTextPointers(NList<const NString*>& list, int32_t first, int32_t last) {
     if (Clip(list.Count(), first, last)) NSortRange(list.Items(), first, last, CompareTextPointers);
 }
+
+NString NStringList::GetText(const NString& separator) const {
+    NString result;
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (i > 0) result.Append(separator);
+        result.Append((*this)[i]);
+    }
+    return result;
+}

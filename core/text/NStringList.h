@@ -40,6 +40,10 @@ public:
     // also for an empty or reversed range.
     int32_t FindSorted(const NString& text, int32_t first, int32_t last) const;
     int32_t FindSorted(const NString& text) const { return FindSorted(text, 0, Count() - 1); }
+
+    // The texts joined with separator between neighbours: empty for an empty
+    // list, the only text itself (no separator) for a list of one.
+    NString GetText(const NString& separator) const;
 };
 
 // ---- The sort behind NStringList::Sort, for any element type ---------------

@@ -194,3 +194,21 @@ TEST(NStringList, PointerListsAndRecordsSortAndSearchTheSameWay) {
     EXPECT_EQ(FindSortedRecordByName(records, "delta", 0, 2), -1);
     EXPECT_EQ(FindSortedRecordByName(records, "gamma", 2, 1), -1);
 }
+
+TEST(NStringList, GetTextJoinsWithTheSeparatorBetweenNeighbours) {
+    struct Case {
+        std::vector<const char*> texts;
+        const char* separator;
+        const char* expected;
+    } const cases[] = {
+        {{}, ", ", ""},
+        {{"only"}, ", ", "only"},
+        {{"a", "", "b"}, ", ", "a, , b"},
+        {{"x", "y"}, "", "xy"},
+    };
+    for (const Case& c : cases) {
+        NStringList list;
+        for (const char* t : c.texts) list.Add(NString(t));
+        EXPECT_EQ(Text(list.GetText(NString(c.separator))), c.expected) << c.texts.size() << " texts";
+    }
+}

@@ -9,6 +9,7 @@
 
 #include "core/NException.h"
 #include "core/NRandom.h"
+#include "streams/NStorage.h"
 #include "streams/xml/NXMLTestSupport.h"
 
 using NXMLTestSupport::Dump;
@@ -125,6 +126,7 @@ TEST(NXMLItem, AttributeCache) {
     item.SetAttribute("y", "2");
     ASSERT_TRUE(item.HasAttribute("X"));
     EXPECT_EQ(Utf8(item.GetAttribute()), "1");
+    EXPECT_EQ(Utf8(NStorage{false, &item}.GetCachedAttribute()), "1");
     // Neither the default look-up nor setting touches the cache.
     EXPECT_EQ(Utf8(item.GetAttributeOrDefault("missing", "dflt")), "dflt");
     item.SetAttribute("x", "3");
