@@ -110,7 +110,7 @@ build_flac() {
 build_mpg123() {
   local version
   version=$(source_version libmpg123-dev)
-  if is_current mpg123 "$version"; then return; fi
+  if is_current mpg123 "$version lib-only"; then return; fi
   local src
   src=$(fetch_source mpg123 "$version")
   local build=$work/build-mpg123-$triplet
@@ -120,17 +120,20 @@ build_mpg123() {
   (cd "$build" && "$src/configure" --host="$triplet" CC="$cc" --prefix="$prefix" \
       --enable-static --disable-shared --disable-modules --with-audio=dummy --disable-network \
       --with-cpu=generic >/dev/null)
-  make -C "$build" -j "$jobs" >/dev/null
-  make -C "$build" install >/dev/null
+  # The decoding library and its two headers alone: the players and the output and synthesis
+  # libraries are most of the package's compile and nothing here links them.
+  make -C "$build" -j "$jobs" src/libmpg123/libmpg123.la >/dev/null
+  make -C "$build" lib_LTLIBRARIES=src/libmpg123/libmpg123.la nodist_include_HEADERS=src/libmpg123/mpg123.h \
+    install-libLTLIBRARIES install-includeHEADERS install-nodist_includeHEADERS >/dev/null
   rm -rf "$build"
-  echo "$version" > "$prefix/.built-mpg123"
+  echo "$version lib-only" > "$prefix/.built-mpg123"
 }
 
 # libpng on Debian's mingw zlib (libz-mingw-w64-dev).
 build_png() {
   local version
   version=$(source_version libpng-dev)
-  if is_current png "$version"; then return; fi
+  if is_current png "$version lib-only"; then return; fi
   local src
   src=$(fetch_source libpng1.6 "$version")
   local build=$work/build-png-$triplet
@@ -139,10 +142,13 @@ build_png() {
   (cd "$build" && "$src/configure" --host="$triplet" CC="$cc" --prefix="$prefix" \
       --enable-static --disable-shared \
       CPPFLAGS="-I/usr/$triplet/include" LDFLAGS="-L/usr/$triplet/lib" >/dev/null)
-  make -C "$build" -j "$jobs" >/dev/null
-  make -C "$build" install >/dev/null
+  # The library and its headers alone (with the generic header names): the tools and test
+  # programs are not needed.
+  make -C "$build" -j "$jobs" pnglibconf.h libpng16.la >/dev/null
+  make -C "$build" install-libLTLIBRARIES install-pkgincludeHEADERS install-nodist_pkgincludeHEADERS \
+    install-header-links >/dev/null
   rm -rf "$build"
-  echo "$version" > "$prefix/.built-png"
+  echo "$version lib-only" > "$prefix/.built-png"
 }
 
 # FreeType with none of its optional libraries: the GUI only renders outline fonts.
