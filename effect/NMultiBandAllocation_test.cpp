@@ -11,7 +11,7 @@
 #include "effect/NAdapterTestSupport.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "effect/NBandEffectTestSupport.h"
-#include "audio/AllocationTestSupport.h"
+#include "core/AllocationTestSupport.h"
 #include "plugin/NModulatorEnums.h"
 #include "plugin/modulation/ModulationValues.h"
 

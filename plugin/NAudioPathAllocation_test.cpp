@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/AllocationTestSupport.h"
+#include "core/AllocationTestSupport.h"
 #include "plugin/DelayThroughQueue.h"
 #include "plugin/NAudioPluginTestSupport.h"
 #include "plugin/NBandLimitFilterUnit.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/AllocationTestSupport.h"
+#include "core/AllocationTestSupport.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"

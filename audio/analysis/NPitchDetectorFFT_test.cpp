@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/AllocationTestSupport.h"
+#include "core/AllocationTestSupport.h"
 #include "vector/VecDispatch.h"
 #include "vector/VecTesting.h"
 #include "vector/sse/VecSseRoutines.h"

@@ -1,7 +1,7 @@
 #pragma once
-// Counts the operator new calls of a test executable while a Counter lives, for tests that the audio
-// thread's road allocates nothing. The replacement operators below are defined here, not inline:
-// include this header in exactly one test file of an executable.
+// Counts the operator new calls of a test executable while a Counter lives, for tests that a path
+// (the audio thread's road, the pixel kernels) allocates nothing. The replacement operators below
+// are defined here, not inline: include this header in exactly one test file of an executable.
 
 // The replacement operators are the malloc and free pair by design; the compiler, seeing both inlined,
 // would take free as a mismatch.
