@@ -136,6 +136,11 @@ void ExportControlPicture(NControl* control, NString& name, const NBitmap& sourc
     name = fileName;
 }
 
+NString MakeItemPictureStem(NControl* control, const NString& itemName, const NString& folder) {
+    return MakePictureFileStem(control->GetIdPath(56) + NString("_") + itemName,
+                               ControlPictureNameLimit - folder.Length());
+}
+
 void SaveControlPicture(NControl* control, NString& name, NCaptionButton* item, const NBitmap& source,
                         const NString& folder) {
     NControl* shown = nullptr;

@@ -32,6 +32,10 @@ NString MakePictureFileStem(const NString& text, int32_t maxLength);
 // NException "No free name for picture \"{0}\"." with the first candidate when all are taken.
 NString ChoosePictureFileName(const NString& folder, const NString& stem);
 
+// The stem of an item's picture: the control's id path (56 characters of each id), "_" and the item's
+// name, made a file-name stem of at most 250 characters less the folder's length.
+NString MakeItemPictureStem(NControl* control, const NString& itemName, const NString& folder);
+
 // Writes the control's picture, cut out of source (the whole window's picture) at the control's window
 // position in its shown size (the style's default size where the control takes it from the style);
 // parts outside source stay transparent. name receives the file name without the folder, and is set only
@@ -41,7 +45,8 @@ NString ChoosePictureFileName(const NString& folder, const NString& stem);
 void ExportControlPicture(NControl* control, NString& name, const NBitmap& source, const NString& folder);
 
 // Writes the picture of one caption button of the control: the control that the style shows the button
-// with (its item-control query), cut out of source as above; without one, the button's face drawn alone
-// on a transparent picture. The stem is the control's id path, "_" and the button's name.
+// with (its item-control query), cut out of source as above. Without one the button's face is to be drawn
+// alone on a transparent picture named by MakeItemPictureStem; until contents can be measured and drawn
+// that throws NException "Service \"draw caption button face\" is not implemented.".
 void SaveControlPicture(NControl* control, NString& name, NCaptionButton* item, const NBitmap& source,
                         const NString& folder);

@@ -8,6 +8,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "graphics/NBitmap.h"
+#include "gui/NCaptionButton.h"
 #include "gui/NControl.h"
 #include "gui/NHelpTestSupport.h"
 #include "streams/NStdFileStream.h"
@@ -188,4 +189,28 @@ TEST_F(NControlPictureFiles, EmptyControlLeavesNoFile) {
     }
     EXPECT_TRUE(name.IsEmpty());
     EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("zero.png"))));
+}
+
+// An item's picture is named after the control and the item; separators in the item's name cannot lead
+// the file out of the folder, and the name keeps to the folder's limit.
+TEST_F(NControlPictureFiles, ItemPictureNames) {
+    NControl c(nullptr, NString("c"));
+    EXPECT_EQ(Utf8(ChoosePictureFileName(root, MakeItemPictureStem(&c, NString("Reset"), root))), "c_Reset.png");
+    const NString name = ChoosePictureFileName(root, MakeItemPictureStem(&c, NString("../..\\x/y:z"), root));
+    EXPECT_EQ(Utf8(name), "c_....xy_z.png");
+    EXPECT_EQ(Utf8(NFile::GetDirectory(CombinePaths(root, name))), Utf8(root));
+    const NString longName = NString::CopyText(std::string(300, 'n').c_str());
+    EXPECT_EQ(MakeItemPictureStem(&c, longName, root).Length(), ControlPictureNameLimit - root.Length());
+}
+
+// Without a control of the style for a caption button, the button's face cannot be drawn yet: that fails
+// and writes nothing.
+TEST_F(NControlPictureFiles, CaptionButtonWithoutControlFails) {
+    NControl c(nullptr, NString("c"));
+    NCaptionButton button;
+    button.name = NString("Reset");
+    NString name;
+    EXPECT_THROW(SaveControlPicture(&c, name, &button, *Gradient(4, 4), root), NException);
+    EXPECT_TRUE(name.IsEmpty());
+    EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("c_Reset.png"))));
 }
