@@ -121,8 +121,10 @@ void ExportControlPicture(NControl* control, NString& name, const NBitmap& sourc
         idPath = control->GetIdPath(56);
     }
 
+    // Kept in the bitmap's own memory: nothing draws into it through the system, and the PNG writer
+    // reads only that memory.
     NBitmap picture;
-    picture.Resize({width, height}, true);
+    picture.Resize({width, height}, false);
     if (NColor* pixels = picture.Pixels())
         std::fill(pixels, pixels + ptrdiff_t(picture.Width()) * picture.Height(), NColor::FromRGBA(0, 0, 0, 0));
     if (!picture.IsEmpty()) {
