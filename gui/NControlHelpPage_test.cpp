@@ -156,7 +156,8 @@ TEST_F(NControlHelpPageTest, WindowTree) {
 }
 
 // A dialog (a window with an owner) enters no kinds; a control without help that is not large writes no
-// section but its children are visited; a picture is written once however often the page names it.
+// section but its children are visited; a picture is written once however often the page names it; a help
+// provider is headed like a panel.
 TEST_F(NControlHelpPageTest, DialogAndPlainControls) {
     NGuiTestSupport::Session session(new NTestStyle);
     auto owner = NGuiTestSupport::MakeWindow("Owner", 0, 0, 40, 40);
@@ -165,6 +166,10 @@ TEST_F(NControlHelpPageTest, DialogAndPlainControls) {
     auto* plain = NGuiTestSupport::AddChild<KindControl>(dialog.get(), "plain", 2, 2, 20, 10);
     plain->controlType = NControlType::Button;
     NGuiTestSupport::AddChild(plain, "inner", 0, 0, 5, 5)->SetHelp("<name>Inner</name>");
+    auto* provider = NGuiTestSupport::AddChild(dialog.get(), "provider", 2, 14, 20, 10);
+    provider->controlType = NControlType::Button;
+    provider->SetFlag(NControlFlag::HelpProvider);
+    provider->SetHelp("<name>Provider</name> x");
 
     NMemoryStream page;
     NStringPairHashMap types;
@@ -174,7 +179,10 @@ TEST_F(NControlHelpPageTest, DialogAndPlainControls) {
         "\n\n<h1><img src=\"images/Dialog.png\" /> Settings</h1>\n<img src=\"images/Dialog.png\" align=\"center\" />\n"
         "\n<p>\n<span class=\"name\">the Settings</span> of the\n</p>"
         "\n\n<h3><img src=\"images/Dialog_plain_inner.png\" />\nInner</h3>\n<p>\n"
-        "<span class=\"name\">Inner</span>\n</p>");
+        "<span class=\"name\">Inner</span>\n</p>"
+        // A help provider gets the large heading, as a panel does.
+        "\n\n<h2>Provider</h2>\n<img src=\"images/Dialog_provider.png\" align=\"center\" />\n"
+        "\n<p>\n<span class=\"name\">Provider</span> x\n</p>");
     EXPECT_EQ(types.Count(), 0);
     EXPECT_FALSE(NFile::Exists(CombinePaths(images, NString("Dialog0.png"))));
 }
