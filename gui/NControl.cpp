@@ -13,6 +13,7 @@
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
 #include "gui/NWindows.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 
@@ -626,14 +627,23 @@ void NControl::Paint(NDrawer&) {}
 
 void NControl::Repaint() { Invalidate(); }
 
-void NControl::GetHelpInfo(NHelpInfo& info) {
-    info.text = GetFlag(NControlFlag::UseParentHelp) && parent ? parent->help : help;
+void NControl::GetHelpInfo(NXMLItem& info) {
+    NString text;
+    {
+        auto hold = LockShared();
+        text = help;
+    }
+    if (!text.IsEmpty()) info.SetAttribute(NString("info"), text);
 }
 
 bool NControl::HasBuiltInHelp() { return false; }
 
 void NControl::ShowContextHelp(NControl* control) {
-    if (parent != nullptr) topWindow->ShowContextHelp(control);
+    if (parent != nullptr) {
+        topWindow->ShowContextHelp(control);
+    } else if (NWindows* root = NWindows::Root()) {
+        root->ShowContextHelp(control);
+    }
 }
 
 void NControl::PostChanged() {

@@ -41,11 +41,6 @@ struct NOnClickParams : NEventParams {
     int32_t y = 0;
 };
 
-// What a control contributes to a help page: its help text.
-struct NHelpInfo {
-    NString text;
-};
-
 // One bit each. The values are indices into NControl::Flags, not masks.
 enum class NControlFlag : uint8_t {
     Collapsed,
@@ -116,6 +111,7 @@ enum class NControlFlag : uint8_t {
     PlacementRestored,      // the loaded state restored the window's position, size or maximized state
     PopupWindow,            // a pop-up window takes any mouse event while it has no focus
     OpenPopup,              // a menu bar whose sub-menu is open: it follows the mouse without the focus
+    PluginEditor,           // the plug-in's editor window: its help page is titled with the module's name
     Count
 };
 
@@ -182,9 +178,12 @@ public:
     virtual void Paint(NDrawer& drawer);
     // Base: Invalidate.
     virtual void Repaint();
-    virtual void GetHelpInfo(NHelpInfo& info);
+    // Fills a help description: attribute "info" the control's help text (when it has one); control classes
+    // add "controlname", "control" and "controlitem" sub-items describing their kind.
+    virtual void GetHelpInfo(NXMLItem& info);
     virtual bool HasBuiltInHelp();
-    // A top-level window opens the context help for control; others pass the request to their top window.
+    // A top-level window opens the context help for control (the GUI root's, NWindows::ShowContextHelp);
+    // others pass the request to their top window.
     virtual void ShowContextHelp(NControl* control);
     // Posts the changed event to the GUI queue when it has handlers.
     virtual void PostChanged();

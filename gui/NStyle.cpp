@@ -32,3 +32,5 @@ int32_t NStyle::ScaleY(int32_t value) { return value; }
 NRenderer* NStyle::GetRenderer() { return renderer_; }
 
 void NStyle::PrepareWindowShape(NControl*, NBitmap*&) {}
+
+NControl* NStyle::GetItemControl(NControl*, NCaptionButton*, const NBitmap&) { return nullptr; }

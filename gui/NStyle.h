@@ -16,6 +16,7 @@
 #include "gui/NStyleTypes.h"
 
 class NBitmap;
+class NCaptionButton;
 class NContentData;
 class NControl;
 class NCursor;
@@ -106,6 +107,9 @@ public:
                                  bool enabled) = 0;
     virtual void DrawSplitter(NControl* control, NDrawer& drawer, const NRect& rect, int32_t orientation,
                               bool pressed) = 0;
+    // The control that shows an item of a control (one of its caption buttons) in the window picture given,
+    // or null; the documentation's picture export cuts that control out of the picture. Base: null.
+    virtual NControl* GetItemControl(NControl* control, NCaptionButton* item, const NBitmap& picture);
 
     NWindows* GetRoot() const noexcept { return root_; }
 

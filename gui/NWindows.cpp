@@ -50,6 +50,10 @@ NWindows::~NWindows() {
     if (Root() == this) SetRoot(nullptr);
 }
 
+void NWindows::ShowContextHelp(NControl* control) {
+    if (control != nullptr && contextHelp != nullptr) contextHelp(control);
+}
+
 void NWindows::StartThreads() {
     // The process's invalidator thread, unless another was registered in its place.
     if (NThread* invalidator = InvalidatorThread()) {

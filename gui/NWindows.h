@@ -62,6 +62,11 @@ public:
     bool IsWakeRequested() const noexcept { return wakeRequest_.load(std::memory_order_acquire) != 0; }
     NForceExecuteEventsThread& ForceExecuteThread() noexcept { return forceExecuteThread_; }
 
+    // Opens the context help for a control: the top-level windows pass every help request here. The help
+    // window lives above the GUI core, which installs its handler in contextHelp; nothing happens for a
+    // null control or while no handler is installed. GUI thread.
+    void ShowContextHelp(NControl* control);
+
     NModule* module = nullptr;
     // Every top-level window that has a native window (filled and emptied by the control base).
     NList<NControl*> topLevelWindows;
@@ -70,6 +75,8 @@ public:
     // Until this time (milliseconds of the window system's clock) mouse clicks are swallowed; 0: none.
     // GUI thread only.
     int64_t hideTime = 0;
+    // The context help's handler (see ShowContextHelp), or null.
+    void (*contextHelp)(NControl* control) = nullptr;
 
 private:
     void StopThreads() noexcept;

@@ -1,0 +1,160 @@
+#include "gui/NControlPicture.h"
+
+#include <algorithm>
+
+#include "core/NException.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
+#include "core/text/NFormatter.h"
+#include "graphics/NBitmap.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NControl.h"
+#include "gui/NStyle.h"
+#include "streams/NMemoryStream.h"
+#include "streams/NStdFileStream.h"
+
+namespace {
+
+bool IsSeparator(char16_t c) noexcept { return c == u'/' || c == u'\\'; }
+
+bool IsForbidden(char16_t c) noexcept {
+    if (c < 32) return true;
+    switch (c) {
+    case u':':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|': return true;
+    default: return false;
+    }
+}
+
+// Windows opens its devices under these stems, whatever the extension.
+bool IsDeviceName(const NString& stem) {
+    static const char* const names[] = {"con", "prn", "aux", "nul"};
+    for (const char* name : names)
+        if (stem.CompareNoCase(NString(name)) == 0) return true;
+    if (stem.Length() != 4 || stem[3] < u'0' || stem[3] > u'9') return false;
+    const NString prefix = stem.Mid(0, 3);
+    return prefix.CompareNoCase(NString("com")) == 0 || prefix.CompareNoCase(NString("lpt")) == 0;
+}
+
+bool IsTaken(const NString& folder, const NString& stem) {
+    return IsDeviceName(stem) || NFile::Exists(CombinePaths(folder, stem + NString(".png")));
+}
+
+// The picture as PNG bytes in memory first, so that a picture that cannot be encoded leaves no file; the
+// file is made new, so that a file that appeared since its name was chosen is not replaced either.
+void WritePicture(const NBitmap& picture, const NString& folder, const NString& fileName) {
+    NMemoryStream encoded;
+    picture.SavePNG(encoded);
+    const NString path = CombinePaths(folder, fileName);
+    NStdFileStream file(path, NStdFileStream::OpenWrite | NStdFileStream::OpenNew);
+    try {
+        encoded.Seek(0, 0);
+        file.Write(encoded.GetCurrentData(), static_cast<int32_t>(encoded.GetSize()));
+        file.Flush();
+        file.Close();
+    } catch (const NException&) {
+        file.Close();
+        try {
+            NFile::Delete(path);
+        } catch (const NException&) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+NString MakePictureFileStem(const NString& text, int32_t maxLength) {
+    NString stem;
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const char16_t c = text[i];
+        if (IsSeparator(c)) continue;
+        stem += IsForbidden(c) ? u'_' : c;
+    }
+    maxLength = std::max(maxLength, int32_t(0));
+    if (stem.Length() > maxLength) {
+        // A high surrogate left alone at the cut would not convert to a file name.
+        if (maxLength > 0 && stem[maxLength - 1] >= 0xD800 && stem[maxLength - 1] <= 0xDBFF) --maxLength;
+        stem = stem.Mid(0, maxLength);
+    }
+    return stem;
+}
+
+NString ChoosePictureFileName(const NString& folder, const NString& stem) {
+    if (!IsTaken(folder, stem)) return stem + NString(".png");
+    for (int32_t j = 0; j <= ControlPictureLastNumber; ++j) {
+        const NString numbered = stem + NString::FormatInteger(j, 10);
+        if (!IsTaken(folder, numbered)) return numbered + NString(".png");
+    }
+    throw NException(NString(), NFormatter(TranslateText(NString("No free name for picture \"{0}\"."), NString()))
+                                    .AddString(stem + NString(".png"))
+                                    .GetResult());
+}
+
+void ExportControlPicture(NControl* control, NString& name, const NBitmap& source, const NString& folder) {
+    if (source.IsEmpty()) return;
+    int32_t width;
+    int32_t height;
+    int32_t left;
+    int32_t top;
+    NString idPath;
+    {
+        auto hold = control->LockShared();
+        width = control->ShownWidth();
+        height = control->ShownHeight();
+        if (control->GetFlag(NControlFlag::UseStyleDefaultSize)) {
+            if (NStyle* style = control->GetStyle()) {
+                int32_t defaultWidth = 0;
+                int32_t defaultHeight = 0;
+                style->GetDefaultSize(control, defaultWidth, defaultHeight);
+                if (defaultWidth != 0) width = defaultWidth;
+                if (defaultHeight != 0) height = defaultHeight;
+            }
+        }
+        left = control->windowX;
+        top = control->windowY;
+        idPath = control->GetIdPath(56);
+    }
+
+    // Kept in the bitmap's own memory: nothing draws into it through the system, and the PNG writer
+    // reads only that memory.
+    NBitmap picture;
+    picture.Resize({width, height}, false);
+    if (NColor* pixels = picture.Pixels())
+        std::fill(pixels, pixels + ptrdiff_t(picture.Width()) * picture.Height(), NColor::FromRGBA(0, 0, 0, 0));
+    if (!picture.IsEmpty()) {
+        NRect area{0, 0, width - 1, height - 1};
+        picture.CopyRect(area, source, {left, top});
+    }
+
+    const NString stem = MakePictureFileStem(idPath, ControlPictureNameLimit - folder.Length());
+    const NString fileName = ChoosePictureFileName(folder, stem);
+    WritePicture(picture, folder, fileName);
+    name = fileName;
+}
+
+NString MakeItemPictureStem(NControl* control, const NString& itemName, const NString& folder) {
+    return MakePictureFileStem(control->GetIdPath(56) + NString("_") + itemName,
+                               ControlPictureNameLimit - folder.Length());
+}
+
+void SaveControlPicture(NControl* control, NString& name, NCaptionButton* item, const NBitmap& source,
+                        const NString& folder) {
+    NControl* shown = nullptr;
+    if (NStyle* style = control->GetStyle()) {
+        auto hold = control->LockShared();
+        shown = style->GetItemControl(control, item, source);
+    }
+    if (shown != nullptr) {
+        ExportControlPicture(shown, name, source, folder);
+        return;
+    }
+    NThrowNotImplemented(NFormatter(TranslateText("Service \"{0}\" is not implemented."))
+                             .AddString(NString("draw caption button face"))
+                             .GetResult());
+}
