@@ -56,6 +56,8 @@ public:
     virtual void Pass(int64_t ms) = 0;
     // The window of ours with the keyboard focus (null: none).
     virtual NControl* FocusWindow() = 0;
+    // The window of ours holding the mouse capture (null: none).
+    virtual NControl* CaptureWindow() = 0;
     // The window's back buffer (null without a native window).
     virtual NBitmap* BackBuffer(NControl* window) = 0;
     // Runs handler whenever a modal loop of the system has nothing to do; null stops that.
@@ -83,6 +85,7 @@ public:
     }
     void Pass(int64_t ms) override { system_->AdvanceClock(ms); }
     NControl* FocusWindow() override { return system_->GetFocusWindow(); }
+    NControl* CaptureWindow() override { return system_->GetCaptureWindow(); }
     NBitmap* BackBuffer(NControl* window) override { return system_->GetBackBuffer(window); }
     void SetIdleHandler(std::function<void()> handler) override { system_->SetIdleHandler(std::move(handler)); }
 

@@ -20,7 +20,10 @@ using ProbeWindow = Recorder<NWindow>;
 class Dispatch : public ::testing::TestWithParam<WindowSystemMaker> {
 protected:
     Dispatch()
-        : driver(GetParam().make()), session(new NControlTestSupport::RectStyle, *driver), system(driver->System()) {}
+        : driver(GetParam().make()),
+          style(new NControlTestSupport::RectStyle),
+          session(style, *driver),
+          system(driver->System()) {}
 
     // A shown window with the focus, its first messages handled.
     std::unique_ptr<ProbeWindow> ShownWindow(const NString& id, int32_t x = 100, int32_t y = 100, int32_t w = 200,
@@ -34,6 +37,7 @@ protected:
     }
 
     std::unique_ptr<Driver> driver;
+    NControlTestSupport::RectStyle* style;  // owned by the root
     Session session;
     NWindowSystem& system;
 };
@@ -127,6 +131,40 @@ TEST_P(Dispatch, AWindowWithoutTheFocusTakesOnlyActivatingEvents) {
     Drain(*driver);
     EXPECT_EQ(window->Count(NSystemEvent::LeftDown), 1);
     EXPECT_EQ(driver->FocusWindow(), window.get());
+}
+
+TEST_P(Dispatch, APressOnAMaximizedWindowsEdgeStartsNoDragAndOneOnItsCaptionStartsAMove) {
+    style->captionHeight = 20;
+    auto window = ShownWindow(u"w", 100, 100, 200, 150);
+    system.Maximize(window.get());
+    Mouse(*driver, window.get(), NSystemEvent::LeftDown, 1, 1, NSystemEvent::LeftButton);
+    Drain(*driver);
+    EXPECT_EQ(window->resizeDrag, 0);
+    EXPECT_FALSE(window->GetFlag(NControlFlag::BeingMoved));
+    Mouse(*driver, window.get(), NSystemEvent::LeftUp, 1, 1);
+    system.Restore(window.get());
+    Drain(*driver);
+
+    // The same corner of the restored window starts a resize; the caption a move.
+    Mouse(*driver, window.get(), NSystemEvent::LeftDown, 1, 1, NSystemEvent::LeftButton);
+    Drain(*driver);
+    EXPECT_EQ(window->resizeDrag, NControl::ZoneLeft | NControl::ZoneTop);
+    Mouse(*driver, window.get(), NSystemEvent::LeftUp, 1, 1);
+    Drain(*driver);
+    Mouse(*driver, window.get(), NSystemEvent::LeftDown, 50, 10, NSystemEvent::LeftButton);
+    Drain(*driver);
+    EXPECT_TRUE(window->GetFlag(NControlFlag::BeingMoved));
+    EXPECT_EQ(driver->CaptureWindow(), window.get());
+    Mouse(*driver, window.get(), NSystemEvent::MouseMove, 80, 30, NSystemEvent::LeftButton);
+    Drain(*driver);
+    NRect rect;
+    system.GetRect(rect, window.get());
+    EXPECT_EQ(rect.left, 130);
+    EXPECT_EQ(rect.top, 120);
+    Mouse(*driver, window.get(), NSystemEvent::LeftUp, 50, 10);
+    Drain(*driver);
+    EXPECT_FALSE(window->GetFlag(NControlFlag::BeingMoved));
+    EXPECT_EQ(driver->CaptureWindow(), nullptr);
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ public:
     int32_t closedCount = 0;
 };
 
-class Windows : public ::testing::Test {
+class OffscreenWindows : public ::testing::Test {
 protected:
-    Windows() : style(new NControlTestSupport::RectStyle), session(style), system(session.System()) {}
-    ~Windows() override { NSetStateFileLoader(nullptr); }
+    OffscreenWindows() : style(new NControlTestSupport::RectStyle), session(style), system(session.System()) {}
+    ~OffscreenWindows() override { NSetStateFileLoader(nullptr); }
 
     std::unique_ptr<RecordingWindow> Window(const NString& id, int32_t x = 100, int32_t y = 100) {
         return MakeWindow<RecordingWindow>(id, x, y, 200, 150);
@@ -318,7 +318,7 @@ public:
     int32_t requests = 0;
 };
 
-TEST_F(Windows, PreparationRunsItsOneShotStepsOnce) {
+TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
     LoaderLog log;
     log.system = &system;
     loaderLog = &log;
@@ -353,7 +353,7 @@ TEST_F(Windows, PreparationRunsItsOneShotStepsOnce) {
     EXPECT_EQ(rect.left, 5);  // centred once only
 }
 
-TEST_F(Windows, PreparationDoesNotCentreAWindowWhoseStateRestoredItsPlace) {
+TEST_F(OffscreenWindows, PreparationDoesNotCentreAWindowWhoseStateRestoredItsPlace) {
     LoaderLog log;
     log.system = &system;
     log.restorePlacement = true;
@@ -369,7 +369,7 @@ TEST_F(Windows, PreparationDoesNotCentreAWindowWhoseStateRestoredItsPlace) {
     EXPECT_FALSE(window->GetFlag(NControlFlag::MoveToScreenCentre));
 }
 
-TEST_F(Windows, OnlyTopLevelWindowsWithoutABackgroundAskForAShape) {
+TEST_F(OffscreenWindows, OnlyTopLevelWindowsWithoutABackgroundAskForAShape) {
     auto* counting = new ShapeCountingStyle;
     auto window = Window(u"w");
     window->SetStyle(counting);
@@ -396,7 +396,7 @@ TEST_F(Windows, OnlyTopLevelWindowsWithoutABackgroundAskForAShape) {
     delete counting;
 }
 
-TEST_F(Windows, AFailedPreparationLeavesTheShownFlagAsItWas) {
+TEST_F(OffscreenWindows, AFailedPreparationLeavesTheShownFlagAsItWas) {
     LoaderLog log;
     log.system = &system;
     loaderLog = &log;

@@ -172,40 +172,6 @@ TEST_F(Offscreen, MouseEnterAndLeaveWithAndWithoutLeaveReports) {
     }
 }
 
-TEST_F(Offscreen, APressOnAMaximizedWindowsEdgeStartsNoDragAndOneOnItsCaptionStartsAMove) {
-    style->captionHeight = 20;
-    auto window = ShownWindow(u"w", 100, 100, 200, 150);
-    system.Maximize(window.get());
-    Mouse(system, window.get(), NSystemEvent::LeftDown, 1, 1, NSystemEvent::LeftButton);
-    Drain(system);
-    EXPECT_EQ(window->resizeDrag, 0);
-    EXPECT_FALSE(window->GetFlag(NControlFlag::BeingMoved));
-    Mouse(system, window.get(), NSystemEvent::LeftUp, 1, 1);
-    system.Restore(window.get());
-    Drain(system);
-
-    // The same corner of the restored window starts a resize; the caption a move.
-    Mouse(system, window.get(), NSystemEvent::LeftDown, 1, 1, NSystemEvent::LeftButton);
-    Drain(system);
-    EXPECT_EQ(window->resizeDrag, NControl::ZoneLeft | NControl::ZoneTop);
-    Mouse(system, window.get(), NSystemEvent::LeftUp, 1, 1);
-    Drain(system);
-    Mouse(system, window.get(), NSystemEvent::LeftDown, 50, 10, NSystemEvent::LeftButton);
-    Drain(system);
-    EXPECT_TRUE(window->GetFlag(NControlFlag::BeingMoved));
-    EXPECT_EQ(system.GetCaptureWindow(), window.get());
-    Mouse(system, window.get(), NSystemEvent::MouseMove, 80, 30, NSystemEvent::LeftButton);
-    Drain(system);
-    NRect rect;
-    system.GetRect(rect, window.get());
-    EXPECT_EQ(rect.left, 130);
-    EXPECT_EQ(rect.top, 120);
-    Mouse(system, window.get(), NSystemEvent::LeftUp, 50, 10);
-    Drain(system);
-    EXPECT_FALSE(window->GetFlag(NControlFlag::BeingMoved));
-    EXPECT_EQ(system.GetCaptureWindow(), nullptr);
-}
-
 TEST(OffscreenRenderer, AStyleWithARendererPaintsTheTreeThroughIt) {
     Session session(new NTestStyle);
     NWindowSystemOffscreen& system = session.System();

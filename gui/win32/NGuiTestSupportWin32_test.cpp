@@ -43,6 +43,8 @@ public:
         return dry;
     }
 
+    // Keys are posted as key messages, which the loops translate as they do real ones: a key that makes a
+    // character adds a Character event (the off-screen system gives only what is injected).
     void Input(NControl* window, const NSystemEvent& event) override {
         HWND handle = Handle(window);
         if (handle == nullptr) return;
@@ -120,14 +122,8 @@ public:
 
     void Pass(int64_t ms) override { Sleep(static_cast<DWORD>(ms) + 2); }
 
-    NControl* FocusWindow() override {
-        HWND focus = GetFocus();
-        NWindows* root = NWindows::Root();
-        if (focus == nullptr || root == nullptr) return nullptr;
-        for (NControl* window : root->topLevelWindows)
-            if (Handle(window) == focus) return window;
-        return nullptr;
-    }
+    NControl* FocusWindow() override { return WindowOf(GetFocus()); }
+    NControl* CaptureWindow() override { return WindowOf(GetCapture()); }
 
     NBitmap* BackBuffer(NControl* window) override { return system_->GetBackBuffer(window); }
 
@@ -148,6 +144,14 @@ public:
     }
 
 private:
+    // The top-level window of ours with that native window (null: none).
+    NControl* WindowOf(HWND native) const {
+        NWindows* root = NWindows::Root();
+        if (native == nullptr || root == nullptr) return nullptr;
+        for (NControl* window : root->topLevelWindows)
+            if (Handle(window) == native) return window;
+        return nullptr;
+    }
     HWND Handle(NControl* window) const {
         void* handle = nullptr;
         if (window != nullptr) system_->GetNativeHandle(window, handle);
