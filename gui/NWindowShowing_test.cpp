@@ -43,10 +43,10 @@ public:
     int32_t closedCount = 0;
 };
 
-class Windows : public ::testing::Test {
+class OffscreenWindows : public ::testing::Test {
 protected:
-    Windows() : style(new NControlTestSupport::RectStyle), session(style), system(session.System()) {}
-    ~Windows() override { NSetStateFileLoader(nullptr); }
+    OffscreenWindows() : style(new NControlTestSupport::RectStyle), session(style), system(session.System()) {}
+    ~OffscreenWindows() override { NSetStateFileLoader(nullptr); }
 
     std::unique_ptr<RecordingWindow> Window(const NString& id, int32_t x = 100, int32_t y = 100) {
         return MakeWindow<RecordingWindow>(id, x, y, 200, 150);
@@ -62,6 +62,29 @@ protected:
     NWindowSystemOffscreen& system;
 };
 
+// The same on every window system of the platform: input, closing and time go through the driver.
+class Showing : public ::testing::TestWithParam<WindowSystemMaker> {
+protected:
+    Showing()
+        : driver(GetParam().make()), session(new NControlTestSupport::RectStyle, *driver), system(driver->System()) {}
+
+    std::unique_ptr<RecordingWindow> Window(const NString& id, int32_t x = 100, int32_t y = 100) {
+        return MakeWindow<RecordingWindow>(id, x, y, 200, 150);
+    }
+    bool NativelyVisible(NControl* window) {
+        bool visible = false;
+        system.IsVisible(window, visible);
+        return visible;
+    }
+
+    std::unique_ptr<Driver> driver;
+    Session session;
+    NWindowSystem& system;
+};
+
+INSTANTIATE_TEST_SUITE_P(On, Showing, ::testing::ValuesIn(WindowSystems()),
+                         [](const ::testing::TestParamInfo<WindowSystemMaker>& info) { return info.param.name; });
+
 // What a window looks like after an operation.
 struct WindowState {
     bool visible;
@@ -72,10 +95,10 @@ struct WindowState {
     friend bool operator==(const WindowState&, const WindowState&) = default;
 };
 
-TEST_F(Windows, TheStatesOfShowingAndClosing) {
+TEST_P(Showing, TheStatesOfShowingAndClosing) {
     auto owner = Window(u"owner");
     owner->Show(nullptr);
-    Drain(system);
+    Drain(*driver);
     struct Case {
         const char* name;
         bool modal;                             // ShowModal, with the action as the loop's first idle step
@@ -86,7 +109,7 @@ TEST_F(Windows, TheStatesOfShowingAndClosing) {
         {"Show, Close 3", false, [](NControl* w) { NWindow::Close(w, 3); }, {false, false, false, 3, 1}},
         {"Show, DoClose", false, [](NControl* w) { NWindow::DoClose(w); }, {false, false, false, 0, 1}},
         {"Show, Cancel", false, [](NControl* w) { NWindow::Cancel(w); }, {false, false, false, 2, 1}},
-        {"Show, system close", false, [this](NControl* w) { system.InjectClose(w); }, {false, false, false, 2, 1}},
+        {"Show, system close", false, [this](NControl* w) { driver->Close(w); }, {false, false, false, 2, 1}},
         {"ShowModal, Close 4", true, [](NControl* w) { NWindow::Close(w, 4); }, {false, false, false, 4, 0}},
         {"ShowModal, Close 1 then 2",
          true,
@@ -96,22 +119,22 @@ TEST_F(Windows, TheStatesOfShowingAndClosing) {
          },
          {false, false, false, 1, 0}},
         {"ShowModal, Cancel", true, [](NControl* w) { NWindow::Cancel(w); }, {false, false, false, 2, 0}},
-        {"ShowModal, system close", true, [this](NControl* w) { system.InjectClose(w); }, {false, false, false, 2, 0}},
+        {"ShowModal, system close", true, [this](NControl* w) { driver->Close(w); }, {false, false, false, 2, 0}},
         {"ShowModal, EndModal 0", true, [this](NControl* w) { system.EndModal(w, 0); }, {false, false, false, 0, 0}},
     };
     for (const Case& c : cases) {
         auto window = Window(u"dialog", 150, 120);
         if (c.modal) {
-            Script script(system, {[&] { c.action(window.get()); }});
+            Script script(*driver, {[&] { c.action(window.get()); }});
             const int32_t returned = window->ShowModal(owner.get());
             EXPECT_EQ(returned, c.expected.result) << c.name;
             EXPECT_EQ(script.Done(), 1u) << c.name;
         } else {
             window->Show(owner.get());
-            Drain(system);
-            EXPECT_EQ(system.GetFocusWindow(), window.get()) << c.name;
+            Drain(*driver);
+            EXPECT_EQ(driver->FocusWindow(), window.get()) << c.name;
             if (c.action) c.action(window.get());
-            Drain(system);
+            Drain(*driver);
         }
         const WindowState state{NativelyVisible(window.get()), window->GetFlag(NControlFlag::ShownModally),
                                 window->GetFlag(NControlFlag::CancelByClosing), window->modalResult,
@@ -119,46 +142,46 @@ TEST_F(Windows, TheStatesOfShowingAndClosing) {
         EXPECT_EQ(state, c.expected) << c.name;
         EXPECT_EQ(window->ownerWindow, owner.get()) << c.name;
         if (!c.expected.visible) {
-            EXPECT_EQ(system.GetFocusWindow(), owner.get()) << c.name;
+            EXPECT_EQ(driver->FocusWindow(), owner.get()) << c.name;
         }
     }
 }
 
-TEST_F(Windows, ShowModalKeepsOrDropsTheOwner) {
+TEST_P(Showing, ShowModalKeepsOrDropsTheOwner) {
     auto first = Window(u"first");
     auto dialog = Window(u"dialog");
     dialog->SetOwnerWindow(first.get());
     {
-        Script script(system, {[&] { NWindow::Close(dialog.get(), 1); }});
+        Script script(*driver, {[&] { NWindow::Close(dialog.get(), 1); }});
         dialog->ShowModal(NWindow::KeepOwner);
     }
     EXPECT_EQ(dialog->ownerWindow, first.get());
     {
-        Script script(system, {[&] { NWindow::Close(dialog.get(), 1); }});
+        Script script(*driver, {[&] { NWindow::Close(dialog.get(), 1); }});
         dialog->ShowModal(nullptr);
     }
     EXPECT_EQ(dialog->ownerWindow, nullptr);
 }
 
-TEST_F(Windows, ANestedModalWindowGivesTheOwnerBackItsResultAndTheFocus) {
+TEST_P(Showing, ANestedModalWindowGivesTheOwnerBackItsResultAndTheFocus) {
     auto outer = Window(u"outer");
     auto inner = Window(u"inner", 150, 150);
     int32_t innerResult = -1;
     int32_t ownerResultAfter = -1;
     NControl* focusAfter = nullptr;
-    Script script(system, {
-                              [&] {
-                                  innerResult = inner->ShowModal(outer.get());
-                                  ownerResultAfter = outer->modalResult;
-                                  focusAfter = system.GetFocusWindow();
-                              },
-                              [&] {
-                                  // Inside the inner loop: the outer window is blocked.
-                                  EXPECT_EQ(NWindow::GetBlockingModalWindow(outer.get()), inner.get());
-                                  NWindow::Close(inner.get(), 7);
-                              },
-                              [&] { NWindow::Close(outer.get(), 9); },
-                          });
+    Script script(*driver, {
+                               [&] {
+                                   innerResult = inner->ShowModal(outer.get());
+                                   ownerResultAfter = outer->modalResult;
+                                   focusAfter = driver->FocusWindow();
+                               },
+                               [&] {
+                                   // Inside the inner loop: the outer window is blocked.
+                                   EXPECT_EQ(NWindow::GetBlockingModalWindow(outer.get()), inner.get());
+                                   NWindow::Close(inner.get(), 7);
+                               },
+                               [&] { NWindow::Close(outer.get(), 9); },
+                           });
     EXPECT_EQ(outer->ShowModal(nullptr), 9);
     EXPECT_EQ(script.Done(), 3u);
     EXPECT_EQ(innerResult, 7);
@@ -166,12 +189,12 @@ TEST_F(Windows, ANestedModalWindowGivesTheOwnerBackItsResultAndTheFocus) {
     EXPECT_EQ(focusAfter, outer.get());
 }
 
-TEST_F(Windows, AnOpenModalWindowBlocksMouseFocusAndDroppedFilesToItsOwner) {
+TEST_P(Showing, AnOpenModalWindowBlocksMouseFocusAndDroppedFilesToItsOwner) {
     auto owner = Window(u"owner");
     owner->Show(nullptr);
     auto blocking = Window(u"blocking", 400, 100);
     blocking->Show(owner.get());
-    Drain(system);
+    Drain(*driver);
     const NStringList files = [] {
         NStringList list;
         list.Add(NString(u"/tmp/a.wav"));
@@ -179,13 +202,13 @@ TEST_F(Windows, AnOpenModalWindowBlocksMouseFocusAndDroppedFilesToItsOwner) {
     }();
     auto offer = [&] {
         owner->events.clear();
-        Click(system, owner.get(), 60, 60);
-        system.InjectDroppedFiles(owner.get(), files);
-        Drain(system);
+        Click(*driver, owner.get(), 60, 60);
+        driver->DropFiles(owner.get(), files);
+        Drain(*driver);
         owner->focusGained = 0;
-        system.InjectFocus(nullptr);
-        system.InjectFocus(owner.get());
-        Drain(system);
+        driver->Focus(nullptr);
+        driver->Focus(owner.get());
+        Drain(*driver);
     };
     offer();
     EXPECT_EQ(owner->Count(NSystemEvent::LeftDown), 0);
@@ -193,20 +216,20 @@ TEST_F(Windows, AnOpenModalWindowBlocksMouseFocusAndDroppedFilesToItsOwner) {
     EXPECT_EQ(owner->drops, 0);
 
     NWindow::Close(blocking.get(), 1);
-    Drain(system);
-    system.AdvanceClock(100);  // past the click guard of the hidden window
+    Drain(*driver);
+    driver->Pass(100);  // past the click guard of the hidden window
     offer();
     EXPECT_EQ(owner->Count(NSystemEvent::LeftDown), 1);
     EXPECT_EQ(owner->focusGained, 1);
     EXPECT_EQ(owner->drops, 1);
 }
 
-TEST_F(Windows, ClosingAnOwnerClosesItsOwnedWindowsFirst) {
+TEST_P(Showing, ClosingAnOwnerClosesItsOwnedWindowsFirst) {
     auto owner = Window(u"owner");
     auto owned = Window(u"owned", 300, 100);
     owner->Show(nullptr);
     owned->Show(owner.get());
-    Drain(system);
+    Drain(*driver);
     NWindow::DoClose(owner.get());
     EXPECT_FALSE(NativelyVisible(owned.get()));
     EXPECT_FALSE(NativelyVisible(owner.get()));
@@ -216,13 +239,13 @@ TEST_F(Windows, ClosingAnOwnerClosesItsOwnedWindowsFirst) {
     EXPECT_EQ(owner->closedCount, 1);
 }
 
-TEST_F(Windows, CaptionDoubleClickCollapsesAPanelOrMaximizesAWindow) {
+TEST_P(Showing, CaptionDoubleClickCollapsesAPanelOrMaximizesAWindow) {
     auto window = Window(u"w");
     auto* panel = AddChild<NPanel>(window.get(), u"panel", 10, 10, 100, 60);
     auto* panelCaption = AddChild<NControl>(panel, u"caption", 0, 0, 100, 10);
     auto* windowCaption = AddChild<NControl>(window.get(), u"caption", 0, 0, 200, 10);
     window->Show(nullptr);
-    Drain(system);
+    Drain(*driver);
     auto doubleClick = [](NControl* caption) {
         NOnClickParams params;
         params.sender = caption;
@@ -295,7 +318,7 @@ public:
     int32_t requests = 0;
 };
 
-TEST_F(Windows, PreparationRunsItsOneShotStepsOnce) {
+TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
     LoaderLog log;
     log.system = &system;
     loaderLog = &log;
@@ -330,7 +353,7 @@ TEST_F(Windows, PreparationRunsItsOneShotStepsOnce) {
     EXPECT_EQ(rect.left, 5);  // centred once only
 }
 
-TEST_F(Windows, PreparationDoesNotCentreAWindowWhoseStateRestoredItsPlace) {
+TEST_F(OffscreenWindows, PreparationDoesNotCentreAWindowWhoseStateRestoredItsPlace) {
     LoaderLog log;
     log.system = &system;
     log.restorePlacement = true;
@@ -346,7 +369,7 @@ TEST_F(Windows, PreparationDoesNotCentreAWindowWhoseStateRestoredItsPlace) {
     EXPECT_FALSE(window->GetFlag(NControlFlag::MoveToScreenCentre));
 }
 
-TEST_F(Windows, OnlyTopLevelWindowsWithoutABackgroundAskForAShape) {
+TEST_F(OffscreenWindows, OnlyTopLevelWindowsWithoutABackgroundAskForAShape) {
     auto* counting = new ShapeCountingStyle;
     auto window = Window(u"w");
     window->SetStyle(counting);
@@ -373,7 +396,7 @@ TEST_F(Windows, OnlyTopLevelWindowsWithoutABackgroundAskForAShape) {
     delete counting;
 }
 
-TEST_F(Windows, AFailedPreparationLeavesTheShownFlagAsItWas) {
+TEST_F(OffscreenWindows, AFailedPreparationLeavesTheShownFlagAsItWas) {
     LoaderLog log;
     log.system = &system;
     loaderLog = &log;

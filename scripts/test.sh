@@ -85,7 +85,8 @@ configure "$build/mingw64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$r
 cmake --build "$build/mingw64" -j "$jobs"
 finish "$bench_brief" "$build/release/bench-brief.txt" "a benchmark"
 wine_prefix
-# Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine.
+# Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine. The GUI
+# tests, which need the keyboard focus, start an X server and a Wine server of their own (scripts/wine-run.sh).
 xvfb-run -a ctest --test-dir "$build/mingw64" --output-on-failure -j "$jobs"
 # A desktop window checked from the X server's side: a screenshot against its back buffer, and input sent
 # with xdotool (artefacts in $build/screen-check).

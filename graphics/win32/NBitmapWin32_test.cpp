@@ -203,3 +203,39 @@ TEST(NBitmapWin32, FailedResizesLeaveTheBitmapEmpty) {
     EXPECT_EQ(bitmap.Size(), (NVector2DT<int>{0, 0}));
     EXPECT_EQ(bitmap.IndexData(), nullptr);
 }
+
+// With every GDI handle of the process taken, GDI refuses new DIB sections: resizes fail and leave an empty
+// bitmap, a move into a section keeps the pixels where they are, and nothing is left behind once handles
+// are free again.
+TEST(NBitmapWin32, SectionsGdiRefusesLeaveUsableBitmaps) {
+    std::vector<HRGN> taken;
+    while (taken.size() < 1000000) {
+        HRGN region = CreateRectRgn(0, 0, 1, 1);
+        if (region == nullptr) break;
+        taken.push_back(region);
+    }
+    ASSERT_LT(taken.size(), 1000000u) << "GDI never ran out of handles";
+    NColor palette[256] = {};
+    NBitmap resized;
+    EXPECT_THROW(resized.Resize({8, 8}, true), NException);
+    EXPECT_EQ(resized.Size(), (NVector2DT<int>{0, 0}));
+    EXPECT_EQ(resized.Pixels(), nullptr);
+    NBitmap indexed;
+    EXPECT_THROW(indexed.ResizeIndexed({8, 8}, palette), NException);
+    EXPECT_EQ(indexed.Size(), (NVector2DT<int>{0, 0}));
+    EXPECT_EQ(indexed.IndexData(), nullptr);
+    NBitmap plain({6, 4}, false);
+    FillPattern(plain);
+    plain.CreateSystemBitmap();
+    EXPECT_EQ(plain.SystemBitmap(), nullptr);
+    EXPECT_EQ(plain.PixelAt(5, 3).Word(), Pattern(5, 3).Word());
+    EXPECT_THROW(plain.CreateAlphaSystemBitmap(), NException);
+    EXPECT_EQ(plain.AlphaSystemBitmap(), nullptr);
+    for (HRGN region : taken) DeleteObject(region);
+
+    resized.Resize({8, 8}, true);
+    EXPECT_NE(resized.SystemBitmap(), nullptr);
+    plain.CreateSystemBitmap();
+    ASSERT_NE(plain.SystemBitmap(), nullptr);
+    EXPECT_EQ(plain.PixelAt(5, 3).Word(), Pattern(5, 3).Word());
+}

@@ -18,34 +18,8 @@ namespace {
 
 using namespace NGuiTestSupport;
 
-// A control or window that records the events it is handed, answers them with answer, paints itself in
-// one colour and counts its redraws.
-template <class Base>
-class Probe : public Base {
-public:
-    Probe(NControl* parent, const NString& id) : Base(parent, id) {}
-    int32_t OnEvent(NSystemEvent* event) override {
-        events.push_back(event->type);
-        positions.push_back(NVector2DT<int>{event->x, event->y});
-        return answer;
-    }
-    void Paint(NDrawer& drawer) override {
-        drawer.FillRectangle(NRect{0, 0, this->ShownWidth() - 1, this->ShownHeight() - 1}, colour, NColorOp::Copy);
-    }
-    void Redraw() override {
-        ++redraws;
-        Base::Redraw();
-    }
-    int32_t Count(uint32_t type) const { return int32_t(std::count(events.begin(), events.end(), type)); }
-
-    std::vector<uint32_t> events;
-    std::vector<NVector2DT<int>> positions;
-    int32_t answer = 1;
-    NColor colour = NColor::FromRGBA(10, 20, 30);
-    int32_t redraws = 0;
-};
-using ProbeWindow = Probe<NWindow>;
-using ProbeControl = Probe<NControl>;
+using ProbeWindow = Recorder<NWindow>;
+using ProbeControl = Recorder<NControl>;
 
 class Offscreen : public ::testing::Test {
 protected:
@@ -114,35 +88,6 @@ TEST_F(Offscreen, TimersFireOnTheTestClockOneMessageAtATime) {
     }
 }
 
-TEST_F(Offscreen, ClicksJustAfterAWindowWasHiddenAreSwallowedButMovesGoThrough) {
-    auto other = ShownWindow(u"other", 500, 100);
-    auto window = ShownWindow(u"w");
-    system.HideNativeWindow(other.get());
-    Mouse(system, window.get(), NSystemEvent::MouseMove, 60, 60);
-    Click(system, window.get(), 60, 60);
-    Drain(system);
-    EXPECT_EQ(window->Count(NSystemEvent::MouseMove), 1);
-    EXPECT_EQ(window->Count(NSystemEvent::LeftDown), 0);
-    EXPECT_EQ(window->Count(NSystemEvent::LeftUp), 0);
-    system.AdvanceClock(100);
-    Click(system, window.get(), 60, 60);
-    Drain(system);
-    EXPECT_EQ(window->Count(NSystemEvent::LeftDown), 1);
-    EXPECT_EQ(session.Root().hideTime, 0);
-}
-
-TEST_F(Offscreen, ADoubleClickNobodyTakesArrivesAsAPressWhereTheCursorIs) {
-    auto window = ShownWindow(u"w");
-    window->answer = 0;
-    Mouse(system, window.get(), NSystemEvent::LeftDoubleClick, 30, 40);
-    Drain(system);
-    ASSERT_EQ(window->events.size(), 3u);
-    EXPECT_EQ(window->events[0], NSystemEvent::MouseEnter);
-    EXPECT_EQ(window->events[1], NSystemEvent::LeftDoubleClick);
-    EXPECT_EQ(window->events[2], NSystemEvent::LeftDown);
-    EXPECT_EQ(window->positions[2], (NVector2DT<int>{30, 40}));
-}
-
 TEST_F(Offscreen, ProcessPendingMessagesHandlesAtMost1024AndStopsAfterElevenQuietMessages) {
     auto window = ShownWindow(u"w");
     for (int32_t i = 0; i < 2000; ++i) Mouse(system, window.get(), NSystemEvent::MouseMove, i % 100, 5);
@@ -172,48 +117,6 @@ TEST_F(Offscreen, AnInvalidationFromAnotherThreadReachesTheWindowOnlyThroughTheG
     delete doomed;
     Drain(system);
     EXPECT_TRUE(system.GetUpdateRect(window.get()).IsEmpty());
-}
-
-TEST_F(Offscreen, SizingKeepsTheFrameWithinTheWindowsLimits) {
-    auto window = ShownWindow(u"w");
-    window->minimalWidth = 50;
-    window->minimalHeight = 40;
-    window->maximalWidth = 300;
-    struct Case {
-        const char* name;
-        bool horizontal;
-        bool vertical;
-        NRect sizing;  // exclusive right and bottom
-        NRect expected;
-    } cases[] = {
-        {"within the limits", true, true, NRect{0, 0, 120, 90}, NRect{0, 0, 120, 90}},
-        {"too narrow", true, true, NRect{10, 10, 20, 90}, NRect{10, 10, 61, 90}},
-        {"too wide", true, true, NRect{10, 10, 900, 90}, NRect{10, 10, 311, 90}},
-        {"unbounded height", true, true, NRect{0, 0, 120, 5000}, NRect{0, 0, 120, 5000}},
-        {"not resizable across", false, true, NRect{0, 0, 200, 90}, NRect{0, 0, 51, 90}},
-        {"not resizable down", true, false, NRect{0, 0, 120, 900}, NRect{0, 0, 120, 41}},
-    };
-    for (const Case& c : cases) {
-        window->SetFlag(NControlFlag::ResizableHorizontally, c.horizontal);
-        window->SetFlag(NControlFlag::ResizableVertically, c.vertical);
-        EXPECT_EQ(system.InjectSizing(window.get(), c.sizing), c.expected) << c.name;
-    }
-}
-
-TEST_F(Offscreen, RestoreAfterMaximizeGivesBackTheEarlierRectangle) {
-    auto window = ShownWindow(u"w", 300, 200, 120, 80);
-    NRect rect;
-    system.Restore(window.get());  // never maximized: nothing happens
-    system.GetRect(rect, window.get());
-    EXPECT_EQ(rect, (NRect{300, 200, 419, 279}));
-    system.Maximize(window.get());
-    system.GetRect(rect, window.get());
-    EXPECT_EQ(rect, (NRect{0, 0, 1919, 1039}));
-    EXPECT_EQ(window->width, 1920);
-    system.Restore(window.get());
-    system.GetRect(rect, window.get());
-    EXPECT_EQ(rect, (NRect{300, 200, 419, 279}));
-    EXPECT_EQ(window->width, 120);
 }
 
 TEST_F(Offscreen, PaintingFillsTheBackBufferFromTheControlTree) {
@@ -267,54 +170,6 @@ TEST_F(Offscreen, MouseEnterAndLeaveWithAndWithoutLeaveReports) {
         EXPECT_TRUE(b->GetFlag(NControlFlag::MouseOver)) << reports;
         EXPECT_EQ(a->Count(NSystemEvent::MouseLeave), 1) << reports;
     }
-}
-
-TEST_F(Offscreen, APressOnAMaximizedWindowsEdgeStartsNoDragAndOneOnItsCaptionStartsAMove) {
-    style->captionHeight = 20;
-    auto window = ShownWindow(u"w", 100, 100, 200, 150);
-    system.Maximize(window.get());
-    Mouse(system, window.get(), NSystemEvent::LeftDown, 1, 1, NSystemEvent::LeftButton);
-    Drain(system);
-    EXPECT_EQ(window->resizeDrag, 0);
-    EXPECT_FALSE(window->GetFlag(NControlFlag::BeingMoved));
-    Mouse(system, window.get(), NSystemEvent::LeftUp, 1, 1);
-    system.Restore(window.get());
-    Drain(system);
-
-    // The same corner of the restored window starts a resize; the caption a move.
-    Mouse(system, window.get(), NSystemEvent::LeftDown, 1, 1, NSystemEvent::LeftButton);
-    Drain(system);
-    EXPECT_EQ(window->resizeDrag, NControl::ZoneLeft | NControl::ZoneTop);
-    Mouse(system, window.get(), NSystemEvent::LeftUp, 1, 1);
-    Drain(system);
-    Mouse(system, window.get(), NSystemEvent::LeftDown, 50, 10, NSystemEvent::LeftButton);
-    Drain(system);
-    EXPECT_TRUE(window->GetFlag(NControlFlag::BeingMoved));
-    EXPECT_EQ(system.GetCaptureWindow(), window.get());
-    Mouse(system, window.get(), NSystemEvent::MouseMove, 80, 30, NSystemEvent::LeftButton);
-    Drain(system);
-    NRect rect;
-    system.GetRect(rect, window.get());
-    EXPECT_EQ(rect.left, 130);
-    EXPECT_EQ(rect.top, 120);
-    Mouse(system, window.get(), NSystemEvent::LeftUp, 50, 10);
-    Drain(system);
-    EXPECT_FALSE(window->GetFlag(NControlFlag::BeingMoved));
-    EXPECT_EQ(system.GetCaptureWindow(), nullptr);
-}
-
-TEST_F(Offscreen, AWindowWithoutTheFocusTakesOnlyActivatingEvents) {
-    auto window = ShownWindow(u"w");
-    auto other = ShownWindow(u"other", 500, 100);
-    Drain(system);
-    ASSERT_EQ(system.GetFocusWindow(), other.get());
-    Mouse(system, window.get(), NSystemEvent::MouseMove, 60, 60);
-    Drain(system);
-    EXPECT_EQ(window->Count(NSystemEvent::MouseMove), 0);
-    Mouse(system, window.get(), NSystemEvent::LeftDown, 60, 60, NSystemEvent::LeftButton);
-    Drain(system);
-    EXPECT_EQ(window->Count(NSystemEvent::LeftDown), 1);
-    EXPECT_EQ(system.GetFocusWindow(), window.get());
 }
 
 TEST(OffscreenRenderer, AStyleWithARendererPaintsTheTreeThroughIt) {

@@ -19,6 +19,8 @@
 #include "core/containers/NSystemDataTable.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawer.h"
+#include "graphics/win32/NGDIObjects.h"
+#include "gui/NCursor.h"
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NWindows.h"
@@ -172,65 +174,6 @@ TEST_F(Desktop, OperationsOnAControlWithoutANativeWindowDoNothing) {
     system->TrackMouseLeave(&bare, true);
     system->DestroyNativeWindow(&bare);
     EXPECT_EQ(system->ProcessPendingMessages(), 0);
-}
-
-TEST_F(Desktop, RestoreGivesBackTheRectangleFromBeforeMaximize) {
-    auto window = Shown(130, 90, 220, 160);
-    NRect before;
-    system->GetRect(before, window.get());
-    EXPECT_EQ(before, (NRect{130, 90, 349, 249}));
-    system->Maximize(window.get());
-    Pump();
-    bool maximized = false;
-    system->IsMaximized(window.get(), maximized);
-    EXPECT_TRUE(maximized);
-    const NRect work = NControl::GetMonitorWorkArea(window.get());
-    NRect now;
-    system->GetRect(now, window.get());
-    EXPECT_EQ(now, work);
-    EXPECT_EQ(window->width, work.right - work.left + 1);
-    EXPECT_EQ(window->height, work.bottom - work.top + 1);
-    system->Restore(window.get());
-    Pump();
-    system->GetRect(now, window.get());
-    EXPECT_EQ(now, before);
-    EXPECT_EQ(window->width, 220);
-    EXPECT_EQ(window->height, 160);
-    // Restoring a window that is not maximized changes nothing.
-    system->SetRect(window.get(), NRect{10, 10, 109, 109});
-    system->Restore(window.get());
-    system->GetRect(now, window.get());
-    EXPECT_EQ(now, (NRect{10, 10, 109, 109}));
-}
-
-TEST_F(Desktop, SizingDragsStayWithinTheWindowsLimits) {
-    auto window = Shown();
-    window->minimalWidth = 100;
-    window->maximalWidth = 300;
-    window->minimalHeight = 50;
-    window->maximalHeight = 80;
-    struct Case {
-        const char* name;
-        bool resizableX;
-        RECT drag;
-        RECT expected;
-    } cases[] = {
-        {"within the limits", true, {10, 10, 210, 80}, {10, 10, 210, 80}},
-        {"too small", true, {10, 10, 50, 20}, {10, 10, 111, 61}},
-        {"too large", true, {10, 10, 900, 900}, {10, 10, 311, 91}},
-        {"not resizable across: the minimal width", false, {10, 10, 250, 70}, {10, 10, 111, 70}},
-    };
-    window->SetFlag(NControlFlag::ResizableVertically, true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        window->SetFlag(NControlFlag::ResizableHorizontally, c.resizableX);
-        RECT drag = c.drag;
-        EXPECT_EQ(SendMessageW(Handle(window.get()), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&drag)),
-                  TRUE);
-        EXPECT_EQ(drag.left, c.expected.left);
-        EXPECT_EQ(drag.right, c.expected.right);
-        EXPECT_EQ(drag.bottom, c.expected.bottom);
-    }
 }
 
 TEST_F(Desktop, EmbeddedIntoAPlainParentAndFreedAgain) {
@@ -489,6 +432,203 @@ TEST_F(Desktop, ClicksJustAfterAWindowWasHiddenGoNowhere) {
     Sleep(150);
     SendMessageW(Handle(window.get()), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
     EXPECT_EQ(window->Types(), std::vector<uint32_t>{NSystemEvent::LeftDown});
+}
+
+// ---- Mouse leave, cursors, the input state, work areas, the mixer rule ------------------------------------
+
+// Pumps until pred holds or ms have passed; whether it held.
+template <class Pred>
+bool PumpUntil(Pred pred, DWORD ms) {
+    const DWORD until = GetTickCount() + ms;
+    while (!pred() && GetTickCount() < until) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return pred();
+}
+
+TEST_F(Desktop, TheCursorLeavingAWindowIsReportedWhileMouseInputIsOn) {
+    for (bool mouseInput : {true, false}) {
+        SCOPED_TRACE(mouseInput);
+        system->SetOptions(true, true);
+        auto window = Shown();
+        system->SetWindowCursorPos(window.get(), {40, 40});
+        SendMessageW(Handle(window.get()), WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+        ASSERT_TRUE(window->GetFlag(NControlFlag::MouseOver));
+        system->SetOptions(mouseInput, true);
+        window->events.clear();
+        SetCursorPos(5, 5);  // off the window: the system's mouse tracking reports the leave
+        auto left = [&] {
+            for (const NSystemEvent& event : window->events)
+                if (event.type == NSystemEvent::MouseLeave) return true;
+            return false;
+        };
+        EXPECT_EQ(PumpUntil(left, mouseInput ? 3000 : 1500), mouseInput);
+        EXPECT_EQ(window->GetFlag(NControlFlag::MouseOver), !mouseInput);
+    }
+}
+
+TEST_F(Desktop, ACursorIsMadeOnceFromItsPictureAndNoPictureIsTheArrow) {
+    auto window = Shown();
+    NCursor cursor;
+    auto* picture = new NBitmap({16, 16}, false);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) picture->PixelAt(x, y) = NColor::FromRGBA(uint8_t(x * 16), 0, 0, 255);
+    cursor.SetPicture(picture);
+    cursor.hotSpotX = 3;
+    cursor.hotSpotY = 4;
+    const int32_t key = NSystemDataKey('W', '3', 'C', 'D');
+    system->SetCursorShape(window.get(), &cursor);
+    void* made = cursor.systemData.Get(key);
+    ASSERT_NE(made, nullptr);
+    HCURSOR handle = static_cast<HCURSOR>(static_cast<NWin32Cursor*>(static_cast<NObject*>(made))->Handle());
+    EXPECT_EQ(GetCursor(), handle);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(handle, &info));
+    EXPECT_EQ(info.xHotspot, 3u);
+    EXPECT_EQ(info.yHotspot, 4u);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    system->SetCursorShape(window.get(), &cursor);
+    EXPECT_EQ(cursor.systemData.Get(key), made) << "the native cursor is kept with the cursor";
+    EXPECT_EQ(GetCursor(), handle);
+
+    HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    NCursor empty;
+    system->SetCursorShape(window.get(), &empty);
+    EXPECT_EQ(GetCursor(), arrow);
+    EXPECT_EQ(empty.systemData.Get(key), nullptr);
+    system->SetCursorShape(window.get(), &cursor);
+    system->SetCursorShape(window.get(), nullptr);
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
+// Keyboard and mouse input through the system's input queue, as a device makes it.
+void Press(bool down, WORD key, DWORD mouseDown, DWORD mouseUp) {
+    INPUT input = {};
+    if (key != 0) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    } else {
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = down ? mouseDown : mouseUp;
+    }
+    ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+}
+
+TEST_F(Desktop, TheInputStateIsTheButtonsAndModifiersHeldNow) {
+    // No window of ours under the cursor: the presses go to the desktop.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    struct Case {
+        const char* name;
+        WORD key;
+        DWORD mouseDown, mouseUp;
+        uint8_t expected;
+    } cases[] = {
+        {"shift", VK_SHIFT, 0, 0, NSystemEvent::Shift},
+        {"control", VK_CONTROL, 0, 0, NSystemEvent::Ctrl},
+        {"alt", VK_MENU, 0, 0, NSystemEvent::Alt},
+        {"left button", 0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, NSystemEvent::LeftButton},
+        {"right button", 0, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, NSystemEvent::RightButton},
+        {"middle button", 0, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, NSystemEvent::MiddleButton},
+    };
+    uint8_t state = 0xFF;
+    system->GetInputState(state);
+    EXPECT_EQ(state, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Press(true, c.key, c.mouseDown, c.mouseUp);
+        Pump(1);
+        system->GetInputState(state);
+        EXPECT_EQ(state, c.expected);
+        Press(false, c.key, c.mouseDown, c.mouseUp);
+        Pump(1);
+        system->GetInputState(state);
+        EXPECT_EQ(state, 0);
+    }
+}
+
+// Xvfb gives Wine one monitor, so the nearest monitor is that one wherever the point lies.
+TEST_F(Desktop, WorkAreasComeFromTheMonitorNearestThePoint) {
+    MONITORINFO primary = {};
+    primary.cbSize = sizeof(primary);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary));
+    const NRect expected{primary.rcWork.left, primary.rcWork.top, primary.rcWork.right - 1, primary.rcWork.bottom - 1};
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const NRect withoutPoint{work.left, work.top, work.right - 1, work.bottom - 1};
+    struct Case {
+        const char* name;
+        bool withPoint;
+        NVector2DT<int> point;
+        NRect expected;
+    } cases[] = {
+        {"no point: the system's work area", false, {}, withoutPoint},
+        {"on the screen", true, {300, 200}, expected},
+        {"far below and right of it", true, {40000, 30000}, expected},
+        {"left of and above it", true, {-5000, -70}, expected},
+    };
+    for (const Case& c : cases) {
+        NRect area;
+        system->GetWorkArea(area, c.withPoint ? &c.point : nullptr);
+        EXPECT_EQ(area, c.expected) << c.name;
+    }
+}
+
+// A window of another program with the given title, shown without taking the focus.
+HWND ForeignWindow(const wchar_t* title, int32_t x, int32_t y) {
+    static const ATOM registered = [] {
+        WNDCLASSW plain = {};
+        plain.lpfnWndProc = DefWindowProcW;
+        plain.hInstance = GetModuleHandleW(nullptr);
+        plain.lpszClassName = L"QdForeignWindow";
+        return RegisterClassW(&plain);
+    }();
+    if (registered == 0) return nullptr;
+    return CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"QdForeignWindow", title, WS_POPUP | WS_VISIBLE, x, y,
+                           120, 90, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+TEST_F(Desktop, APopupThatClosesOnFocusLossKeepsTheFocusWhenAMixerIsClicked) {
+    auto window = Shown(100, 80, 200, 150);
+    HWND handle = Handle(window.get());
+    struct Case {
+        const char* name;
+        const wchar_t* title;
+        bool popup;  // shown modally and closing on focus loss
+        bool lost;
+    } cases[] = {
+        {"a mixer", L"Volume Mixer", true, false},
+        {"the word in other case", L"MIXER settings", true, false},
+        {"another program", L"Editor", true, true},
+        {"a mixer, but not a pop-up", L"Volume Mixer", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetFlag(NControlFlag::ShownModally, c.popup);
+        window->SetFlag(NControlFlag::ClosesOnFocusLoss, c.popup);
+        HWND other = ForeignWindow(c.title, 600, 400);
+        ASSERT_NE(other, nullptr);
+        SetCursorPos(650, 440);
+        Pump();
+        ASSERT_EQ(WindowFromPoint(POINT{650, 440}), other);
+        window->events.clear();
+        SendMessageW(handle, WM_KILLFOCUS, reinterpret_cast<WPARAM>(other), 0);
+        bool lost = false;
+        for (const NSystemEvent& event : window->events)
+            if (event.type == NSystemEvent::Activation && event.flag == 0) lost = true;
+        EXPECT_EQ(lost, c.lost);
+        DestroyWindow(other);
+        Pump();
+    }
+    window->SetFlag(NControlFlag::ShownModally, false);
+    window->SetFlag(NControlFlag::ClosesOnFocusLoss, false);
 }
 
 // ---- The screen, checked from outside ---------------------------------------------------------------------
