@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/NEnumTraitsStyle.h"
 #include "values/NValueEnum.h"
 
 namespace NSTMLValues {
@@ -11,55 +12,6 @@ const char* const HorizontalNames[] = {"Left", "Center", "Right"};
 const char* const VerticalNames[] = {"Top", "Center", "Bottom"};
 const NEnumNameTable HorizontalTable(HorizontalNames, 3);
 const NEnumNameTable VerticalTable(VerticalNames, 3);
-
-const char* const StdColorNames[] = {"text", "shape", "highlight", "light", "dark", "red", "green", "blue"};
-const char* const StdIconNames[] = {
-    "left",          "right",          "up",        "down",        "add",     "delete",
-    "moveup",        "movedown",       "duplicate", "report",      "list",    "eye",
-    "plus",          "minus",          "mul",       "div",         "close",   "maximize",
-    "unmaximize",    "minimize",       "help",      "collapse",    "load",    "save",
-    "saveas",        "deletefile",     "directory", "directoryup", "cancel",  "ok",
-    "default",       "enable",         "pencil",    "selector",    "eraser",  "arrow",
-    "clipboardcopy", "clipboardpaste", "process",   "play",        "pause",   "zoomin",
-    "zoomout",       "zoomdefault",    "bullet1",   "bullet2",     "bullet3", "checkboxoff",
-    "checkboxon",    "checkboxgrayed", "www",       "mail",        "phone"};
-const char* const StdBitmapNames[] = {"yes", "no", "notice", "question", "exclamation"};
-const char* const StyleMetricNames[] = {"deflayoutspace",
-                                        "scrollerlayoutspace",
-                                        "xspaceinncontent",
-                                        "yspaceinncontent",
-                                        "xborderinncontent",
-                                        "yborderinncontent",
-                                        "defaultlistboxitemheight",
-                                        "listboxitemcheckboxsize",
-                                        "defaulttreeitemheight",
-                                        "treeitemcheckboxsize",
-                                        "alphaenabled",
-                                        "alphadisabled",
-                                        "tabsetleftsize",
-                                        "tabsetrightsize",
-                                        "tabsetoverlapsize",
-                                        "menubarleftsize",
-                                        "menubarrightsize",
-                                        "menubaroverlapsize",
-                                        "checkboxiconsize",
-                                        "maxstdiconsizex",
-                                        "maxstdiconsizey",
-                                        "maxstdbitmapsizex",
-                                        "maxstdbitmapsizey",
-                                        "hsplittersize",
-                                        "vsplittersize",
-                                        "windowbordersizex",
-                                        "windowbordersizey"};
-template <size_t N>
-constexpr int32_t CountOf(const char* const (&)[N]) noexcept {
-    return static_cast<int32_t>(N);
-}
-const NEnumNameTable StdColorTable(StdColorNames, CountOf(StdColorNames));
-const NEnumNameTable StdIconTable(StdIconNames, CountOf(StdIconNames));
-const NEnumNameTable StdBitmapTable(StdBitmapNames, CountOf(StdBitmapNames));
-const NEnumNameTable StyleMetricTable(StyleMetricNames, CountOf(StyleMetricNames));
-static_assert(CountOf(StdIconNames) == 53 && CountOf(StyleMetricNames) == 27);
 }  // namespace
 
 int64_t ReadDecimal(const NString& value) { return value.ToInteger(10); }
@@ -111,9 +63,11 @@ int32_t ReadHorizontalLayout(const NString& value) { return HorizontalTable.Pars
 
 int32_t ReadVerticalLayout(const NString& value) { return VerticalTable.Parse(value); }
 
-int32_t ReadStdColor(const NString& value) { return StdColorTable.Parse(value); }
-int32_t ReadStdIcon(const NString& value) { return StdIconTable.Parse(value); }
-int32_t ReadStdBitmap(const NString& value) { return StdBitmapTable.Parse(value); }
-int32_t ReadStyleMetric(const NString& value) { return StyleMetricTable.Parse(value); }
+// The style enumerations' own tables, so that markup names the icons, colours, bitmaps and metrics as
+// style and control definitions do.
+int32_t ReadStdColor(const NString& value) { return NStdColorNames.Parse(value); }
+int32_t ReadStdIcon(const NString& value) { return NStdIconNames.Parse(value); }
+int32_t ReadStdBitmap(const NString& value) { return NStdBitmapNames.Parse(value); }
+int32_t ReadStyleMetric(const NString& value) { return NStyleMetricNames.Parse(value); }
 
 }  // namespace NSTMLValues
