@@ -8,6 +8,7 @@
 #include "graphics/NDrawer.h"
 #include "gui/NEnumTraitsStyle.h"
 #include "gui/stml/NSTML.h"
+#include "gui/stml/NSTMLValues.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NAlignment.h"
 
@@ -131,13 +132,10 @@ void NContentData::SetSTMLFromText(const NString& markup) {
 
 namespace {
 
-// A decimal attribute: an optional "-", digits up to the first other character, no digits 0; values
-// beyond the field saturate instead of wrapping.
+// A decimal attribute as rich text reads its numbers; values beyond the field saturate instead of
+// wrapping.
 int64_t ReadDecimal(const NString& value, int64_t lowest, int64_t highest) {
-    int32_t used = 0;
-    const int64_t v = value.ToInteger(10, &used);
-    if (used > 18) return value.CharAt(0) == u'-' ? lowest : highest;
-    return std::clamp(v, lowest, highest);
+    return std::clamp(NSTMLValues::ReadSaturated(value), lowest, highest);
 }
 
 }  // namespace

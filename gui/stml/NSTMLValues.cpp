@@ -40,16 +40,12 @@ void ReadSize(const NString& value, int32_t& kind, int32_t& number, int32_t& met
     metric = ReadStyleMetric(value);
 }
 
-namespace {
-// The decimal value, saturated instead of wrapped when it has more digits
-// than a 64-bit number holds.
 int64_t ReadSaturated(const NString& value) {
     int32_t used = 0;
     const int64_t v = value.ToInteger(10, &used);
     if (used > 18) return value.CharAt(0) == u'-' ? INT64_MIN : INT64_MAX;
     return v;
 }
-}  // namespace
 
 int16_t ReadSpace(const NString& value) {
     return static_cast<int16_t>(std::clamp<int64_t>(ReadSaturated(value), 0, INT16_MAX));
