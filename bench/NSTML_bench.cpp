@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,7 @@
 #include "graphics/NDrawerToNBitmap.h"
 #include "graphics/NFont.h"
 #include "gui/stml/NSTML.h"
+#include "gui/stml/NSTMLDrawerSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/codecs/NEncoding.h"
 #include "streams/codecs/NTextStream.h"
@@ -119,11 +121,11 @@ std::vector<uint8_t> ReadFont(const char* name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A bitmap drawer answering the style queries: DejaVu Sans (bold for font
-// 1, larger for the large fonts), a grey colour table, square icons.
-class StyleDrawer : public NDrawerToNBitmap {
+// DejaVu Sans (bold for font 1, larger for the large fonts) for the shared
+// style-answering drawer.
+class Fonts {
 public:
-    explicit StyleDrawer(NBitmap& target) : NDrawerToNBitmap(target), icon_(NVector2DT<int>{8, 8}, false) {
+    Fonts() {
         const std::vector<uint8_t> sans = ReadFont("DejaVuSans.ttf");
         const std::vector<uint8_t> bold = ReadFont("DejaVuSans-Bold.ttf");
         for (int32_t i = 0; i < 8; ++i) {
@@ -132,26 +134,14 @@ public:
             fonts_[i]->LoadFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
             const int32_t size = i < 4 ? 12 : 12 + 2 * (i - 3);
             fonts_[i]->SetSize(-size, -size);
+            pointers[i] = fonts_[i].get();
         }
-        for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < 8; ++x) icon_.PixelAt(x, y) = NColor{40, 40, 200, 255};
     }
     bool Loaded() const { return fonts_[0]->IsLoaded() && fonts_[1]->IsLoaded(); }
-    NFont& GetFont(int32_t index) override { return *fonts_[index >= 0 && index < 8 ? index : 0]; }
-    NColor GetColor(int32_t index) override { return NColor{uint8_t(20 * index), 30, 40, 255}; }
-    NColor GetRawColor(int32_t index) override { return GetColor(index); }
-    NBitmap& GetStyleBitmap(int32_t) override { return icon_; }
-    NBitmap& GetStyleExtraBitmap(int32_t) override { return icon_; }
-    uint32_t GetStateAlpha() override { return 255; }
-    int32_t ScaleX(int32_t value) override { return value; }
-    int32_t ScaleY(int32_t value) override { return value; }
-    int32_t GetMetric(int32_t) override { return 20; }
-    uint8_t GetFlags() override { return 1; }
-    void SetFlags(int32_t) override {}
+    std::array<NFont*, 8> pointers{};
 
 private:
     std::unique_ptr<NFont> fonts_[8];
-    NBitmap icon_;
 };
 
 constexpr int32_t PageWidth = 560;
@@ -159,8 +149,9 @@ constexpr int32_t PageHeight = 1600;
 
 void BM_HelpPage_Ours(benchmark::State& state) {
     NBitmap target(NVector2DT<int>{PageWidth, PageHeight}, false);
-    StyleDrawer drawer(target);
-    if (!drawer.Loaded()) {
+    Fonts fonts;
+    NSTMLDrawerSupport::StyleDrawer drawer(target, fonts.pointers);
+    if (!fonts.Loaded()) {
         state.SkipWithError("not run: DejaVu fonts missing");
         return;
     }
@@ -177,8 +168,9 @@ BENCHMARK(BM_HelpPage_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_HelpPage_PlainText(benchmark::State& state) {
     NBitmap target(NVector2DT<int>{PageWidth, PageHeight}, false);
-    StyleDrawer drawer(target);
-    if (!drawer.Loaded()) {
+    Fonts fonts;
+    NSTMLDrawerSupport::StyleDrawer drawer(target, fonts.pointers);
+    if (!fonts.Loaded()) {
         state.SkipWithError("not run: DejaVu fonts missing");
         return;
     }

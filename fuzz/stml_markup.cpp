@@ -6,9 +6,9 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
 #include "graphics/NFont.h"
 #include "gui/stml/NSTML.h"
+#include "gui/stml/NSTMLDrawerSupport.h"
 
 namespace {
 
@@ -20,27 +20,6 @@ public:
         glyph.advanceX = 3 + character % 7;
         glyph.filled = true;
     }
-};
-
-// Answers the style queries: one font, colours by index, square icons.
-class Drawer : public NDrawerToNBitmap {
-public:
-    explicit Drawer(NBitmap& target) : NDrawerToNBitmap(target), icon_(NVector2DT<int>{6, 6}, false) {}
-    NFont& GetFont(int32_t) override { return font_; }
-    NColor GetColor(int32_t index) override { return NColor{uint8_t(index * 30), 40, 50, 255}; }
-    NColor GetRawColor(int32_t index) override { return GetColor(index); }
-    NBitmap& GetStyleBitmap(int32_t) override { return icon_; }
-    NBitmap& GetStyleExtraBitmap(int32_t) override { return icon_; }
-    uint32_t GetStateAlpha() override { return 255; }
-    int32_t ScaleX(int32_t value) override { return value; }
-    int32_t ScaleY(int32_t value) override { return value; }
-    int32_t GetMetric(int32_t index) override { return index; }
-    uint8_t GetFlags() override { return 1; }
-    void SetFlags(int32_t) override {}
-
-private:
-    FixedFont font_;
-    NBitmap icon_;
 };
 
 }  // namespace
@@ -56,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NSTML copy(document);
 
     static NBitmap target(NVector2DT<int>{64, 48}, false);
-    static Drawer drawer(target);
+    static FixedFont font;
+    static NSTMLDrawerSupport::StyleDrawer drawer(target, {&font, &font, &font, &font, &font, &font, &font, &font});
     int32_t used = 0;
     for (int32_t width : {0, 1, 37, 2147483647}) copy.MeasureHeight(drawer, width, used, -1);
     copy.ComputeOptimalWidth(drawer, 30, 0);

@@ -381,9 +381,14 @@ void NControl::KillTimer() {
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetControlTimer(this, 0);
 }
 
+void NControl::SetCaptionContent(const NSharedContent& content) {
+    auto hold = LockExclusive();
+    captionContent = content;
+}
+
 void NControl::ReleaseCaptionContent() noexcept {
     // The content is shared with whoever drew it; the control only lets go of its own reference.
-    captionContent = nullptr;
+    captionContent.Reset();
 }
 
 // ---- Geometry ----------------------------------------------------------------------------------------------

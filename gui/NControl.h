@@ -22,12 +22,12 @@
 #include "core/threads/NSynchronizationObject.h"
 #include "graphics/NColor.h"
 #include "graphics/NRect.h"
+#include "gui/NContentData.h"
 #include "gui/NStyleTypes.h"
 #include "plugin/NNotifyParams.h"
 
 class NBitmap;
 class NCaptionButton;
-class NContentData;
 class NDrawer;
 class NLayout;
 class NStyle;
@@ -336,6 +336,10 @@ public:
     // Frame drags of PreprocessWindowEvent: a left release ends a drag, a move follows it.
     bool EndFrameDrag(NSystemEvent* event);
     bool ContinueFrameDrag(NSystemEvent* event);
+    // Keeps a reference to the content as the caption's drawable form (the previous one released); the
+    // control is not invalidated.
+    void SetCaptionContent(const NSharedContent& content);
+    // Drops the control's reference to its caption content.
     void ReleaseCaptionContent() noexcept;
 
     // ---- Fields, in declaration order ------------------------------------------------------------------
@@ -385,7 +389,7 @@ public:
     uint8_t repaintPending = 0;
     uint8_t paintPending = 0;
     NString caption;
-    NContentData* captionContent = nullptr;  // shared; dropped whenever the caption changes
+    NSharedContent captionContent;  // dropped whenever the caption changes
     NCaptionType captionType = NCaptionType::None;
     NControlType controlType = NControlType::Control;
     int32_t font = 0;  // NStdFont

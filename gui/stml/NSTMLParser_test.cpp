@@ -60,6 +60,8 @@ TEST(NSTMLParser, Trees) {
         {"a<hline>b<rectangle>c<indicator>d", "P3(\"a\") HLINE P3(\"bcd\") RECT IND"},
         // Inline images get runs of their own.
         {"x<img icon=bullet1>y", "P3(\"x\"|IMG1:44|\"y\")"},
+        // Icon and bitmap names are the style's own, the icons past the 53 of a style's table included.
+        {"<img icon=Shortcut><img bitmap=question><img icon=nosuch>", "P3(IMG1:64|IMG2:3|IMG1:0|\"\")"},
         {"<img id=ab><img number=12><img bitmap=question><img>", "P3(IMG0:25185|IMG0:12|IMG2:3|IMG-1:0|\"\")"},
         // Attributes come sorted by name: of "icon" and "number", "number" wins.
         {"<img number=5 icon=up>", "P3(IMG0:5|\"\")"},

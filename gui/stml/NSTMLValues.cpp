@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/NEnumTraitsStyle.h"
 #include "values/NValueEnum.h"
 
 namespace NSTMLValues {
@@ -11,55 +12,6 @@ const char* const HorizontalNames[] = {"Left", "Center", "Right"};
 const char* const VerticalNames[] = {"Top", "Center", "Bottom"};
 const NEnumNameTable HorizontalTable(HorizontalNames, 3);
 const NEnumNameTable VerticalTable(VerticalNames, 3);
-
-const char* const StdColorNames[] = {"text", "shape", "highlight", "light", "dark", "red", "green", "blue"};
-const char* const StdIconNames[] = {
-    "left",          "right",          "up",        "down",        "add",     "delete",
-    "moveup",        "movedown",       "duplicate", "report",      "list",    "eye",
-    "plus",          "minus",          "mul",       "div",         "close",   "maximize",
-    "unmaximize",    "minimize",       "help",      "collapse",    "load",    "save",
-    "saveas",        "deletefile",     "directory", "directoryup", "cancel",  "ok",
-    "default",       "enable",         "pencil",    "selector",    "eraser",  "arrow",
-    "clipboardcopy", "clipboardpaste", "process",   "play",        "pause",   "zoomin",
-    "zoomout",       "zoomdefault",    "bullet1",   "bullet2",     "bullet3", "checkboxoff",
-    "checkboxon",    "checkboxgrayed", "www",       "mail",        "phone"};
-const char* const StdBitmapNames[] = {"yes", "no", "notice", "question", "exclamation"};
-const char* const StyleMetricNames[] = {"deflayoutspace",
-                                        "scrollerlayoutspace",
-                                        "xspaceinncontent",
-                                        "yspaceinncontent",
-                                        "xborderinncontent",
-                                        "yborderinncontent",
-                                        "defaultlistboxitemheight",
-                                        "listboxitemcheckboxsize",
-                                        "defaulttreeitemheight",
-                                        "treeitemcheckboxsize",
-                                        "alphaenabled",
-                                        "alphadisabled",
-                                        "tabsetleftsize",
-                                        "tabsetrightsize",
-                                        "tabsetoverlapsize",
-                                        "menubarleftsize",
-                                        "menubarrightsize",
-                                        "menubaroverlapsize",
-                                        "checkboxiconsize",
-                                        "maxstdiconsizex",
-                                        "maxstdiconsizey",
-                                        "maxstdbitmapsizex",
-                                        "maxstdbitmapsizey",
-                                        "hsplittersize",
-                                        "vsplittersize",
-                                        "windowbordersizex",
-                                        "windowbordersizey"};
-template <size_t N>
-constexpr int32_t CountOf(const char* const (&)[N]) noexcept {
-    return static_cast<int32_t>(N);
-}
-const NEnumNameTable StdColorTable(StdColorNames, CountOf(StdColorNames));
-const NEnumNameTable StdIconTable(StdIconNames, CountOf(StdIconNames));
-const NEnumNameTable StdBitmapTable(StdBitmapNames, CountOf(StdBitmapNames));
-const NEnumNameTable StyleMetricTable(StyleMetricNames, CountOf(StyleMetricNames));
-static_assert(CountOf(StdIconNames) == 53 && CountOf(StyleMetricNames) == 27);
 }  // namespace
 
 int64_t ReadDecimal(const NString& value) { return value.ToInteger(10); }
@@ -88,16 +40,12 @@ void ReadSize(const NString& value, int32_t& kind, int32_t& number, int32_t& met
     metric = ReadStyleMetric(value);
 }
 
-namespace {
-// The decimal value, saturated instead of wrapped when it has more digits
-// than a 64-bit number holds.
 int64_t ReadSaturated(const NString& value) {
     int32_t used = 0;
     const int64_t v = value.ToInteger(10, &used);
     if (used > 18) return value.CharAt(0) == u'-' ? INT64_MIN : INT64_MAX;
     return v;
 }
-}  // namespace
 
 int16_t ReadSpace(const NString& value) {
     return static_cast<int16_t>(std::clamp<int64_t>(ReadSaturated(value), 0, INT16_MAX));
@@ -111,9 +59,11 @@ int32_t ReadHorizontalLayout(const NString& value) { return HorizontalTable.Pars
 
 int32_t ReadVerticalLayout(const NString& value) { return VerticalTable.Parse(value); }
 
-int32_t ReadStdColor(const NString& value) { return StdColorTable.Parse(value); }
-int32_t ReadStdIcon(const NString& value) { return StdIconTable.Parse(value); }
-int32_t ReadStdBitmap(const NString& value) { return StdBitmapTable.Parse(value); }
-int32_t ReadStyleMetric(const NString& value) { return StyleMetricTable.Parse(value); }
+// The style enumerations' own tables, so that markup names the icons, colours, bitmaps and metrics as
+// style and control definitions do.
+int32_t ReadStdColor(const NString& value) { return NStdColorNames.Parse(value); }
+int32_t ReadStdIcon(const NString& value) { return NStdIconNames.Parse(value); }
+int32_t ReadStdBitmap(const NString& value) { return NStdBitmapNames.Parse(value); }
+int32_t ReadStyleMetric(const NString& value) { return NStyleMetricNames.Parse(value); }
 
 }  // namespace NSTMLValues

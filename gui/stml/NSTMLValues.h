@@ -12,6 +12,9 @@ namespace NSTMLValues {
 
 // An optional "-", then decimal digits up to the first other character.
 int64_t ReadDecimal(const NString& value);
+// ReadDecimal, saturated instead of wrapped when the text has more digits
+// than a 64-bit number holds.
+int64_t ReadSaturated(const NString& value);
 // An optional "-", then hexadecimal digits (either case).
 int64_t ReadHex(const NString& value);
 // Hexadecimal: exactly 8 characters are RRGGBBAA, any other length RRGGBB

@@ -1,0 +1,207 @@
+#pragma once
+// NContentData: what a control shows on its face or in its caption: a text, a rich text (NSTML), a
+// standard icon, a standard bitmap, a bitmap or an alpha mask, with its font, colour, opacity, alignment,
+// borders and the arrangement of picture and text.
+//
+// Controls, items and captions hold contents shared: a content carries its own reference count (1 when
+// made), NSharedContent is the holder of one reference, and whoever changes a content that others also
+// hold first takes a private copy (NSharedContent::Edit). The count changes atomically, so contents may
+// be shared between the trees of different windows; the content itself is read and changed under the
+// lock of whoever holds it.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/containers/NTag.h"
+#include "core/text/NString.h"
+#include "graphics/NColor.h"
+#include "graphics/NRect.h"
+
+class NAlphaMask;
+class NBaseBitmap;
+class NBitmap;
+class NDrawer;
+class NFormatter;
+class NSTML;
+class NSharedContent;
+class NXMLItem;
+
+class NContentData {
+public:
+    // Bits of flags.
+    static constexpr uint8_t HasText = 0x01;
+    static constexpr uint8_t HasPicture = 0x02;
+    static constexpr uint8_t IsSTML = 0x08;
+    static constexpr uint8_t OwnsBitmap = 0x10;  // the bitmap object is deleted with the content
+    static constexpr uint8_t ExplicitBorders = 0x20;
+
+    // Picture kinds.
+    static constexpr int32_t PictureBitmap = 0;     // picture is an NBitmap
+    static constexpr int32_t PictureMask = 1;       // picture is an NAlphaMask drawn in maskColorIndex
+    static constexpr int32_t PictureStdIcon = 2;    // pictureNumber is an NStdIcon
+    static constexpr int32_t PictureStdBitmap = 3;  // pictureNumber is an NStdBitmap
+
+    // Picture positions beside the text.
+    static constexpr int32_t PictureRight = 0;
+    static constexpr int32_t PictureLeft = 1;
+    static constexpr int32_t PictureBelow = 2;
+    static constexpr int32_t PictureAbove = 3;
+
+    static constexpr uint8_t DefaultTextFlags = 8;
+    static constexpr uint8_t SingleLineTextFlag = 0x10;
+    static constexpr uint8_t DefaultAlignment = 5;  // left and top
+
+    // Supplies the text in place of the stored one.
+    using TextCallback = NString (*)(const NContentData& content);
+    // Draws the content in place of the usual drawing.
+    using Painter = void (*)(const NContentData& content, NDrawer& drawer, const NRect& rect);
+
+    // An empty content: flags 0, empty text, alignment left and top, borders 0, the defaults of Clear.
+    NContentData();
+    // Text, flags, font, colours, opacities, picture, positions, borders, alignment and callbacks copied;
+    // an owned bitmap and the rich text cloned, a bitmap that is not owned shared. An attached value is
+    // not copied. The copy is unshared (count 1).
+    NContentData(const NContentData& other);
+    NContentData& operator=(const NContentData&) = delete;
+    // Deletes an owned bitmap, the rich text and an owned attached value.
+    virtual ~NContentData();
+
+    // Back to the defaults: flags 0, empty text, text flags 8, opacities 255, colour index 0, font -1,
+    // mask colour index 1, picture kind 0 and no picture, picture position 1, space 0, no callbacks, no
+    // attached value; an owned bitmap and the rich text are deleted, a bitmap that is not owned is only
+    // forgotten. Borders and alignment stay.
+    void Clear();
+
+    // The text; with a text callback, the callback's answer.
+    NString GetText() const;
+    // Sets the text (and the has-text flag) and drops the text callback.
+    void SetText(const NString& value);
+    // Pictures: each sets the kind, the picture and the has-picture flag. The pictures stay the caller's
+    // and must outlive the content; SetOwnedBitmap gives the content the bitmap to delete.
+    void SetStdIcon(int32_t icon);
+    void SetStdBitmap(int32_t bitmapNumber);
+    void SetBitmap(NBitmap* bitmap);
+    void SetOwnedBitmap(std::unique_ptr<NBitmap> bitmap);
+    void SetMask(NAlphaMask* mask, int32_t colourIndex);
+    // Sets both borders and the explicit-borders flag.
+    void SetBorders(int16_t x, int16_t y);
+
+    // Clears the content and makes it the rich text given.
+    void SetSTMLObject(std::unique_ptr<NSTML> document);
+    // Clears the content and makes it the rich text parsed from text; bit 4 of the text flags (single
+    // line) as they were before makes a document whose paragraphs never wrap. Markup the tokenizer
+    // refuses throws NException; what was parsed up to there stays the content.
+    void SetSTMLFromText(const NString& text);
+    NSTML* GetSTML() const noexcept { return stml_.get(); }
+
+    // Reads the attributes of a content element (names in any case): "stml" (rich text; "text", "icon"
+    // and "bitmap" are then not read), else "text", then "icon" or else "bitmap" (names of the standard
+    // icons and bitmaps, unknown names 0); "font" (a standard font name); "alignment" ("left,center" and
+    // the like); "borderx", "bordery" and "spacebetweentextandbitmap" (decimal). Missing attributes keep
+    // the current values. The borders are only stored: they count once the explicit-borders flag is set
+    // (SetBorders), as the style's borders stay in use otherwise.
+    void LoadFromXML(NXMLItem& element);
+
+    // Draws a picture of the content into dest with the drawer's fitted bitmap drawing (fit flags, the
+    // operation). A mask (picture kind 1, picture an NAlphaMask) becomes a temporary picture in the
+    // drawer's colour of maskColorIndex whose alpha carries the opacity, drawn at alpha 255; any other
+    // picture (an NBitmap; standard numbers already turned into the style's bitmaps) is drawn with the
+    // opacity as its alpha. A null or empty picture draws nothing.
+    static void DrawPicture(const NContentData& content, NDrawer& drawer, NRect dest, const NBaseBitmap* picture,
+                            uint8_t fitFlags, uint8_t opacity, NColorOp op);
+
+    // ---- Shared contents --------------------------------------------------------------------------------
+    // Each creator returns a new content holding one reference.
+
+    // A text; flags go to the text flags (callers mostly pass 24).
+    static NSharedContent CreateSharedFromString(const NString& text, uint8_t textFlags);
+    static NSharedContent CreateSharedFromFormatter(const NFormatter& formatter, uint8_t textFlags);
+    // A copy of a 0-terminated 8-bit text (null: empty).
+    static NSharedContent CreateSharedFromText(const char* text, uint8_t textFlags);
+    // A picture; flags go to the picture flags.
+    static NSharedContent CreateSharedWithBitmap(NBitmap* bitmap, uint8_t pictureFlags);
+    static NSharedContent CreateSharedWithStdIcon(int32_t icon, uint8_t pictureFlags);
+    // A text with a picture at a position (PictureRight to PictureAbove).
+    static NSharedContent CreateSharedWithTextAndIcon(const NString& text, int32_t icon, int32_t position);
+    // The mask is drawn in the style colour colorIndex; it stays the caller's.
+    static NSharedContent CreateSharedWithTextAndMask(const NString& text, NAlphaMask* mask, int32_t colorIndex,
+                                                      int32_t position);
+    // The text is static 8-bit text referred to in place, never copied (string constants; null: empty);
+    // the bitmap stays the caller's.
+    static NSharedContent CreateSharedWithTextAndBitmap(const char* text, NBitmap* bitmap, int32_t position);
+
+    // Reference operations on raw references (a content pointer that counts as one reference), for
+    // those that pass references across a plain pointer; NSharedContent wraps them.
+    // One reference more.
+    static void AddSharedReference(NContentData* content) noexcept;
+    // Drops the reference and nulls it; the last one destroys the content.
+    static void ReleaseShared(NContentData*& content) noexcept;
+    // Makes reference point to other (one reference more there), dropping its old reference.
+    static void AssignShared(NContentData*& reference, NContentData* other) noexcept;
+    int32_t SharedCount() const noexcept { return references_.load(std::memory_order_acquire); }
+
+    // ---- Fields -------------------------------------------------------------------------------------------
+
+    uint8_t flags = 0;
+    uint8_t secondFlags = 0;  // free for the controls that show contents
+    NString text;
+    uint8_t textFlags = DefaultTextFlags;  // for the drawer's aligned text output; bit 4 single line
+    uint8_t textOpacity = 255;             // multiplies the alpha of the text colour
+    int32_t colorIndex = 0;                // style colour of the text; -1: explicitColor
+    NColor explicitColor;
+    TextCallback textCallback = nullptr;
+    int32_t font = -1;         // NStdFont; -1: the control's font
+    uint8_t pictureFlags = 0;  // fit flags of the picture in its area
+    uint8_t pictureOpacity = 255;
+    int32_t reservedNumber = 1;  // free for the controls that show contents
+    int32_t maskColorIndex = 1;  // style colour of a mask picture
+    int32_t pictureKind = PictureBitmap;
+    const NBaseBitmap* picture = nullptr;  // kinds 0 and 1
+    int32_t pictureNumber = 0;             // kinds 2 and 3
+    int32_t picturePosition = PictureLeft;
+    int32_t spaceBetweenTextAndPicture = 0;  // at least the style's spacing
+    Painter painter = nullptr;
+    int16_t borderX = 0;  // used with ExplicitBorders, else the style's borders
+    int16_t borderY = 0;
+    uint8_t alignment = DefaultAlignment;  // NAlignment of the whole content in the control
+    NTag attached;                         // an attached object; an owned one is deleted with the content
+
+    // The bitmap the content owns (SetOwnedBitmap), or null; flags holds OwnsBitmap while there is one.
+    NBitmap* GetOwnedBitmap() const noexcept { return ownedBitmap_.get(); }
+
+private:
+    std::unique_ptr<NBitmap> ownedBitmap_;
+    std::unique_ptr<NSTML> stml_;
+    std::atomic<int32_t> references_{1};
+};
+
+// One reference to a shared content, or none. Copies add a reference, the destructor drops it.
+class NSharedContent {
+public:
+    NSharedContent() noexcept = default;
+    NSharedContent(const NSharedContent& other) noexcept;
+    NSharedContent(NSharedContent&& other) noexcept : content_(other.content_) { other.content_ = nullptr; }
+    NSharedContent& operator=(const NSharedContent& other) noexcept;
+    NSharedContent& operator=(NSharedContent&& other) noexcept;
+    ~NSharedContent() { NContentData::ReleaseShared(content_); }
+
+    // A new empty content (count 1).
+    static NSharedContent Create();
+    // Takes over a raw reference (count unchanged); null gives an empty holder.
+    static NSharedContent Adopt(NContentData* reference) noexcept;
+    // Gives the reference to the caller as a raw one; the holder is empty afterwards.
+    NContentData* Detach() noexcept;
+    void Reset() noexcept { NContentData::ReleaseShared(content_); }
+
+    const NContentData* Get() const noexcept { return content_; }
+    const NContentData* operator->() const noexcept { return content_; }
+    const NContentData& operator*() const noexcept { return *content_; }
+    explicit operator bool() const noexcept { return content_ != nullptr; }
+    // The content for a change: a content others hold too is replaced by a private copy first (the
+    // others keep the old one). Not on an empty holder.
+    NContentData& Edit();
+
+private:
+    NContentData* content_ = nullptr;
+};
