@@ -5,6 +5,7 @@
 #include "core/containers/NSortedSearch.h"
 #include "gui/NEnumTraitsStyle.h"
 #include "gui/NLayout.h"
+#include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "streams/xml/NXMLItem.h"
@@ -21,6 +22,16 @@ public:
     void Create(NControl* parent, NXMLItem* element, uint8_t) override {
         NLayout* layout = new NLayoutOccupyBorder(parent, 0, 0, 0, 0);  // owned by parent
         NControl::NXmlLoader::FinishLayout(parent, layout, element);
+    }
+};
+
+// A grid of one column and no rows; its attributes set the columns and rows.
+class GridCreator : public Creator {
+public:
+    using Creator::Creator;
+    void Create(NControl* parent, NXMLItem* element, uint8_t) override {
+        NLayoutGrid::Create(parent, element);  // owned by parent; reads its own attributes
+        NControl::NXmlLoader::LoadChildren(parent, element, 1);
     }
 };
 
@@ -98,6 +109,7 @@ void NControl::NXmlLoader::Initialize() {
     Registry& registry = Instance();
     if (registry.filled) return;
     registry.filled = true;
+    Register(std::make_unique<GridCreator>("grid"));
     Register(std::make_unique<Layout<NLayoutTop>>("top"));
     Register(std::make_unique<Layout<NLayoutLeft>>("left"));
     Register(std::make_unique<Layout<NLayoutRight>>("right"));

@@ -9,6 +9,7 @@
 #include "core/NException.h"
 #include "gui/NControlTestSupport.h"
 #include "gui/NLayout.h"
+#include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "streams/xml/NXMLItem.h"
@@ -276,6 +277,37 @@ TEST_F(Definitions, CornerTargets) {
     EXPECT_EQ((*this)["b"]->owningLayout, &corner->bottom);
 }
 
+TEST_F(Definitions, GridsFillRowsFromTheirColumns) {
+    ASSERT_EQ(Load(R"(<w><grid columns="2" layoutspace="1">
+        <control id="a"/><control id="b"/><control id="c" hspan="2"/><control id="d"/><control id="e"/>
+        <control id="f" hspan="0" vspan="-4"/>
+    </grid></w>)"),
+              "");
+    auto* grid = dynamic_cast<NLayoutGrid*>(window->layouts[0]);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->ColumnCount(), 2);
+    EXPECT_EQ(grid->layoutSpace, 1);
+    // "hspan" covers the cell to the right; spans below 1 read as 1.
+    const char* cells[][2] = {{"a", "b"}, {"c", nullptr}, {"d", "e"}, {"f", nullptr}};
+    ASSERT_EQ(grid->RowCount(), 4);
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_EQ(grid->Cell(r, c), cells[r][c] != nullptr ? (*this)[cells[r][c]] : nullptr) << r << "," << c;
+    EXPECT_EQ(NLayoutGrid::ColumnSpan((*this)["c"]), 2);
+    EXPECT_EQ(NLayoutGrid::ColumnSpan((*this)["f"]), 1);
+    EXPECT_EQ(NLayoutGrid::RowSpan((*this)["f"]), 1);
+}
+
+TEST_F(Definitions, FiveControlsInTwoColumns) {
+    ASSERT_EQ(Load(R"(<w><GRID Columns="2"><control/><control/><control/><control/><control/></GRID></w>)"), "");
+    auto* grid = dynamic_cast<NLayoutGrid*>(window->layouts[0]);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->RowCount(), 3);
+    const int32_t filled[] = {2, 2, 1};
+    for (int32_t r = 0; r < 3; ++r)
+        EXPECT_EQ(int32_t(grid->Cell(r, 0) != nullptr) + int32_t(grid->Cell(r, 1) != nullptr), filled[r]) << r;
+}
+
 // A failing load names the element and leaves nothing of what it built; the window that was being built
 // is then discarded by its caller.
 TEST_F(Definitions, AFailedLoadNamesTheElementAndBuildsNothing) {
@@ -283,6 +315,9 @@ TEST_F(Definitions, AFailedLoadNamesTheElementAndBuildsNothing) {
         const char* xml;
         const char* message;
     } cases[] = {
+        {R"(<w><grid columns="2"><control/></grid><grid columns="40"><control/></grid></w>)",
+         "w/grid[2]: Invalid number of grid columns."},
+        {R"(<w><grid columns="0"/></w>)", "w/grid: Invalid number of grid columns."},
         {R"(<w><control id="before"/><corner><control target="corner0"/><control target="middle"/></corner></w>)",
          "w/corner/control[2]: Invalid target for corner layout."},
         {R"(<w><corner><control/></corner></w>)", "w/corner/control: Could not find required attribute (target)."},
