@@ -345,6 +345,30 @@ NString NControl::GetCaption() const {
     return caption;
 }
 
+void NControl::SetCaption(const NString& text, NCaptionType type) {
+    auto hold = LockExclusive();
+    ReleaseCaptionContent();
+    if (type == captionType && text == caption) return;
+    caption = text;
+    captionType = type;
+    if (parent == nullptr && GetFlag(NControlFlag::HasNativeWindow))
+        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetTitle(this);
+    Refresh();
+}
+
+void NControl::SetCaptionType(NCaptionType type) {
+    auto hold = LockExclusive();
+    captionType = type;
+    Refresh();
+}
+
+void NControl::SetCaptionFlags(uint8_t newFlags) {
+    auto hold = LockExclusive();
+    if (newFlags == captionFlags) return;
+    captionFlags = newFlags;
+    Refresh();
+}
+
 void NControl::SetEnabled(bool enabled) {
     auto hold = LockExclusive();
     if (GetFlag(NControlFlag::Enabled) == enabled) return;
@@ -430,7 +454,9 @@ void NControl::UpdateWindowPosition() {
     if (GetFlag(NControlFlag::Overlay)) {
         relativeX = x;
         relativeY = y;
-    } else if (!GetFlag(NControlFlag::PlacedByLayout)) {
+    } else if (!GetFlag(NControlFlag::PlacedByLayout) && !GetFlag(NControlFlag::PlacementChanged)) {
+        // A layout's cell is already in the parent's coordinates, client origin included (as in
+        // GetRectInWindow); only freely placed controls count from the client origin.
         relativeX = x + layoutOffsetX + parent->clientRect.left;
         relativeY = y + layoutOffsetY + parent->clientRect.top;
     } else if (GetFlag(NControlFlag::AbsolutePosition)) {
@@ -543,8 +569,6 @@ void NControl::UpdateHelpButtonFlag() {
 }
 
 // ---- The virtual operations' base bodies -----------------------------------------------------------------
-
-void NControl::LoadFromXML(NXMLItem*) {}
 
 void NControl::GetMinimalContentSize(int32_t& contentWidth, int32_t& contentHeight) {
     contentWidth = 0;

@@ -142,6 +142,9 @@ public:
     static constexpr uint8_t ZoneBottom = 8;
     static constexpr int32_t Unbounded = 2147483647;
 
+    // The registry that builds control trees from XML definitions (gui/NXmlLoader.h).
+    class NXmlLoader;
+
     // Sets every field to its default, then the id: the given one, or the decimal text of the process-wide
     // counter of controls built without an id ("0" for the first). A control with a parent appends itself
     // to the parent's children and shares the parent's top window; without one it is its own top window.
@@ -155,6 +158,9 @@ public:
     // deletes layouts, style state, caption buttons and sub-controls, and leaves the parent, the root's
     // window list and the owner's owned windows.
     ~NControl() override;
+    // Reads the attributes every control has, then builds the element's sub-elements as children. Flags
+    // are written without the window lock: definitions are read while the tree is built, before it shows.
+    // Subclasses call it first, then read their own attributes.
     virtual void LoadFromXML(NXMLItem* element);
     // Base: 0 and 0.
     virtual void GetMinimalContentSize(int32_t& width, int32_t& height);
@@ -261,6 +267,12 @@ public:
     // ---- Texts and state --------------------------------------------------------------------------------
     void SetHelp(const NString& text);
     NString GetCaption() const;
+    // Drops the cached caption content; a changed text or type is stored, becomes a window's title and
+    // refreshes the control.
+    void SetCaption(const NString& text, NCaptionType type);
+    void SetCaptionType(NCaptionType type);
+    // Refreshes only when the flags change.
+    void SetCaptionFlags(uint8_t newFlags);
     void SetEnabled(bool enabled);
     static void SetEnabled(const NList<NControl*>& controls, bool enabled);
     void SetSize(int32_t newWidth, int32_t newHeight);

@@ -124,8 +124,12 @@ int32_t NLayout::Bound(int64_t value) noexcept {
 
 int32_t NLayout::MulDiv(int64_t a, int64_t b, int64_t c) noexcept {
     if (c == 0) return 0;
-    // Both factors are 32-bit values, so the product fits.
-    return Bound(a * b / c);
+    int64_t product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) return Bound(product / c);
+    // Only sums of many large values get here; the quotient is bounded anyway, and the wide floating
+    // product is exact enough for that.
+    const long double q = static_cast<long double>(a) * static_cast<long double>(b) / static_cast<long double>(c);
+    return q >= INT32_MAX ? INT32_MAX : q <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(q);
 }
 
 bool NLayoutReadInteger(NXMLItem* element, const char* name, int32_t& value) {

@@ -100,7 +100,8 @@ public:
     // Ratios below 0 count as 0.
     static int32_t RatioX(const NControl* control) noexcept;
     static int32_t RatioY(const NControl* control) noexcept;
-    // a * b / c in 64 bits, truncating toward zero, bounded to the 32-bit range; 0 when c is 0.
+    // a * b / c, truncating toward zero, bounded to the 32-bit range; 0 when c is 0. Products beyond 64 bits
+    // are formed in floating point.
     static int32_t MulDiv(int64_t a, int64_t b, int64_t c) noexcept;
     // A 64-bit value bounded to the 32-bit range.
     static int32_t Bound(int64_t value) noexcept;

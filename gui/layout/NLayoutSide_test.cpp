@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/NException.h"
+#include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "gui/layout/NLayoutTestSupport.h"
 #include "streams/xml/NXMLItem.h"
@@ -197,7 +198,7 @@ TEST_F(NLayoutSides, OccupyBorder) {
     EXPECT_EQ(sizes.consumedHeight, 4);
 }
 
-// Random trees of side layouts and a client layout, without spacing (the spacing rules have their own
+// Random trees of side layouts, grids and a client layout, without spacing (the spacing rules have their own
 // tests above): siblings never overlap and stay inside the window;
 // at the computed minimal size every child gets at least its minimal size, and one pixel less in either
 // direction breaks that. Controls sharing one strip get equal ratios and equal minimal lengths, so that
@@ -225,7 +226,27 @@ TEST_F(NLayoutSides, RandomTreesAtTheirMinimalSize) {
                 placed.push_back(c);
             }
         };
+        // A grid takes its rows from the top like a top strip. Its columns either keep their controls' widths
+        // or share the free width with one minimal width for all; every cell is filled.
+        auto fillGrid = [&](NLayoutGrid* grid) {
+            const int32_t shareMinimum = pick(1, 30);
+            bool shares[3];
+            for (bool& share : shares) share = pick(0, 1) == 1;
+            for (int32_t r = pick(1, 2); r > 0; --r) {
+                for (int32_t col = 0; col < grid->ColumnCount(); ++col) {
+                    NControl* c = Child(&w, pick(1, 30), pick(1, 30), shares[col] ? 1 : 0, 100);
+                    c->minimalWidth = shares[col] ? shareMinimum : c->width;
+                    c->minimalHeight = c->height;
+                    grid->AddControl(c);
+                    placed.push_back(c);
+                }
+            }
+        };
         for (int32_t i = pick(1, 4); i > 0; --i) {
+            if (pick(0, 3) == 0) {
+                fillGrid(new NLayoutGrid(&w, pick(1, 3), 0));
+                continue;
+            }
             auto* side = new NLayoutSide(&w, pick(0, 3));
             fill(side, side->direction == 0 || side->direction == 2, false);
         }
