@@ -878,10 +878,6 @@ void NControl::Redraw() {
     UpdateWindow();
 }
 
-bool NControl::SaveState(NXMLItem*) { return false; }
-
-void NControl::LoadState(NXMLItem*) {}
-
 // ---- Hit testing, mouse-over, focus ring, window frame ---------------------------------------------------
 
 bool NControl::HitTest(int32_t pointX, int32_t pointY) {

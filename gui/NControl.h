@@ -225,7 +225,10 @@ public:
     virtual bool QueryParent(int32_t code, NObject* sender, void* data);
     // Invalidates the control and has the window system paint it at once, when the window is shown.
     virtual void Redraw();
+    // Stores the control's state into element ("collapsed", toggle caption buttons, a window's placement,
+    // sub-controls that save their state); true when it stored anything worth keeping.
     virtual bool SaveState(NXMLItem* element);
+    // Applies a stored state; a window's placement is bounded to the work area it lands on.
     virtual void LoadState(NXMLItem* element);
 
     // ---- Construction and tree -----------------------------------------------------------------------
@@ -244,6 +247,13 @@ public:
     // is 0 or more; empty ids are skipped.
     NString GetIdPath(int32_t maxChars) const;
     NString GetId() const;
+    // The window's state file (gui/NControlState.h); false, path emptied, when it gets none.
+    bool GetStateFilePath(NString& path) const;
+    // Writes the window's state to its file through a new file that replaces the old one only once it is
+    // whole. Failures are dropped.
+    void SaveStateFile();
+    // Reads the window's state file, when there is one, and applies it. Failures are dropped.
+    void LoadStateFile();
     // A copy of the owned windows, taken under the shared lock, to walk while windows change.
     NList<NControl*> GetOwnedWindows() const;
 

@@ -5,6 +5,16 @@
 // The base routing of window-system events through a control tree, and collapsing. Controls with their
 // own input handling build on these through OnEvent and the style's PreprocessEvent.
 
+namespace {
+
+// Window positions of a subtree whose top may have moved.
+void UpdateWindowPositions(NControl* control) {
+    control->UpdateWindowPosition();
+    for (NControl* child : control->children) UpdateWindowPositions(child);
+}
+
+}  // namespace
+
 int32_t NControl::ProcessEvent(NSystemEvent* event) {
     if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
     if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
@@ -39,9 +49,12 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
 
 void NControl::SetCollapsed(bool collapsed) {
     auto hold = LockExclusive();
+    NStyle* s = GetStyle();
     NControl* member = this;
     do {
         member->SetFlag(NControlFlag::Collapsed, collapsed);
+        // Layouts place a collapsed control at the size the style gives it.
+        if (collapsed && s != nullptr) s->GetCollapsedSize(member, member->collapsedWidth, member->collapsedHeight);
         member = member->nextInCollapseGroup;
     } while (member != nullptr && member != this);
     OnCollapsedChanged();
@@ -50,6 +63,10 @@ void NControl::SetCollapsed(bool collapsed) {
     changed.type = NSystemEvent::CollapsedChanged;
     OnEvent(&changed);
     if (parent != nullptr) {
+        // The parent lays its controls out again: those after a collapsed control take the room it gave up.
+        parent->UpdateClientRects();
+        parent->ArrangeLayouts();
+        for (NControl* sibling : parent->children) UpdateWindowPositions(sibling);
         parent->InvalidateLayoutTree();
         parent->Invalidate();
         return;

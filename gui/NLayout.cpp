@@ -62,7 +62,9 @@ void NLayout::LoadFromXML(NXMLItem* element) {
 void NLayout::LoadControlAttributes(NControl*, NXMLItem*) {}
 
 void NLayout::AttachControl(NControl* control) {
+    // Its cell is in the owner's client coordinates: the window position leaves the client origin out.
     control->SetFlag(NControlFlag::PlacementChanged);
+    control->SetFlag(NControlFlag::PlacedByLayout);
     if (defaultBorderX >= 0) control->layoutBorderX = defaultBorderX;
     if (defaultBorderY >= 0) control->layoutBorderY = defaultBorderY;
     control->owningLayout = this;
@@ -79,6 +81,8 @@ void NLayout::RemoveFromList(NControl* control) {
     }
     controls_.RemoveAt(index);  // -1 throws and changes nothing
     control->SetFlag(NControlFlag::PlacementChanged, false);
+    if (control->parent == nullptr || control->parent->clientControl != control)
+        control->SetFlag(NControlFlag::PlacedByLayout, false);
     control->owningLayout = nullptr;
 }
 

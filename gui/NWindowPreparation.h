@@ -11,3 +11,9 @@ using NStateFileLoader = void (*)(NControl* window);
 
 // Installs the loader (null: none). Called once at start-up, before windows are shown.
 void NSetStateFileLoader(NStateFileLoader loader) noexcept;
+
+// Writes the window's state file (NControl::SaveStateFile). Closing a window calls it for a window that
+// saves its state automatically, unless the window saves only when confirmed and was closed with a modal
+// result other than 0 and 1. None installed: nothing is written.
+using NStateFileSaver = void (*)(NControl* window);
+void NSetStateFileSaver(NStateFileSaver saver) noexcept;

@@ -15,6 +15,7 @@
 namespace {
 
 NStateFileLoader stateFileLoader = nullptr;
+NStateFileSaver stateFileSaver = nullptr;
 
 NControl* const keepOwner = reinterpret_cast<NControl*>(~uintptr_t(0));
 
@@ -49,6 +50,14 @@ void ShowWindowTree(NControl* window) {
         NControl* child = window->ownedWindows[i];
         if (child->GetFlag(NControlFlag::WindowShown) && !IsNativelyVisible(child)) ShowWindowTree(child);
     }
+}
+
+// A closing window keeps its state unless it was cancelled and saves only what was confirmed.
+void SaveStateOnClose(NControl* window) {
+    if (stateFileSaver == nullptr || !window->GetFlag(NControlFlag::SaveStateAutomatically)) return;
+    const int32_t result = window->modalResult;
+    if (window->GetFlag(NControlFlag::SaveOnlyWhenConfirmed) && result != 0 && result != 1) return;
+    stateFileSaver(window);
 }
 
 // Hides the window; it counts as not visible from then on.
@@ -106,6 +115,8 @@ void MoveToScreenCentre(NControl* window) {
 
 void NSetStateFileLoader(NStateFileLoader loader) noexcept { stateFileLoader = loader; }
 
+void NSetStateFileSaver(NStateFileSaver saver) noexcept { stateFileSaver = saver; }
+
 NControl* const NWindow::KeepOwner = keepOwner;
 
 int32_t NControl::ShowModal(NControl* owner) {
@@ -119,6 +130,7 @@ int32_t NControl::ShowModal(NControl* owner) {
     }
     {
         auto hold = window->LockShared();
+        SaveStateOnClose(window);
         HideWindow(window);
         if (NControl* ownerWindow = window->ownerWindow) {
             ownerWindow->modalResult = 0;
@@ -152,6 +164,7 @@ void NWindow::DoClose(NControl* window) {
         window->SetFlag(NControlFlag::CancelByClosing, false);
     }
     if (!IsNativelyVisible(window)) return;
+    SaveStateOnClose(window);
     HideWindow(window);
     window->SetFlag(NControlFlag::WindowShown, false);
     if (window->ownerWindow != nullptr) Activate(window->ownerWindow);

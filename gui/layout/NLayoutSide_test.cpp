@@ -285,3 +285,82 @@ TEST_F(NLayoutSides, RandomTreesAtTheirMinimalSize) {
         EXPECT_FALSE(fits(mw, mh - 1)) << "round " << round;
     }
 }
+
+namespace {
+
+// Collapsed controls show a caption bar 12 high.
+struct CollapsingStyle : SpacedStyle {
+    void GetCollapsedSize(NControl*, int32_t& w, int32_t& h) override {
+        w = 0;
+        h = 12;
+    }
+};
+
+// Counts the collapsed-changed events and calls it receives.
+struct Section : NControl {
+    Section(NControl* parent, int32_t h) : NControl(parent, "") {
+        width = 80;
+        height = h;
+        layoutRatioY = 0;
+        SetFlag(NControlFlag::Collapsable);
+    }
+    int32_t OnEvent(NSystemEvent* event) override {
+        if (event->type == NSystemEvent::CollapsedChanged) ++events;
+        return NControl::OnEvent(event);
+    }
+    void OnCollapsedChanged() override { ++calls; }
+    int32_t events = 0;
+    int32_t calls = 0;
+};
+
+}  // namespace
+
+// A collapse group collapses together; in a shown window the event fires and the parent's layouts give the
+// room to the controls that follow.
+TEST_F(NLayoutSides, CollapsingRelaysOutTheParent) {
+    CollapsingStyle collapsing;
+    Window w(&collapsing);
+    w.width = 100;
+    w.height = 200;
+    auto* column = new NLayoutVertical(&w);
+    auto* a = new Section(&w, 50);
+    auto* b = new Section(&w, 30);
+    auto* c = new Section(&w, 40);
+    NControl* inner = Child(b, 10, 10);
+    inner->x = 2;
+    inner->y = 3;
+    for (NControl* k : {a, b, c}) column->AddControl(k);
+    a->nextInCollapseGroup = c;
+    c->nextInCollapseGroup = a;
+    w.UpdateClientRects();
+    w.ArrangeLayouts();
+    EXPECT_EQ(b->y, 50);
+    EXPECT_EQ(b->windowY, 50);
+
+    // Not shown: the flags change, nothing is laid out and no event is sent.
+    a->SetCollapsed(true);
+    EXPECT_TRUE(c->GetFlag(NControlFlag::Collapsed));
+    EXPECT_EQ(a->calls, 1);
+    EXPECT_EQ(a->events, 0);
+    EXPECT_EQ(b->y, 50);
+    a->SetCollapsed(false);
+
+    w.SetFlag(NControlFlag::WindowShown);
+    a->SetCollapsed(true);
+    EXPECT_EQ(a->events, 1);
+    EXPECT_EQ(c->events, 0);
+    EXPECT_EQ(a->ShownHeight(), 12);
+    EXPECT_EQ(a->height, 50);  // kept for expanding
+    EXPECT_EQ(b->y, 12);
+    EXPECT_EQ(c->y, 42);
+    EXPECT_EQ(c->ShownHeight(), 12);
+    EXPECT_EQ(inner->windowY, 12 + 3);
+
+    a->SetCollapsed(false);
+    EXPECT_EQ(a->events, 2);
+    EXPECT_FALSE(c->GetFlag(NControlFlag::Collapsed));
+    EXPECT_EQ(b->y, 50);
+    EXPECT_EQ(c->y, 80);
+    EXPECT_EQ(c->ShownHeight(), 40);
+    EXPECT_EQ(inner->windowY, 50 + 3);
+}
