@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "graphics/NBitmap.h"
@@ -28,8 +31,28 @@ inline void LoadTestLibrary(NBaseStyle& style, const char* name) {
     style.LoadResources(file);
 }
 
-// System fonts are looked up among Debian's DejaVu fonts (before anything builds the font list).
-inline void UseTestFonts() { NFont::SetSystemFontsFolder(NString("/usr/share/fonts/truetype/dejavu")); }
+// System fonts are looked up in a folder of this process holding copies of Debian's DejaVu Sans (set
+// before anything builds the font list; the folder goes when the process ends).
+inline void UseTestFonts() {
+    struct Folder {
+        std::filesystem::path path;
+        Folder() {
+            path = std::filesystem::temp_directory_path() /
+                   ("qd_style_fonts_" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF) + "_" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF));
+            std::filesystem::create_directories(path);
+            for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+                std::filesystem::copy_file(std::string("/usr/share/fonts/truetype/dejavu/") + file, path / file,
+                                           std::filesystem::copy_options::overwrite_existing);
+            NFont::SetSystemFontsFolder(NString::CopyText(path.generic_string().c_str()));
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Folder folder;
+}
 
 // The font has the metrics of DejaVu Sans at that size, read independently from the font file.
 inline void ExpectFontSize(const NFont& font, double size) {
