@@ -8,18 +8,47 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/NException.h"
+#include "core/text/NStringTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NFont.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyle.h"
 #include "styles/NBaseStyleTestStyle.h"
+#include "styles/NStyleFiles.h"
 
 namespace NBaseStyleTestSupport {
 
 using VectorStyle = NBaseStyleTestStyle;
+
+// The message of the NException an action throws, or "no failure".
+inline std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const NException& e) {
+        return NStringTestSupport::Escaped(e.Message());
+    }
+    return "no failure";
+}
+
+// A style reading its library from a folder by the configured name, as the textured style does; its
+// configuration carries the name.
+class FileStyle : public VectorStyle {
+public:
+    NString folder;
+    NString currentName;
+    void LoadConfiguration(NStyleConfigurationItem& item) override {
+        LoadStyleFileConfiguration(*this, item, folder, NString("Default"), currentName);
+    }
+    void SaveConfiguration(NStyleConfigurationItem& item) override {
+        VectorStyle::SaveConfiguration(item);
+        item.SetAttribute(NString("Style"), currentName);
+    }
+};
 
 // The file of a test style library ("Minimal", "VectorTest", ...).
 inline NString TestStylePath(const char* name) {

@@ -20,18 +20,10 @@ namespace {
 
 using NBaseStyleTestSupport::ExpectFontSize;
 using NBaseStyleTestSupport::LoadTestLibrary;
+using NBaseStyleTestSupport::MessageOf;
 using NBaseStyleTestSupport::Snapshot;
 using NBaseStyleTestSupport::TestStylePath;
 using NBaseStyleTestSupport::VectorStyle;
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const NException& e) {
-        return NStringTestSupport::Escaped(e.Message());
-    }
-    return "no failure";
-}
 
 // A style with the test definition read, and a GUI root for the controls the geometry needs.
 class BaseStyle : public ::testing::Test {

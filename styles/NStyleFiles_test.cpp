@@ -18,18 +18,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using NBaseStyleTestSupport::FileStyle;
 using NBaseStyleTestSupport::LoadTestLibrary;
+using NBaseStyleTestSupport::MessageOf;
 using NBaseStyleTestSupport::TestStylePath;
 using NBaseStyleTestSupport::VectorStyle;
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const NException& e) {
-        return NStringTestSupport::Escaped(e.Message());
-    }
-    return "no failure";
-}
 
 std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
 
@@ -130,16 +123,6 @@ TEST(NStyleFiles, StylesFolder) {
     EXPECT_EQ(Text(TexturedStylesDirectory(NString(), user.Path() + NString("/missing"), common.Path())),
               Text(common.Path()) + "/NTexturedStyles");
 }
-
-// A style that keeps a current style name and reads its library from a folder, as the textured style does.
-class FileStyle : public VectorStyle {
-public:
-    NString folder;
-    NString currentName;
-    void LoadConfiguration(NStyleConfigurationItem& item) override {
-        LoadStyleFileConfiguration(*this, item, folder, NString("Default"), currentName);
-    }
-};
 
 TEST(NStyleFiles, LoadingTheConfiguredStyle) {
     NBaseStyleTestSupport::UseTestFonts();
