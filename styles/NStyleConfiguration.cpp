@@ -1,0 +1,75 @@
+#include "styles/NStyleConfiguration.h"
+
+#include "gui/NControl.h"
+#include "gui/NWindows.h"
+#include "streams/resources/NResourceLibrary.h"
+#include "streams/xml/NXMLItem.h"
+
+void RefreshStyleWindows(NWindows* root, NStyle* style) {
+    if (root == nullptr) return;
+    if (style == nullptr) style = root->DefaultStyle();
+    if (style == nullptr) return;
+    // A copy: a refresh may show or hide windows, which changes the root's list.
+    const NList<NControl*> windows = root->topLevelWindows;
+    for (NControl* window : windows) {
+        NStyle* own = window->style != nullptr ? window->style : root->DefaultStyle();
+        if (own != style) continue;
+        auto hold = window->LockExclusive();
+        window->SetFlag(NControlFlag::Prepared, false);
+        window->Refresh();
+    }
+}
+
+namespace {
+NString IndexedName(const char* prefix, int32_t i) { return NString(prefix) + NString::FormatInteger(i, 10); }
+}  // namespace
+
+NBaseStyleConfiguration::NBaseStyleConfiguration(NBaseStyle* style) : style_(style) {
+    style_->SaveConfiguration(opening_);
+}
+
+void NBaseStyleConfiguration::Reload() {
+    style_->LoadDefinition(style_->GetRoot());
+    changed_ = true;
+    RefreshStyleWindows(style_->GetRoot(), style_);
+}
+
+void NBaseStyleConfiguration::ApplyMainColors(NControl* configurationWindow) {
+    NXMLItem& root = style_->GetResources().Index();
+    for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i)
+        root.SetAttribute(IndexedName("maincolor", i), style_->GetMainColor(i).ToHexString());
+    Reload();
+    if (configurationWindow != nullptr) configurationWindow->Invalidate();
+}
+
+void NBaseStyleConfiguration::ApplySettings(const NString* chosenStyle, double resizeX, double resizeY) {
+    NStyleConfigurationItem item;
+    style_->SaveConfiguration(item);
+    if (chosenStyle != nullptr) item.SetAttribute(NString("Style"), *chosenStyle);
+    NString text;
+    item.SetAttribute(NString("ResizeX"), NString::FromDouble(text, resizeX, 12));
+    item.SetAttribute(NString("ResizeY"), NString::FromDouble(text, resizeY, 12));
+    if (chosenStyle != nullptr)
+        style_->LoadConfiguration(item);
+    else
+        style_->NBaseStyle::LoadConfiguration(item);
+    Reload();
+}
+
+void NBaseStyleConfiguration::Cancel() {
+    style_->LoadConfiguration(opening_);
+    Reload();
+}
+
+void NBaseStyleConfiguration::ApplyColorPreset(const NXMLItem& preset, NControl* configurationWindow) {
+    for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i) {
+        const NString current = style_->GetMainColor(i).ToHexString();
+        style_->SetMainColor(i, NColor::FromHexString(preset.GetAttributeOrDefault(IndexedName("value", i), current)));
+    }
+    ApplyMainColors(configurationWindow);
+}
+
+void NBaseStyleConfiguration::SaveColorPreset(NXMLItem& preset) const {
+    for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i)
+        preset.SetAttribute(IndexedName("value", i), style_->GetMainColor(i).ToHexString());
+}
