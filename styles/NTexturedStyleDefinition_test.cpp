@@ -10,6 +10,8 @@
 #include <tuple>
 
 #include "core/NException.h"
+#include "graphics/NDrawerToNBitmap.h"
+#include "gui/NDrawerUsingStyle.h"
 #include "core/text/NStringTestSupport.h"
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NResourceLibrary.h"
@@ -268,6 +270,32 @@ TEST_F(TexturedDefinition, GuardedDialSectionsKeepThePreviousDial) {
     EXPECT_EQ(T().progressBar.valueButtonEnabled, 0);
     ASSERT_EQ(T().progressBar.valueButton.looks[0].pictures.size(), 1u);
     EXPECT_EQ(T().progressBar.valueButton.looks[0].pictures[0]->minWidth, minWidth);
+}
+
+// A window painted with the loaded style: the frame, the caption band over it and the caption text in
+// the caption font and colour inside the band.
+TEST_F(TexturedDefinition, WindowFrameCaptionBandAndText) {
+    NTexturedStyleTestSupport::Sample window(NControlType::Window, 120, 60);
+    window.captionType = NCaptionType::Normal;
+    window.caption = NString("Title");
+    window.SetFlag(NControlFlag::ResizableHorizontally, false);
+    window.SetFlag(NControlFlag::ResizableVertically, false);
+    NBitmap bitmap(NVector2DT<int>{120, 60}, false);
+    NDrawerUsingStyle<NDrawerToNBitmap> drawer(&bitmap, &style, &window, window.state, 0, false);
+    style.PaintBackground(&window, drawer, 0);
+    const NColor frame{0x40, 0x30, 0x20, 255}, band{0x60, 0x50, 0x40, 255};
+    EXPECT_EQ(Text(bitmap.PixelAt(5, 40)), Text(frame));
+    EXPECT_EQ(Text(bitmap.PixelAt(1, 1)), Text(band));
+    EXPECT_EQ(Text(bitmap.PixelAt(1, 19)), Text(band));
+    EXPECT_EQ(Text(bitmap.PixelAt(1, 20)), Text(frame));
+    int32_t light = 0, lightBelow = 0;
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 120; ++x) {
+            const NColor c = bitmap.PixelAt(x, y);
+            if (c.red > 0xC0 && c.green > 0xC0 && c.blue > 0xC0) ++(y < 20 ? light : lightBelow);
+        }
+    EXPECT_GT(light, 10) << "white caption text in the band";
+    EXPECT_EQ(lightBelow, 0);
 }
 
 TEST(NTexturedStylePictureList, AssignCopiesDeeply) {
