@@ -344,6 +344,15 @@ public:
     ~NTexturedStyle() override;
 
     void GetInfo(NStyleInfo& info) override;
+    // The explicit styles folder, else "NTexturedStyles" in the user's maker folder when that exists, else
+    // in the common one.
+    NString GetStylesDirectory() override;
+    // Reads the style file the item's "Style" names in the styles folder (falling back to the default
+    // style, then to the first style file), then takes the item's main colours and size factors; the
+    // style name changes only once the file has been read. The definition is not read here.
+    void LoadConfiguration(NStyleConfigurationItem& item) override;
+    // The vector style's configuration, then "Style" set to the style name.
+    void SaveConfiguration(NStyleConfigurationItem& item) override;
     // Both rectangles are moved by the kind's content offset. A tracker showing its value box answers
     // that box; a rotator its whole area; everything else the vector style's rectangles with the kind's
     // borders.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -47,7 +48,7 @@ protected:
 
     class Style : public NTexturedStyle {
     public:
-        using NTexturedStyle::GetDefaultSize;
+        void SetStylesFolder(const NString& folder) { stylesFolder_ = folder; }
     } style;
 };
 
@@ -296,6 +297,41 @@ TEST_F(TexturedDefinition, WindowFrameCaptionBandAndText) {
         }
     EXPECT_GT(light, 10) << "white caption text in the band";
     EXPECT_EQ(lightBelow, 0);
+}
+
+// The configuration names the style file; the name changes once it is read, and is saved as "Style".
+TEST_F(TexturedDefinition, ConfigurationSelectsAndSavesTheStyleFile) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() /
+                            ("qd-textured-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(QD_TEST_STYLES_DIR "/TexturedTest.nrf", folder / "Blue.nrf");
+    style.SetStylesFolder(NString::CopyText(folder.generic_string().c_str()));
+    EXPECT_EQ(Utf8(style.GetStylesDirectory()), folder.generic_string());
+
+    NStyleConfigurationItem item;
+    item.SetAttribute(NString("Style"), NString("Blue"));
+    for (const char* name : {"maincolor0", "maincolor1", "maincolor2", "maincolor3"})
+        item.SetAttribute(NString(name), NString("11223344"));
+    try {
+        style.LoadConfiguration(item);
+    } catch (const NException& e) {
+        FAIL() << Utf8(e.Message());
+    }
+    EXPECT_EQ(Utf8(style.styleName), "Blue");
+    ASSERT_EQ(LoadFailure(), "");
+
+    NStyleConfigurationItem saved;
+    try {
+        style.SaveConfiguration(saved);
+    } catch (const NException& e) {
+        FAIL() << Utf8(e.Message());
+    }
+    EXPECT_EQ(Utf8(saved.GetRequiredAttribute(NString("Style"))), "Blue");
+    EXPECT_EQ(Utf8(saved.GetRequiredAttribute(NString("maincolor1"))), "11223344");
+    EXPECT_NE(Utf8(saved.GetRequiredAttribute(NString("ResizeX"))), "");
+    fs::remove_all(folder);
 }
 
 TEST(NTexturedStylePictureList, AssignCopiesDeeply) {

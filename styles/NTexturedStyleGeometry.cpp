@@ -1,9 +1,10 @@
-// NTexturedStyle: construction, the class description, and the geometry the elements give: borders,
+// NTexturedStyle: construction, the class description, the style file of the configuration, and the geometry the elements give: borders,
 // captions, client rectangles, trackers and scroll bars; releasing a control's caption state.
 
 #include <cmath>
 
 #include "gui/NControl.h"
+#include "styles/NStyleFiles.h"
 #include "styles/NStyledControls.h"
 #include "styles/NTexturedStyle.h"
 
@@ -25,6 +26,17 @@ void NTexturedStyle::GetInfo(NStyleInfo& info) {
     info.className = NString("NTexturedStyle");
     info.description = NString("Universal textured style using XML definition");
     info.author = NString("Quindrel GUI library");
+}
+
+NString NTexturedStyle::GetStylesDirectory() { return TexturedStylesDirectory(stylesFolder_); }
+
+void NTexturedStyle::LoadConfiguration(NStyleConfigurationItem& item) {
+    LoadStyleFileConfiguration(*this, item, GetStylesDirectory(), defaultStyleName, styleName);
+}
+
+void NTexturedStyle::SaveConfiguration(NStyleConfigurationItem& item) {
+    NBaseStyle::SaveConfiguration(item);
+    item.SetAttribute(NString("Style"), styleName);
 }
 
 // ---- Element sets of a kind ---------------------------------------------------------------------------
