@@ -100,6 +100,8 @@ public:
         renderer_ = new NRenderer_NBitmap(false, true);
         renderer_->SetOwner(this);
     }
+    // The tables are the test's: a GUI root's load only stores the root.
+    void LoadDefinition(NWindows* root) override { NStyle::LoadDefinition(root); }
 };
 
 // Fills every element set with state elements of distinct colours, pictures for the dials, caption
