@@ -5,41 +5,49 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "core/NException.h"
+#include "core/text/NStringTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NFont.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyle.h"
+#include "styles/NBaseStyleTestStyle.h"
+#include "styles/NStyleFiles.h"
 
 namespace NBaseStyleTestSupport {
 
-// Every kind has outer borders 2 x 3 and inner borders 4 x 5; a caption is 10 plus its type, 100 more
-// with the system border. Painting does nothing.
-class VectorStyle : public NBaseStyle {
+using VectorStyle = NBaseStyleTestStyle;
+
+// The message of the NException an action throws, or "no failure".
+inline std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const NException& e) {
+        return NStringTestSupport::Escaped(e.Message());
+    }
+    return "no failure";
+}
+
+// A style reading its library from a folder by the configured name, as the textured style does; its
+// configuration carries the name.
+class FileStyle : public VectorStyle {
 public:
-    int32_t GetCaptionHeight(NControlType, NCaptionType caption, bool systemBorder) override {
-        return 10 + int32_t(caption) + (systemBorder ? 100 : 0);
+    NString folder;
+    NString currentName;
+    void LoadConfiguration(NStyleConfigurationItem& item) override {
+        LoadStyleFileConfiguration(*this, item, folder, NString("Default"), currentName);
     }
-    void GetBorders(NControlType, bool inner, int32_t& x, int32_t& y) override {
-        x = inner ? 4 : 2;
-        y = inner ? 5 : 3;
+    void SaveConfiguration(NStyleConfigurationItem& item) override {
+        VectorStyle::SaveConfiguration(item);
+        item.SetAttribute(NString("Style"), currentName);
     }
-    void GetInfo(NStyleInfo&) override {}
-    void PaintBackground(NControl*, NDrawer&, int32_t) override {}
-    void OffsetPressedContent(NControl*, NRect&, int32_t) override {}
-    double GetTrackerPosition(NControl*, int32_t) override { return 0.0; }
-    NRect& GetTrackerValueRect(NRect& rect, NControl*) override { return rect; }
-    int32_t HandleScrollBarMouse(NControl*, NSystemEvent*, int32_t) override { return 0; }
-    NStdCursor GetScrollBarCursor(NControl*, int32_t, int32_t, int32_t) override { return NStdCursor::Arrow; }
-    void DrawItemCheckBox(NControl*, NDrawer&, NCheckBoxState, const NRect&) override {}
-    void DrawItemBackground(NControl*, NDrawer&, const NRect&, int32_t, bool) override {}
-    void DrawTreeExpander(NControl*, NDrawer&, const NRect&, int32_t, int32_t, bool) override {}
-    void DrawTreeLine(NControl*, NDrawer&, int32_t, int32_t, int32_t, int32_t) override {}
-    void DrawTab(NControl*, NDrawer&, const NRect&, bool) override {}
-    void DrawMenuBarItem(NControl*, NDrawer&, const NRect&, bool, bool) override {}
-    void DrawSplitter(NControl*, NDrawer&, const NRect&, int32_t, bool) override {}
 };
 
 // The file of a test style library ("Minimal", "VectorTest", ...).
@@ -52,8 +60,28 @@ inline void LoadTestLibrary(NBaseStyle& style, const char* name) {
     style.LoadResources(file);
 }
 
-// System fonts are looked up among Debian's DejaVu fonts (before anything builds the font list).
-inline void UseTestFonts() { NFont::SetSystemFontsFolder(NString("/usr/share/fonts/truetype/dejavu")); }
+// System fonts are looked up in a folder of this process holding copies of Debian's DejaVu Sans (set
+// before anything builds the font list; the folder goes when the process ends).
+inline void UseTestFonts() {
+    struct Folder {
+        std::filesystem::path path;
+        Folder() {
+            path = std::filesystem::temp_directory_path() /
+                   ("qd_style_fonts_" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF) + "_" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF));
+            std::filesystem::create_directories(path);
+            for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+                std::filesystem::copy_file(std::string("/usr/share/fonts/truetype/dejavu/") + file, path / file,
+                                           std::filesystem::copy_options::overwrite_existing);
+            NFont::SetSystemFontsFolder(NString::CopyText(path.generic_string().c_str()));
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Folder folder;
+}
 
 // The font has the metrics of DejaVu Sans at that size, read independently from the font file.
 inline void ExpectFontSize(const NFont& font, double size) {

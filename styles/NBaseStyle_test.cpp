@@ -20,18 +20,10 @@ namespace {
 
 using NBaseStyleTestSupport::ExpectFontSize;
 using NBaseStyleTestSupport::LoadTestLibrary;
+using NBaseStyleTestSupport::MessageOf;
 using NBaseStyleTestSupport::Snapshot;
 using NBaseStyleTestSupport::TestStylePath;
 using NBaseStyleTestSupport::VectorStyle;
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const NException& e) {
-        return NStringTestSupport::Escaped(e.Message());
-    }
-    return "no failure";
-}
 
 // A style with the test definition read, and a GUI root for the controls the geometry needs.
 class BaseStyle : public ::testing::Test {
@@ -246,6 +238,15 @@ TEST(NBaseStyleDefinition, MinimalRootLoads) {
     EXPECT_EQ(cursor->alphaThreshold, 50);
     const NBitmap* missing = style.GetStdIcon(NStdIcon::Left, nullptr, 0);
     EXPECT_EQ(missing->Size(), (NVector2DT<int>{1, 1}));
+    // Without a height of its own "large3" is 12, and "large4" three times that: the factor applies once.
+    style.GetResources()
+        .Index()
+        .FindSubItem(NString("fonts"))
+        ->FindSubItem(NString("large3"))
+        ->RemoveAttribute(NString("height"));
+    style.LoadDefinition(nullptr);
+    ExpectFontSize(*style.GetFont(NStdFont::Large3, nullptr, 0), 12);
+    ExpectFontSize(*style.GetFont(NStdFont::Large4, nullptr, 0), 36);
     // The items a later save writes are in the index now.
     NXMLItem& index = style.GetResources().Index();
     ASSERT_NE(index.FindSubItem(NString("contentrendering")), nullptr);

@@ -18,25 +18,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using NBaseStyleTestSupport::FileStyle;
 using NBaseStyleTestSupport::TestStylePath;
 using NBaseStyleTestSupport::VectorStyle;
 
 std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
-
-// A style reading its library from a folder by the configured name, as the textured style does; its
-// configuration carries the name.
-class FileStyle : public VectorStyle {
-public:
-    NString folder;
-    NString currentName;
-    void LoadConfiguration(NStyleConfigurationItem& item) override {
-        LoadStyleFileConfiguration(*this, item, folder, NString("Default"), currentName);
-    }
-    void SaveConfiguration(NStyleConfigurationItem& item) override {
-        VectorStyle::SaveConfiguration(item);
-        item.SetAttribute(NString("Style"), currentName);
-    }
-};
 
 class StyleConfiguration : public ::testing::Test {
 protected:

@@ -18,18 +18,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using NBaseStyleTestSupport::FileStyle;
 using NBaseStyleTestSupport::LoadTestLibrary;
+using NBaseStyleTestSupport::MessageOf;
 using NBaseStyleTestSupport::TestStylePath;
 using NBaseStyleTestSupport::VectorStyle;
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const NException& e) {
-        return NStringTestSupport::Escaped(e.Message());
-    }
-    return "no failure";
-}
 
 std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
 
@@ -77,8 +70,8 @@ TEST(NStyleFiles, ChoosingTheStyleFile) {
     struct Case {
         const char* name;
         std::vector<std::string> files;
-        const char* requested;
-        const char* chosen;  // null: no style available
+        std::string requested;  // "{outside}" stands for the absolute path of a style outside the folder
+        const char* chosen;     // null: no style available
     };
     const Case cases[] = {
         {"empty request", {"Default.nrf", "Other.nrf"}, "", "Default"},
@@ -86,35 +79,34 @@ TEST(NStyleFiles, ChoosingTheStyleFile) {
         {"removed style", {"Default.nrf", "Other.nrf"}, "Removed", "Default"},
         {"first in name order ignoring case", {"zeta.nrf", "beta.nrf", "Alpha.nrf", "aaa.txt"}, "Removed", "Alpha"},
         {"parent folder refused", {"Default.nrf"}, "../evil", "Default"},
-        {"absolute path refused", {"Default.nrf"}, "/evil", "Default"},
-        {"device name refused", {"Default.nrf", "CON.nrf"}, "CON", "Default"},
+        {"absolute path refused", {"Default.nrf"}, "{outside}", "Default"},
+        {"device name refused", {"Default.nrf"}, "CON", "Default"},
         {"only the extension nrf counts", {"a.txt", "b.nrf.bak"}, "", nullptr},
         {"no style file", {}, "Default", nullptr},
     };
     for (const Case& c : cases) {
-        TempFolder folder;
-        for (const std::string& f : c.files) {
-            if (f == "CON.nrf") continue;  // not a file a system may hold; the name alone is checked
-            folder.AddStyle(f);
-        }
-        // A style beside the folder that "../evil" would reach, and a sub-folder that is not listed.
-        folder.AddStyle("evil.nrf");
-        fs::rename(folder.Sub("evil.nrf"), folder.Sub("..") / ("qd_evil_" + std::string(c.name) + ".nrf"));
-        fs::create_directories(folder.Sub("aa.nrf"));
+        // The styles folder is "styles" in a temporary folder that also holds "evil.nrf", which "../evil"
+        // and the absolute path would reach; a sub-folder named like a style file is not listed.
+        TempFolder root;
+        const fs::path styles = root.Sub("styles");
+        fs::create_directories(styles / "aa.nrf");
+        root.AddStyle("evil.nrf");
+        for (const std::string& f : c.files) fs::copy_file(Text(TestStylePath("Minimal")), styles / f);
+        const NString folder = root.Path() + NString("/styles");
+        const NString requested =
+            c.requested == "{outside}" ? root.Path() + NString("/evil") : NString::CopyText(c.requested.c_str());
         NString chosen("untouched");
         if (c.chosen == nullptr) {
-            EXPECT_EQ(
-                MessageOf([&] { ChooseStyleFile(folder.Path(), NString(c.requested), NString("Default"), chosen); }),
-                "No styles are available. Please reinstall the software.")
+            EXPECT_EQ(MessageOf([&] { ChooseStyleFile(folder, requested, NString("Default"), chosen); }),
+                      "No styles are available. Please reinstall the software.")
                 << c.name;
             EXPECT_EQ(Text(chosen), "untouched") << c.name;
         } else {
-            const NString path = ChooseStyleFile(folder.Path(), NString(c.requested), NString("Default"), chosen);
+            const NString path = ChooseStyleFile(folder, requested, NString("Default"), chosen);
             EXPECT_EQ(Text(chosen), c.chosen) << c.name;
             EXPECT_EQ(Text(NFile::GetFileNameWithoutExtension(path)), c.chosen) << c.name;
-            EXPECT_TRUE(NFile::Exists(path)) << c.name;
+            EXPECT_EQ(Text(NFile::GetDirectory(path)), Text(folder)) << c.name;
         }
-        fs::remove(folder.Sub("..") / ("qd_evil_" + std::string(c.name) + ".nrf"));
     }
     NString chosen;
     EXPECT_EQ(MessageOf([&] { ChooseStyleFile(NString("/no/such/folder"), NString(), NString("Default"), chosen); }),
@@ -131,16 +123,6 @@ TEST(NStyleFiles, StylesFolder) {
     EXPECT_EQ(Text(TexturedStylesDirectory(NString(), user.Path() + NString("/missing"), common.Path())),
               Text(common.Path()) + "/NTexturedStyles");
 }
-
-// A style that keeps a current style name and reads its library from a folder, as the textured style does.
-class FileStyle : public VectorStyle {
-public:
-    NString folder;
-    NString currentName;
-    void LoadConfiguration(NStyleConfigurationItem& item) override {
-        LoadStyleFileConfiguration(*this, item, folder, NString("Default"), currentName);
-    }
-};
 
 TEST(NStyleFiles, LoadingTheConfiguredStyle) {
     NBaseStyleTestSupport::UseTestFonts();
