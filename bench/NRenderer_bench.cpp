@@ -34,23 +34,7 @@ struct Scene {
         root = std::make_unique<NWindows>(nullptr, style, system);
         NWindows::SetRoot(root.get());
         window = std::make_unique<NWindow>(nullptr, NString("window"));
-        window->width = windowWidth;
-        window->height = windowHeight;
-        for (int32_t p = 0; p < 9; ++p) {
-            NControl* panel = new NPanel(window.get(), NString());
-            panel->x = 4 + (p % 3) * 264;
-            panel->y = 4 + (p / 3) * 198;
-            panel->width = 256;
-            panel->height = 190;
-            for (int32_t b = 0; b < 10; ++b) {
-                NControl* button = new NControl(panel, NString());
-                button->controlType = NControlType::Button;
-                button->x = 6 + (b % 2) * 124;
-                button->y = 6 + (b / 2) * 36;
-                button->width = 118;
-                button->height = 30;
-            }
-        }
+        NRendererTestSupport::AddPanelsOfButtons(*window);
         NRendererTestSupport::Place(*window);
         renderer = style->GetRenderer();
         NRendererTestSupport::PaintTree(*renderer, *window);

@@ -1,3 +1,5 @@
+// Two cases.
+//
 // A textured look drawn as a nine-part image (corners unscaled, edges and centre stretched, blended
 // over the target) against pixman compositing the same picture scaled to the same rectangle with
 // bilinear filtering. Figures are Mpixel/s of the destination.
@@ -6,16 +8,27 @@
 // (no unscaled corners, one transform instead of nine blits), and it works on premultiplied pixels with
 // its own rounding; ours blends straight pixels with >> 8. Both read the destination, combine and write
 // every pixel once.
+//
+// A window of 100 controls (9 panels of 10 buttons) repainted whole by the textured style through the
+// bitmap renderer: every control painted into its cached bitmap (two-part gradient fill and frame from its
+// element) over a copy of its parent's pixels, then copied into the back buffer. Figures are frames/s. No
+// library repaints a styled control tree this way, so the peer is the renderer benchmark's lower bound,
+// labelled so: pixman filling the same rectangles with the elements' colours straight into one image,
+// without gradients, frames, per-control bitmaps or copies.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bench/BenchPixels.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
+#include "gui/NRendererTestSupport.h"
+#include "gui/NWindows.h"
 #include "styles/NTexturedStyle.h"
+#include "styles/NTexturedStyleTestSupport.h"
 
 #ifdef QD_HAVE_PIXMAN
 #include <pixman.h>
@@ -76,6 +89,81 @@ void BM_NinePartLook_Pixman(benchmark::State& state) {
     state.SetLabel("a plain bilinear scale of the whole picture, not nine parts; premultiplied");
 }
 BENCHMARK(BM_NinePartLook_Pixman);
+#endif
+
+// ---- A styled window repainted ------------------------------------------------------------------------
+
+constexpr int32_t windowWidth = 800;
+constexpr int32_t windowHeight = 600;
+
+struct StyledScene {
+    StyledScene() {
+        auto* system = new NRendererTestSupport::BackBufferWindowSystem();
+        style = new NTexturedStyleTestSupport::PaintStyle(NTexturedStyleTestSupport::FillEveryKind);
+        root = std::make_unique<NWindows>(nullptr, style, system);
+        NWindows::SetRoot(root.get());
+        window = std::make_unique<NWindow>(nullptr, NString("window"));
+        window->captionType = NCaptionType::None;
+        NRendererTestSupport::AddPanelsOfButtons(*window);
+        NRendererTestSupport::Place(*window);
+        renderer = style->GetRenderer();
+        NRendererTestSupport::PaintTree(*renderer, *window);
+    }
+    ~StyledScene() {
+        window.reset();
+        NWindows::SetRoot(nullptr);
+    }
+    // The rectangles (window coordinates) and the colours of their elements' normal looks.
+    void Fills(std::vector<NRect>& rects, std::vector<NColor>& colours, NControl& control) {
+        const NTexturedStyle::Tables& t = style->GetTables();
+        const NTexturedStyle::Element& element = control.controlType == NControlType::Button  ? t.button.element
+                                                 : control.controlType == NControlType::Panel ? t.panel.frame
+                                                                                              : t.window.frame;
+        rects.push_back(NRect{control.windowX, control.windowY, control.windowX + control.width - 1,
+                              control.windowY + control.height - 1});
+        colours.push_back(element.looks[NTexturedStyle::Normal].color);
+        for (int32_t i = 0; i < control.children.Count(); ++i) Fills(rects, colours, *control.children[i]);
+    }
+
+    NTexturedStyle* style;  // owned by the root
+    std::unique_ptr<NWindows> root;
+    std::unique_ptr<NControl> window;
+    NRenderer* renderer = nullptr;
+};
+
+void CountFrames(benchmark::State& state) {
+    state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_StyledRepaintWhole_Ours(benchmark::State& state) {
+    StyledScene scene;
+    for (auto _ : state) NRendererTestSupport::PaintTree(*scene.renderer, *scene.window);
+    CountFrames(state);
+}
+BENCHMARK(BM_StyledRepaintWhole_Ours);
+
+#ifdef QD_HAVE_PIXMAN
+void BM_StyledRepaintWhole_Pixman(benchmark::State& state) {
+    StyledScene scene;
+    std::vector<NRect> rects;
+    std::vector<NColor> colours;
+    scene.Fills(rects, colours, *scene.window);
+    std::vector<uint32_t> bits(size_t(windowWidth) * windowHeight);
+    for (auto _ : state) {
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const NRect& r = rects[i];
+            pixman_fill(bits.data(), windowWidth, 32, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
+                        colours[i].Word());
+        }
+        benchmark::DoNotOptimize(bits.data());
+    }
+    CountFrames(state);
+    state.SetLabel("lower bound: flat fills of the same rectangles into one image, no gradients, frames or copies");
+}
+BENCHMARK(BM_StyledRepaintWhole_Pixman);
+#else
+void BM_StyledRepaintWhole_Pixman(benchmark::State& state) { state.SkipWithError("not run: pixman is not installed"); }
+BENCHMARK(BM_StyledRepaintWhole_Pixman);
 #endif
 
 }  // namespace

@@ -98,6 +98,28 @@ inline void Place(NControl& control) {
     for (int32_t i = 0; i < control.children.Count(); ++i) Place(*control.children[i]);
 }
 
+// The benchmarks' window of 100 controls: 9 panels in a 3 x 3 grid (256 x 190) with 10 buttons each
+// (118 x 30), filling an 800 x 600 window.
+inline void AddPanelsOfButtons(NControl& window) {
+    window.width = 800;
+    window.height = 600;
+    for (int32_t p = 0; p < 9; ++p) {
+        NControl* panel = new NPanel(&window, NString());
+        panel->x = 4 + (p % 3) * 264;
+        panel->y = 4 + (p / 3) * 198;
+        panel->width = 256;
+        panel->height = 190;
+        for (int32_t b = 0; b < 10; ++b) {
+            NControl* button = new NControl(panel, NString());
+            button->controlType = NControlType::Button;
+            button->x = 6 + (b % 2) * 124;
+            button->y = 6 + (b / 2) * 36;
+            button->width = 118;
+            button->height = 30;
+        }
+    }
+}
+
 // Paints every visible control of the tree whole, parents before their children.
 inline void PaintTree(NRenderer& renderer, NControl& control) {
     if (!control.GetFlag(NControlFlag::Visible)) return;

@@ -8,6 +8,7 @@
 #include "gui/NStyleTypes.h"
 #include "streams/xml/NXMLItem.h"
 #include "styles/NDrawingEnumNames.h"
+#include "styles/NStyleAttributeReading.h"
 #include "styles/NStyleImages.h"
 
 namespace {
@@ -15,49 +16,7 @@ uint8_t StateAlpha(uint8_t alpha, uint8_t s) noexcept { return uint8_t(((alpha +
 
 int32_t Narrow(int64_t v) noexcept { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
-// The attribute's text, or null when the item has none of that name (names compared without regard
-// to case).
-const NString* Attribute(const NXMLItem& item, const char* name) {
-    const int32_t i = NXMLItem::FindAttributeIndex(0, item.AttributeCount() - 1, item.Attributes(), NString(name));
-    return i < 0 ? nullptr : &item.AttributeAt(i).value;
-}
-
-// An optional '-' and decimal digits up to the first other character; no digits read as 0.
-int32_t ReadInteger(const NXMLItem& item, const char* name, int32_t fallback) {
-    const NString* text = Attribute(item, name);
-    return text == nullptr ? fallback : int32_t(text->ToInteger(10));
-}
-
-// Empty or absent texts keep the fallback.
-const NString* NonEmptyAttribute(const NXMLItem& item, const char* name) {
-    const NString* text = Attribute(item, name);
-    return text == nullptr || text->Length() == 0 ? nullptr : text;
-}
-
-NColor ReadColor(const NXMLItem& item, const char* name, const NColor& fallback) {
-    const NString* text = NonEmptyAttribute(item, name);
-    return text == nullptr ? fallback : NColor::FromHexString(*text);
-}
-
-NBitmapFill ReadFill(const NXMLItem& item, const char* name, NBitmapFill fallback) {
-    const NString* text = NonEmptyAttribute(item, name);
-    return text == nullptr ? fallback : NBitmapFill(NEnumTraits<NBitmapFill>::Parse(*text));
-}
-
-float ReadNumber(const NXMLItem& item, const char* name, float fallback) {
-    const NString* text = Attribute(item, name);
-    return text == nullptr ? fallback : float(text->ToDouble());
-}
-
-// trunc(v) for the image operations' integer arguments. The numbers come from style files: a value
-// beyond the 32-bit range is limited to it and one that is no number counts as 0, where the plain
-// conversion would be undefined.
-int32_t TruncatedInteger(double v) noexcept {
-    if (std::isnan(v)) return 0;
-    if (v <= double(INT32_MIN)) return INT32_MIN;
-    if (v >= double(INT32_MAX)) return INT32_MAX;
-    return int32_t(v);
-}
+using namespace NStyleAttributeReading;
 }  // namespace
 
 // ---- Choosing and drawing -----------------------------------------------------------------------------
@@ -212,19 +171,34 @@ NVector2DT<int> NTexturedStyle::NaturalSize(const Element& element) noexcept {
     return size;
 }
 
+NTexturedStyle::PictureList& NTexturedStyle::PictureList::Assign(PictureList& target, const PictureList& source) {
+    if (&target == &source) return target;
+    PictureList copy;
+    const size_t count = source.size();
+    size_t capacity = count;
+    if (count > 2) {
+        capacity = 1;
+        while (capacity < count) capacity <<= 1;
+    }
+    copy.reserve(capacity);
+    for (const auto& entry : source) {
+        auto picture = std::make_unique<BitmapEntry>();
+        static_cast<BitmapEntryFields&>(*picture) = *entry;
+        picture->bitmap.CopyFrom(entry->bitmap);
+        copy.push_back(std::move(picture));
+    }
+    // The old pictures go only once the copy is complete.
+    target.swap(copy);
+    return target;
+}
+
 void NTexturedStyle::CopyElement(Element& target, const Element& source) {
     if (&target == &source) return;
     for (int32_t i = 0; i < LookCount; ++i) {
         Look& to = target.looks[i];
         const Look& from = source.looks[i];
         static_cast<LookFields&>(to) = from;
-        to.pictures.clear();
-        for (const auto& entry : from.pictures) {
-            auto copy = std::make_unique<BitmapEntry>();
-            static_cast<BitmapEntryFields&>(*copy) = *entry;
-            copy->bitmap.CopyFrom(entry->bitmap);
-            to.pictures.push_back(std::move(copy));
-        }
+        PictureList::Assign(to.pictures, from.pictures);
         target.stateAlphas[i] = source.stateAlphas[i];
     }
     target.borderX = source.borderX;
@@ -308,15 +282,15 @@ void NTexturedStyle::LoadImageEntry(BitmapEntry& entry, const NXMLItem& item, co
     LoadStyleImage(style, entry.bitmap, item.GetRequiredAttribute("id"), false);
 
     bool changed = false;
-    const float contrast = ReadNumber(item, "changecontrast", 1.0f);
-    const float brightness = ReadNumber(item, "changebrightness", 0.0f);
+    const float contrast = float(ReadNumber(item, "changecontrast", 1.0));
+    const float brightness = float(ReadNumber(item, "changebrightness", 0.0));
     if (!(std::fabs(contrast - 1.0f) < 1e-20f && std::fabs(brightness) < 1e-20f)) {
         entry.bitmap.ChangeContrast(TruncatedInteger(double(contrast * 255.0f)),
                                     TruncatedInteger(double(brightness * 255.0f)));
         changed = true;
     }
-    const float saturation = ReadNumber(item, "changesaturation", 0.0f);
-    const float factor = ReadNumber(item, "multiplysaturation", 1.0f);
+    const float saturation = float(ReadNumber(item, "changesaturation", 0.0));
+    const float factor = float(ReadNumber(item, "multiplysaturation", 1.0));
     if (!(std::fabs(saturation) < 1e-20f && std::fabs(factor - 1.0f) < 1e-20f)) {
         entry.bitmap.AdjustSaturation(TruncatedInteger(saturation), factor);
         changed = true;
