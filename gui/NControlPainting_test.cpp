@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/files/NFile.h"
+#include "core/text/NStringTestSupport.h"
 #include "graphics/NDrawer.h"
 #include "gui/NGuiTestSupport.h"
+#include "gui/NRenderer_NBitmap.h"
 #include "gui/NTestStyle.h"
 
 namespace {
@@ -97,8 +99,9 @@ TEST_F(OverlayPass, AWindowThatPaintsOverlaysOverWholeControlsLeavesThePaintingT
     window->Show(nullptr);
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(recorder.senders, (std::vector<NObject*>{caption, button, window.get()}));
-    EXPECT_NE(Pixel(system, window.get(), 20, 30), FlatColorOf(button));
-    EXPECT_NE(Pixel(system, window.get(), 100, 70), FlatColorOf(window.get()));
+    // The tree pass did not run: no control has painted into a bitmap of its own.
+    for (NControl* control : {static_cast<NControl*>(window.get()), caption, button})
+        EXPECT_EQ(NRenderer_NBitmap::CachedBitmap(*control), nullptr) << NStringTestSupport::Utf8(control->id);
     EXPECT_EQ(Pixel(system, window.get(), 61, 61), White);
 }
 
