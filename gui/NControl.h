@@ -24,7 +24,6 @@
 #include "graphics/NRect.h"
 #include "gui/NContentData.h"
 #include "gui/NStyleTypes.h"
-#include "plugin/NNotifyParams.h"
 
 class NBitmap;
 class NCaptionButton;
@@ -112,6 +111,8 @@ enum class NControlFlag : uint8_t {
     PopupWindow,            // a pop-up window takes any mouse event while it has no focus
     OpenPopup,              // a menu bar whose sub-menu is open: it follows the mouse without the focus
     PluginEditor,           // the plug-in's editor window: its help page is titled with the module's name
+    OverlayState0,          // bits 0 and 1 of GetOverlayState when the window's minimal size was detected
+    OverlayState1,
     Count
 };
 
@@ -195,7 +196,8 @@ public:
     virtual void PostChanged();
     // Calls the changed event's handlers at once.
     virtual void NotifyChanged();
-    // Keyboard shortcuts and frame drags of a top-level window; not 0 when used.
+    // Keyboard shortcuts (a press a record takes is posted and used; the release of a shortcut key is used
+    // too) and frame drags of a top-level window; not 0 when used.
     virtual int32_t PreprocessWindowEvent(NSystemEvent* event);
     // A left press on a top-level window starts a resize or move drag; true when it did.
     virtual bool OnFrameMouseDown(NSystemEvent* event);
@@ -230,6 +232,8 @@ public:
     virtual bool SaveState(NXMLItem* element);
     // Applies a stored state; a window's placement is bounded to the work area it lands on.
     virtual void LoadState(NXMLItem* element);
+    // The control's two overlay-state bits (bit 0 and bit 1), kept by window preparation. Base: 0.
+    virtual uint8_t GetOverlayState();
 
     // ---- Construction and tree -----------------------------------------------------------------------
 
@@ -336,6 +340,11 @@ public:
     void SetCollapsed(bool collapsed);
     void Invalidate();
     void InvalidateRect(const NRect& rect);
+    // The last pass of painting, after the tree painted its areas: for the control and then each sub-control,
+    // the style's renderer paints the control's overlay over the part of its paint area inside its clip
+    // rectangle; then the painted callbacks run with the control as sender. Nothing for a control that is
+    // not visible on screen. Runs on the GUI thread under the window's shared lock.
+    void PaintOverlays();
     // Merges a rectangle into the area the renderer repaints and sets the repaint-pending byte; false
     // when the area already held it.
     bool AddRepaintRect(const NRect& rect);
@@ -407,7 +416,7 @@ public:
     NLayout* owningLayout = nullptr;  // not owned
     uint8_t placement = 1;            // NAlignment: left, centred vertically
     NRect repaintRect;
-    NRect paintRect;
+    NRect paintRect;  // control coordinates; what the current paint pass painted, for the overlay pass
     uint8_t repaintPending = 0;
     uint8_t paintPending = 0;
     NString caption;
@@ -426,7 +435,12 @@ public:
     NEvent<NOnClickParams> rightDoubleClick;
     NEvent<NOnClickParams> middleDoubleClick;
     NEvent<NOnNotifyParams> changed;
+    NCallback<NOnNotifyParams> changedCallbacks;
     NEvent<NOnNotifyParams> closed;
+    // Called with the control as sender after the control and its sub-controls were painted (PaintOverlays).
+    NCallback<NOnNotifyParams> paintedCallbacks;
+    // A top-level window's shortcuts: a key press that a record takes is posted to the GUI queue and used.
+    NOnKeyboardShortcut keyboardShortcuts;
     NControl* focusedControl = nullptr;  // top-level windows
     NControl* chainedControl = nullptr;
     NControl* hoveredChild = nullptr;

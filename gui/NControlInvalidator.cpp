@@ -17,7 +17,12 @@ NControlInvalidator::NControlInvalidator(NControl* control) : control_(control) 
     NEventBase::ConnectMember(&processRequest_, this, &NControlInvalidator::Process);
 }
 
-NControlInvalidator::~NControlInvalidator() { NControlInvalidatorThread::Global().Unregister(this); }
+NControlInvalidator::~NControlInvalidator() {
+    // Out of the registry, nothing posts the processing call any more; a call
+    // the GUI thread has taken already must end before the lock it uses goes.
+    NControlInvalidatorThread::Global().Unregister(this);
+    processRequest_.CancelAndWaitForCalls();
+}
 
 void NControlInvalidator::InvalidateAll() {
     if (NWindows::Root() == nullptr) return;

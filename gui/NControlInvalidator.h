@@ -18,7 +18,6 @@
 #include "core/threads/NEvent.h"
 #include "core/threads/NLock.h"
 #include "core/threads/NThread.h"
-#include "plugin/NNotifyParams.h"
 
 class NControl;
 
@@ -27,7 +26,10 @@ public:
     // Registers the invalidator with the invalidator thread. A null control
     // makes an invalidator that does nothing.
     explicit NControlInvalidator(NControl* control);
-    // Leaves the registry; a processing call still queued goes with it.
+    // Leaves the registry; a processing call still queued goes with it, and
+    // one running on the GUI thread is waited for when the invalidator is
+    // destroyed on another thread (which must then not hold the window lock
+    // of the control).
     ~NControlInvalidator() override;
     NControlInvalidator(const NControlInvalidator&) = delete;
     NControlInvalidator& operator=(const NControlInvalidator&) = delete;

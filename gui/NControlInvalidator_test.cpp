@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,8 +22,11 @@ namespace {
 class RepaintLog : public NControlTestSupport::MemoryWindowSystem {
 public:
     void Invalidate(NControl*, const NRect* rect, bool) override {
-        std::lock_guard<std::mutex> hold(mutex);
-        repaints.push_back(rect != nullptr ? *rect : NRect{});
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            repaints.push_back(rect != nullptr ? *rect : NRect{});
+        }
+        if (onInvalidate) onInvalidate();
     }
     void Wake() override { ++wakes; }
     std::vector<NRect> Repaints() {
@@ -33,6 +37,7 @@ public:
     std::mutex mutex;
     std::vector<NRect> repaints;
     std::atomic<int32_t> wakes{0};
+    std::function<void()> onInvalidate;  // GUI thread
 };
 
 // A GUI root with the repaint log, and a shown window with one control at
@@ -189,6 +194,32 @@ TEST_F(InvalidatorTest, DestroyingAnInvalidatorRemovesItFromTheNextPass) {
 
 // The real thread: a mark from a producing thread reaches the window system
 // through the GUI queue and a wake-up, while invalidators come and go.
+TEST_F(InvalidatorTest, AnInvalidatorDestroyedOnAnotherThreadWaitsForItsRunningProcessing) {
+    const int32_t before = NControlInvalidatorThread::Global().RegisteredCount();
+    auto* invalidator = new NControlInvalidator(control);
+    invalidator->InvalidateAll();
+    NControlInvalidatorThread::Global().RunPass();
+    std::atomic<bool> processing{false};
+    std::atomic<bool> destroyed{false};
+    bool destroyedDuringProcessing = true;
+    log->onInvalidate = [&] {
+        processing = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        destroyedDuringProcessing = destroyed;
+    };
+    std::thread owner([&] {
+        while (!processing) std::this_thread::yield();
+        delete invalidator;
+        destroyed = true;
+    });
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    owner.join();
+    log->onInvalidate = nullptr;
+    EXPECT_FALSE(destroyedDuringProcessing);
+    EXPECT_EQ(log->Repaints().size(), 1u);
+    EXPECT_EQ(NControlInvalidatorThread::Global().RegisteredCount(), before);
+}
+
 TEST_F(InvalidatorTest, TheThreadPostsMarksAndWakesTheGui) {
     NControlInvalidatorThread::Global().StartAtIdle();
     NControlInvalidator invalidator(control);

@@ -30,4 +30,7 @@ public:
     // Frees what the renderer keeps for a control.
     virtual void ReleaseControl(NControl* control) = 0;
     virtual void ReleaseControlState(NControl* control) { ReleaseControl(control); }
+    // The overlay pass, once the whole tree has painted: paints the control's overlay over rect (control
+    // coordinates). Base: nothing.
+    virtual void PaintOverlay(NControl*, const NRect&) {}
 };

@@ -139,13 +139,28 @@ void NRenderer_NBitmap::PaintControl(NControl* control, const NRect& rect) {
     control->PaintBackground(drawer);
     if (!control->GetFlag(NControlFlag::Collapsed)) control->Paint(drawer);
 
+    CopyToWindow(*control, *bitmap, area);
+}
+
+void NRenderer_NBitmap::CopyToWindow(NControl& control, NBitmap& bitmap, const NRect& area) {
     NWindowSystem* windowSystem = NControl::GetWindowSystem();
     if (windowSystem == nullptr) return;
     NDrawer* backBuffer = nullptr;
-    windowSystem->GetBackBufferDrawer(control->topWindow, backBuffer);
+    windowSystem->GetBackBufferDrawer(control.topWindow, backBuffer);
     if (backBuffer == nullptr) return;
-    backBuffer->BitBlt(Offset(area, control->windowX, control->windowY), *bitmap, NVector2DT<int>{area.left, area.top},
+    backBuffer->BitBlt(Offset(area, control.windowX, control.windowY), bitmap, NVector2DT<int>{area.left, area.top},
                        255, NColorOp::Copy);
+}
+
+void NRenderer_NBitmap::PaintOverlay(NControl* control, const NRect& rect) {
+    bool inOverlay = false;
+    for (const NControl* c = control; c != nullptr && !inOverlay; c = c->parent)
+        inOverlay = c->GetFlag(NControlFlag::Overlay);
+    if (!inOverlay) return;
+    NBitmap* bitmap = CachedBitmap(*control);
+    if (bitmap == nullptr || bitmap->IsEmpty()) return;
+    const NRect area = Intersect(rect, NRect{0, 0, bitmap->Width() - 1, bitmap->Height() - 1});
+    if (!area.IsEmpty()) CopyToWindow(*control, *bitmap, area);
 }
 
 NDrawer* NRenderer_NBitmap::CreateDrawer(NControl* control) {

@@ -43,6 +43,10 @@ public:
     void CreateBitmap(NBitmap& bitmap, int32_t width, int32_t height) override;
     // Frees the control's cached bitmap; nothing when it has none.
     void ReleaseControl(NControl* control) override;
+    // Puts rect of the cached bitmap of an overlay control (or of a control inside one) back into the
+    // window's back buffer, so that overlay controls stay above the sub-controls painted after them;
+    // nothing for other controls and for controls without a cached bitmap.
+    void PaintOverlay(NControl* control, const NRect& rect) override;
 
     // The control's cached bitmap, or null.
     static NBitmap* CachedBitmap(const NControl& control) noexcept;
@@ -55,4 +59,6 @@ private:
     // The control's cached bitmap at the control's shown size, made (opaque black) when missing; null when
     // the control's table has no free slot.
     NBitmap* EnsureControlBitmap(NControl& control);
+    // Copies area (control coordinates) of the bitmap into the window's back buffer.
+    static void CopyToWindow(NControl& control, NBitmap& bitmap, const NRect& area);
 };

@@ -42,6 +42,10 @@ void PaintTree(NControl* control, const NRect& area, NDrawerToNBitmap& drawer, N
     const NRect own{control->windowX, control->windowY, control->windowX + w - 1, control->windowY + h - 1};
     const NRect visible = Intersect(own, area);
     if (visible.IsEmpty()) return;
+    // What this pass painted of the control, for the overlay pass.
+    control->paintRect =
+        NRect{visible.left - own.left, visible.top - own.top, visible.right - own.left, visible.bottom - own.top};
+    control->paintPending = 1;
     if (renderer != nullptr) {
         renderer->PaintControl(control, NRect{visible.left - own.left, visible.top - own.top, visible.right - own.left,
                                               visible.bottom - own.top});
@@ -162,8 +166,13 @@ void PaintWindow(NControl* window, NBitmap& backBuffer, NDrawerToNBitmap& drawer
     }
     drawer.bitmap = &backBuffer;
     drawer.SetClipRect(whole);
-    NStyle* style = window->GetStyle();
-    PaintTree(window, Intersect(area, whole), drawer, style != nullptr ? style->GetRenderer() : nullptr, whole);
+    // A window that paints overlays over whole controls draws everything in the overlay pass.
+    if (!window->GetFlag(NControlFlag::PaintsOverlaysWhole)) {
+        NStyle* style = window->GetStyle();
+        PaintTree(window, Intersect(area, whole), drawer, style != nullptr ? style->GetRenderer() : nullptr, whole);
+        drawer.SetClipRect(whole);
+    }
+    window->PaintOverlays();
     drawer.SetClipRect(whole);
 }
 

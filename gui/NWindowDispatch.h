@@ -62,8 +62,11 @@ void LimitSizingRect(const NControl* window, NRect& nativeRect);
 // window is painted into it; otherwise every visible control that meets the update rectangle paints that
 // part of itself, parents before their children. A control paints through its style's renderer when the
 // style has one, else its background and face straight into the back buffer. An update rectangle empty in
-// both directions paints nothing. drawer is made the drawer of backBuffer; systemBitmap is the resize flag
-// of the back buffer (the desktop system blits it to the screen, the off-screen one keeps plain memory).
+// both directions paints nothing. Each painted control records what it painted (its paint area), and the
+// overlay pass (NControl::PaintOverlays) runs last; a window that paints overlays over whole controls skips
+// the tree and runs only the overlay pass. drawer is made the drawer of backBuffer; systemBitmap is the
+// resize flag of the back buffer (the desktop system blits it to the screen, the off-screen one keeps plain
+// memory).
 void PaintWindow(NControl* window, NBitmap& backBuffer, NDrawerToNBitmap& drawer, const NRect& nativeUpdate,
                  bool systemBitmap);
 

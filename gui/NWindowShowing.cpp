@@ -221,7 +221,11 @@ void NWindow::PrepareToShow(NControl* w) {
         }
         if (w->GetFlag(NControlFlag::DetectMinimalSize) && !w->GetFlag(NControlFlag::MinimalSizeDetected)) {
             w->ApplyStyleDefaultSizes();
+            w->UpdateMinimalSize();
             w->SetFlag(NControlFlag::MinimalSizeDetected);
+            const uint8_t overlay = w->GetOverlayState();
+            w->SetFlag(NControlFlag::OverlayState0, (overlay & 1) != 0);
+            w->SetFlag(NControlFlag::OverlayState1, (overlay & 2) != 0);
         }
     } catch (...) {
         top->SetFlag(NControlFlag::WindowShown, wasShown);

@@ -35,12 +35,17 @@ public:
         ++closedCount;
         NWindow::FireClosed();
     }
+    uint8_t GetOverlayState() override {
+        ++overlayQueries;
+        return 2;
+    }
     int32_t Count(uint32_t type) const { return int32_t(std::count(events.begin(), events.end(), type)); }
 
     std::vector<uint32_t> events;
     int32_t focusGained = 0;
     int32_t drops = 0;
     int32_t closedCount = 0;
+    int32_t overlayQueries = 0;
 };
 
 class OffscreenWindows : public ::testing::Test {
@@ -330,6 +335,11 @@ TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
     window->SetFlag(NControlFlag::AdaptSizesOnShow);
     window->SetFlag(NControlFlag::MoveToScreenCentre);
     window->SetFlag(NControlFlag::WindowShown);  // as when a shown window is prepared again
+    // The window's minimal size comes from its client control's.
+    window->SetClientControl(parent);
+    parent->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    parent->minimalWidth = 40;
+    parent->minimalHeight = 30;
 
     NWindow::PrepareToShow(window.get());
     EXPECT_EQ(log.calls, 1);
@@ -344,11 +354,19 @@ TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
     EXPECT_EQ(rect.left, (1920 - window->ShownWidth()) / 2);  // centred: no state restored the placement
     EXPECT_FALSE(window->GetFlag(NControlFlag::MoveToScreenCentre));
     EXPECT_TRUE(window->GetFlag(NControlFlag::MinimalSizeDetected));
+    EXPECT_EQ(window->minimalWidth, 40);
+    EXPECT_EQ(window->minimalHeight, 30);
+    EXPECT_EQ(window->overlayQueries, 1);
+    EXPECT_FALSE(window->GetFlag(NControlFlag::OverlayState0));
+    EXPECT_TRUE(window->GetFlag(NControlFlag::OverlayState1));
 
     system.SetPosition(window.get(), NVector2DT<int>{5, 5});
+    window->minimalWidth = 0;
     NWindow::PrepareToShow(window.get());
     EXPECT_EQ(log.calls, 1);
     EXPECT_EQ(order.size(), 2u);
+    EXPECT_EQ(window->minimalWidth, 0);  // detected once only
+    EXPECT_EQ(window->overlayQueries, 1);
     system.GetRect(rect, window.get());
     EXPECT_EQ(rect.left, 5);  // centred once only
 }

@@ -1,12 +1,5 @@
 #pragma once
-// The record of plain change notifications: a code and the object concerned
-// (host parameters send (0, themselves)).
-
-#include <cstdint>
+// The record of plain change notifications, NOnNotifyParams, lives with the events in core, where the GUI
+// finds it too; the plug-in's includes of this header keep working.
 
 #include "core/threads/NEvent.h"
-
-struct NOnNotifyParams : NEventParams {
-    int32_t code = 0;
-    NObject* object = nullptr;
-};

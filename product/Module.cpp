@@ -34,7 +34,7 @@ NModule* NewProductModule() {
 
 void Module::Initialize() {
     documentationFolder = "DocEffects";
-    NModule::Initialize();
+    NWindowsModule::Initialize();
     NSynchronizerHolder holder(&DocumentationFilesLock());
     AddDocumentationFile(NString("GENDOC_LFO.txt"));
     AddDocumentationFile(NString("GENDOC_MULTIPARAM.txt"));

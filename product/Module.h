@@ -1,22 +1,19 @@
 #pragma once
-// Module: the plug-in's module object. It names the module after the maker and the product (so the
-// module's data folder, which holds the global configuration, is "Orvendel Quindrel"), uses the
-// plug-in's documentation folder and registers the extra documentation texts.
-//
-// It derives from NModule directly: the window-system module it will derive from once the GUI exists
-// adds its own initialisation, which Initialize is to run before registering the texts.
+// Module: the plug-in's module object, a module with a GUI. It names the module after the maker and
+// the product (so the module's data folder, which holds the global configuration, is "Orvendel
+// Quindrel"), uses the plug-in's documentation folder and registers the extra documentation texts.
 
 #include <cstdint>
 
 #include "core/text/NStringList.h"
-#include "hosts/module/NModule.h"
+#include "hosts/module/gui/NWindowsModule.h"
 
-class Module : public NModule {
+class Module : public NWindowsModule {
 public:
     Module() = default;
 
-    // Documentation folder "DocEffects", the module's own initialisation, then the extra
-    // documentation texts (ExtraDocumentationFiles).
+    // Documentation folder "DocEffects", the GUI module's initialisation (with its named services),
+    // then the extra documentation texts (ExtraDocumentationFiles).
     void Initialize() override;
 
     // Carried for the module's users; no operation reads it.

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/files/NFileSystem.h"
+#include "gui/NWindows.h"
+#include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "hosts/module/gui/NWindowsModule.h"
 #include "hosts/vst2/Vst2Abi.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdTestModule.h"
@@ -79,6 +83,26 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, QuindrelModule, ::testing::Values("VST2", "VST3"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A program with a GUI that loads the module hands it its GUI root through the module protocol; the
+// module answers the GUI module's services (its styles are the program's: it makes none).
+TEST(QuindrelModuleProtocol, AHostWithAGuiConfiguresTheLoadedModule) {
+    NWindows* root = new NWindows(nullptr, nullptr, new NWindowSystemOffscreen);
+    NWindows::SetRoot(root);
+    NWindowsModule host;
+    NLoadedLibrary record{ModulePath(), NFileSystem::OpenLibrary(ModulePath()), nullptr};
+    ASSERT_NE(record.handle, nullptr);
+    host.DLLLoaded(record);
+    ASSERT_NE(record.module, nullptr);
+    NTag arguments[4];
+    EXPECT_EQ(NModule::CallService(record, "NWindowsCreateStyle", arguments), 0);
+    EXPECT_EQ(NModule::CallService(record, "NWindowsRegisterStyle", arguments), 0);
+    // The module forgets the root before it goes.
+    EXPECT_EQ(NModule::CallService(record, "NWindowsConfiguration", arguments), 0);
+    NFileSystem::CloseLibrary(record.handle);
+    NWindows::SetRoot(nullptr);
+    delete root;
+}
 
 TEST(QuindrelModuleDescription, Vst2) {
     auto plugin = LoadVst2();

@@ -1,6 +1,7 @@
 #include "core/threads/NEvent.h"
 
 #include "core/threads/NLock.h"
+#include "core/threads/NPlatformSync.h"
 
 namespace {
 
@@ -84,7 +85,15 @@ NHandlerWalk::~NHandlerWalk() {
 void NHandlerWalk::Enter(NHandlerWalk** running) noexcept {
     running_ = running;
     next_ = *running;
+    thread_ = NPlatform::CurrentThreadId();
     *running = this;
+}
+
+bool NHandlerWalk::RunsElsewhere(NHandlerWalk* running) noexcept {
+    const uint32_t self = NPlatform::CurrentThreadId();
+    for (NHandlerWalk* walk = running; walk; walk = walk->next_)
+        if (walk->thread_ != self) return true;
+    return false;
 }
 
 void NHandlerWalk::OwnerDied(NHandlerWalk** running) noexcept {
@@ -118,18 +127,32 @@ void NEventBase::LeaveQueue() {
     processor_ = nullptr;
 }
 
+void NEventBase::CancelAndWaitForCalls() {
+    CancelPending();
+    for (;;) {
+        {
+            NGlobalLockHolder hold;
+            if (!NHandlerWalk::RunsElsewhere(runningWalks_)) return;
+        }
+        NPlatform::YieldThread();
+    }
+}
+
 // ---- Running the queue ------------------------------------------------
 
 void ExecuteQueuedEvents(NEventProcessor* processor) {
     for (;;) {
-        NEventBase* event;
-        {
-            NGlobalLockHolder hold;
-            if (processor->events_.Count() == 0) return;
-            event = processor->events_[0];
-            processor->events_.RemoveAt(0);
+        NSynchronizer* lock = GetLibraryLock();
+        lock->Lock(-1);
+        if (processor->events_.Count() == 0) {
+            lock->Unlock();
+            return;
         }
-        event->RunPending();
+        NEventBase* event = processor->events_[0];
+        processor->events_.RemoveAt(0);
+        // The event is read while the lock is still held: one destroyed by
+        // another thread leaves the queue under this lock first.
+        event->RunOldestAndUnlock(lock);
     }
 }
 

@@ -32,6 +32,13 @@ struct NEventParams {
 // The notification of a thread (NThread's end event); the sender is the thread.
 struct NOnThreadNotifyParams : NEventParams {};
 
+// A plain change notification: a code and the object concerned (host
+// parameters send (0, themselves); controls send their changes and closings).
+struct NOnNotifyParams : NEventParams {
+    int32_t code = 0;
+    NObject* object = nullptr;
+};
+
 // A key pressed or released over a control. Posting drops the low three
 // modifier bits (the mouse buttons); running copies the matching record's
 // shortcut number and data in before each handler.
@@ -106,10 +113,14 @@ public:
     static void OwnerDied(NHandlerWalk** running) noexcept;
     // Read under the library lock.
     bool OwnerGone() const noexcept { return ownerGone_; }
+    // Whether a walk of the list runs on another thread than the caller's;
+    // the library lock is held.
+    static bool RunsElsewhere(NHandlerWalk* running) noexcept;
 
 private:
     NHandlerWalk** running_ = nullptr;  // null while not entered or once the owner died
     NHandlerWalk* next_ = nullptr;
+    uint32_t thread_ = 0;
     bool ownerGone_ = false;
 };
 
@@ -234,7 +245,21 @@ public:
     virtual int32_t HandlerCount() const noexcept = 0;
     NEventProcessor* Processor() const noexcept { return processor_; }
 
+    // Drops the pending calls, then waits until no call of the event runs on
+    // another thread. An object that owns an event and the handler it runs,
+    // and that may be destroyed on another thread than the one running the
+    // queue, calls it first thing in its destructor, after it has made sure
+    // that nothing posts to the event any more. The caller must hold no lock
+    // a handler of the event takes.
+    void CancelAndWaitForCalls();
+
 protected:
+    // The library lock (taken) is held once by the caller: takes the oldest
+    // pending call out, releases that hold and runs the call. Taking the queue entry
+    // and the pending call in one hold of the lock means that an event
+    // destroyed meanwhile on another thread is either never run or stops
+    // before its next handler.
+    virtual void RunOldestAndUnlock(NSynchronizer* taken) = 0;
     // Library lock held. Whether the call reaches a handler; may adjust the
     // caller's record first (the shortcut mask).
     virtual bool AcceptsCall(NEventParams* params) = 0;
@@ -252,6 +277,7 @@ protected:
 
 private:
     friend class NEventProcessor;
+    friend void ExecuteQueuedEvents(NEventProcessor* processor);
     template <class Handler, class T, class P>
     static void CallMemberHandler(NEventTarget* target, const NHandlerData& data, NEventParams* params);
     template <class T, class P>
@@ -290,11 +316,13 @@ public:
     // destroy the event.
     void CallNow(Params& params) requires(!Shortcuts) {
         NHandlerWalk walk;
+        const NList<Handler>* handlers;
         {
             NGlobalLockHolder hold;
             walk.Enter(&runningWalks_);
+            handlers = &handlers_;
         }
-        Walk(walk, params);
+        Walk(walk, *handlers, params);
     }
 
     // Whether a released key is some shortcut's (a record with a set phase,
@@ -313,6 +341,7 @@ public:
     int32_t HandlerCount() const noexcept override { return handlers_.Count(); }
 
 protected:
+    void RunOldestAndUnlock(NSynchronizer* taken) override;
     bool AcceptsCall(NEventParams* params) override;
     void AppendPending(const NEventParams* params) override { pending_.Add(*static_cast<const Params*>(params)); }
     int32_t PendingCount() const noexcept override { return pending_.Count(); }
@@ -321,7 +350,9 @@ private:
     friend class NEventBase;
     // Whether a record takes a (masked) call.
     static bool Takes(const Handler& handler, const Params& params) noexcept;
-    void Walk(NHandlerWalk& walk, Params& params);
+    // Calls the records of the list that take the call. Static: the event may
+    // be gone by the time the walk starts, and then only the walk is read.
+    static void Walk(NHandlerWalk& walk, const NList<Handler>& handlers, Params& params);
 
     NList<Handler> handlers_;
     NList<Params> pending_;
@@ -455,8 +486,8 @@ bool NEvent<Params, Handler>::AcceptsCall(NEventParams* params) {
 }
 
 template <class Params, class Handler>
-void NEvent<Params, Handler>::Walk(NHandlerWalk& walk, Params& params) {
-    NCallEachHandler(walk, handlers_, [&params](const Handler& handler) {
+void NEvent<Params, Handler>::Walk(NHandlerWalk& walk, const NList<Handler>& handlers, Params& params) {
+    NCallEachHandler(walk, handlers, [&params](const Handler& handler) {
         if (!Takes(handler, params)) return;
         if constexpr (Shortcuts) {
             params.number = handler.number;
@@ -468,15 +499,24 @@ void NEvent<Params, Handler>::Walk(NHandlerWalk& walk, Params& params) {
 
 template <class Params, class Handler>
 void NEvent<Params, Handler>::RunPending() {
+    NSynchronizer* lock = GetLibraryLock();
+    lock->Lock(-1);
+    RunOldestAndUnlock(lock);
+}
+
+template <class Params, class Handler>
+void NEvent<Params, Handler>::RunOldestAndUnlock(NSynchronizer* taken) {
     NHandlerWalk walk;
-    Params params = [this, &walk] {
-        NGlobalLockHolder hold;
+    const NList<Handler>* handlers = &handlers_;
+    Params params = [this, &walk, taken] {
+        NGlobalLockRelease release(taken);
         Params oldest(std::move(pending_.At(0)));  // "Index out of range." when nothing is pending
         pending_.RemoveAt(0);
         walk.Enter(&runningWalks_);
         return oldest;
     }();
-    Walk(walk, params);
+    // Nothing of the event itself is touched from here on: another thread may destroy it.
+    Walk(walk, *handlers, params);
 }
 
 template <class Params, class Handler>
@@ -522,11 +562,13 @@ void NCallback<Params, Handler>::RemoveTarget(NEventTarget* target) {
 template <class Params, class Handler>
 void NCallback<Params, Handler>::Call(Params& params) {
     NHandlerWalk walk;
+    const NList<Handler>* handlers;
     {
         NGlobalLockHolder hold;
         walk.Enter(&runningWalks_);
+        handlers = &handlers_;
     }
-    NCallEachHandler(walk, handlers_,
+    NCallEachHandler(walk, *handlers,
                      [&params](const Handler& handler) { handler.thunk(handler.target, handler.data, &params); });
 }
 

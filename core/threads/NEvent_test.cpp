@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -449,4 +450,63 @@ TEST(NEventTest, ImmediateCallsWhileAnotherThreadConnects) {
     other.join();
     EXPECT_EQ(counter.calls, calls);
 }
+
+TEST(NEventTest, EventsDestroyedOnAnotherThreadWhileTheGuiThreadDrains) {
+    // An event taken from the queue must not be read once it has left the
+    // lock: the other thread may destroy it right then.
+    Counter counter;
+    NEventProcessor processor;
+    constexpr int Events = 3000;
+    std::atomic<bool> done{false};
+    std::thread other([&counter, &processor, &done] {
+        for (int i = 0; i < Events; ++i) {
+            auto event = std::make_unique<ValueEvent>();
+            NEventBase::ConnectMember(event.get(), &counter, &Counter::OnValue);
+            ValueParams params;
+            params.value = 1;
+            event->Post(&processor, params);
+            event->Post(&processor, params);
+        }
+        done = true;
+    });
+    while (!done) ExecuteQueuedEvents(&processor);
+    other.join();
+    ExecuteQueuedEvents(&processor);
+    EXPECT_LE(counter.calls, 2 * Events);
+    EXPECT_TRUE(processor.QueuedEvents().IsEmpty());
+    EXPECT_TRUE(counter.ConnectedEvents().IsEmpty());
+}
+
+// Marks its call as running and takes a while over it.
+class SlowHandler : public NEventTarget {
+public:
+    void OnValue(ValueParams*) {
+        running = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        finished = true;
+    }
+    std::atomic<bool> running{false};
+    std::atomic<bool> finished{false};
+};
+
+TEST(NEventTest, CancelAndWaitForCallsWaitsForACallRunningOnAnotherThread) {
+    SlowHandler handler;
+    NEventProcessor processor;
+    ValueEvent event;
+    NEventBase::ConnectMember(&event, &handler, &SlowHandler::OnValue);
+    ValueParams params;
+    ASSERT_TRUE(event.Post(&processor, params));
+    ASSERT_TRUE(event.Post(&processor, params));  // the second one is cancelled
+    bool finishedBeforeReturn = false;
+    std::thread owner([&] {
+        while (!handler.running) std::this_thread::yield();
+        event.CancelAndWaitForCalls();
+        finishedBeforeReturn = handler.finished;
+    });
+    event.RunPending();
+    owner.join();
+    EXPECT_TRUE(finishedBeforeReturn);
+    EXPECT_TRUE(processor.QueuedEvents().IsEmpty());
+}
+
 }  // namespace

@@ -119,6 +119,20 @@ void SetLibraryLock(NSynchronizer* lock) noexcept;
 void AcquireGlobalLock() noexcept;
 void ReleaseGlobalLock() noexcept;
 
+// Gives back, when it goes out of scope however the scope ends, one hold of
+// the library lock that was taken earlier (the lock as it was then: a host may
+// hand in its own lock meanwhile).
+class NGlobalLockRelease {
+public:
+    explicit NGlobalLockRelease(NSynchronizer* taken) noexcept : lock_(taken) {}
+    ~NGlobalLockRelease() { lock_->Unlock(); }
+    NGlobalLockRelease(const NGlobalLockRelease&) = delete;
+    NGlobalLockRelease& operator=(const NGlobalLockRelease&) = delete;
+
+private:
+    NSynchronizer* lock_;
+};
+
 // Holds the library lock for a scope. It gives back the lock it took, even
 // when a host has handed in its own lock meanwhile.
 class NGlobalLockHolder {

@@ -210,6 +210,13 @@ TEST(MessageLoopCounterLockTest, CheckingGuardRefusedOnlyWhileAnotherThreadRunsA
             EXPECT_EQ(windowSystem.counter, 2);
         }
         EXPECT_EQ(windowSystem.counter, 1);
+        // An operation another thread ran to its end while the loop still runs: the loop's thread is not
+        // refused afterwards, another thread still is (the loop is inside an operation).
+        std::thread([&] { NMessageLoopCounterHolder operation(&windowSystem, false); }).join();
+        EXPECT_EQ(windowSystem.counter, 1);
+        EXPECT_EQ(check(), "passed");
+        std::thread([&] { other = check(); }).join();
+        EXPECT_EQ(other, "MessageLoopCounter not available.");
     }
     EXPECT_EQ(windowSystem.counter, 0);
     std::thread([&] { other = check(); }).join();

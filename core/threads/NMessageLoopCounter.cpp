@@ -7,13 +7,27 @@ NMessageLoopCounterHolder::NMessageLoopCounterHolder(NMessageLoopCounter* window
     : windowSystem_(windowSystem), checkOnly_(checkOnly), thread_(NPlatform::CurrentThreadId()) {
     NLock& lock = windowSystem_->lock;
     if (lock.Lock(-1) != NSynchronizer::Acquired) NThrowCouldNotAcquireMutex();
+    NMessageLoopCounter::Running* running = windowSystem_->running;
+    int32_t own = -1;
+    int32_t free = -1;
+    for (int32_t i = 0; i < NMessageLoopCounter::TrackedThreads; ++i) {
+        if (running[i].count > 0 && running[i].thread == thread_) own = i;
+        if (running[i].count == 0 && free < 0) free = i;
+    }
     if (!checkOnly_) {
         ++windowSystem_->counter;
         windowSystem_->ownerThread = thread_;
+        entry_ = own >= 0 ? own : free;
+        if (entry_ >= 0) {
+            running[entry_].thread = thread_;
+            ++running[entry_].count;
+        }
         lock.Unlock();
         return;
     }
-    bool refused = thread_ != windowSystem_->ownerThread && windowSystem_->counter > 0;
+    // The operations of other threads: all of them but the caller's own.
+    const int32_t others = windowSystem_->counter - (own >= 0 ? running[own].count : 0);
+    bool refused = others > 0;
     lock.Unlock();
     if (refused) NThrowGeneral("MessageLoopCounter not available.");
 }
@@ -25,5 +39,6 @@ NMessageLoopCounterHolder::~NMessageLoopCounterHolder() {
     NLock& lock = windowSystem_->lock;
     lock.Lock(-1);
     --windowSystem_->counter;
+    if (entry_ >= 0) --windowSystem_->running[entry_].count;
     lock.Unlock();
 }

@@ -1,0 +1,82 @@
+// The GUI module: its three named services and the GUI root it deletes when it owns it. Handing the root to a
+// loaded library is tested with the product's module (product/QuindrelModule_test.cpp).
+
+#include "hosts/module/gui/NWindowsModule.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui/NControlTestSupport.h"
+#include "gui/NWindows.h"
+#include "gui/offscreen/NWindowSystemOffscreen.h"
+
+namespace {
+
+// Records what its style operations were asked.
+class StyleModule : public NWindowsModule {
+public:
+    NStyle* CreateStyle(const NString& name) override {
+        names.push_back(name);
+        return name == NString("Rect") ? &style : nullptr;
+    }
+    void RegisterStyle(bool flag) override { registered.push_back(flag); }
+
+    NControlTestSupport::RectStyle style;
+    std::vector<NString> names;
+    std::vector<bool> registered;
+};
+
+NWindows* NewRoot() { return new NWindows(nullptr, nullptr, new NWindowSystemOffscreen); }
+
+class NWindowsModuleTest : public ::testing::Test {
+protected:
+    NWindowsModuleTest() { module.Initialize(); }
+    ~NWindowsModuleTest() override { NWindows::SetRoot(nullptr); }
+
+    StyleModule module;
+    NTag arguments[4];
+};
+
+TEST_F(NWindowsModuleTest, TheStyleServicesCallTheModulesStyleOperations) {
+    const char name[] = "Rect";
+    arguments[0].SetNotOwned(reinterpret_cast<NObject*>(const_cast<char*>(name)));
+    EXPECT_EQ(module.RunService("NWindowsCreateStyle", arguments),
+              static_cast<int64_t>(reinterpret_cast<intptr_t>(&module.style)));
+    EXPECT_EQ(module.RunService("nwindowsregisterstyle", arguments), 0);
+    arguments[0].Reset();
+    EXPECT_EQ(module.RunService("NWindowsCreateStyle", arguments), 0);
+    EXPECT_EQ(module.RunService("NWindowsRegisterStyle", arguments), 0);
+    EXPECT_EQ(module.names, (std::vector<NString>{NString("Rect"), NString()}));
+    EXPECT_EQ(module.registered, (std::vector<bool>{true, false}));
+}
+
+TEST_F(NWindowsModuleTest, TheConfigurationServiceTakesTheGivenRoot) {
+    NWindows* root = NewRoot();
+    arguments[0].SetNotOwned(root);
+    EXPECT_EQ(module.RunService("NWindowsConfiguration", arguments), 0);
+    EXPECT_EQ(NWindows::Root(), root);
+    arguments[0].Reset();
+    EXPECT_EQ(module.RunService("NWindowsConfiguration", arguments), 0);
+    EXPECT_EQ(NWindows::Root(), nullptr);
+    delete root;
+}
+
+TEST_F(NWindowsModuleTest, AModuleDeletesTheRootOnlyWhenItOwnsIt) {
+    for (bool owns : {false, true}) {
+        SCOPED_TRACE(owns ? "owned" : "not owned");
+        NWindows* root = NewRoot();
+        NWindows::SetRoot(root);
+        {
+            StyleModule other;
+            other.ownsWindowSystem = owns ? 1 : 0;
+        }
+        EXPECT_EQ(NWindows::Root(), owns ? nullptr : root);
+        if (!owns) {
+            NWindows::SetRoot(nullptr);
+            delete root;
+        }
+    }
+}
+
+}  // namespace
