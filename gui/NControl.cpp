@@ -619,6 +619,11 @@ void NControl::UpdateLayout() {
         SetFlag(NControlFlag::StyleAttached);
     }
     UpdateHelpButtonFlag();
+    // The parent has been laid out already (the tree is walked top-down): take the place it gave this
+    // control, then lay out this control's own layouts in its fresh client rectangle.
+    UpdateWindowPosition();
+    UpdateClientRects();
+    ArrangeLayouts();
     // The visible part of the control in window coordinates: its own rectangle inside the parent's.
     NRect own{windowX, windowY, windowX + ShownWidth() - 1, windowY + ShownHeight() - 1};
     clipRect = parent != nullptr ? Intersect(own, parent->clipRect) : own;

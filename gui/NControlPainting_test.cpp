@@ -42,9 +42,9 @@ class OverlayPass : public ::testing::Test {
 protected:
     OverlayPass() : session(new NTestStyle), system(session.System()) {
         window = MakeWindow(u"window", 50, 50, 120, 90);
-        // The caption panel is created first and placed in window coordinates; the button after it overlaps
-        // its lower part.
-        caption = AddChild<NPanel>(window.get(), u"caption", 0, 0, 120, 20);
+        // The caption panel is created first and placed in window coordinates; the button after it (inside
+        // the window's client area, below its border and caption) overlaps its lower part.
+        caption = AddChild<NPanel>(window.get(), u"caption", 0, 0, 120, 40);
         caption->SetFlag(NControlFlag::Overlay);
         button = AddChild(window.get(), u"button", 10, 10, 40, 30);
         button->controlType = NControlType::Button;
@@ -77,8 +77,8 @@ TEST_F(OverlayPass, OverlayControlsStayOnTopAndCallbacksRunAfterTheirSubtree) {
         NColor expected;
     };
     const Point whole[] = {
-        {"caption over the button", 20, 15, FlatColorOf(caption)},
-        {"button below the caption", 20, 30, FlatColorOf(button)},
+        {"caption over the button", 20, 35, FlatColorOf(caption)},
+        {"button below the caption", 20, 50, FlatColorOf(button)},
         {"window", 100, 70, FlatColorOf(window.get())},
         {"the window's callback, drawn last", 61, 61, White},
     };
@@ -90,8 +90,8 @@ TEST_F(OverlayPass, OverlayControlsStayOnTopAndCallbacksRunAfterTheirSubtree) {
     button->Invalidate();
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(recorder.senders, order);
-    EXPECT_EQ(Pixel(system, window.get(), 20, 15), FlatColorOf(caption));
-    EXPECT_EQ(Pixel(system, window.get(), 20, 30), FlatColorOf(button));
+    EXPECT_EQ(Pixel(system, window.get(), 20, 35), FlatColorOf(caption));
+    EXPECT_EQ(Pixel(system, window.get(), 20, 50), FlatColorOf(button));
 }
 
 TEST_F(OverlayPass, AWindowThatPaintsOverlaysOverWholeControlsLeavesThePaintingToTheOverlayPass) {

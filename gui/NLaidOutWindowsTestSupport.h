@@ -114,22 +114,12 @@ inline NControl* Find(NControl* top, const char* id) {
     return nullptr;
 }
 
-// Minimal sizes bottom-up, then every control's client area, layouts, window position and clip rectangle
-// from the top down.
+// Minimal sizes bottom-up (the definitions ask for no detection on showing), then the window's own layout
+// pass, the one showing and resizing run: every control's window position, client area, layouts and clip
+// rectangle from the top down.
 inline void LayOut(NControl* window) {
     window->UpdateMinimalSize();
-    struct Walk {
-        static void Down(NControl* c) {
-            c->UpdateClientRects();
-            c->ArrangeLayouts();
-            c->UpdateLayout();
-            for (NControl* child : c->children) {
-                child->UpdateWindowPosition();
-                Down(child);
-            }
-        }
-    };
-    Walk::Down(window);
+    window->InvalidateLayoutTree();
 }
 
 inline void ExpectBoxes(NControl* window, const Size& size) {

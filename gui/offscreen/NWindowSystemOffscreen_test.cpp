@@ -189,8 +189,9 @@ TEST(OffscreenRenderer, AStyleWithARendererPaintsTheTreeThroughIt) {
     } points[] = {
         {"window", 100, 80, window.get()},
         {"outer panel", 15, 60, outer},
-        {"inner panel", 25, 25, inner},
-        {"through the empty container", 65, 25, outer},
+        // Children sit in their parent's client area: the window's border and caption, the panel's border.
+        {"inner panel", 30, 50, inner},
+        {"through the empty container", 70, 50, outer},
     };
     for (const Point& p : points)
         EXPECT_EQ(Pixel(system, window.get(), p.x, p.y),
