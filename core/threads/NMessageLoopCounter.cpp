@@ -25,9 +25,7 @@ NMessageLoopCounterHolder::NMessageLoopCounterHolder(NMessageLoopCounter* window
         lock.Unlock();
         return;
     }
-    // The operations of other threads: all of them but the caller's own.
-    const int32_t others = windowSystem_->counter - (own >= 0 ? running[own].count : 0);
-    bool refused = others > 0;
+    const bool refused = windowSystem_->RunningOnOtherThreads(thread_) > 0;
     lock.Unlock();
     if (refused) NThrowGeneral("MessageLoopCounter not available.");
 }

@@ -26,6 +26,13 @@ struct NMessageLoopCounter {
     // only while another thread is inside an operation, not after one ended
     // while this thread's own loop still counts.
     Running running[TrackedThreads];
+
+    // The operations running on threads other than thread; the caller holds the lock.
+    int32_t RunningOnOtherThreads(uint32_t thread) const noexcept {
+        for (const Running& entry : running)
+            if (entry.count > 0 && entry.thread == thread) return counter - entry.count;
+        return counter;
+    }
 };
 
 class NMessageLoopCounterHolder {

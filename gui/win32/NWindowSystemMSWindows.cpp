@@ -13,6 +13,7 @@
 #include "core/containers/NSystemDataTable.h"
 #include "core/files/NFile.h"
 #include "core/threads/NEvent.h"
+#include "core/threads/NPlatformSync.h"
 #include "core/text/NStringList.h"
 #include "graphics/NAlphaMask.h"
 #include "graphics/NBitmap.h"
@@ -569,6 +570,7 @@ void NWindowSystemMSWindows::SetControlTimer(NControl* control, int32_t interval
 void NWindowSystemMSWindows::NoteDropped(void* nativeWindow) {
     NSynchronizerHolder hold(&windowsLock_);
     if (std::find(dropped_.begin(), dropped_.end(), nativeWindow) == dropped_.end()) dropped_.push_back(nativeWindow);
+    droppingThread_ = NPlatform::CurrentThreadId();
 }
 
 void NWindowSystemMSWindows::PostResyncs() {
@@ -577,7 +579,9 @@ void NWindowSystemMSWindows::PostResyncs() {
         NSynchronizerHolder hold(&windowsLock_);
         if (dropped_.empty()) return;
         NSynchronizerHolder counter(&loopCounter_.lock);
-        if (loopCounter_.counter > 0) return;  // the last operation to end posts them
+        // The last operation of another thread to end posts them: the dropping thread's own loops may
+        // still be counted, and they would never see the resync otherwise.
+        if (loopCounter_.RunningOnOtherThreads(droppingThread_) > 0) return;
         windows.swap(dropped_);
     }
     for (void* window : windows) PostMessageW(static_cast<HWND>(window), ResyncMessage, 0, 0);

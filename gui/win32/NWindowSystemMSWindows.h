@@ -129,7 +129,8 @@ private:
     NMessageLoopCounter loopCounter_;
     NLock paintLock_;
     NLock windowsLock_;
-    std::vector<void*> dropped_;  // windows that dropped a message; guarded by windowsLock_
+    std::vector<void*> dropped_;   // windows that dropped a message; guarded by windowsLock_
+    uint32_t droppingThread_ = 0;  // the thread whose window procedure dropped them; guarded by windowsLock_
     // Every native window in creation order, the order of the root's list, for Wake on any thread (which
     // must not read the root's list while the GUI thread changes it); guarded by windowsLock_.
     std::vector<void*> windows_;

@@ -317,6 +317,24 @@ TEST_F(Desktop, ACountedOperationOnAWorkerLeavesSizeAndFocusAsTheNativeWindowHas
     EXPECT_EQ(told, GetFocus() == Handle(window.get()));
 }
 
+// The same while the GUI thread sits in the window system's own (counted) message loop: the worker's
+// operation ends while that loop still counts, and the resync must reach the loop all the same.
+TEST_F(Desktop, ACountedOperationOnAWorkerEndingInsideTheGuiLoopResyncsTheWindow) {
+    auto window = Shown(100, 100, 200, 150);
+    const DWORD gui = GetCurrentThreadId();
+    std::thread worker([&] {
+        system->Maximize(window.get());
+        system->HideNativeWindow(window.get());
+        PostThreadMessageW(gui, WM_QUIT, 0, 0);  // after the resync, which the operation's end posted
+    });
+    system->RunMessageLoop();
+    worker.join();
+    RECT client;
+    GetClientRect(Handle(window.get()), &client);
+    EXPECT_EQ(window->width, client.right);
+    EXPECT_EQ(window->height, client.bottom);
+}
+
 // A drop of the given names as the shell makes it.
 HDROP MakeDrop(const std::vector<std::wstring>& names) {
     size_t chars = 1;
