@@ -196,7 +196,8 @@ void NBitmap::LoadPNG(NStream& source) {
 }
 
 void NBitmap::SavePNG(NStream& target) const {
-    if (width_ < 1 || height_ < 1 || block_ == nullptr) ThrowPNG("Empty image cannot be saved to PNG.");
+    // A system-backed bitmap keeps its pixels in the system's memory, not in block_.
+    if (width_ < 1 || height_ < 1 || pixels_ == nullptr) ThrowPNG("Empty image cannot be saved to PNG.");
     WriteStructures s;
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
     if (s.png == nullptr) ThrowPNG("Could not initialize libpng.");

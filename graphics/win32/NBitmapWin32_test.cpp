@@ -9,6 +9,7 @@
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
 #include "graphics/win32/NGDIObjects.h"
+#include "streams/NStreamTestSupport.h"
 
 namespace {
 
@@ -102,6 +103,15 @@ TEST(NBitmapWin32, CreateSystemBitmapMovesThePixelsIntoTheSection) {
     EXPECT_EQ(ReadThroughGdi(handle, 6, 4)[7].Word(), (NColor{1, 2, 3, 4}.Word()));
     bitmap.CreateSystemBitmap();
     EXPECT_EQ(bitmap.SystemBitmap()->Handle(), handle) << "already backed: nothing to do";
+    // A system-backed bitmap saves as PNG exactly as a plain copy of it does.
+    NBitmap plain;
+    plain.CopyFrom(bitmap);
+    ASSERT_EQ(plain.SystemBitmap(), nullptr);
+    NStreamTestSupport::RecordingStream fromSection, fromPlain;
+    bitmap.SavePNG(fromSection);
+    plain.SavePNG(fromPlain);
+    EXPECT_FALSE(fromSection.bytes.empty());
+    EXPECT_EQ(fromSection.bytes, fromPlain.bytes);
 
     NColor palette[256] = {};
     palette[3] = NColor{9, 8, 7, 255};
