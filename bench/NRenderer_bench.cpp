@@ -12,13 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchRepaint.h"
 #include "gui/NRendererTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/NWindows.h"
-
-#ifdef QD_HAVE_PIXMAN
-#include <pixman.h>
-#endif
 
 namespace {
 
@@ -59,14 +56,10 @@ struct Scene {
     NRenderer* renderer = nullptr;
 };
 
-void CountFrames(benchmark::State& state) {
-    state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_RepaintWhole_Ours(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) NRendererTestSupport::PaintTree(*scene.renderer, *scene.window);
-    CountFrames(state);
+    BenchCountFrames(state);
 }
 BENCHMARK(BM_RepaintWhole_Ours);
 
@@ -79,7 +72,7 @@ void BM_RepaintOne_Ours(benchmark::State& state) {
         button->repaintRect = NRect{};
         button->repaintPending = 0;
     }
-    CountFrames(state);
+    BenchCountFrames(state);
 }
 BENCHMARK(BM_RepaintOne_Ours);
 
@@ -97,16 +90,7 @@ void FillWithPixman(benchmark::State& state, bool whole) {
                               button->windowY + button->height - 1});
         colours.assign(1, NTestStyle::FlatColor(button->controlType, button->GetVisualState()));
     }
-    std::vector<uint32_t> bits(size_t(windowWidth) * windowHeight);
-    for (auto _ : state) {
-        for (size_t i = 0; i < rects.size(); ++i) {
-            const NRect& r = rects[i];
-            pixman_fill(bits.data(), windowWidth, 32, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
-                        colours[i].Word());
-        }
-        benchmark::DoNotOptimize(bits.data());
-    }
-    CountFrames(state);
+    BenchPixmanFills(state, rects, colours, windowWidth, windowHeight);
     state.SetLabel(pixmanLabel);
 }
 

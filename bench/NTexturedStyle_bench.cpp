@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/BenchPixels.h"
+#include "bench/BenchRepaint.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
 #include "gui/NRendererTestSupport.h"
@@ -131,14 +132,10 @@ struct StyledScene {
     NRenderer* renderer = nullptr;
 };
 
-void CountFrames(benchmark::State& state) {
-    state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_StyledRepaintWhole_Ours(benchmark::State& state) {
     StyledScene scene;
     for (auto _ : state) NRendererTestSupport::PaintTree(*scene.renderer, *scene.window);
-    CountFrames(state);
+    BenchCountFrames(state);
 }
 BENCHMARK(BM_StyledRepaintWhole_Ours);
 
@@ -148,16 +145,7 @@ void BM_StyledRepaintWhole_Pixman(benchmark::State& state) {
     std::vector<NRect> rects;
     std::vector<NColor> colours;
     scene.Fills(rects, colours, *scene.window);
-    std::vector<uint32_t> bits(size_t(windowWidth) * windowHeight);
-    for (auto _ : state) {
-        for (size_t i = 0; i < rects.size(); ++i) {
-            const NRect& r = rects[i];
-            pixman_fill(bits.data(), windowWidth, 32, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
-                        colours[i].Word());
-        }
-        benchmark::DoNotOptimize(bits.data());
-    }
-    CountFrames(state);
+    BenchPixmanFills(state, rects, colours, windowWidth, windowHeight);
     state.SetLabel("lower bound: flat fills of the same rectangles into one image, no gradients, frames or copies");
 }
 BENCHMARK(BM_StyledRepaintWhole_Pixman);
