@@ -10,22 +10,12 @@
 #include "gui/NTestStyle.h"
 #include "gui/NWindows.h"
 #include "gui/NXmlLoader.h"
+#include "gui/win32/NWin32TestSupport.h"
 #include "gui/win32/NWindowSystemMSWindows.h"
 
 namespace {
 
-// Handles what the thread's queue holds, and the GUI queue after it.
-void Pump() {
-    for (int32_t i = 0; i < 3; ++i) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        ExecuteQueuedEvents(GetGlobalEventProcessor());
-        Sleep(5);
-    }
-}
+using NWin32TestSupport::Pump;
 
 TEST(NLaidOutWindowsWin32, DefinitionsGetTheSameGeometryAsOffscreen) {
     auto* system = new NWindowSystemMSWindows;

@@ -24,6 +24,7 @@
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NWindows.h"
+#include "gui/win32/NWin32TestSupport.h"
 #include "streams/NStdFileStream.h"
 
 namespace {
@@ -96,18 +97,7 @@ protected:
         return window;
     }
 
-    // Handles what the thread's queue holds, as a program's own loop would (not a counted operation).
-    static void Pump(int32_t rounds = 3) {
-        for (int32_t i = 0; i < rounds; ++i) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            ExecuteQueuedEvents(GetGlobalEventProcessor());
-            Sleep(5);
-        }
-    }
+    static void Pump(int32_t rounds = 3) { NWin32TestSupport::Pump(rounds); }
     // Drops what a test left in the thread's queue (a quit message included).
     static void Flush() {
         MSG message;
