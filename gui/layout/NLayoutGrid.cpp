@@ -71,7 +71,11 @@ void NLayoutGrid::LoadFromXML(NXMLItem* element) {
     NLayout::LoadFromXML(element);
     int32_t value = 0;
     if (NLayoutReadInteger(element, "columns", value)) SetColumnCount(value);
-    if (NLayoutReadInteger(element, "rows", value)) SetRowCount(value);
+    if (NLayoutReadInteger(element, "rows", value)) {
+        // A definition is data: a huge count would take the memory of millions of empty rows.
+        if (value > MaxDefinedRows) NThrowGeneral(TranslateText("Invalid number of grid rows."));
+        SetRowCount(value);
+    }
     if (NLayoutReadInteger(element, "verticalfill", value)) verticalFill = value != 0;
     NLayoutReadInteger(element, "columnspancount", columnGroupPeriod);
 }

@@ -17,6 +17,8 @@
 class NLayoutGrid : public NLayout {
 public:
     static constexpr int32_t MaxColumns = 32;
+    // The most rows a definition may ask for in advance (rows beyond come one per added control).
+    static constexpr int32_t MaxDefinedRows = 4096;
 
     // With columns (1 to 32; another count throws "Invalid number of grid columns.", and the owner is
     // left untouched) and that many empty rows.

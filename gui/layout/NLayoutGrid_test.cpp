@@ -91,6 +91,18 @@ TEST_F(NLayoutGrids, ColumnCountsOutsideOneTo32AreRefused) {
         EXPECT_THROW(grid.LoadFromXML(&item), NException) << columns;
         EXPECT_EQ(grid.ColumnCount(), 1);
     }
+    // Rows asked for in advance are bounded too; the bound itself is taken.
+    {
+        NLayoutGrid grid(nullptr, 1, 2);
+        NXMLItem huge("grid");
+        SetAttributes(huge, {{"rows", "100000000"}});
+        EXPECT_THROW(grid.LoadFromXML(&huge), NException);
+        EXPECT_EQ(grid.RowCount(), 2);
+        NXMLItem most("grid");
+        SetAttributes(most, {{"rows", "4096"}});
+        grid.LoadFromXML(&most);
+        EXPECT_EQ(grid.RowCount(), 4096);
+    }
     // The creator leaves nothing behind in its owner when it refuses.
     NXMLItem bad("grid");
     SetAttributes(bad, {{"columns", "40"}});
