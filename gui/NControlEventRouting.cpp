@@ -5,16 +5,6 @@
 // The base routing of window-system events through a control tree, and collapsing. Controls with their
 // own input handling build on these through OnEvent and the style's PreprocessEvent.
 
-namespace {
-
-// Window positions of a subtree whose top may have moved.
-void UpdateWindowPositions(NControl* control) {
-    control->UpdateWindowPosition();
-    for (NControl* child : control->children) UpdateWindowPositions(child);
-}
-
-}  // namespace
-
 int32_t NControl::ProcessEvent(NSystemEvent* event) {
     if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
     if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
@@ -63,10 +53,8 @@ void NControl::SetCollapsed(bool collapsed) {
     changed.type = NSystemEvent::CollapsedChanged;
     OnEvent(&changed);
     if (parent != nullptr) {
-        // The parent lays its controls out again: those after a collapsed control take the room it gave up.
-        parent->UpdateClientRects();
-        parent->ArrangeLayouts();
-        for (NControl* sibling : parent->children) UpdateWindowPositions(sibling);
+        // The parent lays its controls out again (laying out arranges its layouts, top-down): those after a
+        // collapsed control take the room it gave up.
         parent->InvalidateLayoutTree();
         parent->Invalidate();
         return;
