@@ -43,6 +43,8 @@ public:
     // The styles folder when set, else "NStyles" in the maker's folder of the common data folder (not
     // created).
     virtual NString GetStylesDirectory();
+    // The explicit styles folder; empty (the default) leaves the choice to GetStylesDirectory.
+    void SetStylesDirectory(const NString& folder) { stylesFolder_ = folder; }
     // Base: nothing.
     virtual void LoadConfiguration(NStyleConfigurationItem& item);
     virtual void SaveConfiguration(NStyleConfigurationItem& item);
