@@ -2,7 +2,7 @@
 // rectangle, a bitmap with per-pixel alpha composited over another, a small tile repeated over a
 // rectangle, a coverage mask tinted with a colour over a bitmap, and a bitmap scaled up with bilinear
 // sampling, copied and composited. Figures are Mpixel/s of the destination; our side runs on the generic
-// loops (OursGeneric) and on each SIMD path (OursSse41), which write the same pixels.
+// loops (OursGeneric) and on each SIMD path (OursSse41, OursAvx2), which write the same pixels.
 //
 // What the pairs do not compare: pixman works on premultiplied pixels and divides by 255 with rounding,
 // our kernels blend straight pixels with >> 8, so the two write different (if close) values; pixman's
@@ -58,7 +58,9 @@ void OnPath(benchmark::State& state, NRasterPath path, void (*body)(benchmark::S
     void BM_##Case##_OursGeneric(benchmark::State& state) { OnPath(state, NRasterPath::Generic, Case); } \
     BENCHMARK(BM_##Case##_OursGeneric);                                                                  \
     void BM_##Case##_OursSse41(benchmark::State& state) { OnPath(state, NRasterPath::Sse41, Case); }     \
-    BENCHMARK(BM_##Case##_OursSse41);
+    BENCHMARK(BM_##Case##_OursSse41);                                                                    \
+    void BM_##Case##_OursAvx2(benchmark::State& state) { OnPath(state, NRasterPath::Avx2, Case); }       \
+    BENCHMARK(BM_##Case##_OursAvx2);
 
 void FillOver(benchmark::State& state) {
     NBitmap target;

@@ -5,6 +5,7 @@
 #include "graphics/raster/NRasterAccess.h"
 #include "graphics/raster/NRasterLanes.h"
 #include "vector/VecDispatch.h"
+#include "vector/cpu/VecCpu.h"
 
 namespace {
 template <NColorOp Op>
@@ -56,13 +57,23 @@ NRasterSpanTable Merged(const NRasterSpanTable& own) {
     return t;
 }
 
+// AVX2 (leaf 7 EBX bit 5) and FMA (leaf 1 ECX bit 12, which the AVX2 files are compiled for as well).
+bool HasAvx2() {
+    if (VecCpuidMaxLeaf() < 7 || !VecOsSupportsAvx()) return false;
+    VecCpuidRecord leaf1, leaf7;
+    VecCpuid(&leaf1, 1, 0);
+    VecCpuid(&leaf7, 7, 0);
+    return (leaf1.ecx >> 12 & 1) != 0 && (leaf7.ebx >> 5 & 1) != 0;
+}
+
 struct Tables {
     NRasterSpanTable path[NRasterPathCount];
     bool supported[NRasterPathCount];
-    Tables() : path{genericTable, Merged(rasterSpansSse41)}, supported{true, false} {
+    Tables() : path{genericTable, Merged(rasterSpansSse41), Merged(rasterSpansAvx2)}, supported{true, false, false} {
         uint64_t mask = 0;
         const uint64_t sse41 = VecCpuFeatureSse2 | VecCpuFeatureSse3 | VecCpuFeatureSsse3 | VecCpuFeatureSse41;
-        if (VecQueryCpuFeatureMask(&mask) && (mask & sse41) == sse41) supported[1] = true;
+        supported[1] = VecQueryCpuFeatureMask(&mask) && (mask & sse41) == sse41;
+        supported[2] = supported[1] && HasAvx2();
     }
 };
 

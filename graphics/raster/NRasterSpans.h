@@ -38,8 +38,9 @@ struct NRasterSpanTable {
 enum class NRasterPath : int32_t {
     Generic = 0,
     Sse41 = 1,  // SSSE3 and SSE4.1
+    Avx2 = 2,   // AVX2, with the operating system saving the AVX state
 };
-inline constexpr int32_t NRasterPathCount = 2;
+inline constexpr int32_t NRasterPathCount = 3;
 
 // The active table: chosen at the first call (the highest path this processor runs), or the one a test
 // set.
@@ -74,6 +75,8 @@ private:
     bool selected_;
 };
 
-// The loops of the SSE4.1 path, from a file compiled for that instruction set only. The entries it leaves
-// null (the operations whose steps divide per channel) are the generic loops in the table that path uses.
+// The loops of the SIMD paths, each from a file compiled for its instruction set only. The entries they
+// leave null (the operations whose steps divide per channel) are the generic loops in the tables the
+// paths use.
 extern const NRasterSpanTable rasterSpansSse41;
+extern const NRasterSpanTable rasterSpansAvx2;

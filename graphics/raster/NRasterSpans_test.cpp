@@ -216,13 +216,14 @@ TEST_F(RasterSpanPaths, MaskBlitsMatchTheGenericPath) {
     const NRect rects[] = {{3, 2, 69, 23}, {-5, -1, 40, 10}, {7, 4, 7 + 17, 9}, {12, 3, 14, 20}, {30, 5, 80, 30}};
     for (int op = 1; op < NColorOpCount; ++op)
         for (uint32_t c : colours)
-            for (const NRect& r : rects)
-                for (int sx : {0, 1, 3, 13})
-                    EXPECT_TRUE(SameOnEveryPath([&](NBitmap& t) {
+            EXPECT_TRUE(SameOnEveryPath([&](NBitmap& t) {
+                for (const NRect& r : rects)
+                    for (int sx : {0, 1, 3, 13}) {
                         MaskBltKernelFor(OpOf(op))(t, r, rows, {sx, 1}, ColorOf(c));
                         MaskBltKernelFor(OpOf(op))(t, r, runs, {sx + 2, 0}, ColorOf(c ^ 0x00FFFFFFu));
-                    })) << "op "
-                        << op << ", colour 0x" << std::hex << c << std::dec << ", left " << r.left << ", sx " << sx;
+                    }
+            })) << "op "
+                << op << ", colour 0x" << std::hex << c;
 }
 
 TEST_F(RasterSpanPaths, StretchedCopiesMatchTheGenericPath) {
