@@ -7,8 +7,9 @@
 //
 // Every span walks its pixels as the per-pixel loop would: a source pixel is read before the target
 // pixel of the same index is written, so that a blit from a bitmap onto itself reads what earlier pixels
-// of the row wrote wherever the scalar walk would (the SIMD spans fall back to the plain loop when the
-// target lies just ahead of the source).
+// of the row wrote wherever the scalar walk would (the SIMD spans go one pixel at a time when the target
+// lies less than a vector ahead of the source). The stretched copies sample a run into a buffer before
+// combining it, so they take their own per-pixel walk when source and target share memory.
 
 #include <cstdint>
 

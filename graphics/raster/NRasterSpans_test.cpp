@@ -148,10 +148,10 @@ TEST_F(RasterSpanPaths, BlitsMatchTheGenericPath) {
 }
 
 TEST_F(RasterSpanPaths, BlitsOntoThemselvesMatchTheGenericPath) {
-    // The target a pixel, two, three, four or more ahead of or behind the source within one row.
+    // The target from one pixel up to past a vector of either path ahead of or behind the source in a row.
     for (int op = 1; op < NColorOpCount; ++op)
         for (int g : {0, 128, 255})
-            for (int shift = -6; shift <= 6; ++shift)
+            for (int shift = -9; shift <= 9; ++shift)
                 EXPECT_TRUE(SameOnEveryPath([&](NBitmap& t) {
                     BitBltKernelFor(OpOf(op))(t, NRect{10 + shift, 3, 50 + shift, 8}, t, 10, 3, Opacity(g));
                     PatBltKernelFor(OpOf(op))(t, NRect{20, 9, 60, 12}, t, NRect{20 - shift, 9, 40, 9}, Opacity(g), 20,
