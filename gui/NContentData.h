@@ -200,7 +200,7 @@ public:
     NColor explicitColor;
     TextCallback textCallback = nullptr;
     int32_t font = -1;         // NStdFont; -1: the control's font
-    uint8_t pictureFlags = 0;  // fit flags of the picture in its area
+    uint8_t pictureFlags = 0;  // the creators' picture flags; Draw fits every picture to the left of its area
     uint8_t pictureOpacity = 255;
     NColorOp pictureOp = NColorOp::Alphablend;  // colour operation the picture is drawn with
     int32_t reservedNumber = 1;                 // free for the controls that show contents
