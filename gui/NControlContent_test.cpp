@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/NFont.h"
@@ -148,6 +151,29 @@ TEST_F(ContentControl, PlasticControlsMeasureTheirMinimalWidth) {
     EXPECT_EQ(h, line + 2 * BY);
     EXPECT_EQ(c->ComputePlasticSize(1, 2 * line + 2 * BY), wider + 2 * BX);
     EXPECT_EQ(c->ComputePlasticSize(0, wider + 2 * BX), 2 * line + 2 * BY);
+}
+
+// Measuring takes the window lock before the content lock, as the setters do: a measurement that took the
+// content lock first would wait for the window while a setter holding the window waits for the content.
+TEST_F(ContentControl, MeasuringTakesTheWindowLockFirst) {
+    auto* c = AddChild<NControlContent>(window.get(), u"c", 10, 10, 80, 30);
+    c->SetSharedContent(NContentData::CreateSharedFromString(NString("Hello"), 24));
+    std::atomic<bool> measured{false};
+    std::thread measuring;
+    {
+        auto hold = c->LockExclusive();
+        measuring = std::thread([&] {
+            int32_t w = 0, h = 0;
+            c->GetMinimalContentSize(w, h);
+            measured = true;
+        });
+        // Time for the measurement to reach the locks; the setter below must get the content lock anyway.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        c->SetSharedContentLocked(NContentData::CreateSharedFromString(NString("Other"), 24));
+        EXPECT_FALSE(measured);
+    }
+    measuring.join();
+    EXPECT_TRUE(measured);
 }
 
 TEST_F(ContentControl, PaintsIntoTheClientRectangleAsTheStyleOffsetsIt) {
