@@ -447,18 +447,32 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
         const float gStep = static_cast<float>((end - start) / n);
         previousGain_[b] = g;
 
-        for (int32_t c = 0; c < channels; ++c) {
-            ChannelBuffers& ch = channels_[c];
-            if (count == 1 || s.expandedBand >= 0) {
-                CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
-            } else if (!s.linearPhase) {
+        if (count >= 2 && s.expandedBand < 0 && !s.linearPhase) {
+            // The analog crossover runs channels in pairs, whose sections go side by side.
+            for (int32_t c = 0; c < channels; c += 2) {
+                ChannelBuffers& ch = channels_[c];
                 double* d = ch.bandDouble.data();
                 VecConvertF32ToF64(inputs[c], d, n);
-                ch.crossover.ExtractAnalogBand(s.analog, b, d, d, n);
+                if (c + 1 < channels) {
+                    ChannelBuffers& next = channels_[c + 1];
+                    double* e = next.bandDouble.data();
+                    VecConvertF32ToF64(inputs[c + 1], e, n);
+                    ch.crossover.ExtractAnalogBandPair(s.analog, b, next.crossover, d, d, e, e, n);
+                    CopyWithGainRamp(next.bandInput.data(), e, n, g0, gStep);
+                } else {
+                    ch.crossover.ExtractAnalogBand(s.analog, b, d, d, n);
+                }
                 CopyWithGainRamp(ch.bandInput.data(), d, n, g0, gStep);
-            } else {
-                CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
-                ch.crossover.ExtractLinearPhaseBand(s.linear, b, ch.bandInput.data(), ch.bandInput.data(), n);
+            }
+        } else {
+            for (int32_t c = 0; c < channels; ++c) {
+                ChannelBuffers& ch = channels_[c];
+                if (count == 1 || s.expandedBand >= 0) {
+                    CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
+                } else {
+                    CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
+                    ch.crossover.ExtractLinearPhaseBand(s.linear, b, ch.bandInput.data(), ch.bandInput.data(), n);
+                }
             }
         }
 
@@ -889,6 +903,15 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadPresetSettings(
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::InitBandEffectsGUI() {
     for (int32_t b = 0; b < MaxBands; ++b)
         if (hosts_[b].Get() != nullptr) hosts_[b]->Dispatch(107);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::UpdateSelectedBandEditor() {
+    int32_t band;
+    {
+        NSynchronizerHolder settings(&settingsLock_);
+        band = std::min(SelectedBand, BandCount - 1);
+    }
+    if (band >= 0 && band < MaxBands && hosts_[band].Get() != nullptr) hosts_[band]->Notify106();
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetBandMeter(int32_t band, NAdapterMeter* meter) noexcept {

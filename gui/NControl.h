@@ -361,6 +361,12 @@ public:
     void UpdateWindow();
     void MaximizeWindow();
     void RestoreWindow();
+    // Whether the window system shows the control's top-level window maximized (shared lock).
+    bool IsWindowMaximized() const;
+    // The resize drag's frame, as kept by the drag, drawn by the window system (shared lock): the first
+    // passes 0 as the frame flag, the second 1.
+    void DrawDragFrame();
+    void DrawDragFrameEx();
     void GetCursorPosInWindow(int32_t& x, int32_t& y);
     void UpdateCursor(int32_t x, int32_t y);
     NRect GetMonitorWorkArea() const;
@@ -486,6 +492,11 @@ public:
     static void PrepareToShow(NControl* window);
     // The open modal window that blocks input to the window, or null.
     static NControl* GetBlockingModalWindow(NControl* window);
+    // Walks from the control's top-level window through the windows it was shown for (the owner link,
+    // followed while the window was shown for its owner, modally or not): false as soon as one of them
+    // is blocked by an open modal window that is not itself on that walk, true otherwise (exclusive
+    // lock). A window shown for nobody is looked at alone.
+    static bool IsOwnerChainUnblocked(NControl* control);
     // The owner argument of ShowModal and Show that keeps the window's current owner.
     static NControl* const KeepOwner;
     // The caption panel's double-click handler: the clicked control's parent collapses or expands when it
