@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "gui/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
+#include "styles/NTexturedStyleTestSupport.h"
 
 namespace {
 
@@ -282,6 +284,70 @@ TEST_F(CheckBoxes, InfoCheckBoxFace) {
     EXPECT_NE(face->GetSTML(), nullptr);
     EXPECT_EQ(face->alignment, 1);  // left, centred vertically
     EXPECT_EQ(box.controlType, NControlType::CheckBox);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace NGuiTestSupport;
+using NTexturedStyleTestSupport::FlatElement;
+using NTexturedStyleTestSupport::PaintStyle;
+
+// The textured style paints a box's mark in columns 0 to 12 (its check-box icon size is 12) from what the
+// box tells it: the state's element, the radio set for a group member, or the box's own picture.
+TEST(CheckBoxPainting, StyleDrawsTheMarkTheBoxAsksFor) {
+    Session session(new PaintStyle([](NTexturedStyle::Tables& t) {
+        t.checkBox.image = FlatElement(PaintStyle::Red);
+        t.checkBox.on = FlatElement(PaintStyle::Green);
+        t.checkBox.off = FlatElement(PaintStyle::Blue);
+        t.checkBox.grayed = FlatElement(PaintStyle::Grey);
+        t.radioButton.image = FlatElement(PaintStyle::Yellow);
+        t.radioButton.on = FlatElement(PaintStyle::Cyan);
+        t.radioButton.off = FlatElement(PaintStyle::Blue);
+    }));
+    NWindowSystemOffscreen& system = session.System();
+    auto window = MakeWindow(u"window", 0, 0, 200, 150);
+    auto* box = new NCheckBox(window.get(), u"box");
+    box->SetThreeState(true);
+    box->x = 20;
+    box->y = 20;
+    box->width = 60;
+    box->height = 12;
+    box->UpdateWindowPosition();
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    const int32_t markX = box->windowX + 6;
+    const int32_t imageX = box->windowX + 30;
+    const int32_t y = box->windowY + 5;
+    for (NColor mark : {PaintStyle::Blue, PaintStyle::Green, PaintStyle::Grey}) {
+        EXPECT_EQ(Pixel(system, window.get(), markX, y), mark) << int(box->GetState());
+        EXPECT_EQ(Pixel(system, window.get(), box->windowX + 12, y), mark) << int(box->GetState());
+        EXPECT_EQ(Pixel(system, window.get(), imageX, y), PaintStyle::Red) << int(box->GetState());
+        box->Toggle();
+        ASSERT_TRUE(Drain(system));
+    }
+
+    // Its own picture for "on", centred in the mark's 13 x 12 rectangle.
+    NBitmap own(NVector2DT<int>{8, 8}, false);
+    std::fill_n(own.Pixels(), 64, PaintStyle::Yellow);
+    box->images[0] = &own;
+    box->SetCheck(NValueLink<int8_t>(int8_t(1)));
+    ASSERT_TRUE(Drain(system));
+    const NColor drawn = Pixel(system, window.get(), markX, y);  // scaled, so within a step
+    EXPECT_NEAR(drawn.red, PaintStyle::Yellow.red, 1);
+    EXPECT_NEAR(drawn.green, PaintStyle::Yellow.green, 1);
+    EXPECT_NEAR(drawn.blue, PaintStyle::Yellow.blue, 1);
+    box->images[0] = nullptr;
+
+    // A group member is painted as a radio button.
+    NCheckBoxGroup group;
+    group.Add(box);
+    box->Invalidate();
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(Pixel(system, window.get(), markX, y), PaintStyle::Cyan);
+    EXPECT_EQ(Pixel(system, window.get(), imageX, y), PaintStyle::Yellow);
+    window.reset();
 }
 
 }  // namespace
