@@ -208,7 +208,7 @@ TEST_F(NControlPictureFiles, ItemPictureNames) {
 TEST_F(NControlPictureFiles, CaptionButtonWithoutControlFails) {
     NControl c(nullptr, NString("c"));
     NCaptionButton button;
-    button.name = NString("Reset");
+    button.id = NString("Reset");
     NString name;
     EXPECT_THROW(SaveControlPicture(&c, name, &button, *Gradient(4, 4), root), NException);
     EXPECT_TRUE(name.IsEmpty());
