@@ -281,6 +281,19 @@ void NControl::RegisterDefaultControl() {
     topWindow->defaultControls.AddPointer(this);
 }
 
+void NControl::MakeDefault() {
+    auto hold = LockExclusive();
+    font = static_cast<int32_t>(NStdFont::Bold);
+    Invalidate();
+    // Windows make their OK button a default control again after building the rest; it is offered the
+    // unused events once.
+    for (NControl* registered : topWindow->defaultControls)
+        if (registered == this) return;
+    RegisterDefaultControl();
+}
+
+int32_t NControl::OnUnhandledEvent(NSystemEvent*) { return 0; }
+
 void NControl::InsertCaptionButton(int32_t index, NCaptionButton* button) {
     NOwnerPointer<NCaptionButton> held(button, true);
     auto hold = LockExclusive();
@@ -1127,6 +1140,17 @@ void NControl::ReleaseCapture() {
         c = c->parent;
     }
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetMouseCapture(c, false);
+}
+
+void NControl::CaptureMouse() {
+    auto hold = LockExclusive();
+    NControl* c = this;
+    capturedChild = nullptr;
+    while (c->parent != nullptr) {
+        c->parent->capturedChild = c;
+        c = c->parent;
+    }
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetMouseCapture(c, true);
 }
 
 bool NControl::HoldsCapture() const {

@@ -234,6 +234,9 @@ public:
     virtual void LoadState(NXMLItem* element);
     // The control's two overlay-state bits (bit 0 and bit 1), kept by window preparation. Base: 0.
     virtual uint8_t GetOverlayState();
+    // An event nobody in the window used, offered to the window's default controls in registration order
+    // (RegisterDefaultControl); not 0 when used. Base: 0.
+    virtual int32_t OnUnhandledEvent(NSystemEvent* event);
 
     // ---- Construction and tree -----------------------------------------------------------------------
 
@@ -246,6 +249,9 @@ public:
     void SetClientControl(NControl* child);
     void SetOwnerWindow(NControl* owner);
     void RegisterDefaultControl();
+    // Makes the control a default control of its window: bold font, and it is offered the window's events
+    // that nobody used (the Enter key of a dialog).
+    void MakeDefault();
     void InsertCaptionButton(int32_t index, NCaptionButton* button);
     // Ids of the outermost ancestor down to the control joined by "_", each cut to maxChars when maxChars
     // is 0 or more; empty ids are skipped.
@@ -351,6 +357,9 @@ public:
     void Refresh();
     void SetVisible(bool visible);
     void ReleaseCapture();
+    // Routes the mouse to the control until ReleaseCapture: every ancestor's captured child points down to
+    // it, and the window takes the system's capture.
+    void CaptureMouse();
     bool HoldsCapture() const;
     bool IsEnabledInWindow() const;
     void SetHoveredChild(NControl* child);
@@ -459,6 +468,8 @@ public:
 
 private:
     void DeleteChild(NControl* child, bool clearCaptureChain);
+    // Offers a window's unused event to its default controls; not 0 when one used it.
+    int32_t OfferUnhandled(NSystemEvent* event);
     void SetMaximized(bool maximize);
     // Marks or clears mouse-over, sends the enter or leave event and, for a window, switches the system's
     // leave report on or off.
