@@ -1307,6 +1307,8 @@ void NWindow::Cancel(NControl* window) {
 NPanel::NPanel(NControl* parentControl, const NString& panelId, bool framed) : NControl(parentControl, panelId) {
     controlType = framed ? NControlType::Panel : NControlType::Empty;
     SetFlag(NControlFlag::TabStop, false);
+    SetFlag(NControlFlag::Passive);
+    ApplyStyleDefaultSize();
 }
 
 NContainer::NContainer(NControl* parentControl, const NString& containerId)

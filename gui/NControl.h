@@ -113,6 +113,7 @@ enum class NControlFlag : uint8_t {
     PluginEditor,           // the plug-in's editor window: its help page is titled with the module's name
     OverlayState0,          // bits 0 and 1 of GetOverlayState when the window's minimal size was detected
     OverlayState1,
+    Passive,  // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
     Count
 };
 
@@ -506,7 +507,8 @@ public:
                                  int32_t y, int32_t width, int32_t height, int32_t flag);
 };
 
-// A panel: framed (control type panel) or not (control type empty); not a tab stop.
+// A panel: framed (control type panel) or not (control type empty); not a tab stop, passive, of the style's
+// default size with no minimal size of its own.
 class NPanel : public NControl {
 public:
     NPanel(NControl* parent, const NString& id, bool framed = true);
