@@ -78,22 +78,7 @@ void NButton::SetSwitched(bool v) {
 
 void NButton::SetSwitchedLink(const NValueLink<bool>& link) {
     auto hold = LockExclusive();
-    if (!link.RefersToSelf()) {
-        switched.assigned = true;
-        if (switched.pointer != link.pointer) {
-            switched.pointer = link.pointer;
-            Invalidate();
-        }
-    } else if (link.assigned) {
-        switched.assigned = true;
-        if (*switched.pointer != link.value) {
-            *switched.pointer = link.value;
-            Invalidate();
-        }
-    } else if (!switched.RefersToSelf()) {
-        switched.pointer = &switched.value;
-        Invalidate();
-    }
+    if (switched.Apply(link)) Invalidate();
 }
 
 void NButton::SetDeselectValue(int32_t value) {

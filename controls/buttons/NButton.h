@@ -83,8 +83,8 @@ public:
     void SetSwitchedValue(int32_t value);
     // The content shown while switched: installed (made private to this button) and shown from now on.
     void SetSwitchedContent(const NSharedContent& content);
-    // The face replaced by content (made private and centred); the button is invalidated.
-    void SetFace(const NSharedContent& content);
+    // The family's content-changed hook: makes content private (copied when shared) and centres it.
+    static void DetachContent(NSharedContent& content);
     uint8_t GetButtonFlags() const noexcept { return buttonFlags; }
     // Sets or clears bits of buttonFlags under the exclusive lock and invalidates when they change.
     void SetButtonFlags(uint8_t bits, bool on);
@@ -104,6 +104,10 @@ public:
     int32_t OnEvent(NSystemEvent* event) override;
     // A default button (NControl::MakeDefault) takes the Enter key nobody else used.
     int32_t OnUnhandledEvent(NSystemEvent* event) override;
+    // The switched content while it is in use and the own switched bool is set, else the face.
+    NSharedContent GetContent() override;
+    // Every face given to a button becomes its own and centred.
+    void OnContentChanged(NSharedContent& content) override;
 
     // ---- Fields ------------------------------------------------------------------------------------------
 
@@ -130,6 +134,9 @@ protected:
 class NButtonWithInfo : public NButton {
 public:
     NButtonWithInfo(NControl* parent, const NString& id, const NString& title, const NString& info, int32_t icon = -1);
+
+    // The rich-text row of the face: an icon cell (empty for -1), then the bold title over the info text.
+    static NString FaceText(const NString& title, const NString& info, int32_t icon);
 };
 
 // A button that clicks once when pressed (mouse or Enter), then after the first delay, then at intervals
