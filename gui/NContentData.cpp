@@ -259,6 +259,10 @@ NSharedContent NContentData::CreateSharedWithTextAndBitmap(const char* value, NB
     return shared;
 }
 
+NContentData* NContentData::CreateValueContent(const NString& value, int32_t drawingFlags) {
+    return CreateSharedFromString(value, static_cast<uint8_t>(drawingFlags)).Detach();
+}
+
 void NContentData::AddSharedReference(NContentData* content) noexcept {
     if (content != nullptr) content->references_.fetch_add(1, std::memory_order_relaxed);
 }

@@ -179,6 +179,10 @@ public:
     // the bitmap stays the caller's.
     static NSharedContent CreateSharedWithTextAndBitmap(const char* text, NBitmap* bitmap, int32_t position);
 
+    // The values' display contents (installed by the GUI root with SetValueContentFactory): a new shared
+    // content showing text with the text flags, handed out as a raw reference.
+    static NContentData* CreateValueContent(const NString& text, int32_t textFlags);
+
     // Reference operations on raw references (a content pointer that counts as one reference), for
     // those that pass references across a plain pointer; NSharedContent wraps them.
     // One reference more.

@@ -282,7 +282,14 @@ void NRepeaterButton::OnKeyPress(int32_t x, int32_t y) { StartRepeating(x, y); }
 void NRepeaterButton::OnMouseRelease(int32_t, int32_t) { StopRepeating(); }
 void NRepeaterButton::OnKeyRelease(int32_t, int32_t) { StopRepeating(); }
 
-void NRepeaterButton::Redraw() { OnRepeatTimer(); }
+void NRepeaterButton::Redraw() {
+    // The control timer calls Redraw: while repeating its ticks are the repeats, otherwise a repaint.
+    if (repeating) {
+        OnRepeatTimer();
+    } else {
+        NButton::Redraw();
+    }
+}
 
 void NRepeaterButton::OnRepeatTimer() {
     auto hold = LockExclusive();

@@ -153,7 +153,7 @@ public:
     void OnMouseRelease(int32_t x, int32_t y) override;
     void OnKeyPress(int32_t x, int32_t y) override;
     void OnKeyRelease(int32_t x, int32_t y) override;
-    // The control timer's tick: clicks at the pointer and shortens the interval.
+    // While repeating, the control timer's tick (OnRepeatTimer); otherwise the repaint of every control.
     void Redraw() override;
     // A timer tick (Redraw) while repeating.
     void OnRepeatTimer();

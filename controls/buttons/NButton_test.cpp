@@ -326,6 +326,14 @@ TEST_F(Buttons, RepeaterClicksAtShrinkingIntervalsUntilReleased) {
         auto* repeater = Add<NRepeaterButton>(u"repeat", 20, 20);
         Show();
         recorder.clicks.clear();
+        // Redrawing an idle repeater repaints it (here in a type changed behind its back) and clicks nothing.
+        const NColor before = Pixel(system, window.get(), repeater->windowX + 1, repeater->windowY + 1);
+        repeater->controlType = NControlType::Static;
+        repeater->Redraw();
+        ASSERT_TRUE(Drain(system));
+        EXPECT_EQ(recorder.Count(), 0);
+        EXPECT_NE(Pixel(system, window.get(), repeater->windowX + 1, repeater->windowY + 1), before);
+        repeater->controlType = NControlType::Button;
         if (byKey) {
             repeater->SetFocus();
             KeyEvent(NSystemEvent::KeyDown, keyEnter);
