@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "core/NException.h"
+#include "controls/buttons/NButtonCreators.h"
+#include "controls/buttons/NCaptionBarButtonMaker.h"
+#include "controls/content/NStatic.h"
 #include "core/files/NPath.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
@@ -71,6 +74,10 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         style->LoadConfiguration(configuration);
 
         NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
+        // Caption bars hold real buttons, and definitions can name the controls (both idempotent).
+        NCaptionBarButtonMaker::Install();
+        RegisterContentControlCreators();
+        RegisterButtonCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

@@ -21,6 +21,7 @@
 #include "gui/NControlState.h"
 #include "gui/NHelpTestSupport.h"
 #include "gui/NWindows.h"
+#include "gui/NXmlLoader.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "hosts/module/gui/NWindowsModule.h"
 #include "streams/NMemoryStream.h"
@@ -128,6 +129,10 @@ TEST_F(GuiStartup, MadeOnceOwnedByTheModuleWithTheStateFilesInTheDataFolder) {
         EXPECT_EQ(first->module, &module);
         EXPECT_EQ(module.ownsWindowSystem, 1);
         EXPECT_EQ(Utf8(NGetStateFileFolder()), Utf8(sources.dataFolder));
+        // Caption bars get real buttons and definitions can name the controls.
+        EXPECT_NE(NTexturedStyle::GetCaptionBarButtons(), nullptr);
+        for (const char* element : {"button", "checkbox", "static"})
+            EXPECT_NE(NControl::NXmlLoader::Find(NString(element)), nullptr) << element;
 
         // A second editor of the process finds the root: nothing is read or made again.
         NFile::Delete(CombinePaths(sources.stylesFolder, NString("Blue.nrf")));
