@@ -233,7 +233,8 @@ void BM_MaskBlit_Pixman(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskBlit_Pixman);
 
-void BM_StretchCopy_Pixman(benchmark::State& state) {
+// The same scaled composite for both operations.
+void PixmanStretch(benchmark::State& state, pixman_op_t op) {
     NBitmap a, b;
     BenchFillRandom(a, side, side, 1);
     BenchFillRandom(b, sourceSide, sourceSide, 2);
@@ -244,30 +245,15 @@ void BM_StretchCopy_Pixman(benchmark::State& state) {
     pixman_image_set_transform(source.image, &scale);
     pixman_image_set_filter(source.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, target.image, 0, 0, 0, 0, 16, 16, area, area);
+        pixman_image_composite32(op, source.image, nullptr, target.image, 0, 0, 0, 0, 16, 16, area, area);
         benchmark::DoNotOptimize(target.words.data());
     }
     CountPixels(state);
     state.SetLabel("bilinear at pixel centres, premultiplied: other sampling and rounding than ours");
 }
+void BM_StretchCopy_Pixman(benchmark::State& state) { PixmanStretch(state, PIXMAN_OP_SRC); }
 BENCHMARK(BM_StretchCopy_Pixman);
-void BM_StretchOver_Pixman(benchmark::State& state) {
-    NBitmap a, b;
-    BenchFillRandom(a, side, side, 1);
-    BenchFillRandom(b, sourceSide, sourceSide, 2);
-    PixmanImage target(a), source(b);
-    pixman_transform_t scale;
-    const double factor = double(sourceSide) / area;
-    pixman_transform_init_scale(&scale, pixman_double_to_fixed(factor), pixman_double_to_fixed(factor));
-    pixman_image_set_transform(source.image, &scale);
-    pixman_image_set_filter(source.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, target.image, 0, 0, 0, 0, 16, 16, area, area);
-        benchmark::DoNotOptimize(target.words.data());
-    }
-    CountPixels(state);
-    state.SetLabel("bilinear at pixel centres, premultiplied: other sampling and rounding than ours");
-}
+void BM_StretchOver_Pixman(benchmark::State& state) { PixmanStretch(state, PIXMAN_OP_OVER); }
 BENCHMARK(BM_StretchOver_Pixman);
 #endif
 
