@@ -600,7 +600,7 @@ void NBaseStyle::AddFrame(NControl* control, int32_t contentWidth, int32_t conte
     height = HasCaption(control) ? contentHeight + CaptionHeightOf(control, true) + by : contentHeight + 2 * by;
 }
 
-NObject* NBaseStyle::GetContentPicture(NControl*, NContentData*, int32_t) { return nullptr; }
+NObject* NBaseStyle::GetContentPicture(NControl*, NCaptionButton*, int32_t) { return nullptr; }
 
 int32_t NBaseStyle::ScaleX(int32_t value) { return Scaled(value, resizeX_); }
 

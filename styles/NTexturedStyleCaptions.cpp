@@ -259,6 +259,11 @@ void NTexturedStyle::ReleaseControl(NControl* control) {
     control->systemData.Release(CaptionInstanceKey);
 }
 
+NObject* NTexturedStyle::GetContentPicture(NControl*, NCaptionButton* item, int32_t) {
+    return item != nullptr ? static_cast<SpecialCaptionButtonTag*>(item->systemData.Get(SpecialCaptionButtonKey))
+                           : nullptr;
+}
+
 NControl* NTexturedStyle::GetItemControl(NControl*, NCaptionButton* item, const NBitmap&) {
     if (item == nullptr) return nullptr;
     auto* tag = static_cast<SpecialCaptionButtonTag*>(item->systemData.Get(SpecialCaptionButtonKey));

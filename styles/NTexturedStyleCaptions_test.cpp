@@ -452,11 +452,15 @@ TEST(NTexturedStyleCaptions, ReleasedOnceOnEveryPath) {
         Tree tree(style);
         NCaptionButton* item = tree.panel->captionButtons[0];
         ASSERT_NE(item->systemData.Get(NTexturedStyle::SpecialCaptionButtonKey), nullptr);
+        EXPECT_EQ(style.GetContentPicture(tree.panel, item, 0),
+                  item->systemData.Get(NTexturedStyle::SpecialCaptionButtonKey));
         switch (path) {
         case Release:
             style.ReleaseControl(tree.panel);
             EXPECT_EQ(InstanceOf(*tree.panel), nullptr);
             EXPECT_EQ(item->systemData.Get(NTexturedStyle::SpecialCaptionButtonKey), nullptr);
+            EXPECT_EQ(style.GetContentPicture(tree.panel, item, 0), nullptr);
+            EXPECT_EQ(style.GetContentPicture(tree.panel, nullptr, 0), nullptr);
             ASSERT_EQ(tree.panel->children.Count(), 1) << "only the child is left";
             EXPECT_EQ(tree.panel->children[0], tree.child);
             style.ReleaseControl(tree.panel);  // nothing any more
