@@ -118,30 +118,22 @@ void MaskBlit(benchmark::State& state) {
 }
 QD_RASTER_BENCH(MaskBlit)
 
-void StretchCopy(benchmark::State& state) {
+// One stretched copy of the source onto the target, with the given operation.
+template <NColorOp Op>
+void Stretch(benchmark::State& state) {
     NBitmap target, source;
     BenchFillRandom(target, side, side, 1);
     BenchFillRandom(source, sourceSide, sourceSide, 2);
     for (auto _ : state) {
-        StretchBltKernel<NColorOp::Copy>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source, 0, 0,
-                                         sourceSide - 1, sourceSide - 1, NColor::FromWord(0xFF000000u));
+        StretchBltKernel<Op>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source, 0, 0, sourceSide - 1,
+                             sourceSide - 1, NColor::FromWord(0xFF000000u));
         benchmark::DoNotOptimize(target.Pixels());
     }
     CountPixels(state);
 }
+void StretchCopy(benchmark::State& state) { Stretch<NColorOp::Copy>(state); }
 QD_RASTER_BENCH(StretchCopy)
-
-void StretchOver(benchmark::State& state) {
-    NBitmap target, source;
-    BenchFillRandom(target, side, side, 1);
-    BenchFillRandom(source, sourceSide, sourceSide, 2);
-    for (auto _ : state) {
-        StretchBltKernel<NColorOp::Alphablend>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source, 0, 0,
-                                               sourceSide - 1, sourceSide - 1, NColor::FromWord(0xFF000000u));
-        benchmark::DoNotOptimize(target.Pixels());
-    }
-    CountPixels(state);
-}
+void StretchOver(benchmark::State& state) { Stretch<NColorOp::Alphablend>(state); }
 QD_RASTER_BENCH(StretchOver)
 #undef QD_RASTER_BENCH
 
