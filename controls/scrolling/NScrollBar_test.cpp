@@ -12,11 +12,10 @@
 #include <string>
 
 #include "controls/scrolling/NScrollingCreators.h"
+#include "controls/scrolling/NScrollingTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NWindowSystem.h"
 #include "gui/NXmlLoader.h"
-#include "streams/xml/NXMLItem.h"
-#include "streams/xml/NXMLTestSupport.h"
 #include "styles/NTexturedStyleTestSupport.h"
 
 namespace {
@@ -36,22 +35,6 @@ void ScrollTestTables(NTexturedStyle::Tables& t) {
         set->arrowSize = scrollTestArrow;
         set->minimalLocatorLength = scrollTestMinimalThumb;
     }
-}
-
-// Counts the change events a bar posts (they arrive when the GUI queue is drained).
-class ScrollChangeCounter : public NEventTarget {
-public:
-    void OnChanged(NOnNotifyParams*) { ++changes; }
-    void Listen(NControl* control) {
-        NEventBase::ConnectMember(&control->changed, this, &ScrollChangeCounter::OnChanged);
-    }
-    int32_t changes = 0;
-};
-
-std::unique_ptr<NXMLItem> ScrollTestParse(const std::string& xml) {
-    auto item = std::make_unique<NXMLItem>();
-    EXPECT_TRUE(NXMLTestSupport::LoadBytes(*item, xml)) << xml;
-    return item;
 }
 
 // A window of 320 x 300 with bars added by the tests.
@@ -102,7 +85,7 @@ protected:
     Session session;
     NWindowSystemOffscreen& system;
     std::unique_ptr<NWindow> window;
-    ScrollChangeCounter counter;
+    NScrollingTestSupport::ChangeCounter counter;
 };
 
 // ---- Range and position rules ------------------------------------------------------------------------------
@@ -436,7 +419,7 @@ TEST_F(ScrollBars, DefinitionKeysAreStoredAsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
-        auto definition = ScrollTestParse(std::string("<window>") + c.xml + "</window>");
+        auto definition = NScrollingTestSupport::Parse(std::string("<window>") + c.xml + "</window>");
         NControl::NXmlLoader::LoadChildren(window.get(), definition.get(), 0);
         ASSERT_EQ(window->children.Count(), 1);
         auto* bar = dynamic_cast<NScrollBar*>(window->children[0]);
@@ -482,7 +465,7 @@ TEST_F(ScrollBars, SavedStateRoundTripsAndRestoresThroughTheRangeRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
         other->SetRange(0, 100, 40, 10, false);
-        auto element = ScrollTestParse(c.xml);
+        auto element = NScrollingTestSupport::Parse(c.xml);
         other->LoadState(element.get());
         EXPECT_EQ(other->GetMinimum(), c.minimum);
         EXPECT_EQ(other->GetMaximum(), c.maximum);

@@ -12,33 +12,17 @@
 #include "controls/buttons/NButton.h"
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/scrolling/NScrollingCreators.h"
+#include "controls/scrolling/NScrollingTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/NWindowSystem.h"
 #include "gui/NXmlLoader.h"
-#include "streams/xml/NXMLItem.h"
-#include "streams/xml/NXMLTestSupport.h"
 
 namespace {
 
 using namespace NGuiTestSupport;
 
 constexpr uint8_t zoomerTestAllButtons = NZoomer::ZoomInButton | NZoomer::ZoomOutButton | NZoomer::ZoomDefaultButton;
-
-class ZoomerChangeCounter : public NEventTarget {
-public:
-    void OnChanged(NOnNotifyParams*) { ++changes; }
-    void Listen(NControl* control) {
-        NEventBase::ConnectMember(&control->changed, this, &ZoomerChangeCounter::OnChanged);
-    }
-    int32_t changes = 0;
-};
-
-std::unique_ptr<NXMLItem> ZoomerTestParse(const std::string& xml) {
-    auto item = std::make_unique<NXMLItem>();
-    EXPECT_TRUE(NXMLTestSupport::LoadBytes(*item, xml)) << xml;
-    return item;
-}
 
 class Zoomers : public ::testing::Test {
 protected:
@@ -73,7 +57,7 @@ protected:
     Session session;
     NWindowSystemOffscreen& system;
     std::unique_ptr<NWindow> window;
-    ZoomerChangeCounter counter;
+    NScrollingTestSupport::ChangeCounter counter;
 };
 
 TEST_F(Zoomers, StartsFullyZoomedOutWithTheButtonsThatCanAct) {
@@ -234,7 +218,7 @@ TEST_F(Zoomers, DefinitionBuildsTheBarAndAllButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
-        auto definition = ZoomerTestParse(std::string("<window>") + c.xml + "</window>");
+        auto definition = NScrollingTestSupport::Parse(std::string("<window>") + c.xml + "</window>");
         NControl::NXmlLoader::LoadChildren(window.get(), definition.get(), 0);
         ASSERT_EQ(window->children.Count(), 1);
         auto* zoomer = dynamic_cast<NZoomer*>(window->children[0]);
@@ -290,7 +274,7 @@ TEST_F(Zoomers, SavedStateRoundTripsAndRestoresThroughTheWindowRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
         other->SetRange(0, 1, 0.1234567, 0.2, false);
-        auto element = ZoomerTestParse(c.xml);
+        auto element = NScrollingTestSupport::Parse(c.xml);
         other->LoadState(element.get());
         EXPECT_DOUBLE_EQ(other->GetMinimum(), c.minimum);
         EXPECT_DOUBLE_EQ(other->GetMaximum(), c.maximum);
