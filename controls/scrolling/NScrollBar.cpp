@@ -20,13 +20,13 @@ constexpr uint32_t scrollKeyUp = 38;
 constexpr uint32_t scrollKeyRight = 39;
 constexpr uint32_t scrollKeyDown = 40;
 
-int32_t ToInt32Saturated(int64_t value) noexcept {
+int32_t ScrollBarToInt32(int64_t value) noexcept {
     return static_cast<int32_t>(
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // A double brought into the 64-bit range first, so that the conversion is defined (NaN gives 0).
-int64_t ToInt64Saturated(double value) noexcept {
+int64_t ScrollBarToInt64(double value) noexcept {
     if (!(value == value)) return 0;
     return static_cast<int64_t>(std::clamp(value, -9.0e18, 9.0e18));
 }
@@ -86,7 +86,7 @@ int32_t NScrollBar::ClampPosition(int64_t wanted) const noexcept {
     // Below the minimum gives the minimum, otherwise the last whole page: the 64-bit sums keep extreme
     // ranges from overflowing.
     if (wanted < minimum) return minimum;
-    if (wanted + pageSize - 1 > maximum) return ToInt32Saturated(int64_t(maximum) - pageSize + 1);
+    if (wanted + pageSize - 1 > maximum) return ScrollBarToInt32(int64_t(maximum) - pageSize + 1);
     return static_cast<int32_t>(wanted);
 }
 
@@ -97,9 +97,9 @@ void NScrollBar::SetRange(int32_t newMinimum, int32_t newMaximum, int32_t newPos
         minimum = newMinimum;
         maximum = newMaximum;
         const int64_t units = int64_t(newMaximum) - newMinimum + 1;
-        pageSize = ToInt32Saturated(std::max<int64_t>(std::min<int64_t>(newPageSize, units), 0));
+        pageSize = ScrollBarToInt32(std::max<int64_t>(std::min<int64_t>(newPageSize, units), 0));
         const int64_t last = int64_t(newMaximum) - pageSize + 1;
-        position = ToInt32Saturated(std::max<int64_t>(std::min<int64_t>(newPosition, last), newMinimum));
+        position = ScrollBarToInt32(std::max<int64_t>(std::min<int64_t>(newPosition, last), newMinimum));
         SetEnabled(int64_t(maximum) >= int64_t(minimum) + pageSize);
         Invalidate();
     }
@@ -120,22 +120,22 @@ void NScrollBar::SetPosition(int32_t newPosition, bool notify) {
 // The step operations reach past the int32 range on purpose: the clamp brings them back.
 void NScrollBar::StepBackward(bool notify) {
     auto hold = LockExclusive();
-    SetPosition(ToInt32Saturated(int64_t(position) - step), notify);
+    SetPosition(ScrollBarToInt32(int64_t(position) - step), notify);
 }
 
 void NScrollBar::StepForward(bool notify) {
     auto hold = LockExclusive();
-    SetPosition(ToInt32Saturated(int64_t(position) + step), notify);
+    SetPosition(ScrollBarToInt32(int64_t(position) + step), notify);
 }
 
 void NScrollBar::PageBackward(bool notify) {
     auto hold = LockExclusive();
-    SetPosition(ToInt32Saturated(int64_t(position) - pageSize), notify);
+    SetPosition(ScrollBarToInt32(int64_t(position) - pageSize), notify);
 }
 
 void NScrollBar::PageForward(bool notify) {
     auto hold = LockExclusive();
-    SetPosition(ToInt32Saturated(int64_t(position) + pageSize), notify);
+    SetPosition(ScrollBarToInt32(int64_t(position) + pageSize), notify);
 }
 
 void NScrollBar::MoveToStart(bool notify) {
@@ -212,8 +212,8 @@ void NScrollBar::ComputeThumb(int32_t arrowLength, int32_t minimumThumbLength) {
         }
         if (s < 0) s = 0;
     }
-    thumbStart = ToInt32Saturated(ToInt64Saturated(RoundHalfUp(arrowLength + s)));
-    thumbEnd = ToInt32Saturated(ToInt64Saturated(RoundHalfUp(arrowLength + e)));
+    thumbStart = ScrollBarToInt32(ScrollBarToInt64(RoundHalfUp(arrowLength + s)));
+    thumbEnd = ScrollBarToInt32(ScrollBarToInt64(RoundHalfUp(arrowLength + e)));
 }
 
 int32_t NScrollBar::HandleMouse(int32_t arrowLength, NSystemEvent* event) {
@@ -263,7 +263,7 @@ int32_t NScrollBar::HandleMouse(int32_t arrowLength, NSystemEvent* event) {
                 const double units = double(int64_t(maximum) - minimum + 1);
                 offset = std::trunc(units * (double(c) - grabOffset - a) / track);
             }
-            SetPosition(ToInt32Saturated(int64_t(minimum) + ToInt64Saturated(offset)), true);
+            SetPosition(ScrollBarToInt32(int64_t(minimum) + ScrollBarToInt64(offset)), true);
         } else {
             page();
         }
@@ -314,10 +314,10 @@ int32_t NScrollBar::OnEvent(NSystemEvent* event) {
         const int32_t delta = event->wheel;
         const double notches = delta >= 120 || delta <= -120 ? delta / 120.0 : double((delta > 0) - (delta < 0));
         auto hold = LockExclusive();
-        const int64_t amount = ToInt64Saturated(RoundHalfUp(step * notches));
+        const int64_t amount = ScrollBarToInt64(RoundHalfUp(step * notches));
         // A forward turn scrolls a vertical bar up.
         const int64_t wanted = controlType == NControlType::HScrollBar ? position + amount : position - amount;
-        SetPosition(ToInt32Saturated(wanted), true);
+        SetPosition(ScrollBarToInt32(wanted), true);
         return 1;
     }
     case NSystemEvent::KeyDown:
