@@ -426,6 +426,63 @@ TEST_F(ValueInput, HelpNamesTheControlAndItsTextEntryOnlyWhenEnabled) {
     }
 }
 
+// ---- A system that does not move the pointer -----------------------------------------------------------------
+
+// The off-screen system, except that it refuses to move the pointer (as tablet input does).
+class PointerRefusingSystem : public NWindowSystemOffscreen {
+public:
+    bool SetWindowCursorPos(NControl*, NVector2DT<int>) override { return false; }
+};
+
+class PointerRefusingDriver : public NGuiTestSupport::Driver {
+public:
+    NWindowSystem* Create() override { return system_ = new PointerRefusingSystem; }
+    NWindowSystem& System() override { return *system_; }
+    bool Drain() override { return NGuiTestSupport::Drain(*system_); }
+    void Input(NControl* window, const NSystemEvent& event) override { system_->InjectEvent(window, event); }
+    void Close(NControl* window) override { system_->InjectClose(window); }
+    void Focus(NControl* window) override { system_->InjectFocus(window); }
+    void DropFiles(NControl* window, const NStringList& files) override { system_->InjectDroppedFiles(window, files); }
+    NRect Sizing(NControl* window, const NRect& rect) override { return system_->InjectSizing(window, rect); }
+    void Pass(int64_t ms) override { system_->AdvanceClock(ms); }
+    NControl* FocusWindow() override { return system_->GetFocusWindow(); }
+    NControl* CaptureWindow() override { return system_->GetCaptureWindow(); }
+    NBitmap* BackBuffer(NControl* window) override { return system_->GetBackBuffer(window); }
+    void SetIdleHandler(std::function<void()> handler) override { system_->SetIdleHandler(std::move(handler)); }
+
+private:
+    PointerRefusingSystem* system_ = nullptr;  // owned by the root
+};
+
+TEST(ValueControlDrag, WhenThePointerStaysTheDragMeasuresFromWhereItIs) {
+    PointerRefusingDriver driver;
+    NGuiTestSupport::Session session(new NTestStyle, driver);
+    auto window = NGuiTestSupport::MakeWindow(u"window", 0, 0, 300, 200);
+    auto* rotator = new NRotator(window.get(), u"r", MakeInt(0, 1000, 500), true);
+    rotator->x = 10;
+    rotator->y = 40;
+    rotator->width = 60;
+    rotator->height = 20;
+    rotator->SetFlag(NControlFlag::AbsolutePosition);
+    rotator->UpdateWindowPosition();
+    window->Show(nullptr);
+    ASSERT_TRUE(driver.Drain());
+    auto mouse = [&](uint32_t type, int32_t y, uint8_t modifiers = 0) {
+        NGuiTestSupport::Mouse(driver, window.get(), type, rotator->windowX + 5, rotator->windowY + y, modifiers);
+        ASSERT_TRUE(driver.Drain());
+    };
+    const auto value = [&] { return static_cast<IntValue*>(rotator->GetValue())->Get(); };
+    mouse(NSystemEvent::LeftDown, 10, NSystemEvent::LeftButton);
+    mouse(NSystemEvent::MouseMove, 5);
+    EXPECT_EQ(value(), 520);
+    mouse(NSystemEvent::MouseMove, 5);  // no jump: the anchor followed the pointer
+    EXPECT_EQ(value(), 520);
+    mouse(NSystemEvent::MouseMove, 3);
+    EXPECT_EQ(value(), 528);
+    mouse(NSystemEvent::LeftUp, 3);
+    window.reset();
+}
+
 // ---- Painting ----------------------------------------------------------------------------------------------
 
 // Paints a tracker's track red from the bottom's position to the top's (from 0 for a single value), through
