@@ -85,6 +85,13 @@ NSharedContent NKnob::GetLabel() {
     return label;
 }
 
+NSharedContent NKnob::ShownLabel() const {
+    NSharedContent shown = label;
+    // A label in the control's font is set in bold when the knob uses the normal font.
+    if (font == int32_t(NStdFont::Normal) && shown->font < 0) shown.Edit().font = int32_t(NStdFont::Bold);
+    return shown;
+}
+
 bool NKnob::IsOnValueText(int32_t x, int32_t y) {
     auto hold = LockShared();
     return x > ShownHeight() && x >= clientRect.left && x <= clientRect.right && y >= clientRect.top &&
@@ -98,13 +105,9 @@ void NKnob::GetMinimalContentSize(int32_t& width, int32_t& height) {
     NSynchronizerHolder held(&contentLock);
     NMeasuringScope scope(*this);
     if (scope.Drawer() == nullptr) return;
-    // The label is set in bold when the knob uses the normal font.
-    const int32_t ownFont = font;
-    if (ownFont == 0) font = 1;
     int32_t labelWidth = 0;
     int32_t labelHeight = 0;
-    label->ComputeSize(*scope.Drawer(), labelWidth, labelHeight);
-    font = ownFont;
+    ShownLabel()->ComputeSize(*scope.Drawer(), labelWidth, labelHeight);
     width = std::max(width, labelWidth);
     height = std::max(height, labelHeight);
 }
@@ -115,10 +118,7 @@ void NKnob::Paint(NDrawer& drawer) {
     if (NStyle* style = GetStyle()) style->OffsetPressedContent(this, rect, 0);
     NSynchronizerHolder held(&contentLock);
     const int32_t middle = (rect.top + rect.bottom) / 2;
-    const int32_t ownFont = font;
-    if (ownFont == 0) font = 1;
-    label->Draw(drawer, NRect{rect.left, rect.top, rect.right, middle});
-    font = ownFont;
+    ShownLabel()->Draw(drawer, NRect{rect.left, rect.top, rect.right, middle});
     content->Draw(drawer, NRect{rect.left, middle, rect.right, rect.bottom});
 }
 

@@ -46,4 +46,8 @@ public:
 
     NSharedContent label;  // guarded by the content lock
     double savedPosition = 0.0;
+
+private:
+    // The label as it is drawn (under the content lock): bold in place of the normal font.
+    NSharedContent ShownLabel() const;
 };

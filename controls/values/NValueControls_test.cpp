@@ -293,6 +293,23 @@ TEST_F(ValueInput, AClickOnTheKnobsValueTextTypesTheValue) {
     EXPECT_EQ(Posted(), 1);
 }
 
+TEST_F(ValueInput, TheKnobsLabelIsItsOwnAndWidensIt) {
+    auto* knob = Place(new NKnob(window.get(), u"k", Wide(), true), 10, 40, 101, 30);
+    Show();
+    int32_t bareWidth = 0;
+    int32_t bareHeight = 0;
+    knob->GetMinimalContentSize(bareWidth, bareHeight);
+    const NSharedContent given = NContentData::CreateSharedFromString(NString("A much longer label"), 24);
+    knob->SetLabel(given);
+    EXPECT_EQ(given->textFlags, 24);  // the caller's content is not changed
+    EXPECT_EQ(knob->GetLabel()->textFlags, NControlValue::FaceTextFlags);
+    int32_t width = 0;
+    int32_t height = 0;
+    knob->GetMinimalContentSize(width, height);
+    EXPECT_GT(width, bareWidth);
+    EXPECT_GE(height, bareHeight);
+}
+
 // ---- Value button --------------------------------------------------------------------------------------
 
 TEST_F(ValueInput, ValueButtonStepsRoundThroughFewValues) {
