@@ -451,29 +451,25 @@ public:
     bool SetWindowCursorPos(NControl*, NVector2DT<int>) override { return false; }
 };
 
-class PointerRefusingDriver : public NGuiTestSupport::Driver {
+// The GUI root over that system for the life of the object.
+class PointerRefusingRoot {
 public:
-    NWindowSystem* Create() override { return system_ = new PointerRefusingSystem; }
-    NWindowSystem& System() override { return *system_; }
-    bool Drain() override { return NGuiTestSupport::Drain(*system_); }
-    void Input(NControl* window, const NSystemEvent& event) override { system_->InjectEvent(window, event); }
-    void Close(NControl* window) override { system_->InjectClose(window); }
-    void Focus(NControl* window) override { system_->InjectFocus(window); }
-    void DropFiles(NControl* window, const NStringList& files) override { system_->InjectDroppedFiles(window, files); }
-    NRect Sizing(NControl* window, const NRect& rect) override { return system_->InjectSizing(window, rect); }
-    void Pass(int64_t ms) override { system_->AdvanceClock(ms); }
-    NControl* FocusWindow() override { return system_->GetFocusWindow(); }
-    NControl* CaptureWindow() override { return system_->GetCaptureWindow(); }
-    NBitmap* BackBuffer(NControl* window) override { return system_->GetBackBuffer(window); }
-    void SetIdleHandler(std::function<void()> handler) override { system_->SetIdleHandler(std::move(handler)); }
+    PointerRefusingRoot() : system(new PointerRefusingSystem), root_(new NWindows(nullptr, new NTestStyle, system)) {
+        NWindows::SetRoot(root_.get());
+    }
+    ~PointerRefusingRoot() {
+        if (NWindows::Root() == root_.get()) NWindows::SetRoot(nullptr);
+    }
+
+    PointerRefusingSystem* system;  // owned by the root
 
 private:
-    PointerRefusingSystem* system_ = nullptr;  // owned by the root
+    std::unique_ptr<NWindows> root_;
 };
 
 TEST(ValueControlDrag, WhenThePointerStaysTheDragMeasuresFromWhereItIs) {
-    PointerRefusingDriver driver;
-    NGuiTestSupport::Session session(new NTestStyle, driver);
+    PointerRefusingRoot session;
+    NWindowSystemOffscreen& system = *session.system;
     auto window = NGuiTestSupport::MakeWindow(u"window", 0, 0, 300, 200);
     auto* rotator = new NRotator(window.get(), u"r", MakeInt(0, 1000, 500), true);
     rotator->x = 10;
@@ -483,10 +479,10 @@ TEST(ValueControlDrag, WhenThePointerStaysTheDragMeasuresFromWhereItIs) {
     rotator->SetFlag(NControlFlag::AbsolutePosition);
     rotator->UpdateWindowPosition();
     window->Show(nullptr);
-    ASSERT_TRUE(driver.Drain());
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
     auto mouse = [&](uint32_t type, int32_t y, uint8_t modifiers = 0) {
-        NGuiTestSupport::Mouse(driver, window.get(), type, rotator->windowX + 5, rotator->windowY + y, modifiers);
-        ASSERT_TRUE(driver.Drain());
+        NGuiTestSupport::Mouse(system, window.get(), type, rotator->windowX + 5, rotator->windowY + y, modifiers);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
     };
     const auto value = [&] { return static_cast<IntValue*>(rotator->GetValue())->Get(); };
     mouse(NSystemEvent::LeftDown, 10, NSystemEvent::LeftButton);
