@@ -9,7 +9,11 @@
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "streams/xml/NXMLItem.h"
+#include "values/NValue.h"
 #include "values/NAlignment.h"
+#include "values/NEnumTraitsCore.h"
+#include "values/NValueStepDouble.h"
+#include "values/NValueUnits.h"
 
 namespace {
 
@@ -50,6 +54,26 @@ public:
 
 int32_t Bucket(const NString& name) noexcept { return static_cast<int32_t>(name.Hash() & 31); }
 
+// Both tables keep each bucket sorted by name without regard to case; an equal name is replaced.
+template <class C>
+void InsertCreatorSorted(std::vector<std::unique_ptr<C>>& bucket, std::unique_ptr<C> creator) {
+    const NString& name = creator->name;
+    const int32_t at = NLowerBound(bucket.data(), static_cast<int32_t>(bucket.size()),
+                                   [&](const std::unique_ptr<C>& c) { return c->name.CompareNoCase(name); });
+    if (at < static_cast<int32_t>(bucket.size()) && bucket[at]->name.CompareNoCase(name) == 0)
+        bucket[at] = std::move(creator);
+    else
+        bucket.insert(bucket.begin() + at, std::move(creator));
+}
+
+template <class C>
+C* FindCreatorSorted(std::vector<std::unique_ptr<C>>& bucket, const NString& name) {
+    const int32_t count = static_cast<int32_t>(bucket.size());
+    const int32_t at = NFindSorted(bucket.data(), count, 0, count - 1,
+                                   [&](const std::unique_ptr<C>& c) { return c->name.CompareNoCase(name); });
+    return at >= 0 ? bucket[at].get() : nullptr;
+}
+
 // Reads an integer attribute, leaving value alone when it is absent.
 bool ReadInteger(NXMLItem* element, const char* name, int32_t& value) {
     return NLayoutReadInteger(element, name, value);
@@ -88,21 +112,27 @@ NControl::NXmlLoader::Registry& NControl::NXmlLoader::Instance() {
 
 void NControl::NXmlLoader::Register(std::unique_ptr<Creator> creator) {
     std::vector<std::unique_ptr<Creator>>& bucket = Instance().buckets[Bucket(creator->name)];
-    const NString& name = creator->name;
-    const int32_t at = NLowerBound(bucket.data(), static_cast<int32_t>(bucket.size()),
-                                   [&](const std::unique_ptr<Creator>& c) { return c->name.CompareNoCase(name); });
-    if (at < static_cast<int32_t>(bucket.size()) && bucket[at]->name.CompareNoCase(name) == 0)
-        bucket[at] = std::move(creator);
-    else
-        bucket.insert(bucket.begin() + at, std::move(creator));
+    InsertCreatorSorted(bucket, std::move(creator));
 }
 
 NControl::NXmlLoader::Creator* NControl::NXmlLoader::Find(const NString& name) {
-    std::vector<std::unique_ptr<Creator>>& bucket = Instance().buckets[Bucket(name)];
-    const int32_t count = static_cast<int32_t>(bucket.size());
-    const int32_t at = NFindSorted(bucket.data(), count, 0, count - 1,
-                                   [&](const std::unique_ptr<Creator>& c) { return c->name.CompareNoCase(name); });
-    return at >= 0 ? bucket[at].get() : nullptr;
+    return FindCreatorSorted(Instance().buckets[Bucket(name)], name);
+}
+
+void NControl::NXmlLoader::RegisterValue(std::unique_ptr<ValueCreator> creator) {
+    std::vector<std::unique_ptr<ValueCreator>>& bucket = Instance().valueBuckets[Bucket(creator->name) & 7];
+    InsertCreatorSorted(bucket, std::move(creator));
+}
+
+NControl::NXmlLoader::ValueCreator* NControl::NXmlLoader::FindValue(const NString& name) {
+    return FindCreatorSorted(Instance().valueBuckets[Bucket(name) & 7], name);
+}
+
+std::unique_ptr<NValue> NControl::NXmlLoader::CreateValue(NXMLItem* element) {
+    Initialize();
+    const NString type = element->GetRequiredAttribute(NString("type"));
+    ValueCreator* creator = FindValue(type);
+    return creator != nullptr ? creator->Create(element) : nullptr;
 }
 
 void NControl::NXmlLoader::Initialize() {
@@ -122,6 +152,34 @@ void NControl::NXmlLoader::Initialize() {
     Register(std::make_unique<Control<NControl>>("control"));
     Register(std::make_unique<StyleSizedControl<NPanel>>("panel"));
     Register(std::make_unique<Control<NContainer>>("container"));
+
+    using IntValue = NValueNumber<int, int, 1, 0>;
+    RegisterValue(std::make_unique<Value<IntValue>>("int"));
+    RegisterValue(std::make_unique<Value<IntValue>>("int32"));
+    RegisterValue(std::make_unique<Value<NValueNumber<long long, long long, 1, 0>>>("int64"));
+    RegisterValue(std::make_unique<Value<NValueNumber<short, int, 1, 0>>>("int16"));
+    RegisterValue(std::make_unique<Value<NValueNumber<float, double, 0, 0>>>("float"));
+    RegisterValue(std::make_unique<Value<NValueNumber<double, double, 0, 0>>>("double"));
+    RegisterValue(std::make_unique<Value<NValueStepDouble>>("stepdouble"));
+    RegisterValue(std::make_unique<Value<NValuePercents>>("percents"));
+    RegisterValue(std::make_unique<Value<NValueSignalGeneratorShape>>("signalgeneratorshape"));
+    RegisterValue(std::make_unique<Value<NValueFrequency>>("frequency"));
+    RegisterValue(std::make_unique<Value<NValueFrequencyLog>>("frequencylog"));
+    RegisterValue(std::make_unique<Value<NValueFrequencyLinear>>("frequencylinear"));
+    RegisterValue(std::make_unique<Value<NValueVolume>>("volume"));
+    RegisterValue(std::make_unique<Value<NValuePan>>("panorama"));
+    RegisterValue(std::make_unique<Value<NValuePitch>>("pitch"));
+    RegisterValue(std::make_unique<Value<NValueTimeMS>>("timems"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NStdIcon>>>("stdicon"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NStdBitmap>>>("stdbitmap"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NStdCursor>>>("stdcursor"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NStdFont>>>("stdfont"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NStdColor>>>("stdcolor"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NThread::Priority>>>("threadpriority"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NControlType>>>("controltype"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NCaptionType>>>("captiontype"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NModalValue>>>("modalvalue"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NCheckBoxState>>>("checkboxstate"));
 }
 
 // ---- Loading -------------------------------------------------------------------------------------------

@@ -12,6 +12,9 @@
 // children and layouts it gave the parent are deleted again. The control whose LoadFromXML failed keeps
 // the attributes it read, so a window whose definition fails is discarded by its caller, never shown.
 //
+// A second table names value types: a value definition's "type" attribute selects the creator of the value
+// object (CreateValue), which then reads its own definition keys.
+//
 // Definitions are loaded on the GUI thread; the registry is filled on first use and only read afterwards.
 
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include "gui/NControl.h"
 
 class NLayout;
+class NValue;
 class NXMLItem;
 
 class NControl::NXmlLoader {
@@ -63,6 +67,32 @@ public:
         }
     };
 
+    // Builds the value object one value type name stands for.
+    class ValueCreator {
+    public:
+        explicit ValueCreator(const NString& creatorName) : name(creatorName) {}
+        virtual ~ValueCreator() = default;
+        ValueCreator(const ValueCreator&) = delete;
+        ValueCreator& operator=(const ValueCreator&) = delete;
+
+        // A new value (the caller's) that has read its definition keys from element.
+        virtual std::unique_ptr<NValue> Create(NXMLItem* element) = 0;
+
+        const NString name;
+    };
+
+    // A value of class T, made as T() and then reading its definition.
+    template <class T>
+    class Value : public ValueCreator {
+    public:
+        using ValueCreator::ValueCreator;
+        std::unique_ptr<NValue> Create(NXMLItem* element) override {
+            auto value = std::make_unique<T>();
+            value->LoadDefinition(*element);
+            return value;
+        }
+    };
+
     // The failure of a load: the message of the first failure with the failing element's path before it.
     class LoadError : public NException {
     public:
@@ -76,6 +106,14 @@ public:
     static void Register(std::unique_ptr<Creator> creator);
     // The creator of an element name (any case), or null.
     static Creator* Find(const NString& name);
+
+    // Adds a value creator; one already registered under the same name (any case) is replaced.
+    static void RegisterValue(std::unique_ptr<ValueCreator> creator);
+    // The value creator of a type name (any case), or null.
+    static ValueCreator* FindValue(const NString& name);
+    // The value a value definition describes: its required attribute "type" names the value type (a missing
+    // one throws "Could not find required attribute (type)."); a type nobody registered gives null.
+    static std::unique_ptr<NValue> CreateValue(NXMLItem* element);
 
     // Builds every sub-element of element, in document order, for parent; see the file comment for what
     // a failure leaves.
@@ -93,8 +131,10 @@ public:
 
 private:
     // 32 buckets by NString::Hash, each sorted by name without regard to case.
+    // Values in 8 buckets by the same hash, sorted alike.
     struct Registry {
         std::vector<std::unique_ptr<Creator>> buckets[32];
+        std::vector<std::unique_ptr<ValueCreator>> valueBuckets[8];
         bool filled = false;
     };
     static Registry& Instance();

@@ -221,6 +221,28 @@ TEST_F(ContentControls, StaticsFromDefinitions) {
     EXPECT_TRUE(multi->GetFlag(NControlFlag::Plastic));
     EXPECT_EQ(single->GetContent()->text, NString(u"Label"));
     EXPECT_EQ(multi->GetContent()->text, NString(u"Long text"));
+    // A definition's static keeps its natural width; a multi-line static stretches both ways.
+    EXPECT_EQ(single->layoutRatioX, 0);
+    EXPECT_EQ(single->layoutRatioY, 100);
+    EXPECT_EQ(multi->layoutRatioX, 100);
+    EXPECT_EQ(multi->layoutRatioY, 100);
+}
+
+TEST_F(ContentControls, StaticsTakeNoInputAndWrapWhenMultiLine) {
+    NStatic stretched(window.get(), u"stretched", NSharedContent(), true);
+    NStatic narrow(window.get(), u"narrow", NSharedContent(), false);
+    for (NStatic* label : {&stretched, &narrow}) {
+        EXPECT_FALSE(label->GetFlag(NControlFlag::TabStop));
+        EXPECT_TRUE(label->GetFlag(NControlFlag::Passive));
+        EXPECT_EQ(label->layoutRatioY, 100);
+    }
+    EXPECT_EQ(stretched.layoutRatioX, 100);
+    EXPECT_EQ(narrow.layoutRatioX, 0);
+    NStaticMultiLine wrapped(window.get(), u"wrapped", NString("One two three"), uint8_t(24));
+    EXPECT_EQ(wrapped.GetContent()->textFlags, 8);  // the single-line flag is dropped
+    EXPECT_EQ(wrapped.GetContent()->text, NString(u"One two three"));
+    EXPECT_EQ(wrapped.layoutRatioX, 100);
+    EXPECT_EQ(wrapped.layoutRatioY, 100);
 }
 
 }  // namespace

@@ -4,19 +4,44 @@
 
 #include "gui/NXmlLoader.h"
 
-NStatic::NStatic(NControl* parent, const NString& id, const NSharedContent& initial)
+namespace {
+
+// A definition's static keeps its natural width unless its attributes say otherwise.
+class NarrowStaticCreator : public NControl::NXmlLoader::Creator {
+public:
+    using Creator::Creator;
+    void Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
+        NControl* control = new NStatic(parent, NString(), NSharedContent(), false);  // owned by parent
+        NControl::NXmlLoader::FinishControl(parent, control, element, addToLayout);
+    }
+};
+
+}  // namespace
+
+NStatic::NStatic(NControl* parent, const NString& id, const NSharedContent& initial, bool stretch)
     : NControlContent(parent, id, initial) {
+    SetFlag(NControlFlag::TabStop, false);
+    SetFlag(NControlFlag::Passive);
     controlType = NControlType::Static;
+    ApplyStyleDefaultSize();
+    if (!stretch) layoutRatioX = 0;
 }
 
 NStaticMultiLine::NStaticMultiLine(NControl* parent, const NString& id, const NSharedContent& initial)
     : NStatic(parent, id, initial) {
     SetFlag(NControlFlag::Plastic);
+    layoutRatioX = 100;
+    layoutRatioY = 100;
 }
+
+NStaticMultiLine::NStaticMultiLine(NControl* parent, const NString& id, const NString& text, uint8_t textFlags)
+    : NStaticMultiLine(parent, id,
+                       NContentData::CreateSharedFromString(
+                           text, static_cast<uint8_t>(textFlags & ~NContentData::SingleLineTextFlag))) {}
 
 void RegisterContentControlCreators() {
     NControl::NXmlLoader::Initialize();
-    NControl::NXmlLoader::Register(std::make_unique<NControl::NXmlLoader::Control<NStatic>>("static"));
+    NControl::NXmlLoader::Register(std::make_unique<NarrowStaticCreator>("static"));
     NControl::NXmlLoader::Register(
         std::make_unique<NControl::NXmlLoader::Control<NStaticMultiLine>>("multilinestatic"));
 }

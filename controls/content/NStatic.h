@@ -1,20 +1,26 @@
 #pragma once
-// NStatic: a control that shows a content and takes no input; NStaticMultiLine: the same with the plastic
-// flag, so that it reports the minimal width of its content and its height follows the width it gets.
+// NStatic: a control that shows a content and takes no input: not a tab stop, passive (its parent answers
+// the cursor), control type static, the style's default size. NStaticMultiLine: the same with the plastic
+// flag, so that it reports the minimal width of its content and its height follows the width it gets; it
+// stretches both ways.
+
+#include <cstdint>
 
 #include "gui/NControlContent.h"
 
 class NStatic : public NControlContent {
 public:
-    // Control type static.
-    NStatic(NControl* parent, const NString& id, const NSharedContent& initial = NSharedContent());
+    // Without stretch the control keeps its natural width (horizontal layout ratio 0).
+    NStatic(NControl* parent, const NString& id, const NSharedContent& initial = NSharedContent(), bool stretch = true);
 };
 
 class NStaticMultiLine : public NStatic {
 public:
     NStaticMultiLine(NControl* parent, const NString& id, const NSharedContent& initial = NSharedContent());
+    // A face of text with the text flags, less the single-line flag, so that the text wraps.
+    NStaticMultiLine(NControl* parent, const NString& id, const NString& text, uint8_t textFlags);
 };
 
-// Registers the content controls' element names ("static", "multilinestatic") with the XML creator
-// registry; later calls change nothing.
+// Registers the content controls' element names ("static", built with horizontal layout ratio 0, and
+// "multilinestatic") with the XML creator registry; later calls change nothing.
 void RegisterContentControlCreators();
