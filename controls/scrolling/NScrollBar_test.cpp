@@ -76,11 +76,7 @@ protected:
         ASSERT_TRUE(Drain(system));
     }
     // Posted change events since the last call.
-    int32_t TakeChanges() {
-        const int32_t n = counter.changes;
-        counter.changes = 0;
-        return n;
-    }
+    int32_t TakeChanges() { return counter.Take(); }
 
     Session session;
     NWindowSystemOffscreen& system;

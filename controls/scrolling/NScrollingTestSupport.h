@@ -21,6 +21,12 @@ class ChangeCounter : public NEventTarget {
 public:
     void OnChanged(NOnNotifyParams*) { ++changes; }
     void Listen(NControl* control) { NEventBase::ConnectMember(&control->changed, this, &ChangeCounter::OnChanged); }
+    // The changes counted since the last call.
+    int32_t Take() {
+        const int32_t n = changes;
+        changes = 0;
+        return n;
+    }
     int32_t changes = 0;
 };
 

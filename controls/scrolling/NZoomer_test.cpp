@@ -47,11 +47,10 @@ protected:
         if (!window->GetFlag(NControlFlag::WindowShown)) window->Show(nullptr);
         ASSERT_TRUE(Drain(system));
     }
+    // Posted change events, once the queue has delivered them.
     int32_t TakeChanges() {
         EXPECT_TRUE(Drain(system));
-        const int32_t n = counter.changes;
-        counter.changes = 0;
-        return n;
+        return counter.Take();
     }
 
     Session session;
