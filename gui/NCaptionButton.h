@@ -15,12 +15,6 @@
 
 class NXMLItem;
 
-// The record of an event about one item of a control: the sender is the control, item the item.
-template <class Item>
-struct NOnItemParams : NEventParams {
-    Item item{};
-};
-
 class NCaptionButton : public NEventTarget {
 public:
     // Flag bits (the low byte of flags).

@@ -189,9 +189,9 @@ public:
         if (state == NCheckBoxState::On) drawer.FillRectangle(inner, NColor::FromRGBA(0, 0, 0), NColorOp::Copy);
         if (state == NCheckBoxState::Grayed) drawer.FillRectangle(inner, NColor::FromRGBA(64, 64, 64), NColorOp::Copy);
     }
-    // A selected item (state not 0) on highlight.
+    // A selected item (bit 3 of the item's flags) on highlight.
     void DrawItemBackground(NControl*, NDrawer& drawer, const NRect& rect, int32_t itemState, bool) override {
-        if (itemState != 0) drawer.FillRectangle(rect, NColor::FromRGBA(255, 255, 0), NColorOp::Copy);
+        if (itemState & 8) drawer.FillRectangle(rect, NColor::FromRGBA(255, 255, 0), NColorOp::Copy);
     }
     void DrawTreeExpander(NControl*, NDrawer& drawer, const NRect& rect, int32_t, int32_t, bool) override {
         drawer.Rectangle(rect, NColor::FromRGBA(64, 64, 64), NColorOp::Copy);

@@ -6,6 +6,7 @@
 #include "controls/buttons/NButtonCreators.h"
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "controls/content/NStatic.h"
+#include "controls/lists/NListBox.h"
 #include "controls/scrolling/NScrollingCreators.h"
 #include "controls/values/NValueControlCreators.h"
 #include "core/files/NPath.h"
@@ -82,6 +83,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterButtonCreators();
         RegisterScrollingCreators();
         RegisterValueControlCreators();
+        RegisterListCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

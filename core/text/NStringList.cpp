@@ -27,6 +27,12 @@ void NStringList::SortSmallRange(int32_t first, int32_t last) {
     if (Clip(Count(), first, last)) NSortSmallRange(Items(), first, last, CompareTexts);
 }
 
+NString NStringList::GetFirstText() const {
+    for (const NString& text : *this)
+        if (!text.IsEmpty()) return text;
+    return NString();
+}
+
 int32_t NStringList::InsertSorted(const NString& text) {
     const int32_t index = NLowerBound(Items(), Count(), [&](const NString& item) { return CompareTexts(item, text); });
     Insert(index, text);

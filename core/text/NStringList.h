@@ -41,6 +41,9 @@ public:
     int32_t FindSorted(const NString& text, int32_t first, int32_t last) const;
     int32_t FindSorted(const NString& text) const { return FindSorted(text, 0, Count() - 1); }
 
+    // The first item that is not empty; the empty text when every item is.
+    NString GetFirstText() const;
+
     // The texts joined with separator between neighbours: empty for an empty
     // list, the only text itself (no separator) for a list of one.
     NString GetText(const NString& separator) const;

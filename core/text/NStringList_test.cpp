@@ -212,3 +212,20 @@ TEST(NStringList, GetTextJoinsWithTheSeparatorBetweenNeighbours) {
         EXPECT_EQ(Text(list.GetText(NString(c.separator))), c.expected) << c.texts.size() << " texts";
     }
 }
+
+TEST(NStringList, GetFirstTextSkipsEmptyItems) {
+    struct Case {
+        std::vector<const char*> texts;
+        const char* expected;
+    } const cases[] = {
+        {{}, ""},
+        {{"", ""}, ""},
+        {{"", "b", "c"}, "b"},
+        {{"a", ""}, "a"},
+    };
+    for (const Case& c : cases) {
+        NStringList list;
+        for (const char* t : c.texts) list.Add(NString(t));
+        EXPECT_EQ(Text(list.GetFirstText()), c.expected) << c.texts.size() << " texts";
+    }
+}

@@ -21,6 +21,8 @@
 
 class NEventBase;
 class NEventProcessor;
+template <class Params, class Handler>
+class NEvent;
 
 // Every parameter record begins with these two words. Posting writes the
 // processor into the first; the second is the object that raised the event.
@@ -37,6 +39,13 @@ struct NOnThreadNotifyParams : NEventParams {};
 struct NOnNotifyParams : NEventParams {
     int32_t code = 0;
     NObject* object = nullptr;
+};
+
+// The record of an event about one item of a control or object: the sender
+// is the control, item the item (a pointer, or an index or point).
+template <class Item>
+struct NOnItemParams : NEventParams {
+    Item item{};
 };
 
 // A key pressed or released over a control. Posting drops the low three
@@ -229,6 +238,14 @@ public:
     // Keyboard-shortcut events first mask the record's modifiers and post
     // only when a record matches (NEvent::AcceptsCall).
     static bool Post(NEventBase* event, NEventProcessor* processor, NEventParams* params);
+
+    // The forwarder: connected to an event A with an event B as its target
+    // (ConnectNamedMember(&a, &b, &NEventBase::Forward<Params>)), it passes
+    // each call of A on to B. A call that names a processor (a posted one)
+    // is posted to B on that processor, so B's handlers run later; a direct
+    // call (CallNow) calls B's handlers at once with the same record.
+    template <class Params>
+    static void Forward(NEvent<Params, NHandlerNoAdditionals>* target, Params* params);
 
     // Runs the oldest pending call: every handler, in connection order,
     // with the lock released. No pending call: "Index out of range.". A
@@ -576,4 +593,15 @@ template <class Params, class Handler>
 int32_t NCallback<Params, Handler>::Count() const noexcept {
     NGlobalLockHolder hold;
     return handlers_.Count();
+}
+
+template <class Params>
+void NEventBase::Forward(NEvent<Params, NHandlerNoAdditionals>* target, Params* params) {
+    NEventProcessor* queue = params->queue;
+    if (queue == nullptr) {
+        target->CallNow(*params);
+        return;
+    }
+    Params copy = *params;
+    if (target->Post(queue, copy)) queue->OnEventsPosted();
 }

@@ -101,6 +101,34 @@ TEST(NEventTest, PostedCallsRunOldestFirstWithTheProcessorInTheirFirstWord) {
     EXPECT_THROW(first.RunPending(), NException);  // nothing pending: "Index out of range."
 }
 
+TEST(NEventTest, ForwardedPostedCallsRunLaterAndDirectCallsAtOnce) {
+    std::vector<std::string> log;
+    Receiver a(&log, "a"), b(&log, "b");
+    ValueEvent source, target;
+    // The forwarder comes first: a posted call reaches b only after the source's other handlers.
+    NEventBase::ConnectNamedMember(&source, &target, &NEventBase::Forward<ValueParams>);
+    NEventBase::ConnectMember(&source, &a, &Receiver::OnValue);
+    NEventBase::ConnectMember(&target, &b, &Receiver::OnValue);
+    NEventProcessor processor;
+    Sender sender;
+    ValueParams params;
+    params.sender = &sender;
+    params.value = 7;
+    ASSERT_TRUE(source.Post(&processor, params));
+    ExecuteQueuedEvents(&processor);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:7", "b:7"}));
+    EXPECT_EQ(b.lastSender, &sender);
+    EXPECT_EQ(b.lastQueue, &processor);
+
+    // A direct call is passed on at once, in connection order.
+    log.clear();
+    ValueParams direct;
+    direct.value = 8;
+    source.CallNow(direct);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:8", "a:8"}));
+    EXPECT_TRUE(processor.QueuedEvents().IsEmpty());
+}
+
 // Posts another call from inside a handler.
 class Reposter : public NEventTarget {
 public:

@@ -1,0 +1,100 @@
+#pragma once
+// NListBoxT<Item>: the list control over one item type (NListBoxItem, NStringListBoxItem and the item types
+// of menus, combo and file lists). The body is NListBoxBase; the template holds the item list, reaches the
+// items' flags, contents and texts, and posts OnItemCheck with the item.
+//
+// The item list is a list of item pointers, null until created (EnsureItemList, AddItem). While the list
+// owns its items (option OwnsItems, set by the constructor) it deletes them and the list when destroyed;
+// an owner that keeps the items itself hands them over with SetItemList(list, false).
+
+#include <cstdint>
+#include <memory>
+
+#include "controls/lists/NListBoxBase.h"
+#include "core/containers/NList.h"
+
+template <class Item>
+class NListBoxT : public NListBoxBase {
+public:
+    using ItemList = NList<Item*>;
+
+    NListBoxT(NControl* parent, const NString& id) : NListBoxBase(parent, id) {}
+    ~NListBoxT() override {
+        if (Has(OwnsItems) && items != nullptr) DeleteItems(*items);
+    }
+
+    int32_t GetCount() const override {
+        auto hold = LockShared();
+        return items != nullptr ? items->Count() : 0;
+    }
+    bool HasItemList() const override { return items != nullptr; }
+    void EnsureItemList() override {
+        auto hold = LockShared();
+        if (items != nullptr) return;
+        ownList_ = std::make_unique<ItemList>();
+        items = ownList_.get();
+    }
+    // Shows the owner's list; owned: the list deletes it and its items when destroyed.
+    void SetItemList(ItemList* list, bool owned) {
+        auto hold = LockExclusive();
+        if (Has(OwnsItems) && items != nullptr) DeleteItems(*items);
+        ownList_.reset(owned ? list : nullptr);
+        items = list;
+        options = static_cast<uint8_t>(owned ? options | OwnsItems : options & ~OwnsItems);
+        Actualise();
+    }
+    // Appends an item (taken over while the list owns its items), then actualises.
+    void AddItem(Item* item) {
+        auto hold = LockExclusive();
+        EnsureItemList();
+        items->AddPointer(item);
+        Actualise();
+    }
+    // Deletes every item; the list stays, empty.
+    void DeleteAllItems() {
+        auto hold = LockExclusive();
+        if (items != nullptr) DeleteItems(*items);
+        Actualise();
+    }
+    // No range test: the caller passes a valid index.
+    Item* GetItemAt(int32_t index) const {
+        auto hold = LockShared();
+        return (*items)[index];
+    }
+    // Null without items.
+    Item* GetCurrentItem() const {
+        auto hold = LockShared();
+        return IsValidIndex(current) ? (*items)[current] : nullptr;
+    }
+
+    // An item's check state changed; carries the item.
+    NEvent<NOnItemParams<Item*>> OnItemCheck;
+    ItemList* items = nullptr;
+
+protected:
+    uint8_t GetItemFlags(int32_t index) const override { return (*items)[index]->flags; }
+    void SetItemFlags(int32_t index, uint8_t flags) override { (*items)[index]->flags = flags; }
+    NSharedContent GetItemContent(int32_t index) const override { return (*items)[index]->GetContent(); }
+    NString GetItemText(int32_t index) const override { return (*items)[index]->GetText(); }
+    void MoveItem(int32_t from, int32_t to) override {
+        if (from == to) return;
+        Item* item = (*items)[from];
+        items->RemoveAt(from, true);
+        items->Insert(to, item);
+    }
+    void PostItemCheck(int32_t index) override {
+        NOnItemParams<Item*> params;
+        params.sender = this;
+        params.item = (*items)[index];
+        NEventProcessor* queue = GetGlobalEventProcessor();
+        if (OnItemCheck.Post(queue, params)) queue->OnEventsPosted();
+    }
+
+private:
+    static void DeleteItems(ItemList& list) {
+        for (Item* item : list) delete item;
+        list.Clear();
+    }
+
+    std::unique_ptr<ItemList> ownList_;
+};
