@@ -36,16 +36,6 @@ const char* const PointTypeDescriptions[EnvelopePointTypeCount] = {
 const char* const SmoothingTypeDescriptions[EnvelopeSmoothingTypeCount] = {
     "Slower, but usually gives less unnecessary curving.", "Faster, but can give unnecessary curving."};
 
-// Round halves up: floor, plus 1 when the fraction is at least 0.5; saturated to int32.
-int32_t RoundHalfUp(double v) noexcept {
-    if (!(v == v)) return 0;
-    double f = std::floor(v);
-    if (v - f >= 0.5) f += 1.0;
-    if (f >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (f <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(f);
-}
-
 double Clamp(double v, double lo, double hi) noexcept { return std::max(lo, std::min(hi, v)); }
 
 }  // namespace
@@ -54,6 +44,15 @@ NString NEnumTraits<NEnvelopePointType>::GetName(int32_t value) { return PointTy
 int32_t NEnumTraits<NEnvelopePointType>::Parse(const NString& text) { return PointTypeTable.Parse(text); }
 NString NEnumTraits<NEnvelopeSmoothingType>::GetName(int32_t value) { return SmoothingTypeTable.GetName(value); }
 int32_t NEnumTraits<NEnvelopeSmoothingType>::Parse(const NString& text) { return SmoothingTypeTable.Parse(text); }
+
+int32_t RoundHalfUp(double v) noexcept {
+    if (!(v == v)) return 0;
+    double f = std::floor(v);
+    if (v - f >= 0.5) f += 1.0;
+    if (f >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (f <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(f);
+}
 
 int32_t GetEnvelopePointTypeParameters(int32_t type) noexcept {
     return type >= 0 && type < EnvelopePointTypeCount ? PointTypeParameters[type] : 0;
