@@ -91,6 +91,17 @@ public:
     static constexpr uint32_t PostChanges = 1024;   // changes post both events at once
     static constexpr uint32_t OwnsEnvelope = 2048;
 
+    // What the drag in progress changes.
+    enum class EditState : int32_t {
+        SelectRect = 0,     // a selection rectangle
+        MovePoint = 1,      // one point
+        MoveSelection = 2,  // all selected points
+        Curvature = 3,      // the curvature handle of a segment
+        MoveSegment = 4,    // both points of a segment, vertically
+        SmoothLeft = 5,     // the left side of a point's smoothing controller
+        SmoothRight = 6,    // its right side
+    };
+
     // What lies under a pixel, by the order in which the mouse grabs it.
     enum class HitKind : int32_t { None, Point, CurvatureHandle, SmoothingHandle, Segment };
     struct Hit {
@@ -186,6 +197,16 @@ public:
     NSynchronizer* lock = nullptr;
     // Evaluates the envelope for drawing and the hit tests; rebuilt when the graph draws.
     NEnvelopeComputer computer;
+    // Mouse editing: the drag in progress, the segment dragged (MoveSegment),
+    // the previous mouse pixel and the selection rectangle's corners in envelope values.
+    EditState editState = EditState::SelectRect;
+    NEnvelopePoint* segmentEnds[2] = {nullptr, nullptr};
+    int32_t lastMouseX = 0;
+    int32_t lastMouseY = 0;
+    double selectionStartX = 0.0, selectionStartY = 0.0;
+    double selectionEndX = 0.0, selectionEndY = 0.0;
+    // The level from which the area under the curve is filled.
+    double baseValue = 0.0;
     // A change is posted on both, in this order, with (0, the graph).
     NEvent<NOnNotifyParams> changeEvent;
     NEvent<NOnNotifyParams> secondChangeEvent;
