@@ -1,5 +1,4 @@
-// The frequency marker line and the bar graph: their mapping, input and drawing at named pixels, drawn into a
-// drawer that records the figures it is asked for.
+// The frequency marker line and the bar graph: their mapping, input and drawing at named pixels.
 
 #include "controls/graphs/NGraphKinds.h"
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "controls/graphs/NGraphEditor.h"
+#include "controls/graphs/NGraphTestSupport.h"
 #include "graphics/NDrawer.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
@@ -18,41 +18,7 @@
 namespace {
 
 using namespace NGuiTestSupport;
-
-// Answers style colour 1 with one colour and records lines and rectangles.
-class KindsRecordingDrawer : public NDrawer {
-public:
-    struct Figure {
-        char kind;  // 'l' line, 'f' fill, 'r' frame
-        double x1, y1, x2, y2;
-        NColor colour;
-    };
-    NColor GetColor(int32_t) override { return shape; }
-    NRect GetClipRect() override { return clip; }
-    void SetClipRect(NRect rect) override { clip = rect; }
-    void MoveToF(NVector2DT<double> p) override { at = p; }
-    void LineToF(NVector2DT<double> p, const NColor& c, NColorOp) override {
-        figures.push_back({'l', at.x, at.y, p.x, p.y, c});
-        at = p;
-    }
-    void FillRectangle(NRect r, const NColor& c, NColorOp) override {
-        figures.push_back({'f', double(r.left), double(r.top), double(r.right), double(r.bottom), c});
-    }
-    void Rectangle(NRect r, const NColor& c, NColorOp) override {
-        figures.push_back({'r', double(r.left), double(r.top), double(r.right), double(r.bottom), c});
-    }
-    std::vector<Figure> Of(char kind) const {
-        std::vector<Figure> out;
-        for (const Figure& f : figures)
-            if (f.kind == kind) out.push_back(f);
-        return out;
-    }
-
-    NColor shape = NColor::FromRGBA(10, 20, 30, 200);
-    NRect clip{0, 0, 999, 999};
-    NVector2DT<double> at;
-    std::vector<Figure> figures;
-};
+using NGraphTestSupport::RecordingDrawer;
 
 class GraphKinds : public ::testing::Test {
 protected:
@@ -120,7 +86,7 @@ TEST_F(GraphKinds, FrequencyLineDrawsAHalfAlphaLineThreeWideWhenHighlighted) {
     double value = std::log10(20.0) + 1.5;  // the middle: pixel 250
     line.value = &value;
     editor->AddGraph(&line, false);
-    KindsRecordingDrawer drawer;
+    RecordingDrawer drawer;
     line.Draw(*editor, drawer);
     auto lines = drawer.Of('l');
     ASSERT_EQ(lines.size(), 1u);
@@ -160,7 +126,7 @@ TEST_F(BarGraphs, DrawsEachBarFromTheBaseValue) {
     values[1] = -0.5f;
     values[2] = 0.0f;
     values[3] = 0.5f;
-    KindsRecordingDrawer drawer;
+    RecordingDrawer drawer;
     bars.Draw(*editor, drawer);
     // 301 pixels across four bars (75.25 each); 101 pixels up over a range of 2: base 0 at 150 - 50 = 100.
     const auto fills = drawer.Of('f');
@@ -220,7 +186,7 @@ TEST_F(BarGraphs, ZoomedInYAPressSetsTheValueDrawnUnderIt) {
     Send(bars, NSystemEvent::LeftDown, 110, 100);  // the middle of the plot: 0.5
     EXPECT_NEAR(values[0], 0.5f, 0.02f);
     values[1] = 0.5f;
-    KindsRecordingDrawer drawer;
+    RecordingDrawer drawer;
     bars.Draw(*editor, drawer);
     EXPECT_NEAR(drawer.Of('f')[1].y1, 100.0, 1.0);
 }
@@ -228,7 +194,7 @@ TEST_F(BarGraphs, ZoomedInYAPressSetsTheValueDrawnUnderIt) {
 TEST_F(BarGraphs, BarsNarrowerThanTwoPixelsAreNeitherDrawnNorEdited) {
     count = 64;
     editor->plotRect = NRect{100, 50, 199, 150};  // 100 pixels for 64 bars
-    KindsRecordingDrawer drawer;
+    RecordingDrawer drawer;
     bars.Draw(*editor, drawer);
     EXPECT_TRUE(drawer.figures.empty());
     EXPECT_EQ(Send(bars, NSystemEvent::LeftDown, 150, 80), 0);
