@@ -52,48 +52,11 @@ int32_t EnvelopePixelTruncate(double value) noexcept {
     return static_cast<int32_t>(std::max(-GraphPixelLimit, std::min(GraphPixelLimit, value)));
 }
 
-double SnapToGridLines(std::vector<double>& lines, bool& prepared, double position) {
-    if (lines.empty()) return position;
-    if (!prepared) {
-        lines.push_back(0.0);
-        lines.push_back(1.0);
-        std::sort(lines.begin(), lines.end());
-        prepared = true;
-    }
-    const int32_t count = static_cast<int32_t>(lines.size());
-    // The interval [lines[i], lines[i + 1]] holding the position; below the
-    // first line 0, above the last count - 2.
-    int32_t i = 0;
-    while (i < count - 2 && position >= lines[static_cast<size_t>(i + 1)] - 1e-50) ++i;
-    const double lower = lines[static_cast<size_t>(i)];
-    const double upper = lines[static_cast<size_t>(i + 1)];
-    return std::fabs(position - lower) < std::fabs(upper - position) ? lower : upper;
-}
-
-void NEnvelopeTransform::Update(const NEnvelope& envelope, double xStart, double xEnd, double yStart, double yEnd,
-                                int32_t left, int32_t top, int32_t right, int32_t bottom) noexcept {
+void NEnvelopeTransform::SetRanges(const NEnvelope& envelope) noexcept {
     minX = envelope.MinX;
     maxX = envelope.MaxX;
     minY = envelope.MinY;
     maxY = envelope.MaxY;
-    // A scale only where both the shown span and the pixel span have extent;
-    // otherwise 0, so that no division by zero reaches a pixel or a value.
-    auto axis = [](double lo, double hi, double start, double end, double pixels, double& offset, double& scale,
-                   double& inverse) {
-        const double p = lo + (hi - lo) * start;
-        const double w = lo + (hi - lo) * end - p;
-        offset = std::isfinite(p) ? -p : 0.0;
-        scale = 0.0;
-        inverse = 0.0;
-        if (std::isfinite(w) && w != 0.0 && pixels != 0.0) {
-            scale = pixels / w;
-            inverse = w / pixels;
-        }
-    };
-    originX = left;
-    originY = bottom;
-    axis(minX, maxX, xStart, xEnd, static_cast<double>(right) - left, offsetX, scaleX, inverseScaleX);
-    axis(minY, maxY, yStart, yEnd, static_cast<double>(top) - bottom, offsetY, scaleY, inverseScaleY);
     inverseWidth = maxX > minX ? 1.0 / (maxX - minX) : 0.0;
     inverseHeight = maxY > minY ? 1.0 / (maxY - minY) : 0.0;
 }
@@ -152,17 +115,17 @@ void NEnvelopeGraphModel::NotifyChanged(bool pending) {
 }
 
 double NEnvelopeGraphModel::SnappedX(NEnvelopeGraphView& view, int32_t px) const {
-    const double value = transform.PixelToX(px);
+    const double value = mapping.PixelToX(px);
     if (!envelope_->SnapToGridX) return value;
     const double range = envelope_->MaxX - envelope_->MinX;
-    return envelope_->MinX + range * view.SnapToGridX((value - envelope_->MinX) * transform.inverseWidth);
+    return envelope_->MinX + range * view.SnapToGridX((value - envelope_->MinX) * mapping.inverseWidth);
 }
 
 double NEnvelopeGraphModel::SnappedY(NEnvelopeGraphView& view, int32_t py) const {
-    const double value = transform.PixelToY(py);
+    const double value = mapping.PixelToY(py);
     if (!envelope_->SnapToGridY) return value;
     const double range = envelope_->MaxY - envelope_->MinY;
-    return envelope_->MinY + range * view.SnapToGridY((value - envelope_->MinY) * transform.inverseHeight);
+    return envelope_->MinY + range * view.SnapToGridY((value - envelope_->MinY) * mapping.inverseHeight);
 }
 
 void NEnvelopeGraphModel::InsertPointAt(NEnvelopeGraphView& view, int32_t x, int32_t y, int32_t direction) {
@@ -200,8 +163,8 @@ void NEnvelopeGraphModel::DeleteCollinearNeighbour(NEnvelopeGraphView&, int32_t 
         // The stroke moves right: the point before the new one may lie on the line from its predecessor.
         const NEnvelopePoint& a = points[index - 2];
         const NEnvelopePoint& b = points[index - 1];
-        const double ax = transform.XToPixel(a.x), ay = transform.YToPixel(a.y);
-        const double bx = transform.XToPixel(b.x), by = transform.YToPixel(b.y);
+        const double ax = mapping.XToPixel(a.x), ay = mapping.YToPixel(a.y);
+        const double bx = mapping.XToPixel(b.x), by = mapping.YToPixel(b.y);
         if (sx != ax) {
             const double e = (bx - ax) / (sx - ax) * (sy - ay) + ay - by;
             if (std::fabs(e) < 0.5) points.RemoveAndFreeAt(index - 1);
@@ -209,8 +172,8 @@ void NEnvelopeGraphModel::DeleteCollinearNeighbour(NEnvelopeGraphView&, int32_t 
     } else if (direction > 0 && index < points.Count() - 2) {
         const NEnvelopePoint& b = points[index + 1];
         const NEnvelopePoint& c = points[index + 2];
-        const double bx = transform.XToPixel(b.x), by = transform.YToPixel(b.y);
-        const double cx = transform.XToPixel(c.x), cy = transform.YToPixel(c.y);
+        const double bx = mapping.XToPixel(b.x), by = mapping.YToPixel(b.y);
+        const double cx = mapping.XToPixel(c.x), cy = mapping.YToPixel(c.y);
         if (cx != sx) {
             const double e = (bx - sx) / (cx - sx) * (cy - sy) + sy - by;
             if (std::fabs(e) < 0.5) points.RemoveAndFreeAt(index + 1);
@@ -225,17 +188,17 @@ void NEnvelopeGraphModel::DrawPointAt(NEnvelopeGraphView& view, int32_t x, int32
     int32_t lo = 0, hi = 0;
     GraphStrokeSpan(x, previousX, x - 3, lo, hi);
     if (envelope.SnapToGridX) {
-        lo = EnvelopePixelTruncate(transform.XToPixel(SnappedX(view, lo))) - 1;
-        hi = EnvelopePixelTruncate(transform.XToPixel(SnappedX(view, hi))) + 1;
+        lo = EnvelopePixelTruncate(mapping.XToPixel(SnappedX(view, lo))) - 1;
+        hi = EnvelopePixelTruncate(mapping.XToPixel(SnappedX(view, hi))) + 1;
     }
-    const int32_t first = EnvelopePixelRound(transform.XToPixel(envelope.MinX));
-    const int32_t last = EnvelopePixelRound(transform.XToPixel(envelope.MaxX));
+    const int32_t first = EnvelopePixelRound(mapping.XToPixel(envelope.MinX));
+    const int32_t last = EnvelopePixelRound(mapping.XToPixel(envelope.MaxX));
     lo = std::max(first, std::min(last, lo));
     hi = std::max(first, std::min(last, hi));
     bool kept = false;
     for (int32_t i = 0; i < points.Count();) {
         NEnvelopePoint& p = points[i];
-        const int32_t px = EnvelopePixelTruncate(transform.XToPixel(p.x));
+        const int32_t px = EnvelopePixelTruncate(mapping.XToPixel(p.x));
         if (px < lo || px > hi) {
             ++i;
             continue;
@@ -278,7 +241,7 @@ void NEnvelopeGraphModel::DeletePointsInRange(NEnvelopeGraphView& view, int32_t 
     int32_t lo = 0, hi = 0;
     GraphStrokeSpan(x, previousX, x, lo, hi);
     for (int32_t i = 0; i < points.Count();) {
-        const int32_t px = EnvelopePixelTruncate(transform.XToPixel(points[i].x));
+        const int32_t px = EnvelopePixelTruncate(mapping.XToPixel(points[i].x));
         if (px >= lo && px <= hi && GraphPointIsFree(points[i])) {
             points.RemoveAndFreeAt(i);
             NotifyChanged(true);
@@ -294,8 +257,8 @@ int32_t NEnvelopeGraphModel::FindPointAt(int32_t x, int32_t y) {
     NSynchronizerHolder hold = NSynchronizerHolder::AcquireIfAny(lock);
     const NEnvelopePointList& points = envelope_->points;
     for (int32_t i = 0; i < points.Count(); ++i) {
-        const int64_t sx = EnvelopePixelTruncate(transform.XToPixel(points[i].x));
-        const int64_t sy = EnvelopePixelTruncate(transform.YToPixel(points[i].y));
+        const int64_t sx = EnvelopePixelTruncate(mapping.XToPixel(points[i].x));
+        const int64_t sy = EnvelopePixelTruncate(mapping.YToPixel(points[i].y));
         if (std::llabs(sx - x) <= 5 && std::llabs(sy - y) <= 5) return i;
     }
     return -1;
@@ -335,8 +298,8 @@ int32_t NEnvelopeGraphModel::FindCurvatureHandleAt(int32_t x, int32_t y) {
     for (int32_t i = 0; i + 1 < envelope_->points.Count(); ++i) {
         double hx = 0.0, hy = 0.0;
         if (!CurvatureHandlePosition(*envelope_, i, hx, hy)) continue;
-        const int64_t px = EnvelopePixelTruncate(transform.XToPixel(hx));
-        const int64_t py = EnvelopePixelTruncate(transform.YToPixel(hy));
+        const int64_t px = EnvelopePixelTruncate(mapping.XToPixel(hx));
+        const int64_t py = EnvelopePixelTruncate(mapping.YToPixel(hy));
         if (std::llabs(px - x) <= 4 && std::llabs(py - y) <= 4) return i;
     }
     return -1;
@@ -357,13 +320,13 @@ int32_t NEnvelopeGraphModel::FindSmoothingHandleAt(int32_t x, int32_t y, bool& l
     const NEnvelopePointList& points = envelope_->points;
     if (points.Count() < 2) return -1;
     for (int32_t i = 0; i < points.Count(); ++i) {
-        const int64_t sx = EnvelopePixelTruncate(transform.XToPixel(points[i].x));
-        const int64_t sy = EnvelopePixelTruncate(transform.YToPixel(points[i].y));
+        const int64_t sx = EnvelopePixelTruncate(mapping.XToPixel(points[i].x));
+        const int64_t sy = EnvelopePixelTruncate(mapping.YToPixel(points[i].y));
         if (std::llabs(sy - y) > 5) continue;
         double left = 0.0, right = 0.0;
         SmoothingHandles(points, i, left, right);
-        const int32_t lx = EnvelopePixelTruncate(transform.XToPixel(left));
-        const int32_t rx = EnvelopePixelTruncate(transform.XToPixel(right));
+        const int32_t lx = EnvelopePixelTruncate(mapping.XToPixel(left));
+        const int32_t rx = EnvelopePixelTruncate(mapping.XToPixel(right));
         if (std::llabs(sx - x) <= 8 || (x >= lx && x <= rx)) {
             leftSide = x < sx;
             return i;
@@ -375,10 +338,10 @@ int32_t NEnvelopeGraphModel::FindSmoothingHandleAt(int32_t x, int32_t y, bool& l
 int32_t NEnvelopeGraphModel::FindSegmentAt(int32_t x, int32_t y) {
     NSynchronizerHolder hold = NSynchronizerHolder::AcquireIfAny(lock);
     const NEnvelopePointList& points = envelope_->points;
-    const double value = transform.PixelToX(x);
+    const double value = mapping.PixelToX(x);
     computer.SeekBackTo(value);
     const double level = computer.ComputeAt(value);
-    if (std::llabs(static_cast<int64_t>(EnvelopePixelTruncate(transform.YToPixel(level))) - y) > 2) return -1;
+    if (std::llabs(static_cast<int64_t>(EnvelopePixelTruncate(mapping.YToPixel(level))) - y) > 2) return -1;
     int32_t k = 0;
     while (k < points.Count() && !(points[k].x > value)) ++k;
     --k;

@@ -27,29 +27,17 @@ class NSynchronizer;
 int32_t EnvelopePixelRound(double value) noexcept;
 int32_t EnvelopePixelTruncate(double value) noexcept;
 
-// Snaps a normalised position (0 = range minimum, 1 = range maximum) to the
-// nearest of an editor's grid lines (fractions of the visible range). An
-// empty list leaves the position as it is; a list not yet prepared gets the
-// lines 0 and 1 and is sorted first. A position strictly nearer the lower of
-// its two lines takes that line, otherwise the upper one (ties go up).
-double SnapToGridLines(std::vector<double>& lines, bool& prepared, double position);
-
 // Envelope values to editor pixels and back: pixel = (value + offset) x scale
 // + origin; value = (pixel - origin) x inverse scale - offset. Y grows upward
-// on the screen.
+// on the screen. The graph editor sets it for the visible part of the ranges.
 struct NEnvelopeTransform {
     double offsetX = 0.0, scaleX = 0.0, inverseScaleX = 0.0, originX = 0.0;
     double offsetY = 0.0, scaleY = 0.0, inverseScaleY = 0.0, originY = 0.0;
     double inverseWidth = 0.0, inverseHeight = 0.0;
     double minX = 0.0, maxX = 1.0, minY = 0.0, maxY = 1.0;
 
-    // The envelope's ranges shown from the visible fractions (start, end;
-    // 0 to 1) of each range in the rectangle left..right, top..bottom. A range
-    // or rectangle without extent (or not finite) gives scale 0 on that axis,
-    // so every value maps to the origin and every pixel to the visible start,
-    // never to an infinity or NaN.
-    void Update(const NEnvelope& envelope, double xStart, double xEnd, double yStart, double yEnd, int32_t left,
-                int32_t top, int32_t right, int32_t bottom) noexcept;
+    // Copies the envelope's ranges and their inverse widths (0 for a range without extent).
+    void SetRanges(const NEnvelope& envelope) noexcept;
 
     double XToPixel(double x) const noexcept { return (x + offsetX) * scaleX + originX; }
     double YToPixel(double y) const noexcept { return (y + offsetY) * scaleY + originY; }
@@ -140,11 +128,11 @@ public:
             FlagWord() &= ~bit;
     }
 
-    // The transform for the visible fractions of the ranges and the editor's drawing rectangle.
-    void UpdateTransform(double xStart, double xEnd, double yStart, double yEnd, int32_t left, int32_t top,
-                         int32_t right, int32_t bottom) noexcept {
-        transform.Update(*envelope_, xStart, xEnd, yStart, yEnd, left, top, right, bottom);
-    }
+    // The envelope's ranges (the graph's value ranges).
+    double GetMinimumX() const noexcept { return envelope_->MinX; }
+    double GetMaximumX() const noexcept { return envelope_->MaxX; }
+    double GetMinimumY() const noexcept { return envelope_->MinY; }
+    double GetMaximumY() const noexcept { return envelope_->MaxY; }
     // The value of a pixel, snapped to the view's grid when the envelope snaps on that axis.
     double SnappedX(NEnvelopeGraphView& view, int32_t px) const;
     double SnappedY(NEnvelopeGraphView& view, int32_t py) const;
@@ -188,7 +176,7 @@ public:
     // The positions of a point's two smoothing handles (its smoothing window scaled by SmoothX1, SmoothX2).
     static void SmoothingHandles(const NEnvelopePointList& points, int32_t index, double& left, double& right);
 
-    NEnvelopeTransform transform;
+    NEnvelopeTransform mapping;
     // The point the last insertion created or the last deletion found; -1 for none.
     int32_t currentPoint = -1;
     int32_t minimumPointCount = 0;

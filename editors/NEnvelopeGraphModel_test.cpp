@@ -9,6 +9,7 @@
 
 #include "core/NException.h"
 #include "core/threads/NLock.h"
+#include "editors/EditorsTestSupport.h"
 
 namespace {
 
@@ -36,19 +37,27 @@ public:
     int32_t takes = 0;
 };
 
+// The nearest of the lines (ties go up); the lines include 0 and 1.
+double GraphModelSnap(const std::vector<double>& lines, double position) {
+    if (lines.empty()) return position;
+    double best = lines[0];
+    for (double line : lines)
+        if (std::fabs(line - position) <= std::fabs(best - position)) best = line;
+    return best;
+}
+
 // The editor side: grid lines and repaint requests; checks that the lock is held whenever it is asked to repaint.
 class GraphModelView final : public NEnvelopeGraphView {
 public:
-    double SnapToGridX(double position) override { return SnapToGridLines(xLines, xPrepared, position); }
-    double SnapToGridY(double position) override { return SnapToGridLines(yLines, yPrepared, position); }
+    double SnapToGridX(double position) override { return GraphModelSnap(xLines, position); }
+    double SnapToGridY(double position) override { return GraphModelSnap(yLines, position); }
     void InvalidateView() override {
         ++invalidations;
         if (lock) {
             EXPECT_GT(lock->depth, 0);
         }
     }
-    std::vector<double> xLines, yLines;
-    bool xPrepared = false, yPrepared = false;
+    std::vector<double> xLines, yLines;  // sorted
     int32_t invalidations = 0;
     GraphModelLock* lock = nullptr;
 };
@@ -66,7 +75,7 @@ class GraphModelTest : public ::testing::Test {
 protected:
     GraphModelTest() {
         model.GetEnvelope()->MaxX = 100.0;
-        model.UpdateTransform(0, 1, 0, 1, 0, 0, 200, 100);
+        editorstest::ShowEnvelopeGraphWhole(model);
         model.lock = &lock;
         view.lock = &lock;
         NEventBase::ConnectMember(&model.changeEvent, &counter, &GraphModelCounter::First);
@@ -115,7 +124,7 @@ constexpr uint32_t GraphFixedX = NEnvelopePoint::FixedX;
 constexpr uint32_t GraphFixedY = NEnvelopePoint::FixedY;
 constexpr uint32_t GraphLocked = NEnvelopePoint::Locked;
 
-TEST(NEnvelopeGraphModelPixels, RoundingTruncationAndSnapping) {
+TEST(NEnvelopeGraphModelPixels, RoundingAndTruncation) {
     EXPECT_EQ(EnvelopePixelRound(2.5), 3);
     EXPECT_EQ(EnvelopePixelRound(-2.5), -2);
     EXPECT_EQ(EnvelopePixelRound(2.49), 2);
@@ -124,48 +133,6 @@ TEST(NEnvelopeGraphModelPixels, RoundingTruncationAndSnapping) {
     EXPECT_EQ(EnvelopePixelTruncate(1e300), 1000000000);
     EXPECT_EQ(EnvelopePixelRound(-std::numeric_limits<double>::infinity()), -1000000000);
     EXPECT_EQ(EnvelopePixelTruncate(std::nan("")), -1000000000);
-
-    struct Case {
-        std::vector<double> lines;
-        double position, snapped;
-    };
-    const Case cases[] = {
-        {{0.25, 0.5}, 0.1, 0.0},   {{0.25, 0.5}, 0.125, 0.25}, {{0.25, 0.5}, 0.9, 1.0},
-        {{0.25, 0.5}, 0.375, 0.5}, {{0.25, 0.5}, 0.3, 0.25},   {{0.25, 0.5}, -3.0, 0.0},
-        {{0.25, 0.5}, 7.0, 1.0},   {{0.5, 0.25}, 0.5, 0.5},    {{}, 0.37, 0.37},
-    };
-    for (const Case& c : cases) {
-        std::vector<double> lines = c.lines;
-        bool prepared = false;
-        EXPECT_EQ(SnapToGridLines(lines, prepared, c.position), c.snapped) << c.position;
-        // Prepared once: a second snap neither adds lines nor reorders them.
-        const size_t count = lines.size();
-        EXPECT_EQ(SnapToGridLines(lines, prepared, c.position), c.snapped) << c.position;
-        EXPECT_EQ(lines.size(), count);
-    }
-}
-
-TEST(NEnvelopeGraphModelPixels, TransformShowsTheVisiblePartOfTheRanges) {
-    NEnvelope envelope(0.0, 100.0, -1.0, 1.0);
-    NEnvelopeTransform t;
-    // X 25..75 in pixels 10..210; Y -0.5..0.5 (fractions 0.25..0.75) in pixels 300 (bottom) .. 100 (top).
-    t.Update(envelope, 0.25, 0.75, 0.25, 0.75, 10, 100, 210, 300);
-    EXPECT_DOUBLE_EQ(t.XToPixel(25.0), 10.0);
-    EXPECT_DOUBLE_EQ(t.XToPixel(75.0), 210.0);
-    EXPECT_DOUBLE_EQ(t.YToPixel(-0.5), 300.0);
-    EXPECT_DOUBLE_EQ(t.YToPixel(0.5), 100.0);
-    EXPECT_DOUBLE_EQ(t.PixelToX(110.0), 50.0);
-    EXPECT_DOUBLE_EQ(t.PixelToY(150.0), 0.25);
-    EXPECT_DOUBLE_EQ(t.inverseWidth, 0.01);
-    EXPECT_DOUBLE_EQ(t.inverseHeight, 0.5);
-
-    // No extent anywhere: finite results only.
-    for (const NEnvelope& flat : {NEnvelope(5.0, 5.0, 1.0, 1.0), NEnvelope(0.0, 1.0, 0.0, 1.0)}) {
-        t.Update(flat, 0, 1, 0, 1, 20, 20, 20, 20);
-        EXPECT_TRUE(std::isfinite(t.XToPixel(3.0)) && std::isfinite(t.YToPixel(3.0)));
-        EXPECT_TRUE(std::isfinite(t.PixelToX(3.0)) && std::isfinite(t.PixelToY(3.0)));
-        EXPECT_TRUE(std::isfinite(t.inverseWidth) && std::isfinite(t.inverseHeight));
-    }
 }
 
 TEST_F(GraphModelTest, InsertPointAt) {
@@ -221,8 +188,8 @@ TEST_F(GraphModelTest, InsertionSnapsAndRespectsTheMaximumCount) {
     Set({});
     model.GetEnvelope()->SnapToGridX = true;
     model.GetEnvelope()->SnapToGridY = true;
-    view.xLines = {0.25};
-    view.yLines = {0.5};
+    view.xLines = {0.0, 0.25, 1.0};
+    view.yLines = {0.0, 0.5, 1.0};
     // x = 30 (0.3 of the range) goes to 25; y = 0.7 to 0.5.
     model.InsertPointAt(view, 60, 30, 0);
     ExpectPoints({{25, 0.5, GraphDefault}}, "snapped");
@@ -287,7 +254,7 @@ TEST_F(GraphModelTest, DrawPointAt) {
 
 TEST_F(GraphModelTest, DrawingOverAnXSnappedEnvelopeOnlySetsLevels) {
     model.GetEnvelope()->SnapToGridX = true;
-    view.xLines = {0.5};
+    view.xLines = {0.0, 0.5, 1.0};
     // The span 101..113 snaps to the line at 50 (pixel 100): 99..101.
     Set({{49.6, 0, GraphFree}, {50, 0, GraphFree}, {51, 0, GraphFree}, {56, 0, GraphFree}});
     model.DrawPointAt(view, 110, 50, 100);

@@ -69,7 +69,7 @@ NString DrawEnvelopeGraph(NEnvelopeGraphModel& graph, NDrawer& drawer, const NEn
     }
     const NEnvelope& envelope = copy.envelope;
     const NEnvelopePointList& points = envelope.points;
-    const NEnvelopeTransform& t = graph.transform;
+    const NEnvelopeTransform& t = graph.mapping;
 
     NSavedClipRect saved(drawer);
     const NRect frameClip = saved.rect.Intersected(area.frame);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/EditorsTestSupport.h"
 #include "graphics/NColorModelTestSupport.h"
 #include "graphics/NDrawer.h"
 #include "gui/NStyleTypes.h"
@@ -89,7 +90,7 @@ class GraphDrawTest : public ::testing::Test {
 protected:
     GraphDrawTest() {
         graph.GetEnvelope()->MaxX = 100.0;
-        graph.UpdateTransform(0, 1, 0, 1, 0, 0, 200, 100);
+        editorstest::ShowEnvelopeGraphWhole(graph);
         for (auto [x, y] : {std::pair{20.0, 0.5}, {60.0, 0.5}, {80.0, 0.9}})
             graph.GetEnvelope()->points.Add(NEnvelopePoint(x, y));
         graph.SetFlag(EnvelopeGraphEditable, true);
