@@ -34,6 +34,12 @@ void GraphStrokeSpan(int32_t a, int32_t b, int32_t stillStart, int32_t& lo, int3
     }
 }
 
+// Mouse pixels kept where stroke arithmetic cannot overflow.
+int32_t GraphClampPixel(int32_t pixel) noexcept {
+    constexpr int32_t limit = static_cast<int32_t>(GraphPixelLimit);
+    return pixel < -limit ? -limit : pixel > limit ? limit : pixel;
+}
+
 int32_t GraphIndexOf(const NEnvelopePointList& points, const NEnvelopePoint* point) noexcept {
     for (int32_t i = 0; i < points.Count(); ++i)
         if (&points[i] == point) return i;
@@ -183,6 +189,8 @@ void NEnvelopeGraphModel::DeleteCollinearNeighbour(NEnvelopeGraphView&, int32_t 
 
 void NEnvelopeGraphModel::DrawPointAt(NEnvelopeGraphView& view, int32_t x, int32_t y, int32_t previousX) {
     NSynchronizerHolder hold = NSynchronizerHolder::AcquireIfAny(lock);
+    x = GraphClampPixel(x);
+    previousX = GraphClampPixel(previousX);
     NEnvelope& envelope = *envelope_;
     NEnvelopePointList& points = envelope.points;
     int32_t lo = 0, hi = 0;
@@ -237,6 +245,8 @@ bool NEnvelopeGraphModel::DeletePointAt(NEnvelopeGraphView& view, int32_t x, int
 
 void NEnvelopeGraphModel::DeletePointsInRange(NEnvelopeGraphView& view, int32_t x, int32_t, int32_t previousX) {
     NSynchronizerHolder hold = NSynchronizerHolder::AcquireIfAny(lock);
+    x = GraphClampPixel(x);
+    previousX = GraphClampPixel(previousX);
     NEnvelopePointList& points = envelope_->points;
     int32_t lo = 0, hi = 0;
     GraphStrokeSpan(x, previousX, x, lo, hi);

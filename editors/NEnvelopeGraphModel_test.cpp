@@ -242,6 +242,11 @@ TEST_F(GraphModelTest, DrawPointAt) {
          {{50, 0.5, GraphFixedX}}},
         {"empty envelope: one point", {}, 100, 100, {{50, 0.5, GraphDefault}}},
         {"a stroke past the range end stops at its pixel", {{100, 0, GraphFree}}, 260, 260, {{100, 0.5, GraphDefault}}},
+        {"extreme pixels",
+         {{0, 1, GraphFree}, {100, 0, GraphFree}},
+         2147483647,
+         -2147483647 - 1,
+         {{100, 0.5, GraphDefault}}},
     };
     for (const Case& c : cases) {
         Set(c.before);
@@ -309,6 +314,7 @@ TEST_F(GraphModelTest, DeletePointsInRange) {
         {"stroke 120 back to 100 covers 97..119", 100, 120, {{48, 0}, {55, 0, GraphLocked}, {60, 0}}},
         {"stroke 93 to 117 covers 94..120", 117, 93, {{55, 0, GraphLocked}}},
         {"standing still covers 119..122", 119, 119, {{48, 0}, {48.5, 0}, {55, 0, GraphLocked}}},
+        {"extreme pixels cover everything", -2147483647 - 1, 2147483647, {{55, 0, GraphLocked}}},
     };
     for (const Case& c : cases) {
         Set(before);
