@@ -6,6 +6,7 @@
 #include "controls/buttons/NButtonCreators.h"
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "controls/content/NStatic.h"
+#include "controls/graphs/NGraphCreators.h"
 #include "core/files/NPath.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
@@ -78,6 +79,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         NCaptionBarButtonMaker::Install();
         RegisterContentControlCreators();
         RegisterButtonCreators();
+        RegisterGraphCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

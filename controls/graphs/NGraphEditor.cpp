@@ -376,15 +376,14 @@ int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
         return 1;
     }
     case NSystemEvent::KeyDown: {
+        const uint32_t key = event->key;
+        if (key < graphKeyLeft || key > graphKeyDown) return NControl::OnEvent(event);
         {
             auto hold = LockExclusive();
-            switch (event->key) {
-            case graphKeyLeft: zoomWindowX.StepBackward(); break;
-            case graphKeyUp: zoomWindowY.StepBackward(); break;
-            case graphKeyRight: zoomWindowX.StepForward(); break;
-            case graphKeyDown: zoomWindowY.StepForward(); break;
-            default: return NControl::OnEvent(event);
-            }
+            if (key == graphKeyLeft) zoomWindowX.StepBackward();
+            if (key == graphKeyUp) zoomWindowY.StepBackward();
+            if (key == graphKeyRight) zoomWindowX.StepForward();
+            if (key == graphKeyDown) zoomWindowY.StepForward();
         }
         ApplyScrollPosition();
         return 1;

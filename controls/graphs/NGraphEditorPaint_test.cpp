@@ -166,7 +166,15 @@ TEST_F(GraphEditorPaint, GraphsAreDrawnLastFirstWithTheOnTopOnesAfterThem) {
     RecordingDrawer drawer;
     editor->Paint(drawer);
     EXPECT_EQ(order, (std::vector<char>{'e', 'a', 'b'}));
-    ASSERT_NE(kept[3]->overlayPainter, nullptr);  // the overlay graph has its painter
+    ASSERT_NE(kept[3]->overlayPainter, nullptr);  // the overlay graph has its painter, over the plot
+    NGraph::NOverlayPainter* painter = kept[3]->overlayPainter;
+    EXPECT_TRUE(painter->GetFlag(NControlFlag::Overlay) && painter->GetFlag(NControlFlag::Passive));
+    editor->UpdateLayout();
+    EXPECT_EQ(painter->x, editor->overlayRect.left);
+    EXPECT_EQ(painter->y, editor->overlayRect.top);
+    EXPECT_EQ(painter->width, editor->overlayRect.Width());
+    EXPECT_EQ(painter->height, editor->overlayRect.Height());
+    Place();
     // The painter draws the graph in the editor's coordinates.
     order.clear();
     kept[3]->overlayPainter->Paint(drawer);

@@ -6,6 +6,7 @@
 #include "controls/graphs/NGraphEditor.h"
 #include "graphics/NDrawer.h"
 #include "gui/NWindowSystem.h"
+#include "values/NValueUnits.h"
 
 namespace {
 
@@ -179,3 +180,85 @@ int32_t NBarGraph<NBarGraphArrayWithCountBase<float, 64>>::OnEvent(NGraphEditor&
     }
     return 1;
 }
+
+// ---- Frequency areas ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A colour that stands out on the item's colour: its value moved by 180 away from the nearer end.
+NColor AreasContrastOf(const NColor& colour, uint8_t alpha) {
+    const uint8_t value = colour.Value();
+    const int32_t moved = value >= 128 ? std::max(value - 180, 0) : std::min(value + 180, 255);
+    NColor contrast;
+    contrast.FromHSV(colour.Hue(), colour.Saturation(), static_cast<uint8_t>(moved));
+    contrast.alpha = alpha;
+    return contrast;
+}
+
+}  // namespace
+
+template <class FrequencyValue>
+void NAreasGraphT<FrequencyValue>::Draw(NGraphEditor& editor, NDrawer& drawer) {
+    NSynchronizerHolder hold(&lock);
+    if (areas.IsEmpty()) return;
+    const NRect& plot = editor.plotRect;
+    NSavedClipRect saved(drawer);
+    const NRect& was = saved.rect;
+    drawer.SetClipRect(NRect{std::max(was.left, plot.left), std::max(was.top, plot.top),
+                             std::min(was.right, plot.right), std::min(was.bottom, plot.bottom)});
+    NFont& font = drawer.GetFont(static_cast<int32_t>(NStdFont::Small));
+    const double clampedAlpha = std::clamp(alpha, 0.0, 1.0);  // NaN becomes 0 below
+    const uint8_t opacity = clampedAlpha > 0.0 ? static_cast<uint8_t>(std::trunc(clampedAlpha * 255.0)) : 0;
+    double h = drawer.ScaleY(rowHeight);
+    const double g = drawer.ScaleY(0);
+    auto shown = [](const Item* item) { return (item->flags & 3) != 0; };
+    for (Item* item : areas) item->drawnRow = item->row;
+    if (invertRows || maximizeRows) {
+        bool any = false;
+        int32_t lowest = 0;
+        int32_t highest = 0;
+        for (const Item* item : areas) {
+            if (!shown(item)) continue;
+            lowest = any ? std::min(lowest, item->row) : item->row;
+            highest = any ? std::max(highest, item->row + item->rowSpan) : item->row + item->rowSpan;
+            any = true;
+        }
+        if (!any) return;
+        if (invertRows)
+            for (Item* item : areas) item->drawnRow = highest + lowest - item->row - item->rowSpan;
+        if (maximizeRows) {
+            for (Item* item : areas) item->drawnRow -= lowest;
+            if (highest > lowest) h = (plot.bottom - (highest - lowest - 1) * g - plot.top) / (highest - lowest);
+        }
+    }
+    int32_t base = plot.bottom;
+    if (fromTop) {
+        base = plot.top;
+        h = -h;
+    }
+    const double pitch = h + g;
+    const double spanX = editor.visibleXEnd - editor.visibleXStart;
+    if (spanX == 0.0) return;
+    for (const Item* item : areas) {
+        if (!shown(item)) continue;
+        auto pixelOf = [&](const FrequencyValue& v) {
+            return static_cast<int32_t>(
+                std::trunc(plot.left + (plot.right - plot.left) * (v.GetNormalized() - editor.visibleXStart) / spanX));
+        };
+        const int32_t x1 = pixelOf(item->start);
+        const int32_t x2 = pixelOf(item->end);
+        const int32_t b = GraphKindsRoundHalfUp(item->drawnRow * pitch);
+        const int32_t t = GraphKindsRoundHalfUp((item->drawnRow + item->rowSpan) * pitch);
+        const NRect rect{std::min(x1, x2), std::min(base - t, base - b), std::max(x1, x2),
+                         std::max(base - t, base - b)};
+        NColor fill = item->color;
+        fill.alpha = static_cast<uint8_t>(((item->color.alpha + 1u) * opacity) >> 8);
+        drawer.FillRectangle(rect, fill, NColorOp::Alphablend);
+        const NColor contrast = AreasContrastOf(item->color, opacity);
+        drawer.Rectangle(rect, contrast, NColorOp::Alphablend);
+        drawer.AlignedTextOut(font, NRect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, item->name, 9,
+                              contrast, NColorOp::Alphablend);
+    }
+}
+
+template class NAreasGraphT<NValueFrequencyLog>;

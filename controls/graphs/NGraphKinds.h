@@ -1,12 +1,17 @@
 #pragma once
-// Ready-made graph kinds: a draggable vertical marker line on a logarithmic frequency axis and an editable
-// bar graph over an array of floats. Both change their bound data on the GUI thread under the editor's
+// Ready-made graph kinds: a draggable vertical marker line on a logarithmic frequency axis, an editable bar
+// graph over an array of floats and labelled frequency areas in rows. The line and the bars change their bound data on the GUI thread under the editor's
 // window lock and announce every edit by posting their change event with the graph as its object.
 
 #include <cstdint>
 
 #include "controls/graphs/NGraph.h"
+#include "core/containers/NList.h"
+#include "core/text/NString.h"
 #include "core/threads/NEvent.h"
+#include "core/threads/NLock.h"
+#include "graphics/NColor.h"
+#include "values/NValueUnits.h"
 
 // A vertical line at a frequency, bound to a double holding log10 of the frequency in hertz (20 Hz to
 // 20 kHz across the axis). Flag 16: being dragged; flag 32: drawn highlighted (three lines wide).
@@ -71,3 +76,37 @@ public:
 };
 
 using NBarGraphFloat64 = NBarGraph<NBarGraphArrayWithCountBase<float, 64>>;
+
+// Labelled frequency areas stacked in rows over a logarithmic frequency axis. The list is guarded by the
+// graph's own lock: the owner holds it around changes, every paint holds it.
+template <class FrequencyValue>
+class NAreasGraphT : public NGraph {
+public:
+    struct Item {
+        uint8_t flags = 0;  // shown when bit 0 or bit 1 is set
+        NString name;
+        FrequencyValue start;
+        FrequencyValue end;
+        NColor color;
+        int32_t row = 0;
+        int32_t rowSpan = 1;
+        int32_t drawnRow = 0;  // computed by every paint
+    };
+
+    ~NAreasGraphT() override { areas.DeleteAll(); }
+
+    // Each shown item as a rectangle from its start to its end frequency over its rows (stacked up from the
+    // plot bottom, or down from the top with fromTop; reversed with invertRows; spread over the plot's
+    // height with maximizeRows), filled at the graph's alpha, framed and labelled in a contrasting colour.
+    void Draw(NGraphEditor& editor, NDrawer& drawer) override;
+
+    NList<Item*> areas;  // owned
+    NLock lock;
+    int32_t rowHeight = 16;  // unscaled pixels
+    bool fromTop = false;
+    bool invertRows = false;
+    bool maximizeRows = false;
+    double alpha = 1.0;
+};
+
+extern template class NAreasGraphT<NValueFrequencyLog>;

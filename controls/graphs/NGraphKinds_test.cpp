@@ -206,4 +206,80 @@ TEST_F(BarGraphs, BarsNarrowerThanTwoPixelsAreNeitherDrawnNorEdited) {
     EXPECT_EQ(drawer.Of('f').size(), 64u);
 }
 
+using AreasGraph = NAreasGraphT<NValueFrequencyLog>;
+
+class AreaGraphs : public GraphKinds {
+protected:
+    AreaGraphs() : areas(Make<AreasGraph>()) {
+        editor->AddGraph(&areas, false);
+        Add("dark", 0, 0.0, 0.5, NColor::FromRGBA(40, 0, 0));
+        Add("light", 2, 0.5, 1.0, NColor::FromRGBA(250, 250, 200));
+        Add("hidden", 1, 0.2, 0.3, NColor::FromRGBA(0, 0, 0)).flags = 0;
+    }
+    AreasGraph::Item& Add(const char* name, int32_t row, double from, double to, NColor colour) {
+        auto* item = new AreasGraph::Item;
+        item->flags = 1;
+        item->name = NString(name);
+        item->row = row;
+        item->start.SetNormalized(from);
+        item->end.SetNormalized(to);
+        item->color = colour;
+        areas.areas.AddPointer(item);
+        return *item;
+    }
+    std::vector<std::vector<double>> Fills() {
+        RecordingDrawer drawer;
+        areas.Draw(*editor, drawer);
+        std::vector<std::vector<double>> out;
+        for (const auto& f : drawer.Of('f')) out.push_back({f.x1, f.y1, f.x2, f.y2});
+        last = drawer.figures;
+        return out;
+    }
+    AreasGraph& areas;
+    std::vector<RecordingDrawer::Figure> last;
+};
+
+TEST_F(AreaGraphs, RowsStackFromTheBottomOrTopAndCanBeInvertedOrSpread) {
+    areas.rowHeight = 10;
+    struct Case {
+        const char* name;
+        bool fromTop, invert, maximize;
+        std::vector<std::vector<double>> fills;  // the dark item's, then the light one's
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, {{100, 140, 250, 150}, {250, 120, 400, 130}}},
+        {"from top", true, false, false, {{100, 50, 250, 60}, {250, 70, 400, 80}}},
+        {"inverted", false, true, false, {{100, 120, 250, 130}, {250, 140, 400, 150}}},
+        // Rows 0 and 2 over the plot's 100 pixels: three rows of 33.3, row 1 empty.
+        {"maximized", false, false, true, {{100, 117, 250, 150}, {250, 50, 400, 83}}},
+    };
+    for (const Case& c : cases) {
+        areas.fromTop = c.fromTop;
+        areas.invertRows = c.invert;
+        areas.maximizeRows = c.maximize;
+        EXPECT_EQ(Fills(), c.fills) << c.name;
+    }
+}
+
+TEST_F(AreaGraphs, FramesAndNamesContrastWithTheFill) {
+    areas.alpha = 0.5;
+    Fills();
+    std::vector<RecordingDrawer::Figure> fills, frames, texts;
+    for (const auto& f : last) (f.kind == 'f' ? fills : f.kind == 'r' ? frames : texts).push_back(f);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0].colour.alpha, (256 * 127) >> 8);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].colour.Value(), 40 + 180);   // a dark fill gets a light frame
+    EXPECT_EQ(frames[1].colour.Value(), 250 - 180);  // a light fill a dark one
+    EXPECT_EQ(frames[0].colour.alpha, 127);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].colour, frames[0].colour);
+    EXPECT_EQ(texts[0].flags, 9);
+    EXPECT_EQ(texts[0].x1, frames[0].x1 + 1);
+    // Nothing shown: nothing drawn, also with spread rows.
+    for (AreasGraph::Item* item : areas.areas) item->flags = 0;
+    areas.maximizeRows = true;
+    EXPECT_TRUE(Fills().empty());
+}
+
 }  // namespace

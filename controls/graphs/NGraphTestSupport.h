@@ -24,6 +24,8 @@ public:
     NFont& GetFont(int32_t index) override {
         return *style.GetFont(static_cast<NStdFont>(index < 0 ? 0 : index), nullptr, 0);
     }
+    int32_t ScaleX(int32_t value) override { return value; }
+    int32_t ScaleY(int32_t value) override { return value; }
     NRect GetClipRect() override { return clip; }
     void SetClipRect(NRect rect) override { clip = rect; }
     void MoveTo(NVector2DT<int> p) override { at = NVector2DT<double>{double(p.x), double(p.y)}; }
