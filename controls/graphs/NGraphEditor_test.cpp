@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphCreators.h"
+#include "controls/scrolling/NScrollBar.h"
 #include "controls/scrolling/NZoomer.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
@@ -294,6 +296,76 @@ TEST_F(GraphEditors, AltCtrlDragScrollsTheZoomedView) {
     Send(NSystemEvent::MouseMove, sx - 50, sy + 50);
     EXPECT_EQ(editor->visibleXStart, 0.0);
     EXPECT_EQ(editor->visibleYStart, 0.0);
+}
+
+TEST_F(GraphEditors, ZoomersSitBelowAndRightOfThePlotAndFollowTheZoomOptions) {
+    NZoomer* x = editor->zoomerX;
+    NZoomer* y = editor->zoomerY;
+    EXPECT_EQ(Utf8(x->id), "ZoomerX");
+    EXPECT_EQ(Utf8(y->id), "ZoomerY");
+    EXPECT_FALSE(x->scrollBar->IsVertical());
+    EXPECT_TRUE(y->scrollBar->IsVertical());
+    const NRect& p = editor->plotRect;
+    EXPECT_GT(x->windowY, editor->windowY + p.bottom);
+    EXPECT_GT(y->windowX, editor->windowX + p.right);
+    EXPECT_LE(x->windowX + x->width, y->windowX) << "the corner stays free";
+    // A hidden zoomer leaves its strip to the plot.
+    const int32_t bottom = p.bottom;
+    editor->SetOption(NGraphEditor::ZoomX, false);
+    editor->UpdateLayout();
+    ASSERT_TRUE(Drain(system));
+    EXPECT_FALSE(x->GetFlag(NControlFlag::Visible));
+    EXPECT_TRUE(y->GetFlag(NControlFlag::Visible));
+    EXPECT_GT(editor->plotRect.bottom, bottom);
+}
+
+TEST_F(GraphEditors, ZoomerClicksAndBarMovesMoveTheVisibleWindow) {
+    auto& graph = Make<EditorRangeGraph>();
+    editor->AddGraph(&graph, true);
+    auto click = [&](NButton* button) {
+        Click(system, window.get(), button->windowX + button->width / 2, button->windowY + button->height / 2);
+        ASSERT_TRUE(Drain(system));
+    };
+    click(editor->zoomerX->zoomInButton);
+    EXPECT_DOUBLE_EQ(editor->visibleXStart, 0.25);
+    EXPECT_DOUBLE_EQ(editor->visibleXEnd, 0.75);
+    click(editor->zoomerY->zoomInButton);
+    EXPECT_DOUBLE_EQ(editor->visibleYStart, 0.25);
+    EXPECT_DOUBLE_EQ(editor->visibleYEnd, 0.75);
+    // The graphs' transforms follow: the plot's left edge shows the window's start.
+    EXPECT_NEAR(graph.transform.x.ToPixel(-2.0 + 8.0 * 0.25), editor->plotRect.left, 1e-9);
+
+    // The user moves the bars (a thumb drag ends so): X to its start, Y down to the bottom of the range.
+    editor->zoomerX->scrollBar->SetPosition(0, true);
+    editor->zoomerY->scrollBar->SetPosition(NZoomer::Scale, true);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_DOUBLE_EQ(editor->visibleXStart, 0.0);
+    EXPECT_DOUBLE_EQ(editor->visibleXEnd, 0.5);
+    EXPECT_NEAR(editor->visibleYStart, 0.0, 1e-9);
+    EXPECT_NEAR(editor->visibleYEnd, 0.5, 1e-9);
+
+    click(editor->zoomerX->zoomDefaultButton);
+    EXPECT_EQ(editor->visibleXStart, 0.0);
+    EXPECT_EQ(editor->visibleXEnd, 1.0);
+}
+
+TEST_F(GraphEditors, WheelAndAltRectangleZoomsMoveTheZoomerBars) {
+    const NRect& p = editor->plotRect;
+    Send(NSystemEvent::Wheel, p.left, p.bottom, 0, 120);  // in around the bottom-left corner
+    for (NZoomer* zoomer : {editor->zoomerX, editor->zoomerY})
+        EXPECT_EQ(zoomer->scrollBar->GetPageSize(), (NZoomer::Scale + 1) / 2);
+    EXPECT_EQ(editor->zoomerX->scrollBar->GetPosition(), 0);
+    EXPECT_NEAR(editor->zoomerY->scrollBar->GetPosition(), 0.5 * NZoomer::Scale, 1.0) << "Y counts from the top";
+    // A rectangle over the upper right quarter of the view.
+    const int32_t midX = (p.left + p.right) / 2, midY = (p.top + p.bottom) / 2;
+    const double fx = editor->FractionX(midX), fy = editor->FractionY(midY);
+    Send(NSystemEvent::LeftDown, midX, midY, NSystemEvent::Alt | NSystemEvent::LeftButton);
+    Send(NSystemEvent::MouseMove, p.right, p.top, NSystemEvent::LeftButton);
+    Send(NSystemEvent::LeftUp, p.right, p.top);
+    EXPECT_NEAR(editor->zoomerX->GetPosition(), fx, 1e-12);
+    EXPECT_NEAR(editor->zoomerX->scrollBar->GetPosition(), fx * NZoomer::Scale, 1.0);
+    EXPECT_NEAR(editor->zoomerY->scrollBar->GetPosition(), (1.0 - editor->FractionY(p.top)) * NZoomer::Scale, 1.0);
+    EXPECT_NEAR(editor->visibleYStart, fy, 1e-12);
 }
 
 TEST_F(GraphEditors, DigitsSetTheZoomLevelAroundTheCentre) {
