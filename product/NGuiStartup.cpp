@@ -7,6 +7,7 @@
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "controls/content/NStatic.h"
 #include "controls/graphs/NGraphCreators.h"
+#include "controls/scrolling/NScrollingCreators.h"
 #include "core/files/NPath.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
@@ -80,6 +81,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterContentControlCreators();
         RegisterButtonCreators();
         RegisterGraphCreators();
+        RegisterScrollingCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

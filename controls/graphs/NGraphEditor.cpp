@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/scrolling/NZoomer.h"
 #include "core/NException.h"
 #include "graphics/NDrawer.h"
 #include "graphics/NFont.h"
 #include "gui/NControlInvalidator.h"
 #include "gui/NWindowSystem.h"
+#include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueTexts.h"
 
@@ -54,63 +56,23 @@ void GraphFillLine(NDrawer& drawer, int32_t left, int32_t top, int32_t right, in
 
 }  // namespace
 
-// ---- Zoom windows ----------------------------------------------------------------------------------------------
-
-void NGraphZoomWindow::Apply() noexcept {
-    page = std::min(page, 1.0);
-    if (!(page >= minimumPage)) page = minimumPage;  // NaN too
-    position = std::min(position, 1.0 - page);
-    if (!(position >= 0.0)) position = 0.0;
-}
-
-bool NGraphZoomWindow::SetPosition(double newPosition) noexcept {
-    if (newPosition == position) return false;
-    position = newPosition;
-    Apply();
-    return true;
-}
-
-bool NGraphZoomWindow::SetPageSize(double newPage) noexcept {
-    if (newPage == page) return false;
-    page = newPage;
-    Apply();
-    return true;
-}
-
-void NGraphZoomWindow::ZoomInAt(double f) noexcept {
-    position = f - (f - position) * zoomFactor;
-    page *= zoomFactor;
-    Apply();
-}
-
-void NGraphZoomWindow::ZoomOutAt(double f) noexcept {
-    page /= zoomFactor;
-    position = f - (f - position) / zoomFactor;
-    Apply();
-}
-
-void NGraphZoomWindow::SetZoom(double level) noexcept {
-    const double newPage = level;
-    position = position + page * 0.5 - newPage * 0.5;
-    page = newPage;
-    Apply();
-}
-
-void NGraphZoomWindow::StepBackward() noexcept {
-    position -= stepFraction * page;
-    Apply();
-}
-
-void NGraphZoomWindow::StepForward() noexcept {
-    position += stepFraction * page;
-    Apply();
-}
-
 // ---- Construction ----------------------------------------------------------------------------------------------
 
 NGraphEditor::NGraphEditor(NControl* parent, const NString& id) : NControl(parent, id) {
     controlType = NControlType::Control;
     invalidator = NOwnerPointer<NControlInvalidator>(new NControlInvalidator(this), true);
+    auto hold = LockExclusive();
+    auto* corner = new NLayoutCorner(this);  // owned by the editor
+    const uint8_t buttons = NZoomer::ZoomInButton | NZoomer::ZoomOutButton | NZoomer::ZoomDefaultButton;
+    zoomerX = new NZoomer(this, NString("ZoomerX"), 1, 0.0, 1.0, buttons, 1e-8);  // owned as a child
+    zoomerY = new NZoomer(this, NString("ZoomerY"), 2, 0.0, 1.0, buttons, 1e-8);  // owned as a child
+    corner->bottom.AddControl(zoomerX);
+    corner->right.AddControl(zoomerY);
+    NEventBase::ConnectMember(&zoomerX->changed, this, &NGraphEditor::OnZoomerChanged);
+    NEventBase::ConnectMember(&zoomerY->changed, this, &NGraphEditor::OnZoomerChanged);
+    zoomerX->positionOutput = &visibleXStart;
+    zoomerX->endOutput = &visibleXEnd;
+    zoomerX->Apply(false);
 }
 
 NGraphEditor::~NGraphEditor() {
@@ -200,6 +162,8 @@ void NGraphEditor::UpdateLayout() {
     plotRect = NRect{inner.left + left, inner.top + top, inner.right - right, inner.bottom - bottom};
     frameRect = NRect{plotRect.left - 1, plotRect.top - 1, plotRect.right + 1, plotRect.bottom + 1};
     overlayRect = NRect{plotRect.left - 2, inner.top, inner.right, plotRect.bottom + 2};
+    zoomerX->SetVisible((options & ZoomX) != 0);
+    zoomerY->SetVisible((options & ZoomY) != 0);
     for (NGraph* graph : graphs) {
         graph->UpdateTransform(*this);
         if (graph->HasFlags(NGraph::Overlay) && graph->overlayPainter != nullptr) {
@@ -217,19 +181,21 @@ void NGraphEditor::Repaint() { Refresh(); }
 
 void NGraphEditor::ApplyScrollPosition() {
     auto hold = LockExclusive();
-    visibleXStart = zoomWindowX.position;
-    visibleXEnd = zoomWindowX.position + zoomWindowX.page;
-    visibleYStart = 1.0 - zoomWindowY.page - zoomWindowY.position;
-    visibleYEnd = 1.0 - zoomWindowY.position;
+    const double positionY = zoomerY->GetPosition();
+    const double pageY = zoomerY->GetPageSize();
+    visibleYStart = 1.0 - pageY - positionY;
+    visibleYEnd = 1.0 - positionY;
     Refresh();
     for (int32_t i = 0; i < graphs.Count(); ++i) graphs[i]->UpdateTransform(*this);
 }
 
+void NGraphEditor::OnZoomerChanged(NOnNotifyParams*) { ApplyScrollPosition(); }
+
 void NGraphEditor::ZoomInAt(int32_t px, int32_t py) {
     {
         auto hold = LockExclusive();
-        if ((options & ZoomX) != 0) zoomWindowX.ZoomInAt(FractionX(px));
-        if ((options & ZoomY) != 0) zoomWindowY.ZoomInAt(1.0 - FractionY(py));
+        if ((options & ZoomX) != 0) zoomerX->ZoomInAt(FractionX(px), false);
+        if ((options & ZoomY) != 0) zoomerY->ZoomInAt(1.0 - FractionY(py), false);
     }
     ApplyScrollPosition();
 }
@@ -237,8 +203,8 @@ void NGraphEditor::ZoomInAt(int32_t px, int32_t py) {
 void NGraphEditor::ZoomOutAt(int32_t px, int32_t py) {
     {
         auto hold = LockExclusive();
-        if ((options & ZoomX) != 0) zoomWindowX.ZoomOutAt(FractionX(px));
-        if ((options & ZoomY) != 0) zoomWindowY.ZoomOutAt(1.0 - FractionY(py));
+        if ((options & ZoomX) != 0) zoomerX->ZoomOutAt(FractionX(px), false);
+        if ((options & ZoomY) != 0) zoomerY->ZoomOutAt(1.0 - FractionY(py), false);
     }
     ApplyScrollPosition();
 }
@@ -317,10 +283,10 @@ int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
                     const double endY = std::max(dragStart.y, dragEnd.y);
                     // A rectangle without extent on either axis zooms nowhere.
                     if (endX - startX < 1e-50 || endY - startY < 1e-50) return 1;
-                    zoomWindowX.SetPageSize(endX - startX);
-                    zoomWindowX.SetPosition(startX);
-                    zoomWindowY.SetPageSize(endY - startY);
-                    zoomWindowY.SetPosition(1.0 - endY);
+                    zoomerX->SetPageSize(endX - startX, false);
+                    zoomerX->SetPosition(startX, false);
+                    zoomerY->SetPageSize(endY - startY, false);
+                    zoomerY->SetPosition(1.0 - endY, false);
                 }
                 ApplyScrollPosition();
                 return 1;
@@ -339,8 +305,8 @@ int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
                     auto hold = LockExclusive();
                     const double fx = FractionX(px);
                     const double fy = FractionY(py);
-                    zoomWindowX.SetPosition(zoomWindowX.position + dragStart.x - fx);
-                    zoomWindowY.SetPosition(fy + zoomWindowY.position - dragStart.y);
+                    zoomerX->SetPosition(zoomerX->GetPosition() + dragStart.x - fx, false);
+                    zoomerY->SetPosition(fy + zoomerY->GetPosition() - dragStart.y, false);
                 }
                 ApplyScrollPosition();
                 auto hold = LockExclusive();
@@ -378,14 +344,11 @@ int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
     case NSystemEvent::KeyDown: {
         const uint32_t key = event->key;
         if (key < graphKeyLeft || key > graphKeyDown) return NControl::OnEvent(event);
-        {
-            auto hold = LockExclusive();
-            if (key == graphKeyLeft) zoomWindowX.StepBackward();
-            if (key == graphKeyUp) zoomWindowY.StepBackward();
-            if (key == graphKeyRight) zoomWindowX.StepForward();
-            if (key == graphKeyDown) zoomWindowY.StepForward();
-        }
-        ApplyScrollPosition();
+        // The zoomers follow their bars through the queued change events, which reach ApplyScrollPosition.
+        if (key == graphKeyLeft) zoomerX->StepBackward(true);
+        if (key == graphKeyUp) zoomerY->StepBackward(true);
+        if (key == graphKeyRight) zoomerX->StepForward(true);
+        if (key == graphKeyDown) zoomerY->StepForward(true);
         return 1;
     }
     case NSystemEvent::KeyUp:
@@ -398,12 +361,8 @@ int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
         // '1' shows everything, each further digit 3/4 of the one before, '0' after '9'.
         const int32_t n = c == u'0' ? 9 : c - u'1';
         const double level = std::pow(0.75, n);
-        {
-            auto hold = LockExclusive();
-            if ((options & ZoomX) != 0) zoomWindowX.SetZoom(level);
-            if ((options & ZoomY) != 0) zoomWindowY.SetZoom(level);
-        }
-        ApplyScrollPosition();
+        if (HasOption(ZoomX)) zoomerX->SetZoom(level, true);
+        if (HasOption(ZoomY)) zoomerY->SetZoom(level, true);
         return 1;
     }
     default: return NControl::OnEvent(event);
@@ -481,8 +440,8 @@ void NGraphEditor::LoadState(NXMLItem* element) {
     NControl::LoadState(element);
     for (int32_t i = 0; i < graphs.Count(); ++i)
         if (NXMLItem* item = element->FindSubItem(GraphItemName(i))) graphs[i]->LoadState(*item);
-    visibleYStart = 1.0 - zoomWindowY.page - zoomWindowY.position;
-    visibleYEnd = 1.0 - zoomWindowY.position;
+    visibleYStart = 1.0 - zoomerY->GetPageSize() - zoomerY->GetPosition();
+    visibleYEnd = 1.0 - zoomerY->GetPosition();
 }
 
 // ---- Painting ----------------------------------------------------------------------------------------------------

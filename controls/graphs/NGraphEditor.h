@@ -23,6 +23,7 @@
 #include "gui/NControl.h"
 
 class NAxisRenderer;
+class NZoomer;
 class NFont;
 
 // The grid lines of one axis as fractions of the data range (0..1), refilled by every paint; graphs snap to
@@ -30,30 +31,6 @@ class NFont;
 struct NGraphGridList {
     NList<double> values;
     bool prepared = false;
-};
-
-// One zoom window over 0..1: a position and a page no smaller than minimumPage and no larger than the range.
-// Zooming in multiplies the page by zoomFactor around a point; a step moves the window by stepFraction of its
-// page.
-struct NGraphZoomWindow {
-    double position = 0.0;
-    double page = 1.0;
-    double minimumPage = 1e-8;
-    double zoomFactor = 0.5;
-    double stepFraction = 0.15;
-
-    // Clamps the page to minimumPage..1 and the position to 0..1 - page.
-    void Apply() noexcept;
-    // Store and apply; false (nothing changed) when the value is the stored one.
-    bool SetPosition(double newPosition) noexcept;
-    bool SetPageSize(double newPage) noexcept;
-    // The value at f stays where it is in the window.
-    void ZoomInAt(double f) noexcept;
-    void ZoomOutAt(double f) noexcept;
-    // Page = level (of the whole range) around the current centre.
-    void SetZoom(double level) noexcept;
-    void StepBackward() noexcept;
-    void StepForward() noexcept;
 };
 
 class NGraphEditor : public NControl {
@@ -108,8 +85,11 @@ public:
     double ValueY(double fraction) const noexcept { return minimumY + (maximumY - minimumY) * fraction; }
 
     // ---- Zoom and scroll ----------------------------------------------------------------------------------
-    // Under the exclusive lock: the visible window from the zoom windows, a refresh, every graph's transform.
+    // Under the exclusive lock: the visible Y window from the Y zoomer (the X zoomer has written X already), a
+    // refresh, every graph's transform.
     void ApplyScrollPosition();
+    // Either zoomer's change event.
+    void OnZoomerChanged(NOnNotifyParams* params);
     // Zooms the zoomable axes in (out) around a point of the control, then ApplyScrollPosition.
     void ZoomInAt(int32_t x, int32_t y);
     void ZoomOutAt(int32_t x, int32_t y);
@@ -166,8 +146,10 @@ public:
     ValueTextFunction yValueText = &DefaultValueText;
     ValueTextFunction rightValueText = &DefaultValueText;
     PointTextFunction pointTextFunction = &DefaultPointText;
-    NGraphZoomWindow zoomWindowX;
-    NGraphZoomWindow zoomWindowY;
+    // Owned as children, made by the constructor: "ZoomerX" below the plot writes its window into the visible X
+    // start and end; "ZoomerY" right of it counts from the top and is read by ApplyScrollPosition.
+    NZoomer* zoomerX = nullptr;
+    NZoomer* zoomerY = nullptr;
     NAxisRenderer* bottomAxisRenderer = nullptr;  // not owned
     NAxisRenderer* leftAxisRenderer = nullptr;    // not owned
     NAxisRenderer* rightAxisRenderer = nullptr;   // not owned

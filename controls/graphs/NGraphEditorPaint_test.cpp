@@ -11,6 +11,7 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphTestSupport.h"
+#include "controls/scrolling/NZoomer.h"
 #include "core/text/NStringTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "gui/NGuiTestSupport.h"
@@ -137,8 +138,7 @@ TEST_F(GraphEditorPaint, TheRightAxisShowsItsOwnRange) {
     editor->options = NGraphEditor::RightAxis | NGraphEditor::AxisLines;
     editor->rightMinimum = -10.0;
     editor->rightMaximum = 10.0;
-    editor->zoomWindowY.page = 0.5;  // the lower half shown
-    editor->zoomWindowY.position = 0.5;
+    editor->zoomerY->SetRange(0, 1, 0.5, 0.5, false);  // the lower half shown
     editor->ApplyScrollPosition();
     Place();
     RecordingDrawer drawer;

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphCreators.h"
+#include "controls/scrolling/NScrollBar.h"
+#include "controls/scrolling/NZoomer.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
@@ -158,10 +161,8 @@ TEST_F(GraphEditors, MapsValuesToPixelsThroughTheVisibleWindow) {
     EXPECT_EQ(editor->minimumX, -2.0);
     EXPECT_EQ(editor->maximumY, 20.0);
     // Zoomed into a quarter of X and half of Y, away from the edges.
-    editor->zoomWindowX.page = 0.25;
-    editor->zoomWindowX.position = 0.5;
-    editor->zoomWindowY.page = 0.5;
-    editor->zoomWindowY.position = 0.2;
+    editor->zoomerX->SetRange(0, 1, 0.5, 0.25, false);
+    editor->zoomerY->SetRange(0, 1, 0.2, 0.5, false);
     editor->ApplyScrollPosition();
     EXPECT_DOUBLE_EQ(editor->visibleYStart, 0.3);
     EXPECT_DOUBLE_EQ(editor->visibleYEnd, 0.8);
@@ -217,22 +218,22 @@ TEST_F(GraphEditors, WheelZoomsOneStepPerEventAroundThePointer) {
     const int32_t cx = (p.left + p.right) / 2;
     const int32_t cy = (p.top + p.bottom) / 2;
     EXPECT_EQ(Send(NSystemEvent::Wheel, cx, cy, 0, 0), 1);  // 0 zooms in
-    EXPECT_DOUBLE_EQ(editor->zoomWindowX.page, 0.5);
-    EXPECT_DOUBLE_EQ(editor->zoomWindowY.page, 0.5);
+    EXPECT_DOUBLE_EQ(editor->zoomerX->GetPageSize(), 0.5);
+    EXPECT_DOUBLE_EQ(editor->zoomerY->GetPageSize(), 0.5);
     EXPECT_EQ(Send(NSystemEvent::Wheel, cx, cy, 0, 360), 1);
-    EXPECT_DOUBLE_EQ(editor->zoomWindowX.page, 0.25);
+    EXPECT_DOUBLE_EQ(editor->zoomerX->GetPageSize(), 0.25);
     EXPECT_EQ(Send(NSystemEvent::Wheel, cx, cy, 0, -360), 1);  // out, once
-    EXPECT_DOUBLE_EQ(editor->zoomWindowX.page, 0.5);
+    EXPECT_DOUBLE_EQ(editor->zoomerX->GetPageSize(), 0.5);
     // The fraction under the pointer stays under it.
     const double before = editor->FractionX(p.left + 40);
     Send(NSystemEvent::Wheel, p.left + 40, cy, 0, 120);
     EXPECT_NEAR(editor->FractionX(p.left + 40), before, 1e-12);
     // Without ZoomX only Y zooms.
     editor->SetOption(NGraphEditor::ZoomX, false);
-    const double pageX = editor->zoomWindowX.page;
+    const double pageX = editor->zoomerX->GetPageSize();
     Send(NSystemEvent::Wheel, cx, cy, 0, 120);
-    EXPECT_EQ(editor->zoomWindowX.page, pageX);
-    EXPECT_DOUBLE_EQ(editor->zoomWindowY.page, 0.125);
+    EXPECT_EQ(editor->zoomerX->GetPageSize(), pageX);
+    EXPECT_DOUBLE_EQ(editor->zoomerY->GetPageSize(), 0.125);
 }
 
 TEST_F(GraphEditors, AltDragZoomsIntoTheRectangleWhicheverCornerItStartsFrom) {
@@ -244,8 +245,8 @@ TEST_F(GraphEditors, AltDragZoomsIntoTheRectangleWhicheverCornerItStartsFrom) {
         int32_t fromX, fromY, toX, toY;
     };
     for (const Corners c : {Corners{x1, y1, x2, y2}, Corners{x2, y2, x1, y1}}) {
-        editor->zoomWindowX = NGraphZoomWindow();
-        editor->zoomWindowY = NGraphZoomWindow();
+        editor->zoomerX->SetRange(0, 1, 0, 1, false);
+        editor->zoomerY->SetRange(0, 1, 0, 1, false);
         editor->ApplyScrollPosition();
         EXPECT_EQ(Send(NSystemEvent::LeftDown, c.fromX, c.fromY, NSystemEvent::Alt | NSystemEvent::LeftButton), 1);
         EXPECT_TRUE(editor->HasOption(NGraphEditor::ZoomingRectangle));
@@ -259,8 +260,8 @@ TEST_F(GraphEditors, AltDragZoomsIntoTheRectangleWhicheverCornerItStartsFrom) {
         EXPECT_NEAR(editor->visibleYEnd, fy1, 1e-12);
     }
     // A rectangle without height zooms nowhere.
-    editor->zoomWindowX = NGraphZoomWindow();
-    editor->zoomWindowY = NGraphZoomWindow();
+    editor->zoomerX->SetRange(0, 1, 0, 1, false);
+    editor->zoomerY->SetRange(0, 1, 0, 1, false);
     editor->ApplyScrollPosition();
     Send(NSystemEvent::LeftDown, x1, y1, NSystemEvent::Alt);
     Send(NSystemEvent::MouseMove, x2, y1);
@@ -271,10 +272,8 @@ TEST_F(GraphEditors, AltDragZoomsIntoTheRectangleWhicheverCornerItStartsFrom) {
 
 TEST_F(GraphEditors, AltCtrlDragScrollsTheZoomedView) {
     const NRect& p = editor->plotRect;
-    editor->zoomWindowX.page = 0.5;
-    editor->zoomWindowX.position = 0.25;
-    editor->zoomWindowY.page = 0.5;
-    editor->zoomWindowY.position = 0.25;
+    editor->zoomerX->SetRange(0, 1, 0.25, 0.5, false);
+    editor->zoomerY->SetRange(0, 1, 0.25, 0.5, false);
     editor->ApplyScrollPosition();
     const int32_t sx = p.left + 100, sy = p.top + 80;
     EXPECT_EQ(Send(NSystemEvent::LeftDown, sx, sy, NSystemEvent::Alt | NSystemEvent::Ctrl), 1);
@@ -290,8 +289,8 @@ TEST_F(GraphEditors, AltCtrlDragScrollsTheZoomedView) {
     Send(NSystemEvent::LeftUp, sx + 25, sy - 16);
     EXPECT_FALSE(editor->HasOption(NGraphEditor::Scrolling));
     // Fully zoomed out nothing moves.
-    editor->zoomWindowX = NGraphZoomWindow();
-    editor->zoomWindowY = NGraphZoomWindow();
+    editor->zoomerX->SetRange(0, 1, 0, 1, false);
+    editor->zoomerY->SetRange(0, 1, 0, 1, false);
     editor->ApplyScrollPosition();
     Send(NSystemEvent::LeftDown, sx, sy, NSystemEvent::Alt | NSystemEvent::Ctrl);
     Send(NSystemEvent::MouseMove, sx - 50, sy + 50);
@@ -299,19 +298,91 @@ TEST_F(GraphEditors, AltCtrlDragScrollsTheZoomedView) {
     EXPECT_EQ(editor->visibleYStart, 0.0);
 }
 
+TEST_F(GraphEditors, ZoomersSitBelowAndRightOfThePlotAndFollowTheZoomOptions) {
+    NZoomer* x = editor->zoomerX;
+    NZoomer* y = editor->zoomerY;
+    EXPECT_EQ(Utf8(x->id), "ZoomerX");
+    EXPECT_EQ(Utf8(y->id), "ZoomerY");
+    EXPECT_FALSE(x->scrollBar->IsVertical());
+    EXPECT_TRUE(y->scrollBar->IsVertical());
+    const NRect& p = editor->plotRect;
+    EXPECT_GT(x->windowY, editor->windowY + p.bottom);
+    EXPECT_GT(y->windowX, editor->windowX + p.right);
+    EXPECT_LE(x->windowX + x->width, y->windowX) << "the corner stays free";
+    // A hidden zoomer leaves its strip to the plot.
+    const int32_t bottom = p.bottom;
+    editor->SetOption(NGraphEditor::ZoomX, false);
+    editor->UpdateLayout();
+    ASSERT_TRUE(Drain(system));
+    EXPECT_FALSE(x->GetFlag(NControlFlag::Visible));
+    EXPECT_TRUE(y->GetFlag(NControlFlag::Visible));
+    EXPECT_GT(editor->plotRect.bottom, bottom);
+}
+
+TEST_F(GraphEditors, ZoomerClicksAndBarMovesMoveTheVisibleWindow) {
+    auto& graph = Make<EditorRangeGraph>();
+    editor->AddGraph(&graph, true);
+    auto click = [&](NButton* button) {
+        Click(system, window.get(), button->windowX + button->width / 2, button->windowY + button->height / 2);
+        ASSERT_TRUE(Drain(system));
+    };
+    click(editor->zoomerX->zoomInButton);
+    EXPECT_DOUBLE_EQ(editor->visibleXStart, 0.25);
+    EXPECT_DOUBLE_EQ(editor->visibleXEnd, 0.75);
+    click(editor->zoomerY->zoomInButton);
+    EXPECT_DOUBLE_EQ(editor->visibleYStart, 0.25);
+    EXPECT_DOUBLE_EQ(editor->visibleYEnd, 0.75);
+    // The graphs' transforms follow: the plot's left edge shows the window's start.
+    EXPECT_NEAR(graph.transform.x.ToPixel(-2.0 + 8.0 * 0.25), editor->plotRect.left, 1e-9);
+
+    // The user moves the bars (a thumb drag ends so): X to its start, Y down to the bottom of the range.
+    editor->zoomerX->scrollBar->SetPosition(0, true);
+    editor->zoomerY->scrollBar->SetPosition(NZoomer::Scale, true);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_DOUBLE_EQ(editor->visibleXStart, 0.0);
+    EXPECT_DOUBLE_EQ(editor->visibleXEnd, 0.5);
+    EXPECT_NEAR(editor->visibleYStart, 0.0, 1e-9);
+    EXPECT_NEAR(editor->visibleYEnd, 0.5, 1e-9);
+
+    click(editor->zoomerX->zoomDefaultButton);
+    EXPECT_EQ(editor->visibleXStart, 0.0);
+    EXPECT_EQ(editor->visibleXEnd, 1.0);
+}
+
+TEST_F(GraphEditors, WheelAndAltRectangleZoomsMoveTheZoomerBars) {
+    const NRect& p = editor->plotRect;
+    Send(NSystemEvent::Wheel, p.left, p.bottom, 0, 120);  // in around the bottom-left corner
+    for (NZoomer* zoomer : {editor->zoomerX, editor->zoomerY})
+        EXPECT_EQ(zoomer->scrollBar->GetPageSize(), (NZoomer::Scale + 1) / 2);
+    EXPECT_EQ(editor->zoomerX->scrollBar->GetPosition(), 0);
+    EXPECT_NEAR(editor->zoomerY->scrollBar->GetPosition(), 0.5 * NZoomer::Scale, 1.0) << "Y counts from the top";
+    // A rectangle over the upper right quarter of the view.
+    const int32_t midX = (p.left + p.right) / 2, midY = (p.top + p.bottom) / 2;
+    const double fx = editor->FractionX(midX), fy = editor->FractionY(midY);
+    Send(NSystemEvent::LeftDown, midX, midY, NSystemEvent::Alt | NSystemEvent::LeftButton);
+    Send(NSystemEvent::MouseMove, p.right, p.top, NSystemEvent::LeftButton);
+    Send(NSystemEvent::LeftUp, p.right, p.top);
+    EXPECT_NEAR(editor->zoomerX->GetPosition(), fx, 1e-12);
+    EXPECT_NEAR(editor->zoomerX->scrollBar->GetPosition(), fx * NZoomer::Scale, 1.0);
+    EXPECT_NEAR(editor->zoomerY->scrollBar->GetPosition(), (1.0 - editor->FractionY(p.top)) * NZoomer::Scale, 1.0);
+    EXPECT_NEAR(editor->visibleYStart, fy, 1e-12);
+}
+
 TEST_F(GraphEditors, DigitsSetTheZoomLevelAroundTheCentre) {
-    editor->zoomWindowX.page = 0.5;
-    editor->zoomWindowX.position = 0.3;  // centre 0.55
+    editor->zoomerX->SetRange(0, 1, 0.3, 0.5, false);  // centre 0.55
     editor->ApplyScrollPosition();
     EXPECT_EQ(SendKey(NSystemEvent::Character, 0, u'5'), 1);
+    ASSERT_TRUE(Drain(system));
     const double level = std::pow(0.75, 4);
-    EXPECT_NEAR(editor->zoomWindowX.page, level, 1e-12);
-    EXPECT_NEAR(editor->zoomWindowX.position + editor->zoomWindowX.page / 2, 0.55, 1e-12);
-    EXPECT_NEAR(editor->zoomWindowY.page, level, 1e-12);
-    EXPECT_NEAR(editor->zoomWindowY.position + level / 2, 0.5, 1e-12);
+    EXPECT_NEAR(editor->zoomerX->GetPageSize(), level, 1e-12);
+    EXPECT_NEAR(editor->zoomerX->GetPosition() + editor->zoomerX->GetPageSize() / 2, 0.55, 1e-12);
+    EXPECT_NEAR(editor->zoomerY->GetPageSize(), level, 1e-12);
+    EXPECT_NEAR(editor->zoomerY->GetPosition() + level / 2, 0.5, 1e-12);
     EXPECT_EQ(SendKey(NSystemEvent::Character, 0, u'0'), 1);
-    EXPECT_NEAR(editor->zoomWindowX.page, std::pow(0.75, 9), 1e-12);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_NEAR(editor->zoomerX->GetPageSize(), std::pow(0.75, 9), 1e-12);
     EXPECT_EQ(SendKey(NSystemEvent::Character, 0, u'1'), 1);
+    ASSERT_TRUE(Drain(system));
     EXPECT_EQ(editor->visibleXStart, 0.0);
     EXPECT_EQ(editor->visibleXEnd, 1.0);
     EXPECT_EQ(SendKey(NSystemEvent::Character, 0, u'a'), 0);
@@ -321,18 +392,21 @@ TEST_F(GraphEditors, DigitsSetTheZoomLevelAroundTheCentre) {
 }
 
 TEST_F(GraphEditors, ArrowKeysStepTheWindowByAFractionOfItsPage) {
-    editor->zoomWindowX.page = 0.2;
-    editor->zoomWindowX.position = 0.4;
-    editor->zoomWindowY.page = 0.2;
-    editor->zoomWindowY.position = 0.4;
+    editor->zoomerX->SetRange(0, 1, 0.4, 0.2, false);
+    editor->zoomerY->SetRange(0, 1, 0.4, 0.2, false);
     editor->SetOption(NGraphEditor::ZoomX, false);  // the keys step both windows whatever the options
     editor->ApplyScrollPosition();
+    // The zoomers step on their bars' integer scale: a billionth of the range.
+    const double barUnit = 1e-8;
     EXPECT_EQ(SendKey(NSystemEvent::KeyDown, 39), 1);
-    EXPECT_NEAR(editor->visibleXStart, 0.43, 1e-12);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_NEAR(editor->visibleXStart, 0.43, barUnit);
     EXPECT_EQ(SendKey(NSystemEvent::KeyDown, 37), 1);
-    EXPECT_NEAR(editor->visibleXStart, 0.4, 1e-12);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_NEAR(editor->visibleXStart, 0.4, barUnit);
     EXPECT_EQ(SendKey(NSystemEvent::KeyDown, 40), 1);  // down: the Y window's position grows, the view goes down
-    EXPECT_NEAR(editor->visibleYEnd, 1.0 - 0.43, 1e-12);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_NEAR(editor->visibleYEnd, 1.0 - 0.43, barUnit);
     EXPECT_EQ(SendKey(NSystemEvent::KeyUp, 40), 1);
     EXPECT_EQ(SendKey(NSystemEvent::KeyUp, 65), 0);
     EXPECT_EQ(SendKey(NSystemEvent::KeyDown, 65), 0);
@@ -357,10 +431,11 @@ TEST_F(GraphEditors, RoutesInputToTheFirstActiveVisibleGraphThatUsesIt) {
     EXPECT_TRUE(later.events.empty());
 
     // Alt + double click zooms out and still reaches the graphs; an Alt press does not.
-    editor->zoomWindowX.page = editor->zoomWindowY.page = 0.25;
+    editor->zoomerX->SetPageSize(0.25, false);
+    editor->zoomerY->SetPageSize(0.25, false);
     editor->ApplyScrollPosition();
     EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, p.left + 5, p.top + 5, NSystemEvent::Alt), 1);
-    EXPECT_DOUBLE_EQ(editor->zoomWindowX.page, 0.5);
+    EXPECT_DOUBLE_EQ(editor->zoomerX->GetPageSize(), 0.5);
     EXPECT_EQ(taker.events.back(), uint32_t(NSystemEvent::LeftDoubleClick));
     Send(NSystemEvent::LeftDown, p.left + 5, p.top + 5, NSystemEvent::Alt);
     EXPECT_EQ(taker.events.back(), uint32_t(NSystemEvent::LeftDoubleClick));
@@ -421,14 +496,16 @@ TEST_F(GraphEditors, SavesEachGraphUnderItsIndexAndLoadsItBack) {
     a.savedText = "first";
     c.savedText = "third";
     for (EditorProbeGraph* g : {&a, &b, &c}) editor->AddGraph(g, false);
+    editor->zoomerY->SetRange(0, 1, 0.1, 0.5, false);
     NXMLItem state;
     state.name = NString("graph");
     EXPECT_TRUE(editor->SaveState(&state));
     std::vector<std::string> names;
     for (int32_t i = 0; i < state.SubItemCount(); ++i) names.push_back(Utf8(state.SubItem(i)->name));
-    EXPECT_EQ(names, (std::vector<std::string>{"graph0", "graph1", "graph2"}));
-    editor->zoomWindowY.page = 0.5;
-    editor->zoomWindowY.position = 0.1;
+    // The zoomers save their windows as the editor's children.
+    EXPECT_EQ(names, (std::vector<std::string>{"ZoomerX", "ZoomerY", "graph0", "graph1", "graph2"}));
+    editor->zoomerY->SetRange(0, 1, 0, 1, false);
+    editor->ApplyScrollPosition();
     editor->LoadState(&state);
     EXPECT_EQ(a.loadedText, "first");
     EXPECT_EQ(b.loadedText, "");
