@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "editors/NEnvelopeGraphModel.h"
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -44,6 +45,21 @@ inline std::string Attr(NXMLItem& item, const char* name) {
     std::string s;
     for (int32_t i = 0; i < v.Length(); ++i) s.push_back(static_cast<char>(v[i]));
     return s;
+}
+
+// Shows a graph's envelope, X 0..100 and Y 0..1, in pixels 0..200 by 0..100
+// (Y upward): pixel x = 2 x, pixel y = 100 - 100 y.
+inline void ShowEnvelopeGraphWhole(NEnvelopeGraphModel& graph) {
+    NEnvelopeTransform& t = graph.mapping;
+    t.offsetX = 0.0;
+    t.scaleX = 2.0;
+    t.inverseScaleX = 0.5;
+    t.originX = 0.0;
+    t.offsetY = 0.0;
+    t.scaleY = -100.0;
+    t.inverseScaleY = -0.01;
+    t.originY = 100.0;
+    t.SetRanges(*graph.GetEnvelope());
 }
 
 }  // namespace editorstest

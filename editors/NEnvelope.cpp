@@ -36,16 +36,6 @@ const char* const PointTypeDescriptions[EnvelopePointTypeCount] = {
 const char* const SmoothingTypeDescriptions[EnvelopeSmoothingTypeCount] = {
     "Slower, but usually gives less unnecessary curving.", "Faster, but can give unnecessary curving."};
 
-// Round halves up: floor, plus 1 when the fraction is at least 0.5; saturated to int32.
-int32_t RoundHalfUp(double v) noexcept {
-    if (!(v == v)) return 0;
-    double f = std::floor(v);
-    if (v - f >= 0.5) f += 1.0;
-    if (f >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (f <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(f);
-}
-
 double Clamp(double v, double lo, double hi) noexcept { return std::max(lo, std::min(hi, v)); }
 
 }  // namespace
@@ -54,6 +44,15 @@ NString NEnumTraits<NEnvelopePointType>::GetName(int32_t value) { return PointTy
 int32_t NEnumTraits<NEnvelopePointType>::Parse(const NString& text) { return PointTypeTable.Parse(text); }
 NString NEnumTraits<NEnvelopeSmoothingType>::GetName(int32_t value) { return SmoothingTypeTable.GetName(value); }
 int32_t NEnumTraits<NEnvelopeSmoothingType>::Parse(const NString& text) { return SmoothingTypeTable.Parse(text); }
+
+int32_t EnvelopeRoundHalfUp(double v) noexcept {
+    if (!(v == v)) return 0;
+    double f = std::floor(v);
+    if (v - f >= 0.5) f += 1.0;
+    if (f >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (f <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(f);
+}
 
 int32_t GetEnvelopePointTypeParameters(int32_t type) noexcept {
     return type >= 0 && type < EnvelopePointTypeCount ? PointTypeParameters[type] : 0;
@@ -67,7 +66,7 @@ NString GetEnvelopeSmoothingTypeDescription(int32_t type) {
     return type >= 0 && type < EnvelopeSmoothingTypeCount ? NString(SmoothingTypeDescriptions[type]) : NString();
 }
 
-int32_t EnvelopeRepeatCount(double c) noexcept { return RoundHalfUp(64.0 * c * c); }
+int32_t EnvelopeRepeatCount(double c) noexcept { return EnvelopeRoundHalfUp(64.0 * c * c); }
 
 double ReadFiniteDouble(const NString& text) noexcept {
     double v = text.ToDouble();
@@ -364,7 +363,7 @@ void NEnvelopeGraphBase::SortPoints(NEnvelope& envelope) {
 }
 
 NString NEnvelopeGraphBase::GetCurvatureText(const NEnvelopePoint& point) {
-    auto percent = [](double v) { return NString::FormatInteger(RoundHalfUp(100.0 * v), 10); };
+    auto percent = [](double v) { return NString::FormatInteger(EnvelopeRoundHalfUp(100.0 * v), 10); };
     auto counted = [&](const char* one, const char* many) {
         const int32_t n = EnvelopeRepeatCount(point.c);
         if (n < 2) return NString(one);

@@ -25,15 +25,6 @@ bool IsOn(double w) noexcept { return w >= 0.00001; }
 bool IsFull(double w) noexcept { return w >= 0.99999; }
 bool IsPresent(double v) noexcept { return std::fabs(v) >= 1e-50; }
 
-int32_t RoundHalfUpToInt(double v) noexcept {
-    if (!(v == v)) return 0;
-    double f = std::floor(v);
-    if (v - f >= 0.5) f += 1.0;
-    if (f >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (f <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(f);
-}
-
 // (1 - r) A[j] + r A[j + 1 mod 8192] at q, with q kept inside 0..8191.
 float Lerp(const float* a, double q) noexcept {
     if (!(q >= 0.0)) q = 0.0;
@@ -256,7 +247,7 @@ void NSignalGenerator::ComputeNormal() {
     const NOperations& op = Operations;
     // 13. Phase: delay the cycle by round(8192 phase) samples.
     if (IsPresent(op.Phase)) {
-        int32_t w = RoundHalfUpToInt(N * op.Phase);
+        int32_t w = EnvelopeRoundHalfUp(N * op.Phase);
         if (w < 0 && w > std::numeric_limits<int32_t>::min() + N) w += N;
         if (w >= 1 && w <= N - 1) {
             VecCopyF32(W, A, N);

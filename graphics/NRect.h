@@ -15,6 +15,11 @@ struct NRect {
     int64_t Width() const noexcept { return right < left ? 0 : int64_t(right) - left + 1; }
     int64_t Height() const noexcept { return bottom < top ? 0 : int64_t(bottom) - top + 1; }
     bool Contains(int32_t x, int32_t y) const noexcept { return x >= left && x <= right && y >= top && y <= bottom; }
+    // The part both rectangles cover (empty when they do not meet).
+    NRect Intersected(const NRect& o) const noexcept {
+        return NRect{left > o.left ? left : o.left, top > o.top ? top : o.top, right < o.right ? right : o.right,
+                     bottom < o.bottom ? bottom : o.bottom};
+    }
 
     friend bool operator==(const NRect&, const NRect&) = default;
 };

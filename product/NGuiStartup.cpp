@@ -7,6 +7,7 @@
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "controls/content/NStatic.h"
 #include "controls/lists/NListBox.h"
+#include "controls/graphs/NGraphCreators.h"
 #include "controls/scrolling/NScrollingCreators.h"
 #include "controls/values/NValueControlCreators.h"
 #include "core/files/NPath.h"
@@ -81,6 +82,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         NCaptionBarButtonMaker::Install();
         RegisterContentControlCreators();
         RegisterButtonCreators();
+        RegisterGraphCreators();
         RegisterScrollingCreators();
         RegisterValueControlCreators();
         RegisterListCreators();

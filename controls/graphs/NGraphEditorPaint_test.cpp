@@ -1,0 +1,254 @@
+// The graph editor's paint: axis lines, labels and grid of the generic axes at named pixels, the order in
+// which graphs are drawn, the point text and the zoom rectangle; and the grid as the test style shows it in
+// a window's back buffer.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/graphs/NGraphTestSupport.h"
+#include "controls/scrolling/NZoomer.h"
+#include "core/text/NStringTestSupport.h"
+#include "graphics/NBitmap.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
+#include "gui/NWindowSystem.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+using NGraphTestSupport::RecordingDrawer;
+using NStringTestSupport::Utf8;
+
+// Draws nothing itself: notes its tag in the shared order and may leave a point text.
+class PaintOrderGraph : public NGraph {
+public:
+    void Draw(NGraphEditor& editor, NDrawer&) override {
+        order->push_back(tag);
+        if (!pointText.empty()) editor.pointText = NString(pointText.c_str());
+    }
+    std::vector<char>* order = nullptr;
+    char tag = '?';
+    std::string pointText;
+};
+
+// An editor 300 x 200 whose plot is 240 x 120 pixels: (41, 5) to (280, 124).
+class GraphEditorPaint : public ::testing::Test {
+protected:
+    GraphEditorPaint() : session(new NTestStyle) {
+        window = MakeWindow(u"window", 0, 0, 400, 300);
+        editor = AddChild<NGraphEditor>(window.get(), u"graph", 0, 0, 300, 200);
+        window->Show(nullptr);
+        EXPECT_TRUE(Drain(session.System()));
+        Place();
+    }
+    ~GraphEditorPaint() override { window.reset(); }
+    void Place() {
+        editor->clientRect = NRect{0, 0, 299, 199};
+        editor->plotRect = NRect{41, 5, 280, 124};
+    }
+    PaintOrderGraph& Make(char tag, uint32_t flags) {
+        kept.push_back(std::make_unique<PaintOrderGraph>());
+        PaintOrderGraph& g = *kept.back();
+        g.tag = tag;
+        g.order = &order;
+        g.SetFlagWord(flags);
+        editor->AddGraph(&g, false);
+        return g;
+    }
+    std::vector<RecordingDrawer::Figure> FillsAcross(const RecordingDrawer& drawer, bool vertical) const {
+        std::vector<RecordingDrawer::Figure> out;
+        for (const auto& f : drawer.Of('f'))
+            if (vertical ? (f.x1 == f.x2 && f.y1 == 5 && f.y2 == 124) : (f.y1 == f.y2 && f.x1 == 41 && f.x2 == 280))
+                out.push_back(f);
+        return out;
+    }
+
+    Session session;
+    std::vector<char> order;
+    std::vector<std::unique_ptr<PaintOrderGraph>> kept;
+    std::unique_ptr<NWindow> window;
+    NGraphEditor* editor = nullptr;
+};
+
+TEST_F(GraphEditorPaint, GenericAxesPutLabelsEverySpacingAndGridLinesEverySubdivision) {
+    editor->gridX.values.Add(0.5);  // the paint empties the lists
+    RecordingDrawer drawer;
+    editor->Paint(drawer);
+    const NColor shape = drawer.shape;
+    const uint8_t labelAlpha = ((shape.alpha + 1) * 150) >> 8;
+    const NColor major{uint8_t(255 - shape.blue), uint8_t(255 - shape.green), uint8_t(255 - shape.red),
+                       uint8_t(((shape.alpha + 1) * 5) >> 4)};
+    const NColor minor{major.blue, major.green, major.red, uint8_t(((shape.alpha + 1) * 25) >> 8)};
+
+    const auto lines = drawer.Of('l');
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ((std::vector<double>{lines[0].x1, lines[0].y1, lines[0].x2, lines[0].y2}),
+              (std::vector<double>{41, 124, 280, 124}));
+    EXPECT_EQ((std::vector<double>{lines[1].x1, lines[1].y1, lines[1].x2, lines[1].y2}),
+              (std::vector<double>{41, 5, 41, 124}));
+    EXPECT_EQ(lines[0].colour.alpha, labelAlpha);
+
+    // 240 pixels: 32 cells of 7.5 pixels, every fourth line major.
+    const auto columns = FillsAcross(drawer, true);
+    ASSERT_EQ(columns.size(), 31u);
+    for (int32_t j = 1; j <= 31; ++j) {
+        EXPECT_EQ(columns[j - 1].x1, 41 + (j * 240) / 32) << j;
+        EXPECT_EQ(columns[j - 1].colour, j % 4 == 0 ? major : minor) << j;
+    }
+    // 120 pixels: labels every 30, 16 cells of 7.5 pixels.
+    const auto rows = FillsAcross(drawer, false);
+    ASSERT_EQ(rows.size(), 15u);
+    for (int32_t j = 1; j <= 15; ++j) EXPECT_EQ(rows[j - 1].y1, 124 - (j * 120) / 16) << j;
+
+    std::vector<std::string> xTexts, yTexts;
+    std::vector<double> xCentres;
+    for (const auto& t : drawer.Of('t')) {
+        EXPECT_EQ(t.colour.alpha, labelAlpha);
+        if (t.y1 == 125) {
+            xTexts.push_back(Utf8(t.text));
+            xCentres.push_back((t.x1 + t.x2) / 2);
+        } else if (t.x2 == 37) {
+            yTexts.push_back(Utf8(t.text));
+        }
+    }
+    auto x = [&](double v) { return Utf8(editor->GetXValueText(v)); };
+    EXPECT_EQ(xTexts, (std::vector<std::string>{x(0), x(1), x(0.25), x(0.5), x(0.75)}));
+    EXPECT_EQ(xCentres, (std::vector<double>{160.5, 160.5, 101, 161, 221}));
+    auto y = [&](double v) { return Utf8(editor->GetYValueText(v)); };
+    EXPECT_EQ(yTexts, (std::vector<std::string>{y(0), y(1), y(0.25), y(0.5), y(0.75)}));
+    EXPECT_TRUE(editor->gridX.values.IsEmpty());
+    EXPECT_TRUE(editor->gridY.values.IsEmpty());
+}
+
+TEST_F(GraphEditorPaint, AnEmptyPlotPaintsNothingAndKeepsTheGridLists) {
+    editor->gridX.values.Add(0.5);
+    editor->plotRect = NRect{41, 5, 30, 124};
+    RecordingDrawer drawer;
+    editor->Paint(drawer);
+    EXPECT_TRUE(drawer.figures.empty());
+    EXPECT_EQ(editor->gridX.values.Count(), 1);
+}
+
+TEST_F(GraphEditorPaint, TheRightAxisShowsItsOwnRange) {
+    editor->options = NGraphEditor::RightAxis | NGraphEditor::AxisLines;
+    editor->rightMinimum = -10.0;
+    editor->rightMaximum = 10.0;
+    editor->zoomerY->SetRange(0, 1, 0.5, 0.5, false);  // the lower half shown
+    editor->ApplyScrollPosition();
+    Place();
+    RecordingDrawer drawer;
+    editor->Paint(drawer);
+    std::vector<std::string> texts;
+    for (const auto& t : drawer.Of('t')) {
+        EXPECT_EQ(t.x1, 284);
+        EXPECT_EQ(t.flags & 3, 0);  // left-aligned
+        texts.push_back(Utf8(t.text));
+    }
+    auto r = [&](double v) { return Utf8(editor->GetRightValueText(v)); };
+    EXPECT_EQ(texts, (std::vector<std::string>{r(-10), r(0), r(-7.5), r(-5), r(-2.5)}));
+    // The left axis line stays with the right axis; no bottom line.
+    ASSERT_EQ(drawer.Of('l').size(), 1u);
+    EXPECT_EQ(drawer.Of('l')[0].x1, 41);
+}
+
+TEST_F(GraphEditorPaint, GraphsAreDrawnLastFirstWithTheOnTopOnesAfterThem) {
+    Make('a', NGraph::Visible);
+    Make('b', NGraph::Visible | NGraph::OnTop);
+    Make('c', NGraph::OnTop);  // not visible: in neither pass
+    Make('d', NGraph::Visible | NGraph::Overlay);
+    Make('e', NGraph::Active | NGraph::Visible);
+    Make('f', 0);
+    RecordingDrawer drawer;
+    editor->Paint(drawer);
+    EXPECT_EQ(order, (std::vector<char>{'e', 'a', 'b'}));
+    ASSERT_NE(kept[3]->overlayPainter, nullptr);  // the overlay graph has its painter, over the plot
+    NGraph::NOverlayPainter* painter = kept[3]->overlayPainter;
+    EXPECT_TRUE(painter->GetFlag(NControlFlag::Overlay) && painter->GetFlag(NControlFlag::Passive));
+    editor->UpdateLayout();
+    EXPECT_EQ(painter->x, editor->overlayRect.left);
+    EXPECT_EQ(painter->y, editor->overlayRect.top);
+    EXPECT_EQ(painter->width, editor->overlayRect.Width());
+    EXPECT_EQ(painter->height, editor->overlayRect.Height());
+    Place();
+    // The painter draws the graph in the editor's coordinates.
+    order.clear();
+    kept[3]->overlayPainter->Paint(drawer);
+    EXPECT_EQ(order, (std::vector<char>{'d'}));
+}
+
+TEST_F(GraphEditorPaint, AGraphsPointTextWinsOverTheCursorValue) {
+    editor->SetOption(NGraphEditor::ShowCursorValue, true);
+    Mouse(session.System(), window.get(), NSystemEvent::MouseMove, editor->windowX + 100, editor->windowY + 60);
+    ASSERT_TRUE(Drain(session.System()));
+    Place();
+    RecordingDrawer drawer;
+    editor->Paint(drawer);
+    // The value under the pointer, in a box 20 pixels right of it.
+    const NVector2DT<double> value{editor->ValueX(editor->FractionX(100)), editor->ValueY(editor->FractionY(60))};
+    auto texts = drawer.Of('t');
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(Utf8(texts.back().text), Utf8(editor->GetPointText(value)));
+    EXPECT_EQ(texts.back().x1, 100 + 20 + 2);
+    const auto frames = drawer.Of('r');
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].x1, 120);
+    EXPECT_GE(frames[0].y1, 5);
+    EXPECT_LE(frames[0].y2, 124);
+
+    PaintOrderGraph& graph = Make('g', NGraph::Visible);
+    graph.pointText = "marker";
+    drawer.figures.clear();
+    editor->Paint(drawer);
+    texts = drawer.Of('t');
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(Utf8(texts.back().text), "marker");
+    // Colour alpha 0: the inverted shape colour, on a grey box of the same alpha.
+    EXPECT_EQ(texts.back().colour, (NColor{225, 235, 245, 200}));
+    EXPECT_EQ(drawer.Of('r').size(), 1u);
+}
+
+TEST_F(GraphEditorPaint, TheZoomRectangleIsDrawnBetweenTheDragPoints) {
+    editor->SetOption(NGraphEditor::ZoomingRectangle, true);
+    editor->dragStart = NVector2DT<double>{0.75, 0.25};
+    editor->dragEnd = NVector2DT<double>{0.5, 0.5};
+    RecordingDrawer drawer;
+    editor->Paint(drawer);
+    const auto frames = drawer.Of('r');
+    ASSERT_EQ(frames.size(), 1u);
+    // x = floor(f x 239 + 41), y = floor(124 - 119 f).
+    EXPECT_EQ((std::vector<double>{frames[0].x1, frames[0].y1, frames[0].x2, frames[0].y2}),
+              (std::vector<double>{std::floor(0.5 * 239 + 41), std::floor(124 - 119 * 0.5), std::floor(0.75 * 239 + 41),
+                                   std::floor(124 - 119 * 0.25)}));
+    EXPECT_EQ(frames[0].colour, NColor::FromRGBA(7, 0, 0));
+}
+
+TEST_F(GraphEditorPaint, TheTestStyleShowsTheGridOverTheBackground) {
+    // Through the window system: the editor's background, then its grid in the inverted shape colour.
+    window->Refresh();
+    ASSERT_TRUE(Drain(session.System()));
+    NTestStyle style;
+    const NRect& plot = editor->plotRect;
+    ASSERT_FALSE(plot.IsEmpty());
+    const int32_t u = plot.right - plot.left + 1;
+    const int32_t k = (u / 60) * 4 * 2;
+    ASSERT_GT(k, 8);
+    const int32_t rowY = editor->windowY + plot.top + 3;  // clear of the horizontal lines
+    const NColor background = Pixel(session.System(), window.get(), editor->windowX + plot.left + 2, rowY);
+    const int32_t majorX = editor->windowX + plot.left + (4 * u) / k;
+    const int32_t minorX = editor->windowX + plot.left + (1 * u) / k;
+    const NColor majorPixel = Pixel(session.System(), window.get(), majorX, rowY);
+    const NColor minorPixel = Pixel(session.System(), window.get(), minorX, rowY);
+    // The major line moves the background a third of the way towards the inverted colour, the minor a tenth.
+    auto shift = [&](const NColor& c) { return std::abs(int32_t(c.red) - int32_t(background.red)); };
+    const int32_t full = std::abs(255 - 2 * int32_t(background.red));
+    EXPECT_NEAR(shift(majorPixel), full * 80 / 255, 2);
+    EXPECT_NEAR(shift(minorPixel), full * 25 / 255, 2);
+    EXPECT_EQ(Pixel(session.System(), window.get(), minorX + 2, rowY), background);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// NEnvelopeGraph: the envelope graph a graph editor shows and edits. The
+// envelope, its lock, the edits and the hit tests are the model's
+// (editors/NEnvelopeGraphModel.h); this class adds the editor's side: the
+// mapping from the editor's plot and visible window, painting, the cursor,
+// the saved state and the edits in an editor's grid.
+//
+// Threads: GUI thread, under the editor's window lock; the envelope's lock is
+// taken as the model describes.
+
+#include <cstdint>
+
+#include "controls/graphs/NGraph.h"
+#include "editors/NEnvelopeGraphModel.h"
+
+class NEnvelopeGraph : public NGraphWithRanges<NEnvelopeGraphModel> {
+public:
+    // The flag word of a new graph: active, visible, filled, the bits 64, 256
+    // and 512 of the graph kinds, posting on and an own envelope.
+    static constexpr uint32_t InitialFlags = 3939;
+
+    // An own empty envelope; posting on.
+    NEnvelopeGraph();
+    ~NEnvelopeGraph() override;
+
+    uint32_t& FlagWord() noexcept override { return flagWord; }
+
+    // NGraph: the mapping from the editor's plot and visible window (copied for the model's edits), painting
+    // with the drag hint handed to the editor, the cursor, and the envelope's XML form as the saved state.
+    void UpdateTransform(NGraphEditor& editor) override;
+    void Draw(NGraphEditor& editor, NDrawer& drawer) override;
+    int32_t GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y) override;
+    bool SaveState(NXMLItem& item) override;
+    void LoadState(NXMLItem& item) override;
+
+    // The model's edits with the editor's grid and repaint.
+    using NEnvelopeGraphModel::DeletePointAt;
+    using NEnvelopeGraphModel::DeletePointsInRange;
+    using NEnvelopeGraphModel::DrawPointAt;
+    using NEnvelopeGraphModel::InsertPointAt;
+    void InsertPointAt(NGraphEditor& editor, int32_t x, int32_t y, int32_t direction);
+    void DrawPointAt(NGraphEditor& editor, int32_t x, int32_t y, int32_t previousX);
+    bool DeletePointAt(NGraphEditor& editor, int32_t x, int32_t y);
+    void DeletePointsInRange(NGraphEditor& editor, int32_t x, int32_t y, int32_t previousX);
+
+    // The text of a point in drag hints; null: the editor's point text.
+    using PointTextFunction = NString (*)(NEnvelopeGraph& graph, const NEnvelopePoint& point);
+    PointTextFunction pointTextFunction = nullptr;
+};
