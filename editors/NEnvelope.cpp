@@ -45,15 +45,6 @@ int32_t NEnumTraits<NEnvelopePointType>::Parse(const NString& text) { return Poi
 NString NEnumTraits<NEnvelopeSmoothingType>::GetName(int32_t value) { return SmoothingTypeTable.GetName(value); }
 int32_t NEnumTraits<NEnvelopeSmoothingType>::Parse(const NString& text) { return SmoothingTypeTable.Parse(text); }
 
-int32_t EnvelopeRoundHalfUp(double v) noexcept {
-    if (!(v == v)) return 0;
-    double f = std::floor(v);
-    if (v - f >= 0.5) f += 1.0;
-    if (f >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (f <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(f);
-}
-
 int32_t GetEnvelopePointTypeParameters(int32_t type) noexcept {
     return type >= 0 && type < EnvelopePointTypeCount ? PointTypeParameters[type] : 0;
 }
@@ -66,7 +57,7 @@ NString GetEnvelopeSmoothingTypeDescription(int32_t type) {
     return type >= 0 && type < EnvelopeSmoothingTypeCount ? NString(SmoothingTypeDescriptions[type]) : NString();
 }
 
-int32_t EnvelopeRepeatCount(double c) noexcept { return EnvelopeRoundHalfUp(64.0 * c * c); }
+int32_t EnvelopeRepeatCount(double c) noexcept { return RoundHalfUpToInt32(64.0 * c * c); }
 
 double ReadFiniteDouble(const NString& text) noexcept {
     double v = text.ToDouble();
@@ -363,7 +354,7 @@ void NEnvelopeGraphBase::SortPoints(NEnvelope& envelope) {
 }
 
 NString NEnvelopeGraphBase::GetCurvatureText(const NEnvelopePoint& point) {
-    auto percent = [](double v) { return NString::FormatInteger(EnvelopeRoundHalfUp(100.0 * v), 10); };
+    auto percent = [](double v) { return NString::FormatInteger(RoundHalfUpToInt32(100.0 * v), 10); };
     auto counted = [&](const char* one, const char* many) {
         const int32_t n = EnvelopeRepeatCount(point.c);
         if (n < 2) return NString(one);

@@ -6,6 +6,7 @@
 // Threads: none of these operations locks; the owner of an envelope keeps
 // edits, normalisation and evaluation apart.
 
+#include "core/NRounding.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,9 +62,6 @@ int32_t GetEnvelopePointTypeParameters(int32_t type) noexcept;
 NString GetEnvelopePointTypeDescription(int32_t type);
 // The description text of a smoothing type (empty outside 0..1).
 NString GetEnvelopeSmoothingTypeDescription(int32_t type);
-// Rounds halves up: the floor, plus 1 when the fraction is at least 0.5;
-// saturated to int32, NaN gives 0.
-int32_t EnvelopeRoundHalfUp(double v) noexcept;
 // Repeat count of the types 7 to 11: round(64 c^2), halves up.
 int32_t EnvelopeRepeatCount(double c) noexcept;
 

@@ -50,7 +50,7 @@ int32_t GraphIndexOf(const NEnvelopePointList& points, const NEnvelopePoint* poi
 
 int32_t EnvelopePixelRound(double value) noexcept {
     if (!(value == value)) return static_cast<int32_t>(-GraphPixelLimit);
-    return EnvelopeRoundHalfUp(std::max(-GraphPixelLimit, std::min(GraphPixelLimit, value)));
+    return RoundHalfUpToInt32(std::max(-GraphPixelLimit, std::min(GraphPixelLimit, value)));
 }
 
 int32_t EnvelopePixelTruncate(double value) noexcept {

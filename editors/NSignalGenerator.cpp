@@ -247,7 +247,7 @@ void NSignalGenerator::ComputeNormal() {
     const NOperations& op = Operations;
     // 13. Phase: delay the cycle by round(8192 phase) samples.
     if (IsPresent(op.Phase)) {
-        int32_t w = EnvelopeRoundHalfUp(N * op.Phase);
+        int32_t w = RoundHalfUpToInt32(N * op.Phase);
         if (w < 0 && w > std::numeric_limits<int32_t>::min() + N) w += N;
         if (w >= 1 && w <= N - 1) {
             VecCopyF32(W, A, N);

@@ -1,3 +1,4 @@
+#include "core/NRounding.h"
 #include "values/NValueTexts.h"
 
 #include <charconv>
@@ -13,12 +14,6 @@ namespace {
 NString Format1(const NString& format, double value) { return NFormatter(format).AddDouble(value).GetResult(); }
 
 NString Format1(const NString& format, int64_t value) { return NFormatter(format).AddInteger(value).GetResult(); }
-
-// Whole number nearest to x, halves upward (floor(x) + 1 when the rest is 0.5 or more).
-double RoundHalfUp(double x) {
-    double f = std::floor(x);
-    return (x - f >= 0.5) ? f + 1.0 : f;
-}
 
 bool IsBlank(char16_t c) { return c <= 32; }
 

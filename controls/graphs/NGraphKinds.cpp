@@ -1,3 +1,4 @@
+#include "core/NRounding.h"
 #include "controls/graphs/NGraphKinds.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 namespace {
 
 // Rounding half up: floor, plus 1 from a fraction of one half.
-int32_t GraphKindsRoundHalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
 void GraphKindsPost(NEvent<NOnNotifyParams>& event, NObject* graph) {
     NOnNotifyParams params;
@@ -42,7 +42,7 @@ void NLineGraphVerticalLogFrequency::Draw(NGraphEditor& editor, NDrawer& drawer)
     NColor colour = GetItemColor(0, drawer);
     colour.alpha = static_cast<uint8_t>(((colour.alpha + 1u) * 120u) >> 8);
     const NRect& plot = editor.plotRect;
-    const int32_t x = GraphKindsRoundHalfUp(transform.x.ToPixel(PositionOf(*value)));
+    const int32_t x = RoundHalfUpToInt32(transform.x.ToPixel(PositionOf(*value)));
     auto line = [&](int32_t at, const NColor& c) {
         drawer.MoveToF(NVector2DT<double>{double(at), double(plot.top)});
         drawer.LineToF(NVector2DT<double>{double(at), double(plot.bottom)}, c, NColorOp::Alphablend);
@@ -247,8 +247,8 @@ void NAreasGraphT<FrequencyValue>::Draw(NGraphEditor& editor, NDrawer& drawer) {
         };
         const int32_t x1 = pixelOf(item->start);
         const int32_t x2 = pixelOf(item->end);
-        const int32_t b = GraphKindsRoundHalfUp(item->drawnRow * pitch);
-        const int32_t t = GraphKindsRoundHalfUp((item->drawnRow + item->rowSpan) * pitch);
+        const int32_t b = RoundHalfUpToInt32(item->drawnRow * pitch);
+        const int32_t t = RoundHalfUpToInt32((item->drawnRow + item->rowSpan) * pitch);
         const NRect rect{std::min(x1, x2), std::min(base - t, base - b), std::max(x1, x2),
                          std::max(base - t, base - b)};
         NColor fill = item->color;

@@ -1,3 +1,4 @@
+#include "core/NRounding.h"
 #include "controls/scrolling/NScrollBar.h"
 
 #include <algorithm>
@@ -32,11 +33,6 @@ int64_t ScrollBarToInt64(double value) noexcept {
 }
 
 }  // namespace
-
-double NScrollBar::RoundHalfUp(double x) noexcept {
-    const double f = std::floor(x);
-    return x - f >= 0.5 ? f + 1.0 : f;
-}
 
 // ---- Construction ------------------------------------------------------------------------------------------
 

@@ -70,9 +70,6 @@ public:
     // move notifies. Returns 1.
     int32_t HandleMouse(int32_t arrowLength, NSystemEvent* event) override;
 
-    // The whole number nearest to x, halves upward: floor(x), plus 1 when the rest is at least 0.5.
-    static double RoundHalfUp(double x) noexcept;
-
     // ---- NScrollBarView -----------------------------------------------------------------------------------
     void UpdateLocator(int32_t arrowSize, int32_t minimalLength) override;
     int32_t GetLocatorFirst() override;

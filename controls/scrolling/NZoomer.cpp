@@ -1,3 +1,4 @@
+#include "core/NRounding.h"
 #include "controls/scrolling/NZoomer.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void NZoomer::Apply(bool notify) {
         if (minimum > position) position = minimum;
         const double g = std::fabs(range) < 1e-50 ? 1.0 : 1.0 / range;
         if (scrollBar != nullptr) {
-            const int32_t barPage = ZoomerBarUnits(NScrollBar::RoundHalfUp(std::max(1.0, pageSize * g * Scale)));
+            const int32_t barPage = ZoomerBarUnits(RoundHalfUp(std::max(1.0, pageSize * g * Scale)));
             const int32_t barPosition = ZoomerBarUnits(std::trunc((position - minimum) * g * Scale));
             // Set directly: the bar must not report this back as a user's move.
             scrollBar->minimum = 0;
