@@ -18,7 +18,7 @@ constexpr NColor barGreen = NColor::FromRGBA(0, 200, 0);
 constexpr NColor barBlue = NColor::FromRGBA(0, 0, 200);
 
 // floor(x) + 1 when the fraction is at least one half: the rounding the segment positions use.
-int32_t HalfUp(double x) { return int32_t(std::floor(x + 0.5)); }
+int32_t BarMeterHalfUp(double x) { return int32_t(std::floor(x + 0.5)); }
 
 class BarMeters : public ::testing::Test {
 protected:
@@ -53,8 +53,8 @@ TEST_F(BarMeters, RangesLightTheSegmentsOfTheirSpan) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {"half", 0.0, 0.5, 0, 2 * HalfUp(49 * 0.5)},
-        {"one point", 0.3, 0.3, 2 * HalfUp(49 * 0.3), 2 * HalfUp(49 * 0.3)},
+        {"half", 0.0, 0.5, 0, 2 * BarMeterHalfUp(49 * 0.5)},
+        {"one point", 0.3, 0.3, 2 * BarMeterHalfUp(49 * 0.3), 2 * BarMeterHalfUp(49 * 0.3)},
         {"silence", 0.0, 0.0, 0, -1},
         {"end below start", 0.6, 0.4, 0, -1},
         {"clipping is held at the end", 0.0, 1.7, 0, 98},
@@ -104,8 +104,8 @@ TEST_F(BarMeters, ColoursSplitAndOrder) {
     meter->ranges.Add(&level);
     meter->ranges.Add(&mark);
     Show();
-    const int32_t split = 2 * HalfUp(49 * 0.9);
-    const int32_t markAt = 2 * HalfUp(49 * 0.2);
+    const int32_t split = 2 * BarMeterHalfUp(49 * 0.9);
+    const int32_t markAt = 2 * BarMeterHalfUp(49 * 0.2);
     for (int32_t k = 0; k <= 98; k += 2) {
         const NColor expected = k == markAt ? NColor::FromRGBA(255, 0, 0) : k >= split ? barBlue : barGreen;
         EXPECT_EQ(At(meter, k, 3), expected) << k;

@@ -276,3 +276,6 @@ NPEAKMETER::AxisBase::AxisBase(NControl* parent, bool narrow) : NContainer(paren
 
 template class NPeakMeter<3, 8, 1, 1, 0, 32, 32>;
 template class NPeakMeter<10, 2, 0, 1, 0, 32, 32>;
+
+#undef NPEAKMETER
+#undef NPEAKMETER_TEMPLATE
