@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
+#include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
+#include "plugin/NHostParameters.h"
 
 namespace NAdapterTestSupport {
 
@@ -68,6 +71,27 @@ public:
     void TakeValues() override { ++taken; }
     std::vector<MeterCall> calls;
     int32_t taken = 0;
+};
+
+// A meter set that logs its calls, one word each ("channels 2", "rate 48000", "reset", "show",
+// "display").
+class TestMeterSet : public NAdapterMeterSet {
+public:
+    void SetChannelCount(int32_t channels) override { log.push_back("channels " + std::to_string(channels)); }
+    void SetSampleRate(double rate) override { log.push_back("rate " + std::to_string(int64_t(rate))); }
+    void ResetMeters() override { log.push_back("reset"); }
+    void ShowChannels() override { log.push_back("show"); }
+    void UpdateDisplay() override { log.push_back("display"); }
+    std::vector<std::string> log;
+};
+
+// A parameter panel that counts the times it was told to drop its controls.
+class TestParameterPanel : public NParameterPanelView {
+public:
+    void UpdateParameterControl(int32_t) override {}
+    void Refresh() override {}
+    void UpdateParameterControls(NAudioEffectPluginHost* host) override { dropped += host == nullptr ? 1 : 0; }
+    int32_t dropped = 0;
 };
 
 class TestGUILink : public NAdapterGUILink {

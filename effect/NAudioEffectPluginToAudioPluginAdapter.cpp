@@ -7,23 +7,11 @@
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "vector/basic/VecBasic.h"
+#include "vector/basic/VecBlockPeak.h"
 
 namespace {
 
 constexpr double TriggerThreshold = 2.0 / 3.0;
-
-// The largest magnitude of n samples; 0 for an empty block.
-double PeakOf(const float* samples, int32_t n) noexcept {
-    if (samples == nullptr || n <= 0) return 0.0;
-    if (n >= 4) {
-        float lo = 0.0f, hi = 0.0f;
-        VecMinMaxF32(samples, n, &lo, &hi);
-        return std::max(std::fabs(static_cast<double>(lo)), std::fabs(static_cast<double>(hi)));
-    }
-    double peak = 0.0;
-    for (int32_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(static_cast<double>(samples[i])));
-    return peak;
-}
 
 }  // namespace
 
@@ -261,7 +249,7 @@ void NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing(float** inputs
         const int32_t first = meteredFirst_.load();
         const int32_t count = meteredCount_.load();
         for (int32_t c = 0; c < channels; ++c) {
-            const double peak = PeakOf(inputs[c], n);
+            const double peak = VecBlockPeakF32(inputs[c], n);
             if (c - first >= 0 && c - first < count && meter != nullptr) meter->AddLevel(c - first, peak, n);
         }
     });
@@ -330,5 +318,12 @@ void NAudioEffectPluginToAudioPluginAdapter::ReportParameterChange(int32_t index
 void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {
     for (std::atomic<NAdapterMeter*>& slot : meters_) slot.store(nullptr);
     editor_.store(nullptr);
-    parameterPanel_ = nullptr;
+    DropParameterControls(parameterPanel_);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::DropParameterControls(NParameterPanelView*& panel) noexcept {
+    if (panel != nullptr)
+        Guard("NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion",
+              [&] { panel->UpdateParameterControls(nullptr); });
+    panel = nullptr;
 }

@@ -275,7 +275,8 @@ public:
     NAdapterEditorView* EditorView() const noexcept { return editor_.load(); }
     void SetGUILink(NAdapterGUILink* link) noexcept { gui_.store(link); }
     void SetPresetStepper(NAdapterPresetStepper* stepper) noexcept { presetStepper_.store(stepper); }
-    // The editor is going: every reference into it is dropped.
+    // The editor is going: every reference into it is dropped, and the parameter panel first drops its
+    // parameter controls.
     virtual void BeforeEditorDeletion() noexcept;
     // A parameter the user changed (index, value 0..1): the host hears of it, then every modulator and
     // multiparameter that is learning takes it as a target and widens its learned interval. GUI
@@ -328,6 +329,9 @@ protected:
     // The previous/next preset controller for a value message.
     void ApplyPresetController(int32_t ch, int32_t source, double value);
     void RaiseControllerLearn(int32_t ch, int32_t number);
+    // A parameter panel drops its parameter controls (failures reported as the guard does) and is
+    // forgotten.
+    static void DropParameterControls(NParameterPanelView*& panel) noexcept;
 
     NOwnerPointer<NAudioEffectPluginHost> effectHost_;
     NAudioEffectPlugin* effect_ = nullptr;

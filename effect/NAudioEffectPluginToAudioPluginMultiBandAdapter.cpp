@@ -920,6 +920,26 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetBandMeter(int32_t band,
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ClearBandMeters() noexcept {
     for (std::atomic<NAdapterMeter*>& meter : bandMeters_) meter.store(nullptr, std::memory_order_release);
+    meterSet_.store(nullptr, std::memory_order_release);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::InitMeterSet(int32_t channels, double rate) {
+    NAdapterMeterSet* set = meterSet_.load(std::memory_order_acquire);
+    if (set == nullptr) return;
+    set->SetChannelCount(channels);
+    if (std::fabs(rate - meterRate_.load(std::memory_order_relaxed)) >= 1e-50) {
+        meterRate_.store(rate, std::memory_order_relaxed);
+        set->SetSampleRate(rate);
+    }
+    set->ResetMeters();
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ShowMeterChannels() {
+    if (NAdapterMeterSet* set = meterSet_.load(std::memory_order_acquire)) set->ShowChannels();
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::UpdateMeterDisplay() {
+    if (NAdapterMeterSet* set = meterSet_.load(std::memory_order_acquire)) set->UpdateDisplay();
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetMetering(bool shown, int32_t first, int32_t count) noexcept {

@@ -42,6 +42,27 @@
 
 class NAdapterMeter;
 
+// The editor's meter set as the multiband layer sees it: the meters of one panel. Called on the GUI
+// thread, or on a host thread under the plug-in's editor lock (processing initialisation); never on the
+// audio thread.
+class NAdapterMeterSet {
+public:
+    // The plug-in's channel count: every meter takes the channels it can show, the set is repainted.
+    virtual void SetChannelCount(int32_t channels) = 0;
+    // A new processing rate: every meter takes its level and hold times from it.
+    virtual void SetSampleRate(double rate) = 0;
+    // Every meter's levels, held peaks and maximum are cleared and the set is repainted whole.
+    virtual void ResetMeters() = 0;
+    // Every meter shows the channels it was given; the set takes its new minimal size and the control
+    // around it is refreshed.
+    virtual void ShowChannels() = 0;
+    // Every meter moves the levels it was fed into its display; then the set is repainted.
+    virtual void UpdateDisplay() = 0;
+
+protected:
+    ~NAdapterMeterSet() = default;
+};
+
 // What the multiband layer needs of the plug-in object that owns it.
 class NMultiBandPluginLink {
 public:
@@ -112,8 +133,21 @@ public:
     // the band's signal (what the band adds to the sum) of each metered channel, or with level 0 while
     // the band is muted; the meter channel is the channel position less the first metered channel.
     void SetBandMeter(int32_t band, NAdapterMeter* meter) noexcept;
-    // The editor is going: every band meter is dropped.
+    // The editor is going: every band meter and the meter set are dropped.
     void ClearBandMeters() noexcept;
+    // The editor's meter set (GUI thread; null removes). A new set has been told no rate yet.
+    void SetMeterSet(NAdapterMeterSet* set) noexcept {
+        meterRate_.store(0.0, std::memory_order_relaxed);
+        meterSet_.store(set, std::memory_order_release);
+    }
+    // Processing was initialised for channels at rate, under the editor and processing locks: the meter
+    // set takes the channel count, a rate that differs from the one it was last told (by 1e-50 or
+    // more), and is reset and repainted. Nothing without a meter set.
+    void InitMeterSet(int32_t channels, double rate);
+    // GUI thread: the meter set shows its channels with its new size (InitProcessingGUI).
+    void ShowMeterChannels();
+    // GUI thread: the meter set's display refresh (ProcessUpdate).
+    void UpdateMeterDisplay();
     // Audio thread, before Process: whether meters are shown and the metered channels.
     void SetMetering(bool shown, int32_t first, int32_t count) noexcept;
     // Audio thread, after a host block: the band meters take their values.
@@ -279,6 +313,9 @@ private:
     std::atomic<bool> redesignPending_{false};
     // Installed by the editor, read by the audio thread each block.
     std::atomic<NAdapterMeter*> bandMeters_[MaxBands] = {};
+    std::atomic<NAdapterMeterSet*> meterSet_{nullptr};
+    // The rate the meter set was last told; 0 before.
+    std::atomic<double> meterRate_{0.0};
 
     // Settings side.
     NLock settingsLock_;

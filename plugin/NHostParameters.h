@@ -23,6 +23,7 @@
 #include "plugin/NNotifyParams.h"
 #include "plugin/NParameterInfo.h"
 
+class NAudioEffectPluginHost;
 class NEffectHostingPlugin;
 class NPlugin;
 
@@ -33,6 +34,9 @@ public:
     virtual void UpdateParameterControl(int32_t index) = 0;
     // Brings every control up to date.
     virtual void Refresh() = 0;
+    // Builds the panel's controls, one per parameter the effect host describes; with no host the panel
+    // drops its parameter controls. GUI thread (or under the panel's window lock).
+    virtual void UpdateParameterControls(NAudioEffectPluginHost* host) = 0;
 
 protected:
     ~NParameterPanelView() = default;

@@ -84,6 +84,7 @@ public:
 struct Panel : NParameterPanelView {
     void UpdateParameterControl(int32_t index) override { updated.push_back(index); }
     void Refresh() override { ++refreshes; }
+    void UpdateParameterControls(NAudioEffectPluginHost*) override {}
     std::vector<int32_t> updated;
     int32_t refreshes = 0;
 };

@@ -196,7 +196,9 @@ bool NOrvendelAudioEffectPlugin::OnChangePreset() {
 void NOrvendelAudioEffectPlugin::ProcessUpdate() {
     OnChangePreset();
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessUpdate", [&] {
-        if (EditorView() != nullptr) multiBand_.UpdateSelectedBandEditor();
+        if (EditorView() == nullptr) return;
+        multiBand_.UpdateSelectedBandEditor();
+        if (MetersShown()) multiBand_.UpdateMeterDisplay();
     });
 }
 
@@ -278,7 +280,9 @@ void NOrvendelAudioEffectPlugin::InitProcessing_LockedPart() {
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::InitProcessing_LockedPart", [&] {
         const int32_t channels =
             std::clamp(GetModeProcessedChannels(), 1, NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxChannels);
-        multiBand_.Prepare(channels, static_cast<double>(HostSampleRate()) * UpsamplingFactor(), MultiBandBlock);
+        const double rate = static_cast<double>(HostSampleRate()) * UpsamplingFactor();
+        multiBand_.Prepare(channels, rate, MultiBandBlock);
+        multiBand_.InitMeterSet(channels, rate);
     });
 }
 
@@ -331,13 +335,16 @@ bool NOrvendelAudioEffectPlugin::LoadPresetSettings(NXMLItem& preset) {
 // ---- Editor side ----------------------------------------------------------------------------------------
 
 int32_t NOrvendelAudioEffectPlugin::InitProcessingGUI() {
-    NCatchAll("NOrvendelAudioEffectPlugin::InitProcessingGUI", [&] { multiBand_.InitBandEffectsGUI(); });
+    NCatchAll("NOrvendelAudioEffectPlugin::InitProcessingGUI", [&] {
+        multiBand_.InitBandEffectsGUI();
+        if (MetersShown()) multiBand_.ShowMeterChannels();
+    });
     return NAudioEffectPluginToAudioPluginAdapter::InitProcessingGUI();
 }
 
 void NOrvendelAudioEffectPlugin::BeforeEditorDeletion() noexcept {
     NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion();
-    for (NParameterPanelView*& panel : bandPanels_) panel = nullptr;
+    for (NParameterPanelView*& panel : bandPanels_) DropParameterControls(panel);
     multiBand_.ClearBandMeters();
 }
 

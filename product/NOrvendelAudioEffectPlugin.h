@@ -69,7 +69,8 @@ public:
     // The adapter's meters, then the band meters take their values.
     void AfterHostBlock() override;
     // Switches to a requested preset slot (see OnChangePreset); while the editor exists, the selected
-    // band's effect then refreshes its editor.
+    // band's effect then refreshes its editor and, while the meters are shown, the meter set its
+    // display.
     void ProcessUpdate() override;
     int32_t GetLatency() override { return multiBand_.GetLatency(); }
     int32_t GetTailSize() override { return multiBand_.GetTailSize(); }
@@ -78,8 +79,8 @@ public:
     bool IsParameterAvailable(int32_t index) override;
 
     // ---- Effect adapter ----
-    // The adapter's part, then the multiband layer prepared for the processed channels and the
-    // processing rate.
+    // The adapter's part, then the multiband layer and the editor's meter set prepared for the
+    // processed channels and the processing rate.
     void InitProcessing_LockedPart() override;
     // The smallest block limit the effects of the bands in use declare, at least 1.
     bool TakeEffectBlockLimit() override;
@@ -91,9 +92,11 @@ public:
     // Reads a preset through StoreSettings and sends every parameter to the host, keeping DryWet0 and
     // DryWet100 as they were. True.
     bool LoadPresetSettings(NXMLItem& preset) override;
-    // GUI thread: every band effect's GUI-side initialisation, then the adapter's.
+    // GUI thread: every band effect's GUI-side initialisation, the meter set's channels and size while
+    // the meters are shown, then the adapter's.
     int32_t InitProcessingGUI() override;
-    // The adapter's references into the editor, the band panels and the band meters are dropped.
+    // The adapter's references into the editor, the band panels (each dropping its parameter controls
+    // first), the band meters and the meter set are dropped.
     void BeforeEditorDeletion() noexcept override;
 
     // ---- Editor notices ----
@@ -132,6 +135,10 @@ public:
     void UpdateUpsamplingFactor();
 
     NAudioEffectPluginToAudioPluginMultiBandAdapter& MultiBand() noexcept { return multiBand_; }
+    // The parameter panel of band b's effect, installed by the editor (GUI thread; null removes).
+    void SetBandPanel(int32_t band, NParameterPanelView* panel) noexcept {
+        if (band >= 0 && band < BandCount) bandPanels_[band] = panel;
+    }
     const NPluginConfiguration& Configuration() const noexcept { return configuration_; }
 
     // The value behind the editor's upsampling control: 1 to 16, format "{0}x", saved as "upsampling".

@@ -728,6 +728,64 @@ TEST_F(ProductPlugin, EditorSideOperations) {
     plugin->SetGUILink(nullptr);
 }
 
+// The editor's meter set follows processing initialisation (channels, a changed rate, reset), shows its
+// channels when processing is initialised for the GUI and refreshes its display on the editor's timer,
+// both only while meters are shown; the editor's teardown drops it, and every band panel drops its
+// parameter controls before it is forgotten.
+TEST_F(ProductPlugin, MeterSetAndPanelsFollowTheEditor) {
+    NAdapterTestSupport::TestEditor editor;
+    NAdapterTestSupport::TestGUILink gui;
+    NAdapterTestSupport::TestMeterSet meters;
+    NAdapterTestSupport::TestParameterPanel panels[2];
+    auto plugin = Construct();
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->MultiBand().SetMeterSet(&meters);
+    plugin->InitProcessing();
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(meters.log, (Log{"channels 2", "rate 48000", "reset"}));
+    meters.log.clear();
+    plugin->InitProcessing();  // the same rate is not told again
+    EXPECT_EQ(meters.log, (Log{"channels 2", "reset"}));
+
+    struct Step {
+        bool editor, gui, visible;
+        Log expected;  // after InitProcessingGUI and ProcessUpdate
+    };
+    const Step steps[] = {
+        {false, false, true, {}},
+        {true, false, true, {}},
+        {false, true, true, {"show"}},
+        {true, true, false, {}},
+        {true, true, true, {"show", "display"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.editor) + std::to_string(s.gui) + std::to_string(s.visible));
+        plugin->SetEditorView(s.editor ? &editor : nullptr);
+        plugin->SetGUILink(s.gui ? &gui : nullptr);
+        plugin->SetMetersVisible(s.visible);
+        meters.log.clear();
+        plugin->InitProcessingGUI();
+        plugin->ProcessUpdate();
+        EXPECT_EQ(meters.log, s.expected);
+    }
+
+    plugin->SetBandPanel(0, &panels[0]);
+    plugin->SetBandPanel(2, &panels[1]);
+    plugin->BeforeEditorDeletion();
+    EXPECT_EQ(panels[0].dropped, 1);
+    EXPECT_EQ(panels[1].dropped, 1);
+    meters.log.clear();
+    plugin->SetEditorView(&editor);
+    plugin->ProcessUpdate();
+    plugin->InitProcessing();
+    EXPECT_TRUE(meters.log.empty());
+    plugin->BeforeEditorDeletion();
+    EXPECT_EQ(panels[0].dropped, 1);  // forgotten
+    plugin->SetGUILink(nullptr);
+}
+
 TEST_F(ProductPlugin, RefusedWhenTheBandsCannotBeCreated) {
     auto plugin = Construct();
     auto failing = [](void*, int32_t, NHostCallArgs&) -> int64_t { return 0; };

@@ -1,0 +1,80 @@
+#include "effect/gui/NMetersPanel.h"
+
+#include <algorithm>
+
+#include "gui/layout/NLayoutSide.h"
+
+NMetersPanel::NMetersPanel(NControl* container) : container_(container), invalidator_(container) {
+    invalidator = &invalidator_;
+    channelsPerView = 2;
+    channelCount = 2;
+}
+
+NMetersPanel::~NMetersPanel() {
+    for (Item*& meter : meters)
+        if (meter != nullptr) meter->group = nullptr;
+}
+
+NPeakMeter2::PeakMeter* NMetersPanel::AddMeter(int32_t i, const NString& name) {
+    if (i < 0 || i >= MaxMeters || meters[i] != nullptr) return nullptr;
+    auto* meter = new NPeakMeter2::PeakMeter(container_, name);
+    if (container_->layouts.Count() == 0) new NLayoutHorizontal(container_);
+    container_->layouts[container_->layouts.Count() - 1]->AddControl(meter);
+    meters[i] = meter;
+    meter->SetChannelCount(std::min(channelCount, 2));
+    Link(meter);
+    feeds_[i].item = meter;
+    return meter;
+}
+
+NAdapterMeter* NMetersPanel::Meter(int32_t i) noexcept {
+    return i >= 0 && i < MaxMeters && meters[i] != nullptr ? &feeds_[i] : nullptr;
+}
+
+void NMetersPanel::Link(Item* meter) {
+    meter->SetSampleRate(&sampleRate_);
+    meter->group = this;
+}
+
+void NMetersPanel::SetChannelCount(int32_t channels) {
+    channelCount = channels;
+    firstShownChannel = std::max(std::min(firstShownChannel, channels - 2), 0);
+    for (Item* meter : meters)
+        if (meter != nullptr) meter->SetChannelCount(std::min(channels, 2));
+    invalidator_.InvalidateAll();
+    for (Item* meter : meters)
+        if (meter != nullptr) Link(meter);
+}
+
+void NMetersPanel::SetSampleRate(double rate) {
+    sampleRate_ = rate;
+    for (Item* meter : meters)
+        if (meter != nullptr) Link(meter);
+}
+
+void NMetersPanel::ResetMeters() {
+    for (Item* meter : meters)
+        if (meter != nullptr) meter->ResetChannels();
+    invalidator_.InvalidateAll();
+}
+
+void NMetersPanel::ShowChannels() {
+    for (Item* meter : meters)
+        if (meter != nullptr) meter->ShowChannels();
+    container_->UpdateMinimalSize();
+    (container_->parent != nullptr ? container_->parent : container_)->Refresh();
+}
+
+void NMetersPanel::UpdateDisplay() {
+    for (Item* meter : meters)
+        if (meter != nullptr) meter->UpdateDisplay();
+    invalidator_.InvalidateAll();
+}
+
+void NMetersPanel::Feed::AddLevel(int32_t channel, double level, int32_t n) {
+    if (item != nullptr) item->UpdateChannel(channel, level, n);
+}
+
+void NMetersPanel::Feed::AddSamples(int32_t channel, const float* samples, int32_t n) {
+    if (item != nullptr) item->ProcessBlock(channel, samples, n);
+}
