@@ -122,7 +122,21 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
             if (i == count) return slot;
         }
     }
-    const char* pooled = name ? NamePool::Shared().Find(units, count) : nullptr;
+    if (!name) {
+        // A value is kept for sharing only when it comes again: the first
+        // time only its hash is noted. Values that never repeat (numbers,
+        // identifiers) then cost no slot replacement, that is no counting of
+        // references and no freeing of the text they would have replaced.
+        const uint32_t mark = static_cast<uint32_t>(h) | 1u;
+        uint32_t& noted = noted_[(h >> 40) & (SlotCount - 1)];
+        if (noted != mark) {
+            noted = mark;
+            return NString(units, count);
+        }
+        slot = NString(units, count);
+        return slot;
+    }
+    const char* pooled = NamePool::Shared().Find(units, count);
     slot = pooled != nullptr ? NString(pooled) : NString(units, count);
     return slot;
 }
@@ -334,11 +348,8 @@ void NMLParser::FinishAttributes() {
         attributesInOrder_ = true;
     }
     attributes_.Reserve(attributes_.Count() + count);
-    const int32_t start = attributes_.Count();
-    for (int32_t i = 0; i < count; ++i) attributes_.Add(nullptr);
-    NAttribute::MakeBlock(count, attributes_.Items() + start);
     for (int32_t i = 0; i < count; ++i) {
-        NAttribute& pair = *attributes_[start + i];
+        NAttribute& pair = *attributes_[attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute()))];
         pair.name = std::move(staged_[i].name);
         pair.value = std::move(staged_[i].value);
     }
@@ -462,15 +473,51 @@ void DropRepeatedAttributes(NAttributeList& attributes) {
 
 }  // namespace
 
+NXMLParser::~NXMLParser() {
+    try {
+        while (!levels_.IsEmpty()) CloseLevel();
+    } catch (...) {
+        // Out of memory for a list: what could not be handed over goes.
+        for (int32_t i = 0; i < children_.Count(); ++i) delete children_[i];
+    }
+}
+
+void NXMLParser::CloseLevel() {
+    const Level level = levels_.Top();
+    const int32_t count = children_.Count() - level.first;
+    if (count > 0) {
+        NXMLItemList& into = level.item->subItems_;
+        into.Reserve(into.Count() + count);
+        // With the room made, nothing below throws.
+        for (int32_t i = level.first; i < children_.Count(); ++i) into.Add(std::unique_ptr<NXMLItem>(children_[i]));
+        for (int32_t i = 0; i < count; ++i) children_.Pop();
+    }
+    levels_.Pop();
+}
+
 bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool end) {
     if (!end) {
         if (NamesMayRepeat()) DropRepeatedAttributes(attributes);
         if (open_ != nullptr) {
-            open_ = open_->AppendNewSubItem(name);
+            // The item waits among children_ until its parent's end tag; the
+            // links are made now, as appending to the parent's list would.
+            std::unique_ptr<NXMLItem> made(new (Pages()) NXMLItem(name));
+            NXMLItem* item = made.get();
+            item->parent_ = open_;
+            item->level_ = open_->level_ + 1;
+            if (children_.Count() > levels_.Top().first) {
+                NXMLItem* previous = children_.Top();
+                previous->nextSibling_ = item;
+                item->previousSibling_ = previous;
+            }
+            children_.Push(item);
+            made.release();
+            open_ = item;
         } else {
             open_ = target_;
             target_->name = name;
         }
+        levels_.Push({open_, children_.Count()});
         // The item's list is allocated once at its final size; the parser's
         // list keeps its array for the next tag.
         NAttributeList& into = open_->attributes_;
@@ -482,6 +529,7 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
     // With no open element (an end tag before any start tag) there is nothing
     // the end tag could close: refused like any other mismatch.
     if (open_ == nullptr || open_->name.CompareNoCase(name) != 0) Fail("Invalid closing element name.");
+    CloseLevel();
     // The document ends with the target's own end tag, even when the target
     // has a parent: nothing outside the target is ever touched.
     if (open_ == target_) {

@@ -24,6 +24,8 @@
 #include "streams/codecs/NEncoding.h"
 #include "streams/xml/NEntityTable.h"
 #include "streams/xml/NXMLItem.h"
+#include "streams/xml/NXMLPages.h"
+#include "streams/xml/NXMLStack.h"
 
 struct NTextStream;
 
@@ -94,6 +96,9 @@ private:
         static constexpr int32_t SlotCount = 512;
         static constexpr int32_t LongestShared = 24;
         NString texts_[SlotCount];
+        // Per slot, the hash of the value last met there and not kept (0:
+        // none; a noted hash has its low bit set).
+        uint32_t noted_[SlotCount] = {};
     };
 
     // Makes a character available at the position, reading lines as needed;
@@ -134,6 +139,8 @@ protected:
 
     // "Invalid file contents. " followed by the reason; code 256.
     [[noreturn]] static void Fail(const char* reason);
+    // Where the document's items and pairs are made.
+    NLibraryInternals::NXMLPages& Pages() noexcept { return pages_; }
     // False when the pairs of the tag being reported came in strictly
     // ascending name order, so that no two of them have equal names.
     bool NamesMayRepeat() const noexcept { return namesMayRepeat_; }
@@ -144,10 +151,12 @@ private:
     // Brings the tag's pairs into name order, as if each had been inserted
     // in turn before the first pair whose name is not smaller (so a repeated
     // name's later pair comes first), and makes them the attribute list's
-    // pairs, all in one block.
+    // pairs.
     void FinishAttributes();
     void DeleteAttributes() noexcept;
 
+    // Declared first, so that it is destroyed last, after the pairs below.
+    NLibraryInternals::NXMLPages pages_;
     // The pairs of the tag being read, until it ends.
     NList<NAttribute> staged_;
     NAttributeList attributes_;
@@ -161,14 +170,34 @@ namespace NLibraryInternals {
 class NXMLParser : public NMLParser {
 public:
     explicit NXMLParser(NXMLItem* target) : target_(target) {}
+    // Hands the sub-items of elements still open (input that ends early, or
+    // a syntax failure) to their parents, so that the target holds all that
+    // was read.
+    ~NXMLParser() override;
+    NXMLParser(const NXMLParser&) = delete;
+    NXMLParser& operator=(const NXMLParser&) = delete;
 
 protected:
     bool OnElement(const NString& name, NAttributeList& attributes, bool end) override;
     bool OnText(const NString& text) override;
 
 private:
+    // An open element and where its sub-items begin in children_.
+    struct Level {
+        NXMLItem* item;
+        int32_t first;
+    };
+    // Moves the innermost open element's sub-items into its list, allocated
+    // once at its final size, and closes the level.
+    void CloseLevel();
+
     NXMLItem* target_;
     NXMLItem* open_ = nullptr;
+    // The sub-items read so far of every open element, the outermost
+    // element's first; each is linked to its parent and siblings already.
+    // The parser owns them until they are in their parents' lists.
+    NXMLStack<NXMLItem*> children_;
+    NXMLStack<Level> levels_;
 };
 
 }  // namespace NLibraryInternals
