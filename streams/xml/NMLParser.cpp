@@ -165,7 +165,7 @@ void NMLReader::AppendFromLine(NString& text, bool space, int32_t start, int32_t
     text.SetLength(length + count);
 }
 
-bool NMLReader::SkipSeparators() {
+bool NMLReader::SkipSeparatorsOnward() {
     for (;;) {
         if (!Fill()) return false;
         const char16_t* line = line_.Units();
@@ -186,14 +186,6 @@ NString NMLReader::ReadToken() {
     NString token = shared_.Get(line + start, position_ - start, true);
     if (position_ < length && ClassOf(line[position_]) == Separator) ++position_;
     return token;
-}
-
-char16_t NMLReader::ReadSpecial() {
-    if (!SkipSeparators()) return 0;
-    char16_t c = line_.Units()[position_];
-    if (ClassOf(c) != Special) return 0;
-    ++position_;
-    return c;
 }
 
 char16_t NMLReader::ReadNonBlank() {
@@ -304,56 +296,41 @@ NString NMLReader::ReadUntilSequence(const NString& terminator) {
 
 // ---- Tokenizer ---------------------------------------------------------------------
 
-NMLParser::~NMLParser() {
-    staged_.Clear();
-    attributes_.Clear();
-}
+NMLParser::~NMLParser() { attributes_.Clear(); }
 
 void NMLParser::Fail(const char* reason) {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
 }
 
 void NMLParser::DeleteAttributes() noexcept {
-    // The arrays stay for the next tag's pairs.
-    staged_.RemoveAll();
+    // The array stays for the next tag's pairs.
     attributes_.RemoveAll();
     attributesInOrder_ = true;
     namesMayRepeat_ = false;
 }
 
 void NMLParser::AddAttribute(NString&& name, NString&& value) {
-    const int32_t count = staged_.Count() + 1;
-    NAttribute& pair = staged_[staged_.Add(NAttribute())];
-    pair.name = std::move(name);
-    pair.value = std::move(value);
-    if (count > 1 && staged_[count - 2].name.CompareNoCase(staged_[count - 1].name) >= 0) {
+    const int32_t count = attributes_.Count() + 1;
+    attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute(std::move(name), std::move(value))));
+    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(attributes_[count - 1]->name) >= 0) {
         attributesInOrder_ = false;
         namesMayRepeat_ = true;
     }
 }
 
 void NMLParser::FinishAttributes() {
-    const int32_t count = staged_.Count();
-    if (count == 0) return;
-    if (!attributesInOrder_) {
-        // Inserting each pair in turn before the first pair that is not
-        // smaller orders by name, and equal names newest first: a stable sort
-        // of the pairs taken newest first gives the same list without the
-        // quadratic cost of inserting into the middle of a long list.
-        NAttribute* first = staged_.Items();
-        NAttribute* last = first + count;
-        std::reverse(first, last);
-        std::stable_sort(first, last,
-                         [](const NAttribute& a, const NAttribute& b) { return a.name.CompareNoCase(b.name) < 0; });
-        attributesInOrder_ = true;
-    }
-    attributes_.Reserve(attributes_.Count() + count);
-    for (int32_t i = 0; i < count; ++i) {
-        NAttribute& pair = *attributes_[attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute()))];
-        pair.name = std::move(staged_[i].name);
-        pair.value = std::move(staged_[i].value);
-    }
-    staged_.RemoveAll();
+    if (attributesInOrder_) return;
+    // Inserting each pair in turn before the first pair that is not smaller
+    // orders by name, and equal names newest first: a stable sort of the
+    // pairs taken newest first gives the same list without the quadratic
+    // cost of inserting into the middle of a long list.
+    std::unique_ptr<NAttribute>* first = attributes_.Items();
+    std::unique_ptr<NAttribute>* last = first + attributes_.Count();
+    std::reverse(first, last);
+    std::stable_sort(first, last, [](const std::unique_ptr<NAttribute>& a, const std::unique_ptr<NAttribute>& b) {
+        return a->name.CompareNoCase(b->name) < 0;
+    });
+    attributesInOrder_ = true;
 }
 
 bool NMLParser::Parse(NMLReader& reader) {

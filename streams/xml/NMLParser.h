@@ -56,7 +56,13 @@ public:
     NString ReadToken();
     // Skips separators; a special character is consumed and returned; 0 when
     // a name character comes first (nothing consumed) or at the end.
-    char16_t ReadSpecial();
+    char16_t ReadSpecial() {
+        if (!SkipSeparators()) return 0;
+        const char16_t c = Peek();
+        if (ClassOf(c) != Special) return 0;
+        ++position_;
+        return c;
+    }
     // Skips codes 0 to 32; the next character, consumed; 0 at the end.
     char16_t ReadNonBlank();
     // Text up to the delimiter, which is consumed; whitespace runs and line
@@ -76,7 +82,11 @@ public:
     NString ReadUntilSequence(const NString& terminator);
 
     // For the tokenizer: skips separators; false at the end of the input.
-    bool SkipSeparators();
+    bool SkipSeparators() {
+        // Most calls find the next character at once.
+        if (position_ < line_.Length() && line_.Units()[position_] > 32) return true;
+        return SkipSeparatorsOnward();
+    }
     // The next character (after SkipSeparators returned true).
     char16_t Peek() const noexcept { return line_.Units()[position_]; }
     void Consume() noexcept { ++position_; }
@@ -101,6 +111,8 @@ private:
         uint32_t noted_[SlotCount] = {};
     };
 
+    // SkipSeparators past the line's end and through further lines.
+    bool SkipSeparatorsOnward();
     // Makes a character available at the position, reading lines as needed;
     // false (and the end flag) when the input is exhausted.
     bool Fill();
@@ -124,6 +136,8 @@ public:
     NMLParser() = default;
     // Deletes the pairs of a tag that was being read.
     ~NMLParser() override;
+    NMLParser(const NMLParser&) = delete;
+    NMLParser& operator=(const NMLParser&) = delete;
 
     // Reads the whole input (or until a handler asks to stop). True when at
     // least one piece of markup was read, false for input without markup.
@@ -150,15 +164,13 @@ private:
     void AddAttribute(NString&& name, NString&& value);
     // Brings the tag's pairs into name order, as if each had been inserted
     // in turn before the first pair whose name is not smaller (so a repeated
-    // name's later pair comes first), and makes them the attribute list's
-    // pairs.
+    // name's later pair comes first).
     void FinishAttributes();
     void DeleteAttributes() noexcept;
 
     // Declared first, so that it is destroyed last, after the pairs below.
     NLibraryInternals::NXMLPages pages_;
-    // The pairs of the tag being read, until it ends.
-    NList<NAttribute> staged_;
+    // The pairs of the tag being read, in the order read until the tag ends.
     NAttributeList attributes_;
     bool attributesInOrder_ = true;
     bool namesMayRepeat_ = false;

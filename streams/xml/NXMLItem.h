@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "core/containers/NList.h"
 #include "core/NObject.h"
@@ -45,6 +46,7 @@ struct NAttribute {
 
     NAttribute() = default;
     NAttribute(const NString& n, const NString& v) : name(n), value(v) {}
+    NAttribute(NString&& n, NString&& v) noexcept : name(std::move(n)), value(std::move(v)) {}
 
     // Pairs made with new come one to a block of their own; the reader takes
     // a document's pairs from its pages (streams/xml/NXMLPages.h). Either way
