@@ -505,7 +505,10 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
     }
     // With no open element (an end tag before any start tag) there is nothing
     // the end tag could close: refused like any other mismatch.
-    if (open_ == nullptr || open_->name.CompareNoCase(name) != 0) Fail("Invalid closing element name.");
+    // Names usually come from the pool of names: the same text is the same name.
+    if (open_ == nullptr || ((open_->name.RawText() != name.RawText() || open_->name.Length() != name.Length()) &&
+                             open_->name.CompareNoCase(name) != 0))
+        Fail("Invalid closing element name.");
     CloseLevel();
     // The document ends with the target's own end tag, even when the target
     // has a parent: nothing outside the target is ever touched.
