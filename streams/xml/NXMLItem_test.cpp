@@ -340,7 +340,7 @@ TEST(NXMLItem, AttachmentOfKindTwoIsOwned) {
     EXPECT_EQ(live, 0);
 }
 
-// A tag's pairs are read into one block, yet each pair is removed, replaced
+// A document's pairs are read into shared pages, yet each pair is removed, replaced
 // and deleted on its own, and may outlive the others (the sanitizers see any
 // pair freed twice or never).
 TEST(NXMLItem, PairsReadTogetherLiveAndDieAlone) {
