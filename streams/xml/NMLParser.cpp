@@ -122,21 +122,7 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
             if (i == count) return slot;
         }
     }
-    if (!name) {
-        // A value is kept for sharing only when it comes again: the first
-        // time only its hash is noted. Values that never repeat (numbers,
-        // identifiers) then cost no slot replacement, that is no counting of
-        // references and no freeing of the text they would have replaced.
-        const uint32_t mark = static_cast<uint32_t>(h) | 1u;
-        uint32_t& noted = noted_[(h >> 40) & (SlotCount - 1)];
-        if (noted != mark) {
-            noted = mark;
-            return NString(units, count);
-        }
-        slot = NString(units, count);
-        return slot;
-    }
-    const char* pooled = NamePool::Shared().Find(units, count);
+    const char* pooled = name ? NamePool::Shared().Find(units, count) : nullptr;
     slot = pooled != nullptr ? NString(pooled) : NString(units, count);
     return slot;
 }

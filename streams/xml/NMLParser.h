@@ -106,9 +106,6 @@ private:
         static constexpr int32_t SlotCount = 512;
         static constexpr int32_t LongestShared = 24;
         NString texts_[SlotCount];
-        // Per slot, the hash of the value last met there and not kept (0:
-        // none; a noted hash has its low bit set).
-        uint32_t noted_[SlotCount] = {};
     };
 
     // SkipSeparators past the line's end and through further lines.
