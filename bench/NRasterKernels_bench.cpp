@@ -1,7 +1,8 @@
 // The raster kernels against pixman on the operations both have: a translucent colour filled over a
-// rectangle, a bitmap with per-pixel alpha composited over another, a coverage mask tinted with a
-// colour over a bitmap, and a bitmap scaled up with bilinear sampling. Figures are Mpixel/s of the
-// destination.
+// rectangle, a bitmap with per-pixel alpha composited over another, a small tile repeated over a
+// rectangle, a coverage mask tinted with a colour over a bitmap, and a bitmap scaled up with bilinear
+// sampling, copied and composited. Figures are Mpixel/s of the destination; our side runs on the generic
+// loops (OursGeneric) and on each SIMD path (OursSse41, OursAvx2), which write the same pixels.
 //
 // What the pairs do not compare: pixman works on premultiplied pixels and divides by 255 with rounding,
 // our kernels blend straight pixels with >> 8, so the two write different (if close) values; pixman's
@@ -18,6 +19,8 @@
 #include "graphics/NBitmap.h"
 #include "graphics/raster/NBitBltKernels.h"
 #include "graphics/raster/NMaskBltKernels.h"
+#include "graphics/raster/NPatBltKernels.h"
+#include "graphics/raster/NRasterSpans.h"
 #include "graphics/raster/NRectangleKernels.h"
 #include "graphics/raster/NStretchBltKernels.h"
 
@@ -30,6 +33,7 @@ namespace {
 constexpr int32_t side = 512;  // target bitmaps are side x side
 constexpr int32_t area = 480;  // every case draws an area x area rectangle at (16, 16)
 constexpr int32_t sourceSide = 256;
+constexpr int32_t tileSide = 16;
 
 uint32_t Next(uint32_t& x) { return x = x * 1664525u + 1013904223u; }
 
@@ -40,7 +44,25 @@ void CountPixels(benchmark::State& state) {
 
 const NColor translucent = NColor::FromWord(0x80C86432u);
 
-void BM_FillOver_Ours(benchmark::State& state) {
+// Each of our cases runs on the generic loops and on each SIMD path ("not run" where the processor lacks
+// it); both give the same pixels.
+void OnPath(benchmark::State& state, NRasterPath path, void (*body)(benchmark::State&)) {
+    const NRasterScopedPath scoped(path);
+    if (!scoped.Selected()) {
+        state.SkipWithError("not run: the processor lacks this code path");
+        return;
+    }
+    body(state);
+}
+#define QD_RASTER_BENCH(Case)                                                                            \
+    void BM_##Case##_OursGeneric(benchmark::State& state) { OnPath(state, NRasterPath::Generic, Case); } \
+    BENCHMARK(BM_##Case##_OursGeneric);                                                                  \
+    void BM_##Case##_OursSse41(benchmark::State& state) { OnPath(state, NRasterPath::Sse41, Case); }     \
+    BENCHMARK(BM_##Case##_OursSse41);                                                                    \
+    void BM_##Case##_OursAvx2(benchmark::State& state) { OnPath(state, NRasterPath::Avx2, Case); }       \
+    BENCHMARK(BM_##Case##_OursAvx2);
+
+void FillOver(benchmark::State& state) {
     NBitmap target;
     BenchFillRandom(target, side, side, 1);
     for (auto _ : state) {
@@ -49,9 +71,9 @@ void BM_FillOver_Ours(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_FillOver_Ours);
+QD_RASTER_BENCH(FillOver)
 
-void BM_BlitOver_Ours(benchmark::State& state) {
+void BlitOver(benchmark::State& state) {
     NBitmap target, source;
     BenchFillRandom(target, side, side, 1);
     BenchFillRandom(source, side, side, 2);
@@ -62,9 +84,24 @@ void BM_BlitOver_Ours(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_BlitOver_Ours);
+QD_RASTER_BENCH(BlitOver)
 
-void BM_MaskBlit_Ours(benchmark::State& state) {
+// A 16 x 16 tile repeated over the rectangle.
+void PatternOver(benchmark::State& state) {
+    NBitmap target, source;
+    BenchFillRandom(target, side, side, 1);
+    BenchFillRandom(source, tileSide, tileSide, 2);
+    for (auto _ : state) {
+        PatBltKernel<NColorOp::Alphablend>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source,
+                                           NRect{0, 0, tileSide - 1, tileSide - 1}, NColor::FromWord(0xFF000000u), 16,
+                                           16);
+        benchmark::DoNotOptimize(target.Pixels());
+    }
+    CountPixels(state);
+}
+QD_RASTER_BENCH(PatternOver)
+
+void MaskBlit(benchmark::State& state) {
     NBitmap target;
     BenchFillRandom(target, side, side, 1);
     NAlphaMask mask;
@@ -79,20 +116,26 @@ void BM_MaskBlit_Ours(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_MaskBlit_Ours);
+QD_RASTER_BENCH(MaskBlit)
 
-void BM_StretchCopy_Ours(benchmark::State& state) {
+// One stretched copy of the source onto the target, with the given operation.
+template <NColorOp Op>
+void Stretch(benchmark::State& state) {
     NBitmap target, source;
     BenchFillRandom(target, side, side, 1);
     BenchFillRandom(source, sourceSide, sourceSide, 2);
     for (auto _ : state) {
-        StretchBltKernel<NColorOp::Copy>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source, 0, 0,
-                                         sourceSide - 1, sourceSide - 1, NColor::FromWord(0xFF000000u));
+        StretchBltKernel<Op>(target, NRect{16, 16, 16 + area - 1, 16 + area - 1}, source, 0, 0, sourceSide - 1,
+                             sourceSide - 1, NColor::FromWord(0xFF000000u));
         benchmark::DoNotOptimize(target.Pixels());
     }
     CountPixels(state);
 }
-BENCHMARK(BM_StretchCopy_Ours);
+void StretchCopy(benchmark::State& state) { Stretch<NColorOp::Copy>(state); }
+QD_RASTER_BENCH(StretchCopy)
+void StretchOver(benchmark::State& state) { Stretch<NColorOp::Alphablend>(state); }
+QD_RASTER_BENCH(StretchOver)
+#undef QD_RASTER_BENCH
 
 #ifdef QD_HAVE_PIXMAN
 constexpr const char* pixmanLabel = "premultiplied, divides by 255: other rounding than ours";
@@ -144,6 +187,21 @@ void BM_BlitOver_Pixman(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitOver_Pixman);
 
+void BM_PatternOver_Pixman(benchmark::State& state) {
+    NBitmap a, b;
+    BenchFillRandom(a, side, side, 1);
+    BenchFillRandom(b, tileSide, tileSide, 2);
+    PixmanImage target(a), source(b);
+    pixman_image_set_repeat(source.image, PIXMAN_REPEAT_NORMAL);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, source.image, nullptr, target.image, 0, 0, 0, 0, 16, 16, area, area);
+        benchmark::DoNotOptimize(target.words.data());
+    }
+    CountPixels(state);
+    state.SetLabel(pixmanLabel);
+}
+BENCHMARK(BM_PatternOver_Pixman);
+
 void BM_MaskBlit_Pixman(benchmark::State& state) {
     NBitmap bitmap;
     BenchFillRandom(bitmap, side, side, 1);
@@ -167,7 +225,8 @@ void BM_MaskBlit_Pixman(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskBlit_Pixman);
 
-void BM_StretchCopy_Pixman(benchmark::State& state) {
+// The same scaled composite for both operations.
+void PixmanStretch(benchmark::State& state, pixman_op_t op) {
     NBitmap a, b;
     BenchFillRandom(a, side, side, 1);
     BenchFillRandom(b, sourceSide, sourceSide, 2);
@@ -178,13 +237,16 @@ void BM_StretchCopy_Pixman(benchmark::State& state) {
     pixman_image_set_transform(source.image, &scale);
     pixman_image_set_filter(source.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, target.image, 0, 0, 0, 0, 16, 16, area, area);
+        pixman_image_composite32(op, source.image, nullptr, target.image, 0, 0, 0, 0, 16, 16, area, area);
         benchmark::DoNotOptimize(target.words.data());
     }
     CountPixels(state);
     state.SetLabel("bilinear at pixel centres, premultiplied: other sampling and rounding than ours");
 }
+void BM_StretchCopy_Pixman(benchmark::State& state) { PixmanStretch(state, PIXMAN_OP_SRC); }
 BENCHMARK(BM_StretchCopy_Pixman);
+void BM_StretchOver_Pixman(benchmark::State& state) { PixmanStretch(state, PIXMAN_OP_OVER); }
+BENCHMARK(BM_StretchOver_Pixman);
 #endif
 
 }  // namespace

@@ -54,8 +54,10 @@ function(qd_apply_isa_flags)
   foreach(f ${ARGN})
     foreach(isa sse2 sse3 ssse3 sse41 sse42 avx avx2)
       if(f MATCHES "_${isa}(_test)?\\.cpp$")
-        # Other instruction-set flags than the shared test header was built with would make it unusable.
-        set_source_files_properties(${f} PROPERTIES COMPILE_OPTIONS "${QD_ISA_FLAGS_${isa}}" SKIP_PRECOMPILE_HEADERS ON)
+        # Other instruction-set flags than the shared test header was built with would make it unusable;
+        # in a unity build the file is compiled alone, so that no other code gets its flags.
+        set_source_files_properties(${f} PROPERTIES COMPILE_OPTIONS "${QD_ISA_FLAGS_${isa}}" SKIP_PRECOMPILE_HEADERS ON
+                                    SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
   endforeach()
@@ -131,6 +133,9 @@ function(qd_library)
     target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} ${ARG_TEST_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${ARG_NAME}_tests PRIVATE QD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     qd_test_compile_options(${ARG_NAME}_tests)
+    # Test files each define their fixtures and helpers under short file-local names: in a unity build
+    # (CMAKE_UNITY_BUILD) the libraries are batched, the test files still compiled one by one.
+    set_target_properties(${ARG_NAME}_tests PROPERTIES UNITY_BUILD OFF)
     if(ARG_TESTS_START_THREADS)
       add_dependencies(qd_thread_tests ${ARG_NAME}_tests)
     endif()

@@ -18,14 +18,14 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double GeneratorPi = 3.14159265358979323846;
 constexpr int32_t N = NSignalGenerator::TableSize;
 
 bool IsOn(double w) noexcept { return w >= 0.00001; }
 bool IsFull(double w) noexcept { return w >= 0.99999; }
 bool IsPresent(double v) noexcept { return std::fabs(v) >= 1e-50; }
 
-int32_t RoundHalfUp(double v) noexcept {
+int32_t RoundHalfUpToInt(double v) noexcept {
     if (!(v == v)) return 0;
     double f = std::floor(v);
     if (v - f >= 0.5) f += 1.0;
@@ -256,7 +256,7 @@ void NSignalGenerator::ComputeNormal() {
     const NOperations& op = Operations;
     // 13. Phase: delay the cycle by round(8192 phase) samples.
     if (IsPresent(op.Phase)) {
-        int32_t w = RoundHalfUp(N * op.Phase);
+        int32_t w = RoundHalfUpToInt(N * op.Phase);
         if (w < 0 && w > std::numeric_limits<int32_t>::min() + N) w += N;
         if (w >= 1 && w <= N - 1) {
             VecCopyF32(W, A, N);
@@ -375,7 +375,7 @@ void NSignalGenerator::ComputeHarmonics(float* target) {
     const int32_t count = std::clamp(HarmonicsCount, 0, MaxHarmonics);
     std::fill(target, target + N, 0.0f);
     float theta[MaxHarmonics], sine[MaxHarmonics], cosine[MaxHarmonics];
-    for (int32_t j = 0; j < count; ++j) theta[j] = static_cast<float>(2.0 * Pi) * HarmonicsY[j];
+    for (int32_t j = 0; j < count; ++j) theta[j] = static_cast<float>(2.0 * GeneratorPi) * HarmonicsY[j];
     if (count > 0) VecSinCosHighF32(theta, sine, cosine, count);
     for (int32_t j = 0; j < count; ++j) {
         const float a = HarmonicsX[j] * HarmonicsX[j];
@@ -433,7 +433,8 @@ void NSignalGenerator::ConvertToHarmonics() {
             HarmonicsX[j] = amplitude[j];
             HarmonicsY[j] = 0.0f;
             if (amplitude[j] > 0.001f) {
-                const double p = std::fmod(phase[j] + Pi / 2.0 + 2.0 * Pi, 2.0 * Pi) / (2.0 * Pi);
+                const double p = std::fmod(phase[j] + GeneratorPi / 2.0 + 2.0 * GeneratorPi, 2.0 * GeneratorPi) /
+                                 (2.0 * GeneratorPi);
                 HarmonicsY[j] = p >= 0.99999 ? 0.0f : static_cast<float>(p);
             }
         }

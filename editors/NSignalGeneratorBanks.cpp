@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double BankPi = 3.14159265358979323846;
 
 float WaveBank[NSignalGenerator::WaveShapeCount][NSignalGenerator::TableSize];
 float StepBank[NSignalGenerator::StepShapeCount][NSignalGenerator::StepShapeSize];
@@ -35,7 +35,7 @@ void QuarterWave(float* t, F f) {
     }
 }
 
-double SinePower(double x, double e) { return std::pow(std::sin(x * Pi / 2.0), e); }
+double SinePower(double x, double e) { return std::pow(std::sin(x * BankPi / 2.0), e); }
 
 void BuildWaveBank() {
     QuarterWave(WaveBank[0], [](double x) { return x * x * x * x; });
@@ -43,9 +43,9 @@ void BuildWaveBank() {
     QuarterWave(WaveBank[2], [](double x) { return SinePower(x, 8.0); });
     QuarterWave(WaveBank[3], [](double x) { return SinePower(x, 4.0); });
     QuarterWave(WaveBank[4], [](double x) { return SinePower(x, 2.0); });
-    QuarterWave(WaveBank[5], [](double x) { return std::sin(x * Pi / 2.0); });
+    QuarterWave(WaveBank[5], [](double x) { return std::sin(x * BankPi / 2.0); });
     for (int32_t n = 0; n < 8192; ++n) {
-        const double th = 2.0 * Pi * n / 8192.0;
+        const double th = 2.0 * BankPi * n / 8192.0;
         WaveBank[6][n] = static_cast<float>(0.5 * std::sin(th) + 0.3 * std::sin(2 * th) + 0.1 * std::sin(4 * th));
         WaveBank[7][n] = static_cast<float>(WaveBank[6][n] + 0.05 * std::sin(8 * th) + 0.02 * std::sin(16 * th));
         WaveBank[8][n] = static_cast<float>(0.3 * std::sin(th) + 0.2 * std::sin(1.1 * th) + 0.2 * std::sin(1.2 * th) +
@@ -103,15 +103,15 @@ void BuildStepBank() {
     StepShape(8, [](double x, int32_t) { return std::sqrt(1.0 - x); });
     StepShape(9, [](double x, int32_t) { return std::pow(x, 0.25); });
     StepShape(10, [](double x, int32_t) { return std::pow(1.0 - x, 0.25); });
-    StepShape(11, [](double x, int32_t) { return 0.5 + 0.5 * std::sin(Pi * x - Pi / 2.0); });
+    StepShape(11, [](double x, int32_t) { return 0.5 + 0.5 * std::sin(BankPi * x - BankPi / 2.0); });
     Mirror(12, 11);
-    StepShape(13, [](double x, int32_t) { return std::pow(0.5 + 0.5 * std::cos(Pi * x - Pi / 2.0), 8.0); });
+    StepShape(13, [](double x, int32_t) { return std::pow(0.5 + 0.5 * std::cos(BankPi * x - BankPi / 2.0), 8.0); });
     Mirror(14, 13);
     StepShape(15, [](double, int32_t k) { return k < 512 ? 0.0 : 1.0; });
     Mirror(16, 15);
     StepShape(17, [](double x, int32_t) { return 1.0 - std::fabs(2.0 * x - 1.0); });
     for (int32_t k = 0; k < 1024; ++k) StepBank[18][k] = 1.0f - StepBank[17][k];
-    StepShape(19, [](double x, int32_t) { return 0.5 + 0.5 * std::sin(2.0 * Pi * x - Pi / 2.0); });
+    StepShape(19, [](double x, int32_t) { return 0.5 + 0.5 * std::sin(2.0 * BankPi * x - BankPi / 2.0); });
     for (int32_t k = 0; k < 1024; ++k) StepBank[20][k] = 1.0f - StepBank[19][k];
     StepShape(21, [](double x, int32_t) { return std::pow(x, 1.6); });
     for (int32_t m = 2; m <= 4; ++m)

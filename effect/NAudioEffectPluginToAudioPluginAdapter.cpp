@@ -319,6 +319,14 @@ void NAudioEffectPluginToAudioPluginAdapter::DisableModulators() {
     for (NLFO& m : modulators) m.Disable();
 }
 
+void NAudioEffectPluginToAudioPluginAdapter::ReportParameterChange(int32_t index, double value) {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::ReportParameterChange", [&] {
+        SendAutomation(index, value);
+        for (NLFO& m : modulators) m.RecordParameterChange(index, value);
+        for (NMultiParameter& m : multiParameters) m.RecordParameterChange(index, value);
+    });
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {
     for (std::atomic<NAdapterMeter*>& slot : meters_) slot.store(nullptr);
     editor_.store(nullptr);

@@ -277,6 +277,10 @@ public:
     void SetPresetStepper(NAdapterPresetStepper* stepper) noexcept { presetStepper_.store(stepper); }
     // The editor is going: every reference into it is dropped.
     virtual void BeforeEditorDeletion() noexcept;
+    // A parameter the user changed (index, value 0..1): the host hears of it, then every modulator and
+    // multiparameter that is learning takes it as a target and widens its learned interval. GUI
+    // thread; never throws.
+    virtual void ReportParameterChange(int32_t index, double value);
     // Meters count as shown when a GUI link exists and their visible flag is set.
     bool MetersShown() const noexcept { return gui_.load() != nullptr && metersVisible_.load(); }
 

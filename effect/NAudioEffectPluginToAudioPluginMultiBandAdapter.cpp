@@ -25,7 +25,7 @@ const double DefaultLimits[CrossoverMaxBands + 1][CrossoverMaxPoints] = {{},
                                                                          {100.0, 500.0, 2000.0, 8000.0},
                                                                          {100.0, 300.0, 1000.0, 3000.0, 8000.0}};
 
-NString Numbered(const char* prefix, int32_t index) { return NString(prefix) + NString::FormatInteger(index, 10); }
+NString NumberedName(const char* prefix, int32_t index) { return NString(prefix) + NString::FormatInteger(index, 10); }
 
 NString FormatSwitch(bool on) { return NString(on ? "1" : "0"); }
 
@@ -106,16 +106,16 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::NAudioEffectPluginToAudioPlugin
     : link_(link) {
     for (int32_t k = 1; k <= MaxBands - 1; ++k) {
         NParameterInfo& p = bandLimits_[k - 1];
-        p.SetNumber(Numbered("Band limit ", k), NString(), NString(), LowestLimit, HighestLimit, LowestLimit, NString(),
-                    nullptr);
+        p.SetNumber(NumberedName("Band limit ", k), NString(), NString(), LowestLimit, HighestLimit, LowestLimit,
+                    NString(), nullptr);
         p.v.f.syncedValue = LowestLimit;
     }
     for (int32_t k = 1; k <= MaxBands; ++k) {
         NParameterInfo& g = bandGains_[k - 1];
-        g.SetNumber(Numbered("Band gain ", k), NString(), NString(), -24.0, 24.0, 0.0, "{+0.2} dB", nullptr);
+        g.SetNumber(NumberedName("Band gain ", k), NString(), NString(), -24.0, 24.0, 0.0, "{+0.2} dB", nullptr);
         g.flags &= ~NParameterInfo::FlagRandomizable;
         NParameterInfo& p = bandPans_[k - 1];
-        p.SetNumber(Numbered("Band panorama ", k), NString(), NString(), -1.0, 1.0, 0.0, NString(), nullptr);
+        p.SetNumber(NumberedName("Band panorama ", k), NString(), NString(), -1.0, 1.0, 0.0, NString(), nullptr);
         p.flags &= ~NParameterInfo::FlagRandomizable;
     }
     dryWet_.SetNumber("Dry/wet", NString(), NString(), 0.0, 1.0, 1.0, NString(), nullptr);
@@ -144,7 +144,7 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateBandEffects(NPluginI
     EffectSettingsHold hold(link_, &settingsLock_, false);
     for (int32_t b = 0; b < MaxBands; ++b) {
         NOwnerPointer<NAudioEffectPluginHost> host;
-        if (NAudioEffectPluginHost::Create(nullptr, Numbered("Band ", b + 1), function, host) != 0 ||
+        if (NAudioEffectPluginHost::Create(nullptr, NumberedName("Band ", b + 1), function, host) != 0 ||
             host->Instance() == nullptr) {
             for (int32_t k = 0; k < MaxBands; ++k) {
                 effects_[k] = nullptr;
@@ -447,18 +447,32 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
         const float gStep = static_cast<float>((end - start) / n);
         previousGain_[b] = g;
 
-        for (int32_t c = 0; c < channels; ++c) {
-            ChannelBuffers& ch = channels_[c];
-            if (count == 1 || s.expandedBand >= 0) {
-                CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
-            } else if (!s.linearPhase) {
+        if (count >= 2 && s.expandedBand < 0 && !s.linearPhase) {
+            // The analog crossover runs channels in pairs, whose sections go side by side.
+            for (int32_t c = 0; c < channels; c += 2) {
+                ChannelBuffers& ch = channels_[c];
                 double* d = ch.bandDouble.data();
                 VecConvertF32ToF64(inputs[c], d, n);
-                ch.crossover.ExtractAnalogBand(s.analog, b, d, d, n);
+                if (c + 1 < channels) {
+                    ChannelBuffers& next = channels_[c + 1];
+                    double* e = next.bandDouble.data();
+                    VecConvertF32ToF64(inputs[c + 1], e, n);
+                    ch.crossover.ExtractAnalogBandPair(s.analog, b, next.crossover, d, d, e, e, n);
+                    CopyWithGainRamp(next.bandInput.data(), e, n, g0, gStep);
+                } else {
+                    ch.crossover.ExtractAnalogBand(s.analog, b, d, d, n);
+                }
                 CopyWithGainRamp(ch.bandInput.data(), d, n, g0, gStep);
-            } else {
-                CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
-                ch.crossover.ExtractLinearPhaseBand(s.linear, b, ch.bandInput.data(), ch.bandInput.data(), n);
+            }
+        } else {
+            for (int32_t c = 0; c < channels; ++c) {
+                ChannelBuffers& ch = channels_[c];
+                if (count == 1 || s.expandedBand >= 0) {
+                    CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
+                } else {
+                    CopyWithGainRamp(ch.bandInput.data(), inputs[c], n, g0, gStep);
+                    ch.crossover.ExtractLinearPhaseBand(s.linear, b, ch.bandInput.data(), ch.bandInput.data(), n);
+                }
             }
         }
 
@@ -782,7 +796,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
                 const char* prefix = pass == 0 ? "Mute" : "Bypass";
                 bool* switches = pass == 0 ? Mute : Bypass;
                 for (int32_t i = 0; i < MaxBands; ++i) {
-                    const NString key = Numbered(prefix, i);
+                    const NString key = NumberedName(prefix, i);
                     if (saving) {
                         item.SetAttribute(key, FormatSwitch(switches[i]));
                         continue;
@@ -800,7 +814,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
             alwaysSwitch("Link", Link, false, false);
 
             for (int32_t i = 0; i + 1 < BandCount; ++i) {
-                const NString key = Numbered("Limit", i);
+                const NString key = NumberedName("Limit", i);
                 if (saving) {
                     item.SetAttribute(key, NString::FormatDouble(bandLimits_[i].v.f.value, 12));
                 } else if (item.HasAttribute(key)) {
@@ -811,7 +825,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
             }
             for (int32_t i = 0; i < BandCount; ++i) {
                 for (NParameterInfo* p : {&bandGains_[i], &bandPans_[i]}) {
-                    const NString key = Numbered(p == &bandGains_[i] ? "Gain" : "Pan", i);
+                    const NString key = NumberedName(p == &bandGains_[i] ? "Gain" : "Pan", i);
                     if (saving) {
                         item.SetAttribute(key, NString::FormatDouble(p->v.f.value, 12));
                     } else if (item.HasAttribute(key)) {
@@ -836,13 +850,13 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
             try {
                 if (saving) {
                     for (int32_t i = 0; i < BandCount; ++i) {
-                        NXMLItem* sub = item.GetOrAddSubItem(Numbered("band", i));
+                        NXMLItem* sub = item.GetOrAddSubItem(NumberedName("band", i));
                         EmptyItem(*sub);
                         SaveBandEffect(i, *sub);
                     }
                 } else if (item.FindSubItem("band0") != nullptr) {
                     for (int32_t i = 0; i < BandCount; ++i)
-                        LoadBandEffect(i, *item.GetOrAddSubItem(Numbered("band", i)));
+                        LoadBandEffect(i, *item.GetOrAddSubItem(NumberedName("band", i)));
                 } else {
                     // A state of the single-band layout: the effect's settings sit in the element itself.
                     BandCount = 1;
@@ -889,6 +903,15 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadPresetSettings(
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::InitBandEffectsGUI() {
     for (int32_t b = 0; b < MaxBands; ++b)
         if (hosts_[b].Get() != nullptr) hosts_[b]->Dispatch(107);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::UpdateSelectedBandEditor() {
+    int32_t band;
+    {
+        NSynchronizerHolder settings(&settingsLock_);
+        band = std::min(SelectedBand, BandCount - 1);
+    }
+    if (band >= 0 && band < MaxBands && hosts_[band].Get() != nullptr) hosts_[band]->Notify106();
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetBandMeter(int32_t band, NAdapterMeter* meter) noexcept {

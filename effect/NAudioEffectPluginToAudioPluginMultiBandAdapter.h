@@ -105,6 +105,9 @@ public:
     // ---- Editor side -------------------------------------------------------------------------------
     // GUI thread, after processing was initialised: every band effect's GUI-side initialisation.
     void InitBandEffectsGUI();
+    // GUI thread, while the editor exists: the effect of the selected band (limited to the bands in
+    // use) refreshes its editor; nothing while no band is selected (-1).
+    void UpdateSelectedBandEditor();
     // Band b's meter (GUI thread; null removes). While meters are shown, every block feeds it with
     // the band's signal (what the band adds to the sum) of each metered channel, or with level 0 while
     // the band is muted; the meter channel is the channel position less the first metered channel.

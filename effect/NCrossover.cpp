@@ -270,62 +270,103 @@ namespace {
 enum ChainKind : int32_t { KindLow = 0, KindHigh = 1, KindAll = 2 };
 }
 
-void NCrossoverChannelState::RunChain(const NAnalogCrossover& crossover, int32_t kind, int32_t point, ChainSlot& slot,
-                                      const double* input, double* output, int32_t n) noexcept {
+void NCrossoverChannelState::RunChain(const NAnalogCrossover& crossover, int32_t kind, int32_t point,
+                                      ChainSlot* const* slots, const double* const* inputs, double* const* outputs,
+                                      int32_t lanes, int32_t n) noexcept {
     const NCrossoverChain& chain = kind == KindLow    ? crossover.lowPass[point]
                                    : kind == KindHigh ? crossover.highPass[point]
                                                       : crossover.allPass[point];
-    const double* source = input;
+    const double* source[2] = {inputs[0], lanes > 1 ? inputs[1] : nullptr};
     for (int32_t k = 0; k < chain.count; ++k) {
-        Section& s = slot.sections[k];
-        if (s.serial != crossover.serial) {
-            const Biquad& q = chain.sections[k];
-            const double taps[6] = {q.b0, q.b1, q.b2, 1.0, -q.negA1, -q.negA2};
-            VecIirSetTapsF64(taps, s.state);
-            s.serial = crossover.serial;
+        for (int32_t c = 0; c < lanes; ++c) {
+            Section& s = slots[c]->sections[k];
+            if (s.serial != crossover.serial) {
+                const Biquad& q = chain.sections[k];
+                const double taps[6] = {q.b0, q.b1, q.b2, 1.0, -q.negA1, -q.negA2};
+                VecIirSetTapsF64(taps, s.state);
+                s.serial = crossover.serial;
+            }
         }
-        VecIirFilterF64(source, output, n, s.state);
-        VecAddConstInPlaceF64(Epsilon, output, n);
-        source = output;
+        if (lanes == 2) {
+            VecIirFilterPairF64(source[0], outputs[0], slots[0]->sections[k].state, source[1], outputs[1],
+                                slots[1]->sections[k].state, n, Epsilon);
+        } else {
+            VecIirFilterF64(source[0], outputs[0], n, slots[0]->sections[k].state);
+            VecAddConstInPlaceF64(Epsilon, outputs[0], n);
+        }
+        for (int32_t c = 0; c < lanes; ++c) source[c] = outputs[c];
     }
-    if (chain.count == 0 && output != input) VecCopyF64(input, output, n);
+    if (chain.count == 0)
+        for (int32_t c = 0; c < lanes; ++c)
+            if (outputs[c] != inputs[c]) VecCopyF64(inputs[c], outputs[c], n);
 }
 
 void NCrossoverChannelState::ExtractAnalogBand(const NAnalogCrossover& crossover, int32_t band, const double* input,
                                                double* output, int32_t n) noexcept {
     if (!prepared_ || n < 1 || n > maxBlock_) return;
-    const int32_t count = crossover.bandCount;
-    if (count < 2) {
-        if (output != input) VecCopyF64(input, output, n);
+    NCrossoverChannelState* states[1] = {this};
+    ExtractAnalogBands(crossover, band, states, &input, &output, 1, n);
+}
+
+void NCrossoverChannelState::ExtractAnalogBandPair(const NAnalogCrossover& crossover, int32_t band,
+                                                   NCrossoverChannelState& other, const double* input, double* output,
+                                                   const double* otherInput, double* otherOutput, int32_t n) noexcept {
+    if (!other.prepared_ || n > other.maxBlock_) {
+        ExtractAnalogBand(crossover, band, input, output, n);
         return;
     }
-    const double* s = input;
-    if (band == 2) {
-        RunChain(crossover, KindAll, 0, allPassSlots_[0], input, scratch_.data(), n);
-        s = scratch_.data();
-    } else if (band >= 3) {
-        RunChain(crossover, KindAll, band - 2, allPassSlots_[band - 2], scratch_.data(), scratch_.data(), n);
-        s = scratch_.data();
+    if (!prepared_ || n < 1 || n > maxBlock_) {
+        other.ExtractAnalogBand(crossover, band, otherInput, otherOutput, n);
+        return;
+    }
+    NCrossoverChannelState* states[2] = {this, &other};
+    const double* inputs[2] = {input, otherInput};
+    double* outputs[2] = {output, otherOutput};
+    ExtractAnalogBands(crossover, band, states, inputs, outputs, 2, n);
+}
+
+void NCrossoverChannelState::ExtractAnalogBands(const NAnalogCrossover& crossover, int32_t band,
+                                                NCrossoverChannelState* const* states, const double* const* inputs,
+                                                double* const* outputs, int32_t lanes, int32_t n) noexcept {
+    const int32_t count = crossover.bandCount;
+    if (count < 2) {
+        for (int32_t c = 0; c < lanes; ++c)
+            if (outputs[c] != inputs[c]) VecCopyF64(inputs[c], outputs[c], n);
+        return;
+    }
+    ChainSlot* slots[2] = {};
+    const double* s[2] = {inputs[0], lanes > 1 ? inputs[1] : nullptr};
+    if (band >= 2) {
+        // The all-pass part of the upper bands is carried in each channel's scratch from band to band.
+        double* scratch[2] = {};
+        const double* carried[2] = {};
+        for (int32_t c = 0; c < lanes; ++c) {
+            slots[c] = &states[c]->allPassSlots_[band - 2];
+            scratch[c] = states[c]->scratch_.data();
+            carried[c] = band == 2 ? inputs[c] : scratch[c];
+        }
+        RunChain(crossover, KindAll, band - 2, slots, carried, scratch, lanes, n);
+        for (int32_t c = 0; c < lanes; ++c) s[c] = scratch[c];
     }
     const int32_t reps = crossover.mode == Crossover12dB ? 1 : 2;
-    ChainSlot* slots = bandSlots_[band];
+    auto run = [&](int32_t kind, int32_t point, int32_t slot) {
+        for (int32_t c = 0; c < lanes; ++c) slots[c] = &states[c]->bandSlots_[band][slot];
+        RunChain(crossover, kind, point, slots, s, outputs, lanes, n);
+        for (int32_t c = 0; c < lanes; ++c) s[c] = outputs[c];
+    };
     bool filtered = false;
     if (band > 0) {
-        for (int32_t r = 0; r < reps; ++r) {
-            RunChain(crossover, KindHigh, band - 1, slots[r], s, output, n);
-            s = output;
-        }
+        for (int32_t r = 0; r < reps; ++r) run(KindHigh, band - 1, r);
         filtered = true;
     }
     for (int32_t i = band; i <= count - 2; ++i) {
-        for (int32_t r = 0; r < reps; ++r) {
-            RunChain(crossover, KindLow, i, slots[2 + 2 * (i - band) + r], s, output, n);
-            s = output;
-        }
+        for (int32_t r = 0; r < reps; ++r) run(KindLow, i, 2 + 2 * (i - band) + r);
         filtered = true;
     }
-    if (!filtered && output != s) VecCopyF64(s, output, n);
-    if (crossover.mode == Crossover12dB && (band & 1) != 0) VecMulConstF64(output, -1.0, output, n);
+    for (int32_t c = 0; c < lanes; ++c) {
+        if (!filtered && outputs[c] != s[c]) VecCopyF64(s[c], outputs[c], n);
+        if (crossover.mode == Crossover12dB && (band & 1) != 0) VecMulConstF64(outputs[c], -1.0, outputs[c], n);
+    }
 }
 
 void NCrossoverChannelState::FilterBypass(const NAnalogCrossover& crossover, float* samples, int32_t n) noexcept {
@@ -335,7 +376,10 @@ void NCrossoverChannelState::FilterBypass(const NAnalogCrossover& crossover, flo
         const int32_t m = std::min(n - done, maxBlock_);
         double* buffer = bypassBuffer_.data();
         VecConvertF32ToF64(samples + done, buffer, m);
-        for (int32_t i = 0; i + 1 < count; ++i) RunChain(crossover, KindAll, i, bypassSlots_[i], buffer, buffer, m);
+        for (int32_t i = 0; i + 1 < count; ++i) {
+            ChainSlot* slot = &bypassSlots_[i];
+            RunChain(crossover, KindAll, i, &slot, &buffer, &buffer, 1, m);
+        }
         if (crossover.mode == Crossover12dB && (count & 1) == 0) VecMulConstF64(buffer, -1.0, buffer, m);
         VecConvertF64ToF32(buffer, samples + done, m);
         done += m;

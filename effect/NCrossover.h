@@ -13,6 +13,7 @@
 
 #include "audio/filters/NAudioFilters.h"
 #include "core/text/NString.h"
+#include "values/NValueEnum.h"
 
 struct VecIirState;
 struct VecFftRealSpec;
@@ -38,6 +39,15 @@ NString GetCrossoverTypeName(int32_t index);
 int32_t ParseCrossoverTypeName(const NString& text);
 
 }  // namespace NAudioFilters
+
+// The slope's names for NValueEnum<NAudioFilters::CrossoverGeneralizedType> (the editor's slope
+// choice): the table above, parsed as ParseCrossoverTypeName parses.
+template <>
+struct NEnumTraits<NAudioFilters::CrossoverGeneralizedType> {
+    static constexpr int32_t Count = NAudioFilters::CrossoverTypeCount;
+    static NString GetName(int32_t value) { return NAudioFilters::GetCrossoverTypeName(value); }
+    static int32_t Parse(const NString& text) { return NAudioFilters::ParseCrossoverTypeName(text); }
+};
 
 inline constexpr int32_t CrossoverMaxBands = 6;
 inline constexpr int32_t CrossoverMaxPoints = CrossoverMaxBands - 1;
@@ -156,6 +166,12 @@ public:
     // L(N - 2), each twice in modes 1..5; in mode 0 once, with the odd bands negated.
     void ExtractAnalogBand(const NAnalogCrossover& crossover, int32_t band, const double* input, double* output,
                            int32_t n) noexcept;
+    // Band b of this channel and of other (a second channel's state, its own input and output) at
+    // once, with exactly the results of ExtractAnalogBand on each: the two channels' sections run side
+    // by side, which is faster than one after the other.
+    void ExtractAnalogBandPair(const NAnalogCrossover& crossover, int32_t band, NCrossoverChannelState& other,
+                               const double* input, double* output, const double* otherInput, double* otherOutput,
+                               int32_t n) noexcept;
     // Passes the samples in place through A(0) .. A(N - 2), so that a bypassed signal has the phase of
     // the summed bands. In mode 0 with an even number of bands the summed bands are the negated
     // all-pass chain, so the chain is negated too and both keep the input's polarity. Nothing with
@@ -184,8 +200,14 @@ private:
         int32_t read = 0;            // output samples already read
     };
 
-    void RunChain(const NAnalogCrossover& crossover, int32_t kind, int32_t point, ChainSlot& slot, const double* input,
-                  double* output, int32_t n) noexcept;
+    // One chain application on one or two channels (lanes), each channel with its own slot, input and
+    // output; the offset follows every section.
+    static void RunChain(const NAnalogCrossover& crossover, int32_t kind, int32_t point, ChainSlot* const* slots,
+                         const double* const* inputs, double* const* outputs, int32_t lanes, int32_t n) noexcept;
+    // Band b on one or two prepared channel states.
+    static void ExtractAnalogBands(const NAnalogCrossover& crossover, int32_t band,
+                                   NCrossoverChannelState* const* states, const double* const* inputs,
+                                   double* const* outputs, int32_t lanes, int32_t n) noexcept;
     void ReleaseStates() noexcept;
 
     // Per band: H(b - 1) twice, then L(i) twice for each i from the band up.

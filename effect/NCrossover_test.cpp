@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
+
+#include "vector/VecDispatch.h"
+#include "vector/VecTesting.h"
 
 namespace {
 
@@ -39,6 +43,16 @@ TEST(CrossoverNames, NamesAndParsing) {
     EXPECT_EQ(NAudioFilters::ParseCrossoverTypeName("96DB/OCT"), 4);
     EXPECT_EQ(NAudioFilters::ParseCrossoverTypeName(""), 0);
     EXPECT_EQ(NAudioFilters::ParseCrossoverTypeName("96dB"), 0);
+
+    // The editor's slope value: bound to the setting, clamped into the table, shown and read by name.
+    int32_t slope = 7;
+    NValueEnum<NAudioFilters::CrossoverGeneralizedType> value{NValueLink<int32_t>(&slope)};
+    EXPECT_EQ(slope, 5);
+    EXPECT_TRUE(value.GetDisplayTextAt(0.5) == NString("72dB/oct"));
+    EXPECT_TRUE(value.ItemText(2) == NString("48dB/oct"));
+    EXPECT_TRUE(value.SetText(NString("24DB/OCT")));
+    EXPECT_EQ(slope, 1);
+    EXPECT_TRUE(value.GetText() == NString("24dB/oct"));
 }
 
 TEST(AnalogCrossover, LinkwitzRileyQValues) {
@@ -117,6 +131,44 @@ TEST(AnalogCrossover, BlocksContinueAcrossCalls) {
     for (int32_t band = 0; band < 4; ++band) split.ExtractAnalogBand(x, band, in.data(), b.data(), 100);
     for (int32_t band = 0; band < 4; ++band) split.ExtractAnalogBand(x, band, in.data() + 100, b.data() + 100, 412);
     for (int32_t i = 0; i < 512; ++i) ASSERT_NEAR(a[i], b[i], 1e-12) << i;
+}
+
+// Two channels extracted as a pair give exactly what each gives alone, on every code path, for every
+// slope and band count, over blocks of changing length.
+TEST(AnalogCrossover, ChannelPairsExtractExactlyLikeSingleChannels) {
+    const std::vector<float> left = Noise(700), right = Noise(1400);
+    // The shared transform is made under the process's own code path, before the path changes.
+    ASSERT_NE(LinearPhaseFftSpec(), nullptr);
+    for (int32_t path = 0; path < VecPathCount; ++path) {
+        if (!VecCodePathSupported(path)) continue;
+        VecScopedCodePath scoped(path);
+        for (int32_t mode = 0; mode <= 5; ++mode) {
+            for (int32_t count : {2, 3, 6}) {
+                SCOPED_TRACE("path " + std::to_string(path) + " mode " + std::to_string(mode) + " bands " +
+                             std::to_string(count));
+                NAnalogCrossover x;
+                DesignAnalogCrossover(x, count, DefaultFrequencies[count], 44100.0, mode);
+                NCrossoverChannelState singleA, singleB, pairA, pairB;
+                for (NCrossoverChannelState* state : {&singleA, &singleB, &pairA, &pairB})
+                    ASSERT_TRUE(state->Prepare(256));
+                int32_t done = 0;
+                for (int32_t n : {256, 3, 100, 1, 256, 84}) {
+                    for (int32_t band = 0; band < count; ++band) {
+                        std::vector<double> a(left.begin() + done, left.begin() + done + n);
+                        std::vector<double> b(right.begin() + 700 + done, right.begin() + 700 + done + n);
+                        std::vector<double> pa = a, pb(n);
+                        singleA.ExtractAnalogBand(x, band, a.data(), a.data(), n);
+                        singleB.ExtractAnalogBand(x, band, b.data(), b.data(), n);
+                        const std::vector<double> inB(right.begin() + 700 + done, right.begin() + 700 + done + n);
+                        pairA.ExtractAnalogBandPair(x, band, pairB, pa.data(), pa.data(), inB.data(), pb.data(), n);
+                        ASSERT_EQ(pa, a) << "band " << band << " at " << done;
+                        ASSERT_EQ(pb, b) << "band " << band << " at " << done;
+                    }
+                    done += n;
+                }
+            }
+        }
+    }
 }
 
 TEST(AnalogCrossover, LimitsAboveNyquistAreClampedAndStable) {

@@ -36,7 +36,7 @@ bool IsOpaqueEnough(const NColor& colour, NColorOp op) noexcept {
 // The opacity of a blit, in the alpha byte the kernels read.
 NColor OpacityOf(uint8_t alpha) noexcept { return NColor{0, 0, 0, alpha}; }
 
-int32_t Narrow(int64_t v) noexcept { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t NarrowToInt32(int64_t v) noexcept { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Cuts a one-to-one blit as the blit kernel does: dest to the clip
 // rectangle and to the part the source covers from sourcePosition. Returns
@@ -55,8 +55,9 @@ bool ClipBlit(const NRect& clip, NRect& dest, NVector2DT<int> size, NVector2DT<i
     right = std::min<int64_t>(right, left + size.x - sx - 1);
     bottom = std::min<int64_t>(bottom, top + size.y - sy - 1);
     if (right < left || bottom < top) return false;
-    dest = NRect{Narrow(left), Narrow(top), Narrow(right), Narrow(bottom)};
-    sourceRect = NRect{Narrow(sx), Narrow(sy), Narrow(sx + right - left), Narrow(sy + bottom - top)};
+    dest = NRect{NarrowToInt32(left), NarrowToInt32(top), NarrowToInt32(right), NarrowToInt32(bottom)};
+    sourceRect =
+        NRect{NarrowToInt32(sx), NarrowToInt32(sy), NarrowToInt32(sx + right - left), NarrowToInt32(sy + bottom - top)};
     return true;
 }
 
@@ -213,8 +214,8 @@ bool DrawBySystem(NDrawerToNBitmap& drawer, NSystemShapeCall call, NColorOp op) 
 
 // Square centre +- radius, held at the int32 range.
 NRect BoundsOf(NVector2DT<int> centre, int32_t radius) noexcept {
-    return NRect{Narrow(int64_t(centre.x) - radius), Narrow(int64_t(centre.y) - radius),
-                 Narrow(int64_t(centre.x) + radius), Narrow(int64_t(centre.y) + radius)};
+    return NRect{NarrowToInt32(int64_t(centre.x) - radius), NarrowToInt32(int64_t(centre.y) - radius),
+                 NarrowToInt32(int64_t(centre.x) + radius), NarrowToInt32(int64_t(centre.y) + radius)};
 }
 
 }  // namespace

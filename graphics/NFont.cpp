@@ -165,7 +165,7 @@ void NFontDescriptor::SetFromFace(FT_FaceRec_* face) {
 }
 
 int32_t NFontDescriptor::Compare(const NFontDescriptor& a, const NFontDescriptor& b) noexcept {
-    const int32_t byName = a.name.CompareNoCase(b.name);
+    const int32_t byName = a.GetName().CompareNoCase(b.GetName());
     if (byName != 0) return byName;
     return (static_cast<int32_t>(a.IsBold()) + a.IsItalic()) - (static_cast<int32_t>(b.IsBold()) + b.IsItalic());
 }
@@ -435,11 +435,11 @@ const NList<NFontDescriptor*>& NFont::SystemFonts() {
 const NFontDescriptor& NFont::FindSystemFont(const NString& fontName, bool bold, bool italic, bool acceptOtherStyle) {
     const NList<NFontDescriptor*>& fonts = SystemFonts();
     const int32_t first = NLowerBound(fonts.Items(), fonts.Count(),
-                                      [&](const NFontDescriptor* d) { return d->name.CompareNoCase(fontName); });
-    if (first >= fonts.Count() || fonts[first]->name.CompareNoCase(fontName) != 0)
+                                      [&](const NFontDescriptor* d) { return d->GetName().CompareNoCase(fontName); });
+    if (first >= fonts.Count() || fonts[first]->GetName().CompareNoCase(fontName) != 0)
         NThrowGeneral(
             NFormatter(TranslateText("Font {0} was not found in the system.")).AddString(fontName).GetResult());
-    for (int32_t i = first; i < fonts.Count() && fonts[i]->name.CompareNoCase(fontName) == 0; ++i) {
+    for (int32_t i = first; i < fonts.Count() && fonts[i]->GetName().CompareNoCase(fontName) == 0; ++i) {
         if (fonts[i]->IsBold() == bold && fonts[i]->IsItalic() == italic) return *fonts[i];
     }
     if (acceptOtherStyle) return *fonts[first];

@@ -72,6 +72,8 @@ public:
     // with fewer style bits first (bold and italic count the same).
     static int32_t Compare(const NFontDescriptor& a, const NFontDescriptor& b) noexcept;
 
+    // The face's name as the font list orders it.
+    const NString& GetName() const noexcept { return name; }
     bool IsBold() const noexcept { return (styleFlags & BoldFlag) != 0; }
     bool IsItalic() const noexcept { return (styleFlags & ItalicFlag) != 0; }
 

@@ -143,7 +143,7 @@ TEST(NFontTest, SystemFontListFromTheFontsFolder) {
     ASSERT_EQ(fonts.Count(), 4);  // the text file is left out
     for (int32_t i = 0; i < fonts.Count(); ++i) {
         SCOPED_TRACE(expected[i].name);
-        EXPECT_TRUE(fonts[i]->name == NString(expected[i].name));
+        EXPECT_TRUE(fonts[i]->GetName() == NString(expected[i].name));
         EXPECT_EQ(fonts[i]->styleFlags, expected[i].flags);
         EXPECT_TRUE(fonts[i]->filePath == folder + NString("/") + expected[i].file);
     }

@@ -26,6 +26,7 @@ NContentData::NContentData(const NContentData& other)
       font(other.font),
       pictureFlags(other.pictureFlags),
       pictureOpacity(other.pictureOpacity),
+      pictureOp(other.pictureOp),
       reservedNumber(other.reservedNumber),
       maskColorIndex(other.maskColorIndex),
       pictureKind(other.pictureKind),
@@ -34,6 +35,8 @@ NContentData::NContentData(const NContentData& other)
       picturePosition(other.picturePosition),
       spaceBetweenTextAndPicture(other.spaceBetweenTextAndPicture),
       painter(other.painter),
+      pictureCallback(other.pictureCallback),
+      customObject(other.customObject),
       borderX(other.borderX),
       borderY(other.borderY),
       alignment(other.alignment) {
@@ -58,6 +61,7 @@ void NContentData::Clear() {
     font = -1;
     pictureFlags = 0;
     pictureOpacity = 255;
+    pictureOp = NColorOp::Alphablend;
     maskColorIndex = 1;
     pictureKind = PictureBitmap;
     picture = nullptr;
@@ -65,6 +69,8 @@ void NContentData::Clear() {
     picturePosition = PictureLeft;
     spaceBetweenTextAndPicture = 0;
     painter = nullptr;
+    pictureCallback = nullptr;
+    customObject.reset();
     ownedBitmap_.reset();
     stml_.reset();
     attached.Reset();
@@ -113,6 +119,22 @@ void NContentData::SetBorders(int16_t x, int16_t y) {
     borderX = x;
     borderY = y;
     flags |= ExplicitBorders;
+}
+
+void NContentData::SetPainter(Painter function) {
+    painter = function;
+    flags |= CustomDrawn;
+}
+
+void NContentData::SetCustomObject(std::shared_ptr<NContentObject> object) {
+    customObject = std::move(object);
+    flags |= CustomDrawn;
+}
+
+void NContentData::SetPictureCallback(PictureCallback callback) {
+    pictureKind = PictureFromCallback;
+    pictureCallback = callback;
+    flags |= HasPicture;
 }
 
 void NContentData::SetSTMLObject(std::unique_ptr<NSTML> document) {
@@ -235,6 +257,10 @@ NSharedContent NContentData::CreateSharedWithTextAndBitmap(const char* value, NB
     content.SetBitmap(bitmap);
     content.picturePosition = position;
     return shared;
+}
+
+NContentData* NContentData::CreateValueContent(const NString& value, int32_t drawingFlags) {
+    return CreateSharedFromString(value, static_cast<uint8_t>(drawingFlags)).Detach();
 }
 
 void NContentData::AddSharedReference(NContentData* content) noexcept {

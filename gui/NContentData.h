@@ -21,7 +21,9 @@
 class NAlphaMask;
 class NBaseBitmap;
 class NBitmap;
+class NContentObject;
 class NDrawer;
+class NFont;
 class NFormatter;
 class NSTML;
 class NSharedContent;
@@ -32,15 +34,17 @@ public:
     // Bits of flags.
     static constexpr uint8_t HasText = 0x01;
     static constexpr uint8_t HasPicture = 0x02;
+    static constexpr uint8_t CustomDrawn = 0x04;  // painter, else customObject, draws and measures
     static constexpr uint8_t IsSTML = 0x08;
     static constexpr uint8_t OwnsBitmap = 0x10;  // the bitmap object is deleted with the content
     static constexpr uint8_t ExplicitBorders = 0x20;
 
     // Picture kinds.
-    static constexpr int32_t PictureBitmap = 0;     // picture is an NBitmap
-    static constexpr int32_t PictureMask = 1;       // picture is an NAlphaMask drawn in maskColorIndex
-    static constexpr int32_t PictureStdIcon = 2;    // pictureNumber is an NStdIcon
-    static constexpr int32_t PictureStdBitmap = 3;  // pictureNumber is an NStdBitmap
+    static constexpr int32_t PictureBitmap = 0;        // picture is an NBitmap
+    static constexpr int32_t PictureMask = 1;          // picture is an NAlphaMask drawn in maskColorIndex
+    static constexpr int32_t PictureStdIcon = 2;       // pictureNumber is an NStdIcon
+    static constexpr int32_t PictureStdBitmap = 3;     // pictureNumber is an NStdBitmap
+    static constexpr int32_t PictureFromCallback = 4;  // pictureCallback returns the picture
 
     // Picture positions beside the text.
     static constexpr int32_t PictureRight = 0;
@@ -54,8 +58,14 @@ public:
 
     // Supplies the text in place of the stored one.
     using TextCallback = NString (*)(const NContentData& content);
-    // Draws the content in place of the usual drawing.
+    // Draws the content in place of the usual drawing; such a content measures 0 wide.
     using Painter = void (*)(const NContentData& content, NDrawer& drawer, const NRect& rect);
+    // Supplies the picture of kind PictureFromCallback (null: none); it stays the callback's.
+    using PictureCallback = const NBaseBitmap* (*)(const NContentData& content, NDrawer& drawer);
+
+    // Layout bounds that stand for no limit.
+    static constexpr int32_t UnlimitedRight = 2147483645;
+    static constexpr int32_t UnlimitedBottom = 2147483646;
 
     // An empty content: flags 0, empty text, alignment left and top, borders 0, the defaults of Clear.
     NContentData();
@@ -86,6 +96,10 @@ public:
     void SetMask(NAlphaMask* mask, int32_t colourIndex);
     // Sets both borders and the explicit-borders flag.
     void SetBorders(int16_t x, int16_t y);
+    // Custom drawing: each sets the custom-drawn flag. A painter takes precedence over an object.
+    void SetPainter(Painter function);
+    void SetCustomObject(std::shared_ptr<NContentObject> object);
+    void SetPictureCallback(PictureCallback callback);
 
     // Clears the content and makes it the rich text given.
     void SetSTMLObject(std::unique_ptr<NSTML> document);
@@ -111,6 +125,40 @@ public:
     static void DrawPicture(const NContentData& content, NDrawer& drawer, NRect dest, const NBaseBitmap* picture,
                             uint8_t fitFlags, uint8_t opacity, NColorOp op);
 
+    // ---- Measuring and drawing ------------------------------------------------------------------------
+    // All measure through a drawer bound to the control's style (its fonts, metrics 2 to 5, colours and
+    // standard pictures) and take no lock: callers hold the window lock or their own content lock.
+    // Sizes include the borders: the explicit ones with ExplicitBorders, else the style's metrics 4 and 5.
+
+    // The width a text needs to fit into height: with the single-line flag its one-line width; otherwise
+    // the narrowest width (found by bisection between the widest word and the one-line width) at which
+    // the wrapped text is no taller than height.
+    static int32_t MeasureTextWidth(const NString& text, NFont& font, int32_t height, uint8_t textFlags);
+    // With the single-line flag the one-line width, otherwise the widest word.
+    static int32_t MeasureMinimalTextWidth(const NString& text, NFont& font, uint8_t textFlags);
+    // The widest run of characters above code 32, each counted as its advance plus the font's spacing.
+    static int32_t MeasureWidestWord(const NString& text, NFont& font);
+
+    // The outer width the content needs for an outer height.
+    int32_t ComputeWidth(NDrawer& drawer, int32_t height) const;
+    // The outer height the content needs for an outer width; usedWidth (optional) receives the outer
+    // width it then occupies.
+    int32_t ComputeHeight(NDrawer& drawer, int32_t width, int32_t* usedWidth = nullptr) const;
+    // The narrowest outer width the content can take.
+    int32_t ComputeMinimalWidth(NDrawer& drawer) const;
+    // The natural size: the text unwrapped, the picture beside or stacked with it. A content 0 wide gets
+    // its vertical borders only; an empty text is one line high.
+    void ComputeSize(NDrawer& drawer, int32_t& width, int32_t& height) const;
+    // The natural height (ComputeSize's).
+    int32_t GetHeight(NDrawer& drawer) const;
+    // Draws the content into rect (in the drawer's coordinates): a block of the measured size placed by
+    // the alignment (alignment 5 takes the whole rectangle unmeasured), less the borders, clipped to rect;
+    // the drawer's clip rectangle is restored afterwards.
+    void Draw(NDrawer& drawer, const NRect& rect) const;
+    // The picture the content shows: the bitmap or mask, the style's standard icon or bitmap, or the
+    // callback's answer; null without the picture flag.
+    const NBaseBitmap* ResolvePicture(NDrawer& drawer) const;
+
     // ---- Shared contents --------------------------------------------------------------------------------
     // Each creator returns a new content holding one reference.
 
@@ -130,6 +178,10 @@ public:
     // The text is static 8-bit text referred to in place, never copied (string constants; null: empty);
     // the bitmap stays the caller's.
     static NSharedContent CreateSharedWithTextAndBitmap(const char* text, NBitmap* bitmap, int32_t position);
+
+    // The values' display contents (installed by the GUI root with SetValueContentFactory): a new shared
+    // content showing text with the text flags, handed out as a raw reference.
+    static NContentData* CreateValueContent(const NString& text, int32_t textFlags);
 
     // Reference operations on raw references (a content pointer that counts as one reference), for
     // those that pass references across a plain pointer; NSharedContent wraps them.
@@ -152,17 +204,20 @@ public:
     NColor explicitColor;
     TextCallback textCallback = nullptr;
     int32_t font = -1;         // NStdFont; -1: the control's font
-    uint8_t pictureFlags = 0;  // fit flags of the picture in its area
+    uint8_t pictureFlags = 0;  // the creators' picture flags; Draw fits every picture to the left of its area
     uint8_t pictureOpacity = 255;
-    int32_t reservedNumber = 1;  // free for the controls that show contents
-    int32_t maskColorIndex = 1;  // style colour of a mask picture
+    NColorOp pictureOp = NColorOp::Alphablend;  // colour operation the picture is drawn with
+    int32_t reservedNumber = 1;                 // free for the controls that show contents
+    int32_t maskColorIndex = 1;                 // style colour of a mask picture
     int32_t pictureKind = PictureBitmap;
     const NBaseBitmap* picture = nullptr;  // kinds 0 and 1
     int32_t pictureNumber = 0;             // kinds 2 and 3
     int32_t picturePosition = PictureLeft;
     int32_t spaceBetweenTextAndPicture = 0;  // at least the style's spacing
     Painter painter = nullptr;
-    int16_t borderX = 0;  // used with ExplicitBorders, else the style's borders
+    PictureCallback pictureCallback = nullptr;
+    std::shared_ptr<NContentObject> customObject;  // shared by copies
+    int16_t borderX = 0;                           // used with ExplicitBorders, else the style's borders
     int16_t borderY = 0;
     uint8_t alignment = DefaultAlignment;  // NAlignment of the whole content in the control
     NTag attached;                         // an attached object; an owned one is deleted with the content
@@ -174,6 +229,19 @@ private:
     std::unique_ptr<NBitmap> ownedBitmap_;
     std::unique_ptr<NSTML> stml_;
     std::atomic<int32_t> references_{1};
+};
+
+// A content that draws and measures itself (NContentData::SetCustomObject). Sizes are those of the
+// content area, without the content's borders.
+class NContentObject {
+public:
+    virtual ~NContentObject() = default;
+    virtual void Draw(const NContentData& content, NDrawer& drawer, const NRect& rect) = 0;
+    virtual int32_t ComputeWidth(const NContentData& content, NDrawer& drawer, int32_t height) = 0;
+    // usedWidth (may be null) receives the width it then occupies.
+    virtual int32_t ComputeHeight(const NContentData& content, NDrawer& drawer, int32_t width, int32_t* usedWidth) = 0;
+    virtual int32_t ComputeMinimalWidth(const NContentData& content, NDrawer& drawer) = 0;
+    virtual void ComputeSize(const NContentData& content, NDrawer& drawer, int32_t& width, int32_t& height) = 0;
 };
 
 // One reference to a shared content, or none. Copies add a reference, the destructor drops it.

@@ -11,10 +11,12 @@
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawer.h"
 #include "gui/NControl.h"
+#include "gui/NGuiTestSupport.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
+#include "values/NValueNumber.h"
 
 namespace {
 
@@ -306,6 +308,20 @@ TEST(NContentData, DrawPictureCarriesTheOpacityInTheMaskColour) {
     NBitmap empty;
     NContentData::DrawPicture(*withBitmap, drawer, dest, &empty, 0, 255, NColorOp::Copy);
     EXPECT_EQ(drawer.calls.size(), 2u);
+}
+
+// Values show their display texts through contents once a GUI root exists.
+TEST(NContentData, TheGuiRootInstallsTheValuesContentFactory) {
+    SetValueContentFactory(nullptr);
+    NValueNumber<int, int, 1, 0> value(NValueLink<int>(42), 0, 100);
+    EXPECT_EQ(value.GetDisplayContent(), nullptr);
+    NGuiTestSupport::Session session(nullptr);
+    NSharedContent shown = NSharedContent::Adopt(value.GetDisplayContent());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Utf8(shown->GetText()), "42");
+    EXPECT_EQ(shown->textFlags, 24);
+    EXPECT_NE(shown->flags & NContentData::HasText, 0);
+    EXPECT_EQ(shown->SharedCount(), 1);
 }
 
 }  // namespace

@@ -281,6 +281,19 @@ void NControl::RegisterDefaultControl() {
     topWindow->defaultControls.AddPointer(this);
 }
 
+void NControl::MakeDefault() {
+    auto hold = LockExclusive();
+    font = static_cast<int32_t>(NStdFont::Bold);
+    Invalidate();
+    // Windows make their OK button a default control again after building the rest; it is offered the
+    // unused events once.
+    for (NControl* registered : topWindow->defaultControls)
+        if (registered == this) return;
+    RegisterDefaultControl();
+}
+
+int32_t NControl::OnUnhandledEvent(NSystemEvent*) { return 0; }
+
 void NControl::InsertCaptionButton(int32_t index, NCaptionButton* button) {
     NOwnerPointer<NCaptionButton> held(button, true);
     auto hold = LockExclusive();
@@ -1129,6 +1142,17 @@ void NControl::ReleaseCapture() {
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetMouseCapture(c, false);
 }
 
+void NControl::CaptureMouse() {
+    auto hold = LockExclusive();
+    NControl* c = this;
+    capturedChild = nullptr;
+    while (c->parent != nullptr) {
+        c->parent->capturedChild = c;
+        c = c->parent;
+    }
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetMouseCapture(c, true);
+}
+
 bool NControl::HoldsCapture() const {
     return parent != nullptr && parent->capturedChild == this && capturedChild == nullptr;
 }
@@ -1283,6 +1307,8 @@ void NWindow::Cancel(NControl* window) {
 NPanel::NPanel(NControl* parentControl, const NString& panelId, bool framed) : NControl(parentControl, panelId) {
     controlType = framed ? NControlType::Panel : NControlType::Empty;
     SetFlag(NControlFlag::TabStop, false);
+    SetFlag(NControlFlag::Passive);
+    ApplyStyleDefaultSize();
 }
 
 NContainer::NContainer(NControl* parentControl, const NString& containerId)

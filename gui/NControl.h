@@ -113,6 +113,7 @@ enum class NControlFlag : uint8_t {
     PluginEditor,           // the plug-in's editor window: its help page is titled with the module's name
     OverlayState0,          // bits 0 and 1 of GetOverlayState when the window's minimal size was detected
     OverlayState1,
+    Passive,  // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
     Count
 };
 
@@ -234,6 +235,9 @@ public:
     virtual void LoadState(NXMLItem* element);
     // The control's two overlay-state bits (bit 0 and bit 1), kept by window preparation. Base: 0.
     virtual uint8_t GetOverlayState();
+    // An event nobody in the window used, offered to the window's default controls in registration order
+    // (RegisterDefaultControl); not 0 when used. Base: 0.
+    virtual int32_t OnUnhandledEvent(NSystemEvent* event);
 
     // ---- Construction and tree -----------------------------------------------------------------------
 
@@ -246,6 +250,9 @@ public:
     void SetClientControl(NControl* child);
     void SetOwnerWindow(NControl* owner);
     void RegisterDefaultControl();
+    // Makes the control a default control of its window: bold font, and it is offered the window's events
+    // that nobody used (the Enter key of a dialog).
+    void MakeDefault();
     void InsertCaptionButton(int32_t index, NCaptionButton* button);
     // Ids of the outermost ancestor down to the control joined by "_", each cut to maxChars when maxChars
     // is 0 or more; empty ids are skipped.
@@ -351,6 +358,9 @@ public:
     void Refresh();
     void SetVisible(bool visible);
     void ReleaseCapture();
+    // Routes the mouse to the control until ReleaseCapture: every ancestor's captured child points down to
+    // it, and the window takes the system's capture.
+    void CaptureMouse();
     bool HoldsCapture() const;
     bool IsEnabledInWindow() const;
     void SetHoveredChild(NControl* child);
@@ -360,6 +370,12 @@ public:
     void UpdateWindow();
     void MaximizeWindow();
     void RestoreWindow();
+    // Whether the window system shows the control's top-level window maximized (shared lock).
+    bool IsWindowMaximized() const;
+    // The resize drag's frame, as kept by the drag, drawn by the window system (shared lock): the first
+    // passes 0 as the frame flag, the second 1.
+    void DrawDragFrame();
+    void DrawDragFrameEx();
     void GetCursorPosInWindow(int32_t& x, int32_t& y);
     void UpdateCursor(int32_t x, int32_t y);
     NRect GetMonitorWorkArea() const;
@@ -459,6 +475,8 @@ public:
 
 private:
     void DeleteChild(NControl* child, bool clearCaptureChain);
+    // Offers a window's unused event to its default controls; not 0 when one used it.
+    int32_t OfferUnhandled(NSystemEvent* event);
     void SetMaximized(bool maximize);
     // Marks or clears mouse-over, sends the enter or leave event and, for a window, switches the system's
     // leave report on or off.
@@ -485,6 +503,11 @@ public:
     static void PrepareToShow(NControl* window);
     // The open modal window that blocks input to the window, or null.
     static NControl* GetBlockingModalWindow(NControl* window);
+    // Walks from the control's top-level window through the windows it was shown for (the owner link,
+    // followed while the window was shown for its owner, modally or not): false as soon as one of them
+    // is blocked by an open modal window that is not itself on that walk, true otherwise (exclusive
+    // lock). A window shown for nobody is looked at alone.
+    static bool IsOwnerChainUnblocked(NControl* control);
     // The owner argument of ShowModal and Show that keeps the window's current owner.
     static NControl* const KeepOwner;
     // The caption panel's double-click handler: the clicked control's parent collapses or expands when it
@@ -495,7 +518,8 @@ public:
                                  int32_t y, int32_t width, int32_t height, int32_t flag);
 };
 
-// A panel: framed (control type panel) or not (control type empty); not a tab stop.
+// A panel: framed (control type panel) or not (control type empty); not a tab stop, passive, of the style's
+// default size with no minimal size of its own.
 class NPanel : public NControl {
 public:
     NPanel(NControl* parent, const NString& id, bool framed = true);

@@ -34,7 +34,20 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
         if (focused != nullptr && focused != this)
             if (int32_t used = focused->OnEvent(event)) return used;
     }
-    return OnEvent(event);
+    if (int32_t used = OnEvent(event)) return used;
+    return parent == nullptr ? OfferUnhandled(event) : 0;
+}
+
+int32_t NControl::OfferUnhandled(NSystemEvent* event) {
+    // A copy: a default control's reaction may close the window or change its list.
+    NList<NControl*> offered;
+    {
+        auto hold = LockShared();
+        offered = defaultControls;
+    }
+    for (NControl* control : offered)
+        if (int32_t used = control->OnUnhandledEvent(event)) return used;
+    return 0;
 }
 
 void NControl::SetCollapsed(bool collapsed) {

@@ -102,7 +102,7 @@ TEST_F(NControlHelpPageTest, WindowTree) {
     style->buttonControl = bar;
     auto* reset = new NCaptionButton;
     reset->flags = NCaptionButton::Shown;
-    reset->name = NString("Reset");
+    reset->id = NString("Reset");
     reset->help = NString("<name>Reset</name> puts <value>all</value> back.");
     window->InsertCaptionButton(0, reset);
     auto* silent = new NCaptionButton;
@@ -110,6 +110,7 @@ TEST_F(NControlHelpPageTest, WindowTree) {
     silent->help = NString("No name, no section.");
     window->InsertCaptionButton(1, silent);
     auto* off = new NCaptionButton;
+    off->flags &= uint16_t(~NCaptionButton::Shown);
     off->help = NString("<name>Off</name> hidden.");
     window->InsertCaptionButton(2, off);
     ASSERT_EQ(box->controlType, NControlType::Panel);

@@ -7,8 +7,10 @@
 #include "core/files/NPath.h"
 #include "core/text/NFormatter.h"
 #include "graphics/NBitmap.h"
+#include "graphics/NDrawerToNBitmap.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NControl.h"
+#include "gui/NDrawerUsingStyle.h"
 #include "gui/NStyle.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
@@ -65,6 +67,27 @@ void WritePicture(const NBitmap& picture, const NString& folder, const NString& 
         }
         throw;
     }
+}
+
+// The face drawn into bitmap at its natural size over an opaque background.
+void DrawOver(NBitmap& bitmap, const NContentData& face, NStyle* style, NControl* control, int32_t width,
+              int32_t height, NColor background) {
+    bitmap.Resize({width, height}, false);
+    if (NColor* pixels = bitmap.Pixels()) std::fill(pixels, pixels + ptrdiff_t(width) * height, background);
+    NDrawerUsingStyle<NDrawerToNBitmap> drawer(&bitmap, style, control, NVisualState::Enabled, 0, false);
+    auto hold = control->LockShared();
+    face.Draw(drawer, NRect{0, 0, width - 1, height - 1});
+}
+
+// A pixel drawn over black and over white: its opacity is 255 less how far the white shows through, its
+// colour what the black background then leaves.
+NColor Unmatted(NColor onBlack, NColor onWhite) {
+    const int32_t through = std::max({int32_t(onWhite.red) - onBlack.red, int32_t(onWhite.green) - onBlack.green,
+                                      int32_t(onWhite.blue) - onBlack.blue, int32_t(0)});
+    const int32_t alpha = 255 - std::min(through, int32_t(255));
+    if (alpha == 0) return NColor::FromRGBA(0, 0, 0, 0);
+    auto channel = [alpha](uint8_t c) { return uint8_t(std::min(255, (int32_t(c) * 255 + alpha / 2) / alpha)); };
+    return NColor::FromRGBA(channel(onBlack.red), channel(onBlack.green), channel(onBlack.blue), uint8_t(alpha));
 }
 
 }  // namespace
@@ -145,16 +168,46 @@ NString MakeItemPictureStem(NControl* control, const NString& itemName, const NS
 
 void SaveControlPicture(NControl* control, NString& name, NCaptionButton* item, const NBitmap& source,
                         const NString& folder) {
+    NStyle* style = control->GetStyle();
     NControl* shown = nullptr;
-    if (NStyle* style = control->GetStyle()) {
+    NSharedContent face;
+    NString itemName;
+    {
         auto hold = control->LockShared();
-        shown = style->GetItemControl(control, item, source);
+        if (style != nullptr) shown = style->GetItemControl(control, item, source);
+        face = item->face;
+        itemName = item->id;
     }
     if (shown != nullptr) {
         ExportControlPicture(shown, name, source, folder);
         return;
     }
-    NThrowNotImplemented(NFormatter(TranslateText("Service \"{0}\" is not implemented."))
-                             .AddString(NString("draw caption button face"))
-                             .GetResult());
+
+    // No control shows the item: its face alone, drawn with the control's style in its enabled state at the
+    // face's natural size. Blending keeps a target's alpha, so a face drawn on a transparent picture would
+    // stay invisible: it is drawn over black and over white, and each pixel's opacity is what hid the
+    // background. Without a face or a style the picture stays empty, which the PNG writer refuses.
+    NBitmap picture;
+    if (face && style != nullptr) {
+        int32_t width = 0;
+        int32_t height = 0;
+        {
+            NDrawerUsingStyle<NDrawerToNBitmap> measuring(nullptr, style, control, NVisualState::Enabled, 0, false);
+            auto hold = control->LockShared();
+            face->ComputeSize(measuring, width, height);
+        }
+        if (width > 0 && height > 0) {
+            NBitmap onBlack;
+            NBitmap onWhite;
+            DrawOver(onBlack, *face, style, control, width, height, NColor::FromRGBA(0, 0, 0));
+            DrawOver(onWhite, *face, style, control, width, height, NColor::FromRGBA(255, 255, 255));
+            picture.Resize({width, height}, false);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    picture.PixelAt(x, y) = Unmatted(onBlack.PixelAt(x, y), onWhite.PixelAt(x, y));
+        }
+    }
+    const NString fileName = ChoosePictureFileName(folder, MakeItemPictureStem(control, itemName, folder));
+    WritePicture(picture, folder, fileName);
+    name = fileName;
 }

@@ -45,8 +45,9 @@ NString MakeItemPictureStem(NControl* control, const NString& itemName, const NS
 void ExportControlPicture(NControl* control, NString& name, const NBitmap& source, const NString& folder);
 
 // Writes the picture of one caption button of the control: the control that the style shows the button
-// with (its item-control query), cut out of source as above. Without one the button's face is to be drawn
-// alone on a transparent picture named by MakeItemPictureStem; until contents can be measured and drawn
-// that throws NException "Service \"draw caption button face\" is not implemented.".
+// with (its item-control query), cut out of source as above; without one the button's face alone, drawn
+// with the control's style on a transparent picture of the face's natural size, named by
+// MakeItemPictureStem. A button without a face, or a control without a style, has an empty picture:
+// "Empty image cannot be saved to PNG." and nothing is written.
 void SaveControlPicture(NControl* control, NString& name, NCaptionButton* item, const NBitmap& source,
                         const NString& folder);

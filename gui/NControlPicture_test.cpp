@@ -11,6 +11,7 @@
 #include "gui/NCaptionButton.h"
 #include "gui/NControl.h"
 #include "gui/NHelpTestSupport.h"
+#include "gui/NTestStyle.h"
 #include "streams/NStdFileStream.h"
 
 using NHelpTestSupport::PassesPngcheck;
@@ -203,14 +204,54 @@ TEST_F(NControlPictureFiles, ItemPictureNames) {
     EXPECT_EQ(MakeItemPictureStem(&c, longName, root).Length(), ControlPictureNameLimit - root.Length());
 }
 
-// Without a control of the style for a caption button, the button's face cannot be drawn yet: that fails
-// and writes nothing.
-TEST_F(NControlPictureFiles, CaptionButtonWithoutControlFails) {
+// Without a control of the style for a caption button, the button's face is drawn alone at its natural
+// size on a transparent picture; item names with separators stay inside the folder; a button without a
+// face has an empty picture, which fails and writes nothing.
+TEST_F(NControlPictureFiles, CaptionButtonFaceDrawnAlone) {
+    NTestStyle style;
     NControl c(nullptr, NString("c"));
-    NCaptionButton button;
-    button.name = NString("Reset");
+    c.style = &style;
+    auto mark = std::make_unique<NBitmap>(NVector2DT<int>{6, 4}, false);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x) mark->PixelAt(x, y) = NColor::FromRGBA(200, 40, 10);
+    NSharedContent face = NSharedContent::Create();
+    face.Edit().SetOwnedBitmap(std::move(mark));
+    face.Edit().SetBorders(0, 0);
+    NCaptionButton button(NString("Reset"), face);
     NString name;
-    EXPECT_THROW(SaveControlPicture(&c, name, &button, *Gradient(4, 4), root), NException);
+    SaveControlPicture(&c, name, &button, *Gradient(4, 4), root);
+    EXPECT_EQ(Utf8(name), "c_Reset.png");
+    const NString path = CombinePaths(root, name);
+    EXPECT_TRUE(PassesPngcheck(path));
+    const auto written = Load(path);
+    ASSERT_EQ(written->Width(), 6);
+    ASSERT_EQ(written->Height(), 4);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 3}, std::pair{2, 1}}) {
+        const NColor c = written->PixelAt(x, y);
+        EXPECT_EQ(c.alpha, 255) << x << "," << y;
+        EXPECT_NEAR(c.red, 200, 1);
+        EXPECT_NEAR(c.green, 40, 1);
+        EXPECT_NEAR(c.blue, 10, 1);
+    }
+    // A face drawn at half opacity keeps its colour at about half its alpha.
+    face.Edit().pictureOpacity = 128;
+    button.face = face;
+    SaveControlPicture(&c, name, &button, *Gradient(4, 4), root);
+    EXPECT_EQ(Utf8(name), "c_Reset0.png");
+    const NColor half = Load(CombinePaths(root, name))->PixelAt(3, 2);
+    EXPECT_NEAR(half.alpha, 128, 2);
+    EXPECT_NEAR(half.red, 200, 3);
+    EXPECT_NEAR(half.green, 40, 3);
+
+    button.id = NString("../..\\x/y:z");
+    SaveControlPicture(&c, name, &button, *Gradient(4, 4), root);
+    EXPECT_EQ(Utf8(name), "c_....xy_z.png");
+    EXPECT_TRUE(NFile::Exists(CombinePaths(root, name)));
+    EXPECT_EQ(Utf8(NFile::GetDirectory(CombinePaths(root, name))), Utf8(root));
+
+    NCaptionButton faceless(NString("Bare"));
+    name = NString();
+    EXPECT_THROW(SaveControlPicture(&c, name, &faceless, *Gradient(4, 4), root), NException);
     EXPECT_TRUE(name.IsEmpty());
-    EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("c_Reset.png"))));
+    EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("c_Bare.png"))));
 }

@@ -115,7 +115,7 @@ bool NControl::SaveState(NXMLItem* element) {
         stored = true;
     }
     for (NCaptionButton* button : captionButtons)
-        if (button->IsToggle()) element->SetIntegerAttribute(button->name, button->switched ? 1 : 0);
+        if (button->IsToggle()) element->SetIntegerAttribute(button->id, button->IsSwitched() ? 1 : 0);
     if (parent == nullptr) {
         if (GetFlag(NControlFlag::SaveWindowPosition)) {
             element->SetIntegerAttribute(NString("windowposx"), x);
@@ -218,8 +218,6 @@ void NControl::LoadState(NXMLItem* element) {
 
 void NCaptionButton::LoadState(NXMLItem* element) {
     if (!IsToggle()) return;
-    const bool value = Read(element, name, switched ? 1 : 0) != 0;
-    if (value == switched) return;
-    switched = value;
-    switchedStateSet = true;
+    const bool value = Read(element, id, IsSwitched() ? 1 : 0) != 0;
+    if (value != IsSwitched()) SetSwitched(value);
 }

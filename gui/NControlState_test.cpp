@@ -86,11 +86,11 @@ struct StateFiles : ::testing::Test {
               NControlFlag::ResizableHorizontally, NControlFlag::ResizableVertically})
             window->SetFlag(f);
         auto* pin = new NCaptionButton;
-        pin->name = "pin";
+        pin->id = "pin";
         pin->flags = NCaptionButton::Shown | NCaptionButton::Toggle;
         window->InsertCaptionButton(0, pin);
         auto* help = new NCaptionButton;
-        help->name = "help";
+        help->id = "help";
         help->flags = NCaptionButton::Shown;
         window->InsertCaptionButton(1, help);
         return window;
@@ -107,7 +107,7 @@ int32_t Attribute(NXMLItem& item, const char* name) {
 
 TEST_F(StateFiles, RoundTrip) {
     auto editor = MakeEditor(100, 120, 400, 300);
-    editor->captionButtons[0]->switched = true;
+    editor->captionButtons[0]->SetSwitched(true);
     new Remembering(editor.get(), "List", 7);
     new Remembering(editor.get(), "Empty", 0);  // stores nothing: no sub-element
     auto* unsaved = new Remembering(editor.get(), "Other", 5);
@@ -143,8 +143,8 @@ TEST_F(StateFiles, RoundTrip) {
     EXPECT_EQ(again->height, 300);
     EXPECT_TRUE(again->GetFlag(NControlFlag::Collapsed));
     EXPECT_TRUE(again->GetFlag(NControlFlag::PlacementRestored));
-    EXPECT_TRUE(again->captionButtons[0]->switched);
-    EXPECT_TRUE(again->captionButtons[0]->switchedStateSet);
+    EXPECT_TRUE(again->captionButtons[0]->IsSwitched());
+    EXPECT_TRUE(again->captionButtons[0]->switched.assigned);
     EXPECT_EQ(list->value, 7);
     NRect native;
     session.System().GetRect(native, again.get());
@@ -276,7 +276,7 @@ TEST_F(StateFiles, AFailedWriteLeavesThePreviousFile) {
 TEST_F(StateFiles, XmllintAcceptsTheFile) {
     if (!NXMLTestSupport::CanRun("xmllint --version")) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("xmllint");
     auto editor = MakeEditor(100, 120, 400, 300);
-    editor->captionButtons[0]->switched = true;
+    editor->captionButtons[0]->SetSwitched(true);
     auto* panel = new Remembering(editor.get(), "Panel", 4);
     panel->SetFlag(NControlFlag::SaveSubControlState);
     new Remembering(panel, "Inner", 9);

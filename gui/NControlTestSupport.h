@@ -48,7 +48,7 @@ public:
     void GetMinimalClientSize(NControl*, int32_t& w, int32_t& h) override { w = h = 0; }
     void GetDefaultSize(NControl*, int32_t& w, int32_t& h) override { w = h = 10; }
     void GetCollapsedSize(NControl*, int32_t& w, int32_t& h) override { w = h = 0; }
-    NObject* GetContentPicture(NControl*, NContentData*, int32_t) override { return nullptr; }
+    NObject* GetContentPicture(NControl*, NCaptionButton*, int32_t) override { return nullptr; }
     void AddFrame(NControl*, int32_t cw, int32_t ch, int32_t& w, int32_t& h, bool) override {
         w = cw;
         h = ch;

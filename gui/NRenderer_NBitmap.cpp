@@ -23,7 +23,7 @@ void MergeRect(NRect& target, const NRect& r) noexcept {
 }
 
 // The common part; the empty rectangle when there is none.
-NRect Intersect(const NRect& a, const NRect& b) noexcept {
+NRect IntersectRects(const NRect& a, const NRect& b) noexcept {
     const NRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                   std::min(a.bottom, b.bottom)};
     return r.IsEmpty() ? NRect{} : r;
@@ -84,7 +84,7 @@ bool NRenderer_NBitmap::InvalidateRect(NControl* control, const NRect& rect) {
     // Window positions differ by the child's offsets inside each parent (layout, client origin, overlay).
     NRect moved = Offset(rect, control->windowX - ancestor->windowX, control->windowY - ancestor->windowY);
     NRect visible = Offset(ancestor->clipRect, -ancestor->windowX, -ancestor->windowY);
-    MergeRect(ancestor->repaintRect, Intersect(moved, visible));
+    MergeRect(ancestor->repaintRect, IntersectRects(moved, visible));
     ancestor->repaintPending = 1;
     return true;
 }
@@ -113,7 +113,7 @@ void NRenderer_NBitmap::PaintControl(NControl* control, const NRect& rect) {
     if (control->controlType == NControlType::Empty) return;
     NBitmap* bitmap = EnsureControlBitmap(*control);
     if (bitmap == nullptr || bitmap->IsEmpty()) return;
-    const NRect area = Intersect(rect, NRect{0, 0, bitmap->Width() - 1, bitmap->Height() - 1});
+    const NRect area = IntersectRects(rect, NRect{0, 0, bitmap->Width() - 1, bitmap->Height() - 1});
     if (area.IsEmpty()) return;
     ClipReset reset(*bitmap);
     bitmap->SetClipRect(area);
@@ -159,7 +159,7 @@ void NRenderer_NBitmap::PaintOverlay(NControl* control, const NRect& rect) {
     if (!inOverlay) return;
     NBitmap* bitmap = CachedBitmap(*control);
     if (bitmap == nullptr || bitmap->IsEmpty()) return;
-    const NRect area = Intersect(rect, NRect{0, 0, bitmap->Width() - 1, bitmap->Height() - 1});
+    const NRect area = IntersectRects(rect, NRect{0, 0, bitmap->Width() - 1, bitmap->Height() - 1});
     if (!area.IsEmpty()) CopyToWindow(*control, *bitmap, area);
 }
 

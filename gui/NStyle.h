@@ -43,6 +43,8 @@ public:
     // The styles folder when set, else "NStyles" in the maker's folder of the common data folder (not
     // created).
     virtual NString GetStylesDirectory();
+    // The explicit styles folder; empty (the default) leaves the choice to GetStylesDirectory.
+    void SetStylesDirectory(const NString& folder) { stylesFolder_ = folder; }
     // Base: nothing.
     virtual void LoadConfiguration(NStyleConfigurationItem& item);
     virtual void SaveConfiguration(NStyleConfigurationItem& item);
@@ -72,8 +74,9 @@ public:
     virtual void GetMinimalClientSize(NControl* control, int32_t& width, int32_t& height) = 0;
     virtual void GetDefaultSize(NControl* control, int32_t& width, int32_t& height) = 0;
     virtual void GetCollapsedSize(NControl* control, int32_t& width, int32_t& height) = 0;
-    // A picture the style attached to a content item, or null.
-    virtual NObject* GetContentPicture(NControl* control, NContentData* content, int32_t argument) = 0;
+    // What the style attached to a content item (a caption-button item carries the style's records in its
+    // table), or null.
+    virtual NObject* GetContentPicture(NControl* control, NCaptionButton* item, int32_t argument) = 0;
     // Base: the value unchanged.
     virtual int32_t ScaleX(int32_t value);
     virtual int32_t ScaleY(int32_t value);

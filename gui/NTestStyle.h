@@ -151,7 +151,7 @@ public:
         width = 0;
         height = 2 * Border(control) + CaptionHeight(control);
     }
-    NObject* GetContentPicture(NControl*, NContentData*, int32_t) override { return nullptr; }
+    NObject* GetContentPicture(NControl*, NCaptionButton*, int32_t) override { return nullptr; }
     void AddFrame(NControl* control, int32_t contentWidth, int32_t contentHeight, int32_t& width, int32_t& height,
                   bool) override {
         width = AddBorders(control, false, contentWidth);

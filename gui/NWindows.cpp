@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "gui/NContentData.h"
 #include "gui/NControlInvalidator.h"
 #include "gui/NDefaultWindowSystem.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
+#include "values/NValue.h"
 
 namespace {
 std::atomic<NWindows*> rootPointer{nullptr};
@@ -30,6 +32,8 @@ void NWindows::Create(NModule* module, NStyle* style, NWindowSystem* windowSyste
 NWindows::NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem)
     : module(module), defaultStyle_(style), windowSystem_(windowSystem) {
     forceExecuteThread_.owner = this;
+    // Values show themselves in controls through contents; the value library cannot make them itself.
+    SetValueContentFactory(&NContentData::CreateValueContent);
     try {
         if (windowSystem_ == nullptr) windowSystem_ = NCreateDefaultWindowSystem();
         windowSystem_->Initialize(this);

@@ -193,7 +193,12 @@ bool NOrvendelAudioEffectPlugin::OnChangePreset() {
     });
 }
 
-void NOrvendelAudioEffectPlugin::ProcessUpdate() { OnChangePreset(); }
+void NOrvendelAudioEffectPlugin::ProcessUpdate() {
+    OnChangePreset();
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessUpdate", [&] {
+        if (EditorView() != nullptr) multiBand_.UpdateSelectedBandEditor();
+    });
+}
 
 int32_t NOrvendelAudioEffectPlugin::PresetSwitchThread::Thread() {
     while (!IsStopRequested()) {
@@ -338,7 +343,7 @@ void NOrvendelAudioEffectPlugin::BeforeEditorDeletion() noexcept {
 
 void NOrvendelAudioEffectPlugin::ReportParameterChange(int32_t index, double value) {
     NCatchAll("NOrvendelAudioEffectPlugin::ReportParameterChange", [&] {
-        SendAutomation(index, value);
+        NAudioEffectPluginToAudioPluginAdapter::ReportParameterChange(index, value);
         bool link;
         int32_t count;
         {
@@ -362,7 +367,7 @@ void NOrvendelAudioEffectPlugin::ReportParameterChange(int32_t index, double val
             other += id.Mid(6, id.Length() - 6);
             const int32_t target = FindParameterByIDApproximate(other);
             SetParameter(target, value, false);
-            SendAutomation(target, value);
+            NAudioEffectPluginToAudioPluginAdapter::ReportParameterChange(target, value);
         }
         multiBand_.ApplyEffectParameters();
     });

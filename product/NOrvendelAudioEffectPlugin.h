@@ -68,7 +68,8 @@ public:
     void BeforeProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing) override;
     // The adapter's meters, then the band meters take their values.
     void AfterHostBlock() override;
-    // Switches to a requested preset slot (see OnChangePreset).
+    // Switches to a requested preset slot (see OnChangePreset); while the editor exists, the selected
+    // band's effect then refreshes its editor.
     void ProcessUpdate() override;
     int32_t GetLatency() override { return multiBand_.GetLatency(); }
     int32_t GetTailSize() override { return multiBand_.GetTailSize(); }
@@ -96,11 +97,12 @@ public:
     void BeforeEditorDeletion() noexcept override;
 
     // ---- Editor notices ----
-    // A parameter the user changed in the editor (index, value 0..1): the host hears of it. With Link
-    // on, or Alt held in the editor, a parameter of a band effect ("Band d ..." with d a band in use)
-    // takes every other band's parameter of that identifier along, and the band effects apply their
-    // parameters. GUI thread; never throws.
-    void ReportParameterChange(int32_t index, double value);
+    // A parameter the user changed in the editor (index, value 0..1): the host and the learning
+    // modulators and multiparameters hear of it. With Link on, or Alt held in the editor, a parameter
+    // of a band effect ("Band d ..." with d a band in use) takes every other band's parameter of that
+    // identifier along (each reported the same way), and the band effects apply their parameters. GUI
+    // thread; never throws.
+    void ReportParameterChange(int32_t index, double value) override;
     // The editor's upsampling choice changed: the factor is applied (re-initialising processing when
     // it changes) and the editor repainted. Never throws.
     void OnUpsamplingChange();

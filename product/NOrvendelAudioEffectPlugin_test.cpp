@@ -584,6 +584,46 @@ TEST_F(ProductPlugin, EditorChangesOfABandEffectParameterTakeTheOtherBandsAlong)
     plugin->SetAdapter(nullptr);
 }
 
+TEST_F(ProductPlugin, LearningModulatorsAndMultiparametersTakeEveryReportedChange) {
+    auto plugin = Make();  // three bands
+    plugin->MultiBand().Link = true;
+    int32_t inBand[4] = {};
+    for (int32_t b = 1; b <= 3; ++b) {
+        inBand[b] = plugin->FindParameterByID(NString(("Band " + std::to_string(b) + " Depth (Oscillator 1)").c_str()));
+        ASSERT_GE(inBand[b], 0) << b;
+    }
+    NLFO& learning = plugin->modulators[1];
+    NMultiParameter& learningToo = plugin->multiParameters[2];
+    learning.StartRecording(true);
+    learningToo.StartRecording(true);
+    const int32_t idleTargets = plugin->modulators[0].TargetCount();
+    for (const double value : {0.2, 0.6, 0.4}) {
+        plugin->SetParameter(inBand[2], value, true);
+        plugin->ReportParameterChange(inBand[2], value);
+    }
+
+    // The moved parameter and the ones linked to it, each with the interval it went through.
+    auto find = [](NParameterToEditListBase& list, int32_t index) -> NParameterToEdit* {
+        for (int32_t i = 0; i < list.TargetCount(); ++i)
+            if (!list.TargetAt(i).placeholder && list.TargetAt(i).parameterIndex == index) return &list.TargetAt(i);
+        return nullptr;
+    };
+    for (NParameterToEditListBase* list :
+         {static_cast<NParameterToEditListBase*>(&learning), static_cast<NParameterToEditListBase*>(&learningToo)}) {
+        for (int32_t b = 1; b <= 3; ++b) {
+            SCOPED_TRACE(b);
+            const NParameterToEdit* target = find(*list, inBand[b]);
+            ASSERT_NE(target, nullptr);
+            EXPECT_NEAR(target->value.v.f.value, 0.2, 1e-6);
+            EXPECT_NEAR(target->maxValue.v.f.value, 0.6, 1e-6);
+            EXPECT_NEAR(target->range.v.f.value, 0.4, 1e-6);
+            EXPECT_EQ(target->rangeMode, 4);
+        }
+    }
+    EXPECT_EQ(plugin->modulators[0].TargetCount(), idleTargets) << "a modulator that is not learning";
+    EXPECT_EQ(find(plugin->modulators[0], inBand[2]), nullptr);
+}
+
 TEST_F(ProductPlugin, PresetLoadsKeepTheDryWetSwitches) {
     RecordingHost host;
     auto plugin = Make();
@@ -607,8 +647,10 @@ TEST_F(ProductPlugin, PresetLoadsKeepTheDryWetSwitches) {
     plugin->SetAdapter(nullptr);
 }
 
-// Counts the GUI-side initialisations of every instance.
+// Counts the GUI-side initialisations of every instance, and notes the last editor refresh.
 std::atomic<int32_t> guiInitialisations{0};
+std::atomic<int32_t> editorRefreshes{0};
+std::atomic<const NAudioEffectPlugin*> lastRefreshed{nullptr};
 
 class GUICountingBandEffect : public NAudioEffectPlugin {
 public:
@@ -616,6 +658,10 @@ public:
         for (int32_t c = 0; c < Channels(); ++c) std::copy(in[c], in[c] + n, out[c]);
     }
     void Notify107() override { ++guiInitialisations; }
+    void Notify106() override {
+        ++editorRefreshes;
+        lastRefreshed = this;
+    }
 };
 
 int64_t GUICountingBandEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
@@ -635,6 +681,26 @@ TEST_F(ProductPlugin, EditorSideOperations) {
     guiInitialisations = 0;
     EXPECT_EQ(plugin->InitProcessingGUI(), 1);
     EXPECT_EQ(guiInitialisations, NOrvendelAudioEffectPlugin::BandCount) << "every band effect, used or not";
+
+    // The editor's timer refreshes the selected band's effect editor, within the bands in use.
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& bands = plugin->MultiBand();
+    ASSERT_EQ(bands.BandCount, 3);
+    struct Refresh {
+        bool editor;
+        int32_t selected;
+        int32_t refreshed;  // the band whose effect refreshes, -1 for none
+    };
+    const Refresh refreshes[] = {{false, 1, -1}, {true, 1, 1}, {true, 5, 2}, {true, -1, -1}};
+    for (const Refresh& r : refreshes) {
+        SCOPED_TRACE(r.selected);
+        plugin->SetEditorView(r.editor ? &editor : nullptr);
+        bands.SelectedBand = r.selected;
+        editorRefreshes = 0;
+        lastRefreshed = nullptr;
+        plugin->ProcessUpdate();
+        EXPECT_EQ(editorRefreshes, r.refreshed >= 0 ? 1 : 0);
+        EXPECT_EQ(lastRefreshed.load(), r.refreshed >= 0 ? bands.BandEffect(r.refreshed) : nullptr);
+    }
 
     plugin->SetEditorView(&editor);
     plugin->upsamplingValue.Set(4);

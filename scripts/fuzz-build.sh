@@ -2,9 +2,12 @@
 # Builds the fuzzing harnesses of fuzz/ with clang into the given folder (target qd_fuzzers):
 # the libraries they link are built for fuzzing, nothing else is built.
 #   scripts/fuzz-build.sh <build folder>
+# QD_UNITY_BATCH=<n> builds the libraries as unity builds of n files a batch (as scripts/test.sh does).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
+unity=()
+if [ -n "${QD_UNITY_BATCH:-}" ]; then unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="$QD_UNITY_BATCH"); fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_FUZZ=ON \
-  -DQD_TESTS=OFF >/dev/null
+  -DQD_TESTS=OFF "${unity[@]}" >/dev/null
 cmake --build "$build" -j "${QD_JOBS:-$(nproc)}" --target qd_fuzzers

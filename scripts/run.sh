@@ -18,6 +18,9 @@ build=${QD_BUILD_DIR:-$root/build}
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/quindrel-ccache}
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 jobs=$(nproc)
+# QD_UNITY_BATCH=<n>: unity builds of the libraries, as scripts/test.sh makes them.
+unity=()
+if [ -n "${QD_UNITY_BATCH:-}" ]; then unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="$QD_UNITY_BATCH"); fi
 preset=$root/product/presets/Demo.xml
 input=()
 if [ $# -gt 0 ]; then input=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); fi
@@ -40,7 +43,7 @@ same() { # two WAV files that must be identical
 }
 
 # Native (Linux x86-64): Quindrel.so is the VST2 plug-in; the bundle Quindrel.vst3 holds the VST3 module.
-cmake -S "$root" -B "$build/plugin-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build/plugin-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF "${unity[@]}" >/dev/null
 cmake --build "$build/plugin-release" -j "$jobs" --target Quindrel qd-host
 host=$build/plugin-release/testhost/qd-host
 lin=$build/plugin-release/product
@@ -56,7 +59,7 @@ same "$out/linux-vst2-demo.wav" "$out/linux-vst3-demo.wav"
 # Windows x86-64: Quindrel.dll (VST2) and the bundle Quindrel.vst3, loaded by the Windows build of the
 # test host under Wine.
 bash scripts/build-win-deps.sh x86_64-w64-mingw32
-cmake -S "$root" -B "$build/plugin-mingw64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF \
+cmake -S "$root" -B "$build/plugin-mingw64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF "${unity[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null
 cmake --build "$build/plugin-mingw64" -j "$jobs" --target Quindrel qd-host
 export QD_WINEPREFIX="$build/wineprefix"

@@ -24,9 +24,15 @@ mkdir -p "$CCACHE_DIR"
 # Clones in other folders share the cache: paths below the root are hashed relative to it.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 
+# QD_UNITY_BATCH=<n> makes unity builds: each library's sources are compiled n at a time as one file, so
+# that the headers they share are compiled once a batch rather than once a file. Files with their own
+# compiler options (instruction-set kernels) and the test files are still compiled one by one
+# (cmake/QdLibrary.cmake).
+unity=()
+if [ -n "${QD_UNITY_BATCH:-}" ]; then unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="$QD_UNITY_BATCH"); fi
 configure() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja "${unity[@]}" "$@" >/dev/null
 }
 
 mkdir -p "$build"

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Checks a window of the desktop window system from the X server's side, under Wine in a virtual X server:
-# the GUI test shows a painted window and says where it is; this script takes a screenshot, compares the
-# window's part of it with the back buffer the test wrote (size and every pixel) and the named points, then
-# sends input through the X server with xdotool and lets the test check the events its controls were given.
+# the test shows a painted window and says where it is; this script takes a screenshot, compares the
+# window's part of it with the back buffer the test wrote (size and every pixel) and the named points, then,
+# when the test names another window, sends input through the X server with xdotool and lets the test check
+# the events its controls were given.
 #
-#   scripts/wine-screen-check.sh <gui_tests.exe> [artefact folder]
+#   scripts/wine-screen-check.sh <tests.exe> [artefact folder] [test filter]
 #
-# The screenshot, the back buffer, the points and the event log stay in the artefact folder (default
-# build-mingw/screen-check). Run it inside xvfb-run (scripts/test.sh does); QD_WINEPREFIX as for
-# scripts/wine-run.sh.
+# The default test is the GUI core's (gui_tests.exe); styles_tests.exe with 'StyledDesktop.*' shows a window
+# painted by the textured test style. The screenshot, the back buffer, the points and the event log stay in
+# the artefact folder (default build-mingw/screen-check). Run it inside xvfb-run (scripts/test.sh does);
+# QD_WINEPREFIX as for scripts/wine-run.sh.
 set -euo pipefail
 exe=$1
 out=${2:-build-mingw/screen-check}
+filter=${3:-Desktop.TheScreenShowsTheBackBufferAndTheXServersInputArrives}
 here=$(cd "$(dirname "$0")" && pwd)
 [ -n "${DISPLAY:-}" ] || { echo "no X display: run inside xvfb-run"; exit 2; }
 rm -rf "$out"
@@ -19,7 +22,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 QD_SCREEN_DIR=$out bash "$here/wine-run.sh" "$exe" \
-  --gtest_filter='Desktop.TheScreenShowsTheBackBufferAndTheXServersInputArrives' >"$out/test.log" 2>&1 &
+  --gtest_filter="$filter" >"$out/test.log" 2>&1 &
 test_pid=$!
 
 for _ in $(seq 1 600); do
@@ -66,25 +69,27 @@ outside=$(convert "$out/screen.png" -format "%[fx:round(255*p{$((wx - 1)),$((wy 
 [ "$outside" != "200" ] || { echo "!! the window reaches beyond its rectangle"; failed=1; }
 
 # Input through the X server: a click, a double click, the wheel, typing, and a click into the other window.
-read -r _ ox oy < <(grep '^other ' "$out/ready")
-cx=$((wx + 120))
-cy=$((wy + 80))
-xdotool mousemove "$cx" "$cy"
-sleep 0.3
-xdotool click 1
-sleep 0.6
-xdotool click --repeat 2 --delay 80 1
-sleep 0.6
-xdotool click 4
-sleep 0.2
-xdotool click 5
-sleep 0.2
-xdotool type --delay 120 ab
-sleep 0.4
-xdotool mousemove $((ox + 30)) $((oy + 30))
-sleep 0.3
-xdotool click 1
-sleep 0.6
+if grep -q '^other ' "$out/ready"; then
+  read -r _ ox oy < <(grep '^other ' "$out/ready")
+  cx=$((wx + 120))
+  cy=$((wy + 80))
+  xdotool mousemove "$cx" "$cy"
+  sleep 0.3
+  xdotool click 1
+  sleep 0.6
+  xdotool click --repeat 2 --delay 80 1
+  sleep 0.6
+  xdotool click 4
+  sleep 0.2
+  xdotool click 5
+  sleep 0.2
+  xdotool type --delay 120 ab
+  sleep 0.4
+  xdotool mousemove $((ox + 30)) $((oy + 30))
+  sleep 0.3
+  xdotool click 1
+  sleep 0.6
+fi
 touch "$out/input-done"
 
 if ! wait "$test_pid"; then

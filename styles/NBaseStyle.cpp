@@ -543,8 +543,12 @@ void NBaseStyle::GetClientRects(NControl* control, NRect& frame, NRect& client) 
 }
 
 bool NBaseStyle::HitTest(NControl* control, int32_t x, int32_t y) {
+    // The point is relative to the control and its visible part is kept in window coordinates: compare
+    // them in window coordinates (int64: a point far outside must not wrap into the rectangle).
     const NRect& clip = control->clipRect;
-    return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+    const int64_t wx = int64_t{x} + control->windowX;
+    const int64_t wy = int64_t{y} + control->windowY;
+    return wx >= clip.left && wx <= clip.right && wy >= clip.top && wy <= clip.bottom;
 }
 
 bool NBaseStyle::IsInCaption(NControl* control, int32_t, int32_t y) {
@@ -596,7 +600,7 @@ void NBaseStyle::AddFrame(NControl* control, int32_t contentWidth, int32_t conte
     height = HasCaption(control) ? contentHeight + CaptionHeightOf(control, true) + by : contentHeight + 2 * by;
 }
 
-NObject* NBaseStyle::GetContentPicture(NControl*, NContentData*, int32_t) { return nullptr; }
+NObject* NBaseStyle::GetContentPicture(NControl*, NCaptionButton*, int32_t) { return nullptr; }
 
 int32_t NBaseStyle::ScaleX(int32_t value) { return Scaled(value, resizeX_); }
 

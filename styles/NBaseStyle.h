@@ -143,7 +143,7 @@ public:
     void GetDefaultSize(NControl* control, int32_t& width, int32_t& height) override;
     void GetCollapsedSize(NControl* control, int32_t& width, int32_t& height) override;
     // Null.
-    NObject* GetContentPicture(NControl* control, NContentData* content, int32_t argument) override;
+    NObject* GetContentPicture(NControl* control, NCaptionButton* item, int32_t argument) override;
     // The value times the size factor, truncated toward zero.
     int32_t ScaleX(int32_t value) override;
     int32_t ScaleY(int32_t value) override;

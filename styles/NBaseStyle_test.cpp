@@ -188,6 +188,14 @@ TEST_F(BaseStyle, RectanglesAndSizes) {
     EXPECT_TRUE(style.HitTest(&control, 5, 8));
     EXPECT_FALSE(style.HitTest(&control, 4, 8));
     EXPECT_FALSE(style.HitTest(&control, 7, 9));
+    // A control away from the window's origin is hit at points relative to itself.
+    control.windowX = 100;
+    control.windowY = 50;
+    control.clipRect = NRect{100, 50, 119, 59};
+    EXPECT_TRUE(style.HitTest(&control, 0, 0));
+    EXPECT_TRUE(style.HitTest(&control, 19, 9));
+    EXPECT_FALSE(style.HitTest(&control, 20, 9));
+    EXPECT_FALSE(style.HitTest(&control, 100, 50));
 }
 
 TEST_F(BaseStyle, InvertedColoursComeFromTheNearestDecidingKind) {

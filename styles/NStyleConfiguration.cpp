@@ -21,7 +21,7 @@ void RefreshStyleWindows(NWindows* root, NStyle* style) {
 }
 
 namespace {
-NString IndexedName(const char* prefix, int32_t i) { return NString(prefix) + NString::FormatInteger(i, 10); }
+NString IndexedAttributeName(const char* prefix, int32_t i) { return NString(prefix) + NString::FormatInteger(i, 10); }
 }  // namespace
 
 NBaseStyleConfiguration::NBaseStyleConfiguration(NBaseStyle* style) : style_(style) {
@@ -37,7 +37,7 @@ void NBaseStyleConfiguration::Reload() {
 void NBaseStyleConfiguration::ApplyMainColors(NControl* configurationWindow) {
     NXMLItem& root = style_->GetResources().Index();
     for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i)
-        root.SetAttribute(IndexedName("maincolor", i), style_->GetMainColor(i).ToHexString());
+        root.SetAttribute(IndexedAttributeName("maincolor", i), style_->GetMainColor(i).ToHexString());
     Reload();
     if (configurationWindow != nullptr) configurationWindow->Invalidate();
 }
@@ -64,12 +64,13 @@ void NBaseStyleConfiguration::Cancel() {
 void NBaseStyleConfiguration::ApplyColorPreset(const NXMLItem& preset, NControl* configurationWindow) {
     for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i) {
         const NString current = style_->GetMainColor(i).ToHexString();
-        style_->SetMainColor(i, NColor::FromHexString(preset.GetAttributeOrDefault(IndexedName("value", i), current)));
+        style_->SetMainColor(
+            i, NColor::FromHexString(preset.GetAttributeOrDefault(IndexedAttributeName("value", i), current)));
     }
     ApplyMainColors(configurationWindow);
 }
 
 void NBaseStyleConfiguration::SaveColorPreset(NXMLItem& preset) const {
     for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i)
-        preset.SetAttribute(IndexedName("value", i), style_->GetMainColor(i).ToHexString());
+        preset.SetAttribute(IndexedAttributeName("value", i), style_->GetMainColor(i).ToHexString());
 }

@@ -10,7 +10,13 @@
 
 #include <cstdint>
 
+#include "core/threads/NEvent.h"
+#include "gui/NContentData.h"
+
 class NBitmap;
+class NControl;
+class NString;
+struct NOnClickParams;
 struct NSystemEvent;
 
 // Trackers, rotators and knobs: their bound values read as normalised values (0 to 1).
@@ -53,4 +59,28 @@ public:
     virtual bool IsDraggingLocator() = 0;
     // The bar's reaction to a mouse event with arrow zones of arrowSize; not 0 when used.
     virtual int32_t HandleMouse(int32_t arrowSize, NSystemEvent* event) = 0;
+};
+
+// The buttons of a textured caption bar. The button class sits above the styles, so the controls layer
+// installs its maker (NTexturedStyle::SetCaptionBarButtons); without one a caption bar holds no buttons.
+// The style calls it on the GUI thread under the captioned control's window lock.
+class NCaptionBarButtons {
+public:
+    virtual ~NCaptionBarButtons() = default;
+    // A new button named name in bar showing content: control type caption button, minimal client size
+    // width x height (0: the style's), no share of the bar's width. Its click event and its right-click
+    // event (NControl::rightClick) call their handlers with the button as sender.
+    virtual NControl* Create(NControl* bar, const NString& name, NSharedContent content, int32_t width,
+                             int32_t height) = 0;
+    // The event a click of the button fires.
+    virtual NEvent<NOnClickParams>& ClickEvent(NControl* button) = 0;
+    virtual void SetContent(NControl* button, NSharedContent content) = 0;
+    // A toggle switches its state on each click; deselect lets a second press switch it off; a switched
+    // face (empty: none) is shown while it is switched.
+    virtual void SetToggle(NControl* button, bool toggle, bool deselect, NSharedContent switchedFace) = 0;
+    // Binds the switched state to variable (the button keeps reading and writing it there).
+    virtual void BindSwitched(NControl* button, bool* variable) = 0;
+    virtual void SetSwitched(NControl* button, bool on) = 0;
+    // Read under the window's shared lock.
+    virtual bool IsSwitched(NControl* button) = 0;
 };

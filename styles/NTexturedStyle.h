@@ -25,6 +25,7 @@
 #include "gui/NStyleTypes.h"
 #include "styles/NBaseStyle.h"
 
+class NCaptionBarButtons;
 class NControl;
 class NXMLItem;
 struct NStyleImageSource;
@@ -320,10 +321,13 @@ public:
         ~ControlCaptionInstance() override = default;
 
         NControl* panel;
-        // Close, Minimize, Maximize, Help, Collapse; null until first needed.
+        // Indexed by CaptionSlot; null until first needed.
         NControl* buttons[5] = {};
+        // The buttons placed by the last update.
         int32_t placedCount = 0;
     };
+    // The standard buttons' places in a caption instance.
+    enum CaptionSlot : int32_t { CloseSlot = 0, MinimizeSlot, MaximizeSlot, HelpSlot, CollapseSlot };
     // What the style keeps for a caption-button item: the button made for it, deleted with the tag.
     class SpecialCaptionButtonTag : public NObject {
     public:
@@ -337,6 +341,17 @@ public:
     // record in a caption-button item's table ("CSBC").
     static constexpr int32_t CaptionInstanceKey = 0x45444343;
     static constexpr int32_t SpecialCaptionButtonKey = 0x43425343;
+    // The key under which a button of the bar refers to its caption-button item ("CCBI"; not owned).
+    static constexpr int32_t CaptionButtonItemKey = 0x49424343;
+
+    // The maker of caption-bar buttons the controls layer installs (not owned; null: bars hold no
+    // buttons). Set it before windows are prepared and keep it while any bar exists.
+    static void SetCaptionBarButtons(NCaptionBarButtons* maker) noexcept;
+    static NCaptionBarButtons* GetCaptionBarButtons() noexcept;
+    // What a click of the "Help" caption button with Ctrl, Alt and Shift held calls: the documentation
+    // generator of the help layer, asking for a place (ask, a left click) or writing at once (a right
+    // click). Null: nothing happens.
+    static void (*documentationGenerator)(NControl* control, bool ask);
 
     // Empty elements, no pictures; the style name empty and the default style name "Default". The
     // contents arrive with LoadDefinition.
@@ -359,13 +374,24 @@ public:
     void GetClientRects(NControl* control, NRect& frame, NRect& client) override;
     // Width 0; the caption element's caption height plus the kind's border y, or twice the border y.
     void GetCollapsedSize(NControl* control, int32_t& width, int32_t& height) override;
-    // The picture of a content decorated by the style; none for now (contents carry no style tags).
-    NObject* GetContentPicture(NControl* control, NContentData* content, int32_t argument) override;
+    // The picture of a content decorated by the style; none: contents carry no style tags.
+    // The record the style keeps for a caption-button item (its SpecialCaptionButtonTag), or null.
+    NObject* GetContentPicture(NControl* control, NCaptionButton* item, int32_t argument) override;
+    // The button the control's caption bar shows for the item, while it is visible; else null.
+    NControl* GetItemControl(NControl* control, NCaptionButton* item, const NBitmap& picture) override;
     // The inverted-colours state as the vector style sets it, then the caption bar: made the first time
     // the control has a caption element, then placed over the caption band (hidden without a caption).
     void PrepareControl(NControl* control) override;
-    // Places the caption panel of a control's bar over its caption band and shows it; hides it for a
-    // control without caption, or whose kind and caption type have no caption element.
+    // Places the caption panel of a control's bar over its caption band, fills it from the right and shows
+    // it; hides it for a control without caption, or whose kind and caption type have no caption element.
+    // The standard buttons, each when it applies: "Close" (caption flag bit 0, top-level), "Maximize" (bit
+    // 1, top-level, not collapsed, unshaped, resizable both ways; a toggle showing the maximized state),
+    // "Minimize" (bit 2, top-level, no modal window blocking it), "Collapse" (collapsable), "Help" (bit 3,
+    // not using the parent's help; acts only with Ctrl, Alt and Shift held). Then one button per
+    // caption-button item, the last item first, named "Button{i}" after the item's index, with the item's
+    // face, size, help, visibility, enabled state and toggle settings, its state bound to the item's; an
+    // item asking for a gap is 8 pixels apart from the button placed before it, unless it is the first.
+    // A click of an item's button stores the switched state in the item and calls its click handlers.
     void UpdateCaptionButtons(ControlCaptionInstance& instance, NControl& control);
     // Paints the control's background and kind-specific parts from the elements of its kind.
     void PaintBackground(NControl* control, NDrawer& drawer, int32_t argument) override;

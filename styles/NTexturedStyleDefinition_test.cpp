@@ -278,7 +278,7 @@ TEST_F(TexturedDefinition, GuardedDialSectionsKeepThePreviousDial) {
 TEST_F(TexturedDefinition, WindowFrameCaptionBandAndText) {
     NTexturedStyleTestSupport::Sample window(NControlType::Window, 120, 60);
     window.captionType = NCaptionType::Normal;
-    window.caption = NString("Title");
+    window.caption = NString("Title Title Title Title Title");
     window.SetFlag(NControlFlag::ResizableHorizontally, false);
     window.SetFlag(NControlFlag::ResizableVertically, false);
     NBitmap bitmap(NVector2DT<int>{120, 60}, false);
@@ -297,6 +297,40 @@ TEST_F(TexturedDefinition, WindowFrameCaptionBandAndText) {
         }
     EXPECT_GT(light, 10) << "white caption text in the band";
     EXPECT_EQ(lightBelow, 0);
+}
+
+// The caption text ends before the leftmost button of the caption bar: a long one is cut there.
+TEST_F(TexturedDefinition, CaptionTextEndsAtTheFirstButton) {
+    NTexturedStyleTestSupport::Sample window(NControlType::Window, 120, 60);
+    window.captionType = NCaptionType::Normal;
+    window.caption = NString("Title Title Title Title Title");
+    window.SetFlag(NControlFlag::ResizableHorizontally, false);
+    window.SetFlag(NControlFlag::ResizableVertically, false);
+    style.PrepareControl(&window);
+    auto* instance =
+        static_cast<NTexturedStyle::ControlCaptionInstance*>(window.systemData.Get(NTexturedStyle::CaptionInstanceKey));
+    ASSERT_NE(instance, nullptr);
+    auto* button = new NControl(instance->panel, NString("Button0"));
+    button->x = 50 - instance->panel->x;
+    button->width = 12;
+    button->height = 12;
+    auto lightColumns = [&](int32_t from, int32_t to) {
+        NBitmap bitmap(NVector2DT<int>{120, 60}, false);
+        NDrawerUsingStyle<NDrawerToNBitmap> drawer(&bitmap, &style, &window, window.state, 0, false);
+        style.PaintBackground(&window, drawer, 0);
+        int32_t light = 0;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = from; x < to; ++x) {
+                const NColor c = bitmap.PixelAt(x, y);
+                if (c.red > 0xC0 && c.green > 0xC0 && c.blue > 0xC0) ++light;
+            }
+        return light;
+    };
+    EXPECT_EQ(lightColumns(50, 120), 0);
+    EXPECT_GT(lightColumns(0, 50), 10);
+    // A hidden button leaves the band to the text.
+    button->SetFlag(NControlFlag::Visible, false);
+    EXPECT_GT(lightColumns(50, 120), 10);
 }
 
 // The configuration names the style file; the name changes once it is read, and is saved as "Style".

@@ -128,8 +128,6 @@ void NTexturedStyle::GetCollapsedSize(NControl* control, int32_t& width, int32_t
     height = caption != nullptr ? frame.borderY + caption->captionHeight : 2 * frame.borderY;
 }
 
-NObject* NTexturedStyle::GetContentPicture(NControl*, NContentData*, int32_t) { return nullptr; }
-
 void NTexturedStyle::OffsetPressedContent(NControl* control, NRect& rect, int32_t) {
     const ButtonElement* set = control->controlType == NControlType::Button          ? &tables_->button
                                : control->controlType == NControlType::CaptionButton ? &tables_->captionButton

@@ -211,13 +211,25 @@ void NTexturedStyle::PaintCaptionText(NControl& control, NDrawer& drawer) {
     if (colour.alpha == 0) return;
     NFont* font = GetFont(caption->captionFont, &control, control.GetVisualState());
     if (font == nullptr) return;
-    // The text runs from its offset to the right end of the band less the caption bar's inset.
-    const NRect text{caption->contentLeftBorder + caption->captionTextOffset, caption->contentTopBorder,
-                     control.ShownWidth() - 1 - caption->contentRightBorder,
-                     caption->captionImageHeight - 1 - caption->contentBottomBorder};
+    // The text runs from its offset to the right end of the band less the caption bar's inset, and ends
+    // before the leftmost button the bar shows.
+    NRect text{caption->contentLeftBorder + caption->captionTextOffset, caption->contentTopBorder,
+               control.ShownWidth() - 1 - caption->contentRightBorder,
+               caption->captionImageHeight - 1 - caption->contentBottomBorder};
+    if (const auto* instance = static_cast<const ControlCaptionInstance*>(control.systemData.Get(CaptionInstanceKey));
+        instance != nullptr && instance->panel != nullptr && instance->panel->GetFlag(NControlFlag::Visible)) {
+        const NControl& bar = *instance->panel;
+        for (const NControl* button : bar.children)
+            if (button->GetFlag(NControlFlag::Visible)) text.right = std::min(text.right, bar.x + button->x - 1);
+    }
     if (IsEmpty(text)) return;
     // Alignment bits: 1 left; 0 centred both ways. One line.
     const uint8_t flags = uint8_t((caption->centerText != 0 ? 0 : 1) | 0x10);
+    // A caption longer than its room is cut there rather than drawn under the buttons.
+    NSavedClipRect saved(drawer);
+    const NRect& c = saved.rect;
+    drawer.SetClipRect(NRect{std::max(c.left, text.left), std::max(c.top, text.top), std::min(c.right, text.right),
+                             std::min(c.bottom, text.bottom)});
     drawer.AlignedTextOut(*font, text, control.caption, flags, colour, caption->captionTextOp);
 }
 

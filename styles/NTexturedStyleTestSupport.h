@@ -165,15 +165,15 @@ inline void FillEveryKind(NTexturedStyle::Tables& t) {
         if (kind != int32_t(NControlType::Static)) t.kindFrames[kind] = {1, 1, 0, 0};
 }
 
-// A top-level control of any kind that shows a chosen visual state and answers as a tracker, rotator,
-// knob, check box, progress bar and scroll bar would.
+// A control of any kind (top-level unless given a parent) that shows a chosen visual state and answers as
+// a tracker, rotator, knob, check box, progress bar and scroll bar would.
 class Sample : public NControl,
                public NValueControlView,
                public NCheckBoxView,
                public NProgressBarView,
                public NScrollBarView {
 public:
-    Sample(NControlType type, int32_t w, int32_t h) : NControl(nullptr, NString("sample")) {
+    Sample(NControlType type, int32_t w, int32_t h, NControl* parent = nullptr) : NControl(parent, NString("sample")) {
         controlType = type;
         width = w;
         height = h;

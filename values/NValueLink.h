@@ -32,4 +32,26 @@ struct NValueLink {
     }
 
     bool RefersToSelf() const noexcept { return pointer == &value; }
+
+    // The binding rule of the controls' setters, with this record as the receiver's own binding: a link to
+    // an outside variable binds the receiver to it; an assigned own value is written into the variable in
+    // use; an empty link binds the receiver back to its own value. The first two mark the record assigned.
+    // True when the binding or the value changed.
+    bool Apply(const NValueLink& link) {
+        if (!link.RefersToSelf()) {
+            assigned = true;
+            if (pointer == link.pointer) return false;
+            pointer = link.pointer;
+            return true;
+        }
+        if (link.assigned) {
+            assigned = true;
+            if (*pointer == link.value) return false;
+            *pointer = link.value;
+            return true;
+        }
+        if (RefersToSelf()) return false;
+        pointer = &value;
+        return true;
+    }
 };

@@ -22,7 +22,7 @@ double RoundHalfUp(double x) {
 
 bool IsBlank(char16_t c) { return c <= 32; }
 
-char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t LowerAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 // Text from index to the end with white space around it removed.
 NString TrimmedRest(const NString& text, int32_t index) {
@@ -36,7 +36,7 @@ bool EqualsAsciiNoCase(const NString& text, const char* word) {
     int32_t n = static_cast<int32_t>(std::strlen(word));
     if (text.Length() != n) return false;
     for (int32_t i = 0; i < n; ++i) {
-        if (LowerAscii(text.CharAt(i)) != LowerAscii(NString::Widen(word[i]))) return false;
+        if (LowerAsciiLetter(text.CharAt(i)) != LowerAsciiLetter(NString::Widen(word[i]))) return false;
     }
     return true;
 }
@@ -296,7 +296,7 @@ bool ParseMIDINoteText(const NString& text, int64_t& note) {
     NString whole = TrimmedRest(text, 0);
     if (whole.IsEmpty()) return false;
     static constexpr int32_t letterNotes[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    char16_t letter = LowerAscii(whole.CharAt(0));
+    char16_t letter = LowerAsciiLetter(whole.CharAt(0));
     if (letter < u'a' || letter > u'g') return false;
     int32_t index = letterNotes[letter - u'a'];
     int32_t next = 1;

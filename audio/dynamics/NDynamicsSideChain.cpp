@@ -12,12 +12,12 @@ using State = NDynamicsSideChainChannel::FilterState;
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586;
+constexpr double SideChainTwoPi = 6.283185307179586;
 // Spectral smoothing works through these in pieces, so that no block length needs a larger buffer.
 constexpr int32_t SmoothingChunk = 256;
 
 void Design(Biquad& s, int32_t type, double f, double fs, double q, double gainDb) {
-    const double w0 = TwoPi * f / fs;
+    const double w0 = SideChainTwoPi * f / fs;
     s.type = type;
     s.gain = gainDb;
     s.frequency = f;

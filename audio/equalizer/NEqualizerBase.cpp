@@ -11,7 +11,7 @@ using namespace NStorageValues;
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586;
+constexpr double EqualizerTwoPi = 6.283185307179586;
 
 const char* const HighPassTexts[NAudioFilters::MaxSlopeIndex + 1] = {
     "HP 6", "HP 12", "HP 24", "HP 36", "HP 48", "HP 60", "HP 72", "HP 84", "HP 96", "HP 108", "HP 120"};
@@ -256,7 +256,7 @@ void NEqualizerBase::TakeSnapshot(ResponseSnapshot& s) const {
 double NEqualizerBase::ResponseSnapshot::ResponseAt(double x) const {
     if (sectionCount <= 0 && !edgeFilters) return 0.0;
     const double f = std::pow(10.0, x);
-    const double w = TwoPi * f / sampleRate;
+    const double w = EqualizerTwoPi * f / sampleRate;
     const double c = std::cos(w);
     const double s = std::sin(w);
     const Complex one = {1.0, 0.0};

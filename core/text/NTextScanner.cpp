@@ -16,7 +16,7 @@ struct NTextScanner::Block {
 
 namespace {
 
-bool IsWhite(char16_t c) { return c <= 32; }
+bool IsScanBlank(char16_t c) { return c <= 32; }
 
 }  // namespace
 
@@ -64,11 +64,11 @@ void NTextScanner::Scan(const NString& format) {
             NFormatter::Specification spec;
             f = NFormatter::ReadPlaceholder(format, f, spec);
             int32_t end = i;
-            if (f < formatLength && !IsWhite(format[f])) {
+            if (f < formatLength && !IsScanBlank(format[f])) {
                 const char16_t delimiter = format[f];
                 while (end < inputLength && input[end] != delimiter) ++end;
             } else {
-                while (end < inputLength && !IsWhite(input[end])) ++end;
+                while (end < inputLength && !IsScanBlank(input[end])) ++end;
             }
             if (spec.number >= 0 && spec.number < MaxArguments) {
                 Argument& argument = b.arguments[spec.number];
@@ -84,15 +84,15 @@ void NTextScanner::Scan(const NString& format) {
             // Stands for the character after it; a lone one at the very end is itself.
             if (f + 1 < formatLength) c = format[++f];
         }
-        if (!IsWhite(c)) {
+        if (!IsScanBlank(c)) {
             if (input[i] != c) return;
             ++i;
             ++f;
             continue;
         }
-        if (!IsWhite(input[i])) return;
-        while (f < formatLength && IsWhite(format[f])) ++f;
-        while (i < inputLength && IsWhite(input[i])) ++i;
+        if (!IsScanBlank(input[i])) return;
+        while (f < formatLength && IsScanBlank(format[f])) ++f;
+        while (i < inputLength && IsScanBlank(input[i])) ++i;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "graphics/raster/NBitBltKernels.h"
 
+#include "graphics/raster/NRasterSpans.h"
+
 template <NColorOp Op>
 void BitBltKernel(NBitmap& target, NRect destination, const NBitmap& source, int32_t sx, int32_t sy,
                   const NColor& colour) {
@@ -22,11 +24,8 @@ void BitBltKernel(NBitmap& target, NRect destination, const NBitmap& source, int
 
     const uint32_t g = colour.alpha;
     const int64_t n = right - left + 1;
-    for (int64_t row = top; row <= bottom; ++row, ++y) {
-        NColor* d = t.Row(row) + left;
-        const NColor* p = s.Row(y) + x;
-        for (int64_t i = 0; i < n; ++i) BlitStep<Op>(d + i, p[i], g);
-    }
+    const NRasterBlitSpanFn span = RasterSpans().blit[static_cast<int32_t>(Op)];
+    for (int64_t row = top; row <= bottom; ++row, ++y) span(t.Row(row) + left, s.Row(y) + x, n, g);
 }
 
 #define QD_BITBLT_INSTANCE(op) \

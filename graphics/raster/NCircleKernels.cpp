@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graphics/raster/NRasterArc.h"
+#include "graphics/raster/NRasterSpans.h"
 
 template <NColorOp Op>
 void CircleKernel(NBitmap& target, const NVector2DT<int>& centre, int32_t radius, const NColor& colour) {
@@ -61,7 +62,7 @@ void FillCircleKernel(NBitmap& target, const NVector2DT<int>& centre, int32_t ra
             continue;
         }
         PlotStep<Op>(row + j0, colour, DiscCoverage(r, j0, i));
-        for (int64_t j = j0 + 1; j < j1; ++j) PlotStep<Op>(row + j, colour, 255);
+        if (j1 - j0 > 1) RasterSpans().plot[static_cast<int32_t>(Op)](row + j0 + 1, j1 - j0 - 1, colour, 255);
         if (j1 > j0) PlotStep<Op>(row + j1, colour, DiscCoverage(r, j1, i));
     }
 }

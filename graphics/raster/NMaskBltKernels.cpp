@@ -1,5 +1,25 @@
 #include "graphics/raster/NMaskBltKernels.h"
 
+#include "graphics/raster/NRasterSpans.h"
+
+namespace {
+// Mask columns from..to of mask row my onto the target row whose pixel for mask column 0 is d, one tile
+// row at a time: a uniform tile gives one coverage for its whole stretch.
+void MaskRow(const NRasterMask& m, const NRasterSpanTable& spans, int32_t op, NColor* d, int64_t my, int64_t from,
+             int64_t to, const NColor& colour) {
+    for (int64_t mx = from; mx <= to;) {
+        const int64_t tileEnd = ((mx >> 4) << 4) + 15;
+        const int64_t stop = tileEnd < to ? tileEnd : to;
+        const uint8_t* bytes = m.SectorRow(mx, my);
+        if (bytes == nullptr)
+            spans.plot[op](d + mx, stop - mx + 1, colour, m.SectorValue(mx, my));
+        else
+            spans.coverage[op](d + mx, bytes + (mx & 15), stop - mx + 1, colour);
+        mx = stop + 1;
+    }
+}
+}  // namespace
+
 template <NColorOp Op>
 void MaskBltKernel(NBitmap& target, NRect destination, const NAlphaMask& mask, NVector2DT<int> position,
                    const NColor& colour) {
@@ -19,6 +39,8 @@ void MaskBltKernel(NBitmap& target, NRect destination, const NAlphaMask& mask, N
     if (right < left || bottom < top) return;
     const int64_t sxEnd = sx + right - left, syEnd = sy + bottom - top;
 
+    const NRasterSpanTable& spans = RasterSpans();
+    const auto op = static_cast<int32_t>(Op);
     if (m.hasRuns) {
         int32_t i = 0;
         while (i < m.runCount && m.runs[i].row < sy) ++i;
@@ -28,26 +50,12 @@ void MaskBltKernel(NBitmap& target, NRect destination, const NAlphaMask& mask, N
             const int64_t first = run.first > sx ? run.first : sx;
             const int64_t last = run.last < sxEnd ? run.last : sxEnd;
             if (first > last) continue;
-            NColor* d = t.Row(top + run.row - sy) + (left - sx);
-            for (int64_t mx = first; mx <= last; ++mx) PlotStep<Op>(d + mx, colour, m.At(mx, run.row));
+            MaskRow(m, spans, op, t.Row(top + run.row - sy) + (left - sx), run.row, first, last, colour);
         }
         return;
     }
-    for (int64_t y = top, my = sy; y <= bottom; ++y, ++my) {
-        NColor* d = t.Row(y) + (left - sx);
-        // One tile row at a time: a uniform tile gives one coverage for its whole stretch.
-        int64_t mx = sx;
-        while (mx <= sxEnd) {
-            const int64_t stop = ((mx >> 4) << 4) + 15 < sxEnd ? ((mx >> 4) << 4) + 15 : sxEnd;
-            const uint8_t* bytes = m.SectorRow(mx, my);
-            if (bytes == nullptr) {
-                const uint32_t k = m.SectorValue(mx, my);
-                for (; mx <= stop; ++mx) PlotStep<Op>(d + mx, colour, k);
-            } else {
-                for (; mx <= stop; ++mx) PlotStep<Op>(d + mx, colour, bytes[mx & 15]);
-            }
-        }
-    }
+    for (int64_t y = top, my = sy; y <= bottom; ++y, ++my)
+        MaskRow(m, spans, op, t.Row(y) + (left - sx), my, sx, sxEnd, colour);
 }
 
 #define QD_MASKBLT_INSTANCE(op) \

@@ -1,5 +1,7 @@
 #include "graphics/raster/NPatBltKernels.h"
 
+#include "graphics/raster/NRasterSpans.h"
+
 namespace {
 // The remainder of a by m (m > 0) in 0..m-1.
 int64_t Phase(int64_t a, int64_t m) {
@@ -28,6 +30,7 @@ void PatBltKernel(NBitmap& target, NRect destination, const NBitmap& source, NRe
     const int64_t sx0 = Phase(left - ox, pw);
     int64_t sy = Phase(top - oy, ph);
     const uint32_t g = colour.alpha;
+    const NRasterBlitSpanFn span = RasterSpans().blit[static_cast<int32_t>(Op)];
     for (int64_t y = top; y <= bottom; ++y) {
         NColor* d = t.Row(y) + left;
         NColor* const end = t.Row(y) + right + 1;
@@ -37,8 +40,7 @@ void PatBltKernel(NBitmap& target, NRect destination, const NBitmap& source, NRe
             // Runs up to the pattern's right edge: no wrap test per pixel.
             int64_t run = pw - sx;
             if (run > end - d) run = end - d;
-            const NColor* p = line + sx;
-            for (int64_t i = 0; i < run; ++i) BlitStep<Op>(d + i, p[i], g);
+            span(d, line + sx, run, g);
             d += run;
             sx = 0;
         }

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <utility>
 
+#include "graphics/raster/NRasterSpans.h"
+
 namespace {
 
 // The edge's crossing column on row y (topY <= y <= bottomY), from its end points.
@@ -130,7 +132,7 @@ void FillRow(const NRasterTarget& t, int64_t y, const NList<PolygonEdge>& active
         ++i;
         if (s <= t.cr && r >= t.cl) {
             const int64_t last = std::max(s, std::min(r, t.cr));
-            for (int64_t x = s; x <= last; ++x) PlotStep<Op>(row + x, colour, 255);
+            RasterSpans().plot[static_cast<int32_t>(Op)](row + s, last - s + 1, colour, 255);
             s = last + 1;
         }
     }

@@ -38,7 +38,7 @@
 
 struct NRasterTarget {
     NColor* pixels;
-    int64_t width;
+    int64_t width, height;
     int64_t cl, ct, cr, cb;  // the clip rectangle, inclusive
     NRect clip;
     NColor* Row(int64_t y) const { return pixels + y * width; }
@@ -47,7 +47,7 @@ struct NRasterTarget {
 
 inline NRasterTarget RasterTargetOf(NBitmap& bitmap) {
     const NRect& c = bitmap.ClipRect();
-    return {bitmap.Pixels(), bitmap.Width(), c.left, c.top, c.right, c.bottom, c};
+    return {bitmap.Pixels(), bitmap.Width(), bitmap.Height(), c.left, c.top, c.right, c.bottom, c};
 }
 
 struct NRasterSource {
@@ -59,6 +59,14 @@ struct NRasterSource {
 inline NRasterSource RasterSourceOf(const NBitmap& bitmap) {
     if (bitmap.Pixels() == nullptr) return {nullptr, 0, 0};
     return {bitmap.Pixels(), bitmap.Width(), bitmap.Height()};
+}
+
+// True when the source's pixels and the target's share memory (a bitmap drawn onto itself).
+inline bool RasterOverlap(const NRasterTarget& t, const NRasterSource& s) {
+    const auto t0 = reinterpret_cast<uintptr_t>(t.pixels), s0 = reinterpret_cast<uintptr_t>(s.pixels);
+    const auto t1 = t0 + static_cast<uintptr_t>(t.width * t.height) * sizeof(NColor);
+    const auto s1 = s0 + static_cast<uintptr_t>(s.width * s.height) * sizeof(NColor);
+    return t0 < s1 && s0 < t1;
 }
 
 // A mask's coverage bytes read straight from its 16 x 16 sectors, and its run list.

@@ -18,6 +18,7 @@
 #include "graphics/raster/NPatBltKernels.h"
 #include "graphics/raster/NPolyLineKernels.h"
 #include "graphics/raster/NRasterBitmapTestSupport.h"
+#include "graphics/raster/NRasterSpans.h"
 #include "graphics/raster/NRectangleKernels.h"
 #include "graphics/raster/NRoundRectangleKernels.h"
 #include "graphics/raster/NStretchBltKernels.h"
@@ -110,10 +111,15 @@ TEST(RasterAllocation, KernelsAllocateNothing) {
              FillRoundRectangleKernelFor(op)(target, whole, 14, c);
          }},
     };
-    for (const Case& c : cases) {
-        AllocationTestSupport::Counter counter;
-        for (int op = 1; op < NColorOpCount; ++op) c.draw(OpOf(op), NColor::FromWord(0x80C04020u));
-        EXPECT_EQ(counter.Count(), 0) << c.name;
+    // On every code path the processor runs.
+    for (int32_t p = 0; p < NRasterPathCount; ++p) {
+        const NRasterScopedPath path(static_cast<NRasterPath>(p));
+        if (!path.Selected()) continue;
+        for (const Case& c : cases) {
+            AllocationTestSupport::Counter counter;
+            for (int op = 1; op < NColorOpCount; ++op) c.draw(OpOf(op), NColor::FromWord(0x80C04020u));
+            EXPECT_EQ(counter.Count(), 0) << c.name << ", path " << p;
+        }
     }
 }
 

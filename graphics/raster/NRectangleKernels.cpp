@@ -1,5 +1,7 @@
 #include "graphics/raster/NRectangleKernels.h"
 
+#include "graphics/raster/NRasterSpans.h"
+
 template <NColorOp Op>
 void FillRectangleKernel(NBitmap& target, NRect rectangle, const NColor& colour) {
     const NRasterTarget t = RasterTargetOf(target);
@@ -8,10 +10,8 @@ void FillRectangleKernel(NBitmap& target, NRect rectangle, const NColor& colour)
     const int64_t right = rectangle.right < t.cr ? rectangle.right : t.cr;
     const int64_t bottom = rectangle.bottom < t.cb ? rectangle.bottom : t.cb;
     if (right < left || bottom < top) return;
-    for (int64_t y = top; y <= bottom; ++y) {
-        NColor* d = t.Row(y);
-        for (int64_t x = left; x <= right; ++x) PlotStep<Op>(d + x, colour, 255);
-    }
+    const NRasterPlotSpanFn span = RasterSpans().plot[static_cast<int32_t>(Op)];
+    for (int64_t y = top; y <= bottom; ++y) span(t.Row(y) + left, right - left + 1, colour, 255);
 }
 
 namespace {
@@ -24,8 +24,8 @@ void HorizontalSpan(const NRasterTarget& t, int64_t x1, int64_t y, int64_t x2, c
     }
     if (x1 < t.cl) x1 = t.cl;
     if (x2 > t.cr) x2 = t.cr;
-    NColor* d = t.Row(y);
-    for (int64_t x = x1; x <= x2; ++x) PlotStep<Op>(d + x, colour, 255);
+    if (x2 < x1) return;
+    RasterSpans().plot[static_cast<int32_t>(Op)](t.Row(y) + x1, x2 - x1 + 1, colour, 255);
 }
 
 template <NColorOp Op>

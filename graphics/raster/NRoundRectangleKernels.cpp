@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graphics/raster/NRasterArc.h"
+#include "graphics/raster/NRasterSpans.h"
 
 namespace {
 // The effective corner radius, in 64 bits (an inverted rectangle gives a negative one).
@@ -80,10 +81,9 @@ void FillRoundRectangleKernel(NBitmap& target, const NRect& rectangle, int32_t r
         if (y1 > t.cb) y1 = t.cb;
         if (x0 < t.cl) x0 = t.cl;
         if (x1 > t.cr) x1 = t.cr;
-        for (int64_t y = y0; y <= y1; ++y) {
-            NColor* d = t.Row(y);
-            for (int64_t x = x0; x <= x1; ++x) PlotStep<Op>(d + x, colour, 255);
-        }
+        if (x1 < x0) return;
+        const NRasterPlotSpanFn span = RasterSpans().plot[static_cast<int32_t>(Op)];
+        for (int64_t y = y0; y <= y1; ++y) span(t.Row(y) + x0, x1 - x0 + 1, colour, 255);
     };
     band(top, yt - 1, xl, xr - 1);
     // With square corners the bottom band takes the bottom-right pixel too, which no corner row covers.

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "graphics/raster/NRasterLanes.h"
+#include "graphics/raster/NRasterSpans.h"
+
 namespace {
 // Truncation toward zero of a product that may leave every coordinate range: saturated far enough to
 // empty any rectangle, never overflowing the 64-bit sums it enters.
@@ -91,36 +94,22 @@ NColor Sample(const NRasterSource& s, const SampleRow& row, int64_t ix, uint32_t
     return Lerp(upper, s.width >= 2 ? Lerp(l[0], l[1], wx) : l[0], row.wy);
 }
 
-// The four bytes of a pixel word in the four 16-bit lanes of a 64-bit word, so that one multiply weighs
-// every channel at once: a lane's a × (255 - w) + b × w stays below 2^16 and never carries into the next.
-constexpr uint64_t laneMask = 0x00FF00FF00FF00FFull;
-inline uint64_t Spread(const NColor& c) {
-    uint64_t v = c.Word();
-    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
-    return (v | v << 8) & laneMask;
-}
-inline NColor Pack(uint64_t v) {
-    v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
-    return NColor::FromWord(static_cast<uint32_t>(v | v >> 16));
-}
-inline uint64_t LerpLanes(uint64_t near, uint64_t far, uint32_t w) {
-    return ((near * (255u - w) + far * w) >> 8) & laneMask;
-}
-
 // Destination columns whose source column and weight are worked out together, once per call when the
 // clipped width fits (otherwise once per row and run): the per-pixel float work leaves the row loop.
 constexpr int64_t columnRun = 1024;
 struct Columns {
     int32_t ix[columnRun];
-    uint32_t wx[columnRun];
+    uint16_t wx[columnRun];
 };
 
 // Columns x0..x0+n-1 of a scaled direction.
 void ScaledColumns(Columns& c, const Scaled& h, int64_t width, int64_t x0, int64_t n) {
     for (int64_t i = 0; i < n; ++i) {
         int64_t ix;
-        Cell(static_cast<float>(x0 + i - h.d0) * h.step + h.s0, width, ix, c.wx[i]);
+        uint32_t wx;
+        Cell(static_cast<float>(x0 + i - h.d0) * h.step + h.s0, width, ix, wx);
         c.ix[i] = static_cast<int32_t>(ix);
+        c.wx[i] = static_cast<uint16_t>(wx);
     }
 }
 
@@ -129,8 +118,10 @@ void RepeatedColumns(Columns& c, const Repeated& h, int64_t width, int64_t x0, i
     int64_t phase = (x0 - h.anchor) % h.period;
     for (int64_t i = 0; i < n; ++i) {
         int64_t ix;
-        Cell(static_cast<float>(h.base + phase), width, ix, c.wx[i]);
+        uint32_t wx;
+        Cell(static_cast<float>(h.base + phase), width, ix, wx);
         c.ix[i] = static_cast<int32_t>(ix);
+        c.wx[i] = static_cast<uint16_t>(wx);
         if (++phase == h.period) phase = 0;
     }
 }
@@ -140,18 +131,21 @@ void RepeatedColumns(Columns& c, const Repeated& h, int64_t width, int64_t x0, i
 template <NColorOp Op>
 void BlendRun(NColor* d, const NRasterSource& s, const SampleRow& row, const Columns& c, int64_t n, uint32_t g) {
     if (s.width >= 2 && row.lower != nullptr) {
-        const uint32_t wy = row.wy;
-        for (int64_t i = 0; i < n; ++i) {
-            const NColor* u = row.upper + c.ix[i];
-            const NColor* l = row.lower + c.ix[i];
-            const uint32_t wx = c.wx[i];
-            const uint64_t upper = LerpLanes(Spread(u[0]), Spread(u[1]), wx);
-            const uint64_t lower = LerpLanes(Spread(l[0]), Spread(l[1]), wx);
-            BlitStep<Op>(d + i, Pack(LerpLanes(upper, lower, wy)), g);
-        }
+        for (int64_t i = 0; i < n; ++i)
+            BlitStep<Op>(d + i, NRasterLanes::Bilinear(row.upper + c.ix[i], row.lower + c.ix[i], c.wx[i], row.wy), g);
     } else {
         for (int64_t i = 0; i < n; ++i) BlitStep<Op>(d + i, Sample(s, row, c.ix[i], c.wx[i]), g);
     }
+}
+
+// One run of a destination row through the active spans: the run's samples first, then the operation
+// over them. For a source at least 2 x 2 pixels that does not share memory with the target (the samples
+// are all read before the first pixel is written).
+template <NColorOp Op>
+void SpanRun(NColor* d, const NRasterSpanTable& spans, const SampleRow& row, const Columns& c, int64_t n, uint32_t g) {
+    NColor samples[columnRun];
+    spans.sampleRow(samples, row.upper, row.lower, c.ix, c.wx, n, row.wy);
+    spans.blit[static_cast<int32_t>(Op)](d, samples, n, g);
 }
 
 // The row loop shared by the three figures: fill(columns, x0, n) sets up a run of columns, rowOf(y) the
@@ -159,20 +153,28 @@ void BlendRun(NColor* d, const NRasterSource& s, const SampleRow& row, const Col
 template <NColorOp Op, class FillColumns, class RowAt>
 void StretchRows(const NRasterTarget& t, const NRasterSource& s, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
                  uint32_t g, FillColumns fill, RowAt rowOf) {
+    const NRasterSpanTable& spans = RasterSpans();
+    const bool bySpans = s.width >= 2 && s.height >= 2 && !RasterOverlap(t, s);
+    auto run = [&](NColor* d, const SampleRow& row, const Columns& c, int64_t n) {
+        if (bySpans)
+            SpanRun<Op>(d, spans, row, c, n, g);
+        else
+            BlendRun<Op>(d, s, row, c, n, g);
+    };
     Columns c;
     const int64_t n = x1 - x0 + 1;
     if (n <= columnRun) {
         fill(c, x0, n);
-        for (int64_t y = y0; y <= y1; ++y) BlendRun<Op>(t.Row(y) + x0, s, rowOf(y), c, n, g);
+        for (int64_t y = y0; y <= y1; ++y) run(t.Row(y) + x0, rowOf(y), c, n);
         return;
     }
     for (int64_t y = y0; y <= y1; ++y) {
         const SampleRow row = rowOf(y);
         NColor* d = t.Row(y);
         for (int64_t x = x0; x <= x1; x += columnRun) {
-            const int64_t run = x1 - x + 1 < columnRun ? x1 - x + 1 : columnRun;
-            fill(c, x, run);
-            BlendRun<Op>(d + x, s, row, c, run, g);
+            const int64_t width = x1 - x + 1 < columnRun ? x1 - x + 1 : columnRun;
+            fill(c, x, width);
+            run(d + x, row, c, width);
         }
     }
 }

@@ -7,7 +7,9 @@
 #include "graphics/raster/NRasterAccess.h"
 
 namespace {
-int32_t Saturate(int64_t v) noexcept { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t SaturateToInt32(int64_t v) noexcept {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 }  // namespace
 
 template <NColorOp Op>
@@ -39,15 +41,16 @@ void GlyphRunKernel(NBitmap& target, NTextLayout& layout, const NColor& colour) 
                 layout.justifyRemainder -= extra;
                 --layout.blanks;
             }
-            layout.lineY = Saturate(static_cast<int64_t>(layout.lineY) + glyph.advanceY);
-            layout.lineX = Saturate(layout.lineX + dx + layout.justifyExtra);
+            layout.lineY = SaturateToInt32(static_cast<int64_t>(layout.lineY) + glyph.advanceY);
+            layout.lineX = SaturateToInt32(layout.lineX + dx + layout.justifyExtra);
             if (glyph.mask != nullptr) {
                 const NAlphaMask& mask = *glyph.mask;
                 const NColor copy = colour;
-                MaskBltKernel<Op>(target,
-                                  NRect{Saturate(column), Saturate(row), Saturate(column + mask.Width() - 1),
-                                        Saturate(row + mask.Height() - 1)},
-                                  mask, NVector2DT<int>{0, 0}, copy);
+                MaskBltKernel<Op>(
+                    target,
+                    NRect{SaturateToInt32(column), SaturateToInt32(row), SaturateToInt32(column + mask.Width() - 1),
+                          SaturateToInt32(row + mask.Height() - 1)},
+                    mask, NVector2DT<int>{0, 0}, copy);
             }
             continue;
         }

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool Visible(const NControl* control) noexcept { return control->GetFlag(NControlFlag::Visible); }
+bool IsVisibleChild(const NControl* control) noexcept { return control->GetFlag(NControlFlag::Visible); }
 
 [[noreturn]] void ThrowBadDirection() { NThrowGeneral(TranslateText("Invalid side-layout direction.")); }
 
@@ -48,7 +48,7 @@ NLayoutSideBase::Measure NLayoutSideBase::MeasureLine(bool vertical, int32_t acr
     const int32_t s = GetSpacing();
     Measure m;
     for (NControl* c : controls_) {
-        if (!Visible(c)) continue;
+        if (!IsVisibleChild(c)) continue;
         ++m.count;
         const int64_t ratio = Ratio(c, vertical);
         const bool share = HasShare(c, vertical);
@@ -90,7 +90,7 @@ void NLayoutSideBase::PlaceLine(bool vertical, const NRect& strip, int64_t fixed
     int64_t remaining = ratioSum;
     int64_t position = vertical ? strip.top : strip.left;
     for (NControl* c : controls_) {
-        if (!Visible(c)) continue;
+        if (!IsVisibleChild(c)) continue;
         const int64_t ratio = Ratio(c, vertical);
         const bool share = HasShare(c, vertical);
         int64_t length;
@@ -120,7 +120,7 @@ void NLayoutSideBase::PlaceRow(const NRect& strip, int64_t fixedLength, int64_t 
 int32_t NLayoutSideBase::LineExtent(bool vertical, int64_t length, int64_t ratioSum, const SizeComputer& computer) {
     int64_t largest = 0;
     for (NControl* c : controls_) {
-        if (!Visible(c) || c->GetFlag(NControlFlag::Plastic) || c->GetFlag(NControlFlag::Collapsed)) continue;
+        if (!IsVisibleChild(c) || c->GetFlag(NControlFlag::Plastic) || c->GetFlag(NControlFlag::Collapsed)) continue;
         const int64_t ratio = Ratio(c, vertical);
         if (ratio <= 0) continue;
         largest = std::max(largest, ratioSum * Length(computer, c, vertical) / ratio);
@@ -141,7 +141,7 @@ int32_t NLayoutSideBase::RowExtent(int64_t length, int64_t ratioSum, const SizeC
 NControl* NLayoutSide::SinglePlasticControl() const {
     if (controls_.Count() != 1) return nullptr;
     NControl* c = controls_[0];
-    return Visible(c) && c->GetFlag(NControlFlag::Plastic) ? c : nullptr;
+    return IsVisibleChild(c) && c->GetFlag(NControlFlag::Plastic) ? c : nullptr;
 }
 
 NRect NLayoutSide::Arrange(NControl*, const NRect& rect) {
@@ -156,7 +156,7 @@ NRect NLayoutSide::Arrange(NControl*, const NRect& rect) {
     const CurrentSizeComputer current;
     int32_t thickness = -1;
     for (NControl* c : controls_)
-        if (Visible(c)) thickness = std::max(thickness, vertical ? current.GetWidth(c) : current.GetHeight(c));
+        if (IsVisibleChild(c)) thickness = std::max(thickness, vertical ? current.GetWidth(c) : current.GetHeight(c));
     if (thickness < 0) return rect;
     const Measure m = vertical ? MeasureColumn(thickness, current) : MeasureRow(thickness, current);
     NRect result = rect;
@@ -191,7 +191,7 @@ void NLayoutSide::ComputeSize(NControl*, NLayoutSizes& sizes, const SizeComputer
     const bool vertical = direction == 0 || direction == 2;
     int32_t thickness = -1;
     for (NControl* c : controls_)
-        if (Visible(c)) thickness = std::max(thickness, vertical ? computer.GetWidth(c) : computer.GetHeight(c));
+        if (IsVisibleChild(c)) thickness = std::max(thickness, vertical ? computer.GetWidth(c) : computer.GetHeight(c));
     if (thickness < 0) return;
     const Measure m = vertical ? MeasureColumn(thickness, computer) : MeasureRow(thickness, computer);
     if (thickness <= 0) return;
@@ -236,7 +236,7 @@ void NLayoutSide::ComputeMinimalSize(NControl* owner, NLayoutSizes& sizes) {
 int32_t NLayoutSide::GetGrowDirections() {
     const bool vertical = direction == 0 || direction == 2;
     for (NControl* c : controls_) {
-        if (!Visible(c)) continue;
+        if (!IsVisibleChild(c)) continue;
         if (vertical && RatioY(c) > 0 && (c->GetGrowDirections() & 2) != 0) return 2;
         if (!vertical && RatioX(c) > 0 && (c->GetGrowDirections() & 1) != 0) return 1;
     }
@@ -267,7 +267,7 @@ void NLayoutClient::ComputeSize(NControl*, NLayoutSizes& sizes, const SizeComput
     const bool vertical = direction != 0;
     int32_t thickness = -1;
     for (NControl* c : controls_)
-        if (Visible(c)) thickness = std::max(thickness, vertical ? computer.GetWidth(c) : computer.GetHeight(c));
+        if (IsVisibleChild(c)) thickness = std::max(thickness, vertical ? computer.GetWidth(c) : computer.GetHeight(c));
     if (thickness >= 0) {
         const int32_t s = GetSpacing();
         const Measure m = vertical ? MeasureColumn(thickness, computer) : MeasureRow(thickness, computer);
@@ -292,7 +292,7 @@ void NLayoutClient::ComputeSize(NControl*, NLayoutSizes& sizes, const SizeComput
 int32_t NLayoutClient::GetGrowDirections() {
     int32_t directions = 0;
     for (NControl* c : controls_) {
-        if (!Visible(c)) continue;
+        if (!IsVisibleChild(c)) continue;
         const int32_t own = c->GetGrowDirections();
         if (RatioX(c) > 0 && (own & 1) != 0) directions |= 1;
         if (RatioY(c) > 0 && (own & 2) != 0) directions |= 2;

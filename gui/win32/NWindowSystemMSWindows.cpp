@@ -30,14 +30,14 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "wide characters are UTF-16 c
 
 namespace {
 
-constexpr int32_t recordKey = NSystemDataKey('W', '3', 'W', 'D');
+constexpr int32_t win32RecordKey = NSystemDataKey('W', '3', 'W', 'D');
 constexpr int32_t cursorKey = NSystemDataKey('W', '3', 'C', 'D');
 
 constexpr DWORD popupStyle = 0x840B0000;  // WS_POPUP | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
 constexpr DWORD childStyle = 0x440B0000;  // the same as a child window
-constexpr int32_t maxDispatchedPerCall = 1024;
-constexpr int32_t maxQuietRun = 10;
-constexpr int64_t clickGuardMs = 100;
+constexpr int32_t win32MaxDispatchedPerCall = 1024;
+constexpr int32_t win32MaxQuietRun = 10;
+constexpr int64_t win32ClickGuardMs = 100;
 constexpr uint8_t shapeThreshold = 100;
 
 std::wstring Wide(const NString& text) {
@@ -48,7 +48,7 @@ std::wstring Wide(const NString& text) {
 
 NRect Inclusive(const RECT& r) { return NRect{r.left, r.top, r.right - 1, r.bottom - 1}; }
 
-void RunGuiQueue() {
+void RunWin32GuiQueue() {
     NCatchAll("ExecuteQueuedEvents", [] { ExecuteQueuedEvents(GetGlobalEventProcessor()); });
 }
 
@@ -109,7 +109,7 @@ NWindowSystemMSWindows::~NWindowSystemMSWindows() {
 
 NWindowSystemMSWindows::Record* NWindowSystemMSWindows::Find(NControl* window) const {
     if (window == nullptr) return nullptr;
-    void* payload = window->systemData.Get(recordKey);
+    void* payload = window->systemData.Get(win32RecordKey);
     return payload == nullptr ? nullptr : static_cast<Record*>(static_cast<NObject*>(payload));
 }
 
@@ -172,14 +172,14 @@ bool NWindowSystemMSWindows::CreateNativeWindow(NControl* window, const NString&
                                                 NVector2DT<int> position, NVector2DT<int> size, int32_t) {
     auto* record = new Record;
     // The table takes the record even when it refuses it (it is then deleted).
-    if (!window->systemData.Attach(recordKey, record, true)) return false;
+    if (!window->systemData.Attach(win32RecordKey, record, true)) return false;
     const DWORD extended = appWindow ? 0 : WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
     HWND handle =
         CreateWindowExW(extended, Wide(className_).c_str(), Wide(title).c_str(), popupStyle, position.x, position.y,
                         size.x, size.y, nullptr, nullptr, static_cast<HINSTANCE>(instance_), nullptr);
     if (handle == nullptr) {
         // Nothing may be left that later calls would take for a window.
-        window->systemData.Release(recordKey);
+        window->systemData.Release(win32RecordKey);
         NThrowGeneral(NString(u"Could not create native window."));
     }
     record->handle = handle;
@@ -202,7 +202,7 @@ void NWindowSystemMSWindows::DestroyNativeWindow(NControl* window) {
         std::erase(dropped_, static_cast<void*>(record->handle));
         std::erase(windows_, static_cast<void*>(record->handle));
     }
-    window->systemData.Release(recordKey);
+    window->systemData.Release(win32RecordKey);
 }
 
 void NWindowSystemMSWindows::PrepareNativeWindow(NControl*) {}
@@ -350,7 +350,7 @@ void NWindowSystemMSWindows::ShowNativeWindow(NControl* window) {
 void NWindowSystemMSWindows::HideNativeWindow(NControl* window) {
     Counted counted(*this);
     if (Record* record = Find(window)) ShowWindow(record->handle, SW_HIDE);
-    if (root_ != nullptr) root_->hideTime = int64_t(timeGetTime()) + clickGuardMs;
+    if (root_ != nullptr) root_->hideTime = int64_t(timeGetTime()) + win32ClickGuardMs;
 }
 
 void NWindowSystemMSWindows::Activate(NControl* window) {
@@ -378,7 +378,7 @@ int32_t NWindowSystemMSWindows::ProcessPendingMessages() {
         Counted counted(*this);
         int32_t quietRun = 0;
         MSG message;
-        while (dispatched < maxDispatchedPerCall && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (dispatched < win32MaxDispatchedPerCall && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 // The quit request belongs to the loop around this call.
                 PostQuitMessage(static_cast<int>(message.wParam));
@@ -390,10 +390,10 @@ int32_t NWindowSystemMSWindows::ProcessPendingMessages() {
             const bool quiet =
                 message.message == WM_PAINT || message.message == WM_TIMER || message.message == WakeMessage;
             quietRun = quiet ? quietRun + 1 : 0;
-            if (quietRun > maxQuietRun) break;
+            if (quietRun > win32MaxQuietRun) break;
         }
     }
-    RunGuiQueue();
+    RunWin32GuiQueue();
     return dispatched;
 }
 
@@ -410,7 +410,7 @@ void NWindowSystemMSWindows::RunModal(NControl* window) {
         if (message.message == EndModalMessage && message.lParam == reinterpret_cast<LPARAM>(window)) return;
         TranslateMessage(&message);
         DispatchMessageW(&message);
-        RunGuiQueue();
+        RunWin32GuiQueue();
     }
 }
 
@@ -433,7 +433,7 @@ void NWindowSystemMSWindows::RunMessageLoop() {
         if (got == 0) return;
         TranslateMessage(&message);
         DispatchMessageW(&message);
-        RunGuiQueue();
+        RunWin32GuiQueue();
     }
 }
 
@@ -633,7 +633,7 @@ intptr_t NWindowSystemMSWindows::HandleMessage(void* nativeWindow, uint32_t mess
         NSynchronizerHolder counter(&loopCounter_.lock);
         looping = loopCounter_.counter > 0;
     }
-    if (!looping) RunGuiQueue();
+    if (!looping) RunWin32GuiQueue();
     return result;
 }
 

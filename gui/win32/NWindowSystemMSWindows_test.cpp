@@ -25,7 +25,6 @@
 #include "gui/NGuiTestSupport.h"
 #include "gui/NWindows.h"
 #include "gui/win32/NWin32TestSupport.h"
-#include "streams/NStdFileStream.h"
 
 namespace {
 
@@ -670,14 +669,7 @@ public:
     }
 };
 
-std::string WindowsPath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using NWin32TestSupport::WindowsPath;
 
 const char* TypeName(uint32_t type) {
     static const char* const names[] = {"LeftDown",  "RightDown",   "MiddleDown",  "LeftUp",       "RightUp",
@@ -708,41 +700,19 @@ TEST_F(Desktop, TheScreenShowsTheBackBufferAndTheXServersInputArrives) {
 
     NBitmap picture;
     system->CaptureWindowBitmap(window.get(), picture);
-    {
-        const std::string path = dir + "\\backbuffer.png";
-        const std::u16string wide(path.begin(), path.end());
-        NStdFileStream file(NString(wide.c_str(), int32_t(wide.size())),
-                            NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
-        picture.SavePNG(file);
-    }
-    struct Point {
-        const char* name;
-        int32_t x, y;
-    } points[] = {{"window-top-left", 1, 1},
-                  {"red", 30, 30},
-                  {"green", 200, 140},
-                  {"window-centre", 120, 80},
-                  {"window-bottom-right", w - 2, h - 2}};
-    std::string ready = "window " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-                        std::to_string(h) + "\n";
-    for (const Point& point : points) {
-        const NColor c = picture.PixelAt(point.x, point.y);
-        ready += std::string("point ") + point.name + " " + std::to_string(point.x) + " " + std::to_string(point.y) +
-                 " " + std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue) + "\n";
-    }
+    NWin32TestSupport::SavePicture(picture, dir + "\\backbuffer.png");
+    std::string ready = NWin32TestSupport::ScreenReport(x, y, w, h, picture,
+                                                        {{"window-top-left", 1, 1},
+                                                         {"red", 30, 30},
+                                                         {"green", 200, 140},
+                                                         {"window-centre", 120, 80},
+                                                         {"window-bottom-right", w - 2, h - 2}});
     ready += "other " + std::to_string(500) + " " + std::to_string(120) + "\n";
     window->events.clear();
-    {
-        std::FILE* file = std::fopen((dir + "\\ready.tmp").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputs(ready.c_str(), file);
-        std::fclose(file);
-        MoveFileA((dir + "\\ready.tmp").c_str(), (dir + "\\ready").c_str());
-    }
-    const DWORD until = GetTickCount() + 90000;
-    while (!FileExists(dir + "\\input-done") && GetTickCount() < until) Pump(1);
+    ASSERT_TRUE(NWin32TestSupport::WriteFileInOneStep(dir + "\\ready", ready));
+    const bool done = NWin32TestSupport::WaitForFile(dir + "\\input-done", 90000);
     Pump(20);
-    ASSERT_TRUE(FileExists(dir + "\\input-done"));
+    ASSERT_TRUE(done);
 
     std::vector<uint32_t> types;
     std::string log;

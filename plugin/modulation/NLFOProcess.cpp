@@ -18,7 +18,7 @@
 namespace {
 
 // Added to the energy of the audio trigger so that silence never decays into denormals.
-constexpr double DenormalGuard = 1.0000000036274937e-15;
+constexpr double LfoDenormalGuard = 1.0000000036274937e-15;
 // Note 60 in Hz.
 constexpr double ReferencePitch = 523.2511306011972;
 constexpr double DefaultLowLog = 1.3010299956639813;
@@ -258,7 +258,7 @@ double NLFO::EnvelopeOutput(const float* const* live, int32_t count, int32_t m) 
             for (int32_t j = 0; j < count; ++j) {
                 // A non-finite sample is taken as silence; it must not stick in the energy.
                 const double x = std::isfinite(d[j]) ? static_cast<double>(d[j]) : 0.0;
-                energy = c * energy + (1.0 - c) * x + DenormalGuard;
+                energy = c * energy + (1.0 - c) * x + LfoDenormalGuard;
                 if (e.gate != 0) {
                     if (energy < off) {
                         e.gate = 0;

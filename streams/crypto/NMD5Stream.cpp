@@ -1,12 +1,11 @@
 #include "streams/crypto/NMD5Stream.h"
 
+#include <bit>
 #include <cstring>
 
 #include "streams/crypto/NLittleEndian.h"
 
 namespace {
-
-inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 using NLittleEndian::Load32;
 using NLittleEndian::Store32;
@@ -24,7 +23,7 @@ constexpr uint32_t Sines[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-constexpr uint32_t InitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+constexpr uint32_t MD5InitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 constexpr uint32_t VariantMultipliers[4] = {0x01000193, 0x00010001, 0x00000101, 0x01010101};
 
 }  // namespace
@@ -34,7 +33,8 @@ NMD5Stream::NMD5Stream(int32_t variant) : variant_(variant) { Reset(); }
 void NMD5Stream::Reset() {
     NHashStream::Reset();
     count_[0] = count_[1] = 0;
-    for (int i = 0; i < 4; ++i) state_[i] = InitialState[i] + static_cast<uint32_t>(variant_) * VariantMultipliers[i];
+    for (int i = 0; i < 4; ++i)
+        state_[i] = MD5InitialState[i] + static_cast<uint32_t>(variant_) * VariantMultipliers[i];
 }
 
 void NMD5Stream::Transform(const uint8_t* block) {
@@ -66,7 +66,7 @@ void NMD5Stream::Transform(const uint8_t* block) {
         uint32_t t = d;
         d = c;
         c = b;
-        b = b + RotateLeft(a + f + Sines[i] + x[g], Shifts[round][i & 3]);
+        b = b + std::rotl(a + f + Sines[i] + x[g], Shifts[round][i & 3]);
         a = t;
     }
     state_[0] += a;

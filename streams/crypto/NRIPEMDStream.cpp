@@ -1,10 +1,10 @@
 #include "streams/crypto/NRIPEMDStream.h"
 
+#include <bit>
+
 #include "streams/crypto/NLittleEndian.h"
 
 namespace {
-
-inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 // The five boolean functions, chosen by round (left line 0..4, right line 4..0).
 inline uint32_t Mix(int f, uint32_t x, uint32_t y, uint32_t z) {
@@ -35,7 +35,7 @@ constexpr uint8_t ShiftRight[80] = {8,  9,  9,  11, 13, 15, 15, 5, 7,  7,  8,  1
                                     12, 5,  15, 8,  8,  5,  12, 9, 12, 5,  14, 6,  8,  13, 6,  5,  15, 13, 11, 11};
 constexpr uint32_t ConstLeft[5] = {0x00000000, 0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC, 0xA953FD4E};
 constexpr uint32_t ConstRight[5] = {0x50A28BE6, 0x5C4DD124, 0x6D703EF3, 0x7A6D76E9, 0x00000000};
-constexpr uint32_t InitialState[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+constexpr uint32_t RIPEMDInitialState[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
 
 }  // namespace
 
@@ -43,7 +43,7 @@ NRIPEMDStream::NRIPEMDStream() : NHashStream(64) { Reset(); }
 
 void NRIPEMDStream::Reset() {
     NHashStream::Reset();
-    for (int i = 0; i < 5; ++i) state_[i] = InitialState[i];
+    for (int i = 0; i < 5; ++i) state_[i] = RIPEMDInitialState[i];
     count_[0] = count_[1] = 0;
 }
 
@@ -52,16 +52,16 @@ void NRIPEMDStream::Compress(const uint32_t* x) {
     uint32_t ar = al, br = bl, cr = cl, dr = dl, er = el;
     for (int j = 0; j < 80; ++j) {
         int round = j >> 4;
-        uint32_t t = RotateLeft(al + Mix(round, bl, cl, dl) + x[WordLeft[j]] + ConstLeft[round], ShiftLeft[j]) + el;
+        uint32_t t = std::rotl(al + Mix(round, bl, cl, dl) + x[WordLeft[j]] + ConstLeft[round], ShiftLeft[j]) + el;
         al = el;
         el = dl;
-        dl = RotateLeft(cl, 10);
+        dl = std::rotl(cl, 10);
         cl = bl;
         bl = t;
-        t = RotateLeft(ar + Mix(4 - round, br, cr, dr) + x[WordRight[j]] + ConstRight[round], ShiftRight[j]) + er;
+        t = std::rotl(ar + Mix(4 - round, br, cr, dr) + x[WordRight[j]] + ConstRight[round], ShiftRight[j]) + er;
         ar = er;
         er = dr;
-        dr = RotateLeft(cr, 10);
+        dr = std::rotl(cr, 10);
         cr = br;
         br = t;
     }

@@ -47,12 +47,12 @@ int32_t FindChar(const NString& text, char16_t c, int32_t start = 0) {
     return -1;
 }
 
-const char HexDigits[] = "0123456789ABCDEF";
+const char PercentHexDigits[] = "0123456789ABCDEF";
 
 void AppendPercent(NString& out, uint8_t byte) {
     out.Append(u'%');
-    out.Append(static_cast<char16_t>(HexDigits[byte >> 4]));
-    out.Append(static_cast<char16_t>(HexDigits[byte & 15]));
+    out.Append(static_cast<char16_t>(PercentHexDigits[byte >> 4]));
+    out.Append(static_cast<char16_t>(PercentHexDigits[byte & 15]));
 }
 
 bool IsUnreserved(uint8_t b) {

@@ -237,6 +237,18 @@ VecStatus FilterF64(const double* src, double* dst, int32_t len, VecIirState* st
     }
 }
 template <int P>
+VecStatus FilterPairF64(const double* srcA, double* dstA, VecIirState* stateA, const double* srcB, double* dstB,
+                        VecIirState* stateB, int32_t len, double addend) {
+    if (const VecStatus s = VecCheckArgs(len, stateA, srcA, dstA)) return s;
+    if (const VecStatus s = VecCheckArgs(len, stateB, srcB, dstB)) return s;
+    if (stateA->tag != VecIirTagF64Biquad || stateB->tag != VecIirTagF64Biquad) return VecErrWrongObject;
+    const double* src[2] = {srcA, srcB};
+    double* dst[2] = {dstA, dstB};
+    VecIirState* state[2] = {stateA, stateB};
+    VecIirKernelTable[P]->filterBiquadPairF64(src, dst, state, len, addend);
+    return VecOk;
+}
+template <int P>
 VecStatus FilterF32F64(const float* src, float* dst, int32_t len, VecIirState* state) {
     if (const VecStatus s = VecCheckArgs(len, state, src, dst)) return s;
     const VecIirKernels& k = *VecIirKernelTable[P];
@@ -296,6 +308,10 @@ VEC_DEFINE_PATH_ENTRIES(VecIirSetTapsF32F64, SetTapsF32F64, (const double* taps,
 VEC_DEFINE_PATH_ENTRIES(VecIirSetTapsF32, SetTapsF32, (const float* taps, VecIirState* state), (taps, state))
 VEC_DEFINE_PATH_ENTRIES(VecIirFilterF64, FilterF64, (const double* src, double* dst, int32_t len, VecIirState* state),
                         (src, dst, len, state))
+VEC_DEFINE_PATH_ENTRIES(VecIirFilterPairF64, FilterPairF64,
+                        (const double* srcA, double* dstA, VecIirState* stateA, const double* srcB, double* dstB,
+                         VecIirState* stateB, int32_t len, double addend),
+                        (srcA, dstA, stateA, srcB, dstB, stateB, len, addend))
 VEC_DEFINE_PATH_ENTRIES(VecIirFilterF32F64, FilterF32F64,
                         (const float* src, float* dst, int32_t len, VecIirState* state), (src, dst, len, state))
 VEC_DEFINE_PATH_ENTRIES(VecIirFilterF32, FilterF32, (const float* src, float* dst, int32_t len, VecIirState* state),

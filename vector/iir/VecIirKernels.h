@@ -30,6 +30,10 @@ struct VecIirKernels {
     void (*filterBiquadF32)(const float* src, float* dst, int32_t len, VecIirState* state);
     void (*filterDirectF32)(const float* src, float* dst, int32_t len, VecIirState* state);
     void (*filterBiquadDf1F32)(const float* src, float* dst, int32_t len, VecIirState* state);
+    // Two double biquad states at once, each with exactly the results filterBiquadF64 gives it, then
+    // addend added to every output.
+    void (*filterBiquadPairF64)(const double* const* src, double* const* dst, VecIirState* const* state, int32_t len,
+                                double addend);
 };
 
 extern const VecIirKernels* const VecIirKernelTable[VecPathCount];

@@ -115,11 +115,19 @@ void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* 
     }
 }
 
+void FilterBiquadPairF64(const double* const* src, double* const* dst, VecIirState* const* state, int32_t len,
+                         double addend) {
+    for (int c = 0; c < 2; ++c) {
+        FilterBiquad<double, double>(src[c], dst[c], len, state[c]);
+        for (int32_t i = 0; i < len; ++i) dst[c][i] = dst[c][i] + addend;
+    }
+}
+
 }  // namespace
 
 const VecIirKernels VecIirKernels_Generic = {
     &SetTapsBiquad<double>,       &SetTapsDirect<double>,        &SetTapsBiquad<float>,
     &SetTapsDirect<float>,        &FilterBiquad<double, double>, &FilterDirect<double, double>,
     &FilterBiquad<float, double>, &FilterDirect<float, double>,  &FilterBiquad<float, float>,
-    &FilterDirect<float, float>,  &FilterBiquadDf1F32,
+    &FilterDirect<float, float>,  &FilterBiquadDf1F32,           &FilterBiquadPairF64,
 };

@@ -508,6 +508,174 @@ void FilterBiquadF64(const D* src, D* dst, int32_t len, VecIirState* state) {
     }
 }
 
+#if VEC_PATH_IS_AVX
+// The pair's four-output steps with channel A in the low and channel B in the high half of 256-bit
+// registers. Every operation of the 128-bit step works within a half, so each half computes exactly
+// what the 128-bit step computes for its channel, with half the instructions. Both states must hold
+// the same derived tables. Runs from output t while four more fit and returns the next t; the carried
+// values go back into uPrev, yPrev2 and yPrev1.
+int64_t BiquadSectionPairPackedF64(const double* const* x, double* const* out, int64_t t, int64_t n, const double* nt,
+                                   const double* rt, __m128d* uPrev, __m128d* yPrev2, __m128d* yPrev1, double addend) {
+    alignas(32) __m256d c[13];
+    for (int i = 0; i < 3; ++i) c[i] = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(nt + 2 * i));
+    for (int i = 0; i < 10; ++i) c[3 + i] = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(rt + 2 * i));
+    __m256d u = _mm256_set_m128d(uPrev[1], uPrev[0]);
+    __m256d y2 = _mm256_set_m128d(yPrev2[1], yPrev2[0]);
+    __m256d y1 = _mm256_set_m128d(yPrev1[1], yPrev1[0]);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d add = _mm256_set1_pd(addend);
+    for (; t + 4 <= n; t += 4) {
+        const __m256d lo = _mm256_loadu2_m128d(x[1] + t, x[0] + t);
+        const __m256d hi = _mm256_loadu2_m128d(x[1] + t + 2, x[0] + t + 2);
+        const __m256d um1 = _mm256_shuffle_pd(u, lo, 5);
+        const __m256d up1 = _mm256_shuffle_pd(lo, hi, 5);
+        const __m256d w01 =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c[2], u), _mm256_mul_pd(c[1], um1)), _mm256_mul_pd(c[0], lo));
+        const __m256d w23 =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c[2], lo), _mm256_mul_pd(c[1], up1)), _mm256_mul_pd(c[0], hi));
+        u = hi;
+        const __m256d w0 = _mm256_unpacklo_pd(w01, w01), w1 = _mm256_unpackhi_pd(w01, w01),
+                      w2 = _mm256_unpacklo_pd(w23, w23);
+        __m256d yl = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w0, c[3 + 4]), _mm256_mul_pd(w1, c[3 + 6])),
+                                   _mm256_mul_pd(w2, c[3 + 8]));
+        __m256d yh = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w0, c[3 + 5]), _mm256_mul_pd(w1, c[3 + 7])),
+                                   _mm256_add_pd(_mm256_mul_pd(w2, c[3 + 9]), _mm256_unpackhi_pd(zero, w23)));
+        yl = _mm256_add_pd(yl, _mm256_add_pd(_mm256_mul_pd(y2, c[3 + 2]), _mm256_mul_pd(y1, c[3 + 0])));
+        yh = _mm256_add_pd(yh, _mm256_add_pd(_mm256_mul_pd(y2, c[3 + 3]), _mm256_mul_pd(y1, c[3 + 1])));
+        y2 = _mm256_unpacklo_pd(yh, yh);
+        y1 = _mm256_unpackhi_pd(yh, yh);
+        _mm256_storeu2_m128d(out[1] + t, out[0] + t, _mm256_add_pd(yl, add));
+        _mm256_storeu2_m128d(out[1] + t + 2, out[0] + t + 2, _mm256_add_pd(yh, add));
+    }
+    uPrev[0] = _mm256_castpd256_pd128(u);
+    uPrev[1] = _mm256_extractf128_pd(u, 1);
+    yPrev2[0] = _mm256_castpd256_pd128(y2);
+    yPrev2[1] = _mm256_extractf128_pd(y2, 1);
+    yPrev1[0] = _mm256_castpd256_pd128(y1);
+    yPrev1[1] = _mm256_extractf128_pd(y1, 1);
+    return t;
+}
+#endif
+
+// Two one-section states over one chunk of n > 4 samples, each computed with exactly the products and
+// sums of BiquadCascadeF64<double, double, 1>; the two recursions take turns every four outputs, so
+// that they overlap in the processor. addend is added to every stored output (not to the recursion).
+void BiquadSectionPairF64(const double* const* x, double* const* out, int64_t n, VecIirState* const* state,
+                          double addend) {
+    const double* taps[2];
+    const double* numerator[2];
+    const double* table[2];
+    double* delay[2];
+    __m128d uPrev[2], yPrev2[2], yPrev1[2];
+    for (int c = 0; c < 2; ++c) {
+        taps[c] = static_cast<const double*>(state[c]->taps);
+        numerator[c] = static_cast<const double*>(state[c]->blockNumeratorTaps);
+        table[c] = static_cast<const double*>(state[c]->blockRecursionTable);
+        delay[c] = static_cast<double*>(state[c]->delayLine);
+        const double* ct = taps[c];
+        const double* d = delay[c];
+        const double u0 = x[c][0], u1 = x[c][1];
+        const double y0 = ct[0] * u0 + d[0];
+        const double y1 = ((ct[0] * u1 + ct[1] * u0) - ct[3] * y0) + d[1];
+        uPrev[c] = _mm_set_pd(u1, u0);
+        yPrev2[c] = _mm_set1_pd(y0);
+        yPrev1[c] = _mm_set1_pd(y1);
+        out[c][0] = y0 + addend;
+        out[c][1] = y1 + addend;
+    }
+
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d add = _mm_set1_pd(addend);
+    auto step = [&](int c, int64_t t) {
+        const double* nt = numerator[c];
+        const double* rt = table[c];
+        const __m128d lo = Load2(x[c] + t), hi = Load2(x[c] + t + 2);
+        const __m128d b0 = _mm_load_pd(nt), b1 = _mm_load_pd(nt + 2), b2 = _mm_load_pd(nt + 4);
+        const __m128d um1 = _mm_shuffle_pd(uPrev[c], lo, 1);
+        const __m128d up1 = _mm_shuffle_pd(lo, hi, 1);
+        const __m128d w01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, uPrev[c]), _mm_mul_pd(b1, um1)), _mm_mul_pd(b0, lo));
+        const __m128d w23 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, lo), _mm_mul_pd(b1, up1)), _mm_mul_pd(b0, hi));
+        uPrev[c] = hi;
+        const __m128d w0 = _mm_unpacklo_pd(w01, w01), w1 = _mm_unpackhi_pd(w01, w01), w2 = _mm_unpacklo_pd(w23, w23);
+        __m128d yl = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 8)), _mm_mul_pd(w1, _mm_load_pd(rt + 12))),
+                                _mm_mul_pd(w2, _mm_load_pd(rt + 16)));
+        __m128d yh = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 10)), _mm_mul_pd(w1, _mm_load_pd(rt + 14))),
+                                _mm_add_pd(_mm_mul_pd(w2, _mm_load_pd(rt + 18)), _mm_unpackhi_pd(zero, w23)));
+        yl = _mm_add_pd(yl,
+                        _mm_add_pd(_mm_mul_pd(yPrev2[c], _mm_load_pd(rt + 4)), _mm_mul_pd(yPrev1[c], _mm_load_pd(rt))));
+        yh = _mm_add_pd(
+            yh, _mm_add_pd(_mm_mul_pd(yPrev2[c], _mm_load_pd(rt + 6)), _mm_mul_pd(yPrev1[c], _mm_load_pd(rt + 2))));
+        yPrev2[c] = _mm_unpacklo_pd(yh, yh);
+        yPrev1[c] = _mm_unpackhi_pd(yh, yh);
+        _mm_storeu_pd(out[c] + t, _mm_add_pd(yl, add));
+        _mm_storeu_pd(out[c] + t + 2, _mm_add_pd(yh, add));
+    };
+    int64_t t = 2;
+#if VEC_PATH_IS_AVX
+    // One design on both channels (a stereo pair): both halves of 256-bit registers.
+    if (std::memcmp(numerator[0], numerator[1], 6 * sizeof(double)) == 0 &&
+        std::memcmp(table[0], table[1], 20 * sizeof(double)) == 0)
+        t = BiquadSectionPairPackedF64(x, out, t, n, numerator[0], table[0], uPrev, yPrev2, yPrev1, addend);
+#endif
+    for (; t + 4 <= n; t += 4) {
+        step(0, t);
+        step(1, t);
+    }
+
+    // The last (n - 2) mod 4 outputs and the new delay values, as BiquadCascadeF64 makes them.
+    const int64_t rest = n - t;
+    for (int c = 0; c < 2; ++c) {
+        double u[6], y[6];
+        for (int64_t j = 0; j < rest; ++j) u[2 + j] = x[c][t + j];
+        const double* ct = taps[c];
+        const double c1 = table[c][0], c2 = table[c][4];
+        double* d = delay[c];
+        _mm_storeu_pd(u, uPrev[c]);
+        y[0] = _mm_cvtsd_f64(yPrev2[c]);
+        y[1] = _mm_cvtsd_f64(yPrev1[c]);
+        for (int64_t j = 0; j < rest; ++j) {
+            const double w = (ct[2] * u[j] + ct[1] * u[j + 1]) + ct[0] * u[j + 2];
+            y[j + 2] = (w + c1 * y[j + 1]) + c2 * y[j];
+        }
+        const double s0 = ct[2] * u[rest] + ct[1] * u[rest + 1], s1 = ct[2] * u[rest + 1];
+        d[0] = (c2 * y[rest] + c1 * y[rest + 1]) + s0;
+        d[1] = c2 * y[rest + 1] + s1;
+        for (int64_t j = 0; j < rest; ++j) out[c][t + j] = y[2 + j] + addend;
+    }
+}
+
+void AddInPlaceF64(double* p, double addend, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) p[i] = p[i] + addend;
+}
+
+// Two biquad states as FilterBiquadF64<double> runs each, then addend on every output; one-section
+// states share the chunks' block method.
+void FilterBiquadPairF64(const double* const* src, double* const* dst, VecIirState* const* state, int32_t len,
+                         double addend) {
+    if (state[0]->sectionCount != 1 || state[1]->sectionCount != 1) {
+        for (int c = 0; c < 2; ++c) {
+            FilterBiquadF64<double>(src[c], dst[c], len, state[c]);
+            AddInPlaceF64(dst[c], addend, len);
+        }
+        return;
+    }
+    for (int64_t done = 0; done < len;) {
+        const int64_t n = ChunkLength(len - done);
+        const double* x[2] = {src[0] + done, src[1] + done};
+        double* out[2] = {dst[0] + done, dst[1] + done};
+        if (n <= 4) {
+            for (int c = 0; c < 2; ++c) {
+                const double* expanded = static_cast<const double*>(state[c]->expandedTaps);
+                double* delay = static_cast<double*>(state[c]->delayLine);
+                for (int64_t i = 0; i < n; ++i) out[c][i] = SampleBiquadF64(x[c][i], expanded, delay, 1) + addend;
+            }
+        } else {
+            BiquadSectionPairF64(x, out, n, state, addend);
+        }
+        done += n;
+    }
+}
+
 template <class D>
 void FilterDirectF64(const D* src, D* dst, int32_t len, VecIirState* state) {
     constexpr bool floatData = std::is_same_v<D, float>;
@@ -816,5 +984,5 @@ void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* 
 const VecIirKernels VEC_IIR_NAME(VecIirKernels) = {
     &SetTapsBiquad<double, 2>, &SetTapsDirect<double, 2>, &SetTapsBiquad<float, 4>, &SetTapsDirect<float, 4>,
     &FilterBiquadF64<double>,  &FilterDirectF64<double>,  &FilterBiquadF64<float>,  &FilterDirectF64<float>,
-    &FilterBiquadF32,          &FilterDirectF32,          &FilterBiquadDf1F32,
+    &FilterBiquadF32,          &FilterDirectF32,          &FilterBiquadDf1F32,      &FilterBiquadPairF64,
 };
