@@ -151,7 +151,7 @@ void NMLReader::AppendFromLine(NString& text, bool space, int32_t start, int32_t
     text.SetLength(length + count);
 }
 
-bool NMLReader::SkipSeparators() {
+bool NMLReader::SkipSeparatorsOnward() {
     for (;;) {
         if (!Fill()) return false;
         const char16_t* line = line_.Units();
@@ -172,14 +172,6 @@ NString NMLReader::ReadToken() {
     NString token = shared_.Get(line + start, position_ - start, true);
     if (position_ < length && ClassOf(line[position_]) == Separator) ++position_;
     return token;
-}
-
-char16_t NMLReader::ReadSpecial() {
-    if (!SkipSeparators()) return 0;
-    char16_t c = line_.Units()[position_];
-    if (ClassOf(c) != Special) return 0;
-    ++position_;
-    return c;
 }
 
 char16_t NMLReader::ReadNonBlank() {
@@ -290,59 +282,41 @@ NString NMLReader::ReadUntilSequence(const NString& terminator) {
 
 // ---- Tokenizer ---------------------------------------------------------------------
 
-NMLParser::~NMLParser() {
-    staged_.Clear();
-    attributes_.Clear();
-}
+NMLParser::~NMLParser() { attributes_.Clear(); }
 
 void NMLParser::Fail(const char* reason) {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
 }
 
 void NMLParser::DeleteAttributes() noexcept {
-    // The arrays stay for the next tag's pairs.
-    staged_.RemoveAll();
+    // The array stays for the next tag's pairs.
     attributes_.RemoveAll();
     attributesInOrder_ = true;
     namesMayRepeat_ = false;
 }
 
 void NMLParser::AddAttribute(NString&& name, NString&& value) {
-    const int32_t count = staged_.Count() + 1;
-    NAttribute& pair = staged_[staged_.Add(NAttribute())];
-    pair.name = std::move(name);
-    pair.value = std::move(value);
-    if (count > 1 && staged_[count - 2].name.CompareNoCase(staged_[count - 1].name) >= 0) {
+    const int32_t count = attributes_.Count() + 1;
+    attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute(std::move(name), std::move(value))));
+    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(attributes_[count - 1]->name) >= 0) {
         attributesInOrder_ = false;
         namesMayRepeat_ = true;
     }
 }
 
 void NMLParser::FinishAttributes() {
-    const int32_t count = staged_.Count();
-    if (count == 0) return;
-    if (!attributesInOrder_) {
-        // Inserting each pair in turn before the first pair that is not
-        // smaller orders by name, and equal names newest first: a stable sort
-        // of the pairs taken newest first gives the same list without the
-        // quadratic cost of inserting into the middle of a long list.
-        NAttribute* first = staged_.Items();
-        NAttribute* last = first + count;
-        std::reverse(first, last);
-        std::stable_sort(first, last,
-                         [](const NAttribute& a, const NAttribute& b) { return a.name.CompareNoCase(b.name) < 0; });
-        attributesInOrder_ = true;
-    }
-    attributes_.Reserve(attributes_.Count() + count);
-    const int32_t start = attributes_.Count();
-    for (int32_t i = 0; i < count; ++i) attributes_.Add(nullptr);
-    NAttribute::MakeBlock(count, attributes_.Items() + start);
-    for (int32_t i = 0; i < count; ++i) {
-        NAttribute& pair = *attributes_[start + i];
-        pair.name = std::move(staged_[i].name);
-        pair.value = std::move(staged_[i].value);
-    }
-    staged_.RemoveAll();
+    if (attributesInOrder_) return;
+    // Inserting each pair in turn before the first pair that is not smaller
+    // orders by name, and equal names newest first: a stable sort of the
+    // pairs taken newest first gives the same list without the quadratic
+    // cost of inserting into the middle of a long list.
+    std::unique_ptr<NAttribute>* first = attributes_.Items();
+    std::unique_ptr<NAttribute>* last = first + attributes_.Count();
+    std::reverse(first, last);
+    std::stable_sort(first, last, [](const std::unique_ptr<NAttribute>& a, const std::unique_ptr<NAttribute>& b) {
+        return a->name.CompareNoCase(b->name) < 0;
+    });
+    attributesInOrder_ = true;
 }
 
 bool NMLParser::Parse(NMLReader& reader) {
@@ -462,15 +436,51 @@ void DropRepeatedAttributes(NAttributeList& attributes) {
 
 }  // namespace
 
+NXMLParser::~NXMLParser() {
+    try {
+        while (!levels_.IsEmpty()) CloseLevel();
+    } catch (...) {
+        // Out of memory for a list: what could not be handed over goes.
+        for (int32_t i = 0; i < children_.Count(); ++i) delete children_[i];
+    }
+}
+
+void NXMLParser::CloseLevel() {
+    const Level level = levels_.Top();
+    const int32_t count = children_.Count() - level.first;
+    if (count > 0) {
+        NXMLItemList& into = level.item->subItems_;
+        into.Reserve(into.Count() + count);
+        // With the room made, nothing below throws.
+        for (int32_t i = level.first; i < children_.Count(); ++i) into.Add(std::unique_ptr<NXMLItem>(children_[i]));
+        for (int32_t i = 0; i < count; ++i) children_.Pop();
+    }
+    levels_.Pop();
+}
+
 bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool end) {
     if (!end) {
         if (NamesMayRepeat()) DropRepeatedAttributes(attributes);
         if (open_ != nullptr) {
-            open_ = open_->AppendNewSubItem(name);
+            // The item waits among children_ until its parent's end tag; the
+            // links are made now, as appending to the parent's list would.
+            std::unique_ptr<NXMLItem> made(new (Pages()) NXMLItem(name));
+            NXMLItem* item = made.get();
+            item->parent_ = open_;
+            item->level_ = open_->level_ + 1;
+            if (children_.Count() > levels_.Top().first) {
+                NXMLItem* previous = children_.Top();
+                previous->nextSibling_ = item;
+                item->previousSibling_ = previous;
+            }
+            children_.Push(item);
+            made.release();
+            open_ = item;
         } else {
             open_ = target_;
             target_->name = name;
         }
+        levels_.Push({open_, children_.Count()});
         // The item's list is allocated once at its final size; the parser's
         // list keeps its array for the next tag.
         NAttributeList& into = open_->attributes_;
@@ -481,7 +491,11 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
     }
     // With no open element (an end tag before any start tag) there is nothing
     // the end tag could close: refused like any other mismatch.
-    if (open_ == nullptr || open_->name.CompareNoCase(name) != 0) Fail("Invalid closing element name.");
+    // Names usually come from the pool of names: the same text is the same name.
+    if (open_ == nullptr || ((open_->name.RawText() != name.RawText() || open_->name.Length() != name.Length()) &&
+                             open_->name.CompareNoCase(name) != 0))
+        Fail("Invalid closing element name.");
+    CloseLevel();
     // The document ends with the target's own end tag, even when the target
     // has a parent: nothing outside the target is ever touched.
     if (open_ == target_) {

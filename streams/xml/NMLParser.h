@@ -24,6 +24,8 @@
 #include "streams/codecs/NEncoding.h"
 #include "streams/xml/NEntityTable.h"
 #include "streams/xml/NXMLItem.h"
+#include "streams/xml/NXMLPages.h"
+#include "streams/xml/NXMLStack.h"
 
 struct NTextStream;
 
@@ -54,7 +56,13 @@ public:
     NString ReadToken();
     // Skips separators; a special character is consumed and returned; 0 when
     // a name character comes first (nothing consumed) or at the end.
-    char16_t ReadSpecial();
+    char16_t ReadSpecial() {
+        if (!SkipSeparators()) return 0;
+        const char16_t c = Peek();
+        if (ClassOf(c) != Special) return 0;
+        ++position_;
+        return c;
+    }
     // Skips codes 0 to 32; the next character, consumed; 0 at the end.
     char16_t ReadNonBlank();
     // Text up to the delimiter, which is consumed; whitespace runs and line
@@ -74,7 +82,11 @@ public:
     NString ReadUntilSequence(const NString& terminator);
 
     // For the tokenizer: skips separators; false at the end of the input.
-    bool SkipSeparators();
+    bool SkipSeparators() {
+        // Most calls find the next character at once.
+        if (position_ < line_.Length() && line_.Units()[position_] > 32) return true;
+        return SkipSeparatorsOnward();
+    }
     // The next character (after SkipSeparators returned true).
     char16_t Peek() const noexcept { return line_.Units()[position_]; }
     void Consume() noexcept { ++position_; }
@@ -96,6 +108,8 @@ private:
         NString texts_[SlotCount];
     };
 
+    // SkipSeparators past the line's end and through further lines.
+    bool SkipSeparatorsOnward();
     // Makes a character available at the position, reading lines as needed;
     // false (and the end flag) when the input is exhausted.
     bool Fill();
@@ -119,6 +133,8 @@ public:
     NMLParser() = default;
     // Deletes the pairs of a tag that was being read.
     ~NMLParser() override;
+    NMLParser(const NMLParser&) = delete;
+    NMLParser& operator=(const NMLParser&) = delete;
 
     // Reads the whole input (or until a handler asks to stop). True when at
     // least one piece of markup was read, false for input without markup.
@@ -134,6 +150,8 @@ protected:
 
     // "Invalid file contents. " followed by the reason; code 256.
     [[noreturn]] static void Fail(const char* reason);
+    // Where the document's items and pairs are made.
+    NLibraryInternals::NXMLPages& Pages() noexcept { return pages_; }
     // False when the pairs of the tag being reported came in strictly
     // ascending name order, so that no two of them have equal names.
     bool NamesMayRepeat() const noexcept { return namesMayRepeat_; }
@@ -143,13 +161,13 @@ private:
     void AddAttribute(NString&& name, NString&& value);
     // Brings the tag's pairs into name order, as if each had been inserted
     // in turn before the first pair whose name is not smaller (so a repeated
-    // name's later pair comes first), and makes them the attribute list's
-    // pairs, all in one block.
+    // name's later pair comes first).
     void FinishAttributes();
     void DeleteAttributes() noexcept;
 
-    // The pairs of the tag being read, until it ends.
-    NList<NAttribute> staged_;
+    // Declared first, so that it is destroyed last, after the pairs below.
+    NLibraryInternals::NXMLPages pages_;
+    // The pairs of the tag being read, in the order read until the tag ends.
     NAttributeList attributes_;
     bool attributesInOrder_ = true;
     bool namesMayRepeat_ = false;
@@ -161,14 +179,34 @@ namespace NLibraryInternals {
 class NXMLParser : public NMLParser {
 public:
     explicit NXMLParser(NXMLItem* target) : target_(target) {}
+    // Hands the sub-items of elements still open (input that ends early, or
+    // a syntax failure) to their parents, so that the target holds all that
+    // was read.
+    ~NXMLParser() override;
+    NXMLParser(const NXMLParser&) = delete;
+    NXMLParser& operator=(const NXMLParser&) = delete;
 
 protected:
     bool OnElement(const NString& name, NAttributeList& attributes, bool end) override;
     bool OnText(const NString& text) override;
 
 private:
+    // An open element and where its sub-items begin in children_.
+    struct Level {
+        NXMLItem* item;
+        int32_t first;
+    };
+    // Moves the innermost open element's sub-items into its list, allocated
+    // once at its final size, and closes the level.
+    void CloseLevel();
+
     NXMLItem* target_;
     NXMLItem* open_ = nullptr;
+    // The sub-items read so far of every open element, the outermost
+    // element's first; each is linked to its parent and siblings already.
+    // The parser owns them until they are in their parents' lists.
+    NXMLStack<NXMLItem*> children_;
+    NXMLStack<Level> levels_;
 };
 
 }  // namespace NLibraryInternals

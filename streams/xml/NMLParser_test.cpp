@@ -251,11 +251,27 @@ TEST(NXMLReader, InputWithoutMarkup) {
 }
 
 TEST(NXMLReader, FailureKeepsWhatWasBuilt) {
-    NXMLItem item;
-    Outcome out = LoadText(item, "<a x=\"1\"><b/><c>text</d>");
-    ASSERT_TRUE(out.threw);
-    EXPECT_EQ(out.dump, "<a> [x=1]\n  <b>\n  <c> {text}\n");
-    EXPECT_EQ(NXMLTestSupport::CheckLinks(item), "");
+    // Elements still open when the reading stops, by a failure or by the end
+    // of the input, keep every sub-item read, in order and linked.
+    struct Case {
+        const char* input;
+        bool threw;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {"<a x=\"1\"><b/><c>text</d>", true, "<a> [x=1]\n  <b>\n  <c> {text}\n"},
+        {"<a><b><c/><d><e/><f/></d><g/></a>", true, "<a>\n  <b>\n    <c>\n    <d>\n      <e>\n      <f>\n    <g>\n"},
+        {"<a><b/><c><d/><e><f/><g y=\"2\"/>", false,
+         "<a>\n  <b>\n  <c>\n    <d>\n    <e>\n      <f>\n      <g> [y=2]\n"},
+        {"<a><b><c/><d =\"1\"/></b></a>", true, "<a>\n  <b>\n    <c>\n"},
+    };
+    for (const Case& c : cases) {
+        NXMLItem item;
+        Outcome out = LoadText(item, c.input);
+        EXPECT_EQ(out.threw, c.threw) << c.input;
+        EXPECT_EQ(out.dump, c.dump) << c.input;
+        EXPECT_EQ(NXMLTestSupport::CheckLinks(item), "") << c.input;
+    }
 }
 
 TEST(NXMLReader, EncodingDeclarationSwitchesFromTheNextLine) {

@@ -11,6 +11,7 @@
 #include "core/text/NFormatter.h"
 #include "core/containers/NSortedSearch.h"
 #include "core/text/NString.h"
+#include "streams/xml/NXMLPages.h"
 #include "streams/xml/NXMLStack.h"
 #include "core/NRandom.h"
 
@@ -30,67 +31,116 @@ uint32_t DrawShared(void*) { return NextRandom(); }
 
 }  // namespace
 
-// ---- Attribute pairs in blocks ----------------------------------------------
+// ---- Pages of items and pairs ------------------------------------------------
 //
-// Every pair is preceded by one word: null for a pair allocated alone, else
-// the header of the block it shares with the other pairs of its tag. A
-// document's pairs are most of its allocations; a block per tag makes them
-// one allocation per element, and keeps an element's pairs together in
-// memory for the writer.
+// Every object is preceded by one word: null for an object allocated alone,
+// else the page it was taken from.
 
-namespace {
+namespace NLibraryInternals {
 
-struct PairBlock {
-    // Pairs of the block not yet deleted. Pairs of one block may end up in
-    // different trees, and trees on different threads.
+struct NXMLPages::Page {
+    // Counts down from Bias: one for each object deleted, and Bias less the
+    // objects handed out once the reader has left the page. The page goes at
+    // zero, whichever comes last.
     std::atomic<int32_t> live;
 };
 
-// A pair and the word before it.
-struct PairSlot {
-    PairBlock* block;
-    alignas(NAttribute) unsigned char pair[sizeof(NAttribute)];
-};
-constexpr size_t PairOffset = offsetof(PairSlot, pair);
-// The slots of a block begin after its header.
-constexpr size_t FirstSlot = (sizeof(PairBlock) + alignof(PairSlot) - 1) / alignof(PairSlot) * alignof(PairSlot);
+namespace {
 
-PairBlock*& BlockOf(void* pair) noexcept {
-    return reinterpret_cast<PairSlot*>(static_cast<unsigned char*>(pair) - PairOffset)->block;
+constexpr int32_t Bias = 0x40000000;
+// The word before each object; objects need no more than pointer alignment.
+constexpr size_t WordSize = sizeof(void*);
+// Somewhat below 16 KB, so that the C heap's own header keeps the block
+// within 16 KB.
+constexpr size_t PageBytes = 16384 - 64;
+// The page's header, before the first object's word.
+constexpr size_t HeaderBytes = sizeof(void*);
+static_assert(sizeof(NXMLPages::Page) <= HeaderBytes);
+
+NXMLPages::Page*& PageOf(void* object) noexcept {
+    return *reinterpret_cast<NXMLPages::Page**>(static_cast<unsigned char*>(object) - WordSize);
 }
 
 }  // namespace
 
-void* NAttribute::operator new(size_t size) {
-    void* memory = std::malloc(PairOffset + size);
-    if (memory == nullptr) throw std::bad_alloc();
-    void* pair = static_cast<unsigned char*>(memory) + PairOffset;
-    BlockOf(pair) = nullptr;
-    return pair;
+NXMLPages::~NXMLPages() { Leave(); }
+
+void NXMLPages::Leave() noexcept {
+    if (page_ == nullptr) return;
+    const int32_t give = Bias - handed_;
+    if (page_->live.fetch_sub(give, std::memory_order_acq_rel) == give) {
+        page_->~Page();
+        std::free(page_);
+    }
+    page_ = nullptr;
+    next_ = end_ = nullptr;
+    handed_ = 0;
 }
 
-void NAttribute::operator delete(void* pair) noexcept {
-    if (pair == nullptr) return;
-    PairBlock* block = BlockOf(pair);
-    if (block == nullptr) {
-        std::free(static_cast<unsigned char*>(pair) - PairOffset);
+void NXMLPages::NewPage() {
+    Leave();
+    void* memory = std::malloc(PageBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    page_ = ::new (memory) Page{Bias};
+    next_ = static_cast<unsigned char*>(memory) + HeaderBytes;
+    end_ = static_cast<unsigned char*>(memory) + PageBytes;
+}
+
+void* NXMLPages::Allocate(size_t size) {
+    const size_t slot = WordSize + (size + WordSize - 1) / WordSize * WordSize;
+    if (slot > PageBytes - HeaderBytes) return AllocateAlone(size);
+    if (static_cast<size_t>(end_ - next_) < slot) NewPage();
+    void* object = next_ + WordSize;
+    PageOf(object) = page_;
+    next_ += slot;
+    ++handed_;
+    return object;
+}
+
+void* NXMLPages::AllocateAlone(size_t size) {
+    void* memory = std::malloc(WordSize + size);
+    if (memory == nullptr) throw std::bad_alloc();
+    void* object = static_cast<unsigned char*>(memory) + WordSize;
+    PageOf(object) = nullptr;
+    return object;
+}
+
+void NXMLPages::Free(void* object) noexcept {
+    if (object == nullptr) return;
+    Page* page = PageOf(object);
+    if (page == nullptr) {
+        std::free(static_cast<unsigned char*>(object) - WordSize);
         return;
     }
-    if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        block->~PairBlock();
-        std::free(block);
+    if (page->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        page->~Page();
+        std::free(page);
     }
 }
 
-void NAttribute::MakeBlock(int32_t count, std::unique_ptr<NAttribute>* holders) {
-    void* memory = std::malloc(FirstSlot + static_cast<size_t>(count) * sizeof(PairSlot));
-    if (memory == nullptr) throw std::bad_alloc();
-    PairBlock* block = ::new (memory) PairBlock{count};
-    auto* slots = reinterpret_cast<PairSlot*>(static_cast<unsigned char*>(memory) + FirstSlot);
-    for (int32_t i = 0; i < count; ++i) {
-        slots[i].block = block;
-        holders[i].reset(::new (static_cast<void*>(slots[i].pair)) NAttribute());
-    }
+}  // namespace NLibraryInternals
+
+static_assert(alignof(NXMLItem) <= sizeof(void*) && alignof(NAttribute) <= sizeof(void*),
+              "objects in pages are aligned for pointers only");
+
+void* NAttribute::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
+
+void* NAttribute::operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
+
+void NAttribute::operator delete(void* pair) noexcept { NLibraryInternals::NXMLPages::Free(pair); }
+
+void NAttribute::operator delete(void* pair, NLibraryInternals::NXMLPages&) noexcept {
+    NLibraryInternals::NXMLPages::Free(pair);
+}
+
+void* NXMLItem::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
+
+void* NXMLItem::operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
+
+void NXMLItem::operator delete(void* item) noexcept { NLibraryInternals::NXMLPages::Free(item); }
+
+void NXMLItem::operator delete(void* item, NLibraryInternals::NXMLPages&) noexcept {
+    NLibraryInternals::NXMLPages::Free(item);
 }
 
 // ---- Construction and destruction -------------------------------------------
@@ -212,8 +262,8 @@ NString NXMLItem::GetRequiredAttribute(const NString& attributeName) const {
 
 // ---- Sub-items ------------------------------------------------------------------
 
-NXMLItem* NXMLItem::AppendNewSubItem(const NString& subName) {
-    subItems_.Add(std::make_unique<NXMLItem>(subName));
+NXMLItem* NXMLItem::AppendSubItem(std::unique_ptr<NXMLItem> made) {
+    subItems_.Add(std::move(made));
     NXMLItem* item = subItems_[subItems_.Count() - 1].get();
     item->parent_ = this;
     item->level_ = level_ + 1;

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "core/containers/NList.h"
 #include "core/NObject.h"
@@ -35,7 +36,8 @@ struct NTextStream;
 class NEntityTable;
 namespace NLibraryInternals {
 class NXMLParser;
-}
+class NXMLPages;
+}  // namespace NLibraryInternals
 
 // A name/value pair.
 struct NAttribute {
@@ -44,15 +46,15 @@ struct NAttribute {
 
     NAttribute() = default;
     NAttribute(const NString& n, const NString& v) : name(n), value(v) {}
+    NAttribute(NString&& n, NString&& v) noexcept : name(std::move(n)), value(std::move(v)) {}
 
-    // Pairs made with new come one to a block; the reader makes a whole tag's
-    // pairs in one block (MakeBlock). Either way each pair is deleted on its
-    // own, and a block goes when its last pair does.
+    // Pairs made with new come one to a block of their own; the reader takes
+    // a document's pairs from its pages (streams/xml/NXMLPages.h). Either way
+    // each pair is deleted on its own.
     static void* operator new(size_t size);
+    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages);
     static void operator delete(void* pair) noexcept;
-    // count (>= 1) empty pairs in one block, each handed to a holder of
-    // pairs: holders[0] to holders[count - 1], which must be empty.
-    static void MakeBlock(int32_t count, std::unique_ptr<NAttribute>* holders);
+    static void operator delete(void* pair, NLibraryInternals::NXMLPages& pages) noexcept;
 };
 
 // Owned attribute pairs, sorted by name (NString::CompareNoCase).
@@ -72,6 +74,14 @@ public:
     ~NXMLItem();
     NXMLItem(const NXMLItem&) = delete;
     NXMLItem& operator=(const NXMLItem&) = delete;
+
+    // Items made with new come one to a block of their own; the reader takes
+    // a document's items from its pages (streams/xml/NXMLPages.h). Either way
+    // each item is deleted on its own.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages);
+    static void operator delete(void* item) noexcept;
+    static void operator delete(void* item, NLibraryInternals::NXMLPages& pages) noexcept;
 
     // The name and the text are read and assigned directly.
     NString name;
@@ -268,7 +278,10 @@ private:
 
     // A new sub-item with the name and the empty text, appended after the
     // last sub-item; returns it.
-    NXMLItem* AppendNewSubItem(const NString& name);
+    NXMLItem* AppendNewSubItem(const NString& name) { return AppendSubItem(std::make_unique<NXMLItem>(name)); }
+    // Appends a new item (no parent, no siblings, no sub-items) after the
+    // last sub-item and links it; returns it.
+    NXMLItem* AppendSubItem(std::unique_ptr<NXMLItem> item);
     // Deletes the attribute pairs (the attribute cache is cleared).
     void DeleteAttributes();
     // The index of sub, or -1.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/NException.h"
@@ -339,7 +340,7 @@ TEST(NXMLItem, AttachmentOfKindTwoIsOwned) {
     EXPECT_EQ(live, 0);
 }
 
-// A tag's pairs are read into one block, yet each pair is removed, replaced
+// A document's pairs are read into shared pages, yet each pair is removed, replaced
 // and deleted on its own, and may outlive the others (the sanitizers see any
 // pair freed twice or never).
 TEST(NXMLItem, PairsReadTogetherLiveAndDieAlone) {
@@ -362,6 +363,46 @@ TEST(NXMLItem, PairsReadTogetherLiveAndDieAlone) {
     EXPECT_EQ(copy.AttributeCount(), 4);
     EXPECT_EQ(copy.GetAttributeOrDefault("y", ""), NString("changed"));
     EXPECT_EQ(copy.SubItem(0)->GetAttributeOrDefault("k", ""), NString("v"));
+}
+
+// A document's items and pairs are read into shared pages, yet each lives
+// and dies on its own: items detached from a loaded tree outlive it, and are
+// deleted on two threads at once (the sanitizers see any page freed while an
+// item in it lives, or freed twice).
+TEST(NXMLItem, ItemsReadTogetherLiveAndDieAlone) {
+    std::string document = "<bank>";
+    for (int32_t i = 0; i < 400; ++i)
+        document += "<preset n=\"" + std::to_string(i) + "\" kind=\"k\"><p v=\"" + std::to_string(i * 7) + "\"/>text " +
+                    std::to_string(i) + "</preset>";
+    document += "</bank>";
+    std::vector<std::unique_ptr<NXMLItem>> kept;
+    {
+        NXMLItem bank;
+        ASSERT_TRUE(NXMLTestSupport::LoadBytes(bank, document));
+        ASSERT_EQ(bank.SubItemCount(), 400);
+        for (int32_t i = 399; i >= 0; i -= 3) {
+            kept.emplace_back(bank.SubItem(i));
+            bank.RemoveSubItem(i, true);
+        }
+        // Some of what stays is replaced or removed piece by piece.
+        bank.SubItem(0)->SubItem(0)->SetAttribute("v", "changed");
+        bank.SubItem(1)->RemoveSubItem(0, false);
+    }
+    ASSERT_EQ(kept.size(), 134u);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const int32_t i = 399 - 3 * static_cast<int32_t>(k);
+        NXMLItem& preset = *kept[k];
+        EXPECT_EQ(preset.Parent(), nullptr);
+        EXPECT_EQ(preset.GetAttributeOrDefault("n", ""), NString::FormatInteger(i, 10));
+        EXPECT_EQ(preset.text, NString::CopyText(("text " + std::to_string(i)).c_str()));
+        ASSERT_EQ(preset.SubItemCount(), 1);
+        EXPECT_EQ(preset.SubItem(0)->GetAttributeOrDefault("v", ""), NString::FormatInteger(i * 7, 10));
+    }
+    std::vector<std::unique_ptr<NXMLItem>> other;
+    for (size_t k = 0; k < kept.size(); k += 2) other.push_back(std::move(kept[k]));
+    std::thread deleter([&] { other.clear(); });
+    kept.clear();
+    deleter.join();
 }
 
 // ---- Random mixing ---------------------------------------------------------

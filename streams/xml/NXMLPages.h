@@ -1,0 +1,48 @@
+#pragma once
+// Memory for the items and attribute pairs of one document being read.
+//
+// A document's items and pairs are most of the allocations of a load. The
+// reader takes them from large pages instead, one after another, and each
+// object remembers its page in the word before it. Every object is still
+// deleted on its own (NXMLItem and NAttribute have their own allocation
+// functions): a page goes when the last of its objects does and the reader
+// has moved on from it. Objects of one page may end up in different trees,
+// and trees on different threads, so a page counts its objects atomically.
+// A page held by one surviving object keeps the whole page.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace NLibraryInternals {
+
+class NXMLPages {
+public:
+    NXMLPages() = default;
+    NXMLPages(const NXMLPages&) = delete;
+    NXMLPages& operator=(const NXMLPages&) = delete;
+    // Gives up the current page: it goes now if none of its objects is left.
+    ~NXMLPages();
+
+    // size bytes (at most an item's) for one object, aligned for pointers.
+    void* Allocate(size_t size);
+
+    // size bytes for one object of its own, outside any page.
+    static void* AllocateAlone(size_t size);
+    // Frees an object of either kind (null: nothing).
+    static void Free(void* object) noexcept;
+
+    // A page's header (defined with the allocation functions).
+    struct Page;
+
+private:
+    void NewPage();
+    void Leave() noexcept;
+
+    Page* page_ = nullptr;
+    unsigned char* next_ = nullptr;
+    unsigned char* end_ = nullptr;
+    // Objects handed out from the current page.
+    int32_t handed_ = 0;
+};
+
+}  // namespace NLibraryInternals
