@@ -808,8 +808,15 @@ TEST_F(ProductPlugin, CreatedAndDestroyedRepeatedly) {
         ASSERT_NE(dynamic_cast<NOrvendelAudioEffectPlugin*>(plugin.get()), nullptr);
         ASSERT_EQ(Utf8(plugin->productName), "Quindrel");
     }
-    // Every thread a plug-in starts (the preset switch, the automation updates) ends with it.
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    // Every thread a plug-in starts (the preset switch, the automation updates) ends with it. The
+    // system thread of a finished thread leaves the process's list a moment after its procedure
+    // returns, so a loaded machine may still list it: wait for the list to settle.
+    int32_t threadsAfter = ThreadCount();
+    for (int32_t wait = 0; wait < 1000 && threadsAfter > threadsBefore; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        threadsAfter = ThreadCount();
+    }
+    EXPECT_EQ(threadsAfter, threadsBefore);
 }
 
 }  // namespace
