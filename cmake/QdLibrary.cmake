@@ -133,9 +133,6 @@ function(qd_library)
     target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} ${ARG_TEST_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${ARG_NAME}_tests PRIVATE QD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     qd_test_compile_options(${ARG_NAME}_tests)
-    # Test files each define their fixtures and helpers under short file-local names: in a unity build
-    # (CMAKE_UNITY_BUILD) the libraries are batched, the test files still compiled one by one.
-    set_target_properties(${ARG_NAME}_tests PROPERTIES UNITY_BUILD OFF)
     if(ARG_TESTS_START_THREADS)
       add_dependencies(qd_thread_tests ${ARG_NAME}_tests)
     endif()

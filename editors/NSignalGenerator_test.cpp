@@ -27,7 +27,7 @@ struct ShapeSample {
 };
 #include "editors/testdata/ShapeBankFixtures.inc"
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double GeneratorPi = 3.14159265358979323846;
 constexpr int32_t N = NSignalGenerator::TableSize;
 
 std::unique_ptr<NSignalGenerator> NewGenerator() { return std::make_unique<NSignalGenerator>(); }
@@ -78,7 +78,7 @@ TEST(NSignalGenerator, DefaultsHoldTheSine) {
     EXPECT_EQ(t[0], 0.0f);
     EXPECT_EQ(t[4096], 0.0f);
     EXPECT_EQ(t[8192], 0.0f);
-    for (int32_t i = 0; i < N; i += 97) EXPECT_NEAR(t[i], std::sin(2 * Pi * i / N), 1e-7) << i;
+    for (int32_t i = 0; i < N; i += 97) EXPECT_NEAR(t[i], std::sin(2 * GeneratorPi * i / N), 1e-7) << i;
 
     ASSERT_EQ(g->Envelope.points.Count(), 4);
     const double xs[] = {0, 0.25, 0.75, 1}, ys[] = {0, 1, -1, 0};
@@ -182,9 +182,10 @@ TEST(NSignalGenerator, SourcesAndOperations) {
     g->ComputeWaveTable();
     double peak = 0;
     for (int32_t i = 0; i < N; ++i)
-        peak = std::max(peak, std::fabs(std::sin(2 * Pi * i / N) + std::sin(4 * Pi * i / N)));
+        peak = std::max(peak, std::fabs(std::sin(2 * GeneratorPi * i / N) + std::sin(4 * GeneratorPi * i / N)));
     for (int32_t i = 0; i < N; i += 333)
-        EXPECT_NEAR(g->Table()[i], (std::sin(2 * Pi * i / N) + std::sin(4 * Pi * i / N)) / peak, 2e-5) << i;
+        EXPECT_NEAR(g->Table()[i], (std::sin(2 * GeneratorPi * i / N) + std::sin(4 * GeneratorPi * i / N)) / peak, 2e-5)
+            << i;
     g->Operations.Harmonic[0] = 0;
 
     // Halve 1 squeezes the second half into 2 samples.
@@ -230,7 +231,7 @@ TEST(NSignalGenerator, HarmonicsModeAndConversion) {
     g->HarmonicsX[1] = 0.5f;
     g->ComputeWaveTable();
     double peak = 0;
-    auto wave = [](int32_t i) { return std::sin(2 * Pi * i / N) + 0.25 * std::sin(4 * Pi * i / N); };
+    auto wave = [](int32_t i) { return std::sin(2 * GeneratorPi * i / N) + 0.25 * std::sin(4 * GeneratorPi * i / N); };
     for (int32_t i = 0; i < N; ++i) peak = std::max(peak, std::fabs(wave(i)));
     for (int32_t i = 0; i < N; i += 101) EXPECT_NEAR(g->Table()[i], wave(i) / peak, 1e-6) << i;
     EXPECT_EQ(g->Table()[N], g->Table()[0]);
@@ -239,7 +240,7 @@ TEST(NSignalGenerator, HarmonicsModeAndConversion) {
     g->HarmonicsX[1] = 0;
     g->HarmonicsY[0] = 0.25f;
     g->ComputeWaveTable();
-    for (int32_t i = 0; i < N; i += 101) EXPECT_NEAR(g->Table()[i], std::cos(2 * Pi * i / N), 1e-6) << i;
+    for (int32_t i = 0; i < N; i += 101) EXPECT_NEAR(g->Table()[i], std::cos(2 * GeneratorPi * i / N), 1e-6) << i;
 
     // The default sine converts to harmonic 1 alone and survives the round trip.
     auto s = NewGenerator();
@@ -249,7 +250,7 @@ TEST(NSignalGenerator, HarmonicsModeAndConversion) {
     EXPECT_NEAR(s->HarmonicsX[0], 1.0f, 1e-6);
     EXPECT_EQ(s->HarmonicsY[0], 0.0f);
     for (int32_t j = 1; j < 64; ++j) EXPECT_LT(s->HarmonicsX[j], 0.01f) << j;
-    for (int32_t i = 0; i < N; i += 101) EXPECT_NEAR(s->Table()[i], std::sin(2 * Pi * i / N), 1e-4) << i;
+    for (int32_t i = 0; i < N; i += 101) EXPECT_NEAR(s->Table()[i], std::sin(2 * GeneratorPi * i / N), 1e-4) << i;
 
     // Harmonics keep their levels and phases across a conversion.
     auto h = NewGenerator();

@@ -21,7 +21,7 @@
 namespace {
 
 using Effect = VelmoraAudioEffectPlugin;
-using Buffers = std::vector<std::vector<float>>;
+using VelmoraBuffers = std::vector<std::vector<float>>;
 
 std::string Text(const NString& v) {
     std::string s;
@@ -56,8 +56,8 @@ struct Rig {
         effect->Dispatch(4, args);
     }
     // One block through the process opcode, separate input and output buffers.
-    Buffers Run(const Buffers& in) {
-        Buffers out(in.size(), std::vector<float>(in[0].size(), -99.0f));
+    VelmoraBuffers Run(const VelmoraBuffers& in) {
+        VelmoraBuffers out(in.size(), std::vector<float>(in[0].size(), -99.0f));
         std::vector<const float*> ip;
         std::vector<float*> op;
         for (size_t c = 0; c < in.size(); ++c) {
@@ -71,7 +71,9 @@ struct Rig {
         effect->Dispatch(101, args);
         return out;
     }
-    Buffers Constant(int32_t n, float value) const { return Buffers(channels, std::vector<float>(n, value)); }
+    VelmoraBuffers Constant(int32_t n, float value) const {
+        return VelmoraBuffers(channels, std::vector<float>(n, value));
+    }
 };
 
 // The table value of oscillator k at a phase (the reader the effect uses).
@@ -190,7 +192,7 @@ TEST(VelmoraAudioEffectPlugin, BothOscillatorsOffCopiesTheInputAndKeepsThePhases
     const double phase0 = rig.effect->OscillatorPhase(0);
     ASSERT_GT(phase0, 0.0);
     rig.Switch(Effect::EnableIndex(0), false);
-    Buffers in = rig.Constant(64, 0.0f);
+    VelmoraBuffers in = rig.Constant(64, 0.0f);
     for (int32_t i = 0; i < 64; ++i) in[0][i] = in[1][i] = (i % 3 == 0) ? 1e-40f : static_cast<float>(i) - 20.0f;
     EXPECT_EQ(rig.Run(in), in);
     EXPECT_EQ(rig.effect->OscillatorPhase(0), phase0);
@@ -206,9 +208,9 @@ TEST(VelmoraAudioEffectPlugin, OneOscillatorAtFullAndNoDepth) {
         rig.P(Effect::DepthIndex(0)).v.f.syncedValue = depth;
         rig.Number(Effect::FrequencyIndex(0), std::log10(441.0));
         const double inc = rig.effect->OscillatorIncrement(0);
-        Buffers in = rig.Constant(200, 0.0f);
+        VelmoraBuffers in = rig.Constant(200, 0.0f);
         for (int32_t i = 0; i < 200; ++i) in[0][i] = 0.25f * static_cast<float>(i % 7) - 0.75f;
-        const Buffers out = rig.Run(in);
+        const VelmoraBuffers out = rig.Run(in);
         double phase = 0.0;
         for (int32_t i = 0; i < 200; ++i) {
             const double x = in[0][i] + 1.0000000036274937e-15;
@@ -227,11 +229,11 @@ TEST(VelmoraAudioEffectPlugin, DepthRampsAcrossOneBlockThenHolds) {
     rig.P(Effect::DepthIndex(0)).v.f.syncedValue = 0.0;
     rig.Run(rig.Constant(4, 1.0f));
     rig.Number(Effect::DepthIndex(0), 1.0);
-    const Buffers first = rig.Run(rig.Constant(4, 1.0f));
+    const VelmoraBuffers first = rig.Run(rig.Constant(4, 1.0f));
     const float expected[4] = {1.0f, 0.75f, 0.5f, 0.25f};  // depths 0, 0.25, 0.5, 0.75
     for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(first[0][i], expected[i], 1e-5) << i;
     EXPECT_EQ(rig.P(Effect::DepthIndex(0)).v.f.syncedValue, 1.0);
-    const Buffers second = rig.Run(rig.Constant(4, 1.0f));
+    const VelmoraBuffers second = rig.Run(rig.Constant(4, 1.0f));
     for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(second[0][i], 0.0f, 1e-5) << i;
 }
 
@@ -239,7 +241,7 @@ TEST(VelmoraAudioEffectPlugin, ChannelsReadThePhaseOffsetApart) {
     Rig rig(3);
     rig.Number(Effect::FrequencyIndex(0), std::log10(1234.0));
     const double inc = rig.effect->OscillatorIncrement(0);
-    const Buffers out = rig.Run(rig.Constant(300, 1.0f));
+    const VelmoraBuffers out = rig.Run(rig.Constant(300, 1.0f));
     for (int32_t i = 0; i < 300; ++i) {
         for (int32_t c = 0; c < 3; ++c) {
             // Channel c at 0.1 c cycles ahead of channel 0.
@@ -254,7 +256,7 @@ TEST(VelmoraAudioEffectPlugin, FiftyHertzAt44100RepeatsEvery882Samples) {
     EXPECT_NEAR(rig.effect->OscillatorIncrement(0), 50.0 / 44100.0, 1e-17);
     std::vector<float> out;
     for (int32_t block = 0; block < 7; ++block) {
-        const Buffers b = rig.Run(rig.Constant(252, 1.0f));  // 7 x 252 = 2 x 882
+        const VelmoraBuffers b = rig.Run(rig.Constant(252, 1.0f));  // 7 x 252 = 2 x 882
         out.insert(out.end(), b[0].begin(), b[0].end());
         if (block == 3) {
             // 1008 samples in: 126 samples past one period.
@@ -275,7 +277,7 @@ TEST(VelmoraAudioEffectPlugin, SummedModeMixesTheSumOfBothTables) {
     rig.Switch(Effect::EnableIndex(1), true);
     rig.Number(Effect::DepthIndex(1), 0.5);
     rig.P(Effect::DepthIndex(1)).v.f.syncedValue = 0.5;
-    const Buffers out = rig.Run(rig.Constant(882, 1.0f));
+    const VelmoraBuffers out = rig.Run(rig.Constant(882, 1.0f));
     // Mix 0.75 of the modulator (two equal sines: up to 2) and 0.25 dry.
     const double inc = rig.effect->OscillatorIncrement(0);
     float peak = 0.0f;
@@ -298,7 +300,7 @@ TEST(VelmoraAudioEffectPlugin, ModulateWithOneOscillatorIsTheSeparateMode) {
             rig->Number(Effect::FrequencyIndex(k), 2.9);
         }
         summed.Switch(Effect::ModulateIndex, true);
-        Buffers in = separate.Constant(100, 0.0f);
+        VelmoraBuffers in = separate.Constant(100, 0.0f);
         for (int32_t i = 0; i < 100; ++i) in[0][i] = in[1][i] = std::sin(0.3 * i);
         EXPECT_EQ(separate.Run(in), summed.Run(in)) << k;
         EXPECT_EQ(separate.effect->OscillatorPhase(k), summed.effect->OscillatorPhase(k));
@@ -326,9 +328,9 @@ TEST(VelmoraAudioEffectPlugin, ProcessesInPlace) {
         rig->Switch(Effect::EnableIndex(1), true);
         rig->Number(Effect::FrequencyIndex(1), 3.3);
     }
-    Buffers in = a.Constant(128, 0.0f);
+    VelmoraBuffers in = a.Constant(128, 0.0f);
     for (int32_t i = 0; i < 128; ++i) in[0][i] = in[1][i] = std::cos(0.1 * i);
-    const Buffers expected = a.Run(in);
+    const VelmoraBuffers expected = a.Run(in);
     float* channels[2] = {in[0].data(), in[1].data()};
     b.effect->Process(nullptr, channels, channels, 128);
     EXPECT_EQ(in, expected);
@@ -473,7 +475,7 @@ TEST(VelmoraAudioEffectPlugin, RenderedBlocksMatchTheNumpyModel) {
     int32_t total = 0;
     for (const Block& b : blocks)
         if (!b.skip) total += b.count;
-    Buffers input(Channels, std::vector<float>(total));
+    VelmoraBuffers input(Channels, std::vector<float>(total));
     std::mt19937 random(25);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     for (auto& channel : input)
@@ -489,7 +491,7 @@ TEST(VelmoraAudioEffectPlugin, RenderedBlocksMatchTheNumpyModel) {
         std::snprintf(number, sizeof number, "%.17g", v);
         return std::string(number);
     };
-    Buffers output(Channels);
+    VelmoraBuffers output(Channels);
     int32_t position = 0;
     for (const Block& b : blocks) {
         json += std::string(&b == blocks ? "" : ", ") + "{\"count\": " + std::to_string(b.count) +
@@ -510,11 +512,11 @@ TEST(VelmoraAudioEffectPlugin, RenderedBlocksMatchTheNumpyModel) {
             rig.effect->SkipSamples(b.count);
             continue;
         }
-        Buffers in(Channels);
+        VelmoraBuffers in(Channels);
         for (int32_t c = 0; c < Channels; ++c)
             in[c].assign(input[c].begin() + position, input[c].begin() + position + b.count);
         position += b.count;
-        Buffers out = rig.Run(in);  // an empty block too: it takes the depth change
+        VelmoraBuffers out = rig.Run(in);  // an empty block too: it takes the depth change
         for (int32_t c = 0; c < Channels; ++c) output[c].insert(output[c].end(), out[c].begin(), out[c].end());
     }
     json += "]}";

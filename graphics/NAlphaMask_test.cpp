@@ -103,7 +103,7 @@ struct Loaded {
     int32_t code = -1;
 };
 
-Loaded Load(NAlphaMask& mask, const std::string& file) {
+Loaded LoadMask(NAlphaMask& mask, const std::string& file) {
     NStreamTestSupport::ReadOnlyStream stream(file, 3);
     try {
         mask.Load(stream);
@@ -118,12 +118,12 @@ Loaded Load(NAlphaMask& mask, const std::string& file) {
 
 TEST(NAlphaMask, FilesLoadSectorBySector) {
     NAlphaMask mask;
-    ASSERT_EQ(Load(mask, Header(0, 0) + terminator).message, "");
+    ASSERT_EQ(LoadMask(mask, Header(0, 0) + terminator).message, "");
     EXPECT_EQ(mask.Width(), 0);
 
     // 20 x 5: two uniform sectors, only the low byte of each value counts, header fields ignored.
-    ASSERT_EQ(Load(mask, Header(20, 5, "\x7F\x7F\x01\x02garbage!") + Uniform(255, "\x01\x02\x03") + Uniform(0x7F) +
-                             terminator)
+    ASSERT_EQ(LoadMask(mask, Header(20, 5, "\x7F\x7F\x01\x02garbage!") + Uniform(255, "\x01\x02\x03") + Uniform(0x7F) +
+                                 terminator)
                   .message,
               "");
     EXPECT_EQ(mask.Across(), 2);
@@ -172,7 +172,7 @@ TEST(NAlphaMask, DamagedFilesAreRefusedAndLeaveAnEmptyMask) {
     for (const Case& c : cases) {
         NAlphaMask mask;
         mask.SetSize(3, 3);
-        const Loaded loaded = Load(mask, c.file);
+        const Loaded loaded = LoadMask(mask, c.file);
         EXPECT_EQ(loaded.message, c.message) << c.what;
         EXPECT_EQ(loaded.code, c.code) << c.what;
         EXPECT_EQ(mask.Width(), 0) << c.what;

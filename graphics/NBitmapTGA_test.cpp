@@ -20,7 +20,7 @@ struct Outcome {
     int32_t code = -1;
 };
 
-Outcome TryLoad(NBitmap& bitmap, const std::string& bytes, bool system = false, int32_t piece = 0x7FFFFFFF) {
+Outcome TryLoadTga(NBitmap& bitmap, const std::string& bytes, bool system = false, int32_t piece = 0x7FFFFFFF) {
     NStreamTestSupport::ReadOnlyStream stream(bytes, piece);
     try {
         bitmap.LoadTGA(stream, system);
@@ -66,7 +66,7 @@ TEST(NBitmapTGA, ImageMagickFixturesLoadToThePixelsItReports) {
         SCOPED_TRACE(name);
         NBitmap bitmap;
         // Pieces of 5 bytes: every field must be gathered across short reads.
-        ASSERT_EQ(TryLoad(bitmap, Fixture(name), false, 5).message, "");
+        ASSERT_EQ(TryLoadTga(bitmap, Fixture(name), false, 5).message, "");
         EXPECT_EQ(bitmap.Size(), (NVector2DT<int>{9, 7}));
         EXPECT_EQ(bitmap.IsIndexed(), std::string(name).rfind("mapped", 0) == 0);
         EXPECT_EQ(bitmap.ClipRect(), (NRect{0, 0, 8, 6}));
@@ -78,7 +78,7 @@ TEST(NBitmapTGA, SixteenBitPixelsKeepFiveBitsAndMapTheAlphaBitTo128) {
     for (const char* name : {"true16.tga", "true16rle.tga"}) {
         SCOPED_TRACE(name);
         NBitmap bitmap;
-        ASSERT_EQ(TryLoad(bitmap, Fixture(name)).message, "");
+        ASSERT_EQ(TryLoadTga(bitmap, Fixture(name)).message, "");
         // ImageMagick widens five bits to eight by scaling and reads the alpha bit as 0 or 255; the
         // library shifts by three and gives the alpha bit the value 128.
         std::string expected = Fixture(std::string(name) + ".rgba");
@@ -89,7 +89,7 @@ TEST(NBitmapTGA, SixteenBitPixelsKeepFiveBitsAndMapTheAlphaBitTo128) {
         EXPECT_EQ(Rgba(bitmap), expected);
     }
     NBitmap bitmap;
-    ASSERT_EQ(TryLoad(bitmap, Header(0, 2, 0, 0, 2, 1, 16, 0x20) + Bytes({0xFF, 0xFF, 0x00, 0x7C})).message, "");
+    ASSERT_EQ(TryLoadTga(bitmap, Header(0, 2, 0, 0, 2, 1, 16, 0x20) + Bytes({0xFF, 0xFF, 0x00, 0x7C})).message, "");
     EXPECT_EQ(bitmap.PixelAt(0, 0), (NColor{248, 248, 248, 128}));
     EXPECT_EQ(bitmap.PixelAt(1, 0), (NColor{0, 0, 248, 0}));
 }
@@ -98,8 +98,8 @@ TEST(NBitmapTGA, RowOrderFollowsTheDescriptor) {
     // 2 x 2, 24 bits: the file's first row is the bottom row unless bit 5 says top-down.
     const std::string pixels = Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     NBitmap up, down;
-    ASSERT_EQ(TryLoad(up, Header(0, 2, 0, 0, 2, 2, 24, 0) + pixels).message, "");
-    ASSERT_EQ(TryLoad(down, Header(0, 2, 0, 0, 2, 2, 24, 0x20) + pixels).message, "");
+    ASSERT_EQ(TryLoadTga(up, Header(0, 2, 0, 0, 2, 2, 24, 0) + pixels).message, "");
+    ASSERT_EQ(TryLoadTga(down, Header(0, 2, 0, 0, 2, 2, 24, 0x20) + pixels).message, "");
     EXPECT_EQ(up.PixelAt(0, 1), (NColor{1, 2, 3, 255}));
     EXPECT_EQ(up.PixelAt(1, 0), (NColor{10, 11, 12, 255}));
     EXPECT_EQ(down.PixelAt(0, 0), (NColor{1, 2, 3, 255}));
@@ -111,7 +111,7 @@ TEST(NBitmapTGA, RowOrderFollowsTheDescriptor) {
     topDown[17] = char(topDown[17] | 0x20);
     for (int row = 6; row >= 0; --row) topDown += file.substr(18 + size_t(row) * 9 * 3, 9 * 3);
     NBitmap flipped;
-    ASSERT_EQ(TryLoad(flipped, topDown).message, "");
+    ASSERT_EQ(TryLoadTga(flipped, topDown).message, "");
     EXPECT_EQ(Rgba(flipped), Fixture("true24.tga.rgba"));
 }
 
@@ -119,12 +119,12 @@ TEST(NBitmapTGA, RunLengthPacketsRepeatOrCopyAcrossRows) {
     // 7 x 1: a run packet 0x83 gives four equal pixels, a raw packet 0x02 three more.
     NBitmap bitmap;
     const std::string data = Bytes({0x83, 10, 20, 30, 0x02, 1, 1, 1, 2, 2, 2, 3, 3, 3});
-    ASSERT_EQ(TryLoad(bitmap, Header(0, 10, 0, 0, 7, 1, 24, 0x20) + data).message, "");
+    ASSERT_EQ(TryLoadTga(bitmap, Header(0, 10, 0, 0, 7, 1, 24, 0x20) + data).message, "");
     for (int x = 0; x < 4; ++x) EXPECT_EQ(bitmap.PixelAt(x, 0), (NColor{10, 20, 30, 255}));
     EXPECT_EQ(bitmap.PixelAt(6, 0), (NColor{3, 3, 3, 255}));
     // The same packets over a 2 x 4 image cross rows.
     NBitmap crossing;
-    ASSERT_EQ(TryLoad(crossing, Header(0, 10, 0, 0, 2, 4, 24, 0x20) + data + Bytes({0, 9, 9, 9})).message, "");
+    ASSERT_EQ(TryLoadTga(crossing, Header(0, 10, 0, 0, 2, 4, 24, 0x20) + data + Bytes({0, 9, 9, 9})).message, "");
     EXPECT_EQ(crossing.PixelAt(1, 1), (NColor{10, 20, 30, 255}));
     EXPECT_EQ(crossing.PixelAt(0, 2), (NColor{1, 1, 1, 255}));
     EXPECT_EQ(crossing.PixelAt(1, 3), (NColor{9, 9, 9, 255}));
@@ -133,7 +133,7 @@ TEST(NBitmapTGA, RunLengthPacketsRepeatOrCopyAcrossRows) {
 TEST(NBitmapTGA, ColourMapsFillTheirEntriesAndLeaveTheRestTransparentBlack) {
     NBitmap bitmap;
     const std::string map = Bytes({1, 2, 3, 4, 5, 6, 7, 8});
-    ASSERT_EQ(TryLoad(bitmap, Header(1, 1, 2, 32, 2, 1, 8, 0x20) + map + Bytes({1, 0})).message, "");
+    ASSERT_EQ(TryLoadTga(bitmap, Header(1, 1, 2, 32, 2, 1, 8, 0x20) + map + Bytes({1, 0})).message, "");
     ASSERT_TRUE(bitmap.IsIndexed());
     EXPECT_EQ(bitmap.Palette()[0], (NColor{1, 2, 3, 4}));
     EXPECT_EQ(bitmap.Palette()[1], (NColor{5, 6, 7, 8}));
@@ -144,14 +144,14 @@ TEST(NBitmapTGA, ColourMapsFillTheirEntriesAndLeaveTheRestTransparentBlack) {
 TEST(NBitmapTGA, TheIdentificationFieldIsSkipped) {
     NBitmap bitmap;
     const std::string file = Header(0, 2, 0, 0, 1, 1, 24, 0x20, 200) + std::string(200, 'x') + Bytes({7, 8, 9});
-    ASSERT_EQ(TryLoad(bitmap, file).message, "");
+    ASSERT_EQ(TryLoadTga(bitmap, file).message, "");
     EXPECT_EQ(bitmap.PixelAt(0, 0), (NColor{7, 8, 9, 255}));
 }
 
 TEST(NBitmapTGA, ANonPositiveSizeGivesAnEmptyBitmap) {
     for (int width : {0, -3}) {
         NBitmap bitmap({2, 2}, false);
-        EXPECT_EQ(TryLoad(bitmap, Header(0, 2, 0, 0, width, 5, 24, 0)).message, "");
+        EXPECT_EQ(TryLoadTga(bitmap, Header(0, 2, 0, 0, width, 5, 24, 0)).message, "");
         EXPECT_EQ(bitmap.Width(), 0);
         EXPECT_EQ(bitmap.ClipRect(), NRect{});
     }
@@ -206,7 +206,7 @@ TEST(NBitmapTGA, DamagedFilesAreRefusedAndLeaveNoPicture) {
     }
     for (const Case& c : cases) {
         NBitmap bitmap({4, 4}, false);
-        const Outcome outcome = TryLoad(bitmap, c.bytes);
+        const Outcome outcome = TryLoadTga(bitmap, c.bytes);
         EXPECT_EQ(outcome.message, c.message) << c.what;
         EXPECT_EQ(outcome.code, 256) << c.what;
         EXPECT_EQ(bitmap.Width(), 0) << c.what;

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool Same(const NColor& a, const NColor& b) { return a.Word() == b.Word(); }
+bool SameColor(const NColor& a, const NColor& b) { return a.Word() == b.Word(); }
 
 // The pixels of a canvas: distinct enough that any change shows.
 NColor PatternAt(int32_t x, int32_t y, uint32_t seed = 0) {
@@ -23,8 +23,8 @@ NColor PatternAt(int32_t x, int32_t y, uint32_t seed = 0) {
 }
 
 // A bitmap of w x h pattern pixels.
-struct Canvas : NBitmap {
-    Canvas(int32_t w, int32_t h, uint32_t seed = 0) : NBitmap(NVector2DT<int>{w, h}, false) {
+struct DrawerCanvas : NBitmap {
+    DrawerCanvas(int32_t w, int32_t h, uint32_t seed = 0) : NBitmap(NVector2DT<int>{w, h}, false) {
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) PixelAt(x, y) = PatternAt(x, y, seed);
     }
@@ -54,15 +54,15 @@ TEST(NDrawerToNBitmap, EdgeCases) {
     const std::vector<Case> cases = {
         {"FillRectangle Alphablend 255 writes the colour's bytes",
          [&] {
-             Canvas b(8, 8);
+             DrawerCanvas b(8, 8);
              NDrawerToNBitmap d(b);
              d.FillRectangle({2, 2, 5, 5}, red, NColorOp::Alphablend);
-             EXPECT_TRUE(Same(b.PixelAt(3, 3), red));
-             EXPECT_TRUE(Same(b.PixelAt(1, 3), PatternAt(1, 3)));
+             EXPECT_TRUE(SameColor(b.PixelAt(3, 3), red));
+             EXPECT_TRUE(SameColor(b.PixelAt(1, 3), PatternAt(1, 3)));
          }},
         {"FillRectangle Alphablend 254 blends and keeps the target alpha",
          [&] {
-             Canvas b(8, 8);
+             DrawerCanvas b(8, 8);
              const NColor before = b.PixelAt(3, 3);
              NDrawerToNBitmap d(b);
              d.FillRectangle({2, 2, 5, 5}, NColor{0, 0, 255, 254}, NColorOp::Alphablend);
@@ -70,55 +70,55 @@ TEST(NDrawerToNBitmap, EdgeCases) {
          }},
         {"FillRectangle outside the clip rectangle touches nothing",
          [&] {
-             Canvas b(8, 8);
+             DrawerCanvas b(8, 8);
              NDrawerToNBitmap d(b);
              d.SetClipRect({0, 0, 3, 3});
              for (NColorOp op : {NColorOp::Copy, NColorOp::Alphablend, NColorOp::Add})
                  d.FillRectangle({4, 4, 7, 7}, red, op);
-             EXPECT_EQ(Words(b), Words(Canvas(8, 8)));
+             EXPECT_EQ(Words(b), Words(DrawerCanvas(8, 8)));
          }},
         {"GetPixel right of the clip rectangle is opaque black",
          [&] {
-             Canvas b(100, 50);
+             DrawerCanvas b(100, 50);
              NDrawerToNBitmap d(b);
              d.SetClipRect({0, 0, 49, 49});
-             EXPECT_TRUE(Same(d.GetPixel({50, 0}), NColor{0, 0, 0, 255}));
-             EXPECT_TRUE(Same(d.GetPixel({49, 0}), b.PixelAt(49, 0)));
-             EXPECT_TRUE(Same(d.GetPixel({-1, 0}), NColor{0, 0, 0, 255}));
+             EXPECT_TRUE(SameColor(d.GetPixel({50, 0}), NColor{0, 0, 0, 255}));
+             EXPECT_TRUE(SameColor(d.GetPixel({49, 0}), b.PixelAt(49, 0)));
+             EXPECT_TRUE(SameColor(d.GetPixel({-1, 0}), NColor{0, 0, 0, 255}));
          }},
         {"SetPixel writes a transparent colour as it is",
          [&] {
-             Canvas b(8, 8);
+             DrawerCanvas b(8, 8);
              NDrawerToNBitmap d(b);
              d.SetPixel({1, 1}, NColor{10, 20, 30, 0});
-             EXPECT_TRUE(Same(b.PixelAt(1, 1), NColor{10, 20, 30, 0}));
+             EXPECT_TRUE(SameColor(b.PixelAt(1, 1), NColor{10, 20, 30, 0}));
              d.SetPixel({8, 1}, red);  // outside: nothing
              EXPECT_EQ(Words(b)[8 + 1 * 8 - 1], PatternAt(7, 1).Word());
          }},
         {"SetClipRect clamps to the bitmap and keeps a reversed rectangle",
          [&] {
-             Canvas b(100, 50);
+             DrawerCanvas b(100, 50);
              NDrawerToNBitmap d(b);
              d.SetClipRect({-5, -5, 10000, 10000});
              EXPECT_EQ(d.GetClipRect(), (NRect{0, 0, 99, 49}));
              d.SetClipRect({10, 10, 5, 5});
              EXPECT_EQ(d.GetClipRect(), (NRect{10, 10, 5, 5}));
              d.FillRectangle({0, 0, 99, 49}, red, NColorOp::Copy);
-             EXPECT_EQ(Words(b), Words(Canvas(100, 50)));
+             EXPECT_EQ(Words(b), Words(DrawerCanvas(100, 50)));
          }},
         {"BitBlt Copy ignores the alpha and copies all four bytes",
          [&] {
-             Canvas b(8, 8);
-             const Canvas s(4, 4, 7);
+             DrawerCanvas b(8, 8);
+             const DrawerCanvas s(4, 4, 7);
              NDrawerToNBitmap d(b);
              d.BitBlt({2, 2, 5, 5}, s, {0, 0}, 0, NColorOp::Copy);
-             EXPECT_TRUE(Same(b.PixelAt(2, 2), s.PixelAt(0, 0)));
-             EXPECT_TRUE(Same(b.PixelAt(5, 5), s.PixelAt(3, 3)));
+             EXPECT_TRUE(SameColor(b.PixelAt(2, 2), s.PixelAt(0, 0)));
+             EXPECT_TRUE(SameColor(b.PixelAt(5, 5), s.PixelAt(3, 3)));
          }},
         {"operations 0 and 17 draw nothing",
          [&] {
-             Canvas b(16, 16);
-             const Canvas s(4, 4, 7);
+             DrawerCanvas b(16, 16);
+             const DrawerCanvas s(4, 4, 7);
              NDrawerToNBitmap d(b);
              for (NColorOp op : {NColorOp::None, NColorOp(17)}) {
                  d.FillRectangle({0, 0, 15, 15}, red, op);
@@ -126,25 +126,25 @@ TEST(NDrawerToNBitmap, EdgeCases) {
                  d.StretchBlt({0, 0, 15, 15}, s, {0, 0, 3, 3}, 255, op);
                  d.Circle({8, 8}, 5, red, op);
              }
-             EXPECT_EQ(Words(b), Words(Canvas(16, 16)));
+             EXPECT_EQ(Words(b), Words(DrawerCanvas(16, 16)));
          }},
         {"two drawers of one bitmap share clip rectangle and pen",
          [&] {
-             Canvas b(16, 16);
+             DrawerCanvas b(16, 16);
              NDrawerToNBitmap one(b), two(b);
              one.SetClipRect({2, 3, 12, 13});
              EXPECT_EQ(two.GetClipRect(), (NRect{2, 3, 12, 13}));
              one.MoveTo({4, 5});
              two.LineTo({8, 5}, red, NColorOp::Copy);
-             EXPECT_TRUE(Same(b.PixelAt(4, 5), red));
-             EXPECT_TRUE(Same(b.PixelAt(8, 5), red));
+             EXPECT_TRUE(SameColor(b.PixelAt(4, 5), red));
+             EXPECT_TRUE(SameColor(b.PixelAt(8, 5), red));
              EXPECT_EQ(one.bitmap->pen.x, 8);
              one.MoveToF({1.5, 2.5});
              EXPECT_EQ(two.bitmap->floatingPen.x, 1.5);
          }},
         {"an empty source draws nothing",
          [&] {
-             Canvas b(8, 8);
+             DrawerCanvas b(8, 8);
              const NBitmap empty;
              NDrawerToNBitmap d(b);
              for (NColorOp op : {NColorOp::Copy, NColorOp::Alphablend}) {
@@ -152,16 +152,16 @@ TEST(NDrawerToNBitmap, EdgeCases) {
                  d.StretchBlt({0, 0, 7, 7}, empty, {0, 0, 3, 3}, 255, op);
                  d.PatBlt({0, 0, 7, 7}, empty, {0, 0, 3, 3}, 255, op);
              }
-             EXPECT_EQ(Words(b), Words(Canvas(8, 8)));
+             EXPECT_EQ(Words(b), Words(DrawerCanvas(8, 8)));
          }},
         {"the gradient's first and last lines are the colours scaled by 255/256",
          [&] {
-             Canvas b(4, 3);
+             DrawerCanvas b(4, 3);
              NDrawerToNBitmap d(b);
              d.FillRectangleGradient({0, 0, 3, 2}, NColor{0, 0, 0, 255}, NColor{255, 255, 255, 255}, 2, NColorOp::Copy);
-             EXPECT_TRUE(Same(b.PixelAt(3, 0), NColor{0, 0, 0, 254}));
-             EXPECT_TRUE(Same(b.PixelAt(0, 1), NColor{126, 126, 126, 254}));  // t = 127
-             EXPECT_TRUE(Same(b.PixelAt(0, 2), NColor{254, 254, 254, 254}));
+             EXPECT_TRUE(SameColor(b.PixelAt(3, 0), NColor{0, 0, 0, 254}));
+             EXPECT_TRUE(SameColor(b.PixelAt(0, 1), NColor{126, 126, 126, 254}));  // t = 127
+             EXPECT_TRUE(SameColor(b.PixelAt(0, 2), NColor{254, 254, 254, 254}));
          }},
     };
     for (const Case& c : cases) {
@@ -175,7 +175,7 @@ TEST(NDrawerToNBitmap, EdgeCases) {
 TEST(NDrawerToNBitmap, GuardPixelsOutsideTheClipRectangle) {
     const NRect clip{8, 8, 23, 23};
     const NColor colour{40, 90, 200, 230};
-    const Canvas source(10, 10, 3);
+    const DrawerCanvas source(10, 10, 3);
     NAlphaMask mask;
     mask.SetSize(40, 40);
     for (int32_t y = 0; y < 40; ++y)
@@ -257,11 +257,11 @@ TEST(NDrawerToNBitmap, GuardPixelsOutsideTheClipRectangle) {
         {"PolyLine", [&](auto& d, NColorOp op) { d.PolyLine(line, colour, op); }},
         {"FillPolygon", [&](auto& d, NColorOp op) { d.FillPolygon(line, colour, op); }},
     };
-    const std::vector<uint32_t> original = Words(Canvas(32, 32));
+    const std::vector<uint32_t> original = Words(DrawerCanvas(32, 32));
     for (const auto& [name, method] : methods) {
         for (int32_t value = 0; value <= 17; ++value) {
             SCOPED_TRACE(std::string(name) + " op " + std::to_string(value));
-            Canvas b(32, 32);
+            DrawerCanvas b(32, 32);
             NDrawerToNBitmap d(b);
             d.SetClipRect(clip);
             method(d, NColorOp(value));
@@ -378,13 +378,13 @@ TEST(NDrawerToNBitmap, ShapePathChoice) {
                          std::to_string(row.flag) + " fail " + std::to_string(row.fail));
             RecordingSystem system;
             system.fail = row.fail;
-            Canvas b(24, 24);
+            DrawerCanvas b(24, 24);
             if (row.systemBitmap) system.system.push_back(&b);
             NDrawerToNBitmap d(b, row.flag);
             d.SetClipRect({1, 1, 22, 21});
             draw(d, NColor{10, 20, 30, row.alpha}, row.op);
             const bool asked = !system.shapes.empty();
-            const bool drawn = Words(b) != Words(Canvas(24, 24));
+            const bool drawn = Words(b) != Words(DrawerCanvas(24, 24));
             EXPECT_EQ(asked, row.path == System || row.fail);
             EXPECT_EQ(drawn, row.path == Kernel);
             if (!asked) continue;
@@ -399,7 +399,7 @@ TEST(NDrawerToNBitmap, ShapePathChoice) {
 // What the system is handed: the open point list and the radius as the kernels take them.
 TEST(NDrawerToNBitmap, ShapeArgumentsForTheSystem) {
     RecordingSystem system;
-    Canvas b(24, 24);
+    DrawerCanvas b(24, 24);
     system.system.push_back(&b);
     NDrawerToNBitmap d(b, true);
     const NColor c{1, 2, 3, 255};
@@ -433,11 +433,11 @@ TEST(NDrawerToNBitmap, BlitShortCutsClipTheSource) {
         {{4, 4, 11, 11}, {10, 0}, {}, {}},                         // beyond the source
         {{4, 4, 11, 11}, {INT32_MIN, INT32_MAX}, {}, {}},
     };
-    const Canvas source(10, 10, 5);
+    const DrawerCanvas source(10, 10, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dest.left) + "," + std::to_string(c.position.x));
         RecordingSystem system;
-        Canvas b(24, 24);
+        DrawerCanvas b(24, 24);
         system.system.push_back(&b);
         NDrawerToNBitmap d(b);
         d.SetClipRect({2, 2, 21, 21});
@@ -451,7 +451,7 @@ TEST(NDrawerToNBitmap, BlitShortCutsClipTheSource) {
         EXPECT_EQ(system.blits[0].sourceRect, c.cutSource);
         EXPECT_EQ(system.blits[0].alpha, 180);
         // The kernel draws exactly that area.
-        Canvas k(24, 24);
+        DrawerCanvas k(24, 24);
         k.SetClipRect({2, 2, 21, 21});
         BitBltKernel<NColorOp::Alphablend>(k, c.dest, source, c.position.x, c.position.y, NColor{0, 0, 0, 180});
         for (int32_t y = 0; y < 24; ++y)
@@ -462,7 +462,7 @@ TEST(NDrawerToNBitmap, BlitShortCutsClipTheSource) {
     // outside the source goes to the kernel, which cuts it.
     RecordingSystem system;
     system.fail = true;
-    Canvas b(24, 24), k(24, 24);
+    DrawerCanvas b(24, 24), k(24, 24);
     system.system = {&b, &source};
     NDrawerToNBitmap d(b);
     d.BitBlt({-5, 0, 6, 30}, source, {0, 0}, 180, NColorOp::Alphablend);

@@ -73,8 +73,8 @@ Px RefOp(int op, Px d, const Px& s, int a) {
     return out;
 }
 
-NColor ToColor(const Px& p) { return NColor{uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2]), uint8_t(p[3])}; }
-Px ToPx(const NColor& c) { return {c.blue, c.green, c.red, c.alpha}; }
+NColor PixelToColor(const Px& p) { return NColor{uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2]), uint8_t(p[3])}; }
+Px ColorToPx(const NColor& c) { return {c.blue, c.green, c.red, c.alpha}; }
 
 // Every form of an operation: the templates, the run-time switch and the named routines on a bitmap.
 template <NColorOp Op>
@@ -163,35 +163,35 @@ void CheckAllForms(int op, const Px& d, const Px& s, int w) {
     const int a = op == 16 ? 0 : ((s[3] + 1) * w) >> 8;
     const Px expected = RefOp(op, d, s, a);
     const NColorOp o = NColorOp(op);
-    const NColor operand = ToColor(s);
+    const NColor operand = PixelToColor(s);
     SCOPED_TRACE(testing::Message() << "op " << op << " target " << d[0] << "," << d[1] << "," << d[2] << "," << d[3]
                                     << " operand " << s[0] << "," << s[1] << "," << s[2] << "," << s[3] << " weight "
                                     << w);
-    NColor p = ToColor(d);
+    NColor p = PixelToColor(d);
     plotTemplates[op](p, operand, w);
-    ASSERT_EQ(ToPx(p), expected) << "plot template";
-    p = ToColor(d);
+    ASSERT_EQ(ColorToPx(p), expected) << "plot template";
+    p = PixelToColor(d);
     blitTemplates[op](p, operand, w);
-    ASSERT_EQ(ToPx(p), expected) << "blit template";
-    p = ToColor(d);
+    ASSERT_EQ(ColorToPx(p), expected) << "blit template";
+    p = PixelToColor(d);
     PlotPixel(o, p, operand, w);
-    ASSERT_EQ(ToPx(p), expected) << "plot switch";
-    p = ToColor(d);
+    ASSERT_EQ(ColorToPx(p), expected) << "plot switch";
+    p = PixelToColor(d);
     BlitPixel(o, p, operand, w);
-    ASSERT_EQ(ToPx(p), expected) << "blit switch";
+    ASSERT_EQ(ColorToPx(p), expected) << "blit switch";
     if (plotRoutines[op] != nullptr || blitRoutines[op] != nullptr) {
         NBitmap bitmap({3, 2}, false);
         if (plotRoutines[op] != nullptr) {
-            bitmap.PixelAt(2, 1) = ToColor(d);
+            bitmap.PixelAt(2, 1) = PixelToColor(d);
             plotRoutines[op](&operand, bitmap, 2, 1, uint8_t(w));
-            ASSERT_EQ(ToPx(bitmap.PixelAt(2, 1)), expected) << "plot routine";
+            ASSERT_EQ(ColorToPx(bitmap.PixelAt(2, 1)), expected) << "plot routine";
         }
         if (blitRoutines[op] != nullptr) {
-            bitmap.PixelAt(1, 1) = ToColor(d);
+            bitmap.PixelAt(1, 1) = PixelToColor(d);
             const NColor global{9, 9, 9, uint8_t(w)};
             NColor copy = operand;
             blitRoutines[op](&global, bitmap, 1, 1, &copy);
-            ASSERT_EQ(ToPx(bitmap.PixelAt(1, 1)), expected) << "blit routine";
+            ASSERT_EQ(ColorToPx(bitmap.PixelAt(1, 1)), expected) << "blit routine";
             ASSERT_EQ(copy.alpha, a) << "blit routine stores the effective alpha in the copy";
         }
     }
@@ -321,7 +321,7 @@ TEST(NPixelOps, WorkedValues) {
     for (const Worked& c : cases) {
         NColor p = c.target;
         PlotPixel(c.op, p, c.operand, c.weight);
-        EXPECT_EQ(ToPx(p), ToPx(c.expected)) << c.what;
+        EXPECT_EQ(ColorToPx(p), ColorToPx(c.expected)) << c.what;
     }
 }
 
@@ -333,7 +333,7 @@ TEST(NColor, FromHSVMatchesTheModelEverywhereAndKeepsAlpha) {
                 c.FromHSV(uint8_t(h), uint8_t(s), uint8_t(v));
                 int r, g, b;
                 RefFromHSV(h, s, v, r, g, b);
-                ASSERT_EQ(ToPx(c), (Px{b, g, r, 77})) << h << " " << s << " " << v;
+                ASSERT_EQ(ColorToPx(c), (Px{b, g, r, 77})) << h << " " << s << " " << v;
             }
         }
     }
@@ -356,7 +356,7 @@ TEST(NColor, HueSaturationAndValueMatchTheModel) {
     std::uniform_int_distribution<int> byte(0, 255);
     for (int i = 0; i < 20000; ++i) {
         const Px c{byte(random), byte(random), i % 3 == 0 ? 255 : byte(random), 0};
-        const NColor color = ToColor(c);
+        const NColor color = PixelToColor(c);
         ASSERT_EQ(color.Hue(), RefHue(c));
         const int v = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
         ASSERT_EQ(color.Value(), v);

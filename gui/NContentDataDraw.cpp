@@ -11,7 +11,7 @@
 
 namespace {
 
-int32_t Saturate(int64_t value) noexcept {
+int32_t SaturateContent(int64_t value) noexcept {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
@@ -49,10 +49,10 @@ struct Frame {
             IsStacked(content.picturePosition) ? NStyleMetric::YSpaceInContent : NStyleMetric::XSpaceInContent;
         gap = std::max(drawer.GetMetric(static_cast<int32_t>(space)), content.spaceBetweenTextAndPicture);
     }
-    int32_t OuterWidth(int64_t inner) const noexcept { return Saturate(inner + 2 * int64_t(bx)); }
-    int32_t OuterHeight(int64_t inner) const noexcept { return Saturate(inner + 2 * int64_t(by)); }
-    int32_t InnerWidth(int32_t outer) const noexcept { return Saturate(int64_t(outer) - 2 * int64_t(bx)); }
-    int32_t InnerHeight(int32_t outer) const noexcept { return Saturate(int64_t(outer) - 2 * int64_t(by)); }
+    int32_t OuterWidth(int64_t inner) const noexcept { return SaturateContent(inner + 2 * int64_t(bx)); }
+    int32_t OuterHeight(int64_t inner) const noexcept { return SaturateContent(inner + 2 * int64_t(by)); }
+    int32_t InnerWidth(int32_t outer) const noexcept { return SaturateContent(int64_t(outer) - 2 * int64_t(bx)); }
+    int32_t InnerHeight(int32_t outer) const noexcept { return SaturateContent(int64_t(outer) - 2 * int64_t(by)); }
 };
 
 // The picture and its size; an empty picture counts as none.
@@ -92,7 +92,7 @@ int32_t NContentData::MeasureWidestWord(const NString& value, NFont& font) {
         run += static_cast<int64_t>(font.GetGlyph(c).advanceX) + font.Spacing();
         widest = std::max(widest, run);
     }
-    return Saturate(widest);
+    return SaturateContent(widest);
 }
 
 int32_t NContentData::MeasureTextWidth(const NString& value, NFont& font, int32_t height, uint8_t flagsOfText) {
@@ -100,7 +100,7 @@ int32_t NContentData::MeasureTextWidth(const NString& value, NFont& font, int32_
     int32_t lo = MeasureWidestWord(value, font);
     int32_t hi = LayOut(value, font, UnlimitedRight, UnlimitedBottom, 0).width;
     while (int64_t(hi) - lo > 1) {
-        const int32_t mid = Saturate((int64_t(hi) + lo) / 2);
+        const int32_t mid = SaturateContent((int64_t(hi) + lo) / 2);
         const TextExtent wrapped = LayOut(value, font, mid - 1, UnlimitedBottom, 0);
         // A wrapped width that does not shrink the range counts as not fitting, so that the search always
         // ends with a width known to fit.
@@ -152,7 +152,7 @@ int32_t NContentData::ComputeWidth(NDrawer& drawer, int32_t height) const {
         if (pic.bitmap == nullptr) {
             w = MeasureTextWidth(shown, textFont, contentHeight, textFlags);
         } else if (IsStacked(picturePosition)) {
-            const int32_t left = Saturate(int64_t(contentHeight) - pic.height - frame.gap);
+            const int32_t left = SaturateContent(int64_t(contentHeight) - pic.height - frame.gap);
             w = std::max<int64_t>(w, MeasureTextWidth(shown, textFont, left, textFlags));
         } else {
             w += int64_t(frame.gap) + MeasureTextWidth(shown, textFont, contentHeight, textFlags);
@@ -195,7 +195,7 @@ int32_t NContentData::ComputeHeight(NDrawer& drawer, int32_t width, int32_t* use
             h += int64_t(frame.gap) + text.height;
             w = std::max<int64_t>(w, text.width);
         } else {
-            const int32_t right = Saturate(int64_t(contentWidth) - pic.width - frame.gap - 1);
+            const int32_t right = SaturateContent(int64_t(contentWidth) - pic.width - frame.gap - 1);
             const TextExtent text = LayOut(shown, textFont, right, UnlimitedBottom, textFlags);
             w += int64_t(frame.gap) + text.width;
             h = std::max<int64_t>(h, text.height);
@@ -272,8 +272,8 @@ void NContentData::ComputeSize(NDrawer& drawer, int32_t& width, int32_t& height)
                 h = std::max<int64_t>(pic.height, text.height);
             }
         }
-        width = Saturate(w);
-        height = Saturate(h);
+        width = SaturateContent(w);
+        height = SaturateContent(h);
     }
     // A content without width gets no horizontal border.
     if (width > 0) width = frame.OuterWidth(width);
@@ -296,28 +296,28 @@ void NContentData::Draw(NDrawer& drawer, const NRect& rect) const {
 
     NRect block = rect;
     if (alignment != DefaultAlignment) {
-        const int64_t h = std::min<int64_t>(ComputeHeight(drawer, Saturate(rect.Width())), rect.Height());
-        const int64_t w = std::min<int64_t>(ComputeWidth(drawer, Saturate(h)), rect.Width());
+        const int64_t h = std::min<int64_t>(ComputeHeight(drawer, SaturateContent(rect.Width())), rect.Height());
+        const int64_t w = std::min<int64_t>(ComputeWidth(drawer, SaturateContent(h)), rect.Width());
         if ((alignment & 1) == 0) {
             if ((alignment & 2) != 0) {
-                block.left = Saturate(int64_t(rect.right) - w + 1);
+                block.left = SaturateContent(int64_t(rect.right) - w + 1);
             } else {
-                block.left = Saturate(int64_t(rect.left) + (int64_t(rect.right) - rect.left - w + 1) / 2);
-                block.right = Saturate(int64_t(block.left) + w - 1);
+                block.left = SaturateContent(int64_t(rect.left) + (int64_t(rect.right) - rect.left - w + 1) / 2);
+                block.right = SaturateContent(int64_t(block.left) + w - 1);
             }
         }
         if ((alignment & 4) == 0) {
             if ((alignment & 8) != 0) {
-                block.top = Saturate(int64_t(rect.bottom) - h + 1);
+                block.top = SaturateContent(int64_t(rect.bottom) - h + 1);
             } else {
-                block.top = Saturate(int64_t(rect.top) + (int64_t(rect.bottom) - rect.top - h + 1) / 2);
-                block.bottom = Saturate(int64_t(block.top) + h - 1);
+                block.top = SaturateContent(int64_t(rect.top) + (int64_t(rect.bottom) - rect.top - h + 1) / 2);
+                block.bottom = SaturateContent(int64_t(block.top) + h - 1);
             }
         }
     }
     const Frame frame(*this, drawer);
-    block = NRect{Saturate(int64_t(block.left) + frame.bx), Saturate(int64_t(block.top) + frame.by),
-                  Saturate(int64_t(block.right) - frame.bx), Saturate(int64_t(block.bottom) - frame.by)};
+    block = NRect{SaturateContent(int64_t(block.left) + frame.bx), SaturateContent(int64_t(block.top) + frame.by),
+                  SaturateContent(int64_t(block.right) - frame.bx), SaturateContent(int64_t(block.bottom) - frame.by)};
 
     NSavedClipRect saved(drawer);
     drawer.SetClipRect(NRect{std::max(saved.rect.left, rect.left), std::max(saved.rect.top, rect.top),
@@ -342,20 +342,20 @@ void NContentData::Draw(NDrawer& drawer, const NRect& rect) const {
         NRect pictureRect = block;
         switch (picturePosition) {
         case PictureRight:
-            textRect.right = Saturate(int64_t(block.right) - g - pic.width);
-            pictureRect.left = Saturate(int64_t(block.right) - pic.width + 1);
+            textRect.right = SaturateContent(int64_t(block.right) - g - pic.width);
+            pictureRect.left = SaturateContent(int64_t(block.right) - pic.width + 1);
             break;
         case PictureLeft:
-            textRect.left = Saturate(int64_t(block.left) + g + pic.width);
-            pictureRect.right = Saturate(int64_t(block.left) + pic.width - 1);
+            textRect.left = SaturateContent(int64_t(block.left) + g + pic.width);
+            pictureRect.right = SaturateContent(int64_t(block.left) + pic.width - 1);
             break;
         case PictureBelow:
-            textRect.bottom = Saturate(int64_t(block.bottom) - g - pic.height);
-            pictureRect.top = Saturate(int64_t(block.bottom) - pic.height + 1);
+            textRect.bottom = SaturateContent(int64_t(block.bottom) - g - pic.height);
+            pictureRect.top = SaturateContent(int64_t(block.bottom) - pic.height + 1);
             break;
         case PictureAbove:
-            textRect.top = Saturate(int64_t(block.top) + g + pic.height);
-            pictureRect.bottom = Saturate(int64_t(block.top) + pic.height - 1);
+            textRect.top = SaturateContent(int64_t(block.top) + g + pic.height);
+            pictureRect.bottom = SaturateContent(int64_t(block.top) + pic.height - 1);
             break;
         default: return;
         }

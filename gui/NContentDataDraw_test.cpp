@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/NStringTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NFont.h"
 #include "graphics/NTextLayout.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-using NSTMLTestSupport::Utf8;
+using NStringTestSupport::Utf8;
 
 // Text spacing 3 beside a picture, 2 above or below; borders 4 across and 2 down.
 constexpr int32_t XSpace = 3;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/NStringTestSupport.h"
 #include "core/text/NFormatter.h"
 #include "graphics/NAlphaMask.h"
 #include "graphics/NBitmap.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-using NSTMLTestSupport::Utf8;
+using NStringTestSupport::Utf8;
 
 // The fields the XML reader sets, those that differ from a new content only.
 std::string Describe(const NContentData& c) {

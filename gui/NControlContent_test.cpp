@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/text/NStringTestSupport.h"
 #include "graphics/NFont.h"
 #include "gui/NDrawerUsingStyle.h"
 #include "gui/NGuiTestSupport.h"
@@ -22,11 +23,11 @@
 namespace {
 
 using namespace NGuiTestSupport;
-using NSTMLTestSupport::Utf8;
+using NStringTestSupport::Utf8;
 
 // The test style's content borders (metrics 4 and 5).
-constexpr int32_t BX = 2;
-constexpr int32_t BY = 2;
+constexpr int32_t ContentBX = 2;
+constexpr int32_t ContentBY = 2;
 
 // Records what OnContentChanged saw.
 class HookedContent : public NControlContent {
@@ -88,8 +89,8 @@ TEST_F(ContentControl, SharedContentShowsTheSameUntilOneChanges) {
     int32_t aw = 0, ah = 0, bw = 0, bh = 0;
     a->GetMinimalContentSize(aw, ah);
     b->GetMinimalContentSize(bw, bh);
-    EXPECT_EQ(aw, W("Hello") + 2 * BX);
-    EXPECT_EQ(ah, Font().LineHeight() + 2 * BY);
+    EXPECT_EQ(aw, W("Hello") + 2 * ContentBX);
+    EXPECT_EQ(ah, Font().LineHeight() + 2 * ContentBY);
     EXPECT_EQ(bw, aw);
     EXPECT_EQ(bh, ah);
 
@@ -143,14 +144,14 @@ TEST_F(ContentControl, PlasticControlsMeasureTheirMinimalWidth) {
     const int32_t wider = std::max(W("Hello"), W("world"));
     int32_t w = 0, h = 0;
     c->GetMinimalContentSize(w, h);
-    EXPECT_EQ(w, W("Hello world") + 2 * BX);
-    EXPECT_EQ(h, line + 2 * BY);
+    EXPECT_EQ(w, W("Hello world") + 2 * ContentBX);
+    EXPECT_EQ(h, line + 2 * ContentBY);
     c->SetFlag(NControlFlag::Plastic);
     c->GetMinimalContentSize(w, h);
-    EXPECT_EQ(w, wider + 2 * BX);
-    EXPECT_EQ(h, line + 2 * BY);
-    EXPECT_EQ(c->ComputePlasticSize(1, 2 * line + 2 * BY), wider + 2 * BX);
-    EXPECT_EQ(c->ComputePlasticSize(0, wider + 2 * BX), 2 * line + 2 * BY);
+    EXPECT_EQ(w, wider + 2 * ContentBX);
+    EXPECT_EQ(h, line + 2 * ContentBY);
+    EXPECT_EQ(c->ComputePlasticSize(1, 2 * line + 2 * ContentBY), wider + 2 * ContentBX);
+    EXPECT_EQ(c->ComputePlasticSize(0, wider + 2 * ContentBX), 2 * line + 2 * ContentBY);
 }
 
 // Measuring takes the window lock before the content lock, as the setters do: a measurement that took the
@@ -187,8 +188,8 @@ TEST_F(ContentControl, PaintsIntoTheClientRectangleAsTheStyleOffsetsIt) {
     ASSERT_EQ(drawer.rects.size(), 1u);
     // The test style moves every content by one pixel; the content is drawn inside its borders.
     const NRect client = c->clientRect;
-    EXPECT_EQ(drawer.rects[0],
-              (NRect{client.left + 1 + BX, client.top + 1 + BY, client.right + 1 - BX, client.bottom + 1 - BY}));
+    EXPECT_EQ(drawer.rects[0], (NRect{client.left + 1 + ContentBX, client.top + 1 + ContentBY,
+                                      client.right + 1 - ContentBX, client.bottom + 1 - ContentBY}));
     EXPECT_EQ(drawer.texts[0], "Hi");
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using namespace NGuiTestSupport;
 
-constexpr NColor White = NColor::FromRGBA(255, 255, 255);
+constexpr NColor PaintingWhite = NColor::FromRGBA(255, 255, 255);
 
 // Records the controls whose painted callbacks ran, in order; the window's callback draws a white square
 // into the back buffer, over everything the tree painted.
@@ -28,7 +28,7 @@ public:
         if (params->sender != window) return;
         NDrawer* drawer = nullptr;
         NControl::GetWindowSystem()->GetBackBufferDrawer(window, drawer);
-        drawer->FillRectangle(NRect{60, 60, 63, 63}, White, NColorOp::Copy);
+        drawer->FillRectangle(NRect{60, 60, 63, 63}, PaintingWhite, NColorOp::Copy);
     }
     void Listen(NControl* control) {
         control->paintedCallbacks.Add(
@@ -80,7 +80,7 @@ TEST_F(OverlayPass, OverlayControlsStayOnTopAndCallbacksRunAfterTheirSubtree) {
         {"caption over the button", 20, 35, FlatColorOf(caption)},
         {"button below the caption", 20, 50, FlatColorOf(button)},
         {"window", 100, 70, FlatColorOf(window.get())},
-        {"the window's callback, drawn last", 61, 61, White},
+        {"the window's callback, drawn last", 61, 61, PaintingWhite},
     };
     for (const Point& p : whole) EXPECT_EQ(Pixel(system, window.get(), p.x, p.y), p.expected) << p.name;
     WritePng(system, window.get(), NFile::MakeAbsolutePath(u"NControl_overlay_pass.png"));
@@ -102,7 +102,7 @@ TEST_F(OverlayPass, AWindowThatPaintsOverlaysOverWholeControlsLeavesThePaintingT
     // The tree pass did not run: no control has painted into a bitmap of its own.
     for (NControl* control : {static_cast<NControl*>(window.get()), caption, button})
         EXPECT_EQ(NRenderer_NBitmap::CachedBitmap(*control), nullptr) << NStringTestSupport::Utf8(control->id);
-    EXPECT_EQ(Pixel(system, window.get(), 61, 61), White);
+    EXPECT_EQ(Pixel(system, window.get(), 61, 61), PaintingWhite);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/NStringTestSupport.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "gui/NCaptionButton.h"
@@ -20,7 +21,7 @@
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 
-using NXMLTestSupport::Utf8;
+using NStringTestSupport::Utf8;
 
 namespace {
 

@@ -22,12 +22,12 @@ using NRendererTestSupport::Place;
 
 constexpr NColor Black{0, 0, 0, 255};
 
-std::string Text(const NRect& r) {
+std::string RectText(const NRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
 }
 
-std::string Text(const NColor& c) {
+std::string RectText(const NColor& c) {
     return "rgba(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + "," +
            std::to_string(c.alpha) + ")";
 }
@@ -116,7 +116,7 @@ TEST_F(RendererTest, InvalidateRectMergesIntoTheRepaintArea) {
         top->repaintRect = none;
         top->repaintPending = 0;
         EXPECT_EQ(renderer->InvalidateRect(child, c.rect), c.result);
-        EXPECT_EQ(Text(child->repaintRect), Text(c.after));
+        EXPECT_EQ(RectText(child->repaintRect), RectText(c.after));
         EXPECT_EQ(child->repaintPending, c.pending);
         // A control with a background of its own keeps its rectangles to itself.
         EXPECT_TRUE(top->repaintRect.IsEmpty());
@@ -153,8 +153,8 @@ TEST_F(RendererTest, RectanglesOfEmptyControlsGoToTheNearestAncestorWithABackgro
             control->repaintPending = 0;
         }
         EXPECT_TRUE(renderer->InvalidateRect(spacer, c.rect));
-        EXPECT_EQ(Text(spacer->repaintRect), Text(c.rect));
-        EXPECT_EQ(Text(panel->repaintRect), Text(c.panelAfter));
+        EXPECT_EQ(RectText(spacer->repaintRect), RectText(c.rect));
+        EXPECT_EQ(RectText(panel->repaintRect), RectText(c.panelAfter));
         EXPECT_EQ(panel->repaintPending, 1);
         EXPECT_EQ(container->repaintPending, 0);
         EXPECT_EQ(top->repaintPending, 0);
@@ -164,7 +164,7 @@ TEST_F(RendererTest, RectanglesOfEmptyControlsGoToTheNearestAncestorWithABackgro
     panel->repaintRect = NRect{};
     EXPECT_TRUE(renderer->InvalidateRect(spacer, NRect{0, 0, 1, 1}));
     EXPECT_TRUE(renderer->InvalidateRect(container, NRect{40, 20, 41, 21}));
-    EXPECT_EQ(Text(panel->repaintRect), Text(NRect{8, 10, 47, 28}));
+    EXPECT_EQ(RectText(panel->repaintRect), RectText(NRect{8, 10, 47, 28}));
 
     // "empty" controls have no bitmap of their own and are painted only as part of the panel.
     renderer->PaintControl(container, NRect{0, 0, 49, 29});
@@ -187,29 +187,29 @@ TEST_F(RendererTest, NewBitmapIsOpaqueBlackAndPartialPaintsShowTheAncestor) {
     ASSERT_NE(bitmap, nullptr);
     ASSERT_EQ(bitmap->Width(), 20);
     ASSERT_EQ(bitmap->Height(), 10);
-    EXPECT_EQ(Text(bitmap->PixelAt(3, 3)), Text(part->colour));
-    EXPECT_EQ(Text(bitmap->PixelAt(15, 3)), Text(Black));
-    EXPECT_EQ(Text(bitmap->PixelAt(19, 9)), Text(Black));
+    EXPECT_EQ(RectText(bitmap->PixelAt(3, 3)), RectText(part->colour));
+    EXPECT_EQ(RectText(bitmap->PixelAt(15, 3)), RectText(Black));
+    EXPECT_EQ(RectText(bitmap->PixelAt(19, 9)), RectText(Black));
     // Clip back to the whole bitmap after painting.
-    EXPECT_EQ(Text(bitmap->ClipRect()), Text(NRect{0, 0, 19, 9}));
+    EXPECT_EQ(RectText(bitmap->ClipRect()), RectText(NRect{0, 0, 19, 9}));
     // Copied to the back buffer at the control's place in the window: the window's border 2, the panel
     // at 4, its border 1 and the part's own offset.
-    EXPECT_EQ(Text(BackBufferAt(2 + 4 + 1 + 10 + 3, 2 + 4 + 1 + 5 + 3)), Text(part->colour));
-    EXPECT_EQ(Text(BackBufferAt(2 + 4 + 1 + 10 + 15, 2 + 4 + 1 + 5 + 3)), Text(Black));
+    EXPECT_EQ(RectText(BackBufferAt(2 + 4 + 1 + 10 + 3, 2 + 4 + 1 + 5 + 3)), RectText(part->colour));
+    EXPECT_EQ(RectText(BackBufferAt(2 + 4 + 1 + 10 + 15, 2 + 4 + 1 + 5 + 3)), RectText(Black));
 
     // Once the panel has painted, the part's other half shows the panel's pixels.
     renderer->PaintControl(panel, NRect{0, 0, 39, 29});
     renderer->PaintControl(part, NRect{0, 0, 19, 9});
     const NColor panelColour = NTestStyle::FlatColor(NControlType::Panel, NVisualState::Enabled);
-    EXPECT_EQ(Text(bitmap->PixelAt(3, 3)), Text(part->colour));
-    EXPECT_EQ(Text(bitmap->PixelAt(15, 3)), Text(panelColour));
-    EXPECT_EQ(Text(BackBufferAt(32, 15)), Text(panelColour));
+    EXPECT_EQ(RectText(bitmap->PixelAt(3, 3)), RectText(part->colour));
+    EXPECT_EQ(RectText(bitmap->PixelAt(15, 3)), RectText(panelColour));
+    EXPECT_EQ(RectText(BackBufferAt(32, 15)), RectText(panelColour));
 
     // Painting a part of the control touches only that part.
     part->colour = NColor::FromRGBA(0, 0, 255);
     renderer->PaintControl(part, NRect{0, 0, 4, 9});
-    EXPECT_EQ(Text(bitmap->PixelAt(2, 2)), Text(part->colour));
-    EXPECT_EQ(Text(bitmap->PixelAt(7, 2)), Text(NColor::FromRGBA(255, 0, 0)));
+    EXPECT_EQ(RectText(bitmap->PixelAt(2, 2)), RectText(part->colour));
+    EXPECT_EQ(RectText(bitmap->PixelAt(7, 2)), RectText(NColor::FromRGBA(255, 0, 0)));
 
     // A collapsed control paints its background only.
     const int32_t paints = part->paints;
@@ -232,7 +232,8 @@ TEST_F(RendererTest, TopLevelPaintAreaIsClearedUnlessTheControlIsAWindow) {
         renderer->PaintControl(top, NRect{0, 0, 9, 9});
         top->area = NRect{};  // paints nothing now
         renderer->PaintControl(top, NRect{0, 0, 9, 9});
-        EXPECT_EQ(Text(NRenderer_NBitmap::CachedBitmap(*top)->PixelAt(5, 5)), Text(c.cleared ? Black : top->colour));
+        EXPECT_EQ(RectText(NRenderer_NBitmap::CachedBitmap(*top)->PixelAt(5, 5)),
+                  RectText(c.cleared ? Black : top->colour));
     }
 }
 
@@ -269,7 +270,8 @@ TEST_F(RendererTest, AControlWithAFullTableIsNotPainted) {
     renderer->PaintControl(top, NRect{0, 0, 39, 29});
     renderer->PaintControl(child, NRect{0, 0, 9, 9});
     EXPECT_EQ(NRenderer_NBitmap::CachedBitmap(*child), nullptr);
-    EXPECT_EQ(Text(BackBufferAt(5, 5)), Text(NTestStyle::FlatColor(NControlType::Window, NVisualState::Enabled)));
+    EXPECT_EQ(RectText(BackBufferAt(5, 5)),
+              RectText(NTestStyle::FlatColor(NControlType::Window, NVisualState::Enabled)));
     child->systemData.Clear();
 }
 
@@ -293,11 +295,12 @@ TEST_F(RendererTest, DrawerAnswersThroughTheWindowStyle) {
     EXPECT_EQ(drawer->GetStateAlpha(), 255u);
     EXPECT_EQ(drawer->GetRawColor(1).Word(), 2u);  // "scrollerlayoutspace"
     EXPECT_EQ(drawer->GetMetric(1), 2);
-    EXPECT_EQ(Text(drawer->GetColor(1)), Text(NTestStyle::FlatColor(NControlType::Control, NVisualState::Enabled)));
+    EXPECT_EQ(RectText(drawer->GetColor(1)),
+              RectText(NTestStyle::FlatColor(NControlType::Control, NVisualState::Enabled)));
     EXPECT_EQ(drawer->textShadowStrength, 255);
     drawer->SetFlags(NVisualState::Enabled | NVisualState::Clicked);
-    EXPECT_EQ(Text(drawer->GetColor(1)),
-              Text(NTestStyle::FlatColor(NControlType::Control, NVisualState::Enabled | NVisualState::Clicked)));
+    EXPECT_EQ(RectText(drawer->GetColor(1)),
+              RectText(NTestStyle::FlatColor(NControlType::Control, NVisualState::Enabled | NVisualState::Clicked)));
     renderer->DestroyDrawer(drawer);
 
     // A disabled control without text shadow, in a window with a style of its own.
@@ -326,13 +329,13 @@ TEST_F(RendererTest, ContentControlPaintsAnInvertedBackground) {
     Place(*top);
     PaintTree(*renderer, *top);
     const NColor button = NTestStyle::FlatColor(NControlType::Button, NVisualState::Enabled);
-    EXPECT_EQ(Text(BackBufferAt(9, 9)), Text(button));
+    EXPECT_EQ(RectText(BackBufferAt(9, 9)), RectText(button));
 
     // Enabled: the state alpha is opaque, so the fill is the exact inverse of the shape colour.
     content->SetFlag(NControlFlag::InvertBackground);
     renderer->PaintControl(content, NRect{0, 0, 9, 9});
     const NColor inverted{uint8_t(255 - button.blue), uint8_t(255 - button.green), uint8_t(255 - button.red), 255};
-    EXPECT_EQ(Text(BackBufferAt(9, 9)), Text(inverted));
+    EXPECT_EQ(RectText(BackBufferAt(9, 9)), RectText(inverted));
 }
 
 // A window of nested panels painted whole, checked at named points and kept as a PNG artefact.
@@ -384,7 +387,7 @@ TEST_F(RendererTest, NestedPanelsPaintedOffScreen) {
         {"empty group shows the outer panel", 70, 88, NTestStyle::FlatColor(NControlType::Panel, on)},
         {"label in the empty group", 30, 80, NTestStyle::FlatColor(NControlType::Static, on)},
     };
-    for (const Point& p : points) EXPECT_EQ(Text(BackBufferAt(p.x, p.y)), Text(p.expected)) << p.name;
+    for (const Point& p : points) EXPECT_EQ(RectText(BackBufferAt(p.x, p.y)), RectText(p.expected)) << p.name;
 
     NFile::CreatePath(NString("artefacts"));
     NStdFileStream out(NString("artefacts/NRenderer_nested_panels.png"),

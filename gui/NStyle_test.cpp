@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/text/NStringTestSupport.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "gui/NEnumTraitsStyle.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using NValueTestSupport::Utf8;
+using NStringTestSupport::Utf8;
 
 std::string Upper(std::string text) {
     for (char& c : text) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/text/NStringTestSupport.h"
 #include "core/NException.h"
 #include "gui/NControlTestSupport.h"
 #include "gui/NLayout.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-using NXMLTestSupport::Utf8;
+using NStringTestSupport::Utf8;
 
 // The definition's root element, parsed from text.
 std::unique_ptr<NXMLItem> Parse(const std::string& xml) {

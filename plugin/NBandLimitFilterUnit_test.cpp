@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double BandLimitPi = 3.14159265358979323846;
 
 std::vector<float> Sine(double f, double fs, int32_t n, double amplitude = 1.0) {
     std::vector<float> x(n);
-    for (int32_t i = 0; i < n; ++i) x[i] = static_cast<float>(amplitude * std::sin(2.0 * Pi * f * i / fs));
+    for (int32_t i = 0; i < n; ++i) x[i] = static_cast<float>(amplitude * std::sin(2.0 * BandLimitPi * f * i / fs));
     return x;
 }
 
@@ -33,16 +33,17 @@ TEST(BandLimitFilterUnit, DetectorStaysInItsBandOfTheMagnitude) {
     for (double r : {1.0, 0.001, 300.0}) {
         std::vector<float> i(n), q(n), out(n);
         for (int32_t k = 0; k < n; ++k) {
-            const double t = 2.0 * Pi * k / n;
+            const double t = 2.0 * BandLimitPi * k / n;
             i[k] = static_cast<float>(r * std::cos(t));
             q[k] = static_cast<float>(r * std::sin(t));
         }
         NDynamicsSideChain::QuadratureMagnitude(i.data(), q.data(), out.data(), n);
         double lo = 1e9, hi = 0.0;
         for (int32_t k = 0; k < n; ++k) {
-            const double t = 2.0 * Pi * k / n;
-            const double closed = 0.35355338 * (std::fabs(std::sin(t + Pi / 4)) + std::fabs(std::sin(t + 3 * Pi / 4)) +
-                                                std::fabs(std::cos(t)) + std::fabs(std::sin(t)));
+            const double t = 2.0 * BandLimitPi * k / n;
+            const double closed =
+                0.35355338 * (std::fabs(std::sin(t + BandLimitPi / 4)) + std::fabs(std::sin(t + 3 * BandLimitPi / 4)) +
+                              std::fabs(std::cos(t)) + std::fabs(std::sin(t)));
             ASSERT_NEAR(out[k] / r, closed, 2e-6) << k;
             lo = std::min(lo, out[k] / r);
             hi = std::max(hi, out[k] / r);

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double CompensatorPi = 3.14159265358979323846;
 
 double ResponseDb(const double* b, const double* a, double f, double fs) {
-    const std::complex<double> z = std::polar(1.0, -2.0 * Pi * f / fs);
+    const std::complex<double> z = std::polar(1.0, -2.0 * CompensatorPi * f / fs);
     return 20.0 * std::log10(std::abs((b[0] + b[1] * z + b[2] * z * z) / (a[0] + a[1] * z + a[2] * z * z)));
 }
 
@@ -53,7 +53,7 @@ struct AgcRun {
     int32_t latency = 0;
     std::function<void(int64_t, float*, const float*, int32_t, int32_t)> effect;  // (start, out, in, n, channel)
     std::function<float(int64_t)> source = [](int64_t i) {
-        return static_cast<float>(0.25 * std::sin(2.0 * Pi * 997.0 * i / 48000.0));
+        return static_cast<float>(0.25 * std::sin(2.0 * CompensatorPi * 997.0 * i / 48000.0));
     };
     std::vector<double> gains;
     std::vector<float> firstBlockOut, firstBlockDry;
@@ -168,7 +168,8 @@ TEST(GainCompensator, LatencyLinesTheInputUpWithTheOutput) {
     VecInitDispatch();
     const int32_t delay = 1024;
     auto burst = [](int64_t i) {
-        return (i / 7200) % 3 == 0 ? static_cast<float>(0.3 * std::sin(2.0 * Pi * 440.0 * i / 48000.0)) : 0.0f;
+        return (i / 7200) % 3 == 0 ? static_cast<float>(0.3 * std::sin(2.0 * CompensatorPi * 440.0 * i / 48000.0))
+                                   : 0.0f;
     };
     auto delayed = [delay](int64_t start, float* out, const float* in, int32_t n, int32_t channel) {
         static std::vector<float> line[2];

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const ModeNames[] = {"Ring", "Amplitude", "Frequency"};
+const char* const PluginModeNames[] = {"Ring", "Amplitude", "Frequency"};
 
 struct Counts {
     int alive = 0, initialized = 0, applied = 0, changed = 0, lastChange = 0, specials = 0, processed = 0, stored = 0,
@@ -17,17 +17,17 @@ struct Counts {
 };
 
 // A small effect: a gain, a mode, a count, a switch, a group byte and a text.
-class TestEffect : public NAudioEffectPlugin {
+class PluginTestEffect : public NAudioEffectPlugin {
 public:
     static Counts* counts;
 
-    TestEffect() {
+    PluginTestEffect() {
         ++counts->alive;
         params_[0].SetNumber("Gain", "gain", "", 0.0, 2.0, 1.0, "{0.2}", nullptr);
         params_[0].flags &= ~NParameterInfo::FlagNeedsApply;
         params_[1].type = NParameterInfo::TypeEnum;
         params_[1].id = "mode";
-        params_[1].v.e.itemNames = ModeNames;
+        params_[1].v.e.itemNames = PluginModeNames;
         params_[1].v.e.itemCount = 3;
         params_[1].v.e.defaultIndex = 1;
         params_[2].type = NParameterInfo::TypeInteger;
@@ -44,7 +44,7 @@ public:
         params_[6].id = "loose";
         SetParameters(params_, 7);
     }
-    ~TestEffect() override { --counts->alive; }
+    ~PluginTestEffect() override { --counts->alive; }
 
     void Initialize() override { ++counts->initialized; }
     void ApplyParameters() override { ++counts->applied; }
@@ -64,15 +64,15 @@ public:
     NParameterInfo params_[7];
     uint8_t enable_ = 1;
 };
-Counts* TestEffect::counts = nullptr;
+Counts* PluginTestEffect::counts = nullptr;
 
 int64_t TestEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
-    return NPluginInterfaceEntry<TestEffect>(instance, opcode, args);
+    return NPluginInterfaceEntry<PluginTestEffect>(instance, opcode, args);
 }
 
 class NPluginTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestEffect::counts = &counts; }
+    void SetUp() override { PluginTestEffect::counts = &counts; }
     void TearDown() override { EXPECT_EQ(counts.alive, 0); }
     Counts counts;
 };
@@ -148,7 +148,7 @@ TEST_F(NPluginTest, CreateFailures) {
 }
 
 TEST_F(NPluginTest, OpcodeTable) {
-    TestEffect* e = new TestEffect();
+    PluginTestEffect* e = new PluginTestEffect();
     NHostCallArgs none;
     for (int32_t op : {7, 8, 9, 10, 16, 17, 18, 19, 21, 99, 108, -1}) EXPECT_EQ(e->Dispatch(op, none), -1) << op;
     EXPECT_EQ(e->Dispatch(20, none), -1);
@@ -194,7 +194,7 @@ TEST_F(NPluginTest, OpcodeTable) {
 }
 
 TEST_F(NPluginTest, ParametersAsXmlRoundTrip) {
-    TestEffect a, b;
+    PluginTestEffect a, b;
     a.params_[0].v.f.value = 0.123456789012;
     a.params_[1].v.e.index = 2;
     a.params_[2].v.i.value = -3;
@@ -230,7 +230,7 @@ TEST_F(NPluginTest, LoadingCheckedValues) {
         double expected;
     } cases[] = {{"1.5", 1.5}, {"7", 2.0}, {"-1", 0.0}, {"abc", 0.0}, {"nan", 0.0}, {"inf", 2.0}};
     for (const Case& c : cases) {
-        TestEffect e;
+        PluginTestEffect e;
         NXMLItem item("Effect");
         item.SetAttribute("parametergain", c.gain);
         EXPECT_TRUE(e.LoadParameters(&item));
@@ -252,7 +252,7 @@ TEST_F(NPluginTest, LoadingCheckedValues) {
                  {"parametermode", "-4", 0, 0},
                  {"other", "x", 1, 0}};
     for (const EnumCase& c : enums) {
-        TestEffect e;
+        PluginTestEffect e;
         e.params_[1].v.e.index = 0;
         e.params_[2].v.i.value = 7;
         NXMLItem item("Effect");
@@ -264,7 +264,7 @@ TEST_F(NPluginTest, LoadingCheckedValues) {
         EXPECT_EQ(e.params_[2].v.i.value, 9);
         EXPECT_EQ(e.enable_, 1);  // missing: the default byte
     }
-    TestEffect e;
+    PluginTestEffect e;
     EXPECT_FALSE(e.LoadParameters(nullptr));
     EXPECT_FALSE(e.SaveParameters(nullptr));
 }

@@ -18,9 +18,9 @@ build=${QD_BUILD_DIR:-$root/build}
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/quindrel-ccache}
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 jobs=$(nproc)
-# QD_UNITY_BATCH=<n>: unity builds of the libraries, as scripts/test.sh makes them.
-unity=()
-if [ -n "${QD_UNITY_BATCH:-}" ]; then unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="$QD_UNITY_BATCH"); fi
+# Unity builds of QD_UNITY_BATCH files a batch (16 unless set; 0 for none), as scripts/test.sh makes them.
+unity=(-DCMAKE_UNITY_BUILD=OFF)
+if [ "${QD_UNITY_BATCH:-16}" != 0 ]; then unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="${QD_UNITY_BATCH:-16}"); fi
 preset=$root/product/presets/Demo.xml
 input=()
 if [ $# -gt 0 ]; then input=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); fi

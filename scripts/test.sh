@@ -24,12 +24,14 @@ mkdir -p "$CCACHE_DIR"
 # Clones in other folders share the cache: paths below the root are hashed relative to it.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 
-# QD_UNITY_BATCH=<n> makes unity builds: each library's sources are compiled n at a time as one file, so
-# that the headers they share are compiled once a batch rather than once a file. Files with their own
-# compiler options (instruction-set kernels) and the test files are still compiled one by one
-# (cmake/QdLibrary.cmake).
-unity=()
-if [ -n "${QD_UNITY_BATCH:-}" ]; then unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="$QD_UNITY_BATCH"); fi
+# Unity builds: the sources of each library, and the test files of each test executable, are compiled
+# QD_UNITY_BATCH (16 unless set) at a time as one file, so that the headers they share are compiled once a
+# batch rather than once a file; QD_UNITY_BATCH=0 compiles every file by itself. Files with their own
+# compiler options (instruction-set kernels, -O3 benchmark loops) are always compiled alone
+# (cmake/QdLibrary.cmake, bench/CMakeLists.txt). File-local names must therefore differ between the files
+# of one library or test executable.
+unity=(-DCMAKE_UNITY_BUILD=OFF)
+if [ "${QD_UNITY_BATCH:-16}" != 0 ]; then unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="${QD_UNITY_BATCH:-16}"); fi
 configure() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja "${unity[@]}" "$@" >/dev/null

@@ -10,7 +10,7 @@ using namespace NStreamTestSupport;
 
 namespace {
 
-std::string Contents(NMemoryStream& m) {
+std::string MemoryContents(NMemoryStream& m) {
     NDataBlockHolder block(m.GetBuffer());
     return std::string(reinterpret_cast<const char*>(block->data), static_cast<size_t>(m.GetSize()));
 }
@@ -43,11 +43,11 @@ TEST(NMemoryStream, WritesOverwriteInsideAndExtendPastTheEnd) {
     m.Write("ab", 2);
     EXPECT_EQ(m.GetSize(), 10);
     EXPECT_EQ(m.GetPosition(), 4);
-    EXPECT_EQ(Contents(m), "01ab456789");
+    EXPECT_EQ(MemoryContents(m), "01ab456789");
     m.Seek(8, NStream::FromStart);
     m.Write("XYZ", 3);
     EXPECT_EQ(m.GetSize(), 11);
-    EXPECT_EQ(Contents(m), "01ab4567XYZ");
+    EXPECT_EQ(MemoryContents(m), "01ab4567XYZ");
     m.Write("", 0);
     m.Write("", -3);  // nothing
     EXPECT_EQ(m.GetSize(), 11);
@@ -62,7 +62,7 @@ TEST(NMemoryStream, WriteAfterGetBufferCopiesFirst) {
     m.Write("Z", 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(handed->data), 4), "abcd");
     EXPECT_EQ(handed->references.load(), 1);
-    EXPECT_EQ(Contents(m), "Zbcd");
+    EXPECT_EQ(MemoryContents(m), "Zbcd");
 
     // SetBuffer shares the other way round.
     NMemoryStream other;
@@ -70,9 +70,9 @@ TEST(NMemoryStream, WriteAfterGetBufferCopiesFirst) {
     EXPECT_EQ(other.GetSize(), 4);
     other.Write("Q", 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(handed->data), 4), "abcd");
-    EXPECT_EQ(Contents(other), "Qbcd");
+    EXPECT_EQ(MemoryContents(other), "Qbcd");
     other.SetBuffer(const_cast<NDataBlock*>(other.Block()));  // its own block: still alive
-    EXPECT_EQ(Contents(other), "Qbcd");
+    EXPECT_EQ(MemoryContents(other), "Qbcd");
 }
 
 TEST(NMemoryStream, ReadAndSeekStayInsideTheData) {
@@ -163,7 +163,7 @@ TEST(NMemoryStream, AttachDataReadsInPlaceAndCopiesBeforeWriting) {
         m.Write("\xFF", 1);
         EXPECT_EQ(outside[0], 1);
         EXPECT_NE(m.GetCurrentData() - 1, outside);
-        EXPECT_EQ(Contents(m), std::string("\xFF\2\3\4\5\6\7\10\11\12", 10));
+        EXPECT_EQ(MemoryContents(m), std::string("\xFF\2\3\4\5\6\7\10\11\12", 10));
     }
     // Destroying the stream leaves the outside bytes alone (ASan would see a bad free).
     NMemoryStream m;
@@ -179,7 +179,7 @@ TEST(NMemoryStream, CompactAndClear) {
     m.Compact();
     EXPECT_EQ(m.Block()->size, 5);
     EXPECT_EQ(handed->size, 6);  // the shared block was copied, not cut
-    EXPECT_EQ(Contents(m), "abcde");
+    EXPECT_EQ(MemoryContents(m), "abcde");
     m.Compact();
     EXPECT_EQ(m.Block()->size, 5);
 

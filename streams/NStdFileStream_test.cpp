@@ -29,7 +29,7 @@ std::string Filled(const char* format, const NString& name) {
 
 // Runs f and returns the failure it throws ("" when none, with a test failure).
 template <class F>
-NException Failure(F&& f) {
+NException FileFailure(F&& f) {
     try {
         f();
     } catch (const NException& e) {
@@ -100,7 +100,7 @@ TEST_F(NStdFileStreamTest, OpenModes) {
 
         NStdFileStream stream;
         if (c.failure != nullptr) {
-            NException e = Failure([&] { stream.Open(path, c.flags); });
+            NException e = FileFailure([&] { stream.Open(path, c.flags); });
             EXPECT_EQ(Show(e.Message()), Filled(c.failure, path));
             EXPECT_EQ(e.Code(), 257);
             EXPECT_TRUE(e.Context().IsEmpty());
@@ -122,7 +122,7 @@ TEST_F(NStdFileStreamTest, OpenModes) {
             char first[3] = {};
             EXPECT_EQ(stream.Read(first, 2), 2);
             EXPECT_STREQ(first, "01");
-            NException e = Failure([&] { stream.Write("ab", 2); });
+            NException e = FileFailure([&] { stream.Write("ab", 2); });
             EXPECT_EQ(Show(e.Message()), Filled("Error writing to file \"{0}\". Probably disk full.", path));
             EXPECT_EQ(e.Code(), 256);
         }
@@ -131,7 +131,7 @@ TEST_F(NStdFileStreamTest, OpenModes) {
 
 TEST_F(NStdFileStreamTest, CreatingInAMissingFolderFails) {
     const NString path = Path("no/such/folder.bin");
-    NException e = Failure([&] { NStdFileStream s(path, 6); });
+    NException e = FileFailure([&] { NStdFileStream s(path, 6); });
     EXPECT_EQ(Show(e.Message()), Filled(CreateMessage, path));
     EXPECT_EQ(e.Code(), 257);
 }
@@ -160,11 +160,11 @@ TEST_F(NStdFileStreamTest, SizesPositionsAndTruncation) {
     r.Seek(-2, NStream::FromCurrent);
     EXPECT_EQ(r.GetPosition(), 1);
     for (int32_t origin : {3, -1}) {
-        NException e = Failure([&] { r.Seek(0, origin); });
+        NException e = FileFailure([&] { r.Seek(0, origin); });
         EXPECT_EQ(Show(e.Message()), "Could not perform file seek.");
         EXPECT_EQ(e.Code(), 256);
     }
-    NException e = Failure([&] { r.Seek(-5, NStream::FromStart); });
+    NException e = FileFailure([&] { r.Seek(-5, NStream::FromStart); });
     EXPECT_EQ(Show(e.Message()), "Could not perform file seek.");
     EXPECT_EQ(r.GetPosition(), 1);
 }
@@ -227,12 +227,12 @@ TEST_F(NStdFileStreamTest, FlushAndTruncateAfterReadingKeepThePosition) {
 // system, and so does copying it.
 TEST_F(NStdFileStreamTest, ADirectoryIsNoFile) {
     NStdFileStream s;
-    NException e = Failure([&] { s.Open(root, NStdFileStream::OpenRead); });
+    NException e = FileFailure([&] { s.Open(root, NStdFileStream::OpenRead); });
     EXPECT_EQ(Show(e.Message()), Filled(OpenMessage, root));
     EXPECT_EQ(e.Code(), 257);
     EXPECT_FALSE(s.IsOpen());
     NStreamTestSupport::RecordingStream target;
-    EXPECT_EQ(Show(Failure([&] { CopyFileToStream(root, target); }).Message()), Filled(OpenMessage, root));
+    EXPECT_EQ(Show(FileFailure([&] { CopyFileToStream(root, target); }).Message()), Filled(OpenMessage, root));
     EXPECT_TRUE(target.calls.empty());
 }
 
@@ -248,13 +248,13 @@ TEST_F(NStdFileStreamTest, ClosedStreamsRefuseWork) {
         [&] { s.Truncate(); },    [&] { s.GetSize(); },  [&] { s.WriteLine(NString("x")); },
     };
     for (const auto& operation : operations) {
-        NException e = Failure(operation);
+        NException e = FileFailure(operation);
         EXPECT_EQ(Show(e.Message()), "File stream is not initialized.");
         EXPECT_EQ(e.Code(), 258);
     }
     NStdFileStream never;
     EXPECT_FALSE(never.IsOpen());
-    EXPECT_EQ(Failure([&] { never.GetSize(); }).Code(), 258);
+    EXPECT_EQ(FileFailure([&] { never.GetSize(); }).Code(), 258);
 }
 
 TEST_F(NStdFileStreamTest, ReopensTheFileNamedBefore) {
@@ -270,12 +270,12 @@ TEST_F(NStdFileStreamTest, ReopensTheFileNamedBefore) {
 
     // A failed open keeps its new name.
     const NString missing = Path("missing.txt");
-    EXPECT_EQ(Show(Failure([&] { s.Open(missing, 1); }).Message()), Filled(OpenMessage, missing));
-    EXPECT_EQ(Show(Failure([&] { s.Open(NString(), 1); }).Message()), Filled(OpenMessage, missing));
+    EXPECT_EQ(Show(FileFailure([&] { s.Open(missing, 1); }).Message()), Filled(OpenMessage, missing));
+    EXPECT_EQ(Show(FileFailure([&] { s.Open(NString(), 1); }).Message()), Filled(OpenMessage, missing));
 
     NStdFileStream unnamed;
-    EXPECT_EQ(Show(Failure([&] { unnamed.Open(NString(), 1); }).Message()), Filled(OpenMessage, NString()));
-    EXPECT_EQ(Show(Failure([&] { unnamed.Open(NString(), 6); }).Message()), Filled(CreateMessage, NString()));
+    EXPECT_EQ(Show(FileFailure([&] { unnamed.Open(NString(), 1); }).Message()), Filled(OpenMessage, NString()));
+    EXPECT_EQ(Show(FileFailure([&] { unnamed.Open(NString(), 6); }).Message()), Filled(CreateMessage, NString()));
 }
 
 TEST_F(NStdFileStreamTest, NonAsciiFileNames) {
@@ -348,7 +348,7 @@ TEST_F(NStdFileStreamTest, CopiesAFileIntoAStream) {
     CopyFileToStream(Path("block.bin"), exact);
     EXPECT_EQ(exact.calls, (std::vector<int32_t>{4096}));
 
-    NException e = Failure([&] { CopyFileToStream(NString(), target); });
+    NException e = FileFailure([&] { CopyFileToStream(NString(), target); });
     EXPECT_EQ(Show(e.Message()), Filled(OpenMessage, NString()));
 }
 

@@ -24,10 +24,10 @@ using NBaseStyleTestSupport::MessageOf;
 using NBaseStyleTestSupport::TestStylePath;
 using NBaseStyleTestSupport::VectorStyle;
 
-std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
+std::string StyleFileText(const NString& s) { return NStringTestSupport::Escaped(s); }
 
 std::string ReadBytes(const NString& path) {
-    std::ifstream in(Text(path), std::ios::binary);
+    std::ifstream in(StyleFileText(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -49,7 +49,7 @@ public:
     NString Path() const { return NString::CopyText(path_.generic_string().c_str()); }
     fs::path Sub(const std::string& name) const { return path_ / name; }
     void AddStyle(const std::string& fileName, const char* source = "Minimal") const {
-        fs::copy_file(Text(TestStylePath(source)), path_ / fileName, fs::copy_options::overwrite_existing);
+        fs::copy_file(StyleFileText(TestStylePath(source)), path_ / fileName, fs::copy_options::overwrite_existing);
     }
     void AddFile(const std::string& fileName, const std::string& bytes) const {
         std::ofstream(path_ / fileName, std::ios::binary) << bytes;
@@ -91,7 +91,7 @@ TEST(NStyleFiles, ChoosingTheStyleFile) {
         const fs::path styles = root.Sub("styles");
         fs::create_directories(styles / "aa.nrf");
         root.AddStyle("evil.nrf");
-        for (const std::string& f : c.files) fs::copy_file(Text(TestStylePath("Minimal")), styles / f);
+        for (const std::string& f : c.files) fs::copy_file(StyleFileText(TestStylePath("Minimal")), styles / f);
         const NString folder = root.Path() + NString("/styles");
         const NString requested =
             c.requested == "{outside}" ? root.Path() + NString("/evil") : NString::CopyText(c.requested.c_str());
@@ -100,12 +100,12 @@ TEST(NStyleFiles, ChoosingTheStyleFile) {
             EXPECT_EQ(MessageOf([&] { ChooseStyleFile(folder, requested, NString("Default"), chosen); }),
                       "No styles are available. Please reinstall the software.")
                 << c.name;
-            EXPECT_EQ(Text(chosen), "untouched") << c.name;
+            EXPECT_EQ(StyleFileText(chosen), "untouched") << c.name;
         } else {
             const NString path = ChooseStyleFile(folder, requested, NString("Default"), chosen);
-            EXPECT_EQ(Text(chosen), c.chosen) << c.name;
-            EXPECT_EQ(Text(NFile::GetFileNameWithoutExtension(path)), c.chosen) << c.name;
-            EXPECT_EQ(Text(NFile::GetDirectory(path)), Text(folder)) << c.name;
+            EXPECT_EQ(StyleFileText(chosen), c.chosen) << c.name;
+            EXPECT_EQ(StyleFileText(NFile::GetFileNameWithoutExtension(path)), c.chosen) << c.name;
+            EXPECT_EQ(StyleFileText(NFile::GetDirectory(path)), StyleFileText(folder)) << c.name;
         }
     }
     NString chosen;
@@ -115,13 +115,13 @@ TEST(NStyleFiles, ChoosingTheStyleFile) {
 
 TEST(NStyleFiles, StylesFolder) {
     TempFolder user, common;
-    EXPECT_EQ(Text(TexturedStylesDirectory(NString("/explicit"), user.Path(), common.Path())), "/explicit");
+    EXPECT_EQ(StyleFileText(TexturedStylesDirectory(NString("/explicit"), user.Path(), common.Path())), "/explicit");
     // An existing user folder wins, even without styles in it: the common folder is used only when the
     // user's maker folder does not exist.
-    EXPECT_EQ(Text(TexturedStylesDirectory(NString(), user.Path(), common.Path())),
-              Text(user.Path()) + "/NTexturedStyles");
-    EXPECT_EQ(Text(TexturedStylesDirectory(NString(), user.Path() + NString("/missing"), common.Path())),
-              Text(common.Path()) + "/NTexturedStyles");
+    EXPECT_EQ(StyleFileText(TexturedStylesDirectory(NString(), user.Path(), common.Path())),
+              StyleFileText(user.Path()) + "/NTexturedStyles");
+    EXPECT_EQ(StyleFileText(TexturedStylesDirectory(NString(), user.Path() + NString("/missing"), common.Path())),
+              StyleFileText(common.Path()) + "/NTexturedStyles");
 }
 
 TEST(NStyleFiles, LoadingTheConfiguredStyle) {
@@ -135,13 +135,13 @@ TEST(NStyleFiles, LoadingTheConfiguredStyle) {
 
     NStyleConfigurationItem item;
     style.LoadConfiguration(item);
-    EXPECT_EQ(Text(style.currentName), "Default") << "an empty \"Style\"";
-    EXPECT_EQ(Text(style.GetResources().Index().GetAttributeOrDefault(NString("ResizeX"), NString())), "1");
+    EXPECT_EQ(StyleFileText(style.currentName), "Default") << "an empty \"Style\"";
+    EXPECT_EQ(StyleFileText(style.GetResources().Index().GetAttributeOrDefault(NString("ResizeX"), NString())), "1");
 
     item.SetAttribute(NString("Style"), NString("Vector"));
     item.SetAttribute(NString("maincolor3"), NString("01020304"));
     style.LoadConfiguration(item);
-    EXPECT_EQ(Text(style.currentName), "Vector");
+    EXPECT_EQ(StyleFileText(style.currentName), "Vector");
     style.LoadDefinition(nullptr);
     EXPECT_EQ(style.GetMainColor(3), NColor::FromRGBA(1, 2, 3, 4));
     EXPECT_EQ(style.GetMainColor(1), NColor::FromHexString(NString("0A09E8FF"))) << "the file's own colour";
@@ -149,7 +149,7 @@ TEST(NStyleFiles, LoadingTheConfiguredStyle) {
     NResourceLibrary* before = &style.GetResources();
     item.SetAttribute(NString("Style"), NString("Broken"));
     EXPECT_NE(MessageOf([&] { style.LoadConfiguration(item); }), "no failure");
-    EXPECT_EQ(Text(style.currentName), "Vector") << "the name changes only with a style read";
+    EXPECT_EQ(StyleFileText(style.currentName), "Vector") << "the name changes only with a style read";
     EXPECT_EQ(&style.GetResources(), before);
 }
 

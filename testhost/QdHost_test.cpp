@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
+#include "core/text/NStringTestSupport.h"
 #include "hosts/module/NModule.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdTestModule.h"
@@ -20,8 +22,23 @@
 
 namespace {
 
+// Each copy of the fixture module (beside the tests and inside its bundle) builds the library lock while it
+// loads and never frees it, as that lock must outlive the module's other load-time globals: both copies stay
+// loaded until the tests end, so that the leak check does not find that lock after an unload.
+void HoldFixtureModules(const NString& module) {
+    NFileSystem::OpenLibrary(module);
+    const std::filesystem::path bundle(NStringTestSupport::Utf8(NFile::SetExtension(module, "vst3")));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle, error))
+        if (entry.is_regular_file()) NFileSystem::OpenLibrary(NString::CopyText(entry.path().string().c_str()));
+}
+
 NString FixturePath() {
-    static const NString path = QdTestModulePath(QD_FIXTURE_PLUGIN);
+    static const NString path = [] {
+        NString module = QdTestModulePath(QD_FIXTURE_PLUGIN);
+        HoldFixtureModules(module);
+        return module;
+    }();
     return path;
 }
 

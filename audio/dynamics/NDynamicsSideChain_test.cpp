@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double SideChainPi = 3.14159265358979323846;
 
 struct Channel {
     NDynamicsSideChainChannel ch;
@@ -21,11 +21,11 @@ struct Channel {
 
 std::vector<float> Sine(double f, double fs, int n) {
     std::vector<float> x(n);
-    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(std::sin(2.0 * Pi * f * i / fs));
+    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(std::sin(2.0 * SideChainPi * f * i / fs));
     return x;
 }
 
-double Peak(const std::vector<float>& x, int from) {
+double SideChainPeak(const std::vector<float>& x, int from) {
     double p = 0.0;
     for (size_t i = from; i < x.size(); ++i) p = std::max(p, static_cast<double>(std::fabs(x[i])));
     return p;
@@ -59,10 +59,10 @@ TEST(DynamicsSideChain, StagesAndDesigns) {
     x = Sine(4000.0, 48000.0, 4096);
     y.resize(4096);
     sc.ProcessChannel(c.ch, x.data(), y.data(), 4096);
-    const std::complex<double> z = std::polar(1.0, -2.0 * Pi * 4000.0 / 48000.0);
+    const std::complex<double> z = std::polar(1.0, -2.0 * SideChainPi * 4000.0 / 48000.0);
     const auto& s = sc.lowPass;
     const double gain = std::abs((s.b0 + s.b1 * z + s.b2 * z * z) / (1.0 - s.negA1 * z - s.negA2 * z * z));
-    EXPECT_NEAR(Peak(y, 2048), gain, 2e-3);
+    EXPECT_NEAR(SideChainPeak(y, 2048), gain, 2e-3);
 
     // Spectral smoothing of a steady tone is close to its amplitude and nearly flat: the two all-pass
     // chains stay about 90 degrees apart across the band.

@@ -16,7 +16,7 @@ using audio_test::ExpectFailure;
 
 namespace {
 
-uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
+uint32_t SampleBits(float v) { return std::bit_cast<uint32_t>(v); }
 
 // One sample value of each depth through ConvertFromInterleaved, against the value the rule gives,
 // written out as the nearest float of a decimal constant.
@@ -69,7 +69,7 @@ TEST(NAudioSampleConversion, EachDepthFollowsItsRuleIncludingTheExtremes) {
         ASSERT_EQ(clip.length, 1);
         ASSERT_EQ(clip.channelCount, c.channels);
         for (int32_t ch = 0; ch < c.channels; ++ch) {
-            EXPECT_EQ(Bits(clip.channelData[ch][0]), Bits(static_cast<float>(c.expected)));
+            EXPECT_EQ(SampleBits(clip.channelData[ch][0]), SampleBits(static_cast<float>(c.expected)));
         }
     }
 }
@@ -86,7 +86,7 @@ TEST(NAudioSampleConversion, ThirtyTwoBitIntegersAgreeAcrossChannelCountsUpToRou
         stereo.ConvertFromInterleaved(bytes, 8, 32, 2, false);
         three.ConvertFromInterleaved(bytes, 12, 32, 3, false);
         const float a = mono.channelData[0][0];
-        EXPECT_EQ(Bits(stereo.channelData[1][0]), Bits(three.channelData[2][0]));
+        EXPECT_EQ(SampleBits(stereo.channelData[1][0]), SampleBits(three.channelData[2][0]));
         EXPECT_LE(std::fabs(a - stereo.channelData[0][0]), std::fabs(a) * 1.2e-7f) << v;
     }
 }
@@ -105,7 +105,8 @@ TEST(NAudioSampleConversion, FloatsAreCopiedBitForBitOnEveryPath) {
         ASSERT_EQ(clip.length, n);
         for (int32_t f = 0; f < n; ++f)
             for (int32_t c = 0; c < channels; ++c)
-                EXPECT_EQ(Bits(clip.channelData[c][f]), patterns[(f + c) % n]) << channels << " channels, frame " << f;
+                EXPECT_EQ(SampleBits(clip.channelData[c][f]), patterns[(f + c) % n])
+                    << channels << " channels, frame " << f;
     }
 }
 
@@ -133,7 +134,7 @@ TEST(NAudioSampleConversion, BlockPathsEqualTheSampleRuleForLongBlocks) {
                 std::memcpy(&s, &data[4 * i], 4);
                 expected = static_cast<float>(s) * std::bit_cast<float>(0x30000001u);
             }
-            ASSERT_EQ(Bits(clip.channelData[0][i]), Bits(expected)) << bits << " bits, sample " << i;
+            ASSERT_EQ(SampleBits(clip.channelData[0][i]), SampleBits(expected)) << bits << " bits, sample " << i;
         }
     }
 }

@@ -15,10 +15,10 @@ namespace {
 using namespace NAudioFilters;
 using Complex = std::complex<double>;
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double FilterPi = 3.14159265358979323846;
 
 Complex SectionResponse(const Biquad& s, double f) {
-    const double w = 2.0 * Pi * f / s.sampleRate;
+    const double w = 2.0 * FilterPi * f / s.sampleRate;
     const Complex z1 = std::polar(1.0, -w);
     const Complex z2 = std::polar(1.0, -2.0 * w);
     return (s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 - s.negA1 * z1 - s.negA2 * z2);
@@ -27,7 +27,7 @@ Complex SectionResponse(const Biquad& s, double f) {
 // The analogue prototypes of the second-order types at the prewarped frequency: the bilinear transform
 // with s = j tan(w/2) / tan(w0/2) maps them exactly onto the digital sections.
 Complex PrototypeResponse(int32_t type, double gainDb, double f0, double fs, double q, double f) {
-    const Complex s(0.0, std::tan(Pi * f / fs) / std::tan(Pi * f0 / fs));
+    const Complex s(0.0, std::tan(FilterPi * f / fs) / std::tan(FilterPi * f0 / fs));
     const double A = std::pow(10.0, gainDb / 40.0);
     const Complex d = s * s + s / q + 1.0;
     switch (type) {
@@ -77,7 +77,7 @@ TEST(Biquad, SecondOrderTypesMatchTheirPrototypesInMagnitudeAndPhase) {
 TEST(Biquad, OnePoleTypesFollowTheirClosedForms) {
     const double fs = 44100.0;
     for (double fc : {20.0, 440.0, 9000.0}) {
-        const double p = std::exp(-2.0 * Pi * fc / fs);
+        const double p = std::exp(-2.0 * FilterPi * fc / fs);
         for (int32_t type : {LowPass6, HighPass6, AllPass6}) {
             Biquad a, b;
             a.Set(type, 0.0, fc, fs, 0.7);
@@ -86,7 +86,7 @@ TEST(Biquad, OnePoleTypesFollowTheirClosedForms) {
             EXPECT_EQ(a.b2, 0.0);
             EXPECT_EQ(a.negA2, 0.0);
             for (double f : {1.0, fc, 3.0 * fc, fs * 0.4}) {
-                const Complex z1 = std::polar(1.0, -2.0 * Pi * f / fs);
+                const Complex z1 = std::polar(1.0, -2.0 * FilterPi * f / fs);
                 Complex want;
                 if (type == LowPass6) want = (1.0 - p) / (1.0 - p * z1);
                 if (type == HighPass6) want = 0.5 * (1.0 + p) * (1.0 - z1) / (1.0 - p * z1);
@@ -188,7 +188,7 @@ TEST(BiquadCascade, SlopeIndexZeroAndTableRows) {
         ASSERT_EQ(ButterworthQTable[r - 1].count, r);
         for (int i = 0; i < 10; ++i) {
             const int m = r - i;
-            const double want = m >= 1 ? 1.0 / (2.0 * std::cos((2 * m - 1) * Pi / (4 * r))) : 0.0;
+            const double want = m >= 1 ? 1.0 / (2.0 * std::cos((2 * m - 1) * FilterPi / (4 * r))) : 0.0;
             EXPECT_NEAR(ButterworthQTable[r - 1].q[i], want, 5.1e-11) << r << " " << i;
         }
     }
@@ -223,7 +223,7 @@ TEST(AllPassFilterBank, SectionsFollowTheTableAndPassAllFrequencies) {
         EXPECT_EQ(s.gain, 0.0);
         EXPECT_EQ(s.sampleRate, 44100.0);
         // The textbook all-pass: b0 = a2 = (1 - alpha) / (1 + alpha), b1 = a1 = -2 cos(w0) / (1 + alpha).
-        const double w0 = 2.0 * Pi * s.frequency / 44100.0;
+        const double w0 = 2.0 * FilterPi * s.frequency / 44100.0;
         const double alpha = std::sin(w0) / (2.0 * s.q);
         const double b0 = (1.0 - alpha) / (1.0 + alpha), b1 = -2.0 * std::cos(w0) / (1.0 + alpha);
         EXPECT_NEAR(s.b0, b0, 1e-12) << i;

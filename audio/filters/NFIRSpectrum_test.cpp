@@ -12,13 +12,13 @@
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double Pi = 3.14159265358979323846;
+constexpr double FirPi = 3.14159265358979323846;
 
 // Bin k of the N-point DFT of x (x.size() <= N, zero beyond), in double precision.
 Complex Dft(const std::vector<double>& x, int32_t n, int32_t k) {
     Complex sum = 0.0;
     for (size_t i = 0; i < x.size(); ++i) {
-        sum += x[i] * std::polar(1.0, -2.0 * Pi * static_cast<double>((static_cast<int64_t>(k) * i) % n) / n);
+        sum += x[i] * std::polar(1.0, -2.0 * FirPi * static_cast<double>((static_cast<int64_t>(k) * i) % n) / n);
     }
     return sum;
 }
@@ -103,7 +103,7 @@ TEST(NFIRSpectrum, ComplementOfSilentTapsIsAPureDelayOfHalfTheLength) {
     ASSERT_TRUE(MultiplyByComplementSpectrum(*target, *source));
     std::vector<Complex> expected;
     for (int32_t k = 0; k <= 2048; ++k) {
-        expected.push_back(Dft(targetTaps, 4096, k) * std::polar(1.0, -2.0 * Pi * ((150 * k) % 4096) / 4096.0));
+        expected.push_back(Dft(targetTaps, 4096, k) * std::polar(1.0, -2.0 * FirPi * ((150 * k) % 4096) / 4096.0));
     }
     ExpectSpectrumOf(*target, expected, 2e-4);
 }

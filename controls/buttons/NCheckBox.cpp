@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t keyEnter = 13;
+constexpr uint32_t checkBoxKeyEnter = 13;
 
 int8_t ClampState(int32_t value) noexcept { return static_cast<int8_t>(std::clamp(value, 0, 2)); }
 
@@ -138,11 +138,11 @@ int32_t NCheckBox::OnEvent(NSystemEvent* event) {
         return 1;
     }
     case NSystemEvent::KeyDown:
-        if (event->key != keyEnter) break;
+        if (event->key != checkBoxKeyEnter) break;
         Toggle();
         return 1;
     case NSystemEvent::KeyUp:
-        if (event->key != keyEnter) break;
+        if (event->key != checkBoxKeyEnter) break;
         return 1;
     default: break;
     }

@@ -23,9 +23,9 @@ namespace {
 
 using namespace NGuiTestSupport;
 
-constexpr uint32_t keyEnter = 13;
+constexpr uint32_t checkBoxKeyEnter = 13;
 
-std::unique_ptr<NXMLItem> Parse(const std::string& xml) {
+std::unique_ptr<NXMLItem> ParseCheckBoxXml(const std::string& xml) {
     auto item = std::make_unique<NXMLItem>();
     EXPECT_TRUE(NXMLTestSupport::LoadBytes(*item, xml)) << xml;
     return item;
@@ -90,7 +90,7 @@ TEST_F(CheckBoxes, ClicksAndEnterStepThroughTheStates) {
             for (int8_t expected : c.states) {
                 if (byKey) {
                     box->SetFocus();
-                    Key(system, window.get(), keyEnter);
+                    Key(system, window.get(), checkBoxKeyEnter);
                     ASSERT_TRUE(Drain(system));
                 } else {
                     Press(box);
@@ -247,7 +247,7 @@ TEST_F(CheckBoxes, DefinitionAndSavedState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
-        auto definition = Parse(std::string("<window>") + c.xml + "</window>");
+        auto definition = ParseCheckBoxXml(std::string("<window>") + c.xml + "</window>");
         NControl::NXmlLoader::LoadChildren(window.get(), definition.get(), 0);
         ASSERT_EQ(window->children.Count(), 1);
         auto* box = dynamic_cast<NCheckBox*>(window->children[0]);

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string Show(const NString& s) { return NStringTestSupport::Utf8(s); }
+std::string FileShow(const NString& s) { return NStringTestSupport::Utf8(s); }
 
 // The test executable doubles as the program that Execute starts: given
 // "--qd-echo-arguments <file>", it writes its working directory and its further
@@ -32,7 +32,7 @@ const bool echoChild = [] {
     std::FILE* f = NFileSystem::OpenCFile(arguments[2], "wb");
     if (f == nullptr) std::_Exit(3);
     auto put = [f](const NString& s) {
-        std::string bytes = Show(s);
+        std::string bytes = FileShow(s);
         std::fwrite(bytes.data(), 1, bytes.size() + 1, f);  // with its 0 byte
     };
     put(NFile::GetCurrentDirectory());
@@ -54,12 +54,12 @@ std::string ReadAll(const NString& path) {
 
 void WriteAll(const NString& path, const std::string& bytes) {
     std::FILE* f = NFileSystem::OpenCFile(path, "wb");
-    ASSERT_NE(f, nullptr) << Show(path);
+    ASSERT_NE(f, nullptr) << FileShow(path);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 
-std::string Message(const NException& e) { return Show(e.Message()); }
+std::string Message(const NException& e) { return FileShow(e.Message()); }
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -92,7 +92,7 @@ std::string Joined(const NStringList& list) {
     std::string out;
     for (int32_t i = 0; i < list.Count(); ++i) {
         if (i > 0) out += '|';
-        out += Show(list[i]);
+        out += FileShow(list[i]);
     }
     return out;
 }
@@ -129,11 +129,11 @@ TEST(NFileSystemPaths, EveryKindGivesAFolderInTheLibrarysForm) {
         SCOPED_TRACE(NFile::SystemPathNames[kind]);
         NString folder = NFile::GetSystemPath(kind);
         ASSERT_GT(folder.Length(), 1);
-        EXPECT_TRUE(NFileSystem::IsRooted(folder)) << Show(folder);
-        EXPECT_NE(folder.CharAt(folder.Length() - 1), u'/') << Show(folder);
-        for (int32_t i = 0; i < folder.Length(); ++i) ASSERT_NE(folder.CharAt(i), u'\\') << Show(folder);
+        EXPECT_TRUE(NFileSystem::IsRooted(folder)) << FileShow(folder);
+        EXPECT_NE(folder.CharAt(folder.Length() - 1), u'/') << FileShow(folder);
+        for (int32_t i = 0; i < folder.Length(); ++i) ASSERT_NE(folder.CharAt(i), u'\\') << FileShow(folder);
         if (kind <= 1) {
-            EXPECT_EQ(Show(NFile::GetFileName(folder)), "Orvendel");
+            EXPECT_EQ(FileShow(NFile::GetFileName(folder)), "Orvendel");
         }
     }
     EXPECT_TRUE(NFile::IsDirectory(NFile::GetSystemPath(15)));
@@ -152,10 +152,10 @@ TEST(NFileSystemPaths, DrivesAreDirectories) {
     drives.Add(NString("kept"));
     NFile::GetLogicalDrives(drives);
     ASSERT_GE(drives.Count(), 2);
-    EXPECT_EQ(Show(drives[0]), "kept");
+    EXPECT_EQ(FileShow(drives[0]), "kept");
     for (int32_t i = 1; i < drives.Count(); ++i) {
-        EXPECT_TRUE(NFileSystem::IsRooted(drives[i])) << Show(drives[i]);
-        EXPECT_TRUE(NFile::IsDirectory(drives[i])) << Show(drives[i]);
+        EXPECT_TRUE(NFileSystem::IsRooted(drives[i])) << FileShow(drives[i]);
+        EXPECT_TRUE(NFile::IsDirectory(drives[i])) << FileShow(drives[i]);
     }
     // The empty path lists the drives as directories.
     NFile::NFileFinder finder(NString(), true, false, nullptr);
@@ -190,7 +190,7 @@ TEST_F(NFileTest, CreatingUnderAFileFailsAtThatLevel) {
         EXPECT_EQ(e.Code(), 0);
         EXPECT_TRUE(e.Context().IsEmpty());
         // The sentence names the failing level, then the system's own words follow.
-        std::string sentence = "Could not create path \"" + Show(Path("file")) + "\". ";
+        std::string sentence = "Could not create path \"" + FileShow(Path("file")) + "\". ";
         EXPECT_TRUE(StartsWith(Message(e), sentence)) << Message(e);
         EXPECT_GT(Message(e).size(), sentence.size());
     }
@@ -224,7 +224,8 @@ TEST_F(NFileTest, RenameNeverReplacesAnExistingFile) {
         NFile::Rename(Path("a"), Path("b"));
         FAIL() << "no failure";
     } catch (const NException& e) {
-        std::string sentence = "Could not rename file \"" + Show(Path("a")) + "\" to \"" + Show(Path("b")) + "\".";
+        std::string sentence =
+            "Could not rename file \"" + FileShow(Path("a")) + "\" to \"" + FileShow(Path("b")) + "\".";
         EXPECT_TRUE(StartsWith(Message(e), sentence)) << Message(e);
     }
     EXPECT_EQ(ReadAll(Path("a")), "A");
@@ -247,7 +248,7 @@ TEST_F(NFileTest, ReplaceSwapsTheTargetInOneStep) {
         FAIL() << "no failure";
     } catch (const NException& e) {
         std::string sentence =
-            "Could not rename file \"" + Show(Path("missing")) + "\" to \"" + Show(Path("target")) + "\".";
+            "Could not rename file \"" + FileShow(Path("missing")) + "\" to \"" + FileShow(Path("target")) + "\".";
         EXPECT_TRUE(StartsWith(Message(e), sentence)) << Message(e);
     }
     EXPECT_EQ(ReadAll(Path("target")), "NEW");
@@ -273,7 +274,7 @@ TEST_F(NFileTest, DeletesFilesAndEmptyDirectories) {
         NFile::Delete(Path("missing.txt"));
         FAIL() << "no failure";
     } catch (const NException& e) {
-        std::string sentence = "Could not delete file \"" + Show(Path("missing.txt")) + "\". ";
+        std::string sentence = "Could not delete file \"" + FileShow(Path("missing.txt")) + "\". ";
         EXPECT_TRUE(StartsWith(Message(e), sentence)) << Message(e);
     }
 
@@ -283,7 +284,8 @@ TEST_F(NFileTest, DeletesFilesAndEmptyDirectories) {
         NFile::DeleteDirectory(Path("d"));
         FAIL() << "no failure";
     } catch (const NException& e) {
-        EXPECT_TRUE(StartsWith(Message(e), "Could not remove directory \"" + Show(Path("d")) + "\".")) << Message(e);
+        EXPECT_TRUE(StartsWith(Message(e), "Could not remove directory \"" + FileShow(Path("d")) + "\"."))
+            << Message(e);
     }
     NFile::Delete(Path("d/f"));
     NFile::DeleteDirectory(Path("d"));
@@ -371,7 +373,7 @@ TEST_F(NFileListingTest, FinderListsEveryNameButTheDots) {
 
     NFile::NFileFinder directoriesOnly(dir, true, false, nullptr);
     ASSERT_TRUE(directoriesOnly.Next(entry));
-    EXPECT_EQ(Show(entry.name), "sub");
+    EXPECT_EQ(FileShow(entry.name), "sub");
     EXPECT_FALSE(directoriesOnly.Next(entry));
 }
 
@@ -442,7 +444,7 @@ TEST_F(NFileListingTest, AFileOrAMissingPath) {
         FAIL() << "no failure";
     } catch (const NException& e) {
         std::string sentence =
-            "Could not access path \"" + Show(CombinePaths(dir, NString("missing"))) + "\" to get file list.";
+            "Could not access path \"" + FileShow(CombinePaths(dir, NString("missing"))) + "\" to get file list.";
         EXPECT_TRUE(StartsWith(Message(e), sentence)) << Message(e);
     }
 }
@@ -459,7 +461,7 @@ TEST_F(NFileTest, NonAsciiNamesRoundTrip) {
     NFile::NFileFinder finder(root, true, true, nullptr);
     NFile::NFileEntry entry;
     ASSERT_TRUE(finder.Next(entry));
-    EXPECT_TRUE(entry.name == folderName) << Show(entry.name);
+    EXPECT_TRUE(entry.name == folderName) << FileShow(entry.name);
     EXPECT_TRUE(entry.isDirectory);
 
     NStringList names = Listing(true, true, root, root, true, nullptr);
@@ -514,8 +516,8 @@ TEST_F(NFileTest, ArgumentsReachAStartedProgramIntact) {
         start = end + 1;
     }
     ASSERT_EQ(received.size(), 1 + std::size(tricky)) << echoed;
-    EXPECT_EQ(received[0], Show(NFile::MakeAbsolutePath(workDirectory)));
-    for (size_t i = 0; i < std::size(tricky); ++i) EXPECT_EQ(received[i + 1], Show(NString(tricky[i])));
+    EXPECT_EQ(received[0], FileShow(NFile::MakeAbsolutePath(workDirectory)));
+    for (size_t i = 0; i < std::size(tricky); ++i) EXPECT_EQ(received[i + 1], FileShow(NString(tricky[i])));
 }
 
 TEST_F(NFileTest, ARelativeProgramIsFoundInTheWorkingDirectory) {
@@ -528,7 +530,7 @@ TEST_F(NFileTest, ARelativeProgramIsFoundInTheWorkingDirectory) {
     const NString relative = NString("./") + NFile::GetFileName(program);
     EXPECT_EQ(NFile::Execute(relative, &arguments, NFile::GetDirectory(program), true), 7);
     std::string echoed = ReadAll(output);
-    EXPECT_EQ(echoed, Show(NFile::MakeAbsolutePath(NFile::GetDirectory(program))) + std::string("\0x\0", 3));
+    EXPECT_EQ(echoed, FileShow(NFile::MakeAbsolutePath(NFile::GetDirectory(program))) + std::string("\0x\0", 3));
 }
 
 TEST_F(NFileTest, ExecutingAMissingFileFails) {
@@ -537,7 +539,7 @@ TEST_F(NFileTest, ExecutingAMissingFileFails) {
         NFile::Execute(missing, nullptr, NString(), true);
         FAIL() << "no failure";
     } catch (const NException& e) {
-        EXPECT_TRUE(StartsWith(Message(e), "Could not execute file \"" + Show(missing) + "\".")) << Message(e);
+        EXPECT_TRUE(StartsWith(Message(e), "Could not execute file \"" + FileShow(missing) + "\".")) << Message(e);
     }
 }
 
@@ -587,7 +589,7 @@ TEST(NFileExecute, WebAddressesAreLimitedToHttp) {
             EXPECT_EQ(list.Count(), 0) << c[0] << " was opened as " << Joined(list);
         } else {
             ASSERT_EQ(list.Count(), 1) << c[0];
-            EXPECT_EQ(Show(list[0]), c[1]);
+            EXPECT_EQ(FileShow(list[0]), c[1]);
         }
     }
     list.Clear();
@@ -603,10 +605,10 @@ TEST(NFileExecute, MailFieldsAreEncoded) {
     NFile::ExecuteMail(NString("a@b.c?attach=/etc/passwd"), NString("x&attach=/etc/passwd"));
     NFile::ExecuteMail(NString("a@b.c"), NString(u"Grüße\r\nBcc: x@y"));
     ASSERT_EQ(list.Count(), 4);
-    EXPECT_EQ(Show(list[0]), "mailto: info@example.com");
-    EXPECT_EQ(Show(list[1]), "mailto: a@b.c?subject=Hi%20%26%20bye%3F%20100%25");
-    EXPECT_EQ(Show(list[2]), "mailto: a@b.c%3Fattach=%2Fetc%2Fpasswd?subject=x%26attach%3D%2Fetc%2Fpasswd");
-    EXPECT_EQ(Show(list[3]), "mailto: a@b.c?subject=Gr%C3%BC%C3%9Fe%0D%0ABcc%3A%20x%40y");
+    EXPECT_EQ(FileShow(list[0]), "mailto: info@example.com");
+    EXPECT_EQ(FileShow(list[1]), "mailto: a@b.c?subject=Hi%20%26%20bye%3F%20100%25");
+    EXPECT_EQ(FileShow(list[2]), "mailto: a@b.c%3Fattach=%2Fetc%2Fpasswd?subject=x%26attach%3D%2Fetc%2Fpasswd");
+    EXPECT_EQ(FileShow(list[3]), "mailto: a@b.c?subject=Gr%C3%BC%C3%9Fe%0D%0ABcc%3A%20x%40y");
 }
 
 NStringList* logged = nullptr;
@@ -639,11 +641,11 @@ TEST(NFileExecute, WindowsQuoting) {
         {"a b\\", "\"a b\\\\\""}, {"a\\\"b", "\"a\\\\\\\"b\""},
         {"\t", "\"\t\""},         {"%PATH%&x", "%PATH%&x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Show(NFileExecute::QuoteWindowsArgument(NString(c[0]))), c[1]) << c[0];
+    for (const auto& c : cases) EXPECT_EQ(FileShow(NFileExecute::QuoteWindowsArgument(NString(c[0]))), c[1]) << c[0];
     NString arguments[] = {NString("a"), NString("b c"), NString()};
-    EXPECT_EQ(Show(NFileExecute::WindowsCommandLine(NString("C:/p q/x.exe"), arguments, 3)),
+    EXPECT_EQ(FileShow(NFileExecute::WindowsCommandLine(NString("C:/p q/x.exe"), arguments, 3)),
               "\"C:/p q/x.exe\" a \"b c\" \"\"");
-    EXPECT_EQ(Show(NFileExecute::WindowsCommandLine(NString("x"), nullptr, 0)), "\"x\"");
+    EXPECT_EQ(FileShow(NFileExecute::WindowsCommandLine(NString("x"), nullptr, 0)), "\"x\"");
 }
 
 // Batch files run through the command interpreter on Windows: what it would
@@ -659,12 +661,12 @@ TEST(NFileExecute, BatchFilesKeepTheirArgumentsAsGiven) {
                            NString("^(|<>)!"),         NString(u"ü")};
     NString line;
     ASSERT_TRUE(NFileExecute::WindowsBatchCommandLine(NString("C:/p q/run.bat"), arguments, 6, line));
-    EXPECT_EQ(Show(line),
+    EXPECT_EQ(FileShow(line),
               "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\p q\\run.bat\" plain-1.0/x:y@z \"a b\" \"x&calc\" "
               "\"\" \"^(|<>)!\" \"ü\"\"");
     for (const char16_t* bad : {u"a\" & calc & \"", u"%PATH%", u"a\nb", u"a\rb"}) {
         NString one[] = {NString(bad)};
-        EXPECT_FALSE(NFileExecute::WindowsBatchCommandLine(NString("run.bat"), one, 1, line)) << Show(one[0]);
+        EXPECT_FALSE(NFileExecute::WindowsBatchCommandLine(NString("run.bat"), one, 1, line)) << FileShow(one[0]);
     }
     EXPECT_FALSE(NFileExecute::WindowsBatchCommandLine(NString("C:/100%/run.bat"), nullptr, 0, line));
 }

@@ -21,7 +21,7 @@
 namespace {
 
 // ASCII texts as std::string for readable failures; other units as \uXXXX.
-std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
+std::string NumberShown(const NString& s) { return NStringTestSupport::Escaped(s); }
 
 // Digits of three signed values and of 2^64 - 1 in the bases 2 to 16, as
 // Python's arbitrary-precision integers give them.
@@ -99,7 +99,7 @@ TEST(NNumberText, IntegersInEveryBaseMatchAnIndependentConversion) {
     for (uint8_t base = 2; base <= 16; ++base) {
         for (const Row& row : rows) {
             const std::string expected = row.digits[base - 2];
-            EXPECT_EQ(Text(NString::FormatInteger(row.value, base)), expected) << "base " << int(base);
+            EXPECT_EQ(NumberShown(NString::FormatInteger(row.value, base)), expected) << "base " << int(base);
             int32_t used = -1;
             EXPECT_EQ(NString::CopyText(expected.c_str()).ToInteger(base, &used), row.value) << "base " << int(base);
             EXPECT_EQ(used, static_cast<int32_t>(expected.size()));
@@ -108,11 +108,12 @@ TEST(NNumberText, IntegersInEveryBaseMatchAnIndependentConversion) {
             for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             EXPECT_EQ(NString::CopyText(lower.c_str()).ToInteger(base), row.value);
         }
-        EXPECT_EQ(Text(NString::FormatUnsigned(std::numeric_limits<uint64_t>::max(), base)), UInt64Max[base - 2]);
+        EXPECT_EQ(NumberShown(NString::FormatUnsigned(std::numeric_limits<uint64_t>::max(), base)),
+                  UInt64Max[base - 2]);
         EXPECT_EQ(static_cast<uint64_t>(NString(UInt64Max[base - 2]).ToInteger(base)),
                   std::numeric_limits<uint64_t>::max());
-        EXPECT_EQ(Text(NString::FormatInteger(0, base)), "0");
-        EXPECT_EQ(Text(NString::FormatUnsigned(0, base)), "0");
+        EXPECT_EQ(NumberShown(NString::FormatInteger(0, base)), "0");
+        EXPECT_EQ(NumberShown(NString::FormatUnsigned(0, base)), "0");
     }
 }
 
@@ -133,13 +134,13 @@ TEST(NNumberText, IntegersOfEveryDigitCountMatchToChars) {
             std::string digits(expected, r.ptr);
             for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             const auto b = static_cast<uint8_t>(base);
-            EXPECT_EQ(Text(NString::FormatUnsigned(m, b)), digits) << m << " base " << base;
+            EXPECT_EQ(NumberShown(NString::FormatUnsigned(m, b)), digits) << m << " base " << base;
             if (m <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
                 const auto v = static_cast<int64_t>(m);
                 std::string filled(v == 0 ? 0 : 1, '-');
                 filled.append(digits.size() < 24 ? 24 - digits.size() : 0, '0');
                 filled.append(digits);
-                EXPECT_EQ(Text(NString::FormatInteger(-v, b, 24, u'0')), filled) << m << " base " << base;
+                EXPECT_EQ(NumberShown(NString::FormatInteger(-v, b, 24, u'0')), filled) << m << " base " << base;
             }
         }
     }
@@ -159,32 +160,33 @@ TEST(NNumberText, WidthAndFillGoBetweenSignAndDigits) {
         {5, 2, 8, u'0', "00000101"}, {10, 16, 4, u'*', "***A"},     {0, 10, 2, u'0', "00"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Text(NString::FormatInteger(c.value, c.base, c.width, c.fill)), c.expected) << c.expected;
+        EXPECT_EQ(NumberShown(NString::FormatInteger(c.value, c.base, c.width, c.fill)), c.expected) << c.expected;
         NString result("unchanged?");
         EXPECT_EQ(&NString::FromInteger(result, c.value, c.base, c.width, c.fill), &result);
-        EXPECT_EQ(Text(result), c.expected);
+        EXPECT_EQ(NumberShown(result), c.expected);
     }
     NString result;
     NString::FromUnsigned(result, 0xABCu, 16, 6, u'0');
-    EXPECT_EQ(Text(result), "000ABC");
+    EXPECT_EQ(NumberShown(result), "000ABC");
     EXPECT_FALSE(result.IsLiteral());
 }
 
 TEST(NNumberText, WidthStopsAtSixtyTwoButDigitsAreNeverCut) {
     // Widths above 62 are taken as 62.
-    EXPECT_EQ(Text(NString::FormatInteger(1, 10, 62, u'0')), std::string(61, '0') + "1");
-    EXPECT_EQ(Text(NString::FormatInteger(1, 10, 99, u'0')), std::string(61, '0') + "1");
-    EXPECT_EQ(Text(NString::FormatInteger(-1, 10, 127, u'0')), "-" + std::string(61, '0') + "1");
+    EXPECT_EQ(NumberShown(NString::FormatInteger(1, 10, 62, u'0')), std::string(61, '0') + "1");
+    EXPECT_EQ(NumberShown(NString::FormatInteger(1, 10, 99, u'0')), std::string(61, '0') + "1");
+    EXPECT_EQ(NumberShown(NString::FormatInteger(-1, 10, 127, u'0')), "-" + std::string(61, '0') + "1");
     // A 64-bit value in base 2 has more than 62 digits: all of them are written.
-    EXPECT_EQ(Text(NString::FormatUnsigned(std::numeric_limits<uint64_t>::max(), 2, 62, u'0')), std::string(64, '1'));
-    EXPECT_EQ(Text(NString::FormatInteger(std::numeric_limits<int64_t>::min(), 2, 99, u'0')),
+    EXPECT_EQ(NumberShown(NString::FormatUnsigned(std::numeric_limits<uint64_t>::max(), 2, 62, u'0')),
+              std::string(64, '1'));
+    EXPECT_EQ(NumberShown(NString::FormatInteger(std::numeric_limits<int64_t>::min(), 2, 99, u'0')),
               "-1" + std::string(63, '0'));
 }
 
 TEST(NNumberText, BasesOutsideTwoToSixteenAreClamped) {
-    EXPECT_EQ(Text(NString::FormatInteger(5, 0)), "101");
-    EXPECT_EQ(Text(NString::FormatInteger(5, 1)), "101");
-    EXPECT_EQ(Text(NString::FormatInteger(255, 200)), "FF");
+    EXPECT_EQ(NumberShown(NString::FormatInteger(5, 0)), "101");
+    EXPECT_EQ(NumberShown(NString::FormatInteger(5, 1)), "101");
+    EXPECT_EQ(NumberShown(NString::FormatInteger(255, 200)), "FF");
     EXPECT_EQ(NString("101").ToInteger(0), 5);
     EXPECT_EQ(NString("ff").ToInteger(36), 255);
 }
@@ -225,20 +227,20 @@ TEST(NNumberText, DoublesMatchPythonPercentFormatting) {
         {-273.15, 1, "-273.1"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Text(NString::FormatDouble(c.value, c.decimals)), c.expected)
+        EXPECT_EQ(NumberShown(NString::FormatDouble(c.value, c.decimals)), c.expected)
             << c.value << " with " << int(c.decimals);
         NString result;
-        EXPECT_EQ(Text(NString::FromDouble(result, c.value, c.decimals)), c.expected);
+        EXPECT_EQ(NumberShown(NString::FromDouble(result, c.value, c.decimals)), c.expected);
     }
     // Python: "%.0f" % sys.float_info.max, 309 digits.
-    const std::string largest = Text(NString::FormatDouble(std::numeric_limits<double>::max(), 9));
+    const std::string largest = NumberShown(NString::FormatDouble(std::numeric_limits<double>::max(), 9));
     EXPECT_EQ(largest.substr(0, 20), "17976931348623157081");
     EXPECT_EQ(largest.size(), 309u + 10u);
     // Decimals above 99 are taken as 99.
-    EXPECT_EQ(Text(NString::FormatDouble(0.5, 255)), "0.5");
-    EXPECT_EQ(Text(NString::FormatDouble(std::numeric_limits<double>::infinity(), 2)), "inf");
-    EXPECT_EQ(Text(NString::FormatDouble(-std::numeric_limits<double>::infinity(), 12)), "-inf");
-    EXPECT_EQ(Text(NString::FormatDouble(std::numeric_limits<double>::quiet_NaN(), 2)), "nan");
+    EXPECT_EQ(NumberShown(NString::FormatDouble(0.5, 255)), "0.5");
+    EXPECT_EQ(NumberShown(NString::FormatDouble(std::numeric_limits<double>::infinity(), 2)), "inf");
+    EXPECT_EQ(NumberShown(NString::FormatDouble(-std::numeric_limits<double>::infinity(), 12)), "-inf");
+    EXPECT_EQ(NumberShown(NString::FormatDouble(std::numeric_limits<double>::quiet_NaN(), 2)), "nan");
 }
 
 TEST(NNumberText, SeventeenSignificantDigitsReadBackExactly) {
@@ -250,7 +252,7 @@ TEST(NNumberText, SeventeenSignificantDigitsReadBackExactly) {
         if (!std::isfinite(value)) continue;
         const NString text = NString::FormatDouble(value, 17);
         const double back = text.ToDouble();
-        EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << Text(text);
+        EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << NumberShown(text);
     }
 }
 
@@ -281,8 +283,8 @@ TEST(NNumberText, IntegerParsingStopsAtTheFirstCharacterThatIsNoDigit) {
     };
     for (const Case& c : cases) {
         int32_t used = -1;
-        EXPECT_EQ(c.text.ToInteger(c.base, &used), c.value) << Text(c.text);
-        EXPECT_EQ(used, c.used) << Text(c.text);
+        EXPECT_EQ(c.text.ToInteger(c.base, &used), c.value) << NumberShown(c.text);
+        EXPECT_EQ(used, c.used) << NumberShown(c.text);
         EXPECT_EQ(c.text.ToInteger(c.base), c.value);
     }
 }
@@ -328,7 +330,7 @@ TEST(NNumberText, DoubleParsingFollowsTheClassicConversion) {
          7.0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.text.ToDouble(), c.value) << Text(c.text);
+        EXPECT_EQ(c.text.ToDouble(), c.value) << NumberShown(c.text);
     }
     EXPECT_TRUE(std::signbit(NString("-1e-400").ToDouble()));
     EXPECT_TRUE(std::signbit(NString("-0").ToDouble()));
@@ -354,7 +356,7 @@ TEST(NNumberText, HexDigitValueRejectsEverythingElse) {
             HexDigitValue(c);
             ADD_FAILURE() << "no exception for " << int(c);
         } catch (const NException& e) {
-            EXPECT_EQ(Text(e.Message()), "Invalid character to be converted to a number.");
+            EXPECT_EQ(NumberShown(e.Message()), "Invalid character to be converted to a number.");
             EXPECT_EQ(e.Code(), 0);
             EXPECT_TRUE(e.Context().IsEmpty());
         }
@@ -362,10 +364,10 @@ TEST(NNumberText, HexDigitValueRejectsEverythingElse) {
 }
 
 TEST(NNumberText, PointerAndShortTexts) {
-    EXPECT_EQ(Text(NString::FromPointerHex(0x1234)), "0000000000001234");
-    EXPECT_EQ(Text(NString::FromPointerHex(0xFEDCBA9876543210ull)), "FEDCBA9876543210");
-    EXPECT_EQ(Text(NString::FromUInt16(0)), "0");
-    EXPECT_EQ(Text(NString::FromUInt16(65535)), "65535");
+    EXPECT_EQ(NumberShown(NString::FromPointerHex(0x1234)), "0000000000001234");
+    EXPECT_EQ(NumberShown(NString::FromPointerHex(0xFEDCBA9876543210ull)), "FEDCBA9876543210");
+    EXPECT_EQ(NumberShown(NString::FromUInt16(0)), "0");
+    EXPECT_EQ(NumberShown(NString::FromUInt16(65535)), "65535");
 }
 
 // A host may run its plug-ins under a locale with a decimal comma; our texts
@@ -396,19 +398,19 @@ TEST_F(CommaLocale, NumberTextsDoNotChange) {
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     EXPECT_STREQ(probe, "0,5");
 
-    EXPECT_EQ(Text(NString::FormatDouble(1234.5, 2)), "1234.50");
-    EXPECT_EQ(Text(NString::FormatDouble(0.1, 12)), "0.1");
-    EXPECT_EQ(Text(NString::FormatDouble(1234567890123.0, 12)), "1.23456789012e+12");
+    EXPECT_EQ(NumberShown(NString::FormatDouble(1234.5, 2)), "1234.50");
+    EXPECT_EQ(NumberShown(NString::FormatDouble(0.1, 12)), "0.1");
+    EXPECT_EQ(NumberShown(NString::FormatDouble(1234567890123.0, 12)), "1.23456789012e+12");
     EXPECT_EQ(NString("1234.5").ToDouble(), 1234.5);
     EXPECT_EQ(NString("1,5").ToDouble(), 1.0);
     EXPECT_EQ(NString("-2.5e-3").ToDouble(), -0.0025);
-    EXPECT_EQ(Text(NString::FormatInteger(-1234567, 10)), "-1234567");
-    EXPECT_EQ(Text(NFormatter("{0;.2} dB").AddDouble(-3.14159).GetResult()), "-3.14 dB");
-    EXPECT_EQ(Text(NFormatter("{0;+.02}").AddDouble(1.5).GetResult()), "+1.50");
-    EXPECT_EQ(Text(FormatTimeText(0.005)), "5.0 ms");
+    EXPECT_EQ(NumberShown(NString::FormatInteger(-1234567, 10)), "-1234567");
+    EXPECT_EQ(NumberShown(NFormatter("{0;.2} dB").AddDouble(-3.14159).GetResult()), "-3.14 dB");
+    EXPECT_EQ(NumberShown(NFormatter("{0;+.02}").AddDouble(1.5).GetResult()), "+1.50");
+    EXPECT_EQ(NumberShown(FormatTimeText(0.005)), "5.0 ms");
 
     NDateTime when;
     NDateTime::Parse(when, "2024-03-07 12:30:45.250000");
     EXPECT_EQ(when.time.microsecond, 250000);
-    EXPECT_EQ(Text(NDateTime::TimeToText(when, true)), "12:30:45.250000");
+    EXPECT_EQ(NumberShown(NDateTime::TimeToText(when, true)), "12:30:45.250000");
 }

@@ -11,11 +11,11 @@
 
 namespace {
 
-std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
+std::string ListText(const NString& s) { return NStringTestSupport::Escaped(s); }
 
 std::vector<std::string> Items(const NStringList& list) {
     std::vector<std::string> out;
-    for (const NString& s : list) out.push_back(Text(s));
+    for (const NString& s : list) out.push_back(ListText(s));
     return out;
 }
 
@@ -180,7 +180,7 @@ TEST(NStringList, PointerListsAndRecordsSortAndSearchTheSameWay) {
     for (const NString& s : texts) pointers.Add(&s);
     SortTextPointers(pointers, 0, pointers.Count() - 1);
     std::vector<std::string> order;
-    for (const NString* p : pointers) order.push_back(Text(*p));
+    for (const NString* p : pointers) order.push_back(ListText(*p));
     EXPECT_EQ(order, (std::vector<std::string>{"Apple", "banana", "Cherry", "date", "elder", "fig", "grape", "kiwi",
                                                "lime", "pear"}));
 
@@ -209,7 +209,7 @@ TEST(NStringList, GetTextJoinsWithTheSeparatorBetweenNeighbours) {
     for (const Case& c : cases) {
         NStringList list;
         for (const char* t : c.texts) list.Add(NString(t));
-        EXPECT_EQ(Text(list.GetText(NString(c.separator))), c.expected) << c.texts.size() << " texts";
+        EXPECT_EQ(ListText(list.GetText(NString(c.separator))), c.expected) << c.texts.size() << " texts";
     }
 }
 

@@ -10,11 +10,11 @@
 
 namespace {
 
-std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
+std::string OperationsText(const NString& s) { return NStringTestSupport::Escaped(s); }
 
-std::vector<std::string> Items(const NStringList& list) {
+std::vector<std::string> OperationsItems(const NStringList& list) {
     std::vector<std::string> out;
-    for (const NString& s : list) out.push_back(Text(s));
+    for (const NString& s : list) out.push_back(OperationsText(s));
     return out;
 }
 
@@ -63,7 +63,7 @@ TEST(NStringOperations, FindNoCaseFoldsAsciiCaseOnly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.text.FindNoCase(c.needle, c.start), c.expected)
-            << Text(c.text) << " / " << Text(c.needle) << " from " << c.start;
+            << OperationsText(c.text) << " / " << OperationsText(c.needle) << " from " << c.start;
     }
 }
 
@@ -79,14 +79,14 @@ TEST(NStringOperations, RemoveClipsItsRange) {
         NString text("abcdef");
         const NString shared = text;
         text.Remove(c.index, c.count);
-        EXPECT_EQ(Text(text), c.expected) << c.index << "," << c.count;
-        EXPECT_EQ(Text(shared), "abcdef");
+        EXPECT_EQ(OperationsText(text), c.expected) << c.index << "," << c.count;
+        EXPECT_EQ(OperationsText(shared), "abcdef");
     }
     NString text(u"abcdef");
     NString copy = text;
     text.Remove(0, 1);
-    EXPECT_EQ(Text(text), "bcdef");
-    EXPECT_EQ(Text(copy), "abcdef");
+    EXPECT_EQ(OperationsText(text), "bcdef");
+    EXPECT_EQ(OperationsText(copy), "abcdef");
     EXPECT_EQ(text[text.Length()], 0);
 }
 
@@ -106,8 +106,8 @@ TEST(NStringOperations, ReplaceChar) {
         NString text(c.text);
         const NString before = text;
         EXPECT_EQ(text.ReplaceChar(c.c, c.replacement), c.count) << c.text;
-        EXPECT_EQ(Text(text), c.expected);
-        EXPECT_EQ(Text(before), c.text);
+        EXPECT_EQ(OperationsText(text), c.expected);
+        EXPECT_EQ(OperationsText(before), c.text);
         if (c.count > 0) {
             EXPECT_FALSE(text.IsLiteral());
         }
@@ -135,7 +135,7 @@ TEST(NStringOperations, ReplaceNoCase) {
     for (const Case& c : cases) {
         NString text(c.text);
         EXPECT_EQ(text.ReplaceNoCase(c.needle, c.replacement), c.count) << c.text;
-        EXPECT_EQ(Text(text), c.expected);
+        EXPECT_EQ(OperationsText(text), c.expected);
     }
 }
 
@@ -158,8 +158,8 @@ TEST(NStringOperations, TrimRemovesUnitsUpToSpace) {
         NString both = c.text;
         left.TrimLeft();
         both.Trim();
-        EXPECT_EQ(Text(left), c.left);
-        EXPECT_EQ(Text(both), c.both);
+        EXPECT_EQ(OperationsText(left), c.left);
+        EXPECT_EQ(OperationsText(both), c.both);
         EXPECT_FALSE(left.IsLiteral());
         EXPECT_FALSE(both.IsLiteral());
         EXPECT_EQ(both[both.Length()], 0);
@@ -173,19 +173,19 @@ TEST(NStringOperations, TrimRemovesUnitsUpToSpace) {
 
 TEST(NStringOperations, CaseCopiesChangeAsciiLettersOnly) {
     const NString source(u"aBz-AZ@[`{\u00E9\u00C9");
-    EXPECT_EQ(Text(source.ToUpperCase()), "ABZ-AZ@[`{\\u00E9\\u00C9");
-    EXPECT_EQ(Text(source.ToLowerCase()), "abz-az@[`{\\u00E9\\u00C9");
+    EXPECT_EQ(OperationsText(source.ToUpperCase()), "ABZ-AZ@[`{\\u00E9\\u00C9");
+    EXPECT_EQ(OperationsText(source.ToLowerCase()), "abz-az@[`{\\u00E9\\u00C9");
     NString upper, lower;
     MakeUpperCaseCopy("mixed Case", upper);
     MakeLowerCaseCopy("mixed Case", lower);
-    EXPECT_EQ(Text(upper), "MIXED CASE");
-    EXPECT_EQ(Text(lower), "mixed case");
+    EXPECT_EQ(OperationsText(upper), "MIXED CASE");
+    EXPECT_EQ(OperationsText(lower), "mixed case");
     EXPECT_FALSE(lower.IsLiteral());
     // The source is untouched, and a copy is private even when nothing changes.
     const NString digits(u"123");
     const NString copy = digits.ToLowerCase();
     EXPECT_NE(copy.RawText(), digits.RawText());
-    EXPECT_EQ(Text(source), "aBz-AZ@[`{\\u00E9\\u00C9");
+    EXPECT_EQ(OperationsText(source), "aBz-AZ@[`{\\u00E9\\u00C9");
 }
 
 TEST(NStringOperations, SplitAtACharacter) {
@@ -206,13 +206,13 @@ TEST(NStringOperations, SplitAtACharacter) {
     for (const Case& c : cases) {
         NStringList list;
         NString(c.text).Split(u';', list);
-        EXPECT_EQ(Items(list), c.pieces) << c.text;
+        EXPECT_EQ(OperationsItems(list), c.pieces) << c.text;
     }
     // Pieces are appended to what the list holds.
     NStringList list;
     list.Add("keep");
     NString("x;y").Split(u';', list);
-    EXPECT_EQ(Items(list), (std::vector<std::string>{"keep", "x", "y"}));
+    EXPECT_EQ(OperationsItems(list), (std::vector<std::string>{"keep", "x", "y"}));
 }
 
 TEST(NStringOperations, SplitAtAText) {
@@ -236,26 +236,26 @@ TEST(NStringOperations, SplitAtAText) {
     for (const Case& c : cases) {
         NStringList list;
         NString(c.text).SplitByText(c.separator, list);
-        EXPECT_EQ(Items(list), c.pieces) << c.text << " at " << c.separator;
+        EXPECT_EQ(OperationsItems(list), c.pieces) << c.text << " at " << c.separator;
     }
 }
 
 TEST(NStringOperations, Joining) {
-    EXPECT_EQ(Text(JoinNonEmptyWithDash("", "B")), "B");
-    EXPECT_EQ(Text(JoinNonEmptyWithDash("A", "")), "A");
-    EXPECT_EQ(Text(JoinNonEmptyWithDash("", "")), "");
-    EXPECT_EQ(Text(JoinNonEmptyWithDash("A", "B")), "A - B");
+    EXPECT_EQ(OperationsText(JoinNonEmptyWithDash("", "B")), "B");
+    EXPECT_EQ(OperationsText(JoinNonEmptyWithDash("A", "")), "A");
+    EXPECT_EQ(OperationsText(JoinNonEmptyWithDash("", "")), "");
+    EXPECT_EQ(OperationsText(JoinNonEmptyWithDash("A", "B")), "A - B");
     NString result("old");
     JoinWithDash(result, "Band 1", "Gain");
-    EXPECT_EQ(Text(result), "Band 1 - Gain");
+    EXPECT_EQ(OperationsText(result), "Band 1 - Gain");
 
     NString::AppendExtension(result, "preset", "xml");
-    EXPECT_EQ(Text(result), "preset.xml");
+    EXPECT_EQ(OperationsText(result), "preset.xml");
     // The result may be the base itself.
     NString name("archive");
     NString::AppendExtension(name, name, "tar");
     NString::AppendExtension(name, name, "gz");
-    EXPECT_EQ(Text(name), "archive.tar.gz");
+    EXPECT_EQ(OperationsText(name), "archive.tar.gz");
     NString::AppendExtension(name, "", "");
-    EXPECT_EQ(Text(name), ".");
+    EXPECT_EQ(OperationsText(name), ".");
 }

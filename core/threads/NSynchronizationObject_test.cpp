@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t Shared = 0;
 constexpr int32_t Exclusive = 1;
 
-struct Handshake {
+struct SyncHandshake {
     NSemaphore semaphore{0, 1000};
     void Raise() { semaphore.Unlock(); }
     bool Wait() { return semaphore.Lock(30000) == NSynchronizer::Acquired; }
@@ -114,7 +114,7 @@ protected:
 
 TEST(NERWLockTest, ReaderBecomesWriterWhenTheOtherReadersWaitToWriteThemselves) {
     GatedLock lock;
-    Handshake otherReads, ownReads;
+    SyncHandshake otherReads, ownReads;
     std::atomic<bool> otherWrote{false};
     std::thread other([&] {
         lock.gated = std::this_thread::get_id();
@@ -146,7 +146,7 @@ TEST(NERWLockTest, NewReaderWaitsBehindAWaitingWriter) {
     auto firstRead = std::make_unique<NSynchronizationObjectHolder>(&lock, Shared);
     std::atomic<int> step{0};
     std::atomic<int> writerAt{-1}, readerAt{-1};
-    Handshake writerHolds, letWriterGo;
+    SyncHandshake writerHolds, letWriterGo;
     std::thread writer([&] {
         NSynchronizationObjectHolder write(&lock, Exclusive);
         writerAt = step++;
@@ -183,7 +183,7 @@ TEST(NERWLockTest, NewReaderWaitsBehindAWaitingWriter) {
 
 TEST(NSynchronizationObjectHolderTest, TimedOutWriteThrowsAndRestoresTheCounters) {
     NERWLock lock;
-    Handshake held, release;
+    SyncHandshake held, release;
     std::thread other([&] {
         NSynchronizationObjectHolder read(&lock, Shared);
         held.Raise();
@@ -215,7 +215,7 @@ TEST(NSynchronizationObjectHolderTest, TimedOutWriteThrowsAndRestoresTheCounters
 
 TEST(NSynchronizationObjectHolderTest, TimeOutZeroTriesExactlyOnceAndNullHoldsNothing) {
     RecordingLock lock;
-    Handshake held, release;
+    SyncHandshake held, release;
     std::thread other([&] {
         NSynchronizationObjectHolder write(&lock, Exclusive);
         held.Raise();

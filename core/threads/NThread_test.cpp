@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Handshake {
+struct ThreadHandshake {
     NSemaphore semaphore{0, 1000};
     void Raise() { semaphore.Unlock(); }
     bool Wait() { return semaphore.Lock(30000) == NSynchronizer::Acquired; }
@@ -28,7 +28,7 @@ public:
         posted.Raise();
     }
     std::atomic<int> posts{0};
-    Handshake posted;
+    ThreadHandshake posted;
 };
 
 // Records the end notifications it receives.
@@ -57,11 +57,11 @@ public:
     std::atomic<int> bodyRuns{0};
     std::atomic<int> endCalls{0};
     std::atomic<int32_t> exitCodeAtEnd{0};
-    Handshake running;
-    Handshake* destroyed = nullptr;
+    ThreadHandshake running;
+    ThreadHandshake* destroyed = nullptr;
     // When set, OnThreadEnd raises `ending` and waits at this gate.
-    Handshake* endGate = nullptr;
-    Handshake ending;
+    ThreadHandshake* endGate = nullptr;
+    ThreadHandshake ending;
 
 protected:
     int32_t Thread() override {
@@ -205,7 +205,7 @@ TEST_F(NThreadTest, PriorityCreatesTheThreadSuspendedAndMapsToTheSystemScale) {
 }
 
 TEST_F(NThreadTest, ThreadThatDeletesItselfWhenFinished) {
-    Handshake destroyed;
+    ThreadHandshake destroyed;
     auto* thread = new TestThread(Body::Return);
     thread->destroyed = &destroyed;
     thread->SetDeleteWhenFinished(true);
@@ -229,7 +229,7 @@ TEST_F(NThreadTest, UnloadingStopsARunningThreadAtASafePointWithoutItsEndSteps) 
 }
 
 TEST_F(NThreadTest, UnloadingDeletesAThreadThatDeletesItselfAndDestroysRunningOnes) {
-    Handshake destroyed;
+    ThreadHandshake destroyed;
     auto* selfDeleting = new TestThread(Body::WaitForStop);
     selfDeleting->destroyed = &destroyed;
     selfDeleting->SetDeleteWhenFinished(true);
@@ -250,7 +250,7 @@ TEST_F(NThreadTest, UnloadingLeavesASelfDeletingThreadThatIsAlreadyEndingToFinis
     // Past its body the thread can no longer be cut off; it deletes itself,
     // which takes the creation mutex: waiting for it while holding that
     // mutex would never end.
-    Handshake destroyed, letEnd;
+    ThreadHandshake destroyed, letEnd;
     auto* thread = new TestThread(Body::Return);
     thread->destroyed = &destroyed;
     thread->endGate = &letEnd;

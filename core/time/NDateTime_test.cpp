@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Text(const NString& s) { return NStringTestSupport::Escaped(s); }
+std::string DateText(const NString& s) { return NStringTestSupport::Escaped(s); }
 
 NDate Date(int y, int m, int d) {
     NDate date;
@@ -123,14 +123,14 @@ TEST(NDateTime, Seconds) {
 
 TEST(NDateTime, Texts) {
     const NDateTime t = At(2024, 3, 7, 9, 5, 0);
-    EXPECT_EQ(Text(NDateTime::ToText(t)), "2024-03-07 09:05:00");
-    EXPECT_EQ(Text(NDateTime::DateToText(Date(33, 1, 2))), "0033-01-02");
-    EXPECT_EQ(Text(NDateTime::DateToText(Date(12345, 12, 31))), "12345-12-31");
-    EXPECT_EQ(Text(NDateTime::TimeToText(At(2024, 1, 1, 12, 30, 45, 123000), true)), "12:30:45.123000");
-    EXPECT_EQ(Text(NDateTime::TimeToText(At(2024, 1, 1, 0, 0, 0, 5), true)), "00:00:00.5");
-    EXPECT_EQ(Text(NDateTime::TimeToText(At(2024, 1, 1, 23, 59, 7, 5), false)), "23:59:07");
+    EXPECT_EQ(DateText(NDateTime::ToText(t)), "2024-03-07 09:05:00");
+    EXPECT_EQ(DateText(NDateTime::DateToText(Date(33, 1, 2))), "0033-01-02");
+    EXPECT_EQ(DateText(NDateTime::DateToText(Date(12345, 12, 31))), "12345-12-31");
+    EXPECT_EQ(DateText(NDateTime::TimeToText(At(2024, 1, 1, 12, 30, 45, 123000), true)), "12:30:45.123000");
+    EXPECT_EQ(DateText(NDateTime::TimeToText(At(2024, 1, 1, 0, 0, 0, 5), true)), "00:00:00.5");
+    EXPECT_EQ(DateText(NDateTime::TimeToText(At(2024, 1, 1, 23, 59, 7, 5), false)), "23:59:07");
     // The defaults.
-    EXPECT_EQ(Text(NDateTime::ToText(NDateTime())), "1980-01-01 00:00:00");
+    EXPECT_EQ(DateText(NDateTime::ToText(NDateTime())), "1980-01-01 00:00:00");
 }
 
 TEST(NDateTime, ParseReadsWhatTheFormsWrite) {
@@ -174,7 +174,7 @@ TEST(NDateTime, ATextWithoutASpaceIsRejected) {
             NDateTime::Parse(t, text);
             ADD_FAILURE() << "no exception for \"" << text << "\"";
         } catch (const NException& e) {
-            EXPECT_EQ(Text(e.Message()), "Invalid datetime format.");
+            EXPECT_EQ(DateText(e.Message()), "Invalid datetime format.");
             EXPECT_EQ(e.Code(), 0);
             EXPECT_TRUE(e.Context().IsEmpty());
         }
@@ -228,11 +228,11 @@ TEST(NDateTime, TimeTexts) {
         {0.005, "5.0 ms"}, {-0.005, "-5.0 ms"},   {0.25, "250 ms"},    {-0.0125, "-12 ms"},   {0.0125, "13 ms"},
         {0.01, "10 ms"},   {12.3456, "12346 ms"}, {-0.0124, "-12 ms"}, {1e-5, "0.010 ms"},    {3600.0, "3600000 ms"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Text(FormatTimeText(c.seconds)), c.expected) << c.seconds;
+    for (const Case& c : cases) EXPECT_EQ(DateText(FormatTimeText(c.seconds)), c.expected) << c.seconds;
     // Outside the 64-bit range and for non-numbers the double's own text.
-    EXPECT_EQ(Text(FormatTimeText(1e17)), "100000000000000000000 ms");
-    EXPECT_EQ(Text(FormatTimeText(std::numeric_limits<double>::infinity())), "inf ms");
-    EXPECT_EQ(Text(FormatTimeText(std::numeric_limits<double>::quiet_NaN())), "nan ms");
+    EXPECT_EQ(DateText(FormatTimeText(1e17)), "100000000000000000000 ms");
+    EXPECT_EQ(DateText(FormatTimeText(std::numeric_limits<double>::infinity())), "inf ms");
+    EXPECT_EQ(DateText(FormatTimeText(std::numeric_limits<double>::quiet_NaN())), "nan ms");
 }
 
 TEST(NDateTime, DurationTexts) {
@@ -247,5 +247,5 @@ TEST(NDateTime, DurationTexts) {
         {3600, "1 hours, 0 min"},   {59, "0 min, 59 sec"},
         {-125, "-2 min, -5 sec"},   {10LL * 365 * 86400 + 7200, "3650 days, 2 hours"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Text(FormatDurationText(c.seconds)), c.expected) << c.seconds;
+    for (const Case& c : cases) EXPECT_EQ(DateText(FormatDurationText(c.seconds)), c.expected) << c.seconds;
 }

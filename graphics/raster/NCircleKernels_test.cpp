@@ -49,13 +49,13 @@ const CircleCase circleCases[] = {
     {24 - 70000, 19, 70010},
     {INT32_MAX, 19, 0},
 };
-const uint32_t colours[] = {0xFFFFFFFFu, 0x80C86432u, 0xFF1E5AC8u};
+const uint32_t circleColours[] = {0xFFFFFFFFu, 0x80C86432u, 0xFF1E5AC8u};
 }  // namespace
 
 TEST(CircleKernels, OutlinesAndDiscsMatchTheReferenceForEveryOperation) {
     for (const CircleCase& c : circleCases)
         for (int op = 1; op <= 16; ++op)
-            for (uint32_t colour : colours) {
+            for (uint32_t colour : circleColours) {
                 RefImage outline = Canvas(op), disc = Canvas(op + 40);
                 NBitmap a, b;
                 Load(a, outline);

@@ -35,13 +35,13 @@ const Segment lineCases[] = {
     {10, INT32_MIN, 30, INT32_MAX},
     {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
 };
-const uint32_t colours[] = {0xFFFFFFFFu, 0x80C86432u};
+const uint32_t lineColours[] = {0xFFFFFFFFu, 0x80C86432u};
 }  // namespace
 
 TEST(LineKernels, LinesMatchTheReferenceForEveryOperation) {
     for (const Segment& s : lineCases)
         for (int op = 1; op <= 16; ++op)
-            for (uint32_t colour : colours) {
+            for (uint32_t colour : lineColours) {
                 RefImage want = Canvas(op + 9);
                 NBitmap target;
                 Load(target, want);
@@ -55,13 +55,13 @@ TEST(LineKernels, LinesMatchTheReferenceForEveryOperation) {
 
 TEST(LineKernels, PatternLinesMatchTheReference) {
     const uint32_t pair[2] = {0xFF1E5AC8u, 0x80FFFFFFu};
-    const NColor colours[2] = {ColorOf(pair[0]), ColorOf(pair[1])};
+    const NColor lineColours[2] = {ColorOf(pair[0]), ColorOf(pair[1])};
     for (const Segment& s : lineCases) {
         RefImage want = Canvas(4);
         NBitmap target;
         Load(target, want);
         PatternLineKernel(target, {static_cast<int>(s.x0), static_cast<int>(s.y0)},
-                          {static_cast<int>(s.x1), static_cast<int>(s.y1)}, colours);
+                          {static_cast<int>(s.x1), static_cast<int>(s.y1)}, lineColours);
         RefPatternLine(want, s.x0, s.y0, s.x1, s.y1, pair);
         EXPECT_TRUE(Same(target, want)) << "(" << s.x0 << ", " << s.y0 << ")-(" << s.x1 << ", " << s.y1 << ")";
     }
@@ -94,8 +94,8 @@ TEST(LineKernels, SideWeightsAddUpAlongAColumn) {
 TEST(LineKernels, PatternLineAlternatesColours) {
     NBitmap target;
     Load(target, Blank(7, 1));
-    const NColor colours[2] = {ColorOf(0xFF0000FFu), ColorOf(0xFFFF0000u)};
-    PatternLineKernel(target, {0, 0}, {5, 0}, colours);
+    const NColor lineColours[2] = {ColorOf(0xFF0000FFu), ColorOf(0xFFFF0000u)};
+    PatternLineKernel(target, {0, 0}, {5, 0}, lineColours);
     const auto px = PixelsOf(target);
     for (int x = 0; x <= 5; ++x) EXPECT_EQ(px[x], x % 2 == 0 ? 0x000000FEu : 0x00FE0000u) << x;
     EXPECT_EQ(px[6], 0u);

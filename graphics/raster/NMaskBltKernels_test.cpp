@@ -49,7 +49,7 @@ const MaskCase maskCases[] = {
     {"whole coordinate range", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0, 0},
     {"far left, far source", {INT32_MIN, 8, 30, 20}, INT32_MAX, 0},
 };
-const uint32_t colours[] = {0xFFFFFFFFu, 0x80C86432u, 0x00FF8040u};
+const uint32_t maskColours[] = {0xFFFFFFFFu, 0x80C86432u, 0x00FF8040u};
 }  // namespace
 
 TEST(MaskBltKernels, EveryOperationMatchesTheReferenceWithAndWithoutRuns) {
@@ -59,7 +59,7 @@ TEST(MaskBltKernels, EveryOperationMatchesTheReferenceWithAndWithoutRuns) {
         LoadMask(mask, m);
         for (const MaskCase& c : maskCases)
             for (int op = 1; op <= 16; ++op)
-                for (uint32_t colour : colours) {
+                for (uint32_t colour : maskColours) {
                     RefImage want = Canvas(op + 60);
                     NBitmap target;
                     Load(target, want);

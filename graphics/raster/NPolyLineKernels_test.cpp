@@ -26,7 +26,7 @@ std::string Counts(const NBitmap& b) {
     return s;
 }
 
-std::string Blank() {
+std::string PolyBlank() {
     std::string s;
     for (int32_t y = 0; y < 10; ++y) s += "..........\n";
     return s;
@@ -34,7 +34,7 @@ std::string Blank() {
 
 const NColor ten{10, 0, 0, 255};
 
-NList<NVector2DT<int>> Points(std::initializer_list<NVector2DT<int>> points) {
+NList<NVector2DT<int>> PolyPoints(std::initializer_list<NVector2DT<int>> points) {
     NList<NVector2DT<int>> list;
     for (const auto& p : points) list.Add(p);
     return list;
@@ -47,7 +47,7 @@ TEST(NPolyLineKernelsTest, LineToFromThePen) {
     Clear(b);
     b.pen = {2, 2};
     LineToKernel<NColorOp::Add>(b, {2, 2}, ten);  // to the pen itself: not even one pixel
-    EXPECT_EQ(Counts(b), Blank());
+    EXPECT_EQ(Counts(b), PolyBlank());
     LineToKernel<NColorOp::Add>(b, {3, 2}, ten);  // one pixel away: both ends
     EXPECT_EQ(b.PixelAt(2, 2).blue, 10);
     EXPECT_EQ(b.PixelAt(3, 2).blue, 10);
@@ -58,7 +58,7 @@ TEST(NPolyLineKernelsTest, PolyLine) {
     NBitmap b;
     Clear(b);
     // Repeated points are skipped; the inner vertex (5, 1) ends two segments and is added to twice.
-    PolyLineKernel<NColorOp::Add>(b, Points({{1, 1}, {1, 1}, {5, 1}, {5, 1}, {5, 5}}), ten);
+    PolyLineKernel<NColorOp::Add>(b, PolyPoints({{1, 1}, {1, 1}, {5, 1}, {5, 1}, {5, 5}}), ten);
     EXPECT_EQ(Counts(b),
               "..........\n"
               ".11112....\n"
@@ -80,11 +80,11 @@ TEST(NPolyLineKernelsTest, PolyLine) {
     NBitmap c;
     Clear(c);
     c.pen = {0, 0};
-    PolyLineKernel<NColorOp::Add>(c, Points({{4, 4}}), ten);
+    PolyLineKernel<NColorOp::Add>(c, PolyPoints({{4, 4}}), ten);
     EXPECT_EQ(c.pen, (NVector2DT<int>{4, 4}));
     PolyLineKernel<NColorOp::Add>(c, NList<NVector2DT<int>>(), ten);
     EXPECT_EQ(c.pen, (NVector2DT<int>{4, 4}));
-    EXPECT_EQ(Counts(c), Blank());
+    EXPECT_EQ(Counts(c), PolyBlank());
 
     EXPECT_EQ(LineToKernelFor(NColorOp::None), nullptr);
     EXPECT_EQ(PolyLineKernelFor(NColorOp(17)), nullptr);

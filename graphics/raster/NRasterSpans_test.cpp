@@ -33,7 +33,7 @@ using NRasterTestSupport::RefMask;
 
 constexpr int opacities[] = {0, 1, 128, 254, 255};
 
-RefImage Canvas() {
+RefImage SpanCanvas() {
     RefImage img;
     img.width = 75;
     img.height = 26;
@@ -42,7 +42,7 @@ RefImage Canvas() {
     return img;
 }
 
-RefImage Picture(int32_t width, int32_t height, uint64_t seed) {
+RefImage SpanPicture(int32_t width, int32_t height, uint64_t seed) {
     RefImage img;
     img.width = width;
     img.height = height;
@@ -67,7 +67,7 @@ std::vector<NRect> Rectangles() {
 // Draws the same figure on the generic path and on every other path the processor runs, into fresh
 // copies of the canvas, and compares the two bitmaps word by word.
 ::testing::AssertionResult SameOnEveryPath(const std::function<void(NBitmap&)>& draw) {
-    const RefImage canvas = Canvas();
+    const RefImage canvas = SpanCanvas();
     NBitmap expected;
     Load(expected, canvas);
     {
@@ -98,7 +98,7 @@ class RasterSpanPaths : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!AnyFastPath()) GTEST_SKIP() << "not run: this processor has only the generic path";
-        Load(source, Picture(80, 30, 5));
+        Load(source, SpanPicture(80, 30, 5));
     }
     NBitmap source;
 };
@@ -228,8 +228,8 @@ TEST_F(RasterSpanPaths, MaskBlitsMatchTheGenericPath) {
 
 TEST_F(RasterSpanPaths, StretchedCopiesMatchTheGenericPath) {
     NBitmap narrow, flat;
-    Load(narrow, Picture(2, 9, 6));
-    Load(flat, Picture(30, 1, 7));
+    Load(narrow, SpanPicture(2, 9, 6));
+    Load(flat, SpanPicture(30, 1, 7));
     struct Case {
         const char* name;
         std::function<void(NBitmap&, NColorOp, const NColor&)> draw;

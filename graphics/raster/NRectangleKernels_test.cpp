@@ -35,13 +35,13 @@ const RefRect rectCases[] = {
     {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},
     {INT32_MIN, 12, INT32_MAX, 12},
 };
-const uint32_t colours[] = {0xFFFFFFFFu, 0x80C86432u, 0x00FF8040u, 0xFF1E5AC8u};
+const uint32_t rectangleColours[] = {0xFFFFFFFFu, 0x80C86432u, 0x00FF8040u, 0xFF1E5AC8u};
 }  // namespace
 
 TEST(RectangleKernels, FillsAndFramesMatchTheReferenceForEveryOperation) {
     for (const RefRect& r : rectCases)
         for (int op = 1; op <= 16; ++op)
-            for (uint32_t c : colours) {
+            for (uint32_t c : rectangleColours) {
                 RefImage fill = Canvas(op), frame = Canvas(op + 50);
                 NBitmap a, b;
                 Load(a, fill);
@@ -69,14 +69,14 @@ TEST(RectangleKernels, SpansTakeEitherOrderAndStayInTheClipRectangle) {
             Load(hb, h);
             Load(vb, v);
             HorizontalSpanKernelFor(OpOf(op))(hb, static_cast<int32_t>(s.a), static_cast<int32_t>(s.at),
-                                              static_cast<int32_t>(s.b), ColorOf(colours[1]));
+                                              static_cast<int32_t>(s.b), ColorOf(rectangleColours[1]));
             VerticalSpanKernelFor(OpOf(op))(vb, static_cast<int32_t>(s.at), static_cast<int32_t>(s.a),
-                                            static_cast<int32_t>(s.b), ColorOf(colours[1]));
+                                            static_cast<int32_t>(s.b), ColorOf(rectangleColours[1]));
             // The canvas lies within -10..60: the rest of a long span is outside anyway.
             for (int64_t i = std::max<int64_t>(std::min(s.a, s.b), -10); i <= std::min<int64_t>(std::max(s.a, s.b), 60);
                  ++i) {
-                RefPlot(h, op, i, s.at, colours[1], 255);
-                RefPlot(v, op, s.at, i, colours[1], 255);
+                RefPlot(h, op, i, s.at, rectangleColours[1], 255);
+                RefPlot(v, op, s.at, i, rectangleColours[1], 255);
             }
             EXPECT_TRUE(Same(hb, h)) << s.a << ", " << s.at << ", " << s.b;
             EXPECT_TRUE(Same(vb, v)) << s.a << ", " << s.at << ", " << s.b;

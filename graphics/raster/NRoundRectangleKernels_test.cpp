@@ -47,13 +47,13 @@ const RoundCase roundCases[] = {
     {{20, 10, 30, INT32_MAX}, 4},
     {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0},
 };
-const uint32_t colours[] = {0xFFFFFFFFu, 0x80C86432u, 0xFF1E5AC8u};
+const uint32_t roundRectColours[] = {0xFFFFFFFFu, 0x80C86432u, 0xFF1E5AC8u};
 }  // namespace
 
 TEST(RoundRectangleKernels, FramesAndFillsMatchTheReferenceForEveryOperation) {
     for (const RoundCase& c : roundCases)
         for (int op = 1; op <= 16; ++op)
-            for (uint32_t colour : colours) {
+            for (uint32_t colour : roundRectColours) {
                 RefImage frame = Canvas(op), fill = Canvas(op + 30);
                 NBitmap a, b;
                 Load(a, frame);

@@ -72,13 +72,13 @@ bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 
 namespace {
 // The two source rows a sample row y blends, with its weight: set up once per destination row.
-struct SampleRow {
+struct StretchSampleRow {
     const NColor* upper;
     const NColor* lower;  // null for a source one row high: its lower value is the raw pixel
     uint32_t wy;
 };
 
-SampleRow RowOf(const NRasterSource& s, float y) {
+StretchSampleRow RowOf(const NRasterSource& s, float y) {
     int64_t iy;
     uint32_t wy;
     Cell(y, s.height, iy, wy);
@@ -86,7 +86,7 @@ SampleRow RowOf(const NRasterSource& s, float y) {
     return {upper, s.height >= 2 ? upper + s.width : nullptr, wy};
 }
 
-NColor Sample(const NRasterSource& s, const SampleRow& row, int64_t ix, uint32_t wx) {
+NColor Sample(const NRasterSource& s, const StretchSampleRow& row, int64_t ix, uint32_t wx) {
     const NColor* u = row.upper + ix;
     const NColor upper = s.width >= 2 ? Lerp(u[0], u[1], wx) : u[0];
     if (row.lower == nullptr) return Lerp(upper, u[0], row.wy);
@@ -129,7 +129,7 @@ void RepeatedColumns(Columns& c, const Repeated& h, int64_t width, int64_t x0, i
 // One run of a destination row: each pixel sampled and combined in turn, left to right, so that a source
 // which is the target itself reads what earlier pixels of the row wrote, as a pixel-by-pixel walk would.
 template <NColorOp Op>
-void BlendRun(NColor* d, const NRasterSource& s, const SampleRow& row, const Columns& c, int64_t n, uint32_t g) {
+void BlendRun(NColor* d, const NRasterSource& s, const StretchSampleRow& row, const Columns& c, int64_t n, uint32_t g) {
     if (s.width >= 2 && row.lower != nullptr) {
         for (int64_t i = 0; i < n; ++i)
             BlitStep<Op>(d + i, NRasterLanes::Bilinear(row.upper + c.ix[i], row.lower + c.ix[i], c.wx[i], row.wy), g);
@@ -142,7 +142,8 @@ void BlendRun(NColor* d, const NRasterSource& s, const SampleRow& row, const Col
 // over them. For a source at least 2 x 2 pixels that does not share memory with the target (the samples
 // are all read before the first pixel is written).
 template <NColorOp Op>
-void SpanRun(NColor* d, const NRasterSpanTable& spans, const SampleRow& row, const Columns& c, int64_t n, uint32_t g) {
+void SpanRun(NColor* d, const NRasterSpanTable& spans, const StretchSampleRow& row, const Columns& c, int64_t n,
+             uint32_t g) {
     NColor samples[columnRun];
     spans.sampleRow(samples, row.upper, row.lower, c.ix, c.wx, n, row.wy);
     spans.blit[static_cast<int32_t>(Op)](d, samples, n, g);
@@ -155,7 +156,7 @@ void StretchRows(const NRasterTarget& t, const NRasterSource& s, int64_t x0, int
                  uint32_t g, FillColumns fill, RowAt rowOf) {
     const NRasterSpanTable& spans = RasterSpans();
     const bool bySpans = s.width >= 2 && s.height >= 2 && !RasterOverlap(t, s);
-    auto run = [&](NColor* d, const SampleRow& row, const Columns& c, int64_t n) {
+    auto run = [&](NColor* d, const StretchSampleRow& row, const Columns& c, int64_t n) {
         if (bySpans)
             SpanRun<Op>(d, spans, row, c, n, g);
         else
@@ -169,7 +170,7 @@ void StretchRows(const NRasterTarget& t, const NRasterSource& s, int64_t x0, int
         return;
     }
     for (int64_t y = y0; y <= y1; ++y) {
-        const SampleRow row = rowOf(y);
+        const StretchSampleRow row = rowOf(y);
         NColor* d = t.Row(y);
         for (int64_t x = x0; x <= x1; x += columnRun) {
             const int64_t width = x1 - x + 1 < columnRun ? x1 - x + 1 : columnRun;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int Size = 48;
-const NColor Clear{0, 0, 0, 0};
+const NColor SystemClear{0, 0, 0, 0};
 
 // Installs the GDI short cuts for one test.
 class SystemDrawingInstalled {
@@ -30,13 +30,13 @@ void FillWith(NBitmap& bitmap, NColor colour) {
         for (int x = 0; x < bitmap.Width(); ++x) bitmap.PixelAt(x, y) = colour;
 }
 
-NPointList Points(std::initializer_list<NVector2DT<int>> points) {
+NPointList SystemPoints(std::initializer_list<NVector2DT<int>> points) {
     NPointList list;
     for (const auto& p : points) list.Add(p);
     return list;
 }
 
-bool Touched(const NBitmap& bitmap, int x, int y) { return bitmap.PixelAt(x, y).Word() != Clear.Word(); }
+bool Touched(const NBitmap& bitmap, int x, int y) { return bitmap.PixelAt(x, y).Word() != SystemClear.Word(); }
 
 // Whether a pixel of the other picture within one pixel of (x, y) is touched.
 bool NearTouched(const NBitmap& bitmap, int x, int y) {
@@ -57,8 +57,8 @@ struct ShapeCase {
 };
 
 std::vector<ShapeCase> Shapes() {
-    static const NPointList zigzag = Points({{4, 6}, {40, 10}, {12, 30}, {44, 42}});
-    static const NPointList triangle = Points({{5, 5}, {42, 12}, {18, 43}});
+    static const NPointList zigzag = SystemPoints({{4, 6}, {40, 10}, {12, 30}, {44, 42}});
+    static const NPointList triangle = SystemPoints({{5, 5}, {42, 12}, {18, 43}});
     return {
         {"Rectangle",
          [](auto& d, auto& c) {
@@ -116,8 +116,8 @@ TEST(NSystemDrawingWin32, ShapesMatchTheKernelsWithinOnePixelOfTheOutline) {
         NBitmap kernel({Size, Size}, false), system({Size, Size}, true);
         ASSERT_EQ(kernel.SystemBitmap(), nullptr);
         ASSERT_NE(system.SystemBitmap(), nullptr);
-        FillWith(kernel, Clear);
-        FillWith(system, Clear);
+        FillWith(kernel, SystemClear);
+        FillWith(system, SystemClear);
         NDrawerToNBitmap byKernel(kernel, false), bySystem(system, true);
         byKernel.SetClipRect(clip);
         bySystem.SetClipRect(clip);
@@ -161,7 +161,7 @@ TEST(NSystemDrawingWin32, ShapesDrawnBySystemStayOpaqueForLaterBlends) {
 
     SystemDrawingInstalled installed;
     NBitmap shape({16, 16}, true);
-    FillWith(shape, Clear);
+    FillWith(shape, SystemClear);
     NDrawerToNBitmap drawer(shape, true);
     drawer.FillCircle({8, 8}, 6, NColor{255, 255, 255, 250}, NColorOp::Alphablend);
     EXPECT_EQ(shape.PixelAt(8, 8).Word(), (NColor{255, 255, 255, 255}.Word()));
@@ -224,19 +224,19 @@ TEST(NSystemDrawingWin32, StretchCopyBetweenSystemBitmaps) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) source.PixelAt(x, y) = NColor{uint8_t(x * 30), uint8_t(y * 40), 9, uint8_t(x * 31)};
     NBitmap target({20, 20}, true);
-    FillWith(target, Clear);
+    FillWith(target, SystemClear);
     NDrawerToNBitmap drawer(target, false);
     drawer.StretchBlt({2, 3, 9, 8}, source, {0, 0, 7, 5}, 0, NColorOp::Copy);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(target.PixelAt(2 + x, 3 + y).Word(), source.PixelAt(x, y).Word());
 
-    FillWith(target, Clear);
+    FillWith(target, SystemClear);
     drawer.SetClipRect({0, 0, 12, 19});
     drawer.StretchBlt({0, 0, 15, 11}, source, {0, 0, 7, 5}, 0, NColorOp::Copy);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             if (x > 12 || y > 11)
-                EXPECT_EQ(target.PixelAt(x, y).Word(), Clear.Word()) << x << "," << y;
+                EXPECT_EQ(target.PixelAt(x, y).Word(), SystemClear.Word()) << x << "," << y;
             else
                 EXPECT_EQ(target.PixelAt(x, y).Word(), source.PixelAt(x / 2, y / 2).Word()) << x << "," << y;
         }

@@ -18,7 +18,7 @@ using NSTMLTestSupport::StyleDrawer;
 
 namespace {
 
-constexpr NColor White{255, 255, 255, 255};
+constexpr NColor StmlWhite{255, 255, 255, 255};
 const NColor TextColor = StyleDrawer::Colors[0];
 
 class STMLPaint : public ::testing::Test {
@@ -27,7 +27,7 @@ protected:
     void Paint(const char* markup, int32_t width, int32_t height, const char* name, NFont* font = nullptr) {
         canvas.Resize(NVector2DT<int>{width, height}, false);
         for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) canvas.PixelAt(x, y) = White;
+            for (int32_t x = 0; x < width; ++x) canvas.PixelAt(x, y) = StmlWhite;
         document.Parse(NString(markup));
         drawer = std::make_unique<StyleDrawer>(canvas);
         drawer->fontOverride = font;
@@ -84,7 +84,7 @@ TEST_F(STMLPaint, Paragraphs) {
     const int32_t bottom = static_cast<int32_t>(top) + lineHeight - 1;
     EXPECT_EQ(At(pen, bottom), TextColor);
     EXPECT_EQ(At(end, bottom), TextColor);
-    EXPECT_EQ(At(end + 2, bottom), White);
+    EXPECT_EQ(At(end + 2, bottom), StmlWhite);
     int32_t brightest = 0;
     for (int32_t x = pen; x <= end; ++x)
         for (int32_t y = static_cast<int32_t>(top); y < bottom; ++y)
@@ -117,11 +117,11 @@ TEST_F(STMLPaint, TableBordersAndBevels) {
     // Row frame and the third cell's two frames (text colour 20 20 20).
     EXPECT_TRUE(Near(At(0, 0), 32, 32, 32, 2));
     EXPECT_TRUE(Near(At(199, h - 1), 32, 32, 32, 2));
-    EXPECT_EQ(At(1, 1), White);
+    EXPECT_EQ(At(1, 1), StmlWhite);
     // Inner width 196, two spaces of 2: the cells are 76, 57 and 57 wide.
     EXPECT_TRUE(Near(At(139, 2), 32, 32, 32, 2));
     EXPECT_TRUE(Near(At(140, 3), 32, 32, 32, 2));
-    EXPECT_EQ(At(141, h - 5), White);
+    EXPECT_EQ(At(141, h - 5), StmlWhite);
     // The first cell's bevel: C0 80 40 at the top, m = 192, m2 = 176 in the
     // middle row (each channel x 176 / 192), each through the gradient's
     // (value x 255) >> 8.
@@ -141,15 +141,15 @@ TEST_F(STMLPaint, CellPlacement) {
     Paint("<tr><td>a<p>b<p>c</td><td valign=bottom>x</td><td valign=center>y</td></tr>", 99, 40, "valign", &fixed);
     // Row 3 x 10 + 4 high; the cells 32, 32 and 33 wide, content inset by 2.
     EXPECT_EQ(document.items[0]->height, 34);
-    EXPECT_NE(At(5, 5), White);
+    EXPECT_NE(At(5, 5), StmlWhite);
     // Bottom: inset bottom 31 less the content's 10 - 1: glyph rows 22 to 29.
-    EXPECT_EQ(At(38, 21), White);
-    EXPECT_NE(At(38, 22), White);
-    EXPECT_NE(At(38, 29), White);
+    EXPECT_EQ(At(38, 21), StmlWhite);
+    EXPECT_NE(At(38, 22), StmlWhite);
+    EXPECT_NE(At(38, 29), StmlWhite);
     // Centre: (2 + 31) / 2 - 9 / 2 = 12: glyph rows 12 to 19.
-    EXPECT_EQ(At(70, 11), White);
-    EXPECT_NE(At(70, 12), White);
-    EXPECT_EQ(At(70, 20), White);
+    EXPECT_EQ(At(70, 11), StmlWhite);
+    EXPECT_NE(At(70, 12), StmlWhite);
+    EXPECT_EQ(At(70, 20), StmlWhite);
 }
 
 // List items show the test style's bullet icons.
@@ -167,15 +167,15 @@ TEST_F(STMLPaint, Indicator) {
     EXPECT_GT(At(26, 2).red, 200);
     EXPECT_LT(At(26, 2).green, 30);
     EXPECT_GT(At(47, 7).red, 200);
-    EXPECT_EQ(At(23, 4), White);
-    EXPECT_EQ(At(60, 4), White);
+    EXPECT_EQ(At(23, 4), StmlWhite);
+    EXPECT_EQ(At(60, 4), StmlWhite);
     EXPECT_EQ(At(50, 4), (NColor{0, 0, 0, 255}));
     EXPECT_EQ(At(0, 5), (NColor{0, 0, 0, 255}));
 
     document.items.Clear();
     Paint("<indicator width=101 height=10 value=0.25 min=0.5 max=0.5>", 101, 10, "indicator-no-range");
-    EXPECT_EQ(At(26, 2), White);
-    EXPECT_EQ(At(50, 4), White);
+    EXPECT_EQ(At(26, 2), StmlWhite);
+    EXPECT_EQ(At(50, 4), StmlWhite);
     EXPECT_EQ(At(0, 5), (NColor{0, 0, 0, 255}));
 }
 
@@ -191,7 +191,7 @@ TEST_F(STMLPaint, CopyPaintsAlike) {
     source.CopyFrom(canvas);
     NSTML copy(document);
     for (int32_t y = 0; y < 120; ++y)
-        for (int32_t x = 0; x < 160; ++x) canvas.PixelAt(x, y) = White;
+        for (int32_t x = 0; x < 160; ++x) canvas.PixelAt(x, y) = StmlWhite;
     copy.PaintDocument(*drawer, NRect{0, 0, 159, 119}, false, -1, NColor{});
     int32_t differing = 0;
     for (int32_t y = 0; y < 120; ++y)

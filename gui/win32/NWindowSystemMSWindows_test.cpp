@@ -31,9 +31,9 @@ namespace {
 using NGuiTestSupport::MakeWindow;
 
 // A window that records the events it is handed and answers them with answer.
-class ProbeWindow : public NWindow {
+class Win32ProbeWindow : public NWindow {
 public:
-    ProbeWindow(NControl* parent, const NString& id) : NWindow(parent, id) {}
+    Win32ProbeWindow(NControl* parent, const NString& id) : NWindow(parent, id) {}
     int32_t OnEvent(NSystemEvent* event) override {
         events.push_back(*event);
         return answer;
@@ -88,8 +88,8 @@ protected:
     HWND Handle(NControl* window) const { return Handle(*system, window); }
 
     // A window shown on the screen, with the focus, its first messages handled.
-    std::unique_ptr<ProbeWindow> Shown(int32_t x = 100, int32_t y = 80, int32_t w = 200, int32_t h = 150) {
-        auto window = MakeWindow<ProbeWindow>(NString(u"probe"), x, y, w, h);
+    std::unique_ptr<Win32ProbeWindow> Shown(int32_t x = 100, int32_t y = 80, int32_t w = 200, int32_t h = 150) {
+        auto window = MakeWindow<Win32ProbeWindow>(NString(u"probe"), x, y, w, h);
         window->Show(nullptr);
         Pump();
         window->events.clear();
@@ -203,7 +203,7 @@ TEST_F(Desktop, AFastTimerDoesNotKeepTheLoopGoing) {
 }
 
 TEST_F(Desktop, TheFirstEndModalResultCounts) {
-    auto window = MakeWindow<ProbeWindow>(NString(u"modal"), 100, 100, 120, 80);
+    auto window = MakeWindow<Win32ProbeWindow>(NString(u"modal"), 100, 100, 120, 80);
     std::atomic<bool> stop{false};
     std::thread closer([&] {
         while (!stop && window->modalResult == 0 && !IsWindowVisible(Handle(window.get()))) Sleep(5);
@@ -218,7 +218,7 @@ TEST_F(Desktop, TheFirstEndModalResultCounts) {
 }
 
 TEST_F(Desktop, AQuitMessageInsideAModalLoopEndsTheOuterLoopToo) {
-    auto window = MakeWindow<ProbeWindow>(NString(u"modal"), 100, 100, 120, 80);
+    auto window = MakeWindow<Win32ProbeWindow>(NString(u"modal"), 100, 100, 120, 80);
     window->modalResult = 0;
     system->Quit();
     system->RunModal(window.get());
@@ -656,15 +656,15 @@ public:
 };
 
 // A window whose own face is one colour, recording its events; double clicks are left unused.
-class ScreenWindow : public ProbeWindow {
+class ScreenWindow : public Win32ProbeWindow {
 public:
-    ScreenWindow(NControl* parent, const NString& id) : ProbeWindow(parent, id) {}
+    ScreenWindow(NControl* parent, const NString& id) : Win32ProbeWindow(parent, id) {}
     void Paint(NDrawer& drawer) override {
         drawer.FillRectangle(NRect{0, 0, ShownWidth() - 1, ShownHeight() - 1}, NColor::FromRGBA(40, 60, 200),
                              NColorOp::Copy);
     }
     int32_t OnEvent(NSystemEvent* event) override {
-        ProbeWindow::OnEvent(event);
+        Win32ProbeWindow::OnEvent(event);
         return event->type == NSystemEvent::LeftDoubleClick ? 0 : 1;
     }
 };
@@ -689,7 +689,7 @@ TEST_F(Desktop, TheScreenShowsTheBackBufferAndTheXServersInputArrives) {
     red->colour = NColor::FromRGBA(220, 30, 30);
     auto* green = NGuiTestSupport::AddChild<Swatch>(window.get(), NString(u"green"), 150, 100, 80, 50);
     green->colour = NColor::FromRGBA(30, 200, 60);
-    auto other = MakeWindow<ProbeWindow>(NString(u"other"), 500, 120, 100, 100);
+    auto other = MakeWindow<Win32ProbeWindow>(NString(u"other"), 500, 120, 100, 100);
     window->Show(nullptr);
     other->Show(nullptr);
     window->InvalidateLayoutTree();

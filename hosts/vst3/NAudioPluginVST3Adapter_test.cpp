@@ -19,8 +19,8 @@
 namespace {
 
 // An adapter around a new test plug-in, held by one reference.
-struct Instance {
-    explicit Instance(int32_t extraParameters = 0, bool initialise = true) {
+struct Vst3Instance {
+    explicit Vst3Instance(int32_t extraParameters = 0, bool initialise = true) {
         auto owned = std::make_unique<NVst3TestPlugin>(extraParameters);
         plugin = owned.get();
         adapter = new NAudioPluginVST3Adapter(std::move(owned));
@@ -83,14 +83,14 @@ struct Block {
     Vst3ProcessData data{};
 };
 
-Vst3AudioProcessor* Processor(const Instance& i) { return static_cast<Vst3AudioProcessor*>(i.adapter); }
+Vst3AudioProcessor* Processor(const Vst3Instance& i) { return static_cast<Vst3AudioProcessor*>(i.adapter); }
 
 std::string Title(const Vst3ParameterInfo& info) { return QdUtf8(info.title, 128); }
 
 // ---- Set-up, buses and the parameter list ---------------------------------------------------------
 
 TEST(NAudioPluginVST3Adapter, InitialiseBuildsBusesOnceAndAnswersItsInterfaces) {
-    Instance a;
+    Vst3Instance a;
     for (int pass = 0; pass < 2; ++pass) {
         // The controller's initialize after the component's changes nothing.
         if (pass == 1) {
@@ -184,7 +184,7 @@ TEST(NAudioPluginVST3Adapter, BusesFollowThePluginsChannelGroups) {
 }
 
 TEST(NAudioPluginVST3Adapter, FortyParametersGiveTheirListThenBypassThenTheControllers) {
-    Instance a(38);
+    Vst3Instance a(38);
     ASSERT_EQ(a.plugin->GetParameterCount(), 40);
     ASSERT_EQ(a->getParameterCount(), 171);
     Vst3ParameterInfo info{};
@@ -230,7 +230,7 @@ TEST(NAudioPluginVST3Adapter, FortyParametersGiveTheirListThenBypassThenTheContr
 }
 
 TEST(NAudioPluginVST3Adapter, ParameterValuesAndTextsComeFromThePlugin) {
-    Instance a;
+    Vst3Instance a;
     a.plugin->SetParameter(0, 0.75, false);
     EXPECT_EQ(a->getParamNormalized(0), 0.75);
     EXPECT_EQ(a->getParamNormalized(NAudioPluginVST3Adapter::BypassId), 0.0);
@@ -310,7 +310,7 @@ TEST(NAudioPluginVST3Adapter, BusArrangementsFollowTheChannelsPerGroup) {
         {"5.1 to mono and stereo", mono, stereo, surround, surround, Vst3ResultFalse, stereo, stereo, 2},
     };
     for (const Case& c : cases) {
-        Instance a;
+        Vst3Instance a;
         Vst3Speakers in = c.startIn, out = c.startOut;
         ASSERT_EQ(a->setBusArrangements(&in, 1, &out, 1), Vst3ResultOk) << c.what;
         in = c.in;
@@ -326,7 +326,7 @@ TEST(NAudioPluginVST3Adapter, BusArrangementsFollowTheChannelsPerGroup) {
         EXPECT_EQ(bus.channelCount, std::popcount(c.busIn)) << c.what;
         EXPECT_EQ(a.plugin->RequestedInputs(), c.pluginInputs) << c.what;
     }
-    Instance a;
+    Vst3Instance a;
     Vst3Speakers any = Vst3ArrangementStereo;
     EXPECT_EQ(a->setBusArrangements(nullptr, 1, &any, 1), Vst3InvalidArgument);
     EXPECT_EQ(a->setBusArrangements(&any, -1, &any, 1), Vst3InvalidArgument);
@@ -334,7 +334,7 @@ TEST(NAudioPluginVST3Adapter, BusArrangementsFollowTheChannelsPerGroup) {
 }
 
 TEST(NAudioPluginVST3Adapter, SetupTakesRoundedRatesAndOnlySinglePrecision) {
-    Instance a;
+    Vst3Instance a;
     struct Case {
         int32_t size;
         double rate;
@@ -358,7 +358,7 @@ TEST(NAudioPluginVST3Adapter, SetupTakesRoundedRatesAndOnlySinglePrecision) {
 // ---- Blocks ------------------------------------------------------------------------------------------
 
 TEST(NAudioPluginVST3Adapter, ParameterChangesTakeEffectAtTheirSampleOffsets) {
-    Instance a;
+    Vst3Instance a;
     Block b(64);
     b.Change(0, 0, 0.25);
     b.Change(0, 32, 1.0);
@@ -391,7 +391,7 @@ TEST(NAudioPluginVST3Adapter, ParameterChangesTakeEffectAtTheirSampleOffsets) {
 }
 
 TEST(NAudioPluginVST3Adapter, SpecialIdentifiersReachBypassAndTheMidiHandling) {
-    Instance a;
+    Vst3Instance a;
     struct Case {
         Vst3ParamId id;
         double value;
@@ -416,7 +416,7 @@ TEST(NAudioPluginVST3Adapter, SpecialIdentifiersReachBypassAndTheMidiHandling) {
 }
 
 TEST(NAudioPluginVST3Adapter, NotesArriveWithPositionsAndGoBackOutAsNoteEvents) {
-    Instance a;
+    Vst3Instance a;
     Vst3ProcessSetup setup{Vst3ModeRealtime, Vst3Sample32, 512, 48000.0};
     ASSERT_EQ(Processor(a)->setupProcessing(setup), Vst3ResultOk);
     Block b(128);
@@ -461,7 +461,7 @@ TEST(NAudioPluginVST3Adapter, NotesArriveWithPositionsAndGoBackOutAsNoteEvents) 
 }
 
 TEST(NAudioPluginVST3Adapter, OnlyNoteMessagesBecomeOutputEvents) {
-    Instance a;
+    Vst3Instance a;
     struct Case {
         uint8_t status, data1, data2;
         bool queued;
@@ -515,7 +515,7 @@ TEST(NAudioPluginVST3Adapter, OnlyNoteMessagesBecomeOutputEvents) {
 }
 
 TEST(NAudioPluginVST3Adapter, TransportIsReadFromTheProcessContext) {
-    Instance a;
+    Vst3Instance a;
     struct Case {
         uint32_t state;
         double position, bar, cycleStart, cycleEnd;
@@ -567,7 +567,7 @@ TEST(NAudioPluginVST3Adapter, TransportIsReadFromTheProcessContext) {
 }
 
 TEST(NAudioPluginVST3Adapter, CarelessBlocksAreSurvived) {
-    Instance a;
+    Vst3Instance a;
     {
         Block b(16);
         b.inBus.channels32 = nullptr;  // an input bus without buffers
@@ -640,7 +640,7 @@ public:
 };
 
 TEST(NAudioPluginVST3Adapter, PluginChangesReachTheHandlerItHolds) {
-    Instance a;
+    Vst3Instance a;
     CallbackHandler handler;
     EXPECT_EQ(a->SendAutomation(0, 0.5), 0) << "no handler yet";
     ASSERT_EQ(a->setComponentHandler(&handler), Vst3ResultOk);
@@ -707,14 +707,14 @@ private:
 };
 
 TEST(NAudioPluginVST3Adapter, StateTravelsInPiecesAndFailuresAreReported) {
-    Instance a;
+    Vst3Instance a;
     a.plugin->SetParameter(0, 0.123456789, false);
     a.plugin->noteOns = 5;
     PieceStream out({}, 7);
     ASSERT_EQ(a->getState(&out), Vst3ResultOk);
     EXPECT_EQ(out.written, SaveHostState(*a.plugin)) << "the bytes both interfaces share";
 
-    Instance b;
+    Vst3Instance b;
     PieceStream in(out.written, 7);
     ASSERT_EQ(b->setState(&in), Vst3ResultOk);
     EXPECT_EQ(b.plugin->Gain(), 0.123456789);
@@ -737,7 +737,7 @@ TEST(NAudioPluginVST3Adapter, StateTravelsInPiecesAndFailuresAreReported) {
         garbage.back()[i] ^= 0x5A;
     }
     for (const auto& bytes : garbage) {
-        Instance c;
+        Vst3Instance c;
         c.plugin->SetParameter(0, 0.9, false);
         QdVst3MemoryStream stream(bytes);
         EXPECT_EQ(c->setState(&stream), Vst3ResultFalse) << bytes.size();
@@ -753,7 +753,7 @@ TEST(NAudioPluginVST3Adapter, InstancesAndCallsOnSeveralThreads) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([] {
             for (int i = 0; i < 10; ++i) {
-                Instance a;
+                Vst3Instance a;
                 Block b(32);
                 b.Change(0, 16, 0.25);
                 EXPECT_EQ(b.Run(Processor(a)), Vst3ResultOk);
@@ -761,7 +761,7 @@ TEST(NAudioPluginVST3Adapter, InstancesAndCallsOnSeveralThreads) {
             }
         });
     // One instance: blocks on one thread, the state saved on a second, parameters set on a third.
-    Instance shared;
+    Vst3Instance shared;
     CallbackHandler handler;
     ASSERT_EQ(shared->setComponentHandler(&handler), Vst3ResultOk);
     std::atomic<bool> done{false};

@@ -16,20 +16,20 @@
 
 namespace {
 
-NString ModulePath() {
+NString Vst3ModulePath() {
     static const NString path = QdTestModulePath(QD_VST3_TEST_PLUGIN);
     return path;
 }
 
-std::unique_ptr<QdVst3Plugin> Load() {
+std::unique_ptr<QdVst3Plugin> LoadVst3() {
     std::string error;
-    auto plugin = QdVst3Plugin::Load(ModulePath(), error);
+    auto plugin = QdVst3Plugin::Load(Vst3ModulePath(), error);
     EXPECT_TRUE(plugin) << error;
     return plugin;
 }
 
 TEST(NVst3PluginFactory, TheFactoryDescribesTheOneClassAsTabled) {
-    void* library = NFileSystem::OpenLibrary(ModulePath());
+    void* library = NFileSystem::OpenLibrary(Vst3ModulePath());
     ASSERT_NE(library, nullptr);
     for (const char* name : {"InitDll", "ExitDll"}) {
         auto entry = reinterpret_cast<Vst3InitDllFunction>(NFileSystem::LibrarySymbol(library, name));
@@ -98,7 +98,7 @@ TEST(NVst3PluginFactory, TheFactoryDescribesTheOneClassAsTabled) {
 }
 
 TEST(NVst3PluginFactory, TheHostSeesTheBusesAndTheParameterList) {
-    auto plugin = Load();
+    auto plugin = LoadVst3();
     ASSERT_TRUE(plugin);
     const QdPluginDescription d = plugin->Describe();
     EXPECT_EQ(d.name, "Quindrel");
@@ -126,7 +126,7 @@ TEST(NVst3PluginFactory, AStateRendersTheSameInANewInstance) {
     std::vector<uint8_t> state;
     QdChannels first;
     {
-        auto plugin = Load();
+        auto plugin = LoadVst3();
         ASSERT_TRUE(plugin);
         ASSERT_TRUE(plugin->Start(48000.0, 100));
         const QdChannels automated = QdRender(*plugin, input, options);
@@ -138,7 +138,7 @@ TEST(NVst3PluginFactory, AStateRendersTheSameInANewInstance) {
         ASSERT_TRUE(plugin->SaveState(state));
         first = QdRender(*plugin, input, QdRenderOptions{48000.0, 100, {}, {}});
     }
-    auto plugin = Load();
+    auto plugin = LoadVst3();
     ASSERT_TRUE(plugin);
     ASSERT_TRUE(plugin->Start(48000.0, 100));
     EXPECT_FALSE(plugin->LoadState({1, 2, 3, 4, 5, 6, 7})) << "garbage is refused";
@@ -158,7 +158,7 @@ TEST(NVst3PluginFactory, AStateSavedThroughTheOtherInterfaceLoads) {
     saved.SetParameter(1, 1.0, false);
     const std::vector<uint8_t> bytes = SaveHostState(saved);
 
-    auto plugin = Load();
+    auto plugin = LoadVst3();
     ASSERT_TRUE(plugin);
     ASSERT_TRUE(plugin->LoadState(bytes));
     EXPECT_EQ(plugin->GetParameter(0), 0.8125);

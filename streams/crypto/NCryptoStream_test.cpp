@@ -18,7 +18,7 @@ std::string Bytes(const std::string& hex) {
     return out;
 }
 
-std::string Written(NMemoryStream& m) {
+std::string CryptoWritten(NMemoryStream& m) {
     if (m.GetSize() == 0) return std::string();
     return std::string(reinterpret_cast<const char*>(m.Block()->data), static_cast<size_t>(m.GetSize()));
 }
@@ -99,7 +99,7 @@ TEST(NBlowfishStream, PublishedVectorsAfterTheLittleEndianReading) {
     EXPECT_EQ(Encode(blowfish, block, 8), expected);
     NMemoryStream key;
     blowfish.WriteKey(key, false);
-    EXPECT_EQ(Written(key), padded);
+    EXPECT_EQ(CryptoWritten(key), padded);
 }
 
 TEST(NBlowfishStream, StreamFramingAndRoundTrip) {
@@ -110,7 +110,7 @@ TEST(NBlowfishStream, StreamFramingAndRoundTrip) {
     writer.Write(message.data(), 20);
     EXPECT_EQ(target.GetSize(), 16);  // two blocks at once
     writer.Finish();
-    std::string coded = Written(target);
+    std::string coded = CryptoWritten(target);
     ASSERT_EQ(coded.size(), 20u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(uint8_t(coded[16 + i]), uint8_t(message[16 + i] ^ message[8 + i]));
 
@@ -130,7 +130,7 @@ TEST(NBlowfishStream, StreamFramingAndRoundTrip) {
     NMemoryStream keyA, keyB;
     a.WriteKey(keyA, false);
     b.WriteKey(keyB, false);
-    EXPECT_NE(Written(keyA), Written(keyB));
+    EXPECT_NE(CryptoWritten(keyA), CryptoWritten(keyB));
     std::string block = "12345678";
     std::string coded8 = Encode(a, block, 8);
     keyA.Seek(0, NStream::FromStart);
@@ -191,7 +191,7 @@ TEST(NRSAStream, BlocksMatchPythonPow) {
         EXPECT_EQ(Decode(rsa, coded, L / 2), plain) << L;
         NMemoryStream key;
         rsa.WriteKey(key, false);
-        EXPECT_EQ(Written(key), publicKey);
+        EXPECT_EQ(CryptoWritten(key), publicKey);
     }
 }
 

@@ -22,7 +22,7 @@ using NXMLTestSupport::Utf8;
 
 namespace {
 
-std::string SaveText(const NXMLItem& item, bool compact, const char* encoding = "utf-8") {
+std::string RoundTripSaveText(const NXMLItem& item, bool compact, const char* encoding = "utf-8") {
     NMemoryStream stream;
     item.Save(stream, compact, NString(encoding));
     if (stream.GetSize() == 0) return std::string();
@@ -124,7 +124,7 @@ TEST(NXMLRoundTrip, TableOfTrees) {
                 u"one two three four five six seven eight nine ten eleven twelve "
                 u"thirteen fourteen fifteen sixteen seventeen eighteen");
         for (bool compact : {false, true}) {
-            std::string bytes = SaveText(top, compact, c.encoding);
+            std::string bytes = RoundTripSaveText(top, compact, c.encoding);
             EXPECT_EQ(ReadBack(bytes), ExpectedDump(top)) << c.skeleton << (compact ? " compact" : " indented");
         }
     }
@@ -137,7 +137,7 @@ TEST(NXMLRoundTrip, RandomTrees) {
         trees.Make(top);
         std::string expected = ExpectedDump(top);
         for (bool compact : {false, true}) {
-            std::string bytes = SaveText(top, compact);
+            std::string bytes = RoundTripSaveText(top, compact);
             ASSERT_EQ(ReadBack(bytes), expected) << "round " << round << (compact ? " compact" : " indented") << "\n"
                                                  << bytes;
         }
@@ -154,7 +154,7 @@ TEST(NXMLRoundTrip, DeepTree) {
     }
     item->text = "bottom";
     for (bool compact : {false, true}) {
-        std::string bytes = SaveText(top, compact);
+        std::string bytes = RoundTripSaveText(top, compact);
         NXMLItem back;
         ASSERT_TRUE(NXMLTestSupport::LoadBytes(back, bytes));
         const NXMLItem* a = &top;
@@ -187,7 +187,7 @@ std::string ReadWriteRead(const std::string& bytes) {
     for (bool compact : {false, true}) {
         std::string written;
         try {
-            written = SaveText(item, compact);
+            written = RoundTripSaveText(item, compact);
         } catch (const NException& e) {
             return "(write failure: " + Utf8(e.Message()) + ")";
         }
@@ -240,7 +240,7 @@ TEST(NXMLRoundTrip, RandomlyDamagedDocumentsReadBackAsFirstRead) {
     for (int round = 0; round < 300; ++round) {
         NXMLItem top;
         trees.Make(top, 3);
-        std::string text = SaveText(top, round % 2 == 0);
+        std::string text = RoundTripSaveText(top, round % 2 == 0);
         for (uint32_t k = 0, n = 1 + random() % 3; k < n; ++k)
             text[random() % text.size()] = static_cast<char>(bytes[random() % std::size(bytes)]);
         std::string result = ReadWriteRead(text);
@@ -374,7 +374,7 @@ protected:
                 std::string base = "doc" + std::to_string(round) + (compact ? "c" : "i");
                 std::filesystem::path xml = dir_ / (base + ".xml");
                 std::filesystem::path expected = dir_ / (base + ".txt");
-                WriteFile(xml, SaveText(top, compact));
+                WriteFile(xml, RoundTripSaveText(top, compact));
                 WriteFile(expected, view);
                 files.push_back(xml);
                 pairs += xml.string() + "\t" + expected.string() + "\n";

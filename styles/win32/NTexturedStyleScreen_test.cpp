@@ -54,7 +54,7 @@ std::string Rgb(const NColor& c) {
 
 // On the desktop a stretched picture goes through the system's stretched copy on the window's bitmaps, which
 // rounds a few levels apart from our kernels; a part painted wrongly differs by far more.
-bool Near(const NColor& a, const NColor& b) {
+bool ScreenNear(const NColor& a, const NColor& b) {
     constexpr int tolerance = 8;
     return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
            std::abs(a.blue - b.blue) <= tolerance;
@@ -112,7 +112,7 @@ TEST(StyledDesktop, AWindowOnTheScreenIsPaintedByTheStyle) {
     PaintOffscreen(*style, *window, offscreen);
     int32_t differing = 0;
     for (int32_t py = 0; py < h; ++py)
-        for (int32_t px = 0; px < w; ++px) differing += !Near(picture.PixelAt(px, py), offscreen.PixelAt(px, py));
+        for (int32_t px = 0; px < w; ++px) differing += !ScreenNear(picture.PixelAt(px, py), offscreen.PixelAt(px, py));
     EXPECT_EQ(differing, 0) << "pixels of the back buffer that the style did not paint so";
     NWin32TestSupport::SavePicture(offscreen, dir + "\\offscreen.png");
 
@@ -132,7 +132,7 @@ TEST(StyledDesktop, AWindowOnTheScreenIsPaintedByTheStyle) {
     };
     std::vector<NWin32TestSupport::NamedPoint> points;
     for (const Expected& e : expected) {
-        EXPECT_TRUE(Near(picture.PixelAt(e.point.x, e.point.y), e.colour))
+        EXPECT_TRUE(ScreenNear(picture.PixelAt(e.point.x, e.point.y), e.colour))
             << e.point.name << ": " << Rgb(picture.PixelAt(e.point.x, e.point.y)) << ", not " << Rgb(e.colour);
         points.push_back(e.point);
     }

@@ -17,7 +17,7 @@ namespace {
 using vectest::Bits;
 using vectest::FromBits;
 
-const float Inf = std::numeric_limits<float>::infinity();
+const float PhaseInf = std::numeric_limits<float>::infinity();
 const double Tolerance = 5e-7;
 
 class VecPhaseTest : public vectest::PathTest {
@@ -82,16 +82,16 @@ TEST_P(VecPhaseTest, SpecialValuesOfTheSimdPaths) {
         {0, 5, halfPi},
         {0, -5, -halfPi},
         {-0.0f, 5, halfPi},
-        {Inf, -3, 0},
-        {Inf, -0.0f, 0},
-        {-Inf, 2, pi},
-        {-Inf, -2, -pi},
-        {Inf, Inf, quarterPi},
-        {Inf, -Inf, -quarterPi},
-        {-Inf, Inf, threeQuarterPi},
-        {-Inf, -Inf, -threeQuarterPi},
-        {3, Inf, halfPi},
-        {-3, -Inf, -halfPi},
+        {PhaseInf, -3, 0},
+        {PhaseInf, -0.0f, 0},
+        {-PhaseInf, 2, pi},
+        {-PhaseInf, -2, -pi},
+        {PhaseInf, PhaseInf, quarterPi},
+        {PhaseInf, -PhaseInf, -quarterPi},
+        {-PhaseInf, PhaseInf, threeQuarterPi},
+        {-PhaseInf, -PhaseInf, -threeQuarterPi},
+        {3, PhaseInf, halfPi},
+        {-3, -PhaseInf, -halfPi},
     };
     for (const auto& c : Cases) {
         for (float got : PhasesOf(c.x, c.y)) {
@@ -109,8 +109,8 @@ TEST_P(VecPhaseTest, NaNPartsPassThroughWithoutTheirSign) {
     } Cases[] = {
         {FromBits(quiet), 1.0f, quiet & 0x7FFFFFFFu}, {FromBits(quiet), FromBits(signalling), quiet & 0x7FFFFFFFu},
         {2.0f, FromBits(quiet), quiet & 0x7FFFFFFFu}, {2.0f, FromBits(signalling), signalling},
-        {0.0f, FromBits(quiet), quiet & 0x7FFFFFFFu}, {-Inf, FromBits(signalling), signalling},
-        {FromBits(signalling), Inf, signalling},
+        {0.0f, FromBits(quiet), quiet & 0x7FFFFFFFu}, {-PhaseInf, FromBits(signalling), signalling},
+        {FromBits(signalling), PhaseInf, signalling},
     };
     for (const auto& c : Cases) {
         for (float got : PhasesOf(c.x, c.y))
@@ -121,7 +121,7 @@ TEST_P(VecPhaseTest, NaNPartsPassThroughWithoutTheirSign) {
 TEST_P(VecPhaseTest, MixedGroupsAndLargeRealParts) {
     if (Generic()) GTEST_SKIP() << "the Generic path follows the C library";
     // A zero real part next to an infinite one: each from the table.
-    const float group[8] = {0, 5, Inf, 1, 3, 4, -1, 1};
+    const float group[8] = {0, 5, PhaseInf, 1, 3, 4, -1, 1};
     float dst[4];
     ASSERT_EQ(VecPhaseCF32(group, dst, 4), VecOk);
     EXPECT_EQ(dst[0], 1.57079637f);
@@ -164,7 +164,7 @@ TEST_P(VecPhaseTest, InvalidAndUnderflowFlagsAreLeftClearOthersKept) {
     if (Generic()) GTEST_SKIP() << "the Generic path follows the C library";
     const uint32_t saved = VecGetMxcsr();
     const uint32_t invalid = 0x01, divideByZero = 0x04, underflow = 0x10;
-    const float src[10] = {std::numeric_limits<float>::quiet_NaN(), 1, 0, 0, Inf, Inf, 1e-40f, 1e-38f, 1, 1};
+    const float src[10] = {std::numeric_limits<float>::quiet_NaN(), 1, 0, 0, PhaseInf, PhaseInf, 1e-40f, 1e-38f, 1, 1};
     VecSetMxcsr((saved & ~0x3Fu) | invalid | divideByZero | underflow);
     float dst[5];
     ASSERT_EQ(VecPhaseCF32(src, dst, 5), VecOk);

@@ -105,7 +105,7 @@ using ffttest::Members;
 using ffttest::Spec;
 
 // Float rounding of a transform of 2^order points, relative to the spectrum's peak.
-double Tolerance(int32_t order) { return 4e-7 * (order + 2); }
+double FftTolerance(int32_t order) { return 4e-7 * (order + 2); }
 
 class VecFftPaths : public PathTest {};
 
@@ -118,7 +118,7 @@ TEST_P(VecFftPaths, ForwardMatchesReferenceOrders0To17) {
         ASSERT_EQ(spec.status(), VecOk) << order;
         std::vector<float> data = x;
         ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
-        EXPECT_LT(ffttest::RelativeError(data, want), Tolerance(order)) << "order " << order;
+        EXPECT_LT(ffttest::RelativeError(data, want), FftTolerance(order)) << "order " << order;
     }
 }
 
@@ -140,7 +140,7 @@ TEST_P(VecFftPaths, RoundTripOrders0To17EveryFlag) {
             const double scale = flag == 8 ? static_cast<double>(N) : 1.0;
             double err = 0;
             for (size_t i = 0; i < N; ++i) err = std::max(err, std::fabs(data[i] / scale - x[i]));
-            EXPECT_LT(err, Tolerance(order) * 4) << "order " << order << " flag " << flag;
+            EXPECT_LT(err, FftTolerance(order) * 4) << "order " << order << " flag " << flag;
         }
     }
 }
@@ -249,7 +249,7 @@ TEST_P(VecFftPaths, MatchesNumpyOrders0To6) {
         Spec spec(Path(), c.order, 8);
         std::vector<float> data = c.signal;
         ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), nullptr), VecOk);
-        EXPECT_LT(ffttest::RelativeError(data, c.spectrum), Tolerance(c.order)) << "order " << c.order;
+        EXPECT_LT(ffttest::RelativeError(data, c.spectrum), FftTolerance(c.order)) << "order " << c.order;
         // And back, with the inverse scaled by 1/N.
         Spec scaled(Path(), c.order, 2);
         ASSERT_EQ(Members(Path()).inverse(data.data(), scaled.get(), nullptr), VecOk);

@@ -28,7 +28,7 @@ namespace {
 using C = std::complex<long double>;
 using Poly = std::vector<C>;
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double IirDataNaN = std::numeric_limits<double>::quiet_NaN();
 
 // ---------------------------------------------------------------------------------------------------
 // Filters and the reference
@@ -224,7 +224,7 @@ void ComplexTables(const Coeffs& c, double* taps, double* feedback) {
         double* e = feedback + 16 * (k - 1);
         PutCoefficient(e, c.A(k));
         PutCoefficient(e + 4, c.A(1) * c.A(k) + c.A(k + 1));
-        std::fill(e + 8, e + 16, NaN);
+        std::fill(e + 8, e + 16, IirDataNaN);
     }
 }
 
@@ -450,7 +450,7 @@ const Conversion Conversions[] = {
     {-2147483649.0, 0, Nearest, -32768, -2147483647 - 1, -32768},
     {1e12, 0, Nearest, 32767, 2147483647, 32767},  // beyond the 32-bit range
     {-1e12, 0, Nearest, -32768, -2147483647 - 1, -32768},
-    {NaN, 0, Nearest, 32767, 2147483647, -32768},
+    {IirDataNaN, 0, Nearest, 32767, 2147483647, -32768},
     {2.5, 0, Up, 3, 3, 3},
     {-2.5, 0, Up, -2, -2, -2},
     {2.5, 0, Down, 2, 2, 2},
@@ -634,7 +634,7 @@ TEST_P(DataKernelTest, OneSampleRealKernelsFollowTheFilter) {
             const long double lower = s32 ? -2147483648.0L : -32768, upper = s32 ? 2147483647.0L : 32767;
             for (size_t i = 0; i < x.size(); ++i) {
                 SCOPED_TRACE("sample " + std::to_string(i));
-                double history = NaN;
+                double history = IirDataNaN;
                 float historyF = NAN;
                 long double got;
                 if (s32) {
@@ -706,7 +706,8 @@ TEST_P(DataKernelTest, OneSampleComplexKernelsFollowTheFilter) {
             const float xf[2] = {static_cast<float>(xd[0]), static_cast<float>(xd[1])};
             const int16_t x16[2] = {static_cast<int16_t>(xd[0]), static_cast<int16_t>(xd[1])};
             const int32_t x32[2] = {static_cast<int32_t>(xd[0]), static_cast<int32_t>(xd[1])};
-            double yd[2], hd[2] = {NaN, NaN}, h2[2] = {NaN, NaN}, h3[2] = {NaN, NaN};
+            double yd[2], hd[2] = {IirDataNaN, IirDataNaN}, h2[2] = {IirDataNaN, IirDataNaN},
+                          h3[2] = {IirDataNaN, IirDataNaN};
             float yf[2], yff[2], hf[2] = {NAN, NAN};
             int16_t y16[2], y16f[2];
             int32_t y32[2];
@@ -798,7 +799,7 @@ TEST_P(DataKernelTest, OrderTwoSectionBlockKernels) {
             const int amplitude = kind == 1 ? 100000000 : 12000;
             const int32_t sf = kind == 1 ? 4 : 0;
             const std::vector<C> x = Signal(count + 2, amplitude, false, 3);
-            Aligned<double> work(count + 4, NaN), history(count + 4, NaN);
+            Aligned<double> work(count + 4, IirDataNaN), history(count + 4, IirDataNaN);
             if (kind == 0)
                 k().blockNumeratorOrder2S16F64(Source<int16_t>(x, 0, false).data(), work.data(), count, taps.data());
             if (kind == 1)
@@ -868,7 +869,7 @@ TEST_P(DataKernelTest, RealDirectBlockKernelsFilterARun) {
                 if (count > 2) x[2] = s32 ? -2147483647.0L - 1 : -32768;
                 const std::vector<C> ref = Reference(c, x);
                 const int32_t sf = s32 ? 3 : 2;
-                Aligned<double> work(count + 4, NaN), history(order + count + 4, NaN);
+                Aligned<double> work(count + 4, IirDataNaN), history(order + count + 4, IirDataNaN);
                 if (s32) {
                     k().blockNumeratorS32F64(Source<int32_t>(x, order, false).data(), work.data(), count, taps.data(),
                                              order);
@@ -930,7 +931,7 @@ TEST_P(DataKernelTest, ComplexDoubleBlockKernelsFilterARun) {
                 const long double peak = Peak(ref);
                 const int32_t sf = kind == 1 ? 2 : 3;
                 const int64_t room = 2 * (count + order + 2);
-                Aligned<double> work(room, NaN);
+                Aligned<double> work(room, IirDataNaN);
                 const std::vector<double> srcD = Source<double>(x, order, true);
                 const std::vector<int32_t> src32 = Source<int32_t>(x, order, true);
                 const std::vector<int16_t> src16 = Source<int16_t>(x, order, true);

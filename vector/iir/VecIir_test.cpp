@@ -20,7 +20,7 @@ namespace {
 
 #include "vector/iir/testdata/VecIirFixtures.inc"
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double IirNaN = std::numeric_limits<double>::quiet_NaN();
 
 // ---------------------------------------------------------------------------------------------------
 // Signals and coefficients
@@ -548,7 +548,7 @@ TEST_P(IirSimdPathTest, OrderTwoFloatRouteInPlaceAndOutOfPlace) {
 // Order 0 is a gain: the SIMD paths copy for 1 and write +0 for 0 whatever the input; the Generic
 // path multiplies (so NaN·0 stays NaN); the delay line is not touched.
 TEST_P(IirPathTest, OrderZeroIsAGain) {
-    const std::vector<double> x{1.5, -2.0, NaN, -0.0, 3.25, 0.125, -7.0, 0.5, 2.0, -1.0, 4.0, 8.0};
+    const std::vector<double> x{1.5, -2.0, IirNaN, -0.0, 3.25, 0.125, -7.0, 0.5, 2.0, -1.0, 4.0, 8.0};
     for (Form form : Forms) {
         for (double gain : {1.0, 0.0, -0.5}) {
             SCOPED_TRACE(std::string(FormName(form)) + " gain " + std::to_string(gain));
@@ -744,7 +744,7 @@ TEST_P(IirPathTest, RefusedTapsLeaveTheStateUnchanged) {
         EXPECT_EQ(direct->SetTaps(taps), VecOk);
         // NaN a0: accepted, the taps become NaN.
         auto biquad = TestFilter::Biquad(form, Cascade(1));
-        EXPECT_EQ(biquad->SetTaps({1, 0, 0, NaN, 0, 0}), VecOk);
+        EXPECT_EQ(biquad->SetTaps({1, 0, 0, IirNaN, 0, 0}), VecOk);
         EXPECT_TRUE(std::isnan(biquad->Run({1.0}, false)[0]));
     }
 }

@@ -26,8 +26,8 @@ using vectest::Bits;
 using vectest::FromBits;
 using vectest::PathTest;
 
-const float Inf = std::numeric_limits<float>::infinity();
-const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float MathInf = std::numeric_limits<float>::infinity();
+const float MathNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t DefaultNaN = 0xFFC00000u;
 
 // Distance from a float result to the exact value, in units of the float spacing at the exact value.
@@ -285,8 +285,8 @@ TEST_P(MathSpecials, SquareRoots) {
     const std::vector<Special> cases = {
         {0.0f, Bits(0.0f), VecOk},
         {-0.0f, Bits(-0.0f), VecOk},
-        {Inf, Bits(Inf), VecOk},
-        {-Inf, DefaultNaN, VecWarnDomain},
+        {MathInf, Bits(MathInf), VecOk},
+        {-MathInf, DefaultNaN, VecWarnDomain},
         {-1.0f, DefaultNaN, VecWarnDomain},
         {FromBits(0x80000001u), DefaultNaN, VecWarnDomain},
         {FromBits(0x7FA00001u), SameNaNQuieted, VecOk},  // signalling NaN comes back quiet
@@ -310,13 +310,13 @@ TEST_P(MathSpecials, SquareRoots) {
     low.pop_back();
     CheckUnary("sqrt low", &VecSqrtLowF32, low, 2.0f);
     // (-1, 4, -0, +inf) gives (NaN, 2, -0, +inf) and 19; 2 within the estimate's error.
-    const float mixed[4] = {-1.0f, 4.0f, -0.0f, Inf};
+    const float mixed[4] = {-1.0f, 4.0f, -0.0f, MathInf};
     float out[4];
     EXPECT_EQ(VecWarnDomain, VecSqrtLowF32(mixed, out, 4));
     EXPECT_EQ(DefaultNaN, Bits(out[0]));
     EXPECT_NEAR(2.0f, out[1], 2.0f * 1.5f * std::ldexp(1.0f, -12));
     EXPECT_EQ(Bits(-0.0f), Bits(out[2]));
-    EXPECT_EQ(Bits(Inf), Bits(out[3]));
+    EXPECT_EQ(Bits(MathInf), Bits(out[3]));
 }
 
 TEST_P(MathSpecials, CommonLogarithms) {
@@ -324,8 +324,8 @@ TEST_P(MathSpecials, CommonLogarithms) {
         {0.0f, 0xFF800000u, VecWarnSingularity},
         {-0.0f, 0xFF800000u, VecWarnSingularity},
         {-1.0f, DefaultNaN, VecWarnDomain},
-        {-Inf, DefaultNaN, VecWarnDomain},
-        {Inf, Bits(Inf), VecOk},
+        {-MathInf, DefaultNaN, VecWarnDomain},
+        {MathInf, Bits(MathInf), VecOk},
         {1.0f, Bits(0.0f), VecOk},
         {FromBits(0xFFC12345u), SameNaNQuieted, VecOk},
     };
@@ -367,8 +367,8 @@ TEST_P(MathSpecials, SinesAndCosines) {
     const Case cases[] = {
         {0.0f, Bits(0.0f), Bits(1.0f), VecOk},
         {-0.0f, Bits(-0.0f), Bits(1.0f), VecOk},
-        {Inf, DefaultNaN, DefaultNaN, VecWarnDomain},
-        {-Inf, DefaultNaN, DefaultNaN, VecWarnDomain},
+        {MathInf, DefaultNaN, DefaultNaN, VecWarnDomain},
+        {-MathInf, DefaultNaN, DefaultNaN, VecWarnDomain},
         {FromBits(0x7FA00001u), 0x7FE00001u, 0x7FE00001u, VecOk},
         {FromBits(0xFFC00123u), 0xFFC00123u, 0xFFC00123u, VecOk},
         {FromBits(1), 1u, Bits(1.0f), VecOk},
@@ -393,7 +393,7 @@ TEST_P(MathSpecials, SinCosBlockFallbackAndInPlace) {
     // the high form's values for elements 0 to 7 (4 to 7 on the Generic path).
     std::vector<float> x(16);
     for (int i = 0; i < 16; ++i) x[i] = 0.3f + 0.77f * static_cast<float>(i);
-    x[5] = Inf;
+    x[5] = MathInf;
     std::vector<float> sl(16), cl(16), sh(16), ch(16);
     EXPECT_EQ(VecWarnDomain, VecSinCosLowF32(x.data(), sl.data(), cl.data(), 16));
     for (int i = 0; i < 16; ++i) {
@@ -447,7 +447,7 @@ TEST_P(MathSpecials, LastSpecialElementDecidesTheStatus) {
 }
 
 TEST_P(MathSpecials, Powers) {
-    const float inf = Inf, nan = FromBits(0x7FC01234u), ynan = FromBits(0xFFC05678u);
+    const float inf = MathInf, nan = FromBits(0x7FC01234u), ynan = FromBits(0xFFC05678u);
     struct Case {
         float x, y;
         uint32_t expected;
@@ -606,7 +606,7 @@ TEST_P(MathFloatingPointState, DenormalsExactAndRegisterKeptUnderFlushToZero) {
 
 TEST_P(MathFloatingPointState, InvalidFlagLeftSetOnlyWhenTheModeNeededNoChange) {
     MxcsrRestore restore;
-    const float x[2] = {Inf, 1.0f};
+    const float x[2] = {MathInf, 1.0f};
     float s[2], c[2];
     _mm_setcsr(0x1F80u);  // the default: all masked, round to nearest, no flags
     EXPECT_EQ(VecWarnDomain, VecSinCosHighF32(x, s, c, 2));
@@ -627,7 +627,7 @@ TEST_P(MathFloatingPointState, UnmaskedExceptionsNeverTrap) {
     MxcsrRestore restore;
     // Every exception unmasked: a trapping operation would end the process with SIGFPE.
     _mm_setcsr(0x0000u);
-    const float x[3] = {Inf, -Inf, 3.0f}, bases[3] = {0.0f, -8.0f, 2.0f}, expos[3] = {-1.0f, 0.5f, 200.0f};
+    const float x[3] = {MathInf, -MathInf, 3.0f}, bases[3] = {0.0f, -8.0f, 2.0f}, expos[3] = {-1.0f, 0.5f, 200.0f};
     float s[3], c[3], p[3];
     const VecStatus st = VecSinCosHighF32(x, s, c, 3);
     const VecStatus sp = VecPowHighF32(bases, expos, p, 3);
@@ -638,7 +638,7 @@ TEST_P(MathFloatingPointState, UnmaskedExceptionsNeverTrap) {
     EXPECT_EQ(0u, after & 0x1F80u) << "masks restored";
     EXPECT_NE(0u, after & 0x01u) << "invalid operation reported";
     EXPECT_NE(0u, after & 0x08u) << "overflow of 2^200 reported";
-    EXPECT_EQ(Bits(Inf), Bits(p[2]));
+    EXPECT_EQ(Bits(MathInf), Bits(p[2]));
 }
 TEST(MathReportError, EachWarningRaisesItsConditionOnEveryCopy) {
     MxcsrRestore restore;

@@ -15,7 +15,7 @@ namespace {
 
 using vectest::Bits;
 
-const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float SseNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A float vector placed at a chosen offset in floats from a 16-byte boundary.
 class Placed {
@@ -151,7 +151,7 @@ TEST(SseElementwise, MatchTheirFormulasAtEveryAlignment) {
 }
 
 TEST(SseElementwise, DocumentedValues) {
-    float clip[3] = {2.0f, -5.0f, NaN};
+    float clip[3] = {2.0f, -5.0f, SseNaN};
     SseClipInPlaceF32(clip, 3, -1.0f, 1.0f);
     EXPECT_EQ((std::vector<float>{1.0f, -1.0f, -1.0f}), std::vector<float>(clip, clip + 3));
     float d[2] = {4.0f, 4.0f};
@@ -216,10 +216,10 @@ TEST(SseReductions, PartialSumOrderAndExtremes) {
     EXPECT_EQ(Bits(0.0f), Bits(r));
     // A NaN replaces the running value it meets (here m0), and the final maximum of m0 and m2 then
     // drops it again; a NaN that ends in m3 wins.
-    const float withNaN[5] = {1, 2, 3, 4, NaN};
+    const float withNaN[5] = {1, 2, 3, 4, SseNaN};
     SseMaxF32(withNaN, 5, &r);
     EXPECT_EQ(4.0f, r);
-    alignas(16) const float lastLane[8] = {1, 2, 3, 4, 5, 6, 7, NaN};
+    alignas(16) const float lastLane[8] = {1, 2, 3, 4, 5, 6, 7, SseNaN};
     SseMaxF32(lastLane, 8, &r);
     EXPECT_TRUE(std::isnan(r));
 }
@@ -251,14 +251,14 @@ TEST(SseComplex, ProductsAndMagnitudes) {
 
 TEST(SseConversions, ScalingRoundingAndWrapping) {
     int16_t s16[6];
-    const float f[6] = {1.0f, 0.5f, -1.0f, 40000.0f / 32768, NaN, 1e10f};
+    const float f[6] = {1.0f, 0.5f, -1.0f, 40000.0f / 32768, SseNaN, 1e10f};
     SseConvertScaleF32ToS16(s16, f, 6, 32768.0f);
     EXPECT_EQ((std::vector<int16_t>{-32768, 16384, -32768, -25536, 0, 0}), std::vector<int16_t>(s16, s16 + 6));
     const float halves[4] = {2.5f, 3.5f, -2.5f, -0.5f};
     int32_t s32[4];
     SseConvertScaleF32ToS32(s32, halves, 4, 1.0f);
     EXPECT_EQ((std::vector<int32_t>{2, 4, -2, 0}), std::vector<int32_t>(s32, s32 + 4));
-    const float wide[3] = {NaN, 3e9f, -3e9f};
+    const float wide[3] = {SseNaN, 3e9f, -3e9f};
     SseConvertScaleF32ToS32(s32, wide, 3, 1.0f);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(INT32_MIN, s32[i]);
     const float clipIn[3] = {2.0f, -2.0f, 0.25f};

@@ -24,7 +24,7 @@
 
 namespace {
 
-std::string Show(const NString& s) { return NStringTestSupport::Utf8(s); }
+std::string PosixFileShow(const NString& s) { return NStringTestSupport::Utf8(s); }
 
 using NEnvironmentTestSupport::Environment;
 
@@ -85,7 +85,7 @@ TEST_F(NFilePosixTest, SystemFoldersFollowTheXdgDirectories) {
         root + "/tmp",
     };
     for (int32_t kind = 0; kind < 16; ++kind)
-        EXPECT_EQ(Show(NFile::GetSystemPath(kind)), expected[kind]) << NFile::SystemPathNames[kind];
+        EXPECT_EQ(PosixFileShow(NFile::GetSystemPath(kind)), expected[kind]) << NFile::SystemPathNames[kind];
 }
 
 TEST_F(NFilePosixTest, SystemFolderDefaults) {
@@ -96,33 +96,34 @@ TEST_F(NFilePosixTest, SystemFolderDefaults) {
     env.Unset("XDG_CONFIG_HOME");
     env.Unset("XDG_DATA_DIRS");
     env.Unset("TMPDIR");
-    EXPECT_EQ(Show(NFile::GetSystemPath(0)), "/usr/local/share/Orvendel");
-    EXPECT_EQ(Show(NFile::GetSystemPath(1)), home + "/.local/share/Orvendel");
-    EXPECT_EQ(Show(NFile::GetSystemPath(4)), home);  // no user-dirs.dirs: the home folder
-    EXPECT_EQ(Show(NFile::GetSystemPath(12)), home + "/Desktop");
-    EXPECT_EQ(Show(NFile::GetSystemPath(15)), "/tmp");
+    EXPECT_EQ(PosixFileShow(NFile::GetSystemPath(0)), "/usr/local/share/Orvendel");
+    EXPECT_EQ(PosixFileShow(NFile::GetSystemPath(1)), home + "/.local/share/Orvendel");
+    EXPECT_EQ(PosixFileShow(NFile::GetSystemPath(4)), home);  // no user-dirs.dirs: the home folder
+    EXPECT_EQ(PosixFileShow(NFile::GetSystemPath(12)), home + "/Desktop");
+    EXPECT_EQ(PosixFileShow(NFile::GetSystemPath(15)), "/tmp");
 }
 
 TEST_F(NFilePosixTest, PathsStartAtTheRoot) {
-    EXPECT_EQ(Show(NFile::MakeAbsolutePath(NString("/"))), "/");
-    EXPECT_EQ(Show(NFile::MakeAbsolutePath(NString("\\usr\\lib\\"))), "/usr/lib");
+    EXPECT_EQ(PosixFileShow(NFile::MakeAbsolutePath(NString("/"))), "/");
+    EXPECT_EQ(PosixFileShow(NFile::MakeAbsolutePath(NString("\\usr\\lib\\"))), "/usr/lib");
     // A drive means nothing here: Q: is a relative name.
     EXPECT_FALSE(NFile::IsDirectory(NString("Q:")));
-    EXPECT_EQ(Show(NFile::MakeAbsolutePath(NString("C:/x"))), Show(NFile::GetCurrentDirectory()) + "/C:/x");
+    EXPECT_EQ(PosixFileShow(NFile::MakeAbsolutePath(NString("C:/x"))),
+              PosixFileShow(NFile::GetCurrentDirectory()) + "/C:/x");
     // In the root a relative name gets one '/' in front.
     const NString before = NFile::GetCurrentDirectory();
     ASSERT_EQ(chdir("/"), 0);
     const NString inRoot = NFile::MakeAbsolutePath(NString("x"));
-    ASSERT_EQ(chdir(Show(before).c_str()), 0);
-    EXPECT_EQ(Show(inRoot), "/x");
+    ASSERT_EQ(chdir(PosixFileShow(before).c_str()), 0);
+    EXPECT_EQ(PosixFileShow(inRoot), "/x");
     NStringList drives;
     NFile::GetLogicalDrives(drives);
     ASSERT_EQ(drives.Count(), 1);
-    EXPECT_EQ(Show(drives[0]), "/");
+    EXPECT_EQ(PosixFileShow(drives[0]), "/");
     NStringList top;
     NFile::GetFileList(true, false, NString(), NString("/"), false, top, nullptr);
     bool hasTmp = false;
-    for (const NString& t : top) hasTmp |= Show(t) == "/tmp";
+    for (const NString& t : top) hasTmp |= PosixFileShow(t) == "/tmp";
     EXPECT_TRUE(hasTmp);
 }
 

@@ -22,26 +22,26 @@
 
 namespace {
 
-std::string Show(const NString& s) { return NStringTestSupport::Utf8(s); }
+std::string Win32FileShow(const NString& s) { return NStringTestSupport::Utf8(s); }
 
 TEST(NFileWin32, DriveForms) {
     EXPECT_TRUE(NFile::IsDirectory(NString("Q:")));  // never asked of the system
     EXPECT_FALSE(NFile::IsAvailableDirectory(NString("Q:/x")));
     EXPECT_TRUE(NFile::IsAvailableDirectory(NString("C:/")));
-    EXPECT_EQ(Show(NFile::MakeAbsolutePath(NString("C:\\"))), "C:");
-    EXPECT_EQ(Show(NFile::MakeAbsolutePath(NString("C:\\Data\\"))), "C:/Data");
-    EXPECT_EQ(Show(NFile::MakeAbsolutePath(NString("C:name"))), "C:name");  // a drive makes it absolute
-    EXPECT_EQ(Show(NFile::MakeAbsolutePath(NString("\\\\server\\share"))),
-              Show(NFile::GetCurrentDirectory()) + "///server/share");
+    EXPECT_EQ(Win32FileShow(NFile::MakeAbsolutePath(NString("C:\\"))), "C:");
+    EXPECT_EQ(Win32FileShow(NFile::MakeAbsolutePath(NString("C:\\Data\\"))), "C:/Data");
+    EXPECT_EQ(Win32FileShow(NFile::MakeAbsolutePath(NString("C:name"))), "C:name");  // a drive makes it absolute
+    EXPECT_EQ(Win32FileShow(NFile::MakeAbsolutePath(NString("\\\\server\\share"))),
+              Win32FileShow(NFile::GetCurrentDirectory()) + "///server/share");
     NStringList drives;
     NFile::GetLogicalDrives(drives);
     bool hasC = false;
-    for (const NString& d : drives) hasC |= Show(d) == "C:";
+    for (const NString& d : drives) hasC |= Win32FileShow(d) == "C:";
     EXPECT_TRUE(hasC);
 }
 
 TEST(NFileWin32, UserFolderIsAboveTheDocuments) {
-    EXPECT_EQ(Show(NFile::GetSystemPath(2)), Show(NFile::GetDirectory(NFile::GetSystemPath(4))));
+    EXPECT_EQ(Win32FileShow(NFile::GetSystemPath(2)), Win32FileShow(NFile::GetDirectory(NFile::GetSystemPath(4))));
 }
 
 // The system's own parser is the reference for the quoting.
@@ -62,7 +62,8 @@ TEST(NFileWin32, QuotingRoundTripsThroughTheSystemsParser) {
     ASSERT_EQ(count, 1 + arguments.Count());
     EXPECT_EQ(std::wstring(argv[0]), L"C:/Program Files/x.exe");
     for (int i = 1; i < count; ++i) {
-        EXPECT_TRUE(NString(reinterpret_cast<const char16_t*>(argv[i])) == arguments[i - 1]) << Show(arguments[i - 1]);
+        EXPECT_TRUE(NString(reinterpret_cast<const char16_t*>(argv[i])) == arguments[i - 1])
+            << Win32FileShow(arguments[i - 1]);
     }
     LocalFree(argv);
 }

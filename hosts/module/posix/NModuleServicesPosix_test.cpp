@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Utf8(const NString& s) {
+std::string ServicesUtf8(const NString& s) {
     NDataBlockHolder b = s.ToUTF8(false);
     return std::string(reinterpret_cast<const char*>(b->data), static_cast<size_t>(b->size));
 }
@@ -54,11 +54,11 @@ protected:
 
 TEST_F(NModuleServicesTest, FoldersAreCreatedOnDemand) {
     const std::string u = root + "/Orvendel";
-    EXPECT_EQ(Utf8(NModule::GetGlobalDataPath()), u + "/Data");
+    EXPECT_EQ(ServicesUtf8(NModule::GetGlobalDataPath()), u + "/Data");
     EXPECT_TRUE(NFile::IsDirectory(NString::CopyText((u + "/Data").c_str())));
-    EXPECT_EQ(Utf8(NModule::GetDataPath("Product")), u + "/Product");
+    EXPECT_EQ(ServicesUtf8(NModule::GetDataPath("Product")), u + "/Product");
     EXPECT_TRUE(NFile::IsDirectory(NString::CopyText((u + "/Product").c_str())));
-    EXPECT_EQ(Utf8(NModule::GetPluginConfigurationPath()), u + "/NPluginConfiguration.xml");
+    EXPECT_EQ(ServicesUtf8(NModule::GetPluginConfigurationPath()), u + "/NPluginConfiguration.xml");
 }
 
 TEST_F(NModuleServicesTest, ConfigurationsAreWrittenAsConfigurationDocuments) {
@@ -87,7 +87,7 @@ TEST_F(NModuleServicesTest, DocumentationTexts) {
     ASSERT_NE(f, nullptr);
     std::fputs("line one\r\nline two", f);
     std::fclose(f);
-    EXPECT_EQ(Utf8(module.LoadDocumentation("Topic")), "line one\nline two");
+    EXPECT_EQ(ServicesUtf8(module.LoadDocumentation("Topic")), "line one\nline two");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void Put(std::initializer_list<std::pair<uint32_t, std::string>> items) {
     }
 }
 
-std::string Utf8(const NString& s) { return reinterpret_cast<const char*>(s.ToUTF8(true)->data); }
+std::string ClipboardUtf8(const NString& s) { return reinterpret_cast<const char*>(s.ToUTF8(true)->data); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ TEST(NClipboardWin32, GetTextReadsTheSystemsTextForms) {
     EXPECT_EQ(NClipboard::GetText(), NString(u"A\u00E9"));
     // Only 8-bit text still reads as text (the system offers it as UTF-16 too).
     Put({{NClipboard::TextFormat, std::string("xyz\0", 4)}});
-    EXPECT_EQ(Utf8(NClipboard::GetText()), "xyz");
+    EXPECT_EQ(ClipboardUtf8(NClipboard::GetText()), "xyz");
 }
 
 TEST(NClipboardWin32, GetTextWithoutTextThrows) {
@@ -44,6 +44,7 @@ TEST(NClipboardWin32, GetTextWithoutTextThrows) {
         NClipboard::GetText();
         FAIL() << "no exception";
     } catch (const NException& e) {
-        EXPECT_EQ(Utf8(e.Message()).rfind("No data present in clipboard. ", 0), 0u) << Utf8(e.Message());
+        EXPECT_EQ(ClipboardUtf8(e.Message()).rfind("No data present in clipboard. ", 0), 0u)
+            << ClipboardUtf8(e.Message());
     }
 }
