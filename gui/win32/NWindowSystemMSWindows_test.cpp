@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -743,9 +744,12 @@ TEST_F(Desktop, TheScreenShowsTheBackBufferAndTheXServersInputArrives) {
     }
     EXPECT_EQ(wheels, (std::vector<int32_t>{120, -120}));
     EXPECT_EQ(typed, u"ab");
-    ASSERT_FALSE(window->events.empty());
-    EXPECT_EQ(window->events.back().flag, 0);
-    EXPECT_EQ(window->events.back().otherWindow, other.get());
+    // The click into the other window deactivates this one; the pointer's leave may follow it.
+    auto deactivation = std::find_if(window->events.rbegin(), window->events.rend(),
+                                     [](const NSystemEvent& event) { return event.type == E::Activation; });
+    ASSERT_NE(deactivation, window->events.rend());
+    EXPECT_EQ(deactivation->flag, 0);
+    EXPECT_EQ(deactivation->otherWindow, other.get());
 }
 
 }  // namespace
