@@ -4,15 +4,10 @@
 #include <cstring>
 
 #include "core/NRandom.h"
+#include "core/NRounding.h"
 #include "core/text/NStringOperations.h"
 
 namespace {
-
-// Rounding half up: floor(x), plus 1 when the fraction is at least one half.
-double RoundHalfUp(double x) {
-    const double f = std::floor(x);
-    return x - f >= 0.5 ? f + 1.0 : f;
-}
 
 int32_t RoundToInt(double x) {
     const double r = RoundHalfUp(x);

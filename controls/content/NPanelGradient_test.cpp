@@ -23,11 +23,11 @@ using namespace NGuiTestSupport;
 
 constexpr NColor White = NColor::FromRGBA(255, 255, 255);
 
-std::string Text(const NRect& r) {
+std::string GradientText(const NRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
 }
-std::string Text(const NColor& c) {
+std::string GradientText(const NColor& c) {
     return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + "," +
            std::to_string(c.alpha);
 }
@@ -38,11 +38,11 @@ public:
     ShapeRecorder(NBitmap* bitmap, NStyle* style, NControl* control, uint8_t state)
         : NDrawerUsingStyle<NDrawerToNBitmap>(bitmap, style, control, state, 0, false) {}
     void FillRectangle(NRect rect, const NColor& colour, NColorOp op) override {
-        if (!inGradient) calls.push_back("fill " + Text(rect) + " " + Text(colour));
+        if (!inGradient) calls.push_back("fill " + GradientText(rect) + " " + GradientText(colour));
         NDrawerUsingStyle<NDrawerToNBitmap>::FillRectangle(rect, colour, op);
     }
     void FillRoundRectangle(NRect rect, int32_t radius, const NColor& colour, NColorOp op) override {
-        calls.push_back("round" + std::to_string(radius) + " " + Text(rect) + " " + Text(colour));
+        calls.push_back("round" + std::to_string(radius) + " " + GradientText(rect) + " " + GradientText(colour));
         NDrawerUsingStyle<NDrawerToNBitmap>::FillRoundRectangle(rect, radius, colour, op);
     }
     void MoveTo(NVector2DT<int> p) override {
@@ -51,13 +51,13 @@ public:
     }
     void LineTo(NVector2DT<int> p, const NColor& colour, NColorOp op) override {
         calls.push_back("line " + std::to_string(from.x) + "," + std::to_string(from.y) + "-" + std::to_string(p.x) +
-                        "," + std::to_string(p.y) + " " + Text(colour));
+                        "," + std::to_string(p.y) + " " + GradientText(colour));
         NDrawerUsingStyle<NDrawerToNBitmap>::LineTo(p, colour, op);
     }
     void FillRectangleGradient(NRect rect, const NColor& first, const NColor& second, int32_t direction,
                                NColorOp op) override {
-        calls.push_back("gradient" + std::to_string(direction) + " " + Text(rect) + " " + Text(first) + " " +
-                        Text(second));
+        calls.push_back("gradient" + std::to_string(direction) + " " + GradientText(rect) + " " + GradientText(first) +
+                        " " + GradientText(second));
         inGradient = true;  // the fill's own rows are not recorded
         NDrawerUsingStyle<NDrawerToNBitmap>::FillRectangleGradient(rect, first, second, direction, op);
         inGradient = false;
@@ -107,7 +107,7 @@ TEST_F(ContentControls, ColorBoxPaint) {
     EXPECT_EQ(h, 1);
 
     box->width = box->height = 10;
-    const std::string shape = Text(NTestStyle::FlatColor(NControlType::NoBackground, NVisualState::Enabled));
+    const std::string shape = GradientText(NTestStyle::FlatColor(NControlType::NoBackground, NVisualState::Enabled));
     EXPECT_EQ(PaintAlone(box), std::vector<std::string>{"fill 0,0,9,9 " + shape});
     EXPECT_EQ(Covered(), 100);
 
@@ -197,7 +197,7 @@ TEST_F(ContentControls, GradientPanelCursorAndBlackVariant) {
     EXPECT_EQ(calls[0], "gradient2 0,0,29,9 64,64,64,255 0,0,0,255");
     const NSharedContent shown = black->GetContent();
     EXPECT_EQ(shown->colorIndex, -1);
-    EXPECT_EQ(Text(shown->explicitColor), "255,255,255,255");
+    EXPECT_EQ(GradientText(shown->explicitColor), "255,255,255,255");
     EXPECT_EQ(shown->borderX, 8);
     EXPECT_EQ(shown->borderY, 8);
     EXPECT_NE(shown->flags & NContentData::ExplicitBorders, 0);

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/NRounding.h"
 #include "graphics/NDrawer.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {
-
-// floor(x), plus 1 when the fraction is at least one half.
-int32_t BarMeterNearest(double x) noexcept {
-    const double f = std::floor(x);
-    return static_cast<int32_t>(x - f >= 0.5 ? f + 1.0 : f);
-}
 
 NColor BarMeterPick(NDrawer& drawer, const NColor& own, int32_t index) {
     return own.alpha != 0 ? own : drawer.GetColor(index);
@@ -122,8 +117,8 @@ void NBarMeter::DrawSegments(NDrawer& drawer, double from, double to, const NCol
     const NColorOp op = NColorOp::Alphablend;
     if (r.bottom - r.top + 1 < r.right - r.left + 1) {
         const int32_t n = (r.right - r.left) / t;
-        const int32_t first = r.left + t * BarMeterNearest(n * lo);
-        const int32_t last = r.left + t * BarMeterNearest(n * hi);
+        const int32_t first = r.left + t * RoundHalfUpToInt32(n * lo);
+        const int32_t last = r.left + t * RoundHalfUpToInt32(n * hi);
         for (int32_t x = first; x <= last; x += t) {
             if (t == 2)
                 drawer.FillRectangle(NRect{x, std::min(r.top, r.bottom), x, std::max(r.top, r.bottom)}, colour, op);
@@ -133,8 +128,8 @@ void NBarMeter::DrawSegments(NDrawer& drawer, double from, double to, const NCol
         return;
     }
     const int32_t n = (r.bottom - r.top) / t;
-    const int32_t low = r.bottom - t * BarMeterNearest(n * lo);
-    const int32_t high = r.bottom - t * BarMeterNearest(n * hi);
+    const int32_t low = r.bottom - t * RoundHalfUpToInt32(n * lo);
+    const int32_t high = r.bottom - t * RoundHalfUpToInt32(n * hi);
     const int32_t left = std::min(r.left, r.right), right = std::max(r.left, r.right);
     for (int32_t y = high; y <= low; y += t) {
         if (t == 2) {

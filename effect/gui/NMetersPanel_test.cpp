@@ -118,14 +118,21 @@ TEST_F(MetersPanels, FeedingAndRefreshingRunTogether) {
     for (int32_t b = 0; b < 1; ++b) layer.SetBandMeter(b, panel->Meter(b));
     layer.SetMetering(true, 0, 2);
     std::atomic<bool> stop{false};
+    std::atomic<int32_t> rendered{0};
     std::thread audio([&] {
-        while (!stop.load()) Render(512, 0.7);
+        while (!stop.load()) {
+            Render(512, 0.7);
+            ++rendered;
+        }
     });
     for (int32_t i = 0; i < 200; ++i) {
         layer.UpdateMeterDisplay();
         if (i % 10 == 0) panel->meters[0]->ResetMaximum();
         ASSERT_TRUE(Drain(system));
     }
+    // On a loaded machine the audio thread may not have run yet: let it feed after the last reset.
+    const int32_t before = rendered.load();
+    while (rendered.load() < before + 2) std::this_thread::yield();
     stop = true;
     audio.join();
     layer.UpdateMeterDisplay();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/NException.h"
+#include "core/NRounding.h"
 #include "core/threads/NPlatformSync.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/state/NHostStateChunk.h"
@@ -29,9 +30,6 @@ void CopyHostText(char* to, int32_t size, const NString& text) {
     if (n > 0) std::memcpy(to, bytes, static_cast<size_t>(n));
     to[n] = 0;
 }
-
-// Halves round up.
-double RoundHalfUp(double x) { return std::floor(x + 0.5); }
 
 NAudioPluginVSTAdapter* Of(Vst2Effect* effect) noexcept {
     return effect != nullptr ? static_cast<NAudioPluginVSTAdapter*>(effect->object) : nullptr;
