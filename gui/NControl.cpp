@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/NKeyCodes.h"
 #include "core/NException.h"
 #include "core/text/NFormatter.h"
 #include "graphics/NBitmap.h"
@@ -765,8 +766,6 @@ bool NControl::OnFrameMouseDown(NSystemEvent* event) {
 }
 
 int32_t NControl::OnEvent(NSystemEvent* event) {
-    constexpr uint32_t keyTab = 9;
-    constexpr uint32_t keyEscape = 27;
     NControl* window = topWindow;
     switch (event->type) {
     case NSystemEvent::FocusLost:
@@ -777,11 +776,11 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
         }
         return 0;
     case NSystemEvent::KeyDown:
-        if (event->key == keyTab) {
+        if (event->key == NKeyCode::Tab) {
             FocusNext();
             return 1;
         }
-        if (event->key == keyEscape && window->GetFlag(NControlFlag::CloseOnEscape) &&
+        if (event->key == NKeyCode::Escape && window->GetFlag(NControlFlag::CloseOnEscape) &&
             window->GetFlag(NControlFlag::ShownModally)) {
             NWindow::Close(window, 2);
             return 1;

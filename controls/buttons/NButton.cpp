@@ -1,16 +1,13 @@
 #include "controls/buttons/NButton.h"
 
+#include "gui/NKeyCodes.h"
 #include "graphics/NDrawer.h"
 #include "gui/NEnumTraitsStyle.h"
 #include "gui/NLayout.h"
 #include "gui/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 
-namespace {
-
-constexpr uint32_t keyEnter = 13;
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Construction ------------------------------------------------------------------------------------------
 
@@ -149,7 +146,7 @@ int32_t NButton::OnEvent(NSystemEvent* event) {
         return 1;
     }
     case NSystemEvent::KeyDown:
-        if (event->key != keyEnter) break;
+        if (event->key != NKeyCode::Enter) break;
         {
             auto hold = LockExclusive();
             buttonFlags |= PressedByKey;
@@ -158,7 +155,7 @@ int32_t NButton::OnEvent(NSystemEvent* event) {
         }
         return 1;
     case NSystemEvent::KeyUp:
-        if (event->key != keyEnter) break;
+        if (event->key != NKeyCode::Enter) break;
         {
             auto hold = LockExclusive();
             if ((buttonFlags & PressedByKey) != 0) {
@@ -174,7 +171,7 @@ int32_t NButton::OnEvent(NSystemEvent* event) {
 }
 
 int32_t NButton::OnUnhandledEvent(NSystemEvent* event) {
-    if ((event->type != NSystemEvent::KeyDown && event->type != NSystemEvent::KeyUp) || event->key != keyEnter)
+    if ((event->type != NSystemEvent::KeyDown && event->type != NSystemEvent::KeyUp) || event->key != NKeyCode::Enter)
         return NControlContent::OnUnhandledEvent(event);
     auto hold = LockExclusive();
     // A default button that cannot be seen or used does not answer for the window.

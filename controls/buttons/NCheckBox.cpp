@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/NKeyCodes.h"
 #include "core/NException.h"
 #include "gui/NLayout.h"
 #include "gui/NStyle.h"
@@ -10,8 +11,6 @@
 #include "values/NAlignment.h"
 
 namespace {
-
-constexpr uint32_t checkBoxKeyEnter = 13;
 
 int8_t ClampState(int32_t value) noexcept { return static_cast<int8_t>(std::clamp(value, 0, 2)); }
 
@@ -138,11 +137,11 @@ int32_t NCheckBox::OnEvent(NSystemEvent* event) {
         return 1;
     }
     case NSystemEvent::KeyDown:
-        if (event->key != checkBoxKeyEnter) break;
+        if (event->key != NKeyCode::Enter) break;
         Toggle();
         return 1;
     case NSystemEvent::KeyUp:
-        if (event->key != checkBoxKeyEnter) break;
+        if (event->key != NKeyCode::Enter) break;
         return 1;
     default: break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/NKeyCodes.h"
 #include "controls/scrolling/NZoomer.h"
 #include "core/NException.h"
 #include "graphics/NDrawer.h"
@@ -14,11 +15,6 @@
 #include "values/NValueTexts.h"
 
 namespace {
-
-constexpr uint32_t graphKeyLeft = 37;
-constexpr uint32_t graphKeyUp = 38;
-constexpr uint32_t graphKeyRight = 39;
-constexpr uint32_t graphKeyDown = 40;
 
 // Placement flags of the drawer's aligned text.
 constexpr uint8_t graphAlignCentre = 1;
@@ -343,16 +339,16 @@ int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
     }
     case NSystemEvent::KeyDown: {
         const uint32_t key = event->key;
-        if (key < graphKeyLeft || key > graphKeyDown) return NControl::OnEvent(event);
+        if (key < NKeyCode::Left || key > NKeyCode::Down) return NControl::OnEvent(event);
         // The zoomers follow their bars through the queued change events, which reach ApplyScrollPosition.
-        if (key == graphKeyLeft) zoomerX->StepBackward(true);
-        if (key == graphKeyUp) zoomerY->StepBackward(true);
-        if (key == graphKeyRight) zoomerX->StepForward(true);
-        if (key == graphKeyDown) zoomerY->StepForward(true);
+        if (key == NKeyCode::Left) zoomerX->StepBackward(true);
+        if (key == NKeyCode::Up) zoomerY->StepBackward(true);
+        if (key == NKeyCode::Right) zoomerX->StepForward(true);
+        if (key == NKeyCode::Down) zoomerY->StepForward(true);
         return 1;
     }
     case NSystemEvent::KeyUp:
-        if (event->key >= graphKeyLeft && event->key <= graphKeyDown) return 1;
+        if (event->key >= NKeyCode::Left && event->key <= NKeyCode::Down) return 1;
         return NControl::OnEvent(event);
     case NSystemEvent::Character: {
         const char16_t c = event->character;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/NKeyCodes.h"
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/lists/NListBoxItem.h"
 #include "graphics/NDrawer.h"
@@ -16,17 +17,6 @@
 namespace {
 
 using ListItemBits = NListBoxItemBaseWithFeatures;
-
-constexpr uint32_t listKeyEnter = 13;
-constexpr uint32_t listKeyPageUp = 33;
-constexpr uint32_t listKeyPageDown = 34;
-constexpr uint32_t listKeyEnd = 35;
-constexpr uint32_t listKeyHome = 36;
-constexpr uint32_t listKeyLeft = 37;
-constexpr uint32_t listKeyUp = 38;
-constexpr uint32_t listKeyRight = 39;
-constexpr uint32_t listKeyDown = 40;
-constexpr uint32_t listKeyA = 65;
 
 NRect ListIntersect(const NRect& a, const NRect& b) {
     return NRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -643,13 +633,13 @@ int32_t NListBoxBase::OnEvent(NSystemEvent* event) {
     }
     case NSystemEvent::KeyDown: return OnKeyDown(event);
     case NSystemEvent::KeyUp:
-        if (event->key == listKeyEnter) {
+        if (event->key == NKeyCode::Enter) {
             auto hold = LockShared();
             const bool used = Has(MultiSelect) || (IsValidIndex(current) && ItemHasShownCheckBox(current)) ||
                               OnEnterKey.HandlerCount() > 0;
             return used ? 1 : NControl::OnEvent(event);
         }
-        if (event->key >= listKeyPageUp && event->key <= listKeyDown) return 1;
+        if (event->key >= NKeyCode::PageUp && event->key <= NKeyCode::Down) return 1;
         return NControl::OnEvent(event);
     default: return NControl::OnEvent(event);
     }
@@ -659,7 +649,7 @@ int32_t NListBoxBase::OnKeyDown(NSystemEvent* event) {
     const bool ctrl = (event->modifiers & NSystemEvent::Ctrl) != 0;
     const int32_t step = IsGrid() ? SafeColumnCount() : 1;
     switch (event->key) {
-    case listKeyEnter: {
+    case NKeyCode::Enter: {
         auto hold = LockShared();
         if (Has(MultiSelect)) {
             if (IsValidIndex(current))
@@ -679,23 +669,23 @@ int32_t NListBoxBase::OnKeyDown(NSystemEvent* event) {
         }
         return NControl::OnEvent(event);
     }
-    case listKeyPageUp:
-    case listKeyPageDown:
-    case listKeyEnd:
-    case listKeyHome: {
+    case NKeyCode::PageUp:
+    case NKeyCode::PageDown:
+    case NKeyCode::End:
+    case NKeyCode::Home: {
         auto hold = LockExclusive();
-        const int32_t target = event->key == listKeyPageUp     ? current - visibleCount
-                               : event->key == listKeyPageDown ? current + visibleCount
-                               : event->key == listKeyEnd      ? GetCount() - 1
-                                                               : 0;
+        const int32_t target = event->key == NKeyCode::PageUp     ? current - visibleCount
+                               : event->key == NKeyCode::PageDown ? current + visibleCount
+                               : event->key == NKeyCode::End      ? GetCount() - 1
+                                                                  : 0;
         OnItemEvent(event, target);
         return 1;
     }
-    case listKeyLeft:
-    case listKeyRight: {
+    case NKeyCode::Left:
+    case NKeyCode::Right: {
         auto hold = LockShared();
         if (SafeColumnCount() < 2) return 1;
-        const bool left = event->key == listKeyLeft;
+        const bool left = event->key == NKeyCode::Left;
         if (IsGrid()) {
             OnItemEvent(event, current + (left ? -1 : 1));
             return 1;
@@ -710,13 +700,13 @@ int32_t NListBoxBase::OnKeyDown(NSystemEvent* event) {
             OnItemEvent(event, ItemIndexAt((r.left + r.right) / 2 + (left ? -cw : cw), r.top));
         return 1;
     }
-    case listKeyUp:
-    case listKeyDown: {
+    case NKeyCode::Up:
+    case NKeyCode::Down: {
         auto hold = LockShared();
-        OnItemEvent(event, current + (event->key == listKeyUp ? -step : step));
+        OnItemEvent(event, current + (event->key == NKeyCode::Up ? -step : step));
         return 1;
     }
-    case listKeyA:
+    case NKeyCode::A:
         if (Has(MultiSelect) && ctrl) {
             SelectAll(true, true);
             return 1;

@@ -1,4 +1,5 @@
 #include "core/NRounding.h"
+#include "gui/NKeyCodes.h"
 #include "controls/scrolling/NScrollBar.h"
 
 #include <algorithm>
@@ -11,15 +12,6 @@
 #include "streams/xml/NXMLItem.h"
 
 namespace {
-
-constexpr uint32_t scrollKeyPageUp = 33;
-constexpr uint32_t scrollKeyPageDown = 34;
-constexpr uint32_t scrollKeyEnd = 35;
-constexpr uint32_t scrollKeyHome = 36;
-constexpr uint32_t scrollKeyLeft = 37;
-constexpr uint32_t scrollKeyUp = 38;
-constexpr uint32_t scrollKeyRight = 39;
-constexpr uint32_t scrollKeyDown = 40;
 
 int32_t ScrollBarToInt32(int64_t value) noexcept {
     return static_cast<int32_t>(
@@ -318,19 +310,19 @@ int32_t NScrollBar::OnEvent(NSystemEvent* event) {
     }
     case NSystemEvent::KeyDown:
         switch (event->key) {
-        case scrollKeyPageUp: PageBackward(true); return 1;
-        case scrollKeyPageDown: PageForward(true); return 1;
-        case scrollKeyEnd: MoveToEnd(true); return 1;
-        case scrollKeyHome: MoveToStart(true); return 1;
-        case scrollKeyLeft:
-        case scrollKeyUp: StepBackward(true); return 1;
-        case scrollKeyRight:
-        case scrollKeyDown: StepForward(true); return 1;
+        case NKeyCode::PageUp: PageBackward(true); return 1;
+        case NKeyCode::PageDown: PageForward(true); return 1;
+        case NKeyCode::End: MoveToEnd(true); return 1;
+        case NKeyCode::Home: MoveToStart(true); return 1;
+        case NKeyCode::Left:
+        case NKeyCode::Up: StepBackward(true); return 1;
+        case NKeyCode::Right:
+        case NKeyCode::Down: StepForward(true); return 1;
         default: break;
         }
         break;
     case NSystemEvent::KeyUp:
-        if (event->key >= scrollKeyPageUp && event->key <= scrollKeyDown) return 1;
+        if (event->key >= NKeyCode::PageUp && event->key <= NKeyCode::Down) return 1;
         break;
     default: break;
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "gui/NKeyCodes.h"
 #include "core/NException.h"
 #include "gui/NWindowSystem.h"
 #include "gui/NWindows.h"
@@ -345,20 +346,21 @@ int32_t NControlValue::WheelNotches(int32_t delta) noexcept {
 
 int32_t NControlValue::OnValueKey(NSystemEvent* event, bool onMax, bool canRestore, double restorePosition) {
     const uint32_t key = event->key;
-    const bool restoreKey = key == KeyEscape || key == KeyBackspace;
+    const bool restoreKey = key == NKeyCode::Escape || key == NKeyCode::Backspace;
     if (event->type == NSystemEvent::KeyUp) {
-        if (key == KeyHome || key == KeyEnd || key == KeyLeft || key == KeyRight || key == KeyUp || key == KeyDown)
+        if (key == NKeyCode::Home || key == NKeyCode::End || key == NKeyCode::Left || key == NKeyCode::Right ||
+            key == NKeyCode::Up || key == NKeyCode::Down)
             return 1;
         return restoreKey && canRestore ? 1 : -1;
     }
     if (event->type != NSystemEvent::KeyDown) return -1;
     switch (key) {
-    case KeyHome: SetPosition(0.0, onMax); return 1;
-    case KeyEnd: SetPosition(1.0, onMax); return 1;
-    case KeyLeft:
-    case KeyDown: Step(-1, onMax); return 1;
-    case KeyUp:
-    case KeyRight: Step(1, onMax); return 1;
+    case NKeyCode::Home: SetPosition(0.0, onMax); return 1;
+    case NKeyCode::End: SetPosition(1.0, onMax); return 1;
+    case NKeyCode::Left:
+    case NKeyCode::Down: Step(-1, onMax); return 1;
+    case NKeyCode::Up:
+    case NKeyCode::Right: Step(1, onMax); return 1;
     default: break;
     }
     if (!restoreKey || !canRestore) return -1;

@@ -110,17 +110,6 @@ public:
     uint8_t valueFlags = ValueMenuEnabled | TextEntryEnabled;
 
 protected:
-    // Virtual key codes the value controls answer.
-    static constexpr uint32_t KeyBackspace = 8;
-    static constexpr uint32_t KeyEnter = 13;
-    static constexpr uint32_t KeyEscape = 27;
-    static constexpr uint32_t KeyEnd = 35;
-    static constexpr uint32_t KeyHome = 36;
-    static constexpr uint32_t KeyLeft = 37;
-    static constexpr uint32_t KeyUp = 38;
-    static constexpr uint32_t KeyRight = 39;
-    static constexpr uint32_t KeyDown = 40;
-
     // Keeps the button-held flags: a press on the control sets its button's flag, captures the mouse and
     // takes the focus (tab-stop controls); a release clears it and lets the capture go once no button is
     // held. False for a release whose press was not on this control: it must be passed on.
@@ -146,7 +135,7 @@ protected:
     void DragTo(int32_t x, int32_t y, int32_t factor, bool onMax);
     // Wheel notches of a delta: delta / 120 toward zero, at least one in the delta's direction.
     static int32_t WheelNotches(int32_t delta) noexcept;
-    // Home, End and the arrows (KeyDown steps, KeyUp is used); Esc and Backspace, when canRestore, set the
+    // Home, End and the arrows (a key press steps, its release is used); Esc and Backspace, when canRestore, set the
     // edited value back to restorePosition. Returns -1 for keys the caller passes on.
     int32_t OnValueKey(NSystemEvent* event, bool onMax, bool canRestore, double restorePosition);
     // The value's normalized position, 0 without value.

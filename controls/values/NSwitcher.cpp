@@ -1,5 +1,6 @@
 #include "controls/values/NSwitcher.h"
 
+#include "gui/NKeyCodes.h"
 #include "controls/buttons/NButton.h"
 #include "core/NException.h"
 #include "gui/NWindowSystem.h"
@@ -81,18 +82,18 @@ int32_t NSwitcher::HandleEvent(NSystemEvent* event) {
         return 1;
     }
     case NSystemEvent::KeyDown:
-        if (event->key == KeyUp || event->key == KeyDown) {
-            StepBy(event->key == KeyUp ? 1 : -1);
+        if (event->key == NKeyCode::Up || event->key == NKeyCode::Down) {
+            StepBy(event->key == NKeyCode::Up ? 1 : -1);
             return 1;
         }
-        if (event->key == KeyEnter && OffersMenu()) {
+        if (event->key == NKeyCode::Enter && OffersMenu()) {
             OpenValueMenu();
             return 1;
         }
         return -1;
     case NSystemEvent::KeyUp:
-        if (event->key == KeyUp || event->key == KeyDown) return 1;
-        return event->key == KeyEnter && OffersMenu() ? 1 : -1;
+        if (event->key == NKeyCode::Up || event->key == NKeyCode::Down) return 1;
+        return event->key == NKeyCode::Enter && OffersMenu() ? 1 : -1;
     default: return -1;
     }
 }
