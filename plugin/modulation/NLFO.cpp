@@ -15,10 +15,6 @@ const double Log50 = std::log10(50.0);
 const double Log2000 = std::log10(2000.0);
 const double Log20000 = std::log10(20000.0);
 
-const char* const SyncLengthItems[NAudioPluginHostSync::LengthCount] = {
-    "128", "64", "32", "16", "8", "4", "2", "1", "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128"};
-const char* const SyncTypeItems[NAudioPluginHostSync::TypeCount] = {"Straight", "Triplets", "Dotted"};
-
 }  // namespace
 
 NLFO::FollowerBlock::~FollowerBlock() {
@@ -45,35 +41,19 @@ NLFO::NLFO() {
 }
 
 void NLFO::SetupSyncDescriptions() {
-    syncEnabledByte_ = hostSync.Enabled ? 1 : 0;
-    syncGroup.InitSwitch(NString("Synchronization"),
-                         NString("<name>Synchronization panel</name> contains parameters for to-host synchronization."),
-                         false, NString("sync"), &syncEnabledByte_);
-    syncGroup.flags = 0;
-    syncGroup.columns[0] = syncGroup.columns[1] = syncGroup.columns[2] = 3;
-    syncLength.SetupEnum(NString("Length"), NString("synclength__"),
-                         NString("<name>Length</name> defines note length, therefore speed."), SyncLengthItems,
-                         NAudioPluginHostSync::LengthCount, 9, nullptr);
-    syncType.SetupEnum(NString("Type"), NString("synctype"),
-                       NString("<name>Type</name> defines note type, such as straight notes or triplets."),
-                       SyncTypeItems, NAudioPluginHostSync::TypeCount, 0, nullptr);
-    SetFloatDescription(syncPhase, "Phase", 0.0, 1.0, 0.25, ConvertDegreesText);
-    syncPhase.id = NString("syncphase");
-    syncPhase.help = NString("<name>Phase</name> defines phase offset of the to-host synchronization.");
+    hostSync.InitParameters(&syncGroup, &syncLength, &syncType, &syncPhase, NString(), false);
     SyncDescriptionsToRecord();
 }
 
 void NLFO::SyncDescriptionsToRecord() noexcept {
     syncLength.ClampValue();
     syncType.ClampValue();
-    hostSync.Enabled = syncEnabledByte_ != 0;
     hostSync.LengthIndex = syncLength.v.e.index;
     hostSync.TypeIndex = syncType.v.e.index;
     hostSync.Phase = syncPhase.v.f.value;
 }
 
 void NLFO::SyncRecordToDescriptions() noexcept {
-    syncEnabledByte_ = hostSync.Enabled ? 1 : 0;
     syncLength.v.e.index = hostSync.LengthIndex;
     syncType.v.e.index = hostSync.TypeIndex;
     syncPhase.v.f.value = std::isfinite(hostSync.Phase) ? std::fmin(std::fmax(hostSync.Phase, 0.0), 1.0) : 0.25;

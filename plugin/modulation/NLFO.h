@@ -20,8 +20,8 @@
 #include "audio/dynamics/NDynamicsSideChain.h"
 #include "core/containers/NOwnerPointer.h"
 #include "editors/NADSR.h"
-#include "editors/NAudioPluginHostSync.h"
 #include "editors/NSignalGenerator.h"
+#include "plugin/NAudioPluginHostSync.h"
 #include "plugin/NHostTimeInfo.h"
 #include "plugin/modulation/NAutoTuner.h"
 #include "plugin/modulation/NParameterToEdit.h"
@@ -205,7 +205,8 @@ public:
     int32_t phaseSyncGroup = 0;
     NAudioPluginHostSync hostSync;
     // "Synchronization", "Length", "Type", "Phase": the settings the host and
-    // the editor change; UpdateNoteLength (and loading) copies them into hostSync.
+    // the editor change. The switch writes hostSync.Enabled itself; UpdateNoteLength
+    // (and loading) copies the other three into hostSync.
     NParameterInfo syncGroup, syncLength, syncType, syncPhase;
     int32_t currentPresetIndex = -1;
     NParameterInfo automatedValue;
@@ -224,7 +225,6 @@ private:
 
     std::vector<float> scratch_[Channels];
     std::vector<float> detection_;
-    uint8_t syncEnabledByte_ = 0;
     void SetupSyncDescriptions();
     void SyncDescriptionsToRecord() noexcept;
     void SyncRecordToDescriptions() noexcept;
