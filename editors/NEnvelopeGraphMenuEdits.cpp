@@ -133,9 +133,9 @@ void NEnvelopeGraphMenuEdits::ReplaceBySteps(NEnvelopeGraphModel& graph, NEnvelo
         envelope.points.Clear();
         for (int32_t i = 0; i < count; ++i) {
             const double value = values[i];
-            NEnvelopePoint& p = envelope.points.Add(
-                NEnvelopePoint(envelope.MinX + (envelope.MaxX - envelope.MinX) * i / count,
-                               std::isfinite(value) ? value : envelope.MinY));
+            NEnvelopePoint& p =
+                envelope.points.Add(NEnvelopePoint(envelope.MinX + (envelope.MaxX - envelope.MinX) * i / count,
+                                                   std::isfinite(value) ? value : envelope.MinY));
             p.Type = EnvelopeStairs;
         }
     }

@@ -32,10 +32,12 @@ public:
     int32_t GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y) override;
     bool SaveState(NXMLItem& item) override;
     void LoadState(NXMLItem& item) override;
-    // Mouse, wheel and keyboard editing (the model's gestures). Presses, left
-    // releases, double clicks and moves hold the editor's window lock
-    // exclusively; a lock of the graph that cannot be taken throws "Could not
-    // acquire mutex." and the change under way is not made.
+    // Mouse, wheel and keyboard editing (the model's gestures). Left presses
+    // and releases, double clicks, moves and Ctrl right presses hold the
+    // editor's window lock exclusively; a lock of the graph that cannot be
+    // taken throws "Could not acquire mutex." and the change under way is not
+    // made. A right release without Shift or Ctrl chooses the menu's points
+    // and hands them to contextMenuFunction.
     int32_t OnEvent(NGraphEditor& editor, NSystemEvent& event) override;
     // Six paragraphs on the graph's mouse and keyboard gestures.
     void AddHelpInfo(NXMLItem& help) override;

@@ -351,9 +351,9 @@ TEST_F(EnvelopeGraphEditing, SmoothingControllersFollowTheMouse) {
     struct Case {
         const char* what;
         uint32_t flags;
-        int32_t pressDx;   // from the point
-        double mouseX;     // moved to
-        double s1, s2;     // NaN: the share of the window the mouse reached
+        int32_t pressDx;  // from the point
+        double mouseX;    // moved to
+        double s1, s2;    // NaN: the share of the window the mouse reached
     };
     constexpr double share = NAN;
     const uint32_t apart = NEnvelopePoint::Proportional;
@@ -715,8 +715,9 @@ TEST_F(EnvelopeGraphEditing, HelpDescribesTheGesturesAfterTheEditors) {
     EXPECT_EQ(text(4),
               "<control>Mouse wheel</control> over a point modifies its smoothing controller. If the point is "
               "selected, the entire selection is modified.");
-    EXPECT_EQ(text(5), "<control>Ctrl+A</control> selects all points. <control>Delete</control> deletes all selected "
-                       "points.");
+    EXPECT_EQ(text(5),
+              "<control>Ctrl+A</control> selects all points. <control>Delete</control> deletes all selected "
+              "points.");
 }
 
 }  // namespace
