@@ -12,6 +12,7 @@
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "core/threads/NLock.h"
+#include "editors/NEnvelopeGraphMenuEdits.h"
 #include "editors/gui/NEnvelopeGraph.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
@@ -567,6 +568,32 @@ TEST_F(EnvelopeGraphEditing, ARightClickOpensTheMenuForWhatIsUnderIt) {
     EXPECT_EQ(Send(NSystemEvent::RightUp, Px(70), Py(0.1), EnvelopeGraphEditingShift), 0);
     EXPECT_EQ(Send(NSystemEvent::RightUp, Px(70), Py(0.1), EnvelopeGraphEditingCtrl), 0);
     EXPECT_EQ(envelopeGraphEditingMenu.opened, 7);
+}
+
+// The editor as the menu's view: no grid, its repaint.
+class EnvelopeGraphEditingMenuView final : public NEnvelopeGraphView {
+public:
+    explicit EnvelopeGraphEditingMenuView(NGraphEditor& editor) : editor_(editor) {}
+    double SnapToGridX(double position) override { return position; }
+    double SnapToGridY(double position) override { return position; }
+    void InvalidateView() override { editor_.Invalidate(); }
+
+private:
+    NGraphEditor& editor_;
+};
+
+TEST_F(EnvelopeGraphEditing, PointsLockedFromTheMenuNoLongerMove) {
+    graph.contextMenuFunction = [](NEnvelopeGraph& g, NGraphEditor& e, int32_t, int32_t, NList<NEnvelopePoint*>& points,
+                                   bool) {
+        EnvelopeGraphEditingMenuView view(e);
+        NEnvelopeGraphMenuEdits(g, view, points).SetPointFlags(NEnvelopePoint::Locked, true);
+    };
+    Set({{20, 0.2}, {50, 0.5}, {80, 0.8}});
+    EXPECT_EQ(Send(NSystemEvent::RightUp, Px(50), Py(0.5)), 1);
+    EXPECT_EQ(Posted(), 1);
+    Drag(Px(50), Py(0.5), {{Px(60), Py(0.7)}});
+    Drag(Px(80), Py(0.8), {{Px(90), Py(0.7)}});
+    ExpectPoints({{20, 0.2}, {50, 0.5}, {ValueX(Px(90)), ValueY(Py(0.7))}}, "locked");
 }
 
 TEST_F(EnvelopeGraphEditing, WithPostingOffAReleasePostsOnceWhenSomethingChanged) {
