@@ -40,12 +40,6 @@ int32_t GraphClampPixel(int32_t pixel) noexcept {
     return pixel < -limit ? -limit : pixel > limit ? limit : pixel;
 }
 
-int32_t GraphIndexOf(const NEnvelopePointList& points, const NEnvelopePoint* point) noexcept {
-    for (int32_t i = 0; i < points.Count(); ++i)
-        if (&points[i] == point) return i;
-    return -1;
-}
-
 }  // namespace
 
 int32_t EnvelopePixelRound(double value) noexcept {
@@ -113,6 +107,13 @@ void NEnvelopeGraphModel::PostBothChanges() {
 
 void NEnvelopeGraphModel::EnvelopeChanged() { PostBothChanges(); }
 
+int32_t NEnvelopeGraphModel::IndexOfPoint(const NEnvelopePoint* point) const noexcept {
+    const NEnvelopePointList& points = envelope_->points;
+    for (int32_t i = 0; i < points.Count(); ++i)
+        if (&points[i] == point) return i;
+    return -1;
+}
+
 void NEnvelopeGraphModel::NotifyChanged(bool pending) {
     if (HasFlag(PostChanges))
         PostBothChanges();
@@ -155,7 +156,7 @@ void NEnvelopeGraphModel::InsertPointAt(NEnvelopeGraphView& view, int32_t x, int
     }
     const NEnvelopePoint* inserted = &points.Insert(at, point);
     NEnvelopeGraphBase::NormalizePoints(envelope);
-    currentPoint = GraphIndexOf(points, inserted);
+    currentPoint = IndexOfPoint(inserted);
     if (currentPoint >= 0) DeleteCollinearNeighbour(view, currentPoint, x, y, direction);
     view.InvalidateView();
     NotifyChanged(true);

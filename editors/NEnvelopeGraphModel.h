@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/containers/NList.h"
 #include "core/threads/NEvent.h"
 #include "editors/NEnvelope.h"
 #include "editors/NEnvelopeComputer.h"
@@ -69,6 +70,15 @@ public:
 
 protected:
     ~NEnvelopePresetBase() = default;
+};
+
+// The keys and the mouse buttons held on the editor when a mouse event came.
+struct NEnvelopeGraphKeys {
+    bool ctrl = false;
+    bool shift = false;
+    bool leftHeld = false;
+    bool middleHeld = false;
+    bool rightHeld = false;
 };
 
 class NEnvelopeGraphModel : public NEnvelopePresetBase {
@@ -170,6 +180,53 @@ public:
     // unlocked points.
     Hit FindGrabbableAt(int32_t x, int32_t y);
 
+    // Mouse and keyboard editing (pixels relative to the editor, Y downward).
+    // Every change of points or flags is made under the lock; the caller holds
+    // the editor's window lock for presses, releases and moves.
+    //
+    // Left press: marks unchanged (with posting on, that posts both change
+    // events) and ends any drag; false outside the editor. With Ctrl or in
+    // drawing mode one freehand step, otherwise the drag of what FindGrabbableAt
+    // finds: a point (the selection with it when it is one of several selected),
+    // a curvature handle, a smoothing controller side, a segment, or else a
+    // selection rectangle, which first clears the selection unless Shift is held.
+    bool PressLeft(NEnvelopeGraphView& view, int32_t x, int32_t y, bool inside, const NEnvelopeGraphKeys& keys);
+    // Left release: ends the drag; a selection rectangle selects the points
+    // inside it (replacing the selection unless Shift is held). Posts a pending
+    // change. Whether it was used: a change was pending or a drag was under way.
+    bool ReleaseLeft(NEnvelopeGraphView& view, const NEnvelopeGraphKeys& keys);
+    // Posts both change events when a change is pending (the pending bit stays
+    // until the next left press); whether one was.
+    bool PostPendingChange();
+    // Left double click: deletes the free point under the pixel, else resets
+    // the curvature of the handle or the smoothing of the controller under it,
+    // else inserts a point there and starts dragging it. False outside the editor.
+    bool DoubleClickLeft(NEnvelopeGraphView& view, int32_t x, int32_t y, bool inside);
+    // The start of a freehand stroke (middle button), or of a deleting stroke (right button with Ctrl).
+    void StartStroke(NEnvelopeGraphView& view, int32_t x, int32_t y, bool deleting);
+    // Mouse move: the change of the drag under way, else the next step of a
+    // freehand stroke (middle button, or left button with Ctrl or in drawing
+    // mode) or of a deleting stroke (right button and Ctrl). Remembers the pixel.
+    void MoveMouse(NEnvelopeGraphView& view, int32_t x, int32_t y, const NEnvelopeGraphKeys& keys);
+    // Wheel steps over a smoothing controller (locked points included), outside
+    // drawing mode: 0.05 a step on both sides of its point, or of every selected
+    // point when that point is selected. False when there is none.
+    bool TurnWheel(NEnvelopeGraphView& view, int32_t x, int32_t y, int32_t steps);
+    // Deletes the selected points that are neither X- nor Y-fixed; false when none is selected.
+    bool DeleteSelectedPoints(NEnvelopeGraphView& view);
+    void SelectAllPoints(NEnvelopeGraphView& view);
+    // The points a context menu opened at the pixel edits, appended to menuPoints;
+    // returns whether it offers to insert a point. Outside drawing mode: the
+    // point under the pixel (the whole selection when it is one of several
+    // selected; no insertion), else the first point of the curvature handle's
+    // segment, the point of the smoothing controller, or the segment's two
+    // points; otherwise (and in drawing mode) CollectMenuPoints.
+    bool ChooseMenuPoints(int32_t x, int32_t y, NList<NEnvelopePoint*>& menuPoints);
+    // Appends the selected points in order, or every point when none is selected.
+    void CollectMenuPoints(NList<NEnvelopePoint*>& menuPoints);
+    // The index of a point of the envelope, or -1 when it is not one of them.
+    int32_t IndexOfPoint(const NEnvelopePoint* point) const noexcept;
+
     // Whether the segment starting at a point type has a curvature handle, and where it is.
     static bool HasCurvatureHandle(int32_t type) noexcept;
     bool CurvatureHandlePosition(const NEnvelope& envelope, int32_t segment, double& x, double& y);
@@ -205,6 +262,10 @@ protected:
 
 private:
     void PostBothChanges();
+    void DragCurvature(NEnvelopeGraphView& view, int32_t x, int32_t y);
+    void DragSegment(NEnvelopeGraphView& view, int32_t x, int32_t y, bool fine);
+    void DragSmoothing(NEnvelopeGraphView& view, int32_t x);
+    void DragPoints(NEnvelopeGraphView& view, int32_t x, int32_t y, bool fine);
     void DeleteCollinearNeighbour(NEnvelopeGraphView& view, int32_t index, int32_t x, int32_t y, int32_t direction);
 
     NEnvelope* envelope_ = nullptr;

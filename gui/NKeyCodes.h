@@ -16,5 +16,6 @@ constexpr uint32_t Left = 37;
 constexpr uint32_t Up = 38;
 constexpr uint32_t Right = 39;
 constexpr uint32_t Down = 40;
+constexpr uint32_t Delete = 46;
 constexpr uint32_t A = 65;
 }  // namespace NKeyCode

@@ -6,6 +6,7 @@
 #include "controls/graphs/NGraphEditor.h"
 #include "graphics/NDrawer.h"
 #include "gui/NControlInvalidator.h"
+#include "streams/xml/NXMLItem.h"
 
 NGraph::NGraph() { flagWord = Active | Visible; }
 
@@ -34,6 +35,10 @@ int32_t NGraph::OnEvent(NGraphEditor&, NSystemEvent&) { return 0; }
 int32_t NGraph::GetCursorAt(NGraphEditor&, int32_t, int32_t) { return -1; }
 
 void NGraph::AddHelpInfo(NXMLItem&) {}
+
+void NGraph::AddHelpParagraph(NXMLItem& help, const char* text) {
+    help.AddSubItem(NString("controlitem"))->text = TranslateText(NString(text));
+}
 
 void NGraph::UpdateTransform(NGraphEditor&) {}
 

@@ -84,6 +84,8 @@ public:
     virtual int32_t GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y);
     // Adds the graph's entries to the editor's help description; the base adds nothing.
     virtual void AddHelpInfo(NXMLItem& help);
+    // Appends one help paragraph: a sub-item "controlitem" whose text is the translated help markup.
+    static void AddHelpParagraph(NXMLItem& help, const char* text);
     // Recomputes the value-to-pixel mapping from the editor's plot and visible window; the base does nothing.
     virtual void UpdateTransform(NGraphEditor& editor);
     // Writes the graph's state into its item; whether it wrote anything (the base: false).

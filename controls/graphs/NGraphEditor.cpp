@@ -247,7 +247,45 @@ int32_t NGraphEditor::ForwardToGraphs(NSystemEvent& event) {
     return 0;
 }
 
+namespace {
+
+// Records the mouse buttons pressed on the editor and still held, which graphs read during moves; the
+// editor keeps the mouse while any of them is held.
+void GraphEditorRecordButtons(NGraphEditor& editor, uint32_t type) {
+    NControlFlag button = NControlFlag::LeftButtonHeld;
+    bool press = true;
+    switch (type) {
+    case NSystemEvent::LeftDown:
+    case NSystemEvent::LeftDoubleClick: break;
+    case NSystemEvent::MiddleDown:
+    case NSystemEvent::MiddleDoubleClick: button = NControlFlag::MiddleButtonHeld; break;
+    case NSystemEvent::RightDown:
+    case NSystemEvent::RightDoubleClick: button = NControlFlag::RightButtonHeld; break;
+    case NSystemEvent::LeftUp: press = false; break;
+    case NSystemEvent::MiddleUp:
+        press = false;
+        button = NControlFlag::MiddleButtonHeld;
+        break;
+    case NSystemEvent::RightUp:
+        press = false;
+        button = NControlFlag::RightButtonHeld;
+        break;
+    default: return;
+    }
+    auto hold = editor.LockExclusive();
+    editor.SetFlag(button, press);
+    if (press) {
+        if (!editor.HoldsCapture()) editor.CaptureMouse();
+    } else if (!editor.GetFlag(NControlFlag::LeftButtonHeld) && !editor.GetFlag(NControlFlag::MiddleButtonHeld) &&
+               !editor.GetFlag(NControlFlag::RightButtonHeld) && editor.HoldsCapture()) {
+        editor.ReleaseCapture();
+    }
+}
+
+}  // namespace
+
 int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
+    GraphEditorRecordButtons(*this, event->type);
     const int32_t px = event->x - windowX;
     const int32_t py = event->y - windowY;
     const bool alt = (event->modifiers & NSystemEvent::Alt) != 0;
@@ -400,9 +438,7 @@ void NGraphEditor::GetHelpInfo(NXMLItem& info) {
         shown = options;
         shownGraphs = graphs;
     }
-    auto addItem = [&info](const char* text) {
-        info.AddSubItem(NString("controlitem"))->text = TranslateText(NString(text));
-    };
+    auto addItem = [&info](const char* text) { NGraph::AddHelpParagraph(info, text); };
     if ((shown & (ZoomX | ZoomY)) != 0)
         addItem("<control>Zoomers</control> below and on the right control zoom and position of the view.");
     if ((shown & (ZoomX | ZoomY)) == (ZoomX | ZoomY)) {

@@ -99,3 +99,14 @@ int32_t NGraphIntervals::GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y)
     if (IsOnIntervalValue(editor, interval, point)) return static_cast<int32_t>(NStdCursor::ArrowUD);
     return HasFlags(KindState16) ? static_cast<int32_t>(NStdCursor::Arrow) : -1;
 }
+
+void NGraphIntervals::AddHelpInfo(NXMLItem& help) {
+    static const char* const paragraphs[] = {
+        "<control>Left mouse button</control> can be used to select an interval. Interval limits and vertical "
+        "values can be dragged, and dragging the <i>band centre point</i> moves or resizes the whole interval. "
+        "Hold <control>Ctrl</control> to get more precision.",
+        "<control>Left mouse button click on a selected interval</control> deselects the interval.",
+        "<control>Mouse wheel</control> modifies intercal vertical value.",
+    };
+    for (const char* paragraph : paragraphs) AddHelpParagraph(help, paragraph);
+}

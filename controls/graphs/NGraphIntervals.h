@@ -64,6 +64,8 @@ public:
     // Drag states first ("arrowud", "arrowlr", "hollow"), then borders ("arrowlr"), buttons and centre
     // handles ("link"), values ("arrowud"), and "arrow" with flag 16; else -1.
     int32_t GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y) override;
+    // Three paragraphs on the interval gestures.
+    void AddHelpInfo(NXMLItem& help) override;
 
     double BorderPosition(int32_t index) const;
     double BorderPixel(int32_t index) const { return transform.x.ToPixel(BorderPosition(index)); }

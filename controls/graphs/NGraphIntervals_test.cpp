@@ -1,5 +1,5 @@
 // The interval graph's geometry: hit tests at named pixels, keeping the borders ordered, the cursor query
-// and the interval buttons.
+// and the interval buttons; its help paragraphs.
 
 #include "controls/graphs/NGraphIntervals.h"
 
@@ -7,11 +7,14 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/graphs/NGraphEditor.h"
+#include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
+#include "streams/xml/NXMLItem.h"
 #include "values/NValueNumber.h"
 
 namespace {
@@ -175,6 +178,23 @@ TEST_F(IntervalGeometry, ButtonsKeepTheirBindingAndOwnTheirPictures) {
     NGraphIntervals::Button withOwn(own, NSharedContent(), NSharedContent(), 0);
     EXPECT_TRUE(withOwn.variable.RefersToSelf());
     EXPECT_TRUE(*withOwn.variable.pointer);
+}
+
+TEST_F(IntervalGeometry, HelpDescribesTheIntervalGestures) {
+    NXMLItem help;
+    graph.AddHelpInfo(help);
+    ASSERT_EQ(help.SubItemCount(), 3);
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(NStringTestSupport::Utf8(help.SubItem(i)->name), "controlitem");
+        texts.push_back(NStringTestSupport::Utf8(help.SubItem(i)->text));
+    }
+    const std::string opening = "<control>Left mouse button</control> can be used to select an interval.";
+    const std::string ending = "Hold <control>Ctrl</control> to get more precision.";
+    EXPECT_EQ(texts[0].rfind(opening, 0), 0u) << texts[0];
+    EXPECT_EQ(texts[0].substr(texts[0].size() - ending.size()), ending) << texts[0];
+    EXPECT_EQ(texts[1], "<control>Left mouse button click on a selected interval</control> deselects the interval.");
+    EXPECT_EQ(texts[2], "<control>Mouse wheel</control> modifies intercal vertical value.");
 }
 
 }  // namespace

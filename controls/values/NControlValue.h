@@ -109,6 +109,9 @@ public:
     NOwnerPointer<NValueEntryDialog> entryDialog;
     uint8_t valueFlags = ValueMenuEnabled | TextEntryEnabled;
 
+    // Wheel notches of a delta: delta / 120 toward zero, at least one in the delta's direction.
+    static int32_t WheelNotches(int32_t delta) noexcept;
+
 protected:
     // Keeps the button-held flags: a press on the control sets its button's flag, captures the mouse and
     // takes the focus (tab-stop controls); a release clears it and lets the capture go once no button is
@@ -133,8 +136,6 @@ protected:
     // One pointer move (control coordinates): count = factor x (anchor.y - y) increments, then the pointer
     // goes back to the anchor; when the system does not move it, the anchor follows the pointer instead.
     void DragTo(int32_t x, int32_t y, int32_t factor, bool onMax);
-    // Wheel notches of a delta: delta / 120 toward zero, at least one in the delta's direction.
-    static int32_t WheelNotches(int32_t delta) noexcept;
     // Home, End and the arrows (a key press steps, its release is used); Esc and Backspace, when canRestore, set the
     // edited value back to restorePosition. Returns -1 for keys the caller passes on.
     int32_t OnValueKey(NSystemEvent* event, bool onMax, bool canRestore, double restorePosition);

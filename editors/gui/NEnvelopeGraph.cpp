@@ -1,8 +1,10 @@
 #include "editors/gui/NEnvelopeGraph.h"
 
 #include "controls/graphs/NGraphEditor.h"
+#include "controls/values/NControlValue.h"
 #include "core/threads/NLock.h"
 #include "editors/gui/NEnvelopeGraphDrawing.h"
+#include "gui/NKeyCodes.h"
 #include "gui/NWindowSystem.h"
 #include "streams/NStorage.h"
 
@@ -105,4 +107,80 @@ bool NEnvelopeGraph::DeletePointAt(NGraphEditor& editor, int32_t x, int32_t y) {
 void NEnvelopeGraph::DeletePointsInRange(NGraphEditor& editor, int32_t x, int32_t y, int32_t previousX) {
     EnvelopeGraphEditorView view(editor);
     DeletePointsInRange(view, x, y, previousX);
+}
+
+int32_t NEnvelopeGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
+    const int32_t x = event.x - editor.windowX;
+    const int32_t y = event.y - editor.windowY;
+    NEnvelopeGraphKeys keys;
+    keys.ctrl = (event.modifiers & NSystemEvent::Ctrl) != 0;
+    keys.shift = (event.modifiers & NSystemEvent::Shift) != 0;
+    keys.leftHeld = editor.GetFlag(NControlFlag::LeftButtonHeld);
+    keys.middleHeld = editor.GetFlag(NControlFlag::MiddleButtonHeld);
+    keys.rightHeld = editor.GetFlag(NControlFlag::RightButtonHeld);
+    EnvelopeGraphEditorView view(editor);
+    switch (event.type) {
+    case NSystemEvent::LeftDown: {
+        auto hold = editor.LockExclusive();
+        return PressLeft(view, x, y, editor.clientRect.Contains(x, y), keys) ? 1 : 0;
+    }
+    case NSystemEvent::RightDown: {
+        if (!keys.ctrl) return 0;
+        auto hold = editor.LockExclusive();
+        StartStroke(view, x, y, true);
+        return 1;
+    }
+    case NSystemEvent::MiddleDown: StartStroke(view, x, y, false); return 1;
+    case NSystemEvent::LeftUp: {
+        auto hold = editor.LockExclusive();
+        return ReleaseLeft(view, keys) ? 1 : 0;
+    }
+    case NSystemEvent::RightUp: {
+        if (keys.shift || keys.ctrl) return PostPendingChange() ? 1 : 0;
+        NList<NEnvelopePoint*> menuPoints;
+        const bool offerInsert = ChooseMenuPoints(x, y, menuPoints);
+        if (contextMenuFunction != nullptr) contextMenuFunction(*this, editor, x, y, menuPoints, offerInsert);
+        return 1;
+    }
+    case NSystemEvent::MiddleUp: return PostPendingChange() ? 1 : 0;
+    case NSystemEvent::LeftDoubleClick: {
+        auto hold = editor.LockExclusive();
+        return DoubleClickLeft(view, x, y, editor.clientRect.Contains(x, y)) ? 1 : 0;
+    }
+    case NSystemEvent::MouseMove: {
+        auto hold = editor.LockExclusive();
+        MoveMouse(view, x, y, keys);
+        return 1;
+    }
+    case NSystemEvent::Wheel: return TurnWheel(view, x, y, NControlValue::WheelNotches(event.wheel)) ? 1 : 0;
+    case NSystemEvent::KeyUp:
+        if (event.key == NKeyCode::Delete) return DeleteSelectedPoints(view) ? 1 : 0;
+        if (event.key == NKeyCode::A && keys.ctrl) {
+            SelectAllPoints(view);
+            return 1;
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+void NEnvelopeGraph::AddHelpInfo(NXMLItem& help) {
+    static const char* const paragraphs[] = {
+        "<control>Left mouse button</control> can be used to select points. If there is a <i>point</i>, you can "
+        "move it (or the entire selection) by dragging it. Dragging a <i>curvature circle</i> sets the curve "
+        "tension, dragging a <i>line</i> moves both its edge points and dragging a <i>smoothing controller</i> "
+        "sets its size. Hold <control>Shift</control> to drag more accurately. Hold <control>Ctrl</control> to "
+        "create a new point and remove any points above or below.",
+        "<control>Left mouse button double click</control> can be used to create a new point. On a <i>point</i> "
+        "it removes the point, on a <i>curvature circle</i> it sets zero tension and on a <i>smoothing "
+        "controller</i> zero size.",
+        "<control>Right mouse button</control> shows a context menu relevant to object under the cursor or the "
+        "entire selection. Hold <control>Ctrl</control> to create or remove any points above or below.",
+        "<control>Middle mouse button</control> drag creates a new point and removes any points above or below. "
+        "It is equal to holding Ctrl and dragging using left mouse button.",
+        "<control>Mouse wheel</control> over a point modifies its smoothing controller. If the point is selected, "
+        "the entire selection is modified.",
+        "<control>Ctrl+A</control> selects all points. <control>Delete</control> deletes all selected points.",
+    };
+    for (const char* paragraph : paragraphs) AddHelpParagraph(help, paragraph);
 }

@@ -32,6 +32,15 @@ public:
     int32_t GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y) override;
     bool SaveState(NXMLItem& item) override;
     void LoadState(NXMLItem& item) override;
+    // Mouse, wheel and keyboard editing (the model's gestures). Left presses
+    // and releases, double clicks, moves and Ctrl right presses hold the
+    // editor's window lock exclusively; a lock of the graph that cannot be
+    // taken throws "Could not acquire mutex." and the change under way is not
+    // made. A right release without Shift or Ctrl chooses the menu's points
+    // and hands them to contextMenuFunction.
+    int32_t OnEvent(NGraphEditor& editor, NSystemEvent& event) override;
+    // Six paragraphs on the graph's mouse and keyboard gestures.
+    void AddHelpInfo(NXMLItem& help) override;
 
     // The model's edits with the editor's grid and repaint.
     using NEnvelopeGraphModel::DeletePointAt;
@@ -46,4 +55,10 @@ public:
     // The text of a point in drag hints; null: the editor's point text.
     using PointTextFunction = NString (*)(NEnvelopeGraph& graph, const NEnvelopePoint& point);
     PointTextFunction pointTextFunction = nullptr;
+
+    // Opens the context menu of a right click at (x, y) of the editor for the menu's points, offering to insert
+    // a point when offerInsert is set; the list lives until the function returns. Null: no menu.
+    using ContextMenuFunction = void (*)(NEnvelopeGraph& graph, NGraphEditor& editor, int32_t x, int32_t y,
+                                         NList<NEnvelopePoint*>& menuPoints, bool offerInsert);
+    ContextMenuFunction contextMenuFunction = nullptr;
 };
