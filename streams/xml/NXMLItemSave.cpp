@@ -203,7 +203,8 @@ private:
 // bytes reach the text stream's buffer in the same whole-buffer writes.
 class Utf8Writer {
 public:
-    Utf8Writer(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {
+    // The references are those of the one entity table.
+    Utf8Writer(NTextStream& stream, const NEntityTable&) : stream_(stream) {
         std::memset(references_, 0, sizeof references_);
         for (const NEntityTable::Entry& e : NEntityTable::Entries) {
             Reference& r = references_[e.character];
@@ -222,15 +223,7 @@ public:
     Utf8Writer& operator=(const Utf8Writer&) = delete;
     ~Utf8Writer() { std::free(bytes_); }
 
-    void Text(const NString& text) {
-        const int32_t n = text.Length();
-        uint8_t* d = Room(3 * static_cast<int64_t>(n));
-        if (const char16_t* units = text.Text16())
-            d = Encode(units, n, d);
-        else
-            d = EncodeLiteral(text.LiteralText(), n, d);
-        Done(d);
-    }
+    void Text(const NString& text) { Done(EncodeText(text, Room(3 * static_cast<int64_t>(text.Length())))); }
     template <size_t Size>
     void Markup(const char (&text)[Size]) {
         constexpr int32_t n = static_cast<int32_t>(Size) - 1;
@@ -269,17 +262,45 @@ public:
                          NException::General);
     }
 
+    // The tag is encoded straight into room made once for the whole of it,
+    // when that room cannot be huge; else piece by piece.
     void StartTag(const NXMLItem& item) {
-        Markup("<");
-        Text(item.name);
-        for (int32_t i = 0; i < item.AttributeCount(); ++i) {
+        const int32_t count = item.AttributeCount();
+        int64_t need = 2 + 3 * static_cast<int64_t>(item.name.Length());
+        for (int32_t i = 0; i < count; ++i) {
             const NAttribute& a = item.AttributeAt(i);
-            Markup(" ");
-            Text(a.name);
-            Markup("=\"");
-            Escaped(a.value, false);
-            Markup("\"");
+            need += 4 + 3 * static_cast<int64_t>(a.name.Length()) +
+                    static_cast<int64_t>(NEntityTable::LongestReference) * a.value.Length();
         }
+        if (need > LargestPiece) {
+            Markup("<");
+            Text(item.name);
+            for (int32_t i = 0; i < count; ++i) {
+                const NAttribute& a = item.AttributeAt(i);
+                Markup(" ");
+                Text(a.name);
+                Markup("=\"");
+                Escaped(a.value, false);
+                Markup("\"");
+            }
+            return;
+        }
+        uint8_t* d = Room(need);
+        *d++ = '<';
+        d = EncodeText(item.name, d);
+        for (int32_t i = 0; i < count; ++i) {
+            const NAttribute& a = item.AttributeAt(i);
+            *d++ = ' ';
+            d = EncodeText(a.name, d);
+            *d++ = '=';
+            *d++ = '"';
+            if (const char16_t* units = a.value.Text16())
+                d = EscapeUnits(units, a.value.Length(), d, false);
+            else
+                d = EscapeUnits(a.value.LiteralText(), a.value.Length(), d, false);
+            *d++ = '"';
+        }
+        Done(d);
     }
 
     void EndTag(const NXMLItem& item) {
@@ -288,21 +309,23 @@ public:
         Markup(">");
     }
 
+    // The lines ForEachWrappedLine makes of the escaped text, found on the
+    // text itself: a line reaches past its 60th escaped unit at the unit
+    // holding the 61st, and breaks at the next space or carriage return
+    // (which escapes as a space). No character that escapes to more than
+    // itself is a space, so the break is the same.
     void WrappedText(const NString& text, int32_t depth) {
-        escaped_.Clear();
-        table_.AppendEncoded(text, escaped_, true);
-        ForEachWrappedLine(
-            escaped_.Units(), escaped_.Length(), [&] { Tabs(depth); },
-            [&](const char16_t* units, int32_t n) {
-                uint8_t* d = Room(3 * static_cast<int64_t>(n) + 1);
-                d = Encode(units, n, d);
-                *d++ = '\n';
-                Done(d);
-            });
+        if (const char16_t* units = text.Text16())
+            WrapUnits(units, text.Length(), depth);
+        else
+            WrapUnits(text.LiteralText(), text.Length(), depth);
     }
 
 private:
     static constexpr int32_t FlushLength = 4096;
+    // A start tag longer than this (in bytes, escaped values counted at
+    // their longest) is gathered piece by piece.
+    static constexpr int64_t LargestPiece = 1 << 16;
 
     struct Reference {
         uint8_t bytes[7];
@@ -311,6 +334,42 @@ private:
 
     static char16_t UnitOf(char16_t u) noexcept { return u; }
     static char16_t UnitOf(char c) noexcept { return NString::Widen(c); }
+
+    // A new line's escaped units, one unit at a time.
+    int32_t EscapedWidth(char16_t c) const noexcept {
+        return c < 0x80 && references_[c].length != 0 ? references_[c].length : 1;
+    }
+
+    template <class U>
+    void WrapUnits(const U* units, int32_t n, int32_t depth) {
+        const int32_t tabs = depth > 0 ? depth : 0;
+        int32_t s = 0;
+        for (;;) {
+            int32_t width = 0;
+            int32_t k = s;
+            while (k < n) {
+                width += EscapedWidth(UnitOf(units[k]));
+                if (width > WrapColumn) break;
+                ++k;
+            }
+            while (k < n && UnitOf(units[k]) != u' ' && UnitOf(units[k]) != u'\r') ++k;
+            // Tabs, the escaped units (a reference is copied as 7 bytes: one
+            // byte spare) and the line feed.
+            uint8_t* d = Room(tabs + static_cast<int64_t>(NEntityTable::LongestReference) * (k - s) + 2);
+            std::memset(d, '\t', static_cast<size_t>(tabs));
+            d = EscapeUnits(units + s, k - s, d + tabs, true);
+            *d++ = '\n';
+            Done(d);
+            if (k >= n) return;
+            s = k + 1;
+            if (s >= n) return;
+        }
+    }
+
+    uint8_t* EncodeText(const NString& text, uint8_t* d) const {
+        if (const char16_t* units = text.Text16()) return Encode(units, text.Length(), d);
+        return EncodeLiteral(text.LiteralText(), text.Length(), d);
+    }
 
     // ASCII units as their bytes; each run of other units through the encoder.
     static uint8_t* Encode(const char16_t* units, int32_t n, uint8_t* d) {
@@ -413,7 +472,6 @@ private:
     }
 
     NTextStream& stream_;
-    const NEntityTable& table_;
     Reference references_[128];
     // 1 for the ASCII units that are their own byte: in values, and in texts
     // (where a carriage return becomes a space).
@@ -422,7 +480,6 @@ private:
     uint8_t* bytes_ = nullptr;
     int32_t length_ = 0;
     int32_t capacity_ = 0;
-    NEncoding::UnitBuffer escaped_;
 };
 
 // One element being written: the sub-item to write next, -1 before the
