@@ -6,6 +6,7 @@
 // inside a text goes out as a space. Attribute values and texts escape the
 // six characters of the entity table; names are written as they are.
 
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,24 @@ public:
         Markup(">");
     }
 
+    // The tabs, the start tag closed by "/>" (empty) or ">", a line feed when
+    // asked.
+    void OpenTag(const NXMLItem& item, int32_t tabs, bool empty, bool lineEnd) {
+        Tabs(tabs);
+        StartTag(item);
+        if (empty)
+            Markup("/>");
+        else
+            Markup(">");
+        if (lineEnd) LineEnd();
+    }
+    // The tabs, the end tag, a line feed when asked.
+    void CloseTag(const NXMLItem& item, int32_t tabs, bool lineEnd) {
+        Tabs(tabs);
+        EndTag(item);
+        if (lineEnd) LineEnd();
+    }
+
     // The escaped text in lines of at least 60 characters, each running on
     // to the next space, which is dropped at the break; each line after
     // depth tabs.
@@ -234,18 +253,17 @@ public:
     void LineEnd() { Markup("\n"); }
     void Tabs(int32_t n) {
         if (n <= 0) return;
-        uint8_t* d = Room(n);
-        std::memset(d, '\t', static_cast<size_t>(n));
-        Done(d + n);
+        Done(PutTabs(Room(TabsRoom(n)), n));
     }
     void Escaped(const NString& text, bool spaceForCarriageReturn) {
         const int32_t n = text.Length();
         // A reference is copied as 7 bytes: one byte spare after the last.
         uint8_t* d = Room(static_cast<int64_t>(NEntityTable::LongestReference) * n + 1);
         if (const char16_t* units = text.Text16())
-            d = EscapeUnits(units, n, d, spaceForCarriageReturn);
+            d = spaceForCarriageReturn ? EscapeUnits<true>(units, n, d) : EscapeUnits<false>(units, n, d);
         else
-            d = EscapeUnits(text.LiteralText(), n, d, spaceForCarriageReturn);
+            d = spaceForCarriageReturn ? EscapeUnits<true>(text.LiteralText(), n, d)
+                                       : EscapeUnits<false>(text.LiteralText(), n, d);
         Done(d);
     }
 
@@ -262,51 +280,43 @@ public:
                          NException::General);
     }
 
-    // The tag is encoded straight into room made once for the whole of it,
-    // when that room cannot be huge; else piece by piece.
-    void StartTag(const NXMLItem& item) {
-        const int32_t count = item.AttributeCount();
-        int64_t need = 2 + 3 * static_cast<int64_t>(item.name.Length());
-        for (int32_t i = 0; i < count; ++i) {
-            const NAttribute& a = item.AttributeAt(i);
-            need += 4 + 3 * static_cast<int64_t>(a.name.Length()) +
-                    static_cast<int64_t>(NEntityTable::LongestReference) * a.value.Length();
-        }
-        if (need > LargestPiece) {
-            Markup("<");
-            Text(item.name);
-            for (int32_t i = 0; i < count; ++i) {
-                const NAttribute& a = item.AttributeAt(i);
-                Markup(" ");
-                Text(a.name);
-                Markup("=\"");
-                Escaped(a.value, false);
-                Markup("\"");
-            }
-            return;
-        }
-        uint8_t* d = Room(need);
+    // The tag with its tabs and line feed is encoded straight into the
+    // gathered bytes, room made for one name or attribute at a time.
+    void OpenTag(const NXMLItem& item, int32_t tabs, bool empty, bool lineEnd) {
+        uint8_t* d = PutTabs(Room(TabsRoom(tabs) + 1 + 3 * static_cast<int64_t>(item.name.Length())), tabs);
         *d++ = '<';
         d = EncodeText(item.name, d);
+        const int32_t count = item.AttributeCount();
         for (int32_t i = 0; i < count; ++i) {
             const NAttribute& a = item.AttributeAt(i);
+            // ' name="value"', a reference copied as 7 bytes: one byte spare.
+            d = RoomAt(d, 5 + 3 * static_cast<int64_t>(a.name.Length()) +
+                              static_cast<int64_t>(NEntityTable::LongestReference) * a.value.Length());
             *d++ = ' ';
             d = EncodeText(a.name, d);
             *d++ = '=';
             *d++ = '"';
             if (const char16_t* units = a.value.Text16())
-                d = EscapeUnits(units, a.value.Length(), d, false);
+                d = EscapeUnits<false>(units, a.value.Length(), d);
             else
-                d = EscapeUnits(a.value.LiteralText(), a.value.Length(), d, false);
+                d = EscapeUnits<false>(a.value.LiteralText(), a.value.Length(), d);
             *d++ = '"';
         }
+        d = RoomAt(d, 3);
+        if (empty) *d++ = '/';
+        *d++ = '>';
+        if (lineEnd) *d++ = '\n';
         Done(d);
     }
 
-    void EndTag(const NXMLItem& item) {
-        Markup("</");
-        Text(item.name);
-        Markup(">");
+    void CloseTag(const NXMLItem& item, int32_t tabs, bool lineEnd) {
+        uint8_t* d = PutTabs(Room(TabsRoom(tabs) + 4 + 3 * static_cast<int64_t>(item.name.Length())), tabs);
+        *d++ = '<';
+        *d++ = '/';
+        d = EncodeText(item.name, d);
+        *d++ = '>';
+        if (lineEnd) *d++ = '\n';
+        Done(d);
     }
 
     // The lines ForEachWrappedLine makes of the escaped text, found on the
@@ -323,9 +333,6 @@ public:
 
 private:
     static constexpr int32_t FlushLength = 4096;
-    // A start tag longer than this (in bytes, escaped values counted at
-    // their longest) is gathered piece by piece.
-    static constexpr int64_t LargestPiece = 1 << 16;
 
     struct Reference {
         uint8_t bytes[7];
@@ -334,6 +341,14 @@ private:
 
     static char16_t UnitOf(char16_t u) noexcept { return u; }
     static char16_t UnitOf(char c) noexcept { return NString::Widen(c); }
+
+    // Tabs go out eight at a time (indentation is rarely deeper): room for
+    // n tabs is room for the next multiple of 8.
+    static int64_t TabsRoom(int32_t n) noexcept { return n > 0 ? (static_cast<int64_t>(n) + 7) & ~int64_t{7} : 0; }
+    static uint8_t* PutTabs(uint8_t* d, int32_t n) noexcept {
+        for (int32_t k = 0; k < n; k += 8) std::memcpy(d + k, "\t\t\t\t\t\t\t\t", 8);
+        return d + (n > 0 ? n : 0);
+    }
 
     // A new line's escaped units, one unit at a time.
     int32_t EscapedWidth(char16_t c) const noexcept {
@@ -355,9 +370,8 @@ private:
             while (k < n && UnitOf(units[k]) != u' ' && UnitOf(units[k]) != u'\r') ++k;
             // Tabs, the escaped units (a reference is copied as 7 bytes: one
             // byte spare) and the line feed.
-            uint8_t* d = Room(tabs + static_cast<int64_t>(NEntityTable::LongestReference) * (k - s) + 2);
-            std::memset(d, '\t', static_cast<size_t>(tabs));
-            d = EscapeUnits(units + s, k - s, d + tabs, true);
+            uint8_t* d = Room(TabsRoom(tabs) + static_cast<int64_t>(NEntityTable::LongestReference) * (k - s) + 2);
+            d = EscapeUnits<true>(units + s, k - s, PutTabs(d, tabs));
             *d++ = '\n';
             Done(d);
             if (k >= n) return;
@@ -371,18 +385,38 @@ private:
         return EncodeLiteral(text.LiteralText(), text.Length(), d);
     }
 
+    // When the eight units at u are ASCII: their bytes in memory order
+    // (the first in the lowest byte), true.
+    static bool AsciiEight(const char16_t* u, uint64_t& bytes) noexcept {
+        uint64_t low;
+        uint64_t high;
+        std::memcpy(&low, u, sizeof low);
+        std::memcpy(&high, u + 4, sizeof high);
+        if (((low | high) & 0xFF80FF80FF80FF80u) != 0) return false;
+        bytes = PackFour(low) | PackFour(high) << 32;
+        return true;
+    }
+    static bool AsciiEight(const char* u, uint64_t& bytes) noexcept {
+        std::memcpy(&bytes, u, sizeof bytes);
+        return (bytes & 0x8080808080808080u) == 0;
+    }
+    // Four 16-bit units below 256 as four bytes.
+    static uint64_t PackFour(uint64_t w) noexcept {
+        static_assert(std::endian::native == std::endian::little, "units are packed in little-endian order");
+        w = (w | w >> 8) & 0x0000FFFF0000FFFFu;
+        return (w | w >> 16) & 0x00000000FFFFFFFFu;
+    }
+
     // ASCII units as their bytes; each run of other units through the encoder.
     static uint8_t* Encode(const char16_t* units, int32_t n, uint8_t* d) {
         int32_t i = 0;
         while (i < n) {
-            // Four ASCII units at a time while they last.
-            while (n - i >= 4) {
-                uint64_t w;
-                std::memcpy(&w, units + i, sizeof w);
-                if ((w & 0xFF80FF80FF80FF80u) != 0) break;
-                for (int k = 0; k < 4; ++k) d[k] = static_cast<uint8_t>(units[i + k]);
-                d += 4;
-                i += 4;
+            // Eight ASCII units at a time while they last.
+            uint64_t bytes = 0;
+            while (n - i >= 8 && AsciiEight(units + i, bytes)) {
+                std::memcpy(d, &bytes, sizeof bytes);
+                d += 8;
+                i += 8;
             }
             if (i == n) break;
             if (units[i] < 0x80) {
@@ -401,6 +435,11 @@ private:
     // encoder's widening and encoding.
     static uint8_t* EncodeLiteral(const char* bytes, int32_t n, uint8_t* d) {
         int32_t i = 0;
+        uint64_t eight = 0;
+        while (n - i >= 8 && AsciiEight(bytes + i, eight)) {
+            std::memcpy(d + i, &eight, sizeof eight);
+            i += 8;
+        }
         while (i < n && static_cast<signed char>(bytes[i]) >= 0) {
             d[i] = static_cast<uint8_t>(bytes[i]);
             ++i;
@@ -411,21 +450,19 @@ private:
     }
 
     // The entity table's escaping and the encoding together.
-    template <class U>
-    uint8_t* EscapeUnits(const U* units, int32_t n, uint8_t* d, bool spaceForCarriageReturn) const {
-        const uint8_t* plain = spaceForCarriageReturn ? plainInText_ : plainInValue_;
+    template <bool SpaceForCarriageReturn, class U>
+    uint8_t* EscapeUnits(const U* units, int32_t n, uint8_t* d) const {
+        const uint8_t* plain = SpaceForCarriageReturn ? plainInText_ : plainInValue_;
         int32_t i = 0;
         while (i < n) {
             // Eight units at a time while none needs more than its own byte:
             // the usual case, tested without a branch per unit.
-            while (n - i >= 8) {
+            uint64_t bytes = 0;
+            while (n - i >= 8 && AsciiEight(units + i, bytes)) {
                 uint32_t all = 1;
-                for (int k = 0; k < 8; ++k) {
-                    const char16_t c = UnitOf(units[i + k]);
-                    all &= c < 0x80 ? plain[c] : 0u;
-                }
+                for (int k = 0; k < 8; ++k) all &= plain[(bytes >> (8 * k)) & 0x7F];
                 if (all == 0) break;
-                for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(units[i + k]);
+                std::memcpy(d, &bytes, sizeof bytes);
                 d += 8;
                 i += 8;
             }
@@ -437,7 +474,7 @@ private:
                     std::memcpy(d, r.bytes, sizeof r.bytes);
                     d += r.length;
                 } else {
-                    *d++ = c == u'\r' && spaceForCarriageReturn ? static_cast<uint8_t>(' ') : static_cast<uint8_t>(c);
+                    *d++ = SpaceForCarriageReturn && c == u'\r' ? static_cast<uint8_t>(' ') : static_cast<uint8_t>(c);
                 }
                 ++i;
                 continue;
@@ -454,6 +491,12 @@ private:
     uint8_t* Room(int64_t n) {
         if (capacity_ - length_ < n) Grow(n);
         return bytes_ + length_;
+    }
+    // Room for n more bytes after those gathered up to d.
+    uint8_t* RoomAt(uint8_t* d, int64_t n) {
+        if (bytes_ + capacity_ - d >= n) return d;
+        length_ = static_cast<int32_t>(d - bytes_);
+        return Room(n);
     }
     void Done(uint8_t* end) {
         length_ = static_cast<int32_t>(end - bytes_);
@@ -496,12 +539,8 @@ struct Frame {
 template <class Writer>
 void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable& table, int32_t depth, bool compact) {
     Writer w(stream, table);
-    auto indent = [&](int32_t d) {
-        if (!compact) w.Tabs(d);
-    };
-    auto lineEnd = [&](int32_t d) {
-        if (!compact || d <= 1) w.LineEnd();
-    };
+    auto tabs = [&](int32_t d) { return compact ? 0 : d; };
+    auto lineEnd = [&](int32_t d) { return !compact || d <= 1; };
     NXMLStack<Frame> frames;
     frames.Push({&top, depth, -1});
     while (!frames.IsEmpty()) {
@@ -509,16 +548,12 @@ void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable&
         const NXMLItem& item = *f.item;
         if (f.next < 0) {
             w.CheckName(item);
-            indent(f.depth);
-            w.StartTag(item);
             if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
-                w.Markup("/>");
-                lineEnd(f.depth);
+                w.OpenTag(item, tabs(f.depth), true, lineEnd(f.depth));
                 frames.Pop();
                 continue;
             }
-            w.Markup(">");
-            if (!compact) w.LineEnd();
+            w.OpenTag(item, tabs(f.depth), false, !compact);
             if (!item.text.IsEmpty()) {
                 if (compact)
                     w.Escaped(item.text, true);
@@ -535,9 +570,7 @@ void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable&
             frames.Push({sub, d, -1});  // f is not used after this push
             continue;
         }
-        indent(f.depth);
-        w.EndTag(item);
-        lineEnd(f.depth);
+        w.CloseTag(item, tabs(f.depth), lineEnd(f.depth));
         frames.Pop();
     }
     w.Flush();
