@@ -12,11 +12,16 @@
 // of text into std::strings (UTF-8), but build no tree and sort nothing.
 // The trees are freed inside the timed loop for ours and pugixml alike.
 //
-// Writing: ours writes the tree through the UTF-8 codec into a memory
-// stream; pugixml writes its DOM (loaded from the same document) into a
-// std::string, with tabs (format_default) or without (format_raw). Ours also
-// wraps long texts and escapes six characters in texts and values; pugixml
-// escapes fewer. Neither side's output is read back here.
+// Writing: ours writes the tree through the UTF-8 codec; pugixml writes its
+// DOM (loaded from the same document) with tabs (format_default) or without
+// (format_raw). Both hand their bytes to the same sink: a byte string whose
+// capacity (twice the document) is reserved before timing and which is
+// emptied before each write, so that neither side pays for growing its output
+// or for fresh pages (what a growing string costs at 10 MB is the allocator's
+// work, not the writer's). Ours reaches the sink through a stream, pugixml
+// through its writer interface; both buffer their output in pieces of a few
+// KB. Ours also wraps long texts and escapes six characters in texts and
+// values; pugixml escapes fewer. Neither side's output is read back here.
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +33,7 @@
 #include <vector>
 
 #include "streams/NMemoryStream.h"
+#include "streams/NStream.h"
 #include "streams/xml/NXMLItem.h"
 
 #if defined(QD_HAVE_PUGIXML)
@@ -123,15 +129,38 @@ void BM_Parse_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse_Ours)->Apply(Sizes);
 
-void Write(benchmark::State& state, bool compact) {
-    const NXMLItem& bank = SampleOf(state.range(0)).bank;
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        NMemoryStream stream;
-        bank.Save(stream, compact, NString("utf-8"));
-        bytes = stream.GetSize();
+// The one sink of both sides' writing: bytes appended to a string that never
+// grows while timed.
+struct ByteSink {
+    std::string bytes;
+    explicit ByteSink(const std::string& document) { bytes.reserve(2 * document.size()); }
+    void Append(const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); }
+};
+
+// Our side of the sink.
+class SinkStream : public NStream {
+public:
+    explicit SinkStream(ByteSink& sink) : sink_(sink) {}
+    void Write(const void* data, int32_t length) override {
+        if (length > 0) sink_.Append(data, static_cast<size_t>(length));
     }
-    CountDocument(state, bytes);
+    void Flush() override {}
+    int64_t GetPosition() override { return static_cast<int64_t>(sink_.bytes.size()); }
+    int64_t GetSize() override { return static_cast<int64_t>(sink_.bytes.size()); }
+
+private:
+    ByteSink& sink_;
+};
+
+void Write(benchmark::State& state, bool compact) {
+    const Sample& sample = SampleOf(state.range(0));
+    ByteSink sink(sample.document);
+    for (auto _ : state) {
+        sink.bytes.clear();
+        SinkStream stream(sink);
+        sample.bank.Save(stream, compact, NString("utf-8"));
+    }
+    CountDocument(state, static_cast<int64_t>(sink.bytes.size()));
 }
 
 void BM_WriteIndented_Ours(benchmark::State& state) { Write(state, false); }
@@ -153,22 +182,24 @@ void BM_Parse_Pugixml(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse_Pugixml)->Apply(Sizes);
 
-struct StringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+// pugixml's side of the sink.
+struct SinkWriter : pugi::xml_writer {
+    ByteSink& sink;
+    explicit SinkWriter(ByteSink& s) : sink(s) {}
+    void write(const void* data, size_t size) override { sink.Append(data, size); }
 };
 
 void WritePugixml(benchmark::State& state, unsigned int flags) {
     const std::string& doc = SampleOf(state.range(0)).document;
     pugi::xml_document d;
     d.load_buffer(doc.data(), doc.size());
-    int64_t bytes = 0;
+    ByteSink sink(doc);
     for (auto _ : state) {
-        StringWriter w;
+        sink.bytes.clear();
+        SinkWriter w(sink);
         d.save(w, "\t", flags, pugi::encoding_utf8);
-        bytes = static_cast<int64_t>(w.out.size());
     }
-    CountDocument(state, bytes);
+    CountDocument(state, static_cast<int64_t>(sink.bytes.size()));
 }
 
 void BM_WriteIndented_Pugixml(benchmark::State& state) { WritePugixml(state, pugi::format_default); }

@@ -6,6 +6,7 @@
 // inside a text goes out as a space. Attribute values and texts escape the
 // six characters of the entity table; names are written as they are.
 
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,24 @@ public:
         Markup(">");
     }
 
+    // The tabs, the start tag closed by "/>" (empty) or ">", a line feed when
+    // asked.
+    void OpenTag(const NXMLItem& item, int32_t tabs, bool empty, bool lineEnd) {
+        Tabs(tabs);
+        StartTag(item);
+        if (empty)
+            Markup("/>");
+        else
+            Markup(">");
+        if (lineEnd) LineEnd();
+    }
+    // The tabs, the end tag, a line feed when asked.
+    void CloseTag(const NXMLItem& item, int32_t tabs, bool lineEnd) {
+        Tabs(tabs);
+        EndTag(item);
+        if (lineEnd) LineEnd();
+    }
+
     // The escaped text in lines of at least 60 characters, each running on
     // to the next space, which is dropped at the break; each line after
     // depth tabs.
@@ -203,7 +222,8 @@ private:
 // bytes reach the text stream's buffer in the same whole-buffer writes.
 class Utf8Writer {
 public:
-    Utf8Writer(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {
+    // The references are those of the one entity table.
+    Utf8Writer(NTextStream& stream, const NEntityTable&) : stream_(stream) {
         std::memset(references_, 0, sizeof references_);
         for (const NEntityTable::Entry& e : NEntityTable::Entries) {
             Reference& r = references_[e.character];
@@ -222,15 +242,7 @@ public:
     Utf8Writer& operator=(const Utf8Writer&) = delete;
     ~Utf8Writer() { std::free(bytes_); }
 
-    void Text(const NString& text) {
-        const int32_t n = text.Length();
-        uint8_t* d = Room(3 * static_cast<int64_t>(n));
-        if (const char16_t* units = text.Text16())
-            d = Encode(units, n, d);
-        else
-            d = EncodeLiteral(text.LiteralText(), n, d);
-        Done(d);
-    }
+    void Text(const NString& text) { Done(EncodeText(text, Room(3 * static_cast<int64_t>(text.Length())))); }
     template <size_t Size>
     void Markup(const char (&text)[Size]) {
         constexpr int32_t n = static_cast<int32_t>(Size) - 1;
@@ -241,18 +253,17 @@ public:
     void LineEnd() { Markup("\n"); }
     void Tabs(int32_t n) {
         if (n <= 0) return;
-        uint8_t* d = Room(n);
-        std::memset(d, '\t', static_cast<size_t>(n));
-        Done(d + n);
+        Done(PutTabs(Room(TabsRoom(n)), n));
     }
     void Escaped(const NString& text, bool spaceForCarriageReturn) {
         const int32_t n = text.Length();
         // A reference is copied as 7 bytes: one byte spare after the last.
         uint8_t* d = Room(static_cast<int64_t>(NEntityTable::LongestReference) * n + 1);
         if (const char16_t* units = text.Text16())
-            d = EscapeUnits(units, n, d, spaceForCarriageReturn);
+            d = spaceForCarriageReturn ? EscapeUnits<true>(units, n, d) : EscapeUnits<false>(units, n, d);
         else
-            d = EscapeUnits(text.LiteralText(), n, d, spaceForCarriageReturn);
+            d = spaceForCarriageReturn ? EscapeUnits<true>(text.LiteralText(), n, d)
+                                       : EscapeUnits<false>(text.LiteralText(), n, d);
         Done(d);
     }
 
@@ -269,36 +280,55 @@ public:
                          NException::General);
     }
 
-    void StartTag(const NXMLItem& item) {
-        Markup("<");
-        Text(item.name);
-        for (int32_t i = 0; i < item.AttributeCount(); ++i) {
+    // The tag with its tabs and line feed is encoded straight into the
+    // gathered bytes, room made for one name or attribute at a time.
+    void OpenTag(const NXMLItem& item, int32_t tabs, bool empty, bool lineEnd) {
+        uint8_t* d = PutTabs(Room(TabsRoom(tabs) + 1 + 3 * static_cast<int64_t>(item.name.Length())), tabs);
+        *d++ = '<';
+        d = EncodeText(item.name, d);
+        const int32_t count = item.AttributeCount();
+        for (int32_t i = 0; i < count; ++i) {
             const NAttribute& a = item.AttributeAt(i);
-            Markup(" ");
-            Text(a.name);
-            Markup("=\"");
-            Escaped(a.value, false);
-            Markup("\"");
+            // ' name="value"', a reference copied as 7 bytes: one byte spare.
+            d = RoomAt(d, 5 + 3 * static_cast<int64_t>(a.name.Length()) +
+                              static_cast<int64_t>(NEntityTable::LongestReference) * a.value.Length());
+            *d++ = ' ';
+            d = EncodeText(a.name, d);
+            *d++ = '=';
+            *d++ = '"';
+            if (const char16_t* units = a.value.Text16())
+                d = EscapeUnits<false>(units, a.value.Length(), d);
+            else
+                d = EscapeUnits<false>(a.value.LiteralText(), a.value.Length(), d);
+            *d++ = '"';
         }
+        d = RoomAt(d, 3);
+        if (empty) *d++ = '/';
+        *d++ = '>';
+        if (lineEnd) *d++ = '\n';
+        Done(d);
     }
 
-    void EndTag(const NXMLItem& item) {
-        Markup("</");
-        Text(item.name);
-        Markup(">");
+    void CloseTag(const NXMLItem& item, int32_t tabs, bool lineEnd) {
+        uint8_t* d = PutTabs(Room(TabsRoom(tabs) + 4 + 3 * static_cast<int64_t>(item.name.Length())), tabs);
+        *d++ = '<';
+        *d++ = '/';
+        d = EncodeText(item.name, d);
+        *d++ = '>';
+        if (lineEnd) *d++ = '\n';
+        Done(d);
     }
 
+    // The lines ForEachWrappedLine makes of the escaped text, found on the
+    // text itself: a line reaches past its 60th escaped unit at the unit
+    // holding the 61st, and breaks at the next space or carriage return
+    // (which escapes as a space). No character that escapes to more than
+    // itself is a space, so the break is the same.
     void WrappedText(const NString& text, int32_t depth) {
-        escaped_.Clear();
-        table_.AppendEncoded(text, escaped_, true);
-        ForEachWrappedLine(
-            escaped_.Units(), escaped_.Length(), [&] { Tabs(depth); },
-            [&](const char16_t* units, int32_t n) {
-                uint8_t* d = Room(3 * static_cast<int64_t>(n) + 1);
-                d = Encode(units, n, d);
-                *d++ = '\n';
-                Done(d);
-            });
+        if (const char16_t* units = text.Text16())
+            WrapUnits(units, text.Length(), depth);
+        else
+            WrapUnits(text.LiteralText(), text.Length(), depth);
     }
 
 private:
@@ -312,18 +342,81 @@ private:
     static char16_t UnitOf(char16_t u) noexcept { return u; }
     static char16_t UnitOf(char c) noexcept { return NString::Widen(c); }
 
+    // Tabs go out eight at a time (indentation is rarely deeper): room for
+    // n tabs is room for the next multiple of 8.
+    static int64_t TabsRoom(int32_t n) noexcept { return n > 0 ? (static_cast<int64_t>(n) + 7) & ~int64_t{7} : 0; }
+    static uint8_t* PutTabs(uint8_t* d, int32_t n) noexcept {
+        for (int32_t k = 0; k < n; k += 8) std::memcpy(d + k, "\t\t\t\t\t\t\t\t", 8);
+        return d + (n > 0 ? n : 0);
+    }
+
+    // A new line's escaped units, one unit at a time.
+    int32_t EscapedWidth(char16_t c) const noexcept {
+        return c < 0x80 && references_[c].length != 0 ? references_[c].length : 1;
+    }
+
+    template <class U>
+    void WrapUnits(const U* units, int32_t n, int32_t depth) {
+        const int32_t tabs = depth > 0 ? depth : 0;
+        int32_t s = 0;
+        for (;;) {
+            int32_t width = 0;
+            int32_t k = s;
+            while (k < n) {
+                width += EscapedWidth(UnitOf(units[k]));
+                if (width > WrapColumn) break;
+                ++k;
+            }
+            while (k < n && UnitOf(units[k]) != u' ' && UnitOf(units[k]) != u'\r') ++k;
+            // Tabs, the escaped units (a reference is copied as 7 bytes: one
+            // byte spare) and the line feed.
+            uint8_t* d = Room(TabsRoom(tabs) + static_cast<int64_t>(NEntityTable::LongestReference) * (k - s) + 2);
+            d = EscapeUnits<true>(units + s, k - s, PutTabs(d, tabs));
+            *d++ = '\n';
+            Done(d);
+            if (k >= n) return;
+            s = k + 1;
+            if (s >= n) return;
+        }
+    }
+
+    uint8_t* EncodeText(const NString& text, uint8_t* d) const {
+        if (const char16_t* units = text.Text16()) return Encode(units, text.Length(), d);
+        return EncodeLiteral(text.LiteralText(), text.Length(), d);
+    }
+
+    // When the eight units at u are ASCII: their bytes in memory order
+    // (the first in the lowest byte), true.
+    static bool AsciiEight(const char16_t* u, uint64_t& bytes) noexcept {
+        uint64_t low;
+        uint64_t high;
+        std::memcpy(&low, u, sizeof low);
+        std::memcpy(&high, u + 4, sizeof high);
+        if (((low | high) & 0xFF80FF80FF80FF80u) != 0) return false;
+        bytes = PackFour(low) | PackFour(high) << 32;
+        return true;
+    }
+    static bool AsciiEight(const char* u, uint64_t& bytes) noexcept {
+        std::memcpy(&bytes, u, sizeof bytes);
+        return (bytes & 0x8080808080808080u) == 0;
+    }
+    // Four 16-bit units below 256 as four bytes.
+    static uint64_t PackFour(uint64_t w) noexcept {
+        static_assert(std::endian::native == std::endian::little, "units are packed in little-endian order");
+        w = (w | w >> 8) & 0x0000FFFF0000FFFFu;
+        return (w | w >> 16) & 0x00000000FFFFFFFFu;
+    }
+
     // ASCII units as their bytes; each run of other units through the encoder.
     static uint8_t* Encode(const char16_t* units, int32_t n, uint8_t* d) {
         int32_t i = 0;
         while (i < n) {
-            // Four ASCII units at a time while they last.
-            while (n - i >= 4) {
-                uint64_t w;
-                std::memcpy(&w, units + i, sizeof w);
-                if ((w & 0xFF80FF80FF80FF80u) != 0) break;
-                for (int k = 0; k < 4; ++k) d[k] = static_cast<uint8_t>(units[i + k]);
-                d += 4;
-                i += 4;
+            // Eight ASCII units at a time while they last.
+            uint64_t bytes = 0;
+            while (n - i >= 8 && AsciiEight(units + i, bytes)) {
+                std::memcpy(d, &bytes, sizeof bytes);
+                d += 8;
+                i += 8;
             }
             if (i == n) break;
             if (units[i] < 0x80) {
@@ -342,6 +435,11 @@ private:
     // encoder's widening and encoding.
     static uint8_t* EncodeLiteral(const char* bytes, int32_t n, uint8_t* d) {
         int32_t i = 0;
+        uint64_t eight = 0;
+        while (n - i >= 8 && AsciiEight(bytes + i, eight)) {
+            std::memcpy(d + i, &eight, sizeof eight);
+            i += 8;
+        }
         while (i < n && static_cast<signed char>(bytes[i]) >= 0) {
             d[i] = static_cast<uint8_t>(bytes[i]);
             ++i;
@@ -352,21 +450,19 @@ private:
     }
 
     // The entity table's escaping and the encoding together.
-    template <class U>
-    uint8_t* EscapeUnits(const U* units, int32_t n, uint8_t* d, bool spaceForCarriageReturn) const {
-        const uint8_t* plain = spaceForCarriageReturn ? plainInText_ : plainInValue_;
+    template <bool SpaceForCarriageReturn, class U>
+    uint8_t* EscapeUnits(const U* units, int32_t n, uint8_t* d) const {
+        const uint8_t* plain = SpaceForCarriageReturn ? plainInText_ : plainInValue_;
         int32_t i = 0;
         while (i < n) {
             // Eight units at a time while none needs more than its own byte:
             // the usual case, tested without a branch per unit.
-            while (n - i >= 8) {
+            uint64_t bytes = 0;
+            while (n - i >= 8 && AsciiEight(units + i, bytes)) {
                 uint32_t all = 1;
-                for (int k = 0; k < 8; ++k) {
-                    const char16_t c = UnitOf(units[i + k]);
-                    all &= c < 0x80 ? plain[c] : 0u;
-                }
+                for (int k = 0; k < 8; ++k) all &= plain[(bytes >> (8 * k)) & 0x7F];
                 if (all == 0) break;
-                for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(units[i + k]);
+                std::memcpy(d, &bytes, sizeof bytes);
                 d += 8;
                 i += 8;
             }
@@ -378,7 +474,7 @@ private:
                     std::memcpy(d, r.bytes, sizeof r.bytes);
                     d += r.length;
                 } else {
-                    *d++ = c == u'\r' && spaceForCarriageReturn ? static_cast<uint8_t>(' ') : static_cast<uint8_t>(c);
+                    *d++ = SpaceForCarriageReturn && c == u'\r' ? static_cast<uint8_t>(' ') : static_cast<uint8_t>(c);
                 }
                 ++i;
                 continue;
@@ -395,6 +491,12 @@ private:
     uint8_t* Room(int64_t n) {
         if (capacity_ - length_ < n) Grow(n);
         return bytes_ + length_;
+    }
+    // Room for n more bytes after those gathered up to d.
+    uint8_t* RoomAt(uint8_t* d, int64_t n) {
+        if (bytes_ + capacity_ - d >= n) return d;
+        length_ = static_cast<int32_t>(d - bytes_);
+        return Room(n);
     }
     void Done(uint8_t* end) {
         length_ = static_cast<int32_t>(end - bytes_);
@@ -413,7 +515,6 @@ private:
     }
 
     NTextStream& stream_;
-    const NEntityTable& table_;
     Reference references_[128];
     // 1 for the ASCII units that are their own byte: in values, and in texts
     // (where a carriage return becomes a space).
@@ -422,7 +523,6 @@ private:
     uint8_t* bytes_ = nullptr;
     int32_t length_ = 0;
     int32_t capacity_ = 0;
-    NEncoding::UnitBuffer escaped_;
 };
 
 // One element being written: the sub-item to write next, -1 before the
@@ -439,12 +539,8 @@ struct Frame {
 template <class Writer>
 void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable& table, int32_t depth, bool compact) {
     Writer w(stream, table);
-    auto indent = [&](int32_t d) {
-        if (!compact) w.Tabs(d);
-    };
-    auto lineEnd = [&](int32_t d) {
-        if (!compact || d <= 1) w.LineEnd();
-    };
+    auto tabs = [&](int32_t d) { return compact ? 0 : d; };
+    auto lineEnd = [&](int32_t d) { return !compact || d <= 1; };
     NXMLStack<Frame> frames;
     frames.Push({&top, depth, -1});
     while (!frames.IsEmpty()) {
@@ -452,16 +548,12 @@ void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable&
         const NXMLItem& item = *f.item;
         if (f.next < 0) {
             w.CheckName(item);
-            indent(f.depth);
-            w.StartTag(item);
             if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
-                w.Markup("/>");
-                lineEnd(f.depth);
+                w.OpenTag(item, tabs(f.depth), true, lineEnd(f.depth));
                 frames.Pop();
                 continue;
             }
-            w.Markup(">");
-            if (!compact) w.LineEnd();
+            w.OpenTag(item, tabs(f.depth), false, !compact);
             if (!item.text.IsEmpty()) {
                 if (compact)
                     w.Escaped(item.text, true);
@@ -478,9 +570,7 @@ void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable&
             frames.Push({sub, d, -1});  // f is not used after this push
             continue;
         }
-        indent(f.depth);
-        w.EndTag(item);
-        lineEnd(f.depth);
+        w.CloseTag(item, tabs(f.depth), lineEnd(f.depth));
         frames.Pop();
     }
     w.Flush();

@@ -49,6 +49,23 @@ private:
     int32_t limit_;
 };
 
+// The UTF-8 output of top, in the given layout, against its UTF-16 output's
+// units encoded (the declarations, which name different encodings, left out).
+void ExpectUtf8IsUtf16Encoded(const NXMLItem& top, bool compact) {
+    std::string u8 = SaveText(top, compact, "utf-8");
+    std::string u16 = SaveText(top, compact, "utf-16");
+    ASSERT_GT(u16.size(), 2u);
+    std::u16string units;
+    for (size_t i = 2; i + 1 < u16.size(); i += 2)
+        units += static_cast<char16_t>(static_cast<uint8_t>(u16[i]) | static_cast<uint8_t>(u16[i + 1]) << 8);
+    units.erase(0, units.find(u'\n') + 1);
+    u8.erase(0, u8.find('\n') + 1);
+    std::string expected(3 * units.size(), '\0');
+    expected.resize(static_cast<size_t>(NUnicode::EncodeUTF8(units.data(), static_cast<int32_t>(units.size()),
+                                                             reinterpret_cast<uint8_t*>(expected.data()))));
+    EXPECT_EQ(u8, expected) << (compact ? "compact" : "indented");
+}
+
 }  // namespace
 
 TEST(NXMLWriter, ExampleInBothLayouts) {
@@ -241,20 +258,47 @@ TEST(NXMLWriter, Utf8OutputIsTheUtf16OutputEncoded) {
         words.Append(NString(loneHigh));
     }
     top.AddSubItem("words")->text = words;
-    for (bool compact : {false, true}) {
-        std::string u8 = SaveText(top, compact, "utf-8");
-        std::string u16 = SaveText(top, compact, "utf-16");
-        ASSERT_GT(u16.size(), 2u);
-        std::u16string units;
-        for (size_t i = 2; i + 1 < u16.size(); i += 2)
-            units += static_cast<char16_t>(static_cast<uint8_t>(u16[i]) | static_cast<uint8_t>(u16[i + 1]) << 8);
-        units.erase(0, units.find(u'\n') + 1);  // the declarations name different encodings
-        u8.erase(0, u8.find('\n') + 1);
-        std::string expected(3 * units.size(), '\0');
-        expected.resize(static_cast<size_t>(NUnicode::EncodeUTF8(units.data(), static_cast<int32_t>(units.size()),
-                                                                 reinterpret_cast<uint8_t*>(expected.data()))));
-        EXPECT_EQ(u8, expected) << (compact ? "compact" : "indented");
+    for (bool compact : {false, true}) ExpectUtf8IsUtf16Encoded(top, compact);
+}
+
+// The UTF-8 writer finds the wrapped lines on the unescaped text and takes
+// eight units at a time: a character that escapes to more than itself, a
+// carriage return, a non-ASCII unit and a pair at every offset around the
+// 60th unit of a line and around eight-unit runs, in texts, values, names
+// and 8-bit literals, come out as the UTF-16 writer's units encoded.
+TEST(NXMLWriter, Utf8WritingAtLineAndRunEdges) {
+    const char16_t specials[][3] = {{u'&', 0}, {u'"', 0}, {u'\r', 0}, {u'\n', 0}, {0xE9, 0}, {0xD83C, 0xDFB5, 0}};
+    const char* literals[] = {
+        "abcdefg\xE9hijklmnop",
+        "abcdefgh\xE9ijk&lmnopqrs",
+        "12345678<12345678\r12345678 1234567",
+        "0123456701234567012345670123456701234567012345670123456\xE9 tail of the line",
+    };
+    NXMLItem top("top");
+    int32_t n = 0;
+    for (const char16_t* special : specials) {
+        for (int32_t at = 50; at <= 70; ++at) {
+            NString text;
+            for (int32_t i = 0; i < at; ++i) text.AppendText(i % 9 == 8 ? " " : "x");
+            text.Append(NString(special));
+            text.AppendText(" after the special character, and a second line long enough to break again");
+            NXMLItem* item = top.AddSubItem(NString::Printf("t%d", n++));
+            item->text = text;
+            // Eight-unit runs cut at every length around the special unit.
+            NString value;
+            for (int32_t run = 0; run <= 17; ++run) {
+                value.Append(NString(special));
+                for (int32_t i = 0; i < run; ++i) value.AppendText("v");
+            }
+            item->SetAttribute("value", value);
+        }
     }
+    for (const char* literal : literals) {
+        NXMLItem* item = top.AddSubItem(literal);
+        item->text = literal;
+        item->SetAttribute(literal, literal);
+    }
+    for (bool compact : {false, true}) ExpectUtf8IsUtf16Encoded(top, compact);
 }
 
 TEST(NXMLWriter, StreamFailuresPassThrough) {
