@@ -611,6 +611,23 @@ TEST(CustomSpecialParameters, EditorRefreshPostsTheChangeEvent) {
     EXPECT_EQ(adsrEditor.actualised, 0);
 }
 
+// The custom base itself only notifies: the model forms change the model first.
+TEST(CustomSpecialParameters, BaseOnlyNotifies) {
+    NAudioPluginTestSupport::PassThroughPlugin plugin;
+    NSignalGenerator shape;
+    shape.value = 3.0;
+    ParameterSpecialBaseCustom<NSignalGenerator> p;
+    p.model = &shape;
+    p.plugin = &plugin;
+    int32_t calls = 0;
+    p.changeCallbacks.Add(
+        {&calls, nullptr, [](void* target, void*, const NOnNotifyParams&) { ++*static_cast<int32_t*>(target); }});
+    p.SetValue(0, 1.0, false);
+    p.Randomize(1.0);
+    EXPECT_EQ(shape.value, 3.0);
+    EXPECT_EQ(calls, 2);
+}
+
 // Host writes on one thread against mouse edits of the graph on another: both
 // go through the graph's lock, so the envelope stays ordered and in range.
 TEST(SpecialEnvelopeThreads, HostWritesAgainstGraphEdits) {
