@@ -185,6 +185,7 @@ struct NSpecialParameterInfo {
     NList<int64_t> items;
     void* model = nullptr;  // borrowed edited object
     void* slot = nullptr;   // borrowed value slot
+    void* extra = nullptr;  // borrowed; an envelope's graph-view holder
     int32_t userValue = 0;
 };
 

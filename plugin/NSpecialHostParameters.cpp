@@ -10,6 +10,7 @@
 #include "core/time/NDateTime.h"
 #include "editors/NADSR.h"
 #include "editors/NEnvelope.h"
+#include "editors/NEnvelopeGraphModel.h"
 #include "editors/NSignalGenerator.h"
 #include "plugin/NParameterInfo.h"
 #include "plugin/NPlugin.h"
@@ -18,11 +19,17 @@
 // ---- Common parts ----------------------------------------------------------------
 
 void ParameterSpecialMainBase::ConnectEditorEvent() {
-    NParameterEditorView* editor = Editor();
-    if (editor == nullptr) return;
-    NEvent<NOnNotifyParams>& event = editor->ChangeEvent();
+    if (NParameterEditorView* editor = Editor()) ConnectChangeEvent(editor->ChangeEvent());
+}
+
+void ParameterSpecialMainBase::ConnectChangeEvent(NEvent<NOnNotifyParams>& event) {
     event.RemoveTarget(this);
     NEventBase::ConnectMember(&event, this, &ParameterSpecialMainBase::OnEditorChange);
+}
+
+template <class T>
+void ParameterSpecialBase<T>::UpdateEditor() {
+    if (NParameterEditorView* editor = Editor()) editor->Actualise();
 }
 
 template <class T>
@@ -33,7 +40,7 @@ NSynchronizer* ParameterSpecialBase<T>::ChangeLock() const noexcept {
 template <class T>
 void ParameterSpecialBase<T>::AfterChange(bool, bool) {
     if (ownerEffect != nullptr) ownerEffect->OnParameterChange(-1);
-    if (Editor() != nullptr && plugin != nullptr) plugin->NeedUpdateEditor(this);
+    if (HasEditor() && plugin != nullptr) plugin->NeedUpdateEditor(this);
 }
 
 template <class T>
@@ -47,6 +54,18 @@ void ParameterSpecialBaseCustom<T>::AfterChange(bool queueWhenSilent, bool silen
         HasParameterChangeHandler(changeEvent))
         plugin->NeedUpdateEditor(this);
     CallParameterChangeCallbacks(this, changeCallbacks);
+}
+
+template <class T>
+void ParameterSpecialBaseCustom<T>::SetValue(int32_t, double, bool silent) {
+    NSynchronizerHolder hold(ChangeLock());
+    AfterChange(false, silent);
+}
+
+template <class T>
+void ParameterSpecialBaseCustom<T>::Randomize(double) {
+    NSynchronizerHolder hold(ChangeLock());
+    AfterChange(false, false);
 }
 
 template <class T>
@@ -116,11 +135,6 @@ double ParameterSignalGeneratorT<Base>::ParseValueName(int32_t sub, const NStrin
     if (sub == 0) return n / ShapePositions;
     if (sub >= 1 && sub <= 3) return n * 0.01;
     return 0.0;
-}
-
-template <class Base>
-void ParameterSignalGeneratorT<Base>::UpdateEditor() {
-    if (NParameterEditorView* editor = this->Editor()) editor->Actualise();
 }
 
 template <class Base>
@@ -222,11 +236,6 @@ double ParameterADSRT<Base>::ParseValueName(int32_t sub, const NString& text) {
 }
 
 template <class Base>
-void ParameterADSRT<Base>::UpdateEditor() {
-    if (NParameterEditorView* editor = this->Editor()) editor->Actualise();
-}
-
-template <class Base>
 void ParameterADSRT<Base>::Randomize(double) {
     NSynchronizerHolder hold(this->ChangeLock());
     NADSR& e = *this->model;
@@ -248,17 +257,19 @@ void ParameterADSRT<Base>::Randomize(double) {
     this->AfterChange(false, true);
 }
 
-// ---- Free envelopes -----------------------------------------------------------------
+// ---- Envelopes ------------------------------------------------------------------------
 
 namespace {
 
-// The point a sub-value belongs to, or null when the envelope has fewer points.
-NEnvelopePoint* PointOf(NEnvelope& e, int32_t sub) {
+// The point a sub-value belongs to, or null for a sub-value outside the five
+// points or when the envelope has fewer points.
+NEnvelopePoint* SpecialParameterPointOf(NEnvelope& e, int32_t sub) {
+    constexpr int32_t points = 5;
     const int32_t i = sub / 4;
-    return sub >= 0 && i < e.points.Count() ? &e.points[i] : nullptr;
+    return sub >= 0 && i < points && i < e.points.Count() ? &e.points[i] : nullptr;
 }
 
-double NormalizedOf(const NEnvelope& e, const NEnvelopePoint& p, int32_t field) {
+double SpecialParameterNormalizedOf(const NEnvelope& e, const NEnvelopePoint& p, int32_t field) {
     switch (field) {
     case 0: return e.MaxX == e.MinX ? 0.0 : (p.x - e.MinX) / (e.MaxX - e.MinX);
     case 1: return e.MaxY == e.MinY ? 0.0 : (p.y - e.MinY) / (e.MaxY - e.MinY);
@@ -267,15 +278,60 @@ double NormalizedOf(const NEnvelope& e, const NEnvelopePoint& p, int32_t field) 
     }
 }
 
+// The notification (0, 0) on the graph's second change event only.
+void SpecialParameterPostGraphChange(NEnvelopeGraphModel* graph) {
+    if (graph == nullptr) return;
+    NEventProcessor* queue = GetGlobalEventProcessor();
+    if (queue == nullptr) return;
+    NOnNotifyParams params;
+    if (graph->secondChangeEvent.Post(queue, params)) queue->OnEventsPosted();
+}
+
 }  // namespace
+
+template <class Base>
+void ParameterEnvelopeBase_EnvelopeT<Base>::ConnectEditor() {
+    if (NEnvelopeGraphModel* graph = NotifiedGraph()) this->ConnectChangeEvent(graph->changeEvent);
+}
+
+template <class Base>
+void ParameterEnvelopeBase_EnvelopeT<Base>::UpdateEditor() {
+    if (graphViewHolder != nullptr && *graphViewHolder != nullptr) (*graphViewHolder)->ResetVisibleRange();
+}
+
+template <class Base>
+NEnvelopeGraphModel* ParameterEnvelopeBase_EnvelopeT<Base>::NotifiedGraph() const noexcept {
+    return graphEditorHolder != nullptr ? *graphEditorHolder : nullptr;
+}
+
+template <class Base>
+void ParameterEnvelopeBase_GraphT<Base>::ConnectEditor() {
+    if (this->Editor() != nullptr) this->ConnectChangeEvent(this->model->changeEvent);
+}
+
+template <class Base>
+NEnvelope& ParameterEnvelopeBase_GraphT<Base>::Envelope() noexcept {
+    return *this->model->GetEnvelope();
+}
+
+template <class Base>
+NSynchronizer* ParameterEnvelopeBase_GraphT<Base>::GraphLock() const noexcept {
+    NSynchronizer* lock = this->model->GetLock();
+    return lock != this->ChangeLock() ? lock : nullptr;
+}
 
 template <class Base>
 void ParameterEnvelopeT<Base>::SetValue(int32_t sub, double v, bool silent) {
     if (sub < 0 || sub >= this->subValueCount) return;
-    NSynchronizerHolder hold(this->ChangeLock());
-    NEnvelope& e = *this->model;
+    // NaN would pass the neighbours' bounds below and could carry an end
+    // point out of the range; values outside 0..1 would leave the ranges.
+    if (!std::isfinite(v)) return;
+    v = std::clamp(v, 0.0, 1.0);
+    NSynchronizerHolder owner(this->ChangeLock());
+    NSynchronizerHolder graph(this->GraphLock());
+    NEnvelope& e = this->Envelope();
     const int32_t i = sub / 4;
-    NEnvelopePoint* p = PointOf(e, sub);
+    NEnvelopePoint* p = SpecialParameterPointOf(e, sub);
     if (p == nullptr || (p->Flags & NEnvelopePoint::Locked) != 0) return;
     switch (sub % 4) {
     case 0:
@@ -294,13 +350,16 @@ void ParameterEnvelopeT<Base>::SetValue(int32_t sub, double v, bool silent) {
     default: p->SmoothX1 = p->SmoothX2 = v; break;
     }
     this->AfterChange(true, silent);
+    SpecialParameterPostGraphChange(this->NotifiedGraph());
 }
 
 template <class Base>
 double ParameterEnvelopeT<Base>::GetValue(int32_t sub) {
-    NSynchronizerHolder hold(this->ChangeLock());
-    const NEnvelopePoint* p = PointOf(*this->model, sub);
-    return p == nullptr ? 0.0 : NormalizedOf(*this->model, *p, sub % 4);
+    NSynchronizerHolder owner(this->ChangeLock());
+    NSynchronizerHolder graph(this->GraphLock());
+    NEnvelope& e = this->Envelope();
+    const NEnvelopePoint* p = SpecialParameterPointOf(e, sub);
+    return p == nullptr ? 0.0 : SpecialParameterNormalizedOf(e, *p, sub % 4);
 }
 
 template <class Base>
@@ -319,10 +378,12 @@ NString ParameterEnvelopeT<Base>::GetSection(int32_t) {
 
 template <class Base>
 NString ParameterEnvelopeT<Base>::GetValueName(int32_t sub) {
-    NSynchronizerHolder hold(this->ChangeLock());
-    const NEnvelopePoint* p = PointOf(*this->model, sub);
+    NSynchronizerHolder owner(this->ChangeLock());
+    NSynchronizerHolder graph(this->GraphLock());
+    NEnvelope& e = this->Envelope();
+    const NEnvelopePoint* p = SpecialParameterPointOf(e, sub);
     if (p == nullptr) return NString();
-    return FormatPercentsText(sub % 4 == 2 ? p->c : NormalizedOf(*this->model, *p, sub % 4));
+    return FormatPercentsText(sub % 4 == 2 ? p->c : SpecialParameterNormalizedOf(e, *p, sub % 4));
 }
 
 template <class Base>
@@ -339,13 +400,17 @@ double ParameterEnvelopeT<Base>::ParseValueName(int32_t sub, const NString& text
 template class ParameterSpecialBase<NSignalGenerator>;
 template class ParameterSpecialBase<NADSR>;
 template class ParameterSpecialBase<NEnvelope>;
+template class ParameterSpecialBase<NEnvelopeGraphModel>;
 template class ParameterSpecialBaseCustom<NSignalGenerator>;
 template class ParameterSpecialBaseCustom<NADSR>;
 template class ParameterSignalGeneratorT<ParameterSpecialBase<NSignalGenerator>>;
 template class ParameterSignalGeneratorT<ParameterSpecialBaseCustom<NSignalGenerator>>;
 template class ParameterADSRT<ParameterSpecialBase<NADSR>>;
 template class ParameterADSRT<ParameterSpecialBaseCustom<NADSR>>;
-template class ParameterEnvelopeT<ParameterSpecialBase<NEnvelope>>;
+template class ParameterEnvelopeBase_EnvelopeT<ParameterSpecialBase<NEnvelope>>;
+template class ParameterEnvelopeBase_GraphT<ParameterSpecialBase<NEnvelopeGraphModel>>;
+template class ParameterEnvelopeT<ParameterEnvelopeBase_EnvelopeT<ParameterSpecialBase<NEnvelope>>>;
+template class ParameterEnvelopeT<ParameterEnvelopeBase_GraphT<ParameterSpecialBase<NEnvelopeGraphModel>>>;
 
 // ---- Registration ---------------------------------------------------------------------
 
@@ -362,7 +427,19 @@ NAudioPlugin::AutomationAdapter* CreateSpecialParameter(NAudioPlugin& plugin, NP
     switch (special.kind) {
     case 0: return fill(new NEffectShapeParameter(), static_cast<NSignalGenerator*>(special.model));
     case 1: return fill(new NEffectADSRParameter(), static_cast<NADSR*>(special.model));
-    case 2: return fill(new NEffectEnvelopeParameter(), static_cast<NEnvelope*>(special.model));
+    case 2: {
+        // The editor of an envelope is its graph.
+        auto* created = fill(new NEffectEnvelopeParameter(), static_cast<NEnvelope*>(special.model));
+        created->editorHolder = nullptr;
+        created->graphEditorHolder = static_cast<NEnvelopeGraphModel**>(special.slot);
+        created->graphViewHolder = static_cast<NParameterGraphView**>(special.extra);
+        return created;
+    }
+    case 3: {
+        auto* model = static_cast<NEnvelopeGraphModel*>(special.model);
+        if (model == nullptr) return nullptr;
+        return fill(new NEffectEnvelopeGraphParameter(), model);
+    }
     case 4: {
         auto* ready = static_cast<NAudioPlugin::AutomationAdapter*>(special.model);
         if (ready == nullptr) return nullptr;
