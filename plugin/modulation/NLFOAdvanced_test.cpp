@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/NException.h"
 #include "plugin/modulation/ModulationTestSupport.h"
@@ -247,6 +249,45 @@ TEST(NLFOAdvanced, LoadedCurvesDriveTheCustomModes) {
     lfo->FollowerSettingsChanged();
     EXPECT_EQ(f.detector.attackMode, 3);
     EXPECT_GT(host.lock.acquisitions, taken);
+}
+
+// The audio thread runs the follower under the processing lock, as the modulators' block processing
+// does, while documents with other curves and modes are read: the curves change only under that lock.
+TEST(NLFOAdvanced, ReadingWhileTheFollowerRuns) {
+    FakeHost host({"A"});
+    auto lfo = LFOAdvancedModulator(&host);
+    lfo->Prepare(48000.0, &host);
+    const char* const documents[2] = {
+        "<LFO><Envelope RMSLength=\"0\"><Advanced AttackMode=\"Custom\" ReleaseMode=\"Custom (logarithmic)\">"
+        "<CustomAttackShape><Point x=\"0\" y=\"0.2\"/><Point x=\"1\" y=\"0.9\"/><Point x=\"3\" y=\"0.4\"/>"
+        "</CustomAttackShape><CustomReleaseShape><Point x=\"0.5\" y=\"0.7\"/></CustomReleaseShape>"
+        "</Advanced></Envelope></LFO>",
+        "<LFO><Envelope RMSLength=\"0\"><Advanced AttackMode=\"Custom (logarithmic)\" ReleaseMode=\"Custom\">"
+        "<CustomAttackShape><Point x=\"2\" y=\"1\"/></CustomAttackShape></Advanced></Envelope></LFO>"};
+    std::unique_ptr<NXMLItem> items[2] = {ParseXML(documents[0]), ParseXML(documents[1])};
+
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::atomic<bool> finite{true};
+    std::thread audio([&] {
+        float block[32];
+        int32_t n = 0;
+        while (!stop.load() || n < 4) {
+            NSynchronizerHolder processing(host.ProcessingLock());
+            for (int32_t i = 0; i < 32; ++i) block[i] = (n + i) % 7 == 0 ? 0.8f : 0.01f;
+            lfo->follower.detector.ProcessBlock(lfo->follower.state, block, 32);
+            for (float v : block)
+                if (!std::isfinite(v)) finite.store(false);
+            blocks.store(++n);
+        }
+    });
+    for (int32_t i = 0; i < 40; ++i) lfo->Store(NStorage{false, items[i % 2].get()}, false);
+    stop.store(true);
+    audio.join();
+    EXPECT_TRUE(finite.load());
+    EXPECT_GE(blocks.load(), 4);
+    EXPECT_EQ(lfo->follower.detector.attackMode, 7);
+    EXPECT_EQ(lfo->follower.curves.attack.points.Count(), 1);
 }
 
 TEST(NLFOAdvanced, SameDocumentUnderACommaLocale) {
