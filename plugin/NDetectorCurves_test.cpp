@@ -31,3 +31,30 @@ TEST(DetectorCurves, ResetAndDeepCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The follower's look-up walks each curve from the segment it used last: whatever order the
+// differences come in, and however the two stages alternate, it answers as a fresh evaluation does.
+TEST(DetectorCurves, ShapeLookUpMatchesAFreshEvaluation) {
+    NDetectorCurves curves;
+    curves.attack.points.Insert(1, NEnvelopePoint(1.0, 0.25));
+    curves.attack.points.Insert(2, NEnvelopePoint(2.5, 0.75));
+    curves.release.points.Insert(1, NEnvelopePoint(0.5, 0.0));
+    curves.BuildShape(NDynamicsCustomShapes::AttackShape);
+    curves.BuildShape(NDynamicsCustomShapes::ReleaseShape);
+    const struct {
+        int32_t stage;
+        double d;
+    } probes[] = {{0, 0.1}, {1, 3.5}, {0, 3.9}, {0, 0.2}, {1, 0.25}, {0, 2.0}, {1, 4.0}, {0, 0.0}, {0, 4.0}};
+    for (const auto& p : probes) {
+        const NEnvelope& curve = p.stage == 0 ? curves.attack : curves.release;
+        EXPECT_NEAR(curves.ShapeAt(p.stage, p.d), curve.ValueAt(p.d), 1e-12) << p.stage << " at " << p.d;
+    }
+    // A reset through the follower's interface gives the flat line again.
+    curves.ResetShapes();
+    curves.BuildShape(NDynamicsCustomShapes::AttackShape);
+    EXPECT_NEAR(curves.ShapeAt(NDynamicsCustomShapes::AttackShape, 1.0), 1.0, 1e-12);
+}
+
+}  // namespace

@@ -26,8 +26,10 @@ double Coef(double t) { return std::fabs(t) < 1e-50 ? 0.0 : std::exp(-1.0 / t); 
 
 double LimitTime(double t) { return t >= 0.0 && t <= 1e6 ? t : (t > 1e6 ? 1e6 : 0.0); }
 
-// The speed factor of the custom shapes: the reset shape is flat at 100 %.
-constexpr double CustomShapeLevel = 1.0;
+// The speed factor of a custom shape at the difference d; without shapes the reset shape, flat at 100 %.
+double DynamicsFollowerShapeLevel(NDynamicsCustomShapes* shapes, int32_t stage, double d) noexcept {
+    return shapes != nullptr ? shapes->ShapeAt(stage, d) : 1.0;
+}
 
 // t moved toward c on a logarithmic scale by the coefficient s.
 double Blend(double c, double t, double s) {
@@ -45,7 +47,7 @@ double Logarithmic(double c, double t, double q) {
     return c;
 }
 
-double Attack(int32_t mode, double c, double t, double q) {
+double Attack(int32_t mode, double c, double t, double q, NDynamicsCustomShapes* shapes) noexcept {
     switch (mode) {
     case 0: return Logarithmic(c, t, q);
     case 1: {
@@ -58,7 +60,7 @@ double Attack(int32_t mode, double c, double t, double q) {
     case 6:
     case 7: {
         const double d = t - c;
-        const double m = CustomShapeLevel;
+        const double m = DynamicsFollowerShapeLevel(shapes, NDynamicsCustomShapes::AttackShape, d);
         const double s = std::fmin((m * m + 1e-10) * (1.0 - q), 1.0);
         return mode == 6 ? c + d * s : Blend(c, t, s);
     }
@@ -66,7 +68,7 @@ double Attack(int32_t mode, double c, double t, double q) {
     }
 }
 
-double Release(int32_t mode, double c, double t, double q) {
+double Release(int32_t mode, double c, double t, double q, NDynamicsCustomShapes* shapes) noexcept {
     switch (mode) {
     case 0: return std::sqrt((c * c - t * t) * q + t * t);
     case 1: return Linear(c, t, q);
@@ -82,7 +84,7 @@ double Release(int32_t mode, double c, double t, double q) {
     case 6:
     case 7: {
         const double d = c - t;
-        const double m = CustomShapeLevel;
+        const double m = DynamicsFollowerShapeLevel(shapes, NDynamicsCustomShapes::ReleaseShape, d);
         const double s = std::fmin((m * m + 1e-10) * (1.0 - q), 1.0);
         return mode == 6 ? c - d * s : Blend(c, t, s);
     }
@@ -119,6 +121,10 @@ void NDynamicsSettings::Limit() {
     if (ReleaseMode < 0 || ReleaseMode > 7) ReleaseMode = 3;
 }
 
+void NDynamicsProcessorFollower::ResetShapes() {
+    if (shapes != nullptr) shapes->ResetShapes();
+}
+
 void NDynamicsFollowerState::Clear() {
     level = 0.0;
     envelope = 0.0;
@@ -146,6 +152,12 @@ void NDynamicsProcessorFollower::Setup(const NDynamicsSettings& given) {
         rmsFeed = 1.0 - rmsCoef;
     }
     holdCoef = Coef(s.PeakHold * fs);
+    if (shapes != nullptr) {
+        if (NAttackReleaseProcessor::Mode::UsesCustomShape(s.AttackMode))
+            shapes->BuildShape(NDynamicsCustomShapes::AttackShape);
+        if (NAttackReleaseProcessor::Mode::UsesCustomShape(s.ReleaseMode))
+            shapes->BuildShape(NDynamicsCustomShapes::ReleaseShape);
+    }
     attackMode = s.AttackMode;
     releaseMode = s.ReleaseMode;
     releaseTimeMode = s.ReleaseTimeMode;
@@ -271,7 +283,8 @@ void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, flo
     for (int32_t i = 0; i < count; ++i) {
         const double t = x[i];
         const double c = state.envelope;
-        state.envelope = t > c ? Attack(attackMode, c, t, attackCoef) : Release(releaseMode, c, t, state.releaseCoef);
+        state.envelope = t > c ? Attack(attackMode, c, t, attackCoef, shapes)
+                               : Release(releaseMode, c, t, state.releaseCoef, shapes);
         if (releaseTimeMode != 0) UpdateReleaseTime(state);
         x[i] = static_cast<float>(state.envelope);
     }

@@ -42,6 +42,26 @@ int32_t ParseReleaseTimeModeIdentifier(const NString& text);
 NString GetSpeedChoiceName(int32_t index);
 
 struct NDynamicsFollowerState;
+class NSynchronizer;
+
+// The custom attack and release shapes that a follower reads in the modes Custom and Custom
+// (logarithmic). Their point lists are envelopes of the envelope editors, which build on this
+// library, so the owner keeps them and evaluates them for the follower.
+class NDynamicsCustomShapes {
+public:
+    enum Stage : int32_t { AttackShape = 0, ReleaseShape = 1 };
+    // Rebuilds the evaluation of one shape from its points. Under the owner's processing lock; may
+    // allocate and throw.
+    virtual void BuildShape(int32_t stage) = 0;
+    // The shape's speed factor at the level difference d, found from the segment used last. Audio
+    // thread: allocates nothing, throws nothing.
+    virtual double ShapeAt(int32_t stage, double d) noexcept = 0;
+    // Both shapes become the flat line at level 1.
+    virtual void ResetShapes() = 0;
+
+protected:
+    ~NDynamicsCustomShapes() = default;
+};
 
 class NDynamicsProcessorFollower {
 public:
@@ -50,12 +70,18 @@ public:
             enum : int32_t { Slowest, Slow, Medium, Fast, Fastest, Extreme, Custom, CustomLogarithmic, Count };
             // Ignores letter case; empty or unknown gives 3 (Fast).
             static int32_t ParseIdentifier(const NString& text);
+            // Custom and Custom (logarithmic): the modes that follow a drawn shape, and so the modes in
+            // which a shape's editor is enabled.
+            static bool UsesCustomShape(int32_t mode) noexcept { return mode == Custom || mode == CustomLogarithmic; }
         };
     };
 
-    // Prepares coefficients and curves from the settings (SampleRate set). Custom modes follow the flat
-    // shape at level 1 (a speed factor of 100 % at every difference).
+    // Prepares coefficients and curves from the settings (SampleRate set); rebuilds the custom shape of
+    // each stage whose mode is custom. Without shapes the custom modes follow the flat shape at level 1
+    // (a speed factor of 100 % at every difference).
     void Setup(const NDynamicsSettings& settings);
+    // Both custom shapes back to the flat line at level 1 (nothing without shapes).
+    void ResetShapes();
     // Binds a state and sizes its RMS ring; allocates when the ring grows.
     void PrepareState(NDynamicsFollowerState& state) const;
     // buffer: count power values (at least 0) in, envelope values out. Allocates nothing.
@@ -79,6 +105,10 @@ public:
     // The release-time block.
     double k0 = 0.0, k1 = 0.0, minTime = 0.001, maxTime = 0.01, threshold = 0.3, releaseSampleRate = 44100.0;
     bool thresholdFree = false;  // modes 4 and 5 with a threshold of 0
+    // The owner's custom shapes (not owned); null for the flat shapes.
+    NDynamicsCustomShapes* shapes = nullptr;
+    // The owner's processing lock (not owned), under which the shapes are edited and set up.
+    NSynchronizer* processingLock = nullptr;
 
 private:
     void UpdateReleaseTime(NDynamicsFollowerState& state) const noexcept;

@@ -125,6 +125,64 @@ TEST(DynamicsFollower, AdaptiveAndCustomCurves) {
     EXPECT_LT(two.Run(0.5, 8)[7], five.Run(0.5, 8)[7]);
 }
 
+// Custom shapes given as functions of the difference, recording what the follower asks of them.
+class FollowerTestShapes final : public NDynamicsCustomShapes {
+public:
+    void BuildShape(int32_t stage) override { ++builds[stage]; }
+    double ShapeAt(int32_t stage, double d) noexcept override {
+        lastStage = stage;
+        return stage == AttackShape ? 0.5 + d : 0.25;
+    }
+    void ResetShapes() override { ++resets; }
+    int32_t builds[2] = {0, 0};
+    int32_t resets = 0;
+    int32_t lastStage = -1;
+};
+
+TEST(DynamicsFollower, CustomModesReadTheOwnersShapes) {
+    // One step of each custom curve against its formula with the shape's value at the difference.
+    const struct {
+        bool attack;
+        int32_t mode;
+    } cases[] = {{true, 6}, {true, 7}, {false, 6}, {false, 7}};
+    for (const auto& c : cases) {
+        FollowerTestShapes shapes;
+        Follower fl;
+        fl.f.shapes = &shapes;
+        fl.settings.Attack = 0.001;
+        fl.settings.Release = 0.002;
+        (c.attack ? fl.settings.AttackMode : fl.settings.ReleaseMode) = c.mode;
+        fl.Prepare();
+        // Only the stage whose mode is custom is rebuilt.
+        EXPECT_EQ(shapes.builds[0], c.attack ? 1 : 0) << c.mode;
+        EXPECT_EQ(shapes.builds[1], c.attack ? 0 : 1) << c.mode;
+        const double start = c.attack ? 0.1 : 0.9;
+        fl.state.envelope = start - 1.0000000036274937e-15;  // the block adds this offset first
+        const double target = std::sqrt(static_cast<double>(static_cast<float>(0.25))) + 1e-15;
+        const double envelope = fl.Run(0.25, 1)[0];
+        const double d = c.attack ? target - start : start - target;
+        const double m = c.attack ? 0.5 + d : 0.25;
+        const double q = c.attack ? Coef(0.001) : Coef(0.002);
+        const double w = std::fmin((m * m + 1e-10) * (1.0 - q), 1.0);
+        const double expected = c.mode == 6 ? (c.attack ? start + d * w : start - d * w)
+                                            : std::exp(std::log(start) * (1.0 - w) + std::log(target) * w);
+        EXPECT_NEAR(envelope, expected, 1e-6) << (c.attack ? "attack " : "release ") << c.mode;
+        EXPECT_EQ(shapes.lastStage, c.attack ? 0 : 1);
+        fl.f.ResetShapes();
+        EXPECT_EQ(shapes.resets, 1);
+    }
+}
+
+TEST(DynamicsFollower, OnlyTheCustomModesUseAShape) {
+    const struct {
+        int32_t mode;
+        bool custom;
+    } cases[] = {{-1, false}, {0, false}, {3, false}, {5, false}, {6, true}, {7, true}, {8, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NDynamicsProcessorFollower::NAttackReleaseProcessor::Mode::UsesCustomShape(c.mode), c.custom)
+            << c.mode;
+}
+
 TEST(DynamicsFollower, DetectorKinds) {
     Follower rms;
     rms.settings.RMSLength = 0.001;  // 48 samples

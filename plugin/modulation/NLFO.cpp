@@ -21,15 +21,6 @@ NLFO::FollowerBlock::~FollowerBlock() {
     for (NDynamicsSideChainChannel& channel : channels) NDynamicsSideChain::ResetChannel(channel);
 }
 
-void NLFO::FollowerBlock::ResetCurves() {
-    for (NEnvelope* curve : {&customAttack, &customRelease}) {
-        curve->points.Clear();
-        curve->MinX = 0.0;
-        curve->MaxX = 4.0;
-        curve->AddRampPoints(1.0, 1.0);
-    }
-}
-
 NLFO::NLFO() {
     ResetToDefaults();
     auto first = std::make_unique<NLFOParameter>();
@@ -151,7 +142,7 @@ void NLFO::ResetToDefaults() {
     f.followerMode = 2;
     f.detectorKind = 2;
     f.settings.SetDefaults();
-    f.ResetCurves();
+    f.detector.ResetShapes();
     f.bandPass.SetDefaults();
 
     e.envelopeMode = 1;
@@ -176,16 +167,8 @@ void NLFO::Prepare(double rate, NModulationHost* host) {
         NDynamicsSideChain::ResetChannel(channel);
         NDynamicsSideChain::PrepareChannel(channel);
     }
-    f.settings.SampleRate = usable;
-    f.settings.Attack = f.attack.v.f.value;
-    f.settings.Release = f.release.v.f.value;
-    f.settings.RMSLength = f.rmsLength.v.f.value;
-    f.settings.PeakHold = f.hold.v.f.value;
-    f.settings.Limit();
-    f.detector.Setup(f.settings);
-    f.detector.PrepareState(f.state);
-    f.bandPass.EnabledSideChain = true;
-    f.bandPass.UpdateBandLimitFilters(usable);
+    f.detector.processingLock = lock;
+    SetupFollowerDetector();
     // The first block designs the band limits from the follower's settings.
     for (double& d : f.designed) d = -1e300;
 
@@ -211,6 +194,26 @@ void NLFO::Prepare(double rate, NModulationHost* host) {
     lastPitchOutput = 0.0;
     // Room for blocks of up to 256 samples before the audio thread runs.
     GrowScratch(256);
+}
+
+void NLFO::SetupFollowerDetector() {
+    FollowerBlock& f = follower;
+    f.settings.SampleRate = sampleRate;
+    f.settings.Attack = f.attack.v.f.value;
+    f.settings.Release = f.release.v.f.value;
+    f.settings.RMSLength = f.rmsLength.v.f.value;
+    f.settings.PeakHold = f.hold.v.f.value;
+    f.settings.Limit();
+    f.detector.Setup(f.settings);
+    f.detector.PrepareState(f.state);
+    f.bandPass.EnabledSideChain = true;
+    f.bandPass.UpdateBandLimitFilters(sampleRate);
+}
+
+void NLFO::FollowerSettingsChanged() {
+    if (!(sampleRate > 0.0)) return;
+    NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : follower.detector.processingLock);
+    SetupFollowerDetector();
 }
 
 void NLFO::Disable() {

@@ -22,6 +22,7 @@
 #include "editors/NADSR.h"
 #include "editors/NSignalGenerator.h"
 #include "plugin/NAudioPluginHostSync.h"
+#include "plugin/NDetectorCurves.h"
 #include "plugin/NHostTimeInfo.h"
 #include "plugin/modulation/NAutoTuner.h"
 #include "plugin/modulation/NParameterToEdit.h"
@@ -68,19 +69,17 @@ public:
         NDynamicsSettings settings;
         NDynamicsProcessorFollower detector;
         NDynamicsFollowerState state;
-        // The user-drawn attack and release curves of the detector.
-        NEnvelope customAttack, customRelease;
+        // The user-drawn attack and release curves, which the detector reads in its custom modes.
+        NDetectorCurves curves;
         // BandPassMin, BandPassMax and BandPassQ of the last filter design.
         double designed[3] = {-1e300, -1e300, -1e300};
 
-        FollowerBlock() = default;
+        // The detector reads the curves.
+        FollowerBlock() { detector.shapes = &curves; }
         // Frees the channels' filter states.
         ~FollowerBlock();
         FollowerBlock(const FollowerBlock&) = delete;
         FollowerBlock& operator=(const FollowerBlock&) = delete;
-
-        // Both curves a straight ramp at level 1 over 0..4.
-        void ResetCurves();
     };
     // The triggered envelope (MIDI notes or the audio level).
     struct EnvelopeBlock {
@@ -136,6 +135,13 @@ public:
     // Prepares the detectors for a sample rate; the caller holds the
     // processing lock (PrepareModulators). host may be null.
     void Prepare(double sampleRate, NModulationHost* host);
+    // Takes a change of the follower's detector settings or custom curves
+    // (the advanced settings window announces them): under the processing
+    // lock the detector is set up again for the prepared sample rate with the
+    // follower's attack, release, RMS length and hold, and the band limits are
+    // redesigned. Nothing before the first Prepare. A refused lock throws
+    // "Could not acquire mutex.".
+    void FollowerSettingsChanged();
     // Under the modulator lock: when on, the enabled targets with a restore
     // value get it back; then off.
     void Disable();
@@ -230,6 +236,7 @@ private:
     void SyncRecordToDescriptions() noexcept;
     void StoreFollower(const NStorage& storage);
     void StoreAdvanced(NXMLItem& envelopeItem, bool saving);
+    void SetupFollowerDetector();
     void StoreEnvelope(const NStorage& storage);
     void StoreRandomizer(const NStorage& storage);
     void StorePitch(const NStorage& storage);

@@ -1,6 +1,7 @@
 // The settings document of one modulator.
 
 #include <cmath>
+#include <utility>
 
 #include "core/threads/NLock.h"
 #include "plugin/NModulatorEnums.h"
@@ -110,24 +111,48 @@ void NLFO::StoreFollower(const NStorage& storage) {
 
 void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving) {
     FollowerBlock& f = follower;
-    NXMLItem* advanced =
-        saving ? envelopeItem.GetOrAddSubItem(NString("Advanced")) : envelopeItem.FindSubItem(NString("Advanced"));
+    const NString attackName("CustomAttackShape"), releaseName("CustomReleaseShape");
+    if (saving) {
+        NXMLItem* advanced = envelopeItem.GetOrAddSubItem(NString("Advanced"));
+        const NStorage storage{true, advanced};
+        NDynamicsProcessorFollower::StoreSettings(f.settings, storage);
+        f.curves.WriteCurve(NDynamicsCustomShapes::AttackShape, *advanced->GetOrAddSubItem(attackName));
+        f.curves.WriteCurve(NDynamicsCustomShapes::ReleaseShape, *advanced->GetOrAddSubItem(releaseName));
+        f.bandPass.StoreSettings(storage, true);
+        return;
+    }
+
+    // The detector settings and both curves are read aside first, and put in place together under the
+    // processing lock, which the audio thread holds while it evaluates the curves: a refused lock
+    // leaves the follower as it was.
+    NXMLItem* advanced = envelopeItem.FindSubItem(NString("Advanced"));
+    NDynamicsSettings settings = f.settings;
+    NEnvelope attack, release;
+    if (advanced != nullptr) {
+        const NStorage storage{false, advanced};
+        NDynamicsProcessorFollower::StoreSettings(settings, storage);
+        f.curves.ReadCurve(NDynamicsCustomShapes::AttackShape, *advanced->GetOrAddSubItem(attackName), attack);
+        f.curves.ReadCurve(NDynamicsCustomShapes::ReleaseShape, *advanced->GetOrAddSubItem(releaseName), release);
+    }
+
+    NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : f.detector.processingLock);
     if (advanced == nullptr) {
         f.settings.SetDefaults();
-        f.ResetCurves();
+        f.detector.ResetShapes();
         f.bandPass.SetDefaults();
     } else {
-        const NStorage storage{saving, advanced};
-        NDynamicsProcessorFollower::StoreSettings(f.settings, storage);
-        NEnvelopeGraphBase::LoadFromXML(f.customAttack,
-                                        storage.On(advanced->GetOrAddSubItem(NString("CustomAttackShape"))));
-        NEnvelopeGraphBase::LoadFromXML(f.customRelease,
-                                        storage.On(advanced->GetOrAddSubItem(NString("CustomReleaseShape"))));
-        f.bandPass.StoreSettings(storage, true);
+        const double rate = f.settings.SampleRate;
+        f.settings = settings;
+        f.settings.SampleRate = rate;
+        std::swap(f.curves.attack, attack);
+        std::swap(f.curves.release, release);
+        f.bandPass.StoreSettings(NStorage{false, advanced}, true);
     }
-    // A filter designed for no sample rate would divide by zero: until
-    // processing is prepared the filters wait for Prepare.
-    if (!saving && sampleRate > 0.0) f.bandPass.UpdateBandLimitFilters(sampleRate);
+    // Until processing is prepared there is no sample rate to design for: Prepare does it then.
+    if (sampleRate > 0.0) {
+        f.bandPass.SideChainEq.Update();
+        SetupFollowerDetector();
+    }
 }
 
 void NLFO::StoreEnvelope(const NStorage& storage) {
