@@ -23,6 +23,7 @@
 #include "gui/NControl.h"
 
 class NAxisRenderer;
+struct NAxisLayout;
 class NZoomer;
 class NFont;
 
@@ -163,6 +164,8 @@ public:
 
 private:
     void PaintAxes(NDrawer& drawer, const NRect& inner);
+    // The grid of a rendered axis (vertical lines for the X axis), its fractions into that axis' grid list.
+    void PaintRenderedGrid(NDrawer& drawer, const NAxisLayout& layout, bool vertical, NColor major, NColor minor);
     int32_t ForwardToGraphs(NSystemEvent& event);
     bool PointInPlot(int32_t x, int32_t y) const noexcept;
     static double SnapToGrid(NGraphGridList& grid, double fraction);
