@@ -151,6 +151,9 @@ public:
     // start and end; "ZoomerY" right of it counts from the top and is read by ApplyScrollPosition.
     NZoomer* zoomerX = nullptr;
     NZoomer* zoomerY = nullptr;
+    // Scales of the axes (not owned; null: generic value labels). A renderer draws its axis while the
+    // visible window on that axis is longer than 0.1; the bottom and left ones also give the grid lines
+    // and the grid lists.
     NAxisRenderer* bottomAxisRenderer = nullptr;  // not owned
     NAxisRenderer* leftAxisRenderer = nullptr;    // not owned
     NAxisRenderer* rightAxisRenderer = nullptr;   // not owned
