@@ -57,8 +57,8 @@ void NAxisRendererList::Layout(NDrawer& drawer, const NRect& rect, int32_t orien
     const int32_t count = items.Count();
     if (count == 0) return;
     const bool horizontal = orientation == Horizontal;
-    const bool mapped = !(std::fabs(windowMinimum) <= AxisRendererTolerance &&
-                          std::fabs(windowMaximum - 1.0) <= AxisRendererTolerance);
+    const bool mapped =
+        !(std::fabs(windowMinimum) <= AxisRendererTolerance && std::fabs(windowMaximum - 1.0) <= AxisRendererTolerance);
     const double windowLength = windowMaximum - windowMinimum;
     auto map = [&](double v) { return mapped ? (v - windowMinimum) / windowLength : v; };
     // A vertical axis is laid out in a local coordinate from 0 and turned over at the end.
@@ -176,8 +176,8 @@ struct AxisRendererFrequencyRow {
 };
 
 constexpr AxisRendererFrequencyRow AxisRendererFrequencyRows[] = {
-    {20.0, "20", 3},     {50.0, "50", 5},     {100.0, "100", 1},  {200.0, "200", 3},   {500.0, "500", 5},
-    {1000.0, "1k", 1},   {2000.0, "2k", 3},   {5000.0, "5k", 5},  {10000.0, "10k", 1}, {20000.0, "20k", 0},
+    {20.0, "20", 3},   {50.0, "50", 5},   {100.0, "100", 1}, {200.0, "200", 3},   {500.0, "500", 5},
+    {1000.0, "1k", 1}, {2000.0, "2k", 3}, {5000.0, "5k", 5}, {10000.0, "10k", 1}, {20000.0, "20k", 0},
 };
 
 }  // namespace

@@ -40,8 +40,8 @@ public:
     // labelGap free pixels between neighbours; windowMinimum .. windowMaximum is the part of the 0..1 scale
     // that fills the rectangle. The drawer only measures the labels. Writes the items' geometry and fills
     // result, which the caller passes empty; an empty scale leaves result untouched.
-    virtual void Layout(NDrawer& drawer, const NRect& rect, int32_t orientation, NAxisLayout& result,
-                        int32_t labelGap, double windowMinimum, double windowMaximum) = 0;
+    virtual void Layout(NDrawer& drawer, const NRect& rect, int32_t orientation, NAxisLayout& result, int32_t labelGap,
+                        double windowMinimum, double windowMaximum) = 0;
 };
 
 class NAxisRendererList : public NAxisRenderer {

@@ -84,7 +84,11 @@ TEST(AxisRendererScales, DecibelRangesGiveLabelsEveryStepWithZeroOnALabel) {
     const Case cases[] = {
         {-24, 24, 12, true, {{"-24 dB", 0}, {"-12 dB", 0.25}, {"0 dB", 0.5}, {"12 dB", 0.75}, {"24 dB", 1}}},
         // -10 truncates toward zero to -8; 4 dB is no end label since the maximum rounds to 5.
-        {-10.4, 5, 4, true, {{"-8 dB", 2.4 / 15.4}, {"-4 dB", 6.4 / 15.4}, {"0 dB", 10.4 / 15.4}, {"4 dB", 14.4 / 15.4}}},
+        {-10.4,
+         5,
+         4,
+         true,
+         {{"-8 dB", 2.4 / 15.4}, {"-4 dB", 6.4 / 15.4}, {"0 dB", 10.4 / 15.4}, {"4 dB", 14.4 / 15.4}}},
         {-20, 0, 5, false, {{"-20", 0}, {"-15", 0.25}, {"-10", 0.5}, {"-5", 0.75}, {"0", 1}}},
         // Without a negative start nothing is moved: labels from the rounded minimum.
         {2.5, 9.2, 3, true, {{"3 dB", 0.5 / 6.7}, {"6 dB", 3.5 / 6.7}, {"9 dB", 1}}},
@@ -111,8 +115,20 @@ TEST(AxisRendererScales, PercentRanges) {
         std::vector<AxisRendererTestLabel> labels;
     };
     const Case cases[] = {
-        {-100, 100, 20, {{"-100%", 0}, {"-80%", 0.1}, {"-60%", 0.2}, {"-40%", 0.3}, {"-20%", 0.4}, {"0%", 0.5},
-                         {"20%", 0.6}, {"40%", 0.7}, {"60%", 0.8}, {"80%", 0.9}, {"100%", 1}}},
+        {-100,
+         100,
+         20,
+         {{"-100%", 0},
+          {"-80%", 0.1},
+          {"-60%", 0.2},
+          {"-40%", 0.3},
+          {"-20%", 0.4},
+          {"0%", 0.5},
+          {"20%", 0.6},
+          {"40%", 0.7},
+          {"60%", 0.8},
+          {"80%", 0.9},
+          {"100%", 1}}},
         {0, 100, 20, {{"0%", 0}, {"20%", 0.2}, {"40%", 0.4}, {"60%", 0.6}, {"80%", 0.8}, {"100%", 1}}},
         // The last step may stop short of the maximum.
         {0, 50, 20, {{"0%", 0}, {"20%", 0.4}, {"40%", 0.8}}},
@@ -136,8 +152,8 @@ TEST(AxisRendererScales, FrequencyLabelsAndMinorTicks) {
     const char* texts[] = {"20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k"};
     const double hz[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
     const std::vector<std::vector<double>> minors = {
-        {30, 40}, {60, 70, 80, 90}, {}, {300, 400}, {600, 700, 800, 900}, {}, {3000, 4000}, {6000, 7000, 8000, 9000},
-        {}, {}};
+        {30, 40},     {60, 70, 80, 90},         {}, {300, 400}, {600, 700, 800, 900}, {},
+        {3000, 4000}, {6000, 7000, 8000, 9000}, {}, {}};
     ASSERT_EQ(renderer.Count(), 10);
     for (int32_t i = 0; i < 10; ++i) {
         SCOPED_TRACE(texts[i]);
@@ -172,8 +188,8 @@ TEST(AxisRendererScales, MeterDecibelScaleIsTheRootOfTheAmplitudeRatio) {
         const char* text;
         double value;
     };
-    for (const Case& c : {Case{1, "-120 dB", 0.001}, Case{20, "-6 dB", std::pow(10.0, -6.0 / 40.0)},
-                          Case{21, "0 dB", 1.0}}) {
+    for (const Case& c :
+         {Case{1, "-120 dB", 0.001}, Case{20, "-6 dB", std::pow(10.0, -6.0 / 40.0)}, Case{21, "0 dB", 1.0}}) {
         EXPECT_EQ(Utf8(renderer[c.index].label->GetText()), c.text);
         EXPECT_NEAR(renderer[c.index].value, c.value, 1e-12) << c.text;
     }

@@ -591,13 +591,12 @@ void NGraphEditor::PaintAxes(NDrawer& drawer, const NRect& inner) {
             drawer.AlignedTextOut(font, area, GetYValueText(bottomValue),
                                   graphSingleLine | graphAlignRight | graphAlignBottom, colours.label,
                                   NColorOp::Alphablend);
-            drawer.AlignedTextOut(font, area, GetYValueText(topValue), graphSingleLine | graphAlignRight,
-                                  colours.label, NColorOp::Alphablend);
+            drawer.AlignedTextOut(font, area, GetYValueText(topValue), graphSingleLine | graphAlignRight, colours.label,
+                                  NColorOp::Alphablend);
             for (int32_t i = 1; i < yLabels; ++i) {
                 const int32_t s = plot.bottom - static_cast<int32_t>((int64_t{i} * p) / yLabels);
                 const NRect cell{area.left, s - 10, area.right, s + 10};
-                drawer.AlignedTextOut(font, cell,
-                                      GetYValueText(bottomValue + i * (topValue - bottomValue) / yLabels),
+                drawer.AlignedTextOut(font, cell, GetYValueText(bottomValue + i * (topValue - bottomValue) / yLabels),
                                       graphSingleLine | graphAlignRight | graphAlignMiddle, colours.label,
                                       NColorOp::Alphablend);
             }

@@ -311,14 +311,12 @@ NPEAKMETER::AxisdBLogarithmic::AxisdBLogarithmic(NControl* parent, bool mirrored
 }
 
 NPEAKMETER_TEMPLATE
-NPEAKMETER::AxisdBLogarithmic::~AxisdBLogarithmic() {
-    axis->renderer = nullptr;
-}
+NPEAKMETER::AxisdBLogarithmic::~AxisdBLogarithmic() { axis->renderer = nullptr; }
 
 NPEAKMETER_TEMPLATE
 typename NPEAKMETER::AxisdBLogarithmic* NPEAKMETER::CreateAxisdBLogarithmic(NControl* parent, bool mirrored,
-                                                                           bool tickMarks, double minimumdB,
-                                                                           double maximumdB, int32_t step) {
+                                                                            bool tickMarks, double minimumdB,
+                                                                            double maximumdB, int32_t step) {
     if (step <= 0) step = RoundHalfUpToInt32((maximumdB - minimumdB) / 4.0);
     return new AxisdBLogarithmic(parent, mirrored, tickMarks, minimumdB, maximumdB, step);  // owned by parent
 }

@@ -209,11 +209,13 @@ TEST_F(PeakMeters, LogarithmicDecibelScales) {
     NPeakMeter8 group;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minimum * 100 + c.step);
-        auto* panel = group.CreateAxisdBLogarithmic(window.get(), c.mirrored, c.tickMarks, c.minimum, c.maximum, c.step);
+        auto* panel =
+            group.CreateAxisdBLogarithmic(window.get(), c.mirrored, c.tickMarks, c.minimum, c.maximum, c.step);
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->parent, window.get());
         std::vector<std::string> labels;
-        for (int32_t i = 0; i < panel->renderer.Count(); ++i) labels.push_back(Utf8(panel->renderer[i].label->GetText()));
+        for (int32_t i = 0; i < panel->renderer.Count(); ++i)
+            labels.push_back(Utf8(panel->renderer[i].label->GetText()));
         EXPECT_EQ(labels, c.labels);
         NStaticAxis* axis = panel->axis;
         ASSERT_NE(axis, nullptr);
