@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/NKeyCodes.h"
+#include "controls/graphs/NAxisRenderer.h"
 #include "controls/scrolling/NZoomer.h"
 #include "core/NException.h"
 #include "graphics/NDrawer.h"
@@ -12,6 +13,7 @@
 #include "gui/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
+#include "values/NAlignment.h"
 #include "values/NValueTexts.h"
 
 namespace {
@@ -496,6 +498,45 @@ int32_t GraphGridCells(int32_t extent, int32_t spacing, int32_t otherSpacing, in
     return (extent / spacing) * subdivisions * std::max(spacing / otherSpacing, 1);
 }
 
+// The label gap of rendered axes, in pixels.
+constexpr int32_t GraphLabelGap = 10;
+
+// A pixel coordinate from a layout, truncated; NaN gives 0 and values beyond 32 bits saturate.
+int32_t GraphPixel(double pixel) noexcept {
+    if (!(pixel == pixel)) return 0;
+    if (pixel >= 2147483647.0) return INT32_MAX;
+    if (pixel <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(pixel);
+}
+
+// Narrows the drawer's clip rectangle for a scope and restores it afterwards.
+class GraphClip {
+public:
+    GraphClip(NDrawer& drawer, const NRect& area) : drawer_(drawer), saved_(drawer.GetClipRect()) {
+        drawer.SetClipRect(saved_.Intersected(area));
+    }
+    ~GraphClip() { drawer_.SetClipRect(saved_); }
+    GraphClip(const GraphClip&) = delete;
+    GraphClip& operator=(const GraphClip&) = delete;
+
+private:
+    NDrawer& drawer_;
+    NRect saved_;
+};
+
+// Draws a renderer's label in the axis colour and the small font; the renderer keeps its own content, the
+// copy takes the colour, the font and (alignment 0 and above) the alignment.
+void GraphDrawLabel(NDrawer& drawer, const NAxisRendererList::Item& item, const NColor& colour, int32_t alignment) {
+    if (!item.label) return;
+    NSharedContent shown = item.label;
+    NContentData& content = shown.Edit();
+    content.colorIndex = -1;
+    content.explicitColor = colour;
+    content.font = static_cast<int32_t>(NStdFont::Small);
+    if (alignment >= 0) content.alignment = static_cast<uint8_t>(alignment);
+    shown->Draw(drawer, item.labelRect);
+}
+
 }  // namespace
 
 void NGraphEditor::PaintAxes(NDrawer& drawer, const NRect& inner) {
@@ -524,27 +565,37 @@ void NGraphEditor::PaintAxes(NDrawer& drawer, const NRect& inner) {
     gridY.values.RemoveAll();
     gridY.prepared = false;
 
-    // X axis: labels at both ends and every label spacing between them, grid cells of a subdivision.
-    if ((options & BottomAxis) != 0) {
-        const NRect band{plot.left, plot.bottom + 1, plot.right, inner.bottom};
-        const double leftValue = ValueX(visibleXStart);
-        const double rightValue = ValueX(visibleXEnd);
-        drawer.AlignedTextOut(font, band, GetXValueText(leftValue), graphSingleLine | graphAlignMiddle, colours.label,
-                              NColorOp::Alphablend);
-        drawer.AlignedTextOut(font, band, GetXValueText(rightValue),
-                              graphSingleLine | graphAlignRight | graphAlignMiddle, colours.label,
-                              NColorOp::Alphablend);
-        const int32_t n = plot.right - plot.left + 1;
-        const int32_t c = GraphLabelCount(n, labelSpacingX);
-        for (int32_t i = 1; i < c; ++i) {
-            const int32_t m = plot.left + static_cast<int32_t>((int64_t{i} * n) / c);
-            const NRect cell{m - labelSpacingX, band.top, m + labelSpacingX, band.bottom};
-            drawer.AlignedTextOut(font, cell, GetXValueText(leftValue + i * (rightValue - leftValue) / c),
-                                  graphSingleLine | graphAlignCentre | graphAlignMiddle, colours.label,
+    // X axis from its renderer: its labels, a major line at every inner label, minor lines between them or
+    // at the ticks the layout reports; the grid list gets every line's fraction for snapping.
+    if (bottomAxisRenderer != nullptr && visibleXEnd - visibleXStart > 0.1) {
+        NAxisLayout layout;
+        bottomAxisRenderer->Layout(drawer, NRect{plot.left, plot.bottom + 1, plot.right, inner.bottom},
+                                   NAxisRenderer::Horizontal, layout, GraphLabelGap, visibleXStart, visibleXEnd);
+        const GraphClip clip(drawer, NRect{plot.left, plot.top, plot.right, inner.bottom});
+        if ((options & BottomAxis) != 0)
+            for (NAxisRendererList::Item* label : layout.labels) GraphDrawLabel(drawer, *label, colours.label, -1);
+        PaintRenderedGrid(drawer, layout, true, colours.major, colours.minor);
+    } else {
+        // Generic labels at both ends and every label spacing between them, grid cells of a subdivision.
+        if ((options & BottomAxis) != 0) {
+            const NRect band{plot.left, plot.bottom + 1, plot.right, inner.bottom};
+            const double leftValue = ValueX(visibleXStart);
+            const double rightValue = ValueX(visibleXEnd);
+            drawer.AlignedTextOut(font, band, GetXValueText(leftValue), graphSingleLine | graphAlignMiddle,
+                                  colours.label, NColorOp::Alphablend);
+            drawer.AlignedTextOut(font, band, GetXValueText(rightValue),
+                                  graphSingleLine | graphAlignRight | graphAlignMiddle, colours.label,
                                   NColorOp::Alphablend);
+            const int32_t n = plot.right - plot.left + 1;
+            const int32_t c = GraphLabelCount(n, labelSpacingX);
+            for (int32_t i = 1; i < c; ++i) {
+                const int32_t m = plot.left + static_cast<int32_t>((int64_t{i} * n) / c);
+                const NRect cell{m - labelSpacingX, band.top, m + labelSpacingX, band.bottom};
+                drawer.AlignedTextOut(font, cell, GetXValueText(leftValue + i * (rightValue - leftValue) / c),
+                                      graphSingleLine | graphAlignCentre | graphAlignMiddle, colours.label,
+                                      NColorOp::Alphablend);
+            }
         }
-    }
-    {
         const int32_t u = plot.right - plot.left + 1;
         const int32_t k = GraphGridCells(u, labelSpacingX, labelSpacingY, gridSubdivisionsX);
         for (int32_t j = 1; j < k; ++j) {
@@ -559,24 +610,33 @@ void NGraphEditor::PaintAxes(NDrawer& drawer, const NRect& inner) {
     const double topFraction = visibleYEnd;
     const int32_t p = plot.bottom - plot.top + 1;
     const int32_t yLabels = GraphLabelCount(p, labelSpacingY);
-    if ((options & LeftAxis) != 0) {
-        const NRect area{inner.left, plot.top, plot.left - 4, plot.bottom};
-        const double bottomValue = ValueY(bottomFraction);
-        const double topValue = ValueY(topFraction);
-        drawer.AlignedTextOut(font, area, GetYValueText(bottomValue),
-                              graphSingleLine | graphAlignRight | graphAlignBottom, colours.label,
-                              NColorOp::Alphablend);
-        drawer.AlignedTextOut(font, area, GetYValueText(topValue), graphSingleLine | graphAlignRight, colours.label,
-                              NColorOp::Alphablend);
-        for (int32_t i = 1; i < yLabels; ++i) {
-            const int32_t s = plot.bottom - static_cast<int32_t>((int64_t{i} * p) / yLabels);
-            const NRect cell{area.left, s - 10, area.right, s + 10};
-            drawer.AlignedTextOut(font, cell, GetYValueText(bottomValue + i * (topValue - bottomValue) / yLabels),
-                                  graphSingleLine | graphAlignRight | graphAlignMiddle, colours.label,
+    const bool renderedY = topFraction - bottomFraction > 0.1;
+    if (leftAxisRenderer != nullptr && renderedY) {
+        NAxisLayout layout;
+        leftAxisRenderer->Layout(drawer, NRect{inner.left, plot.top, plot.left - 4, plot.bottom},
+                                 NAxisRenderer::Vertical, layout, GraphLabelGap, bottomFraction, topFraction);
+        const GraphClip clip(drawer, NRect{inner.left, plot.top, plot.right, plot.bottom});
+        for (NAxisRendererList::Item* label : layout.labels)
+            GraphDrawLabel(drawer, *label, colours.label, NAlignment::Right);
+        PaintRenderedGrid(drawer, layout, false, colours.major, colours.minor);
+    } else {
+        if ((options & LeftAxis) != 0) {
+            const NRect area{inner.left, plot.top, plot.left - 4, plot.bottom};
+            const double bottomValue = ValueY(bottomFraction);
+            const double topValue = ValueY(topFraction);
+            drawer.AlignedTextOut(font, area, GetYValueText(bottomValue),
+                                  graphSingleLine | graphAlignRight | graphAlignBottom, colours.label,
                                   NColorOp::Alphablend);
+            drawer.AlignedTextOut(font, area, GetYValueText(topValue), graphSingleLine | graphAlignRight, colours.label,
+                                  NColorOp::Alphablend);
+            for (int32_t i = 1; i < yLabels; ++i) {
+                const int32_t s = plot.bottom - static_cast<int32_t>((int64_t{i} * p) / yLabels);
+                const NRect cell{area.left, s - 10, area.right, s + 10};
+                drawer.AlignedTextOut(font, cell, GetYValueText(bottomValue + i * (topValue - bottomValue) / yLabels),
+                                      graphSingleLine | graphAlignRight | graphAlignMiddle, colours.label,
+                                      NColorOp::Alphablend);
+            }
         }
-    }
-    {
         const int32_t k = GraphGridCells(p, labelSpacingY, labelSpacingX, gridSubdivisionsY);
         for (int32_t j = 1; j < k; ++j) {
             const int32_t lineY = plot.bottom - static_cast<int32_t>((int64_t{j} * p) / k);
@@ -585,8 +645,15 @@ void NGraphEditor::PaintAxes(NDrawer& drawer, const NRect& inner) {
         }
     }
 
-    // Right Y axis: labels only, from the right-axis range.
-    if ((options & RightAxis) != 0) {
+    // Right Y axis: labels only, from its renderer or from the right-axis range.
+    if (rightAxisRenderer != nullptr && renderedY) {
+        NAxisLayout layout;
+        rightAxisRenderer->Layout(drawer, NRect{plot.right + 4, plot.top, inner.right, plot.bottom},
+                                  NAxisRenderer::Vertical, layout, GraphLabelGap, bottomFraction, topFraction);
+        const GraphClip clip(drawer, NRect{plot.right, plot.top, inner.right, plot.bottom});
+        for (NAxisRendererList::Item* label : layout.labels)
+            GraphDrawLabel(drawer, *label, colours.label, NAlignment::Left);
+    } else if ((options & RightAxis) != 0) {
         const NRect area{plot.right + 4, plot.top, inner.right, plot.bottom};
         const double bottomValue = rightMinimum + (rightMaximum - rightMinimum) * bottomFraction;
         const double topValue = rightMinimum + (rightMaximum - rightMinimum) * topFraction;
@@ -599,6 +666,45 @@ void NGraphEditor::PaintAxes(NDrawer& drawer, const NRect& inner) {
             const NRect cell{area.left, s - 10, area.right, s + 10};
             drawer.AlignedTextOut(font, cell, GetRightValueText(bottomValue + i * (topValue - bottomValue) / yLabels),
                                   graphSingleLine | graphAlignMiddle, colours.label, NColorOp::Alphablend);
+        }
+    }
+}
+
+void NGraphEditor::PaintRenderedGrid(NDrawer& drawer, const NAxisLayout& layout, bool vertical, NColor major,
+                                     NColor minor) {
+    const NRect& plot = plotRect;
+    NGraphGridList& grid = vertical ? gridX : gridY;
+    const int32_t subdivisions = vertical ? gridSubdivisionsX : gridSubdivisionsY;
+    auto line = [&](int64_t at, const NColor& colour) {
+        const int32_t c = GraphPixel(static_cast<double>(at));
+        if (vertical)
+            GraphFillLine(drawer, c, plot.top, c, plot.bottom, colour);
+        else
+            GraphFillLine(drawer, plot.left, c, plot.right, c, colour);
+    };
+    const int32_t count = layout.labels.Count();
+    // The end labels sit on the plot's edges: only the inner ones get a major line.
+    for (int32_t i = 1; i < count - 1; ++i) {
+        const NAxisRendererList::Item& label = *layout.labels[i];
+        line(GraphPixel(label.pixelPosition), major);
+        grid.values.Add(label.value);
+    }
+    if (!layout.ticksFlag) {
+        if (subdivisions <= 1) return;
+        for (int32_t i = 0; i + 1 < count; ++i) {
+            const NAxisRendererList::Item& a = *layout.labels[i];
+            const NAxisRendererList::Item& b = *layout.labels[i + 1];
+            const int64_t from = GraphPixel(a.pixelPosition);
+            const int64_t span = GraphPixel(b.pixelPosition - static_cast<double>(from));
+            for (int32_t k = 1; k < subdivisions; ++k) {
+                line(from + (k * span) / subdivisions, minor);
+                grid.values.Add(a.value + k * (b.value - a.value) / subdivisions);
+            }
+        }
+    } else {
+        for (const NAxisTick& tick : layout.ticks) {
+            line(GraphPixel(tick.pixelPosition), minor);
+            grid.values.Add(tick.value);
         }
     }
 }

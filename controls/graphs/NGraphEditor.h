@@ -23,6 +23,7 @@
 #include "gui/NControl.h"
 
 class NAxisRenderer;
+struct NAxisLayout;
 class NZoomer;
 class NFont;
 
@@ -150,6 +151,9 @@ public:
     // start and end; "ZoomerY" right of it counts from the top and is read by ApplyScrollPosition.
     NZoomer* zoomerX = nullptr;
     NZoomer* zoomerY = nullptr;
+    // Scales of the axes (not owned; null: generic value labels). A renderer draws its axis while the
+    // visible window on that axis is longer than 0.1; the bottom and left ones also give the grid lines
+    // and the grid lists.
     NAxisRenderer* bottomAxisRenderer = nullptr;  // not owned
     NAxisRenderer* leftAxisRenderer = nullptr;    // not owned
     NAxisRenderer* rightAxisRenderer = nullptr;   // not owned
@@ -163,6 +167,8 @@ public:
 
 private:
     void PaintAxes(NDrawer& drawer, const NRect& inner);
+    // The grid of a rendered axis (vertical lines for the X axis), its fractions into that axis' grid list.
+    void PaintRenderedGrid(NDrawer& drawer, const NAxisLayout& layout, bool vertical, NColor major, NColor minor);
     int32_t ForwardToGraphs(NSystemEvent& event);
     bool PointInPlot(int32_t x, int32_t y) const noexcept;
     static double SnapToGrid(NGraphGridList& grid, double fraction);

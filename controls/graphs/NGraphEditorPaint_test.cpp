@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphTestSupport.h"
 #include "controls/scrolling/NZoomer.h"
@@ -249,6 +252,123 @@ TEST_F(GraphEditorPaint, TheTestStyleShowsTheGridOverTheBackground) {
     EXPECT_NEAR(shift(majorPixel), full * 80 / 255, 2);
     EXPECT_NEAR(shift(minorPixel), full * 25 / 255, 2);
     EXPECT_EQ(Pixel(session.System(), window.get(), minorX + 2, rowY), background);
+}
+
+// Rendered axes on a plot 600 x 240 pixels, (41, 5) to (640, 244): the labels fit with room to spare.
+class GraphEditorRenderedAxes : public GraphEditorPaint {
+protected:
+    GraphEditorRenderedAxes() {
+        editor->clientRect = NRect{0, 0, 699, 299};
+        editor->plotRect = NRect{41, 5, 640, 244};
+        percents.SetRange(0, 100, 20);
+        decibels.SetRange(-24, 24, 12, true);
+    }
+    static std::vector<double> Sorted(const NList<double>& list) {
+        std::vector<double> out(list.begin(), list.end());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    NAxisRendererPercents percents;
+    NAxisRendererVolumedBValues decibels;
+    NAxisRendererFrequencyLog frequencies{std::log10(20.0), std::log10(20000.0)};
+};
+
+// Labels at fifths (X) and quarters (Y) with four grid subdivisions: major lines at the inner labels, minor
+// lines between neighbours, and every line's fraction in the grid list that snapping then uses.
+TEST_F(GraphEditorRenderedAxes, LabelsMakeTheGridThatSnappingUses) {
+    editor->bottomAxisRenderer = &percents;
+    editor->leftAxisRenderer = &decibels;
+    // Before any paint there is no grid: fractions stay as they are.
+    EXPECT_EQ(editor->SnapToGridX(0.23), 0.23);
+    RecordingDrawer drawer;
+    editor->Paint(drawer);
+
+    const auto xs = Sorted(editor->gridX.values);
+    ASSERT_EQ(xs.size(), 19u);
+    for (size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], 0.05 * double(i + 1), 1e-12) << i;
+    const auto ys = Sorted(editor->gridY.values);
+    ASSERT_EQ(ys.size(), 15u);
+    for (size_t i = 0; i < ys.size(); ++i) EXPECT_NEAR(ys[i], double(i + 1) / 16, 1e-12) << i;
+
+    struct Snap {
+        bool x;
+        double fraction, snapped;
+    };
+    for (const Snap& c : {Snap{true, 0.23, 0.25}, Snap{true, 0.99, 1.0}, Snap{true, 0.01, 0.0},
+                          Snap{false, 0.3, 0.3125}, Snap{false, 0.97, 1.0}}) {
+        const double got = c.x ? editor->SnapToGridX(c.fraction) : editor->SnapToGridY(c.fraction);
+        EXPECT_NEAR(got, c.snapped, 1e-12) << c.fraction;
+    }
+
+    // Between 0 % (pixel 41) and 20 % (pixel 160.8): major line at 160, minor lines at 41 + (k x 119) / 4.
+    const NColor shape = drawer.shape;
+    const NColor major{uint8_t(255 - shape.blue), uint8_t(255 - shape.green), uint8_t(255 - shape.red),
+                       uint8_t(((shape.alpha + 1) * 5) >> 4)};
+    const NColor minor{major.blue, major.green, major.red, uint8_t(((shape.alpha + 1) * 25) >> 8)};
+    std::vector<std::pair<double, NColor>> columns;
+    for (const auto& f : drawer.Of('f'))
+        if (f.x1 == f.x2 && f.y1 == 5 && f.y2 == 244 && f.x1 <= 160) columns.push_back({f.x1, f.colour});
+    std::sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(columns.size(), 4u);
+    const double at[] = {70, 100, 130, 160};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(columns[i].first, at[i]);
+        EXPECT_EQ(columns[i].second, i == 3 ? major : minor);
+    }
+
+    // Labels in the label colour; the left ones right-aligned against the plot.
+    const uint8_t labelAlpha = ((shape.alpha + 1) * 150) >> 8;
+    std::vector<std::string> bottom, left;
+    std::vector<double> leftEdges;
+    for (const auto& t : drawer.Of('t')) {
+        EXPECT_EQ(t.colour.alpha, labelAlpha);
+        if (t.y1 > 244) bottom.push_back(Utf8(t.text));
+        if (t.x2 < 41) {
+            left.push_back(Utf8(t.text));
+            leftEdges.push_back(t.x2);
+        }
+    }
+    EXPECT_EQ(bottom, (std::vector<std::string>{"0%", "20%", "40%", "60%", "80%", "100%"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"-24 dB", "-12 dB", "0 dB", "12 dB", "24 dB"}));
+    for (double edge : leftEdges) EXPECT_EQ(edge, leftEdges[0]);
+}
+
+TEST_F(GraphEditorRenderedAxes, TickedScalesPutTheirTicksInTheGridAndNarrowWindowsFallBack) {
+    editor->bottomAxisRenderer = &frequencies;
+    editor->options &= ~NGraphEditor::BottomAxis;  // no labels, the grid stays
+    RecordingDrawer drawer;
+    editor->Paint(drawer);
+    for (const auto& t : drawer.Of('t')) EXPECT_LE(t.y1, 244);
+    // Eight inner labels and eighteen subdivisions.
+    ASSERT_EQ(editor->gridX.values.Count(), 26);
+    const double lmin = std::log10(20.0), lmax = std::log10(20000.0);
+    const double at30 = (std::log10(30.0) - lmin) / (lmax - lmin);
+    EXPECT_EQ(editor->SnapToGridX(at30 + 0.001), at30);
+
+    // A visible window of 0.1 or less shows the generic axis, which fills no grid list.
+    editor->visibleXStart = 0.5;
+    editor->visibleXEnd = 0.6;
+    RecordingDrawer again;
+    editor->Paint(again);
+    EXPECT_TRUE(editor->gridX.values.IsEmpty());
+    EXPECT_EQ(editor->SnapToGridX(0.523), 0.523);
+}
+
+TEST_F(GraphEditorRenderedAxes, TheRightRendererLabelsWithoutGrid) {
+    editor->options = NGraphEditor::RightAxis;
+    editor->rightAxisRenderer = &decibels;
+    RecordingDrawer drawer;
+    editor->Paint(drawer);
+    std::vector<std::string> texts;
+    for (const auto& t : drawer.Of('t')) {
+        EXPECT_GE(t.x1, 644);
+        texts.push_back(Utf8(t.text));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"-24 dB", "-12 dB", "0 dB", "12 dB", "24 dB"}));
+    // Left-aligned: every label starts at the same pixel.
+    for (const auto& t : drawer.Of('t')) EXPECT_EQ(t.x1, drawer.Of('t')[0].x1);
+    EXPECT_TRUE(editor->gridY.values.IsEmpty());
 }
 
 }  // namespace

@@ -24,6 +24,14 @@ public:
     NFont& GetFont(int32_t index) override {
         return *style.GetFont(static_cast<NStdFont>(index < 0 ? 0 : index), nullptr, 0);
     }
+    NColor GetRawColor(int32_t index) override { return GetColor(index); }
+    uint32_t GetStateAlpha() override { return 255; }
+    // The test style's metrics, so that contents measure and draw with its borders.
+    int32_t GetMetric(int32_t index) override {
+        return index >= 0 && index < NStyleMetricCount ? NTestStyleSupport::Metrics[index] : 0;
+    }
+    uint8_t GetFlags() override { return flags; }
+    void SetFlags(int32_t value) override { flags = static_cast<uint8_t>(value); }
     int32_t ScaleX(int32_t value) override { return value; }
     int32_t ScaleY(int32_t value) override { return value; }
     NRect GetClipRect() override { return clip; }
@@ -57,6 +65,7 @@ public:
     NColor shape = NColor::FromRGBA(10, 20, 30, 200);
     NRect clip{0, 0, 999, 999};
     NVector2DT<double> at;
+    uint8_t flags = 0;
     std::vector<Figure> figures;
 
 private:

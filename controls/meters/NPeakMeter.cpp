@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controls/content/NStatic.h"
+#include "core/NRounding.h"
 #include "gui/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "values/NValueTexts.h"
@@ -272,6 +273,52 @@ NPEAKMETER::AxisBase::AxisBase(NControl* parent, bool narrow) : NContainer(paren
         content->minimalClientHeight = 16;
         (new NLayoutBottom(this))->AddControl(content);
     }
+}
+
+// ---- The decibel scales ---------------------------------------------------------------------------------
+
+namespace {
+
+// The static axis "dB" that shows a scale panel's renderer: it fills the panel and takes its help from it.
+NStaticAxis* PeakMeterMakeAxis(NControl* panel, NAxisRenderer* renderer, bool mirrored, bool tickMarks) {
+    auto* axis = new NStaticAxis(panel, u"dB", renderer);  // owned by the panel
+    axis->settings.tickMarks = tickMarks;
+    axis->settings.mirrored = mirrored;
+    axis->SetFlag(NControlFlag::UseParentHelp);
+    panel->SetClientControl(axis);
+    return axis;
+}
+
+}  // namespace
+
+NPEAKMETER_TEMPLATE
+NPEAKMETER::AxisdB::AxisdB(NControl* parent, bool mirrored, bool tickMarks) : AxisBase(parent, false) {
+    axis = PeakMeterMakeAxis(this, &renderer, mirrored, tickMarks);
+}
+
+NPEAKMETER_TEMPLATE
+NPEAKMETER::AxisdB::~AxisdB() {
+    // The renderer goes before the child that shows it.
+    axis->renderer = nullptr;
+}
+
+NPEAKMETER_TEMPLATE
+NPEAKMETER::AxisdBLogarithmic::AxisdBLogarithmic(NControl* parent, bool mirrored, bool tickMarks, double minimumdB,
+                                                 double maximumdB, int32_t step)
+    : AxisBase(parent, false) {
+    renderer.SetRange(minimumdB, maximumdB, step, true);
+    axis = PeakMeterMakeAxis(this, &renderer, mirrored, tickMarks);
+}
+
+NPEAKMETER_TEMPLATE
+NPEAKMETER::AxisdBLogarithmic::~AxisdBLogarithmic() { axis->renderer = nullptr; }
+
+NPEAKMETER_TEMPLATE
+typename NPEAKMETER::AxisdBLogarithmic* NPEAKMETER::CreateAxisdBLogarithmic(NControl* parent, bool mirrored,
+                                                                            bool tickMarks, double minimumdB,
+                                                                            double maximumdB, int32_t step) {
+    if (step <= 0) step = RoundHalfUpToInt32((maximumdB - minimumdB) / 4.0);
+    return new AxisdBLogarithmic(parent, mirrored, tickMarks, minimumdB, maximumdB, step);  // owned by parent
 }
 
 template class NPeakMeter<3, 8, 1, 1, 0, 32, 32>;

@@ -4,8 +4,8 @@
 // nested classes are the controls: Item (the common meter: one NBarMeter per channel, and with
 // ValueButton a "Content" button under the bars that shows the largest level since the last reset),
 // PeakMeter (signal levels), GainReductionMeter (the reduction 1 - gain) and
-// GainReductionMeterLogarithmic (the reduction on a decibel scale), and AxisBase, the captioned frame
-// of the scale panels.
+// GainReductionMeterLogarithmic (the reduction on a decibel scale), AxisBase, the captioned frame of the
+// scale panels, and the scale panels AxisdB and AxisdBLogarithmic.
 //
 // Threads. The audio side feeds each meter per channel and block (ProcessBlock, UpdateChannel): no
 // allocation, no lock, no exception; the levels cross to the GUI through NMeterBallistics' atomics.
@@ -19,6 +19,8 @@
 #include <cstdint>
 
 #include "controls/buttons/NButton.h"
+#include "controls/graphs/NAxisRenderer.h"
+#include "controls/graphs/NStaticAxis.h"
 #include "controls/meters/NBarMeter.h"
 #include "core/containers/NList.h"
 #include "gui/NControl.h"
@@ -151,6 +153,35 @@ public:
     public:
         AxisBase(NControl* parent, bool narrow);
     };
+
+    // The decibel scale beside peak meters: the meter decibel scale ("silence", then every 6 dB up to
+    // 0 dB on the meters' square-root scale) drawn by a static axis "dB", which fills the panel and takes
+    // its help from it. mirrored faces the labels the other way (a scale right of the meters).
+    class AxisdB : public AxisBase {
+    public:
+        AxisdB(NControl* parent, bool mirrored, bool tickMarks);
+        ~AxisdB() override;
+
+        NAxisRendererVolumedB renderer{0};
+        NStaticAxis* axis = nullptr;  // a child
+    };
+
+    // The decibel scale of a logarithmic gain-reduction meter: labels every step dB over a range, drawn
+    // by a static axis "dB" as in AxisdB. Built by CreateAxisdBLogarithmic.
+    class AxisdBLogarithmic : public AxisBase {
+    public:
+        AxisdBLogarithmic(NControl* parent, bool mirrored, bool tickMarks, double minimumdB, double maximumdB,
+                          int32_t step);
+        ~AxisdBLogarithmic() override;
+
+        NAxisRendererVolumedBValues renderer;
+        NStaticAxis* axis = nullptr;  // a child
+    };
+
+    // A new AxisdBLogarithmic on parent (not placed in a layout) for minimumdB .. maximumdB with a label
+    // every step dB; a step of 0 or less becomes a quarter of the range, halves rounded up.
+    AxisdBLogarithmic* CreateAxisdBLogarithmic(NControl* parent, bool mirrored, bool tickMarks, double minimumdB,
+                                               double maximumdB, int32_t step);
 };
 
 using NPeakMeter8 = NPeakMeter<3, 8, 1, 1, 0, 32, 32>;

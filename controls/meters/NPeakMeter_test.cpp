@@ -39,6 +39,7 @@ protected:
         return peak->endLink.value;
     }
     static std::string Text(NButton* button) { return NStringTestSupport::Utf8(button->content.Get()->GetText()); }
+    static std::string Utf8(const NString& text) { return NStringTestSupport::Utf8(text); }
 
     Session session;
     NWindowSystemOffscreen& system;
@@ -186,6 +187,61 @@ TEST_F(PeakMeters, ValueButtonResetsTheGroup) {
         EXPECT_EQ(meter->ballistics.HeldPeak(0), 0.5);  // only the maximum goes
         meter->group = nullptr;
     }
+}
+
+// The gain-reduction scale: a quarter of the range as the step when none is given (halves rounded up, a
+// step of 0 counted as 1), a given step kept; the static axis "dB" fills the panel, draws the panel's own
+// renderer with the flags given and takes its help from the panel.
+TEST_F(PeakMeters, LogarithmicDecibelScales) {
+    struct Case {
+        double minimum, maximum;
+        int32_t step;
+        bool mirrored, tickMarks;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {-20, 0, 0, false, false, {"-20 dB", "-15 dB", "-10 dB", "-5 dB", "0 dB"}},
+        {-60, 0, 0, true, false, {"-60 dB", "-45 dB", "-30 dB", "-15 dB", "0 dB"}},
+        {-2, 0, 0, false, true, {"-2 dB", "-1 dB", "0 dB"}},
+        {-1, 0, 0, true, true, {"-1 dB", "0 dB"}},
+        {-20, 0, 7, false, false, {"-14 dB", "-7 dB", "0 dB"}},
+    };
+    NPeakMeter8 group;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minimum * 100 + c.step);
+        auto* panel =
+            group.CreateAxisdBLogarithmic(window.get(), c.mirrored, c.tickMarks, c.minimum, c.maximum, c.step);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->parent, window.get());
+        std::vector<std::string> labels;
+        for (int32_t i = 0; i < panel->renderer.Count(); ++i)
+            labels.push_back(Utf8(panel->renderer[i].label->GetText()));
+        EXPECT_EQ(labels, c.labels);
+        NStaticAxis* axis = panel->axis;
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(panel->clientControl, axis);
+        EXPECT_EQ(Utf8(axis->id), "dB");
+        EXPECT_EQ(axis->parent, panel);
+        EXPECT_EQ(axis->renderer, &panel->renderer);
+        EXPECT_EQ(axis->settings.mirrored, c.mirrored);
+        EXPECT_EQ(axis->settings.tickMarks, c.tickMarks);
+        EXPECT_TRUE(axis->GetFlag(NControlFlag::UseParentHelp));
+    }
+}
+
+TEST_F(PeakMeters, DecibelScalePanelsShowTheMeterScale) {
+    for (bool mirrored : {false, true}) {
+        auto* panel = new NPeakMeter2::AxisdB(window.get(), mirrored, false);
+        ASSERT_EQ(panel->renderer.Count(), 22);
+        EXPECT_EQ(Utf8(panel->renderer[0].label->GetText()), "silence");
+        EXPECT_EQ(panel->clientControl, panel->axis);
+        EXPECT_EQ(panel->axis->renderer, &panel->renderer);
+        EXPECT_EQ(panel->axis->settings.mirrored, mirrored);
+        EXPECT_FALSE(panel->axis->settings.tickMarks);
+        EXPECT_TRUE(panel->axis->GetFlag(NControlFlag::UseParentHelp));
+    }
+    // Painting after the window showed them uses the scales.
+    Show();
 }
 
 }  // namespace

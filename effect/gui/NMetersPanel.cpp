@@ -15,16 +15,26 @@ NMetersPanel::~NMetersPanel() {
         if (meter != nullptr) meter->group = nullptr;
 }
 
+void NMetersPanel::Place(NControl* control) {
+    if (container_->layouts.Count() == 0) new NLayoutHorizontal(container_);
+    container_->layouts[container_->layouts.Count() - 1]->AddControl(control);
+}
+
 NPeakMeter2::PeakMeter* NMetersPanel::AddMeter(int32_t i, const NString& name) {
     if (i < 0 || i >= MaxMeters || meters[i] != nullptr) return nullptr;
     auto* meter = new NPeakMeter2::PeakMeter(container_, name);
-    if (container_->layouts.Count() == 0) new NLayoutHorizontal(container_);
-    container_->layouts[container_->layouts.Count() - 1]->AddControl(meter);
+    Place(meter);
     meters[i] = meter;
     meter->SetChannelCount(std::min(channelCount, 2));
     Link(meter);
     feeds_[i].item = meter;
     return meter;
+}
+
+NPeakMeter2::AxisdB* NMetersPanel::AddAxis(bool mirrored) {
+    auto* axis = new NPeakMeter2::AxisdB(container_, mirrored, false);  // owned by the container
+    Place(axis);
+    return axis;
 }
 
 NAdapterMeter* NMetersPanel::Meter(int32_t i) noexcept {

@@ -28,6 +28,9 @@ public:
     // Makes meter i (0 .. MaxMeters - 1) a peak meter of the container named name, joined to the group
     // and given the panel's channel count and rate. Nothing for another i or when meter i exists.
     NPeakMeter2::PeakMeter* AddMeter(int32_t i, const NString& name);
+    // Appends a decibel scale (an axis column without tick marks) to the container's row, mirrored for the
+    // column right of the meters.
+    NPeakMeter2::AxisdB* AddAxis(bool mirrored);
     // What the audio side feeds meter i with (null for a meter that does not exist).
     NAdapterMeter* Meter(int32_t i) noexcept;
 
@@ -55,6 +58,8 @@ private:
     };
 
     void Link(Item* meter);
+    // Appends a control to the container's row (a horizontal layout made on first use).
+    void Place(NControl* control);
 
     NControl* container_;
     NControlInvalidator invalidator_;

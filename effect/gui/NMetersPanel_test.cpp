@@ -141,4 +141,24 @@ TEST_F(MetersPanels, FeedingAndRefreshingRunTogether) {
     EXPECT_GT(shown, 0.0);
 }
 
+// The decibel scale columns join the meters' row without taking a meter slot: the left one faces the
+// meters, the right one is mirrored; neither draws tick marks.
+TEST_F(MetersPanels, ScaleColumnsJoinTheMetersRow) {
+    NPeakMeter2::AxisdB* left = panel->AddAxis(false);
+    NPeakMeter2::AxisdB* right = panel->AddAxis(true);
+    for (NPeakMeter2::AxisdB* axis : {left, right}) {
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->parent, container);
+        EXPECT_EQ(axis->owningLayout, panel->meters[0]->owningLayout);
+        EXPECT_FALSE(axis->axis->settings.tickMarks);
+        EXPECT_EQ(axis->axis->renderer, &axis->renderer);
+    }
+    EXPECT_FALSE(left->axis->settings.mirrored);
+    EXPECT_TRUE(right->axis->settings.mirrored);
+    for (int32_t i = 3; i < NMetersPanel::MaxMeters; ++i) EXPECT_EQ(panel->meters[i], nullptr);
+    // The row shows with its scales.
+    window->Refresh();
+    EXPECT_TRUE(Drain(system));
+}
+
 }  // namespace
