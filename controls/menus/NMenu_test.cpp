@@ -459,6 +459,51 @@ TEST_F(Menus, ItemRows) {
     delete item;
 }
 
+// Menus and lists describe themselves as list boxes: the kind's name and the usage lines that apply, in order,
+// after the control's own help.
+TEST_F(Menus, HelpDescribesAListBox) {
+    struct Case {
+        const char* name;
+        uint8_t options;
+        const char* controlName;
+        std::vector<std::string> firstWords;  // of each usage line
+    };
+    const std::vector<std::string> common = {"<control>Left mouse button</control>", "<control>Mouse-wheel</control>",
+                                             "<control>Arrow keys</control>", "<control>Space</control>",
+                                             "<control>Home</control>"};
+    const Case cases[] = {
+        {"menu", 0, "Listbox", common},
+        {"movable",
+         NListBoxBase::ItemsMovable,
+         "Listbox",
+         {common[0], "<control>Left mouse button drag</control>", common[1], common[2], common[3], common[4]}},
+        {"multi-selection",
+         NListBoxBase::MultiSelect,
+         "Multi-selection listbox",
+         {common[0], common[1], common[2], common[3], common[4], "<control>Click with Ctrl</control>",
+          "<control>Click with Shift</control>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu = std::make_unique<NMenu>(nullptr, u"menu");
+        menu->options |= c.options;
+        menu->SetHelp(NString("own words"));
+        NXMLItem info;
+        info.AddSubItem(NString("earlier"));
+        menu->GetHelpInfo(info);
+        EXPECT_EQ(NXMLTestSupport::Utf8(info.GetAttributeOrDefault(NString("info"), NString())), "own words");
+        EXPECT_EQ(NXMLTestSupport::Utf8(info.GetAttributeOrDefault(NString("controlname"), NString())), c.controlName);
+        ASSERT_EQ(info.SubItemCount(), int32_t(c.firstWords.size()) + 1);
+        EXPECT_EQ(NXMLTestSupport::Utf8(info.SubItem(0)->GetName()), "earlier");
+        for (size_t i = 0; i < c.firstWords.size(); ++i) {
+            NXMLItem* line = info.SubItem(int32_t(i) + 1);
+            EXPECT_EQ(NXMLTestSupport::Utf8(line->GetName()), "controlitem");
+            EXPECT_EQ(NXMLTestSupport::Utf8(line->text).rfind(c.firstWords[i], 0), 0u)
+                << NXMLTestSupport::Utf8(line->text);
+        }
+    }
+}
+
 // ---- The menus of other controls -------------------------------------------------------------------------
 
 // A value button of 20 steps opens the menu of its steps on a click; the chosen row becomes the value.
