@@ -18,9 +18,11 @@ NString MenuItemIconCell(int32_t icon) {
 const char* const menuItemIconColumn =
     "<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 padding=3>";
 
-NMenuItem* MenuItemFromRow(const NString& row, uint64_t value) {
+NMenuItem* MenuItemFromRow(const NString& row, uint64_t value, NBitmap* picture = nullptr) {
     auto document = std::make_unique<NSTML>();
     document->Parse(row);
+    // The row's image number 0; the table does not own it.
+    if (picture != nullptr) document->AddImage(0, NSTML::ImageBitmap, picture);
     NSharedContent content = NSharedContent::Create();
     NContentData& data = content.Edit();
     data.SetSTMLObject(std::move(document));
@@ -59,6 +61,12 @@ NMenuItem* NMenuItem::CreateWithIcon(const NString& text, int32_t icon, uint64_t
 
 NMenuItem* NMenuItem::CreateWithIconAndInfo(const NString& title, const NString& info, int32_t icon, uint64_t value) {
     return MenuItemFromRow(IconAndInfoRowText(title, info, icon), value);
+}
+
+NMenuItem* NMenuItem::CreateWithPicture(const NString& text, NBitmap* picture, uint64_t value) {
+    return MenuItemFromRow(NString(menuItemIconColumn) + NString("<img number=0 align=center valign=center></td>") +
+                               NString("<td valign=center>") + text + NString("</td></tr>"),
+                           value, picture);
 }
 
 uint64_t NMenuItem::FireChosen() {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -399,6 +401,40 @@ TEST_F(Menus, Cursor) {
     EXPECT_EQ(menu->GetCursorAt(5, menu->height - 3), static_cast<int32_t>(NStdCursor::Link));
     NMenu empty(nullptr, u"empty");
     EXPECT_EQ(empty.GetCursorAt(5, 5), static_cast<int32_t>(NStdCursor::No));
+}
+
+// A row shows its picture in the icon column; a row with a sub-menu shows the "right" icon (the test style's
+// icon 1, grey 4) at the right end of the row, a row without one does not.
+TEST_F(Menus, RowsShowPicturesAndSubMenuMarkers) {
+    NBitmap picture(NVector2DT<int>{12, 12}, false);
+    const NColor red = NColor::FromRGBA(250, 0, 0);
+    std::fill_n(picture.Pixels(), 12 * 12, red);
+    menu = std::make_unique<NMenu>(nullptr, u"menu");
+    menu->AddItem(NMenuItem::CreateWithPicture(NString("picture"), &picture, 1));
+    Add(*menu, "more", 2)->SetSubMenu(new NMenu(nullptr, u"sub"), true);
+    menu->Show(owner.get());
+    ASSERT_TRUE(Drain(system));
+    NBitmap shot;
+    ASSERT_TRUE(system.CaptureWindowBitmap(menu.get(), shot));
+    auto countIn = [&](int32_t row, int32_t from, int32_t to, NColor colour) {
+        const NRect r = menu->GetItemRect(row);
+        int32_t found = 0;
+        for (int32_t y = r.top; y <= r.bottom; ++y)
+            for (int32_t x = r.left + from; x <= r.left + to; ++x) {
+                const NColor p = shot.PixelAt(x, y);
+                // Blending rounds by a few steps.
+                found += std::abs(p.red - colour.red) <= 6 && std::abs(p.green - colour.green) <= 6 &&
+                         std::abs(p.blue - colour.blue) <= 6;
+            }
+        return found;
+    };
+    const NRect row = menu->GetItemRect(0);
+    const int32_t width = row.right - row.left + 1;
+    const NColor marker = NColor::FromRGBA(4, 4, 4);
+    EXPECT_GT(countIn(0, 0, 30, red), 0);
+    EXPECT_EQ(countIn(0, 30, width - 1, red), 0);
+    EXPECT_EQ(countIn(0, width - 30, width - 1, marker), 0);
+    EXPECT_GT(countIn(1, width - 30, width - 1, marker), 0);
 }
 
 // ---- Definition ----------------------------------------------------------------------------------------------
