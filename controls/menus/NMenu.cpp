@@ -54,9 +54,13 @@ NMenuT<Item>::NMenuT(NControl* owner, const NString& id) : Base(nullptr, id) {
 
 template <class Item>
 NMenuT<Item>::~NMenuT() {
-    // No menu of a chain may keep pointing here.
+    // No menu of a chain may keep pointing here, and the sub-menus this one opened close with it.
     if (parentMenu != nullptr && parentMenu->openSubMenu == this) parentMenu->openSubMenu = nullptr;
-    if (openSubMenu != nullptr) openSubMenu->parentMenu = nullptr;
+    if (NMenuT* sub = openSubMenu) {
+        openSubMenu = nullptr;
+        sub->parentMenu = nullptr;
+        CloseChain(sub);
+    }
     if (this->items != nullptr)
         for (Item* item : *this->items)
             if (NMenuT* sub = item->GetSubMenu(); sub != nullptr && sub->parentMenu == this) sub->parentMenu = nullptr;

@@ -6,7 +6,10 @@ NMenuValueMenu::NMenuValueMenu() : menu_(std::make_unique<NMenu>(nullptr, NStrin
     NEventBase::ConnectMember(&menu_->closed, this, &NMenuValueMenu::OnMenuClosed);
 }
 
-NMenuValueMenu::~NMenuValueMenu() = default;
+NMenuValueMenu::~NMenuValueMenu() {
+    // A menu closed while it goes must not report to this half-destroyed object.
+    menu_->closed.RemoveTarget(this);
+}
 
 void NMenuValueMenu::AddItem(const NSharedContent& content, int32_t userValue) {
     menu_->AddItem(new NMenuItem(content, static_cast<uint64_t>(static_cast<int64_t>(userValue))));

@@ -300,6 +300,19 @@ TEST_F(Menus, SubMenusFollowTheHoveredRow) {
     EXPECT_EQ(log.closed, 1);
     EXPECT_FALSE(Shown(menu.get()));
     EXPECT_FALSE(Shown(more));
+
+    // A menu destroyed with a sub-menu open (one it does not own) closes it and leaves no link to itself.
+    NMenu kept(nullptr, u"kept");
+    Add(kept, "seven", 7);
+    menu->GetItemAt(3)->SetSubMenu(&kept, false);
+    PointAt(50, 40);
+    menu->Show(owner.get());
+    ASSERT_TRUE(Drain(system));
+    AtRow(*menu, 3, NSystemEvent::MouseMove);
+    ASSERT_TRUE(Shown(&kept));
+    menu.reset();
+    EXPECT_FALSE(Shown(&kept));
+    EXPECT_EQ(kept.parentMenu, nullptr);
 }
 
 // The keys of a modal menu, sent where the system sends them (the active window): Up and Down move over
@@ -572,6 +585,17 @@ TEST_F(Menus, ValueMenuEndToEnd) {
     EXPECT_FALSE(Shown(valueMenu));
     EXPECT_EQ(NXMLTestSupport::Utf8(button->GetValue()->GetText()), "7");
 
+    // A menu opened over a shown one replaces it; it opens on its first row.
+    button->OpenValueMenu();
+    button->OpenValueMenu();
+    ASSERT_TRUE(Drain(system));
+    valueMenu = static_cast<NMenuValueMenu*>(button->valueMenu.Get())->GetMenu();
+    ASSERT_TRUE(Shown(valueMenu));
+    Key(system, valueMenu, NKeyCode::Down);
+    Key(system, valueMenu, NKeyCode::Enter);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(NXMLTestSupport::Utf8(button->GetValue()->GetText()), "1");
+
     // Dismissed: the value stays.
     valueMenu = open();
     ASSERT_NE(valueMenu, nullptr);
@@ -579,7 +603,7 @@ TEST_F(Menus, ValueMenuEndToEnd) {
     Key(system, valueMenu, NKeyCode::Escape);
     ASSERT_TRUE(Drain(system));
     EXPECT_FALSE(Shown(valueMenu));
-    EXPECT_EQ(NXMLTestSupport::Utf8(button->GetValue()->GetText()), "7");
+    EXPECT_EQ(NXMLTestSupport::Utf8(button->GetValue()->GetText()), "1");
     host.reset();
 }
 
