@@ -643,6 +643,14 @@ TEST_F(Menus, ChannelMenuEndToEnd) {
     ASSERT_TRUE(Drain(system));
     EXPECT_FALSE(Shown(meter->menu.get()));
     EXPECT_EQ(group.firstShownChannel, 2);
+
+    // With every channel in view there is nothing to choose: the new menu stays empty and hidden.
+    group.channelsPerView = 4;
+    meter->bars[0]->rightClick.CallNow(click);
+    ASSERT_TRUE(Drain(system));
+    ASSERT_NE(meter->menu, nullptr);
+    EXPECT_EQ(meter->menu->GetCount(), 0);
+    EXPECT_FALSE(Shown(meter->menu.get()));
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ NPEAKMETER_TEMPLATE
 void NPEAKMETER::Item::OpenChannelMenu(NControl* at) {
     channelMenu.Clear();
     if (group == nullptr) return;
+    // A new menu in place of the previous one (a shown one closes).
+    menu.reset();
+    menu = std::make_unique<NMenu>(nullptr, NString());
     const int32_t k = group->channelsPerView;
     const int32_t n = group->channelCount;
     if (k < 1 || k >= n) return;
@@ -113,9 +116,6 @@ void NPEAKMETER::Item::OpenChannelMenu(NControl* at) {
         entry.icon = i == group->firstShownChannel ? 48 : 47;
         channelMenu.Add(entry);
     }
-    // The previous menu goes first (a shown one closes).
-    menu.reset();
-    menu = std::make_unique<NMenu>(nullptr, NString());
     for (const ChannelMenuEntry& entry : channelMenu) {
         NMenuItem* item = NMenuItem::CreateWithIcon(entry.text, entry.icon, static_cast<uint64_t>(entry.id));
         NEventBase::ConnectMember(&item->OnItemChosen, this, &Item::OnChannelChosen);
