@@ -8,6 +8,7 @@ constexpr uint32_t Backspace = 8;
 constexpr uint32_t Tab = 9;
 constexpr uint32_t Enter = 13;
 constexpr uint32_t Escape = 27;
+constexpr uint32_t Space = 32;
 constexpr uint32_t PageUp = 33;
 constexpr uint32_t PageDown = 34;
 constexpr uint32_t End = 35;

@@ -7,6 +7,7 @@
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "controls/content/NStatic.h"
 #include "controls/lists/NListBox.h"
+#include "controls/menus/NMenuBar.h"
 #include "controls/graphs/NGraphCreators.h"
 #include "controls/scrolling/NScrollingCreators.h"
 #include "controls/values/NValueControlCreators.h"
@@ -86,6 +87,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterScrollingCreators();
         RegisterValueControlCreators();
         RegisterListCreators();
+        RegisterMenuCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

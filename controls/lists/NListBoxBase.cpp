@@ -809,6 +809,36 @@ void NListBoxBase::LoadState(NXMLItem* element) {
     }
 }
 
+// ---- Help --------------------------------------------------------------------------------------------------
+
+void NListBoxBase::GetHelpInfo(NXMLItem& info) {
+    auto hold = LockShared();
+    NControl::GetHelpInfo(info);
+    const bool multi = Has(MultiSelect);
+    info.SetAttribute(NString("controlname"),
+                      TranslateText(NString(multi ? "Multi-selection listbox" : "Listbox"), NString()));
+    const struct {
+        bool shown;
+        const char* text;
+    } lines[] = {
+        {true,
+         "<control>Left mouse button</control> selects an item. If you click on a check-box, the item will be "
+         "checked/unchecked."},
+        {Has(ItemsMovable),
+         "<control>Left mouse button drag</control> changes the order of items by moving selected item(s)."},
+        {true, "<control>Mouse-wheel</control> scrolls the view."},
+        {true,
+         "<control>Arrow keys</control>, <control>page-up</control> and <control>page-down</control> move the "
+         "selection."},
+        {true, "<control>Space</control> checks or unchecks selected item(s)."},
+        {true, "<control>Home</control> key selects the first item, <control>End</control> selects the last one."},
+        {multi, "<control>Click with Ctrl</control> switches items selection state."},
+        {multi, "<control>Click with Shift</control> selects all items from the clicked one to the selected one."},
+    };
+    for (const auto& line : lines)
+        if (line.shown) info.AddSubItem(NString("controlitem"))->text = TranslateText(NString(line.text), NString());
+}
+
 bool NListBoxBase::SaveBaseState(NXMLItem* element) {
     auto hold = LockShared();
     return NControl::SaveState(element);

@@ -117,6 +117,10 @@ public:
     // Clears every check and selection, then restores what SaveState wrote (items found by text without
     // regard to case), posting the changes.
     void LoadState(NXMLItem* element) override;
+    // The control's help, "controlname" ("Listbox" or "Multi-selection listbox") and one "controlitem" per
+    // way of working the list (dragging only where items move, Ctrl and Shift clicks only with
+    // multi-selection), each translated. Menus describe themselves the same way.
+    void GetHelpInfo(NXMLItem& info) override;
     // The state of lists whose items have no text of their own: the control's alone.
     bool SaveBaseState(NXMLItem* element);
 

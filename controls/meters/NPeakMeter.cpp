@@ -95,9 +95,12 @@ NPEAKMETER_TEMPLATE
 void NPEAKMETER::Item::ResetMaximum() { ballistics.ResetMaximum(); }
 
 NPEAKMETER_TEMPLATE
-void NPEAKMETER::Item::OpenChannelMenu(NControl*) {
+void NPEAKMETER::Item::OpenChannelMenu(NControl* at) {
     channelMenu.Clear();
     if (group == nullptr) return;
+    // A new menu in place of the previous one (a shown one closes).
+    menu.reset();
+    menu = std::make_unique<NMenu>(nullptr, NString());
     const int32_t k = group->channelsPerView;
     const int32_t n = group->channelCount;
     if (k < 1 || k >= n) return;
@@ -114,6 +117,18 @@ void NPEAKMETER::Item::OpenChannelMenu(NControl*) {
         entry.icon = i == group->firstShownChannel ? 48 : 47;
         channelMenu.Add(entry);
     }
+    for (const ChannelMenuEntry& entry : channelMenu) {
+        NMenuItem* item = NMenuItem::CreateWithIcon(entry.text, entry.icon, static_cast<uint64_t>(entry.id));
+        NEventBase::ConnectMember(&item->OnItemChosen, this, &Item::OnChannelChosen);
+        menu->AddItem(item);
+    }
+    menu->Show(at);
+}
+
+NPEAKMETER_TEMPLATE
+void NPEAKMETER::Item::OnChannelChosen(NOnNotifyParams* params) {
+    auto* item = dynamic_cast<NMenuItem*>(params != nullptr ? params->sender : nullptr);
+    if (item != nullptr) ChooseFirstChannel(static_cast<int32_t>(item->value));
 }
 
 NPEAKMETER_TEMPLATE

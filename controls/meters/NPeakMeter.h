@@ -18,9 +18,12 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NStaticAxis.h"
+#include "controls/menus/NMenu.h"
 #include "controls/meters/NBarMeter.h"
 #include "core/containers/NList.h"
 #include "gui/NControl.h"
@@ -61,7 +64,7 @@ public:
         // The largest level fed becomes 0.
         virtual void ResetMaximum();
         // Fills channelMenu for the group's channel window (nothing without a group, or when every
-        // channel is shown); the menu control that shows it takes `at` as its requesting control.
+        // channel is shown) and shows it as a pop-up menu (menu) for `at`; a choice becomes the group's.
         virtual void OpenChannelMenu(NControl* at);
         // Per channel below the channel count: decay e^(-1 / (0.3 rate)), hold 2 rate samples.
         virtual void SetSampleRate(const double* rate) = 0;
@@ -90,6 +93,8 @@ public:
         int32_t channelCount = Channels;
         NPeakMeter* group = nullptr;
         NList<ChannelMenuEntry> channelMenu;
+        // The last channel menu shown; replaced by the next.
+        std::unique_ptr<NMenu> menu;
         NMeterBallistics ballistics;
         // Per channel, the bar's level range and held-peak range, and whether UpdateDisplay changed them.
         NBarMeter::Range2Colors levelRange2[Channels], peakRange2[Channels];
@@ -108,6 +113,8 @@ public:
         NBarMeter::RangeBase& PeakRange(int32_t c) noexcept;
         void OnValueClicked(NOnClickParams* params);
         void OnRightClicked(NOnClickParams* params);
+        // A row of the channel menu was chosen (sender: the row).
+        void OnChannelChosen(NOnNotifyParams* params);
         bool twoColours_;
     };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "controls/menus/NMenuValuePopups.h"
 #include "gui/NKeyCodes.h"
 #include "core/NException.h"
 #include "gui/NWindowSystem.h"
@@ -176,9 +177,9 @@ void NControlValue::OnTextEntered(NOnNotifyParams* params, bool onMax) {
 
 void NControlValue::OpenValueMenu() {
     if (!HasDiscreteValues() || (GetValueFlags() & ValueMenuEnabled) == 0) return;
+    // An installed maker (a test's, say) replaces the pop-up menu.
     NValuePopupMaker* maker = GetValuePopupMaker();
-    if (maker == nullptr) return;
-    std::unique_ptr<NValueMenu> menu = maker->CreateMenu();
+    std::unique_ptr<NValueMenu> menu = maker != nullptr ? maker->CreateMenu() : NCreateMenuValueMenu();
     if (!menu) return;
     NValueMenu* shown = menu.get();
     valueMenu.Set(menu.release(), true);

@@ -1,7 +1,8 @@
 #pragma once
 // The two windows a value control opens: the pop-up menu of a value's discrete steps and the dialog in which
-// a value is typed as text. Menus and dialogs are built in layers above the controls, so those layers install
-// a maker here (SetValuePopupMaker); without one, a value control opens neither and its value stays as it is.
+// a value is typed as text. Dialogs are built in a layer above the controls, which installs a maker here
+// (SetValuePopupMaker); without one, a value control opens no dialog, and its value menu is the pop-up menu
+// of controls/menus (NMenuValueMenu). An installed maker makes both.
 //
 // Everything here runs on the GUI thread.
 

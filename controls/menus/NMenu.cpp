@@ -1,0 +1,497 @@
+#include "controls/menus/NMenu.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "controls/scrolling/NScrollBar.h"
+#include "graphics/NBitmap.h"
+#include "graphics/NDrawer.h"
+#include "gui/NControlContent.h"
+#include "gui/NEnumTraitsStyle.h"
+#include "gui/NKeyCodes.h"
+#include "gui/NStyle.h"
+#include "gui/NWindowSystem.h"
+#include "gui/stml/NSTML.h"
+#include "streams/xml/NXMLItem.h"
+#include "values/NAlignment.h"
+
+namespace {
+
+void MenuActivate(NControl* window) {
+    if (NWindowSystem* windowSystem = NControl::GetWindowSystem()) windowSystem->Activate(window);
+}
+
+bool MenuIsShown(const NControl* window) {
+    return window->GetFlag(NControlFlag::WindowShown) && window->GetFlag(NControlFlag::Visible);
+}
+
+// A work area with no window system to ask: large enough never to force columns.
+constexpr int32_t menuUnboundedExtent = 1 << 20;
+
+}  // namespace
+
+template <class Item>
+NMenuT<Item>::NMenuT(NControl* owner, const NString& id) : Base(nullptr, id) {
+    this->options |= NListBoxBase::SkipDisabled;
+    NWindow::InitializeWindow(this, owner, NString(), false, 0, 0, this->width, this->height, 0);
+    NEventBase::ConnectMember(&this->OnSelectionChange, this, &NMenuT::OnCurrentItemChanged);
+    this->EnsureItemList();
+    this->options |= NListBoxBase::SelectOnMove;
+    this->scrollBar->SetVisible(false);
+    this->SetFlag(NControlFlag::ResizableHorizontally, false);
+    this->SetFlag(NControlFlag::ResizableVertically, false);
+    this->frameBorderWidth = 0;
+    this->SetFlag(NControlFlag::DetectMinimalSize, false);
+    this->SetFlag(NControlFlag::MoveToScreenCentre, false);
+    this->SetFlag(NControlFlag::SaveStateAutomatically, false);
+    this->SetFlag(NControlFlag::PopupWindow);
+    this->SetFlag(NControlFlag::ClosesOnFocusLoss);
+    this->SetCaptionFlags(1);
+    this->ApplyStyleDefaultSize();
+    this->controlType = NControlType::Menu;
+    this->SetCaptionType(NCaptionType::None);
+}
+
+template <class Item>
+NMenuT<Item>::~NMenuT() {
+    // No menu of a chain may keep pointing here, and the sub-menus this one opened close with it.
+    if (parentMenu != nullptr && parentMenu->openSubMenu == this) parentMenu->openSubMenu = nullptr;
+    if (NMenuT* sub = openSubMenu) {
+        openSubMenu = nullptr;
+        sub->parentMenu = nullptr;
+        CloseChain(sub);
+    }
+    if (this->items != nullptr)
+        for (Item* item : *this->items)
+            if (NMenuT* sub = item->GetSubMenu(); sub != nullptr && sub->parentMenu == this) sub->parentMenu = nullptr;
+}
+
+// ---- Showing and ending ---------------------------------------------------------------------------------
+
+template <class Item>
+void NMenuT<Item>::FitSize() {
+    auto hold = this->LockExclusive();
+    int32_t contentWidth = 0;
+    int32_t contentHeight = 0;
+    GetMinimalContentSize(contentWidth, contentHeight);
+    int32_t w = contentWidth;
+    int32_t h = contentHeight;
+    if (NStyle* s = this->GetStyle()) s->AddFrame(this, contentWidth, contentHeight, w, h, false);
+    this->minimalWidth = w;
+    this->minimalHeight = h;
+    this->SetSize(w, h);
+}
+
+template <class Item>
+void NMenuT<Item>::MoveInsideWorkArea(int32_t px, int32_t py) {
+    NWindowSystem* windowSystem = NControl::GetWindowSystem();
+    if (windowSystem == nullptr || !this->GetFlag(NControlFlag::HasNativeWindow)) {
+        this->x = px;
+        this->y = py;
+        return;
+    }
+    const NVector2DT<int> point{px, py};
+    NRect area;
+    windowSystem->GetWorkArea(area, &point);
+    const int32_t w = this->ShownWidth();
+    const int32_t h = this->ShownHeight();
+    if (int64_t(px) + w - 1 > area.right) px = area.right - w + 1;
+    if (int64_t(py) + h - 1 > area.bottom) py = area.bottom - h + 1;
+    px = std::max(px, area.left);
+    py = std::max(py, area.top);
+    windowSystem->SetPosition(this, NVector2DT<int>{px, py});
+}
+
+template <class Item>
+void NMenuT<Item>::PrepareToOpen(NControl* styleOwner) {
+    if (styleOwner != NWindow::KeepOwner) this->AdoptStyleOf(styleOwner);
+    NVector2DT<int> pointer{0, 0};
+    NWindowSystem* windowSystem = NControl::GetWindowSystem();
+    if (windowSystem != nullptr) windowSystem->GetScreenCursorPos(pointer);
+    // On the pointer's monitor first, so that the size is fitted to that work area.
+    if (windowSystem != nullptr && this->GetFlag(NControlFlag::HasNativeWindow))
+        windowSystem->SetPosition(this, pointer);
+    FitSize();
+    MoveInsideWorkArea(pointer.x, pointer.y);
+    auto hold = this->LockExclusive();
+    resultValue = -1;
+    chosenItem = nullptr;
+    openSubMenu = nullptr;
+    parentMenu = nullptr;
+    ownerControl = nullptr;
+}
+
+template <class Item>
+int32_t NMenuT<Item>::ShowModal(NControl* owner) {
+    PrepareToOpen(owner);
+    NControl::ShowModal(owner);
+    return resultValue == -1 ? 2 : 1;
+}
+
+template <class Item>
+void NMenuT<Item>::Show(NControl* owner) {
+    PrepareToOpen(owner);
+    NControl::Show(owner);
+}
+
+template <class Item>
+void NMenuT<Item>::ShowAsDropDown(int32_t px, int32_t py, NControl* styleOwner, NControl* owner) {
+    this->AdoptStyleOf(styleOwner);
+    if (NWindowSystem* windowSystem = NControl::GetWindowSystem();
+        windowSystem != nullptr && this->GetFlag(NControlFlag::HasNativeWindow))
+        windowSystem->SetPosition(this, NVector2DT<int>{px, py});
+    FitSize();
+    MoveInsideWorkArea(px, py);
+    {
+        auto hold = this->LockExclusive();
+        ownerControl = owner;
+        chosenItem = nullptr;
+        parentMenu = nullptr;
+        resultValue = -1;
+    }
+    ShowPopup();
+    MenuActivate(this);
+    this->UpdateWindow();
+}
+
+template <class Item>
+void NMenuT<Item>::ShowPopup() {
+    {
+        auto hold = this->LockExclusive();
+        this->SetFlag(NControlFlag::Visible);
+        this->modalResult = 0;
+    }
+    NWindow::PrepareToShow(this);
+    {
+        auto hold = this->LockExclusive();
+        if (this->focusedControl == nullptr) this->FocusNext();
+    }
+    if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
+        if (this->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->ShowNativeWindow(this);
+}
+
+template <class Item>
+void NMenuT<Item>::AddSeparator(NMenuT* menu) {
+    auto document = std::make_unique<NSTML>();
+    document->Parse(NString("<hline>"));
+    NSharedContent content = NSharedContent::Create();
+    NContentData& data = content.Edit();
+    data.SetSTMLObject(std::move(document));
+    data.alignment = NAlignment::Left;
+    auto* item = new Item(std::move(content), 0);
+    item->SetEnabled(false);
+    menu->AddItem(item);
+}
+
+template <class Item>
+NMenuT<Item>* NMenuT<Item>::GetRootMenu() {
+    NMenuT* root = this;
+    while (root->parentMenu != nullptr) root = root->parentMenu;
+    return root;
+}
+
+template <class Item>
+void NMenuT<Item>::OnCurrentItemChanged(NOnNotifyParams*) {
+    OpenItemSubMenu(this->current);
+}
+
+template <class Item>
+void NMenuT<Item>::OpenItemSubMenu(int32_t index) {
+    NMenuT* sub = nullptr;
+    {
+        auto hold = this->LockShared();
+        if (!this->IsValidIndex(index)) return;
+        Item* item = (*this->items)[index];
+        if (item->IsEnabled()) sub = item->GetSubMenu();
+    }
+    OpenSubMenu(sub, index);
+}
+
+template <class Item>
+void NMenuT<Item>::OpenSubMenu(NMenuT* subMenu, int32_t index) {
+    auto hold = this->LockExclusive();
+    if (subMenu == openSubMenu) return;
+    if (openSubMenu != nullptr) CloseChain(openSubMenu);
+    openSubMenu = subMenu;
+    if (subMenu == nullptr) return;
+    subMenu->AdoptStyleOf(this);
+    NRect own{this->x, this->y, this->x + this->ShownWidth() - 1, this->y + this->ShownHeight() - 1};
+    NWindowSystem* windowSystem = NControl::GetWindowSystem();
+    if (windowSystem != nullptr && this->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->GetRect(own, this);
+    const NRect row = this->GetItemRect(index);
+    const int32_t px = own.left + this->ShownWidth();
+    const int32_t py = own.top + (row.IsEmpty() ? 0 : row.top);
+    if (windowSystem != nullptr && subMenu->GetFlag(NControlFlag::HasNativeWindow))
+        windowSystem->SetPosition(subMenu, NVector2DT<int>{px, py});
+    subMenu->FitSize();
+    subMenu->MoveInsideWorkArea(px, py);
+    subMenu->chosenItem = nullptr;
+    subMenu->openSubMenu = nullptr;
+    subMenu->parentMenu = this;
+    subMenu->ownerControl = nullptr;
+    subMenu->ShowPopup();
+    // The keyboard stays with this menu while the mouse hovers.
+    MenuActivate(this);
+}
+
+template <class Item>
+void NMenuT<Item>::CloseChain(NMenuT* menu) {
+    while (menu != nullptr) {
+        NMenuT* next = menu->openSubMenu;
+        menu->openSubMenu = nullptr;
+        NWindow::DoClose(menu);
+        menu = next;
+    }
+}
+
+template <class Item>
+void NMenuT<Item>::EndMenu(int32_t result) {
+    {
+        auto hold = this->LockExclusive();
+        if (openSubMenu != nullptr) CloseChain(openSubMenu);
+        openSubMenu = nullptr;
+    }
+    if (ownerControl != nullptr) {
+        NSystemEvent event;
+        event.type = NSystemEvent::MenuClosed;
+        event.menu = this;
+        event.value = result;
+        ownerControl->OnEvent(&event);
+        return;
+    }
+    NWindow::Close(this, result);
+}
+
+template <class Item>
+void NMenuT<Item>::ChooseCurrentItem() {
+    Item* item = nullptr;
+    int32_t index = -1;
+    {
+        auto hold = this->LockShared();
+        index = this->current;
+        if (!this->IsValidIndex(index)) return;
+        item = (*this->items)[index];
+    }
+    if (item->GetSubMenu() != nullptr) {
+        OpenItemSubMenu(index);
+        return;
+    }
+    if (!item->IsEnabled()) return;
+    NMenuT* root = GetRootMenu();
+    root->chosenItem = item;
+    root->resultValue = static_cast<int64_t>(item->FireChosen());
+    root->EndMenu(1);
+}
+
+template <class Item>
+void NMenuT<Item>::Cancel() {
+    resultValue = -1;
+    GetRootMenu()->EndMenu(2);
+}
+
+template <class Item>
+void NMenuT<Item>::OnDeactivated(NControl* other) {
+    if (GetRootMenu()->ownerControl != nullptr) return;
+    for (NMenuT* m = openSubMenu; m != nullptr; m = m->openSubMenu)
+        if (m == other) return;
+    for (NMenuT* m = parentMenu; m != nullptr; m = m->parentMenu)
+        if (m == other) return;
+    Cancel();
+}
+
+// ---- Overrides ------------------------------------------------------------------------------------------------
+
+template <class Item>
+int32_t NMenuT<Item>::MarkerWidth() const {
+    NStyle* s = this->GetStyle();
+    const NBitmap* icon = s != nullptr ? s->GetStdIcon(NStdIcon::Right, const_cast<NMenuT*>(this), 0) : nullptr;
+    return icon != nullptr ? icon->Size().x : 0;
+}
+
+template <class Item>
+void NMenuT<Item>::GetMinimalContentSize(int32_t& w, int32_t& h) {
+    NStyle* s = this->GetStyle();
+    const int32_t box = s != nullptr ? s->GetMetric(NStyleMetric::ListBoxItemCheckBoxSize) : 0;
+    const int32_t startWidth = (box + 2 * this->itemMargin) * this->columnCount;
+    const int32_t startHeight = this->GetScaledItemHeight() * this->minimumVisibleRows;
+
+    NRect area = this->GetMonitorWorkArea();
+    const int32_t workWidth = area.IsEmpty() ? menuUnboundedExtent : area.right - area.left + 1;
+    const int32_t workHeight = area.IsEmpty() ? menuUnboundedExtent : area.bottom - area.top + 1;
+
+    auto hold = this->LockExclusive();
+    const int32_t n = this->GetCount();
+    hasSubMenus = false;
+    for (int32_t i = 0; i < n; ++i)
+        if ((*this->items)[i]->GetSubMenu() != nullptr) hasSubMenus = true;
+    int32_t extra = hasSubMenus ? MarkerWidth() + markerSpacing : 0;
+    if (this->Has(NListBoxBase::ItemChecks)) extra += box + 2 * this->itemMargin;
+
+    int32_t widest = extra + 1;
+    int32_t tallest = 1;
+    {
+        NMeasuringScope scope(*this);
+        if (NDrawer* drawer = scope.Drawer()) {
+            for (int32_t i = 0; i < n; ++i) {
+                const NSharedContent content = (*this->items)[i]->GetContent();
+                if (!content) continue;
+                int32_t used = 0;
+                const int32_t itemHeight = content->ComputeHeight(*drawer, std::max(workWidth - extra, 1), &used);
+                widest = std::max(widest, extra + used);
+                tallest = std::max(tallest, itemHeight);
+            }
+        }
+    }
+
+    const int32_t rowHeight = std::max(tallest + 2, this->GetScaledItemHeight());
+    this->itemHeight = rowHeight;
+    this->options |= NListBoxBase::UnscaledItemHeight;
+
+    const int32_t rowsPerColumn = std::max(workHeight / rowHeight, 1);
+    const int32_t needed = (n + rowsPerColumn - 1) / rowsPerColumn;
+    const int32_t fit = workWidth / (widest + 4);
+    const int32_t columns = std::max(std::min(std::max(this->columnCount, needed), fit), 1);
+    if (columns != this->columnCount) {
+        this->columnCount = columns;
+        if (this->GetFlag(NControlFlag::WindowShown)) this->Actualise();
+    }
+    w = std::max((widest + 4) * columns, startWidth);
+    h = std::max(((n + columns - 1) / columns) * rowHeight, startHeight);
+}
+
+template <class Item>
+int32_t NMenuT<Item>::OnEvent(NSystemEvent* event) {
+    const bool menuKey = event->key == NKeyCode::Enter || event->key == NKeyCode::Space ||
+                         event->key == NKeyCode::Escape || event->key == NKeyCode::Left ||
+                         event->key == NKeyCode::Right;
+    switch (event->type) {
+    case NSystemEvent::KeyDown:
+        switch (event->key) {
+        case NKeyCode::Enter:
+        case NKeyCode::Space: ChooseCurrentItem(); return 1;
+        case NKeyCode::Escape: Cancel(); return 1;
+        case NKeyCode::Left:
+            if (NMenuT* parent = parentMenu) {
+                MenuActivate(parent);
+                parent->openSubMenu = nullptr;
+                parentMenu = nullptr;
+                CloseChain(this);
+            } else if (ownerControl != nullptr) {
+                ownerControl->OnEvent(event);
+            }
+            return 1;
+        case NKeyCode::Right: {
+            Item* item = nullptr;
+            int32_t index = -1;
+            {
+                auto hold = this->LockShared();
+                index = this->current;
+                if (this->IsValidIndex(index)) item = (*this->items)[index];
+            }
+            if (item != nullptr && item->GetSubMenu() != nullptr) {
+                // A disabled item opens nothing; the key is used all the same.
+                if (item->IsEnabled()) {
+                    OpenItemSubMenu(index);
+                    if (openSubMenu != nullptr) MenuActivate(openSubMenu);
+                }
+            } else if (ownerControl != nullptr) {
+                ownerControl->OnEvent(event);
+            }
+            return 1;
+        }
+        default: return Base::OnEvent(event);
+        }
+    case NSystemEvent::KeyUp:
+        if (menuKey) return 1;
+        return Base::OnEvent(event);
+    case NSystemEvent::Activation:
+        // A hidden menu (a closed sub-menu whose loss of activation arrives late) ends nothing.
+        if (event->flag == 0 && this->modalResult == 0 && this->GetFlag(NControlFlag::ClosesOnFocusLoss) &&
+            MenuIsShown(this)) {
+            OnDeactivated(event->otherWindow);
+            return 1;
+        }
+        return Base::OnEvent(event);
+    default: return Base::OnEvent(event);
+    }
+}
+
+template <class Item>
+int32_t NMenuT<Item>::GetCursorAt(int32_t px, int32_t py) {
+    return static_cast<int32_t>(this->ItemIndexAt(px, py) >= 0 ? NStdCursor::Link : NStdCursor::No);
+}
+
+template <class Item>
+bool NMenuT<Item>::SaveState(NXMLItem* element) {
+    return this->SaveBaseState(element);
+}
+
+template <class Item>
+void NMenuT<Item>::LoadState(NXMLItem* element) {
+    NControl::LoadState(element);
+    auto hold = this->LockExclusive();
+    const int32_t n = this->GetCount();
+    for (int32_t i = 0; i < n; ++i) {
+        Item* item = (*this->items)[i];
+        item->flags = static_cast<uint8_t>(item->flags & ~(Item::CheckMask | Item::Selected));
+    }
+}
+
+template <class Item>
+void NMenuT<Item>::DrawItemContent(NDrawer& drawer, const NSharedContent& content, NRect rect, uint8_t state,
+                                   int32_t index) {
+    if (hasSubMenus) {
+        NStyle* s = this->GetStyle();
+        const NBitmap* icon = s != nullptr ? s->GetStdIcon(NStdIcon::Right, this, state) : nullptr;
+        const int32_t zone = (icon != nullptr ? icon->Size().x : 0) + markerSpacing;
+        const NRect marker{rect.right - zone + 1, rect.top, rect.right, rect.bottom};
+        rect.right -= zone;
+        if (icon != nullptr && this->IsValidIndex(index) && (*this->items)[index]->GetSubMenu() != nullptr)
+            drawer.DrawBitmapFitted(marker, *icon, NRect{0, 0, icon->Size().x - 1, icon->Size().y - 1}, 0, 255,
+                                    NColorOp::Alphablend);
+    }
+    Base::DrawItemContent(drawer, content, rect, state, index);
+}
+
+template <class Item>
+void NMenuT<Item>::OnItemEvent(NSystemEvent* event, int32_t a) {
+    Base::OnItemEvent(event, a);
+    if (event->type == NSystemEvent::LeftUp) ChooseCurrentItem();
+}
+
+template class NMenuT<NMenuItem>;
+
+// ---- Definition ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool MenuIsItemElement(NXMLItem* element) { return element->GetName().CompareNoCase(NString("item")) == 0; }
+
+bool MenuHasItemElements(NXMLItem* element) {
+    for (int32_t k = 0; k < element->SubItemCount(); ++k)
+        if (MenuIsItemElement(element->SubItem(k))) return true;
+    return false;
+}
+
+}  // namespace
+
+void NMenu::LoadFromXML(NXMLItem* element) {
+    NMenuT<NMenuItem>::LoadFromXML(element);
+    if (element == nullptr) return;
+    for (int32_t k = 0; k < element->SubItemCount(); ++k) {
+        NXMLItem* sub = element->SubItem(k);
+        if (!MenuIsItemElement(sub)) continue;
+        const NString text = sub->GetAttributeOrDefault(NString("text"), NString());
+        const int32_t icon = sub->HasAttribute(NString("icon"))
+                                 ? NStdIconNames.Parse(sub->GetAttributeOrDefault(NString("icon"), NString()))
+                                 : -1;
+        const int64_t value = sub->GetAttributeOrDefault(NString("id"), NString("0")).ToInteger(10);
+        std::unique_ptr<NMenuItem> item(NMenuItem::CreateWithIcon(text, icon, static_cast<uint64_t>(value)));
+        if (MenuHasItemElements(sub)) {
+            auto subMenu = std::make_unique<NMenu>(nullptr, NString());
+            subMenu->LoadFromXML(sub);
+            item->SetSubMenu(subMenu.release(), true);
+        }
+        AddItem(item.release());
+    }
+}
