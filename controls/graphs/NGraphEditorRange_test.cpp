@@ -88,4 +88,15 @@ TEST_F(GraphEditorRange, LeavesTheViewAloneWithoutAGraph) {
     EXPECT_EQ(after.yEnd, zoomed.yEnd);
 }
 
+TEST(GraphEditorRangeWithoutWindows, LeavesTheViewAloneWithoutAWindowSystem) {
+    ASSERT_EQ(NControl::GetWindowSystem(), nullptr);
+    GraphEditorRangeGraph graph;  // outlives the editor, which lets go of it when destroyed
+    NGraphEditor editor(nullptr, NString("graph"));
+    editor.AddGraph(&graph, true);
+    editor.zoomerX->SetZoom(0.5, false);
+    editor.ResetVisibleRange();
+    EXPECT_EQ(editor.zoomerX->GetPageSize(), 0.5);
+    EXPECT_EQ(editor.visibleXEnd - editor.visibleXStart, 0.5);
+}
+
 }  // namespace

@@ -22,11 +22,11 @@ using ParameterGraphEditorViewGraph = NGraphWithRanges<NGraphWithRangesBase<0, 2
 
 TEST(NParameterGraphEditorView, EnvelopeRefreshShowsTheWholeRangeWhileTheEditorExists) {
     Session session(new NTestStyle);
+    ParameterGraphEditorViewGraph graph;  // outlives the window
     std::unique_ptr<NWindow> window = MakeWindow(u"window", 0, 0, 400, 300);
     auto* editor = AddChild<NGraphEditor>(window.get(), u"graph", 10, 10, 300, 200);
     window->Show(nullptr);
     ASSERT_TRUE(Drain(session.System()));
-    ParameterGraphEditorViewGraph graph;
     editor->AddGraph(&graph, true);
 
     NEnvelope envelope{0.0, 2.0, -1.0, 1.0};
