@@ -99,6 +99,10 @@ void NAudioEffectPluginToAudioPluginAdapter::SendAutomation(void* hostParameter)
     if (parameter != nullptr) parameter->SendAllAutomation();
 }
 
+void NAudioEffectPluginToAudioPluginAdapter::OnParameterControlChanged(int32_t index) {
+    SendEffectParameterAutomation(effectParameters_, index);
+}
+
 // ---- Initialisation -----------------------------------------------------------------------------------
 
 void NAudioEffectPluginToAudioPluginAdapter::InitProcessing() {

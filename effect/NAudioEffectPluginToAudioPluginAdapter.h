@@ -282,6 +282,9 @@ public:
     // multiparameter that is learning takes it as a target and widens its learned interval. GUI
     // thread; never throws.
     virtual void ReportParameterChange(int32_t index, double value);
+    // The effect's parameter panel changed the control of effect parameter index: the host parameter made
+    // for it, when there is one, sends all its sub-values to the host. GUI thread.
+    void OnParameterControlChanged(int32_t index);
     // Meters count as shown when a GUI link exists and their visible flag is set.
     bool MetersShown() const noexcept { return gui_.load() != nullptr && metersVisible_.load(); }
 

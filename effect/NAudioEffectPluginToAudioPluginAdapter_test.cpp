@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "effect/NAdapterTestSupport.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
@@ -365,6 +367,46 @@ TEST(EffectAdapter, BlocksAreSilentWhileInitialisationWaitsForTheEditorLock) {
     EXPECT_TRUE(done.load());
     a.ProcessAudio(b.In(), b.Out(), 64, true);
     EXPECT_FLOAT_EQ(b.outL[0], 0.5f);
+}
+
+// What the host hears from the adapter.
+struct EffectAdapterAutomationHost : NAudioPluginAdapter {
+    int64_t SendAutomation(int32_t index, double value) override {
+        sent.emplace_back(index, value);
+        return 1;
+    }
+    void SendBypassAutomation() override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t[4]) override {}
+    void LatencyChanged(int32_t) override {}
+    bool ChangeEditorSize(int32_t, int32_t) override { return false; }
+    std::vector<std::pair<int32_t, double>> sent;
+};
+
+TEST(EffectAdapter, ParameterPanelChangesReachTheHostThroughTheirHostParameter) {
+    TestAdapter a;
+    EffectAdapterAutomationHost host;
+    a.SetAdapter(&host);
+    a.Gain().parameters_[0].v.f.value = 0.25;
+    a.Gain().parameters_[1].v.f.value = 0.75;
+    // Effect parameter index, the name of the host parameter that speaks (null: none) and its value.
+    const struct {
+        int32_t index;
+        const char* name;
+        double value;
+    } cases[] = {{1, "Shift", 0.75}, {0, "Gain", 0.25}, {2, nullptr, 0.0}, {8, nullptr, 0.0}, {-1, nullptr, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        host.sent.clear();
+        a.OnParameterControlChanged(c.index);
+        if (c.name == nullptr) {
+            EXPECT_TRUE(host.sent.empty());
+            continue;
+        }
+        ASSERT_EQ(host.sent.size(), 1u);
+        EXPECT_EQ(a.GetParameterNameWithoutSection(host.sent[0].first), NString(c.name));
+        EXPECT_DOUBLE_EQ(host.sent[0].second, c.value);
+    }
+    a.SetAdapter(nullptr);
 }
 
 }  // namespace

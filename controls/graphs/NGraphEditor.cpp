@@ -207,6 +207,17 @@ void NGraphEditor::ZoomOutAt(int32_t px, int32_t py) {
     ApplyScrollPosition();
 }
 
+void NGraphEditor::ResetVisibleRange() {
+    if (GetWindowSystem() == nullptr) return;
+    {
+        auto hold = LockExclusive();
+        if (graphs.IsEmpty()) return;
+        zoomerX->SetZoom(1.0, false);
+        zoomerY->SetZoom(1.0, false);
+    }
+    ApplyScrollPosition();
+}
+
 // ---- Grid snapping ----------------------------------------------------------------------------------------
 
 double NGraphEditor::SnapToGrid(NGraphGridList& grid, double fraction) {

@@ -94,6 +94,9 @@ public:
     // Zooms the zoomable axes in (out) around a point of the control, then ApplyScrollPosition.
     void ZoomInAt(int32_t x, int32_t y);
     void ZoomOutAt(int32_t x, int32_t y);
+    // Under the exclusive lock both zoomers zoom fully out, so the whole data ranges show; then
+    // ApplyScrollPosition. Nothing without a window system or without a graph.
+    void ResetVisibleRange();
 
     // ---- Grid snapping ------------------------------------------------------------------------------------
     // The nearest X (Y) grid line of the last paint to a fraction of the range, 0 and 1 included; the

@@ -78,13 +78,13 @@ int32_t NEnvelopeGraph::GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y) 
     return ChooseEnvelopeGraphCursor(*this, x, y, state);
 }
 
-bool NEnvelopeGraph::SaveState(NXMLItem& item) {
+bool NEnvelopeGraph::SaveToItem(NXMLItem& item) {
     NSynchronizerHolder hold = NSynchronizerHolder::AcquireIfAny(lock);
     NEnvelopeGraphBase::LoadFromXML(*GetEnvelope(), NStorage{true, &item});
     return true;
 }
 
-void NEnvelopeGraph::LoadState(NXMLItem& item) {
+void NEnvelopeGraph::LoadFromItem(NXMLItem& item) {
     NSynchronizerHolder hold = NSynchronizerHolder::AcquireIfAny(lock);
     NEnvelopeGraphBase::LoadFromXML(*GetEnvelope(), NStorage{false, &item});
 }

@@ -30,8 +30,13 @@ public:
     void UpdateTransform(NGraphEditor& editor) override;
     void Draw(NGraphEditor& editor, NDrawer& drawer) override;
     int32_t GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y) override;
-    bool SaveState(NXMLItem& item) override;
-    void LoadState(NXMLItem& item) override;
+    bool SaveState(NXMLItem& item) override { return SaveToItem(item); }
+    void LoadState(NXMLItem& item) override { LoadFromItem(item); }
+    // The envelope's XML form (NEnvelopeGraphBase::LoadFromXML) written into, respectively read from, the
+    // item under the graph's lock; reading normalises the points into the envelope's ranges. Saving
+    // returns true.
+    bool SaveToItem(NXMLItem& item);
+    void LoadFromItem(NXMLItem& item);
     // Mouse, wheel and keyboard editing (the model's gestures). Left presses
     // and releases, double clicks, moves and Ctrl right presses hold the
     // editor's window lock exclusively; a lock of the graph that cannot be

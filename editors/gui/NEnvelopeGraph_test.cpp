@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphTestSupport.h"
@@ -123,6 +125,87 @@ TEST_F(EnvelopeGraphInEditor, SavedStateIsTheEnvelopesXmlForm) {
     EXPECT_EQ(loaded.points[1].x, 70.0);
     EXPECT_EQ(loaded.points[0].y, 0.25);
     EXPECT_TRUE(loaded.DrawingMode);
+}
+
+TEST(NEnvelopeGraph, ItemRoundTripKeepsPointsAndSwitches) {
+    NEnvelopeGraph graph;
+    NEnvelope& envelope = *graph.GetEnvelope();
+    envelope.MaxX = 4.0;
+    envelope.points.Add(NEnvelopePoint(0.0, 0.0));
+    envelope.points.Add(NEnvelopePoint(1.5, 0.625));
+    envelope.points[1].c = -0.5;
+    envelope.points.Add(NEnvelopePoint(4.0, 1.0));
+    envelope.SnapToGridY = true;
+    NXMLItem item;
+    item.name = NString("Envelope");
+    EXPECT_TRUE(graph.SaveToItem(item));
+
+    NEnvelopeGraph loaded;
+    loaded.GetEnvelope()->MaxX = 4.0;
+    loaded.GetEnvelope()->points.Add(NEnvelopePoint(3.0, 0.5));  // replaced by the item's points
+    loaded.GetEnvelope()->DrawingMode = true;                    // not in the item: off
+    loaded.LoadFromItem(item);
+    const NEnvelope& back = *loaded.GetEnvelope();
+    ASSERT_EQ(back.points.Count(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.points[i].x, envelope.points[i].x);
+        EXPECT_EQ(back.points[i].y, envelope.points[i].y);
+        EXPECT_EQ(back.points[i].c, envelope.points[i].c);
+    }
+    EXPECT_FALSE(back.DrawingMode);
+    EXPECT_FALSE(back.SnapToGridX);
+    EXPECT_TRUE(back.SnapToGridY);
+}
+
+// Items no save of ours writes: whatever they hold, the envelope ends with finite points inside its
+// ranges (X 0..100, Y 0..1) in non-decreasing X order.
+TEST(NEnvelopeGraph, HostileItemsLoadAsPointsInsideTheRanges) {
+    struct EnvelopeGraphItemPoint {
+        const char* x;
+        const char* y;
+    };
+    const struct {
+        const char* what;
+        std::vector<EnvelopeGraphItemPoint> points;
+        const char* drawingMode;
+        int32_t count;
+        bool drawing;
+    } cases[] = {
+        {"outside the ranges", {{"-5", "2"}, {"250", "-7"}}, nullptr, 2, false},
+        {"descending x", {{"80", "0.5"}, {"20", "0.5"}, {"50", "0.5"}}, "1", 3, true},
+        // Unreadable numbers read as 0: points crowded at the start of the range give way to the last.
+        {"not numbers", {{"abc", "nan"}, {"inf", "-inf"}, {"1e400", ""}}, "yes", 1, false},
+        {"all at one x", {{"40", "0.1"}, {"40", "0.2"}, {"40", "0.3"}}, "-3", 3, true},
+        {"both past the end", {{"300", "0"}, {"100", "1"}}, nullptr, 2, false},
+        {"no points", {}, "0", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NXMLItem item;
+        item.name = NString("Envelope");
+        if (c.drawingMode != nullptr) item.SetAttribute(NString("DrawingMode"), NString(c.drawingMode));
+        item.AddSubItem(NString("Other"))->SetAttribute(NString("x"), NString("7"));
+        for (const EnvelopeGraphItemPoint& p : c.points) {
+            NXMLItem* point = item.AddSubItem(NString("Point"));
+            point->SetAttribute(NString("x"), NString(p.x));
+            point->SetAttribute(NString("y"), NString(p.y));
+        }
+        NEnvelopeGraph graph;
+        graph.GetEnvelope()->MaxX = 100.0;
+        graph.LoadFromItem(item);
+        const NEnvelope& envelope = *graph.GetEnvelope();
+        EXPECT_EQ(envelope.DrawingMode, c.drawing);
+        ASSERT_EQ(envelope.points.Count(), c.count);
+        for (int32_t i = 0; i < envelope.points.Count(); ++i) {
+            const NEnvelopePoint& p = envelope.points[i];
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << i;
+            EXPECT_GE(p.x, 0.0) << i;
+            EXPECT_LE(p.x, 100.0) << i;
+            EXPECT_GE(p.y, 0.0) << i;
+            EXPECT_LE(p.y, 1.0) << i;
+            if (i > 0) EXPECT_GE(p.x, envelope.points[i - 1].x) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -166,6 +166,27 @@ TEST(NMultiParameter, TypedValues) {
     EXPECT_EQ(ToStd(m->value.formatter(m->value, NString())), "600");
 }
 
+TEST(NMultiParameter, ValueTextFollowsTheValueMode) {
+    FakeHost host({"A", "B"});
+    auto m = MakeDriver(host);
+    m->TargetAt(0).rangeMode = 2;  // 0.8 reaches 0.2 + 0.5 x 0.8 = 0.6 of the first target
+    m->TargetAt(0).value.v.f.value = 0.2;
+    m->TargetAt(0).range.v.f.value = 0.5;
+    // Value mode, whether a text is already being made (a target whose text leads back here), the text.
+    const struct {
+        int32_t valueMode;
+        bool formatting;
+        const char* text;
+    } cases[] = {{0, false, "80.0%"}, {1, false, "600"}, {1, true, "80.0%"}, {2, false, ""}, {-1, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.valueMode << (c.formatting ? " again" : ""));
+        m->valueMode = c.valueMode;
+        m->formatting = c.formatting;
+        EXPECT_EQ(ToStd(m->FormatValue(0.8)), c.text);
+        EXPECT_EQ(m->formatting, c.formatting);
+    }
+}
+
 TEST(NMultiParameter, StoredFormAndItsDefaults) {
     FakeHost host({"A", "B"});
     auto m = MakeDriver(host);

@@ -87,6 +87,11 @@ NParameterToEdit& NParameterToEdit::operator=(const NParameterToEdit& other) {
 NSynchronizer* NParameterToEdit::ListLock() noexcept { return GetMultiParameterLock(); }
 NSynchronizer* NLFOParameter::ListLock() noexcept { return GetModulatorLock(); }
 
+void NParameterToEditListBase::ApplyTargetCheck(int32_t position, int32_t checkState) noexcept {
+    if (position < 0 || position >= TargetCount()) return;
+    TargetAt(position).enabled = (checkState & 3) != 0;
+}
+
 double NParameterToEdit::Map(double position, const NParameterToEdit& rangeSource) noexcept {
     double x = position;
     if (shapeEnabled) {

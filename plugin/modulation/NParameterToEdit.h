@@ -95,6 +95,10 @@ public:
     virtual NParameterToEdit& TargetAt(int32_t index) noexcept = 0;
     // The list's menu commands beyond the Learn items; nothing in the base.
     virtual int32_t ExecuteMenuCommand(int32_t) { return 0; }
+    // A row of an editor's target list changed its check box: the target at the row's position is
+    // enabled unless the check state's two low bits are 0. A position outside the list changes nothing
+    // (the row may have gone with its target).
+    void ApplyTargetCheck(int32_t position, int32_t checkState) noexcept;
     virtual void StartRecording(bool replace) = 0;
 
     // The Learn menu: id 0 starts a recording that keeps the targets, id 1 one

@@ -90,6 +90,25 @@ TEST(NParameterToEditContainer, LaterTargetsBorrowTheFirstRangeButKeepTheirInver
     EXPECT_NEAR(list.MapTarget(0, 1.0), 0.3, 1e-12);
 }
 
+TEST(NParameterToEditContainer, RowChecksEnableTheTargetAtTheirPosition) {
+    TargetList list;  // three targets, all enabled
+    // Position, check state, then the three enabled flags.
+    const struct {
+        int32_t position;
+        int32_t state;
+        bool enabled[3];
+    } cases[] = {
+        {1, 0, {true, false, true}}, {1, 1, {true, true, true}},     {2, 4, {true, true, false}},
+        {2, 2, {true, true, true}},  {0, 8 | 3, {true, true, true}}, {0, 0, {false, true, true}},
+        {3, 0, {false, true, true}}, {-1, 1, {false, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position << " " << c.state);
+        list.ApplyTargetCheck(c.position, c.state);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(list.TargetAt(i).enabled, c.enabled[i]) << i;
+    }
+}
+
 TEST(NParameterToEdit, StoredFormRoundTripsAndMissingKeysTakeTheStorageDefaults) {
     FakeHost host({"Gain", "Freq", "Mix"});
     NLFOParameter t;
