@@ -8,8 +8,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controls/values/NValueControlCreators.h"
+#include "graphics/NBitmap.h"
+#include "gui/NDrawerUsingStyle.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/NXmlLoader.h"
@@ -137,6 +141,42 @@ TEST_F(ProgressBarWindow, FarValuesRepaintInsideTheBar) {
     bar->value = ProgressInf;
     bar->SetValue(ProgressInf);
     EXPECT_TRUE(Pending().IsEmpty());
+}
+
+// A style drawer into a bitmap that records the texts it writes.
+class ProgressBarTextRecorder : public NDrawerUsingStyle<NDrawerToNBitmap> {
+public:
+    ProgressBarTextRecorder(NBitmap* bitmap, NStyle* style, NControl* control)
+        : NDrawerUsingStyle<NDrawerToNBitmap>(bitmap, style, control, NVisualState::Enabled, 0, false) {}
+    void AlignedTextOut(NFont& font, NRect rect, const NString& text, uint8_t flags, const NColor& colour,
+                        NColorOp op) override {
+        texts.push_back(NXMLTestSupport::Utf8(text));
+        NDrawerUsingStyle<NDrawerToNBitmap>::AlignedTextOut(font, rect, text, flags, colour, op);
+    }
+    std::vector<std::string> texts;
+};
+
+TEST_F(ProgressBarWindow, PaintWritesThePercentage) {
+    struct Case {
+        double value;
+        const char* shown;  // "": no text
+    };
+    const Case cases[] = {{0.0, "0%"},  {0.424, "42%"},     {0.425, "43%"},         {1.7, "170%"},
+                          {-0.2, "-20%"}, {ProgressNaN, ""}, {ProgressInf, ""}};
+    NProgressBar bar(window.get(), u"bar", 0.0, 1.0);
+    bar.width = 100;
+    bar.height = 20;
+    bar.UpdateClientRects();
+    NBitmap bitmap;
+    bitmap.Resize(NVector2DT<int>{bar.width, bar.height}, false);
+    for (const Case& c : cases) {
+        bar.value = c.value;
+        ProgressBarTextRecorder drawer(&bitmap, window->GetStyle(), &bar);
+        bar.Paint(drawer);
+        const std::string joined = drawer.texts.empty() ? std::string() : drawer.texts[0];
+        EXPECT_EQ(joined, c.shown) << c.value;
+        EXPECT_LE(drawer.texts.size(), 1u);
+    }
 }
 
 TEST_F(ProgressBarWindow, DefinitionGivesRangeAndValue) {
