@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/NException.h"
 #include "gui/NContentData.h"
 #include "gui/NStyle.h"
 #include "streams/xml/NXMLItem.h"
@@ -96,4 +97,12 @@ void NProgressBar::Paint(NDrawer& drawer) {
     }
     const NSharedContent shown = NContentData::CreateSharedFromString(text, 25);
     shown->Draw(drawer, clientRect);
+}
+
+void NProgressBar::GetHelpInfo(NXMLItem& info) {
+    NControl::GetHelpInfo(info);
+    info.SetAttribute(NString("controlname"), TranslateText(NString("Progress-bar")));
+    info.SetAttribute(NString("control"),
+                      TranslateText(NString("Progressbar shows state during a time consuming operation. The "
+                                            "operation shall finish when the percentage reaches 100%.")));
 }

@@ -25,6 +25,8 @@ public:
     void LoadFromXML(NXMLItem* element) override;
     // The style's background (the bar), then the percentage centred over it.
     void Paint(NDrawer& drawer) override;
+    // The own help text, then "controlname" and "control" describing a progress bar (translated).
+    void GetHelpInfo(NXMLItem& info) override;
 
     // (x - minimum) / (maximum - minimum), 1 when the two are equal; not clamped. Shared window lock.
     double GetNormalizedOf(double x) const;

@@ -208,4 +208,20 @@ TEST_F(ProgressBarWindow, DefinitionGivesRangeAndValue) {
     }
 }
 
+TEST_F(ProgressBarWindow, HelpDescribesTheBar) {
+    NProgressBar bar(window.get(), u"bar");
+    for (const char16_t* own : {u"", u"Copying files"}) {
+        bar.help = NString(own);
+        NXMLItem info;
+        bar.GetHelpInfo(info);
+        EXPECT_EQ(info.GetAttributeOrDefault(NString("info"), NString(u"(none)")),
+                  NString(*own != 0 ? own : u"(none)"));
+        EXPECT_EQ(info.GetAttributeOrDefault(NString("controlname"), NString()), NString(u"Progress-bar"));
+        EXPECT_EQ(NXMLTestSupport::Utf8(info.GetAttributeOrDefault(NString("control"), NString())),
+                  "Progressbar shows state during a time consuming operation. The operation shall finish when the "
+                  "percentage reaches 100%.");
+        EXPECT_EQ(info.SubItemCount(), 0);
+    }
+}
+
 }  // namespace
