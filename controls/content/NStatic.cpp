@@ -43,8 +43,8 @@ NStaticMultiLine::NStaticMultiLine(NControl* parent, const NString& id, const NS
 NStatic* NControl::AddLabel(NControl* parent, const NSharedContent& face, NControl* control) {
     auto hold = parent->LockExclusive();
     // A new grid appends itself to the parent's layouts, which own it.
-    NLayout* layout = parent->layouts.IsEmpty() ? new NLayoutGrid(parent, 2, 0)
-                                                : parent->layouts[parent->layouts.Count() - 1];
+    NLayout* layout =
+        parent->layouts.IsEmpty() ? new NLayoutGrid(parent, 2, 0) : parent->layouts[parent->layouts.Count() - 1];
     NString labelId = control->id;
     labelId.AppendText("Label");
     auto* label = new NStatic(parent, labelId, face);  // owned by parent

@@ -89,7 +89,8 @@ TEST_F(LabelWindow, UsesTheParentsLastLayout) {
 TEST_F(LabelWindow, LabelAndControlShareARowWhenShown) {
     NControl* volume = LabelTarget(u"volume");
     NControl* pan = LabelTarget(u"pan");
-    NStatic* volumeLabel = NControl::AddLabel(window.get(), NContentData::CreateSharedFromString(u"Volume", 24), volume);
+    NStatic* volumeLabel =
+        NControl::AddLabel(window.get(), NContentData::CreateSharedFromString(u"Volume", 24), volume);
     NStatic* panLabel = NControl::AddLabel(window.get(), NContentData::CreateSharedFromString(u"Pan", 24), pan);
     window->Show(nullptr);
     ASSERT_TRUE(NGuiTestSupport::Drain(system));

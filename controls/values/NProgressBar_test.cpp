@@ -66,9 +66,16 @@ TEST_F(ProgressBarWindow, FractionIsUnclampedAndOneForAnEmptyRange) {
         double minimum, maximum, x, fraction;
     };
     const Case cases[] = {
-        {0.0, 100.0, 25.0, 0.25},  {0.0, 0.0, 0.0, 1.0},      {0.0, 0.0, -7.0, 1.0},  {5.0, 5.0, ProgressNaN, 1.0},
-        {0.0, 100.0, 150.0, 1.5},  {0.0, 100.0, -50.0, -0.5}, {100.0, 0.0, 25.0, 0.75}, {-1.5, 200.0, -1.5, 0.0},
-        {0.0, 10.0, ProgressInf, ProgressInf}, {0.0, 10.0, -ProgressInf, -ProgressInf},
+        {0.0, 100.0, 25.0, 0.25},
+        {0.0, 0.0, 0.0, 1.0},
+        {0.0, 0.0, -7.0, 1.0},
+        {5.0, 5.0, ProgressNaN, 1.0},
+        {0.0, 100.0, 150.0, 1.5},
+        {0.0, 100.0, -50.0, -0.5},
+        {100.0, 0.0, 25.0, 0.75},
+        {-1.5, 200.0, -1.5, 0.0},
+        {0.0, 10.0, ProgressInf, ProgressInf},
+        {0.0, 10.0, -ProgressInf, -ProgressInf},
     };
     for (const Case& c : cases) {
         NProgressBar bar(window.get(), u"bar", c.minimum, c.maximum);
@@ -83,8 +90,9 @@ TEST_F(ProgressBarWindow, FractionIsUnclampedAndOneForAnEmptyRange) {
 }
 
 TEST_F(ProgressBarWindow, PercentRoundsHalfUp) {
-    const double cases[][2] = {{0.504, 50.0}, {0.505, 51.0}, {0.5049, 50.0}, {-0.004, 0.0},  {-0.006, -1.0},
-                               {1.0, 100.0},  {1.5, 150.0},  {0.0, 0.0},     {ProgressInf, ProgressInf}};
+    const double cases[][2] = {{0.504, 50.0}, {0.505, 51.0},  {0.5049, 50.0},
+                               {-0.004, 0.0}, {-0.006, -1.0}, {1.0, 100.0},
+                               {1.5, 150.0},  {0.0, 0.0},     {ProgressInf, ProgressInf}};
     for (const auto& c : cases) EXPECT_EQ(NProgressBar::PercentOf(c[0]), c[1]) << c[0];
     EXPECT_TRUE(std::isnan(NProgressBar::PercentOf(ProgressNaN)));
 }
@@ -121,7 +129,7 @@ TEST_F(ProgressBarWindow, FarValuesRepaintInsideTheBar) {
     };
     // Off the range within one percentage the strip stops at the bar's ends; NaN and a change between
     // finite and infinite change the text.
-    const Case cases[] = {{1.201, 1.204, false}, {-0.301, -0.304, false}, {0.5, ProgressNaN, true},
+    const Case cases[] = {{1.201, 1.204, false},    {-0.301, -0.304, false},  {0.5, ProgressNaN, true},
                           {ProgressNaN, 0.5, true}, {0.5, ProgressInf, true}, {ProgressInf, -ProgressInf, true}};
     NProgressBar* bar = ShownBar(0.0);
     const NRect whole = WholeOf(bar);
@@ -161,7 +169,7 @@ TEST_F(ProgressBarWindow, PaintWritesThePercentage) {
         double value;
         const char* shown;  // "": no text
     };
-    const Case cases[] = {{0.0, "0%"},  {0.424, "42%"},     {0.425, "43%"},         {1.7, "170%"},
+    const Case cases[] = {{0.0, "0%"},    {0.424, "42%"},    {0.425, "43%"},   {1.7, "170%"},
                           {-0.2, "-20%"}, {ProgressNaN, ""}, {ProgressInf, ""}};
     NProgressBar bar(window.get(), u"bar", 0.0, 1.0);
     bar.width = 100;
