@@ -1317,3 +1317,18 @@ NSpacer::NSpacer(NControl* parentControl, const NString& spacerId) : NControl(pa
     controlType = NControlType::Empty;
     SetFlag(NControlFlag::TabStop, false);
 }
+
+NSpacer::NSpacer(NControl* parentControl, const NString& spacerId, int32_t clientWidth, int32_t clientHeight)
+    : NSpacer(parentControl, spacerId) {
+    minimalClientWidth = clientWidth;
+    minimalClientHeight = clientHeight;
+    layoutRatioX = 0;
+    layoutRatioY = 0;
+    // A layout measures a control that does not stretch by its shown size, and showing a window would
+    // replace that with the style's default size: the spacer keeps the size its minimal client size
+    // gives (scaled and framed by the style) instead.
+    SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    UpdateContentSize();
+    minimalWidth = width;
+    minimalHeight = height;
+}

@@ -29,6 +29,7 @@ class NBitmap;
 class NCaptionButton;
 class NDrawer;
 class NLayout;
+class NStatic;
 class NStyle;
 class NWindowSystem;
 class NXMLItem;
@@ -383,6 +384,12 @@ public:
     // Frame drags of PreprocessWindowEvent: a left release ends a drag, a move follows it.
     bool EndFrameDrag(NSystemEvent* event);
     bool ContinueFrameDrag(NSystemEvent* event);
+    // Puts a label showing face in front of control in the parent's last layout (a new two-column grid when
+    // the parent has none), so that in a grid the two share a row: a static with the control's id followed
+    // by "Label" and layout ratios 0, then the control, which stretches across (horizontal ratio 100) and
+    // keeps the label as its chained control (enabled and disabled with it). Under the parent window's
+    // exclusive lock. The static being a concrete control, this is defined in the controls library.
+    static NStatic* AddLabel(NControl* parent, const NSharedContent& face, NControl* control);
     // Keeps a reference to the content as the caption's drawable form (the previous one released); the
     // control is not invalidated.
     void SetCaptionContent(const NSharedContent& content);
@@ -535,4 +542,7 @@ public:
 class NSpacer : public NControl {
 public:
     NSpacer(NControl* parent, const NString& id);
+    // A gap of a fixed least client size that neither stretches nor shrinks below it: layout ratios 0 and 0,
+    // sized from the minimal client size rather than by the style's default size.
+    NSpacer(NControl* parent, const NString& id, int32_t minimalWidth, int32_t minimalHeight);
 };

@@ -64,13 +64,27 @@ void NPanelGradient::Paint(NDrawer& drawer) {
     NStatic::Paint(drawer);
 }
 
-NPanelGradientBlack::NPanelGradientBlack(NControl* parent, const NString& id, const NSharedContent& initial)
-    : NPanelGradient(parent, id, initial) {
-    ownTopColor = NColor::FromRGBA(64, 64, 64);
-    ownBottomColor = NColor::FromRGBA(0, 0, 0);
-    ChangeContent([](NContentData& data) {
+namespace {
+
+// The dark header variants: their own two colours, white text with borders of 8.
+void PanelGradientDarkHeader(NPanelGradient& panel, NColor top, NColor bottom) {
+    panel.ownTopColor = top;
+    panel.ownBottomColor = bottom;
+    panel.ChangeContent([](NContentData& data) {
         data.colorIndex = -1;
         data.explicitColor = NColor::FromRGBA(255, 255, 255);
         data.SetBorders(8, 8);
     });
+}
+
+}  // namespace
+
+NPanelGradientBlack::NPanelGradientBlack(NControl* parent, const NString& id, const NSharedContent& initial)
+    : NPanelGradient(parent, id, initial) {
+    PanelGradientDarkHeader(*this, NColor::FromRGBA(64, 64, 64), NColor::FromRGBA(0, 0, 0));
+}
+
+NPanelGradientRed::NPanelGradientRed(NControl* parent, const NString& id, const NSharedContent& initial)
+    : NPanelGradient(parent, id, initial) {
+    PanelGradientDarkHeader(*this, NColor::FromRGBA(160, 32, 32), NColor::FromRGBA(64, 0, 0));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // NPanelGradient: a static content on a vertical gradient from a top to a bottom colour, with optional
-// one-pixel lines along its edges. NPanelGradientBlack: the same from dark grey to black.
+// one-pixel lines along its edges. NPanelGradientBlack: the same from dark grey to black; NPanelGradientRed:
+// from red to dark red, for headers that warn.
 
 #include <cstdint>
 
@@ -40,4 +41,10 @@ class NPanelGradientBlack : public NPanelGradient {
 public:
     // Opaque (64, 64, 64) to black, white content text, content borders of 8 both ways.
     NPanelGradientBlack(NControl* parent, const NString& id, const NSharedContent& initial = NSharedContent());
+};
+
+class NPanelGradientRed : public NPanelGradient {
+public:
+    // Opaque (160, 32, 32) to (64, 0, 0), white content text, content borders of 8 both ways.
+    NPanelGradientRed(NControl* parent, const NString& id, const NSharedContent& initial = NSharedContent());
 };

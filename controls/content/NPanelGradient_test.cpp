@@ -204,6 +204,25 @@ TEST_F(ContentControls, GradientPanelCursorAndBlackVariant) {
     EXPECT_EQ(shown->text, NString(u"Busy"));
 }
 
+TEST_F(ContentControls, RedHeaderPanelReadsItsDefinitionAsThePanelDoes) {
+    auto* red = new NPanelGradientRed(window.get(), u"red");
+    NXMLItem element;
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(element, R"(<panel text="Stopped" borderx="3" layoutratiox="7"/>)"));
+    red->LoadFromXML(&element);
+    EXPECT_EQ(red->controlType, NControlType::NoBackground);
+    EXPECT_EQ(red->layoutRatioX, 7);
+    EXPECT_EQ(red->layoutRatioY, 100);
+    const NSharedContent shown = red->GetContent();
+    EXPECT_EQ(shown->text, NString(u"Stopped"));
+    EXPECT_EQ(shown->borderX, 3);
+    EXPECT_EQ(GradientText(shown->explicitColor), "255,255,255,255");  // kept from the constructor
+    red->width = 30;
+    red->height = 10;
+    const std::vector<std::string> calls = PaintAlone(red);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "gradient2 0,0,29,9 160,32,32,255 64,0,0,255");
+}
+
 TEST_F(ContentControls, StaticsFromDefinitions) {
     RegisterContentControlCreators();
     NXMLItem element;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gui/NXmlLoader.h"
+#include "gui/layout/NLayoutGrid.h"
 
 namespace {
 
@@ -38,6 +39,23 @@ NStaticMultiLine::NStaticMultiLine(NControl* parent, const NString& id, const NS
     : NStaticMultiLine(parent, id,
                        NContentData::CreateSharedFromString(
                            text, static_cast<uint8_t>(textFlags & ~NContentData::SingleLineTextFlag))) {}
+
+NStatic* NControl::AddLabel(NControl* parent, const NSharedContent& face, NControl* control) {
+    auto hold = parent->LockExclusive();
+    // A new grid appends itself to the parent's layouts, which own it.
+    NLayout* layout =
+        parent->layouts.IsEmpty() ? new NLayoutGrid(parent, 2, 0) : parent->layouts[parent->layouts.Count() - 1];
+    NString labelId = control->id;
+    labelId.AppendText("Label");
+    auto* label = new NStatic(parent, labelId, face);  // owned by parent
+    label->layoutRatioX = 0;
+    label->layoutRatioY = 0;
+    layout->AddControl(label);
+    control->layoutRatioX = 100;
+    control->chainedControl = label;
+    layout->AddControl(control);
+    return label;
+}
 
 void RegisterContentControlCreators() {
     NControl::NXmlLoader::Initialize();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "controls/values/NKnob.h"
+#include "controls/values/NProgressBar.h"
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
 #include "gui/NXmlLoader.h"
@@ -14,4 +15,5 @@ void RegisterValueControlCreators() {
     Loader::Register(std::make_unique<Loader::Control<NRotator>>(NString("rotator")));
     Loader::Register(std::make_unique<Loader::Control<NKnob>>(NString("knob")));
     Loader::Register(std::make_unique<Loader::Control<NSwitcher>>(NString("switcher")));
+    Loader::Register(std::make_unique<Loader::Control<NProgressBar>>(NString("progressbar")));
 }
