@@ -74,7 +74,9 @@ TEST_F(SpacerWindow, LeastSizesAddUpInAColumn) {
     for (int32_t i = 0; i < made.Count(); ++i) {
         EXPECT_EQ(made[i]->width, cases[i].w) << i;
         EXPECT_EQ(made[i]->height, cases[i].h) << i;
-        if (i > 0) EXPECT_GE(made[i]->y, made[i - 1]->y + made[i - 1]->height) << i;
+        if (i > 0) {
+            EXPECT_GE(made[i]->y, made[i - 1]->y + made[i - 1]->height) << i;
+        }
     }
 }
 

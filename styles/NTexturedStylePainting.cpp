@@ -164,8 +164,14 @@ void NTexturedStyle::DrawTracker(const TrackerElements& tracker, NDrawer& drawer
     }
     const int32_t m = tracker.borderSize;
     const double length = double(int64_t(rect.right) - 2 * int64_t(m) - rect.left);
-    const int32_t p0 = m + Truncated(length * start);
-    const int32_t p1 = m + Truncated(length * end);
+    // Fill edges come from values the controls hand in (a progress far beyond its range, say): the sums
+    // are kept inside the 32-bit range, one column short of its ends so that p0 - 1 and p1 + 1 stay in it.
+    auto edge = [m](double offset) {
+        const int64_t p = int64_t(m) + Truncated(offset);
+        return int32_t(std::clamp<int64_t>(p, int64_t(INT32_MIN) + 1, int64_t(INT32_MAX) - 1));
+    };
+    const int32_t p0 = edge(length * start);
+    const int32_t p1 = edge(length * end);
     const NRect rows = Intersect(clip, NRect{INT32_MIN, rect.top, INT32_MAX, rect.bottom});
     auto drawIn = [&](const Element& element, int32_t left, int32_t right) {
         const NRect part = Intersect(rows, NRect{left, INT32_MIN, right, INT32_MAX});

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,31 @@ TEST(NTexturedStylePainting, TrackerSelectorColumnsWithAndWithoutOverlay) {
     b = Paint(style, one);
     EXPECT_EQ(Text(b->PixelAt(0, 1)), Text(PaintStyle::Green));
     EXPECT_EQ(Text(b->PixelAt(1, 1)), Text(PaintStyle::Red));
+}
+
+// A progress far outside its range reaches the style as a huge or infinite fraction: the fill edge stays
+// inside the integer range (the sums would overflow) and the bar is full or empty.
+TEST(NTexturedStylePainting, ProgressFractionFarOutsideTheBar) {
+    PaintStyle style([](NTexturedStyle::Tables& t) {
+        t.progressBar.image = FlatElement(PaintStyle::Red);
+        t.progressBar.selector = FlatElement(PaintStyle::Green);
+        t.progressBar.borderSize = 4;
+    });
+    const struct {
+        double fraction;
+        NColor left, right;
+    } cases[] = {{1e300, PaintStyle::Green, PaintStyle::Green},
+                 {std::numeric_limits<double>::infinity(), PaintStyle::Green, PaintStyle::Green},
+                 {-1e300, PaintStyle::Red, PaintStyle::Red},
+                 {-std::numeric_limits<double>::infinity(), PaintStyle::Red, PaintStyle::Red},
+                 {std::nan(""), PaintStyle::Red, PaintStyle::Red}};
+    for (const auto& c : cases) {
+        Sample bar(NControlType::ProgressBar, 100, 6);
+        bar.values = {c.fraction};
+        const auto b = Paint(style, bar);
+        EXPECT_EQ(Text(b->PixelAt(10, 3)), Text(c.left)) << c.fraction;
+        EXPECT_EQ(Text(b->PixelAt(99, 3)), Text(c.right)) << c.fraction;
+    }
 }
 
 // The value box: painted into the rectangle GetTrackerValueRect reports (its natural width at the right

@@ -203,7 +203,9 @@ TEST(NEnvelopeGraph, HostileItemsLoadAsPointsInsideTheRanges) {
             EXPECT_LE(p.x, 100.0) << i;
             EXPECT_GE(p.y, 0.0) << i;
             EXPECT_LE(p.y, 1.0) << i;
-            if (i > 0) EXPECT_GE(p.x, envelope.points[i - 1].x) << i;
+            if (i > 0) {
+                EXPECT_GE(p.x, envelope.points[i - 1].x) << i;
+            }
         }
     }
 }
