@@ -71,6 +71,7 @@ endfunction()
 # floating point is SSE whatever the level; a 32-bit x87 build could round test-side references
 # differently at another level.
 function(qd_test_framework_options target)
+  set_target_properties(${target} PROPERTIES QD_TEST_CODE ON)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     target_compile_options(${target} PRIVATE -Og)
   endif()
