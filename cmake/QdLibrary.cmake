@@ -1,7 +1,7 @@
 # One static library per subsystem folder, and one test executable per library.
 #
 #   qd_library(NAME <name> [DEPS <libs...>] [SYSTEM_LIBS <libs...>] [TESTS_START_THREADS]
-#              [THREAD_TESTS <test files...>])
+#              [THREAD_TESTS <test files...>] [TEST_COST <n>])
 #
 # Sources are every *.cpp below the calling folder except tests (*_test.cpp),
 # platform folders of the other system (win32/ on POSIX, posix/ on Windows)
@@ -17,6 +17,9 @@
 # THREAD_TESTS names the test files (relative to the folder) that start threads
 # in a library where most tests do not: a ThreadSanitizer build compiles only
 # those into the library's test executable.
+# TEST_COST marks one of the longest tests: a parallel ctest starts the tests of highest cost first. Without
+# a record of earlier runs (a fresh build folder, as in CI) it would start them in the libraries' order, and
+# the long tests of the last libraries would run alone at the end.
 
 set(QD_ISA_FLAGS_sse2 -msse2)
 set(QD_ISA_FLAGS_sse3 -msse3)
@@ -71,6 +74,7 @@ endfunction()
 # floating point is SSE whatever the level; a 32-bit x87 build could round test-side references
 # differently at another level.
 function(qd_test_framework_options target)
+  set_target_properties(${target} PROPERTIES QD_TEST_CODE ON)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     target_compile_options(${target} PRIVATE -Og)
   endif()
@@ -100,7 +104,7 @@ function(qd_test_compile_options target)
 endfunction()
 
 function(qd_library)
-  cmake_parse_arguments(ARG "TESTS_START_THREADS" "NAME" "DEPS;SYSTEM_LIBS;TEST_LIBS;THREAD_TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS_START_THREADS" "NAME;TEST_COST" "DEPS;SYSTEM_LIBS;TEST_LIBS;THREAD_TESTS" ${ARGN})
   if(ARG_THREAD_TESTS)
     set(ARG_TESTS_START_THREADS TRUE)
   endif()
@@ -139,6 +143,9 @@ function(qd_library)
     # One test per executable: under Wine each executable starts once.
     if(ARG_TESTS_START_THREADS OR NOT QD_TSAN)
       add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME}_tests)
+      if(ARG_TEST_COST)
+        set_tests_properties(${ARG_NAME} PROPERTIES COST ${ARG_TEST_COST})
+      endif()
     endif()
   endif()
 endfunction()

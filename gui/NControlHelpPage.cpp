@@ -11,7 +11,6 @@
 #include "gui/NStringPairHashMap.h"
 #include "gui/NWindows.h"
 #include "gui/stml/NHelpMarkup.h"
-#include "hosts/module/NModule.h"
 #include "streams/NStream.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -58,7 +57,7 @@ bool ReplaceInlineIcons(NString& text, Replacement replacement) {
 
 NString ModuleName() {
     NWindows* root = NWindows::Root();
-    return root != nullptr && root->module != nullptr ? root->module->name : NString();
+    return root != nullptr ? root->moduleName : NString();
 }
 
 // A line break, "<p>", the text on lines of its own, "</p>".

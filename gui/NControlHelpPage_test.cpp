@@ -188,6 +188,35 @@ TEST_F(NControlHelpPageTest, DialogAndPlainControls) {
     EXPECT_FALSE(NFile::Exists(CombinePaths(images, NString("Dialog0.png"))));
 }
 
+// A plug-in editor's page is headed with the name of the module the root was made for, not with its own name;
+// any other window keeps its own.
+TEST_F(NControlHelpPageTest, AnEditorIsHeadedWithTheRootsModuleName) {
+    struct Case {
+        bool editor;
+        const char* moduleName;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {false, "Quindrel", "<h1>Settings</h1>"},
+        {true, "Quindrel", "<h1>Quindrel</h1>"},
+        // Without a module's name an editor falls back to its id, as an unnamed window does.
+        {true, "", "<h1>Main</h1>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.editor ? "editor, " : "plain window, ") + c.moduleName);
+        NGuiTestSupport::Session session(new NTestStyle);
+        session.Root().moduleName = NString(c.moduleName);
+        auto window = NGuiTestSupport::MakeWindow("Main", 0, 0, 60, 40);
+        window->SetFlag(NControlFlag::PluginEditor, c.editor);
+        window->SetHelp("<name>Settings</name> of the effect");
+        NMemoryStream page;
+        NStringPairHashMap types;
+        WritePage(session, window.get(), nullptr, page, types);
+        const std::string written = Read(page);
+        EXPECT_EQ(written.substr(0, written.find('\n', 2)), std::string("\n\n") + c.heading) << written;
+    }
+}
+
 // Lookups ignore case and keep each bucket sorted; Clear empties the map and drops the owned object.
 TEST(NStringPairHashMap, FindInsertClear) {
     NStringPairHashMap map;

@@ -9,6 +9,7 @@
 
 #include "core/containers/NList.h"
 #include "core/NObject.h"
+#include "core/text/NString.h"
 #include "core/threads/NThread.h"
 
 class NControl;
@@ -68,6 +69,9 @@ public:
     void ShowContextHelp(NControl* control);
 
     NModule* module = nullptr;
+    // That module's name, which heads a plug-in editor's help page. Whoever makes the root for a module copies
+    // it here: the GUI core does not link the module's library, so it never reads the module itself.
+    NString moduleName;
     // Every top-level window that has a native window (filled and emptied by the control base).
     NList<NControl*> topLevelWindows;
     // A cursor kind that overrides every control's cursor, -1 for none.

@@ -91,6 +91,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);
+        if (module != nullptr) NWindows::Root()->moduleName = module->name;
 
         if (!dataFolder.IsEmpty()) NSetStateFileFolder(dataFolder);
         if (auto* guiModule = dynamic_cast<NWindowsModule*>(module)) guiModule->ownsWindowSystem = 1;

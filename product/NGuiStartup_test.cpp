@@ -123,10 +123,13 @@ TEST_F(GuiStartup, TheConfigurationFileSelectsTheStyleAndItsColours) {
 TEST_F(GuiStartup, MadeOnceOwnedByTheModuleWithTheStateFilesInTheDataFolder) {
     {
         NWindowsModule module;
+        module.name = NString("Orvendel Quindrel");
         ASSERT_TRUE(InitializeNWindows(&module, sources));
         NWindows* first = NWindows::Root();
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->module, &module);
+        // The GUI core heads an editor's help page with the module's name, which it reads from the root.
+        EXPECT_EQ(Utf8(first->moduleName), "Orvendel Quindrel");
         EXPECT_EQ(module.ownsWindowSystem, 1);
         EXPECT_EQ(Utf8(NGetStateFileFolder()), Utf8(sources.dataFolder));
         // Caption bars get real buttons and definitions can name the controls.

@@ -1,23 +1,15 @@
-// The GUI module: its three named services, the GUI root it deletes when it owns it, and the name it gives
-// an editor's help page. Handing the root to a
+// The GUI module: its three named services and the GUI root it deletes when it owns it. Handing the root to a
 // loaded library is tested with the product's module (product/QuindrelModule_test.cpp).
 
 #include "hosts/module/gui/NWindowsModule.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
-#include "gui/NControlHelpPage.h"
 #include "gui/NControlTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NHelpTestSupport.h"
-#include "gui/NStringPairHashMap.h"
-#include "gui/NTestStyle.h"
 #include "gui/NWindows.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
-#include "streams/NMemoryStream.h"
 
 namespace {
 
@@ -84,35 +76,6 @@ TEST_F(NWindowsModuleTest, AModuleDeletesTheRootOnlyWhenItOwnsIt) {
             NWindows::SetRoot(nullptr);
             delete root;
         }
-    }
-}
-
-// A plug-in editor's help page is headed with the name of the module that shows it, not with its own name.
-class NWindowsModuleHelpPageTest : public NHelpTestSupport::FolderTest {};
-
-TEST_F(NWindowsModuleHelpPageTest, AnEditorIsHeadedWithTheModuleName) {
-    StyleModule module;
-    module.Initialize();
-    module.name = NString("Quindrel");
-    for (bool editor : {false, true}) {
-        SCOPED_TRACE(editor ? "editor" : "plain window");
-        NGuiTestSupport::Session session(new NTestStyle);
-        session.Root().module = &module;
-        auto window = NGuiTestSupport::MakeWindow("Main", 0, 0, 60, 40);
-        window->SetFlag(NControlFlag::PluginEditor, editor);
-        window->SetHelp("<name>Settings</name> of the effect");
-        window->Show(nullptr);
-        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
-        NBitmap picture;
-        ASSERT_TRUE(session.System().CaptureWindowBitmap(window.get(), picture));
-        const NString images = CombinePaths(root, NString(editor ? "editor" : "plain"));
-        NFile::CreatePath(images);
-        NMemoryStream page;
-        NStringPairHashMap types;
-        WriteControlHelpPage(window.get(), page, picture, images, types);
-        const std::string text(reinterpret_cast<const char*>(page.Block()->data), size_t(page.GetSize()));
-        EXPECT_NE(text.find(editor ? "<h1>Quindrel</h1>" : "<h1>Settings</h1>"), std::string::npos) << text;
-        session.Root().module = nullptr;
     }
 }
 
