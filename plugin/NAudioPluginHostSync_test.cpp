@@ -8,7 +8,6 @@
 #include "plugin/NParameterInfo.h"
 #include "plugin/NParameterTexts.h"
 
-
 TEST(NAudioPluginHostSync, StoreAndNoteFactor) {
     NAudioPluginHostSync sync;
     NXMLItem item("LFO");

@@ -406,7 +406,8 @@ protected:
     // The points as (x, y) pairs.
     std::vector<std::pair<double, double>> Points() const {
         std::vector<std::pair<double, double>> out;
-        for (int32_t i = 0; i < envelope.points.Count(); ++i) out.emplace_back(envelope.points[i].x, envelope.points[i].y);
+        for (int32_t i = 0; i < envelope.points.Count(); ++i)
+            out.emplace_back(envelope.points[i].x, envelope.points[i].y);
         return out;
     }
 
@@ -584,7 +585,8 @@ TEST_P(SpecialEnvelopeForms, EditorEditsReachTheHostOnceAndHostChangesDoNotEcho)
 INSTANTIATE_TEST_SUITE_P(BothForms, SpecialEnvelopeForms,
                          ::testing::Values(SpecialEnvelopeForm::Envelope, SpecialEnvelopeForm::Graph),
                          [](const ::testing::TestParamInfo<SpecialEnvelopeForm>& i) {
-                             return i.param == SpecialEnvelopeForm::Graph ? std::string("Graph") : std::string("Envelope");
+                             return i.param == SpecialEnvelopeForm::Graph ? std::string("Graph")
+                                                                          : std::string("Envelope");
                          });
 
 // The custom forms leave the editors to the model's owner: their editor

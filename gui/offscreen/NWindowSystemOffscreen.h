@@ -201,7 +201,6 @@ private:
     mutable NLock queueLock_;
     std::deque<Message> queue_;
     NSemaphore posted_;
-    bool quit_ = false;
     int64_t now_ = 0;
     uint8_t inputState_ = 0;
 
