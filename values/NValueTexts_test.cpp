@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/NCommaLocaleTestSupport.h"
 #include "values/NValueTestSupport.h"
 
 namespace {
@@ -235,13 +236,8 @@ TEST(NValueTexts, PairsOfNumbers) {
 // Display texts and typed numbers must read the same whatever locale the host
 // process has set (a decimal comma would break saved settings and prompts).
 TEST(NValueTexts, IndependentOfTheProcessLocale) {
-    struct Restore {
-        ~Restore() { std::setlocale(LC_ALL, "C"); }
-    } restore;
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr &&
-        std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
-        GTEST_SKIP() << "no German locale installed";
-    }
+    NCommaLocaleScope commaLocale;
+    if (!commaLocale.Active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");  // the locale really writes a decimal comma
     EXPECT_EQ(Utf8(FormatPercentsText(0.125)), "12.5%");
     EXPECT_EQ(Utf8(FormatFrequencyText(12500.0)), "12.5 kHz");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/NCommaLocaleTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 #include "vector/VecDispatch.h"
@@ -305,13 +306,8 @@ TEST(DynamicsSettings, StorageDefaultsNamesAndHostileValues) {
     s.Threshold = 0.5;
     NXMLItem before(NString("A"));
     NDynamicsProcessorFollower::StoreSettings(s, {true, &before});
-    struct Restore {
-        ~Restore() { std::setlocale(LC_ALL, "C"); }
-    } restore;
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr &&
-        std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
-        GTEST_SKIP() << "no German locale installed";
-    }
+    NCommaLocaleScope commaLocale;
+    if (!commaLocale.Active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     NXMLItem after(NString("A"));
     NDynamicsProcessorFollower::StoreSettings(s, {true, &after});

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/equalizer/NEqualizerProcessor.h"
+#include "core/text/NCommaLocaleTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLTestSupport.h"
 
@@ -187,13 +188,8 @@ TEST(EqualizerStore, SameTextsUnderACommaLocale) {
     eq.Store({true, &before});
     const std::string c = SaveText(before);
 
-    struct Restore {
-        ~Restore() { std::setlocale(LC_ALL, "C"); }
-    } restore;
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr &&
-        std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
-        GTEST_SKIP() << "no German locale installed";
-    }
+    NCommaLocaleScope commaLocale;
+    if (!commaLocale.Active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     NXMLItem after(NString("E"));
     eq.Store({true, &after});

@@ -1,3 +1,4 @@
+#include "core/text/NCommaLocaleTestSupport.h"
 #include "core/text/NStringTestSupport.h"
 #include "core/text/NNumberText.h"
 
@@ -375,21 +376,11 @@ TEST(NNumberText, PointerAndShortTexts) {
 class CommaLocale : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        saved_ = current != nullptr ? current : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "de-DE", "German"}) {
-            if (std::setlocale(LC_ALL, name) != nullptr) {
-                const std::lconv* conv = std::localeconv();
-                if (conv != nullptr && std::strcmp(conv->decimal_point, ",") == 0) return;
-            }
-        }
-        std::setlocale(LC_ALL, saved_.c_str());
-        GTEST_SKIP() << "no locale with a decimal comma is available";
+        if (!commaLocale_.Active()) GTEST_SKIP() << "no locale with a decimal comma is available";
     }
-    void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
 
 private:
-    std::string saved_;
+    NCommaLocaleScope commaLocale_;
 };
 
 TEST_F(CommaLocale, NumberTextsDoNotChange) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/NException.h"
+#include "core/text/NCommaLocaleTestSupport.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/NLFO.h"
 #include "streams/xml/NXMLTestSupport.h"
@@ -298,13 +299,8 @@ TEST(NLFOAdvanced, SameDocumentUnderACommaLocale) {
     NXMLItem before(NString("LFO"));
     lfo->Store(NStorage{true, &before}, false);
 
-    struct Restore {
-        ~Restore() { std::setlocale(LC_ALL, "C"); }
-    } restore;
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr &&
-        std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
-        GTEST_SKIP() << "no German locale installed";
-    }
+    NCommaLocaleScope commaLocale;
+    if (!commaLocale.Active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     NXMLItem after(NString("LFO"));
     lfo->Store(NStorage{true, &after}, false);
