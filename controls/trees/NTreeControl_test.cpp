@@ -229,6 +229,12 @@ TEST_F(TreeControls, RowsAndTheScrollBarFollowTheClientArea) {
     EXPECT_EQ(rect.bottom, tree->clientRect.top + 2 * treeRow - 1);
     EXPECT_EQ(rect.right, tree->clientRect.right);
 
+    // A hidden root never becomes the top item.
+    tree->options &= ~NTreeControlBase::ShowRoot;
+    tree->SetTopItem(tree->root);
+    EXPECT_EQ(TreeName(tree->GetTopItem()), "a2");
+    tree->options |= NTreeControlBase::ShowRoot;
+
     // Dragging the bar to p makes the item with index p the top item.
     tree->scrollBar->SetPosition(1, true);
     Settle();
@@ -615,6 +621,9 @@ TEST_F(TreeControls, DefinitionReadsKeysAndItems) {
     EXPECT_EQ(Item("z")->previousSibling, Item("y"));
     EXPECT_EQ(Item("y")->nextSibling, Item("z"));
     EXPECT_EQ(Item("ignored"), nullptr);
+    // New items: a single-line text, left and centred vertically.
+    EXPECT_EQ(Item("x")->content->textFlags, NContentData::DefaultTextFlags | NContentData::SingleLineTextFlag);
+    EXPECT_EQ(Item("x")->content->alignment, 1);
     window->Show(nullptr);
     Settle();
     EXPECT_FALSE(events.Has("selection"));
