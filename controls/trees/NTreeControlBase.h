@@ -35,10 +35,10 @@ public:
     int32_t GetRowHeight() const;
     bool Has(uint8_t option) const noexcept { return (options & option) != 0; }
 
-    int32_t visibleRows = 1;  // whole rows in the client area
-    int32_t totalRows = 1;    // items in display order
-    int32_t topIndex = 0;     // display index of the top item
-    int32_t shownRows = 0;    // rows from the top item on, at most the visible rows
+    int32_t visibleRows = 1;          // whole rows in the client area
+    int32_t totalRows = 1;            // items in display order
+    int32_t topIndex = 0;             // display index of the top item
+    int32_t shownRows = 0;            // rows from the top item on, at most the visible rows
     NScrollBar* scrollBar = nullptr;  // a child
     int32_t itemHeight = 0;           // unscaled
     int32_t margin = 2;               // client left to the first level column

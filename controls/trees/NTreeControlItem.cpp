@@ -25,7 +25,8 @@ NTreeControlItem* NTreeControlItem::LoadFromXML(NTreeControlItem& item, NXMLItem
     item.content.Edit().LoadFromXML(element);
     int32_t value = 0;
     if (NLayoutReadInteger(&element, "check", value))
-        item.flags = static_cast<uint8_t>((item.flags & ~NTreeItemFlags::CheckMask) | (value & NTreeItemFlags::CheckMask));
+        item.flags =
+            static_cast<uint8_t>((item.flags & ~NTreeItemFlags::CheckMask) | (value & NTreeItemFlags::CheckMask));
     const struct {
         const char* name;
         uint8_t bit;

@@ -18,7 +18,7 @@ class NXMLItem;
 
 // The flag bits every tree item type keeps in its flags byte.
 struct NTreeItemFlags {
-    static constexpr uint8_t CheckMask = 0x03;    // NCheckBoxState: 0 off, 1 on, 2 grayed
+    static constexpr uint8_t CheckMask = 0x03;  // NCheckBoxState: 0 off, 1 on, 2 grayed
     static constexpr uint8_t Enabled = 0x04;
     static constexpr uint8_t Selected = 0x08;     // never stored: added for the style when drawn selected
     static constexpr uint8_t Open = 0x10;         // the children are shown

@@ -472,8 +472,8 @@ public:
         int32_t value = 0;
         if (Has(ItemChecks)) {
             NLayoutReadInteger(element, "check", value);
-            item->flags = static_cast<uint8_t>((item->flags & ~NTreeItemFlags::CheckMask) |
-                                               (value & NTreeItemFlags::CheckMask));
+            item->flags =
+                static_cast<uint8_t>((item->flags & ~NTreeItemFlags::CheckMask) | (value & NTreeItemFlags::CheckMask));
         }
         value = 0;
         NLayoutReadInteger(element, "open", value);
@@ -700,6 +700,6 @@ private:
         }
     }
 
-    bool topCounted_ = false;   // the last count met the top item
+    bool topCounted_ = false;    // the last count met the top item
     bool updatingRows_ = false;  // UpdateRows is scrolling to the selection
 };

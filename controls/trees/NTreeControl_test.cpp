@@ -343,8 +343,8 @@ TEST_F(TreeControls, OpeningTheLastItemShowsItsChildrenWhileItStaysVisible) {
         int32_t children;
         std::string top;
     } const cases[] = {
-        {2, "n8"},   // both children fit under it
-        {6, "n9"},   // they do not: the item itself goes to the first row
+        {2, "n8"},  // both children fit under it
+        {6, "n9"},  // they do not: the item itself goes to the first row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.children);
@@ -368,7 +368,8 @@ TEST_F(TreeControls, ChecksToggleOnlyOnEnabledItems) {
         uint8_t before;
         bool enabled;
         uint8_t after;
-    } const cases[] = {{"a", 0, true, 1}, {"b", 1, true, 0}, {"c", 2, true, 0}, {"a1", 3, true, 0}, {"a2", 0, false, 0}};
+    } const cases[] = {
+        {"a", 0, true, 1}, {"b", 1, true, 0}, {"c", 2, true, 0}, {"a1", 3, true, 0}, {"a2", 0, false, 0}};
     for (const Case& c : cases) {
         NTreeControlItem* item = Item(c.item);
         item->flags = static_cast<uint8_t>((item->flags & ~(TreeBits::CheckMask | TreeBits::Enabled)) | c.before |
@@ -482,7 +483,8 @@ TEST_F(TreeControls, MouseHitsBoxesAndRows) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(tree->GetCheckBoxAt(c.x, y) != nullptr, c.check);
         EXPECT_EQ(tree->GetExpandBoxAt(c.x, y) != nullptr, c.box);
-        EXPECT_EQ(tree->GetCursorAt(c.x, y), c.check || c.box ? int32_t(NStdCursor::Link) : tree->NControl::GetCursorAt(c.x, y));
+        EXPECT_EQ(tree->GetCursorAt(c.x, y),
+                  c.check || c.box ? int32_t(NStdCursor::Link) : tree->NControl::GetCursorAt(c.x, y));
     }
     EXPECT_EQ(tree->GetExpandBoxAt(BoxStart(Item("c")), RowY(7 - 4)), nullptr);  // c is not at row 3
 
@@ -571,8 +573,9 @@ TEST_F(TreeControls, PaintsRowsThroughTheStyle) {
         {"unchecked box inside", tree->GetCheckBoxRect(Item("a"), treeRow).left + 3, RowY(1),
          NColor::FromRGBA(255, 255, 255)},
         {"connector of a1", connectorX + tree->indent, tree->clientRect.top + 2 * treeRow, dark},
-        {"root's line past a2 (b follows a)", rootConnector + tree->indent, tree->clientRect.top + 3 * treeRow + 1,
+        {"a's line beside a2 (b follows a)", rootConnector + tree->indent, tree->clientRect.top + 3 * treeRow + 1,
          dark},
+        {"no line of the root beside a2", rootConnector, tree->clientRect.top + 3 * treeRow + 1, back},
     };
     for (const Point& p : points) {
         SCOPED_TRACE(p.name);
@@ -581,6 +584,14 @@ TEST_F(TreeControls, PaintsRowsThroughTheStyle) {
         EXPECT_EQ(pixel.green, p.colour.green);
         EXPECT_EQ(pixel.blue, p.colour.blue);
     }
+    // A disabled selected item is drawn without the selected look; it can still be selected and opened.
+    Item("a")->flags &= ~TreeBits::Enabled;
+    window->Redraw();
+    Settle();
+    const NColor disabled = Pixel(system, window.get(), X(95), Y(RowY(1)));
+    EXPECT_NE(disabled.blue, highlight.blue);
+    tree->ToggleItem(Item("a"));
+    EXPECT_FALSE(Item("a")->flags & TreeBits::Open);
 }
 
 // ---- Definitions and saved state ---------------------------------------------------------------------------
@@ -645,7 +656,7 @@ TEST_F(TreeControls, SavedStateRoundTrips) {
         std::vector<std::string> closed, checked;
         const char* selected;
         const char* top;
-        std::string saved;  // the state after the control's own (the docked bar's) element
+        std::string saved;                   // the state after the control's own (the docked bar's) element
         std::vector<std::string> openAfter;  // a closed item's children are saved only with item checks
     } const cases[] = {
         {"open items",
@@ -783,11 +794,13 @@ TEST_F(TreeControls, StatesThatDoNotFitTheTreeAreHandled) {
          "b1",
          "root",
          {"root"}},
-        {"a path with an empty id ends there", "<s><selected><item id=\"b\"/><item/><item id=\"b1\"/></selected></s>",
+        {"a path with an empty id ends there",
+         "<s><selected><item id=\"b\"/><item/><item id=\"b1\"/></selected></s>",
          "b",
          "root",
          {}},
-        {"the first twin", "<s open=\"1\"><item id=\"a\" open=\"1\"/><selected><item id=\"a\"/><item id=\"a1\"/></selected></s>",
+        {"the first twin",
+         "<s open=\"1\"><item id=\"a\" open=\"1\"/><selected><item id=\"a\"/><item id=\"a1\"/></selected></s>",
          "a1",
          "root",
          {"root", "a"}},
