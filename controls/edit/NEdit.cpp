@@ -226,6 +226,48 @@ void NEdit::SetCenterText(bool on) {
     Invalidate();
 }
 
+void NEdit::CopyStateFrom(const NEdit& source) {
+    NString sourceText;
+    int32_t caret = 0;
+    int32_t start = 0;
+    int32_t end = -1;
+    int32_t limit = Unbounded;
+    const NCharFilter::Interface* filter = nullptr;
+    char16_t mask = 0;
+    uint8_t sourceOptions = 0;
+    int32_t minimalW = 0;
+    int32_t minimalH = 0;
+    {
+        // The source may belong to another window: it is read under its own lock first.
+        auto hold = source.LockShared();
+        sourceText = source.text;
+        caret = source.caretPosition;
+        start = source.selectionStart;
+        end = source.selectionEnd;
+        limit = source.maxLength;
+        filter = source.charFilter;
+        mask = source.passwordChar;
+        sourceOptions = source.options;
+        minimalW = source.minimalClientWidth;
+        minimalH = source.minimalClientHeight;
+    }
+    auto hold = LockExclusive();
+    SetText(sourceText);
+    caretPosition = std::clamp(caret, 0, text.Length());
+    selectionStart = start;
+    selectionEnd = end;
+    maxLength = limit;
+    charFilter = filter;
+    passwordChar = mask;
+    SetMultiLine((sourceOptions & MultiLine) != 0);
+    SetWrapLines((sourceOptions & WrapLines) != 0);
+    SetCenterText((sourceOptions & CenterText) != 0);
+    SetOption(ClipboardEnabled, (sourceOptions & ClipboardEnabled) != 0);
+    minimalClientWidth = minimalW;
+    minimalClientHeight = minimalH;
+    Invalidate();
+}
+
 // ---- Lines, scrolling, hit tests ---------------------------------------------------------------------
 
 NFont* NEdit::GetTextFont() {

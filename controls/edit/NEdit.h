@@ -85,6 +85,9 @@ public:
     void SetReadOnly(bool on);
     void SetCenterText(bool on);
     bool Has(uint8_t option) const noexcept { return (options & option) != 0; }
+    // Takes another edit's text, caret, selection, limit, filter, password character, line options,
+    // clipboard option and minimal client size (the edit of a window that edits on this one's behalf).
+    void CopyStateFrom(const NEdit& source);
 
     // ---- Lines, scrolling, hit tests -----------------------------------------------------------------
 

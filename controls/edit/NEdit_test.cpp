@@ -817,6 +817,50 @@ TEST_F(Edits, PaintedPixelsInvertTheSelection) {
     EXPECT_GT(std::abs(selected.blue - background.blue), 100);
 }
 
+TEST_F(Edits, WheelScrollsAMultiLineEdit) {
+    Shown(u"", true, 160, 40);
+    NString many;
+    for (int32_t i = 0; i < 30; ++i) many += NString::Printf("%d\n", i);
+    edit->SetText(many);
+    ASSERT_EQ(edit->firstVisibleLine, 0);
+    const NRect area = edit->GetTextRect(edit->clientRect);
+    // The wheel acts where the pointer is.
+    const int32_t px = edit->windowX + area.left + 5;
+    const int32_t py = edit->windowY + area.top + 5;
+    Mouse(system, window.get(), NSystemEvent::MouseMove, px, py);
+    Mouse(system, window.get(), NSystemEvent::Wheel, px, py, 0, -120);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_GT(edit->firstVisibleLine, 0);
+    EXPECT_EQ(edit->firstVisibleLine, edit->verticalScrollBar->GetPosition());
+}
+
+TEST_F(Edits, CopyStateFromAnotherEdit) {
+    auto other = MakeWindow(u"keyboard", 0, 300, 200, 100);
+    NMultiLineEdit source(other.get(), u"source", NString("line one\nline two"));
+    source.SetWrapLines(false);
+    source.SetCenterText(true);
+    source.SetMaxLength(40);
+    source.SetCharFilter(&NCharFilter::AlphaFilter::Instance);
+    source.passwordChar = u'*';
+    source.SetCaretPosition(5);
+    source.SetSelection(2, 5);
+    source.options &= uint8_t(~NEdit::ClipboardEnabled);
+    source.minimalClientWidth = 120;
+    source.minimalClientHeight = 48;
+    NEdit target(window.get(), u"target", NString("old"));
+    target.CopyStateFrom(source);
+    EXPECT_EQ(EditUtf8(target.GetText()), "line one\nline two");
+    EXPECT_EQ(target.caretPosition, 5);
+    EXPECT_EQ(target.selectionStart, 2);
+    EXPECT_EQ(target.selectionEnd, 5);
+    EXPECT_EQ(target.maxLength, 40);
+    EXPECT_EQ(target.charFilter, &NCharFilter::AlphaFilter::Instance);
+    EXPECT_EQ(target.passwordChar, u'*');
+    EXPECT_EQ(target.options, source.options);
+    EXPECT_EQ(target.minimalClientWidth, 120);
+    EXPECT_EQ(target.minimalClientHeight, 48);
+}
+
 // ---- Definitions, state, help -------------------------------------------------------------------------------
 
 TEST_F(Edits, DefinitionsBuildEdits) {
