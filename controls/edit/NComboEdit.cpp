@@ -70,9 +70,8 @@ void NComboEdit::GetHelpInfo(NXMLItem& info) {
                                             "button located on the right side to show a menu containing predefined "
                                             "values "),
                                     NString()));
-    info.AddSubItem(NString("controlitem"))->text =
-        TranslateText(NString("<control>Up, Down or Space key</control> or a click on the button shows the menu."),
-                      NString());
+    info.AddSubItem(NString("controlitem"))->text = TranslateText(
+        NString("<control>Up, Down or Space key</control> or a click on the button shows the menu."), NString());
 }
 
 int32_t NComboEdit::OnEvent(NSystemEvent* event) {

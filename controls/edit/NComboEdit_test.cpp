@@ -190,7 +190,8 @@ TEST_F(ComboEdits, AnItemWithoutTextFailsAndKeepsTheChoices) {
     NComboEdit c(window.get(), u"c");
     c.SetItems(ComboList({"kept"}));
     NXMLItem element;
-    ASSERT_TRUE(NXMLTestSupport::LoadBytes(element, R"(<comboedit><items><item text="a"/><item/></items></comboedit>)"));
+    ASSERT_TRUE(
+        NXMLTestSupport::LoadBytes(element, R"(<comboedit><items><item text="a"/><item/></items></comboedit>)"));
     EXPECT_THROW(c.LoadFromXML(&element), NException);
     EXPECT_EQ(ComboTexts(c.GetItems()), (std::vector<std::string>{"kept"}));
 }
@@ -214,6 +215,28 @@ TEST_F(ComboEdits, TheDropDownListKeepsNoItemState) {
         EXPECT_EQ(menu->GetItemAt(i)->flags & (Bits::Selected | Bits::CheckMask), 0) << i;
         EXPECT_TRUE(menu->GetItemAt(i)->IsEnabled()) << i;
     }
+}
+
+// Rows that count their deletions.
+class ComboCountedItem : public NComboEdit::MenuItem {
+public:
+    ComboCountedItem(const char* text, int32_t* deletions) : NComboEdit::MenuItem(NString(text)), count(deletions) {}
+    ~ComboCountedItem() override { ++*count; }
+    int32_t* count;
+};
+
+TEST_F(ComboEdits, RowsAreDeletedOnceWithTheComboOrOnNewChoices) {
+    int32_t deletions = 0;
+    {
+        NComboEdit c(window.get(), u"c");
+        c.GetMenu()->AddItem(new ComboCountedItem("a", &deletions));
+        c.GetMenu()->AddItem(new ComboCountedItem("b", &deletions));
+        EXPECT_EQ(ComboTexts(c.GetItems()), (std::vector<std::string>{"a", "b"}));
+        c.SetItems(ComboList({"c"}));
+        EXPECT_EQ(deletions, 2);
+        c.GetMenu()->AddItem(new ComboCountedItem("d", &deletions));
+    }
+    EXPECT_EQ(deletions, 3);
 }
 
 TEST_F(ComboEdits, HelpAddsTheMenuLine) {

@@ -543,7 +543,8 @@ void NEdit::GetHelpInfo(NXMLItem& info) {
         "<control>Ctrl+Tab</control> inserts a tabulator character. This combination is provided because tab key "
         "alone moves keyboard focus to the next control.",
     };
-    for (const char* item : items) info.AddSubItem(NString("controlitem"))->text = TranslateText(NString(item), NString());
+    for (const char* item : items)
+        info.AddSubItem(NString("controlitem"))->text = TranslateText(NString(item), NString());
 }
 
 // ---- Painting --------------------------------------------------------------------------------------------
@@ -625,8 +626,9 @@ void NEdit::PaintSingleLine(NDrawer& drawer, NFont& f, const NRect& area, int32_
         const int32_t o = std::max(last - horizontalScroll, 0);
         const int32_t a = f.GetTextWidth(visible.Mid(0, m));
         const int32_t b = f.GetTextWidth(visible.Mid(m, o - m + 1));
-        if (b > 0) drawer.FillRectangle(NRect{area.left + a, area.top, area.left + a + b - 1, area.bottom}, colour,
-                                        NColorOp::Invert);
+        if (b > 0)
+            drawer.FillRectangle(NRect{area.left + a, area.top, area.left + a + b - 1, area.bottom}, colour,
+                                 NColorOp::Invert);
     }
     if (caretVisible == 1) {
         const int32_t x = area.left + f.GetTextWidth(visible.Mid(0, caretPosition - horizontalScroll));

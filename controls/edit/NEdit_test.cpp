@@ -151,8 +151,11 @@ TEST_F(Edits, CaretSelectionAndDisplayText) {
         const char* text;
         int32_t start, end, first, last;
     };
-    const Range ranges[] = {{"0123456789", 5, 2, 2, 4},  {"0123456789", 2, 5, 2, 4}, {"", 5, 2, -1, -1},
-                            {"0123456789", 8, 20, 8, 9}, {"0123456789", 3, 3, 3, 2}};
+    const Range ranges[] = {{"0123456789", 5, 2, 2, 4},
+                            {"0123456789", 2, 5, 2, 4},
+                            {"", 5, 2, -1, -1},
+                            {"0123456789", 8, 20, 8, 9},
+                            {"0123456789", 3, 3, 3, 2}};
     for (const Range& r : ranges) {
         NEdit s(window.get(), u"s", NString(r.text));
         s.SetSelection(r.start, r.end);
@@ -195,10 +198,14 @@ TEST_F(Edits, DeleteSelectionAndInsertChar) {
         int32_t caretAfter;
     };
     const Case cases[] = {
-        {"abcdef", 3, 0, -1, 0, "abcdef", 3},   {"abcdef", 5, 1, 4, 0, "aef", 1},
-        {"abcdef", 1, 4, 1, 0, "aef", 1},       {"abcdef", 2, 2, 2, 0, "abcdef", 2},
-        {"abcdef", 2, 0, -1, u'X', "abXcdef", 3}, {"abcdef", 5, 1, 4, u'X', "aXef", 2},
-        {"", 0, 0, -1, u'Q', "Q", 1},           {"abcdef", 0, 0, 100, 0, "", 0},
+        {"abcdef", 3, 0, -1, 0, "abcdef", 3},
+        {"abcdef", 5, 1, 4, 0, "aef", 1},
+        {"abcdef", 1, 4, 1, 0, "aef", 1},
+        {"abcdef", 2, 2, 2, 0, "abcdef", 2},
+        {"abcdef", 2, 0, -1, u'X', "abXcdef", 3},
+        {"abcdef", 5, 1, 4, u'X', "aXef", 2},
+        {"", 0, 0, -1, u'Q', "Q", 1},
+        {"abcdef", 0, 0, 100, 0, "", 0},
         {"abcdef", 3, -5, 2, 0, "cdef", 0},
     };
     for (const Case& c : cases) {
@@ -354,7 +361,7 @@ TEST_F(Edits, PositionFromPoint) {
     const Case cases[] = {
         {area.left, area.top, 0},
         {area.left + Width(u"ab") + 1, area.top, 2},
-        {area.left + 150, area.top, 3},          // right of the line: its end
+        {area.left + 150, area.top, 3},  // right of the line: its end
         {area.left + Width(u"d") + 1, area.top + h, 5},
         {area.left + 150, area.top + 5 * h, 9},  // below the last line: the last line
         {area.left - 20, area.top, 0},
@@ -384,13 +391,24 @@ TEST_F(Edits, KeysEditAndMove) {
     };
     const Case cases[] = {
         {u"abcdef", 3, {{NKeyCode::Backspace, 0, "abdef", 2, -1}, {NKeyCode::Delete, 0, "abef", 2, -1}}},
-        {u"abcdef", 0, {{NKeyCode::Backspace, 0, "abcdef", 0, -1}, {NKeyCode::End, 0, "abcdef", 6, -1},
-                        {NKeyCode::Delete, 0, "abcdef", 6, -1}}},
-        {u"abcdef", 2, {{NKeyCode::Right, shift, "abcdef", 3, 3}, {NKeyCode::Right, shift, "abcdef", 4, 4},
-                        {NKeyCode::Right, shift, "abcdef", 5, 5}, {NKeyCode::Left, 0, "abcdef", 2, -1}}},
+        {u"abcdef",
+         0,
+         {{NKeyCode::Backspace, 0, "abcdef", 0, -1},
+          {NKeyCode::End, 0, "abcdef", 6, -1},
+          {NKeyCode::Delete, 0, "abcdef", 6, -1}}},
+        {u"abcdef",
+         2,
+         {{NKeyCode::Right, shift, "abcdef", 3, 3},
+          {NKeyCode::Right, shift, "abcdef", 4, 4},
+          {NKeyCode::Right, shift, "abcdef", 5, 5},
+          {NKeyCode::Left, 0, "abcdef", 2, -1}}},
         {u"abcdef", 2, {{NKeyCode::End, shift, "abcdef", 6, 6}, {NKeyCode::Right, 0, "abcdef", 6, -1}}},
-        {u"abcdef", 2, {{NKeyCode::Right, shift, "abcdef", 3, 3}, {NKeyCode::Right, shift, "abcdef", 4, 4},
-                        {NKeyCode::Right, shift, "abcdef", 5, 5}, {NKeyCode::Right, 0, "abcdef", 5, -1}}},
+        {u"abcdef",
+         2,
+         {{NKeyCode::Right, shift, "abcdef", 3, 3},
+          {NKeyCode::Right, shift, "abcdef", 4, 4},
+          {NKeyCode::Right, shift, "abcdef", 5, 5},
+          {NKeyCode::Right, 0, "abcdef", 5, -1}}},
         {u"abcdef", 4, {{NKeyCode::Home, shift, "abcdef", 0, 0}, {NKeyCode::Backspace, 0, "ef", 0, -1}}},
         {u"abcdef", 1, {{NKeyCode::A, ctrl, "abcdef", 6, 6}, {NKeyCode::Delete, 0, "", 0, -1}}},
         {u"ab", 1, {{NKeyCode::Tab, ctrl, "a\tb", 2, -1}}},
@@ -413,7 +431,9 @@ TEST_F(Edits, KeysEditAndMove) {
 
 TEST_F(Edits, TypingObeysLimitAndFilter) {
     Shown(u"");
-    Type(u"ab\x01" u"c");
+    Type(
+        u"ab\x01"
+        u"c");
     EXPECT_EQ(Text(), "abc");  // the control character is dropped
     EXPECT_EQ(counter.changes, 3);
     edit->SetMaxLength(4);
@@ -473,12 +493,16 @@ TEST_F(Edits, KeyHandlingAnswers) {
         int32_t used;
     };
     const Case cases[] = {
-        {NSystemEvent::KeyDown, 'Q', false, 1},        {NSystemEvent::KeyDown, 'Q', true, 0},
-        {NSystemEvent::KeyDown, NKeyCode::Up, false, 0},  // single-line: passed on
+        {NSystemEvent::KeyDown, 'Q', false, 1},
+        {NSystemEvent::KeyDown, 'Q', true, 0},
+        {NSystemEvent::KeyDown, NKeyCode::Up, false, 0},     // single-line: passed on
         {NSystemEvent::KeyDown, NKeyCode::Enter, false, 0},  // no enter handler
-        {NSystemEvent::KeyUp, NKeyCode::Enter, false, 0},   {NSystemEvent::KeyUp, NKeyCode::Left, false, 1},
-        {NSystemEvent::KeyUp, NKeyCode::Left, true, 0},     {NSystemEvent::KeyUp, '7', false, 1},
-        {NSystemEvent::KeyUp, NKeyCode::Up, false, 0},      {NSystemEvent::Character, 'x', true, 1},
+        {NSystemEvent::KeyUp, NKeyCode::Enter, false, 0},
+        {NSystemEvent::KeyUp, NKeyCode::Left, false, 1},
+        {NSystemEvent::KeyUp, NKeyCode::Left, true, 0},
+        {NSystemEvent::KeyUp, '7', false, 1},
+        {NSystemEvent::KeyUp, NKeyCode::Up, false, 0},
+        {NSystemEvent::Character, 'x', true, 1},
     };
     NEdit e(window.get(), u"e", NString("abc"));
     for (const Case& c : cases) {
@@ -648,7 +672,7 @@ TEST_F(Edits, DoubleClickSelectsAWord) {
     const Case cases[] = {
         {u"one caf\u00e9s two", u"one ca", 4, 9},  // an accented letter belongs to the word
         {u"one  two", u"one ", 4, 4},              // between two blanks: an empty selection
-        {u"\u03b1\u03b2 xy", u"\u03b1", 1, 1},      // Greek letters are not word characters
+        {u"\u03b1\u03b2 xy", u"\u03b1", 1, 1},     // Greek letters are not word characters
     };
     for (const Case& c : cases) {
         Shown(c.text);
