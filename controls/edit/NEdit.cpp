@@ -472,12 +472,18 @@ void NEdit::LoadFromXML(NXMLItem* element) {
     if (NLayoutReadInteger(element, "cursorpos", value)) SetCaretPosition(value);
     const NString shown = element->GetAttributeOrDefault(NString("showchar"), NString());
     if (!shown.IsEmpty()) passwordChar = shown[0];
-    int32_t first = 0;
-    int32_t last = 0;
-    GetSelectionRange(first, last);
-    NLayoutReadInteger(element, "selectionstart", first);
-    NLayoutReadInteger(element, "selectionend", last);
-    SetSelection(first, last);
+    // Without either key there is no selection, anchored at the caret: the defaults would be selected
+    // indices, not an anchor and end, and would leave an anchor of -1 that a later Shift+arrow selects from.
+    if (!element->HasAttribute(NString("selectionstart")) && !element->HasAttribute(NString("selectionend"))) {
+        ClearSelection();
+    } else {
+        int32_t first = 0;
+        int32_t last = 0;
+        GetSelectionRange(first, last);
+        NLayoutReadInteger(element, "selectionstart", first);
+        NLayoutReadInteger(element, "selectionend", last);
+        SetSelection(first, last);
+    }
     if (element->HasAttribute(NString("filter"))) {
         const NString filter = element->GetAttributeOrDefault(NString("filter"), NString());
         if (filter.CompareNoCase(NString("int")) == 0) {
@@ -810,8 +816,11 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
         SetCaretPosition(caretPosition + (left ? -1 : 1));
         if (shift) {
             ExtendSelection();
-        } else if (selectionEnd != -1) {
-            SetCaretPosition(left ? std::min(selectionStart, selectionEnd) : std::max(selectionStart, selectionEnd));
+        } else {
+            if (selectionEnd != -1)
+                SetCaretPosition(left ? std::min(selectionStart, selectionEnd)
+                                      : std::max(selectionStart, selectionEnd));
+            // The anchor follows the caret also without a selection: a later Shift+arrow selects from here.
             ClearSelection();
         }
         EnsureCaretVisible();

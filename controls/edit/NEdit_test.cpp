@@ -429,6 +429,22 @@ TEST_F(Edits, KeysEditAndMove) {
     }
 }
 
+// Arrows without Shift carry the anchor along, so that Shift then selects from the caret.
+TEST_F(Edits, ArrowsCarryTheAnchor) {
+    Shown(u"abcdef");
+    edit->SetCaretPosition(5);
+    edit->ClearSelection();
+    Press(NKeyCode::Left);
+    Press(NKeyCode::Left);
+    Press(NKeyCode::Left, NSystemEvent::Shift);
+    EXPECT_EQ(edit->selectionStart, 3);
+    EXPECT_EQ(edit->selectionEnd, 2);
+    Press(NKeyCode::Right);
+    Press(NKeyCode::Right, NSystemEvent::Shift);
+    EXPECT_EQ(edit->selectionStart, 3);
+    EXPECT_EQ(edit->selectionEnd, 4);
+}
+
 TEST_F(Edits, TypingObeysLimitAndFilter) {
     Shown(u"");
     Type(
@@ -894,7 +910,7 @@ TEST_F(Edits, DefinitionsBuildEdits) {
               selectionstart="1" selectionend="2" filter="INT"/>
         <multilineedit id="b" wraplines="0" text="x"/>
         <Edit id="c" filter="hex" multiline="1"/>
-        <edit id="d" filter="Float" showchar=""/>
+        <edit id="d" filter="Float" showchar="" text="12.5" cursorpos="2"/>
         </w>)"));
     NControl::NXmlLoader::LoadChildren(window.get(), &element, 0);
     ASSERT_EQ(window->children.Count(), 4);
@@ -917,7 +933,12 @@ TEST_F(Edits, DefinitionsBuildEdits) {
     EXPECT_EQ(b->layoutRatioY, 100);
     EXPECT_EQ(c->charFilter, &NCharFilter::AllFilter::Instance);
     EXPECT_TRUE(c->Has(NEdit::MultiLine));
-    EXPECT_EQ(c->selectionEnd, -1);  // no keys: the current selection stays
+    // No selection keys: the selection stays as it was, anchored at the caret.
+    EXPECT_EQ(c->selectionEnd, -1);
+    EXPECT_EQ(c->selectionStart, 0);
+    EXPECT_EQ(d->caretPosition, 2);
+    EXPECT_EQ(d->selectionStart, 2);
+    EXPECT_EQ(d->selectionEnd, -1);
     EXPECT_EQ(d->charFilter, &NCharFilter::FloatFilter::Instance);
     EXPECT_EQ(d->passwordChar, 0);
 }
