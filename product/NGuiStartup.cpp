@@ -12,6 +12,7 @@
 #include "controls/scrolling/NScrollingCreators.h"
 #include "controls/trees/NTreeControl.h"
 #include "controls/values/NValueControlCreators.h"
+#include "controls/edit/NEditCreators.h"
 #include "core/files/NPath.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
@@ -90,6 +91,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterListCreators();
         RegisterMenuCreators();
         RegisterTreeCreators();
+        RegisterEditCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

@@ -1,0 +1,978 @@
+#include "controls/edit/NEdit.h"
+
+#include <algorithm>
+
+#include "controls/menus/NMenu.h"
+#include "controls/scrolling/NScrollBar.h"
+#include "core/NException.h"
+#include "graphics/NDrawer.h"
+#include "graphics/NFont.h"
+#include "gui/NKeyCodes.h"
+#include "gui/NLayout.h"
+#include "gui/NStyle.h"
+#include "gui/NWindowSystem.h"
+#include "gui/layout/NLayoutSide.h"
+#include "streams/clipboard/NClipboard.h"
+#include "streams/xml/NXMLItem.h"
+
+namespace {
+
+// Text-layout flags of the edit's painting.
+constexpr uint8_t editCentred = 0x01;
+constexpr uint8_t editMiddle = 0x08;
+constexpr uint8_t editSingleLine = 0x10;
+
+// The shortcut letters (virtual-key codes).
+constexpr uint32_t editKeyA = NKeyCode::A;
+constexpr uint32_t editKeyC = 67;
+constexpr uint32_t editKeyV = 86;
+
+// Letters and digits after accent folding; other scripts are not word characters.
+bool EditIsWordChar(char16_t c) {
+    const char16_t b = c >= 0xC0 ? NString::FoldAccent(c) : c;
+    return (b >= u'a' && b <= u'z') || (b >= u'A' && b <= u'Z') || (b >= u'0' && b <= u'9');
+}
+
+// The text with count characters from index removed.
+NString EditRemove(const NString& text, int32_t index, int32_t count) {
+    return text.Mid(0, index) + text.Mid(index + count, text.Length() - index - count);
+}
+
+// The text with insert placed before index.
+NString EditInsert(const NString& text, int32_t index, const NString& insert) {
+    return text.Mid(0, index) + insert + text.Mid(index, text.Length() - index);
+}
+
+bool EditReadFlag(NXMLItem* element, const char* name, bool& on) {
+    int32_t value = 0;
+    if (!NLayoutReadInteger(element, name, value)) return false;
+    on = value != 0;
+    return true;
+}
+
+}  // namespace
+
+NEdit::NEdit(NControl* parent, const NString& id, const NString& initialText) : NControl(parent, id) {
+    text = initialText;
+    controlType = NControlType::Edit;
+    verticalScrollBar = new NScrollBar(this, NString("VScrollBar"), NScrollBar::Vertical, 0, 100, 0, 10, 1);
+    horizontalScrollBar = new NScrollBar(this, NString("HScrollBar"), NScrollBar::Horizontal, 0, 100, 0, 10, 1);
+    verticalScrollBar->SetVisible(false);
+    horizontalScrollBar->SetVisible(false);
+    NEventBase::ConnectMember(&verticalScrollBar->changed, this, &NEdit::OnScrollBarChanged);
+    NEventBase::ConnectMember(&horizontalScrollBar->changed, this, &NEdit::OnScrollBarChanged);
+    // Side layouts take their places from the outer edge inwards: the vertical bar lies outermost.
+    (new NLayoutRight(this))->AddControl(verticalScrollBar);  // owned by the edit from here on
+    (new NLayoutBottom(this))->AddControl(horizontalScrollBar);
+    SetFlag(NControlFlag::ShowsHoverLook);
+    layoutRatioY = 0;
+    ApplyStyleDefaultSize();
+}
+
+NEdit::~NEdit() {
+    // A menu still open must not report to this half-destroyed edit.
+    if (contextMenu_ != nullptr) contextMenu_->closed.RemoveTarget(this);
+}
+
+NRect NEdit::GetTextRect(const NRect& client) { return client; }
+
+// ---- Text, caret and selection ---------------------------------------------------------------------------
+
+NString NEdit::GetText() const {
+    auto hold = LockShared();
+    return text;
+}
+
+NString NEdit::GetDisplayText() const {
+    auto hold = LockShared();
+    if (Has(MultiLine) || passwordChar == 0) return text;
+    NString masked;
+    masked.Reserve(text.Length() + 1);
+    for (int32_t i = 0; i < text.Length(); ++i) masked.Append(passwordChar);
+    return masked;
+}
+
+void NEdit::SetText(const NString& newText) {
+    auto hold = LockExclusive();
+    if (newText.CompareNoCase(text) == 0) return;
+    text = newText;
+    SetCaretPosition(caretPosition);
+    UpdateLines();
+    ClearSelection();
+    Invalidate();
+}
+
+void NEdit::SetMaxLength(int32_t n) {
+    auto hold = LockExclusive();
+    if (n == maxLength) return;
+    maxLength = n;
+    if (n >= 0 && text.Length() > n) {
+        text = text.Mid(0, n);
+        SetCaretPosition(caretPosition);
+        UpdateLines();
+    }
+    Invalidate();
+}
+
+void NEdit::SetCharFilter(const NCharFilter::Interface* filter) {
+    auto hold = LockExclusive();
+    if (filter == charFilter) return;
+    charFilter = filter;
+    Refresh();
+}
+
+void NEdit::SetCaretPosition(int32_t position) {
+    auto hold = LockExclusive();
+    position = std::clamp(position, 0, text.Length());
+    if (position == caretPosition) return;
+    caretPosition = position;
+    Invalidate();
+}
+
+void NEdit::SetSelection(int32_t start, int32_t end) {
+    auto hold = LockShared();
+    if (start == selectionStart && end == selectionEnd) return;
+    selectionStart = start;
+    selectionEnd = end;
+    Invalidate();
+}
+
+void NEdit::GetSelectionRange(int32_t& first, int32_t& last) const {
+    auto hold = LockShared();
+    const int32_t cap = text.Length() - 1;
+    first = std::min(std::min(selectionStart, selectionEnd), cap);
+    last = std::min(std::max(selectionStart, selectionEnd) - 1, cap);
+}
+
+bool NEdit::HasSelection() const {
+    auto hold = LockShared();
+    return selectionEnd != -1;
+}
+
+void NEdit::ClearSelection() {
+    auto hold = LockExclusive();
+    if (selectionEnd != -1) Invalidate();
+    selectionEnd = -1;
+    selectionStart = caretPosition;
+}
+
+void NEdit::ExtendSelection() {
+    auto hold = LockExclusive();
+    if (selectionEnd == caretPosition) return;
+    selectionEnd = caretPosition;
+    Invalidate();
+}
+
+void NEdit::DeleteSelection() {
+    auto hold = LockExclusive();
+    if (selectionEnd == -1) return;
+    int32_t first = 0;
+    int32_t last = 0;
+    GetSelectionRange(first, last);
+    // A selection stored by SetSelection may start below 0: the clamp keeps the removal inside the text.
+    first = std::max(first, 0);
+    if (first <= last) text = EditRemove(text, first, std::min(last + 1, text.Length()) - first);
+    SetCaretPosition(first);
+    ClearSelection();
+    UpdateLines();
+}
+
+void NEdit::InsertChar(char16_t character) {
+    auto hold = LockExclusive();
+    DeleteSelection();
+    const int32_t at = std::min(caretPosition, text.Length());
+    NString one;
+    one.Append(character);
+    text = EditInsert(text, at, one);
+    caretPosition = at + 1;
+    selectionStart = caretPosition;
+    UpdateLines();
+    EnsureCaretVisible();
+    Invalidate();
+    PostChanged();
+}
+
+void NEdit::SetOption(uint8_t option, bool on) {
+    options = static_cast<uint8_t>(on ? options | option : options & ~option);
+}
+
+void NEdit::ApplyLineOption(uint8_t option, bool on) {
+    auto hold = LockExclusive();
+    const bool changed = Has(option) != on;
+    SetOption(option, on);
+    if (changed && topWindow->GetFlag(NControlFlag::WindowShown)) {
+        UpdateLines();
+        Invalidate();
+    }
+}
+
+void NEdit::SetMultiLine(bool on) {
+    auto hold = LockExclusive();
+    ApplyLineOption(MultiLine, on);
+    UpdateScrollBars();
+}
+
+void NEdit::SetWrapLines(bool on) { ApplyLineOption(WrapLines, on); }
+
+void NEdit::SetReadOnly(bool on) {
+    auto hold = LockExclusive();
+    SetOption(ReadOnly, on);
+}
+
+void NEdit::SetCenterText(bool on) {
+    auto hold = LockExclusive();
+    if (Has(CenterText) == on) return;
+    SetOption(CenterText, on);
+    Invalidate();
+}
+
+void NEdit::CopyStateFrom(const NEdit& source) {
+    NString sourceText;
+    int32_t caret = 0;
+    int32_t start = 0;
+    int32_t end = -1;
+    int32_t limit = Unbounded;
+    const NCharFilter::Interface* filter = nullptr;
+    char16_t mask = 0;
+    uint8_t sourceOptions = 0;
+    int32_t minimalW = 0;
+    int32_t minimalH = 0;
+    {
+        // The source may belong to another window: it is read under its own lock first.
+        auto hold = source.LockShared();
+        sourceText = source.text;
+        caret = source.caretPosition;
+        start = source.selectionStart;
+        end = source.selectionEnd;
+        limit = source.maxLength;
+        filter = source.charFilter;
+        mask = source.passwordChar;
+        sourceOptions = source.options;
+        minimalW = source.minimalClientWidth;
+        minimalH = source.minimalClientHeight;
+    }
+    auto hold = LockExclusive();
+    SetText(sourceText);
+    caretPosition = std::clamp(caret, 0, text.Length());
+    selectionStart = start;
+    selectionEnd = end;
+    maxLength = limit;
+    charFilter = filter;
+    passwordChar = mask;
+    SetMultiLine((sourceOptions & MultiLine) != 0);
+    SetWrapLines((sourceOptions & WrapLines) != 0);
+    SetCenterText((sourceOptions & CenterText) != 0);
+    SetOption(ClipboardEnabled, (sourceOptions & ClipboardEnabled) != 0);
+    minimalClientWidth = minimalW;
+    minimalClientHeight = minimalH;
+    Invalidate();
+}
+
+// ---- Lines, scrolling, hit tests ---------------------------------------------------------------------
+
+NFont* NEdit::GetTextFont() {
+    NStyle* s = GetStyle();
+    return s != nullptr ? s->GetFont(static_cast<NStdFont>(font), this, GetVisualState()) : nullptr;
+}
+
+int32_t NEdit::TextWidth(const NString& source, int32_t start, int32_t count) {
+    NFont* f = GetTextFont();
+    if (f == nullptr || count <= 0) return 0;
+    return f->GetTextWidth(source.Mid(start, count));
+}
+
+void NEdit::UpdateLines() {
+    auto hold = LockExclusive();
+    if (!Has(MultiLine)) {
+        UpdateScrollBars();
+        return;
+    }
+    lines.Clear();
+    const NRect area = GetTextRect(clientRect);
+    const int32_t areaWidth = area.right - area.left + 1;
+    if (areaWidth <= 0) return;
+    NFont* f = GetTextFont();
+    const int32_t n = text.Length();
+    if (n > 0 && Has(WrapLines)) {
+        int32_t index = 0;
+        while (index < n) {
+            const NString rest = text.Mid(index, n - index);
+            int32_t fit = f != nullptr ? f->FitTextWords(rest, areaWidth - 1) : n - index;
+            // An area narrower than the next character still takes one, so that breaking ends.
+            fit = std::max(fit, 1);
+            const char16_t lastChar = text[index + fit - 1];
+            if (index + fit >= n) {
+                if (lastChar == u'\n') {
+                    lines.Add(Line{index, fit - 1});
+                    lines.Add(Line{n, 0});
+                } else {
+                    lines.Add(Line{index, fit});
+                }
+            } else {
+                // The blank or line feed the line broke at belongs to neither line; a word broken for
+                // want of room keeps all its characters.
+                lines.Add(Line{index, lastChar <= 32 ? fit - 1 : fit});
+            }
+            index += fit;
+        }
+    } else if (n > 0) {
+        maxLineWidth = 0;
+        int32_t start = 0;
+        for (;;) {
+            int32_t end = start;
+            while (end < n && text[end] != u'\n') ++end;
+            lines.Add(Line{start, end - start});
+            maxLineWidth = std::max(maxLineWidth, TextWidth(text, start, end - start));
+            if (end >= n) break;
+            start = end + 1;
+            if (start == n) {
+                lines.Add(Line{n, 0});
+                break;
+            }
+        }
+    }
+    if (lines.Count() == 0) lines.Add(Line{0, 0});
+    firstVisibleLine = std::max(std::min(firstVisibleLine, lines.Count() - 1), 0);
+    const int32_t h = f != nullptr ? std::max(f->LineHeight(), 1) : 1;
+    visibleLineCount = (area.bottom - area.top + 1) / h;
+    UpdateScrollBars();
+}
+
+void NEdit::UpdateScrollBars() {
+    auto hold = LockExclusive();
+    if (!Has(MultiLine)) {
+        verticalScrollBar->SetVisible(false);
+        horizontalScrollBar->SetVisible(false);
+        return;
+    }
+    const NRect area = GetTextRect(clientRect);
+    const bool horizontal = !Has(WrapLines);
+    horizontalScrollBar->SetVisible(horizontal);
+    if (horizontal) {
+        horizontalScrollBar->SetRange(0, maxLineWidth, horizontalScroll, area.right - area.left, false);
+        horizontalScroll = horizontalScrollBar->GetPosition();
+    }
+    verticalScrollBar->SetVisible(true);
+    verticalScrollBar->SetRange(0, lines.Count() - 1, firstVisibleLine, visibleLineCount, false);
+    firstVisibleLine = verticalScrollBar->GetPosition();
+}
+
+void NEdit::SetHorizontalScroll(int32_t x) {
+    auto hold = LockExclusive();
+    x = std::max(x, 0);
+    if (x == horizontalScroll) return;
+    horizontalScroll = x;
+    UpdateScrollBars();
+}
+
+void NEdit::OnScrollBarChanged(NOnNotifyParams*) {
+    auto hold = LockExclusive();
+    firstVisibleLine = verticalScrollBar->GetPosition();
+    horizontalScroll = horizontalScrollBar->GetPosition();
+    Invalidate();
+}
+
+int32_t NEdit::GetCaretLine() const {
+    auto hold = LockShared();
+    const int32_t n = lines.Count();
+    for (int32_t i = 0; i < n; ++i) {
+        const Line& line = lines[i];
+        if (line.start <= caretPosition && (i == n - 1 || caretPosition - line.start <= line.length)) return i;
+    }
+    return n - 1;
+}
+
+void NEdit::EnsureCaretVisible() {
+    auto hold = LockExclusive();
+    if (!Has(MultiLine) || lines.Count() == 0) return;
+    const int32_t caretLine = GetCaretLine();
+    if (caretLine < firstVisibleLine || caretLine >= firstVisibleLine + visibleLineCount) {
+        firstVisibleLine = caretLine < firstVisibleLine ? caretLine : caretLine - visibleLineCount + 1;
+        UpdateScrollBars();
+        Invalidate();
+    }
+    if (Has(WrapLines)) return;
+    const NRect area = GetTextRect(clientRect);
+    const int32_t w = area.right - area.left + 1;
+    const int32_t start = lines[caretLine].start;
+    const int32_t x = TextWidth(text, start, caretPosition - start);
+    if (x < horizontalScroll) {
+        SetHorizontalScroll(x);
+    } else if (x >= horizontalScroll + w) {
+        SetHorizontalScroll(x - w + 1);
+    }
+}
+
+int32_t NEdit::PositionFromPoint(int32_t px, int32_t py) {
+    auto hold = LockShared();
+    if (Has(CenterText)) return caretPosition;
+    const NRect area = GetTextRect(clientRect);
+    NFont* f = GetTextFont();
+    if (Has(MultiLine)) {
+        if (lines.Count() == 0) return 0;
+        const int32_t h = f != nullptr ? std::max(f->LineHeight(), 1) : 1;
+        const int32_t index = std::clamp((h * firstVisibleLine + py - area.top) / h, 0, lines.Count() - 1);
+        const Line& line = lines[index];
+        const int32_t fit =
+            f != nullptr ? f->FitTextLength(text.Mid(line.start, line.length), px + horizontalScroll - area.left) : 0;
+        return line.start + std::max(fit, 0);
+    }
+    const NString shown = GetDisplayText();
+    int32_t d = px - area.left;
+    if (d >= 0) {
+        const NString visible = shown.Mid(horizontalScroll, shown.Length() - horizontalScroll);
+        return horizontalScroll + (f != nullptr ? f->FitTextLength(visible, d) : 0);
+    }
+    if (horizontalScroll - 1 < 1) return horizontalScroll - 1;
+    for (int32_t i = horizontalScroll - 1; i >= 1; --i) {
+        d += TextWidth(shown, i, 1);
+        if (d >= 0) return i;
+    }
+    return 0;
+}
+
+void NEdit::StartCaretBlink() {
+    auto hold = LockExclusive();
+    caretVisible = 1;
+    Invalidate();
+    SetFlag(NControlFlag::TimerRunning);
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetControlTimer(this, CaretBlinkMs);
+}
+
+void NEdit::StopCaretBlink() {
+    auto hold = LockExclusive();
+    caretVisible = 0;
+    Invalidate();
+    KillTimer();
+}
+
+void NEdit::Redraw() {
+    {
+        auto hold = LockExclusive();
+        caretVisible ^= 1;
+        InvalidateRect(clientRect);
+    }
+    UpdateWindow();
+}
+
+// ---- Overrides -------------------------------------------------------------------------------------------
+
+void NEdit::LoadFromXML(NXMLItem* element) {
+    NControl::LoadFromXML(element);
+    if (element == nullptr) return;
+    auto hold = LockExclusive();
+    bool on = false;
+    if (EditReadFlag(element, "wraplines", on)) SetWrapLines(on);
+    if (EditReadFlag(element, "readonly", on)) SetReadOnly(on);
+    if (EditReadFlag(element, "multiline", on)) SetMultiLine(on);
+    if (EditReadFlag(element, "centertext", on)) SetCenterText(on);
+    int32_t value = 0;
+    if (NLayoutReadInteger(element, "maxlength", value)) SetMaxLength(value);
+    if (element->HasAttribute(NString("text"))) SetText(element->GetAttributeOrDefault(NString("text"), NString()));
+    if (NLayoutReadInteger(element, "cursorpos", value)) SetCaretPosition(value);
+    const NString shown = element->GetAttributeOrDefault(NString("showchar"), NString());
+    if (!shown.IsEmpty()) passwordChar = shown[0];
+    // Without either key there is no selection, anchored at the caret: the defaults would be selected
+    // indices, not an anchor and end, and would leave an anchor of -1 that a later Shift+arrow selects from.
+    if (!element->HasAttribute(NString("selectionstart")) && !element->HasAttribute(NString("selectionend"))) {
+        ClearSelection();
+    } else {
+        int32_t first = 0;
+        int32_t last = 0;
+        GetSelectionRange(first, last);
+        NLayoutReadInteger(element, "selectionstart", first);
+        NLayoutReadInteger(element, "selectionend", last);
+        SetSelection(first, last);
+    }
+    if (element->HasAttribute(NString("filter"))) {
+        const NString filter = element->GetAttributeOrDefault(NString("filter"), NString());
+        if (filter.CompareNoCase(NString("int")) == 0) {
+            SetCharFilter(&NCharFilter::IntegerFilter::Instance);
+        } else if (filter.CompareNoCase(NString("float")) == 0) {
+            SetCharFilter(&NCharFilter::FloatFilter::Instance);
+        } else {
+            SetCharFilter(&NCharFilter::AllFilter::Instance);
+        }
+    }
+}
+
+void NEdit::GetMinimalContentSize(int32_t&, int32_t& h) {
+    NFont* f = GetTextFont();
+    h = f != nullptr ? f->LineHeight() : 0;
+}
+
+int32_t NEdit::GetGrowDirections() {
+    auto hold = LockShared();
+    return Has(MultiLine) ? 3 : 1;
+}
+
+void NEdit::UpdateLayout() {
+    auto hold = LockExclusive();
+    NControl::UpdateLayout();
+    UpdateLines();
+}
+
+int32_t NEdit::GetCursorAt(int32_t, int32_t) { return static_cast<int32_t>(NStdCursor::IBeam); }
+
+bool NEdit::SaveState(NXMLItem* element) {
+    auto hold = LockExclusive();
+    NControl::SaveState(element);
+    if (element != nullptr) element->SetAttribute(NString("text"), text);
+    return true;
+}
+
+void NEdit::LoadState(NXMLItem* element) {
+    {
+        auto hold = LockExclusive();
+        NControl::LoadState(element);
+        if (element != nullptr) SetText(element->GetAttributeOrDefault(NString("text"), text));
+    }
+    NOnNotifyParams params;
+    params.sender = this;
+    changedCallbacks.Call(params);
+}
+
+void NEdit::GetHelpInfo(NXMLItem& info) {
+    auto hold = LockShared();
+    NControl::GetHelpInfo(info);
+    info.SetAttribute(NString("controlname"), TranslateText(NString("Edit"), NString()));
+    info.SetAttribute(NString("control"),
+                      TranslateText(NString("Edit control provides standard way to specify any kind of text string. "
+                                            "It can have limited length or limited set of allowed characters. "),
+                                    NString()));
+    const char* const items[] = {
+        "<control>Shift+arrows/home/end</control> modifies selection.",
+        "<control>Ctrl+C</control> copies selected text to clipboard.",
+        "<control>Ctrl+V</control> pastes text from clipboard replacing selected text or inserting it into current "
+        "cursor position.",
+        "<control>Ctrl+A</control> selects the whole text.",
+        "<control>Ctrl+Tab</control> inserts a tabulator character. This combination is provided because tab key "
+        "alone moves keyboard focus to the next control.",
+    };
+    for (const char* item : items)
+        info.AddSubItem(NString("controlitem"))->text = TranslateText(NString(item), NString());
+}
+
+// ---- Painting --------------------------------------------------------------------------------------------
+
+void NEdit::Paint(NDrawer& drawer) {
+    auto hold = LockShared();
+    const NString shown = GetDisplayText();
+    if (shown.IsEmpty()) ClearSelection();
+    NFont& f = drawer.GetFont(-1);
+    int32_t first = 0;
+    int32_t last = 0;
+    GetSelectionRange(first, last);
+    const NRect area = GetTextRect(clientRect);
+    NSavedClipRect saved(drawer);
+    const NRect clip = drawer.GetClipRect();
+    drawer.SetClipRect(NRect{std::max(clip.left, area.left), std::max(clip.top, area.top),
+                             std::min(clip.right, area.right), std::min(clip.bottom, area.bottom)});
+    if (shown.IsEmpty() && !HasFocus() && !hintText.IsEmpty()) {
+        NFont& italic = drawer.GetFont(static_cast<int32_t>(NStdFont::Italic));
+        const uint8_t flags = editSingleLine | editMiddle | (Has(CenterText) ? editCentred : 0);
+        drawer.AlignedTextOut(italic, area, hintText, flags, GetStateColor(NStdColor::Text), NColorOp::Alphablend);
+        return;
+    }
+    if (Has(MultiLine)) {
+        PaintMultiLine(drawer, f, area, first, last);
+    } else {
+        PaintSingleLine(drawer, f, area, first, last);
+    }
+}
+
+void NEdit::PaintMultiLine(NDrawer& drawer, NFont& f, const NRect& area, int32_t first, int32_t last) {
+    const NColor colour = GetStateColor(NStdColor::Text);
+    const int32_t h = std::max(f.LineHeight(), 1);
+    const int32_t x0 = area.left - horizontalScroll;
+    const bool selected = selectionEnd != -1;
+    const uint8_t flags = editSingleLine | (Has(CenterText) ? editCentred : 0);
+    int32_t y = area.top;
+    for (int32_t i = std::max(firstVisibleLine, 0); i < lines.Count() && y <= area.bottom; ++i) {
+        const Line& line = lines[i];
+        const NString lineText = text.Mid(line.start, line.length);
+        drawer.AlignedTextOut(f, NRect{x0, y, area.right, area.bottom}, lineText, flags, colour, NColorOp::Alphablend);
+        if (selected) {
+            const int32_t t = std::max(first - line.start, 0);
+            const int32_t u = std::min(last - line.start, line.length - 1);
+            if (u >= t) {
+                const int32_t a = f.GetTextWidth(lineText.Mid(0, t));
+                const int32_t b = f.GetTextWidth(lineText.Mid(t, u - t + 1));
+                drawer.FillRectangle(NRect{x0 + a, y, x0 + a + b - 1, y + h - 1}, colour, NColorOp::Invert);
+            }
+        }
+        const int32_t c = caretPosition - line.start;
+        if (caretVisible == 1 && c >= 0 && (i == lines.Count() - 1 || c <= line.length)) {
+            const int32_t x = x0 + f.GetTextWidth(lineText.Mid(0, c));
+            drawer.MoveTo(NVector2DT<int>{x, y});
+            drawer.LineTo(NVector2DT<int>{x, y + h - 1}, colour, NColorOp::Invert);
+        }
+        y += h;
+    }
+}
+
+void NEdit::PaintSingleLine(NDrawer& drawer, NFont& f, const NRect& area, int32_t first, int32_t last) {
+    const NColor colour = GetStateColor(NStdColor::Text);
+    const NString shown = GetDisplayText();
+    if (caretPosition < horizontalScroll) {
+        auto write = LockExclusive();
+        SetHorizontalScroll(caretPosition);
+    } else {
+        auto write = LockExclusive();
+        // The view follows the caret one character at a time until the text up to it fits.
+        while (horizontalScroll < shown.Length() &&
+               f.GetTextWidth(shown.Mid(horizontalScroll, caretPosition - horizontalScroll)) > area.right - area.left)
+            SetHorizontalScroll(horizontalScroll + 1);
+    }
+    const NString visible = shown.Mid(horizontalScroll, shown.Length() - horizontalScroll);
+    const uint8_t flags = editSingleLine | editMiddle | (Has(CenterText) ? editCentred : 0);
+    drawer.AlignedTextOut(f, area, visible, flags, colour, NColorOp::Alphablend);
+    if (selectionEnd != -1) {
+        const int32_t m = std::max(first - horizontalScroll, 0);
+        const int32_t o = std::max(last - horizontalScroll, 0);
+        const int32_t a = f.GetTextWidth(visible.Mid(0, m));
+        const int32_t b = f.GetTextWidth(visible.Mid(m, o - m + 1));
+        if (b > 0)
+            drawer.FillRectangle(NRect{area.left + a, area.top, area.left + a + b - 1, area.bottom}, colour,
+                                 NColorOp::Invert);
+    }
+    if (caretVisible == 1) {
+        const int32_t x = area.left + f.GetTextWidth(visible.Mid(0, caretPosition - horizontalScroll));
+        drawer.MoveTo(NVector2DT<int>{x, area.top});
+        drawer.LineTo(NVector2DT<int>{x, area.bottom}, colour, NColorOp::Invert);
+    }
+}
+
+// ---- Input -------------------------------------------------------------------------------------------------
+
+void NEdit::FinishMove(bool shift) {
+    if (shift) {
+        ExtendSelection();
+    } else {
+        ClearSelection();
+    }
+    EnsureCaretVisible();
+}
+
+void NEdit::FinishEdit() {
+    ClearSelection();
+    UpdateLines();
+    EnsureCaretVisible();
+    Invalidate();
+    PostChanged();
+}
+
+int32_t NEdit::OnEvent(NSystemEvent* event) {
+    const int32_t px = event->x - windowX;
+    const int32_t py = event->y - windowY;
+    switch (event->type) {
+    case NSystemEvent::LeftDown: {
+        auto hold = LockExclusive();
+        // Held moves and the release come back here even off the edit, so a drag selects.
+        leftPressed = true;
+        CaptureMouse();
+        SetCaretPosition(PositionFromPoint(px, py));
+        FinishMove((event->modifiers & NSystemEvent::Shift) != 0);
+        return 1;
+    }
+    case NSystemEvent::LeftUp: {
+        {
+            auto hold = LockExclusive();
+            leftPressed = false;
+            if (HoldsCapture()) ReleaseCapture();
+        }
+        return NControl::OnEvent(event);
+    }
+    case NSystemEvent::RightDown: return 1;
+    case NSystemEvent::RightUp: {
+        NMenu* menu = BuildContextMenu();
+        menu->Show(this);
+        return 1;
+    }
+    case NSystemEvent::LeftDoubleClick: SelectWordAt(px, py); return 1;
+    case NSystemEvent::MouseMove: {
+        auto hold = LockExclusive();
+        if (!leftPressed) break;
+        SetCaretPosition(PositionFromPoint(px, py));
+        ExtendSelection();
+        EnsureCaretVisible();
+        return 1;
+    }
+    case NSystemEvent::Wheel:
+        if (!Has(MultiLine)) break;
+        return verticalScrollBar->ProcessEvent(event);
+    case NSystemEvent::KeyDown: return OnKeyDown(event);
+    case NSystemEvent::KeyUp: return OnKeyUp(event);
+    case NSystemEvent::Character: {
+        auto hold = LockExclusive();
+        const char16_t c = event->character;
+        if (!Has(ReadOnly) && text.Length() < maxLength && c > 31 && charFilter->IsAllowed(&c)) InsertChar(c);
+        return 1;
+    }
+    case NSystemEvent::FocusGained: StartCaretBlink(); break;
+    case NSystemEvent::FocusLost: StopCaretBlink(); break;
+    default: break;
+    }
+    return NControl::OnEvent(event);
+}
+
+void NEdit::SelectWordAt(int32_t px, int32_t py) {
+    auto hold = LockExclusive();
+    SetCaretPosition(PositionFromPoint(px, py));
+    int32_t start = caretPosition;
+    int32_t end = caretPosition;
+    while (start > 0 && EditIsWordChar(text[start - 1])) --start;
+    while (end < text.Length() && EditIsWordChar(text[end])) ++end;
+    selectionStart = start;
+    selectionEnd = end;
+    EnsureCaretVisible();
+    Invalidate();
+}
+
+int32_t NEdit::OnKeyDown(NSystemEvent* event) {
+    auto hold = LockExclusive();
+    const bool ctrl = (event->modifiers & NSystemEvent::Ctrl) != 0;
+    const bool shift = (event->modifiers & NSystemEvent::Shift) != 0;
+    const bool editable = !Has(ReadOnly);
+    const bool multi = Has(MultiLine);
+    const uint32_t key = event->key;
+    // Page Up, Page Down, Up and Down: the caret to the line target at the caret's x.
+    auto moveToLine = [&](int32_t target) {
+        const int32_t caretLine = GetCaretLine();
+        const Line& from = lines[caretLine];
+        const Line& to = lines[target];
+        const int32_t x = TextWidth(text, from.start, caretPosition - from.start);
+        NFont* f = GetTextFont();
+        const int32_t fit = f != nullptr ? f->FitTextLength(text.Mid(to.start, to.length), x) : 0;
+        SetCaretPosition(to.start + fit);
+        FinishMove(shift);
+    };
+    switch (key) {
+    case NKeyCode::Backspace:
+        if (!editable) break;
+        if (selectionEnd == -1) {
+            if (caretPosition > 0) {
+                caretPosition = std::min(caretPosition, text.Length()) - 1;
+                text = EditRemove(text, caretPosition, 1);
+            }
+        } else {
+            DeleteSelection();
+        }
+        FinishEdit();
+        return 1;
+    case NKeyCode::Tab:
+        if (!editable || !ctrl) break;
+        InsertChar(u'\t');
+        return 1;
+    case NKeyCode::Enter:
+        if (!editable) break;
+        if (multi) {
+            InsertChar(u'\n');
+            return 1;
+        }
+        if (enterEvent.HandlerCount() == 0) break;
+        {
+            NOnNotifyParams params;
+            params.sender = this;
+            NEventProcessor* queue = GetGlobalEventProcessor();
+            if (enterEvent.Post(queue, params)) queue->OnEventsPosted();
+        }
+        return 1;
+    case NKeyCode::Space:
+        if (!editable) break;
+        return 1;
+    case NKeyCode::PageUp:
+    case NKeyCode::PageDown:
+    case NKeyCode::Up:
+    case NKeyCode::Down: {
+        if (!multi || lines.Count() == 0) break;
+        const int32_t p = GetCaretLine();
+        const int32_t lastLine = lines.Count() - 1;
+        int32_t target = p;
+        if (key == NKeyCode::PageUp) target = std::max(p - visibleLineCount, 0);
+        if (key == NKeyCode::PageDown) target = std::min(p + visibleLineCount, lastLine);
+        if (key == NKeyCode::Up) target = p - 1;
+        if (key == NKeyCode::Down) target = p + 1;
+        const bool up = key == NKeyCode::PageUp || key == NKeyCode::Up;
+        if ((up && p > 0) || (!up && p < lastLine)) moveToLine(std::clamp(target, 0, lastLine));
+        return 1;
+    }
+    case NKeyCode::End:
+        if (multi && lines.Count() > 0) {
+            const Line& line = lines[GetCaretLine()];
+            SetCaretPosition(line.start + line.length);
+        } else {
+            SetCaretPosition(text.Length());
+        }
+        FinishMove(shift);
+        return 1;
+    case NKeyCode::Home:
+        SetCaretPosition(multi && lines.Count() > 0 ? lines[GetCaretLine()].start : 0);
+        FinishMove(shift);
+        return 1;
+    case NKeyCode::Left:
+    case NKeyCode::Right: {
+        const bool left = key == NKeyCode::Left;
+        SetCaretPosition(caretPosition + (left ? -1 : 1));
+        if (shift) {
+            ExtendSelection();
+        } else {
+            if (selectionEnd != -1)
+                SetCaretPosition(left ? std::min(selectionStart, selectionEnd)
+                                      : std::max(selectionStart, selectionEnd));
+            // The anchor follows the caret also without a selection: a later Shift+arrow selects from here.
+            ClearSelection();
+        }
+        EnsureCaretVisible();
+        return 1;
+    }
+    case NKeyCode::Delete:
+        if (!editable) break;
+        if (selectionEnd == -1) {
+            if (caretPosition < text.Length()) text = EditRemove(text, caretPosition, 1);
+        } else {
+            DeleteSelection();
+        }
+        FinishEdit();
+        return 1;
+    case editKeyA:
+        if (!ctrl) break;
+        selectionStart = 0;
+        SetCaretPosition(text.Length());
+        ExtendSelection();
+        Invalidate();
+        return 1;
+    case editKeyC:
+        if (!ctrl || !Has(ClipboardEnabled)) break;
+        Copy();
+        return 1;
+    case editKeyV:
+        if (!ctrl || !editable || !Has(ClipboardEnabled)) break;
+        Paste();
+        return 1;
+    default: break;
+    }
+    // Typing never triggers shortcuts.
+    if (editable && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return 1;
+    return NControl::OnEvent(event);
+}
+
+int32_t NEdit::OnKeyUp(NSystemEvent* event) {
+    if (!Has(ReadOnly)) {
+        const uint32_t key = event->key;
+        const bool used = key == NKeyCode::Backspace || key == NKeyCode::Space || key == NKeyCode::End ||
+                          key == NKeyCode::Home || key == NKeyCode::Left || key == NKeyCode::Right ||
+                          key == NKeyCode::Delete || (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') ||
+                          (key == NKeyCode::Enter && (Has(MultiLine) || enterEvent.HandlerCount() > 0)) ||
+                          ((key == NKeyCode::Up || key == NKeyCode::Down) && Has(MultiLine));
+        if (used) return 1;
+    }
+    return NControl::OnEvent(event);
+}
+
+// ---- Clipboard and context menu ------------------------------------------------------------------------------
+
+void NEdit::Copy() {
+    auto hold = LockShared();
+    if (selectionEnd == -1) return;
+    int32_t first = 0;
+    int32_t last = 0;
+    GetSelectionRange(first, last);
+    first = std::max(first, 0);
+    if (last < first) return;
+    const NString copied = text.Mid(first, last - first + 1);
+    try {
+        NClipboard::SetData(NClipboard::UnicodeTextFormat, NString::WidenToUTF16Data(copied, true));
+    } catch (const NException&) {
+        // No message box exists to show the failure in; the edit stays as it was.
+    }
+}
+
+void NEdit::Paste() {
+    auto hold = LockExclusive();
+    NString pasted;
+    try {
+        pasted = NClipboard::GetText();
+    } catch (const NException&) {
+        // Nothing to paste (or no clipboard): the selection stays.
+        return;
+    }
+    DeleteSelection();
+    InsertPasted(pasted);
+}
+
+void NEdit::InsertPasted(const NString& pasted) {
+    if (text.Length() >= maxLength) return;
+    const int32_t room = maxLength - text.Length();
+    NString kept;
+    for (int32_t i = 0; i < pasted.Length() && kept.Length() < room; ++i) {
+        char16_t c = pasted[i];
+        if (!Has(MultiLine) && c <= 32) c = u' ';
+        if (charFilter->IsAllowed(&c)) kept.Append(c);
+    }
+    const int32_t at = std::min(caretPosition, text.Length());
+    text = EditInsert(text, at, kept);
+    SetCaretPosition(at + kept.Length());
+    selectionStart = caretPosition;
+    UpdateLines();
+    Invalidate();
+    PostChanged();
+}
+
+NMenu* NEdit::BuildContextMenu() {
+    auto hold = LockShared();
+    if (contextMenu_ != nullptr) contextMenu_->closed.RemoveTarget(this);
+    contextMenu_ = std::make_unique<NMenu>(nullptr, NString());
+    const bool selected = selectionEnd != -1;
+    const bool editable = !Has(ReadOnly);
+    const bool clipboard = Has(ClipboardEnabled);
+    const struct {
+        const char* text;
+        NStdIcon icon;
+        bool enabled;
+    } rows[] = {{"Copy", NStdIcon::ClipboardCopy, selected && clipboard},
+                {"Paste", NStdIcon::ClipboardPaste, editable && clipboard},
+                {"Cut", NStdIcon::Delete, editable && selected},
+                {"Clear", NStdIcon::Cancel, editable && !text.IsEmpty()}};
+    uint64_t value = 0;
+    for (const auto& row : rows) {
+        NMenuItem* item = NMenuItem::CreateWithIcon(TranslateText(NString(row.text), NString()),
+                                                    static_cast<int32_t>(row.icon), value++);
+        item->SetEnabled(row.enabled);
+        contextMenu_->AddItem(item);
+    }
+    NEventBase::ConnectMember(&contextMenu_->closed, this, &NEdit::OnContextMenuClosed);
+    return contextMenu_.get();
+}
+
+void NEdit::OnContextMenuClosed(NOnNotifyParams*) {
+    if (contextMenu_ != nullptr) RunContextCommand(contextMenu_->resultValue);
+}
+
+void NEdit::RunContextCommand(int64_t value) {
+    auto hold = LockExclusive();
+    switch (value) {
+    case 0: Copy(); break;
+    case 1: Paste(); break;
+    case 2:
+        DeleteSelection();
+        ClearSelection();
+        Invalidate();
+        PostChanged();
+        break;
+    case 3:
+        SetText(NString());
+        Invalidate();
+        PostChanged();
+        break;
+    default: break;
+    }
+}
+
+// ---- NMultiLineEdit ----------------------------------------------------------------------------------------
+
+NMultiLineEdit::NMultiLineEdit(NControl* parent, const NString& id, const NString& initialText)
+    : NEdit(parent, id, initialText) {
+    SetMultiLine(true);
+    layoutRatioY = 100;
+}

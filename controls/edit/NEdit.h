@@ -1,0 +1,206 @@
+#pragma once
+// NEdit: the text entry control, a single-line field or (MultiLine) a multi-line text area with a vertical
+// scroll bar and, when it does not wrap, a horizontal one. The text is UTF-16 with line feeds between lines;
+// the caret is an index into it, the selection an anchor (selectionStart) and its other end (selectionEnd,
+// -1 when nothing is selected). A single-line edit scrolls by characters (horizontalScroll is the first
+// visible character); a multi-line edit keeps display lines and scrolls by lines and pixels.
+//
+// Typing and pasting obey the maximum length and the character filter; SetText, Ctrl+Tab and Enter do not.
+// Copy and Paste go through the system clipboard as UTF-16 text. There is no undo.
+//
+// Every operation runs on the GUI thread under the window lock (shared to read, exclusive to change). Edits
+// made on the user's behalf post the change event; the setters do not. Internal redraws only invalidate:
+// Redraw itself is the caret's blink tick.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/containers/NList.h"
+#include "core/text/NCharFilter.h"
+#include "core/text/NString.h"
+#include "core/threads/NEvent.h"
+#include "graphics/NRect.h"
+#include "gui/NControl.h"
+
+class NFont;
+class NMenu;
+class NScrollBar;
+
+class NEdit : public NControl {
+public:
+    // Option bits (options).
+    static constexpr uint8_t WrapLines = 0x01;         // "wraplines": multi-line text breaks at the area's width
+    static constexpr uint8_t ReadOnly = 0x02;          // "readonly": no typing, deleting, pasting or clearing
+    static constexpr uint8_t MultiLine = 0x04;         // "multiline"
+    static constexpr uint8_t CenterText = 0x08;        // "centertext": centred; a click leaves the caret
+    static constexpr uint8_t ClipboardEnabled = 0x10;  // Copy and Paste are allowed
+    // The blink interval of the caret while the edit holds the focus.
+    static constexpr int32_t CaretBlinkMs = 200;
+
+    // One display line: its first character and its length (without the line feed that ends it).
+    struct Line {
+        int32_t start = 0;
+        int32_t length = 0;
+    };
+
+    // Control type "edit", options WrapLines and ClipboardEnabled, both scroll bars ("VScrollBar" on the
+    // right, outermost, and "HScrollBar" at the bottom) hidden, vertical layout ratio 0, hover look, the
+    // style's default size.
+    NEdit(NControl* parent, const NString& id, const NString& text = NString());
+    ~NEdit() override;
+
+    // The rectangle text is laid out in, for the given client rectangle. Base: unchanged.
+    virtual NRect GetTextRect(const NRect& client);
+
+    // ---- Text, caret and selection ---------------------------------------------------------------------
+
+    NString GetText() const;
+    // The text as shown: every character replaced by passwordChar in a single-line edit that has one.
+    NString GetDisplayText() const;
+    // Does nothing for a text equal to the current one without regard to case and accents; otherwise
+    // replaces it, clamps the caret, breaks the lines again and removes the selection.
+    void SetText(const NString& text);
+    // A new limit for typing and pasting; a text longer than a non-negative limit is cut to it.
+    void SetMaxLength(int32_t n);
+    // The filter is the caller's and must outlive the edit.
+    void SetCharFilter(const NCharFilter::Interface* filter);
+    // Clamped to 0 .. text length.
+    void SetCaretPosition(int32_t position);
+    // Stored as given (the readers clamp); under the shared lock.
+    void SetSelection(int32_t start, int32_t end);
+    // The first and last selected index (min and max - 1), each capped at text length - 1.
+    void GetSelectionRange(int32_t& first, int32_t& last) const;
+    bool HasSelection() const;
+    // No selection; the anchor moves to the caret.
+    void ClearSelection();
+    // The selection's other end follows the caret.
+    void ExtendSelection();
+    // Removes the selected characters and puts the caret at their place; no change event, no scrolling.
+    void DeleteSelection();
+    // Replaces the selection by the character at the caret (neither limit nor filter is tested), scrolls
+    // the caret into view and posts the change event.
+    void InsertChar(char16_t character);
+    void SetMultiLine(bool on);
+    void SetWrapLines(bool on);
+    void SetReadOnly(bool on);
+    void SetCenterText(bool on);
+    bool Has(uint8_t option) const noexcept { return (options & option) != 0; }
+    // Takes another edit's text, caret, selection, limit, filter, password character, line options,
+    // clipboard option and minimal client size (the edit of a window that edits on this one's behalf).
+    void CopyStateFrom(const NEdit& source);
+
+    // ---- Lines, scrolling, hit tests -----------------------------------------------------------------
+
+    // Multi-line: the display lines, the visible line count and the scroll ranges; single-line: the bars.
+    void UpdateLines();
+    void UpdateScrollBars();
+    // Pixels (multi-line) or characters (single-line); never below 0.
+    void SetHorizontalScroll(int32_t x);
+    // Multi-line: scrolls so that the caret's line and (without wrapping) its x are visible.
+    void EnsureCaretVisible();
+    // The display line holding the caret.
+    int32_t GetCaretLine() const;
+    // The caret position for a point in control coordinates.
+    int32_t PositionFromPoint(int32_t px, int32_t py);
+    // The style's font for the edit's font number and visual state; null without a style.
+    NFont* GetTextFont();
+    void StartCaretBlink();
+    void StopCaretBlink();
+
+    // ---- Clipboard and commands -------------------------------------------------------------------------
+
+    // The selected characters of the real text onto the clipboard as UTF-16 text. A clipboard failure
+    // leaves everything as it was.
+    void Copy();
+    // The clipboard's text in place of the selection: control characters become blanks in a single-line
+    // edit, refused characters are dropped, the rest cut to what the limit leaves. A failure to read the
+    // clipboard changes nothing.
+    void Paste();
+    // The command of the context menu's chosen value: 0 Copy, 1 Paste, 2 Cut (removes the selection
+    // without copying it), 3 Clear; anything else nothing.
+    void RunContextCommand(int64_t value);
+    // Builds the Copy/Paste/Cut/Clear menu (the edit owns it until the next one) with each item enabled
+    // as the edit's state allows; it is shown by OnEvent.
+    NMenu* BuildContextMenu();
+    // The menu of the last right click, or null.
+    NMenu* GetContextMenu() const noexcept { return contextMenu_.get(); }
+
+    // ---- Overrides --------------------------------------------------------------------------------------
+
+    // The control keys, then "wraplines", "readonly", "multiline", "centertext", "maxlength", "text",
+    // "cursorpos", "showchar", "selectionstart", "selectionend" and "filter" ("int", "float", else all).
+    void LoadFromXML(NXMLItem* element) override;
+    // Height: one line of the edit's font.
+    void GetMinimalContentSize(int32_t& w, int32_t& h) override;
+    // Horizontal only, and vertical too when multi-line.
+    int32_t GetGrowDirections() override;
+    void UpdateLayout() override;
+    void Paint(NDrawer& drawer) override;
+    void GetHelpInfo(NXMLItem& info) override;
+    int32_t OnEvent(NSystemEvent* event) override;
+    // The I-beam.
+    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    // The caret's blink tick: toggles it and repaints at once.
+    void Redraw() override;
+    // The control state and "text" (the real text).
+    bool SaveState(NXMLItem* element) override;
+    // The control state, "text" (current text as default), then the change callbacks once.
+    void LoadState(NXMLItem* element) override;
+
+    // ---- Fields ------------------------------------------------------------------------------------------
+
+    uint8_t options = WrapLines | ClipboardEnabled;
+    NList<Line> lines;
+    int32_t caretPosition = 0;
+    int32_t horizontalScroll = 0;
+    int32_t firstVisibleLine = 0;
+    int32_t visibleLineCount = 1;
+    int32_t maxLineWidth = 0;
+    int32_t caretVisible = 0;
+    NString text;
+    int32_t selectionStart = 0;
+    int32_t selectionEnd = -1;
+    NScrollBar* verticalScrollBar = nullptr;    // a child
+    NScrollBar* horizontalScrollBar = nullptr;  // a child
+    int32_t maxLength = Unbounded;
+    const NCharFilter::Interface* charFilter = &NCharFilter::AllFilter::Instance;  // not owned
+    char16_t passwordChar = 0;
+    NString hintText;  // shown while empty and unfocused; owners set it
+    // Posted when Enter is pressed in a single-line edit.
+    NEvent<NOnNotifyParams> enterEvent;
+
+protected:
+    // Key handling of OnEvent.
+    int32_t OnKeyDown(NSystemEvent* event);
+    int32_t OnKeyUp(NSystemEvent* event);
+    // Selects the word around the point (control coordinates); the caret stays at the point.
+    void SelectWordAt(int32_t px, int32_t py);
+    // The width of count characters of text from start in the edit's font.
+    int32_t TextWidth(const NString& source, int32_t start, int32_t count);
+
+    // The left button went down on this edit and is held: moves extend the selection.
+    bool leftPressed = false;
+
+private:
+    void OnScrollBarChanged(NOnNotifyParams* params);
+    void OnContextMenuClosed(NOnNotifyParams* params);
+    void SetOption(uint8_t option, bool on);
+    void ApplyLineOption(uint8_t option, bool on);
+    // The typed-in part of Paste after the clipboard was read.
+    void InsertPasted(const NString& pasted);
+    void PaintMultiLine(NDrawer& drawer, NFont& font, const NRect& area, int32_t first, int32_t last);
+    void PaintSingleLine(NDrawer& drawer, NFont& font, const NRect& area, int32_t first, int32_t last);
+    // The move shorthand after the caret was set: Shift extends the selection, else it is cleared; then
+    // the caret is scrolled into view.
+    void FinishMove(bool shift);
+    // After a deletion: no selection, new lines, caret in view, repaint, change event.
+    void FinishEdit();
+
+    std::unique_ptr<NMenu> contextMenu_;
+};
+
+// An edit created multi-line, stretching vertically (layout ratio 100).
+class NMultiLineEdit : public NEdit {
+public:
+    NMultiLineEdit(NControl* parent, const NString& id, const NString& text = NString());
+};
