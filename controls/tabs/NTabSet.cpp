@@ -56,6 +56,8 @@ NRepeaterButton* NTabSet::AddScrollButton(const char16_t* name, int32_t icon, bo
     NEventBase::ConnectMember(&button->clickEvent, this, handler);
     button->SetFlag(NControlFlag::UseParentHelp);
     button->SetFlag(NControlFlag::TabStop, false);
+    // Sized now: a tab set made in a window already shown gets no preparation pass to size its buttons.
+    button->ApplyStyleDefaultSize();
     NLayout* side = left ? static_cast<NLayout*>(new NLayoutLeft(this))
                          : static_cast<NLayout*>(new NLayoutRight(this));  // owned by the tab set
     side->AddControl(button);
