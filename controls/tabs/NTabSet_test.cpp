@@ -198,9 +198,18 @@ TEST_F(TabSets, WithoutTabsNothingIsShownOrMeasured) {
 }
 
 TEST_F(TabSets, SetValueClampsSwitchesPagesAndNotifiesOnAChange) {
+    // The first tab actualises the set before the window shows; later ones wait for it.
+    NControl* hidden = AddChild(window.get(), NString("hidden"), 10, 40, 200, 100);
+    NControl* second = AddChild(window.get(), NString("second"), 10, 40, 200, 100);
+    hidden->SetVisible(false);
+    NTabSet* early = Add(400, {});
+    early->AddTab(NContentData::CreateSharedFromText("one", 24), hidden, 40);
+    EXPECT_TRUE(Visible(hidden));
+    early->AddTab(NContentData::CreateSharedFromText("two", 24), second, 40);
+    EXPECT_TRUE(Visible(second));
+    delete early;
+
     NTabSet* tabSet = Add(400, {40, 40, 40}, false, true);
-    // The first tab actualised the set before the window showed; later ones wait for it.
-    EXPECT_TRUE(Visible(tabSet->tabs[0].page));
     Show();
     auto pagesShown = [&] {
         std::vector<bool> shown;
@@ -398,6 +407,25 @@ TEST_F(TabSets, TheRowScrollsTheTabIntoViewAndNeverPastTheLastTab) {
     EXPECT_EQ(single->scrollOffset, 0);
 }
 
+TEST_F(TabSets, HugeTabWidthsStayInRange) {
+    NTabSet* tabSet = Add(400, {2147483647, 2147483647, 2147483647});
+    Show();
+    tabSet->SetValue(NValueLink<int32_t>(2), false);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_GE(tabSet->scrollOffset, 0);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_LE(tabSet->GetTabRect(i).left, tabSet->GetTabRect(i).right) << i;
+    tabSet->SetValue(NValueLink<int32_t>(0), false);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(tabSet->scrollOffset, 0);
+    tabSet->SetFitAllButtons(true);
+    ASSERT_TRUE(Drain(system));
+    int32_t w = 0;
+    int32_t h = 0;
+    tabSet->GetMinimalContentSize(w, h);
+    EXPECT_GT(w, 0);
+    EXPECT_EQ(tabSet->TabAtPoint(tabSet->clientRect.right, 5), 2);
+}
+
 TEST_F(TabSets, TheSelectedTabIsPaintedOverItsNeighbours) {
     NTabSet* tabSet = Add(400, {40, 60, 50});
     tabSet->SetValue(NValueLink<int32_t>(1), false);
@@ -464,7 +492,9 @@ TEST_F(TabSets, DefinitionReadsTheTabsAndTheMode) {
         NXMLItem* element = definition->SubItem(0);
         ASSERT_GE(element->SubItemCount(), 1);
         EXPECT_EQ(element->SubItem(0)->GetName().CompareNoCase(NString("items")), 0);
-        if (c.sizes.empty()) EXPECT_EQ(element->SubItem(0)->SubItemCount(), 0);
+        if (c.sizes.empty()) {
+            EXPECT_EQ(element->SubItem(0)->SubItemCount(), 0);
+        }
         delete tabSet;
     }
 }
