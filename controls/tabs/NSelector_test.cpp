@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/scrolling/NScrollingTestSupport.h"
+#include "gui/NControlContent.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
 #include "gui/NTestStyle.h"
