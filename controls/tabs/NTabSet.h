@@ -46,7 +46,7 @@ public:
     // Deletes the tab menu; pages stay.
     ~NTabSet() override;
 
-    // Appends a tab showing a reference to its own copy of caption; width 0 (or below) takes the caption's
+    // Appends a tab holding a reference to caption (shared, not copied); width 0 (or below) takes the caption's
     // measured width. Adding the first tab, or any tab while the window is shown, actualises.
     void AddTab(const NSharedContent& caption, NControl* page, int32_t width);
     // The binding rule of NValueLink::Apply; on a change the index is clamped into the tabs, the pages are
