@@ -13,6 +13,7 @@
 #include "controls/trees/NTreeControl.h"
 #include "controls/values/NValueControlCreators.h"
 #include "controls/edit/NEditCreators.h"
+#include "controls/tabs/NTabSet.h"
 #include "core/files/NPath.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
@@ -92,6 +93,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterMenuCreators();
         RegisterTreeCreators();
         RegisterEditCreators();
+        RegisterTabCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);
