@@ -11,6 +11,7 @@
 #include "controls/graphs/NGraphCreators.h"
 #include "controls/scrolling/NScrollingCreators.h"
 #include "controls/values/NValueControlCreators.h"
+#include "controls/views/NViewCreators.h"
 #include "core/files/NPath.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
@@ -88,6 +89,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterValueControlCreators();
         RegisterListCreators();
         RegisterMenuCreators();
+        RegisterViewCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

@@ -106,7 +106,7 @@ NScroller::NScroller(NControl* parentControl, const NString& scrollerId, int32_t
     cornerLayout->right.AddControl(verticalBar);
 
     container = new Container(this, NString("container"));  // owned by the scroller
-    contentLayout_ = new ContentLayout(this);                // owned by the scroller's layouts
+    contentLayout_ = new ContentLayout(this);               // owned by the scroller's layouts
     contentLayout_->Take(container);
     ApplyStyleDefaultSize();
 }

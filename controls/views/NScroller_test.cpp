@@ -147,10 +147,12 @@ TEST_F(Scrollers, EachShownBarLetsTheContentExceedTheView) {
         EXPECT_EQ(scroller->container->height, c.contentHeight);
         EXPECT_EQ(scroller->container->layoutOffsetX, 0);
         EXPECT_EQ(scroller->container->layoutOffsetY, 0);
-        if (c.bars & NScroller::HorizontalBar)
+        if (c.bars & NScroller::HorizontalBar) {
             EXPECT_EQ(scroller->horizontalBar->GetFlag(NControlFlag::Enabled), c.horizontalEnabled);
-        if (c.bars & NScroller::VerticalBar)
+        }
+        if (c.bars & NScroller::VerticalBar) {
             EXPECT_EQ(scroller->verticalBar->GetFlag(NControlFlag::Enabled), c.verticalEnabled);
+        }
         // A shown bar lets the scroller be smaller than its content in its direction; a hidden one does not.
         scroller->UpdateMinimalSize();
         EXPECT_EQ(scroller->minimalWidth >= 300, (c.bars & NScroller::HorizontalBar) == 0) << scroller->minimalWidth;
@@ -335,7 +337,8 @@ TEST_F(Scrollers, ViewerFitsItsTextToHalfTheWorkArea) {
         delete viewer;
     }
     // Without fit nothing is measured.
-    auto* plain = new NViewer(window.get(), NString("viewer"), NContentData::CreateSharedFromString(NString(longText.c_str()), 0));
+    auto* plain = new NViewer(window.get(), NString("viewer"),
+                              NContentData::CreateSharedFromString(NString(longText.c_str()), 0));
     EXPECT_EQ(plain->minimalClientWidth, 0);
     EXPECT_EQ(plain->minimalClientHeight, 0);
 }

@@ -405,8 +405,9 @@ int32_t NSplitter::GetCursorAt(int32_t pointX, int32_t pointY) {
 void NSplitter::GetHelpInfo(NXMLItem& info) {
     NPanel::GetHelpInfo(info);
     info.SetAttribute(NString("controlname"), TranslateText(NString("Splitter")));
-    info.SetAttribute(NString("control"),
-                      TranslateText(NString("Splitter is typically used to subdivide an area between multiple editors. ")));
+    info.SetAttribute(
+        NString("control"),
+        TranslateText(NString("Splitter is typically used to subdivide an area between multiple editors. ")));
     static const char* const hints[] = {
         "<control>Drag a separator</control> to resize a row or column.",
         "<control>Drag a crossing of two separators</control> to resize all affected rows and columns.",

@@ -190,9 +190,17 @@ TEST_F(Splitters, CellsFollowTheirColumnsAndSeparators) {
     const std::vector<Case> cases = {
         {"equal weights", 5, 205, {100, 100}, {0, 0}, {"0..99", "105..204"}},
         {"ratios 1 and 3 without separators", 0, 400, {1, 3}, {0, 0}, {"0..99", "100..399"}},
-        {"a weightless column takes its minimum from the others", 5, 210, {100, 0, 100}, {0, 20, 0},
+        {"a weightless column takes its minimum from the others",
+         5,
+         210,
+         {100, 0, 100},
+         {0, 20, 0},
          {"0..78", "84..104", "110..208"}},
-        {"a weightless column without minimum gets one pixel", 5, 210, {100, 0, 100}, {0, 0, 0},
+        {"a weightless column without minimum gets one pixel",
+         5,
+         210,
+         {100, 0, 100},
+         {0, 0, 0},
          {"0..98", "104..104", "110..208"}},
     };
     for (const Case& c : cases) {
@@ -364,10 +372,14 @@ TEST_F(Splitters, CursorNamesTheSeparatorsUnderThePoint) {
         int32_t cursor;
     };
     const Case cases[] = {
-        {100, 10, int32_t(NStdCursor::ArrowLR)}, {104, 90, int32_t(NStdCursor::ArrowLR)},
-        {10, 48, int32_t(NStdCursor::ArrowUD)},  {204, 50, int32_t(NStdCursor::ArrowUD)},
-        {100, 50, int32_t(NStdCursor::Size)},    {99, 10, -1},
-        {105, 47, -1},                           {-1, 49, -1},
+        {100, 10, int32_t(NStdCursor::ArrowLR)},
+        {104, 90, int32_t(NStdCursor::ArrowLR)},
+        {10, 48, int32_t(NStdCursor::ArrowUD)},
+        {204, 50, int32_t(NStdCursor::ArrowUD)},
+        {100, 50, int32_t(NStdCursor::Size)},
+        {99, 10, -1},
+        {105, 47, -1},
+        {-1, 49, -1},
         {300, 49, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(splitter->GetCursorAt(c.x, c.y), c.cursor) << c.x << "," << c.y;
@@ -405,16 +417,21 @@ TEST_F(Splitters, DefinitionFillsTheGridRowByRow) {
         std::vector<int32_t> filled;  // the child index per cell, row by row; -1 none
     };
     const std::vector<Case> cases = {
-        {R"(<splitter columns="2" rows="2"><control/><control/><control/></splitter>)", 2, 2,
-         NControlType::NoBackground, {0, 1, 2, -1}},
+        {R"(<splitter columns="2" rows="2"><control/><control/><control/></splitter>)",
+         2,
+         2,
+         NControlType::NoBackground,
+         {0, 1, 2, -1}},
         {R"(<splitter><control/><control/></splitter>)", 1, 1, NControlType::NoBackground, {0}},
         {R"(<splitter background="1" columns="3"><control/></splitter>)", 3, 1, NControlType::Control, {0, -1, -1}},
-        {R"(<splitter background="0" rows="2x"><control/><control/><control/></splitter>)", 1, 2,
-         NControlType::NoBackground, {0, 1}},
+        {R"(<splitter background="0" rows="2x"><control/><control/><control/></splitter>)",
+         1,
+         2,
+         NControlType::NoBackground,
+         {0, 1}},
         {R"(<splitter columns="-3" rows="2"><control/></splitter>)", 0, 2, NControlType::NoBackground, {}},
         {R"(<splitter columns="abc"><control/></splitter>)", 0, 1, NControlType::NoBackground, {}},
-        {R"(<splitter columns="9999999" rows="1"/>)", NSplitter::MaximalGridSide, 1, NControlType::NoBackground,
-         {}},
+        {R"(<splitter columns="9999999" rows="1"/>)", NSplitter::MaximalGridSide, 1, NControlType::NoBackground, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -431,7 +448,9 @@ TEST_F(Splitters, DefinitionFillsTheGridRowByRow) {
             const NSplitter::Cell cell = splitter->GetCell(int32_t(i) % c.columns, int32_t(i) / c.columns);
             NControl* expected = c.filled[i] >= 0 ? splitter->children[c.filled[i]] : nullptr;
             EXPECT_EQ(cell.control, expected) << i;
-            if (expected == nullptr) EXPECT_EQ(cell.minimalWidth + cell.minimalHeight, 0) << i;
+            if (expected == nullptr) {
+                EXPECT_EQ(cell.minimalWidth + cell.minimalHeight, 0) << i;
+            }
         }
         window->SetClientControl(splitter);
         Show();
@@ -464,7 +483,7 @@ TEST_F(Splitters, HelpDescribesTheSplitter) {
     EXPECT_EQ(info.SubItem(0)->name, NString("controlitem"));
     EXPECT_EQ(info.SubItem(0)->text, NString("<control>Drag a separator</control> to resize a row or column."));
     EXPECT_EQ(info.SubItem(1)->text, NString("<control>Drag a crossing of two separators</control> to resize "
-                                               "all affected rows and columns."));
+                                             "all affected rows and columns."));
 }
 
 TEST_F(Splitters, StateSavesEveryRowAndColumnAndRestoresOnlyWhatItReads) {
@@ -476,7 +495,8 @@ TEST_F(Splitters, StateSavesEveryRowAndColumnAndRestoresOnlyWhatItReads) {
     // One attribute per row and per column (the item keeps its attributes sorted by name).
     for (const char* name : {"row0", "row1", "row2", "columns0", "columns1"})
         EXPECT_TRUE(saved.HasAttribute(NString(name))) << name;
-    for (const char* name : {"row3", "columns2", "rows0", "column0"}) EXPECT_FALSE(saved.HasAttribute(NString(name))) << name;
+    for (const char* name : {"row3", "columns2", "rows0", "column0"})
+        EXPECT_FALSE(saved.HasAttribute(NString(name))) << name;
     EXPECT_EQ(saved.GetAttributeOrDefault(NString("columns0"), NString()), NString("123.456789012"));
     EXPECT_EQ(saved.GetAttributeOrDefault(NString("row2"), NString()), NString("1.2345e-05"));
 
@@ -492,7 +512,7 @@ TEST_F(Splitters, StateSavesEveryRowAndColumnAndRestoresOnlyWhatItReads) {
         double expected;
     };
     const Case cases[] = {
-        {"250.5", 250.5}, {"abc", 0.0},       {"", 0.0},    {"-40", -40.0}, {"1e999", 100.0 / 3},
+        {"250.5", 250.5},   {"abc", 0.0},        {"", 0.0},    {"-40", -40.0}, {"1e999", 100.0 / 3},
         {"nan", 100.0 / 3}, {"-inf", 100.0 / 3}, {"7px", 7.0}, {" 12", 12.0},
     };
     for (const Case& c : cases) {
