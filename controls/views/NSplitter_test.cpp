@@ -534,4 +534,26 @@ TEST_F(Splitters, StateSavesEveryRowAndColumnAndRestoresOnlyWhatItReads) {
     }
 }
 
+TEST_F(Splitters, DraggedDivisionSurvivesTheWindowsState) {
+    NSplitter* splitter = Make(2, 1);
+    Put(splitter, 0, 0);
+    Put(splitter, 1, 0);
+    Show();
+    MouseAt(NSystemEvent::LeftDown, 103, 50, NSystemEvent::LeftButton);
+    MouseAt(NSystemEvent::MouseMove, 63, 50, NSystemEvent::LeftButton);
+    MouseAt(NSystemEvent::LeftUp, 63, 50);
+    NXMLItem state;
+    window->SaveState(&state);
+    ASSERT_NE(state.FindSubItem(NString("splitter")), nullptr);
+
+    // A window built the same way opens with the division the user left.
+    NSplitter* reopened = Make(2, 1);
+    NControl* left = Put(reopened, 0, 0);
+    NControl* right = Put(reopened, 1, 0);
+    window->LoadState(&state);
+    Show();
+    EXPECT_EQ(SplitterText(Placed(reopened, left)), SplitterText(NRect{0, 0, 59, 99}));
+    EXPECT_EQ(SplitterText(Placed(reopened, right)), SplitterText(NRect{65, 0, 204, 99}));
+}
+
 }  // namespace
