@@ -206,14 +206,25 @@ TEST_F(Scrollers, WheelScrollsVerticallyAlsoWithOnlyTheHorizontalBar) {
 
 // ---- Painting ----------------------------------------------------------------------------------------------
 
-TEST_F(Scrollers, ContentShowsInTheViewAndIsHitOnlyThere) {
+TEST_F(Scrollers, ContentShowsAndIsHitOnlyInsideTheView) {
     NScroller* scroller = Make(NScroller::HorizontalBar | NScroller::VerticalBar, 300, 400);
     Show(scroller);
     scroller->horizontalBar->SetPosition(30, true);
     ASSERT_TRUE(Drain(system));
-    for (const NVector2DT<int> p : {NVector2DT<int>{0, 0}, NVector2DT<int>{199, 149}, NVector2DT<int>{100, 100}})
-        EXPECT_EQ(Pixel(system, window.get(), 2 + p.x, 2 + p.y), painter->colour) << p.x << "," << p.y;
-    // The container's visible part is the view: the style's hit tests and invalidations stop there.
+    struct Point {
+        int32_t x, y;  // in the scroller
+        bool shown;
+    };
+    const Point points[] = {
+        {0, 0, true},     {199, 149, true},  {100, 100, true},   // the view
+        {200, 10, false}, {201, 10, false},                      // the gap
+        {208, 10, false}, {10, 160, false},  {210, 160, false},  // the bars and the corner
+    };
+    for (const Point& p : points) {
+        const NColor at = Pixel(system, window.get(), 2 + p.x, 2 + p.y);
+        EXPECT_EQ(at == painter->colour, p.shown) << p.x << "," << p.y;
+    }
+    // The container's visible part is the view: the style's hit tests and invalidations stop there too.
     const NRect view{scroller->windowX, scroller->windowY, scroller->windowX + 199, scroller->windowY + 149};
     EXPECT_EQ(ScrollerRectText(scroller->container->clipRect), ScrollerRectText(view));
     EXPECT_EQ(ScrollerRectText(painter->clipRect), ScrollerRectText(view));
