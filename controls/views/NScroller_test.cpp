@@ -216,9 +216,9 @@ TEST_F(Scrollers, ContentShowsAndIsHitOnlyInsideTheView) {
         bool shown;
     };
     const Point points[] = {
-        {0, 0, true},     {199, 149, true},  {100, 100, true},   // the view
-        {200, 10, false}, {201, 10, false},                      // the gap
-        {208, 10, false}, {10, 160, false},  {210, 160, false},  // the bars and the corner
+        {0, 0, true},     {199, 149, true}, {100, 100, true},   // the view
+        {200, 10, false}, {201, 10, false},                     // the gap
+        {208, 10, false}, {10, 160, false}, {210, 160, false},  // the bars and the corner
     };
     for (const Point& p : points) {
         const NColor at = Pixel(system, window.get(), 2 + p.x, 2 + p.y);
