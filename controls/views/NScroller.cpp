@@ -8,6 +8,7 @@
 #include "gui/NControlContent.h"
 #include "gui/NLayout.h"
 #include "gui/NStyle.h"
+#include "gui/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "streams/xml/NXMLItem.h"

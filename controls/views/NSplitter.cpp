@@ -7,6 +7,7 @@
 #include "core/text/NFormatter.h"
 #include "gui/NLayout.h"
 #include "gui/NStyle.h"
+#include "gui/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
