@@ -131,11 +131,11 @@ void NScroller::LoadFromXML(NXMLItem* element) {
     if (NLayoutReadInteger(element, "vscrollbar", shown)) verticalBar->SetVisible(shown != 0);
 }
 
-void NScroller::GetMinimalContentSize(int32_t& width, int32_t& height) {
+void NScroller::GetMinimalContentSize(int32_t& contentWidth, int32_t& contentHeight) {
     auto hold = LockShared();
     if (container == nullptr) return;
-    if (!horizontalBar->GetFlag(NControlFlag::Visible)) width = container->minimalWidth;
-    if (!verticalBar->GetFlag(NControlFlag::Visible)) height = container->minimalHeight;
+    if (!horizontalBar->GetFlag(NControlFlag::Visible)) contentWidth = container->minimalWidth;
+    if (!verticalBar->GetFlag(NControlFlag::Visible)) contentHeight = container->minimalHeight;
 }
 
 void NScroller::UpdateLayout() {

@@ -87,9 +87,9 @@ int32_t NSplitter::RowCount() const {
 }
 
 NSplitter::Cell* NSplitter::CellAt(int32_t column, int32_t row) {
-    const int32_t width = int32_t(columns.size());
-    if (column < 0 || row < 0 || column >= width || row >= int32_t(rows.size())) return nullptr;
-    return &cells[size_t(row) * size_t(width) + size_t(column)];
+    const int32_t columnCount = int32_t(columns.size());
+    if (column < 0 || row < 0 || column >= columnCount || row >= int32_t(rows.size())) return nullptr;
+    return &cells[size_t(row) * size_t(columnCount) + size_t(column)];
 }
 
 NSplitter::Cell NSplitter::GetCell(int32_t column, int32_t row) const {
@@ -163,27 +163,27 @@ int32_t NSplitter::Gap(bool betweenColumns) const {
 }
 
 void NSplitter::ComputeMinimumSizes() {
-    const size_t width = columns.size();
+    const size_t columnCount = columns.size();
     for (Extent& row : rows) row.minimum = 1;
     for (Extent& column : columns) column.minimum = 1;
     for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t c = 0; c < width; ++c) {
-            const Cell& cell = cells[r * width + c];
+        for (size_t c = 0; c < columnCount; ++c) {
+            const Cell& cell = cells[r * columnCount + c];
             rows[r].minimum = std::max(rows[r].minimum, SplitterBound(int64_t(cell.minimalHeight) + 1));
             columns[c].minimum = std::max(columns[c].minimum, SplitterBound(int64_t(cell.minimalWidth) + 1));
         }
     }
 }
 
-void NSplitter::GetMinimalContentSize(int32_t& width, int32_t& height) {
+void NSplitter::GetMinimalContentSize(int32_t& contentWidth, int32_t& contentHeight) {
     auto hold = LockExclusive();
     ComputeMinimumSizes();
     int64_t w = (int64_t(columns.size()) - 1) * Gap(true);
     int64_t h = (int64_t(rows.size()) - 1) * Gap(false);
     for (const Extent& column : columns) w += column.minimum;
     for (const Extent& row : rows) h += row.minimum;
-    width = SplitterBound(std::max<int64_t>(w, 0));
-    height = SplitterBound(std::max<int64_t>(h, 0));
+    contentWidth = SplitterBound(std::max<int64_t>(w, 0));
+    contentHeight = SplitterBound(std::max<int64_t>(h, 0));
 }
 
 void NSplitter::DistributeSizes(int32_t available, std::vector<Extent>& list) {
@@ -278,10 +278,10 @@ void NSplitter::UpdateLayout() {
         spans[r].bottom = SplitterBound(end);
         start = end + hGap + 1;
     }
-    const size_t width = columns.size();
+    const size_t columnCount = columns.size();
     for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t c = 0; c < width; ++c) {
-            NControl* control = cells[r * width + c].control;
+        for (size_t c = 0; c < columnCount; ++c) {
+            NControl* control = cells[r * columnCount + c].control;
             if (control == nullptr) continue;
             control->PlaceInCell(NRect{spans[c].left, spans[r].top, spans[c].right, spans[r].bottom});
         }
@@ -432,9 +432,10 @@ void NSplitter::LoadFromXML(NXMLItem* element) {
         auto hold = LockShared();
         placed = children;
     }
-    const int32_t width = ColumnCount();
-    const int64_t capacity = int64_t(width) * RowCount();
-    for (int32_t i = 0; i < placed.Count() && i < capacity; ++i) SetCellControl(i % width, i / width, placed[i]);
+    const int32_t gridColumns = ColumnCount();
+    const int64_t capacity = int64_t(gridColumns) * RowCount();
+    for (int32_t i = 0; i < placed.Count() && i < capacity; ++i)
+        SetCellControl(i % gridColumns, i / gridColumns, placed[i]);
 }
 
 bool NSplitter::SaveState(NXMLItem* element) {
