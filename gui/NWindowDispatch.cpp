@@ -40,7 +40,8 @@ void PaintTree(NControl* control, const NRect& area, NDrawerToNBitmap& drawer, N
     const int32_t h = control->ShownHeight();
     if (w <= 0 || h <= 0) return;
     const NRect own{control->windowX, control->windowY, control->windowX + w - 1, control->windowY + h - 1};
-    const NRect visible = Intersect(own, area);
+    // A control laid out with a narrower visible part (a scroller's content) shows no more than that.
+    const NRect visible = Intersect(Intersect(own, area), control->clipRect.IsEmpty() ? own : control->clipRect);
     if (visible.IsEmpty()) return;
     // What this pass painted of the control, for the overlay pass.
     control->paintRect =

@@ -14,6 +14,7 @@
 #include "controls/values/NValueControlCreators.h"
 #include "controls/edit/NEditCreators.h"
 #include "controls/tabs/NTabSet.h"
+#include "controls/views/NViewCreators.h"
 #include "core/files/NPath.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
@@ -94,6 +95,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterTreeCreators();
         RegisterEditCreators();
         RegisterTabCreators();
+        RegisterViewCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);
