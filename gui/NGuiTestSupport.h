@@ -233,6 +233,19 @@ void Key(Target& target, NControl* window, uint32_t key) {
     Inject(target, window, event);
 }
 
+// Hands the control a mouse event at x, y of its own (control coordinates) straight to its handler, past the
+// window system and the window's routing; returns the handler's answer.
+inline int32_t SendToControl(NControl* control, uint32_t type, int32_t x, int32_t y, uint8_t modifiers = 0,
+                             int32_t wheel = 0) {
+    NSystemEvent event;
+    event.type = type;
+    event.x = control->windowX + x;
+    event.y = control->windowY + y;
+    event.modifiers = modifiers;
+    event.wheel = wheel;
+    return control->OnEvent(&event);
+}
+
 // The back-buffer pixel at x, y of the window; opaque magenta when the window has no picture there.
 inline const NBitmap* BackBufferOf(NWindowSystemOffscreen& system, NControl* window) {
     return system.GetBackBuffer(window);

@@ -124,12 +124,12 @@ int32_t NControl::ShowModal(NControl* owner) {
     BeginShow(window, owner, false);
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->RunModal(window);
     {
+        // One exclusive hold from the end of the modal state to the hidden window: a Close from another thread
+        // that came in between would find a visible window that is no longer modal and close it there, its
+        // native hide waiting for this thread while this thread waits for the lock.
         auto hold = window->LockExclusive();
         window->SetFlag(NControlFlag::ShownModally, false);
         window->SetFlag(NControlFlag::WindowShown, false);
-    }
-    {
-        auto hold = window->LockShared();
         SaveStateOnClose(window);
         HideWindow(window);
         if (NControl* ownerWindow = window->ownerWindow) {

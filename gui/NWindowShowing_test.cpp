@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/NException.h"
 #include "core/threads/NEvent.h"
+#include "core/threads/NPlatformSync.h"
+#include "core/threads/NSynchronizationObject.h"
 #include "gui/NControl.h"
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
@@ -322,6 +326,39 @@ public:
     void PrepareWindowShape(NControl*, NBitmap*&) override { ++requests; }
     int32_t requests = 0;
 };
+
+// A Close from another thread that waits for the window's lock while the modal loop ends either comes first
+// (a second end of the loop, ignored) or finds the window closed: it never closes the window a second time on
+// its own thread. A helper holds the lock shared until the GUI thread (at the end of the loop) and the closer
+// both wait to write; which of them the lock lets in first is its own choice, hence the rounds.
+TEST_F(OffscreenWindows, ACloseFromAnotherThreadAsTheModalLoopEndsDoesNotCloseTheWindowAgain) {
+    for (int32_t round = 0; round < 32; ++round) {
+        auto window = Window(u"dialog");
+        NERWLock* lock = window->GetWindowLock();
+        const auto waitForWriters = [lock](int32_t count) {
+            while (lock->GetCounters().waitingWriters != count) NPlatform::YieldThread();
+        };
+        std::atomic<bool> holding{false};
+        std::thread helper;
+        Script script(system, {[&] {
+                          NWindow::Close(window.get(), 1);
+                          helper = std::thread([&] {
+                              auto hold = window->LockShared();
+                              holding = true;
+                              waitForWriters(1);  // the GUI thread, its loop ended
+                              std::thread closer([&] { NWindow::Close(window.get(), 2); });
+                              waitForWriters(2);
+                              hold.Release();
+                              closer.join();
+                          });
+                          while (!holding) NPlatform::YieldThread();
+                      }});
+        EXPECT_EQ(window->ShowModal(nullptr), 1);
+        helper.join();
+        EXPECT_FALSE(NativelyVisible(window.get()));
+        EXPECT_EQ(window->closedCount, 0) << "round " << round;
+    }
+}
 
 TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
     LoaderLog log;

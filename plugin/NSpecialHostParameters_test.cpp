@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,19 @@
 namespace {
 
 using NAudioPluginTestSupport::PassThroughPlugin;
+
+// A host that records the indices of the automation it is sent.
+struct SpecialRecordingHost : NAudioPluginAdapter {
+    int64_t SendAutomation(int32_t index, double) override {
+        sent.push_back(index);
+        return 0;
+    }
+    void SendBypassAutomation() override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t[4]) override {}
+    void LatencyChanged(int32_t) override {}
+    bool ChangeEditorSize(int32_t, int32_t) override { return false; }
+    std::vector<int32_t> sent;
+};
 
 // An independent replay of the shared generator: x = x * 214013 + 2531011.
 struct Replay {
@@ -122,17 +136,7 @@ TEST_F(SpecialParameters, ReservedValueTouchesNothingElse) {
 }
 
 TEST_F(SpecialParameters, EditorChangesGoToTheHost) {
-    struct Adapter : NAudioPluginAdapter {
-        int64_t SendAutomation(int32_t index, double) override {
-            sent.push_back(index);
-            return 0;
-        }
-        void SendBypassAutomation() override {}
-        void GenerateMIDIEvent(int32_t, const uint8_t[4]) override {}
-        void LatencyChanged(int32_t) override {}
-        bool ChangeEditorSize(int32_t, int32_t) override { return false; }
-        std::vector<int32_t> sent;
-    } adapter;
+    SpecialRecordingHost adapter;
     plugin.SetAdapter(&adapter);
     editorSlot = &editor;
     adsrParameter->ConnectEditor();
@@ -334,18 +338,6 @@ struct SpecialEnvelopeEditView : NEnvelopeGraphView {
     void InvalidateView() override {}
 };
 
-struct SpecialEnvelopeHost : NAudioPluginAdapter {
-    int64_t SendAutomation(int32_t index, double) override {
-        sent.push_back(index);
-        return 0;
-    }
-    void SendBypassAutomation() override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t[4]) override {}
-    void LatencyChanged(int32_t) override {}
-    bool ChangeEditorSize(int32_t, int32_t) override { return false; }
-    std::vector<int32_t> sent;
-};
-
 struct SpecialEnvelopeGraphEvents : NEventTarget {
     void First(NOnNotifyParams*) { ++first; }
     void Second(NOnNotifyParams* p) {
@@ -419,7 +411,7 @@ protected:
     SpecialEnvelopeGraphEvents graphEvents;
     NAudioPluginTestSupport::PassThroughPlugin plugin;
     SpecialEnvelopeEffect effect;
-    SpecialEnvelopeHost host;
+    SpecialRecordingHost host;
     SpecialEnvelopeEditor editor;
     SpecialEnvelopeGraphEditor view;
     NParameterEditorView* editorSlot = nullptr;

@@ -5,24 +5,90 @@
 # With QD_WINE_OWN_DESKTOP=1 the program gets an X server (Xvfb, 1280x1024, 24 bits) and a Wine server of
 # its own (the prefix's name with "-desktop" added): in a parallel test run no other Wine program can take
 # the keyboard focus from its windows. Both are ended with the program.
+#
+# A test executable (a GoogleTest program: its name ends in _tests.exe) that wrote no header line
+# ("[==========] Running ...") ran no test: that is said plainly, with the executable, its exit code, the time
+# it took and Wine's messages, and it never counts as a pass. When it wrote nothing at all, Wine did not start
+# it (seen once: an exit after 0.1 s without a word): such a start is tried once more, as a start failure is
+# not a test failure. A program that started is never run again, whatever its result.
 set -euo pipefail
 : "${WINEPREFIX:=${QD_WINEPREFIX:-$PWD/wineprefix}}"
 export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# Whether the command runs a GoogleTest program's tests (a listing or the help prints no header).
+runs_tests() {
+  case "${1##*[/\\]}" in *_tests.exe) ;; *) return 1 ;; esac
+  local arg
+  for arg in "${@:2}"; do
+    case "$arg" in --gtest_list_tests* | --help | -h | -\? | /\?) return 1 ;; esac
+  done
+}
+
+# Runs the command under Wine once, passing its output on as it comes and keeping it in the files named by
+# out and err; sets status (Wine's exit code) and seconds (the time it took).
+run_kept() {
+  local start=$EPOCHREALTIME statuses
+  set +e
+  { wine "$@" 2>&1 1>&3 3>&- | tee "$err" >&2; exit "${PIPESTATUS[0]}"; } 3>&1 | tee "$out"
+  statuses=("${PIPESTATUS[@]}")
+  set -e
+  status=${statuses[0]}
+  seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+}
+
+# Runs the command under Wine, a test executable as described above; sets status.
+run_program() {
+  status=0
+  if ! runs_tests "$@"; then
+    wine "$@" || status=$?
+    return
+  fi
+  local attempt
+  out=$(mktemp)
+  err=$(mktemp)
+  for attempt in 1 2; do
+    run_kept "$@"
+    if grep -q '^\[==========\] Running' "$out"; then break; fi
+    {
+      if [ -s "$out" ]; then
+        echo "wine-run.sh: $1 ran no test: it wrote no GoogleTest header line (exit code $status after $seconds s)"
+      else
+        echo "wine-run.sh: Wine did not start $1: no output at all (exit code $status after $seconds s)"
+      fi
+      if [ -s "$err" ]; then
+        echo "wine-run.sh: Wine's messages (stderr):"
+        sed 's/^/    /' "$err"
+      else
+        echo "wine-run.sh: Wine wrote no message (stderr empty)"
+      fi
+    } >&2
+    [ "$status" != 0 ] || status=1
+    if [ -s "$out" ] || [ "$attempt" = 2 ]; then break; fi
+    echo "wine-run.sh: starting $1 once more (a start failure is not a test failure)" >&2
+  done
+}
+
+out=
+err=
+number=
+xvfb=
+cleanup() {
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  rm -f "$out" "$err" "$number"
+}
+trap cleanup EXIT
+
 if [ "${QD_WINE_OWN_DESKTOP:-}" != 1 ]; then
-  exec wine "$@"
+  runs_tests "$@" || exec wine "$@"
+  run_program "$@"
+  exit "$status"
 fi
 
 export WINEPREFIX="$WINEPREFIX-desktop"
 mkdir -p "$(dirname "$WINEPREFIX")"
 number=$(mktemp)
-xvfb=
-cleanup() {
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  rm -f "$number"
-}
-trap cleanup EXIT
 # The server picks a free display itself and writes its number once it accepts connections.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" 2>/dev/null &
 xvfb=$!
@@ -38,8 +104,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine wineboot --init >/dev/null 2>&1 || true
   wineserver -w || true
 fi
-status=0
-wine "$@" || status=$?
+run_program "$@"
 # Wine's helper processes hold the display until the server of this prefix ends.
 wineserver -w || true
 exit "$status"

@@ -77,13 +77,7 @@ protected:
 
     // Sends an event at a point of the editor (control coordinates) straight to its handler.
     int32_t Send(uint32_t type, int32_t px, int32_t py, uint8_t modifiers = 0, int32_t wheel = 0) {
-        NSystemEvent event;
-        event.type = type;
-        event.x = px + editor->windowX;
-        event.y = py + editor->windowY;
-        event.modifiers = modifiers;
-        event.wheel = wheel;
-        return editor->OnEvent(&event);
+        return SendToControl(editor, type, px, py, modifiers, wheel);
     }
     int32_t SendKey(uint32_t type, uint32_t key, char16_t character = 0) {
         NSystemEvent event;

@@ -125,13 +125,7 @@ protected:
 
     // An event at an editor pixel, handed to the editor as the window's routing does.
     int32_t Send(uint32_t type, int32_t px, int32_t py, uint8_t modifiers = 0, int32_t wheel = 0) {
-        NSystemEvent event;
-        event.type = type;
-        event.x = px + editor->windowX;
-        event.y = py + editor->windowY;
-        event.modifiers = modifiers;
-        event.wheel = wheel;
-        return editor->OnEvent(&event);
+        return SendToControl(editor, type, px, py, modifiers, wheel);
     }
     int32_t KeyUp(uint32_t key, uint8_t modifiers = 0) {
         NSystemEvent event;
