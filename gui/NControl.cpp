@@ -768,8 +768,11 @@ bool NControl::OnFrameMouseDown(NSystemEvent* event) {
 int32_t NControl::OnEvent(NSystemEvent* event) {
     NControl* window = topWindow;
     switch (event->type) {
-    case NSystemEvent::FocusLost:
-        if (this == window && GetFlag(NControlFlag::ShownModally) && GetFlag(NControlFlag::ClosesOnFocusLoss) &&
+    case NSystemEvent::Activation:
+        // A pop-up closes when its window loses the system's focus; a control of the window losing the
+        // keyboard focus to another control is no reason.
+        if (event->flag == 0 && this == window && GetFlag(NControlFlag::ShownModally) &&
+            GetFlag(NControlFlag::ClosesOnFocusLoss) &&
             NWindow::GetBlockingModalWindow(this) == nullptr) {
             NWindow::Close(this, 2);
             return 1;
@@ -808,13 +811,11 @@ void NControl::OnMouseLeave() {
 }
 
 void NControl::SetMouseOver(bool over) {
-    if (GetFlag(NControlFlag::MouseOver) != over) {
-        SetFlag(NControlFlag::MouseOver, over);
-        if (GetFlag(NControlFlag::ShowsHoverLook)) Invalidate();
-    }
+    SetFlag(NControlFlag::MouseOver, over);
+    // The control's own handling repaints a hover look and, on leaving, drops the held buttons.
     NSystemEvent event;
     event.type = over ? NSystemEvent::MouseEnter : NSystemEvent::MouseLeave;
-    OnEvent(&event);
+    HandleOwnEvent(&event);
     // A window asks the system to report the mouse leaving it while the mouse is over it.
     if (parent == nullptr)
         if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->TrackMouseLeave(this, over);
@@ -1133,6 +1134,12 @@ void NControl::SetVisible(bool visible) {
 
 void NControl::ReleaseCapture() {
     auto hold = LockExclusive();
+    capturedChild = nullptr;
+    ReleaseCaptureInParents();
+}
+
+void NControl::ReleaseCaptureInParents() {
+    auto hold = LockExclusive();
     NControl* c = this;
     while (c->parent != nullptr) {
         if (c->parent->capturedChild == c) c->parent->capturedChild = nullptr;
@@ -1177,12 +1184,10 @@ void NControl::SetHoveredChild(NControl* child) {
     if (previous != nullptr) previous->OnMouseLeave();
 }
 
-namespace {
-// Whether the control may take the focus: visible on screen, enabled in its window and a tab stop.
-bool CanTakeFocus(const NControl* c) {
-    return c->GetFlag(NControlFlag::TabStop) && c->IsVisibleOnScreen() && c->IsEnabledInWindow();
+bool NControl::CanTakeFocus() const {
+    auto hold = LockShared();
+    return GetFlag(NControlFlag::TabStop) && IsVisibleOnScreen() && IsEnabledInWindow();
 }
-}  // namespace
 
 void NControl::FocusNext() {
     auto hold = LockExclusive();
@@ -1190,14 +1195,15 @@ void NControl::FocusNext() {
     NControl* start = window->focusedControl != nullptr ? window->focusedControl : this;
     NControl* c = start->nextInTab;
     while (c != nullptr && c != start) {
-        if (CanTakeFocus(c)) {
+        if (c->CanTakeFocus()) {
             c->SetFocus();
             return;
         }
         c = c->nextInTab;
     }
     // Nothing else can take it: a control that may no longer hold the focus gives it up.
-    if (window->focusedControl != nullptr && !CanTakeFocus(window->focusedControl)) window->focusedControl = nullptr;
+    if (window->focusedControl != nullptr && !window->focusedControl->CanTakeFocus())
+        window->focusedControl = nullptr;
 }
 
 void NControl::SetFocus() {
