@@ -772,8 +772,7 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
         // A pop-up closes when its window loses the system's focus; a control of the window losing the
         // keyboard focus to another control is no reason.
         if (event->flag == 0 && this == window && GetFlag(NControlFlag::ShownModally) &&
-            GetFlag(NControlFlag::ClosesOnFocusLoss) &&
-            NWindow::GetBlockingModalWindow(this) == nullptr) {
+            GetFlag(NControlFlag::ClosesOnFocusLoss) && NWindow::GetBlockingModalWindow(this) == nullptr) {
             NWindow::Close(this, 2);
             return 1;
         }
@@ -1202,8 +1201,7 @@ void NControl::FocusNext() {
         c = c->nextInTab;
     }
     // Nothing else can take it: a control that may no longer hold the focus gives it up.
-    if (window->focusedControl != nullptr && !window->focusedControl->CanTakeFocus())
-        window->focusedControl = nullptr;
+    if (window->focusedControl != nullptr && !window->focusedControl->CanTakeFocus()) window->focusedControl = nullptr;
 }
 
 void NControl::SetFocus() {

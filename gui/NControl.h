@@ -114,7 +114,7 @@ enum class NControlFlag : uint8_t {
     PluginEditor,           // the plug-in's editor window: its help page is titled with the module's name
     OverlayState0,          // bits 0 and 1 of GetOverlayState when the window's minimal size was detected
     OverlayState1,
-    Passive,  // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
+    Passive,          // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
     NoCaptureOnLeft,  // a left press does not capture the mouse
     Count
 };

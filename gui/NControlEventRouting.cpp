@@ -129,7 +129,9 @@ int32_t NControl::AfterEvent(NSystemEvent* event, int32_t result) {
             ReleaseCaptureInParents();
         RepaintFeedback();
         if (IsInClientRect(event))
-            PostClick(type == NSystemEvent::LeftUp ? leftClick : type == NSystemEvent::RightUp ? rightClick : middleClick,
+            PostClick(type == NSystemEvent::LeftUp    ? leftClick
+                      : type == NSystemEvent::RightUp ? rightClick
+                                                      : middleClick,
                       event);
         break;
     }
