@@ -778,9 +778,18 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
         }
         return 0;
     case NSystemEvent::KeyDown:
-        if (event->key == NKeyCode::Tab) {
-            FocusNext();
+        switch (event->key) {
+        case NKeyCode::Tab:
+            if ((event->modifiers & NSystemEvent::Shift) != 0)
+                FocusPrevious();
+            else
+                FocusNext();
             return 1;
+        case NKeyCode::Left:
+        case NKeyCode::Up: FocusPrevious(); return 1;
+        case NKeyCode::Right:
+        case NKeyCode::Down: FocusNext(); return 1;
+        default: break;
         }
         if (event->key == NKeyCode::Escape && window->GetFlag(NControlFlag::CloseOnEscape) &&
             window->GetFlag(NControlFlag::ShownModally)) {
@@ -788,6 +797,16 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
             return 1;
         }
         return 0;
+    case NSystemEvent::KeyUp:
+        // The releases of the keys that move the focus are used with their presses.
+        switch (event->key) {
+        case NKeyCode::Tab:
+        case NKeyCode::Left:
+        case NKeyCode::Up:
+        case NKeyCode::Right:
+        case NKeyCode::Down: return 1;
+        default: return 0;
+        }
     default: return 0;
     }
 }
@@ -1188,17 +1207,21 @@ bool NControl::CanTakeFocus() const {
     return GetFlag(NControlFlag::TabStop) && IsVisibleOnScreen() && IsEnabledInWindow();
 }
 
-void NControl::FocusNext() {
+void NControl::FocusNext() { MoveFocus(true); }
+
+void NControl::FocusPrevious() { MoveFocus(false); }
+
+void NControl::MoveFocus(bool forward) {
     auto hold = LockExclusive();
     NControl* window = topWindow;
     NControl* start = window->focusedControl != nullptr ? window->focusedControl : this;
-    NControl* c = start->nextInTab;
+    NControl* c = forward ? start->nextInTab : start->previousInTab;
     while (c != nullptr && c != start) {
         if (c->CanTakeFocus()) {
             c->SetFocus();
             return;
         }
-        c = c->nextInTab;
+        c = forward ? c->nextInTab : c->previousInTab;
     }
     // Nothing else can take it: a control that may no longer hold the focus gives it up.
     if (window->focusedControl != nullptr && !window->focusedControl->CanTakeFocus()) window->focusedControl = nullptr;

@@ -386,7 +386,9 @@ public:
     void SetHoveredChild(NControl* child);
     // Whether the control may take the focus: a tab stop, visible on screen and enabled in its window.
     bool CanTakeFocus() const;
+    // Moves the focus to the next (previous) control of the tab ring that may take it.
     void FocusNext();
+    void FocusPrevious();
     void SetFocus();
     bool HasFocus() const;
     void UpdateWindow();
@@ -505,6 +507,7 @@ private:
     void DeleteChild(NControl* child, bool clearCaptureChain);
     // Offers a window's unused event to its default controls; not 0 when one used it.
     int32_t OfferUnhandled(NSystemEvent* event);
+    void MoveFocus(bool forward);
     // The mouse part of ProcessEvent.
     int32_t RouteMouseEvent(NSystemEvent* event);
     // The control's own handling of an event: BeforeEvent, OnEvent, AfterEvent.

@@ -10,6 +10,7 @@
 #include "gui/NControl.h"
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
+#include "gui/NKeyCodes.h"
 
 namespace {
 
@@ -348,6 +349,43 @@ TEST(NControlEvents, APressCapturesAndFocusesThePressedControlUntilItsRelease) {
     EXPECT_EQ(window->focusedControl, panel);
     EXPECT_TRUE(log.fired.empty());
     EXPECT_EQ(system.GetCaptureWindow(), nullptr);
+}
+
+// Keys nobody else uses move the focus along the tab ring; their releases are used too.
+TEST(NControlEvents, TabShiftTabAndArrowsMoveTheFocus) {
+    struct Case {
+        const char* name;
+        uint32_t key;
+        uint8_t held;
+        int32_t focused;  // index into the three controls
+    };
+    const Case cases[] = {
+        {"Tab", NKeyCode::Tab, 0, 2},     {"Shift+Tab", NKeyCode::Tab, NSystemEvent::Shift, 0},
+        {"Left", NKeyCode::Left, 0, 0},   {"Up", NKeyCode::Up, 0, 0},
+        {"Right", NKeyCode::Right, 0, 2}, {"Down", NKeyCode::Down, 0, 2},
+    };
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+    NControl* controls[3];
+    for (int32_t i = 0; i < 3; ++i)
+        controls[i] = NGuiTestSupport::AddChild(window.get(), NString(), 10 + 60 * i, 10, 50, 20);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    window->RebuildTabOrder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controls[1]->SetFocus();
+        NSystemEvent event;
+        event.key = c.key;
+        event.modifiers = c.held;
+        event.type = NSystemEvent::KeyDown;
+        EXPECT_NE(window->ProcessEvent(&event), 0);
+        EXPECT_EQ(window->focusedControl, controls[c.focused]);
+        event.type = NSystemEvent::KeyUp;
+        EXPECT_NE(window->ProcessEvent(&event), 0);
+        EXPECT_EQ(window->focusedControl, controls[c.focused]);
+    }
+    window.reset();
 }
 
 }  // namespace
