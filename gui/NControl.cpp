@@ -815,7 +815,18 @@ bool NControl::OnCloseRequest(NOnClickParams*) { return true; }
 
 void NControl::OnCollapsedChanged() {}
 
-void NControl::OnMouseExit() { OnMouseLeave(); }
+void NControl::OnMouseExit() {
+    {
+        auto hold = LockExclusive();
+        // The system's capture ended: no control below keeps the mouse any longer.
+        for (NControl* c = this; c != nullptr;) {
+            NControl* below = c->capturedChild;
+            c->capturedChild = nullptr;
+            c = below;
+        }
+    }
+    OnMouseLeave();
+}
 
 void NControl::OnMouseEnter() { SetMouseOver(true); }
 

@@ -209,6 +209,8 @@ public:
     // Whether the window may close.
     virtual bool OnCloseRequest(NOnClickParams* params);
     virtual void OnCollapsedChanged();
+    // The window system's capture of the window ended: the capture chain is dropped, then OnMouseLeave
+    // (which also drops the held buttons).
     virtual void OnMouseExit();
     virtual void OnMouseEnter();
     virtual void OnMouseLeave();

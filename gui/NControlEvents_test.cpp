@@ -388,4 +388,34 @@ TEST(NControlEvents, TabShiftTabAndArrowsMoveTheFocus) {
     window.reset();
 }
 
+// The system's capture taken away in the middle of a press (another program took it): the press ends
+// without a click, and the mouse goes where the pointer is again.
+TEST(NControlEvents, ALostCaptureEndsThePress) {
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    NWindowSystemOffscreen& system = session.System();
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+    auto* a = NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(window.get(), "a", 10, 10, 50, 30);
+    auto* b = NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(window.get(), "b", 100, 10, 50, 30);
+    NControlEventsClickLog log;
+    log.a = a;
+    log.Watch(a);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftDown, 20, 20, NSystemEvent::LeftButton);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    ASSERT_EQ(window->capturedChild, a);
+    system.SetMouseCapture(window.get(), false);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_EQ(window->capturedChild, nullptr);
+    EXPECT_FALSE(a->GetFlag(NControlFlag::LeftButtonHeld));
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, 120, 20, NSystemEvent::LeftButton);
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftUp, 20, 20);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_EQ(b->Count(NSystemEvent::MouseMove), 1);
+    EXPECT_EQ(a->Count(NSystemEvent::MouseMove), 0);
+    EXPECT_EQ(a->Count(NSystemEvent::LeftUp), 0);
+    EXPECT_TRUE(log.fired.empty());
+    window.reset();
+}
+
 }  // namespace

@@ -732,7 +732,10 @@ void NWindowSystemOffscreen::HandleMessage(const Message& message) {
         case Message::MouseLeave:
             if ((options_ & 1) != 0) window->OnMouseLeave();
             break;
-        case Message::CaptureChanged: window->OnMouseExit(); break;
+        case Message::CaptureChanged:
+            // Posted, not sent as on the desktop: a window that took the capture again meanwhile keeps it.
+            if (capture_ != window) window->OnMouseExit();
+            break;
         case Message::InvalidateControl: NWindowDispatch::InvalidateLater(window, message.control); break;
         case Message::Show:
             if (!record->visible) {
