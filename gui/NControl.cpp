@@ -86,7 +86,8 @@ void NControl::ResetDefaults() {
                               NControlFlag::IncludedInHelp,
                               NControlFlag::SaveSubControlState,
                               NControlFlag::PassesEnabledState,
-                              NControlFlag::SaveWindowSize})
+                              NControlFlag::SaveWindowSize,
+                              NControlFlag::F1Help})
         flags.Set(flag);
     x = y = width = height = 0;
     minimalWidth = minimalHeight = 0;

@@ -116,6 +116,7 @@ enum class NControlFlag : uint8_t {
     OverlayState1,
     Passive,          // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
     NoCaptureOnLeft,  // a left press does not capture the mouse
+    F1Help,           // top-level windows: F1 asks for help on the control under the pointer
     Count
 };
 
@@ -510,6 +511,8 @@ private:
     // Offers a window's unused event to its default controls; not 0 when one used it.
     int32_t OfferUnhandled(NSystemEvent* event);
     void MoveFocus(bool forward);
+    // A window's F1 (with F1Help): context help on the deepest control under the event's point.
+    void RequestF1Help(const NSystemEvent* event);
     // The mouse part of ProcessEvent.
     int32_t RouteMouseEvent(NSystemEvent* event);
     // The control's own handling of an event: BeforeEvent, OnEvent, AfterEvent.

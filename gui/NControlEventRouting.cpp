@@ -1,4 +1,5 @@
 #include "gui/NControl.h"
+#include "gui/NKeyCodes.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
 
@@ -27,7 +28,11 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
     const uint32_t type = event->type;
     if (type < NSystemEvent::KeyDown) return RouteMouseEvent(event);
     if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
-    if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
+    if (parent == nullptr && PreprocessWindowEvent(event) != 0) {
+        // A shortcut on F1 does not keep the help away.
+        RequestF1Help(event);
+        return 1;
+    }
     if (type == NSystemEvent::KeyDown || type == NSystemEvent::KeyUp || type == NSystemEvent::Character) {
         NControl* focused = nullptr;
         {
@@ -38,7 +43,20 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
             if (int32_t used = focused->OnEvent(event)) return used;
     }
     if (int32_t used = HandleOwnEvent(event)) return used;
-    return parent == nullptr ? OfferUnhandled(event) : 0;
+    if (parent != nullptr) return 0;
+    const int32_t used = OfferUnhandled(event);
+    RequestF1Help(event);
+    return used;
+}
+
+void NControl::RequestF1Help(const NSystemEvent* event) {
+    if (event->type != NSystemEvent::KeyDown || event->key != NKeyCode::F1 || !GetFlag(NControlFlag::F1Help)) return;
+    NControl* under = nullptr;
+    {
+        auto hold = LockShared();
+        if (HitTest(event->x, event->y)) under = ControlAtPoint(event->x, event->y);
+    }
+    if (under != nullptr) under->ShowContextHelp(under);
 }
 
 int32_t NControl::RouteMouseEvent(NSystemEvent* event) {

@@ -418,4 +418,55 @@ TEST(NControlEvents, ALostCaptureEndsThePress) {
     window.reset();
 }
 
+std::vector<NControl*> NControlEventsHelpRequests;
+
+void NControlEventsRecordHelp(NControl* control) { NControlEventsHelpRequests.push_back(control); }
+
+// F1 asks for help on the control under the pointer, even when a shortcut takes the key; not when the
+// focused control uses it, nor in a window without F1 help.
+TEST(NControlEvents, F1AsksForHelpOnTheControlUnderThePointer) {
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        bool f1Help;
+        bool shortcut;
+        bool focusedUsesKeys;
+        int32_t asked;  // -1 none, 0 the window, 1 the child
+    };
+    const Case cases[] = {
+        {"over the child", 20, 20, true, false, false, 1},
+        {"over the window", 150, 80, true, false, false, 0},
+        {"a shortcut on F1", 20, 20, true, true, false, 1},
+        {"the focused control uses it", 20, 20, true, false, true, -1},
+        {"no F1 help", 20, 20, false, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NControlEventsHelpRequests.clear();
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        session.Root().contextHelp = NControlEventsRecordHelp;
+        auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+        auto* child = NGuiTestSupport::AddChild(window.get(), "child", 10, 10, 50, 30);
+        auto* field = NGuiTestSupport::AddChild<KeyRecorder>(window.get(), "field", 100, 10, 50, 30);
+        window->SetFlag(NControlFlag::F1Help, c.f1Help);
+        ShortcutReceiver receiver;
+        if (c.shortcut) {
+            NKeyboardShortcut help;
+            help.key = NKeyCode::F1;
+            NEventBase::ConnectMember(&window->keyboardShortcuts, &receiver, &ShortcutReceiver::OnShortcut, help);
+        }
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        if (c.focusedUsesKeys) window->focusedControl = field;
+        NGuiTestSupport::Mouse(session.System(), window.get(), NSystemEvent::MouseMove, c.x, c.y);
+        NGuiTestSupport::Key(session.System(), window.get(), NKeyCode::F1);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        const std::vector<NControl*> expected =
+            c.asked < 0 ? std::vector<NControl*>{} : std::vector<NControl*>{c.asked == 0 ? window.get() : child};
+        EXPECT_EQ(NControlEventsHelpRequests, expected);
+        EXPECT_EQ(receiver.calls.size(), c.shortcut ? 1u : 0u);
+        window.reset();
+    }
+}
+
 }  // namespace
