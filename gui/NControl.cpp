@@ -1180,13 +1180,17 @@ void NControl::ReleaseCaptureInParents() {
 
 void NControl::CaptureMouse() {
     auto hold = LockExclusive();
+    // The system's capture first: a system that reports a capture change at once (OnMouseExit), even to
+    // the window that already held it, must not undo the chain built below. A window whose chain leads
+    // down already holds the system's capture.
+    if (topWindow->capturedChild == nullptr)
+        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetMouseCapture(topWindow, true);
     NControl* c = this;
     capturedChild = nullptr;
     while (c->parent != nullptr) {
         c->parent->capturedChild = c;
         c = c->parent;
     }
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetMouseCapture(c, true);
 }
 
 bool NControl::HoldsCapture() const {
