@@ -86,7 +86,8 @@ void NControl::ResetDefaults() {
                               NControlFlag::IncludedInHelp,
                               NControlFlag::SaveSubControlState,
                               NControlFlag::PassesEnabledState,
-                              NControlFlag::SaveWindowSize})
+                              NControlFlag::SaveWindowSize,
+                              NControlFlag::F1Help})
         flags.Set(flag);
     x = y = width = height = 0;
     minimalWidth = minimalHeight = 0;
@@ -768,17 +769,28 @@ bool NControl::OnFrameMouseDown(NSystemEvent* event) {
 int32_t NControl::OnEvent(NSystemEvent* event) {
     NControl* window = topWindow;
     switch (event->type) {
-    case NSystemEvent::FocusLost:
-        if (this == window && GetFlag(NControlFlag::ShownModally) && GetFlag(NControlFlag::ClosesOnFocusLoss) &&
-            NWindow::GetBlockingModalWindow(this) == nullptr) {
+    case NSystemEvent::Activation:
+        // A pop-up closes when its window loses the system's focus; a control of the window losing the
+        // keyboard focus to another control is no reason.
+        if (event->flag == 0 && this == window && GetFlag(NControlFlag::ShownModally) &&
+            GetFlag(NControlFlag::ClosesOnFocusLoss) && NWindow::GetBlockingModalWindow(this) == nullptr) {
             NWindow::Close(this, 2);
             return 1;
         }
         return 0;
     case NSystemEvent::KeyDown:
-        if (event->key == NKeyCode::Tab) {
-            FocusNext();
+        switch (event->key) {
+        case NKeyCode::Tab:
+            if ((event->modifiers & NSystemEvent::Shift) != 0)
+                FocusPrevious();
+            else
+                FocusNext();
             return 1;
+        case NKeyCode::Left:
+        case NKeyCode::Up: FocusPrevious(); return 1;
+        case NKeyCode::Right:
+        case NKeyCode::Down: FocusNext(); return 1;
+        default: break;
         }
         if (event->key == NKeyCode::Escape && window->GetFlag(NControlFlag::CloseOnEscape) &&
             window->GetFlag(NControlFlag::ShownModally)) {
@@ -786,6 +798,16 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
             return 1;
         }
         return 0;
+    case NSystemEvent::KeyUp:
+        // The releases of the keys that move the focus are used with their presses.
+        switch (event->key) {
+        case NKeyCode::Tab:
+        case NKeyCode::Left:
+        case NKeyCode::Up:
+        case NKeyCode::Right:
+        case NKeyCode::Down: return 1;
+        default: return 0;
+        }
     default: return 0;
     }
 }
@@ -794,7 +816,18 @@ bool NControl::OnCloseRequest(NOnClickParams*) { return true; }
 
 void NControl::OnCollapsedChanged() {}
 
-void NControl::OnMouseExit() { OnMouseLeave(); }
+void NControl::OnMouseExit() {
+    {
+        auto hold = LockExclusive();
+        // The system's capture ended: no control below keeps the mouse any longer.
+        for (NControl* c = this; c != nullptr;) {
+            NControl* below = c->capturedChild;
+            c->capturedChild = nullptr;
+            c = below;
+        }
+    }
+    OnMouseLeave();
+}
 
 void NControl::OnMouseEnter() { SetMouseOver(true); }
 
@@ -808,13 +841,11 @@ void NControl::OnMouseLeave() {
 }
 
 void NControl::SetMouseOver(bool over) {
-    if (GetFlag(NControlFlag::MouseOver) != over) {
-        SetFlag(NControlFlag::MouseOver, over);
-        if (GetFlag(NControlFlag::ShowsHoverLook)) Invalidate();
-    }
+    SetFlag(NControlFlag::MouseOver, over);
+    // The control's own handling repaints a hover look and, on leaving, drops the held buttons.
     NSystemEvent event;
     event.type = over ? NSystemEvent::MouseEnter : NSystemEvent::MouseLeave;
-    OnEvent(&event);
+    HandleOwnEvent(&event);
     // A window asks the system to report the mouse leaving it while the mouse is over it.
     if (parent == nullptr)
         if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->TrackMouseLeave(this, over);
@@ -1133,6 +1164,12 @@ void NControl::SetVisible(bool visible) {
 
 void NControl::ReleaseCapture() {
     auto hold = LockExclusive();
+    capturedChild = nullptr;
+    ReleaseCaptureInParents();
+}
+
+void NControl::ReleaseCaptureInParents() {
+    auto hold = LockExclusive();
     NControl* c = this;
     while (c->parent != nullptr) {
         if (c->parent->capturedChild == c) c->parent->capturedChild = nullptr;
@@ -1143,13 +1180,17 @@ void NControl::ReleaseCapture() {
 
 void NControl::CaptureMouse() {
     auto hold = LockExclusive();
+    // The system's capture first: a system that reports a capture change at once (OnMouseExit), even to
+    // the window that already held it, must not undo the chain built below. A window whose chain leads
+    // down already holds the system's capture.
+    if (topWindow->capturedChild == nullptr)
+        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetMouseCapture(topWindow, true);
     NControl* c = this;
     capturedChild = nullptr;
     while (c->parent != nullptr) {
         c->parent->capturedChild = c;
         c = c->parent;
     }
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetMouseCapture(c, true);
 }
 
 bool NControl::HoldsCapture() const {
@@ -1177,27 +1218,29 @@ void NControl::SetHoveredChild(NControl* child) {
     if (previous != nullptr) previous->OnMouseLeave();
 }
 
-namespace {
-// Whether the control may take the focus: visible on screen, enabled in its window and a tab stop.
-bool CanTakeFocus(const NControl* c) {
-    return c->GetFlag(NControlFlag::TabStop) && c->IsVisibleOnScreen() && c->IsEnabledInWindow();
+bool NControl::CanTakeFocus() const {
+    auto hold = LockShared();
+    return GetFlag(NControlFlag::TabStop) && IsVisibleOnScreen() && IsEnabledInWindow();
 }
-}  // namespace
 
-void NControl::FocusNext() {
+void NControl::FocusNext() { MoveFocus(true); }
+
+void NControl::FocusPrevious() { MoveFocus(false); }
+
+void NControl::MoveFocus(bool forward) {
     auto hold = LockExclusive();
     NControl* window = topWindow;
     NControl* start = window->focusedControl != nullptr ? window->focusedControl : this;
-    NControl* c = start->nextInTab;
+    NControl* c = forward ? start->nextInTab : start->previousInTab;
     while (c != nullptr && c != start) {
-        if (CanTakeFocus(c)) {
+        if (c->CanTakeFocus()) {
             c->SetFocus();
             return;
         }
-        c = c->nextInTab;
+        c = forward ? c->nextInTab : c->previousInTab;
     }
     // Nothing else can take it: a control that may no longer hold the focus gives it up.
-    if (window->focusedControl != nullptr && !CanTakeFocus(window->focusedControl)) window->focusedControl = nullptr;
+    if (window->focusedControl != nullptr && !window->focusedControl->CanTakeFocus()) window->focusedControl = nullptr;
 }
 
 void NControl::SetFocus() {

@@ -114,7 +114,9 @@ enum class NControlFlag : uint8_t {
     PluginEditor,           // the plug-in's editor window: its help page is titled with the module's name
     OverlayState0,          // bits 0 and 1 of GetOverlayState when the window's minimal size was detected
     OverlayState1,
-    Passive,  // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
+    Passive,          // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
+    NoCaptureOnLeft,  // a left press does not capture the mouse
+    F1Help,           // top-level windows: F1 asks for help on the control under the pointer
     Count
 };
 
@@ -208,6 +210,8 @@ public:
     // Whether the window may close.
     virtual bool OnCloseRequest(NOnClickParams* params);
     virtual void OnCollapsedChanged();
+    // The window system's capture of the window ended: the capture chain is dropped, then OnMouseLeave
+    // (which also drops the held buttons).
     virtual void OnMouseExit();
     virtual void OnMouseEnter();
     virtual void OnMouseLeave();
@@ -340,10 +344,24 @@ public:
     bool IsMovable() const;
 
     // ---- Operations the controls build on ------------------------------------------------------------
-    // Routes an event of the window system through the tree: the style first, then the window's frame
-    // drags, then mouse events to the deepest control under the point (mouse-over kept up to date on the
-    // way) or the captured child, key events to the focused control; not 0 when a control used it.
+    // Routes an event of the window system through the tree: mouse events to the captured child or else
+    // to the enabled sub-control under the point (mouse-over kept up to date on the way), then to the
+    // control itself (a button release only when the press was on it); key events to the focused control.
+    // The style's pre-filter and the window's frame drags come first. A control handles an event with
+    // BeforeEvent, OnEvent and AfterEvent. Not 0 when a control used it.
     int32_t ProcessEvent(NSystemEvent* event);
+    // What every control does before its own handler: a press focuses the control (when it may take the
+    // focus), fires the link-press event (left press inside the client rectangle with FirePressEvent),
+    // captures the mouse (not for a left press with NoCaptureOnLeft) and marks the button held; a double
+    // click captures and marks the button; presses and the mouse entering repaint a control with a hover
+    // look.
+    void BeforeEvent(NSystemEvent* event);
+    // What every control does after its own handler; returns result unchanged. A button release clears the
+    // button's held mark, gives the capture back and, when the point lies in the client rectangle, posts
+    // the click event of that button; a double click inside posts the double-click event; the mouse
+    // leaving clears every held mark. The events are posted to the GUI queue rather than called, so that a
+    // handler may delete the control (or its window) the routing is still inside.
+    int32_t AfterEvent(NSystemEvent* event, int32_t result);
     // Collapses or expands the control and its collapse group.
     void SetCollapsed(bool collapsed);
     void Invalidate();
@@ -358,14 +376,22 @@ public:
     bool AddRepaintRect(const NRect& rect);
     void Refresh();
     void SetVisible(bool visible);
+    // Ends the mouse capture: the control's own captured child goes, then the capture chain above it.
     void ReleaseCapture();
+    // Ends the capture chain above the control (and the window's system capture); the control keeps its
+    // own captured child.
+    void ReleaseCaptureInParents();
     // Routes the mouse to the control until ReleaseCapture: every ancestor's captured child points down to
     // it, and the window takes the system's capture.
     void CaptureMouse();
     bool HoldsCapture() const;
     bool IsEnabledInWindow() const;
     void SetHoveredChild(NControl* child);
+    // Whether the control may take the focus: a tab stop, visible on screen and enabled in its window.
+    bool CanTakeFocus() const;
+    // Moves the focus to the next (previous) control of the tab ring that may take it.
     void FocusNext();
+    void FocusPrevious();
     void SetFocus();
     bool HasFocus() const;
     void UpdateWindow();
@@ -484,6 +510,19 @@ private:
     void DeleteChild(NControl* child, bool clearCaptureChain);
     // Offers a window's unused event to its default controls; not 0 when one used it.
     int32_t OfferUnhandled(NSystemEvent* event);
+    void MoveFocus(bool forward);
+    // A window's F1 (with F1Help): context help on the deepest control under the event's point.
+    void RequestF1Help(const NSystemEvent* event);
+    // The mouse part of ProcessEvent.
+    int32_t RouteMouseEvent(NSystemEvent* event);
+    // The control's own handling of an event: BeforeEvent, OnEvent, AfterEvent.
+    int32_t HandleOwnEvent(NSystemEvent* event);
+    // Whether the event's point lies in the client rectangle.
+    bool IsInClientRect(const NSystemEvent* event) const;
+    // Posts a click event with the control as sender and the event's point.
+    void PostClick(NEvent<NOnClickParams>& click, const NSystemEvent* event);
+    // Invalidates a control that shows a hover look and is not passive.
+    void RepaintFeedback();
     void SetMaximized(bool maximize);
     // Marks or clears mouse-over, sends the enter or leave event and, for a window, switches the system's
     // leave report on or off.

@@ -1,29 +1,37 @@
 #include "gui/NControl.h"
+#include "gui/NKeyCodes.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
 
 // The base routing of window-system events through a control tree, and collapsing. Controls with their
 // own input handling build on these through OnEvent and the style's PreprocessEvent.
 
+namespace {
+
+// The held mark of the button of a press, release or double click (types 0 to 8 in threes: left, right,
+// middle).
+NControlFlag NControlEventRoutingButtonFlag(uint32_t type) noexcept {
+    switch (type % 3) {
+    case 0: return NControlFlag::LeftButtonHeld;
+    case 1: return NControlFlag::RightButtonHeld;
+    default: return NControlFlag::MiddleButtonHeld;
+    }
+}
+
+bool NControlEventRoutingIsRelease(uint32_t type) noexcept {
+    return type >= NSystemEvent::LeftUp && type <= NSystemEvent::MiddleUp;
+}
+
+}  // namespace
+
 int32_t NControl::ProcessEvent(NSystemEvent* event) {
-    if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
-    if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
     const uint32_t type = event->type;
-    if (type <= NSystemEvent::Wheel) {
-        NControl* child = nullptr;
-        {
-            auto hold = LockShared();
-            child = capturedChild;
-        }
-        if (child == nullptr) {
-            UpdateMouseOver(event->x, event->y);
-            auto hold = LockShared();
-            child = ControlFromPoint(event->x, event->y);
-        }
-        if (child != nullptr)
-            if (int32_t used = child->ProcessEvent(event)) return used;
-        if (parent == nullptr && OnFrameMouseDown(event)) return 1;
-        return OnEvent(event);
+    if (type < NSystemEvent::KeyDown) return RouteMouseEvent(event);
+    if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
+    if (parent == nullptr && PreprocessWindowEvent(event) != 0) {
+        // A shortcut on F1 does not keep the help away.
+        RequestF1Help(event);
+        return 1;
     }
     if (type == NSystemEvent::KeyDown || type == NSystemEvent::KeyUp || type == NSystemEvent::Character) {
         NControl* focused = nullptr;
@@ -34,8 +42,157 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
         if (focused != nullptr && focused != this)
             if (int32_t used = focused->OnEvent(event)) return used;
     }
-    if (int32_t used = OnEvent(event)) return used;
-    return parent == nullptr ? OfferUnhandled(event) : 0;
+    if (int32_t used = HandleOwnEvent(event)) return used;
+    if (parent != nullptr) return 0;
+    const int32_t used = OfferUnhandled(event);
+    RequestF1Help(event);
+    return used;
+}
+
+void NControl::RequestF1Help(const NSystemEvent* event) {
+    if (event->type != NSystemEvent::KeyDown || event->key != NKeyCode::F1 || !GetFlag(NControlFlag::F1Help)) return;
+    NControl* under = nullptr;
+    {
+        auto hold = LockShared();
+        if (HitTest(event->x, event->y)) under = ControlAtPoint(event->x, event->y);
+    }
+    if (under != nullptr) under->ShowContextHelp(under);
+}
+
+int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
+    const uint32_t type = event->type;
+    NControl* under = nullptr;
+    NControl* captured = nullptr;
+    bool routable = false;
+    {
+        auto hold = LockShared();
+        under = ControlFromPoint(event->x, event->y);
+        // A disabled control or one off screen takes no mouse: its parent handles the event.
+        routable = under != nullptr && under->IsEnabledInWindow() && under->IsVisibleOnScreen();
+        captured = capturedChild;
+    }
+    if (type <= NSystemEvent::Wheel) UpdateMouseOver(event->x, event->y, under);
+    if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
+    if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
+    // Everything goes to the captured control until the capture ends, wherever the pointer is.
+    if (captured != nullptr) return captured->ProcessEvent(event);
+    bool served = false;
+    if (routable && !HoldsCapture()) {
+        served = true;
+        if (int32_t used = under->ProcessEvent(event)) return used;
+    }
+    if (parent == nullptr && OnFrameMouseDown(event)) return 1;
+    int32_t result = 0;
+    // A release ends a press on this control; one begun elsewhere is not its business.
+    if (!NControlEventRoutingIsRelease(type) || GetFlag(NControlEventRoutingButtonFlag(type)))
+        result = HandleOwnEvent(event);
+    if (!served) UpdateCursor(event->x - windowX, event->y - windowY);
+    return result;
+}
+
+int32_t NControl::HandleOwnEvent(NSystemEvent* event) {
+    BeforeEvent(event);
+    const int32_t result = OnEvent(event);
+    return AfterEvent(event, result);
+}
+
+void NControl::BeforeEvent(NSystemEvent* event) {
+    const uint32_t type = event->type;
+    switch (type) {
+    case NSystemEvent::LeftDown:
+    case NSystemEvent::RightDown:
+    case NSystemEvent::MiddleDown: {
+        auto hold = LockExclusive();
+        // A window is activated by the window system; a press on its background leaves the keyboard focus
+        // where it is.
+        if (parent != nullptr && CanTakeFocus()) SetFocus();
+        if (type == NSystemEvent::LeftDown && GetFlag(NControlFlag::FirePressEvent) && IsInClientRect(event))
+            PostClick(leftPress, event);
+        // The release comes back here even off the control, so that it ends the press.
+        if (type != NSystemEvent::LeftDown || !GetFlag(NControlFlag::NoCaptureOnLeft)) CaptureMouse();
+        SetFlag(NControlEventRoutingButtonFlag(type));
+        RepaintFeedback();
+        break;
+    }
+    case NSystemEvent::LeftDoubleClick:
+    case NSystemEvent::RightDoubleClick:
+    case NSystemEvent::MiddleDoubleClick: {
+        auto hold = LockExclusive();
+        CaptureMouse();
+        SetFlag(NControlEventRoutingButtonFlag(type));
+        RepaintFeedback();
+        break;
+    }
+    case NSystemEvent::MouseEnter: {
+        auto hold = LockShared();
+        RepaintFeedback();
+        break;
+    }
+    default: break;
+    }
+}
+
+int32_t NControl::AfterEvent(NSystemEvent* event, int32_t result) {
+    const uint32_t type = event->type;
+    switch (type) {
+    case NSystemEvent::LeftUp:
+    case NSystemEvent::RightUp:
+    case NSystemEvent::MiddleUp: {
+        auto hold = LockExclusive();
+        SetFlag(NControlEventRoutingButtonFlag(type), false);
+        // The capture stays while another button pressed here is still held: its release must come back
+        // to this control, or a drag begun with it would never end.
+        if (!GetFlag(NControlFlag::LeftButtonHeld) && !GetFlag(NControlFlag::RightButtonHeld) &&
+            !GetFlag(NControlFlag::MiddleButtonHeld))
+            ReleaseCaptureInParents();
+        RepaintFeedback();
+        if (IsInClientRect(event))
+            PostClick(type == NSystemEvent::LeftUp    ? leftClick
+                      : type == NSystemEvent::RightUp ? rightClick
+                                                      : middleClick,
+                      event);
+        break;
+    }
+    case NSystemEvent::LeftDoubleClick:
+    case NSystemEvent::RightDoubleClick:
+    case NSystemEvent::MiddleDoubleClick: {
+        auto hold = LockExclusive();
+        if (IsInClientRect(event))
+            PostClick(type == NSystemEvent::LeftDoubleClick    ? leftDoubleClick
+                      : type == NSystemEvent::RightDoubleClick ? rightDoubleClick
+                                                               : middleDoubleClick,
+                      event);
+        break;
+    }
+    case NSystemEvent::MouseLeave: {
+        auto hold = LockExclusive();
+        SetFlag(NControlFlag::LeftButtonHeld, false);
+        SetFlag(NControlFlag::RightButtonHeld, false);
+        SetFlag(NControlFlag::MiddleButtonHeld, false);
+        RepaintFeedback();
+        break;
+    }
+    default: break;
+    }
+    return result;
+}
+
+bool NControl::IsInClientRect(const NSystemEvent* event) const {
+    auto hold = LockShared();
+    return clientRect.Contains(event->x - windowX, event->y - windowY);
+}
+
+void NControl::PostClick(NEvent<NOnClickParams>& click, const NSystemEvent* event) {
+    NOnClickParams params;
+    params.sender = this;
+    params.x = event->x;
+    params.y = event->y;
+    NEventProcessor* queue = GetGlobalEventProcessor();
+    if (click.Post(queue, params)) queue->OnEventsPosted();
+}
+
+void NControl::RepaintFeedback() {
+    if (GetFlag(NControlFlag::ShowsHoverLook) && !GetFlag(NControlFlag::Passive)) Invalidate();
 }
 
 int32_t NControl::OfferUnhandled(NSystemEvent* event) {

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/threads/NEvent.h"
 #include "gui/NControl.h"
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
+#include "gui/NKeyCodes.h"
 
 namespace {
 
@@ -147,6 +149,323 @@ TEST(NControlEvents, AWindowsShortcutsTakeTheirKeysBeforeTheFocusedControl) {
             EXPECT_EQ(call.modifiers, ctrl);
             EXPECT_EQ(call.sender, window.get());
         }
+    }
+}
+
+// Records which click events of two controls were posted, with the sender and the point.
+class NControlEventsClickLog : public NEventTarget {
+public:
+    NControl* a = nullptr;
+    std::vector<std::string> fired;
+    std::vector<NVector2DT<int>> points;
+    void Watch(NControl* control) {
+        NEventBase::ConnectMember(&control->leftClick, this, &NControlEventsClickLog::Left);
+        NEventBase::ConnectMember(&control->rightClick, this, &NControlEventsClickLog::Right);
+        NEventBase::ConnectMember(&control->middleClick, this, &NControlEventsClickLog::Middle);
+        NEventBase::ConnectMember(&control->leftDoubleClick, this, &NControlEventsClickLog::LeftDouble);
+        NEventBase::ConnectMember(&control->rightDoubleClick, this, &NControlEventsClickLog::RightDouble);
+        NEventBase::ConnectMember(&control->leftPress, this, &NControlEventsClickLog::Press);
+    }
+    void Left(NOnClickParams* p) { Add("left", p); }
+    void Right(NOnClickParams* p) { Add("right", p); }
+    void Middle(NOnClickParams* p) { Add("middle", p); }
+    void LeftDouble(NOnClickParams* p) { Add("left double", p); }
+    void RightDouble(NOnClickParams* p) { Add("right double", p); }
+    void Press(NOnClickParams* p) { Add("press", p); }
+    void Add(const char* what, NOnClickParams* p) {
+        fired.push_back(std::string(what) + (p->sender == a ? " A" : " B"));
+        points.push_back(NVector2DT<int>{p->x, p->y});
+    }
+};
+
+// Press and release sequences on two sibling controls A and B of a window: what reaches each control's
+// handler, which click events are posted, and what is left of the press afterwards.
+TEST(NControlEvents, PressesAndReleasesFireClicksOnlyOnTheControlPressedWhenReleasedInside) {
+    using E = NSystemEvent;
+    enum At { OnA, OnB, OnBackground, OffWindow };
+    struct Step {
+        uint32_t type;
+        At at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<uint32_t> reachedA;  // event types A's handler got (moves left out)
+        std::vector<uint32_t> reachedB;
+        std::vector<std::string> fired;
+        bool link = false;       // A fires the link-press event
+        bool noCapture = false;  // A does not capture on a left press
+    };
+    const Case cases[] = {
+        {"left click", {{E::LeftDown, OnA}, {E::LeftUp, OnA}}, {E::LeftDown, E::LeftUp}, {}, {"left A"}},
+        {"right click", {{E::RightDown, OnA}, {E::RightUp, OnA}}, {E::RightDown, E::RightUp}, {}, {"right A"}},
+        {"middle click", {{E::MiddleDown, OnA}, {E::MiddleUp, OnA}}, {E::MiddleDown, E::MiddleUp}, {}, {"middle A"}},
+        // The capture brings the release back to A, which ends the press without a click.
+        {"released over B", {{E::LeftDown, OnA}, {E::LeftUp, OnB}}, {E::LeftDown, E::LeftUp}, {}, {}},
+        {"released over the window",
+         {{E::RightDown, OnA}, {E::RightUp, OnBackground}},
+         {E::RightDown, E::RightUp},
+         {},
+         {}},
+        {"released off the window", {{E::LeftDown, OnA}, {E::LeftUp, OffWindow}}, {E::LeftDown, E::LeftUp}, {}, {}},
+        {"dragged out and back",
+         {{E::LeftDown, OnA}, {E::MouseMove, OnB}, {E::MouseMove, OffWindow}, {E::MouseMove, OnA}, {E::LeftUp, OnA}},
+         {E::LeftDown, E::LeftUp},
+         {},
+         {"left A"}},
+        // A release that ends a press begun elsewhere reaches nobody's handler.
+        {"pressed on B, released on A", {{E::LeftDown, OnB}, {E::LeftUp, OnA}}, {}, {E::LeftDown, E::LeftUp}, {}},
+        {"a release alone", {{E::LeftUp, OnA}, {E::RightUp, OnB}}, {}, {}, {}},
+        {"double click",
+         {{E::LeftDown, OnA}, {E::LeftUp, OnA}, {E::LeftDoubleClick, OnA}, {E::LeftUp, OnA}},
+         {E::LeftDown, E::LeftUp, E::LeftDoubleClick, E::LeftUp},
+         {},
+         {"left A", "left double A", "left A"}},
+        {"right double click released off the window",
+         {{E::RightDoubleClick, OnA}, {E::RightUp, OffWindow}},
+         {E::RightDoubleClick, E::RightUp},
+         {},
+         {"right double A"}},
+        // The first release keeps the capture for the button still held.
+        {"left and right held together",
+         {{E::LeftDown, OnA}, {E::RightDown, OnB}, {E::RightUp, OnB}, {E::LeftUp, OnB}},
+         {E::LeftDown, E::RightDown, E::RightUp, E::LeftUp},
+         {},
+         {}},
+        {"left and right, both released inside",
+         {{E::LeftDown, OnA}, {E::RightDown, OnA}, {E::LeftUp, OnA}, {E::RightUp, OnA}},
+         {E::LeftDown, E::RightDown, E::LeftUp, E::RightUp},
+         {},
+         {"left A", "right A"}},
+        {"link press",
+         {{E::LeftDown, OnA}, {E::LeftUp, OnA}},
+         {E::LeftDown, E::LeftUp},
+         {},
+         {"press A", "left A"},
+         true},
+        // Without the capture the release goes where the pointer is, and the press on A ends when the
+        // pointer leaves it.
+        {"no capture on left", {{E::LeftDown, OnA}, {E::LeftUp, OnB}}, {E::LeftDown}, {}, {}, false, true},
+    };
+    const NVector2DT<int> points[] = {{20, 20}, {120, 25}, {80, 70}, {300, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+        auto* a = NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(window.get(), "a", 10, 10, 50, 30);
+        auto* b = NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(window.get(), "b", 100, 10, 50, 30);
+        a->SetFlag(NControlFlag::FirePressEvent, c.link);
+        a->SetFlag(NControlFlag::NoCaptureOnLeft, c.noCapture);
+        NControlEventsClickLog log;
+        log.a = a;
+        log.Watch(a);
+        log.Watch(b);
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        for (const Step& step : c.steps) {
+            const uint8_t held =
+                step.type <= E::MiddleDown || (step.type >= E::LeftDoubleClick && step.type <= E::MouseMove)
+                    ? NSystemEvent::LeftButton
+                    : 0;
+            NGuiTestSupport::Mouse(session.System(), window.get(), step.type, points[step.at].x, points[step.at].y,
+                                   held);
+            ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        }
+        auto reached = [](const NGuiTestSupport::Recorder<NControl>* control) {
+            std::vector<uint32_t> types;
+            for (uint32_t type : control->events)
+                if (type <= E::MiddleDoubleClick) types.push_back(type);
+            return types;
+        };
+        EXPECT_EQ(reached(a), c.reachedA);
+        EXPECT_EQ(reached(b), c.reachedB);
+        EXPECT_EQ(log.fired, c.fired);
+        // Clicks carry the release point in window coordinates.
+        for (size_t i = 0; i < log.fired.size(); ++i) {
+            if (log.fired[i] == "left A") {
+                EXPECT_EQ(log.points[i], (NVector2DT<int>{20, 20}));
+            }
+        }
+        // Nothing of the press is left: no held button, no capture anywhere.
+        for (NControl* control : {static_cast<NControl*>(a), static_cast<NControl*>(b)}) {
+            EXPECT_FALSE(control->GetFlag(NControlFlag::LeftButtonHeld));
+            EXPECT_FALSE(control->GetFlag(NControlFlag::RightButtonHeld));
+            EXPECT_FALSE(control->GetFlag(NControlFlag::MiddleButtonHeld));
+        }
+        EXPECT_EQ(window->capturedChild, nullptr);
+        EXPECT_EQ(session.System().GetCaptureWindow(), nullptr);
+        window.reset();
+    }
+}
+
+// A press deep in the tree: the pressed control takes the focus, the capture chain leads down to it from
+// the window, and the release ends all of it.
+TEST(NControlEvents, APressCapturesAndFocusesThePressedControlUntilItsRelease) {
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+    auto* panel = NGuiTestSupport::AddChild(window.get(), "panel", 10, 10, 150, 80);
+    auto* button = NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(panel, "button", 20, 20, 40, 20);
+    auto* other =
+        NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(window.get(), "other", 170, 10, 20, 20);
+    NControlEventsClickLog log;
+    log.Watch(button);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    NWindowSystemOffscreen& system = session.System();
+    const int32_t bx = button->windowX + 5;
+    const int32_t by = button->windowY + 5;
+
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftDown, bx, by, NSystemEvent::LeftButton);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_EQ(window->focusedControl, button);
+    EXPECT_EQ(window->capturedChild, panel);
+    EXPECT_EQ(panel->capturedChild, button);
+    EXPECT_TRUE(button->HoldsCapture());
+    EXPECT_TRUE(button->GetFlag(NControlFlag::LeftButtonHeld));
+    EXPECT_EQ(system.GetCaptureWindow(), window.get());
+    // A move over another control still goes to the pressed one.
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, other->windowX + 5, other->windowY + 5,
+                           NSystemEvent::LeftButton);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_EQ(button->Count(NSystemEvent::MouseMove), 1);
+    EXPECT_EQ(other->Count(NSystemEvent::MouseMove), 0);
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftUp, other->windowX + 5, other->windowY + 5);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_EQ(button->Count(NSystemEvent::LeftUp), 1);
+    EXPECT_TRUE(log.fired.empty());
+    EXPECT_EQ(window->capturedChild, nullptr);
+    EXPECT_EQ(panel->capturedChild, nullptr);
+    EXPECT_FALSE(button->GetFlag(NControlFlag::LeftButtonHeld));
+    EXPECT_EQ(system.GetCaptureWindow(), nullptr);
+
+    // A disabled control takes no mouse: its parent handles the press, which gives it the focus.
+    button->SetEnabled(false);
+    button->events.clear();
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftDown, bx, by, NSystemEvent::LeftButton);
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftUp, bx, by);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_EQ(button->Count(NSystemEvent::LeftDown), 0);
+    EXPECT_EQ(button->Count(NSystemEvent::LeftUp), 0);
+    EXPECT_EQ(window->focusedControl, panel);
+    EXPECT_TRUE(log.fired.empty());
+    EXPECT_EQ(system.GetCaptureWindow(), nullptr);
+}
+
+// Keys nobody else uses move the focus along the tab ring; their releases are used too.
+TEST(NControlEvents, TabShiftTabAndArrowsMoveTheFocus) {
+    struct Case {
+        const char* name;
+        uint32_t key;
+        uint8_t held;
+        int32_t focused;  // index into the three controls
+    };
+    const Case cases[] = {
+        {"Tab", NKeyCode::Tab, 0, 2},     {"Shift+Tab", NKeyCode::Tab, NSystemEvent::Shift, 0},
+        {"Left", NKeyCode::Left, 0, 0},   {"Up", NKeyCode::Up, 0, 0},
+        {"Right", NKeyCode::Right, 0, 2}, {"Down", NKeyCode::Down, 0, 2},
+    };
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+    NControl* controls[3];
+    for (int32_t i = 0; i < 3; ++i)
+        controls[i] = NGuiTestSupport::AddChild(window.get(), NString(), 10 + 60 * i, 10, 50, 20);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    window->RebuildTabOrder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controls[1]->SetFocus();
+        NSystemEvent event;
+        event.key = c.key;
+        event.modifiers = c.held;
+        event.type = NSystemEvent::KeyDown;
+        EXPECT_NE(window->ProcessEvent(&event), 0);
+        EXPECT_EQ(window->focusedControl, controls[c.focused]);
+        event.type = NSystemEvent::KeyUp;
+        EXPECT_NE(window->ProcessEvent(&event), 0);
+        EXPECT_EQ(window->focusedControl, controls[c.focused]);
+    }
+    window.reset();
+}
+
+// The system's capture taken away in the middle of a press (another program took it): the press ends
+// without a click, and the mouse goes where the pointer is again.
+TEST(NControlEvents, ALostCaptureEndsThePress) {
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    NWindowSystemOffscreen& system = session.System();
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+    auto* a = NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(window.get(), "a", 10, 10, 50, 30);
+    auto* b = NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(window.get(), "b", 100, 10, 50, 30);
+    NControlEventsClickLog log;
+    log.a = a;
+    log.Watch(a);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftDown, 20, 20, NSystemEvent::LeftButton);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    ASSERT_EQ(window->capturedChild, a);
+    system.SetMouseCapture(window.get(), false);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_EQ(window->capturedChild, nullptr);
+    EXPECT_FALSE(a->GetFlag(NControlFlag::LeftButtonHeld));
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, 120, 20, NSystemEvent::LeftButton);
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftUp, 20, 20);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_EQ(b->Count(NSystemEvent::MouseMove), 1);
+    EXPECT_EQ(a->Count(NSystemEvent::MouseMove), 0);
+    EXPECT_EQ(a->Count(NSystemEvent::LeftUp), 0);
+    EXPECT_TRUE(log.fired.empty());
+    window.reset();
+}
+
+std::vector<NControl*> NControlEventsHelpRequests;
+
+void NControlEventsRecordHelp(NControl* control) { NControlEventsHelpRequests.push_back(control); }
+
+// F1 asks for help on the control under the pointer, even when a shortcut takes the key; not when the
+// focused control uses it, nor in a window without F1 help.
+TEST(NControlEvents, F1AsksForHelpOnTheControlUnderThePointer) {
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        bool f1Help;
+        bool shortcut;
+        bool focusedUsesKeys;
+        int32_t asked;  // -1 none, 0 the window, 1 the child
+    };
+    const Case cases[] = {
+        {"over the child", 20, 20, true, false, false, 1},
+        {"over the window", 150, 80, true, false, false, 0},
+        {"a shortcut on F1", 20, 20, true, true, false, 1},
+        {"the focused control uses it", 20, 20, true, false, true, -1},
+        {"no F1 help", 20, 20, false, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NControlEventsHelpRequests.clear();
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        session.Root().contextHelp = NControlEventsRecordHelp;
+        auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+        auto* child = NGuiTestSupport::AddChild(window.get(), "child", 10, 10, 50, 30);
+        auto* field = NGuiTestSupport::AddChild<KeyRecorder>(window.get(), "field", 100, 10, 50, 30);
+        window->SetFlag(NControlFlag::F1Help, c.f1Help);
+        ShortcutReceiver receiver;
+        if (c.shortcut) {
+            NKeyboardShortcut help;
+            help.key = NKeyCode::F1;
+            NEventBase::ConnectMember(&window->keyboardShortcuts, &receiver, &ShortcutReceiver::OnShortcut, help);
+        }
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        if (c.focusedUsesKeys) window->focusedControl = field;
+        NGuiTestSupport::Mouse(session.System(), window.get(), NSystemEvent::MouseMove, c.x, c.y);
+        NGuiTestSupport::Key(session.System(), window.get(), NKeyCode::F1);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        const std::vector<NControl*> expected =
+            c.asked < 0 ? std::vector<NControl*>{} : std::vector<NControl*>{c.asked == 0 ? window.get() : child};
+        EXPECT_EQ(NControlEventsHelpRequests, expected);
+        EXPECT_EQ(receiver.calls.size(), c.shortcut ? 1u : 0u);
+        window.reset();
     }
 }
 

@@ -19,4 +19,5 @@ constexpr uint32_t Right = 39;
 constexpr uint32_t Down = 40;
 constexpr uint32_t Delete = 46;
 constexpr uint32_t A = 65;
+constexpr uint32_t F1 = 112;
 }  // namespace NKeyCode

@@ -128,10 +128,10 @@ int32_t NButton::OnEvent(NSystemEvent* event) {
     switch (event->type) {
     case NSystemEvent::LeftDown: {
         auto hold = LockExclusive();
+        // The routing has captured the mouse for the button: the release comes back here even off the
+        // button, so that it ends the press without a click.
         buttonFlags |= PressedByMouse;
         Invalidate();
-        // The release comes back here even off the button, so that it ends the press without a click.
-        CaptureMouse();
         OnMousePress(event->x, event->y);
         return 1;
     }
@@ -141,7 +141,6 @@ int32_t NButton::OnEvent(NSystemEvent* event) {
         if ((buttonFlags & PressedByMouse) == 0) return 0;
         buttonFlags &= uint8_t(~PressedByMouse);
         Invalidate();
-        if (HoldsCapture()) ReleaseCapture();
         OnMouseRelease(event->x, event->y);
         return 1;
     }

@@ -262,8 +262,9 @@ int32_t NGraphEditor::ForwardToGraphs(NSystemEvent& event) {
 
 namespace {
 
-// Records the mouse buttons pressed on the editor and still held, which graphs read during moves; the
-// editor keeps the mouse while any of them is held.
+// Records the mouse buttons pressed on the editor and still held, which graphs read during moves. The event
+// routing keeps the same marks (and the capture) around the handler; they are kept here too so that the
+// graphs see them whoever hands the editor the event.
 void GraphEditorRecordButtons(NGraphEditor& editor, uint32_t type) {
     NControlFlag button = NControlFlag::LeftButtonHeld;
     bool press = true;
@@ -287,12 +288,6 @@ void GraphEditorRecordButtons(NGraphEditor& editor, uint32_t type) {
     }
     auto hold = editor.LockExclusive();
     editor.SetFlag(button, press);
-    if (press) {
-        if (!editor.HoldsCapture()) editor.CaptureMouse();
-    } else if (!editor.GetFlag(NControlFlag::LeftButtonHeld) && !editor.GetFlag(NControlFlag::MiddleButtonHeld) &&
-               !editor.GetFlag(NControlFlag::RightButtonHeld) && editor.HoldsCapture()) {
-        editor.ReleaseCapture();
-    }
 }
 
 }  // namespace

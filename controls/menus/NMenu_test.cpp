@@ -653,4 +653,51 @@ TEST_F(Menus, ChannelMenuEndToEnd) {
     EXPECT_FALSE(Shown(meter->menu.get()));
 }
 
+// The channel menu from a real right-button press and release on a bar: released over the bar it opens;
+// released off the bar it does not.
+TEST_F(Menus, ARightClickOnAPeakMetersBarOpensTheChannelMenu) {
+    auto host = MakeWindow(u"host", 0, 400, 300, 200);
+    NPeakMeter8 group;
+    auto* meter = new NPeakMeter8::PeakMeter(host.get(), u"meter");
+    struct MenuLeaveGroup {
+        std::unique_ptr<NWindow>& host;
+        ~MenuLeaveGroup() { host.reset(); }
+    } leave{host};
+    meter->x = 10;
+    meter->y = 10;
+    meter->width = 200;
+    meter->height = 100;
+    meter->UpdateWindowPosition();
+    meter->group = &group;
+    group.meters[0] = meter;
+    group.channelCount = 4;
+    group.channelsPerView = 2;
+    host->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    NControl* bar = meter->bars[0];
+    ASSERT_TRUE(bar->IsVisibleOnScreen());
+    const int32_t bx = bar->windowX + bar->ShownWidth() / 2;
+    const int32_t by = bar->windowY + bar->ShownHeight() / 2;
+    ASSERT_EQ(host->ControlAtPoint(bx, by), bar);
+    system.AdvanceClock(500);
+
+    // Pressed on the bar, released beside the meter: no click, no menu.
+    Mouse(system, host.get(), NSystemEvent::RightDown, bx, by, NSystemEvent::RightButton);
+    Mouse(system, host.get(), NSystemEvent::RightUp, 250, 150);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(meter->menu, nullptr);
+
+    Mouse(system, host.get(), NSystemEvent::RightDown, bx, by, NSystemEvent::RightButton);
+    Mouse(system, host.get(), NSystemEvent::RightUp, bx, by);
+    ASSERT_TRUE(Drain(system));
+    ASSERT_NE(meter->menu, nullptr);
+    ASSERT_TRUE(Shown(meter->menu.get()));
+    EXPECT_EQ(meter->menu->GetCount(), 3);
+    Key(system, meter->menu.get(), NKeyCode::Down);
+    Key(system, meter->menu.get(), NKeyCode::Enter);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_FALSE(Shown(meter->menu.get()));
+    EXPECT_EQ(group.firstShownChannel, 1);
+}
+
 }  // namespace

@@ -289,9 +289,6 @@ bool NControlValue::TrackMouseButtons(NSystemEvent* event) {
     auto hold = LockExclusive();
     if (press) {
         SetFlag(button);
-        if (!HoldsCapture()) CaptureMouse();
-        if (GetFlag(NControlFlag::TabStop) && !HasFocus()) SetFocus();
-        if (GetFlag(NControlFlag::ShowsHoverLook)) Invalidate();
         return true;
     }
     // The release is handled by the caller before the flag goes (EndMouseButton).
@@ -308,10 +305,6 @@ void NControlValue::EndMouseButton(NSystemEvent* event) {
     }
     auto hold = LockExclusive();
     SetFlag(button, false);
-    if (!GetFlag(NControlFlag::LeftButtonHeld) && !GetFlag(NControlFlag::RightButtonHeld) &&
-        !GetFlag(NControlFlag::MiddleButtonHeld) && HoldsCapture())
-        ReleaseCapture();
-    if (GetFlag(NControlFlag::ShowsHoverLook)) Invalidate();
 }
 
 void NControlValue::StartDrag(int32_t x, int32_t y) {

@@ -113,12 +113,12 @@ public:
     static int32_t WheelNotches(int32_t delta) noexcept;
 
 protected:
-    // Keeps the button-held flags: a press on the control sets its button's flag, captures the mouse and
-    // takes the focus (tab-stop controls); a release clears it and lets the capture go once no button is
-    // held. False for a release whose press was not on this control: it must be passed on.
+    // Keeps the button-held flags that the handlers read: a press on the control sets its button's flag.
+    // The event routing does the same around the handler (and focuses, captures and repaints); the flags
+    // are kept here too so that the handler sees them whoever hands it the event. False for a release
+    // whose press was not on this control: it must be passed on.
     bool TrackMouseButtons(NSystemEvent* event);
-    // After a release was handled: its button's flag is cleared, and the capture goes once no button is
-    // held on the control.
+    // After a release was handled: its button's flag is cleared.
     void EndMouseButton(NSystemEvent* event);
     // The input handler of the value controls: handle (returning -1 for events it does not use) runs between
     // TrackMouseButtons and EndMouseButton; what it does not use, and releases whose press was not on this

@@ -97,11 +97,14 @@ TEST_F(SwitcherInput, WithTheMenuOffClickAndEnterDoNothing) {
 TEST_F(SwitcherInput, LeftAndRightKeysAreNotTheSwitchers) {
     NSwitcher* switcher = Make(2);
     Show();
+    // They go on to the base handler, which moves the focus along the tab ring.
     for (uint32_t key : {ValueKeyLeft, ValueKeyRight}) {
+        switcher->SetFocus();
         NSystemEvent event;
         event.type = NSystemEvent::KeyDown;
         event.key = key;
-        EXPECT_EQ(switcher->OnEvent(&event), 0);
+        EXPECT_EQ(switcher->OnEvent(&event), 1);
+        EXPECT_FALSE(switcher->HasFocus());
     }
     EXPECT_EQ(Text(switcher->content->GetText()), Text(NEnumTraits<NModalValue>::GetName(2)));
 }

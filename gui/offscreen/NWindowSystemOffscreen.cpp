@@ -648,7 +648,9 @@ void NWindowSystemOffscreen::MoveCursorIntoWindow(NControl* window, int32_t x, i
     cursorPosition_ = NVector2DT<int>{record->rect.left + x, record->rect.top + y};
     const bool inside = record->rect.Contains(cursorPosition_.x, cursorPosition_.y);
     NControl* now = inside ? window : nullptr;
-    if (cursorWindow_ != nullptr && cursorWindow_ != now) {
+    // As on the desktop, a window that holds the capture hears of the mouse leaving only when the capture
+    // ends (CaptureChanged), so that a drag out of the window keeps its pressed buttons.
+    if (cursorWindow_ != nullptr && cursorWindow_ != now && capture_ != cursorWindow_) {
         Record* left = Find(cursorWindow_);
         if (left != nullptr && left->trackLeave) {
             left->trackLeave = false;
@@ -730,7 +732,10 @@ void NWindowSystemOffscreen::HandleMessage(const Message& message) {
         case Message::MouseLeave:
             if ((options_ & 1) != 0) window->OnMouseLeave();
             break;
-        case Message::CaptureChanged: window->OnMouseExit(); break;
+        case Message::CaptureChanged:
+            // Posted, not sent as on the desktop: a window that took the capture again meanwhile keeps it.
+            if (capture_ != window) window->OnMouseExit();
+            break;
         case Message::InvalidateControl: NWindowDispatch::InvalidateLater(window, message.control); break;
         case Message::Show:
             if (!record->visible) {
