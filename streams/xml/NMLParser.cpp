@@ -1,12 +1,14 @@
 #include "streams/xml/NMLParser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
 
 #include "core/NException.h"
+#include "core/NFailure.h"
 #include "core/text/NString.h"
 #include "streams/codecs/NEncoding.h"
 #include "streams/NStream.h"
@@ -23,7 +25,10 @@ namespace {
 void DecodeEntities(NString& text) {
     const char16_t* units = text.Text16();
     if (units == nullptr) {
-        if (text.IsEmpty()) return;
+        // A literal (a single space for whitespace between tags).
+        const char* bytes = text.LiteralText();
+        while (*bytes != 0 && *bytes != '&') ++bytes;
+        if (*bytes == 0) return;
     } else {
         int32_t i = 0;
         const int32_t length = text.Length();
@@ -55,29 +60,40 @@ namespace {
 class NamePool {
 public:
     // The pooled literal for the units, or null when they are not ASCII or
-    // the pool is full.
+    // the pool is full. Names found cost no lock: slots are only ever filled,
+    // each once, so a reader that sees a slot's text sees the whole text.
     const char* Find(const char16_t* units, int32_t count) {
-        for (int32_t i = 0; i < count; ++i)
-            if (units[i] >= 0x80 || units[i] == 0) return nullptr;
         uint32_t h = 2166136261u;
-        for (int32_t i = 0; i < count; ++i) h = (h ^ units[i]) * 16777619u;
-        std::lock_guard<std::mutex> hold(lock_);
-        for (uint32_t i = h & (SlotCount - 1);; i = (i + 1) & (SlotCount - 1)) {
-            const char* held = slots_[i];
-            if (held == nullptr) {
-                if (used_ + count + 1 > Capacity || names_ + 1 > SlotCount / 2) return nullptr;
-                char* text = bytes_ + used_;
-                for (int32_t k = 0; k < count; ++k) text[k] = static_cast<char>(units[k]);
-                text[count] = 0;
-                used_ += count + 1;
-                ++names_;
-                slots_[i] = text;
-                return text;
-            }
-            int32_t k = 0;
-            while (k < count && held[k] == static_cast<char>(units[k])) ++k;
-            if (k == count && held[k] == 0) return held;
+        char16_t any = 0;
+        bool zero = false;
+        for (int32_t i = 0; i < count; ++i) {
+            any |= units[i];
+            zero |= units[i] == 0;
+            h = (h ^ units[i]) * 16777619u;
         }
+        // A zero unit cannot stand in a 0-terminated literal.
+        if (any >= 0x80 || zero) return nullptr;
+        uint32_t i = h & (SlotCount - 1);
+        for (;; i = (i + 1) & (SlotCount - 1)) {
+            const char* held = slots_[i].load(std::memory_order_acquire);
+            if (held == nullptr) break;
+            if (Matches(held, units, count)) return held;
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        // Another thread may have filled slots since: probe on from the empty one.
+        for (;; i = (i + 1) & (SlotCount - 1)) {
+            const char* held = slots_[i].load(std::memory_order_relaxed);
+            if (held == nullptr) break;
+            if (Matches(held, units, count)) return held;
+        }
+        if (used_ + count + 1 > Capacity || names_ + 1 > SlotCount / 2) return nullptr;
+        char* text = bytes_ + used_;
+        for (int32_t k = 0; k < count; ++k) text[k] = static_cast<char>(units[k]);
+        text[count] = 0;
+        used_ += count + 1;
+        ++names_;
+        slots_[i].store(text, std::memory_order_release);
+        return text;
     }
 
     // The one pool, never destroyed: its texts may be referred to until the
@@ -88,11 +104,17 @@ public:
     }
 
 private:
+    static bool Matches(const char* held, const char16_t* units, int32_t count) noexcept {
+        int32_t k = 0;
+        while (k < count && static_cast<unsigned char>(held[k]) == units[k]) ++k;
+        return k == count && held[k] == 0;
+    }
+
     static constexpr int32_t Capacity = 65536;
     static constexpr int32_t SlotCount = 8192;
     std::mutex lock_;
     char bytes_[Capacity];
-    const char* slots_[SlotCount] = {};
+    std::atomic<const char*> slots_[SlotCount] = {};
     int32_t used_ = 0;
     int32_t names_ = 0;
 };
@@ -100,7 +122,12 @@ private:
 }  // namespace
 
 NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool name) {
+    // Values are mostly unique: a slot of the document's arena is cheaper
+    // than looking them up.
+    if (!name) return arena_.Make(units, count);
     if (count > LongestShared || count <= 0) return NString(units, count);
+    // Names are nearly always in the pool.
+    if (const char* pooled = NamePool::Shared().Find(units, count)) return NString(pooled);
     // Four units a step: the hash only picks a slot (the units are compared
     // in full), and one multiplication per unit made it the reader's
     // costliest loop.
@@ -122,14 +149,112 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
             if (i == count) return slot;
         }
     }
-    const char* pooled = name ? NamePool::Shared().Find(units, count) : nullptr;
-    slot = pooled != nullptr ? NString(pooled) : NString(units, count);
+    slot = NString(units, count);
     return slot;
+}
+
+NString NMLReader::NameText(const char16_t* units, int32_t count, uint32_t hash) {
+    NameSlot& slot = names_[hash & (NameSlotCount - 1)];
+    if (slot.length == count) {
+        int32_t k = 0;
+        while (k < count && static_cast<unsigned char>(slot.text[k]) == units[k]) ++k;
+        if (k == count) return NString::Literal(slot.text, count);
+    }
+    if (count <= SharedTexts::LongestShared) {
+        if (const char* pooled = NamePool::Shared().Find(units, count)) {
+            slot.text = pooled;
+            slot.length = count;
+            return NString::Literal(pooled, count);
+        }
+    }
+    return shared_.Get(units, count, true);
+}
+
+void NMLReader::ReadWholeInput() {
+    NTextStream& ts = *stream_;
+    // The longest input read at once: its units must fit a unit buffer.
+    constexpr int64_t Largest = 0x3FFFFFF0;
+    int64_t count = ts.count > ts.position ? ts.count - ts.position : 0;
+    int64_t capacity = count > 32768 ? 2 * count : 65536;
+    auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
+    if (count > 0) std::memcpy(bytes.get(), ts.bytes.data + ts.position, static_cast<size_t>(count));
+    ts.position = ts.count;
+    while (ts.bufferStream != nullptr) {
+        if (count == capacity) {
+            if (capacity >= Largest) NThrowOutOfMemory();
+            capacity = capacity * 2 < Largest ? capacity * 2 : Largest;
+            auto grown = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
+            std::memcpy(grown.get(), bytes.get(), static_cast<size_t>(count));
+            bytes = std::move(grown);
+        }
+        const int32_t room = static_cast<int32_t>(capacity - count);
+        int32_t got = 0;
+        try {
+            got = ts.bufferStream->Read(bytes.get() + count, room);
+        } catch (const NException&) {
+            // As in the codecs: a failing stream ends the input.
+            got = 0;
+        }
+        if (got <= 0) break;
+        count += got < room ? got : room;
+    }
+    line_.Clear();
+    NEncoding::UTF8Codec::DecodeLines(bytes.get(), static_cast<int32_t>(count), line_);
+    // Line by line, empty lines at the end are no lines: the input ends with
+    // the last line that holds something.
+    int32_t length = line_.Length();
+    while (length > 0 && line_.Units()[length - 1] == u'\n') --length;
+    line_.SetLength(length);
+    position_ = 0;
+    lineRead_ = line_.Length() > 0;
+    whole_ = true;
+    bytes_ = std::move(bytes);
+    byteCount_ = static_cast<int32_t>(count);
+}
+
+void NMLReader::SetCodec(const NEncoding::Codec* codec) {
+    stream_->codec = codec;
+    if (whole_ && codec != &NEncoding::UTF8()) LeaveWholeInput();
+}
+
+void NMLReader::LeaveWholeInput() {
+    whole_ = false;
+    const char16_t* units = line_.Units();
+    const int32_t length = line_.Length();
+    int32_t cut = position_;
+    while (cut < length && units[cut] != u'\n') ++cut;
+    // The current line is the last: no line is left for the new codec.
+    if (cut == length) return;
+    // Each line end decoded stands for one line feed or zero byte: the
+    // lines after the current one begin after the matching byte.
+    int32_t ends = 1;
+    for (int32_t i = 0; i < cut; ++i) ends += units[i] == u'\n' ? 1 : 0;
+    int32_t next = 0;
+    while (next < byteCount_ && ends > 0) {
+        const uint8_t b = bytes_[static_cast<size_t>(next++)];
+        if (b == 10 || b == 0) --ends;
+    }
+    line_.SetLength(cut);
+    NTextStream& ts = *stream_;
+    ts.FreeBuffer();
+    ts.bytes.data = bytes_.get() + next;
+    ts.bytes.capacity = byteCount_ - next;
+    ts.bytes.flags = NTextStream::Borrowed;
+    ts.count = byteCount_ - next;
+    ts.position = 0;
+    // Everything was read from the stream already.
+    ts.bufferStream = nullptr;
 }
 
 bool NMLReader::Fill() {
     while (position_ >= line_.Length()) {
         if (end_) return false;
+        if (whole_) {
+            line_.Clear();
+            position_ = 0;
+            end_ = true;
+            return false;
+        }
         if (stream_ == nullptr || stream_->codec == nullptr || !stream_->codec->ReadLineUnits(*stream_, line_)) {
             line_.Clear();
             position_ = 0;
@@ -235,6 +360,26 @@ NString NMLReader::ReadDelimited(char16_t delimiter, bool collapse) {
         if (end_) FailNoEndingDelimiter();
         return result;
     }
+    if (whole_) {
+        // Lines are joined without a separator: line ends inside the value
+        // are dropped.
+        const char16_t* line = line_.Units();
+        const int32_t length = line_.Length();
+        const int32_t start = position_;
+        int32_t ends = 0;
+        while (position_ < length && line[position_] != delimiter) ends += line[position_++] == u'\n' ? 1 : 0;
+        if (position_ == length) FailNoEndingDelimiter();
+        const int32_t end = position_++;
+        if (ends == 0) return shared_.Get(line + start, end - start, false);
+        NString joined;
+        joined.Reserve(end - start - ends + 1);
+        char16_t* d = joined.Buffer();
+        int32_t n = 0;
+        for (int32_t i = start; i < end; ++i)
+            if (line[i] != u'\n') d[n++] = line[i];
+        joined.SetLength(n);
+        return joined;
+    }
     NString result;
     for (bool first = true;; first = false) {
         if (!Fill()) FailNoEndingDelimiter();
@@ -298,10 +443,108 @@ void NMLParser::DeleteAttributes() noexcept {
 void NMLParser::AddAttribute(NString&& name, NString&& value) {
     const int32_t count = attributes_.Count() + 1;
     attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute(std::move(name), std::move(value))));
-    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(attributes_[count - 1]->name) >= 0) {
+    if (count > 1 && !Ascending(attributes_[count - 2]->name, attributes_[count - 1]->name)) {
         attributesInOrder_ = false;
         namesMayRepeat_ = true;
     }
+}
+
+bool NMLParser::Ascending(const NString& a, const NString& b) {
+    const char* la = a.LiteralText();
+    const char* lb = b.LiteralText();
+    if (la == nullptr || lb == nullptr) return a.CompareNoCase(b) < 0;
+    const auto key = reinterpret_cast<uintptr_t>(la) * 31 + reinterpret_cast<uintptr_t>(lb);
+    OrderSlot& slot = order_[(key ^ (key >> 9)) & (OrderSlotCount - 1)];
+    // Pooled names live as long as the process: a pair's order never changes.
+    if (slot.a != la || slot.b != lb) {
+        slot.a = la;
+        slot.b = lb;
+        slot.ascending = a.CompareNoCase(b) < 0;
+    }
+    return slot.ascending;
+}
+
+NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
+    const char16_t* const units = reader.line_.Units();
+    const int32_t length = reader.line_.Length();
+    const int32_t start = reader.position_;
+    int32_t p = start;
+    // A name: the run of name characters, hashed on the way.
+    auto scanName = [&](uint32_t& hash) {
+        uint32_t h = 0;
+        while (p < length) {
+            const char16_t c = units[p];
+            if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
+            h = h * 31 + c;
+            ++p;
+        }
+        hash = h;
+    };
+    if (p >= length) return PlainTag::Declined;
+    uint32_t hash = 0;
+    if (units[p] == u'/') {
+        const int32_t first = ++p;
+        scanName(hash);
+        if (p == first || p >= length || units[p] != u'>') return PlainTag::Declined;
+        NString name = reader.NameText(units + first, p - first, hash);
+        reader.position_ = p + 1;
+        NAttributeList none;
+        return OnElement(name, none, true) ? PlainTag::Stop : PlainTag::Read;
+    }
+    // A processing instruction's name begins with "?": read generally.
+    if (reader.ClassOf(units[p]) != NMLReader::NameCharacter || units[p] == u'?') return PlainTag::Declined;
+    const int32_t first = p;
+    scanName(hash);
+    NString name = reader.NameText(units + first, p - first, hash);
+    bool empty = false;
+    for (;;) {
+        while (p < length && units[p] <= 32) ++p;
+        if (p >= length) break;
+        const char16_t c = units[p];
+        if (c == u'>') {
+            reader.position_ = p + 1;
+            break;
+        }
+        if (c == u'/') {
+            if (p + 1 >= length || units[p + 1] != u'>') break;
+            reader.position_ = p + 2;
+            empty = true;
+            break;
+        }
+        if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
+        const int32_t nameStart = p;
+        scanName(hash);
+        const int32_t nameEnd = p;
+        // A lone "?" ends the tag in the general reading.
+        if (nameEnd - nameStart == 1 && units[nameStart] == u'?') break;
+        if (p + 1 >= length || units[p] != u'=' || units[p + 1] != u'"') break;
+        p += 2;
+        const int32_t valueStart = p;
+        bool entity = false;
+        while (p < length && units[p] != u'"' && units[p] != u'\n') entity |= units[p++] == u'&';
+        if (p >= length || units[p] != u'"') break;
+        NString value = reader.shared_.Get(units + valueStart, p - valueStart, false);
+        ++p;
+        if (entity) value = NEntityTable::Decode(value);
+        AddAttribute(reader.NameText(units + nameStart, nameEnd - nameStart, hash), std::move(value));
+    }
+    if (reader.position_ == start) {
+        // Not plain after all: the general reading starts again after the
+        // less-than sign.
+        DeleteAttributes();
+        return PlainTag::Declined;
+    }
+    FinishAttributes();
+    if (OnElement(name, attributes_, false)) {
+        DeleteAttributes();
+        return PlainTag::Stop;
+    }
+    if (empty && OnElement(name, attributes_, true)) {
+        DeleteAttributes();
+        return PlainTag::Stop;
+    }
+    DeleteAttributes();
+    return PlainTag::Read;
 }
 
 void NMLParser::FinishAttributes() {
@@ -324,10 +567,31 @@ bool NMLParser::Parse(NMLReader& reader) {
     DeleteAttributes();
     int32_t passes = 0;
     for (;;) {
-        NString text = reader.ReadWords(u'<');
-        DecodeEntities(text);
-        if (!text.IsEmpty() && OnText(text)) break;
-        if (reader.AtEnd()) break;
+        bool opened = false;
+        if (reader.whole_) {
+            // Only whitespace before the next tag (a text that reports
+            // nothing), and a plain tag: read straight from the input.
+            const char16_t* units = reader.line_.Units();
+            const int32_t length = reader.line_.Length();
+            int32_t p = reader.position_;
+            while (p < length && units[p] <= 32) ++p;
+            if (p < length && units[p] == u'<') {
+                reader.position_ = p + 1;
+                opened = true;
+                const PlainTag read = ReadPlainTag(reader);
+                if (read == PlainTag::Stop) return true;
+                if (read == PlainTag::Read) {
+                    ++passes;
+                    continue;
+                }
+            }
+        }
+        if (!opened) {
+            NString text = reader.ReadWords(u'<');
+            DecodeEntities(text);
+            if (!text.IsEmpty() && OnText(text)) break;
+            if (reader.AtEnd()) break;
+        }
 
         char16_t c = reader.ReadSpecial();
         if (c == 0) {
@@ -374,7 +638,7 @@ bool NMLParser::Parse(NMLReader& reader) {
                 // effect from the next line on.
                 for (const auto& pair : attributes_) {
                     if (pair->name.CompareNoCase(NString("encoding")) == 0) {
-                        reader.Stream()->codec = NEncoding::GetCodec(pair->value);
+                        reader.SetCodec(NEncoding::GetCodec(pair->value));
                         break;
                     }
                 }

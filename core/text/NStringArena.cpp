@@ -1,0 +1,31 @@
+#include "core/text/NStringArena.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "core/NFailure.h"
+
+void NStringArena::NewBlock() {
+    Leave();
+    const size_t size = nextSize_;
+    if (nextSize_ < LargestBlockSize) nextSize_ *= 2;
+    auto* header = static_cast<NString::BlockHeader*>(std::malloc(size));
+    if (header == nullptr) NThrowOutOfMemory();
+    header->capacity = static_cast<int32_t>(size);
+    header->references = ProvisionalCount;
+    block_ = reinterpret_cast<char*>(header);
+    next_ = block_ + NString::HeaderSize;
+    end_ = block_ + size;
+    handed_ = 0;
+}
+
+void NStringArena::Leave() noexcept {
+    if (block_ == nullptr) return;
+    auto* header = reinterpret_cast<NString::BlockHeader*>(block_);
+    const int32_t unused = ProvisionalCount - handed_;
+    // The count reaching 0 here means every text handed out is gone already.
+    if (std::atomic_ref<int32_t>(header->references).fetch_sub(unused, std::memory_order_acq_rel) == unused)
+        std::free(header);
+    block_ = next_ = end_ = nullptr;
+    handed_ = 0;
+}
