@@ -5,7 +5,7 @@
 // share, the first write makes a private copy, and a block is freed when its
 // last text goes (texts may outlive the arena and move to other threads). A
 // text kept alone keeps its whole block alive, so blocks stay small
-// (4 KB growing to 128 KB).
+// (4 KB growing to 64 KB).
 //
 // Counting: a block starts with a provisional count far above any number of
 // texts it can hold; texts released while the arena fills it count down from
@@ -50,11 +50,33 @@ public:
     // Longest text kept in a shared block, in units.
     static constexpr int32_t LongestText = 1024;
 
+    // Releases texts one after another with one change of a shared block's
+    // count per run of texts from the same block, instead of one per text
+    // (a tree's texts lie mostly in the order they were read). Each text
+    // handed in is left empty; texts of other kinds are released as usual.
+    // The last run is counted when the batch ends.
+    class ReleaseBatch {
+    public:
+        ReleaseBatch() = default;
+        ReleaseBatch(const ReleaseBatch&) = delete;
+        ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+        ~ReleaseBatch() { Flush(); }
+        void Release(NString& text) noexcept;
+
+    private:
+        void Flush() noexcept;
+
+        NString::BlockHeader* block_ = nullptr;
+        int32_t count_ = 0;
+    };
+
 private:
     // Far above the texts any block can hold (a text takes 12 bytes at least).
     static constexpr int32_t ProvisionalCount = 0x40000000;
-    static constexpr size_t FirstBlockSize = 4096;
-    static constexpr size_t LargestBlockSize = 131072;
+    // Blocks stay below the C heap's threshold for mapping blocks of their
+    // own, which would cost page faults on every document.
+    static constexpr size_t FirstBlockSize = 4096 - 64;
+    static constexpr size_t LargestBlockSize = 65536 - 64;
 
     // Header, units and terminator, rounded to 4 bytes for the next header.
     static size_t SlotSize(int32_t count) noexcept {

@@ -105,3 +105,27 @@ TEST(NStringArena, TextsReleasedOnOtherThreads) {
     for (int i = 0; i < 100; ++i) NStringArenaTestMake(arena, u"made meanwhile");
     for (auto& t : threads) t.join();
 }
+
+// A batch releases texts of several blocks in any order, other kinds of text
+// as usual, and leaves each empty; a text copied before keeps its block.
+TEST(NStringArena, ReleaseBatch) {
+    std::vector<NString> texts;
+    NString survivor;
+    {
+        NStringArena first;
+        NStringArena second;
+        for (int i = 0; i < 2000; ++i) {
+            texts.push_back(NStringArenaTestMake(i % 3 == 0 ? first : second, NStringArenaTestText(i)));
+            if (i % 7 == 0) texts.push_back(NString(u"own block"));
+            if (i % 11 == 0) texts.push_back(NString("literal"));
+        }
+        survivor = texts[3];
+        NStringArena::ReleaseBatch batch;
+        for (NString& s : texts) {
+            batch.Release(s);
+            EXPECT_TRUE(s.IsEmpty() || s.IsLiteral());
+        }
+    }
+    EXPECT_EQ(std::u16string(survivor.Text16()), NStringArenaTestText(1));
+    EXPECT_EQ(survivor.ReferenceCount(), 1);
+}

@@ -7,6 +7,10 @@
 #include <mutex>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/NException.h"
 #include "core/NFailure.h"
 #include "core/text/NString.h"
@@ -15,6 +19,24 @@
 #include "streams/codecs/NTextStream.h"
 
 namespace {
+
+// The index of the first unit from start on that is a, b or c, or end.
+int32_t FindFirstOf(const char16_t* units, int32_t start, int32_t end, char16_t a, char16_t b, char16_t c) {
+    int32_t i = start;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+    for (; end - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)), _mm_cmpeq_epi16(v, vc));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    while (i < end && units[i] != a && units[i] != b && units[i] != c) ++i;
+    return i;
+}
 
 [[noreturn]] void FailNoEndingDelimiter() {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText("No ending delimiter found."));
@@ -30,10 +52,8 @@ void DecodeEntities(NString& text) {
         while (*bytes != 0 && *bytes != '&') ++bytes;
         if (*bytes == 0) return;
     } else {
-        int32_t i = 0;
         const int32_t length = text.Length();
-        while (i < length && units[i] != u'&') ++i;
-        if (i == length) return;
+        if (FindFirstOf(units, 0, length, u'&', u'&', u'&') == length) return;
     }
     text = NEntityTable::Decode(text);
 }
@@ -153,17 +173,92 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
     return slot;
 }
 
-NString NMLReader::NameText(const char16_t* units, int32_t count, uint32_t hash) {
-    NameSlot& slot = names_[hash & (NameSlotCount - 1)];
-    if (slot.length == count) {
-        int32_t k = 0;
+namespace {
+
+// Units read after the whole input's end by the block scans; zeros, which
+// end every name and word.
+constexpr int32_t Padding = 8;
+
+// The first four units (fewer: zeros after them) as one word.
+uint64_t FirstUnits(const char16_t* units, int32_t count) noexcept {
+    if (count >= 4) {
+        uint64_t w;
+        std::memcpy(&w, units, sizeof w);
+        return w;
+    }
+    uint64_t w = 0;
+    for (int32_t i = 0; i < count; ++i) w |= static_cast<uint64_t>(units[i]) << (16 * i);
+    return w;
+}
+
+}  // namespace
+
+int32_t NMLReader::NameEnd(int32_t start) const noexcept {
+    const char16_t* units = line_.Units();
+    int32_t i = start;
+#if defined(__SSE2__)
+    // Not a name character: 0 to 32, or one of the six special characters.
+    const __m128i space = _mm_set1_epi16(32);
+    const __m128i zero = _mm_setzero_si128();
+    for (;; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        __m128i stop = _mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero);
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('/')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('!')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('=')));
+        const int mask = _mm_movemask_epi8(stop);
+        if (mask != 0) {
+            i += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+            break;
+        }
+    }
+#else
+    while (ClassOf(units[i]) == NameCharacter) ++i;
+#endif
+    // The zeros after the input stop every scan at its end.
+    return i < line_.Length() ? i : line_.Length();
+}
+
+int32_t NMLReader::WordEnd(int32_t start, char16_t delimiter) const noexcept {
+    const char16_t* units = line_.Units();
+    int32_t i = start;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(32);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i d = _mm_set1_epi16(static_cast<short>(delimiter));
+    for (;; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero), _mm_cmpeq_epi16(v, d));
+        const int mask = _mm_movemask_epi8(stop);
+        if (mask != 0) {
+            i += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+            break;
+        }
+    }
+#else
+    while (units[i] > 32 && units[i] != delimiter) ++i;
+#endif
+    return i < line_.Length() ? i : line_.Length();
+}
+
+NString NMLReader::NameText(const char16_t* units, int32_t count) {
+    const uint64_t first = FirstUnits(units, count);
+    const uint64_t mixed = (first ^ static_cast<uint64_t>(units[count - 1]) << 48 ^ static_cast<uint64_t>(count)) *
+                           0x9E3779B97F4A7C15u;
+    NameSlot& slot = names_[(mixed >> 40) & (NameSlotCount - 1)];
+    if (slot.length == count && slot.first == first) {
+        int32_t k = 4;
         while (k < count && static_cast<unsigned char>(slot.text[k]) == units[k]) ++k;
-        if (k == count) return NString::Literal(slot.text, count);
+        if (k >= count) return NString::Literal(slot.text, count);
     }
     if (count <= SharedTexts::LongestShared) {
         if (const char* pooled = NamePool::Shared().Find(units, count)) {
             slot.text = pooled;
             slot.length = count;
+            slot.first = first;
             return NString::Literal(pooled, count);
         }
     }
@@ -205,6 +300,8 @@ void NMLReader::ReadWholeInput() {
     int32_t length = line_.Length();
     while (length > 0 && line_.Units()[length - 1] == u'\n') --length;
     line_.SetLength(length);
+    std::memset(line_.Reserve(Padding), 0, Padding * sizeof(char16_t));
+    names_ = std::make_unique<NameSlot[]>(NameSlotCount);
     position_ = 0;
     lineRead_ = line_.Length() > 0;
     whole_ = true;
@@ -336,10 +433,14 @@ NString NMLReader::ReadWords(char16_t delimiter) {
             return result;
         }
         int32_t start = position_;
-        while (position_ < length) {
-            char16_t c = line[position_];
-            if (c <= 32 || c == delimiter) break;
-            ++position_;
+        if (whole_) {
+            position_ = WordEnd(position_, delimiter);
+        } else {
+            while (position_ < length) {
+                char16_t c = line[position_];
+                if (c <= 32 || c == delimiter) break;
+                ++position_;
+            }
         }
         if (!skipped && result.IsEmpty())
             result = shared_.Get(line + start, position_ - start, false);
@@ -469,24 +570,12 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     const int32_t length = reader.line_.Length();
     const int32_t start = reader.position_;
     int32_t p = start;
-    // A name: the run of name characters, hashed on the way.
-    auto scanName = [&](uint32_t& hash) {
-        uint32_t h = 0;
-        while (p < length) {
-            const char16_t c = units[p];
-            if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
-            h = h * 31 + c;
-            ++p;
-        }
-        hash = h;
-    };
     if (p >= length) return PlainTag::Declined;
-    uint32_t hash = 0;
     if (units[p] == u'/') {
         const int32_t first = ++p;
-        scanName(hash);
+        p = reader.NameEnd(p);
         if (p == first || p >= length || units[p] != u'>') return PlainTag::Declined;
-        NString name = reader.NameText(units + first, p - first, hash);
+        NString name = reader.NameText(units + first, p - first);
         reader.position_ = p + 1;
         NAttributeList none;
         return OnElement(name, none, true) ? PlainTag::Stop : PlainTag::Read;
@@ -494,8 +583,8 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     // A processing instruction's name begins with "?": read generally.
     if (reader.ClassOf(units[p]) != NMLReader::NameCharacter || units[p] == u'?') return PlainTag::Declined;
     const int32_t first = p;
-    scanName(hash);
-    NString name = reader.NameText(units + first, p - first, hash);
+    p = reader.NameEnd(p);
+    NString name = reader.NameText(units + first, p - first);
     bool empty = false;
     for (;;) {
         while (p < length && units[p] <= 32) ++p;
@@ -513,20 +602,21 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         }
         if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
         const int32_t nameStart = p;
-        scanName(hash);
+        p = reader.NameEnd(p);
         const int32_t nameEnd = p;
         // A lone "?" ends the tag in the general reading.
         if (nameEnd - nameStart == 1 && units[nameStart] == u'?') break;
         if (p + 1 >= length || units[p] != u'=' || units[p + 1] != u'"') break;
         p += 2;
         const int32_t valueStart = p;
-        bool entity = false;
-        while (p < length && units[p] != u'"' && units[p] != u'\n') entity |= units[p++] == u'&';
+        p = FindFirstOf(units, p, length, u'"', u'\n', u'&');
+        const bool entity = p < length && units[p] == u'&';
+        if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
         if (p >= length || units[p] != u'"') break;
         NString value = reader.shared_.Get(units + valueStart, p - valueStart, false);
         ++p;
         if (entity) value = NEntityTable::Decode(value);
-        AddAttribute(reader.NameText(units + nameStart, nameEnd - nameStart, hash), std::move(value));
+        AddAttribute(reader.NameText(units + nameStart, nameEnd - nameStart), std::move(value));
     }
     if (reader.position_ == start) {
         // Not plain after all: the general reading starts again after the

@@ -139,8 +139,14 @@ private:
     // stream reads on from the bytes after the current line.
     void LeaveWholeInput();
     // The text of a name (count > 0) as ReadToken gives it, through a small
-    // cache of the pooled names met; hash is any function of the units.
-    NString NameText(const char16_t* units, int32_t count, uint32_t hash);
+    // cache of the pooled names met. The whole input only.
+    NString NameText(const char16_t* units, int32_t count);
+    // The end of the run of name characters from start on (the whole input
+    // only: it reads the units after the input's end, which are zeros).
+    int32_t NameEnd(int32_t start) const noexcept;
+    // The end of the word from start on: the first unit from 0 to 32 or
+    // equal to the delimiter (the whole input only, as NameEnd).
+    int32_t WordEnd(int32_t start, char16_t delimiter) const noexcept;
 
     NTextStream* stream_;
     uint8_t classes_[256];
@@ -149,13 +155,16 @@ private:
     bool whole_ = false;
     std::unique_ptr<uint8_t[]> bytes_;
     int32_t byteCount_ = 0;
-    // Direct-mapped by the hash; a slot holds the pooled name seen last.
+    // Direct-mapped by the hash; a slot holds the pooled name seen last,
+    // with its first four units for a quick comparison. Made with the whole
+    // input, on the heap.
     struct NameSlot {
         const char* text = nullptr;
         int32_t length = 0;
+        uint64_t first = 0;
     };
     static constexpr uint32_t NameSlotCount = 1024;
-    NameSlot names_[NameSlotCount];
+    std::unique_ptr<NameSlot[]> names_;
     // The current line, as the codec's ReadLineUnits gave it.
     NEncoding::UnitBuffer line_;
     int32_t position_ = 0;
