@@ -340,7 +340,9 @@ private:
     // refer to an element of this list.
     template <class V>
     int32_t Emplace(int32_t index, V&& value) {
-        if (count_ >= 0x40000000 || capacity_ < NListWantedCapacity(count_ + 1)) {
+        // Capacities always follow the rule, so one past the capacity is the
+        // first count that needs more room.
+        if (count_ >= capacity_ || count_ >= 0x40000000) {
             T element(std::forward<V>(value));
             GrowFor(static_cast<int64_t>(count_) + 1);
             PlaceAt(index, std::move(element));

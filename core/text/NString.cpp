@@ -58,7 +58,7 @@ char16_t* NString::AllocateBlock(int32_t n) {
 
 int32_t NString::ReferenceCount() const noexcept {
     if (IsLiteral()) return 0;
-    return std::atomic_ref<int32_t>(Header()->references).load(std::memory_order_acquire);
+    return std::atomic_ref<int32_t>(CountingHeader(Header())->references).load(std::memory_order_acquire);
 }
 
 // ---- Construction -------------------------------------------------------
@@ -157,13 +157,15 @@ NString& NString::Reserve(int32_t n) {
         return *this;
     }
     BlockHeader* h = Header();
-    if (std::atomic_ref<int32_t>(h->references).load(std::memory_order_acquire) >= 2) {
+    // A text inside a shared block is copied out like a shared one.
+    if (h->capacity < 0 || std::atomic_ref<int32_t>(h->references).load(std::memory_order_acquire) >= 2) {
         int32_t keep = length_ < n - 1 ? length_ : n - 1;
         char16_t* p = AllocateBlock(n);
         std::memcpy(p, text_, static_cast<size_t>(keep) * sizeof(char16_t));
         p[keep] = 0;
         text_ = p;
         length_ = keep;
+        h = CountingHeader(h);
         if (std::atomic_ref<int32_t>(h->references).fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(h);
         return *this;
     }

@@ -15,6 +15,13 @@
 // Block sizes are 2n + 8 bytes for n code units (terminator included),
 // rounded up to a power of two.
 //
+// A text may also sit inside a larger block shared by many texts (an
+// NStringArena: a document's values read in one go cost no allocation each).
+// Its own 8-byte header then holds, in place of the capacity, the negative
+// distance to the shared block's header, whose count covers every such text;
+// such a text is never written in place (the first write makes a private
+// copy), and the shared block goes with the last text in it.
+//
 // Thread safety: blocks may be copied, read and released from several
 // threads at once; one NString variable is used by one thread at a time.
 
@@ -27,6 +34,7 @@
 #include "core/containers/NDataBlock.h"
 
 class NStringList;
+class NStringArena;
 
 // One row of the accent-folding table.
 struct NAccentFoldPair {
@@ -57,6 +65,14 @@ public:
     // every copy (string literals, static tables). Null gives the empty text.
     // Use CopyText for 8-bit text that is not static.
     NString(const char* literal) noexcept { InitLiteral(literal != nullptr ? literal : NStringEmptyText); }
+    // Refers to a static 8-bit text whose length is known (text[length] is
+    // 0), as the constructor from a literal does without measuring it.
+    static NString Literal(const char* text, int32_t length) noexcept {
+        NString s;
+        s.text_ = text;
+        s.length_ = length;
+        return s;
+    }
     // Private copy of a 0-terminated UTF-16 text (an empty text too: a
     // private empty block); null gives the shared empty text.
     NString(const char16_t* text);
@@ -181,9 +197,11 @@ public:
         Buffer()[n] = 0;
     }
 
-    // Size in bytes of the heap block (0 for a literal).
-    int32_t BlockCapacity() const noexcept { return IsLiteral() ? 0 : Header()->capacity; }
-    // References of the heap block (0 for a literal).
+    // Size in bytes of the heap block (0 for a literal or a text inside a
+    // shared block).
+    int32_t BlockCapacity() const noexcept { return IsLiteral() || Header()->capacity < 0 ? 0 : Header()->capacity; }
+    // References of the heap block (0 for a literal); for a text inside a
+    // shared block, those of the shared block.
     int32_t ReferenceCount() const noexcept;
 
     // ---- Conversions: each returns a holder of a new NDataBlock ----
@@ -347,6 +365,8 @@ public:
     static NString FromUInt16(uint16_t value);
 
 private:
+    friend class NStringArena;
+
     struct BlockHeader {
         int32_t capacity;
         int32_t references;
@@ -362,6 +382,11 @@ private:
     }
     BlockHeader* Header() const noexcept {
         return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(text_)) - HeaderSize);
+    }
+    // The header that counts the references: the text's own, or for a text
+    // inside a shared block that block's.
+    static BlockHeader* CountingHeader(BlockHeader* h) noexcept {
+        return h->capacity >= 0 ? h : reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(h) + h->capacity);
     }
     void AddReference() const noexcept;
     // True when the block whose text starts at p (not a literal) is own
@@ -391,18 +416,19 @@ private:
 // ---- Inline reference counting -------------------------------------------
 
 inline void NString::AddReference() const noexcept {
-    std::atomic_ref<int32_t>(Header()->references).fetch_add(1, std::memory_order_relaxed);
+    std::atomic_ref<int32_t>(CountingHeader(Header())->references).fetch_add(1, std::memory_order_relaxed);
 }
 
 inline bool NString::HasRoomAt(const char16_t* p, int32_t n) noexcept {
     auto* h = reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(const_cast<char16_t*>(p)) - HeaderSize);
+    // A text inside a shared block has a negative capacity here: never room.
     return static_cast<int64_t>(h->capacity) >= 2 * static_cast<int64_t>(n) + static_cast<int64_t>(HeaderSize) &&
            std::atomic_ref<int32_t>(h->references).load(std::memory_order_acquire) == 1;
 }
 
 inline void NString::Release() noexcept {
     if (IsLiteral()) return;
-    BlockHeader* h = Header();
+    BlockHeader* h = CountingHeader(Header());
     // The holder whose decrement takes the count from 1 to 0 frees the block.
     if (std::atomic_ref<int32_t>(h->references).fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(h);
 }

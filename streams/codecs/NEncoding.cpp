@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/NException.h"
 #include "core/text/NUnicode.h"
 #include "core/containers/NSortedSearch.h"
@@ -452,6 +456,54 @@ bool UTF8Codec::ReadLineUnits(NTextStream& stream, UnitBuffer& line) const {
             line.Append(&u, 1);
         }
     }
+}
+
+void UTF8Codec::DecodeLines(const uint8_t* bytes, int32_t size, UnitBuffer& out) {
+    if (size <= 0) return;
+    // No text grows when decoded: at most one unit per byte (an ill-formed
+    // sequence gives one U+FFFD for one or more bytes).
+    char16_t* const first = out.Reserve(size);
+    char16_t* o = first;
+    const uint8_t* p = bytes;
+    const uint8_t* const end = bytes + size;
+    UTF8Decoder decoder;
+    while (p < end) {
+        if (decoder.Idle()) {
+            // Runs of ASCII bytes other than the zero byte and the carriage
+            // return are the units themselves (a line feed included).
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i cr = _mm_set1_epi8(13);
+            while (end - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr));
+                if ((_mm_movemask_epi8(v) | _mm_movemask_epi8(stop)) != 0) break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+                o += 16;
+                p += 16;
+            }
+#endif
+            while (p < end && *p - 1u < 0x7Fu && *p != 13) *o++ = *p++;
+            if (p == end) break;
+        }
+        char16_t units[UTF8Decoder::MaxUnits];
+        const int32_t n = decoder.Feed(*p++, units);
+        if (n == UTF8Decoder::EndMark) {
+            *o++ = u'\n';
+            continue;
+        }
+        for (int32_t k = 0; k < n; ++k) {
+            const char16_t u = units[k];
+            if (u == 13) continue;
+            // A zero byte that broke a sequence gives U+FFFD, then 0: a line end.
+            *o++ = u == 0 ? u'\n' : u;
+        }
+    }
+    char16_t units[UTF8Decoder::MaxUnits];
+    const int32_t n = decoder.Finish(units);
+    for (int32_t k = 0; k < n; ++k) *o++ = units[k];
+    out.SetLength(out.Length() + static_cast<int32_t>(o - first));
 }
 
 void UTF8Codec::WriteText(NTextStream& stream, const NString& text) const {

@@ -125,6 +125,12 @@ public:
     bool ReadLineUnits(NTextStream& stream, UnitBuffer& line) const override;
     void WriteText(NTextStream& stream, const NString& text) const override;
     void WriteUnits(NTextStream& stream, const char16_t* units, int32_t count) const override;
+
+    // A whole text in memory decoded in one pass, appended to out: the units
+    // ReadLineUnits gives line by line, each line end (a line feed or a zero
+    // byte) written as one line feed unit. A last line without an end gets
+    // none.
+    static void DecodeLines(const uint8_t* bytes, int32_t size, UnitBuffer& out);
 };
 
 // UTF-16 little-endian with the byte-order mark FF FE.

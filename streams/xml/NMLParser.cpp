@@ -1,18 +1,42 @@
 #include "streams/xml/NMLParser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/NException.h"
+#include "core/NFailure.h"
 #include "core/text/NString.h"
 #include "streams/codecs/NEncoding.h"
 #include "streams/NStream.h"
 #include "streams/codecs/NTextStream.h"
 
 namespace {
+
+// The index of the first unit from start on that is a, b or c, or end.
+int32_t FindFirstOf(const char16_t* units, int32_t start, int32_t end, char16_t a, char16_t b, char16_t c) {
+    int32_t i = start;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+    for (; end - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)), _mm_cmpeq_epi16(v, vc));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    while (i < end && units[i] != a && units[i] != b && units[i] != c) ++i;
+    return i;
+}
 
 [[noreturn]] void FailNoEndingDelimiter() {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText("No ending delimiter found."));
@@ -23,12 +47,13 @@ namespace {
 void DecodeEntities(NString& text) {
     const char16_t* units = text.Text16();
     if (units == nullptr) {
-        if (text.IsEmpty()) return;
+        // A literal (a single space for whitespace between tags).
+        const char* bytes = text.LiteralText();
+        while (*bytes != 0 && *bytes != '&') ++bytes;
+        if (*bytes == 0) return;
     } else {
-        int32_t i = 0;
         const int32_t length = text.Length();
-        while (i < length && units[i] != u'&') ++i;
-        if (i == length) return;
+        if (FindFirstOf(units, 0, length, u'&', u'&', u'&') == length) return;
     }
     text = NEntityTable::Decode(text);
 }
@@ -55,29 +80,40 @@ namespace {
 class NamePool {
 public:
     // The pooled literal for the units, or null when they are not ASCII or
-    // the pool is full.
+    // the pool is full. Names found cost no lock: slots are only ever filled,
+    // each once, so a reader that sees a slot's text sees the whole text.
     const char* Find(const char16_t* units, int32_t count) {
-        for (int32_t i = 0; i < count; ++i)
-            if (units[i] >= 0x80 || units[i] == 0) return nullptr;
         uint32_t h = 2166136261u;
-        for (int32_t i = 0; i < count; ++i) h = (h ^ units[i]) * 16777619u;
-        std::lock_guard<std::mutex> hold(lock_);
-        for (uint32_t i = h & (SlotCount - 1);; i = (i + 1) & (SlotCount - 1)) {
-            const char* held = slots_[i];
-            if (held == nullptr) {
-                if (used_ + count + 1 > Capacity || names_ + 1 > SlotCount / 2) return nullptr;
-                char* text = bytes_ + used_;
-                for (int32_t k = 0; k < count; ++k) text[k] = static_cast<char>(units[k]);
-                text[count] = 0;
-                used_ += count + 1;
-                ++names_;
-                slots_[i] = text;
-                return text;
-            }
-            int32_t k = 0;
-            while (k < count && held[k] == static_cast<char>(units[k])) ++k;
-            if (k == count && held[k] == 0) return held;
+        char16_t any = 0;
+        bool zero = false;
+        for (int32_t i = 0; i < count; ++i) {
+            any |= units[i];
+            zero |= units[i] == 0;
+            h = (h ^ units[i]) * 16777619u;
         }
+        // A zero unit cannot stand in a 0-terminated literal.
+        if (any >= 0x80 || zero) return nullptr;
+        uint32_t i = h & (SlotCount - 1);
+        for (;; i = (i + 1) & (SlotCount - 1)) {
+            const char* held = slots_[i].load(std::memory_order_acquire);
+            if (held == nullptr) break;
+            if (Matches(held, units, count)) return held;
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        // Another thread may have filled slots since: probe on from the empty one.
+        for (;; i = (i + 1) & (SlotCount - 1)) {
+            const char* held = slots_[i].load(std::memory_order_relaxed);
+            if (held == nullptr) break;
+            if (Matches(held, units, count)) return held;
+        }
+        if (used_ + count + 1 > Capacity || names_ + 1 > SlotCount / 2) return nullptr;
+        char* text = bytes_ + used_;
+        for (int32_t k = 0; k < count; ++k) text[k] = static_cast<char>(units[k]);
+        text[count] = 0;
+        used_ += count + 1;
+        ++names_;
+        slots_[i].store(text, std::memory_order_release);
+        return text;
     }
 
     // The one pool, never destroyed: its texts may be referred to until the
@@ -88,11 +124,17 @@ public:
     }
 
 private:
+    static bool Matches(const char* held, const char16_t* units, int32_t count) noexcept {
+        int32_t k = 0;
+        while (k < count && static_cast<unsigned char>(held[k]) == units[k]) ++k;
+        return k == count && held[k] == 0;
+    }
+
     static constexpr int32_t Capacity = 65536;
     static constexpr int32_t SlotCount = 8192;
     std::mutex lock_;
     char bytes_[Capacity];
-    const char* slots_[SlotCount] = {};
+    std::atomic<const char*> slots_[SlotCount] = {};
     int32_t used_ = 0;
     int32_t names_ = 0;
 };
@@ -100,7 +142,12 @@ private:
 }  // namespace
 
 NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool name) {
+    // Values are mostly unique: a slot of the document's arena is cheaper
+    // than looking them up.
+    if (!name) return arena_.Make(units, count);
     if (count > LongestShared || count <= 0) return NString(units, count);
+    // Names are nearly always in the pool.
+    if (const char* pooled = NamePool::Shared().Find(units, count)) return NString(pooled);
     // Four units a step: the hash only picks a slot (the units are compared
     // in full), and one multiplication per unit made it the reader's
     // costliest loop.
@@ -122,14 +169,189 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
             if (i == count) return slot;
         }
     }
-    const char* pooled = name ? NamePool::Shared().Find(units, count) : nullptr;
-    slot = pooled != nullptr ? NString(pooled) : NString(units, count);
+    slot = NString(units, count);
     return slot;
+}
+
+namespace {
+
+// Units read after the whole input's end by the block scans; zeros, which
+// end every name and word.
+constexpr int32_t Padding = 8;
+
+// The first four units (fewer: zeros after them) as one word.
+uint64_t FirstUnits(const char16_t* units, int32_t count) noexcept {
+    if (count >= 4) {
+        uint64_t w;
+        std::memcpy(&w, units, sizeof w);
+        return w;
+    }
+    uint64_t w = 0;
+    for (int32_t i = 0; i < count; ++i) w |= static_cast<uint64_t>(units[i]) << (16 * i);
+    return w;
+}
+
+}  // namespace
+
+int32_t NMLReader::NameEnd(int32_t start) const noexcept {
+    const char16_t* units = line_.Units();
+    int32_t i = start;
+#if defined(__SSE2__)
+    // Not a name character: 0 to 32, or one of the six special characters.
+    const __m128i space = _mm_set1_epi16(32);
+    const __m128i zero = _mm_setzero_si128();
+    for (;; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        __m128i stop = _mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero);
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('/')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('!')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('=')));
+        const int mask = _mm_movemask_epi8(stop);
+        if (mask != 0) {
+            i += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+            break;
+        }
+    }
+#else
+    while (ClassOf(units[i]) == NameCharacter) ++i;
+#endif
+    // The zeros after the input stop every scan at its end.
+    return i < line_.Length() ? i : line_.Length();
+}
+
+int32_t NMLReader::WordEnd(int32_t start, char16_t delimiter) const noexcept {
+    const char16_t* units = line_.Units();
+    int32_t i = start;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(32);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i d = _mm_set1_epi16(static_cast<short>(delimiter));
+    for (;; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero), _mm_cmpeq_epi16(v, d));
+        const int mask = _mm_movemask_epi8(stop);
+        if (mask != 0) {
+            i += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+            break;
+        }
+    }
+#else
+    while (units[i] > 32 && units[i] != delimiter) ++i;
+#endif
+    return i < line_.Length() ? i : line_.Length();
+}
+
+NString NMLReader::NameText(const char16_t* units, int32_t count) {
+    const uint64_t first = FirstUnits(units, count);
+    const uint64_t mixed = (first ^ static_cast<uint64_t>(units[count - 1]) << 48 ^ static_cast<uint64_t>(count)) *
+                           0x9E3779B97F4A7C15u;
+    NameSlot& slot = names_[(mixed >> 40) & (NameSlotCount - 1)];
+    if (slot.length == count && slot.first == first) {
+        int32_t k = 4;
+        while (k < count && static_cast<unsigned char>(slot.text[k]) == units[k]) ++k;
+        if (k >= count) return NString::Literal(slot.text, count);
+    }
+    if (count <= SharedTexts::LongestShared) {
+        if (const char* pooled = NamePool::Shared().Find(units, count)) {
+            slot.text = pooled;
+            slot.length = count;
+            slot.first = first;
+            return NString::Literal(pooled, count);
+        }
+    }
+    return shared_.Get(units, count, true);
+}
+
+void NMLReader::ReadWholeInput() {
+    NTextStream& ts = *stream_;
+    // The longest input read at once: its units must fit a unit buffer.
+    constexpr int64_t Largest = 0x3FFFFFF0;
+    int64_t count = ts.count > ts.position ? ts.count - ts.position : 0;
+    int64_t capacity = count > 32768 ? 2 * count : 65536;
+    auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
+    if (count > 0) std::memcpy(bytes.get(), ts.bytes.data + ts.position, static_cast<size_t>(count));
+    ts.position = ts.count;
+    while (ts.bufferStream != nullptr) {
+        if (count == capacity) {
+            if (capacity >= Largest) NThrowOutOfMemory();
+            capacity = capacity * 2 < Largest ? capacity * 2 : Largest;
+            auto grown = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
+            std::memcpy(grown.get(), bytes.get(), static_cast<size_t>(count));
+            bytes = std::move(grown);
+        }
+        const int32_t room = static_cast<int32_t>(capacity - count);
+        int32_t got = 0;
+        try {
+            got = ts.bufferStream->Read(bytes.get() + count, room);
+        } catch (const NException&) {
+            // As in the codecs: a failing stream ends the input.
+            got = 0;
+        }
+        if (got <= 0) break;
+        count += got < room ? got : room;
+    }
+    line_.Clear();
+    NEncoding::UTF8Codec::DecodeLines(bytes.get(), static_cast<int32_t>(count), line_);
+    // Line by line, empty lines at the end are no lines: the input ends with
+    // the last line that holds something.
+    int32_t length = line_.Length();
+    while (length > 0 && line_.Units()[length - 1] == u'\n') --length;
+    line_.SetLength(length);
+    std::memset(line_.Reserve(Padding), 0, Padding * sizeof(char16_t));
+    names_ = std::make_unique<NameSlot[]>(NameSlotCount);
+    position_ = 0;
+    lineRead_ = line_.Length() > 0;
+    whole_ = true;
+    bytes_ = std::move(bytes);
+    byteCount_ = static_cast<int32_t>(count);
+}
+
+void NMLReader::SetCodec(const NEncoding::Codec* codec) {
+    stream_->codec = codec;
+    if (whole_ && codec != &NEncoding::UTF8()) LeaveWholeInput();
+}
+
+void NMLReader::LeaveWholeInput() {
+    whole_ = false;
+    const char16_t* units = line_.Units();
+    const int32_t length = line_.Length();
+    int32_t cut = position_;
+    while (cut < length && units[cut] != u'\n') ++cut;
+    // The current line is the last: no line is left for the new codec.
+    if (cut == length) return;
+    // Each line end decoded stands for one line feed or zero byte: the
+    // lines after the current one begin after the matching byte.
+    int32_t ends = 1;
+    for (int32_t i = 0; i < cut; ++i) ends += units[i] == u'\n' ? 1 : 0;
+    int32_t next = 0;
+    while (next < byteCount_ && ends > 0) {
+        const uint8_t b = bytes_[static_cast<size_t>(next++)];
+        if (b == 10 || b == 0) --ends;
+    }
+    line_.SetLength(cut);
+    NTextStream& ts = *stream_;
+    ts.FreeBuffer();
+    ts.bytes.data = bytes_.get() + next;
+    ts.bytes.capacity = byteCount_ - next;
+    ts.bytes.flags = NTextStream::Borrowed;
+    ts.count = byteCount_ - next;
+    ts.position = 0;
+    // Everything was read from the stream already.
+    ts.bufferStream = nullptr;
 }
 
 bool NMLReader::Fill() {
     while (position_ >= line_.Length()) {
         if (end_) return false;
+        if (whole_) {
+            line_.Clear();
+            position_ = 0;
+            end_ = true;
+            return false;
+        }
         if (stream_ == nullptr || stream_->codec == nullptr || !stream_->codec->ReadLineUnits(*stream_, line_)) {
             line_.Clear();
             position_ = 0;
@@ -211,10 +433,14 @@ NString NMLReader::ReadWords(char16_t delimiter) {
             return result;
         }
         int32_t start = position_;
-        while (position_ < length) {
-            char16_t c = line[position_];
-            if (c <= 32 || c == delimiter) break;
-            ++position_;
+        if (whole_) {
+            position_ = WordEnd(position_, delimiter);
+        } else {
+            while (position_ < length) {
+                char16_t c = line[position_];
+                if (c <= 32 || c == delimiter) break;
+                ++position_;
+            }
         }
         if (!skipped && result.IsEmpty())
             result = shared_.Get(line + start, position_ - start, false);
@@ -234,6 +460,26 @@ NString NMLReader::ReadDelimited(char16_t delimiter, bool collapse) {
         // ReadWords returns at the end of the input without the delimiter.
         if (end_) FailNoEndingDelimiter();
         return result;
+    }
+    if (whole_) {
+        // Lines are joined without a separator: line ends inside the value
+        // are dropped.
+        const char16_t* line = line_.Units();
+        const int32_t length = line_.Length();
+        const int32_t start = position_;
+        int32_t ends = 0;
+        while (position_ < length && line[position_] != delimiter) ends += line[position_++] == u'\n' ? 1 : 0;
+        if (position_ == length) FailNoEndingDelimiter();
+        const int32_t end = position_++;
+        if (ends == 0) return shared_.Get(line + start, end - start, false);
+        NString joined;
+        joined.Reserve(end - start - ends + 1);
+        char16_t* d = joined.Buffer();
+        int32_t n = 0;
+        for (int32_t i = start; i < end; ++i)
+            if (line[i] != u'\n') d[n++] = line[i];
+        joined.SetLength(n);
+        return joined;
     }
     NString result;
     for (bool first = true;; first = false) {
@@ -298,10 +544,97 @@ void NMLParser::DeleteAttributes() noexcept {
 void NMLParser::AddAttribute(NString&& name, NString&& value) {
     const int32_t count = attributes_.Count() + 1;
     attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute(std::move(name), std::move(value))));
-    if (count > 1 && attributes_[count - 2]->name.CompareNoCase(attributes_[count - 1]->name) >= 0) {
+    if (count > 1 && !Ascending(attributes_[count - 2]->name, attributes_[count - 1]->name)) {
         attributesInOrder_ = false;
         namesMayRepeat_ = true;
     }
+}
+
+bool NMLParser::Ascending(const NString& a, const NString& b) {
+    const char* la = a.LiteralText();
+    const char* lb = b.LiteralText();
+    if (la == nullptr || lb == nullptr) return a.CompareNoCase(b) < 0;
+    const auto key = reinterpret_cast<uintptr_t>(la) * 31 + reinterpret_cast<uintptr_t>(lb);
+    OrderSlot& slot = order_[(key ^ (key >> 9)) & (OrderSlotCount - 1)];
+    // Pooled names live as long as the process: a pair's order never changes.
+    if (slot.a != la || slot.b != lb) {
+        slot.a = la;
+        slot.b = lb;
+        slot.ascending = a.CompareNoCase(b) < 0;
+    }
+    return slot.ascending;
+}
+
+NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
+    const char16_t* const units = reader.line_.Units();
+    const int32_t length = reader.line_.Length();
+    const int32_t start = reader.position_;
+    int32_t p = start;
+    if (p >= length) return PlainTag::Declined;
+    if (units[p] == u'/') {
+        const int32_t first = ++p;
+        p = reader.NameEnd(p);
+        if (p == first || p >= length || units[p] != u'>') return PlainTag::Declined;
+        NString name = reader.NameText(units + first, p - first);
+        reader.position_ = p + 1;
+        NAttributeList none;
+        return OnElement(name, none, true) ? PlainTag::Stop : PlainTag::Read;
+    }
+    // A processing instruction's name begins with "?": read generally.
+    if (reader.ClassOf(units[p]) != NMLReader::NameCharacter || units[p] == u'?') return PlainTag::Declined;
+    const int32_t first = p;
+    p = reader.NameEnd(p);
+    NString name = reader.NameText(units + first, p - first);
+    bool empty = false;
+    for (;;) {
+        while (p < length && units[p] <= 32) ++p;
+        if (p >= length) break;
+        const char16_t c = units[p];
+        if (c == u'>') {
+            reader.position_ = p + 1;
+            break;
+        }
+        if (c == u'/') {
+            if (p + 1 >= length || units[p + 1] != u'>') break;
+            reader.position_ = p + 2;
+            empty = true;
+            break;
+        }
+        if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
+        const int32_t nameStart = p;
+        p = reader.NameEnd(p);
+        const int32_t nameEnd = p;
+        // A lone "?" ends the tag in the general reading.
+        if (nameEnd - nameStart == 1 && units[nameStart] == u'?') break;
+        if (p + 1 >= length || units[p] != u'=' || units[p + 1] != u'"') break;
+        p += 2;
+        const int32_t valueStart = p;
+        p = FindFirstOf(units, p, length, u'"', u'\n', u'&');
+        const bool entity = p < length && units[p] == u'&';
+        if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
+        if (p >= length || units[p] != u'"') break;
+        NString value = reader.shared_.Get(units + valueStart, p - valueStart, false);
+        ++p;
+        if (entity) value = NEntityTable::Decode(value);
+        AddAttribute(reader.NameText(units + nameStart, nameEnd - nameStart), std::move(value));
+    }
+    if (reader.position_ == start) {
+        // Not plain after all: the general reading starts again after the
+        // less-than sign.
+        DeleteAttributes();
+        return PlainTag::Declined;
+    }
+    FinishAttributes();
+    if (OnElement(name, attributes_, false)) {
+        DeleteAttributes();
+        return PlainTag::Stop;
+    }
+    if (empty && OnElement(name, attributes_, true)) {
+        DeleteAttributes();
+        return PlainTag::Stop;
+    }
+    DeleteAttributes();
+    return PlainTag::Read;
 }
 
 void NMLParser::FinishAttributes() {
@@ -324,10 +657,31 @@ bool NMLParser::Parse(NMLReader& reader) {
     DeleteAttributes();
     int32_t passes = 0;
     for (;;) {
-        NString text = reader.ReadWords(u'<');
-        DecodeEntities(text);
-        if (!text.IsEmpty() && OnText(text)) break;
-        if (reader.AtEnd()) break;
+        bool opened = false;
+        if (reader.whole_) {
+            // Only whitespace before the next tag (a text that reports
+            // nothing), and a plain tag: read straight from the input.
+            const char16_t* units = reader.line_.Units();
+            const int32_t length = reader.line_.Length();
+            int32_t p = reader.position_;
+            while (p < length && units[p] <= 32) ++p;
+            if (p < length && units[p] == u'<') {
+                reader.position_ = p + 1;
+                opened = true;
+                const PlainTag read = ReadPlainTag(reader);
+                if (read == PlainTag::Stop) return true;
+                if (read == PlainTag::Read) {
+                    ++passes;
+                    continue;
+                }
+            }
+        }
+        if (!opened) {
+            NString text = reader.ReadWords(u'<');
+            DecodeEntities(text);
+            if (!text.IsEmpty() && OnText(text)) break;
+            if (reader.AtEnd()) break;
+        }
 
         char16_t c = reader.ReadSpecial();
         if (c == 0) {
@@ -374,7 +728,7 @@ bool NMLParser::Parse(NMLReader& reader) {
                 // effect from the next line on.
                 for (const auto& pair : attributes_) {
                     if (pair->name.CompareNoCase(NString("encoding")) == 0) {
-                        reader.Stream()->codec = NEncoding::GetCodec(pair->value);
+                        reader.SetCodec(NEncoding::GetCodec(pair->value));
                         break;
                     }
                 }

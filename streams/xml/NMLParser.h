@@ -18,9 +18,11 @@
 // "<>\"/!=" are special; every other character is a name character.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/NObject.h"
 #include "core/text/NString.h"
+#include "core/text/NStringArena.h"
 #include "streams/codecs/NEncoding.h"
 #include "streams/xml/NEntityTable.h"
 #include "streams/xml/NXMLItem.h"
@@ -46,6 +48,15 @@ public:
     uint8_t ClassOf(char16_t c) const noexcept { return c < 256 ? classes_[c] : NameCharacter; }
 
     NTextStream* Stream() const noexcept { return stream_; }
+
+    // Reads the rest of the input at once (the text stream's buffered bytes,
+    // then its stream to the end) and decodes it as UTF-8 in one pass, as one
+    // long line whose line ends are line feeds. The tokens, words and texts
+    // read are those of reading line by line. For a text stream whose codec
+    // is UTF-8 and of which nothing was read yet.
+    void ReadWholeInput();
+    // The codec of the lines after the current one (an encoding declaration).
+    void SetCodec(const NEncoding::Codec* codec);
     // Set once a line was needed and none was left.
     bool AtEnd() const noexcept { return end_; }
 
@@ -92,19 +103,23 @@ public:
     void Consume() noexcept { ++position_; }
 
 private:
-    // The texts of names and short values, shared: a document repeats a few
-    // names and values thousands of times, and each repetition then costs a
-    // reference instead of a text of its own. Direct-mapped by a hash of the
-    // units; a slot holds the text seen last.
+    // The texts read: names shared, since a document repeats a few names
+    // thousands of times and each repetition then costs a reference instead
+    // of a text of its own (direct-mapped by a hash of the units; a slot
+    // holds the name seen last); values and texts cut from the document's
+    // arena.
     class SharedTexts {
     public:
         // The text of the units; names may come from the process's pool of
-        // names (as literals).
+        // names (as literals), other texts come from the document's arena.
         NString Get(const char16_t* units, int32_t count, bool name);
 
-    private:
-        static constexpr int32_t SlotCount = 512;
+        // Longest name looked up (longer ones get texts of their own).
         static constexpr int32_t LongestShared = 24;
+
+    private:
+        NStringArena arena_;
+        static constexpr int32_t SlotCount = 512;
         NString texts_[SlotCount];
     };
 
@@ -117,8 +132,39 @@ private:
     // start to text, in one step and without a temporary text.
     void AppendFromLine(NString& text, bool space, int32_t start, int32_t count) const;
 
+    // The parser reads plain tags straight from the whole input.
+    friend class NMLParser;
+
+    // After ReadWholeInput with a codec other than UTF-8 set: the text
+    // stream reads on from the bytes after the current line.
+    void LeaveWholeInput();
+    // The text of a name (count > 0) as ReadToken gives it, through a small
+    // cache of the pooled names met. The whole input only.
+    NString NameText(const char16_t* units, int32_t count);
+    // The end of the run of name characters from start on (the whole input
+    // only: it reads the units after the input's end, which are zeros).
+    int32_t NameEnd(int32_t start) const noexcept;
+    // The end of the word from start on: the first unit from 0 to 32 or
+    // equal to the delimiter (the whole input only, as NameEnd).
+    int32_t WordEnd(int32_t start, char16_t delimiter) const noexcept;
+
     NTextStream* stream_;
     uint8_t classes_[256];
+    // Set while the line holds the whole input (ReadWholeInput); bytes_
+    // then holds the input's bytes, for a change of codec.
+    bool whole_ = false;
+    std::unique_ptr<uint8_t[]> bytes_;
+    int32_t byteCount_ = 0;
+    // Direct-mapped by the hash; a slot holds the pooled name seen last,
+    // with its first four units for a quick comparison. Made with the whole
+    // input, on the heap.
+    struct NameSlot {
+        const char* text = nullptr;
+        int32_t length = 0;
+        uint64_t first = 0;
+    };
+    static constexpr uint32_t NameSlotCount = 1024;
+    std::unique_ptr<NameSlot[]> names_;
     // The current line, as the codec's ReadLineUnits gave it.
     NEncoding::UnitBuffer line_;
     int32_t position_ = 0;
@@ -157,8 +203,18 @@ protected:
     bool NamesMayRepeat() const noexcept { return namesMayRepeat_; }
 
 private:
+    enum class PlainTag { Declined, Read, Stop };
+    // After a less-than sign, on the whole input: a start, end or
+    // empty-element tag in its plain form (names, double-quoted values on
+    // the same line, no space before "=", a quote, "/>" or the end tag's
+    // ">") read and reported as the general reading would. Anything else is
+    // declined with the position unchanged and no pair kept.
+    PlainTag ReadPlainTag(NMLReader& reader);
     // Adds a pair as the tag's attribute.
     void AddAttribute(NString&& name, NString&& value);
+    // a's name is before b's (NString::CompareNoCase); pairs of pooled
+    // names are remembered, since every element of a kind repeats them.
+    bool Ascending(const NString& a, const NString& b);
     // Brings the tag's pairs into name order, as if each had been inserted
     // in turn before the first pair whose name is not smaller (so a repeated
     // name's later pair comes first).
@@ -171,6 +227,13 @@ private:
     NAttributeList attributes_;
     bool attributesInOrder_ = true;
     bool namesMayRepeat_ = false;
+    struct OrderSlot {
+        const char* a = nullptr;
+        const char* b = nullptr;
+        bool ascending = false;
+    };
+    static constexpr uint32_t OrderSlotCount = 256;
+    OrderSlot order_[OrderSlotCount];
 };
 
 namespace NLibraryInternals {

@@ -47,6 +47,43 @@ Outcome LoadText(const std::string& bytes) {
     return LoadText(item, bytes);
 }
 
+// What Load does, but reading the input line by line through the codec, as
+// the reader does for input that is not read whole.
+Outcome LoadLineByLine(const std::string& bytes) {
+    NMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.Seek(0, NStream::FromStart);
+    NXMLItem item;
+    Outcome out;
+    try {
+        NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
+        NTextStreamReadScope discard(textStream);
+        NLibraryInternals::NXMLParser parser(&item);
+        NMLReader reader(&textStream);
+        const bool read = parser.Parse(reader);
+        if (read && item.name.IsEmpty()) NThrowGeneral(NString("The XML does not contain any elements."));
+        out.result = read;
+    } catch (const NException& e) {
+        out.threw = true;
+        out.message = Utf8(e.Message());
+        out.code = e.Code();
+    }
+    out.dump = Dump(item);
+    return out;
+}
+
+// The whole input read at once must give what reading it line by line gives:
+// the same tree, result and failure.
+void ExpectSameAsLineByLine(const std::string& bytes) {
+    const Outcome whole = LoadText(bytes);
+    const Outcome lines = LoadLineByLine(bytes);
+    EXPECT_EQ(whole.threw, lines.threw) << bytes;
+    EXPECT_EQ(whole.result, lines.result) << bytes;
+    EXPECT_EQ(whole.message, lines.message) << bytes;
+    EXPECT_EQ(whole.code, lines.code) << bytes;
+    EXPECT_EQ(whole.dump, lines.dump) << bytes;
+}
+
 const std::string Prefix = "Invalid file contents. ";
 
 }  // namespace
@@ -439,5 +476,101 @@ TEST(NXMLReader, DamagedInputNeverCrashes) {
         std::string noise(rng() % 200, '\0');
         for (char& c : noise) c = alphabet[rng() % (sizeof alphabet - 1)];
         LoadText(noise);
+    }
+}
+
+// Reading the whole input at once takes shortcuts for plain tags and decodes
+// in one pass; every form of input must read as it does line by line: plain
+// tags, tags spread over lines, values over lines, carriage returns, zero
+// bytes, broken and multi-byte sequences, byte-order marks, a lone "?",
+// entities, comments, CDATA, declarations switching the codec mid-document,
+// and random damage of all of these.
+TEST(NXMLReader, WholeInputReadsAsLineByLine) {
+    const char* const cases[] = {
+        "<a/>",
+        "<a x=\"1\" y=\"2\"/>",
+        "<a y=\"2\" x=\"1\" x=\"3\"><b>t</b><b/></a>",
+        "<a\nx=\"1\"\n/>",
+        "<a x\n=\"1\"/>",
+        "<a x=\n\"1\"/>",
+        "<a x=\"1\n2\r\n3\"/>",
+        "<a x=\"1\x00" "2\"/>",
+        "<a x=1 y='2'/>",
+        "<a ?>",
+        "<a ?=\"1\">",
+        "<a ?x=\"1\"/>",
+        "< a></ a>",
+        "<a></a\n>",
+        "<a/ >",
+        "<a>\r\n  text\tmore\r\n  words </a>",
+        "<a>x<!-- c\n--> y<![CDATA[ raw\n< ]]>z</a>",
+        "<a>&amp;&lt;&#65;&bogus;</a><b/>",
+        "<a v=\"&amp;&quot;\" w=\"&\"/>",
+        "\xEF\xBB\xBF<a v=\"x\xEF\xBB\xBFy\"/>",
+        "<a v=\"\xC3\"/>",
+        "<a v=\"\xC3\n\xA9\"/>",
+        "<a\xC3\xA9 \xF0\x9F\x8E\xB5=\"\xE2\x82\xAC\"/>",
+        "<a>\xF0\x9F</a>",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a v=\"caf\xE9\"/>",
+        "<?xml encoding=\"windows-1252\"?><a v=\"\xE9\"/>\n<b/>",
+        "<r><?xml encoding=\"windows-1252\"?> <a v=\"\xE9\"/>\n<b v=\"\xE9\"/></r>",
+        "<r><?xml encoding=\"utf-16\"?>\n<\x00/\x00r\x00>\x00",
+        "<r><?xml encoding=\"ascii\"?>\n\n<b v=\"\xC3\xA9\"/></r>",
+        "<r><?xml encoding=\"nothing\"?></r>",
+        "<a>",
+        "<a><b>",
+        "</a>",
+        "text only",
+        "",
+        "\n\n",
+        "\n\n abc <a>x</a>",
+        "\r\n<a/>\n\n\n",
+        "<a/>\n<!-- open",
+        "<a/>\n<![CDATA[\n\n",
+        "<a x=\"unterminated/>",
+        "<a>\x00<b/>\x00</a>",
+    };
+    for (const char* c : cases) ExpectSameAsLineByLine(c);
+
+    // Cases with zero bytes inside need their lengths.
+    ExpectSameAsLineByLine(std::string("<a x=\"1\0" "2\"><b>\0</b>\0</a>", 24));
+
+    const std::string doc =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<!-- preset bank --><!DOCTYPE Presets>\n"
+        "<Presets version=\"7.06\" author=\"A &amp; B\">\n"
+        "\t<Preset name=\"Warm &lt;1&gt;\" compressed=\"1\" b=\"2\" a=\"3\">\n"
+        "\t\t<Data>0123456789ABCDEF 0123456789ABCDEF</Data>\n"
+        "\t\t<Parameter id=\"freq\" value=\"440\"/>\n"
+        "\t\t<P\xC3\xA9 id=\"\xE2\x82\xAC\" value=\"4\n40\"></P\xC3\xA9>\n"
+        "\t\t<Text><![CDATA[ raw < text ]]> and more&#10;text</Text>\n"
+        "\t</Preset>\n"
+        "\t<Preset name='x' v=1/>\n"
+        "</Presets>\n";
+    for (size_t len = 0; len <= doc.size(); ++len) ExpectSameAsLineByLine(doc.substr(0, len));
+
+    std::mt19937 rng(20261215);
+    const char alphabet[] = "<>/!=\"'?-[]&;#aZ \t\r\n\x00\xC3\xA9\xF0\x9F\xEF\xBB\xBF";
+    for (int round = 0; round < 3000; ++round) {
+        std::string damaged = doc;
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = rng() % (damaged.size() + 1);
+            const char c = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 4) {
+            case 0: damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+            case 1:
+                if (at < damaged.size()) damaged.erase(at, 1 + rng() % 6);
+                break;
+            case 2:
+                damaged.insert(at, rng() % 2 != 0 ? "<?xml encoding=\"windows-1252\"?>" : "<?xml encoding=\"utf-16\"?>");
+                break;
+            default:
+                if (at < damaged.size()) damaged[at] = c;
+                break;
+            }
+        }
+        ExpectSameAsLineByLine(damaged);
+        if (HasFailure()) break;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "core/NException.h"
 #include "core/text/NFormatter.h"
+#include "core/text/NStringArena.h"
 #include "core/containers/NSortedSearch.h"
 #include "core/text/NString.h"
 #include "streams/xml/NXMLPages.h"
@@ -118,6 +119,30 @@ void NXMLPages::Free(void* object) noexcept {
     }
 }
 
+void NXMLPages::FreeBatch::Free(void* object) noexcept {
+    if (object == nullptr) return;
+    Page* page = PageOf(object);
+    if (page == nullptr) {
+        std::free(static_cast<unsigned char*>(object) - WordSize);
+        return;
+    }
+    if (page != page_) {
+        Flush();
+        page_ = page;
+    }
+    ++count_;
+}
+
+void NXMLPages::FreeBatch::Flush() noexcept {
+    if (page_ == nullptr) return;
+    if (page_->live.fetch_sub(count_, std::memory_order_acq_rel) == count_) {
+        page_->~Page();
+        std::free(page_);
+    }
+    page_ = nullptr;
+    count_ = 0;
+}
+
 }  // namespace NLibraryInternals
 
 static_assert(alignof(NXMLItem) <= sizeof(void*) && alignof(NAttribute) <= sizeof(void*),
@@ -167,13 +192,30 @@ void NXMLItem::DestroySubItems() {
     NXMLStack<NXMLItem*> pending;
     for (int32_t i = subItems_.Count() - 1; i >= 0; --i) pending.Push(subItems_[i].release());
     subItems_.Clear();
+    // A read document's items, pairs and texts lie in shared pages and text
+    // blocks: their counts change once per run instead of once per object.
+    NLibraryInternals::NXMLPages::FreeBatch memory;
+    NStringArena::ReleaseBatch texts;
     while (!pending.IsEmpty()) {
-        std::unique_ptr<NXMLItem> item(pending.Top());
+        NXMLItem* item = pending.Top();
         pending.Pop();
         NXMLItemList& subs = item->subItems_;
         for (int32_t i = subs.Count() - 1; i >= 0; --i) pending.Push(subs[i].release());
         subs.Clear();
         item->cachedSubItem_ = nullptr;
+        item->cachedAttribute_ = nullptr;
+        for (auto& held : item->attributes_) {
+            NAttribute* pair = held.release();
+            texts.Release(pair->name);
+            texts.Release(pair->value);
+            pair->~NAttribute();
+            memory.Free(pair);
+        }
+        item->attributes_.Clear();
+        texts.Release(item->name);
+        texts.Release(item->text);
+        item->~NXMLItem();
+        memory.Free(item);
     }
 }
 

@@ -44,6 +44,8 @@ bool NXMLItem::Load(NStream& stream) {
     TakeByteOrderMark(textStream);
 
     NMLReader reader(&textStream);
+    // UTF-8 input (nearly every document) is decoded whole in one pass.
+    if (textStream.codec == &NEncoding::UTF8()) reader.ReadWholeInput();
     if (!parser.Parse(reader)) return false;
     if (name.IsEmpty()) NThrowGeneral(TranslateText("The XML does not contain any elements."));
     return true;

@@ -34,6 +34,26 @@ public:
     // A page's header (defined with the allocation functions).
     struct Page;
 
+    // Frees objects one after another with one change of a page's count per
+    // run of objects from the same page (a tree's objects lie mostly in the
+    // order they were read), instead of one per object. Objects of any kind
+    // (in a page or alone) may be handed in; the last run is counted when
+    // the batch ends.
+    class FreeBatch {
+    public:
+        FreeBatch() = default;
+        FreeBatch(const FreeBatch&) = delete;
+        FreeBatch& operator=(const FreeBatch&) = delete;
+        ~FreeBatch() { Flush(); }
+        void Free(void* object) noexcept;
+
+    private:
+        void Flush() noexcept;
+
+        Page* page_ = nullptr;
+        int32_t count_ = 0;
+    };
+
 private:
     void NewPage();
     void Leave() noexcept;

@@ -1,0 +1,57 @@
+#include "core/text/NStringArena.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "core/NFailure.h"
+
+void NStringArena::NewBlock() {
+    Leave();
+    const size_t size = nextSize_;
+    if (nextSize_ < LargestBlockSize) nextSize_ = 2 * nextSize_ + 64 < LargestBlockSize ? 2 * nextSize_ + 64 : LargestBlockSize;
+    auto* header = static_cast<NString::BlockHeader*>(std::malloc(size));
+    if (header == nullptr) NThrowOutOfMemory();
+    header->capacity = static_cast<int32_t>(size);
+    header->references = ProvisionalCount;
+    block_ = reinterpret_cast<char*>(header);
+    next_ = block_ + NString::HeaderSize;
+    end_ = block_ + size;
+    handed_ = 0;
+}
+
+void NStringArena::Leave() noexcept {
+    if (block_ == nullptr) return;
+    auto* header = reinterpret_cast<NString::BlockHeader*>(block_);
+    const int32_t unused = ProvisionalCount - handed_;
+    // The count reaching 0 here means every text handed out is gone already.
+    if (std::atomic_ref<int32_t>(header->references).fetch_sub(unused, std::memory_order_acq_rel) == unused)
+        std::free(header);
+    block_ = next_ = end_ = nullptr;
+    handed_ = 0;
+}
+
+void NStringArena::ReleaseBatch::Release(NString& text) noexcept {
+    if (text.IsLiteral()) return;
+    NString::BlockHeader* own = text.Header();
+    if (own->capacity >= 0) {
+        text.Clear();
+        return;
+    }
+    NString::BlockHeader* block = NString::CountingHeader(own);
+    if (block != block_) {
+        Flush();
+        block_ = block;
+    }
+    ++count_;
+    // The reference is counted in the run: the text lets go without
+    // releasing it.
+    text.InitLiteral(NStringEmptyText);
+}
+
+void NStringArena::ReleaseBatch::Flush() noexcept {
+    if (block_ == nullptr) return;
+    if (std::atomic_ref<int32_t>(block_->references).fetch_sub(count_, std::memory_order_acq_rel) == count_)
+        std::free(block_);
+    block_ = nullptr;
+    count_ = 0;
+}

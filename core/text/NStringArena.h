@@ -1,0 +1,93 @@
+#pragma once
+// NStringArena: texts cut from a few large shared blocks instead of a heap
+// block each, for readers that make thousands of short texts at once (a
+// document's attribute values). The texts are ordinary NStrings: copies
+// share, the first write makes a private copy, and a block is freed when its
+// last text goes (texts may outlive the arena and move to other threads). A
+// text kept alone keeps its whole block alive, so blocks stay small
+// (4 KB growing to 64 KB).
+//
+// Counting: a block starts with a provisional count far above any number of
+// texts it can hold; texts released while the arena fills it count down from
+// there. When the arena leaves the block it takes back the provisional count
+// less the texts it handed out, in one step, so that making a text costs no
+// atomic operation.
+//
+// One arena is used by one thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/text/NString.h"
+
+class NStringArena {
+public:
+    NStringArena() = default;
+    NStringArena(const NStringArena&) = delete;
+    NStringArena& operator=(const NStringArena&) = delete;
+    // Leaves the current block: it goes now if none of its texts is left.
+    ~NStringArena() { Leave(); }
+
+    // The text of count units (no terminator needed in the source); count 0
+    // or less gives the empty text. Long texts get a heap block of their own.
+    NString Make(const char16_t* units, int32_t count) {
+        if (count <= 0) return NString();
+        if (count > LongestText) return NString(units, count);
+        const size_t size = SlotSize(count);
+        if (static_cast<size_t>(end_ - next_) < size) NewBlock();
+        auto* header = reinterpret_cast<NString::BlockHeader*>(next_);
+        header->capacity = -static_cast<int32_t>(next_ - block_);
+        header->references = 0;
+        auto* text = reinterpret_cast<char16_t*>(next_ + NString::HeaderSize);
+        std::memcpy(text, units, static_cast<size_t>(count) * sizeof(char16_t));
+        text[count] = 0;
+        next_ += size;
+        ++handed_;
+        return NString::Adopt(text, count);
+    }
+
+    // Longest text kept in a shared block, in units.
+    static constexpr int32_t LongestText = 1024;
+
+    // Releases texts one after another with one change of a shared block's
+    // count per run of texts from the same block, instead of one per text
+    // (a tree's texts lie mostly in the order they were read). Each text
+    // handed in is left empty; texts of other kinds are released as usual.
+    // The last run is counted when the batch ends.
+    class ReleaseBatch {
+    public:
+        ReleaseBatch() = default;
+        ReleaseBatch(const ReleaseBatch&) = delete;
+        ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+        ~ReleaseBatch() { Flush(); }
+        void Release(NString& text) noexcept;
+
+    private:
+        void Flush() noexcept;
+
+        NString::BlockHeader* block_ = nullptr;
+        int32_t count_ = 0;
+    };
+
+private:
+    // Far above the texts any block can hold (a text takes 12 bytes at least).
+    static constexpr int32_t ProvisionalCount = 0x40000000;
+    // Blocks stay below the C heap's threshold for mapping blocks of their
+    // own, which would cost page faults on every document.
+    static constexpr size_t FirstBlockSize = 4096 - 64;
+    static constexpr size_t LargestBlockSize = 65536 - 64;
+
+    // Header, units and terminator, rounded to 4 bytes for the next header.
+    static size_t SlotSize(int32_t count) noexcept {
+        return (NString::HeaderSize + 2 * static_cast<size_t>(count) + 2 + 3) & ~static_cast<size_t>(3);
+    }
+    void NewBlock();
+    void Leave() noexcept;
+
+    char* block_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    int32_t handed_ = 0;
+    size_t nextSize_ = FirstBlockSize;
+};
