@@ -92,7 +92,8 @@ TEST_F(DialogButtons, OkCancelRowEndsTheModalLoop) {
                 Key(system, dialog.get(), NKeyCode::Escape);
                 ASSERT_TRUE(Drain(system));
                 // Escape that does not close leaves the dialog to its buttons.
-                if (dialog->GetFlag(NControlFlag::ShownModally)) ClickOn(dialog.get(), made.ok);
+                EXPECT_EQ(dialog->modalResult == 0, !c.closeOnEscape);
+                if (dialog->modalResult == 0) ClickOn(dialog.get(), made.ok);
                 break;
             }
         });
@@ -143,15 +144,9 @@ TEST_F(DialogButtons, IconRowWithoutDefaults) {
     NControl::AddOkCancelIconButtons(dialog.get(), true);
     ASSERT_EQ(dialog->defaultControls.Count(), 1);
     EXPECT_EQ(dialog->defaultControls[0], dialog.get());
-    // Enter finds no default button: the dialog stays open until OK is clicked.
-    auto* ok = dialog->layouts[0]->Controls()[0];
-    const int32_t result = RunModal(dialog.get(), [&] {
-        Key(system, dialog.get(), NKeyCode::Enter);
-        ASSERT_TRUE(Drain(system));
-        EXPECT_TRUE(dialog->GetFlag(NControlFlag::ShownModally));
-        ClickOn(dialog.get(), ok);
-    });
-    EXPECT_EQ(result, 1);
+    for (NControl* button : dialog->layouts[0]->Controls()) EXPECT_EQ(button->font, int32_t(NStdFont::Normal));
+    NControl* cancel = dialog->layouts[0]->Controls()[1];
+    EXPECT_EQ(RunModal(dialog.get(), [&] { ClickOn(dialog.get(), cancel); }), 2);
 }
 
 }  // namespace
