@@ -73,10 +73,9 @@ int32_t RunMessageDialogBox(const NSharedContent& info, NControl* parent, const 
         const NMessageDialogWindowButton& face = faces[i];
         const int32_t icon = static_cast<int32_t>(face.icon);
         dialog.buttons[i]->SetSharedContent(
-            face.text == nullptr
-                ? NContentData::CreateSharedWithStdIcon(icon, 0)
-                : NContentData::CreateSharedWithTextAndIcon(TranslateText(NString(face.text), NString()), icon,
-                                                            NContentData::PictureLeft));
+            face.text == nullptr ? NContentData::CreateSharedWithStdIcon(icon, 0)
+                                 : NContentData::CreateSharedWithTextAndIcon(
+                                       TranslateText(NString(face.text), NString()), icon, NContentData::PictureLeft));
         dialog.buttons[i]->modalValue = face.modalValue;
     }
     if (question) dialog.SetFlag(NControlFlag::CloseOnEscape, false);
@@ -153,9 +152,8 @@ void NMessageDialogWindow::FitHeightToContents() {
     // the text's cell, whose height then becomes what the text needs at that width.
     constexpr int32_t trialHeight = 1 << 16;
     // The picture's own height, before its column stretches it.
-    int32_t need = pictureControl != nullptr && pictureControl->GetFlag(NControlFlag::Visible)
-                       ? pictureControl->ShownHeight()
-                       : 0;
+    int32_t need =
+        pictureControl != nullptr && pictureControl->GetFlag(NControlFlag::Visible) ? pictureControl->ShownHeight() : 0;
     height = trialHeight;
     UpdateClientRects();
     ArrangeLayouts();

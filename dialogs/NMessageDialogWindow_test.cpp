@@ -44,9 +44,7 @@ protected:
                       }});
         return box();
     }
-    void ClickOn(NControl* control) {
-        Click(system, control->topWindow, control->windowX + 3, control->windowY + 3);
-    }
+    void ClickOn(NControl* control) { Click(system, control->topWindow, control->windowX + 3, control->windowY + 3); }
     static NSharedContent Info(const char* text, uint8_t textFlags = 24) {
         return NContentData::CreateSharedFromText(text, textFlags);
     }
@@ -169,7 +167,11 @@ TEST_F(MessageDialog, StandardBoxes) {
     };
     const Shown shown[] = {
         {NStdBitmap::Notice, 1, {"", ""}, {NStdIcon::Ok, NStdIcon::Ok}, {NModalValue::Ok, NModalValue::Ok}},
-        {NStdBitmap::Exclamation, 1, {"Close", ""}, {NStdIcon::Close, NStdIcon::Ok}, {NModalValue::Ok, NModalValue::Ok}},
+        {NStdBitmap::Exclamation,
+         1,
+         {"Close", ""},
+         {NStdIcon::Close, NStdIcon::Ok},
+         {NModalValue::Ok, NModalValue::Ok}},
         {NStdBitmap::Question, 2, {"Yes", "No"}, {NStdIcon::Ok, NStdIcon::Close}, {NModalValue::Yes, NModalValue::No}},
         {NStdBitmap::Question, 2, {"Yes", "No"}, {NStdIcon::Ok, NStdIcon::Close}, {NModalValue::Yes, NModalValue::No}},
     };

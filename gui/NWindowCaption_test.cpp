@@ -13,7 +13,7 @@ TEST(WindowCaption, CaptionContentOrTheCaptionText) {
     const NSharedContent plain = window.GetCaptionContent();
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->GetText(), NString("Settings"));
-    EXPECT_EQ(plain->textFlags, 24);  // one line, centred
+    EXPECT_EQ(plain->textFlags, 24);                           // one line, centred
     EXPECT_NE(window.GetCaptionContent().Get(), plain.Get());  // made afresh each time
 
     const NSharedContent own = NContentData::CreateSharedFromString(NString("Rich"), 8);

@@ -268,13 +268,10 @@ void NWindow::InitializeWindow(NControl* window, NControl* owner, const NString&
     window->SetFlag(NControlFlag::ResizableHorizontally);
     window->SetFlag(NControlFlag::ResizableVertically);
     switch (window->controlType) {
-        case NControlType::Empty:
-        case NControlType::NoBackground:
-        case NControlType::Control:
-            window->controlType = NControlType::Window;
-            break;
-        default:
-            break;
+    case NControlType::Empty:
+    case NControlType::NoBackground:
+    case NControlType::Control: window->controlType = NControlType::Window; break;
+    default: break;
     }
     if (window->captionType == NCaptionType::None) window->captionType = NCaptionType::Large;
     window->x = x;
