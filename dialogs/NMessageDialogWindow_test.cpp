@@ -13,6 +13,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "controls/content/NStatic.h"
+#include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
@@ -281,6 +282,13 @@ TEST_F(MessageDialog, OverrideCursorIsClearedWhileTheBoxRuns) {
         });
     EXPECT_EQ(during, -1);
     EXPECT_EQ(session.Root().applicationCursor, 1);
+
+    // An exception passing through the box restores the cursor too.
+    system.AdvanceClock(1000);
+    Script script(system, {[] { throw NException(NString("test"), NString("from the loop")); }});
+    EXPECT_THROW(NMessageDialogWindow::ShowError(Info("Failed."), nullptr, NString()), NException);
+    EXPECT_EQ(session.Root().applicationCursor, 1);
+    EXPECT_EQ(session.Root().topLevelWindows.Count(), 0);
     session.Root().applicationCursor = -1;
 }
 
