@@ -26,9 +26,11 @@
 #include "gui/NStyleTypes.h"
 
 class NBitmap;
+class NButton;
 class NCaptionButton;
 class NDrawer;
 class NLayout;
+class NLayoutBottom;
 class NStatic;
 class NStyle;
 class NWindowSystem;
@@ -39,6 +41,14 @@ struct NSystemEvent;
 struct NOnClickParams : NEventParams {
     int32_t x = 0;
     int32_t y = 0;
+};
+
+// What NControl::AddOkCancelButtons made: the bottom row and its buttons (null where none was made). The
+// row and the buttons belong to the window.
+struct NOkCancelButtons {
+    NLayoutBottom* row = nullptr;
+    NButton* ok = nullptr;
+    NButton* cancel = nullptr;
 };
 
 // One bit each. The values are indices into NControl::Flags, not masks.
@@ -416,6 +426,17 @@ public:
     // keeps the label as its chained control (enabled and disabled with it). Under the parent window's
     // exclusive lock. The static being a concrete control, this is defined in the controls library.
     static NStatic* AddLabel(NControl* parent, const NSharedContent& face, NControl* control);
+    // A dialog's button row: a new bottom layout of window with the standard OK button "okbutton" (modal
+    // result 1, made the window's default control) and, with withCancel, the standard "cancelbutton" (modal
+    // result 2). Under the window's exclusive lock; defined in the controls library with the buttons.
+    static NOkCancelButtons AddOkCancelButtons(NControl* window, bool withCancel);
+    // The icon-only OK and Cancel row of small editing windows: a bottom layout moved to the front of the
+    // window's layouts (so that it takes the lowest strip whatever rows exist), "buttonok" (icon "ok", modal
+    // result 1) and "buttoncancel" (icon "cancel", modal result 2), both default controls unless noDefault.
+    static void AddOkCancelIconButtons(NControl* window, bool noDefault);
+    // The caption as a content (shared lock): the caption content when one is set (one reference more),
+    // else a new single-line content of the caption text with text flags 24.
+    NSharedContent GetCaptionContent() const;
     // Keeps a reference to the content as the caption's drawable form (the previous one released); the
     // control is not invalidated.
     void SetCaptionContent(const NSharedContent& content);
@@ -559,7 +580,13 @@ public:
     // The caption panel's double-click handler: the clicked control's parent collapses or expands when it
     // is collapsable, else a maximizable top-level window (caption flag bit 1) is maximized or restored.
     static void OnCaptionDoubleClick(NEventTarget* target, NOnClickParams* params);
-    // Makes the control a top-level window: its lock, its owner's style, its native window.
+    // Makes the control a top-level window, once, from its constructor before it makes any child: its own
+    // lock; the style of owner's top window when that has one of its own; itself as its top window; movable
+    // and resizable both ways, no tab stop, not running modally; control types "empty", "nobackground" and
+    // "control" become "window", caption type "none" becomes "large"; the position as given, the size scaled
+    // by the style (at least 1 x 1); the title as its caption; its native window (listed by the GUI root);
+    // owner's top window as its owner; and itself as the first of its default controls, so that window
+    // events nobody used reach it.
     static void InitializeWindow(NControl* window, NControl* owner, const NString& title, bool appWindow, int32_t x,
                                  int32_t y, int32_t width, int32_t height, int32_t flag);
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "core/NException.h"
@@ -259,19 +260,38 @@ void NWindow::PrepareToShow(NControl* w) {
 void NWindow::InitializeWindow(NControl* window, NControl* owner, const NString& title, bool appWindow, int32_t x,
                                int32_t y, int32_t width, int32_t height, int32_t flag) {
     if (!window->windowLock.Get()) window->windowLock.Set(new NERWLock, true);
-    window->AdoptStyleOf(owner);
-    if (window->controlType == NControlType::Control) window->controlType = NControlType::Window;
+    // A window takes its owner's own style; an owner painting with the default style passes nothing on.
+    NControl* ownerWindow = owner != nullptr ? owner->topWindow : nullptr;
+    if (ownerWindow != nullptr && ownerWindow->style != nullptr) window->SetStyle(ownerWindow->style);
+    window->topWindow = window;
+    window->SetFlag(NControlFlag::Movable);
+    window->SetFlag(NControlFlag::ResizableHorizontally);
+    window->SetFlag(NControlFlag::ResizableVertically);
+    switch (window->controlType) {
+    case NControlType::Empty:
+    case NControlType::NoBackground:
+    case NControlType::Control: window->controlType = NControlType::Window; break;
+    default: break;
+    }
     if (window->captionType == NCaptionType::None) window->captionType = NCaptionType::Large;
     window->x = x;
     window->y = y;
-    window->width = width;
-    window->height = height;
-    NWindowSystem* windowSystem = GetWindowSystem();
-    if (windowSystem == nullptr) return;
-    if (!windowSystem->CreateNativeWindow(window, title, appWindow, NVector2DT<int>{x, y},
-                                          NVector2DT<int>{width, height}, flag))
-        return;
-    window->SetFlag(NControlFlag::HasNativeWindow);
-    if (NWindows* root = NWindows::Root()) root->topLevelWindows.AddPointer(window);
-    if (owner != nullptr) window->SetOwnerWindow(owner);
+    NStyle* style = window->GetStyle();
+    window->width = std::max<int32_t>(1, style != nullptr ? style->ScaleX(width) : width);
+    window->height = std::max<int32_t>(1, style != nullptr ? style->ScaleY(height) : height);
+    auto hold = window->LockExclusive();
+    window->SetFlag(NControlFlag::TabStop, false);
+    window->SetFlag(NControlFlag::ShownModally, false);
+    window->caption = title;
+    window->ReleaseCaptionContent();
+    if (NWindowSystem* windowSystem = GetWindowSystem()) {
+        if (windowSystem->CreateNativeWindow(window, title, appWindow, NVector2DT<int>{x, y},
+                                             NVector2DT<int>{window->width, window->height}, flag)) {
+            window->SetFlag(NControlFlag::HasNativeWindow);
+            if (NWindows* root = NWindows::Root()) root->topLevelWindows.AddPointer(window);
+        }
+    }
+    if (ownerWindow != nullptr) window->SetOwnerWindow(ownerWindow);
+    // Window events that no child takes reach the window itself first.
+    window->RegisterDefaultControl();
 }

@@ -452,8 +452,10 @@ public:
                             double end, NRect rect, uint8_t state);
     // A window set's frame and, for caption types 1 to 3, its caption band and caption text.
     void PaintWindowElements(const WindowElements& set, NControl& control, NDrawer& drawer, NRect rect, uint8_t state);
-    // The control's caption text in its caption band, in the caption element's colour, font and
-    // operation.
+    // The control's caption in its caption band, in the caption element's colour (scaled by the visual
+    // state), font and operation, cut before the caption bar's buttons: its caption content when it has one
+    // (drawn left and centred vertically, or centred in the room between the buttons, or in the bar when
+    // too wide), else its caption text.
     void PaintCaptionText(NControl& control, NDrawer& drawer);
 
     // The opacity factor of a visual state: 1 or the disabled alpha, times the focused, highlighted and

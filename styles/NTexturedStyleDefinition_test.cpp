@@ -333,6 +333,40 @@ TEST_F(TexturedDefinition, CaptionTextEndsAtTheFirstButton) {
     EXPECT_GT(lightColumns(50, 120), 10);
 }
 
+// A caption content is drawn in the caption's colour rather than its own; centred, in the middle of the bar.
+TEST_F(TexturedDefinition, CaptionContentInTheCaptionColour) {
+    NTexturedStyleTestSupport::Sample window(NControlType::Window, 120, 60);
+    window.captionType = NCaptionType::Normal;
+    window.SetFlag(NControlFlag::ResizableHorizontally, false);
+    window.SetFlag(NControlFlag::ResizableVertically, false);
+    NSharedContent own = NContentData::CreateSharedFromString(NString("Tt"), 24);
+    own.Edit().colorIndex = -1;
+    own.Edit().explicitColor = NColor::FromRGBA(255, 0, 0);
+    window.SetCaptionContent(own);  // no caption text: the content alone shows
+    NBitmap bitmap(NVector2DT<int>{120, 60}, false);
+    NDrawerUsingStyle<NDrawerToNBitmap> drawer(&bitmap, &style, &window, window.state, 0, false);
+    style.PaintBackground(&window, drawer, 0);
+    int32_t light = 0, red = 0, left = 120, right = -1;
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 120; ++x) {
+            const NColor c = bitmap.PixelAt(x, y);
+            if (c.red > 0xC0 && c.green < 0x40 && c.blue < 0x40) ++red;
+            if (c.red > 0xC0 && c.green > 0xC0 && c.blue > 0xC0) {
+                ASSERT_LT(y, 20) << "inside the band";
+                ++light;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GT(light, 5);
+    EXPECT_EQ(red, 0);
+    const NTexturedStyle::CaptionElement& caption = T().window.captions[1];
+    if (caption.centerText != 0) {
+        const int32_t barLeft = caption.contentLeftBorder, barRight = 119 - caption.contentRightBorder;
+        EXPECT_NEAR(left - barLeft, barRight - right, 3);
+    }
+}
+
 // The configuration names the style file; the name changes once it is read, and is saved as "Style".
 TEST_F(TexturedDefinition, ConfigurationSelectsAndSavesTheStyleFile) {
     namespace fs = std::filesystem;

@@ -211,31 +211,54 @@ void NTexturedStyle::PaintWindowElements(const WindowElements& set, NControl& co
 
 void NTexturedStyle::PaintCaptionText(NControl& control, NDrawer& drawer) {
     const CaptionElement* caption = tables_->CaptionElementOf(control.controlType, control.captionType);
-    if (caption == nullptr || control.caption.Length() == 0) return;
+    const bool hasContent = static_cast<bool>(control.captionContent);
+    if (caption == nullptr || (!hasContent && control.caption.Length() == 0)) return;
     NColor colour = caption->captionTextColor;
     colour.alpha = ScaledAlpha(colour.alpha, StateFactor(control.GetVisualState()));
     if (colour.alpha == 0) return;
     NFont* font = GetFont(caption->captionFont, &control, control.GetVisualState());
     if (font == nullptr) return;
-    // The text runs from its offset to the right end of the band less the caption bar's inset, and ends
+    // The bar is the band less its insets; the text runs from its offset to the bar's right end, and ends
     // before the leftmost button the bar shows.
-    NRect text{caption->contentLeftBorder + caption->captionTextOffset, caption->contentTopBorder,
-               control.ShownWidth() - 1 - caption->contentRightBorder,
-               caption->captionImageHeight - 1 - caption->contentBottomBorder};
+    const NRect bar{caption->contentLeftBorder, caption->contentTopBorder,
+                    control.ShownWidth() - 1 - caption->contentRightBorder,
+                    caption->captionImageHeight - 1 - caption->contentBottomBorder};
+    NRect text{bar.left + caption->captionTextOffset, bar.top, bar.right, bar.bottom};
     if (const auto* instance = static_cast<const ControlCaptionInstance*>(control.systemData.Get(CaptionInstanceKey));
         instance != nullptr && instance->panel != nullptr && instance->panel->GetFlag(NControlFlag::Visible)) {
-        const NControl& bar = *instance->panel;
-        for (const NControl* button : bar.children)
-            if (button->GetFlag(NControlFlag::Visible)) text.right = std::min(text.right, bar.x + button->x - 1);
+        const NControl& panel = *instance->panel;
+        for (const NControl* button : panel.children)
+            if (button->GetFlag(NControlFlag::Visible)) text.right = std::min(text.right, panel.x + button->x - 1);
     }
     if (IsEmpty(text)) return;
-    // Alignment bits: 1 left; 0 centred both ways. One line.
-    const uint8_t flags = uint8_t((caption->centerText != 0 ? 0 : 1) | 0x10);
     // A caption longer than its room is cut there rather than drawn under the buttons.
     NSavedClipRect saved(drawer);
     const NRect& c = saved.rect;
     drawer.SetClipRect(NRect{std::max(c.left, text.left), std::max(c.top, text.top), std::min(c.right, text.right),
                              std::min(c.bottom, text.bottom)});
+    if (hasContent) {
+        // A caption content shows in the caption's font and colour, whatever colour it carries itself.
+        NSharedContent shown = control.GetCaptionContent();
+        NContentData& data = shown.Edit();
+        data.font = static_cast<int32_t>(caption->captionFont);
+        data.colorIndex = -1;
+        data.explicitColor = colour;
+        data.alignment = 1;  // left, centred vertically
+        NRect area = text;
+        if (caption->centerText != 0) {
+            int32_t width = 0, height = 0;
+            data.ComputeSize(drawer, width, height);
+            // Centred in the room between the buttons, or in the whole bar when it would not fit there (and
+            // then cut at the buttons like any caption).
+            const NRect& room = width <= text.right - text.left + 1 ? text : bar;
+            area.left = room.left + (room.right - room.left + 1 - width) / 2;
+            area.right = area.left + width - 1;
+        }
+        shown->Draw(drawer, area);
+        return;
+    }
+    // Alignment bits: 1 left; 0 centred both ways. One line.
+    const uint8_t flags = uint8_t((caption->centerText != 0 ? 0 : 1) | 0x10);
     drawer.AlignedTextOut(*font, text, control.caption, flags, colour, caption->captionTextOp);
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+// NMessageDialogWindow: the modal message window of the GUI: a picture at the left, an information text
+// filling the rest (it wraps), a row of up to eight buttons at the bottom and an extra row above them that
+// stays empty unless a caller fills it. The static boxes build it for the standard cases and run it
+// modally: information, error, a yes/no question, and a yes/no question with a "never again" check box.
+//
+// The window keeps its width (a quarter of its monitor's work area) and fits its height to its contents
+// when it is shown modally. GUI thread only. A box saves the GUI root's override cursor, clears it while it runs and restores it
+// afterwards, also when an exception passes.
+
+#include <cstdint>
+
+#include "gui/NContentData.h"
+#include "gui/NControl.h"
+
+class NButton;
+class NLayoutBottom;
+class NStatic;
+
+class NMessageDialogWindow : public NControl {
+public:
+    static constexpr int32_t MaxButtons = 8;
+
+    // A fixed-size top-level window for parent (its owner; none for null) a quarter of its monitor's
+    // work area wide, centred and fitted to its contents at its first show. The info content is copied
+    // (the caller's block is never changed), centred, and a single-line text (flags 24) made to wrap. The
+    // buttons (buttonCount, cut to 0 .. MaxButtons) start with empty faces and modal value "ok": the caller
+    // gives them their faces and values. A default index below the count makes that button the default
+    // control (the Enter key) and gives it the focus.
+    NMessageDialogWindow(NControl* parent, const NString& caption, const NSharedContent& info,
+                         const NSharedContent& picture, int32_t buttonCount, int32_t defaultButton);
+
+    // Fits the height to the contents at the window's width (FitHeightToContents), then runs the modal loop.
+    int32_t ShowModal(NControl* owner) override;
+    // The height that shows the wrapped information text (and the picture) whole above the extra row and
+    // the buttons, at the current width. Called by ShowModal, so that rows and faces changed after
+    // construction count.
+    void FitHeightToContents();
+
+    // Information: picture "notice", one icon-only OK button; default caption "Information".
+    static void ShowInformation(const NSharedContent& info, NControl* parent, const NString& caption);
+    // Error: picture "exclamation", one "Close" button; default caption "Error".
+    static void ShowError(const NSharedContent& info, NControl* parent, const NString& caption);
+    // "Yes" and "No" (the default one chosen by defaultIsYes); Escape does not close it. True exactly when
+    // the answer was "Yes"; closing by the frame counts as "No". Default caption "Question".
+    static bool AskQuestion(const NSharedContent& info, NControl* parent, bool defaultIsYes, const NString& caption);
+    // AskQuestion with the check box "NeverAgain" ("Never show this window again.") above the buttons;
+    // neverAgain receives its state whatever the answer.
+    static bool AskQuestionWithNeverAgain(const NSharedContent& info, bool& neverAgain, NControl* parent,
+                                          bool defaultIsYes, const NString& caption);
+
+    NStatic* infoControl = nullptr;
+    NStatic* pictureControl = nullptr;
+    NButton* buttons[MaxButtons] = {};
+    int32_t buttonCount = 0;
+    NLayoutBottom* extraRow = nullptr;  // owned by the window's layouts
+};
