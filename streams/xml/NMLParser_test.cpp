@@ -26,13 +26,16 @@ struct Outcome {
     std::string dump;
 };
 
-Outcome LoadText(NXMLItem& item, const std::string& bytes) {
+// Runs read over a memory stream holding the bytes; its result or failure,
+// and the tree it left in item.
+template <class Read>
+Outcome RunOver(NXMLItem& item, const std::string& bytes, Read&& read) {
     NMemoryStream stream;
     stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     stream.Seek(0, NStream::FromStart);
     Outcome out;
     try {
-        out.result = item.Load(stream);
+        out.result = read(stream);
     } catch (const NException& e) {
         out.threw = true;
         out.message = Utf8(e.Message());
@@ -40,6 +43,10 @@ Outcome LoadText(NXMLItem& item, const std::string& bytes) {
     }
     out.dump = Dump(item);
     return out;
+}
+
+Outcome LoadText(NXMLItem& item, const std::string& bytes) {
+    return RunOver(item, bytes, [&](NStream& stream) { return item.Load(stream); });
 }
 
 Outcome LoadText(const std::string& bytes) {
@@ -50,26 +57,20 @@ Outcome LoadText(const std::string& bytes) {
 // What Load does, but reading the input line by line through the codec, as
 // the reader does for input that is not read whole.
 Outcome LoadLineByLine(const std::string& bytes) {
-    NMemoryStream stream;
-    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream.Seek(0, NStream::FromStart);
     NXMLItem item;
-    Outcome out;
-    try {
+    return RunOver(item, bytes, [&](NStream& stream) {
         NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
         NTextStreamReadScope discard(textStream);
-        NLibraryInternals::NXMLParser parser(&item);
-        NMLReader reader(&textStream);
-        const bool read = parser.Parse(reader);
+        bool read = false;
+        {
+            // The parser hands what it built to the item when it goes.
+            NLibraryInternals::NXMLParser parser(&item);
+            NMLReader reader(&textStream);
+            read = parser.Parse(reader);
+        }
         if (read && item.name.IsEmpty()) NThrowGeneral(NString("The XML does not contain any elements."));
-        out.result = read;
-    } catch (const NException& e) {
-        out.threw = true;
-        out.message = Utf8(e.Message());
-        out.code = e.Code();
-    }
-    out.dump = Dump(item);
-    return out;
+        return read;
+    });
 }
 
 // The whole input read at once must give what reading it line by line gives:
