@@ -8,7 +8,8 @@
 void NStringArena::NewBlock() {
     Leave();
     const size_t size = nextSize_;
-    if (nextSize_ < LargestBlockSize) nextSize_ = 2 * nextSize_ + 64 < LargestBlockSize ? 2 * nextSize_ + 64 : LargestBlockSize;
+    if (nextSize_ < LargestBlockSize)
+        nextSize_ = 2 * nextSize_ + 64 < LargestBlockSize ? 2 * nextSize_ + 64 : LargestBlockSize;
     auto* header = static_cast<NString::BlockHeader*>(std::malloc(size));
     if (header == nullptr) NThrowOutOfMemory();
     header->capacity = static_cast<int32_t>(size);

@@ -29,7 +29,8 @@ int32_t FindFirstOf(const char16_t* units, int32_t start, int32_t end, char16_t 
     const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
     for (; end - i >= 8; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)), _mm_cmpeq_epi16(v, vc));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)), _mm_cmpeq_epi16(v, vc));
         const int mask = _mm_movemask_epi8(hit);
         if (mask != 0) return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
     }
@@ -246,8 +247,8 @@ int32_t NMLReader::WordEnd(int32_t start, char16_t delimiter) const noexcept {
 
 NString NMLReader::NameText(const char16_t* units, int32_t count) {
     const uint64_t first = FirstUnits(units, count);
-    const uint64_t mixed = (first ^ static_cast<uint64_t>(units[count - 1]) << 48 ^ static_cast<uint64_t>(count)) *
-                           0x9E3779B97F4A7C15u;
+    const uint64_t mixed =
+        (first ^ static_cast<uint64_t>(units[count - 1]) << 48 ^ static_cast<uint64_t>(count)) * 0x9E3779B97F4A7C15u;
     NameSlot& slot = names_[(mixed >> 40) & (NameSlotCount - 1)];
     if (slot.length == count && slot.first == first) {
         int32_t k = 4;

@@ -495,7 +495,8 @@ TEST(NXMLReader, WholeInputReadsAsLineByLine) {
         "<a x\n=\"1\"/>",
         "<a x=\n\"1\"/>",
         "<a x=\"1\n2\r\n3\"/>",
-        "<a x=\"1\x00" "2\"/>",
+        "<a x=\"1\x00"
+        "2\"/>",
         "<a x=1 y='2'/>",
         "<a ?>",
         "<a ?=\"1\">",
@@ -534,7 +535,10 @@ TEST(NXMLReader, WholeInputReadsAsLineByLine) {
     for (const char* c : cases) ExpectSameAsLineByLine(c);
 
     // Cases with zero bytes inside need their lengths.
-    ExpectSameAsLineByLine(std::string("<a x=\"1\0" "2\"><b>\0</b>\0</a>", 24));
+    ExpectSameAsLineByLine(
+        std::string("<a x=\"1\0"
+                    "2\"><b>\0</b>\0</a>",
+                    24));
 
     const std::string doc =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
@@ -564,7 +568,8 @@ TEST(NXMLReader, WholeInputReadsAsLineByLine) {
                 if (at < damaged.size()) damaged.erase(at, 1 + rng() % 6);
                 break;
             case 2:
-                damaged.insert(at, rng() % 2 != 0 ? "<?xml encoding=\"windows-1252\"?>" : "<?xml encoding=\"utf-16\"?>");
+                damaged.insert(at,
+                               rng() % 2 != 0 ? "<?xml encoding=\"windows-1252\"?>" : "<?xml encoding=\"utf-16\"?>");
                 break;
             default:
                 if (at < damaged.size()) damaged[at] = c;
