@@ -461,8 +461,9 @@ bool UTF8Codec::ReadLineUnits(NTextStream& stream, UnitBuffer& line) const {
 void UTF8Codec::DecodeLines(const uint8_t* bytes, int32_t size, UnitBuffer& out) {
     if (size <= 0) return;
     // No text grows when decoded: at most one unit per byte (an ill-formed
-    // sequence gives one U+FFFD for one or more bytes).
-    char16_t* const first = out.Reserve(size);
+    // sequence gives one U+FFFD for one or more bytes); the room for one
+    // more decoder step is only a margin.
+    char16_t* const first = out.Reserve(size + UTF8Decoder::MaxUnits);
     char16_t* o = first;
     const uint8_t* p = bytes;
     const uint8_t* const end = bytes + size;
