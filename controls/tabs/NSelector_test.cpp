@@ -252,9 +252,18 @@ TEST_F(Selectors, MouseSelectsAndTracksTheHoveredCell) {
     Mouse(system, window.get(), NSystemEvent::MouseMove, wx + 50, wy + 10);
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(selector->hovered, 1);
-    Click(system, window.get(), wx + 100, wy + 10);
+    Mouse(system, window.get(), NSystemEvent::LeftDown, wx + 100, wy + 10, NSystemEvent::LeftButton);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(selector->GetSelected(), 2);
+    EXPECT_EQ(selector->hovered, 2) << "a press tracks the hovered cell as a move does";
+    Mouse(system, window.get(), NSystemEvent::LeftUp, wx + 100, wy + 10);
     EXPECT_EQ(TakeChanges(), 1);
     EXPECT_EQ(selector->GetSelected(), 2);
+    // The release ends the press's mouse capture, and the end of a capture takes the hover from the
+    // window's controls until the pointer moves again.
+    EXPECT_EQ(selector->hovered, -1);
+    Mouse(system, window.get(), NSystemEvent::MouseMove, wx + 100, wy + 10);
+    ASSERT_TRUE(Drain(system));
     EXPECT_EQ(selector->hovered, 2);
 
     // On the border: nothing selected, but the hovered cell follows the pointer (none there).
@@ -294,8 +303,14 @@ TEST_F(Selectors, ArrowKeysSelectTheNeighboursAndAreAlwaysConsumed) {
         EXPECT_EQ(selector->GetSelected(), s.selected);
         EXPECT_EQ(TakeChanges(), s.changes);
     }
-    NSystemEvent upKey = KeyEvent(NSystemEvent::KeyDown, NKeyCode::Up);
-    EXPECT_EQ(selector->OnEvent(&upKey), 0) << "Up and Down are not the selector's";
+    // Up and Down are not the selector's: the base handler takes them to move the focus, and the
+    // selection stays.
+    for (uint32_t key : {NKeyCode::Up, NKeyCode::Down}) {
+        NSystemEvent down = KeyEvent(NSystemEvent::KeyDown, key);
+        EXPECT_EQ(selector->OnEvent(&down), 1);
+        EXPECT_EQ(selector->GetSelected(), 1);
+        EXPECT_EQ(TakeChanges(), 0);
+    }
 
     // Through the window to the focused selector.
     selector->SetFocus();
