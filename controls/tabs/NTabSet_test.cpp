@@ -260,8 +260,13 @@ TEST_F(TabSets, MouseAndKeysSelect) {
     At(tabSet, NSystemEvent::MouseMove, tabSet->GetTabRect(1).left + 20, 12);
     EXPECT_EQ(tabSet->hovered, 1);
     At(tabSet, NSystemEvent::LeftDown, tabSet->GetTabRect(2).left + 20, 12);
+    EXPECT_EQ(tabSet->GetSelected(), 2);
+    EXPECT_EQ(tabSet->hovered, 2) << "a press tracks the hovered tab as a move does";
     At(tabSet, NSystemEvent::LeftUp, tabSet->GetTabRect(2).left + 20, 12);
     EXPECT_EQ(tabSet->GetSelected(), 2);
+    // The release ends the press's mouse capture, which takes the hover away until the pointer moves.
+    EXPECT_EQ(tabSet->hovered, -1);
+    At(tabSet, NSystemEvent::MouseMove, tabSet->GetTabRect(2).left + 20, 12);
     EXPECT_EQ(tabSet->hovered, 2);
     EXPECT_EQ(TakeChanges(), 1);
     // Beyond the last tab: nothing selected.
@@ -382,7 +387,9 @@ TEST_F(TabSets, TheRowScrollsTheTabIntoViewAndNeverPastTheLastTab) {
         Click(system, window.get(), button->windowX + button->width / 2, button->windowY + button->height / 2);
         ASSERT_TRUE(Drain(system));
     };
+    // A disabled button takes no click: the buttons follow the offset set here.
     tabSet->scrollOffset = 0;
+    tabSet->UpdateScrollButtons();
     click(tabSet->upButton);
     EXPECT_EQ(tabSet->scrollOffset, 192);
     click(tabSet->upButton);
