@@ -96,6 +96,8 @@ TEST_F(SwitcherInput, WithTheMenuOffClickAndEnterDoNothing) {
 
 TEST_F(SwitcherInput, LeftAndRightKeysAreNotTheSwitchers) {
     NSwitcher* switcher = Make(2);
+    // A window is no tab stop: the focus needs a second control to move to.
+    NControl* other = Place(new NControl(window.get(), u"other"), 10, 40, 50, 20);
     Show();
     // They go on to the base handler, which moves the focus along the tab ring.
     for (uint32_t key : {ValueKeyLeft, ValueKeyRight}) {
@@ -105,6 +107,7 @@ TEST_F(SwitcherInput, LeftAndRightKeysAreNotTheSwitchers) {
         event.key = key;
         EXPECT_EQ(switcher->OnEvent(&event), 1);
         EXPECT_FALSE(switcher->HasFocus());
+        EXPECT_TRUE(other->HasFocus());
     }
     EXPECT_EQ(Text(switcher->content->GetText()), Text(NEnumTraits<NModalValue>::GetName(2)));
 }
