@@ -511,13 +511,15 @@ TEST_F(Edits, KeyHandlingAnswers) {
     const Case cases[] = {
         {NSystemEvent::KeyDown, 'Q', false, 1},
         {NSystemEvent::KeyDown, 'Q', true, 0},
-        {NSystemEvent::KeyDown, NKeyCode::Up, false, 0},     // single-line: passed on
+        // Single-line: Up is passed on, and the base handler uses the arrows to move the focus.
+        {NSystemEvent::KeyDown, NKeyCode::Up, false, 1},
         {NSystemEvent::KeyDown, NKeyCode::Enter, false, 0},  // no enter handler
         {NSystemEvent::KeyUp, NKeyCode::Enter, false, 0},
         {NSystemEvent::KeyUp, NKeyCode::Left, false, 1},
-        {NSystemEvent::KeyUp, NKeyCode::Left, true, 0},
+        {NSystemEvent::KeyUp, NKeyCode::Left, true, 1},  // read-only: passed on, the base uses arrow releases
+        {NSystemEvent::KeyUp, 'Q', true, 0},
         {NSystemEvent::KeyUp, '7', false, 1},
-        {NSystemEvent::KeyUp, NKeyCode::Up, false, 0},
+        {NSystemEvent::KeyUp, NKeyCode::Up, false, 1},
         {NSystemEvent::Character, 'x', true, 1},
     };
     NEdit e(window.get(), u"e", NString("abc"));
