@@ -708,25 +708,27 @@ void NControl::NotifyChanged() {
     changed.CallNow(params);
 }
 
+bool NControl::OfferKeyToShortcuts(const NSystemEvent& event) {
+    // The release of a shortcut's key goes nowhere else.
+    if (event.type == NSystemEvent::KeyUp)
+        return keyboardShortcuts.MatchesRelease(static_cast<int32_t>(event.key), event.modifiers);
+    NOnKeyboardShortcutParams params;
+    params.sender = this;
+    params.key = static_cast<int32_t>(event.key);
+    params.modifiers = event.modifiers;
+    params.x = event.x;
+    params.y = event.y;
+    params.phase = 1;
+    NEventProcessor* queue = GetGlobalEventProcessor();
+    if (!keyboardShortcuts.Post(queue, params)) return false;
+    queue->OnEventsPosted();
+    return true;
+}
+
 int32_t NControl::PreprocessWindowEvent(NSystemEvent* event) {
-    if (event->type == NSystemEvent::KeyDown) {
+    if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) {
         UpdateMouseCursor();
-        NOnKeyboardShortcutParams params;
-        params.sender = this;
-        params.key = static_cast<int32_t>(event->key);
-        params.modifiers = event->modifiers;
-        params.x = event->x;
-        params.y = event->y;
-        params.phase = 1;
-        NEventProcessor* queue = GetGlobalEventProcessor();
-        if (!keyboardShortcuts.Post(queue, params)) return 0;
-        queue->OnEventsPosted();
-        return 1;
-    }
-    if (event->type == NSystemEvent::KeyUp) {
-        UpdateMouseCursor();
-        // The release of a shortcut's key goes nowhere else.
-        return keyboardShortcuts.MatchesRelease(static_cast<int32_t>(event->key), event->modifiers) ? 1 : 0;
+        return OfferKeyToShortcuts(*event) ? 1 : 0;
     }
     if (parent != nullptr) return 0;
     bool handled = false;

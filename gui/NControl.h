@@ -213,6 +213,10 @@ public:
     // Keyboard shortcuts (a press a record takes is posted and used; the release of a shortcut key is used
     // too) and frame drags of a top-level window; not 0 when used.
     virtual int32_t PreprocessWindowEvent(NSystemEvent* event);
+    // Offers a key press or release to this control's keyboard shortcuts: a
+    // press is posted to the matching shortcut, a release is taken when it
+    // ends one. True when a shortcut took the key.
+    bool OfferKeyToShortcuts(const NSystemEvent& event);
     // A left press on a top-level window starts a resize or move drag; true when it did.
     virtual bool OnFrameMouseDown(NSystemEvent* event);
     // The base event handler; not 0 when used.

@@ -393,19 +393,7 @@ int32_t NTabSet::PreprocessWindowEvent(NSystemEvent* event) {
         if (shown >= 0) page = tabs[shown].page;
     }
     if (page == nullptr) return 0;
-    if (event->type == NSystemEvent::KeyUp)
-        return page->keyboardShortcuts.MatchesRelease(static_cast<int32_t>(event->key), event->modifiers) ? 1 : 0;
-    NOnKeyboardShortcutParams params;
-    params.sender = page;
-    params.key = static_cast<int32_t>(event->key);
-    params.modifiers = event->modifiers;
-    params.x = event->x;
-    params.y = event->y;
-    params.phase = 1;
-    NEventProcessor* queue = GetGlobalEventProcessor();
-    if (!page->keyboardShortcuts.Post(queue, params)) return 0;
-    queue->OnEventsPosted();
-    return 1;
+    return page->OfferKeyToShortcuts(*event) ? 1 : 0;
 }
 
 int32_t NTabSet::OnEvent(NSystemEvent* event) {
