@@ -85,7 +85,8 @@ TEST_F(NPresetDocumentTest, HostileDocumentsAreRefused) {
         const char* message;  // null: any refusal
     };
     const Row rows[] = {
-        {"<r><Directory Name=\"a\"><Directory><preset/></Directory></Directory></r>", "Could not find required attribute (Name)."},
+        {"<r><Directory Name=\"a\"><Directory><preset/></Directory></Directory></r>",
+         "Could not find required attribute (Name)."},
         {"<r><preset name=\"x\"", nullptr},
         {"<r></x>", nullptr},
     };
@@ -105,8 +106,9 @@ TEST_F(NPresetDocumentTest, HostileDocumentsAreRefused) {
 }
 
 TEST_F(NPresetDocumentTest, PresetOperationsRecordTheCollectedIndex) {
-    OpenWith("<NTestSynthpresets><preset name=\"r0\"/><Directory Name=\"A\"><preset name=\"a0\"/><preset name=\"a1\"/>"
-             "</Directory><preset name=\"r1\"/></NTestSynthpresets>");
+    OpenWith(
+        "<NTestSynthpresets><preset name=\"r0\"/><Directory Name=\"A\"><preset name=\"a0\"/><preset name=\"a1\"/>"
+        "</Directory><preset name=\"r1\"/></NTestSynthpresets>");
     NPresetTree& folderA = *document.Root.Child(0);
     EXPECT_EQ(Names(folderA), "a0,a1,");
     // Loading a preset of a folder counts the root's presets first.
@@ -151,9 +153,10 @@ TEST_F(NPresetDocumentTest, PresetOperationsRecordTheCollectedIndex) {
 }
 
 TEST_F(NPresetDocumentTest, ExportAndImportRoundTrip) {
-    OpenWith("<NTestSynthpresets><preset name=\"r0\" p0=\"1\"/><Directory Name=\"A\"><preset name=\"a0\"/>"
-             "<Directory Name=\"Sub\"><preset name=\"s0\"/></Directory></Directory>"
-             "<Directory Name=\"B\"><preset name=\"b0\"/></Directory></NTestSynthpresets>");
+    OpenWith(
+        "<NTestSynthpresets><preset name=\"r0\" p0=\"1\"/><Directory Name=\"A\"><preset name=\"a0\"/>"
+        "<Directory Name=\"Sub\"><preset name=\"s0\"/></Directory></Directory>"
+        "<Directory Name=\"B\"><preset name=\"b0\"/></Directory></NTestSynthpresets>");
     const NString whole = CombinePaths(folder, "whole.npresets");
     const NString folderA = CombinePaths(folder, "a.npresets");
     // Saving compresses the named presets in the document; exports keep them so.

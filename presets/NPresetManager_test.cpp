@@ -129,7 +129,8 @@ TEST_F(NPresetManagerTestFiles, ApplyingAPresetSetsTheParameters) {
         for (NXMLItem* source : {&document, &compressed}) {
             synth = PresetsTestSupport::Synth();
             EXPECT_TRUE(manager.ApplyPreset(*source->SubItem(row.preset), nullptr));
-            for (int32_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(synth.values[i], row.expected[i]) << row.preset << " " << i;
+            for (int32_t i = 0; i < 4; ++i)
+                EXPECT_DOUBLE_EQ(synth.values[i], row.expected[i]) << row.preset << " " << i;
         }
     }
     EXPECT_EQ(view.refreshes, 6);
@@ -158,6 +159,26 @@ TEST_F(NPresetManagerTestFiles, CompressedPayloadsOfPlainXmlAndHostilePayloads) 
     EXPECT_EQ(view.refreshes, refreshes);
 }
 
+struct NPresetManagerTestListener : NEventTarget {
+    void Changed(NOnNotifyParams*) { ++changes; }
+    int32_t changes = 0;
+};
+
+TEST_F(NPresetManagerTestFiles, ApplyingPostsTheChangeInsteadOfCallingIt) {
+    NPresetManagerTestListener listener;
+    NEventBase::ConnectMember(&manager.OnPresetChange, &listener, &NPresetManagerTestListener::Changed);
+    NXMLItem preset;
+    Parse(preset, PresetText("x", 1, 2, 3, 4));
+    EXPECT_TRUE(manager.ApplyPreset(preset, nullptr));
+    EXPECT_EQ(listener.changes, 0);
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    EXPECT_EQ(listener.changes, 1);
+    synth.refuseLoad = true;
+    EXPECT_FALSE(manager.ApplyPreset(preset, nullptr));
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    EXPECT_EQ(listener.changes, 1);
+}
+
 TEST_F(NPresetManagerTestFiles, RefusedLoadPostsNothing) {
     NXMLItem preset;
     Parse(preset, PresetText("x", 1, 2, 3, 4));
@@ -173,8 +194,8 @@ TEST_F(NPresetManagerTestFiles, StepsWrapAroundTheCollectedList) {
         int32_t step;
         int32_t applied;
     };
-    const Row rows[] = {{5, 0, -1, 4}, {5, 4, 1, 0}, {3, 7, 1, 2}, {3, -1000, -1, 0}, {3, -2, 1, 2},
-                        {1, 0, 1, 0},  {4, 2147483647, 1, 0}};
+    const Row rows[] = {{5, 0, -1, 4}, {5, 4, 1, 0}, {3, 7, 1, 2},         {3, -1000, -1, 0},
+                        {3, -2, 1, 2}, {1, 0, 1, 0}, {4, 2147483647, 1, 0}};
     for (const Row& row : rows) {
         WriteBytes(path, NPresetManagerTestSpread(row.presets));
         manager.CurrentPresetIndex = row.current;

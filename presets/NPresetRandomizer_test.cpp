@@ -23,7 +23,8 @@ std::string NPresetRandomizerTestPresets(int32_t first, int32_t count) {
 }
 
 std::string NPresetRandomizerTestFolder(const char* name, int32_t first, int32_t count) {
-    return std::string("<Directory Name=\"") + name + "\">" + NPresetRandomizerTestPresets(first, count) + "</Directory>";
+    return std::string("<Directory Name=\"") + name + "\">" + NPresetRandomizerTestPresets(first, count) +
+           "</Directory>";
 }
 
 // An independent model of the shared sequence.
@@ -38,10 +39,10 @@ TEST(NPresetRandomizer, MixCountFollowsThePoolSize) {
         bool multi;
         int32_t expected;
     };
-    const Row rows[] = {{2, false, 1},   {8, false, 1},  {9, false, 2},   {27, false, 2}, {28, false, 3},
-                        {64, false, 3},  {65, false, 4}, {125, false, 4}, {126, false, 5}, {100000, false, 5},
-                        {2, true, 1},    {3, true, 1},   {4, true, 2},    {15, true, 7},  {16, true, 8},
-                        {1000, true, 8}};
+    const Row rows[] = {{2, false, 1},   {8, false, 1},      {9, false, 2},  {27, false, 2},
+                        {28, false, 3},  {64, false, 3},     {65, false, 4}, {125, false, 4},
+                        {126, false, 5}, {100000, false, 5}, {2, true, 1},   {3, true, 1},
+                        {4, true, 2},    {15, true, 7},      {16, true, 8},  {1000, true, 8}};
     for (const Row& row : rows) {
         EXPECT_EQ(NPresetManagerBase::RandomMixCount(row.n, row.multi), row.expected) << row.n << " " << row.multi;
     }
@@ -64,17 +65,21 @@ TEST_F(NPresetRandomizerTestFiles, DrawsWithAFixedSeed) {
          NPresetRandomizerTestPresets(0, 1) + "<Directory Name=\"A\">" + NPresetRandomizerTestPresets(1, 2) +
              NPresetRandomizerTestFolder("B", 3, 2) + "</Directory>",
          WholeDocument, 5, 0, 0, 0},
-        {"only a multi folder of four", NPresetRandomizerTestPresets(0, 3) + NPresetRandomizerTestFolder("Randomizer Multi", 3, 4),
-         MultiAlways, 0, 4, 0, 3},
-        {"both folders", NPresetRandomizerTestFolder("Randomizer", 0, 3) + NPresetRandomizerTestFolder("Randomizer Multi", 3, 2),
+        {"only a multi folder of four",
+         NPresetRandomizerTestPresets(0, 3) + NPresetRandomizerTestFolder("Randomizer Multi", 3, 4), MultiAlways, 0, 4,
+         0, 3},
+        {"both folders",
+         NPresetRandomizerTestFolder("Randomizer", 0, 3) + NPresetRandomizerTestFolder("Randomizer Multi", 3, 2),
          ByFirstDraw, 3, 2, 0, 3},
         {"only a single folder, case ignored",
-         NPresetRandomizerTestPresets(0, 2) + NPresetRandomizerTestFolder("RANDOMIZER", 2, 3), SingleAlways, 3, 0, 2, 0},
+         NPresetRandomizerTestPresets(0, 2) + NPresetRandomizerTestFolder("RANDOMIZER", 2, 3), SingleAlways, 3, 0, 2,
+         0},
         {"a randomizer folder below the top counts as an ordinary folder",
-         "<Directory Name=\"A\">" + NPresetRandomizerTestFolder("Randomizer", 0, 2) + "</Directory>", WholeDocument, 2, 0,
-         0, 0},
-        {"a single folder of one preset", NPresetRandomizerTestPresets(0, 4) + NPresetRandomizerTestFolder("Randomizer", 4, 1),
-         NothingApplied, 0, 0, 0, 0},
+         "<Directory Name=\"A\">" + NPresetRandomizerTestFolder("Randomizer", 0, 2) + "</Directory>", WholeDocument, 2,
+         0, 0, 0},
+        {"a single folder of one preset",
+         NPresetRandomizerTestPresets(0, 4) + NPresetRandomizerTestFolder("Randomizer", 4, 1), NothingApplied, 0, 0, 0,
+         0},
     };
     for (const Row& row : rows) {
         WriteBytes(path, "<NTestSynthpresets>" + row.body + "</NTestSynthpresets>");

@@ -25,9 +25,9 @@ namespace PresetsTestSupport {
 struct Synth {
     static constexpr int32_t Count = 4;
     double values[Count] = {0, 0, 0, 0};
-    bool refuseSave = false;   // the name prompt is cancelled
-    bool refuseLoad = false;   // the settings are not taken
-    NString nameToGive;        // empty: the preset gets no "name"
+    bool refuseSave = false;  // the name prompt is cancelled
+    bool refuseLoad = false;  // the settings are not taken
+    NString nameToGive;       // empty: the preset gets no "name"
     int32_t saves = 0;
     int32_t loads = 0;
     int32_t lastSaveIndex = -1;
