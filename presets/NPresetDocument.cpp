@@ -77,7 +77,11 @@ void NPresetDocument::ExportFolder(const NPresetTree& folder, const NString& pat
 }
 
 void NPresetDocument::ReadImportFile(const NString& path, NXMLItem& imported) {
+    // A file without any element (empty, or not XML at all) would empty the folder it is
+    // imported into: refused like a broken one.
+    imported.name = NString();
     NXMLDocument::LoadFromFile(imported, path);
+    if (imported.name.IsEmpty()) NThrowGeneral(TranslateText("The XML does not contain any elements."));
     // A trial build of the folder tree: a nameless folder is refused before anything changes.
     NPresetTree trial;
     trial.Build(imported);

@@ -64,8 +64,8 @@ public:
     // Writes the folder's element (Root: the whole document) as a document of its own, indented,
     // UTF-8, through a new file moved over path.
     void ExportFolder(const NPresetTree& folder, const NString& path) const;
-    // Reads an exported file into imported. Read failures throw; so does a file holding a folder
-    // without "Name", which the folder tree could never show.
+    // Reads an exported file into imported. Read failures throw; so do a file without any element
+    // and a file holding a folder without "Name", which the folder tree could never show.
     static void ReadImportFile(const NString& path, NXMLItem& imported);
     // Replaces everything inside the folder's element by copies of imported's sub-items, rebuilds
     // the folder tree, then saves. Returns Root, the node to select afterwards.

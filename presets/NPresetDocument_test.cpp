@@ -199,16 +199,7 @@ TEST_F(NPresetDocumentTest, HostileImportFilesChangeNothing) {
     for (const char* text : {"<r><Directory><preset/></Directory></r>", "<r><preset", "", "not xml"}) {
         WriteBytes(file, text);
         NXMLItem imported;
-        bool refused = false;
-        try {
-            NPresetDocument::ReadImportFile(file, imported);
-        } catch (const NException&) {
-            refused = true;
-        }
-        // A file without markup reads as an empty folder; everything else is refused before any change.
-        if (!refused) {
-            EXPECT_EQ(imported.SubItemCount(), 0) << text;
-        }
+        EXPECT_THROW(NPresetDocument::ReadImportFile(file, imported), NException) << text;
         EXPECT_EQ(ReadBytes(path), before);
         EXPECT_EQ(Tree(document.Root), "{A{}}");
     }
