@@ -259,6 +259,29 @@ TEST_F(NPresetManagerTestFiles, AddingPresetsToTheFile) {
     EXPECT_EQ(ReadBytes(path), "<r><preset name=\"kept\"/><unfinished");
 }
 
+TEST_F(NPresetManagerTestFiles, ADecimalCommaLocaleWritesAndReadsTheSameFiles) {
+    const double values[4] = {0.5, -1.25, 1000.125, 3e-6};
+    const auto addAndRead = [&] {
+        if (NFile::Exists(path)) NFile::Delete(path);
+        for (int32_t i = 0; i < 4; ++i) synth.values[i] = values[i];
+        synth.nameToGive = "Comma";
+        manager.AddPreset();
+        synth.nameToGive = NString();
+        manager.AddPreset();
+        const std::string bytes = ReadBytes(path);
+        synth = PresetsTestSupport::Synth();
+        manager.CurrentPresetIndex = 1;
+        EXPECT_TRUE(manager.StepPreset(nullptr, 1));
+        for (int32_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(synth.values[i], values[i]) << i;
+        return bytes;
+    };
+    const std::string plain = addAndRead();
+    EXPECT_NE(plain.find("p1=\"-1.250000\""), std::string::npos) << plain;
+    NCommaLocaleScope comma;
+    if (!comma.Active()) GTEST_SKIP() << "no decimal-comma locale installed";
+    EXPECT_EQ(addAndRead(), plain);
+}
+
 TEST_F(NPresetManagerTestFiles, TheKindNeverLeadsOutOfThePresetFolder) {
     for (const char* kind : {"../up", "a/b", "a\\b", "C:x", "tab\t"}) {
         manager.Kind = kind;
