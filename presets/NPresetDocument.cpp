@@ -12,7 +12,9 @@ void NPresetDocument::Open(const NString& path, const NString& newRootName) {
     Document.text = NString();
     Document.name = newRootName;
     NPresetManagerBase::ReadPresetDocument(path, Document);
+    // The tree is built first: a document the tree refuses is not rewritten.
     Root.Build(Document);
+    if (NPresetManagerBase::CompressPresets(Document) > 0) Save();
 }
 
 void NPresetDocument::Save() { NPresetManagerBase::WritePresetDocument(Document, Path); }

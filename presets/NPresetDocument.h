@@ -22,8 +22,9 @@ public:
     NPresetDocument(const NPresetDocument&) = delete;
     NPresetDocument& operator=(const NPresetDocument&) = delete;
 
-    // Reads the document from path (a missing file gives an empty document named newRootName)
-    // and builds the folder tree. Read failures and a "Directory" without "Name" throw NException.
+    // Reads the document from path (a missing file gives an empty document named newRootName),
+    // rewrites the file when that compresses any of its presets, and builds the folder tree. Read
+    // failures and a "Directory" without "Name" throw NException.
     void Open(const NString& path, const NString& newRootName);
     // Writes the whole document to the preset file (its named presets compressed first).
     void Save();

@@ -64,6 +64,16 @@ TEST_F(NPresetDocumentTest, FolderOperations) {
     EXPECT_EQ(FolderListing(), "NTestSynthpresets.xml;");
 }
 
+TEST_F(NPresetDocumentTest, OpeningRewritesTheFileOnlyWhenItCompressesPresets) {
+    const std::string plain = "<r><preset name=\"a\" p0=\"1\"/></r>";
+    const std::string unnamedFirst = "<r><preset p0=\"1\"/><preset name=\"a\"/></r>";
+    OpenWith(unnamedFirst);
+    EXPECT_EQ(ReadBytes(path), unnamedFirst);
+    OpenWith(plain);
+    EXPECT_NE(ReadBytes(path).find("compressed=\"1\""), std::string::npos);
+    EXPECT_EQ(document.Root.ChildCount(), 0);
+}
+
 TEST_F(NPresetDocumentTest, HostileNamesAreStoredAsTextAndNeverAsPaths) {
     const std::string huge(100000, 'x');
     const char* const names[] = {"../../escape", "a/b\\c", "", "..", "C:\\Windows", "<&\"'>", "\t\r\n"};

@@ -91,7 +91,7 @@ int32_t NPresetManagerBase::FindPresetIndex(NXMLItem& root, const NXMLItem* pres
     return -1;
 }
 
-void NPresetManagerBase::CompressPresets(NXMLItem& root) { CompressPresetElements(root); }
+int32_t NPresetManagerBase::CompressPresets(NXMLItem& root) { return CompressPresetElements(root); }
 
 void NPresetManagerBase::LoadPresetContent(const NXMLItem& preset, NXMLItem& output) {
     bool compressed = false;

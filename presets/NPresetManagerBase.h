@@ -63,8 +63,9 @@ public:
     // The position of preset in root's collected list, -1 when it is not there.
     static int32_t FindPresetIndex(NXMLItem& root, const NXMLItem* preset);
     // Turns every plain named preset into the compressed form, in document order, up to the first
-    // preset without "name" (that one and the plain ones after it stay plain).
-    static void CompressPresets(NXMLItem& root);
+    // preset without "name" (that one and the plain ones after it stay plain). Returns how many it
+    // compressed (0 when it stopped at an unnamed preset).
+    static int32_t CompressPresets(NXMLItem& root);
     // output becomes the settings one preset holds: for a compressed preset the element packed in
     // its text (zlib, or plain XML as fallback), else a deep copy of the preset. Decoding and XML
     // failures throw NException.
