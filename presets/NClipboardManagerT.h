@@ -1,0 +1,88 @@
+#pragma once
+// NClipboardManagerT<T>: copies, pastes, loads and saves one object through its own small files
+// (root element Name, compact UTF-8 XML compressed with zlib). This is the model half: reading and
+// writing the files and the change notification. The caption buttons, the file dialogs and the
+// clipboard itself belong to the GUI half, which passes the chosen path in.
+//
+// T provides Store(const NStorage&): it reads the object from the storage's item when loading and
+// writes it there when saving.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/NException.h"
+#include "core/NObject.h"
+#include "core/text/NFormatter.h"
+#include "core/text/NString.h"
+#include "core/threads/NEvent.h"
+#include "presets/NPresetManagerT.h"
+#include "streams/NStdFileStream.h"
+#include "streams/NStorage.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
+
+template <class T>
+class NClipboardManagerT : public NEventTarget {
+public:
+    NClipboardManagerT() = default;
+    NClipboardManagerT(const NClipboardManagerT&) = delete;
+    NClipboardManagerT& operator=(const NClipboardManagerT&) = delete;
+
+    // Reads the file at path (compressed as SaveToFile writes it, or plain XML) into Target, then
+    // refreshes View when RefreshAfterLoad is set and posts OnChange. A file without any element
+    // fails like a broken one. Any failure throws NException
+    // "Error loading file \"{0}\"." with the path; Target keeps what Store had set before it.
+    void LoadFromFile(const NString& path);
+    // Writes Target to a new file at path: a root named Name filled by Store, compact UTF-8 XML,
+    // zlib-compressed. Any failure throws NException "Error saving file \"{0}\"." with the path.
+    void SaveToFile(const NString& path) const;
+
+    // The name under which the load and save dialogs keep their state: Name + "io".
+    NString DialogName() const { return Name + NString("io"); }
+
+    int32_t ClipboardFormat = 0;
+    T* Target = nullptr;
+    NPresetView* View = nullptr;
+    NString Name;
+    NString Description;
+    const char* Extensions = nullptr;  // ';'-separated, may be null
+    NString LoadCaption;
+    NString SaveCaption;
+    bool RefreshAfterLoad = true;
+    NEvent<NOnNotifyParams> OnChange;
+};
+
+// ---- Template members ----------------------------------------------------------------------------
+
+template <class T>
+void NClipboardManagerT<T>::LoadFromFile(const NString& path) {
+    try {
+        NXMLItem root;
+        NStdFileStream file(path, NStdFileStream::OpenRead);
+        // Files written by SaveToFile are compressed; plain XML files are read as well.
+        NXMLDocument::LoadCompressedOrPlain(root, file);
+        // A file without any element holds no object: no silent reset to defaults.
+        if (root.name.IsEmpty()) NThrowGeneral(TranslateText("The XML does not contain any elements."));
+        Target->Store(NStorage{false, &root});
+    } catch (const NException&) {
+        throw NException(NString(),
+                         NFormatter(TranslateText("Error loading file \"{0}\".")).AddString(path).GetResult());
+    }
+    if (RefreshAfterLoad && View != nullptr) View->RefreshPresetView();
+    NEventProcessor* queue = GetGlobalEventProcessor();
+    NOnNotifyParams params;
+    if constexpr (std::is_base_of_v<NObject, T>) params.sender = Target;
+    if (OnChange.Post(queue, params)) queue->OnEventsPosted();
+}
+
+template <class T>
+void NClipboardManagerT<T>::SaveToFile(const NString& path) const {
+    try {
+        NXMLItem root(Name);
+        Target->Store(NStorage{true, &root});
+        NXMLDocument::SaveCompressedToFile(root, path, NString("utf-8"));
+    } catch (const NException&) {
+        throw NException(NString(),
+                         NFormatter(TranslateText("Error saving file \"{0}\".")).AddString(path).GetResult());
+    }
+}

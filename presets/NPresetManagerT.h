@@ -1,0 +1,218 @@
+#pragma once
+// NPresetManagerT<X>: the preset manager of one stored type X. It names the preset kind, knows the
+// object it stores and applies (Target), remembers the preset applied last (CurrentPresetIndex),
+// applies presets, steps through them, picks one at random, mixes new settings from several
+// (GenerateRandomSettings) and tells interested parties when a preset was applied.
+//
+// Every operation reads the preset file again; nothing is cached between calls. All of them run on
+// the GUI thread. X's two hooks are bound through NPresetHooks<X>, specialised beside X:
+//   static bool Save(X& target, NXMLItem& preset, int32_t index, void* parent, bool quiet);
+//     fills an empty "preset" element from the target; false when it stored nothing (a
+//     cancelled name prompt); index gives the default name, parent the prompt's owner window.
+//   static bool Load(X& target, NXMLItem& preset, void* sender);
+//     reads a plain "preset" element into the target (taking the target's own lock, if any);
+//     true when it applied the settings.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/NException.h"
+#include "core/NObject.h"
+#include "core/NRandom.h"
+#include "core/containers/NList.h"
+#include "core/text/NString.h"
+#include "core/threads/NEvent.h"
+#include "presets/NPresetManagerBase.h"
+#include "presets/NPresetTree.h"
+#include "streams/NStorage.h"
+#include "streams/xml/NXMLItem.h"
+
+template <class X>
+struct NPresetHooks;
+
+// What a manager refreshes after a preset was applied (a control, through a GUI-side adapter).
+class NPresetView {
+public:
+    virtual void RefreshPresetView() = 0;
+
+protected:
+    ~NPresetView() = default;
+};
+
+template <class X>
+class NPresetManagerT : public NPresetManagerBase {
+public:
+    using PresetTree = NPresetTree;
+
+    NPresetManagerT() = default;
+    ~NPresetManagerT() override = default;
+
+    // ---- Reading, writing and applying -----------------------------------------------------------
+
+    // Appends the target's current settings as a new preset at the end of the preset file (made
+    // with the root Kind + "presets" when missing). A cancelled save hook leaves the file as it
+    // was. A file that exists but cannot be read or parsed is left alone: its NException reaches
+    // the caller. Write failures reach the caller. CurrentPresetIndex is not changed.
+    void AddPreset();
+    // Applies preset (plain or compressed; not changed) to the target: the load hook gets the
+    // plain element and sender; then OnPresetChange is posted and View refreshed. False, with
+    // nothing posted, when the hook refused. Unpacking and hook failures throw NException before
+    // anything is posted.
+    bool ApplyPreset(const NXMLItem& preset, void* sender);
+    // Applies the preset at CurrentPresetIndex + step of the collected list, wrapping around, and
+    // stores that index. False (nothing changed) when the file is missing, unreadable or holds no
+    // preset.
+    bool StepPreset(void* sender, int32_t step);
+    // The same with the index drawn from the shared random sequence.
+    bool ApplyRandomPreset(void* sender);
+    bool OnNextPreset(void* sender) { return StepPreset(sender, 1); }
+    bool OnPreviousPreset(void* sender) { return StepPreset(sender, -1); }
+
+    // ---- Randomizer --------------------------------------------------------------------------------
+
+    // Mixes new settings from stored presets (the top-level folder "Randomizer" for single mode,
+    // "Randomizer Multi" for multi mode, else the whole document), applies them like a preset and
+    // returns the pool size n (n x n in multi mode); 0 when nothing was applied. A missing or
+    // unreadable file gives 0; later failures throw NException with the target untouched.
+    int32_t GenerateRandomSettings();
+
+    // ---- Index in the owner's settings ---------------------------------------------------------
+
+    // Saving: the attribute "CurrentPresetIndex" gets the index in decimal. Loading: the
+    // attribute's leading signed decimal number becomes the index; a missing one keeps it.
+    void StoreCurrentPresetIndex(const NStorage& storage);
+
+    X* Target = nullptr;
+    NPresetView* View = nullptr;
+    NString ExchangeId;
+    int32_t ExchangeInterval = 7;
+    NEvent<NOnNotifyParams> OnPresetChange;
+    int32_t CurrentPresetIndex = 0;
+
+private:
+    // The preset document read afresh: true when a document was read; false (document empty, named
+    // Kind + "presets") when the file is missing or its reading threw.
+    bool ReadQuietly(NXMLItem& document) const;
+    void Notify();
+};
+
+// ---- Template members ----------------------------------------------------------------------------
+
+template <class X>
+bool NPresetManagerT<X>::ReadQuietly(NXMLItem& document) const {
+    document.name = NewDocumentName();
+    try {
+        return ReadPresetDocument(GetPresetFilePath(), document);
+    } catch (const NException&) {
+        return false;
+    }
+}
+
+template <class X>
+void NPresetManagerT<X>::Notify() {
+    NEventProcessor* queue = GetGlobalEventProcessor();
+    NOnNotifyParams params;
+    // The target is the notification's parameter where it is an object of the library.
+    if constexpr (std::is_base_of_v<NObject, X>) params.sender = Target;
+    if (OnPresetChange.Post(queue, params)) queue->OnEventsPosted();
+    if (View != nullptr) View->RefreshPresetView();
+}
+
+template <class X>
+void NPresetManagerT<X>::AddPreset() {
+    const NString path = GetPresetFilePath();
+    NXMLItem document(NewDocumentName());
+    ReadPresetDocument(path, document);
+    NXMLItem* preset = document.AddSubItem(NString("preset"));
+    if (!NPresetHooks<X>::Save(*Target, *preset, 0, nullptr, false)) return;
+    WritePresetDocument(document, path);
+}
+
+template <class X>
+bool NPresetManagerT<X>::ApplyPreset(const NXMLItem& preset, void* sender) {
+    NXMLItem content;
+    LoadPresetContent(preset, content);
+    if (!NPresetHooks<X>::Load(*Target, content, sender)) return false;
+    Notify();
+    return true;
+}
+
+template <class X>
+bool NPresetManagerT<X>::StepPreset(void* sender, int32_t step) {
+    NXMLItem document;
+    if (!ReadQuietly(document)) return false;
+    NList<NXMLItem*> presets;
+    CollectPresets(document, presets);
+    const int32_t n = presets.Count();
+    if (n == 0) return false;
+    // Computed in 64 bits: a stale index far out of range must not overflow.
+    int64_t i = static_cast<int64_t>(CurrentPresetIndex) + step;
+    if (i < 0) i += static_cast<int64_t>(n) * 100;
+    if (i < 0) i = 0;
+    i %= n;
+    ApplyPreset(*presets[static_cast<int32_t>(i)], sender);
+    CurrentPresetIndex = static_cast<int32_t>(i);
+    return true;
+}
+
+template <class X>
+bool NPresetManagerT<X>::ApplyRandomPreset(void* sender) {
+    NXMLItem document;
+    if (!ReadQuietly(document)) return false;
+    NList<NXMLItem*> presets;
+    CollectPresets(document, presets);
+    const int32_t n = presets.Count();
+    if (n == 0) return false;
+    const int32_t i = static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(n));
+    ApplyPreset(*presets[i], sender);
+    CurrentPresetIndex = i;
+    return true;
+}
+
+template <class X>
+int32_t NPresetManagerT<X>::GenerateRandomSettings() {
+    NXMLItem document;
+    if (!ReadQuietly(document)) return 0;
+    NXMLItem* single = FindTopFolder(document, NString("Randomizer"));
+    NXMLItem* root = single;
+    bool multi = false;
+    if (single == nullptr || (NextRandom() & 1) != 0) {
+        NXMLItem* multiFolder = FindTopFolder(document, NString("Randomizer Multi"));
+        if (multiFolder != nullptr) {
+            root = multiFolder;
+            multi = true;
+        } else if (single == nullptr) {
+            root = &document;
+        }
+    }
+    NList<NXMLItem*> pool;
+    CollectPresets(*root, pool);
+    const int32_t n = pool.Count();
+    if (n <= 1) return 0;
+    const int32_t further = RandomMixCount(n, multi);
+    NXMLItem mixed;
+    int32_t index = static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(pool.Count()));
+    LoadPresetContent(*pool[index], mixed);
+    pool.RemoveAt(index);
+    for (int32_t k = 0; k < further; ++k) {
+        index = static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(pool.Count()));
+        NXMLItem other;
+        LoadPresetContent(*pool[index], other);
+        pool.RemoveAt(index);
+        mixed.MixRandomly(other, true);
+    }
+    mixed.GetOrAddSubItem(NString("ActivePreset"))->SetAttribute(NString("Edit"), NString("1"));
+    if (!NPresetHooks<X>::Load(*Target, mixed, View)) return 0;
+    Notify();
+    return multi ? n * n : n;
+}
+
+template <class X>
+void NPresetManagerT<X>::StoreCurrentPresetIndex(const NStorage& storage) {
+    const NString name("CurrentPresetIndex");
+    if (storage.saving) {
+        storage.item->SetIntegerAttribute(name, CurrentPresetIndex);
+    } else if (storage.item->HasAttribute(name)) {
+        CurrentPresetIndex = NStorageValues::ReadInteger(storage.item->GetAttribute());
+    }
+}

@@ -1,0 +1,79 @@
+#include "presets/NPresetTree.h"
+
+#include <utility>
+
+#include "core/NException.h"
+#include "presets/NPresetManagerBase.h"
+#include "streams/xml/NXMLItem.h"
+
+NPresetTree::~NPresetTree() { DeleteChildren(); }
+
+void NPresetTree::DeleteChildren() {
+    // Moves grandchildren up into a pending list before a node goes, so no destructor recurses.
+    NList<std::unique_ptr<NPresetTree>> pending;
+    pending.MoveAppend(children);
+    while (!pending.IsEmpty()) {
+        std::unique_ptr<NPresetTree> node = std::move(pending[pending.Count() - 1]);
+        pending.RemoveAt(pending.Count() - 1);
+        pending.MoveAppend(node->children);
+    }
+}
+
+NPresetTree* NPresetTree::AppendChild(const NString& childName, NXMLItem* childData) {
+    auto child = std::make_unique<NPresetTree>();
+    child->parent = this;
+    child->depth = depth + 1;
+    child->name = childName;
+    child->data = childData;
+    if (!children.IsEmpty()) {
+        NPresetTree* last = children[children.Count() - 1].get();
+        last->nextSibling = child.get();
+        child->previousSibling = last;
+    }
+    NPresetTree* added = child.get();
+    children.Add(std::move(child));
+    return added;
+}
+
+void NPresetTree::RemoveChildAt(int32_t index) {
+    if (index < 0 || index >= children.Count()) {
+        throw NException(NString(), NString("Index out of range."));
+    }
+    NPresetTree* node = children[index].get();
+    if (node->previousSibling != nullptr) node->previousSibling->nextSibling = node->nextSibling;
+    if (node->nextSibling != nullptr) node->nextSibling->previousSibling = node->previousSibling;
+    std::unique_ptr<NPresetTree> removed = std::move(children[index]);
+    children.RemoveAt(index);
+}
+
+int32_t NPresetTree::IndexOfChild(const NPresetTree* child) const {
+    for (int32_t i = 0; i < children.Count(); ++i) {
+        if (children[i].get() == child) return i;
+    }
+    return -1;
+}
+
+void NPresetTree::Build(NXMLItem& element) {
+    data = &element;
+    // Depth first in document order without recursion: each pending entry is a node and the index
+    // of the next sub-item of its element to look at.
+    struct Step {
+        NPresetTree* node;
+        int32_t next;
+    };
+    NList<Step> pending;
+    pending.Add(Step{this, 0});
+    while (!pending.IsEmpty()) {
+        Step& top = pending[pending.Count() - 1];
+        NXMLItem* folder = top.node->data;
+        if (top.next >= folder->SubItemCount()) {
+            pending.RemoveAt(pending.Count() - 1);
+            continue;
+        }
+        NXMLItem* sub = folder->SubItem(top.next++);
+        if (!NPresetManagerBase::IsDirectory(*sub)) continue;
+        NPresetTree* child = top.node->AppendChild(NString(), sub);
+        child->name = sub->GetRequiredAttribute(NString("Name"));
+        pending.Add(Step{child, 0});
+    }
+}
