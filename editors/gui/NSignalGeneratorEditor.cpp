@@ -4,9 +4,13 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
+#include "controls/menus/NMenu.h"
+#include "controls/menus/NMenuItem.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "core/NException.h"
+#include "graphics/NBitmap.h"
+#include "graphics/NDrawerToNBitmap.h"
 #include "editors/gui/NSignalGeneratorEditorAdvanced.h"
 #include "editors/gui/NSignalGeneratorViewer.h"
 #include "gui/NXmlLoader.h"
@@ -113,14 +117,58 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
     viewer = new NSignalGeneratorViewer(normalPage, u"Viewer", NSignalGeneratorHolder(g), &g.Operations.Phase);
     normalPage->SetClientControl(viewer);
     NEventBase::ConnectMember(&viewer->changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
+    NEventBase::ConnectMember(&viewer->rightClick, this, &NSignalGeneratorEditor::ShowShapeMenu);
 
     BuildHarmonicsPage();
     UpdateHarmonicAxis();
 }
 
 NSignalGeneratorEditor::~NSignalGeneratorEditor() {
+    shapeMenu.reset();
     auto hold = LockExclusive();
     DeleteChildren(0);
+}
+
+NBitmap* NSignalGeneratorEditor::GetShapePicture(int32_t shape) {
+    if (shape < 0 || shape >= NSignalGenerator::WaveShapeCount) return nullptr;
+    if (!shapePictures[shape]) {
+        constexpr int32_t width = 54, height = 25;
+        auto picture = std::make_unique<NBitmap>(NVector2DT<int>{width, height}, false);
+        NDrawerToNBitmap drawer(*picture);
+        drawer.FillRectangle({0, 0, width - 1, height - 1}, NColor::FromRGBA(0, 0, 0, 0), NColorOp::Copy);
+        const float* wave = NSignalGenerator::WaveShape(shape);
+        const NColor ink = NColor::FromRGBA(0, 0, 0, 255);
+        const double middle = (height - 1) / 2.0;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t i = x * NSignalGenerator::TableSize / width;
+            const double y = middle - wave[i] * (middle - 1.0);
+            if (x == 0)
+                drawer.MoveToF({0.0, y});
+            else
+                drawer.LineToF({double(x), y}, ink, NColorOp::Alphablend);
+        }
+        shapePictures[shape] = std::move(picture);
+    }
+    return shapePictures[shape].get();
+}
+
+void NSignalGeneratorEditor::ShowShapeMenu(NOnClickParams*) {
+    shapeMenu.reset();  // the previous menu goes first
+    shapeMenu = std::make_unique<NMenu>(this, u"SignalTypeMenu");
+    for (int32_t i = 0; i < NSignalGenerator::WaveShapeCount; ++i)
+        shapeMenu->AddItem(
+            NMenuItem::CreateWithPicture(GetSignalGeneratorShapeName(i), GetShapePicture(i), uint64_t(i)));
+    if (shapeMenu->ShowModal(this) == 1) OnShapeMenuItem(static_cast<int32_t>(shapeMenu->resultValue));
+}
+
+void NSignalGeneratorEditor::OnShapeMenuItem(int32_t shape) {
+    if (shape < 0 || shape >= NSignalGenerator::WaveShapeCount) return;
+    shapeValue.Set(shape);
+    generator.Get().value = shapeValue.Get();
+    if (valueControls[0] != nullptr) valueControls[0]->Actualise();
+    generator.Get().ComputeWaveTable();
+    Invalidate();
+    PostChanged();
 }
 
 void NSignalGeneratorEditor::BuildHarmonicsPage() {

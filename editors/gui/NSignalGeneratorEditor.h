@@ -14,6 +14,7 @@
 // Threads: GUI thread. Settings are written without the generator's lock; only the recomputation takes it.
 
 #include <cstdint>
+#include <memory>
 
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphKinds.h"
@@ -23,7 +24,9 @@
 #include "values/NValueStepDouble.h"
 #include "values/NValueUnits.h"
 
+class NBitmap;
 class NButton;
+class NMenu;
 class NControlValue;
 class NGraphEditor;
 class NLayoutGrid;
@@ -70,6 +73,14 @@ public:
     void OnHarmonicCountChange(NOnNotifyParams* params);
     // Opens the advanced settings window modally; its changes arrive through OnMainValuesChange.
     void OnAdvanced(NOnClickParams* params);
+    // The viewer's right click: the menu "SignalTypeMenu" of the 16 basic shapes, each with its picture;
+    // a chosen shape goes to OnShapeMenuItem. The menu replaces the previous one and lives until the next.
+    void ShowShapeMenu(NOnClickParams* params);
+    // Sets the shape value and the generator's shape position to the basic shape (0..15; others are
+    // ignored), refreshes the shape control, recomputes, redraws and fires the change notification.
+    void OnShapeMenuItem(int32_t shape);
+    // The picture of a basic shape (54 x 25 pixels), made on first use and kept; null outside 0..15.
+    NBitmap* GetShapePicture(int32_t shape);
 
     NSignalGenerator& Generator() noexcept { return generator.Get(); }
 
@@ -94,6 +105,8 @@ public:
     NSignalGeneratorViewer* viewer = nullptr;
     NButton* advancedButton = nullptr;
     NControlValue* countControl = nullptr;
+    std::unique_ptr<NBitmap> shapePictures[NSignalGenerator::WaveShapeCount];
+    std::unique_ptr<NMenu> shapeMenu;
 
 private:
     // The Normal page's four value groups, in the grid when one is given.

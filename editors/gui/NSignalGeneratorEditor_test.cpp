@@ -13,6 +13,8 @@
 #include "audio/files/NAudioSample.h"
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
+#include "controls/menus/NMenu.h"
+#include "graphics/NBitmap.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "core/text/NStringTestSupport.h"
@@ -308,6 +310,44 @@ TEST_F(SignalGeneratorEditorTest, DefinitionsBuildAnEditorWithItsOwnGenerator) {
     NXMLItem help;
     made->GetHelpInfo(help);
     EXPECT_EQ(help.GetAttributeOrDefault(u"controlname", NString()), NString(u"Signal-generator editor"));
+}
+
+TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
+    Open(0);
+    bool shown = false;
+    {
+        Script script(system, {[&] {
+                          NMenu* menu = editor->shapeMenu.get();
+                          ASSERT_NE(menu, nullptr);
+                          shown = menu->id == NString(u"SignalTypeMenu");
+                          EXPECT_EQ(menu->GetCount(), 16);
+                          menu->SetSelectedIndex(12, false);
+                          menu->ChooseCurrentItem();
+                      }});
+        NOnClickParams click;
+        click.sender = editor->viewer;
+        editor->viewer->rightClick.CallNow(click);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(generator.value, 12.0);
+    EXPECT_EQ(editor->shapeValue.Get(), 12.0);
+    EXPECT_EQ(editor->valueControls[0]->GetContent()->GetText(), FormatSignalGeneratorShapeText(12.0));
+    EXPECT_EQ(Changes(), 1);
+    NSignalGenerator expected;
+    expected.value = 12.0;
+    expected.ComputeWaveTable();
+    EXPECT_TRUE(SignalGeneratorEditorSameTable(generator, expected));
+    // The pictures are made once and kept; indices outside the banks are ignored.
+    NBitmap* picture = editor->GetShapePicture(3);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Size().x, 54);
+    EXPECT_EQ(picture->Size().y, 25);
+    EXPECT_EQ(editor->GetShapePicture(3), picture);
+    EXPECT_EQ(editor->GetShapePicture(16), nullptr);
+    editor->OnShapeMenuItem(-1);
+    editor->OnShapeMenuItem(16);
+    EXPECT_EQ(generator.value, 12.0);
+    EXPECT_EQ(Changes(), 1);
 }
 
 // ---- The advanced settings window -----------------------------------------------------------------------
