@@ -19,6 +19,7 @@
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphKinds.h"
 #include "editors/NSignalGeneratorHolder.h"
+#include "graphics/NAlphaMask.h"
 #include "gui/NControl.h"
 #include "values/NValueNumber.h"
 #include "values/NValueStepDouble.h"
@@ -89,6 +90,8 @@ public:
     NContainer* harmonicsPage = nullptr;
     NButton* normalButton = nullptr;
     NButton* harmonicsButton = nullptr;
+    // The faces of the two mode buttons: a wave and a row of harmonic bars, drawn in the style colour.
+    NAlphaMask modePictures[2];
     NButton* conversionButton = nullptr;
     NSignalGeneratorHolder generator;
     // Shape, custom-shape depth, step depth, smoothness; null until created.

@@ -198,6 +198,13 @@ TEST_F(SignalGeneratorEditorTest, AGeneratorChangeUpdatesTheControlsAndHostileVa
 
 TEST_F(SignalGeneratorEditorTest, ModeButtonsAndConversionSwitchThePages) {
     Open(0);
+    for (const NAlphaMask& picture : editor->modePictures) {
+        ASSERT_GT(picture.Width(), 0);
+        int32_t covered = 0;
+        for (int32_t y = 0; y < picture.Height(); ++y)
+            for (int32_t x = 0; x < picture.Width(); ++x) covered += picture.Get(x, y) != 0;
+        EXPECT_GT(covered, 20);
+    }
     EXPECT_TRUE(editor->normalButton->IsSwitched());
     EXPECT_FALSE(editor->harmonicsPage->GetFlag(NControlFlag::Visible));
     EXPECT_TRUE(editor->conversionButton->GetFlag(NControlFlag::Enabled));
