@@ -6,6 +6,7 @@
 #include "core/NException.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editors/NSignalGenerator.h"
+#include "gui/NCaptionButton.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "values/NValueUnits.h"
@@ -56,6 +57,10 @@ NSignalGeneratorEditorAdvanced::NSignalGeneratorEditorAdvanced(NSignalGenerator*
     const NString depth = TranslateText(NString("Depth"));
     AddTracker(customSamplePanel, u"Depth", &depth, &g.Depth, 0.0, 1.0, false);
     SignalGeneratorEditorAdvancedContentEnabled(customSamplePanel, g.HasCustomSample);
+    loadButton =
+        new NCaptionButton(u"Load", NContentData::CreateSharedFromString(TranslateText(NString("Load sample")), 24));
+    customSamplePanel->InsertCaptionButton(customSamplePanel->captionButtons.Count(), loadButton);
+    NEventBase::ConnectMember(&loadButton->OnCaptionButtonClick, this, &NSignalGeneratorEditorAdvanced::OnLoadSample);
 
     NPanel* shape = SignalGeneratorEditorAdvancedPanel(
         container, u"Shape", "Shape", "<name>Shape panel</name> contains paramters modifying shape of the signal.");
@@ -105,6 +110,17 @@ NControl* NSignalGeneratorEditorAdvanced::AddTracker(NControl* panel, const NStr
     if (label != nullptr) NControl::AddLabel(panel, SignalGeneratorEditorAdvancedLabel(*label), tracker);
     NEventBase::ConnectNamedMember(&tracker->changed, &changed, &NEventBase::Forward<NOnNotifyParams>);
     return tracker;
+}
+
+NSignalGeneratorEditorAdvanced::SampleFileChooser NSignalGeneratorEditorAdvanced::sampleFileChooser = nullptr;
+
+void NSignalGeneratorEditorAdvanced::OnLoadSample(NOnItemParams<NCaptionButton*>*) {
+    NString path;
+    if (sampleFileChooser == nullptr ||
+        !sampleFileChooser(this, TranslateText(NString("Load custom sample")), TranslateText(NString("Audio files")),
+                           NString("wav;mp3;flac"), path))
+        return;
+    LoadSampleFile(path);
 }
 
 template <class Load>

@@ -12,6 +12,7 @@
 #include "gui/NControl.h"
 
 class NAudioSample;
+class NCaptionButton;
 class NSignalGenerator;
 
 class NSignalGeneratorEditorAdvanced : public NWindow {
@@ -26,9 +27,20 @@ public:
     // The same for an audio file; a file that cannot be read is reported the same way.
     void LoadSampleFile(const NString& path);
 
+    // The "Load" caption button of the custom sample panel: asks the sample file chooser for an audio file
+    // ("Load custom sample", "wav;mp3;flac" under "Audio files") and loads it. Nothing happens when the
+    // user leaves the selection without OK, or while no chooser is installed.
+    void OnLoadSample(NOnItemParams<NCaptionButton*>* params);
+
+    // The file selection of the dialogs layer: true and the chosen path, or false when the user cancelled.
+    using SampleFileChooser = bool (*)(NControl* owner, const NString& title, const NString& filterName,
+                                       const NString& extensions, NString& path);
+    static SampleFileChooser sampleFileChooser;
+
     NOkCancelButtons buttons;
     NSignalGenerator* generator = nullptr;
     NPanel* customSamplePanel = nullptr;
+    NCaptionButton* loadButton = nullptr;  // owned by the panel
 
 private:
     // Applies the loaded sample; the error box on failure.

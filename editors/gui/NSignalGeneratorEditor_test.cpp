@@ -21,6 +21,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "editors/gui/NSignalGeneratorEditorAdvanced.h"
 #include "editors/gui/NSignalGeneratorViewer.h"
+#include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/NWindows.h"
@@ -435,6 +436,52 @@ TEST_F(SignalGeneratorEditorAdvancedTest, LoadingASampleEnablesItsPanelAndAnEmpt
     EXPECT_TRUE(Tracker(&advanced, "Depth")->IsEnabledInWindow());
     for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
     EXPECT_EQ(forwarded.count, 1);
+    NWindow::Close(&advanced, 1);
+    ASSERT_TRUE(Drain(system));
+}
+
+TEST_F(SignalGeneratorEditorAdvancedTest, TheLoadButtonAsksForAFileAndReportsAnUnreadableOne) {
+    window = MakeWindow(u"window", 0, 0, 700, 500);
+    NSignalGeneratorEditorAdvanced advanced(&generator);
+    advanced.Show(window.get());
+    ASSERT_TRUE(Drain(system));
+    ASSERT_EQ(advanced.customSamplePanel->captionButtons.Count(), 1);
+    EXPECT_EQ(advanced.customSamplePanel->captionButtons[0], advanced.loadButton);
+    struct Chooser {
+        static bool Cancel(NControl*, const NString&, const NString&, const NString&, NString&) { return false; }
+        static bool Missing(NControl*, const NString& title, const NString& filter, const NString& extensions,
+                            NString& path) {
+            EXPECT_EQ(title, NString(u"Load custom sample"));
+            EXPECT_EQ(filter, NString(u"Audio files"));
+            EXPECT_EQ(extensions, NString(u"wav;mp3;flac"));
+            path = NString(u"/nonexistent/folder/sample.wav");
+            return true;
+        }
+    };
+    struct Case {
+        NSignalGeneratorEditorAdvanced::SampleFileChooser chooser;
+        bool box;
+    };
+    const Case cases[] = {{nullptr, false}, {&Chooser::Cancel, false}, {&Chooser::Missing, true}};
+    for (const Case& c : cases) {
+        NSignalGeneratorEditorAdvanced::sampleFileChooser = c.chooser;
+        bool boxShown = false;
+        {
+            Script script(system, {[&] {
+                              const NList<NControl*>& windows = session.Root().topLevelWindows;
+                              auto* box = dynamic_cast<NMessageDialogWindow*>(windows[windows.Count() - 1]);
+                              boxShown = box != nullptr;
+                              if (box != nullptr) NWindow::Close(box, 2);
+                          }});
+            NOnItemParams<NCaptionButton*> click;
+            click.item = advanced.loadButton;
+            advanced.loadButton->OnCaptionButtonClick.CallNow(click);
+        }
+        EXPECT_EQ(boxShown, c.box);
+        EXPECT_FALSE(generator.HasCustomSample);
+        EXPECT_FALSE(Tracker(&advanced, "Depth")->IsEnabledInWindow());
+    }
+    NSignalGeneratorEditorAdvanced::sampleFileChooser = nullptr;
     NWindow::Close(&advanced, 1);
     ASSERT_TRUE(Drain(system));
 }
