@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "controls/graphs/NGraphTestSupport.h"
+#include "graphics/NBitmap.h"
+#include "graphics/NDrawerToNBitmap.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/NWindowSystem.h"
@@ -122,6 +125,46 @@ TEST_F(SignalGeneratorViewerTest, DrawsEveryColumnFromTheTable) {
     }
     // The curve starts where the first column's value lies.
     EXPECT_DOUBLE_EQ(lines[1].y1, (b - 5) - (static_cast<double>(h) * table[0] + h));
+}
+
+// A bitmap drawer whose style colour "shape" is opaque white.
+class SignalGeneratorViewerBitmapDrawer : public NDrawerToNBitmap {
+public:
+    using NDrawerToNBitmap::NDrawerToNBitmap;
+    NColor GetColor(int32_t) override { return NColor::FromRGBA(255, 255, 255, 255); }
+};
+
+TEST_F(SignalGeneratorViewerTest, PixelsFollowTheTable) {
+    generator.value = 3.0;  // a shape with steep edges
+    generator.Operations.Phase = 0.2;
+    generator.ComputeWaveTable();
+    const int32_t width = 120, height = 61;
+    NBitmap bitmap(NVector2DT<int>{width, height}, false);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) bitmap.PixelAt(x, y) = NColor::FromRGBA(0, 0, 0, 255);
+    viewer->clientRect = NRect{0, 0, width - 1, height - 1};
+    SignalGeneratorViewerBitmapDrawer drawer(bitmap);
+    viewer->Paint(drawer);
+    const int32_t w = width - 1 - 9, h = (height - 1 - 9) / 2, mid = (height - 1) / 2, b = height - 1;
+    for (int32_t x = 5; x <= width - 6; ++x) {
+        const double y = SignalGeneratorViewerY(generator.Table(), x - 5, w, b, h);
+        const int32_t yi = static_cast<int32_t>(std::floor(y)) + (y - std::floor(y) >= 0.5 ? 1 : 0);
+        const int32_t low = std::min(mid, yi), high = std::max(mid, yi);
+        for (int32_t row = low; row <= high; ++row) ASSERT_GT(bitmap.PixelAt(x, row).red, 0) << x << "," << row;
+        // Nothing far from the filled column: the curve's smoothing reaches one pixel further at most, and
+        // the line from the previous column spans the rows between the two.
+        const double previous = x > 5 ? SignalGeneratorViewerY(generator.Table(), x - 6, w, b, h) : y;
+        const int32_t top = static_cast<int32_t>(std::floor(std::min({double(low), y, previous}))) - 2;
+        const int32_t bottom = static_cast<int32_t>(std::ceil(std::max({double(high), y, previous}))) + 2;
+        for (int32_t row = 0; row < height; ++row)
+            if (row < top || row > bottom) {
+                ASSERT_EQ(bitmap.PixelAt(x, row).red, 0) << x << "," << row;
+            }
+    }
+    // The centre line and the curve stop 5 pixels from the edges.
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t x : {0, 1, 2, 3, width - 1, width - 2, width - 3, width - 4})
+            ASSERT_EQ(bitmap.PixelAt(x, row).red, 0) << x << "," << row;
 }
 
 TEST_F(SignalGeneratorViewerTest, DefaultSineRisesThenFalls) {
