@@ -80,7 +80,9 @@ int32_t NSignalGeneratorViewer::OnEvent(NSystemEvent* event) {
         return 1;
     case NSystemEvent::MouseMove: {
         if (!dragging) break;
-        MovePhase(static_cast<double>(x - dragX) / (clientRect.right - clientRect.left + 1));
+        const int32_t span = clientRect.right - clientRect.left + 1;
+        if (span <= 0) return 1;  // no width to measure a turn against
+        MovePhase(static_cast<double>(x - dragX) / span);
         if (x != dragX || y != dragY) {
             NWindowSystem* system = GetWindowSystem();
             const bool moved =

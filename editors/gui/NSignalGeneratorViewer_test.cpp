@@ -227,6 +227,12 @@ TEST_F(SignalGeneratorViewerTest, DragAcrossTheWidthTurnsByOneCycleAndKeepsThePo
     Send(NSystemEvent::MouseMove, 20 - 100, 30);
     EXPECT_EQ(generator.Operations.Phase, 1.0);
     EXPECT_EQ(Changes(), 3);
+    // A viewer without width has nothing to measure a turn against: the phase stays finite and unchanged.
+    viewer->clientRect = NRect{0, 0, -1, -1};
+    Send(NSystemEvent::LeftDown, 20, 30);
+    Send(NSystemEvent::MouseMove, 60, 30);
+    EXPECT_EQ(generator.Operations.Phase, 1.0);
+    Send(NSystemEvent::LeftUp, 60, 30);
 }
 
 TEST_F(SignalGeneratorViewerTest, WheelAndDoubleClickMoveThePhase) {
