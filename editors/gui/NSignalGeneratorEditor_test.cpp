@@ -135,6 +135,16 @@ TEST_F(SignalGeneratorEditorTest, TrackersComeInFourRowsAndValueButtonsInTwo) {
     }
 }
 
+TEST_F(SignalGeneratorEditorTest, AnUnknownKindLeavesTheValueControlsUncreated) {
+    Open(5);
+    for (NControlValue* control : editor->valueControls) EXPECT_EQ(control, nullptr);
+    generator.value = 2.0;
+    editor->Actualise();
+    EXPECT_EQ(editor->shapeValue.Get(), 2.0);
+    editor->OnMainValuesChange(nullptr);
+    EXPECT_EQ(Changes(), 1);
+}
+
 TEST_F(SignalGeneratorEditorTest, AControlChangeWritesTheGeneratorAndTheTableOnce) {
     Open(0);
     EXPECT_EQ(editor->shapeValue.Get(), 5.0);
