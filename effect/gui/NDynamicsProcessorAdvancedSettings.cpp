@@ -171,6 +171,11 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
     NEventBase::ConnectMember(&sideChainEqButton->OnCaptionButtonClick, this,
                               &NDynamicsProcessorAdvancedSettings::OnEqualizerEnable);
     OnModeChange();
+    // The controls show the owner's objects, which the owner saves: a window state restored over them
+    // (check marks, modes, curves, the equalizer's switch) would show, and on the next edit write, stale
+    // values. The window keeps only its placement.
+    left->SetFlag(NControlFlag::StateSavingEnabled, false);
+    sideChainEqPanel->SetFlag(NControlFlag::StateSavingEnabled, false);
 }
 
 NDynamicsProcessorAdvancedSettings::~NDynamicsProcessorAdvancedSettings() {

@@ -14,6 +14,7 @@
 #include "plugin/NDetectorCurves.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/NLFO.h"
+#include "streams/xml/NXMLItem.h"
 #include "values/NValueChoice.h"
 
 namespace {
@@ -244,6 +245,33 @@ TEST_F(NDynamicsAdvancedSettingsTest, CurveEditsReachTheFollower) {
     ExecuteQueuedEvents(GetGlobalEventProcessor());
     EXPECT_EQ(curves.attack.points.Count(), points + 1);
     curves.BuildShape(NDynamicsCustomShapes::AttackShape);
+}
+
+// A saved window state keeps the placement only: restored over a window on changed settings, it leaves the
+// controls, the curves and the settings as the owner has them.
+TEST_F(NDynamicsAdvancedSettingsTest, SavedStateKeepsNoSettings) {
+    settings.TrueRMS = true;
+    settings.AttackMode = NDynamicsAdvancedMode::Custom;
+    sideChain.SideChainEqEnabled = true;
+    Open();
+    NXMLItem saved(NString("AdvancedDetectorSettings"));
+    window->SaveState(&saved);
+    EXPECT_EQ(saved.FindSubItem(NString("left")), nullptr);
+    EXPECT_EQ(saved.FindSubItem(NString("SideChainEq")), nullptr);
+
+    settings.TrueRMS = false;
+    settings.AttackMode = NDynamicsAdvancedMode::Slow;
+    sideChain.SideChainEqEnabled = false;
+    curves.attack.points.Clear();
+    Open();
+    window->LoadState(&saved);
+    Settle();
+    EXPECT_EQ(window->trueRms->GetState(), 0);
+    EXPECT_EQ(NDynamicsAdvancedShownMode(window->attackMode), NDynamicsAdvancedMode::Slow);
+    EXPECT_FALSE(window->sideChainEqButton->IsSwitched());
+    EXPECT_EQ(curves.attack.points.Count(), 0);
+    EXPECT_FALSE(settings.TrueRMS);
+    EXPECT_EQ(counter.count, 0);
 }
 
 // The modulator's slot keeps one window, and every change it announces sets the follower up again.
