@@ -79,6 +79,20 @@ NGraphEditor* NDynamicsAdvancedShapeEditor(NControl* parent, const char* id, con
     return editor;
 }
 
+// A framed panel as tall as its contents need at the width it gets (a plastic control), so that a column
+// of check boxes fits whatever the style's default panel size is.
+class NDynamicsAdvancedFittedPanel : public NPanel {
+public:
+    NDynamicsAdvancedFittedPanel(NControl* parent, const NString& id) : NPanel(parent, id) {
+        SetFlag(NControlFlag::Plastic);
+    }
+    int32_t ComputePlasticSize(int32_t axis, int32_t) override {
+        int32_t w = 0, h = 0;
+        NLayoutComputeOwnerSize(this, true, w, h);
+        return axis == 0 ? h : w;
+    }
+};
+
 }  // namespace
 
 NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamicsProcessorFollower* follower,
@@ -86,7 +100,7 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
                                                                        NDynamicsSideChain* sideChain,
                                                                        const NString& title, const NString& id)
     : NWindow(nullptr, id), follower(follower), settings(settings), sideChain(sideChain) {
-    NWindow::InitializeWindow(this, nullptr, title, false, 0, 0, 760, 520, 0);
+    NWindow::InitializeWindow(this, nullptr, title, false, 0, 0, 900, 560, 0);
     AddOkCancelButtons(this, false);
 
     // What the controls show: the settings as a load would limit them.
@@ -104,7 +118,7 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
     NControl* left = new NContainer(this, u"left");
     columns->AddControl(left);
 
-    auto* rms = new NPanel(left, u"RMS");
+    auto* rms = new NDynamicsAdvancedFittedPanel(left, u"RMS");
     rms->SetCaption(NDynamicsAdvancedText("Signal level detector"), NCaptionType::Normal);
     (new NLayoutTop(left))->AddControl(rms);
     trueRms = NDynamicsAdvancedCheckBox(

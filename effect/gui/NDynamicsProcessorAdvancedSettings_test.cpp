@@ -122,6 +122,25 @@ TEST_F(NDynamicsAdvancedSettingsTest, ControlsShowTheSettings) {
     EXPECT_EQ(window->attackMode->GetValue()->id, NString(u"value"));
 }
 
+// The laid-out window: the check boxes fit their panel, the curve editors and the equalizer's panel get at
+// least their least sizes.
+TEST_F(NDynamicsAdvancedSettingsTest, LayoutFitsTheControls) {
+    Open();
+    NControl* rms = NDynamicsAdvancedFind(window.get(), u"RMS");
+    ASSERT_NE(rms, nullptr);
+    for (NControl* box : {static_cast<NControl*>(window->trueRms), static_cast<NControl*>(window->psychoAcoustic),
+                          static_cast<NControl*>(window->spectralSmoothing)}) {
+        EXPECT_GT(box->height, 0);
+        EXPECT_LE(box->y + box->height, rms->height);
+    }
+    for (NControl* editor : {window->attackShapeEditor, window->releaseShapeEditor}) {
+        EXPECT_GE(editor->width, 200);
+        EXPECT_GE(editor->height, 200);
+    }
+    EXPECT_GE(window->sideChainEqPanel->width, 300);
+    EXPECT_GE(window->sideChainEqPanel->height, 300);
+}
+
 // Each curve editor is enabled exactly for the custom modes; hostile modes show as Fast and leave the
 // settings alone until the user edits.
 TEST_F(NDynamicsAdvancedSettingsTest, ModesEnableTheCurveEditors) {
