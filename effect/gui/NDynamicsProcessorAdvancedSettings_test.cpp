@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/values/NSwitcher.h"
@@ -120,6 +121,22 @@ TEST_F(NDynamicsAdvancedSettingsTest, ControlsShowTheSettings) {
         EXPECT_NE(NDynamicsAdvancedFind(window.get(), ids[i]), nullptr) << "id " << i;
     EXPECT_EQ(NDynamicsAdvancedFind(window.get(), u"cancelbutton"), nullptr);
     EXPECT_EQ(window->attackMode->GetValue()->id, NString(u"value"));
+}
+
+// The OK button closes the modeless window; the edits made before stay, and closing announces nothing.
+TEST_F(NDynamicsAdvancedSettingsTest, OkClosesTheWindow) {
+    Open();
+    window->trueRms->Toggle();
+    Settle();
+    ASSERT_EQ(counter.count, 1);
+    auto* ok = dynamic_cast<NButton*>(NDynamicsAdvancedFind(window.get(), u"okbutton"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(window->GetFlag(NControlFlag::WindowShown));
+    ok->Click(1, 1);
+    Settle();
+    EXPECT_FALSE(window->GetFlag(NControlFlag::WindowShown));
+    EXPECT_FALSE(settings.TrueRMS);
+    EXPECT_EQ(counter.count, 1);
 }
 
 // The laid-out window: the check boxes fit their panel, the curve editors and the equalizer's panel get at
