@@ -65,7 +65,7 @@ NCheckBoxWithInfo* NDynamicsAdvancedCheckBox(NControl* panel, const char* id, co
                                              bool value) {
     auto* box = new NCheckBoxWithInfo(panel, NString(id), NDynamicsAdvancedText(title), NDynamicsAdvancedText(info),
                                       NValueLink<int8_t>(int8_t(value ? 1 : 0)));  // owned by panel
-    auto* strip = new NLayoutTop(panel);                                                // owned by panel
+    auto* strip = new NLayoutTop(panel);                                           // owned by panel
     strip->AddControl(box);
     return box;
 }
@@ -125,10 +125,11 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
         rms, "TrueRMS", "True RMS",
         "Enables true RMS calculation instead of simplified approximation with a little different response.",
         shown.TrueRMS);
-    psychoAcoustic = NDynamicsAdvancedCheckBox(rms, "DynamicsPsychoAcousticPrefiltering", "Psycho-acoustic prefiltering",
-                                               "Enables simulation of human hearing system and makes the processor use "
-                                               "an approximated loudness as input level.",
-                                               sideChain->DynamicsPsychoAcousticPrefiltering);
+    psychoAcoustic =
+        NDynamicsAdvancedCheckBox(rms, "DynamicsPsychoAcousticPrefiltering", "Psycho-acoustic prefiltering",
+                                  "Enables simulation of human hearing system and makes the processor use "
+                                  "an approximated loudness as input level.",
+                                  sideChain->DynamicsPsychoAcousticPrefiltering);
     spectralSmoothing = NDynamicsAdvancedCheckBox(
         rms, "ThreePhaseFiltering", "Spectral smoothing",
         "Enables special pre processing, which can further reduce distortion, especiall with low attack values.",
@@ -164,11 +165,12 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
     sideChainEqPanel->minimalClientWidth = 300;
     sideChainEqPanel->minimalClientHeight = 300;
     columns->AddControl(sideChainEqPanel);
+    // The button keeps its own state (a copy): the window writes the side chain under the lock.
     sideChainEqButton = new NCaptionButton(
         u"Enabled",
         NContentData::CreateSharedWithTextAndIcon(NDynamicsAdvancedText("Enabled"), NDynamicsAdvancedEnableIcon,
                                                   NContentData::PictureLeft),
-        true, NValueLink<bool>(sideChain->SideChainEqEnabled));
+        true, NValueLink<bool>(bool(sideChain->SideChainEqEnabled)));
     sideChainEqButton->help = NDynamicsAdvancedText(NDynamicsAdvancedEqHelp);
     sideChainEqPanel->InsertCaptionButton(sideChainEqPanel->captionButtons.Count(), sideChainEqButton);
     sideChainEqPanel->SetEnabled(sideChain->SideChainEqEnabled);
@@ -193,9 +195,9 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
 }
 
 NDynamicsProcessorAdvancedSettings::~NDynamicsProcessorAdvancedSettings() {
-    // An editor's destructor still reaches its graphs, which are members and die before the control base.
-    delete attackShapeEditor;
-    delete releaseShapeEditor;
+    // An editor's destructor still reaches its graphs, which are members and die before the control base:
+    // the controls go first.
+    DeleteChildren(0);
 }
 
 void NDynamicsProcessorAdvancedSettings::OnModeChange(NOnNotifyParams*) {

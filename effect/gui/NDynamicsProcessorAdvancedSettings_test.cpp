@@ -55,8 +55,8 @@ protected:
     }
 
     void Open() {
-        window = std::make_unique<NDynamicsProcessorAdvancedSettings>(&follower, &settings, &sideChain,
-                                                                      u"Advanced settings", u"AdvancedDetectorSettings");
+        window = std::make_unique<NDynamicsProcessorAdvancedSettings>(
+            &follower, &settings, &sideChain, u"Advanced settings", u"AdvancedDetectorSettings");
         NEventBase::ConnectMember(&window->changed, &counter, &NDynamicsAdvancedCounter::OnChanged);
         window->Show(nullptr);
         EXPECT_TRUE(Drain(system));
@@ -114,9 +114,19 @@ TEST_F(NDynamicsAdvancedSettingsTest, ControlsShowTheSettings) {
     EXPECT_EQ(window->attackShapeGraph.GetLock(), &lock);
     EXPECT_EQ(window->releaseShapeGraph.GetLock(), &lock);
     // The ids of the controls, one OK button and no cancel button.
-    const char16_t* const ids[] = {u"RMS", u"TrueRMS", u"DynamicsPsychoAcousticPrefiltering", u"ThreePhaseFiltering",
-                               u"EnvelopeDetector", u"AttackMode", u"ReleaseMode", u"AttackShape", u"ReleaseShape",
-                               u"SideChainEq", u"okbutton", u"AttackModeLabel", u"ReleaseModeLabel"};
+    const char16_t* const ids[] = {u"RMS",
+                                   u"TrueRMS",
+                                   u"DynamicsPsychoAcousticPrefiltering",
+                                   u"ThreePhaseFiltering",
+                                   u"EnvelopeDetector",
+                                   u"AttackMode",
+                                   u"ReleaseMode",
+                                   u"AttackShape",
+                                   u"ReleaseShape",
+                                   u"SideChainEq",
+                                   u"okbutton",
+                                   u"AttackModeLabel",
+                                   u"ReleaseModeLabel"};
     for (int32_t i = 0; i < int32_t(std::size(ids)); ++i)
         EXPECT_NE(NDynamicsAdvancedFind(window.get(), ids[i]), nullptr) << "id " << i;
     EXPECT_EQ(NDynamicsAdvancedFind(window.get(), u"cancelbutton"), nullptr);
@@ -167,8 +177,9 @@ TEST_F(NDynamicsAdvancedSettingsTest, ModesEnableTheCurveEditors) {
         bool attackEnabled, releaseEnabled;
     };
     const Case cases[] = {
-        {3, 3, 3, 3, false, false}, {6, 5, 6, 5, true, false}, {7, 6, 7, 6, true, true},
-        {5, 7, 5, 7, false, true},  {0, 2, 0, 2, false, false}, {8, -1, 3, 3, false, false},
+        {3, 3, 3, 3, false, false}, {6, 5, 6, 5, true, false},
+        {7, 6, 7, 6, true, true},   {5, 7, 5, 7, false, true},
+        {0, 2, 0, 2, false, false}, {8, -1, 3, 3, false, false},
         {99, 6, 3, 6, false, true}, {-2147483647 - 1, 2147483647, 3, 3, false, false},
     };
     for (const Case& c : cases) {
