@@ -321,6 +321,28 @@ TEST_F(NDynamicsAdvancedSettingsTest, SavedStateKeepsNoSettings) {
     EXPECT_EQ(counter.count, 0);
 }
 
+// A follower without curves or lock: the graphs show empty curves of their own and edits still land.
+TEST(NDynamicsAdvancedSettingsBare, FollowerWithoutCurvesOrLock) {
+    Session session(new NTestStyle);
+    NDynamicsProcessorFollower follower;
+    NDynamicsSettings settings;
+    NDynamicsSideChain sideChain;
+    settings.ReleaseMode = NDynamicsAdvancedMode::Custom;
+    {
+        NDynamicsProcessorAdvancedSettings window(&follower, &settings, &sideChain, u"t", u"w");
+        window.Show(nullptr);
+        EXPECT_TRUE(Drain(session.System()));
+        EXPECT_NE(window.attackShapeGraph.GetEnvelope(), nullptr);
+        EXPECT_EQ(window.attackShapeGraph.GetLock(), nullptr);
+        EXPECT_TRUE(window.releaseShapeEditor->GetFlag(NControlFlag::Enabled));
+        window.spectralSmoothing->Toggle();
+        EXPECT_TRUE(Drain(session.System()));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        EXPECT_TRUE(sideChain.ThreePhaseFiltering);
+    }
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+}
+
 // The modulator's slot keeps one window, and every change it announces sets the follower up again.
 TEST(NDynamicsAdvancedSettingsSlot, OneWindowThatSetsTheModulatorUp) {
     ModulationTestSupport::FakeHost host({"A"});
