@@ -5,6 +5,7 @@
 class NControl;
 
 // Computes the window's minimal size from its layouts and client control (the style's default sizes
-// applied first) and enlarges the window to it where it is smaller; a larger size is kept. Takes the
+// applied first) and enlarges the window to it where it is smaller (and further where the layouts, laid
+// out at that size, leave less than nothing); a larger size is kept. Takes the
 // window's exclusive lock.
 void NDialogGrowToMinimalSize(NControl* window);

@@ -147,8 +147,8 @@ TEST_F(EditTextDialog, WithoutCancelOnlyOk) {
     EXPECT_EQ(dialog.editor->charFilter, &NCharFilter::AllFilter::Instance);
 }
 
-// Only an info content that shows something gets an info control; without it the window is lower and the
-// editor lies directly above the buttons.
+// Only an info content that shows something gets an info control; without it the editor still lies
+// directly above the buttons.
 TEST_F(EditTextDialog, InfoControlOnlyForContentThatShowsSomething) {
     struct Case {
         const char* name;
@@ -170,7 +170,6 @@ TEST_F(EditTextDialog, InfoControlOnlyForContentThatShowsSomething) {
          },
          true},
     };
-    int32_t heightWithout = 0, heightWith = 0;
     auto owner = MakeWindow(u"owner", 0, 0, 300, 200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,10 +177,10 @@ TEST_F(EditTextDialog, InfoControlOnlyForContentThatShowsSomething) {
         EXPECT_EQ(dialog.infoControl != nullptr, c.shown);
         EXPECT_EQ(dialog.clientControl, dialog.infoControl);
         EXPECT_EQ(dialog.ownerWindow, owner.get());
-        (c.shown ? heightWith : heightWithout) = dialog.height;
         dialog.Show(nullptr);
         ASSERT_TRUE(Drain(system));
         EXPECT_LE(dialog.editor->windowY + dialog.editor->height, dialog.okButton->windowY);
+        EXPECT_LE(dialog.okButton->windowY + dialog.okButton->height, dialog.height);
         if (dialog.infoControl != nullptr)
             EXPECT_LE(dialog.infoControl->windowY + dialog.infoControl->height, dialog.editor->windowY);
         else
@@ -190,7 +189,6 @@ TEST_F(EditTextDialog, InfoControlOnlyForContentThatShowsSomething) {
         NWindow::Close(&dialog, int32_t(NModalValue::Cancel));
         ASSERT_TRUE(Drain(system));
     }
-    EXPECT_LT(heightWithout, heightWith);
 }
 
 TEST_F(EditTextDialog, EmptyCaptionGivesNoCaptionBarAndDragsByTheBody) {

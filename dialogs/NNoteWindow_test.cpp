@@ -267,6 +267,7 @@ TEST_F(NoteWindow, SubmissionLayoutAndTextRoundTrip) {
         EXPECT_LT(window.emailEdit->windowY, window.websiteEdit->windowY);
         EXPECT_LT(window.websiteEdit->windowY, window.notesEdit->windowY);
         EXPECT_LT(window.notesEdit->windowY + window.notesEdit->height, ok->windowY);
+        EXPECT_LE(ok->windowY + ok->height, window.height);
         TypeInto(window.nameEdit, u"Ann");
         TypeInto(window.emailEdit, u"ann@example.org");
         TypeInto(window.websiteEdit, u"example.org");
