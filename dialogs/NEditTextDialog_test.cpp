@@ -51,8 +51,7 @@ protected:
                           // A dialog that is still open ends its loop all the same.
                           if (open->modalResult == 0) system.Quit();
                       }});
-        return NEditTextDialog::AskText(Info("Enter new value"), text, withCancel, parent, NString("Value"),
-                                        filter);
+        return NEditTextDialog::AskText(Info("Enter new value"), text, withCancel, parent, NString("Value"), filter);
     }
     void ClickOn(NControl* control) { Click(system, control->topWindow, control->windowX + 3, control->windowY + 3); }
     void Type(NControl* window, const char16_t* characters) {
@@ -159,9 +158,7 @@ TEST_F(EditTextDialog, InfoControlOnlyForContentThatShowsSomething) {
         {"no content", [] { return NSharedContent(); }, false},
         {"empty text", [] { return NContentData::CreateSharedFromText("", 24); }, false},
         {"text", [] { return NContentData::CreateSharedFromText("Folder name", 24); }, true},
-        {"picture only",
-         [] { return NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Ok), 0); },
-         true},
+        {"picture only", [] { return NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Ok), 0); }, true},
         {"text callback",
          [] {
              NSharedContent c = NSharedContent::Create();
@@ -232,12 +229,9 @@ TEST_F(EditTextDialog, AskTextAnswersAndText) {
         const char* text;  // the caller's text afterwards
     };
     const Case cases[] = {
-        {"OK unchanged", nullptr, ClickOk, true, "initial"},
-        {"Enter unchanged", nullptr, Enter, true, "initial"},
-        {"typed, OK", u"new name", ClickOk, true, "new name"},
-        {"typed, Enter", u"other", Enter, true, "other"},
-        {"typed, Cancel", u"lost", ClickCancel, false, "initial"},
-        {"typed, Escape", u"lost", Escape, false, "initial"},
+        {"OK unchanged", nullptr, ClickOk, true, "initial"},       {"Enter unchanged", nullptr, Enter, true, "initial"},
+        {"typed, OK", u"new name", ClickOk, true, "new name"},     {"typed, Enter", u"other", Enter, true, "other"},
+        {"typed, Cancel", u"lost", ClickCancel, false, "initial"}, {"typed, Escape", u"lost", Escape, false, "initial"},
         {"typed, frame", u"lost", Frame, false, "initial"},
     };
     auto owner = MakeWindow(u"owner", 0, 0, 300, 200);

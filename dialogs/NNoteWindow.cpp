@@ -8,6 +8,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "streams/net/NWebForm.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ NNoteWindow::NNoteWindow(NControl* parent, const NString& id, const NString& cap
     auto hold = LockExclusive();
     if (info) NoteWindowAddInfo(this, info);
 
-    new NLayoutGrid(this, 2, 0);  // appended to the window's layouts, which own it
+    new NLayoutGrid(this, 2, 0);                    // appended to the window's layouts, which own it
     emailEdit = new NEdit(this, NString("email"));  // owned by the window
     NoteWindowAddRow(this, "E-mail", emailEdit);
 
@@ -72,6 +73,13 @@ NNoteWindow::NNoteWindow(NControl* parent, const NString& id, const NString& cap
 NString NNoteWindow::GetEmail() const { return emailEdit->GetText(); }
 
 NString NNoteWindow::GetNote() const { return noteEdit->GetText(); }
+
+void NNoteWindow::Send(const NNoteWindow& window, const NString& address, const NString& subject,
+                       const NString& checkText) {
+    const NString note = window.GetNote();
+    if (note.IsEmpty()) NThrowGeneral(NoteWindowTranslated("You did not specify any note."));
+    SendWebFormMessage(address, subject, checkText, note, window.GetEmail(), NString(), NString(), false);
+}
 
 NNoteWindowWithAttachement::NNoteWindowWithAttachement(const NString& id, const NString& caption)
     : NWindow(nullptr, id) {

@@ -29,12 +29,17 @@ public:
     // The texts of the e-mail and note edits.
     NString GetEmail() const;
     NString GetNote() const;
+    // Sends the window's e-mail address and note (no attachment) to the web form at address with subject
+    // and checkText (SendWebFormMessage). An empty note throws NException "You did not specify any note."
+    // and sends nothing; send failures pass on as SendWebFormMessage throws them.
+    static void Send(const NNoteWindow& window, const NString& address, const NString& subject,
+                     const NString& checkText);
 
-    NEdit* emailEdit = nullptr;           // "email"
-    NMultiLineEdit* noteEdit = nullptr;   // "text"; the window's client control
-    NLayoutBottom* buttonRow = nullptr;   // owned by the window's layouts
-    NButton* okButton = nullptr;          // "okbutton", the default control
-    NButton* cancelButton = nullptr;      // "cancelbutton"
+    NEdit* emailEdit = nullptr;          // "email"
+    NMultiLineEdit* noteEdit = nullptr;  // "text"; the window's client control
+    NLayoutBottom* buttonRow = nullptr;  // owned by the window's layouts
+    NButton* okButton = nullptr;         // "okbutton", the default control
+    NButton* cancelButton = nullptr;     // "cancelbutton"
 };
 
 class NNoteWindowWithAttachement : public NWindow {

@@ -14,6 +14,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
 #include "controls/edit/NEdit.h"
+#include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
@@ -159,8 +160,11 @@ TEST_F(NoteWindow, OnlyOkConfirms) {
         Action action;
         bool confirmed;
     };
-    const Case cases[] = {{"OK", ClickOk, true},       {"Enter", Enter, true}, {"Cancel", ClickCancel, false},
-                          {"Escape", Escape, false},   {"frame", Frame, false}};
+    const Case cases[] = {{"OK", ClickOk, true},
+                          {"Enter", Enter, true},
+                          {"Cancel", ClickCancel, false},
+                          {"Escape", Escape, false},
+                          {"frame", Frame, false}};
     for (const Case& c : cases) {
         for (int32_t kind = 0; kind < 2; ++kind) {
             SCOPED_TRACE(testing::Message() << c.name << (kind == 0 ? ", contact form" : ", submission"));
@@ -192,6 +196,18 @@ TEST_F(NoteWindow, OnlyOkConfirms) {
             });
             EXPECT_EQ(result == int32_t(NModalValue::Ok), c.confirmed);
         }
+    }
+}
+
+// An empty note is refused before anything is sent.
+TEST_F(NoteWindow, SendRefusesAnEmptyNote) {
+    NNoteWindow window(nullptr, NString("note"), NString(), NSharedContent());
+    window.emailEdit->SetText(NString("me@example.org"));
+    try {
+        NNoteWindow::Send(window, NString("http://127.0.0.1:9/form"), NString("Note"), NString("check"));
+        ADD_FAILURE() << "an empty note was sent";
+    } catch (const NException& e) {
+        EXPECT_EQ(Utf8(e.Message()), "You did not specify any note.");
     }
 }
 
