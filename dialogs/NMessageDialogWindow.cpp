@@ -7,6 +7,7 @@
 #include "controls/buttons/NCheckBox.h"
 #include "controls/content/NStatic.h"
 #include "core/NException.h"
+#include "dialogs/NDialogCursorOverride.h"
 #include "gui/NWindowSystem.h"
 #include "gui/NWindows.h"
 #include "gui/layout/NLayoutSide.h"
@@ -25,38 +26,6 @@ constexpr NMessageDialogWindowButton messageDialogErrorButtons[] = {{"Close", NS
 constexpr NMessageDialogWindowButton messageDialogQuestionButtons[] = {{"Yes", NStdIcon::Ok, NModalValue::Yes},
                                                                        {"No", NStdIcon::Close, NModalValue::No}};
 
-// Lets the control of ours that owns the foreground window choose its mouse cursor again.
-void MessageDialogUpdateForegroundCursor() {
-    NWindowSystem* windowSystem = NControl::GetWindowSystem();
-    if (windowSystem == nullptr) return;
-    NControl* foreground = nullptr;
-    windowSystem->IsForeground(foreground);
-    if (foreground != nullptr) foreground->UpdateMouseCursor();
-}
-
-// Clears the GUI root's override cursor for the life of a box, so that a busy cursor of the caller does not
-// show over it, and puts it back however the box ends.
-class MessageDialogCursorOverride {
-public:
-    MessageDialogCursorOverride() : root_(NWindows::Root()) {
-        if (root_ == nullptr) return;
-        saved_ = root_->applicationCursor;
-        root_->applicationCursor = -1;
-        MessageDialogUpdateForegroundCursor();
-    }
-    ~MessageDialogCursorOverride() {
-        if (root_ == nullptr) return;
-        root_->applicationCursor = saved_;
-        MessageDialogUpdateForegroundCursor();
-    }
-    MessageDialogCursorOverride(const MessageDialogCursorOverride&) = delete;
-    MessageDialogCursorOverride& operator=(const MessageDialogCursorOverride&) = delete;
-
-private:
-    NWindows* root_;
-    int32_t saved_ = -1;
-};
-
 // Builds a standard box, runs it modally and returns its modal result; neverAgain, when given, is the
 // flag the "never again" check box is bound to.
 template <size_t Count>
@@ -64,7 +33,7 @@ int32_t RunMessageDialogBox(const NSharedContent& info, NControl* parent, const 
                             const char* defaultCaption, NStdBitmap picture,
                             const NMessageDialogWindowButton (&faces)[Count], int32_t defaultButton, bool question,
                             int8_t* neverAgain) {
-    MessageDialogCursorOverride cursor;
+    NDialogCursorOverride cursor;
     const NString shownCaption = caption.IsEmpty() ? TranslateText(NString(defaultCaption), NString()) : caption;
     NSharedContent pictureContent = NSharedContent::Create();
     pictureContent.Edit().SetStdBitmap(static_cast<int32_t>(picture));

@@ -1,0 +1,55 @@
+#pragma once
+// The two form windows that collect what a user sends to the maker. They only collect and show: after a
+// modal run ended with "ok" (1) the caller reads the edits and sends.
+//
+// NNoteWindow: the contact form: an optional information text, an e-mail row and a free note that takes
+// the rest of the window, with OK and Cancel. The note's text is never kept in the saved window state.
+//
+// NNoteWindowWithAttachement: the details of a user who submits the current settings as a preset: an
+// explanation with the "notice" picture, then name, e-mail, website and notes rows, with OK and Cancel.
+//
+// Both are made by their callers on the stack, run modally once and destroyed. GUI thread only.
+
+#include "core/text/NString.h"
+#include "gui/NContentData.h"
+#include "gui/NControl.h"
+
+class NButton;
+class NEdit;
+class NLayoutBottom;
+class NMultiLineEdit;
+
+class NNoteWindow : public NWindow {
+public:
+    // A top-level window for parent (its owner; none for null) with the given id. An empty caption gives
+    // the translated "Enter your note". An info content (an empty holder: none) is shown in a top row that
+    // wraps the text to the window's width.
+    NNoteWindow(NControl* parent, const NString& id, const NString& caption, const NSharedContent& info);
+
+    // The texts of the e-mail and note edits.
+    NString GetEmail() const;
+    NString GetNote() const;
+    // Sends the window's e-mail address and note (no attachment) to the web form at address with subject
+    // and checkText (SendWebFormMessage). An empty note throws NException "You did not specify any note."
+    // and sends nothing; send failures pass on as SendWebFormMessage throws them.
+    static void Send(const NNoteWindow& window, const NString& address, const NString& subject,
+                     const NString& checkText);
+
+    NEdit* emailEdit = nullptr;          // "email"
+    NMultiLineEdit* noteEdit = nullptr;  // "text"; the window's client control
+    NLayoutBottom* buttonRow = nullptr;  // owned by the window's layouts
+    NButton* okButton = nullptr;         // "okbutton", the default control
+    NButton* cancelButton = nullptr;     // "cancelbutton"
+};
+
+class NNoteWindowWithAttachement : public NWindow {
+public:
+    // A top-level window without parent or owner. An empty caption gives the translated "Submit preset".
+    // The name, website and notes edits show the hint "Not required" while empty; the e-mail edit none.
+    NNoteWindowWithAttachement(const NString& id, const NString& caption);
+
+    NEdit* nameEdit = nullptr;     // "name"
+    NEdit* emailEdit = nullptr;    // "email"
+    NEdit* websiteEdit = nullptr;  // "www"
+    NEdit* notesEdit = nullptr;    // "note"
+};
