@@ -1,0 +1,52 @@
+#pragma once
+// The settings window of one equalizer band: nine type buttons, the "General" panel (frequency, Q, gain,
+// order, invert gain) and the "Harmonics" panel (linear spacing, depth, semitones, maximal count, the sixteen
+// harmonic switches), closed by its OK button or by a double-click on a type button. Every control writes the
+// band record in place; each change makes the editor report, recompute and refresh its other views.
+//
+// Threads: GUI thread, under the window's lock.
+
+#include <cstdint>
+
+#include "audio/equalizer/NEqualizerBase.h"
+#include "core/containers/NList.h"
+#include "core/text/NStringList.h"
+#include "gui/NControl.h"
+
+class NButton;
+class NControlValue;
+class NEqualizerEditor;
+class NSwitcher;
+
+class NEqualizerBandWindow : public NControl {
+public:
+    static constexpr int32_t TypeCount = NEqualizerBase::MaxBandType + 1;
+
+    // A window "EqBandSettings" titled "Band <index + 1> settings" over band of editor's equalizer; not shown.
+    NEqualizerBandWindow(NEqualizerEditor& editor, int32_t bandIndex);
+    ~NEqualizerBandWindow() override;
+
+    // Type button texts and looks, and the enabled states of order, gain and Q for the band's type.
+    void UpdateTypeButtons();
+    // Whether a type takes an order (the low- and high-passes).
+    static bool TypeHasOrder(int32_t type) noexcept;
+
+    void OnTypeClick(NOnClickParams* params);
+    void CloseOnDoubleClick(NOnClickParams* params);
+    void OnInvertGain(NOnClickParams* params);
+    void OnOrderChange(NOnNotifyParams* params);
+
+    NEqualizerBase::BandPoint* band;
+    NEqualizerEditor& editor;
+    int32_t bandIndex;
+    NOkCancelButtons buttons;
+    NButton* typeButtons[TypeCount] = {};
+    // Refreshed by the editor after every band change: frequency, Q, gain, depth, semitones, maximal count.
+    NList<NControlValue*> valueControls;
+    NSwitcher* orderSwitcher = nullptr;
+    NStringList orderTexts;
+    NControlValue* gainControl = nullptr;
+    NControlValue* qControl = nullptr;
+    NButton* invertGainButton = nullptr;
+    NButton* linearButton = nullptr;
+};

@@ -1,0 +1,446 @@
+// The equalizer's editor on the off-screen window system: dragging, double-clicking, the wheel and right
+// clicks on band points change the bands, the model and the host's parameters; registered band controls
+// follow model changes; the band window edits its band in place; the response curve is drawn where the
+// model's response lies; help and saved state.
+
+#include "audio/gui/NEqualizerEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/equalizer/NEqualizerProcessor.h"
+#include "audio/gui/NEqualizerBandWindow.h"
+#include "controls/buttons/NButton.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/graphs/NGraphTestSupport.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NTracker.h"
+#include "core/text/NStringTestSupport.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
+#include "gui/NWindowSystem.h"
+#include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "streams/xml/NXMLItem.h"
+#include "values/NValueNumber.h"
+#include "values/NValueTexts.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+using NGraphTestSupport::RecordingDrawer;
+using NStringTestSupport::Utf8;
+
+class EqualizerEditorSink : public NEqualizerAutomationSink {
+public:
+    void ReportParameterChange(int32_t index, double value) override { reports.push_back({index, value}); }
+    void QueueAutomationUpdate() override {}
+    bool Reported(int32_t index) const {
+        for (const auto& r : reports)
+            if (r.first == index) return true;
+        return false;
+    }
+    std::vector<std::pair<int32_t, double>> reports;
+};
+
+class EqualizerEditorTest : public ::testing::Test {
+protected:
+    EqualizerEditorTest() : session(new NTestStyle), system(session.System()) {
+        equalizer.sampleRate = 48000.0;
+        equalizer.Update();
+        equalizer.automation.sink = &sink;
+        equalizer.automation.RefreshLastValues();
+        editorSide = std::make_unique<NEqualizerEditor>(equalizer);
+        window = MakeWindow(u"window", 0, 0, 600, 400);
+        editor = editorSide->CreateEditor(window.get());
+        editor->x = 0;
+        editor->y = 0;
+        editor->width = 500;
+        editor->height = 300;
+        editor->UpdateWindowPosition();
+        window->Show(nullptr);
+        EXPECT_TRUE(Drain(system));
+        editor->UpdateLayout();
+        for (NGraph* graph : editor->graphs) graph->UpdateTransform(*editor);
+    }
+    ~EqualizerEditorTest() override {
+        editorSide->bandWindow.Reset();
+        window.reset();
+        editorSide.reset();
+    }
+
+    NEqualizerBandGraph& Graph() { return editorSide->bandGraph; }
+    // The pixel of a value pair in editor coordinates, as the band graph maps it.
+    int32_t PixelX(double x) { return static_cast<int32_t>(std::trunc(Graph().transform.x.ToPixel(x))); }
+    int32_t PixelY(double y) { return static_cast<int32_t>(std::trunc(Graph().transform.y.ToPixel(y))); }
+    int32_t Send(uint32_t type, int32_t px, int32_t py, uint8_t modifiers = 0, int32_t wheel = 0) {
+        return SendToControl(editor, type, px, py, modifiers, wheel);
+    }
+    // One value unit per pixel on each axis, for tolerances.
+    double UnitX() { return std::fabs(Graph().transform.x.inverseScale); }
+    double UnitY() { return std::fabs(Graph().transform.y.inverseScale); }
+
+    Session session;
+    NWindowSystemOffscreen& system;
+    NEqualizerProcessor equalizer;
+    EqualizerEditorSink sink;
+    std::unique_ptr<NEqualizerEditor> editorSide;
+    std::unique_ptr<NWindow> window;
+    NGraphEditor* editor = nullptr;
+};
+
+TEST_F(EqualizerEditorTest, DraggingABandPointMovesTheBandAndReportsItsParameters) {
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    ASSERT_EQ(Send(NSystemEvent::LeftDown, px, py, NSystemEvent::LeftButton), 1);
+    EXPECT_EQ(equalizer.listenBand, 3);  // the held band is the one listened to
+    const double targetX = std::log10(2000.0);
+    ASSERT_EQ(Send(NSystemEvent::MouseMove, PixelX(targetX), PixelY(6.0), NSystemEvent::LeftButton), 1);
+    EXPECT_NEAR(band.x, targetX, 1.5 * UnitX());
+    EXPECT_NEAR(band.y, 6.0, 1.5 * UnitY());
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Frequency));
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
+    EXPECT_FALSE(sink.Reported(3 * 7 + NEqualizerAutomation::Q));  // unchanged values are not reported
+    // The processor was recomputed: the designed response has the band's gain at its frequency.
+    NEqualizerBase::ResponseSnapshot snapshot;
+    equalizer.TakeSnapshot(snapshot);
+    EXPECT_NEAR(snapshot.ResponseAt(band.x), band.y, 0.01);
+    EXPECT_EQ(Send(NSystemEvent::LeftUp, PixelX(targetX), PixelY(6.0)), 1);
+    EXPECT_EQ(equalizer.listenBand, -1);
+    // Moves after the release change nothing.
+    const double keptX = band.x;
+    EXPECT_EQ(Send(NSystemEvent::MouseMove, PixelX(3.0), PixelY(-6.0), 0), 0);
+    EXPECT_EQ(band.x, keptX);
+}
+
+TEST_F(EqualizerEditorTest, DragsAreClampedAndHonourCtrlShiftAndAlt) {
+    NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    struct Case {
+        const char* name;
+        uint8_t modifiers;
+        int32_t dx, dy;
+        double expectX, expectY;  // NaN: under the pointer
+    };
+    const double x0 = band.x;
+    const double span = NEqualizerBase::MaxX - NEqualizerBase::MinX;
+    const Case cases[] = {
+        {"ctrl 100 right", NSystemEvent::Ctrl, 100, 0, x0 + 0.05 * span, 0.0},
+        {"shift keeps x", NSystemEvent::Shift, 80, -40, x0, NAN},
+        {"alt keeps y", NSystemEvent::Alt, 80, -40, NAN, 0.0},
+        {"far outside clamps", 0, 5000, -5000, NEqualizerBase::MaxX, NEqualizerBase::MaxGain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        band.x = x0;
+        band.y = 0.0;
+        const int32_t px = PixelX(band.x), py = PixelY(band.y);
+        ASSERT_EQ(Send(NSystemEvent::LeftDown, px, py, NSystemEvent::LeftButton), 1);
+        ASSERT_EQ(Send(NSystemEvent::MouseMove, px + c.dx, py + c.dy, NSystemEvent::LeftButton | c.modifiers), 1);
+        const double pointerX = Graph().transform.x.FromPixel(px + c.dx);
+        const double pointerY = Graph().transform.y.FromPixel(py + c.dy);
+        EXPECT_NEAR(band.x, std::isnan(c.expectX) ? pointerX : c.expectX, 1.5 * UnitX());
+        EXPECT_NEAR(band.y, std::isnan(c.expectY) ? pointerY : c.expectY, 1.5 * UnitY());
+        EXPECT_GE(band.x, NEqualizerBase::MinX);
+        EXPECT_LE(band.x, NEqualizerBase::MaxX);
+        EXPECT_LE(band.y, NEqualizerBase::MaxGain);
+        Send(NSystemEvent::LeftUp, px + c.dx, py + c.dy);
+    }
+}
+
+TEST_F(EqualizerEditorTest, WidthHandlesWheelAndDoubleClicksEditQAndTheEnabledState) {
+    NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    // A drag on the right handle away from the point widens the band (q grows).
+    ASSERT_EQ(Send(NSystemEvent::LeftDown, px + 30, py, NSystemEvent::LeftButton), 1);
+    EXPECT_TRUE(Graph().HasFlags(NEqualizerBandGraph::DraggingWidth));
+    const double q0 = band.q;
+    Send(NSystemEvent::MouseMove, px + 40, py, NSystemEvent::LeftButton);
+    EXPECT_NEAR(band.q, std::min(1.0, q0 + 10 * 0.005), 1e-9);
+    Send(NSystemEvent::LeftUp, px + 40, py);
+    // One wheel notch over the point narrows it by 0.025.
+    band.q = 0.5;
+    EXPECT_EQ(Send(NSystemEvent::Wheel, px, py, 0, -120), 1);
+    EXPECT_NEAR(band.q, 0.475, 1e-9);
+    // A one-pole type has no Q: no handles and no wheel.
+    band.type = NAudioFilters::LowPass6;
+    EXPECT_EQ(Graph().FindWidthHandle(px + 30, py, false), -1);
+    const double keptQ = band.q;
+    Send(NSystemEvent::Wheel, px, py, 0, 120);
+    EXPECT_EQ(band.q, keptQ);
+    band.type = NAudioFilters::Peak;
+    // A double-click on the point switches the band off, another one on.
+    EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, px, py, NSystemEvent::LeftButton), 1);
+    EXPECT_FALSE(band.enabled);
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Enable));
+    Send(NSystemEvent::LeftUp, px, py);
+    EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, px, py, NSystemEvent::LeftButton), 1);
+    EXPECT_TRUE(band.enabled);
+    Send(NSystemEvent::LeftUp, px, py);
+}
+
+TEST_F(EqualizerEditorTest, DoubleClickOnEmptySpaceRevivesTheNearestDisabledBandWithDefaults) {
+    // Band 1 (143.9 Hz) is off; a double-click near it brings it back at the pointer.
+    NEqualizerBase::BandPoint& band = equalizer.bands[1];
+    band.type = NAudioFilters::Notch;
+    band.q = 0.1;
+    const double targetX = std::log10(160.0);
+    const int32_t px = PixelX(targetX), py = PixelY(9.0);
+    ASSERT_EQ(Send(NSystemEvent::LeftDoubleClick, px, py, NSystemEvent::LeftButton), 1);
+    EXPECT_TRUE(band.enabled);
+    EXPECT_EQ(band.type, NAudioFilters::Peak);
+    EXPECT_NEAR(band.q, NEqualizerBase::DefaultQ, 1e-12);
+    EXPECT_NEAR(band.x, targetX, 1.5 * UnitX());
+    EXPECT_NEAR(band.y, 9.0, 1.5 * UnitY());
+    EXPECT_EQ(equalizer.listenBand, 1);  // it can be dragged on at once
+    Send(NSystemEvent::LeftUp, px, py);
+    // With every band on, a double-click on empty space does nothing.
+    for (auto& b : equalizer.bands) b.enabled = true;
+    EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, PixelX(4.2), PixelY(-20.0), NSystemEvent::LeftButton), 0);
+}
+
+TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEditTheBand) {
+    NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    // A right click that ends on another band opens nothing.
+    EXPECT_EQ(Send(NSystemEvent::RightDown, px, py, NSystemEvent::RightButton), 1);
+    equalizer.bands[4].enabled = true;
+    EXPECT_EQ(Send(NSystemEvent::RightUp, PixelX(equalizer.bands[4].x), PixelY(0.0)), 1);
+    EXPECT_EQ(editorSide->bandWindow.Get(), nullptr);
+    // On the same band: the band's window.
+    EXPECT_EQ(Send(NSystemEvent::RightDown, px, py, NSystemEvent::RightButton), 1);
+    EXPECT_EQ(Send(NSystemEvent::RightUp, px, py), 1);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(Utf8(bandWindow->id), "EqBandSettings");
+    EXPECT_EQ(Utf8(bandWindow->caption), "Band 4 settings");
+    EXPECT_EQ(bandWindow->band, &band);
+    ASSERT_EQ(bandWindow->valueControls.Count(), 6);
+    EXPECT_EQ(Utf8(bandWindow->valueControls[0]->content->GetText()), Utf8(FormatFrequencyLogText(band.x)));
+    EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), "0.00 dB");
+    EXPECT_EQ(Utf8(bandWindow->qControl->content->GetText()), "0.71");
+    // Peak: gain and Q on, order off.
+    EXPECT_TRUE(bandWindow->gainControl->GetFlag(NControlFlag::Enabled));
+    EXPECT_TRUE(bandWindow->qControl->GetFlag(NControlFlag::Enabled));
+    EXPECT_FALSE(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled));
+
+    // The gain slider writes the band, reports the gain and recomputes.
+    sink.reports.clear();
+    bandWindow->gainControl->SetPosition(0.75, false);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_NEAR(band.y, 12.0, 1e-9);
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
+    EXPECT_FALSE(sink.Reported(3 * 7 + NEqualizerAutomation::Frequency));
+    NEqualizerBase::ResponseSnapshot snapshot;
+    equalizer.TakeSnapshot(snapshot);
+    EXPECT_NEAR(snapshot.ResponseAt(band.x), 12.0, 0.01);
+
+    // A model change shows in the window's controls.
+    NEqualizerBase::BandPoint changed = band;
+    changed.y = -6.0;
+    equalizer.SetBand(3, changed);
+    EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), "-6.00 dB");
+
+    // A type button sets the type, reports it and updates the enabled states and the slope texts.
+    sink.reports.clear();
+    Click(system, bandWindow, bandWindow->typeButtons[NAudioFilters::LowPass6]->windowX + 3,
+          bandWindow->typeButtons[NAudioFilters::LowPass6]->windowY + 3);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(band.type, NAudioFilters::LowPass6);
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Type));
+    EXPECT_FALSE(bandWindow->gainControl->GetFlag(NControlFlag::Enabled));
+    EXPECT_FALSE(bandWindow->qControl->GetFlag(NControlFlag::Enabled));
+    EXPECT_TRUE(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled));
+    EXPECT_EQ(bandWindow->typeButtons[NAudioFilters::LowPass6]->controlType, NControlType::NoBackground);
+    EXPECT_EQ(bandWindow->typeButtons[NAudioFilters::Peak]->controlType, NControlType::Button);
+    band.order = 2;
+    bandWindow->UpdateTypeButtons();
+    EXPECT_EQ(Utf8(bandWindow->typeButtons[NAudioFilters::LowPass]->content->GetText()), "Low-pass\n(36 dB/oct)");
+
+    // Invert gain never leaves a negative zero.
+    band.y = 0.0;
+    bandWindow->OnInvertGain(nullptr);
+    EXPECT_EQ(band.y, 0.0);
+    EXPECT_FALSE(std::signbit(band.y));
+    band.y = 5.0;
+    bandWindow->OnInvertGain(nullptr);
+    EXPECT_EQ(band.y, -5.0);
+
+    // OK closes (hides) the window; it stays until the next band window replaces it.
+    ASSERT_NE(bandWindow->buttons.ok, nullptr);
+    EXPECT_EQ(bandWindow->buttons.cancel, nullptr);
+    EXPECT_TRUE(bandWindow->IsVisibleOnScreen());
+    Click(system, bandWindow, bandWindow->buttons.ok->windowX + 3, bandWindow->buttons.ok->windowY + 3);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_FALSE(bandWindow->IsVisibleOnScreen());
+    editorSide->OpenBandWindow(0);
+    ASSERT_NE(editorSide->bandWindow.Get(), nullptr);
+    EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[0]);
+}
+
+TEST_F(EqualizerEditorTest, HostileBandValuesAreClampedBeforeAnyoneHearsOfThem) {
+    NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    ASSERT_EQ(Send(NSystemEvent::LeftDown, px, py, NSystemEvent::LeftButton), 1);
+    // Values written behind the graph's back (a hostile preset) are clamped at the next drag step.
+    band.q = 7.0;
+    band.type = 10;
+    band.y = NAN;
+    Send(NSystemEvent::MouseMove, px, py, NSystemEvent::LeftButton | NSystemEvent::Shift | NSystemEvent::Alt);
+    EXPECT_EQ(band.q, 1.0);
+    EXPECT_EQ(band.type, NEqualizerBase::MaxBandType);
+    EXPECT_EQ(band.y, NEqualizerBase::MinGain);
+    for (const auto& r : sink.reports) {
+        EXPECT_GE(r.second, 0.0);
+        EXPECT_LE(r.second, 1.0);
+    }
+    Send(NSystemEvent::LeftUp, px, py);
+    // Band window sliders clamp what they are handed.
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    static_cast<NValueNumber<double, double, 0, 0>*>(bandWindow->gainControl->GetValue())->Set(1e9);
+    EXPECT_EQ(band.y, NEqualizerBase::MaxGain);
+}
+
+TEST_F(EqualizerEditorTest, RegisteredBandControlsFollowModelChanges) {
+    NValueNumber<double, double, 0, 0>* gainValue =
+        new NValueNumber<double, double, 0, 0>(NValueLink<double>(&equalizer.bands[2].y), -24.0, 24.0);
+    gainValue->format = NString("{+0.2} dB");
+    auto* gain = new NTracker(window.get(), NString("gain2"), gainValue, true);
+    auto* q = new NTracker(window.get(), NString("q2"), new NValueQ(NValueLink<double>(&equalizer.bands[2].q), 0, 1), true);
+    auto* icon = new NButton(window.get(), NString("icon2"));
+    editorSide->bandControls[2].Add(gain);
+    editorSide->bandControls[2].Add(q);
+    editorSide->gainControls[2].Add(gain);
+    editorSide->bandValueControls[2] = gain;
+    editorSide->bandValueControls[EqualizerBandCount + 2] = q;
+    editorSide->bandIcons[2] = icon;
+
+    NEqualizerBase::BandPoint band = equalizer.bands[2];
+    struct Case {
+        const char* name;
+        bool enabled;
+        int32_t type;
+        bool gainOn, qOn;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"off", false, NAudioFilters::Peak, false, false, "Peak"},
+        {"peak", true, NAudioFilters::Peak, true, true, "Peak"},
+        {"one-pole low-pass", true, NAudioFilters::LowPass6, false, false, "Low-pass (6 dB/oct)"},
+        {"band-pass", true, NAudioFilters::BandPass, false, true, "Band-pass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        band.enabled = c.enabled;
+        band.type = c.type;
+        band.y = 3.0;
+        equalizer.SetBand(2, band);
+        EXPECT_EQ(gain->GetFlag(NControlFlag::Enabled), c.gainOn);
+        EXPECT_EQ(q->GetFlag(NControlFlag::Enabled), c.qOn);
+        EXPECT_EQ(Utf8(icon->content->GetText()), c.icon);
+        EXPECT_EQ(Utf8(gain->content->GetText()), "+3.00 dB");
+    }
+}
+
+TEST_F(EqualizerEditorTest, ResponseCurveFollowsTheModelsResponse) {
+    NEqualizerBase::BandPoint band = equalizer.bands[3];
+    band.x = 3.0;
+    band.y = 12.0;
+    equalizer.SetBand(3, band);
+    NEqualizerShapeGraph& shape = editorSide->shapeGraph0;
+    EXPECT_TRUE(shape.HasFlags(NGraph::Visible));
+    EXPECT_FALSE(editorSide->shapeGraph1.HasFlags(NGraph::Visible));
+    RecordingDrawer drawer;
+    shape.Draw(*editor, drawer);
+    const auto fills = drawer.Of('f');
+    const auto lines = drawer.Of('l');
+    ASSERT_EQ(static_cast<int32_t>(fills.size()), editor->plotRect.right - editor->plotRect.left + 1);
+    EXPECT_EQ(lines.size() + 1, fills.size());
+    NEqualizerBase::ResponseSnapshot snapshot;
+    equalizer.TakeSnapshot(snapshot);
+    const int32_t baseRow = static_cast<int32_t>(std::floor(shape.transform.y.ToPixel(0.0) + 0.5));
+    for (double hz : {30.0, 300.0, 1000.0, 3000.0, 15000.0}) {
+        SCOPED_TRACE(hz);
+        const int32_t column = static_cast<int32_t>(std::lround(shape.transform.x.ToPixel(std::log10(hz))));
+        const auto& fill = fills[column - editor->plotRect.left];
+        ASSERT_EQ(fill.x1, column);
+        const double expected = snapshot.ResponseAt(shape.transform.x.FromPixel(column));
+        const double row = shape.transform.y.ToPixel(expected);
+        // The column spans from the 0 dB row to the response's row.
+        EXPECT_NEAR(expected >= 0 ? fill.y1 : fill.y2, row, 0.5 + 1e-9);
+        EXPECT_EQ(expected >= 0 ? fill.y2 : fill.y1, baseRow);
+    }
+    // At 1 kHz the curve is at +12 dB; a gain range of 6 dB cuts it at the top of the plot.
+    const int32_t kHz = static_cast<int32_t>(std::lround(shape.transform.x.ToPixel(3.0)));
+    EXPECT_NEAR(fills[kHz - editor->plotRect.left].y1, shape.transform.y.ToPixel(12.0), 1.0);
+    const double range = 6.0;
+    equalizer.gainRange = &range;
+    shape.UpdateTransform(*editor);
+    RecordingDrawer cut;
+    shape.Draw(*editor, cut);
+    EXPECT_NEAR(cut.Of('f')[kHz - editor->plotRect.left].y1, editor->plotRect.top, 1.0);
+    equalizer.gainRange = nullptr;
+}
+
+TEST_F(EqualizerEditorTest, BandPointsAreDrawnInTheirColoursWithNumbersAndHandles) {
+    RecordingDrawer drawer;
+    Graph().Draw(*editor, drawer);
+    const auto texts = drawer.Of('t');
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(Utf8(texts.back().text), "1");  // band 1 is drawn last, on top
+    // Only band 4 is on (a peak with a Q): four handle rectangles, at full band alpha.
+    const auto fills = drawer.Of('f');
+    EXPECT_EQ(fills.size(), 4u);
+    const NColor expected = NEqualizerBandGraph::BandColors()[3];
+    for (const auto& f : fills) {
+        EXPECT_EQ(f.colour.red, expected.red);
+        EXPECT_EQ(f.colour.green, expected.green);
+    }
+    // While a handle is dragged the hint is the band's Q.
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    Send(NSystemEvent::LeftDown, PixelX(band.x) + 30, PixelY(band.y), NSystemEvent::LeftButton);
+    Graph().Draw(*editor, drawer);
+    EXPECT_EQ(Utf8(editor->pointText), "Q\n0.71");
+    Send(NSystemEvent::LeftUp, PixelX(band.x) + 30, PixelY(band.y));
+}
+
+TEST_F(EqualizerEditorTest, HelpNamesTheGraphAndItsMouseGestures) {
+    EXPECT_NE(Utf8(editor->help).find("<name>Equalizer shape graph</name> defines the frequency response."),
+              std::string::npos);
+    NXMLItem help;
+    Graph().AddHelpInfo(help);
+    ASSERT_EQ(help.SubItemCount(), 4);
+    EXPECT_EQ(Utf8(help.SubItem(1)->text),
+              "<control>Left mouse button double-click</control> enables or disables the point.");
+    EXPECT_EQ(Utf8(help.SubItem(3)->text),
+              "<control>Right mouse button</control> can be used to change filter type of a band.");
+    EXPECT_EQ(Utf8(editor->GetXValueText(3.0)), Utf8(FormatFrequencyLogText(3.0)));
+    EXPECT_EQ(Utf8(editor->GetYValueText(6.0)), "+6.00 dB");
+}
+
+TEST_F(EqualizerEditorTest, SavedStateRestoresTheBandsClamped) {
+    equalizer.bands[2].enabled = true;
+    equalizer.bands[2].x = 2.5;
+    equalizer.bands[2].y = -7.5;
+    equalizer.bands[2].type = NAudioFilters::Notch;
+    NXMLItem saved;
+    ASSERT_TRUE(Graph().SaveState(saved));
+    ASSERT_EQ(saved.SubItemCount(), 6);
+    equalizer.ResetBands(true);
+    saved.SubItem(4)->SetAttribute(NString("y"), NString("99"));  // hostile
+    sink.reports.clear();
+    Graph().LoadState(saved);
+    EXPECT_TRUE(equalizer.bands[2].enabled);
+    EXPECT_NEAR(equalizer.bands[2].x, 2.5, 1e-9);
+    EXPECT_NEAR(equalizer.bands[2].y, -7.5, 1e-9);
+    EXPECT_EQ(equalizer.bands[2].type, NAudioFilters::Notch);
+    EXPECT_EQ(equalizer.bands[4].y, NEqualizerBase::MaxGain);
+    EXPECT_TRUE(sink.Reported(2 * 7 + NEqualizerAutomation::Gain));
+}
+
+}  // namespace
