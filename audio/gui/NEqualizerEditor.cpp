@@ -29,7 +29,10 @@ void EqualizerEditorRefresh(NControl* control) {
 }  // namespace
 
 NEqualizerEditor::NEqualizerEditor(NEqualizerBase& owner)
-    : equalizer(owner), bandGraph(owner), shapeGraph0(owner, 0), shapeGraph1(owner, 1) {
+    : equalizer(owner), bandGraph(owner), shapeGraph0(owner, 0), shapeGraph1(owner, 1), autoListenGraph(owner) {
+    highPassLine.value = equalizer.highPassFrequency;
+    lowPassLine.value = equalizer.lowPassFrequency;
+    areasGraph.SetFlags(NGraph::OnTop);
     gainAxis.SetRange(NEqualizerBase::MinGain, NEqualizerBase::MaxGain, 6, false);
     bandGraph.activeIndex = &equalizer.listenBand;
     bandGraph.SetFlags(NGraph::OnTop);
@@ -55,8 +58,10 @@ NGraphEditor* NEqualizerEditor::CreateEditor(NControl* parent) {
 
 void NEqualizerEditor::SetUpEditor(NGraphEditor& target) {
     target.AddGraph(&bandGraph, true);
+    target.AddGraph(&autoListenGraph, true);
     target.AddGraph(&shapeGraph0, true);
     target.AddGraph(&shapeGraph1, true);
+    target.AddGraph(&areasGraph, true);
     if (equalizer.showTwoResponses) {
         shapeGraph0.SetFlags(NGraph::Visible, equalizer.showResponse);
         shapeGraph1.SetFlags(NGraph::Visible, equalizer.showResponse);
@@ -81,9 +86,7 @@ void NEqualizerEditor::SetUpEditor(NGraphEditor& target) {
                 "band or you can use the separate editors underneath. Double-click on a band point to enable or "
                 "disable it. Click using the right mouse button on a band point to edit additional settings."),
         NString()));
-    bandGraph.UpdateTransform(target);
-    shapeGraph0.UpdateTransform(target);
-    shapeGraph1.UpdateTransform(target);
+    for (NGraph* graph : target.graphs) graph->UpdateTransform(target);
 }
 
 void NEqualizerEditor::OnPointChanged(NOnItemParams<int32_t>* params) { equalizer.OnBandChanged(params->item); }

@@ -10,10 +10,12 @@
 #include <cstdint>
 
 #include "audio/equalizer/NEqualizerBase.h"
+#include "audio/gui/NEqualizerAutoListenGraph.h"
 #include "audio/gui/NEqualizerBandGraph.h"
 #include "audio/gui/NEqualizerBandWindow.h"
 #include "audio/gui/NEqualizerShapeGraph.h"
 #include "controls/graphs/NAxisRenderer.h"
+#include "controls/graphs/NGraphKinds.h"
 #include "core/containers/NList.h"
 #include "core/containers/NOwnerPointer.h"
 #include "core/threads/NEvent.h"
@@ -32,7 +34,7 @@ public:
     };
 
     // Becomes the equalizer's view; the band graph holds the listened band and reports to OnPointChanged and
-    // OnPointRightClicked.
+    // OnPointRightClicked; the edge lines take the equalizer's edge-frequency values as bound now.
     explicit NEqualizerEditor(NEqualizerBase& equalizer);
     // Closes the band window and stops being the equalizer's view.
     ~NEqualizerEditor() override;
@@ -41,7 +43,8 @@ public:
 
     // Makes the graph editor "EqEditor" under parent (owned by it), sets it up and records it as editor.
     NGraphEditor* CreateEditor(NControl* parent);
-    // Adds band graph, response graphs 0 and 1 (on top) in that order; shows response 0 in the style colour,
+    // Adds band graph, listening graph, response graphs 0 and 1 and the areas graph in that order (all but the
+    // listening graph on top, so the band points get the mouse first and are drawn over everything); shows response 0 in the style colour,
     // or both in their own colours with showTwoResponses; ranges, value texts, axes and help.
     void SetUpEditor(NGraphEditor& target);
 
@@ -81,6 +84,12 @@ public:
     NEqualizerShapeGraph shapeGraph0;
     NEqualizerShapeGraph shapeGraph1;
     NEqualizerShapeGraph* shapeGraphs[2] = {&shapeGraph0, &shapeGraph1};
+    NEqualizerAutoListenGraph autoListenGraph;
+    NAreasGraphT<NValueFrequencyLog> areasGraph;
+    // The edge frequencies as vertical lines, bound to the values the equalizer's owner provides (null: none);
+    // an owner that shows them adds them to the editor.
+    NLineGraphVerticalLogFrequency highPassLine;
+    NLineGraphVerticalLogFrequency lowPassLine;
     NOwnerPointer<NEqualizerBandWindow> bandWindow;
     NGraphEditor* editor = nullptr;  // owned by its parent control
     // The kind of value controls the band window makes: 0 sliders, 1 knobs, 2 value buttons; null: 0.

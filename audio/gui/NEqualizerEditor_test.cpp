@@ -409,6 +409,39 @@ TEST_F(EqualizerEditorTest, BandPointsAreDrawnInTheirColoursWithNumbersAndHandle
     Send(NSystemEvent::LeftUp, PixelX(band.x) + 30, PixelY(band.y));
 }
 
+TEST_F(EqualizerEditorTest, ListeningFollowsShiftPressesWhileBandPointsTakeTheMouseFirst) {
+    ASSERT_EQ(editor->graphs.Count(), 5);
+    EXPECT_EQ(editor->graphs[0], &editorSide->bandGraph);
+    EXPECT_EQ(editor->graphs[1], &editorSide->autoListenGraph);
+    EXPECT_FALSE(editorSide->autoListenGraph.HasFlags(NGraph::OnTop));
+    EXPECT_TRUE(editorSide->areasGraph.HasFlags(NGraph::OnTop));
+    const NRect plot = editor->plotRect;
+    // Without Shift and without auto-listen a press on empty space is not listening.
+    Send(NSystemEvent::LeftDown, plot.left, plot.top, NSystemEvent::LeftButton);
+    EXPECT_FALSE(equalizer.listening);
+    Send(NSystemEvent::LeftUp, plot.left, plot.top);
+    // With Shift: the top-left corner listens at 20 Hz with the widest band, the bottom-right at 20 kHz.
+    EXPECT_EQ(Send(NSystemEvent::LeftDown, plot.left, plot.top, NSystemEvent::LeftButton | NSystemEvent::Shift), 1);
+    EXPECT_TRUE(equalizer.listening);
+    EXPECT_NEAR(equalizer.listenFrequency, 20.0, 1e-6);
+    EXPECT_NEAR(equalizer.listenQ, 1.0, 1e-12);
+    RecordingDrawer drawer;
+    editorSide->autoListenGraph.Draw(*editor, drawer);
+    EXPECT_NE(Utf8(editor->pointText).find('\n'), std::string::npos);
+    EXPECT_EQ(Send(NSystemEvent::MouseMove, plot.right, plot.bottom, NSystemEvent::LeftButton), 1);
+    EXPECT_NEAR(equalizer.listenFrequency, 20000.0, 1e-6);
+    EXPECT_NEAR(equalizer.listenQ, 0.0, 1e-12);
+    EXPECT_EQ(Send(NSystemEvent::LeftUp, plot.right, plot.bottom), 1);
+    EXPECT_FALSE(equalizer.listening);
+    // With auto-listen on, a press on a band point still goes to the band graph.
+    equalizer.autoListenEnabled = true;
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    EXPECT_EQ(Send(NSystemEvent::LeftDown, PixelX(band.x), PixelY(band.y), NSystemEvent::LeftButton), 1);
+    EXPECT_FALSE(equalizer.listening);
+    EXPECT_EQ(equalizer.listenBand, 3);
+    Send(NSystemEvent::LeftUp, PixelX(band.x), PixelY(band.y));
+}
+
 TEST_F(EqualizerEditorTest, HelpNamesTheGraphAndItsMouseGestures) {
     EXPECT_NE(Utf8(editor->help).find("<name>Equalizer shape graph</name> defines the frequency response."),
               std::string::npos);
