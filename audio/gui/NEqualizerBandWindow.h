@@ -14,6 +14,7 @@
 #include "gui/NControl.h"
 
 class NButton;
+class NCaptionButton;
 class NControlValue;
 class NEqualizerEditor;
 class NSwitcher;
@@ -33,7 +34,9 @@ public:
 
     void OnTypeClick(NOnClickParams* params);
     void CloseOnDoubleClick(NOnClickParams* params);
-    void OnInvertGain(NOnClickParams* params);
+    // The caption buttons' clicks (the toggle has already switched harmonicsLinear).
+    void OnInvertGain(NOnItemParams<NCaptionButton*>* params);
+    void OnLinearClick(NOnItemParams<NCaptionButton*>* params);
     void OnOrderChange(NOnNotifyParams* params);
 
     NEqualizerBase::BandPoint* band;
@@ -47,6 +50,6 @@ public:
     NStringList orderTexts;
     NControlValue* gainControl = nullptr;
     NControlValue* qControl = nullptr;
-    NButton* invertGainButton = nullptr;
-    NButton* linearButton = nullptr;
+    NCaptionButton* invertGainButton = nullptr;  // owned by the "General" panel
+    NCaptionButton* linearButton = nullptr;      // owned by the "Harmonics" panel
 };

@@ -273,7 +273,8 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     ASSERT_NE(bandWindow->buttons.ok, nullptr);
     EXPECT_EQ(bandWindow->buttons.cancel, nullptr);
     EXPECT_TRUE(bandWindow->IsVisibleOnScreen());
-    Click(system, bandWindow, bandWindow->buttons.ok->windowX + 3, bandWindow->buttons.ok->windowY + 3);
+    // The completed click of the OK button (the window may reach past the off-screen system's screen).
+    bandWindow->buttons.ok->Click(bandWindow->buttons.ok->windowX + 3, bandWindow->buttons.ok->windowY + 3);
     EXPECT_TRUE(Drain(system));
     EXPECT_FALSE(bandWindow->IsVisibleOnScreen());
     editorSide->OpenBandWindow(0);
