@@ -8,7 +8,10 @@
 #include "core/text/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "graphics/NDrawer.h"
+#include "graphics/NDrawerToNBitmap.h"
+#include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
+#include "hosts/module/NModule.h"
 #include "gui/NWindows.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -29,6 +32,40 @@ struct EqualizerBandGraphColors {
 };
 
 }  // namespace
+
+NBitmap* NEqualizerBandGraph::BandPointImages() noexcept {
+    static NBitmap images[EqualizerBandCount];
+    return images;
+}
+
+namespace {
+bool equalizerBandGraphImagesLoaded = false;
+}  // namespace
+
+void NEqualizerBandGraph::LoadBandPointImages(NGraphEditor& editor) {
+    if (equalizerBandGraphImagesLoaded) return;
+    equalizerBandGraphImagesLoaded = true;
+    NModule* module = GetModule();
+    if (module == nullptr) return;
+    NBitmap* images = BandPointImages();
+    LoadTGAFromResource(images[0], module->GetResource(NString("eqeqpoint")), false);
+    for (int32_t i = 1; i < EqualizerBandCount; ++i) images[i].CopyFrom(images[i - 1]);
+    NStyle* style = editor.topWindow != nullptr ? editor.topWindow->style : nullptr;
+    if (style == nullptr && NWindows::Root() != nullptr) style = NWindows::Root()->DefaultStyle();
+    NFont* font = style != nullptr ? style->GetFont(NStdFont::Bold, nullptr, 0) : nullptr;
+    const NColor* colors = BandColors();
+    for (int32_t i = 0; i < EqualizerBandCount; ++i) {
+        // The picture is grey: it takes the band colour's hue and saturation and keeps its own lightness.
+        images[i].Tint(colors[i]);
+        if (font == nullptr) continue;
+        NString number;
+        NString::FromInteger(number, (i + 1) % 10, 10);
+        const NVector2DT<int> size = images[i].Size();
+        NDrawerToNBitmap drawer(images[i]);
+        drawer.AlignedTextOut(*font, NRect{0, 0, size.x - 1, size.y - 1}, number, EqualizerBandGraphCentred,
+                              NColor::FromRGBA(0, 0, 0, 150), NColorOp::Overlay);
+    }
+}
 
 const NColor* NEqualizerBandGraph::BandColors() noexcept {
     static const EqualizerBandGraphColors colors;
@@ -320,9 +357,13 @@ void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
     const uint32_t p = std::min<uint32_t>(255u, (base.alpha * drawer.GetStateAlpha()) / 255u);
     const NColor* colors = BandColors();
     NSynchronizerHolder hold(equalizer.lock, -1);
-    hitRadius = 5;
+    const NBitmap* images = BandPointImages();
     for (int32_t i = EqualizerBandCount - 1; i >= 0; --i) {
         const BandPoint& band = equalizer.bands[i];
+        const NBitmap& image = images[i];
+        const NVector2DT<int> imageSize = image.Size();
+        const bool hasImage = imageSize.x > 0 && imageSize.y > 0;
+        hitRadius = hasImage ? imageSize.x / 2 : 5;
         const uint32_t pBand = band.enabled ? p : (p * 51u) >> 8;
         const int32_t sx = RoundHalfUpToInt32(transform.x.ToPixel(band.x));
         const int32_t sy = RoundHalfUpToInt32(transform.y.ToPixel(band.y));
@@ -335,6 +376,12 @@ void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
             drawer.FillRectangle(NRect{sx + hitRadius, sy - 1, sx + v - 1, sy + 1}, colour, NColorOp::Alphablend);
             drawer.FillRectangle(NRect{sx - v - 1, sy - 3, sx - v + 1, sy + 3}, colour, NColorOp::Alphablend);
             drawer.FillRectangle(NRect{sx + v - 1, sy - 3, sx + v + 1, sy + 3}, colour, NColorOp::Alphablend);
+        }
+        if (hasImage) {
+            const int32_t left = sx - imageSize.x / 2, top = sy - imageSize.y / 2;
+            drawer.BitBlt(NRect{left, top, left + imageSize.x - 1, top + imageSize.y - 1}, image,
+                          NVector2DT<int>{0, 0}, static_cast<uint8_t>(pBand), NColorOp::Alphablend);
+            continue;
         }
         drawer.FillCircle(NVector2DT<int>{sx, sy}, hitRadius, colour, NColorOp::Alphablend);
         NColor white = NColor::FromRGBA(255, 255, 255, static_cast<uint8_t>(pBand));

@@ -14,6 +14,7 @@
 #include "audio/equalizer/NEqualizerBase.h"
 #include "controls/graphs/NGraph.h"
 #include "core/threads/NEvent.h"
+#include "graphics/NBitmap.h"
 #include "graphics/NColor.h"
 
 class NSynchronizer;
@@ -30,6 +31,14 @@ public:
     // The band colours: ten entries from hue 0, 31, 63 ... 223, 0, 31, saturation 100, value 120 for even
     // and 60 for odd entries, alpha 255. Band i uses entry i.
     static const NColor* BandColors() noexcept;
+    // The band point images, one per band, shared by every equalizer of the process; empty until
+    // LoadBandPointImages ran (and when it failed).
+    static NBitmap* BandPointImages() noexcept;
+    // The first call builds the images: the module resource "eqeqpoint" read as a TGA picture, copied for each
+    // band, coloured with the band colour and numbered 1..6 in translucent black with the style's font 1.
+    // Later calls return at once, also after a failure (a missing resource throws NException and leaves the
+    // images empty, so the points are drawn as numbered circles). Without a module nothing is loaded.
+    static void LoadBandPointImages(NGraphEditor& editor);
     // Whether a band type has a Q (all but LowPass6 and HighPass6), a gain (Peak and the shelves).
     static bool TypeHasQ(int32_t type) noexcept;
     static bool TypeHasGain(int32_t type) noexcept;
@@ -38,8 +47,9 @@ public:
     explicit NEqualizerBandGraph(NEqualizerBase& equalizer);
 
     void GetRanges(double& minimumX, double& maximumX, double& minimumY, double& maximumY) override;
-    // Every band from the last to the first (band 1 on top): width handles of an enabled band with a Q, then a
-    // circle of hitRadius in the band colour with its number; a switched-off band at about a fifth of the
+    // Every band from the last to the first (band 1 on top): width handles of an enabled band with a Q, then its
+    // point image (hitRadius half its width), or without one a circle of radius 5 in the band colour with its
+    // number; a switched-off band at about a fifth of the
     // alpha. While a point or a handle is dragged, its text becomes the editor's hint.
     void Draw(NGraphEditor& editor, NDrawer& drawer) override;
     int32_t OnEvent(NGraphEditor& editor, NSystemEvent& event) override;

@@ -57,6 +57,7 @@ NGraphEditor* NEqualizerEditor::CreateEditor(NControl* parent) {
 }
 
 void NEqualizerEditor::SetUpEditor(NGraphEditor& target) {
+    NEqualizerBandGraph::LoadBandPointImages(target);
     target.AddGraph(&bandGraph, true);
     target.AddGraph(&autoListenGraph, true);
     target.AddGraph(&shapeGraph0, true);

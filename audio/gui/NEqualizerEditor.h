@@ -43,7 +43,7 @@ public:
 
     // Makes the graph editor "EqEditor" under parent (owned by it), sets it up and records it as editor.
     NGraphEditor* CreateEditor(NControl* parent);
-    // Adds band graph, listening graph, response graphs 0 and 1 and the areas graph in that order (all but the
+    // Builds the band point images (a failure ends the set-up with its exception); adds band graph, listening graph, response graphs 0 and 1 and the areas graph in that order (all but the
     // listening graph on top, so the band points get the mouse first and are drawn over everything); shows response 0 in the style colour,
     // or both in their own colours with showTwoResponses; ranges, value texts, axes and help.
     void SetUpEditor(NGraphEditor& target);

@@ -21,6 +21,8 @@
 #include "controls/values/NTracker.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
+#include "hosts/module/NModule.h"
+#include "streams/resources/NBuiltinResources.h"
 #include "gui/NTestStyle.h"
 #include "gui/NWindowSystem.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
@@ -49,6 +51,9 @@ public:
 class EqualizerEditorTest : public ::testing::Test {
 protected:
     EqualizerEditorTest() : session(new NTestStyle), system(session.System()) {
+        // The band point picture comes from the module's built-in resources.
+        NRegisterBuiltInResources(NBuiltInResourceBlock, NBuiltInResourceBlockSize);
+        EnsureModuleCreated();
         equalizer.sampleRate = 48000.0;
         equalizer.Update();
         equalizer.automation.sink = &sink;
@@ -388,13 +393,32 @@ TEST_F(EqualizerEditorTest, ResponseCurveFollowsTheModelsResponse) {
     equalizer.gainRange = nullptr;
 }
 
-TEST_F(EqualizerEditorTest, BandPointsAreDrawnInTheirColoursWithNumbersAndHandles) {
+TEST_F(EqualizerEditorTest, BandPointsAreDrawnAsColouredNumberedImagesWithHandles) {
+    const NBitmap* images = NEqualizerBandGraph::BandPointImages();
+    const NVector2DT<int> size = images[0].Size();
+    ASSERT_GT(size.x, 0);
+    ASSERT_GT(size.y, 0);
+    // Each band's copy carries its own colour: band 1 red (hue 0), band 2 another hue.
+    bool reddish = false, differ = false;  // band 1 leans to red, band 2 has another colour
+    for (int32_t y = 0; y < size.y; ++y) {
+        for (int32_t x = 0; x < size.x; ++x) {
+            const NColor a = images[0].PixelAt(x, y);
+            const NColor b = images[1].PixelAt(x, y);
+            if (a.alpha > 0 && a.red > a.blue) reddish = true;
+            if (a.red != b.red || a.green != b.green || a.blue != b.blue) differ = true;
+        }
+    }
+    EXPECT_TRUE(reddish);
+    EXPECT_TRUE(differ);
+    // A second editor does not load them again.
+    NEqualizerBandGraph::LoadBandPointImages(*editor);
+    EXPECT_EQ(images[0].Size().x, size.x);
+
     RecordingDrawer drawer;
     Graph().Draw(*editor, drawer);
-    const auto texts = drawer.Of('t');
-    ASSERT_EQ(texts.size(), 6u);
-    EXPECT_EQ(Utf8(texts.back().text), "1");  // band 1 is drawn last, on top
-    // Only band 4 is on (a peak with a Q): four handle rectangles, at full band alpha.
+    EXPECT_EQ(Graph().hitRadius, size.x / 2);
+    EXPECT_TRUE(drawer.Of('t').empty());  // the images carry the numbers
+    // Only band 4 is on (a peak with a Q): four handle rectangles in its colour.
     const auto fills = drawer.Of('f');
     EXPECT_EQ(fills.size(), 4u);
     const NColor expected = NEqualizerBandGraph::BandColors()[3];
