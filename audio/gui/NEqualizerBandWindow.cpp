@@ -15,6 +15,10 @@
 #include "core/text/NFormatter.h"
 #include "core/NException.h"
 #include "gui/NContentData.h"
+#include "core/threads/NLock.h"
+#include "streams/clipboard/NClipboard.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
@@ -57,6 +61,19 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     SetHelp(EqualizerBandWindowText(
         "<name>Band settings</name> window contains settings for the particular band and can be displayed by "
         "right-clicking on a band or from a band list (if provided)."));
+    // Copy and paste of the whole band.
+    auto iconFace = [](NStdIcon icon) {
+        NSharedContent face = NSharedContent::Create();
+        face.Edit().SetStdIcon(static_cast<int32_t>(icon));
+        return face;
+    };
+    copyButton = new NCaptionButton(NString("copy"), iconFace(NStdIcon::ClipboardCopy));
+    pasteButton = new NCaptionButton(NString("paste"), iconFace(NStdIcon::ClipboardPaste));
+    InsertCaptionButton(captionButtons.Count(), copyButton);  // owned by the window
+    InsertCaptionButton(captionButtons.Count(), pasteButton);
+    NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnCopyClick);
+    NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnPasteClick);
+
     const int32_t mode = editor.editorMode != nullptr ? *editor.editorMode : 0;
     const int32_t columns = mode != 0 ? 6 : 2;
 
@@ -264,3 +281,54 @@ void NEqualizerBandWindow::OnInvertGain(NOnItemParams<NCaptionButton*>*) {
 }
 
 void NEqualizerBandWindow::OnOrderChange(NOnNotifyParams*) { UpdateTypeButtons(); }
+
+uint32_t NEqualizerBandWindow::ClipboardFormat() {
+    static const uint32_t format = RegisterClipboardFormatName(NString("EqBand"));
+    return format;
+}
+
+void NEqualizerBandWindow::CopyBand() {
+    NXMLItem item;
+    item.name = NString("EqBand");
+    band->Store({true, &item});
+    NXMLDocument::SaveToClipboard(ClipboardFormat(), item);
+}
+
+void NEqualizerBandWindow::PasteBand() {
+    NXMLItem item;
+    NXMLDocument::LoadFromClipboard(ClipboardFormat(), item);
+    // Anything but a band document would reset the band's fields to their defaults.
+    if (item.name.CompareNoCase(NString("EqBand")) != 0)
+        NThrowGeneral(TranslateText(NString("No data present in clipboard. "), NString()));
+    // Read into a copy, so that a failure never leaves a half-read band for the audio side.
+    NEqualizerBase::BandPoint pasted = *band;
+    pasted.Store({false, &item});
+    pasted.Limit();
+    {
+        NSynchronizerHolder hold(editor.equalizer.lock, -1);
+        *band = pasted;
+    }
+    for (NControlValue* control : valueControls) control->Actualise();
+    orderSwitcher->Actualise();
+    UpdateTypeButtons();
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
+    editor.equalizer.Update();
+    if (editor.editor != nullptr) editor.editor->Invalidate();
+    editor.UpdateBandControls();
+}
+
+void NEqualizerBandWindow::OnCopyClick(NOnItemParams<NCaptionButton*>*) {
+    try {
+        CopyBand();
+    } catch (const NException&) {
+        // The clipboard refused: nothing was copied, nothing else changes.
+    }
+}
+
+void NEqualizerBandWindow::OnPasteClick(NOnItemParams<NCaptionButton*>*) {
+    try {
+        PasteBand();
+    } catch (const NException&) {
+        // No band on the clipboard (or no document): the band stays as it was.
+    }
+}

@@ -39,6 +39,18 @@ public:
     void OnLinearClick(NOnItemParams<NCaptionButton*>* params);
     void OnOrderChange(NOnNotifyParams* params);
 
+    // The clipboard format "EqBand", registered once.
+    static uint32_t ClipboardFormat();
+    // Puts the band, every field, on the clipboard as an "EqBand" XML document.
+    void CopyBand();
+    // Reads the band from the clipboard's "EqBand" document, clamped, then refreshes the window and the
+    // editor (no automation report). Without such data, or with data that is no document, it throws
+    // NException and the band stays as it was.
+    void PasteBand();
+    // The caption buttons: copy, and paste (a failed paste changes nothing).
+    void OnCopyClick(NOnItemParams<NCaptionButton*>* params);
+    void OnPasteClick(NOnItemParams<NCaptionButton*>* params);
+
     NEqualizerBase::BandPoint* band;
     NEqualizerEditor& editor;
     int32_t bandIndex;
@@ -50,6 +62,8 @@ public:
     NStringList orderTexts;
     NControlValue* gainControl = nullptr;
     NControlValue* qControl = nullptr;
+    NCaptionButton* copyButton = nullptr;   // owned by the window
+    NCaptionButton* pasteButton = nullptr;  // owned by the window
     NCaptionButton* invertGainButton = nullptr;  // owned by the "General" panel
     NCaptionButton* linearButton = nullptr;      // owned by the "Harmonics" panel
 };

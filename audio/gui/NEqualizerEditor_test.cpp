@@ -26,7 +26,9 @@
 #include "gui/NTestStyle.h"
 #include "gui/NWindowSystem.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
+#include "core/NException.h"
 #include "values/NValueNumber.h"
 #include "values/NValueTexts.h"
 
@@ -285,6 +287,53 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     editorSide->OpenBandWindow(0);
     ASSERT_NE(editorSide->bandWindow.Get(), nullptr);
     EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[0]);
+}
+
+TEST_F(EqualizerEditorTest, CopyOnOneBandAndPasteOnAnotherCopiesEveryField) {
+    NEqualizerBase::BandPoint source = equalizer.bands[1];
+    source.x = 2.25;
+    source.y = -9.5;
+    source.enabled = true;
+    source.type = NAudioFilters::HighPass;
+    source.order = 3;
+    source.q = 0.25;
+    source.harmonicsDepth = 0.5;
+    source.harmonicsSemitones = 7.0;
+    source.harmonicsMaxCount = 5;
+    source.harmonics[4] = false;
+    source.harmonicsLinear = true;
+    equalizer.SetBand(1, source);
+    editorSide->OpenBandWindow(1);
+    editorSide->bandWindow->CopyBand();
+    editorSide->OpenBandWindow(4);
+    NEqualizerBandWindow* target = editorSide->bandWindow.Get();
+    const NEqualizerBase::BandPoint before = equalizer.bands[4];
+    target->PasteBand();
+    const NEqualizerBase::BandPoint& pasted = equalizer.bands[4];
+    EXPECT_NEAR(pasted.x, source.x, 1e-9);
+    EXPECT_NEAR(pasted.y, source.y, 1e-9);
+    EXPECT_TRUE(pasted.enabled);
+    EXPECT_EQ(pasted.type, source.type);
+    EXPECT_EQ(pasted.order, source.order);
+    EXPECT_NEAR(pasted.q, source.q, 1e-6);  // kept as the quality factor in the document
+    EXPECT_NEAR(pasted.harmonicsDepth, source.harmonicsDepth, 1e-9);
+    EXPECT_NEAR(pasted.harmonicsSemitones, source.harmonicsSemitones, 1e-9);
+    EXPECT_EQ(pasted.harmonicsMaxCount, source.harmonicsMaxCount);
+    EXPECT_FALSE(pasted.harmonics[4]);
+    EXPECT_TRUE(pasted.harmonicsLinear);
+    EXPECT_NE(before.x, pasted.x);
+    EXPECT_EQ(Utf8(target->gainControl->content->GetText()), "-9.50 dB");
+    EXPECT_EQ(target->typeButtons[NAudioFilters::HighPass]->controlType, NControlType::NoBackground);
+    // A document that holds no band fails the paste and changes nothing.
+    NXMLItem other;
+    other.name = NString("NotABand");
+    other.SetAttribute(NString("x"), NString("1.5"));
+    NXMLDocument::SaveToClipboard(NEqualizerBandWindow::ClipboardFormat(), other);
+    editorSide->OpenBandWindow(2);
+    const NEqualizerBase::BandPoint kept = equalizer.bands[2];
+    EXPECT_THROW(editorSide->bandWindow->PasteBand(), NException);
+    EXPECT_EQ(equalizer.bands[2].x, kept.x);
+    EXPECT_EQ(equalizer.bands[2].enabled, kept.enabled);
 }
 
 TEST_F(EqualizerEditorTest, HostileBandValuesAreClampedBeforeAnyoneHearsOfThem) {
