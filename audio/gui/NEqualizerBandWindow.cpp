@@ -6,6 +6,7 @@
 #include "audio/gui/NEqualizerBandGraph.h"
 #include "audio/gui/NEqualizerEditor.h"
 #include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
 #include "gui/NCaptionButton.h"
 #include "controls/values/NControlValue.h"
 #include "controls/values/NKnob.h"
@@ -211,6 +212,22 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     count->defaultValue = 16;
     addValue(harmonics, "maxcount", "Maximal count", count, -1,
              "<name>Maximal count</name> defines maximum number of harmonics created.");
+    if (mode != 0) new NLayoutGrid(harmonics, 2, 0);
+    auto* switches = new NPanel(harmonics, NString("Harmonics"), false);
+    auto* switchRow = new NLayoutTop(switches);
+    for (int32_t k = 0; k < EqualizerMaxHarmonics; ++k) {
+        NString number;
+        harmonicStates[k] = band->harmonics[k] ? 1 : 0;
+        NCheckBox* box = new NCheckBox(switches, NString::FromInteger(number, k, 10), NSharedContent(),
+                                       NValueLink<int8_t>(&harmonicStates[k]));
+        switchRow->AddControl(box);
+        harmonicChecks[k] = box;
+        editor.TagControl(box, bandIndex, -1);
+        NEventBase::ConnectMember(&box->changed, this, &NEqualizerBandWindow::OnHarmonicCheck);
+    }
+    harmonicChecks[0]->SetHelp(EqualizerBandWindowText(
+        "<name>Harmonics checkboxes</name> are useful to manually turn on/off particular harmonics."));
+    NControl::AddLabel(harmonics, EqualizerBandWindowFace(EqualizerBandWindowText("Harmonics")), switches);
     new NLayoutOccupyBorder(this, 0, 4, 0, 0);
 
     buttons = NControl::AddOkCancelButtons(this, false);
@@ -282,6 +299,19 @@ void NEqualizerBandWindow::OnInvertGain(NOnItemParams<NCaptionButton*>*) {
 
 void NEqualizerBandWindow::OnOrderChange(NOnNotifyParams*) { UpdateTypeButtons(); }
 
+void NEqualizerBandWindow::OnHarmonicCheck(NOnNotifyParams* params) {
+    {
+        NSynchronizerHolder hold(editor.equalizer.lock, -1);
+        for (int32_t k = 0; k < EqualizerMaxHarmonics; ++k) band->harmonics[k] = harmonicStates[k] != 0;
+    }
+    editor.OnBandValueChange(params);
+}
+
+void NEqualizerBandWindow::UpdateHarmonicChecks() {
+    for (int32_t k = 0; k < EqualizerMaxHarmonics; ++k)
+        harmonicChecks[k]->SetCheck(NValueLink<int8_t>(int8_t(band->harmonics[k] ? 1 : 0)));
+}
+
 uint32_t NEqualizerBandWindow::ClipboardFormat() {
     static const uint32_t format = RegisterClipboardFormatName(NString("EqBand"));
     return format;
@@ -310,6 +340,7 @@ void NEqualizerBandWindow::PasteBand() {
     }
     for (NControlValue* control : valueControls) control->Actualise();
     orderSwitcher->Actualise();
+    UpdateHarmonicChecks();
     UpdateTypeButtons();
     for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
     editor.equalizer.Update();

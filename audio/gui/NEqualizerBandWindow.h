@@ -14,6 +14,7 @@
 #include "gui/NControl.h"
 
 class NButton;
+class NCheckBox;
 class NCaptionButton;
 class NControlValue;
 class NEqualizerEditor;
@@ -38,6 +39,10 @@ public:
     void OnInvertGain(NOnItemParams<NCaptionButton*>* params);
     void OnLinearClick(NOnItemParams<NCaptionButton*>* params);
     void OnOrderChange(NOnNotifyParams* params);
+    // A harmonic switch changed: its state goes into the band, then the editor reports and refreshes.
+    void OnHarmonicCheck(NOnNotifyParams* params);
+    // The switches show the band's harmonics again.
+    void UpdateHarmonicChecks();
 
     // The clipboard format "EqBand", registered once.
     static uint32_t ClipboardFormat();
@@ -62,6 +67,9 @@ public:
     NStringList orderTexts;
     NControlValue* gainControl = nullptr;
     NControlValue* qControl = nullptr;
+    // The sixteen harmonic switches, bound to bytes that mirror the band's harmonics.
+    NCheckBox* harmonicChecks[EqualizerMaxHarmonics] = {};
+    int8_t harmonicStates[EqualizerMaxHarmonics] = {};
     NCaptionButton* copyButton = nullptr;   // owned by the window
     NCaptionButton* pasteButton = nullptr;  // owned by the window
     NCaptionButton* invertGainButton = nullptr;  // owned by the "General" panel

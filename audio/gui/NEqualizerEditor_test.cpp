@@ -15,6 +15,7 @@
 #include "audio/equalizer/NEqualizerProcessor.h"
 #include "audio/gui/NEqualizerBandWindow.h"
 #include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphTestSupport.h"
 #include "controls/values/NSwitcher.h"
@@ -267,6 +268,13 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     bandWindow->UpdateTypeButtons();
     EXPECT_EQ(Utf8(bandWindow->typeButtons[NAudioFilters::LowPass]->content->GetText()), "Low-pass\n(36 dB/oct)");
 
+    // A harmonic switch writes the band's harmonic.
+    ASSERT_NE(bandWindow->harmonicChecks[6], nullptr);
+    bandWindow->harmonicChecks[6]->Toggle();
+    EXPECT_TRUE(Drain(system));
+    EXPECT_FALSE(band.harmonics[6]);
+    EXPECT_TRUE(band.harmonics[5]);
+
     // Invert gain never leaves a negative zero.
     band.y = 0.0;
     bandWindow->OnInvertGain(nullptr);
@@ -322,6 +330,8 @@ TEST_F(EqualizerEditorTest, CopyOnOneBandAndPasteOnAnotherCopiesEveryField) {
     EXPECT_FALSE(pasted.harmonics[4]);
     EXPECT_TRUE(pasted.harmonicsLinear);
     EXPECT_NE(before.x, pasted.x);
+    EXPECT_EQ(target->harmonicChecks[4]->GetState(), 0);
+    EXPECT_EQ(target->harmonicChecks[3]->GetState(), 1);
     EXPECT_EQ(Utf8(target->gainControl->content->GetText()), "-9.50 dB");
     EXPECT_EQ(target->typeButtons[NAudioFilters::HighPass]->controlType, NControlType::NoBackground);
     // A document that holds no band fails the paste and changes nothing.
