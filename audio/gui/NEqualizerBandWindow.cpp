@@ -261,7 +261,12 @@ NEqualizerBandWindow::~NEqualizerBandWindow() {
 void NEqualizerBandWindow::UpdateTypeButtons() {
     for (int32_t i = 0; i < TypeCount; ++i) {
         NButton* button = typeButtons[i];
-        button->SetText(NAudioFilters::FormatFilterName(i, band->order + 1, NString("\n")));
+        const NString name = NAudioFilters::FormatFilterName(i, band->order + 1, NString("\n"));
+        std::unique_ptr<NBitmap> picture = editor.CopyBandImage(i);
+        button->ChangeContent([&](NContentData& data) {
+            data.SetText(name);
+            if (picture != nullptr) data.SetOwnedBitmap(std::move(picture));
+        });
         button->controlType = i == band->type ? NControlType::NoBackground : NControlType::Button;
         button->Invalidate();
     }

@@ -6,6 +6,7 @@
 #include "core/NException.h"
 #include "core/threads/NLock.h"
 #include "gui/NContentData.h"
+#include "hosts/module/NModule.h"
 #include "core/text/NFormatter.h"
 #include "values/NValueTexts.h"
 
@@ -30,6 +31,18 @@ void EqualizerEditorRefresh(NControl* control) {
 
 NEqualizerEditor::NEqualizerEditor(NEqualizerBase& owner)
     : equalizer(owner), bandGraph(owner), shapeGraph0(owner, 0), shapeGraph1(owner, 1), autoListenGraph(owner) {
+    static const char* const words[NEqualizerBase::MaxBandType + 1] = {
+        "peak", "lowshelf", "highshelf", "lowpass", "highpass", "lowpass", "highpass", "bandpass", "notch"};
+    if (NModule* module = GetModule()) {
+        for (int32_t type = 0; type <= NEqualizerBase::MaxBandType; ++type) {
+            try {
+                LoadTGAFromResource(bandImages[type], module->GetResource(NString("eq") + NString(words[type])),
+                                    false);
+            } catch (const NException&) {
+                bandImages[type].Free();  // the equalizer goes without this picture
+            }
+        }
+    }
     highPassLine.value = equalizer.highPassFrequency;
     lowPassLine.value = equalizer.lowPassFrequency;
     areasGraph.SetFlags(NGraph::OnTop);
@@ -130,9 +143,23 @@ void NEqualizerEditor::UpdateBandIcon(int32_t b) {
     if (b < 0 || b >= EqualizerBandCount) return;
     const NEqualizerBase::BandPoint& band = equalizer.bands[b];
     if (NControl* icon = bandIcons[b]) {
-        // Without the type images the icon names the type.
-        if (auto* content = dynamic_cast<NControlContent*>(icon))
-            content->SetText(NAudioFilters::FormatFilterName(band.type, 1, NString(" ")));
+        if (auto* content = dynamic_cast<NControlContent*>(icon)) {
+            std::unique_ptr<NBitmap> picture = CopyBandImage(band.type);
+            if (picture != nullptr) {
+                content->ChangeContent([&](NContentData& data) {
+                    data.SetText(NString());
+                    data.SetOwnedBitmap(std::move(picture));
+                });
+            } else {
+                // Without the type's picture the icon names the type.
+                const NString name = NAudioFilters::FormatFilterName(band.type, 1, NString(" "));
+                content->ChangeContent([&](NContentData& data) {
+                    data.SetOwnedBitmap(nullptr);
+                    data.flags = static_cast<uint8_t>(data.flags & ~NContentData::HasPicture);
+                    data.SetText(name);
+                });
+            }
+        }
         icon->Invalidate();
     }
     if (!band.enabled) {
@@ -145,6 +172,15 @@ void NEqualizerEditor::UpdateBandIcon(int32_t b) {
         q->SetEnabled(NEqualizerBandGraph::TypeHasQ(band.type));
         EqualizerEditorRefresh(q);
     }
+}
+
+std::unique_ptr<NBitmap> NEqualizerEditor::CopyBandImage(int32_t type) const {
+    if (type < 0 || type > NEqualizerBase::MaxBandType) return nullptr;
+    const NVector2DT<int> size = bandImages[type].Size();
+    if (size.x <= 0 || size.y <= 0) return nullptr;
+    auto copy = std::make_unique<NBitmap>();
+    copy->CopyFrom(bandImages[type]);
+    return copy;
 }
 
 void NEqualizerEditor::TagControl(NControl* control, int32_t band, int32_t kind) {

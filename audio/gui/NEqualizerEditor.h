@@ -8,6 +8,7 @@
 // changed parameters to the plug-in, recomputes under the equalizer's lock and calls back BandsChanged.
 
 #include <cstdint>
+#include <memory>
 
 #include "audio/equalizer/NEqualizerBase.h"
 #include "audio/gui/NEqualizerAutoListenGraph.h"
@@ -33,7 +34,7 @@ public:
         int32_t kind = -1;
     };
 
-    // Becomes the equalizer's view; the band graph holds the listened band and reports to OnPointChanged and
+    // Loads the band type pictures; becomes the equalizer's view; the band graph holds the listened band and reports to OnPointChanged and
     // OnPointRightClicked; the edge lines take the equalizer's edge-frequency values as bound now.
     explicit NEqualizerEditor(NEqualizerBase& equalizer);
     // Closes the band window and stops being the equalizer's view.
@@ -59,7 +60,9 @@ public:
     // Refreshes every band's registered controls from their values, invalidates the editor and renews the
     // icons and enabled states; then the band window's value controls.
     void UpdateBandControls();
-    // The band's type icon; its controls enabled while the band is; its gain controls while its type has a
+    // A copy of the type's picture as an owned content, or null when the picture is missing.
+    std::unique_ptr<NBitmap> CopyBandImage(int32_t type) const;
+    // The band's type icon (its type's picture, or its name without one); its controls enabled while the band is; its gain controls while its type has a
     // gain, its Q control while the type has a Q.
     void UpdateBandIcon(int32_t band);
 
@@ -80,6 +83,9 @@ public:
     NControl* bandValueControls[2 * EqualizerBandCount] = {};
     NList<NControl*> gainControls[EqualizerBandCount];
     NControl* bandIcons[EqualizerBandCount] = {};
+    // The picture of each band type ("eq" and the type's word among the module's resources); a missing one
+    // stays empty and the type is named in words instead.
+    NBitmap bandImages[NEqualizerBase::MaxBandType + 1];
     NEqualizerBandGraph bandGraph;
     NEqualizerShapeGraph shapeGraph0;
     NEqualizerShapeGraph shapeGraph1;

@@ -378,6 +378,12 @@ TEST_F(EqualizerEditorTest, RegisteredBandControlsFollowModelChanges) {
     auto* gain = new NTracker(window.get(), NString("gain2"), gainValue, true);
     auto* q = new NTracker(window.get(), NString("q2"), new NValueQ(NValueLink<double>(&equalizer.bands[2].q), 0, 1), true);
     auto* icon = new NButton(window.get(), NString("icon2"));
+    // The icon shows the type's picture when there is one, else names the type.
+    for (int32_t type = 0; type <= NEqualizerBase::MaxBandType; ++type) {
+        SCOPED_TRACE(type);
+        EXPECT_GT(editorSide->bandImages[type].Size().x, 0);
+    }
+    editorSide->bandImages[NAudioFilters::BandPass].Free();
     editorSide->bandControls[2].Add(gain);
     editorSide->bandControls[2].Add(q);
     editorSide->gainControls[2].Add(gain);
@@ -394,9 +400,9 @@ TEST_F(EqualizerEditorTest, RegisteredBandControlsFollowModelChanges) {
         const char* icon;
     };
     const Case cases[] = {
-        {"off", false, NAudioFilters::Peak, false, false, "Peak"},
-        {"peak", true, NAudioFilters::Peak, true, true, "Peak"},
-        {"one-pole low-pass", true, NAudioFilters::LowPass6, false, false, "Low-pass (6 dB/oct)"},
+        {"off", false, NAudioFilters::Peak, false, false, ""},
+        {"peak", true, NAudioFilters::Peak, true, true, ""},
+        {"one-pole low-pass", true, NAudioFilters::LowPass6, false, false, ""},
         {"band-pass", true, NAudioFilters::BandPass, false, true, "Band-pass"},
     };
     for (const Case& c : cases) {
@@ -408,6 +414,7 @@ TEST_F(EqualizerEditorTest, RegisteredBandControlsFollowModelChanges) {
         EXPECT_EQ(gain->GetFlag(NControlFlag::Enabled), c.gainOn);
         EXPECT_EQ(q->GetFlag(NControlFlag::Enabled), c.qOn);
         EXPECT_EQ(Utf8(icon->content->GetText()), c.icon);
+        EXPECT_EQ((icon->content->flags & NContentData::HasPicture) != 0, c.icon[0] == 0);
         EXPECT_EQ(Utf8(gain->content->GetText()), "+3.00 dB");
     }
 }
