@@ -19,7 +19,9 @@
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphTestSupport.h"
 #include "controls/values/NSwitcher.h"
+#include "controls/values/NKnob.h"
 #include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "hosts/module/NModule.h"
@@ -295,6 +297,37 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     editorSide->OpenBandWindow(0);
     ASSERT_NE(editorSide->bandWindow.Get(), nullptr);
     EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[0]);
+}
+
+TEST_F(EqualizerEditorTest, DoubleClickOnATypeButtonSetsTheTypeAndClosesTheWindow) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    EXPECT_TRUE(Drain(system));
+    ASSERT_TRUE(bandWindow->IsVisibleOnScreen());
+    NOnClickParams params;
+    params.sender = bandWindow->typeButtons[NAudioFilters::Notch];
+    bandWindow->CloseOnDoubleClick(&params);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(equalizer.bands[3].type, NAudioFilters::Notch);
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Type));
+    EXPECT_FALSE(bandWindow->IsVisibleOnScreen());
+}
+
+TEST_F(EqualizerEditorTest, TheEditorModeChoosesSlidersKnobsOrValueButtons) {
+    struct Case {
+        int32_t mode;
+        bool knob, valueButton;
+    };
+    for (const Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}}) {
+        SCOPED_TRACE(c.mode);
+        editorSide->editorMode = &c.mode;
+        editorSide->OpenBandWindow(3);
+        NControlValue* frequency = editorSide->bandWindow->valueControls[0];
+        EXPECT_EQ(dynamic_cast<NKnob*>(frequency) != nullptr, c.knob);
+        EXPECT_EQ(dynamic_cast<NValueButton*>(frequency) != nullptr, c.valueButton);
+        EXPECT_EQ(dynamic_cast<NTracker*>(frequency) != nullptr, !c.knob && !c.valueButton);
+    }
+    editorSide->editorMode = nullptr;
 }
 
 TEST_F(EqualizerEditorTest, CopyOnOneBandAndPasteOnAnotherCopiesEveryField) {
