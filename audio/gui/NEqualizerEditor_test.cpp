@@ -191,6 +191,31 @@ TEST_F(EqualizerEditorTest, WidthHandlesWheelAndDoubleClicksEditQAndTheEnabledSt
     Send(NSystemEvent::LeftUp, px, py);
 }
 
+TEST_F(EqualizerEditorTest, HitTestsPreferEnabledBandsThenTheLastDisabledOne) {
+    auto& b = equalizer.bands;
+    for (auto& band : b) {
+        band.x = 3.0;
+        band.y = 0.0;
+        band.enabled = false;
+    }
+    const int32_t px = PixelX(3.0), py = PixelY(0.0);
+    EXPECT_EQ(Graph().FindPoint(px, py), 5);  // all off: the last one
+    b[2].enabled = true;
+    b[4].enabled = true;
+    EXPECT_EQ(Graph().FindPoint(px, py), 2);  // the first enabled one
+    // The width handles reach hitRadius + 50 pixels to either side, whatever q is.
+    b[2].q = 0.0;
+    const int32_t reach = Graph().hitRadius + 50;
+    EXPECT_EQ(Graph().FindWidthHandle(px + reach, py, false), 2);
+    EXPECT_EQ(Graph().FindWidthHandle(px - reach, py, false), 2);
+    EXPECT_EQ(Graph().FindWidthHandle(px + reach + 1, py, false), -1);
+    // A right click on a handle sets the band's Q back to the default.
+    EXPECT_EQ(Send(NSystemEvent::RightDown, px + 40, py, NSystemEvent::RightButton), 1);
+    EXPECT_EQ(Send(NSystemEvent::RightUp, px + 40, py), 1);
+    EXPECT_NEAR(b[2].q, NEqualizerBase::DefaultQ, 1e-12);
+    EXPECT_EQ(editorSide->bandWindow.Get(), nullptr);
+}
+
 TEST_F(EqualizerEditorTest, DoubleClickOnEmptySpaceRevivesTheNearestDisabledBandWithDefaults) {
     // Band 1 (143.9 Hz) is off; a double-click near it brings it back at the pointer.
     NEqualizerBase::BandPoint& band = equalizer.bands[1];
