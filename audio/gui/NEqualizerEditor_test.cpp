@@ -517,6 +517,41 @@ TEST_F(EqualizerEditorTest, ResponseCurveFollowsTheModelsResponse) {
     equalizer.gainRange = nullptr;
 }
 
+TEST_F(EqualizerEditorTest, ThePaintedCurveFillsUpToTheModelsResponse) {
+    NEqualizerBase::BandPoint band = equalizer.bands[3];
+    band.x = 3.0;
+    band.y = 12.0;
+    equalizer.SetBand(3, band);
+    NEqualizerShapeGraph& shape = editorSide->shapeGraph0;
+    NEqualizerBase::ResponseSnapshot snapshot;
+    equalizer.TakeSnapshot(snapshot);
+    // The back buffer with and without the response graph.
+    auto paint = [&](bool shown) {
+        shape.SetFlags(NGraph::Visible, shown);
+        editor->Invalidate();
+        EXPECT_TRUE(Drain(system));
+    };
+    for (double hz : {400.0, 650.0, 1600.0, 2500.0}) {
+        SCOPED_TRACE(hz);
+        const int32_t column = static_cast<int32_t>(std::lround(shape.transform.x.ToPixel(std::log10(hz))));
+        const double gain = snapshot.ResponseAt(shape.transform.x.FromPixel(column));
+        ASSERT_GT(gain, 3.0);
+        const int32_t inside = static_cast<int32_t>(std::lround(shape.transform.y.ToPixel(gain - 1.5)));
+        const int32_t outside = static_cast<int32_t>(std::lround(shape.transform.y.ToPixel(gain + 1.5)));
+        const int32_t wx = editor->windowX + column;
+        paint(true);
+        const NColor withInside = Pixel(system, window.get(), wx, editor->windowY + inside);
+        const NColor withOutside = Pixel(system, window.get(), wx, editor->windowY + outside);
+        paint(false);
+        const NColor withoutInside = Pixel(system, window.get(), wx, editor->windowY + inside);
+        const NColor withoutOutside = Pixel(system, window.get(), wx, editor->windowY + outside);
+        auto same = [](NColor a, NColor b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
+        EXPECT_FALSE(same(withInside, withoutInside));  // under the curve: filled
+        EXPECT_TRUE(same(withOutside, withoutOutside));  // above it: untouched
+    }
+    shape.SetFlags(NGraph::Visible, true);
+}
+
 TEST_F(EqualizerEditorTest, BandPointsAreDrawnAsColouredNumberedImagesWithHandles) {
     const NBitmap* images = NEqualizerBandGraph::BandPointImages();
     const NVector2DT<int> size = images[0].Size();
