@@ -54,6 +54,6 @@ int32_t NEqualizerAutoListenGraph::OnEvent(NGraphEditor& editor, NSystemEvent& e
 
 void NEqualizerAutoListenGraph::Draw(NGraphEditor& editor, NDrawer&) {
     if (!equalizer.listening) return;
-    editor.pointText = FormatFrequencyText(equalizer.listenFrequency) + NString("\n") +
-                       FormatNoteText(equalizer.listenFrequency);
+    editor.pointText =
+        FormatFrequencyText(equalizer.listenFrequency) + NString("\n") + FormatNoteText(equalizer.listenFrequency);
 }

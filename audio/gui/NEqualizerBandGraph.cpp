@@ -379,8 +379,8 @@ void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
         }
         if (hasImage) {
             const int32_t left = sx - imageSize.x / 2, top = sy - imageSize.y / 2;
-            drawer.BitBlt(NRect{left, top, left + imageSize.x - 1, top + imageSize.y - 1}, image,
-                          NVector2DT<int>{0, 0}, static_cast<uint8_t>(pBand), NColorOp::Alphablend);
+            drawer.BitBlt(NRect{left, top, left + imageSize.x - 1, top + imageSize.y - 1}, image, NVector2DT<int>{0, 0},
+                          static_cast<uint8_t>(pBand), NColorOp::Alphablend);
             continue;
         }
         drawer.FillCircle(NVector2DT<int>{sx, sy}, hitRadius, colour, NColorOp::Alphablend);
@@ -388,7 +388,8 @@ void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
         NString number;
         NString::FromInteger(number, i + 1, 10);
         drawer.AlignedTextOut(drawer.GetFont(static_cast<int32_t>(NStdFont::Small)),
-                              NRect{sx - hitRadius, sy - hitRadius, sx + hitRadius, sy + hitRadius}, number, EqualizerBandGraphCentred, white, NColorOp::Alphablend);
+                              NRect{sx - hitRadius, sy - hitRadius, sx + hitRadius, sy + hitRadius}, number,
+                              EqualizerBandGraphCentred, white, NColorOp::Alphablend);
     }
     if (HasFlags(DraggingPoint) && dragIndex >= 0) {
         const BandPoint& band = equalizer.bands[dragIndex];

@@ -7,6 +7,7 @@
 #include "audio/gui/NEqualizerEditor.h"
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
+#include "controls/graphs/NGraphEditor.h"
 #include "gui/NCaptionButton.h"
 #include "controls/values/NControlValue.h"
 #include "controls/values/NKnob.h"
@@ -56,8 +57,9 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
       band(&owner.equalizer.bands[index]),
       editor(owner),
       bandIndex(index) {
-    NWindow::InitializeWindow(this, owner.editor, NFormatter(EqualizerBandWindowText("Band {0} settings")).AddInteger(index + 1).GetResult(),
-                              false, 0, 0, 460, 420, 0);
+    NWindow::InitializeWindow(
+        this, owner.editor, NFormatter(EqualizerBandWindowText("Band {0} settings")).AddInteger(index + 1).GetResult(),
+        false, 0, 0, 460, 420, 0);
     auto hold = LockExclusive();
     SetHelp(EqualizerBandWindowText(
         "<name>Band settings</name> window contains settings for the particular band and can be displayed by "
@@ -122,9 +124,10 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
                         const char* help) {
         NControlValue* control = EqualizerBandWindowValueControl(panel, id, value, mode);
         control->SetHelp(EqualizerBandWindowText(help));
-        NControl::AddLabel(panel, EqualizerBandWindowFace(label[0] == 'Q' && label[1] == 0 ? NString(label)
-                                                                                            : EqualizerBandWindowText(label)),
-                           control);
+        NControl::AddLabel(
+            panel,
+            EqualizerBandWindowFace(label[0] == 'Q' && label[1] == 0 ? NString(label) : EqualizerBandWindowText(label)),
+            control);
         editor.TagControl(control, bandIndex, kind);
         NEventBase::ConnectMember(&control->changed, &editor, &NEqualizerEditor::OnBandValueChange);
         valueControls.Add(control);
@@ -141,13 +144,14 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     q->increment = 0.001;
     q->maximalIncrement = 0.01;
     q->defaultValue = NEqualizerBase::DefaultQ;
-    qControl = addValue(general, "Q", "Q", q, NEqualizerAutomation::Q,
-                        "<name>Q</name> defines bandwidth. Note that Q is an engineering term and the higher it is, the "
-                        "lower the bandwidth. Therefore our implementation is trying to be more user-friendly, and by "
-                        "increasing the value (thus to the right), the bandwidth is increased as well. The editor "
-                        "still displays the Q value correctly.");
-    auto* gain = new EqualizerBandWindowNumber(NValueLink<double>(&band->y), NEqualizerBase::MinGain,
-                                               NEqualizerBase::MaxGain);
+    qControl =
+        addValue(general, "Q", "Q", q, NEqualizerAutomation::Q,
+                 "<name>Q</name> defines bandwidth. Note that Q is an engineering term and the higher it is, the "
+                 "lower the bandwidth. Therefore our implementation is trying to be more user-friendly, and by "
+                 "increasing the value (thus to the right), the bandwidth is increased as well. The editor "
+                 "still displays the Q value correctly.");
+    auto* gain =
+        new EqualizerBandWindowNumber(NValueLink<double>(&band->y), NEqualizerBase::MinGain, NEqualizerBase::MaxGain);
     gain->format = NString("{+0.2} dB");
     gain->defaultValue = 0.0;
     gainControl = addValue(general, "Gain", "Gain", gain, NEqualizerAutomation::Gain,
@@ -157,10 +161,9 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     for (int32_t k = 1; k <= NEqualizerBase::MaxOrder + 1; ++k)
         orderTexts.Add(NFormatter("{0} dB/oct").AddInteger(12 * k).GetResult());
     if (band->order < 0 || band->order > NEqualizerBase::MaxOrder) band->order = 0;
-    orderSwitcher = new NSwitcher(general, NString("Order"),
-                                  new EqualizerBandWindowOrder(NValueLink<int32_t>(&band->order), orderTexts,
-                                                               orderTexts.Count()),
-                                  true);
+    orderSwitcher = new NSwitcher(
+        general, NString("Order"),
+        new EqualizerBandWindowOrder(NValueLink<int32_t>(&band->order), orderTexts, orderTexts.Count()), true);
     NControl::AddLabel(general, EqualizerBandWindowFace(EqualizerBandWindowText("Order")), orderSwitcher);
     orderSwitcher->SetHelp(EqualizerBandWindowText(
         "<name>Order</name> can potentially duplicate some of the filters creating steeper ones. By default, the "

@@ -70,8 +70,8 @@ public:
     // The sixteen harmonic switches, bound to bytes that mirror the band's harmonics.
     NCheckBox* harmonicChecks[EqualizerMaxHarmonics] = {};
     int8_t harmonicStates[EqualizerMaxHarmonics] = {};
-    NCaptionButton* copyButton = nullptr;   // owned by the window
-    NCaptionButton* pasteButton = nullptr;  // owned by the window
+    NCaptionButton* copyButton = nullptr;        // owned by the window
+    NCaptionButton* pasteButton = nullptr;       // owned by the window
     NCaptionButton* invertGainButton = nullptr;  // owned by the "General" panel
     NCaptionButton* linearButton = nullptr;      // owned by the "Harmonics" panel
 };

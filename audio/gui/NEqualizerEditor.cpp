@@ -36,8 +36,7 @@ NEqualizerEditor::NEqualizerEditor(NEqualizerBase& owner)
     if (NModule* module = GetModule()) {
         for (int32_t type = 0; type <= NEqualizerBase::MaxBandType; ++type) {
             try {
-                LoadTGAFromResource(bandImages[type], module->GetResource(NString("eq") + NString(words[type])),
-                                    false);
+                LoadTGAFromResource(bandImages[type], module->GetResource(NString("eq") + NString(words[type])), false);
             } catch (const NException&) {
                 bandImages[type].Free();  // the equalizer goes without this picture
             }

@@ -434,7 +434,8 @@ TEST_F(EqualizerEditorTest, RegisteredBandControlsFollowModelChanges) {
         new NValueNumber<double, double, 0, 0>(NValueLink<double>(&equalizer.bands[2].y), -24.0, 24.0);
     gainValue->format = NString("{+0.2} dB");
     auto* gain = new NTracker(window.get(), NString("gain2"), gainValue, true);
-    auto* q = new NTracker(window.get(), NString("q2"), new NValueQ(NValueLink<double>(&equalizer.bands[2].q), 0, 1), true);
+    auto* q =
+        new NTracker(window.get(), NString("q2"), new NValueQ(NValueLink<double>(&equalizer.bands[2].q), 0, 1), true);
     auto* icon = new NButton(window.get(), NString("icon2"));
     // The icon shows the type's picture when there is one, else names the type.
     for (int32_t type = 0; type <= NEqualizerBase::MaxBandType; ++type) {
@@ -546,7 +547,7 @@ TEST_F(EqualizerEditorTest, ThePaintedCurveFillsUpToTheModelsResponse) {
         const NColor withoutInside = Pixel(system, window.get(), wx, editor->windowY + inside);
         const NColor withoutOutside = Pixel(system, window.get(), wx, editor->windowY + outside);
         auto same = [](NColor a, NColor b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
-        EXPECT_FALSE(same(withInside, withoutInside));  // under the curve: filled
+        EXPECT_FALSE(same(withInside, withoutInside));   // under the curve: filled
         EXPECT_TRUE(same(withOutside, withoutOutside));  // above it: untouched
     }
     shape.SetFlags(NGraph::Visible, true);
