@@ -23,6 +23,7 @@
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "core/text/NStringTestSupport.h"
+#include "core/threads/NLock.h"
 #include "gui/NGuiTestSupport.h"
 #include "hosts/module/NModule.h"
 #include "streams/resources/NBuiltinResources.h"
@@ -59,6 +60,7 @@ protected:
         // The band point picture comes from the module's built-in resources.
         NRegisterBuiltInResources(NBuiltInResourceBlock, NBuiltInResourceBlockSize);
         EnsureModuleCreated();
+        equalizer.lock = &processingLock;  // every path runs with the owner's lock in place
         equalizer.sampleRate = 48000.0;
         equalizer.Update();
         equalizer.automation.sink = &sink;
@@ -95,6 +97,7 @@ protected:
 
     Session session;
     NWindowSystemOffscreen& system;
+    NLock processingLock;
     NEqualizerProcessor equalizer;
     EqualizerEditorSink sink;
     std::unique_ptr<NEqualizerEditor> editorSide;
