@@ -1,0 +1,373 @@
+#include "audio/gui/NEqualizerBandWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/gui/NEqualizerBandGraph.h"
+#include "audio/gui/NEqualizerEditor.h"
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "gui/NCaptionButton.h"
+#include "controls/values/NControlValue.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "core/text/NFormatter.h"
+#include "core/NException.h"
+#include "gui/NContentData.h"
+#include "core/threads/NLock.h"
+#include "streams/clipboard/NClipboard.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
+#include "gui/layout/NLayoutGrid.h"
+#include "gui/layout/NLayoutSide.h"
+#include "gui/layout/NLayoutSwitch.h"
+#include "values/NValueList.h"
+#include "values/NValueUnits.h"
+
+namespace {
+
+using EqualizerBandWindowNumber = NValueNumber<double, double, 0, 0>;
+using EqualizerBandWindowCount = NValueNumber<int, int, 1, 0>;
+using EqualizerBandWindowOrder = NValueList<NString, const NStringList&, int>;
+
+NString EqualizerBandWindowText(const char* text) { return TranslateText(NString(text), NString()); }
+
+NSharedContent EqualizerBandWindowFace(const NString& text) { return NContentData::CreateSharedFromString(text, 24); }
+
+// A value control of the kind the editor mode asks for (0 sliders, 1 knobs, 2 value buttons), owning value.
+NControlValue* EqualizerBandWindowValueControl(NControl* parent, const char* id, NValue* value, int32_t mode) {
+    const NString name(id);
+    if (mode == 1) return new NKnob(parent, name, value, true);
+    if (mode == 2) return new NValueButton(parent, name, value, true);
+    return new NTracker(parent, name, value, true);
+}
+
+}  // namespace
+
+bool NEqualizerBandWindow::TypeHasOrder(int32_t type) noexcept {
+    return type == NAudioFilters::LowPass || type == NAudioFilters::HighPass || type == NAudioFilters::LowPass6 ||
+           type == NAudioFilters::HighPass6;
+}
+
+NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t index)
+    : NControl(nullptr, NString("EqBandSettings")),
+      band(&owner.equalizer.bands[index]),
+      editor(owner),
+      bandIndex(index) {
+    NWindow::InitializeWindow(
+        this, owner.editor, NFormatter(EqualizerBandWindowText("Band {0} settings")).AddInteger(index + 1).GetResult(),
+        false, 0, 0, 460, 420, 0);
+    auto hold = LockExclusive();
+    SetHelp(EqualizerBandWindowText(
+        "<name>Band settings</name> window contains settings for the particular band and can be displayed by "
+        "right-clicking on a band or from a band list (if provided)."));
+    // Copy and paste of the whole band.
+    auto iconFace = [](NStdIcon icon) {
+        NSharedContent face = NSharedContent::Create();
+        face.Edit().SetStdIcon(static_cast<int32_t>(icon));
+        return face;
+    };
+    copyButton = new NCaptionButton(NString("copy"), iconFace(NStdIcon::ClipboardCopy));
+    pasteButton = new NCaptionButton(NString("paste"), iconFace(NStdIcon::ClipboardPaste));
+    InsertCaptionButton(captionButtons.Count(), copyButton);  // owned by the window
+    InsertCaptionButton(captionButtons.Count(), pasteButton);
+    NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnCopyClick);
+    NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnPasteClick);
+
+    const int32_t mode = editor.editorMode != nullptr ? *editor.editorMode : 0;
+    const int32_t columns = mode != 0 ? 6 : 2;
+
+    // Type buttons in rows: Peak; the shelves; the passes; the one-pole passes; band-pass and notch.
+    auto* typeBox = new NControl(this, NString("bandtype"));
+    typeBox->controlType = NControlType::Empty;
+    typeBox->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    (new NLayoutTop(this))->AddControl(typeBox);
+    auto* rows = new NLayoutVertical(typeBox);
+    NControl* row = nullptr;
+    for (int32_t i = 0; i < TypeCount; ++i) {
+        if (i == 0 || i == 1 || i == 3 || i == 5 || i == 7) {
+            NString number;
+            row = new NControl(typeBox, NString::FromInteger(number, i, 10));
+            row->controlType = NControlType::Empty;
+            row->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+            rows->AddControl(row);
+            new NLayoutHorizontal(row);
+        }
+        NButton* button = new NButton(row, NString());
+        button->minimalClientHeight = 35;
+        row->layouts[row->layouts.Count() - 1]->AddControl(button);
+        typeButtons[i] = button;
+        editor.TagControl(button, bandIndex, NEqualizerAutomation::Type);
+        NEventBase::ConnectMember(&button->leftClick, this, &NEqualizerBandWindow::OnTypeClick);
+        NEventBase::ConnectMember(&button->leftDoubleClick, this, &NEqualizerBandWindow::CloseOnDoubleClick);
+    }
+    new NLayoutOccupyBorder(this, 0, 4, 0, 0);
+
+    // General: invert gain, frequency, Q, gain, order.
+    auto* general = new NPanel(this, NString("settings"), true);
+    general->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    general->SetCaption(NString("General"), NCaptionType::Normal);
+    general->SetHelp(EqualizerBandWindowText(
+        "<name>General panel</name> contains standard filter settings such as frequency or Q."));
+    (new NLayoutTop(this))->AddControl(general);
+    new NLayoutGrid(general, columns, 0);
+    invertGainButton = new NCaptionButton(NString("InvertGain"), EqualizerBandWindowFace(NString("Invert gain")));
+    invertGainButton->help =
+        EqualizerBandWindowText("<name>Invert gain</name> inverts the gain of the band, e.g. makes -6dB from +6dB.");
+    general->InsertCaptionButton(general->captionButtons.Count(), invertGainButton);  // owned by the panel
+    NEventBase::ConnectMember(&invertGainButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnInvertGain);
+
+    auto addValue = [&](NControl* panel, const char* id, const char* label, NValue* value, int32_t kind,
+                        const char* help) {
+        NControlValue* control = EqualizerBandWindowValueControl(panel, id, value, mode);
+        control->SetHelp(EqualizerBandWindowText(help));
+        NControl::AddLabel(
+            panel,
+            EqualizerBandWindowFace(label[0] == 'Q' && label[1] == 0 ? NString(label) : EqualizerBandWindowText(label)),
+            control);
+        editor.TagControl(control, bandIndex, kind);
+        NEventBase::ConnectMember(&control->changed, &editor, &NEqualizerEditor::OnBandValueChange);
+        valueControls.Add(control);
+        return control;
+    };
+
+    auto* frequency = new NValueFrequencyLog(NValueLink<double>(&band->x), NEqualizerBase::MinX, NEqualizerBase::MaxX);
+    frequency->defaultValue =
+        NEqualizerBase::MinX + (NEqualizerBase::MaxX - NEqualizerBase::MinX) * (bandIndex + 1) / 7.0;
+    addValue(general, "freq", "Frequency", frequency, NEqualizerAutomation::Frequency,
+             "<name>Frequency</name> defines band central frequency, which has different meaning depending of filter "
+             "type.");
+    auto* q = new NValueQ(NValueLink<double>(&band->q), 0.0, 1.0);
+    q->increment = 0.001;
+    q->maximalIncrement = 0.01;
+    q->defaultValue = NEqualizerBase::DefaultQ;
+    qControl =
+        addValue(general, "Q", "Q", q, NEqualizerAutomation::Q,
+                 "<name>Q</name> defines bandwidth. Note that Q is an engineering term and the higher it is, the "
+                 "lower the bandwidth. Therefore our implementation is trying to be more user-friendly, and by "
+                 "increasing the value (thus to the right), the bandwidth is increased as well. The editor "
+                 "still displays the Q value correctly.");
+    auto* gain =
+        new EqualizerBandWindowNumber(NValueLink<double>(&band->y), NEqualizerBase::MinGain, NEqualizerBase::MaxGain);
+    gain->format = NString("{+0.2} dB");
+    gain->defaultValue = 0.0;
+    gainControl = addValue(general, "Gain", "Gain", gain, NEqualizerAutomation::Gain,
+                           "<name>Gain</name> defines how the particular frequencies are amplified or attenuated. This "
+                           "parameter is used only by peak and shelf filters.");
+    if (mode != 0) new NLayoutGrid(general, 2, 0);
+    for (int32_t k = 1; k <= NEqualizerBase::MaxOrder + 1; ++k)
+        orderTexts.Add(NFormatter("{0} dB/oct").AddInteger(12 * k).GetResult());
+    if (band->order < 0 || band->order > NEqualizerBase::MaxOrder) band->order = 0;
+    orderSwitcher = new NSwitcher(
+        general, NString("Order"),
+        new EqualizerBandWindowOrder(NValueLink<int32_t>(&band->order), orderTexts, orderTexts.Count()), true);
+    NControl::AddLabel(general, EqualizerBandWindowFace(EqualizerBandWindowText("Order")), orderSwitcher);
+    orderSwitcher->SetHelp(EqualizerBandWindowText(
+        "<name>Order</name> can potentially duplicate some of the filters creating steeper ones. By default, the "
+        "order is 12 dB/oct using 2-pole filters. By specifying 24 dB/oct the plugin uses 4-pole filters instead "
+        "etc."));
+    editor.TagControl(orderSwitcher, bandIndex, -1);
+    NEventBase::ConnectMember(&orderSwitcher->changed, &editor, &NEqualizerEditor::OnBandValueChange);
+    NEventBase::ConnectMember(&orderSwitcher->changed, this, &NEqualizerBandWindow::OnOrderChange);
+    new NLayoutOccupyBorder(this, 0, 4, 0, 0);
+
+    // Harmonics: linear spacing, depth, semitones, maximal count.
+    auto* harmonics = new NPanel(this, NString("Harmonics"), true);
+    harmonics->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    harmonics->SetCaption(NString("Harmonics"), NCaptionType::Normal);
+    harmonics->SetHelp(EqualizerBandWindowText(
+        "<name>Harmonics panel</name> contains parameters of harmonics - cloned bands created at defined higher "
+        "frequencies. This is often useful to remove natural noises, which usually bring some harmonics with them "
+        "etc."));
+    harmonics->minimalClientWidth = 450;
+    (new NLayoutTop(this))->AddControl(harmonics);
+    new NLayoutGrid(harmonics, columns, 0);
+    linearButton = new NCaptionButton(NString("Linear"), EqualizerBandWindowFace(NString("Linear")), true,
+                                      NValueLink<bool>(&band->harmonicsLinear));
+    linearButton->help = EqualizerBandWindowText(
+        "<name>Linear button</name> enables the linear harmonics spacing. When the band frequency is say 100Hz, then "
+        "in the default logarithmic mode the harmonics are 200Hz, 400Hz, 800Hz etc. This is suitable, because the "
+        "filters themselves are logarithmic, however harmonics generated by physical instruments are not spaced "
+        "this way, but rather 200Hz, 300Hz, 400Hz, 500Hz etc. In linear mode the harmonics work this way, but note "
+        "that then there is only a limited set of harmonics and Q is modified to approximate a reasonable "
+        "behaviour, which is not always possible.");
+    harmonics->InsertCaptionButton(harmonics->captionButtons.Count(), linearButton);  // owned by the panel
+    NEventBase::ConnectMember(&linearButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnLinearClick);
+    auto* depth = new NValuePercents(NValueLink<double>(&band->harmonicsDepth), -1.0, 1.0);
+    depth->defaultValue = 0.0;
+    addValue(harmonics, "Depth", "Depth", depth, NEqualizerAutomation::Harmonics,
+             "<name>Depth</name> defines gain of the created harmonics. With maximum depth, all harmonics will have "
+             "the same gain as the original band. Lower value makes higher harmonics have lower gain. Negative depth "
+             "may even make one have positive and the other negative gain and is particulary useful for creative "
+             "effects.");
+    auto* semitones = new EqualizerBandWindowNumber(NValueLink<double>(&band->harmonicsSemitones), 1.0, 48.0);
+    semitones->defaultValue = 12.0;
+    addValue(harmonics, "Semitones", "Semitones", semitones, NEqualizerAutomation::HarmonicsSemitones,
+             "<name>Semitones</name> defines frequency of the harmonics. For example if the band is at 100Hz and "
+             "number of semitones is 12 (default), then the first harmonic will be at 200Hz (12 semitones higher), "
+             "second at 400Hz etc., thus logarithmically spaced harmonics. When linearily spaced harmonics are "
+             "enabled, this merely changes the ratio between them. In this mode, 100Hz is followed by 200Hz, 300Hz, "
+             "400Hz, 500Hz etc.");
+    auto* count = new EqualizerBandWindowCount(NValueLink<int>(&band->harmonicsMaxCount), 1, 16);
+    count->defaultValue = 16;
+    addValue(harmonics, "maxcount", "Maximal count", count, -1,
+             "<name>Maximal count</name> defines maximum number of harmonics created.");
+    if (mode != 0) new NLayoutGrid(harmonics, 2, 0);
+    auto* switches = new NPanel(harmonics, NString("Harmonics"), false);
+    auto* switchRow = new NLayoutTop(switches);
+    for (int32_t k = 0; k < EqualizerMaxHarmonics; ++k) {
+        NString number;
+        harmonicStates[k] = band->harmonics[k] ? 1 : 0;
+        NCheckBox* box = new NCheckBox(switches, NString::FromInteger(number, k, 10), NSharedContent(),
+                                       NValueLink<int8_t>(&harmonicStates[k]));
+        switchRow->AddControl(box);
+        harmonicChecks[k] = box;
+        editor.TagControl(box, bandIndex, -1);
+        NEventBase::ConnectMember(&box->changed, this, &NEqualizerBandWindow::OnHarmonicCheck);
+    }
+    harmonicChecks[0]->SetHelp(EqualizerBandWindowText(
+        "<name>Harmonics checkboxes</name> are useful to manually turn on/off particular harmonics."));
+    NControl::AddLabel(harmonics, EqualizerBandWindowFace(EqualizerBandWindowText("Harmonics")), switches);
+    new NLayoutOccupyBorder(this, 0, 4, 0, 0);
+
+    buttons = NControl::AddOkCancelButtons(this, false);
+    UpdateTypeButtons();
+    // The type rows and the panels take the sizes their contents need at the style's control sizes.
+    // A grid reports its rows as consumed rather than needed height, so each panel asks for its rows itself.
+    ApplyStyleDefaultSizes();
+    for (NControl* panel : {static_cast<NControl*>(general), static_cast<NControl*>(harmonics)}) {
+        int32_t rowsHeight = 0;
+        for (NControl* child : panel->children)
+            if (child->chainedControl != nullptr) rowsHeight += child->ShownHeight() + 4;
+        panel->minimalClientHeight = rowsHeight + 8;
+    }
+    AdaptSizes();
+    // The window's own minimal height counts the border gaps between the strips and its caption bar as well.
+    int32_t total = 32;
+    for (NControl* strip : {typeBox, static_cast<NControl*>(general), static_cast<NControl*>(harmonics),
+                            static_cast<NControl*>(buttons.ok)})
+        if (strip != nullptr) total += strip->ShownHeight() + 8;
+    minimalClientHeight = total;
+    height = std::max(height, total);
+}
+
+NEqualizerBandWindow::~NEqualizerBandWindow() {
+    for (int32_t i = editor.tags.Count() - 1; i >= 0; --i) {
+        NControl* control = editor.tags[i].control;
+        if (control != nullptr && control->topWindow == this) editor.tags.RemoveAt(i);
+    }
+}
+
+void NEqualizerBandWindow::UpdateTypeButtons() {
+    for (int32_t i = 0; i < TypeCount; ++i) {
+        NButton* button = typeButtons[i];
+        const NString name = NAudioFilters::FormatFilterName(i, band->order + 1, NString("\n"));
+        std::unique_ptr<NBitmap> picture = editor.CopyBandImage(i);
+        button->ChangeContent([&](NContentData& data) {
+            data.SetText(name);
+            if (picture != nullptr) data.SetOwnedBitmap(std::move(picture));
+        });
+        button->controlType = i == band->type ? NControlType::NoBackground : NControlType::Button;
+        button->Invalidate();
+    }
+    orderSwitcher->SetEnabled(TypeHasOrder(band->type));
+    gainControl->SetEnabled(NEqualizerBandGraph::TypeHasGain(band->type));
+    qControl->SetEnabled(NEqualizerBandGraph::TypeHasQ(band->type));
+}
+
+void NEqualizerBandWindow::OnTypeClick(NOnClickParams* params) {
+    for (int32_t i = 0; i < TypeCount; ++i) {
+        if (params->sender != typeButtons[i]) continue;
+        band->type = i;
+        UpdateTypeButtons();
+        for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
+        editor.ReportBandParameters(typeButtons[i]);
+        editor.UpdateBandControls();
+        return;
+    }
+}
+
+void NEqualizerBandWindow::CloseOnDoubleClick(NOnClickParams* params) {
+    OnTypeClick(params);
+    NWindow::Close(this, 1);
+}
+
+void NEqualizerBandWindow::OnLinearClick(NOnItemParams<NCaptionButton*>*) { editor.OnBandOptionChange(nullptr); }
+
+void NEqualizerBandWindow::OnInvertGain(NOnItemParams<NCaptionButton*>*) {
+    const double inverted = -band->y;
+    band->y = std::fabs(inverted) < 1e-50 ? 0.0 : inverted;
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
+    editor.equalizer.Update();
+    editor.UpdateBandControls();
+}
+
+void NEqualizerBandWindow::OnOrderChange(NOnNotifyParams*) { UpdateTypeButtons(); }
+
+void NEqualizerBandWindow::OnHarmonicCheck(NOnNotifyParams* params) {
+    {
+        NSynchronizerHolder hold(editor.equalizer.lock, -1);
+        for (int32_t k = 0; k < EqualizerMaxHarmonics; ++k) band->harmonics[k] = harmonicStates[k] != 0;
+    }
+    editor.OnBandValueChange(params);
+}
+
+void NEqualizerBandWindow::UpdateHarmonicChecks() {
+    for (int32_t k = 0; k < EqualizerMaxHarmonics; ++k)
+        harmonicChecks[k]->SetCheck(NValueLink<int8_t>(int8_t(band->harmonics[k] ? 1 : 0)));
+}
+
+uint32_t NEqualizerBandWindow::ClipboardFormat() {
+    static const uint32_t format = RegisterClipboardFormatName(NString("EqBand"));
+    return format;
+}
+
+void NEqualizerBandWindow::CopyBand() {
+    NXMLItem item;
+    item.name = NString("EqBand");
+    band->Store({true, &item});
+    NXMLDocument::SaveToClipboard(ClipboardFormat(), item);
+}
+
+void NEqualizerBandWindow::PasteBand() {
+    NXMLItem item;
+    NXMLDocument::LoadFromClipboard(ClipboardFormat(), item);
+    // Anything but a band document would reset the band's fields to their defaults.
+    if (item.name.CompareNoCase(NString("EqBand")) != 0)
+        NThrowGeneral(TranslateText(NString("No data present in clipboard. "), NString()));
+    // Read into a copy, so that a failure never leaves a half-read band for the audio side.
+    NEqualizerBase::BandPoint pasted = *band;
+    pasted.Store({false, &item});
+    pasted.Limit();
+    {
+        NSynchronizerHolder hold(editor.equalizer.lock, -1);
+        *band = pasted;
+    }
+    for (NControlValue* control : valueControls) control->Actualise();
+    orderSwitcher->Actualise();
+    UpdateHarmonicChecks();
+    UpdateTypeButtons();
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
+    editor.equalizer.Update();
+    if (editor.editor != nullptr) editor.editor->Invalidate();
+    editor.UpdateBandControls();
+}
+
+void NEqualizerBandWindow::OnCopyClick(NOnItemParams<NCaptionButton*>*) {
+    try {
+        CopyBand();
+    } catch (const NException&) {
+        // The clipboard refused: nothing was copied, nothing else changes.
+    }
+}
+
+void NEqualizerBandWindow::OnPasteClick(NOnItemParams<NCaptionButton*>*) {
+    try {
+        PasteBand();
+    } catch (const NException&) {
+        // No band on the clipboard (or no document): the band stays as it was.
+    }
+}

@@ -1,0 +1,219 @@
+#include "audio/gui/NEqualizerEditor.h"
+
+#include "audio/gui/NEqualizerBandWindow.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/values/NControlValue.h"
+#include "core/NException.h"
+#include "core/threads/NLock.h"
+#include "gui/NContentData.h"
+#include "hosts/module/NModule.h"
+#include "core/text/NFormatter.h"
+#include "values/NValueTexts.h"
+
+namespace {
+
+NString EqualizerEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
+
+NString EqualizerEditorGainText(NGraphEditor&, double value) {
+    return NFormatter("{+0.2} dB").AddDouble(value).GetResult();
+}
+
+// A value control shows its value again; any other control is repainted.
+void EqualizerEditorRefresh(NControl* control) {
+    if (control == nullptr) return;
+    if (auto* value = dynamic_cast<NControlValue*>(control))
+        value->Actualise();
+    else
+        control->Invalidate();
+}
+
+}  // namespace
+
+NEqualizerEditor::NEqualizerEditor(NEqualizerBase& owner)
+    : equalizer(owner), bandGraph(owner), shapeGraph0(owner, 0), shapeGraph1(owner, 1), autoListenGraph(owner) {
+    static const char* const words[NEqualizerBase::MaxBandType + 1] = {
+        "peak", "lowshelf", "highshelf", "lowpass", "highpass", "lowpass", "highpass", "bandpass", "notch"};
+    if (NModule* module = GetModule()) {
+        for (int32_t type = 0; type <= NEqualizerBase::MaxBandType; ++type) {
+            try {
+                LoadTGAFromResource(bandImages[type], module->GetResource(NString("eq") + NString(words[type])), false);
+            } catch (const NException&) {
+                bandImages[type].Free();  // the equalizer goes without this picture
+            }
+        }
+    }
+    highPassLine.value = equalizer.highPassFrequency;
+    lowPassLine.value = equalizer.lowPassFrequency;
+    areasGraph.SetFlags(NGraph::OnTop);
+    gainAxis.SetRange(NEqualizerBase::MinGain, NEqualizerBase::MaxGain, 6, false);
+    bandGraph.activeIndex = &equalizer.listenBand;
+    bandGraph.SetFlags(NGraph::OnTop);
+    shapeGraph0.SetFlags(NGraph::OnTop);
+    shapeGraph1.SetFlags(NGraph::OnTop);
+    NEventBase::ConnectMember(&bandGraph.PointChanged, this, &NEqualizerEditor::OnPointChanged);
+    NEventBase::ConnectMember(&bandGraph.PointRightClicked, this, &NEqualizerEditor::OnPointRightClicked);
+    equalizer.view = this;
+}
+
+NEqualizerEditor::~NEqualizerEditor() {
+    if (equalizer.view == this) equalizer.view = nullptr;
+    bandWindow.Reset();
+}
+
+NGraphEditor* NEqualizerEditor::CreateEditor(NControl* parent) {
+    auto* made = new NGraphEditor(parent, NString("EqEditor"));  // owned by parent
+    SetUpEditor(*made);
+    NSynchronizerHolder hold(equalizer.lock, -1);
+    editor = made;
+    return made;
+}
+
+void NEqualizerEditor::SetUpEditor(NGraphEditor& target) {
+    NEqualizerBandGraph::LoadBandPointImages(target);
+    target.AddGraph(&bandGraph, true);
+    target.AddGraph(&autoListenGraph, true);
+    target.AddGraph(&shapeGraph0, true);
+    target.AddGraph(&shapeGraph1, true);
+    target.AddGraph(&areasGraph, true);
+    if (equalizer.showTwoResponses) {
+        shapeGraph0.SetFlags(NGraph::Visible, equalizer.showResponse);
+        shapeGraph1.SetFlags(NGraph::Visible, equalizer.showResponse);
+        shapeGraph0.ownColor = NColor::FromRGBA(0, 60, 120, 255);
+        shapeGraph1.ownColor = NColor::FromRGBA(0, 160, 0, 255);
+    } else {
+        shapeGraph0.SetFlags(NGraph::Visible, equalizer.showResponse);
+        shapeGraph0.colorIndex = 1;
+        shapeGraph0.ownColor = NColor{0, 0, 0, 0};
+        shapeGraph1.SetFlags(NGraph::Visible, false);
+    }
+    target.minimumX = NEqualizerBase::MinX;
+    target.maximumX = NEqualizerBase::MaxX;
+    target.minimumY = NEqualizerBase::MinGain;
+    target.maximumY = NEqualizerBase::MaxGain;
+    target.xValueText = &EqualizerEditorFrequencyText;
+    target.yValueText = &EqualizerEditorGainText;
+    target.bottomAxisRenderer = &frequencyAxis;
+    target.leftAxisRenderer = &gainAxis;
+    target.SetHelp(TranslateText(
+        NString("<name>Equalizer shape graph</name> defines the frequency response. You can use it to edit each eq "
+                "band or you can use the separate editors underneath. Double-click on a band point to enable or "
+                "disable it. Click using the right mouse button on a band point to edit additional settings."),
+        NString()));
+    for (NGraph* graph : target.graphs) graph->UpdateTransform(target);
+}
+
+void NEqualizerEditor::OnPointChanged(NOnItemParams<int32_t>* params) { equalizer.OnBandChanged(params->item); }
+
+void NEqualizerEditor::OnPointRightClicked(NOnItemParams<int32_t>* params) { OpenBandWindow(params->item); }
+
+void NEqualizerEditor::OpenBandWindow(int32_t band) {
+    if (band < 0 || band >= EqualizerBandCount) return;
+    bandWindow.Reset();
+    bandWindow.Set(new NEqualizerBandWindow(*this, band), true);
+    bandWindow->Show(editor);
+}
+
+void NEqualizerEditor::BandsChanged(int32_t band) {
+    if (band < 0) {
+        UpdateBandControls();
+        return;
+    }
+    for (NControl* control : bandControls[band]) EqualizerEditorRefresh(control);
+    EqualizerEditorRefresh(bandValueControls[band]);
+    UpdateBandIcon(band);
+    if (bandWindow.Get() != nullptr)
+        for (NControlValue* control : bandWindow->valueControls) control->Actualise();
+    if (editor != nullptr) editor->Invalidate();
+}
+
+void NEqualizerEditor::UpdateBandControls() {
+    if (editor == nullptr) return;
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) {
+        for (NControl* control : bandControls[b]) EqualizerEditorRefresh(control);
+        EqualizerEditorRefresh(bandValueControls[b]);
+    }
+    editor->Invalidate();
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) UpdateBandIcon(b);
+    if (bandWindow.Get() != nullptr)
+        for (NControlValue* control : bandWindow->valueControls) control->Actualise();
+}
+
+void NEqualizerEditor::UpdateBandIcon(int32_t b) {
+    if (b < 0 || b >= EqualizerBandCount) return;
+    const NEqualizerBase::BandPoint& band = equalizer.bands[b];
+    if (NControl* icon = bandIcons[b]) {
+        if (auto* content = dynamic_cast<NControlContent*>(icon)) {
+            std::unique_ptr<NBitmap> picture = CopyBandImage(band.type);
+            if (picture != nullptr) {
+                content->ChangeContent([&](NContentData& data) {
+                    data.SetText(NString());
+                    data.SetOwnedBitmap(std::move(picture));
+                });
+            } else {
+                // Without the type's picture the icon names the type.
+                const NString name = NAudioFilters::FormatFilterName(band.type, 1, NString(" "));
+                content->ChangeContent([&](NContentData& data) {
+                    data.SetOwnedBitmap(nullptr);
+                    data.flags = static_cast<uint8_t>(data.flags & ~NContentData::HasPicture);
+                    data.SetText(name);
+                });
+            }
+        }
+        icon->Invalidate();
+    }
+    if (!band.enabled) {
+        NControl::SetEnabled(bandControls[b], false);
+        return;
+    }
+    NControl::SetEnabled(bandControls[b], true);
+    NControl::SetEnabled(gainControls[b], NEqualizerBandGraph::TypeHasGain(band.type));
+    if (NControl* q = bandValueControls[EqualizerBandCount + b]) {
+        q->SetEnabled(NEqualizerBandGraph::TypeHasQ(band.type));
+        EqualizerEditorRefresh(q);
+    }
+}
+
+std::unique_ptr<NBitmap> NEqualizerEditor::CopyBandImage(int32_t type) const {
+    if (type < 0 || type > NEqualizerBase::MaxBandType) return nullptr;
+    const NVector2DT<int> size = bandImages[type].Size();
+    if (size.x <= 0 || size.y <= 0) return nullptr;
+    auto copy = std::make_unique<NBitmap>();
+    copy->CopyFrom(bandImages[type]);
+    return copy;
+}
+
+void NEqualizerEditor::TagControl(NControl* control, int32_t band, int32_t kind) {
+    ControlTag tag;
+    tag.control = control;
+    tag.band = band;
+    tag.kind = kind;
+    tags.Add(tag);
+}
+
+const NEqualizerEditor::ControlTag* NEqualizerEditor::FindTag(const NControl* control) const {
+    for (const ControlTag& tag : tags)
+        if (tag.control == control) return &tag;
+    return nullptr;
+}
+
+void NEqualizerEditor::ReportBandParameters(NControl* control) {
+    if (const ControlTag* tag = FindTag(control)) {
+        if (tag->kind >= 0)
+            equalizer.automation.ReportChanges(tag->band, tag->kind, tag->kind);
+        else
+            equalizer.automation.ReportChanges(tag->band, 0, NEqualizerAutomation::kindCount - 1);
+    }
+    equalizer.Update();
+    if (editor != nullptr) editor->Invalidate();
+}
+
+void NEqualizerEditor::OnBandValueChange(NOnNotifyParams* params) {
+    ReportBandParameters(dynamic_cast<NControl*>(params->sender));
+    UpdateBandControls();
+}
+
+void NEqualizerEditor::OnBandOptionChange(NOnNotifyParams*) {
+    equalizer.Update();
+    if (editor != nullptr) editor->Invalidate();
+    UpdateBandControls();
+}

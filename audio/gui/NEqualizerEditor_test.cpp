@@ -1,0 +1,667 @@
+// The equalizer's editor on the off-screen window system: dragging, double-clicking, the wheel and right
+// clicks on band points change the bands, the model and the host's parameters; registered band controls
+// follow model changes; the band window edits its band in place; the response curve is drawn where the
+// model's response lies; help and saved state.
+
+#include "audio/gui/NEqualizerEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/equalizer/NEqualizerProcessor.h"
+#include "audio/gui/NEqualizerBandWindow.h"
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/graphs/NGraphTestSupport.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "core/text/NStringTestSupport.h"
+#include "core/threads/NLock.h"
+#include "gui/NGuiTestSupport.h"
+#include "hosts/module/NModule.h"
+#include "streams/resources/NBuiltinResources.h"
+#include "gui/NTestStyle.h"
+#include "gui/NWindowSystem.h"
+#include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
+#include "core/NException.h"
+#include "values/NValueNumber.h"
+#include "values/NValueTexts.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+using NGraphTestSupport::RecordingDrawer;
+using NStringTestSupport::Utf8;
+
+class EqualizerEditorSink : public NEqualizerAutomationSink {
+public:
+    void ReportParameterChange(int32_t index, double value) override { reports.push_back({index, value}); }
+    void QueueAutomationUpdate() override {}
+    bool Reported(int32_t index) const {
+        for (const auto& r : reports)
+            if (r.first == index) return true;
+        return false;
+    }
+    std::vector<std::pair<int32_t, double>> reports;
+};
+
+class EqualizerEditorTest : public ::testing::Test {
+protected:
+    EqualizerEditorTest() : session(new NTestStyle), system(session.System()) {
+        // The band point picture comes from the module's built-in resources.
+        NRegisterBuiltInResources(NBuiltInResourceBlock, NBuiltInResourceBlockSize);
+        EnsureModuleCreated();
+        equalizer.lock = &processingLock;  // every path runs with the owner's lock in place
+        equalizer.sampleRate = 48000.0;
+        equalizer.Update();
+        equalizer.automation.sink = &sink;
+        equalizer.automation.RefreshLastValues();
+        editorSide = std::make_unique<NEqualizerEditor>(equalizer);
+        window = MakeWindow(u"window", 0, 0, 600, 400);
+        editor = editorSide->CreateEditor(window.get());
+        editor->x = 0;
+        editor->y = 0;
+        editor->width = 500;
+        editor->height = 300;
+        editor->UpdateWindowPosition();
+        window->Show(nullptr);
+        EXPECT_TRUE(Drain(system));
+        editor->UpdateLayout();
+        for (NGraph* graph : editor->graphs) graph->UpdateTransform(*editor);
+    }
+    ~EqualizerEditorTest() override {
+        editorSide->bandWindow.Reset();
+        window.reset();
+        editorSide.reset();
+    }
+
+    NEqualizerBandGraph& Graph() { return editorSide->bandGraph; }
+    // The pixel of a value pair in editor coordinates, as the band graph maps it.
+    int32_t PixelX(double x) { return static_cast<int32_t>(std::trunc(Graph().transform.x.ToPixel(x))); }
+    int32_t PixelY(double y) { return static_cast<int32_t>(std::trunc(Graph().transform.y.ToPixel(y))); }
+    int32_t Send(uint32_t type, int32_t px, int32_t py, uint8_t modifiers = 0, int32_t wheel = 0) {
+        return SendToControl(editor, type, px, py, modifiers, wheel);
+    }
+    // One value unit per pixel on each axis, for tolerances.
+    double UnitX() { return std::fabs(Graph().transform.x.inverseScale); }
+    double UnitY() { return std::fabs(Graph().transform.y.inverseScale); }
+
+    Session session;
+    NWindowSystemOffscreen& system;
+    NLock processingLock;
+    NEqualizerProcessor equalizer;
+    EqualizerEditorSink sink;
+    std::unique_ptr<NEqualizerEditor> editorSide;
+    std::unique_ptr<NWindow> window;
+    NGraphEditor* editor = nullptr;
+};
+
+TEST_F(EqualizerEditorTest, DraggingABandPointMovesTheBandAndReportsItsParameters) {
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    ASSERT_EQ(Send(NSystemEvent::LeftDown, px, py, NSystemEvent::LeftButton), 1);
+    EXPECT_EQ(equalizer.listenBand, 3);  // the held band is the one listened to
+    const double targetX = std::log10(2000.0);
+    ASSERT_EQ(Send(NSystemEvent::MouseMove, PixelX(targetX), PixelY(6.0), NSystemEvent::LeftButton), 1);
+    EXPECT_NEAR(band.x, targetX, 1.5 * UnitX());
+    EXPECT_NEAR(band.y, 6.0, 1.5 * UnitY());
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Frequency));
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
+    EXPECT_FALSE(sink.Reported(3 * 7 + NEqualizerAutomation::Q));  // unchanged values are not reported
+    // The processor was recomputed: the designed response has the band's gain at its frequency.
+    NEqualizerBase::ResponseSnapshot snapshot;
+    equalizer.TakeSnapshot(snapshot);
+    EXPECT_NEAR(snapshot.ResponseAt(band.x), band.y, 0.01);
+    EXPECT_EQ(Send(NSystemEvent::LeftUp, PixelX(targetX), PixelY(6.0)), 1);
+    EXPECT_EQ(equalizer.listenBand, -1);
+    // Moves after the release change nothing.
+    const double keptX = band.x;
+    EXPECT_EQ(Send(NSystemEvent::MouseMove, PixelX(3.0), PixelY(-6.0), 0), 0);
+    EXPECT_EQ(band.x, keptX);
+}
+
+TEST_F(EqualizerEditorTest, DragsAreClampedAndHonourCtrlShiftAndAlt) {
+    NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    struct Case {
+        const char* name;
+        uint8_t modifiers;
+        int32_t dx, dy;
+        double expectX, expectY;  // NaN: under the pointer
+    };
+    const double x0 = band.x;
+    const double span = NEqualizerBase::MaxX - NEqualizerBase::MinX;
+    const Case cases[] = {
+        {"ctrl 100 right", NSystemEvent::Ctrl, 100, 0, x0 + 0.05 * span, 0.0},
+        {"shift keeps x", NSystemEvent::Shift, 80, -40, x0, NAN},
+        {"alt keeps y", NSystemEvent::Alt, 80, -40, NAN, 0.0},
+        {"far outside clamps", 0, 5000, -5000, NEqualizerBase::MaxX, NEqualizerBase::MaxGain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        band.x = x0;
+        band.y = 0.0;
+        const int32_t px = PixelX(band.x), py = PixelY(band.y);
+        ASSERT_EQ(Send(NSystemEvent::LeftDown, px, py, NSystemEvent::LeftButton), 1);
+        ASSERT_EQ(Send(NSystemEvent::MouseMove, px + c.dx, py + c.dy, NSystemEvent::LeftButton | c.modifiers), 1);
+        const double pointerX = Graph().transform.x.FromPixel(px + c.dx);
+        const double pointerY = Graph().transform.y.FromPixel(py + c.dy);
+        EXPECT_NEAR(band.x, std::isnan(c.expectX) ? pointerX : c.expectX, 1.5 * UnitX());
+        EXPECT_NEAR(band.y, std::isnan(c.expectY) ? pointerY : c.expectY, 1.5 * UnitY());
+        EXPECT_GE(band.x, NEqualizerBase::MinX);
+        EXPECT_LE(band.x, NEqualizerBase::MaxX);
+        EXPECT_LE(band.y, NEqualizerBase::MaxGain);
+        Send(NSystemEvent::LeftUp, px + c.dx, py + c.dy);
+    }
+}
+
+TEST_F(EqualizerEditorTest, WidthHandlesWheelAndDoubleClicksEditQAndTheEnabledState) {
+    NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    // A drag on the right handle away from the point widens the band (q grows).
+    ASSERT_EQ(Send(NSystemEvent::LeftDown, px + 30, py, NSystemEvent::LeftButton), 1);
+    EXPECT_TRUE(Graph().HasFlags(NEqualizerBandGraph::DraggingWidth));
+    const double q0 = band.q;
+    Send(NSystemEvent::MouseMove, px + 40, py, NSystemEvent::LeftButton);
+    EXPECT_NEAR(band.q, std::min(1.0, q0 + 10 * 0.005), 1e-9);
+    Send(NSystemEvent::LeftUp, px + 40, py);
+    // One wheel notch over the point narrows it by 0.025.
+    band.q = 0.5;
+    EXPECT_EQ(Send(NSystemEvent::Wheel, px, py, 0, -120), 1);
+    EXPECT_NEAR(band.q, 0.475, 1e-9);
+    // A one-pole type has no Q: no handles and no wheel.
+    band.type = NAudioFilters::LowPass6;
+    EXPECT_EQ(Graph().FindWidthHandle(px + 30, py, false), -1);
+    const double keptQ = band.q;
+    Send(NSystemEvent::Wheel, px, py, 0, 120);
+    EXPECT_EQ(band.q, keptQ);
+    band.type = NAudioFilters::Peak;
+    // A double-click on the point switches the band off, another one on.
+    EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, px, py, NSystemEvent::LeftButton), 1);
+    EXPECT_FALSE(band.enabled);
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Enable));
+    Send(NSystemEvent::LeftUp, px, py);
+    EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, px, py, NSystemEvent::LeftButton), 1);
+    EXPECT_TRUE(band.enabled);
+    Send(NSystemEvent::LeftUp, px, py);
+}
+
+TEST_F(EqualizerEditorTest, HitTestsPreferEnabledBandsThenTheLastDisabledOne) {
+    auto& b = equalizer.bands;
+    for (auto& band : b) {
+        band.x = 3.0;
+        band.y = 0.0;
+        band.enabled = false;
+    }
+    const int32_t px = PixelX(3.0), py = PixelY(0.0);
+    EXPECT_EQ(Graph().FindPoint(px, py), 5);  // all off: the last one
+    b[2].enabled = true;
+    b[4].enabled = true;
+    EXPECT_EQ(Graph().FindPoint(px, py), 2);  // the first enabled one
+    // The width handles reach hitRadius + 50 pixels to either side, whatever q is.
+    b[2].q = 0.0;
+    const int32_t reach = Graph().hitRadius + 50;
+    EXPECT_EQ(Graph().FindWidthHandle(px + reach, py, false), 2);
+    EXPECT_EQ(Graph().FindWidthHandle(px - reach, py, false), 2);
+    EXPECT_EQ(Graph().FindWidthHandle(px + reach + 1, py, false), -1);
+    // A right click on a handle sets the band's Q back to the default.
+    EXPECT_EQ(Send(NSystemEvent::RightDown, px + 40, py, NSystemEvent::RightButton), 1);
+    EXPECT_EQ(Send(NSystemEvent::RightUp, px + 40, py), 1);
+    EXPECT_NEAR(b[2].q, NEqualizerBase::DefaultQ, 1e-12);
+    EXPECT_EQ(editorSide->bandWindow.Get(), nullptr);
+}
+
+TEST_F(EqualizerEditorTest, DoubleClickOnEmptySpaceRevivesTheNearestDisabledBandWithDefaults) {
+    // Band 1 (143.9 Hz) is off; a double-click near it brings it back at the pointer.
+    NEqualizerBase::BandPoint& band = equalizer.bands[1];
+    band.type = NAudioFilters::Notch;
+    band.q = 0.1;
+    const double targetX = std::log10(160.0);
+    const int32_t px = PixelX(targetX), py = PixelY(9.0);
+    ASSERT_EQ(Send(NSystemEvent::LeftDoubleClick, px, py, NSystemEvent::LeftButton), 1);
+    EXPECT_TRUE(band.enabled);
+    EXPECT_EQ(band.type, NAudioFilters::Peak);
+    EXPECT_NEAR(band.q, NEqualizerBase::DefaultQ, 1e-12);
+    EXPECT_NEAR(band.x, targetX, 1.5 * UnitX());
+    EXPECT_NEAR(band.y, 9.0, 1.5 * UnitY());
+    EXPECT_EQ(equalizer.listenBand, 1);  // it can be dragged on at once
+    Send(NSystemEvent::LeftUp, px, py);
+    // With every band on, a double-click on empty space does nothing.
+    for (auto& b : equalizer.bands) b.enabled = true;
+    EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, PixelX(4.2), PixelY(-20.0), NSystemEvent::LeftButton), 0);
+}
+
+TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEditTheBand) {
+    NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    // A right click that ends on another band opens nothing.
+    EXPECT_EQ(Send(NSystemEvent::RightDown, px, py, NSystemEvent::RightButton), 1);
+    equalizer.bands[4].enabled = true;
+    EXPECT_EQ(Send(NSystemEvent::RightUp, PixelX(equalizer.bands[4].x), PixelY(0.0)), 1);
+    EXPECT_EQ(editorSide->bandWindow.Get(), nullptr);
+    // On the same band: the band's window.
+    EXPECT_EQ(Send(NSystemEvent::RightDown, px, py, NSystemEvent::RightButton), 1);
+    EXPECT_EQ(Send(NSystemEvent::RightUp, px, py), 1);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(Utf8(bandWindow->id), "EqBandSettings");
+    EXPECT_EQ(Utf8(bandWindow->caption), "Band 4 settings");
+    EXPECT_EQ(bandWindow->band, &band);
+    ASSERT_EQ(bandWindow->valueControls.Count(), 6);
+    EXPECT_EQ(Utf8(bandWindow->valueControls[0]->content->GetText()), Utf8(FormatFrequencyLogText(band.x)));
+    EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), "0.00 dB");
+    EXPECT_EQ(Utf8(bandWindow->qControl->content->GetText()), "0.71");
+    // Peak: gain and Q on, order off.
+    EXPECT_TRUE(bandWindow->gainControl->GetFlag(NControlFlag::Enabled));
+    EXPECT_TRUE(bandWindow->qControl->GetFlag(NControlFlag::Enabled));
+    EXPECT_FALSE(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled));
+
+    // The gain slider writes the band, reports the gain and recomputes.
+    sink.reports.clear();
+    bandWindow->gainControl->SetPosition(0.75, false);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_NEAR(band.y, 12.0, 1e-9);
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
+    EXPECT_FALSE(sink.Reported(3 * 7 + NEqualizerAutomation::Frequency));
+    NEqualizerBase::ResponseSnapshot snapshot;
+    equalizer.TakeSnapshot(snapshot);
+    EXPECT_NEAR(snapshot.ResponseAt(band.x), 12.0, 0.01);
+
+    // A model change shows in the window's controls.
+    NEqualizerBase::BandPoint changed = band;
+    changed.y = -6.0;
+    equalizer.SetBand(3, changed);
+    EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), "-6.00 dB");
+
+    // A type button sets the type, reports it and updates the enabled states and the slope texts.
+    sink.reports.clear();
+    Click(system, bandWindow, bandWindow->typeButtons[NAudioFilters::LowPass6]->windowX + 3,
+          bandWindow->typeButtons[NAudioFilters::LowPass6]->windowY + 3);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(band.type, NAudioFilters::LowPass6);
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Type));
+    EXPECT_FALSE(bandWindow->gainControl->GetFlag(NControlFlag::Enabled));
+    EXPECT_FALSE(bandWindow->qControl->GetFlag(NControlFlag::Enabled));
+    EXPECT_TRUE(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled));
+    EXPECT_EQ(bandWindow->typeButtons[NAudioFilters::LowPass6]->controlType, NControlType::NoBackground);
+    EXPECT_EQ(bandWindow->typeButtons[NAudioFilters::Peak]->controlType, NControlType::Button);
+    band.order = 2;
+    bandWindow->UpdateTypeButtons();
+    EXPECT_EQ(Utf8(bandWindow->typeButtons[NAudioFilters::LowPass]->content->GetText()), "Low-pass\n(36 dB/oct)");
+
+    // A harmonic switch writes the band's harmonic.
+    ASSERT_NE(bandWindow->harmonicChecks[6], nullptr);
+    bandWindow->harmonicChecks[6]->Toggle();
+    EXPECT_TRUE(Drain(system));
+    EXPECT_FALSE(band.harmonics[6]);
+    EXPECT_TRUE(band.harmonics[5]);
+
+    // Invert gain never leaves a negative zero.
+    band.y = 0.0;
+    bandWindow->OnInvertGain(nullptr);
+    EXPECT_EQ(band.y, 0.0);
+    EXPECT_FALSE(std::signbit(band.y));
+    band.y = 5.0;
+    bandWindow->OnInvertGain(nullptr);
+    EXPECT_EQ(band.y, -5.0);
+
+    // OK closes (hides) the window; it stays until the next band window replaces it.
+    ASSERT_NE(bandWindow->buttons.ok, nullptr);
+    EXPECT_EQ(bandWindow->buttons.cancel, nullptr);
+    EXPECT_TRUE(bandWindow->IsVisibleOnScreen());
+    // The completed click of the OK button (the window may reach past the off-screen system's screen).
+    bandWindow->buttons.ok->Click(bandWindow->buttons.ok->windowX + 3, bandWindow->buttons.ok->windowY + 3);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_FALSE(bandWindow->IsVisibleOnScreen());
+    editorSide->OpenBandWindow(0);
+    ASSERT_NE(editorSide->bandWindow.Get(), nullptr);
+    EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[0]);
+}
+
+TEST_F(EqualizerEditorTest, DoubleClickOnATypeButtonSetsTheTypeAndClosesTheWindow) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    EXPECT_TRUE(Drain(system));
+    ASSERT_TRUE(bandWindow->IsVisibleOnScreen());
+    NOnClickParams params;
+    params.sender = bandWindow->typeButtons[NAudioFilters::Notch];
+    bandWindow->CloseOnDoubleClick(&params);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(equalizer.bands[3].type, NAudioFilters::Notch);
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Type));
+    EXPECT_FALSE(bandWindow->IsVisibleOnScreen());
+}
+
+TEST_F(EqualizerEditorTest, TheEditorModeChoosesSlidersKnobsOrValueButtons) {
+    struct Case {
+        int32_t mode;
+        bool knob, valueButton;
+    };
+    for (const Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}}) {
+        SCOPED_TRACE(c.mode);
+        editorSide->editorMode = &c.mode;
+        editorSide->OpenBandWindow(3);
+        NControlValue* frequency = editorSide->bandWindow->valueControls[0];
+        EXPECT_EQ(dynamic_cast<NKnob*>(frequency) != nullptr, c.knob);
+        EXPECT_EQ(dynamic_cast<NValueButton*>(frequency) != nullptr, c.valueButton);
+        EXPECT_EQ(dynamic_cast<NTracker*>(frequency) != nullptr, !c.knob && !c.valueButton);
+    }
+    editorSide->editorMode = nullptr;
+}
+
+TEST_F(EqualizerEditorTest, CopyOnOneBandAndPasteOnAnotherCopiesEveryField) {
+    NEqualizerBase::BandPoint source = equalizer.bands[1];
+    source.x = 2.25;
+    source.y = -9.5;
+    source.enabled = true;
+    source.type = NAudioFilters::HighPass;
+    source.order = 3;
+    source.q = 0.25;
+    source.harmonicsDepth = 0.5;
+    source.harmonicsSemitones = 7.0;
+    source.harmonicsMaxCount = 5;
+    source.harmonics[4] = false;
+    source.harmonicsLinear = true;
+    equalizer.SetBand(1, source);
+    editorSide->OpenBandWindow(1);
+    editorSide->bandWindow->CopyBand();
+    editorSide->OpenBandWindow(4);
+    NEqualizerBandWindow* target = editorSide->bandWindow.Get();
+    const NEqualizerBase::BandPoint before = equalizer.bands[4];
+    target->PasteBand();
+    const NEqualizerBase::BandPoint& pasted = equalizer.bands[4];
+    EXPECT_NEAR(pasted.x, source.x, 1e-9);
+    EXPECT_NEAR(pasted.y, source.y, 1e-9);
+    EXPECT_TRUE(pasted.enabled);
+    EXPECT_EQ(pasted.type, source.type);
+    EXPECT_EQ(pasted.order, source.order);
+    EXPECT_NEAR(pasted.q, source.q, 1e-6);  // kept as the quality factor in the document
+    EXPECT_NEAR(pasted.harmonicsDepth, source.harmonicsDepth, 1e-9);
+    EXPECT_NEAR(pasted.harmonicsSemitones, source.harmonicsSemitones, 1e-9);
+    EXPECT_EQ(pasted.harmonicsMaxCount, source.harmonicsMaxCount);
+    EXPECT_FALSE(pasted.harmonics[4]);
+    EXPECT_TRUE(pasted.harmonicsLinear);
+    EXPECT_NE(before.x, pasted.x);
+    EXPECT_EQ(target->harmonicChecks[4]->GetState(), 0);
+    EXPECT_EQ(target->harmonicChecks[3]->GetState(), 1);
+    EXPECT_EQ(Utf8(target->gainControl->content->GetText()), "-9.50 dB");
+    EXPECT_EQ(target->typeButtons[NAudioFilters::HighPass]->controlType, NControlType::NoBackground);
+    // A document that holds no band fails the paste and changes nothing.
+    NXMLItem other;
+    other.name = NString("NotABand");
+    other.SetAttribute(NString("x"), NString("1.5"));
+    NXMLDocument::SaveToClipboard(NEqualizerBandWindow::ClipboardFormat(), other);
+    editorSide->OpenBandWindow(2);
+    const NEqualizerBase::BandPoint kept = equalizer.bands[2];
+    EXPECT_THROW(editorSide->bandWindow->PasteBand(), NException);
+    EXPECT_EQ(equalizer.bands[2].x, kept.x);
+    EXPECT_EQ(equalizer.bands[2].enabled, kept.enabled);
+}
+
+TEST_F(EqualizerEditorTest, HostileBandValuesAreClampedBeforeAnyoneHearsOfThem) {
+    NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    ASSERT_EQ(Send(NSystemEvent::LeftDown, px, py, NSystemEvent::LeftButton), 1);
+    // Values written behind the graph's back (a hostile preset) are clamped at the next drag step.
+    band.q = 7.0;
+    band.type = 10;
+    band.y = NAN;
+    Send(NSystemEvent::MouseMove, px, py, NSystemEvent::LeftButton | NSystemEvent::Shift | NSystemEvent::Alt);
+    EXPECT_EQ(band.q, 1.0);
+    EXPECT_EQ(band.type, NEqualizerBase::MaxBandType);
+    EXPECT_EQ(band.y, NEqualizerBase::MinGain);
+    for (const auto& r : sink.reports) {
+        EXPECT_GE(r.second, 0.0);
+        EXPECT_LE(r.second, 1.0);
+    }
+    Send(NSystemEvent::LeftUp, px, py);
+    // Band window sliders clamp what they are handed.
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    static_cast<NValueNumber<double, double, 0, 0>*>(bandWindow->gainControl->GetValue())->Set(1e9);
+    EXPECT_EQ(band.y, NEqualizerBase::MaxGain);
+}
+
+TEST_F(EqualizerEditorTest, RegisteredBandControlsFollowModelChanges) {
+    NValueNumber<double, double, 0, 0>* gainValue =
+        new NValueNumber<double, double, 0, 0>(NValueLink<double>(&equalizer.bands[2].y), -24.0, 24.0);
+    gainValue->format = NString("{+0.2} dB");
+    auto* gain = new NTracker(window.get(), NString("gain2"), gainValue, true);
+    auto* q =
+        new NTracker(window.get(), NString("q2"), new NValueQ(NValueLink<double>(&equalizer.bands[2].q), 0, 1), true);
+    auto* icon = new NButton(window.get(), NString("icon2"));
+    // The icon shows the type's picture when there is one, else names the type.
+    for (int32_t type = 0; type <= NEqualizerBase::MaxBandType; ++type) {
+        SCOPED_TRACE(type);
+        EXPECT_GT(editorSide->bandImages[type].Size().x, 0);
+    }
+    editorSide->bandImages[NAudioFilters::BandPass].Free();
+    editorSide->bandControls[2].Add(gain);
+    editorSide->bandControls[2].Add(q);
+    editorSide->gainControls[2].Add(gain);
+    editorSide->bandValueControls[2] = gain;
+    editorSide->bandValueControls[EqualizerBandCount + 2] = q;
+    editorSide->bandIcons[2] = icon;
+
+    NEqualizerBase::BandPoint band = equalizer.bands[2];
+    struct Case {
+        const char* name;
+        bool enabled;
+        int32_t type;
+        bool gainOn, qOn;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"off", false, NAudioFilters::Peak, false, false, ""},
+        {"peak", true, NAudioFilters::Peak, true, true, ""},
+        {"one-pole low-pass", true, NAudioFilters::LowPass6, false, false, ""},
+        {"band-pass", true, NAudioFilters::BandPass, false, true, "Band-pass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        band.enabled = c.enabled;
+        band.type = c.type;
+        band.y = 3.0;
+        equalizer.SetBand(2, band);
+        EXPECT_EQ(gain->GetFlag(NControlFlag::Enabled), c.gainOn);
+        EXPECT_EQ(q->GetFlag(NControlFlag::Enabled), c.qOn);
+        EXPECT_EQ(Utf8(icon->content->GetText()), c.icon);
+        EXPECT_EQ((icon->content->flags & NContentData::HasPicture) != 0, c.icon[0] == 0);
+        EXPECT_EQ(Utf8(gain->content->GetText()), "+3.00 dB");
+    }
+}
+
+TEST_F(EqualizerEditorTest, ResponseCurveFollowsTheModelsResponse) {
+    NEqualizerBase::BandPoint band = equalizer.bands[3];
+    band.x = 3.0;
+    band.y = 12.0;
+    equalizer.SetBand(3, band);
+    NEqualizerShapeGraph& shape = editorSide->shapeGraph0;
+    EXPECT_TRUE(shape.HasFlags(NGraph::Visible));
+    EXPECT_FALSE(editorSide->shapeGraph1.HasFlags(NGraph::Visible));
+    RecordingDrawer drawer;
+    shape.Draw(*editor, drawer);
+    const auto fills = drawer.Of('f');
+    const auto lines = drawer.Of('l');
+    ASSERT_EQ(static_cast<int32_t>(fills.size()), editor->plotRect.right - editor->plotRect.left + 1);
+    EXPECT_EQ(lines.size() + 1, fills.size());
+    NEqualizerBase::ResponseSnapshot snapshot;
+    equalizer.TakeSnapshot(snapshot);
+    const int32_t baseRow = static_cast<int32_t>(std::floor(shape.transform.y.ToPixel(0.0) + 0.5));
+    for (double hz : {30.0, 300.0, 1000.0, 3000.0, 15000.0}) {
+        SCOPED_TRACE(hz);
+        const int32_t column = static_cast<int32_t>(std::lround(shape.transform.x.ToPixel(std::log10(hz))));
+        const auto& fill = fills[column - editor->plotRect.left];
+        ASSERT_EQ(fill.x1, column);
+        const double expected = snapshot.ResponseAt(shape.transform.x.FromPixel(column));
+        const double row = shape.transform.y.ToPixel(expected);
+        // The column spans from the 0 dB row to the response's row.
+        EXPECT_NEAR(expected >= 0 ? fill.y1 : fill.y2, row, 0.5 + 1e-9);
+        EXPECT_EQ(expected >= 0 ? fill.y2 : fill.y1, baseRow);
+    }
+    // At 1 kHz the curve is at +12 dB; a gain range of 6 dB cuts it at the top of the plot.
+    const int32_t kHz = static_cast<int32_t>(std::lround(shape.transform.x.ToPixel(3.0)));
+    EXPECT_NEAR(fills[kHz - editor->plotRect.left].y1, shape.transform.y.ToPixel(12.0), 1.0);
+    const double range = 6.0;
+    equalizer.gainRange = &range;
+    shape.UpdateTransform(*editor);
+    RecordingDrawer cut;
+    shape.Draw(*editor, cut);
+    EXPECT_NEAR(cut.Of('f')[kHz - editor->plotRect.left].y1, editor->plotRect.top, 1.0);
+    equalizer.gainRange = nullptr;
+}
+
+TEST_F(EqualizerEditorTest, ThePaintedCurveFillsUpToTheModelsResponse) {
+    NEqualizerBase::BandPoint band = equalizer.bands[3];
+    band.x = 3.0;
+    band.y = 12.0;
+    equalizer.SetBand(3, band);
+    NEqualizerShapeGraph& shape = editorSide->shapeGraph0;
+    NEqualizerBase::ResponseSnapshot snapshot;
+    equalizer.TakeSnapshot(snapshot);
+    // The back buffer with and without the response graph.
+    auto paint = [&](bool shown) {
+        shape.SetFlags(NGraph::Visible, shown);
+        editor->Invalidate();
+        EXPECT_TRUE(Drain(system));
+    };
+    for (double hz : {400.0, 650.0, 1600.0, 2500.0}) {
+        SCOPED_TRACE(hz);
+        const int32_t column = static_cast<int32_t>(std::lround(shape.transform.x.ToPixel(std::log10(hz))));
+        const double gain = snapshot.ResponseAt(shape.transform.x.FromPixel(column));
+        ASSERT_GT(gain, 3.0);
+        const int32_t inside = static_cast<int32_t>(std::lround(shape.transform.y.ToPixel(gain - 1.5)));
+        const int32_t outside = static_cast<int32_t>(std::lround(shape.transform.y.ToPixel(gain + 1.5)));
+        const int32_t wx = editor->windowX + column;
+        paint(true);
+        const NColor withInside = Pixel(system, window.get(), wx, editor->windowY + inside);
+        const NColor withOutside = Pixel(system, window.get(), wx, editor->windowY + outside);
+        paint(false);
+        const NColor withoutInside = Pixel(system, window.get(), wx, editor->windowY + inside);
+        const NColor withoutOutside = Pixel(system, window.get(), wx, editor->windowY + outside);
+        auto same = [](NColor a, NColor b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
+        EXPECT_FALSE(same(withInside, withoutInside));   // under the curve: filled
+        EXPECT_TRUE(same(withOutside, withoutOutside));  // above it: untouched
+    }
+    shape.SetFlags(NGraph::Visible, true);
+}
+
+TEST_F(EqualizerEditorTest, BandPointsAreDrawnAsColouredNumberedImagesWithHandles) {
+    const NBitmap* images = NEqualizerBandGraph::BandPointImages();
+    const NVector2DT<int> size = images[0].Size();
+    ASSERT_GT(size.x, 0);
+    ASSERT_GT(size.y, 0);
+    // Each band's copy carries its own colour: band 1 red (hue 0), band 2 another hue.
+    bool reddish = false, differ = false;  // band 1 leans to red, band 2 has another colour
+    for (int32_t y = 0; y < size.y; ++y) {
+        for (int32_t x = 0; x < size.x; ++x) {
+            const NColor a = images[0].PixelAt(x, y);
+            const NColor b = images[1].PixelAt(x, y);
+            if (a.alpha > 0 && a.red > a.blue) reddish = true;
+            if (a.red != b.red || a.green != b.green || a.blue != b.blue) differ = true;
+        }
+    }
+    EXPECT_TRUE(reddish);
+    EXPECT_TRUE(differ);
+    // A second editor does not load them again.
+    NEqualizerBandGraph::LoadBandPointImages(*editor);
+    EXPECT_EQ(images[0].Size().x, size.x);
+
+    RecordingDrawer drawer;
+    Graph().Draw(*editor, drawer);
+    EXPECT_EQ(Graph().hitRadius, size.x / 2);
+    EXPECT_TRUE(drawer.Of('t').empty());  // the images carry the numbers
+    // Only band 4 is on (a peak with a Q): four handle rectangles in its colour.
+    const auto fills = drawer.Of('f');
+    EXPECT_EQ(fills.size(), 4u);
+    const NColor expected = NEqualizerBandGraph::BandColors()[3];
+    for (const auto& f : fills) {
+        EXPECT_EQ(f.colour.red, expected.red);
+        EXPECT_EQ(f.colour.green, expected.green);
+    }
+    // While a handle is dragged the hint is the band's Q.
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    Send(NSystemEvent::LeftDown, PixelX(band.x) + 30, PixelY(band.y), NSystemEvent::LeftButton);
+    Graph().Draw(*editor, drawer);
+    EXPECT_EQ(Utf8(editor->pointText), "Q\n0.71");
+    Send(NSystemEvent::LeftUp, PixelX(band.x) + 30, PixelY(band.y));
+}
+
+TEST_F(EqualizerEditorTest, ListeningFollowsShiftPressesWhileBandPointsTakeTheMouseFirst) {
+    ASSERT_EQ(editor->graphs.Count(), 5);
+    EXPECT_EQ(editor->graphs[0], &editorSide->bandGraph);
+    EXPECT_EQ(editor->graphs[1], &editorSide->autoListenGraph);
+    EXPECT_FALSE(editorSide->autoListenGraph.HasFlags(NGraph::OnTop));
+    EXPECT_TRUE(editorSide->areasGraph.HasFlags(NGraph::OnTop));
+    const NRect plot = editor->plotRect;
+    // Without Shift and without auto-listen a press on empty space is not listening.
+    Send(NSystemEvent::LeftDown, plot.left, plot.top, NSystemEvent::LeftButton);
+    EXPECT_FALSE(equalizer.listening);
+    Send(NSystemEvent::LeftUp, plot.left, plot.top);
+    // With Shift: the top-left corner listens at 20 Hz with the widest band, the bottom-right at 20 kHz.
+    EXPECT_EQ(Send(NSystemEvent::LeftDown, plot.left, plot.top, NSystemEvent::LeftButton | NSystemEvent::Shift), 1);
+    EXPECT_TRUE(equalizer.listening);
+    EXPECT_NEAR(equalizer.listenFrequency, 20.0, 1e-6);
+    EXPECT_NEAR(equalizer.listenQ, 1.0, 1e-12);
+    RecordingDrawer drawer;
+    editorSide->autoListenGraph.Draw(*editor, drawer);
+    EXPECT_NE(Utf8(editor->pointText).find('\n'), std::string::npos);
+    EXPECT_EQ(Send(NSystemEvent::MouseMove, plot.right, plot.bottom, NSystemEvent::LeftButton), 1);
+    EXPECT_NEAR(equalizer.listenFrequency, 20000.0, 1e-6);
+    EXPECT_NEAR(equalizer.listenQ, 0.0, 1e-12);
+    EXPECT_EQ(Send(NSystemEvent::LeftUp, plot.right, plot.bottom), 1);
+    EXPECT_FALSE(equalizer.listening);
+    // With auto-listen on, a press on a band point still goes to the band graph.
+    equalizer.autoListenEnabled = true;
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    EXPECT_EQ(Send(NSystemEvent::LeftDown, PixelX(band.x), PixelY(band.y), NSystemEvent::LeftButton), 1);
+    EXPECT_FALSE(equalizer.listening);
+    EXPECT_EQ(equalizer.listenBand, 3);
+    Send(NSystemEvent::LeftUp, PixelX(band.x), PixelY(band.y));
+}
+
+TEST_F(EqualizerEditorTest, HelpNamesTheGraphAndItsMouseGestures) {
+    EXPECT_NE(Utf8(editor->help).find("<name>Equalizer shape graph</name> defines the frequency response."),
+              std::string::npos);
+    NXMLItem help;
+    Graph().AddHelpInfo(help);
+    ASSERT_EQ(help.SubItemCount(), 4);
+    EXPECT_EQ(Utf8(help.SubItem(1)->text),
+              "<control>Left mouse button double-click</control> enables or disables the point.");
+    EXPECT_EQ(Utf8(help.SubItem(3)->text),
+              "<control>Right mouse button</control> can be used to change filter type of a band.");
+    EXPECT_EQ(Utf8(editor->GetXValueText(3.0)), Utf8(FormatFrequencyLogText(3.0)));
+    EXPECT_EQ(Utf8(editor->GetYValueText(6.0)), "+6.00 dB");
+}
+
+TEST_F(EqualizerEditorTest, SavedStateRestoresTheBandsClamped) {
+    equalizer.bands[2].enabled = true;
+    equalizer.bands[2].x = 2.5;
+    equalizer.bands[2].y = -7.5;
+    equalizer.bands[2].type = NAudioFilters::Notch;
+    NXMLItem saved;
+    ASSERT_TRUE(Graph().SaveState(saved));
+    ASSERT_EQ(saved.SubItemCount(), 6);
+    equalizer.ResetBands(true);
+    saved.SubItem(4)->SetAttribute(NString("y"), NString("99"));  // hostile
+    sink.reports.clear();
+    Graph().LoadState(saved);
+    EXPECT_TRUE(equalizer.bands[2].enabled);
+    EXPECT_NEAR(equalizer.bands[2].x, 2.5, 1e-9);
+    EXPECT_NEAR(equalizer.bands[2].y, -7.5, 1e-9);
+    EXPECT_EQ(equalizer.bands[2].type, NAudioFilters::Notch);
+    EXPECT_EQ(equalizer.bands[4].y, NEqualizerBase::MaxGain);
+    EXPECT_TRUE(sink.Reported(2 * 7 + NEqualizerAutomation::Gain));
+}
+
+}  // namespace
