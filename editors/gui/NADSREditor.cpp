@@ -25,8 +25,8 @@ constexpr uint8_t NADSREditorTextFlags = 24;
 
 // The settings the trackers edit, to tell whether loading a state changed them.
 std::array<double, 10> NADSREditorTrackedSettings(const NADSR& adsr) {
-    return {adsr.delay,      adsr.attack,      adsr.hold,        adsr.decay,        adsr.release,
-            adsr.sustain,    adsr.attackShape, adsr.decayShape,  adsr.releaseShape, adsr.smoothing};
+    return {adsr.delay,   adsr.attack,      adsr.hold,       adsr.decay,        adsr.release,
+            adsr.sustain, adsr.attackShape, adsr.decayShape, adsr.releaseShape, adsr.smoothing};
 }
 
 NSharedContent NADSREditorText(const char* text) {
@@ -54,8 +54,8 @@ int32_t NADSREditorGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
 
 // ---- Construction ----------------------------------------------------------------------------------------
 
-NADSREditor::NADSREditor(NControl* parentControl, const NString& editorId, const NADSRHolder& holder,
-                         bool sideLayout, bool compact, NControl* captionHost)
+NADSREditor::NADSREditor(NControl* parentControl, const NString& editorId, const NADSRHolder& holder, bool sideLayout,
+                         bool compact, NControl* captionHost)
     : NPanel(parentControl, editorId, true),
       adsr(holder.RefersToSelf() ? &ownADSR : holder.pointer),
       copyFlag(holder.set),

@@ -132,10 +132,8 @@ TEST_F(ADSREditorInWindow, TrackerChangeWritesTheADSRRebuildsAndNotifiesOnce) {
     };
     const Case cases[] = {
         {0, 0.5, &NADSR::delay, 10.0 * 0.0625},  // through the fourth-power scale
-        {1, 1.0, &NADSR::attack, 10.0},
-        {6, 0.25, &NADSR::sustain, 0.25},
-        {2, 0.75, &NADSR::attackShape, 0.5},
-        {9, 0.0, &NADSR::smoothing, 0.0},  // already there: no change
+        {1, 1.0, &NADSR::attack, 10.0},         {6, 0.25, &NADSR::sustain, 0.25},
+        {2, 0.75, &NADSR::attackShape, 0.5},    {9, 0.0, &NADSR::smoothing, 0.0},  // already there: no change
         {11, 0.5, &NADSR::release, 0.625},  // the custom panel's tracker edits the same field
     };
     for (const Case& c : cases) {
@@ -309,9 +307,9 @@ TEST_F(ADSREditorInWindow, PaintsTheCurveAndRepaintsItAfterAChange) {
     NBitmap before;
     ASSERT_TRUE(system.CaptureWindowBitmap(window.get(), before));
     NGraphEditor* graphEditor = editor->normalGraphEditor;
-    const NRect plot{graphEditor->windowX + graphEditor->plotRect.left, graphEditor->windowY + graphEditor->plotRect.top,
-                     graphEditor->windowX + graphEditor->plotRect.right,
-                     graphEditor->windowY + graphEditor->plotRect.bottom};
+    const NRect plot{
+        graphEditor->windowX + graphEditor->plotRect.left, graphEditor->windowY + graphEditor->plotRect.top,
+        graphEditor->windowX + graphEditor->plotRect.right, graphEditor->windowY + graphEditor->plotRect.bottom};
     ASSERT_GT(plot.right - plot.left, 50);
     ASSERT_GT(plot.bottom - plot.top, 30);
     // The plot shows more than one colour: a curve on a background.

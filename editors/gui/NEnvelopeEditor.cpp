@@ -9,7 +9,8 @@ namespace {
 constexpr int32_t NEnvelopeEditorAxisStep = 20;
 
 // The graph editor of both containers: at least 300 x 200, the percent axes when given.
-NGraphEditor* NEnvelopeEditorMakeGraphEditor(NControl* owner, const char* id, NAxisRenderer* horizontal, NAxisRenderer* vertical) {
+NGraphEditor* NEnvelopeEditorMakeGraphEditor(NControl* owner, const char* id, NAxisRenderer* horizontal,
+                                             NAxisRenderer* vertical) {
     auto* editor = new NGraphEditor(owner, NString(id));  // owned by the tree
     editor->minimalClientWidth = 300;
     editor->minimalClientHeight = 200;
@@ -36,8 +37,7 @@ void NEnvelopeEditorSetAxes(const NEnvelope* envelope, NAxisRendererPercents& ho
 
 // ---- The embedded control --------------------------------------------------------------------------------
 
-NEnvelopeEditorControl::NEnvelopeEditorControl(NControl* parentControl, const NString& controlId,
-                                               NEnvelope* envelope)
+NEnvelopeEditorControl::NEnvelopeEditorControl(NControl* parentControl, const NString& controlId, NEnvelope* envelope)
     : NControl(parentControl, controlId) {
     NEnvelopeEditorSetAxes(envelope, horizontalAxis, verticalAxis);
     graphEditor = NEnvelopeEditorMakeGraphEditor(this, "Graph", envelope != nullptr ? &horizontalAxis : nullptr,

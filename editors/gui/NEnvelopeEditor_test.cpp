@@ -243,8 +243,8 @@ TEST_F(EnvelopeEditors, WindowOkKeepsTheEditsAndEveryOtherEndRestores) {
                                    // The opener saw the intermediate changes as they came.
                                    EXPECT_GE(changes.count, 2);
                                    seenBeforeEnd = changes.count;
-                                   NControl* button = c.end == Ok ? static_cast<NControl*>(editor.buttons.ok)
-                                                                  : editor.buttons.cancel;
+                                   NControl* button =
+                                       c.end == Ok ? static_cast<NControl*>(editor.buttons.ok) : editor.buttons.cancel;
                                    if (c.end == Ok || c.end == CancelButton)
                                        Click(system, &editor, button->windowX + 3, button->windowY + 3);
                                    else if (c.end == CloseBox)
