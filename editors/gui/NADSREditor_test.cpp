@@ -253,7 +253,11 @@ TEST_F(ADSREditorInWindow, PencilSwitchesCustomShapeModeAndBack) {
         EXPECT_DOUBLE_EQ(adsr.envelope.MaxX, 4851.0);
         EXPECT_EQ(changes.senders, (std::vector<NObject*>{editor}));
 
+        // A new selector item rebuilds and notifies once; the item already shown does nothing.
+        const bool newItem = editor->selector->GetSelected() != part;
+        changes.senders.clear();
         Select(part);
+        EXPECT_EQ(changes.senders.size(), newItem ? 1u : 0u);
         if (part == NADSREditor::PartPreview) {
             EXPECT_FALSE(editor->graph.HasFlags(NGraph::Active));
             EXPECT_EQ(editor->graph.lock, nullptr);
