@@ -93,6 +93,20 @@ void NADSR::RebuildEnvelope() {
     computer.BuildSegments(envelope);
 }
 
+void NADSR::CopySettingsFrom(const NADSR& other) noexcept {
+    delay = other.delay;
+    attack = other.attack;
+    hold = other.hold;
+    decay = other.decay;
+    release = other.release;
+    sustain = other.sustain;
+    smoothing = other.smoothing;
+    attackShape = other.attackShape;
+    decayShape = other.decayShape;
+    releaseShape = other.releaseShape;
+    timeScale = other.timeScale;
+}
+
 void NADSR::Store(const NStorage& storage) {
     NXMLItem& item = *storage.item;
     auto number = [&](const char* name, double& field) {

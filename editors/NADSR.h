@@ -45,6 +45,9 @@ public:
     void RebuildEnvelope();
     // Saves or loads the settings on the storage's item; rebuilds after loading.
     void Store(const NStorage& storage);
+    // Takes over the eleven settings (the times, sustain, smoothing, the three shapes and the time scale) of
+    // another ADSR; the envelope is stale until the next rebuild.
+    void CopySettingsFrom(const NADSR& other) noexcept;
 
     // Stepping a running envelope over the stage positions (samples). The
     // state is a position and a hold count; the owner keeps it (1e50 and
@@ -65,4 +68,22 @@ public:
     void Release(double& position, double& holdCount) noexcept;
     // The envelope's value at a position (positions run forward cheaply).
     double LevelAt(double position) noexcept;
+};
+
+// The ADSR an editor is handed: its own value or another ADSR it edits in place. A holder whose pointer
+// refers to its own value gives the editor its settings (those of value when set is on); otherwise the
+// pointed-to ADSR is edited and must outlive the editor.
+struct NADSRHolder {
+    NADSR value;
+    NADSR* pointer;
+    bool set = false;
+
+    // The holder's own default ADSR, not set.
+    NADSRHolder() : pointer(&value) {}
+    // Refers to edited (null: the own value).
+    explicit NADSRHolder(NADSR* edited) : pointer(edited != nullptr ? edited : &value) {}
+    NADSRHolder(const NADSRHolder&) = delete;
+    NADSRHolder& operator=(const NADSRHolder&) = delete;
+
+    bool RefersToSelf() const noexcept { return pointer == &value; }
 };

@@ -1,0 +1,270 @@
+// The envelope editor control and the modal envelope editor window on the off-screen window system: what they
+// build (axes from the envelope's ranges, the graph on the caller's envelope), the change events they pass on,
+// painting, the saved state, and the window's OK and Cancel results with Cancel restoring the envelope.
+// Modal loops are driven by scripts that quit a loop they outlive.
+
+#include "editors/gui/NEnvelopeEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls/buttons/NButton.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
+#include "streams/xml/NXMLItem.h"
+
+using namespace NGuiTestSupport;
+
+namespace {
+
+struct EnvelopeEditorChanges : NEventTarget {
+    void On(NOnNotifyParams*) { ++count; }
+    int32_t count = 0;
+};
+
+// Three points on X 0.125..0.875, Y 0..1.
+NEnvelope EnvelopeEditorFixture() {
+    NEnvelope envelope(0.125, 0.875, 0.0, 1.0);
+    envelope.points.Add(NEnvelopePoint(0.125, 0.0));
+    envelope.points.Add(NEnvelopePoint(0.5, 1.0));
+    envelope.points.Add(NEnvelopePoint(0.875, 0.25));
+    return envelope;
+}
+
+void EnvelopeEditorExpectSame(const NEnvelope& a, const NEnvelope& b) {
+    ASSERT_EQ(a.points.Count(), b.points.Count());
+    for (int32_t i = 0; i < a.points.Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.points[i].x, b.points[i].x);
+        EXPECT_EQ(a.points[i].y, b.points[i].y);
+        EXPECT_EQ(a.points[i].Flags, b.points[i].Flags);
+        EXPECT_EQ(a.points[i].c, b.points[i].c);
+    }
+    EXPECT_EQ(a.MinX, b.MinX);
+    EXPECT_EQ(a.MaxX, b.MaxX);
+    EXPECT_EQ(a.MinY, b.MinY);
+    EXPECT_EQ(a.MaxY, b.MaxY);
+    EXPECT_EQ(a.DrawingMode, b.DrawingMode);
+    EXPECT_EQ(a.SnapToGridX, b.SnapToGridX);
+    EXPECT_EQ(a.SnapToGridY, b.SnapToGridY);
+}
+
+NString EnvelopeEditorLabel(const NAxisRendererPercents& axis, int32_t i) { return axis[i].label->GetText(); }
+
+class EnvelopeEditors : public ::testing::Test {
+protected:
+    EnvelopeEditors() : session(new NTestStyle), system(session.System()), envelope(EnvelopeEditorFixture()) {}
+    ~EnvelopeEditors() override { ExecuteQueuedEvents(GetGlobalEventProcessor()); }
+    // A point inserted at the middle of the editor's plot, near its top.
+    static void InsertInMiddle(NEnvelopeGraph& graph, NGraphEditor& editor) {
+        const NRect& plot = editor.plotRect;
+        graph.InsertPointAt(editor, (plot.left + plot.right) / 2 + 5, plot.top + 3, 0);
+    }
+
+    Session session;
+    NWindowSystemOffscreen& system;
+    NEnvelope envelope;
+};
+
+TEST_F(EnvelopeEditors, AxesFollowTheEnvelopesRangesHalfUp) {
+    struct Case {
+        double minX, maxX, minY, maxY;
+        const char* firstX;
+        const char* lastX;
+        const char* firstY;
+        const char* lastY;
+    };
+    const Case cases[] = {
+        {0.125, 0.875, 0.0, 1.0, "13%", "73%", "0%", "100%"},  // 13, 33, 53, 73: the last tick below 88
+        {-1.0, 1.0, -0.004, 0.004, "-100%", "100%", "0%", "0%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstX);
+        NEnvelope e(c.minX, c.maxX, c.minY, c.maxY);
+        NAxisRendererPercents horizontal, vertical;
+        NEnvelopeEditorSetAxes(&e, horizontal, vertical);
+        EXPECT_EQ(EnvelopeEditorLabel(horizontal, 0), NString(c.firstX));
+        EXPECT_EQ(EnvelopeEditorLabel(horizontal, horizontal.Count() - 1), NString(c.lastX));
+        EXPECT_EQ(EnvelopeEditorLabel(vertical, 0), NString(c.firstY));
+        EXPECT_EQ(EnvelopeEditorLabel(vertical, vertical.Count() - 1), NString(c.lastY));
+    }
+    // 12.5 and 87.5 go up: the fraction of a tick is its distance from 13 over 88 - 13.
+    NAxisRendererPercents horizontal, vertical;
+    NEnvelopeEditorSetAxes(&envelope, horizontal, vertical);
+    EXPECT_NEAR(horizontal[1].value, 20.0 / 75.0, 1e-12);
+    NEnvelopeEditorSetAxes(nullptr, horizontal, vertical);
+    EXPECT_EQ(horizontal.Count(), 6);
+    EXPECT_EQ(EnvelopeEditorLabel(vertical, 5), NString("100%"));
+}
+
+TEST_F(EnvelopeEditors, ControlEditsTheCallersEnvelopeAndPassesChangesOn) {
+    auto window = MakeWindow(u"window", 0, 0, 500, 400);
+    auto* control = new NEnvelopeEditorControl(window.get(), NString("Envelope"), &envelope);
+    window->SetClientControl(control);
+    EnvelopeEditorChanges changes;
+    NEventBase::ConnectMember(&control->changed, &changes, &EnvelopeEditorChanges::On);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+
+    EXPECT_TRUE(control->GetFlag(NControlFlag::Enabled));
+    EXPECT_EQ(control->graph.GetEnvelope(), &envelope);
+    EXPECT_FALSE(control->graph.HasFlag(NEnvelopeGraphModel::OwnsEnvelope));
+    ASSERT_NE(control->graphEditor, nullptr);
+    EXPECT_EQ(control->graphEditor->GetId(), NString("Graph"));
+    EXPECT_EQ(control->clientControl, control->graphEditor);
+    EXPECT_EQ(control->graphEditor->controlType, NControlType::NoBackground);
+    EXPECT_EQ(control->graphEditor->minimalClientWidth, 300);
+    EXPECT_EQ(control->graphEditor->minimalClientHeight, 200);
+    EXPECT_EQ(control->graphEditor->bottomAxisRenderer, &control->horizontalAxis);
+    EXPECT_EQ(control->graphEditor->leftAxisRenderer, &control->verticalAxis);
+    EXPECT_EQ(control->graphEditor->minimumX, 0.125);
+    EXPECT_EQ(control->graphEditor->maximumX, 0.875);
+    EXPECT_EQ(EnvelopeEditorLabel(control->horizontalAxis, 0), NString("13%"));
+
+    NBitmap before;
+    ASSERT_TRUE(system.CaptureWindowBitmap(window.get(), before));
+    InsertInMiddle(control->graph, *control->graphEditor);
+    ASSERT_EQ(envelope.points.Count(), 4);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(changes.count, 1);
+    // The new point is painted: the plot changed.
+    NBitmap after;
+    ASSERT_TRUE(system.CaptureWindowBitmap(window.get(), after));
+    int32_t changed = 0;
+    for (int32_t y = 0; y < after.Size().y; ++y)
+        for (int32_t x = 0; x < after.Size().x; ++x)
+            if (!(before.PixelAt(x, y) == after.PixelAt(x, y))) ++changed;
+    EXPECT_GT(changed, 0);
+
+    // Destroying the control leaves the caller's envelope whole.
+    window.reset();
+    EXPECT_EQ(envelope.points.Count(), 4);
+    EXPECT_EQ(envelope.points[3].x, 0.875);
+}
+
+TEST_F(EnvelopeEditors, ControlWithoutEnvelopeIsDisabledAndEmpty) {
+    auto window = MakeWindow(u"window", 0, 0, 500, 400);
+    auto* control = new NEnvelopeEditorControl(window.get(), NString("Envelope"), nullptr);
+    EXPECT_FALSE(control->GetFlag(NControlFlag::Enabled));
+    EXPECT_TRUE(control->graph.HasFlag(NEnvelopeGraphModel::OwnsEnvelope));
+    EXPECT_EQ(control->graph.GetEnvelope()->points.Count(), 0);
+    EXPECT_EQ(control->graphEditor->bottomAxisRenderer, nullptr);
+    EXPECT_EQ(EnvelopeEditorLabel(control->horizontalAxis, 0), NString("0%"));
+    EXPECT_EQ(EnvelopeEditorLabel(control->verticalAxis, control->verticalAxis.Count() - 1), NString("100%"));
+    // Handed an envelope later, it edits that one; handed null again, an own empty one.
+    control->SetExternalItemList(&envelope);
+    EXPECT_TRUE(control->GetFlag(NControlFlag::Enabled));
+    EXPECT_EQ(control->graph.GetEnvelope(), &envelope);
+    EXPECT_EQ(control->graphEditor->maximumX, 0.875);
+    control->SetExternalItemList(nullptr);
+    EXPECT_FALSE(control->GetFlag(NControlFlag::Enabled));
+    EXPECT_NE(control->graph.GetEnvelope(), &envelope);
+    EXPECT_EQ(envelope.points.Count(), 3);
+}
+
+TEST_F(EnvelopeEditors, ControlsSavedStateRoundTrips) {
+    auto window = MakeWindow(u"window", 0, 0, 500, 400);
+    auto* control = new NEnvelopeEditorControl(window.get(), NString("Envelope"), &envelope);
+    NXMLItem saved("state");
+    ASSERT_TRUE(control->SaveState(&saved));
+    const NEnvelope before = envelope;
+    envelope.points[1].y = 0.75;
+    envelope.points.RemoveAndFreeAt(2);
+    control->LoadState(&saved);
+    EnvelopeEditorExpectSame(envelope, before);
+}
+
+TEST_F(EnvelopeEditors, WindowIsBuiltOnTheCallersEnvelope) {
+    NEnvelopeEditor editor(NString("signalenvelopeeditor"), NString("Edit signal shape"), envelope);
+    EXPECT_EQ(editor.GetId(), NString("signalenvelopeeditor"));
+    EXPECT_EQ(editor.GetCaption(), NString("Edit signal shape"));
+    EXPECT_TRUE(editor.IsTopLevel());
+    EXPECT_EQ(editor.captionType, NCaptionType::Normal);
+    EXPECT_EQ(editor.captionFlags, 8);
+    EXPECT_FALSE(editor.GetFlag(NControlFlag::SaveSubControlState));
+    EXPECT_EQ(editor.graph.GetEnvelope(), &envelope);
+    EnvelopeEditorExpectSame(editor.savedEnvelope, envelope);
+    ASSERT_NE(editor.graphEditor, nullptr);
+    EXPECT_EQ(editor.graphEditor->GetId(), NString("graph"));
+    EXPECT_EQ(editor.clientControl, editor.graphEditor);
+    EXPECT_EQ(editor.graphEditor->minimalClientWidth, 300);
+    EXPECT_EQ(editor.graphEditor->minimalClientHeight, 200);
+    EXPECT_EQ(editor.graphEditor->bottomAxisRenderer, &editor.horizontalAxis);
+    EXPECT_EQ(EnvelopeEditorLabel(editor.horizontalAxis, 0), NString("13%"));
+    ASSERT_NE(editor.buttons.ok, nullptr);
+    ASSERT_NE(editor.buttons.cancel, nullptr);
+    EXPECT_EQ(editor.buttons.ok->GetId(), NString("okbutton"));
+    EXPECT_EQ(editor.buttons.cancel->GetId(), NString("cancelbutton"));
+    EXPECT_EQ(editor.defaultControls[editor.defaultControls.Count() - 1], editor.buttons.ok);
+}
+
+// Each way of ending the window, after points were added, moved and deleted and snapping switched.
+TEST_F(EnvelopeEditors, WindowOkKeepsTheEditsAndEveryOtherEndRestores) {
+    enum End { Ok, CancelButton, CloseBox, LoopQuits };
+    struct Case {
+        End end;
+        int32_t result;
+        bool kept;
+    };
+    const Case cases[] = {{Ok, 1, true}, {CancelButton, 2, false}, {CloseBox, 2, false}, {LoopQuits, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.end));
+        envelope = EnvelopeEditorFixture();
+        const NEnvelope original = envelope;
+        NEnvelopeEditor editor(NString("signalenvelopeeditor"), NString("Edit signal shape"), envelope);
+        editor.SetFlag(NControlFlag::MoveToScreenCentre, false);
+        editor.SetSize(500, 400);
+        EnvelopeEditorChanges changes;
+        NEventBase::ConnectMember(&editor.changed, &changes, &EnvelopeEditorChanges::On);
+        NEnvelope edited;
+        int32_t seenBeforeEnd = 0;
+        system.AdvanceClock(1000);
+        Script script(system, {[&] {
+                                   // The loop comes back idle for the next step, even after a failure here.
+                                   struct Wake {
+                                       NWindowSystemOffscreen& system;
+                                       ~Wake() { system.Wake(); }
+                                   } wake{system};
+                                   InsertInMiddle(editor.graph, *editor.graphEditor);
+                                   envelope.points[0].y = 0.5;
+                                   ASSERT_TRUE(editor.graph.DeletePointAt(
+                                       *editor.graphEditor, EnvelopePixelRound(editor.graph.mapping.XToPixel(0.5)),
+                                       EnvelopePixelRound(editor.graph.mapping.YToPixel(1.0))));
+                                   envelope.SnapToGridX = true;
+                                   envelope.SnapToGridY = true;
+                                   ASSERT_TRUE(Drain(system));
+                                   edited = envelope;
+                               },
+                               [&] {
+                                   // The opener saw the intermediate changes as they came.
+                                   EXPECT_GE(changes.count, 2);
+                                   seenBeforeEnd = changes.count;
+                                   NControl* button =
+                                       c.end == Ok ? static_cast<NControl*>(editor.buttons.ok) : editor.buttons.cancel;
+                                   if (c.end == Ok || c.end == CancelButton)
+                                       Click(system, &editor, button->windowX + 3, button->windowY + 3);
+                                   else if (c.end == CloseBox)
+                                       system.InjectClose(&editor);
+                                   else
+                                       system.Wake();
+                               }});
+        const int32_t result = editor.ShowModal(nullptr);
+        EXPECT_EQ(script.Done(), 2u);
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(edited.points.Count(), 3);
+        EXPECT_TRUE(edited.SnapToGridX);
+        EnvelopeEditorExpectSame(envelope, c.kept ? edited : original);
+        // A restore is announced as a change, once, however Cancel came (the Cancel button's own click
+        // handler runs later and finds the envelope restored).
+        ASSERT_TRUE(Drain(system));
+        EXPECT_EQ(editor.graph.GetEnvelope(), &envelope);
+        if (!c.kept) EnvelopeEditorExpectSame(envelope, original);
+        EXPECT_EQ(changes.count, seenBeforeEnd + (c.kept ? 0 : 1));
+    }
+}
+
+}  // namespace
