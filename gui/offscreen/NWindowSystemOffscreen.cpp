@@ -733,7 +733,7 @@ void NWindowSystemOffscreen::HandleMessage(const Message& message) {
             if ((options_ & 1) != 0) window->OnMouseLeave();
             break;
         case Message::CaptureChanged:
-            // Posted, not sent as on the desktop: a window that took the capture again meanwhile keeps it.
+            // Posted, as on the desktop: a window that took the capture again meanwhile keeps it.
             if (capture_ != window) window->OnMouseExit();
             break;
         case Message::InvalidateControl: NWindowDispatch::InvalidateLater(window, message.control); break;

@@ -740,7 +740,10 @@ intptr_t NWindowSystemMSWindows::Handle(NControl* window, Record& record, void* 
         sizing->bottom = native.bottom;
         return TRUE;
     }
-    case WM_CAPTURECHANGED: window->OnMouseExit(); return 0;
+    case WM_CAPTURECHANGED: PostMessageW(hwnd, CaptureLostMessage, 0, 0); return 0;
+    case CaptureLostMessage:
+        if (GetCapture() != hwnd) window->OnMouseExit();
+        return 0;
     case WM_DROPFILES:
         if (DroppedFiles(window, wParam)) {
             done = true;

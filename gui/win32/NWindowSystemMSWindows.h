@@ -28,6 +28,9 @@ public:
     static constexpr uint32_t ShowMessage = 1027;
     static constexpr uint32_t HideMessage = 1028;
     static constexpr uint32_t ResyncMessage = 1029;  // size and focus read again after dropped messages
+    // The capture went elsewhere: handled after the input already queued, and only when the window did not
+    // take the capture again meanwhile (a release and a new press in one gesture are no lost capture).
+    static constexpr uint32_t CaptureLostMessage = 1030;
 
     NWindowSystemMSWindows();
     // Unregisters the window class. Windows are destroyed before their window system.
