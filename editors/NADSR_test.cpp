@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <utility>
 #include <vector>
 
@@ -104,6 +106,22 @@ TEST(NADSR, StoreByMode) {
     EXPECT_EQ(clamped.delay + clamped.attack + clamped.hold + clamped.decay + clamped.release, 0.0);
     for (int32_t i = 1; i < clamped.envelope.points.Count(); ++i)
         EXPECT_LE(clamped.envelope.points[i - 1].x, clamped.envelope.points[i].x) << i;
+
+    // Shapes, sustain and smoothing load inside their ranges, so the curve stays finite everywhere.
+    auto huge = ParseXML(
+        "<R AttackShape=\"-7\" DecayShape=\"1e300\" ReleaseShape=\"3\" Sustain=\"9\" "
+        "Smoothing=\"6.6e68\"/>");
+    NADSR bent;
+    bent.Store(NStorage{false, huge.get()});
+    EXPECT_EQ(bent.attackShape, -1.0);
+    EXPECT_EQ(bent.decayShape, 1.0);
+    EXPECT_EQ(bent.releaseShape, 1.0);
+    EXPECT_EQ(bent.sustain, 1.0);
+    EXPECT_EQ(bent.smoothing, 1.0);
+    for (int k = 0; k <= 64; ++k) {
+        const double x = bent.envelope.MinX + (bent.envelope.MaxX - bent.envelope.MinX) * k / 64.0;
+        EXPECT_TRUE(std::isfinite(bent.LevelAt(x))) << x;
+    }
 }
 
 namespace {

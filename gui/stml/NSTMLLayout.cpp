@@ -505,16 +505,21 @@ void NSTMLIndicator::Draw(NSTMLDrawContext& context, NRect rect, bool) {
     const bool ranged = span != 0 && std::isfinite(span) && std::isfinite(middle) && std::isfinite(value);
     const double extent = static_cast<double>(rect.right) - rect.left;
     const int32_t xm = ranged ? Position(rect.left, std::trunc((middle - min) * extent / span)) : rect.left;
+    // Insets kept in the 32-bit range: hostile markup lays an indicator out at its edges.
+    auto moved = [](int32_t x, int32_t by) { return NSTMLPaint::Saturate(static_cast<int64_t>(x) + by); };
     if (ranged && (color >> 24) != 0) {
         const double v = std::min(std::max(value, min), max);
         const int32_t xv = Position(rect.left, std::trunc((v - min) * extent / span));
-        NSTMLPaint::FillBevel(drawer, NRect{std::min(xm, xv), rect.top + 1, std::max(xm, xv), rect.bottom - 1},
+        NSTMLPaint::FillBevel(drawer,
+                              NRect{std::min(xm, xv), moved(rect.top, 1), std::max(xm, xv), moved(rect.bottom, -1)},
                               NColor::FromWord(color));
     }
     if ((borderColor >> 24) != 0) {
         const NColor border = NColor::FromWord(borderColor);
         drawer.Rectangle(rect, border, Blend);
-        if (ranged) drawer.FillRectangle(NRect{xm - 1, rect.top + 2, xm + 1, rect.bottom - 2}, border, Blend);
+        if (ranged)
+            drawer.FillRectangle(NRect{moved(xm, -1), moved(rect.top, 2), moved(xm, 1), moved(rect.bottom, -2)}, border,
+                                 Blend);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/files/NFile.h"
 #include "graphics/NBitmap.h"
+#include "core/NException.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLTestSupport.h"
 #include "streams/NStdFileStream.h"
@@ -177,6 +178,23 @@ TEST_F(STMLPaint, Indicator) {
     EXPECT_EQ(At(26, 2), StmlWhite);
     EXPECT_EQ(At(50, 4), StmlWhite);
     EXPECT_EQ(At(0, 5), (NColor{0, 0, 0, 255}));
+
+    // Laid out at the very edge of the 32-bit range (below a huge line, measured at the widest width), an
+    // indicator's insets stay representable. The markup is refused part way; what was read stays.
+    NSTML far;
+    try {
+        far.Parse(
+            NString("text<hline size=2999999999999999999999999999999999999999 color=red>after"
+                    "<rectangFFFF0000><le width=50% height=8 color=FF0000\x01\x01"
+                    "orde\x8A\x9C\x90"
+                    "dor=0tFF00FF><indicator width=t><warn>Attention</warn> plain <loop>x</loop><idth=t>"
+                    "<warn>Attention</warn> plain <loop>x</loop><tagset namarn></taitmap=question>"));
+    } catch (const NException&) {
+    }
+    int32_t used = 0;
+    for (int32_t width : {0, 1, 37, 2147483647}) far.MeasureHeight(*drawer, width, used, -1);
+    far.PaintDocument(*drawer, NRect{0, 0, 63, 47}, false, -1, NColor{});
+    far.PaintDocument(*drawer, NRect{-5, 3, 20, 90}, true, 2, NColor{1, 2, 3, 200});
 }
 
 // A copied document paints exactly as its source; so does a document's
