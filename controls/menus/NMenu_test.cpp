@@ -81,6 +81,30 @@ protected:
         owner.reset();
     }
 
+    // A window with one peak meter (200 by 100 at 10, 10) of a group of four channels, two in view. The
+    // meter leaves its group on every way out: the window goes first.
+    struct MeterInWindow {
+        NPeakMeter8 group;
+        std::unique_ptr<NWindow> host;
+        NPeakMeter8::PeakMeter* meter = nullptr;
+        ~MeterInWindow() { host.reset(); }
+    };
+    void ShowMeter(MeterInWindow& shown) {
+        shown.host = MakeWindow(u"host", 0, 400, 300, 200);
+        shown.meter = new NPeakMeter8::PeakMeter(shown.host.get(), u"meter");
+        shown.meter->x = 10;
+        shown.meter->y = 10;
+        shown.meter->width = 200;
+        shown.meter->height = 100;
+        shown.meter->UpdateWindowPosition();
+        shown.meter->group = &shown.group;
+        shown.group.meters[0] = shown.meter;
+        shown.group.channelCount = 4;
+        shown.group.channelsPerView = 2;
+        shown.host->Show(nullptr);
+        ASSERT_TRUE(Drain(system));
+    }
+
     // The pointer at x, y of the owner window (where menus open).
     void PointAt(int32_t px, int32_t py) {
         Mouse(system, owner.get(), NSystemEvent::MouseMove, px, py);
@@ -609,25 +633,11 @@ TEST_F(Menus, ValueMenuEndToEnd) {
 
 // A right click on a peak meter's bar offers the windows of channels; the chosen one becomes the group's.
 TEST_F(Menus, ChannelMenuEndToEnd) {
-    auto host = MakeWindow(u"host", 0, 400, 300, 200);
-    NPeakMeter8 group;
-    auto* meter = new NPeakMeter8::PeakMeter(host.get(), u"meter");
-    // The meter leaves the group on every way out; the window goes first.
-    struct MenuLeaveGroup {
-        std::unique_ptr<NWindow>& host;
-        ~MenuLeaveGroup() { host.reset(); }
-    } leave{host};
-    meter->x = 10;
-    meter->y = 10;
-    meter->width = 200;
-    meter->height = 100;
-    meter->UpdateWindowPosition();
-    meter->group = &group;
-    group.meters[0] = meter;
-    group.channelCount = 4;
-    group.channelsPerView = 2;
-    host->Show(nullptr);
-    ASSERT_TRUE(Drain(system));
+    MeterInWindow shown;
+    ShowMeter(shown);
+    NPeakMeter8& group = shown.group;
+    NWindow* host = shown.host.get();
+    NPeakMeter8::PeakMeter* meter = shown.meter;
     // The right click as the bar reports it.
     NOnClickParams click;
     click.sender = meter->bars[0];
@@ -656,24 +666,11 @@ TEST_F(Menus, ChannelMenuEndToEnd) {
 // The channel menu from a real right-button press and release on a bar: released over the bar it opens;
 // released off the bar it does not.
 TEST_F(Menus, ARightClickOnAPeakMetersBarOpensTheChannelMenu) {
-    auto host = MakeWindow(u"host", 0, 400, 300, 200);
-    NPeakMeter8 group;
-    auto* meter = new NPeakMeter8::PeakMeter(host.get(), u"meter");
-    struct MenuLeaveGroup {
-        std::unique_ptr<NWindow>& host;
-        ~MenuLeaveGroup() { host.reset(); }
-    } leave{host};
-    meter->x = 10;
-    meter->y = 10;
-    meter->width = 200;
-    meter->height = 100;
-    meter->UpdateWindowPosition();
-    meter->group = &group;
-    group.meters[0] = meter;
-    group.channelCount = 4;
-    group.channelsPerView = 2;
-    host->Show(nullptr);
-    ASSERT_TRUE(Drain(system));
+    MeterInWindow shown;
+    ShowMeter(shown);
+    NPeakMeter8& group = shown.group;
+    NWindow* host = shown.host.get();
+    NPeakMeter8::PeakMeter* meter = shown.meter;
     NControl* bar = meter->bars[0];
     ASSERT_TRUE(bar->IsVisibleOnScreen());
     const int32_t bx = bar->windowX + bar->ShownWidth() / 2;
@@ -682,13 +679,13 @@ TEST_F(Menus, ARightClickOnAPeakMetersBarOpensTheChannelMenu) {
     system.AdvanceClock(500);
 
     // Pressed on the bar, released beside the meter: no click, no menu.
-    Mouse(system, host.get(), NSystemEvent::RightDown, bx, by, NSystemEvent::RightButton);
-    Mouse(system, host.get(), NSystemEvent::RightUp, 250, 150);
+    Mouse(system, host, NSystemEvent::RightDown, bx, by, NSystemEvent::RightButton);
+    Mouse(system, host, NSystemEvent::RightUp, 250, 150);
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(meter->menu, nullptr);
 
-    Mouse(system, host.get(), NSystemEvent::RightDown, bx, by, NSystemEvent::RightButton);
-    Mouse(system, host.get(), NSystemEvent::RightUp, bx, by);
+    Mouse(system, host, NSystemEvent::RightDown, bx, by, NSystemEvent::RightButton);
+    Mouse(system, host, NSystemEvent::RightUp, bx, by);
     ASSERT_TRUE(Drain(system));
     ASSERT_NE(meter->menu, nullptr);
     ASSERT_TRUE(Shown(meter->menu.get()));

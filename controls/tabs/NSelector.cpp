@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "controls/tabs/NSelectionKeys.h"
 #include "core/NRounding.h"
 #include "graphics/NDrawer.h"
 #include "gui/NControlContent.h"
@@ -275,8 +276,8 @@ int32_t NSelector::OnEvent(NSystemEvent* event) {
                 index = *selected.pointer;
                 count = items.Count();
             }
-            if (event->key == NKeyCode::Left && index > 0) SetValue(NValueLink<int32_t>(index - 1), true);
-            if (event->key == NKeyCode::Right && index < count - 1) SetValue(NValueLink<int32_t>(index + 1), true);
+            const int32_t target = NSelectionKeyTarget(event->key, index, count);
+            if (target != index) SetValue(NValueLink<int32_t>(target), true);
             return 1;
         }
         break;

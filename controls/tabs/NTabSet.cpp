@@ -5,6 +5,7 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"
+#include "controls/tabs/NSelectionKeys.h"
 #include "core/NException.h"
 #include "graphics/NDrawer.h"
 #include "gui/NControlContent.h"
@@ -433,8 +434,8 @@ int32_t NTabSet::OnEvent(NSystemEvent* event) {
                 index = *selected.pointer;
                 count = tabs.Count();
             }
-            if (event->key == NKeyCode::Left && index > 0) SetValue(NValueLink<int32_t>(index - 1), true);
-            if (event->key == NKeyCode::Right && index < count - 1) SetValue(NValueLink<int32_t>(index + 1), true);
+            const int32_t target = NSelectionKeyTarget(event->key, index, count);
+            if (target != index) SetValue(NValueLink<int32_t>(target), true);
             return 1;
         }
         break;
