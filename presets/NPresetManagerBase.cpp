@@ -91,7 +91,11 @@ int32_t NPresetManagerBase::FindPresetIndex(NXMLItem& root, const NXMLItem* pres
     return -1;
 }
 
-int32_t NPresetManagerBase::CompressPresets(NXMLItem& root) { return CompressPresetElements(root); }
+int32_t NPresetManagerBase::CompressPresets(NXMLItem& root) {
+    // A document's root is its top folder, never one of its presets: converting it would pack
+    // every preset of the file into one payload, and none would be listed after reading it back.
+    return CompressPresetElements(root, root.Parent() != nullptr);
+}
 
 void NPresetManagerBase::LoadPresetContent(const NXMLItem& preset, NXMLItem& output) {
     bool compressed = false;

@@ -64,7 +64,8 @@ public:
     static int32_t FindPresetIndex(NXMLItem& root, const NXMLItem* preset);
     // Turns every plain named preset into the compressed form, in document order, up to the first
     // preset without "name" (that one and the plain ones after it stay plain). Returns how many it
-    // compressed (0 when it stopped at an unnamed preset).
+    // compressed (0 when it stopped at an unnamed preset). An element without a parent is a
+    // document's root, a folder: only the elements below it are converted.
     static int32_t CompressPresets(NXMLItem& root);
     // output becomes the settings one preset holds: for a compressed preset the element packed in
     // its text (zlib, or plain XML as fallback), else a deep copy of the preset. Decoding and XML

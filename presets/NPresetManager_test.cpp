@@ -87,6 +87,24 @@ TEST(NPresetManagerBase, CompressesNamedPresetsUpToTheFirstUnnamedOne) {
     EXPECT_EQ(content.GetAttributeOrDefault("p0", ""), NString("1"));
 }
 
+TEST(NPresetManagerBase, ADocumentRootNamedPresetStaysTheFolderOfItsPresets) {
+    NXMLItem document;
+    Parse(document,
+          "<preset name='top'><preset name='a' p0='1'/><Directory Name='d'><preset name='b'/></Directory></preset>");
+    EXPECT_EQ(NPresetManagerBase::CompressPresets(document), 2);
+    EXPECT_FALSE(document.HasAttribute("compressed"));
+    NList<NXMLItem*> presets;
+    NPresetManagerBase::CollectPresets(document, presets);
+    ASSERT_EQ(presets.Count(), 2);
+    for (NXMLItem* preset : presets) EXPECT_EQ(preset->GetAttributeOrDefault("compressed", ""), NString("1"));
+    // A preset element in a document is still converted as a whole.
+    NXMLItem* added = document.AddSubItem("preset");
+    added->SetAttribute("name", "c");
+    added->AddSubItem("preset")->SetAttribute("name", "inner");
+    EXPECT_EQ(NPresetManagerBase::CompressPresets(*added), 1);
+    EXPECT_EQ(added->SubItemCount(), 0);
+}
+
 TEST_F(NPresetManagerTestFiles, DocumentsRoundTripToTheSameBytes) {
     WriteBytes(path, std::string(NPresetManagerTestHeader) +
                          "<custom><preset name=\"a\" p0=\"1.5\"/><Directory Name=\"F &amp; G\">" +

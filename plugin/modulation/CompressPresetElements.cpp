@@ -26,12 +26,12 @@ Outcome ConvertPreset(NXMLItem& item) {
 
 }  // namespace
 
-int32_t CompressPresetElements(NXMLItem& root) {
+int32_t CompressPresetElements(NXMLItem& root, bool includeRoot) {
     int32_t converted = 0;
     NXMLItem::TreeIterator walk;
     walk.Reset(&root);
     // The walk hands out the sub-items; the root itself comes first.
-    for (NXMLItem* item = &root; item != nullptr; item = walk.Next()) {
+    for (NXMLItem* item = includeRoot ? &root : walk.Next(); item != nullptr; item = walk.Next()) {
         const Outcome outcome = ConvertPreset(*item);
         if (outcome == Stop) return 0;
         if (outcome == Converted) ++converted;

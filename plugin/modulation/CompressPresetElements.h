@@ -8,9 +8,10 @@
 
 class NXMLItem;
 
-// Walks the tree from root (root first, depth first). Every element named
-// "preset" (case ignored) that has no "compressed" attribute is converted;
-// one without a "name" attribute ends the walk with the result 0 (those
-// converted before it stay converted). Returns the number converted. Stream
-// and XML failures propagate as NException.
-int32_t CompressPresetElements(NXMLItem& root);
+// Walks the tree from root (root first unless includeRoot is false, then
+// depth first). Every element named "preset" (case ignored) that has no
+// "compressed" attribute is converted; one without a "name" attribute ends
+// the walk with the result 0 (those converted before it stay converted).
+// Returns the number converted. Stream and XML failures propagate as
+// NException.
+int32_t CompressPresetElements(NXMLItem& root, bool includeRoot = true);
