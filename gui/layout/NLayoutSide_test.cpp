@@ -166,6 +166,24 @@ TEST_F(NLayoutSides, OverlayPlacesTheFirstVisibleControl) {
     for (NControl* k : {a, b, c}) EXPECT_FALSE(k->GetFlag(NControlFlag::Visible));
 }
 
+TEST_F(NLayoutSides, SwitchingInAShownWindowRelaysOutTheParentOnce) {
+    NControl* panel = Child(&window, 100, 100);
+    auto* overlay = new NLayoutSwitch(panel);
+    NControl* a = Child(panel, 10, 10);
+    NControl* b = Child(panel, 10, 10);
+    for (NControl* k : {a, b}) overlay->AddControl(k);
+    window.SetFlag(NControlFlag::WindowShown, true);
+    panel->SetFlag(NControlFlag::LayoutDirty, false);
+    overlay->SwitchTo(b, false);
+    EXPECT_FALSE(panel->GetFlag(NControlFlag::LayoutDirty));  // hiding and showing relaid out nothing
+    overlay->SwitchTo(a, true);
+    EXPECT_TRUE(window.GetFlag(NControlFlag::WindowShown));
+    EXPECT_TRUE(panel->GetFlag(NControlFlag::LayoutDirty));
+    EXPECT_TRUE(a->GetFlag(NControlFlag::Visible));
+    EXPECT_FALSE(b->GetFlag(NControlFlag::Visible));
+    window.SetFlag(NControlFlag::WindowShown, false);
+}
+
 TEST_F(NLayoutSides, OccupyBorder) {
     NLayoutOccupyBorder border(nullptr, 4, 2, 4, 2);
     ExpectRect(border.Arrange(&window, NRect{0, 0, 99, 49}), 4, 2, 95, 47);
