@@ -282,3 +282,156 @@ TEST_F(PresetWindowTest, PresetButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// Replace keeps the name and position and stores the current settings; delete asks first; a cancelled
+// add leaves the folder, the file and the window as they were.
+TEST_F(PresetWindowTest, ReplaceDeleteAndCancelledAdd) {
+    WriteStandardFile();
+    auto window = Open();
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    const std::string before = PresetsTestSupport::ReadBytes(path);
+    synth.refuseSave = true;
+    Press(PresetWindowTestButton(window->PresetList, "add"));
+    EXPECT_EQ(PresetsTestSupport::ReadBytes(path), before);
+    EXPECT_EQ(Rows(*window), "p1,p2");
+    EXPECT_TRUE(window->GetFlag(NControlFlag::WindowShown));
+    EXPECT_EQ(PresetWindowTestOutline(window->Presets.Document), "p1,p2,[A:a1,[B:b1]]");
+    synth.refuseSave = false;
+
+    window->PresetList->SetSelectedIndex(1, false);
+    {
+        Answers answers(session, {Answer::No(), Answer::Yes()});
+        Press(window->DeletePresetButton);
+        EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
+        Press(window->DeletePresetButton);
+        EXPECT_EQ(FileOutline(), "p1,[A:a1,[B:b1]]");
+        EXPECT_EQ(Rows(*window), "p1");
+        EXPECT_EQ(answers.seen[1], "box:Question|Are you sure you want to delete selected preset?");
+    }
+    manager.CurrentPresetIndex = 7;
+    {
+        Answers answers(session, {Answer::Yes()});
+        window->PresetList->SetSelectedIndex(0, false);
+        Press(window->DeletePresetButton);
+    }
+    EXPECT_EQ(FileOutline(), "[A:a1,[B:b1]]");
+    EXPECT_EQ(Enabled(*window), "00000");
+    EXPECT_EQ(manager.CurrentPresetIndex, 7);
+
+    SelectFolder(*window, window->Presets.Root.Child(0));
+    synth.values[0] = 42;
+    {
+        Answers answers(session, {Answer::No(), Answer::Yes()});
+        Press(window->ReplaceButton);
+        EXPECT_TRUE(window->GetFlag(NControlFlag::WindowShown));
+        Press(window->ReplaceButton);
+        EXPECT_EQ(answers.seen[0], "box:Question|Are you sure you want to replace selected preset?");
+    }
+    EXPECT_TRUE(synth.lastSaveQuiet);
+    EXPECT_FALSE(window->GetFlag(NControlFlag::WindowShown));
+    EXPECT_EQ(FileOutline(), "[A:a1,[B:b1]]");
+    EXPECT_EQ(manager.CurrentPresetIndex, 0);
+    NXMLItem document;
+    NPresetManagerBase::ReadPresetDocument(path, document);
+    NXMLItem content;
+    NPresetManagerBase::LoadPresetContent(*document.SubItem(0)->SubItem(0), content);
+    EXPECT_EQ(Utf8(content.GetAttributeOrDefault("p0", "")), "42.000000");
+}
+
+// Without a selection the handlers change nothing and show nothing.
+TEST_F(PresetWindowTest, HandlersWithoutSelectionDoNothing) {
+    WriteStandardFile();
+    auto window = Open();
+    const std::string before = PresetsTestSupport::ReadBytes(path);
+    window->PresetList->SetSelectedIndex(-1, false);
+    window->PresetList->current = 5;
+    Answers answers(session, {});
+    window->OnLoadPreset();
+    window->OnReplacePreset();
+    window->OnDeletePreset();
+    window->Tree->SetSelectedItem(nullptr, false);
+    window->OnNewFolder();
+    window->OnRenameFolder();
+    window->OnDeleteFolder();
+    EXPECT_EQ(synth.loads, 0);
+    EXPECT_EQ(PresetsTestSupport::ReadBytes(path), before);
+    EXPECT_TRUE(answers.seen.empty());
+}
+
+// A file that cannot be written: the error box over the window; the document keeps the change.
+TEST_F(PresetWindowTest, WriteFailureShowsTheErrorBox) {
+    WriteStandardFile();
+    auto window = Open();
+    window->Presets.Path = folder;  // a folder: the file cannot be written
+    Answers answers(session, {Answer::Keep(), Answer::Close()});
+    window->OnNewFolder();
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[1].rfind("box:Error|", 0), 0u) << answers.seen[1];
+    EXPECT_EQ(PresetWindowTestOutline(window->Presets.Document), "p1,p2,[A:a1,[B:b1]],[New folder :]");
+    EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
+}
+
+// Export and import through the installed chooser; without one, nothing happens.
+struct PresetWindowTestChooser {
+    static inline std::vector<std::string> calls;
+    static inline NString answer;
+    static bool Choose(NControl*, bool save, const NString& title, const NString& filterName,
+                       const NString& extensions, NString& path) {
+        calls.push_back(std::string(save ? "save:" : "open:") + Utf8(title) + "|" + Utf8(filterName) + "|" +
+                        Utf8(extensions));
+        if (answer.IsEmpty()) return false;
+        path = answer;
+        return true;
+    }
+};
+
+TEST_F(PresetWindowTest, ExportAndImport) {
+    WriteStandardFile();
+    auto window = Open();
+    const NString exported = CombinePaths(folder, NString("A.npresets"));
+    window->ExportDirectory();  // no chooser
+    EXPECT_FALSE(NFile::Exists(exported));
+    NPresetWindowBase::fileChooser = &PresetWindowTestChooser::Choose;
+    PresetWindowTestChooser::calls.clear();
+    PresetWindowTestChooser::answer = NString();
+    window->ExportDirectory();  // cancelled
+    EXPECT_FALSE(NFile::Exists(exported));
+    PresetWindowTestChooser::answer = exported;
+    SelectFolder(*window, window->Presets.Root.Child(0));
+    window->ExportDirectory();
+    EXPECT_EQ(PresetWindowTestChooser::calls.back(), "save:Export preset directory|Preset directories|npresets");
+    NXMLItem written;
+    ASSERT_TRUE(NPresetManagerBase::ReadPresetDocument(exported, written));
+    EXPECT_EQ(Utf8(written.name), "Directory");
+    EXPECT_EQ(PresetWindowTestOutline(written), "a1,[B:b1]");
+
+    // Imported into the top folder, answered No, then Yes.
+    SelectFolder(*window, &window->Presets.Root);
+    {
+        Answers answers(session, {Answer::No(), Answer::Yes()});
+        window->ImportDirectory();
+        EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
+        window->ImportDirectory();
+        EXPECT_EQ(PresetWindowTestChooser::calls.back(), "open:Import preset directory|Preset directories|npresets");
+    }
+    EXPECT_EQ(FileOutline(), "a1,[B:b1]");
+    EXPECT_EQ(window->SelectedFolder(), &window->Presets.Root);
+    EXPECT_EQ(Rows(*window), "a1");
+    ASSERT_EQ(window->Presets.Root.ChildCount(), 1);
+    EXPECT_EQ(window->Presets.Root.Child(0)->name, NString("B"));
+
+    // A file that is not XML: the error box, no question.
+    PresetsTestSupport::WriteBytes(exported, "not xml at all");
+    {
+        Answers answers(session, {Answer::Close()});
+        window->ImportDirectory();
+        ASSERT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(answers.seen[0].rfind("box:Error|", 0), 0u);
+    }
+    EXPECT_EQ(FileOutline(), "a1,[B:b1]");
+}
+
+}  // namespace
