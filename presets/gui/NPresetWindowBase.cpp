@@ -7,6 +7,7 @@
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
 #include "core/text/NCharFilter.h"
+#include "dialogs/NDialogSizing.h"
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/NControlContent.h"
@@ -108,6 +109,8 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, NControl* pare
     CloseButtonRow.layout = new NLayoutBottom(this);  // owned by the window's layouts
     CloseButtonRow.button = NButton::CreateStandard(this, NString("closebutton"), NStandardButton::Close);
     CloseButtonRow.layout->AddControl(CloseButtonRow.button);
+    // Made at a token size: the window takes what its contents need (a saved placement may change it).
+    NDialogGrowToMinimalSize(this);
 }
 
 NPresetWindowBase::~NPresetWindowBase() {

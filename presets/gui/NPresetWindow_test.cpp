@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "core/text/NStringTestSupport.h"
+#include "gui/NControlContent.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
 #include "gui/NTestStyle.h"
@@ -128,6 +130,14 @@ TEST_F(PresetWindowTest, WithoutAFileShowsTheDefaultFolderOnly) {
     EXPECT_EQ(window->PendingPreset, nullptr);
     EXPECT_EQ(FileOutline(), "(none)");
     EXPECT_EQ(Utf8(window->Presets.Root.GetContent()->GetText()), "Default");
+    EXPECT_EQ(window->Presets.Root.GetContent()->font, int32_t(NStdFont::Italic));
+    // Shown and painted whole: the tree draws its rows from the folder nodes.
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    NBitmap picture;
+    system.CaptureWindowBitmap(window.get(), picture);
+    EXPECT_GT(picture.Size().x, 150);
+    EXPECT_EQ(FileOutline(), "(none)");
 }
 
 TEST_F(PresetWindowTest, BuildsFoldersAndRowsAndSelectsTheCurrentPreset) {
@@ -148,6 +158,22 @@ TEST_F(PresetWindowTest, BuildsFoldersAndRowsAndSelectsTheCurrentPreset) {
     SelectFolder(*window, &window->Presets.Root);
     EXPECT_EQ(Rows(*window), "p1,p2");
     EXPECT_EQ(Enabled(*window), "00111");
+    // Columns as wide as the widest row plus 10, as many as fit.
+    int32_t widest = 0;
+    {
+        NMeasuringScope scope(*window);
+        ASSERT_NE(scope.Drawer(), nullptr);
+        for (int32_t i = 0; i < window->PresetList->GetCount(); ++i) {
+            int32_t w = 0;
+            int32_t h = 0;
+            window->PresetList->GetItemAt(i)->content->ComputeSize(*scope.Drawer(), w, h);
+            widest = std::max(widest, w);
+        }
+    }
+    EXPECT_GT(widest, 0);
+    EXPECT_EQ(window->PresetList->columnWidth, widest + 10);
+    EXPECT_NE(window->PresetList->options & NListBoxBase::ComputeColumnCount, 0);
+    EXPECT_EQ(window->PresetList->GetItemAt(0)->content->textFlags, 24);
     SelectFolder(*window, a->Child(0));
     EXPECT_EQ(Rows(*window), "b1");
 
@@ -361,16 +387,38 @@ TEST_F(PresetWindowTest, HandlersWithoutSelectionDoNothing) {
     EXPECT_TRUE(answers.seen.empty());
 }
 
-// A file that cannot be written: the error box over the window; the document keeps the change.
+// A file that cannot be written: the error box over the window; the document keeps the change, and
+// the tree and the list keep nothing that was removed.
 TEST_F(PresetWindowTest, WriteFailureShowsTheErrorBox) {
     WriteStandardFile();
     auto window = Open();
     window->Presets.Path = folder;  // a folder: the file cannot be written
-    Answers answers(session, {Answer::Keep(), Answer::Close()});
-    window->OnNewFolder();
-    ASSERT_EQ(answers.seen.size(), 2u);
-    EXPECT_EQ(answers.seen[1].rfind("box:Error|", 0), 0u) << answers.seen[1];
+    {
+        Answers answers(session, {Answer::Keep(), Answer::Close()});
+        window->OnNewFolder();
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[1].rfind("box:Error|", 0), 0u) << answers.seen[1];
+    }
     EXPECT_EQ(PresetWindowTestOutline(window->Presets.Document), "p1,p2,[A:a1,[B:b1]],[New folder :]");
+    EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
+
+    SelectFolder(*window, window->Presets.Root.Child(0)->Child(0));
+    {
+        Answers answers(session, {Answer::Yes(), Answer::Close()});
+        window->OnDeleteFolder();
+        EXPECT_EQ(answers.Used(), 2u);
+    }
+    EXPECT_EQ(window->SelectedFolder(), window->Presets.Root.Child(0));
+    EXPECT_EQ(window->Presets.Root.Child(0)->ChildCount(), 0);
+    EXPECT_EQ(Rows(*window), "a1");
+    {
+        Answers answers(session, {Answer::Yes(), Answer::Close()});
+        window->PresetList->SetSelectedIndex(0, false);
+        window->OnDeletePreset();
+        EXPECT_EQ(answers.Used(), 2u);
+    }
+    EXPECT_EQ(Rows(*window), "");
+    EXPECT_EQ(window->RowPresets.Count(), 0);
     EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
 }
 
