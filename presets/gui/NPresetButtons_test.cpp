@@ -18,7 +18,6 @@
 
 namespace {
 
-using NStringTestSupport::Utf8;
 using PresetButtonsTestWindow = NPresetManagerT<PresetsTestSupport::Synth>::PresetWindow;
 
 class PresetButtonsTest : public PresetsTestSupport::PresetFolder {
@@ -67,7 +66,7 @@ protected:
                 if (menu == nullptr || !menu->GetFlag(NControlFlag::WindowShown) || menu->modalResult != 0) continue;
                 for (int32_t i = 0; i < menu->GetCount(); ++i) {
                     NMenuItem* item = menu->GetItemAt(i);
-                    menuRows.push_back(Utf8(item->GetContent() ? item->GetContent()->GetText() : NString()) + "=" +
+                    menuRows.push_back(NStringTestSupport::Utf8(item->GetContent() ? item->GetContent()->GetText() : NString()) + "=" +
                                        std::to_string(int64_t(item->value)));
                 }
                 if (choice < 0) {
@@ -95,10 +94,10 @@ TEST_F(PresetButtonsTest, RowOfThreeCaptionButtons) {
     EXPECT_EQ(Button(0)->id, NString("presetbutton"));
     EXPECT_EQ(Button(1)->id, NString("presetprevious"));
     EXPECT_EQ(Button(2)->id, NString("presetnext"));
-    EXPECT_EQ(Utf8(Button(0)->face->GetText()).find("Presets") != std::string::npos, true);
+    EXPECT_EQ(NStringTestSupport::Utf8(Button(0)->face->GetText()).find("Presets") != std::string::npos, true);
     EXPECT_NE(Button(2)->flags & NCaptionButton::GapBefore, 0);
     EXPECT_EQ(Button(0)->flags & NCaptionButton::GapBefore, 0);
-    EXPECT_EQ(Utf8(Button(1)->help), "<name><img icon=left> button</name> loads previous preset.");
+    EXPECT_EQ(NStringTestSupport::Utf8(Button(1)->help), "<name><img icon=left> button</name> loads previous preset.");
     EXPECT_FALSE(Button(0)->help.IsEmpty());
 }
 

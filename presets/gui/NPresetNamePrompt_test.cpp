@@ -15,9 +15,8 @@
 
 namespace {
 
-using PresetsGuiTestSupport::Answer;
-
 TEST(PresetNamePrompt, AnswersAndNames) {
+    using PresetsGuiTestSupport::Answer;
     NGuiTestSupport::Session session(new NTestStyle);
     struct Case {
         const char* name;
