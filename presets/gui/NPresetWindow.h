@@ -41,7 +41,8 @@ class NPresetManagerT<X>::PresetWindow : public NPresetWindowBase {
 public:
     // The window for manager (not owned) as a top-level window of parent's window, not shown yet. The
     // manager's current preset, when it is in the collected list, is shown and kept pending.
-    PresetWindow(NPresetManagerT<X>& manager, NControl* parent) : NPresetWindowBase(manager, parent), Manager(&manager) {
+    PresetWindow(NPresetManagerT<X>& manager, NControl* parent)
+        : NPresetWindowBase(manager, manager.ExchangeId, manager.ExchangeInterval, parent), Manager(&manager) {
         FinishBuilding(manager.CurrentPresetIndex);
     }
     ~PresetWindow() override {

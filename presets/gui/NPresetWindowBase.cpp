@@ -12,6 +12,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/NControlContent.h"
 #include "gui/layout/NLayoutSide.h"
+#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -35,8 +36,19 @@ NButton* PresetWindowBaseButton(NControl* parent, NLayoutBottom* row, const char
 }  // namespace
 
 NPresetWindowBase::FileChooser NPresetWindowBase::fileChooser = nullptr;
+NPresetWindowBase::OnlineExchange NPresetWindowBase::onlineExchange = nullptr;
 
-NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, NControl* parent)
+bool NPresetWindowBase::IsExchangeDue(NXMLItem& root, const NDateTime& now, int32_t intervalDays) {
+    const NString name("LastOnlineExchange");
+    if (!root.HasAttribute(name)) return true;
+    NDateTime last;
+    NDateTime::Parse(last, root.GetAttributeOrDefault(name, NString()));
+    // In 64 bits: a long interval must not wrap round into "always due".
+    return NDateTime::ToSeconds(now) - NDateTime::ToSeconds(last) > int64_t(intervalDays) * 86400;
+}
+
+NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString& exchangeId, int32_t exchangeInterval,
+                                     NControl* parent)
     : NWindow(nullptr, manager.Kind + NString("presets")) {
     NWindow::InitializeWindow(this, parent, TranslateText(NString("Presets")), true, 0, 0, 1, 1, 0);
     const NString path = manager.GetPresetFilePath();
@@ -50,6 +62,20 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, NControl* pare
         Presets.Root.Build(Presets.Document);
     }
     SetHelp(TranslateText(NString("<name>Preset management window</name> provides management for your presets.")));
+    if (!exchangeId.IsEmpty()) {
+        NDateTime now;
+        NDateTime::Now(now);
+        if (IsExchangeDue(Presets.Document, now, exchangeInterval) && onlineExchange != nullptr) {
+            try {
+                if (onlineExchange(manager, NString(exchangeId), parent) > 0)
+                    NXMLDocument::LoadFromFile(Presets.Document, Presets.Path);
+            } catch (const NException&) {
+                // The window opens with the document as the failure left it.
+            }
+            Presets.Root.DeleteChildren();
+            Presets.Root.Build(Presets.Document);
+        }
+    }
 
     auto* splitter = new NSplitter(this, NString("splitter"));  // owned by the window
     splitter->SetGridSize(2, 1);

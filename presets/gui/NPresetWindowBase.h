@@ -15,6 +15,7 @@
 #include "controls/trees/NTreeControlT.h"
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
+#include "core/time/NDateTime.h"
 #include "gui/NContentData.h"
 #include "gui/NControl.h"
 #include "presets/NPresetDocument.h"
@@ -34,6 +35,15 @@ public:
     using FileChooser = bool (*)(NControl* owner, bool save, const NString& title, const NString& filterName,
                                  const NString& extensions, NString& path);
     static FileChooser fileChooser;
+
+    // The online preset exchange of the dialogs layer: the number of presets it brought into the preset
+    // file (0: none); NException on failure. No exchange runs while none is installed.
+    using OnlineExchange = int32_t (*)(NPresetManagerBase& manager, const NString& exchangeId, NControl* parent);
+    static OnlineExchange onlineExchange;
+    // Whether the exchange is due at now: no "LastOnlineExchange" on the document's root, or that time
+    // more than intervalDays days before now (to the second). A text that is no date and time throws
+    // NException "Invalid datetime format.".
+    static bool IsExchangeDue(NXMLItem& root, const NDateTime& now, int32_t intervalDays);
 
     // The bottom row of the window and its Close button.
     struct CloseRow {
@@ -91,8 +101,10 @@ public:
 protected:
     // Builds the window and its controls for the manager (a top-level window of parent's window); the
     // preset file is read, and rewritten when presets were compressed. An unreadable file gives an
-    // empty document; a folder without "Name" throws.
-    NPresetWindowBase(NPresetManagerBase& manager, NControl* parent);
+    // empty document; a folder without "Name" throws. With an exchange id, a due online exchange runs
+    // first and the file is read again when it brought presets.
+    NPresetWindowBase(NPresetManagerBase& manager, const NString& exchangeId, int32_t exchangeInterval,
+                      NControl* parent);
     // Called by the stored type's window once it is whole: the list can be filled, and the preset at
     // currentIndex of the collected list (when there is one) is shown and kept pending.
     void FinishBuilding(int32_t currentIndex);

@@ -58,6 +58,7 @@ protected:
     PresetWindowTest() : session(new NTestStyle), system(session.System()) {}
     void TearDown() override {
         NPresetWindowBase::fileChooser = nullptr;
+        NPresetWindowBase::onlineExchange = nullptr;
         PresetFolder::TearDown();
     }
 
@@ -480,6 +481,79 @@ TEST_F(PresetWindowTest, ExportAndImport) {
         EXPECT_EQ(answers.seen[0].rfind("box:Error|", 0), 0u);
     }
     EXPECT_EQ(FileOutline(), "a1,[B:b1]");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PresetWindowExchange, DueAfterTheInterval) {
+    NDateTime now;
+    now.date = NDate{2026, 3, 10};
+    now.time = NTimeOfDay{12, 0, 0, 0};
+    struct Case {
+        const char* last;  // null: no attribute
+        int32_t interval;
+        bool due;
+    };
+    const Case cases[] = {
+        {nullptr, 7, true},
+        {"2026-03-03 12:00:00", 7, false},  // exactly seven days
+        {"2026-03-03 11:59:59", 7, true},   // one second more
+        {"2026-03-09 12:00:00", 1, false},
+        {"1990-01-01 00:00:00", 100000, false},  // a long interval does not wrap round
+    };
+    for (const Case& c : cases) {
+        NXMLItem root("presets");
+        if (c.last != nullptr) root.SetAttribute("LastOnlineExchange", c.last);
+        EXPECT_EQ(NPresetWindowBase::IsExchangeDue(root, now, c.interval), c.due) << (c.last ? c.last : "none");
+    }
+    NXMLItem broken("presets");
+    broken.SetAttribute("LastOnlineExchange", "yesterday");
+    EXPECT_THROW(NPresetWindowBase::IsExchangeDue(broken, now, 7), NException);
+}
+
+// With an exchange id, a due exchange runs before the tree is built and its presets show at once; a
+// failing exchange is dropped; without an id it never runs.
+struct PresetWindowTestExchange {
+    static inline int32_t runs = 0;
+    static inline bool fail = false;
+    static inline NString path;
+    static int32_t Exchange(NPresetManagerBase&, const NString& id, NControl*) {
+        ++runs;
+        if (fail) throw NException(NString(), NString("offline"));
+        EXPECT_EQ(id, NString("shop"));
+        PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets LastOnlineExchange=\"2999-01-01 00:00:00\">"
+                                             "<Directory Name=\"Shared\"/></NTestSynthpresets>");
+        return 1;
+    }
+};
+
+TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
+    NPresetWindowBase::onlineExchange = &PresetWindowTestExchange::Exchange;
+    PresetWindowTestExchange::runs = 0;
+    PresetWindowTestExchange::fail = false;
+    PresetWindowTestExchange::path = path;
+    WriteStandardFile();
+    Open();
+    EXPECT_EQ(PresetWindowTestExchange::runs, 0);
+    manager.ExchangeId = "shop";
+    PresetWindowTestExchange::fail = true;
+    {
+        auto window = Open();
+        EXPECT_EQ(PresetWindowTestExchange::runs, 1);
+        EXPECT_EQ(Rows(*window), "p1,p2");
+    }
+    PresetWindowTestExchange::fail = false;
+    {
+        auto window = Open();
+        EXPECT_EQ(PresetWindowTestExchange::runs, 2);
+        ASSERT_EQ(window->Presets.Root.ChildCount(), 1);
+        EXPECT_EQ(window->Presets.Root.Child(0)->name, NString("Shared"));
+    }
+    // Not due again before its time.
+    Open();
+    EXPECT_EQ(PresetWindowTestExchange::runs, 2);
 }
 
 }  // namespace
