@@ -557,3 +557,37 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
 }
 
 }  // namespace
+
+namespace {
+
+// Showing a preset selects its folder (the top node for a preset under the root) and its row; the
+// tree's saved state names a nested folder by the path of folder names, outer first.
+TEST_F(PresetWindowTest, SelectPresetAndTheSavedFolderPath) {
+    WriteStandardFile();
+    auto window = Open();
+    NList<NXMLItem*> presets;
+    NPresetManagerBase::CollectPresets(window->Presets.Document, presets);
+    ASSERT_EQ(presets.Count(), 4);
+    struct Case {
+        int32_t preset;
+        const char* rows;
+        int32_t row;
+    };
+    for (const Case& c : {Case{3, "b1", 0}, Case{1, "p1,p2", 1}, Case{1, "p1,p2", 1}, Case{2, "a1", 0}}) {
+        window->SelectPreset(presets[c.preset]);
+        EXPECT_EQ(window->SelectedFolder(), window->Presets.Root.FindByData(
+                                                c.preset < 2 ? &window->Presets.Document : presets[c.preset]->Parent()));
+        EXPECT_EQ(Rows(*window), c.rows);
+        EXPECT_EQ(window->PresetList->current, c.row);
+    }
+    window->SelectPreset(presets[3]);
+    NXMLItem state("tree");
+    window->Tree->SaveState(&state);
+    NXMLItem* selected = state.FindSubItem("selected");
+    ASSERT_NE(selected, nullptr);
+    ASSERT_EQ(selected->SubItemCount(), 2);
+    EXPECT_EQ(Utf8(selected->SubItem(0)->GetAttributeOrDefault("id", "")), "A");
+    EXPECT_EQ(Utf8(selected->SubItem(1)->GetAttributeOrDefault("id", "")), "B");
+}
+
+}  // namespace
