@@ -6,7 +6,8 @@
 //
 // Every operation reads the preset file again; nothing is cached between calls. All of them run on
 // the GUI thread. The preset window, menu and button row are the GUI's: declared here, defined in
-// presets/gui/NPresetWindow.h, which their users include. X's two hooks are bound through NPresetHooks<X>, specialised beside X:
+// presets/gui/NPresetWindow.h, which their users include. X's two hooks are bound through
+// NPresetHooks<X>, specialised beside X:
 //   static bool Save(X& target, NXMLItem& preset, int32_t index, void* parent, bool quiet);
 //     fills an empty "preset" element from the target; false when it stored nothing (a
 //     cancelled name prompt); index gives the default name, parent the prompt's owner window.
@@ -135,6 +136,7 @@ private:
     }
 
     void (*windowDeleter_)(PresetWindow*) = nullptr;
+
     // The preset document read afresh: true when a document was read; false (document empty, named
     // Kind + "presets") when the file is missing or its reading threw.
     bool ReadQuietly(NXMLItem& document) const;

@@ -1,21 +1,36 @@
 #include "presets/NPresetTree.h"
 
+#include <memory>
+#include <utility>
+
 #include "core/NException.h"
 #include "presets/NPresetManagerBase.h"
 #include "streams/xml/NXMLItem.h"
 
 NPresetTree::~NPresetTree() { DeleteChildren(); }
 
+namespace {
+
+// Moves every child of node into pending, each leaving node's list before pending owns it.
+void PresetTreeTakeChildren(NPresetTree& node, NList<std::unique_ptr<NPresetTree>>& pending) {
+    while (!node.children.IsEmpty()) {
+        const int32_t last = node.children.Count() - 1;
+        std::unique_ptr<NPresetTree> child(node.children[last]);
+        node.children.RemoveAt(last, true);
+        pending.Add(std::move(child));
+    }
+}
+
+}  // namespace
+
 void NPresetTree::DeleteChildren() {
     // Moves grandchildren up into a pending list before a node goes, so no destructor recurses.
     NList<std::unique_ptr<NPresetTree>> pending;
-    for (NPresetTree* child : children) pending.Add(std::unique_ptr<NPresetTree>(child));
-    children.Clear();
+    PresetTreeTakeChildren(*this, pending);
     while (!pending.IsEmpty()) {
         std::unique_ptr<NPresetTree> node = std::move(pending[pending.Count() - 1]);
         pending.RemoveAt(pending.Count() - 1);
-        for (NPresetTree* child : node->children) pending.Add(std::unique_ptr<NPresetTree>(child));
-        node->children.Clear();
+        PresetTreeTakeChildren(*node, pending);
     }
 }
 
@@ -25,12 +40,13 @@ NPresetTree* NPresetTree::AppendChild(const NString& childName, NXMLItem* childD
     child->level = level + 1;
     child->name = childName;
     child->data = childData;
-    if (!children.IsEmpty()) {
-        NPresetTree* last = children[children.Count() - 1];
+    NPresetTree* last = children.IsEmpty() ? nullptr : children[children.Count() - 1];
+    children.AddPointer(child.get());
+    // Linked only once the list holds it, so a failed append leaves no sibling pointing at it.
+    if (last != nullptr) {
         last->nextSibling = child.get();
         child->previousSibling = last;
     }
-    children.AddPointer(child.get());
     return child.release();
 }
 
