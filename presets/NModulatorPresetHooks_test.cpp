@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
+#include "presets/gui/PresetsGuiTestSupport.h"
 
 namespace {
 
@@ -19,6 +22,10 @@ protected:
 };
 
 TEST_F(NModulatorPresetHooksTest, ApplyingAPresetSetsTheModulatorsParameters) {
+    // Each added preset asks its name.
+    NGuiTestSupport::Session session(new NTestStyle);
+    using PresetsGuiTestSupport::Answer;
+    PresetsGuiTestSupport::Answers answers(session, {Answer::Keep(), Answer::Keep(), Answer::Keep()});
     struct Row {
         double frequency;
         bool hiSpeed;
@@ -53,6 +60,28 @@ TEST_F(NModulatorPresetHooksTest, ApplyingAPresetSetsTheModulatorsParameters) {
         EXPECT_TRUE(modulator.IsOn());
     }
     EXPECT_EQ(modulators.CurrentPresetIndex, 2);
+    EXPECT_EQ(answers.Used(), 3u);
+}
+
+// The name prompt decides whether a modulator preset is stored; a quiet save keeps the name.
+TEST_F(NModulatorPresetHooksTest, SavingAsksTheName) {
+    NGuiTestSupport::Session session(new NTestStyle);
+    using PresetsGuiTestSupport::Answer;
+    PresetsGuiTestSupport::Answers answers(session, {Answer::Ok("Slow wobble"), Answer::Cancel()});
+    NXMLItem named("preset");
+    EXPECT_TRUE(NPresetHooks<NLFO>::Save(modulator, named, 2, nullptr, false));
+    EXPECT_EQ(NStringTestSupport::Utf8(named.GetAttributeOrDefault("name", "-")), "Slow wobble");
+    EXPECT_TRUE(named.HasAttribute("frequency") || named.SubItemCount() > 0 || named.AttributeCount() > 1);
+    NXMLItem cancelled("preset");
+    EXPECT_FALSE(NPresetHooks<NLFO>::Save(modulator, cancelled, 0, nullptr, false));
+    EXPECT_EQ(cancelled.AttributeCount(), 0);
+    EXPECT_EQ(cancelled.SubItemCount(), 0);
+    NXMLItem replaced("preset");
+    replaced.SetAttribute("name", "kept");
+    EXPECT_TRUE(NPresetHooks<NLFO>::Save(modulator, replaced, 0, nullptr, true));
+    EXPECT_EQ(NStringTestSupport::Utf8(replaced.GetAttributeOrDefault("name", "-")), "kept");
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[0], "prompt:Enter name of the new preset|Preset 3");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(NPresetDocumentTest, FolderOperations) {
     NPresetTree* inner = document.NewFolder(*first, "Inner");
     document.Document.SubItem(0)->AddSubItem("preset")->SetAttribute("name", "kept");
     EXPECT_EQ(Reopened(), "{New folder {Inner{}}New folder {}}");
-    EXPECT_EQ(inner->depth, 2);
+    EXPECT_EQ(inner->level, 2);
     EXPECT_EQ(first->nextSibling, second);
     EXPECT_EQ(second->previousSibling, first);
 

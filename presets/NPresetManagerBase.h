@@ -20,6 +20,7 @@
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
 
+class NControl;
 class NXMLItem;
 
 class NPresetManagerBase : public NEventTarget {
@@ -80,4 +81,12 @@ public:
     static int32_t RandomMixCount(int32_t n, bool multi);
     // The first direct "Directory" sub-item of root whose "Name" equals name (ASCII case ignored).
     static NXMLItem* FindTopFolder(NXMLItem& root, const NString& name);
+
+    // ---- Name prompt (defined with the preset GUI, presets/gui) ---------------------------------
+
+    // Asks the name of a new preset over parent (may be null), proposing "Preset " and index + 1,
+    // again while the answer is empty, and sets preset's "name" to it exactly as entered: true.
+    // Cancel: false, preset untouched. quiet: true at once, nothing asked or changed. Exceptions of
+    // the dialog reach the caller.
+    static bool AskNewPresetName(NXMLItem& preset, int32_t index, NControl* parent, bool quiet);
 };

@@ -5,7 +5,9 @@
 // (GenerateRandomSettings) and tells interested parties when a preset was applied.
 //
 // Every operation reads the preset file again; nothing is cached between calls. All of them run on
-// the GUI thread. X's two hooks are bound through NPresetHooks<X>, specialised beside X:
+// the GUI thread. The preset window, menu and button row are the GUI's: declared here, defined in
+// presets/gui/NPresetWindow.h, which their users include. X's two hooks are bound through
+// NPresetHooks<X>, specialised beside X:
 //   static bool Save(X& target, NXMLItem& preset, int32_t index, void* parent, bool quiet);
 //     fills an empty "preset" element from the target; false when it stored nothing (a
 //     cancelled name prompt); index gives the default name, parent the prompt's owner window.
@@ -30,6 +32,9 @@
 template <class X>
 struct NPresetHooks;
 
+class NCaptionButton;
+class NControl;
+
 // What a manager refreshes after a preset was applied (a control, through a GUI-side adapter).
 class NPresetView {
 public:
@@ -43,9 +48,11 @@ template <class X>
 class NPresetManagerT : public NPresetManagerBase {
 public:
     using PresetTree = NPresetTree;
+    class PresetWindow;
 
     NPresetManagerT() = default;
-    ~NPresetManagerT() override = default;
+    // An owned preset window goes with the manager.
+    ~NPresetManagerT() override { ReleaseWindow(); }
 
     // ---- Reading, writing and applying -----------------------------------------------------------
 
@@ -82,14 +89,54 @@ public:
     // attribute's leading signed decimal number becomes the index; a missing one keeps it.
     void StoreCurrentPresetIndex(const NStorage& storage);
 
+    // ---- Preset window, menu and buttons (GUI; presets/gui/NPresetWindow.h) ------------------------
+
+    // Appends "presetbutton", "presetprevious" and "presetnext" to parent's caption buttons and
+    // returns the first, also kept in PresetButton.
+    NCaptionButton* CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu);
+    // The preset button's click: with Ctrl held a random preset, else the preset window.
+    void OnPresetButton(NOnItemParams<NCaptionButton*>* params);
+    // The preset button's click in menu mode: the preset menu, and the window when it asks for it.
+    void OnPresetMenuButton(NOnItemParams<NCaptionButton*>* params);
+    // Runs the menu of the top-level presets with "Add", "Edit" and "Close" modally; true when the
+    // caller is to open the preset window ("Edit", or a preset file that cannot be read).
+    bool RunPresetMenu(NControl* owner, const NString& editInfo, const NString& closeInfo);
+    // Builds a new preset window for owner, makes it Window (replacing the previous one) and shows it
+    // without a modal loop. A failed build leaves Window as it was.
+    void OpenPresetWindow(NControl* owner);
+
+    // Makes window the current preset window; the previous one is deleted first while OwnsWindow is
+    // set. deleter is how the GUI deletes the window it hands in.
+    void SetWindow(PresetWindow* window, void (*deleter)(PresetWindow*)) noexcept {
+        if (window == Window) return;
+        ReleaseWindow();
+        Window = window;
+        windowDeleter_ = deleter;
+    }
+    // A window that goes on its own tells its manager, so that Window never dangles.
+    void ForgetWindow(const PresetWindow* window) noexcept {
+        if (window == Window) Window = nullptr;
+    }
+
     X* Target = nullptr;
     NPresetView* View = nullptr;
     NString ExchangeId;
     int32_t ExchangeInterval = 7;
     NEvent<NOnNotifyParams> OnPresetChange;
     int32_t CurrentPresetIndex = 0;
+    PresetWindow* Window = nullptr;  // the window opened last; owned while OwnsWindow is set
+    bool OwnsWindow = true;
+    NCaptionButton* PresetButton = nullptr;  // owned by the control whose caption holds it
 
 private:
+    void ReleaseWindow() noexcept {
+        PresetWindow* window = Window;
+        Window = nullptr;
+        if (OwnsWindow && window != nullptr && windowDeleter_ != nullptr) windowDeleter_(window);
+    }
+
+    void (*windowDeleter_)(PresetWindow*) = nullptr;
+
     // The preset document read afresh: true when a document was read; false (document empty, named
     // Kind + "presets") when the file is missing or its reading threw.
     bool ReadQuietly(NXMLItem& document) const;

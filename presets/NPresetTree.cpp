@@ -1,5 +1,6 @@
 #include "presets/NPresetTree.h"
 
+#include <memory>
 #include <utility>
 
 #include "core/NException.h"
@@ -8,47 +9,60 @@
 
 NPresetTree::~NPresetTree() { DeleteChildren(); }
 
+namespace {
+
+// Moves every child of node into pending, each leaving node's list before pending owns it.
+void PresetTreeTakeChildren(NPresetTree& node, NList<std::unique_ptr<NPresetTree>>& pending) {
+    while (!node.children.IsEmpty()) {
+        const int32_t last = node.children.Count() - 1;
+        std::unique_ptr<NPresetTree> child(node.children[last]);
+        node.children.RemoveAt(last, true);
+        pending.Add(std::move(child));
+    }
+}
+
+}  // namespace
+
 void NPresetTree::DeleteChildren() {
     // Moves grandchildren up into a pending list before a node goes, so no destructor recurses.
     NList<std::unique_ptr<NPresetTree>> pending;
-    pending.MoveAppend(children);
+    PresetTreeTakeChildren(*this, pending);
     while (!pending.IsEmpty()) {
         std::unique_ptr<NPresetTree> node = std::move(pending[pending.Count() - 1]);
         pending.RemoveAt(pending.Count() - 1);
-        pending.MoveAppend(node->children);
+        PresetTreeTakeChildren(*node, pending);
     }
 }
 
 NPresetTree* NPresetTree::AppendChild(const NString& childName, NXMLItem* childData) {
     auto child = std::make_unique<NPresetTree>();
     child->parent = this;
-    child->depth = depth + 1;
+    child->level = level + 1;
     child->name = childName;
     child->data = childData;
-    if (!children.IsEmpty()) {
-        NPresetTree* last = children[children.Count() - 1].get();
+    NPresetTree* last = children.IsEmpty() ? nullptr : children[children.Count() - 1];
+    children.AddPointer(child.get());
+    // Linked only once the list holds it, so a failed append leaves no sibling pointing at it.
+    if (last != nullptr) {
         last->nextSibling = child.get();
         child->previousSibling = last;
     }
-    NPresetTree* added = child.get();
-    children.Add(std::move(child));
-    return added;
+    return child.release();
 }
 
 void NPresetTree::RemoveChildAt(int32_t index) {
     if (index < 0 || index >= children.Count()) {
         throw NException(NString(), NString("Index out of range."));
     }
-    NPresetTree* node = children[index].get();
-    if (node->previousSibling != nullptr) node->previousSibling->nextSibling = node->nextSibling;
-    if (node->nextSibling != nullptr) node->nextSibling->previousSibling = node->previousSibling;
-    std::unique_ptr<NPresetTree> removed = std::move(children[index]);
-    children.RemoveAt(index);
+    std::unique_ptr<NPresetTree> removed(children[index]);
+    if (removed->previousSibling != nullptr) removed->previousSibling->nextSibling = removed->nextSibling;
+    if (removed->nextSibling != nullptr) removed->nextSibling->previousSibling = removed->previousSibling;
+    children.RemoveAt(index, true);
 }
 
 int32_t NPresetTree::IndexOfChild(const NPresetTree* child) const {
     for (int32_t i = 0; i < children.Count(); ++i) {
-        if (children[i].get() == child) return i;
+        if (children[i] == child) return i;
     }
     return -1;
 }
@@ -76,4 +90,16 @@ void NPresetTree::Build(NXMLItem& element) {
         child->name = sub->GetRequiredAttribute(NString("Name"));
         pending.Add(Step{child, 0});
     }
+}
+
+NPresetTree* NPresetTree::FindByData(const NXMLItem* element) {
+    NList<NPresetTree*> pending;
+    pending.Add(this);
+    while (!pending.IsEmpty()) {
+        NPresetTree* node = pending[pending.Count() - 1];
+        pending.RemoveAt(pending.Count() - 1);
+        if (node->data == element) return node;
+        for (int32_t i = node->children.Count() - 1; i >= 0; --i) pending.Add(node->children[i]);
+    }
+    return nullptr;
 }

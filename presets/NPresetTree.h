@@ -2,17 +2,24 @@
 // NPresetTree: a node of the preset-folder tree that a preset window shows; the top node stands for
 // the document's root element, every other node for one "Directory" element. The nodes own their
 // children; the elements belong to the document.
+//
+// The node has the link fields, the flags byte and the queries a tree control's item type provides
+// (parent, siblings, level, children, flags, HasChildren, GetText, GetContent), so the folder tree
+// shows the nodes themselves. GetContent is the GUI's: it is defined by the preset GUI library.
 
 #include <cstdint>
-#include <memory>
 
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
 
 class NXMLItem;
+class NSharedContent;
 
 class NPresetTree {
 public:
+    // A node's marks when made: enabled (4), open (16), an unchecked check box (32).
+    static constexpr uint8_t NewNodeFlags = 0x34;
+
     NPresetTree() = default;
     // Children are deleted without recursion, so a tree of any depth can go.
     ~NPresetTree();
@@ -33,16 +40,25 @@ public:
     void DeleteChildren();
     // The index of child among the children, -1 when it is none of them.
     int32_t IndexOfChild(const NPresetTree* child) const;
+    // The node standing for element: this one or the first match among its descendants in document
+    // order (searched without recursion); null when none does.
+    NPresetTree* FindByData(const NXMLItem* element);
 
     int32_t ChildCount() const noexcept { return children.Count(); }
-    NPresetTree* Child(int32_t index) const noexcept { return children[index].get(); }
+    NPresetTree* Child(int32_t index) const noexcept { return children[index]; }
+    bool HasChildren() const noexcept { return !children.IsEmpty(); }
+    // The node's id among its siblings in saved state: the folder name.
+    NString GetText() const { return name; }
+    // What the folder tree draws for the node: the folder name, or "Default" in italics for the top
+    // node (defined with the preset GUI).
+    NSharedContent GetContent() const;
 
-    uint8_t state = 0;
+    uint8_t flags = NewNodeFlags;
     NPresetTree* parent = nullptr;
     NPresetTree* nextSibling = nullptr;
     NPresetTree* previousSibling = nullptr;
-    int32_t depth = 0;
-    NList<std::unique_ptr<NPresetTree>> children;
+    int32_t level = 0;
+    NList<NPresetTree*> children;  // owned
     NString name;
     NXMLItem* data = nullptr;
 };

@@ -1,0 +1,184 @@
+#pragma once
+// The GUI of a preset manager NPresetManagerT<X>: its preset window (NPresetManagerT<X>::PresetWindow),
+// the preset button row of an editor's caption, the preset menu and opening the window. Include this
+// header where these are used; the model (presets/) knows them only by their declarations.
+//
+// How a preset shows in the window's list and in the menu is NPresetRowContent<X>: by default the
+// preset's name ("Unnamed preset" for an empty one); a preset without "name" is refused. Types shown by
+// a picture specialise it beside their GUI.
+
+#include <cstdint>
+#include <memory>
+
+#include "controls/menus/NMenu.h"
+#include "controls/menus/NMenuItem.h"
+#include "core/NException.h"
+#include "core/containers/NList.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NContentData.h"
+#include "gui/NControl.h"
+#include "gui/NStyleTypes.h"
+#include "gui/NWindowSystem.h"
+#include "presets/NPresetDocument.h"
+#include "presets/NPresetManagerT.h"
+#include "presets/gui/NPresetWindowBase.h"
+#include "streams/NStdFileStream.h"
+#include "streams/xml/NXMLItem.h"
+
+template <class X>
+struct NPresetRowContent {
+    // Fills content for preset; false when the preset gets no row.
+    static bool Make(NPresetManagerT<X>&, const NXMLItem& preset, NSharedContent& content, NControl*) {
+        NString name;
+        if (!NPresetManagerBase::GetPresetName(preset, name)) return false;
+        content = NContentData::CreateSharedFromString(name, 24);
+        return true;
+    }
+};
+
+template <class X>
+class NPresetManagerT<X>::PresetWindow : public NPresetWindowBase {
+public:
+    // The window for manager (not owned) as a top-level window of parent's window, not shown yet. The
+    // manager's current preset, when it is in the collected list, is shown and kept pending.
+    PresetWindow(NPresetManagerT<X>& manager, NControl* parent)
+        : NPresetWindowBase(manager, manager.ExchangeId, manager.ExchangeInterval, parent), Manager(&manager) {
+        FinishBuilding(manager.CurrentPresetIndex);
+    }
+    ~PresetWindow() override {
+        if (Manager != nullptr) Manager->ForgetWindow(this);
+    }
+
+    NPresetManagerT<X>* Manager;
+
+protected:
+    bool MakeRowContent(NXMLItem& preset, NSharedContent& content) override {
+        return NPresetRowContent<X>::Make(*Manager, preset, content, this);
+    }
+    void LoadPresetElement(NXMLItem& preset) override {
+        Presets.LoadPreset(preset, *Manager, static_cast<NControl*>(this));
+    }
+    bool AddPresetElement(NPresetTree& folder) override {
+        return Presets.AddPreset(folder, *Manager, static_cast<NControl*>(this));
+    }
+    void ReplacePresetElement(NXMLItem& preset) override {
+        Presets.ReplacePreset(preset, *Manager, static_cast<NControl*>(this));
+    }
+};
+
+// ---- Manager members -------------------------------------------------------------------------------
+
+namespace NPresetWindowDetail {
+
+template <class X>
+void DeleteWindow(typename NPresetManagerT<X>::PresetWindow* window) {
+    std::unique_ptr<typename NPresetManagerT<X>::PresetWindow> gone(window);
+}
+
+template <class X>
+void ClickPrevious(NPresetManagerT<X>* manager, NOnItemParams<NCaptionButton*>* params) {
+    manager->OnPreviousPreset(params->sender);
+}
+
+template <class X>
+void ClickNext(NPresetManagerT<X>* manager, NOnItemParams<NCaptionButton*>* params) {
+    manager->OnNextPreset(params->sender);
+}
+
+inline NCaptionButton* AppendButton(NControl* parent, const char* id, NSharedContent face, const char* help) {
+    auto button = std::make_unique<NCaptionButton>(NString(id), std::move(face));
+    button->help = TranslateText(NString(help));
+    NCaptionButton* added = button.get();
+    parent->InsertCaptionButton(parent->captionButtons.Count(), button.release());  // owned by parent
+    return added;
+}
+
+}  // namespace NPresetWindowDetail
+
+template <class X>
+NCaptionButton* NPresetManagerT<X>::CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu) {
+    NSharedContent face = showCaption ? NContentData::CreateSharedWithTextAndIcon(TranslateText(NString("Presets")),
+                                                                                  int32_t(NStdIcon::Process), 1)
+                                      : NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Process), 0);
+    PresetButton = NPresetWindowDetail::AppendButton(
+        parent, "presetbutton", std::move(face),
+        "<name>Presets button</name> displays a window where you can load and manage available presets. Hold "
+        "<control>Ctrl</control> to load a random preset instead.");
+    NEventBase::ConnectMember(&PresetButton->OnCaptionButtonClick, this,
+                              useMenu ? &NPresetManagerT::OnPresetMenuButton : &NPresetManagerT::OnPresetButton);
+    NCaptionButton* previous = NPresetWindowDetail::AppendButton(
+        parent, "presetprevious", NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Left), 0),
+        "<name><img icon=left> button</name> loads previous preset.");
+    NEventBase::ConnectNamedMember(&previous->OnCaptionButtonClick, this, &NPresetWindowDetail::ClickPrevious<X>);
+    NCaptionButton* next = NPresetWindowDetail::AppendButton(
+        parent, "presetnext", NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Right), 0),
+        "<name><img icon=right> button</name> loads next preset.");
+    NEventBase::ConnectNamedMember(&next->OnCaptionButtonClick, this, &NPresetWindowDetail::ClickNext<X>);
+    next->flags |= NCaptionButton::GapBefore;
+    return PresetButton;
+}
+
+template <class X>
+void NPresetManagerT<X>::OnPresetButton(NOnItemParams<NCaptionButton*>* params) {
+    auto* owner = static_cast<NControl*>(params->sender);
+    uint8_t state = 0;
+    if (NWindowSystem* system = NControl::GetWindowSystem()) system->GetInputState(state);
+    if ((state & NSystemEvent::Ctrl) != 0) {
+        ApplyRandomPreset(owner);
+        return;
+    }
+    OpenPresetWindow(owner);
+}
+
+template <class X>
+void NPresetManagerT<X>::OnPresetMenuButton(NOnItemParams<NCaptionButton*>* params) {
+    auto* owner = static_cast<NControl*>(params->sender);
+    if (RunPresetMenu(owner, TranslateText(NString("Shows a preset editor providing additional features.")),
+                      TranslateText(NString("Closes this menu."))))
+        OpenPresetWindow(owner);
+}
+
+template <class X>
+void NPresetManagerT<X>::OpenPresetWindow(NControl* owner) {
+    auto window = std::make_unique<PresetWindow>(*this, owner);
+    SetWindow(window.get(), &NPresetWindowDetail::DeleteWindow<X>);
+    PresetWindow* shown = window.release();  // the manager's now
+    shown->Show(owner);
+}
+
+template <class X>
+bool NPresetManagerT<X>::RunPresetMenu(NControl* owner, const NString& editInfo, const NString& closeInfo) {
+    NXMLItem document;
+    try {
+        NStdFileStream file(GetPresetFilePath(), NStdFileStream::OpenRead);
+        document.Load(file);
+    } catch (const NException&) {
+        return true;
+    }
+    NMenu menu(nullptr, NString());
+    NList<NXMLItem*> listed;
+    // Values from 100000 on belong to the fixed entries; presets past that are not listed.
+    constexpr int32_t fixedValues = 100000;
+    for (int32_t i = 0; i < document.SubItemCount() && listed.Count() < fixedValues; ++i) {
+        NXMLItem* preset = document.SubItem(i);
+        if (!IsPreset(*preset)) continue;
+        NSharedContent content = NSharedContent::Create();
+        NPresetRowContent<X>::Make(*this, *preset, content, owner);
+        menu.AddItem(std::make_unique<NMenuItem>(content, uint64_t(listed.Count())).release());  // owned by the menu
+        listed.Add(preset);
+    }
+    menu.AddItem(NMenuItem::CreateWithIconAndInfo(NString("Add"), editInfo, int32_t(NStdIcon::Add), 100001));
+    menu.AddItem(NMenuItem::CreateWithIconAndInfo(NString("Edit"), editInfo, int32_t(NStdIcon::Process), 100000));
+    menu.AddItem(NMenuItem::CreateWithIconAndInfo(NString("Close"), closeInfo, int32_t(NStdIcon::Close),
+                                                  uint64_t(int64_t(-1))));
+    menu.ShowModal(owner);
+    const int64_t result = menu.resultValue;
+    if (result >= 0 && result < listed.Count()) {
+        ApplyPreset(*listed[int32_t(result)], owner);
+    } else if (result == 100000) {
+        return true;
+    } else if (result == 100001) {
+        AddPreset();
+    }
+    return false;
+}
