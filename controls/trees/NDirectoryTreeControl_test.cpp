@@ -369,6 +369,31 @@ TEST_F(DirectoryTrees, KeysWalkAndOpenListedRows) {
     EXPECT_FALSE(Find("a/a1")->IsOpen());
 }
 
+TEST_F(DirectoryTrees, ExpandBoxClicksOpenOnlyFoldersWithSubFolders) {
+    Folders({"full/sub", "leaf"});
+    Make();
+    auto clickBox = [&](int32_t row) {
+        const DirItem* item = tree->GetItemAtIndex(row);
+        const int32_t boxX = tree->clientRect.left + tree->margin + item->level * tree->indent + tree->connectorOffset;
+        const int32_t y = tree->clientRect.top + row * dirTreeRow + dirTreeRow / 2;
+        Click(system, window.get(), tree->windowX + boxX, tree->windowY + y);
+        Settle();
+    };
+    DirItem* leaf = DirTreeChild(tree->root, "leaf");
+    EXPECT_EQ(tree->GetExpandBoxAt(tree->clientRect.left + tree->margin + tree->indent + 2,
+                                   tree->clientRect.top + 2 * dirTreeRow + 2),
+              nullptr);
+    clickBox(2);
+    EXPECT_FALSE(leaf->IsOpen());
+    clickBox(1);
+    DirItem* full = DirTreeChild(tree->root, "full");
+    EXPECT_TRUE(full->IsOpen());
+    EXPECT_EQ(Order(), "<root> full sub leaf");
+    clickBox(1);
+    EXPECT_FALSE(full->IsOpen());
+    EXPECT_TRUE(full->children.IsEmpty());
+}
+
 TEST_F(DirectoryTrees, PaintsExpandBoxesOnlyForFoldersWithSubFolders) {
     Folders({"full/sub", "leaf"});
     Make();
