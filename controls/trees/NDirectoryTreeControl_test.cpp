@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -321,6 +322,33 @@ TEST_F(DirectoryTrees, TheEmptyRootPathShowsTheDrives) {
         EXPECT_EQ(drive->GetFullPath(), drives[i]);
     }
     EXPECT_EQ(DirTreeUtf8(tree->GetRootCaption()->GetText()), "Root");
+}
+
+TEST_F(DirectoryTrees, DriveChoicesAndSystemFolderButtonsChangeTheRoot) {
+    Folders({"d0", "d1"});
+    Make();
+    tree->driveList.Add(At("d0"));
+    tree->driveList.Add(At("d1"));
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        NString root;
+        bool notified;
+    } cases[] = {
+        {"second drive", [&] { tree->ChooseDrive(1); }, At("d1"), true},
+        {"index past the list", [&] { tree->ChooseDrive(2); }, At("d1"), false},
+        {"negative index", [&] { tree->ChooseDrive(-1); }, At("d1"), false},
+        {"drives button", [&] { tree->ShowSystemFolder(-1); }, NString(), true},
+        {"temporary folder button", [&] { tree->ShowSystemFolder(15); }, NFile::GetSystemPath(15), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.log.clear();
+        c.action();
+        Settle();
+        EXPECT_EQ(tree->GetRootPath(), c.root);
+        EXPECT_EQ(events.log, c.notified ? std::vector<std::string>{"selection"} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(DirectoryTrees, RemoveItemHandsTheItemOverAndMovesTheSelectionUp) {
