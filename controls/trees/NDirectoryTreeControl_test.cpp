@@ -2,6 +2,7 @@
 // opening and closing, paths, refresh after the disk changed, keys, painting, definition and saved state.
 
 #include "controls/trees/NDirectoryTreeControl.h"
+#include "controls/trees/NDirectoryTreeShell.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,9 @@ using namespace NGuiTestSupport;
 using DirTreeBits = NTreeItemFlags;
 using DirItem = NDirectoryTreeDynamic;
 
-constexpr int32_t dirTreeRow = 18;  // the test style's tree item height, also the details minimum
+constexpr int32_t dirTreeRow = 18;
+// The colour of the test's ".directoryicon", told apart from the shell's icons.
+const NColor dirTreeIconColour = NColor::FromRGBA(12, 34, 56);  // the test style's tree item height, also the details minimum
 
 std::string DirTreeUtf8(const NString& text) { return NXMLTestSupport::Utf8(text); }
 NString DirTreeText(const std::string& text) { return NString::CopyText(text.c_str()); }
@@ -447,6 +450,7 @@ TEST_F(DirectoryTrees, RowContentsShowNamesIconsAndFolderFonts) {
     DirTreeWriteFile(At("odd/.dirsettings"), "<dirsettings font=\"nonsense\"/>");
     {
         NBitmap picture(NVector2DT<int>{16, 16}, false);
+        for (int32_t i = 0; i < 16 * 16; ++i) picture.Pixels()[i] = dirTreeIconColour;
         NStdFileStream png(At("icons/.directoryicon"), NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
         picture.SavePNG(png);
     }
@@ -481,9 +485,16 @@ TEST_F(DirectoryTrees, RowContentsShowNamesIconsAndFolderFonts) {
         EXPECT_EQ(item->font, c.font);
         NSharedContent content = DirItem::GetContent(*item, *tree);
         EXPECT_EQ(content->font, c.font);
-        EXPECT_EQ((content->flags & NContentData::HasPicture) != 0, c.picture);
-        if (c.picture) {
+        // Folders without their own image show the shell's icon, where the system has one.
+        NBitmap shell;
+        const bool picture = c.picture || NDirectoryTreeShell::LoadSmallIcon(item->GetFullPath(), shell);
+        EXPECT_EQ((content->flags & NContentData::HasPicture) != 0, picture);
+        if (picture) {
             EXPECT_EQ(content->picture, &item->icon);
+        }
+        if (c.picture) {
+            ASSERT_NE(item->icon.Pixels(), nullptr);
+            EXPECT_EQ(item->icon.Pixels()[0].green, dirTreeIconColour.green);
         }
     }
 }
