@@ -242,6 +242,20 @@ TEST_F(DirectoryTrees, AFolderThatCannotBeReadShowsNothing) {
     EXPECT_TRUE(tree->root->IsLoaded());
     EXPECT_TRUE(tree->root->children.IsEmpty());
     EXPECT_EQ(Order(), "<root>");
+
+    // A folder that cannot be probed keeps its expand box (cached); opening it lists nothing.
+    Folders({"vanishing"});
+    tree->SetRootPath(folder, false);
+    tree->root->ListChildrenIfNeeded();
+    DirItem* vanishing = DirTreeChild(tree->root, "vanishing");
+    ASSERT_NE(vanishing, nullptr);
+    NFile::DeleteDirectory(At("vanishing"));
+    EXPECT_FALSE(vanishing->IsLeaf());
+    EXPECT_EQ(vanishing->loadState, DirItem::LeafKnown);
+    tree->ToggleItem(vanishing);
+    EXPECT_TRUE(vanishing->IsOpen());
+    EXPECT_TRUE(vanishing->children.IsEmpty());
+    EXPECT_TRUE(vanishing->IsLeaf());
 }
 
 // ---- Paths ---------------------------------------------------------------------------------------------------
