@@ -200,6 +200,14 @@ TEST_F(DirectoryTrees, OpeningListsAndClosingForgets) {
     EXPECT_GE(tree->GetVisibleIndex(tree->GetTopItem()), 0);
     tree->ToggleItem(a);
     EXPECT_EQ(DirTreeChildren(a), "new");
+
+    // Closed directly, not through a toggle: the selection still leaves the discarded items.
+    tree->SetSelectedItem(a->children[0], false);
+    tree->SetItemOpen(a, false);
+    EXPECT_EQ(tree->selectedItem, a);
+    EXPECT_TRUE(a->children.IsEmpty());
+    window->Redraw();
+    Settle();
 }
 
 TEST_F(DirectoryTrees, LeafAnswersAreCachedUntilTheFolderIsListedAgain) {

@@ -213,9 +213,6 @@ public:
             if (item == nullptr || IsEmptyItem(item)) return;
             if (item->flags & NTreeItemFlags::Open) {
                 if (IsDescendant(selectedItem, item)) selectedItem = item;
-                // Closing may delete the descendants: the first row must not stay on one of them.
-                if constexpr (NTreeItemListsLazily<Item>)
-                    if (IsDescendant(topItem, item)) topItem = item;
                 SetItemOpen(item, false);
             } else {
                 SetItemOpen(item, true);
@@ -227,10 +224,15 @@ public:
         }
         PostItem(OnItemOpenClose, item);
     }
-    // Opens or closes the item; items that list on demand discard their children on closing.
+    // Opens or closes the item; items that list on demand discard their children on closing, and then
+    // neither the selection nor the first row may stay on a discarded item: both move to the item, silently.
     void SetItemOpen(Item* item, bool open) {
         auto hold = LockExclusive();
         if constexpr (NTreeItemListsLazily<Item>) {
+            if (!open) {
+                if (IsDescendant(selectedItem, item)) selectedItem = item;
+                if (IsDescendant(topItem, item)) topItem = item;
+            }
             item->SetOpen(open);
         } else if (open) {
             item->flags |= NTreeItemFlags::Open;
