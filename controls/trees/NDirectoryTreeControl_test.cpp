@@ -346,6 +346,14 @@ TEST_F(DirectoryTrees, TheEmptyRootPathShowsTheDrives) {
         EXPECT_EQ(DirTreeUtf8(drive->name), DirTreeUtf8(drives[i]));
         EXPECT_EQ(drive->GetFullPath(), drives[i]);
     }
+    // Below a drive: the drive, '/' and the folder's name, naming a real folder.
+    DirItem* drive = tree->root->children[0];
+    tree->ToggleItem(drive);
+    ASSERT_FALSE(drive->children.IsEmpty());
+    const NString inner = drive->children[0]->GetFullPath();
+    EXPECT_EQ(inner, CombinePaths(drives[0], drive->children[0]->name));
+    EXPECT_EQ(DirTreeUtf8(inner).find("//"), std::string::npos);
+    EXPECT_TRUE(NFile::IsDirectory(inner));
     EXPECT_EQ(DirTreeUtf8(tree->GetRootCaption()->GetText()), "Root");
 }
 
