@@ -11,11 +11,17 @@
 // flags (NTreeItemFlags bits), HasChildren(), GetContent() (a new reference to a shared content) and
 // GetText() (the item's id among its siblings in saved state).
 //
+// Item types that read their children on demand (the directory tree's) add ListChildrenIfNeeded(),
+// IsLoaded(), IsLeaf() and SetOpen(bool): the tree then lists an item's children wherever it reads them,
+// decides expand boxes by IsLeaf (which never lists) and opens and closes through SetOpen, which discards the
+// children of a closed item.
+//
 // Every operation takes the window lock itself: shared to read, exclusive to change (re-entrant). Events are
 // posted to the GUI queue, so their handlers run after the operation, outside the lock.
 
 #include <algorithm>
 #include <climits>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,6 +35,14 @@
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
+
+template <class Item>
+concept NTreeItemListsLazily = requires(Item& item) {
+    item.ListChildrenIfNeeded();
+    { item.IsLoaded() } -> std::convertible_to<bool>;
+    { item.IsLeaf() } -> std::convertible_to<bool>;
+    item.SetOpen(true);
+};
 
 template <class Item>
 class NTreeControlT : public NTreeControlBase {
@@ -59,6 +73,7 @@ public:
         auto hold = LockShared();
         if (root == nullptr) return nullptr;
         if (Has(ShowRoot)) return root;
+        ListChildren(root);
         return root->children.IsEmpty() ? nullptr : root->children[0];
     }
     // The item in the first row; when none is stored, the first visible item, which is then stored.
@@ -83,7 +98,8 @@ public:
         if (item == nullptr || item == root) return nullptr;
         Item* previous = item->previousSibling;
         if (previous == nullptr) return item->parent;
-        while (ShowsChildren(previous)) previous = previous->children[previous->children.Count() - 1];
+        while (!IsEmptyItem(previous) && ShowsChildren(previous))
+            previous = previous->children[previous->children.Count() - 1];
         return previous;
     }
     Item* GetLastVisibleItem() const {
@@ -194,18 +210,35 @@ public:
     void ToggleItem(Item* item) {
         {
             auto hold = LockExclusive();
-            if (item == nullptr || !item->HasChildren()) return;
+            if (item == nullptr || IsEmptyItem(item)) return;
             if (item->flags & NTreeItemFlags::Open) {
                 if (IsDescendant(selectedItem, item)) selectedItem = item;
-                item->flags &= ~NTreeItemFlags::Open;
+                SetItemOpen(item, false);
             } else {
-                item->flags |= NTreeItemFlags::Open;
+                SetItemOpen(item, true);
+                ListChildren(item);
                 if (!item->children.IsEmpty()) EnsureItemVisible(item->children[item->children.Count() - 1]);
                 EnsureItemVisible(item);
             }
             Actualise();
         }
         PostItem(OnItemOpenClose, item);
+    }
+    // Opens or closes the item; items that list on demand discard their children on closing, and then
+    // neither the selection nor the first row may stay on a discarded item: both move to the item, silently.
+    void SetItemOpen(Item* item, bool open) {
+        auto hold = LockExclusive();
+        if constexpr (NTreeItemListsLazily<Item>) {
+            if (!open) {
+                if (IsDescendant(selectedItem, item)) selectedItem = item;
+                if (IsDescendant(topItem, item)) topItem = item;
+            }
+            item->SetOpen(open);
+        } else if (open) {
+            item->flags |= NTreeItemFlags::Open;
+        } else {
+            item->flags &= ~NTreeItemFlags::Open;
+        }
     }
     // An enabled item's check goes on when it was off, else off (grayed becomes off); its row is redrawn and
     // OnItemCheck posted. A disabled item is left alone.
@@ -259,7 +292,7 @@ public:
         auto hold = LockShared();
         if (root == nullptr) return nullptr;
         Item* item = GetItemAtY(y);
-        if (item == nullptr || !item->HasChildren()) return nullptr;
+        if (item == nullptr || IsEmptyItem(item)) return nullptr;
         const int32_t start = BoxColumnStart(item);
         return x >= start && x <= start + indent ? item : nullptr;
     }
@@ -350,7 +383,7 @@ public:
         style->DrawTreeLine(this, drawer, connectorX, rect.top, connectorX,
                             item->nextSibling != nullptr ? rect.bottom : middle);
         style->DrawTreeLine(this, drawer, connectorX, middle, levelStart - connectorGap, middle);
-        if (item->HasChildren()) {
+        if (!IsEmptyItem(item)) {
             const int32_t left = connectorX - expandBoxSize / 2;
             const int32_t top = middle - expandBoxSize / 2;
             style->DrawTreeExpander(this, drawer, NRect{left, top, left + expandBoxSize, top + expandBoxSize},
@@ -362,7 +395,7 @@ public:
             x -= indent;
             if (a->nextSibling != nullptr) style->DrawTreeLine(this, drawer, x, rect.top, x, rect.bottom);
         }
-        const NSharedContent content = item->GetContent();
+        const NSharedContent content = GetItemContent(item);
         if (content) {
             drawer.SetFlags(state);
             content->Draw(drawer, contentRect);
@@ -454,11 +487,13 @@ public:
         } else if (!Has(ItemChecks)) {
             return written;
         }
+        ListChildren(item);
         for (Item* child : item->children) {
             const NString id = child->GetText();
             if (id.IsEmpty()) continue;
             NXMLItem* sub = element->AddSubItem(NString("item"));
-            if (!SaveItemState(child, sub)) {
+            // Children never listed are not listed for saving: only their check is saved.
+            if (!(IsListed(child) ? SaveItemState(child, sub) : SaveItemCheck(child, sub))) {
                 element->RemoveSubItem(element->SubItemCount() - 1, false);
                 continue;
             }
@@ -477,10 +512,7 @@ public:
         }
         value = 0;
         NLayoutReadInteger(element, "open", value);
-        if ((value & 0xFF) != 0)
-            item->flags |= NTreeItemFlags::Open;
-        else
-            item->flags &= ~NTreeItemFlags::Open;
+        SetItemOpen(item, (value & 0xFF) != 0);
         for (int32_t k = 0; k < element->SubItemCount(); ++k) {
             NXMLItem* sub = element->SubItem(k);
             if (sub->GetName().CompareNoCase(NString("item")) != 0) continue;
@@ -519,10 +551,14 @@ public:
         }
         return item;
     }
-    // Closes the item and its descendants and turns their checks off; other bits stay.
+    // Closes the item and its descendants and turns their checks off; other bits stay. Items that list on
+    // demand lose their children on closing and list them afresh; children never listed are left alone.
     void ResetItemStates(Item* item) {
-        item->flags &= ~(NTreeItemFlags::Open | NTreeItemFlags::CheckMask);
-        for (Item* child : item->children) ResetItemStates(child);
+        item->flags &= ~NTreeItemFlags::CheckMask;
+        SetItemOpen(item, false);
+        ListChildren(item);
+        for (Item* child : item->children)
+            if (IsListed(child)) ResetItemStates(child);
     }
     // "check" = "1" when item checks are on and the item's check is not off; whether it was written.
     bool SaveItemCheck(const Item* item, NXMLItem* element) {
@@ -533,6 +569,7 @@ public:
     // The first child whose id equals the text without regard to case; none for an empty text.
     Item* FindChildByName(const Item* item, const NString& id) const {
         if (id.IsEmpty()) return nullptr;
+        ListChildren(item);
         for (Item* child : item->children)
             if (child->GetText().CompareNoCase(id) == 0) return child;
         return nullptr;
@@ -553,10 +590,39 @@ protected:
     void ScrollToIndex(int32_t index) override {
         if (Item* item = GetItemAtIndex(index)) SetTopItem(item);
     }
-    // Open (a hidden root always is) with children to step into.
+    // Open (a hidden root always is) with children to step into; an open item's children are listed first.
     bool ShowsChildren(const Item* item) const {
         const bool open = (item->flags & NTreeItemFlags::Open) != 0 || (item == root && !Has(ShowRoot));
-        return open && !item->children.IsEmpty();
+        if (!open) return false;
+        ListChildren(item);
+        return !item->children.IsEmpty();
+    }
+    // Lists the children of an item that reads them on demand, unless listed; nothing for other items.
+    // Listing fills a cache of the item: the tree's const walks list too (items are never const objects).
+    static void ListChildren(const Item* item) {
+        if constexpr (NTreeItemListsLazily<Item>) const_cast<Item*>(item)->ListChildrenIfNeeded();
+    }
+    // Whether the item's children are listed (always for items that hold theirs).
+    static bool IsListed(const Item* item) {
+        if constexpr (NTreeItemListsLazily<Item>)
+            return item->IsLoaded();
+        else
+            return true;
+    }
+    // No expand box and nothing to open: no children, or for items that list on demand, no sub-items
+    // (answered without listing).
+    static bool IsEmptyItem(const Item* item) {
+        if constexpr (NTreeItemListsLazily<Item>)
+            return const_cast<Item*>(item)->IsLeaf();
+        else
+            return !item->HasChildren();
+    }
+    // The content drawn for an item's row.
+    virtual NSharedContent GetItemContent(Item* item) {
+        if constexpr (requires { item->GetContent(); })
+            return item->GetContent();
+        else
+            return NSharedContent();
     }
     // The item's level column: 0 for the top-most rows.
     int32_t Column(const Item* item) const { return item->level - 1 + (Has(ShowRoot) ? 1 : 0); }

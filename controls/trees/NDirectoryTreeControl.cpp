@@ -1,0 +1,165 @@
+#include "controls/trees/NDirectoryTreeControl.h"
+
+#include <algorithm>
+
+#include "controls/menus/NMenu.h"
+#include "core/NException.h"
+#include "core/files/NFile.h"
+#include "gui/NStyleTypes.h"
+#include "gui/NWindowSystem.h"
+#include "gui/NXmlLoader.h"
+
+namespace {
+
+// Rows tall enough for the 16-pixel icons.
+constexpr int32_t directoryTreeDetailsRowHeight = 18;
+
+}  // namespace
+
+NDirectoryTreeControl::NDirectoryTreeControl(NControl* parent, const NString& id, const NString& rootPath,
+                                             bool showFiles, bool details)
+    : NTreeControlT<NDirectoryTreeDynamic>(parent, id) {
+    if (details) itemHeight = std::max(itemHeight, directoryTreeDetailsRowHeight);
+    options |= OwnsRoot;
+    root = new NDirectoryTreeDynamic(rootPath, showFiles, details);  // owned by the tree from here on
+    root->SetOpen(true);
+    MakeRootCaption();
+}
+
+NDirectoryTreeControl::NDirectoryTreeControl(NControl* parent, const NString& id)
+    : NDirectoryTreeControl(parent, id, NString(), false, true) {}
+
+NDirectoryTreeControl::~NDirectoryTreeControl() {
+    driveIcons.clear();
+    driveList.Clear();
+    driveMenu.Reset();
+    rootCaption_.Reset();
+}
+
+void NDirectoryTreeControl::MakeRootCaption() {
+    rootCaption_ = NContentData::CreateSharedFromString(
+        TranslateText(NString("Root")), NContentData::DefaultTextFlags | NContentData::SingleLineTextFlag);
+    rootCaption_.Edit().font = static_cast<int32_t>(NStdFont::Italic);
+}
+
+NSharedContent NDirectoryTreeControl::GetItemContent(NDirectoryTreeDynamic* item) {
+    return NDirectoryTreeDynamic::GetContent(*item, *this);
+}
+
+void NDirectoryTreeControl::SetRootPath(const NString& path, bool notify) {
+    {
+        auto hold = LockExclusive();
+        const bool listFiles = root != nullptr && (root->options & NDirectoryTreeDynamic::ListsFiles) != 0;
+        const bool details = root != nullptr && (root->options & NDirectoryTreeDynamic::Details) != 0;
+        auto fresh = std::make_unique<NDirectoryTreeDynamic>(path, listFiles, details);
+        options |= OwnsRoot;
+        // SetRoot deletes the old tree, clears the selection and the first row and, in a shown window,
+        // recounts and redraws.
+        SetRoot(fresh.release());
+        root->SetOpen(true);
+        MakeRootCaption();
+        Actualise();
+    }
+    if (!notify) return;
+    NotifyChanged();
+    Post(OnSelectionChange);
+}
+
+NDirectoryTreeDynamic* NDirectoryTreeControl::FindPath(const NString& path, bool nearest) {
+    auto hold = LockShared();
+    if (root == nullptr) return nullptr;
+    NStringList pieces;
+    path.Split(u'/', pieces);
+    NDirectoryTreeDynamic* item = root;
+    item->ListChildrenIfNeeded();
+    for (int32_t k = 0; k < pieces.Count(); ++k) {
+        const NString& piece = pieces[k];
+        if (piece.IsEmpty()) continue;
+        NDirectoryTreeDynamic* match = nullptr;
+        for (NDirectoryTreeDynamic* child : item->children)
+            if (child->name.CompareNoCase(piece) == 0) {
+                match = child;
+                break;
+            }
+        if (match == nullptr) return nearest ? item : nullptr;
+        item = match;
+        item->ListChildrenIfNeeded();
+    }
+    return item;
+}
+
+void NDirectoryTreeControl::SelectPath(const NString& path, bool notify) {
+    auto hold = LockExclusive();
+    NDirectoryTreeDynamic* item = FindPath(path, true);
+    if (item == nullptr) return;
+    for (NDirectoryTreeDynamic* a = item->parent; a != nullptr; a = a->parent) a->SetOpen(true);
+    Invalidate();
+    EnsureItemVisible(item);
+    SetSelectedItem(item, notify);
+}
+
+NString NDirectoryTreeControl::GetItemPath(const NDirectoryTreeDynamic* item) {
+    return item == nullptr ? NString() : item->GetFullPath();
+}
+
+NString NDirectoryTreeControl::GetSelectedPath() {
+    auto hold = LockShared();
+    return GetItemPath(selectedItem != nullptr ? selectedItem : root);
+}
+
+NString NDirectoryTreeControl::GetRootPath() {
+    auto hold = LockShared();
+    return root == nullptr ? NString() : root->basePath;
+}
+
+std::unique_ptr<NDirectoryTreeDynamic> NDirectoryTreeControl::RemoveItem(NDirectoryTreeDynamic* item, bool notify) {
+    std::unique_ptr<NDirectoryTreeDynamic> removed;
+    if (item == nullptr) return removed;
+    auto hold = LockExclusive();
+    if (item == root) {
+        topItem = nullptr;
+        if (selectedItem != nullptr) {
+            InvalidateItem(selectedItem);
+            selectedItem = nullptr;
+            if (notify) Post(OnSelectionChange);
+        }
+        // The caller deletes what it removed: an owned root is handed over, not deleted here.
+        if (Has(OwnsRoot)) removed.reset(root);
+        root = nullptr;
+    } else {
+        NDirectoryTreeDynamic* parentItem = item->parent;
+        if (parentItem == nullptr) return removed;  // not in a tree
+        if (item == selectedItem || IsDescendant(selectedItem, item)) {
+            item->ListChildrenIfNeeded();
+            NDirectoryTreeDynamic* above = GetPreviousVisibleItem(item);
+            SetSelectedItem(above, notify);
+        }
+        if (item == topItem || IsDescendant(topItem, item)) topItem = nullptr;
+        if (item->previousSibling != nullptr) item->previousSibling->nextSibling = item->nextSibling;
+        if (item->nextSibling != nullptr) item->nextSibling->previousSibling = item->previousSibling;
+        for (int32_t i = 0; i < parentItem->children.Count(); ++i)
+            if (parentItem->children[i] == item) {
+                parentItem->children.RemoveAt(i);
+                break;
+            }
+        item->parent = item->nextSibling = item->previousSibling = nullptr;
+        removed.reset(item);
+    }
+    Actualise();
+    return removed;
+}
+
+void NDirectoryTreeControl::ShowSystemFolder(int32_t kind) {
+    SetRootPath(kind == -1 ? NString() : NFile::GetSystemPath(kind), true);
+}
+
+void NDirectoryTreeControl::ChooseDrive(int32_t index) {
+    if (index < 0 || index >= driveList.Count()) return;
+    SetRootPath(driveList[index], true);
+}
+
+void RegisterDirectoryTreeCreators() {
+    using Loader = NControl::NXmlLoader;
+    Loader::Initialize();
+    Loader::Register(std::make_unique<Loader::Control<NDirectoryTreeControl>>(NString("directorytree")));
+}
