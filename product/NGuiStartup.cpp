@@ -16,6 +16,7 @@
 #include "controls/tabs/NTabSet.h"
 #include "controls/views/NViewCreators.h"
 #include "core/files/NPath.h"
+#include "dialogs/files/NFileListBox.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
@@ -96,6 +97,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterEditCreators();
         RegisterTabCreators();
         RegisterViewCreators();
+        RegisterFileListCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

@@ -102,14 +102,14 @@ TEST_F(FileListBoxTest, ListsFilesBeforeDirectoriesByDisplayText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MakeList(c.directories);
+        // Without icons, so that every system lists the same entries alone.
+        MakeList(c.directories, false);
         list->ListDirectory(Path("list"), c.filter);
         EXPECT_EQ(Entries(), c.entries);
         EXPECT_EQ(list->directory, Path("list"));
         EXPECT_EQ(list->filter, c.filter);
         for (int32_t i = 0; i < list->GetCount(); ++i) {
             EXPECT_EQ(list->GetItemAt(i)->flags, 0x24);  // enabled, with a check box, unchecked, unselected
-            // No shell icons here: the lists show names alone.
             EXPECT_EQ(list->GetItemAt(i)->icon.Width(), 0);
         }
         delete list;
