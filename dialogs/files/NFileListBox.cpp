@@ -138,7 +138,8 @@ void NFileListBox::RenameCurrentItem(NOnClickParams*) {
                                   NString(), &NCharFilter::AllFilter::Instance))
         return;
     text.Trim();
-    if (CountFilterExtensions(filter) == 1) text += NString(".") + GetFirstFilterExtension(filter);
+    // A directory's name is shown whole, so it is taken whole: the filter's extension is for files.
+    if (!isDirectory && CountFilterExtensions(filter) == 1) text += NString(".") + GetFirstFilterExtension(filter);
     const NString newPath = CombinePaths(NFile::GetDirectory(path), text);
     try {
         NFile::Rename(path, newPath);

@@ -50,8 +50,8 @@ public:
     // and must outlive its use here. Throws "Could not access path \"{0}\" to get file list." when the
     // directory cannot be read, with the old items already gone.
     void ListDirectory(const NString& path, const NFileFilterList* fileFilter);
-    // Asks for a new name of the current entry and renames it on disk (the filter's one extension, when
-    // it has exactly one, is appended to the typed name); on success the entry takes the name, is sorted
+    // Asks for a new name of the current entry and renames it on disk (for a file, the filter's one
+    // extension, when it has exactly one, is appended to the typed name); on success the entry takes the name, is sorted
     // into place and stays current. A failure shows the "Error" box; nothing is thrown. The parameter is
     // the click of the button it is connected to, and not used.
     void RenameCurrentItem(NOnClickParams* params = nullptr);

@@ -313,7 +313,9 @@ TEST_F(FileListBoxTest, RenamesTheCurrentEntry) {
 TEST_F(FileListBoxTest, RenamingADirectoryEntryAsksForADirectoryName) {
     Make({"d/", "d/sub/"});
     MakeList(true);
-    list->ListDirectory(Path("d"), nullptr);
+    // The filter's one extension is for files: a directory keeps the name as typed.
+    const NFileFilterList wav = FileListFilter({{"wav"}});
+    list->ListDirectory(Path("d"), &wav);
     const NFileDialogsTestSupport::ModalLog log = RunAnswering("other", [&] { list->RenameCurrentItem(); });
     EXPECT_EQ(log.prompt, "Rename directory \"sub\" to");
     EXPECT_EQ(log.initial, "sub");
