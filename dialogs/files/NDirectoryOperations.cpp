@@ -18,7 +18,9 @@ namespace {
 
 constexpr uint8_t directoryOperationsTextFlags = NContentData::DefaultTextFlags | NContentData::SingleLineTextFlag;
 
-NDirectoryTreeAccess* DirectoryOperationsTree(NControl* control) { return dynamic_cast<NDirectoryTreeAccess*>(control); }
+NDirectoryTreeAccess* DirectoryOperationsTree(NControl* control) {
+    return dynamic_cast<NDirectoryTreeAccess*>(control);
+}
 
 // The buttons' click handlers, connected with the tree control as target.
 void DirectoryOperationsCreate(NControl* tree, NOnClickParams*) {
@@ -45,9 +47,9 @@ using DirectoryOperationsHandler = void (*)(NControl*, NOnClickParams*);
 
 NButton* DirectoryOperationsButton(NControl& tree, NLayout* layout, const char* id, const char* caption, bool flat,
                                    DirectoryOperationsHandler handler) {
-    auto* button = new NButton(&tree, NString(id),  // owned by the tree from here on
-                               NContentData::CreateSharedFromString(TranslateText(NString(caption)),
-                                                                    directoryOperationsTextFlags));
+    auto* button = new NButton(
+        &tree, NString(id),  // owned by the tree from here on
+        NContentData::CreateSharedFromString(TranslateText(NString(caption)), directoryOperationsTextFlags));
     button->SetFlag(NControlFlag::TabStop, false);
     button->controlType = flat ? NControlType::NoBackground : NControlType::Button;
     NEventBase::ConnectNamedMember(&button->clickEvent, &tree, handler);
@@ -99,8 +101,8 @@ void NDirectoryOperations::AskCreateDirectory(NDirectoryTreeAccess& access) {
     // directory: nothing to create there.
     if (access.GetSelectedPath().IsEmpty()) return;
     NString text;
-    if (!NEditTextDialog::AskText(NContentData::CreateSharedFromString(TranslateText(NString("Enter new directory name")),
-                                                                       directoryOperationsTextFlags),
+    if (!NEditTextDialog::AskText(NContentData::CreateSharedFromString(
+                                      TranslateText(NString("Enter new directory name")), directoryOperationsTextFlags),
                                   text, true, &tree, NString(), &NCharFilter::AllFilter::Instance))
         return;
     auto hold = tree.LockExclusive();

@@ -29,9 +29,9 @@ using NStringTestSupport::Utf8;
 
 // What the modal steps saw.
 struct ModalLog {
-    std::string prompt;  // the text prompt's information text
-    std::string initial; // the text the prompt offered
-    std::string error;   // the error box's text; empty when none was shown
+    std::string prompt;   // the text prompt's information text
+    std::string initial;  // the text the prompt offered
+    std::string error;    // the error box's text; empty when none was shown
 };
 
 class FolderSession : public ::testing::Test {

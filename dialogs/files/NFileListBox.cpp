@@ -62,8 +62,7 @@ NFileListBox::NFileListBox(NControl* parent, const NString& id, bool listDirecto
 NFileListBox::~NFileListBox() = default;
 
 NString NFileListBox::GetItemDisplayText(const NFileListBoxItem& item) const {
-    if (!item.IsDirectory() && CountFilterExtensions(filter) == 1)
-        return NFile::GetFileNameWithoutExtension(item.name);
+    if (!item.IsDirectory() && CountFilterExtensions(filter) == 1) return NFile::GetFileNameWithoutExtension(item.name);
     return item.name;
 }
 

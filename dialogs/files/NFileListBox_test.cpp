@@ -152,8 +152,8 @@ TEST_F(FileListBoxTest, EmptyAndMissingDirectoriesAndTheCurrentIndex) {
         list->ListDirectory(Path("missing"), nullptr);
         ADD_FAILURE() << "no exception";
     } catch (const NException& e) {
-        EXPECT_EQ(Utf8(e.Message()).rfind("Could not access path \"" + Utf8(Path("missing")) + "\" to get file list.", 0),
-                  0u)
+        EXPECT_EQ(
+            Utf8(e.Message()).rfind("Could not access path \"" + Utf8(Path("missing")) + "\" to get file list.", 0), 0u)
             << Utf8(e.Message());
     }
     // The old items are gone; the list stays usable.
@@ -232,8 +232,8 @@ TEST_F(FileListBoxLowRows, IconsRaiseTheRowsAndADefinitionMayLowerThem) {
     EXPECT_EQ(without.itemHeight, 12);
 
     NXMLItem definition;
-    ASSERT_TRUE(NXMLTestSupport::LoadBytes(definition,
-                                           "<window><filelistbox itemheight=\"10\" multiselect=\"1\"/></window>"));
+    ASSERT_TRUE(
+        NXMLTestSupport::LoadBytes(definition, "<window><filelistbox itemheight=\"10\" multiselect=\"1\"/></window>"));
     NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0);
     auto* made = dynamic_cast<NFileListBox*>(window->children[window->children.Count() - 1]);
     ASSERT_NE(made, nullptr);
@@ -259,12 +259,12 @@ TEST_F(FileListBoxTest, RenamesTheCurrentEntry) {
         const char* nowCurrent;
         const char* error;  // the start of the error box's text; empty: no box
     } const cases[] = {
-        {"one extension: appended, re-sorted, still current", &wav, false, "kick.wav", " zz\t", "Rename file \"kick\" to",
-         "a.wav(a)|z.wav(z)|zz.wav(zz)", "zz.wav", ""},
+        {"one extension: appended, re-sorted, still current", &wav, false, "kick.wav", " zz\t",
+         "Rename file \"kick\" to", "a.wav(a)|z.wav(z)|zz.wav(zz)", "zz.wav", ""},
         {"multi-selection: the renamed entry alone selected", &wav, true, "kick.wav", "b", "Rename file \"kick\" to",
          "a.wav(a)|b.wav(b)|z.wav(z)", "b.wav", ""},
-        {"two extensions: the name as typed", &both, false, "kick.wav", "snare.txt",
-         "Rename file \"kick.wav\" to", "a.wav|note.txt|snare.txt|z.wav", "snare.txt", ""},
+        {"two extensions: the name as typed", &both, false, "kick.wav", "snare.txt", "Rename file \"kick.wav\" to",
+         "a.wav|note.txt|snare.txt|z.wav", "snare.txt", ""},
         {"the same name: nothing on disk", &wav, false, "kick.wav", "kick", "Rename file \"kick\" to",
          "a.wav(a)|kick.wav(kick)|z.wav(z)", "kick.wav", ""},
         {"an existing name: the error box", &wav, false, "kick.wav", "z", "Rename file \"kick\" to",
@@ -295,10 +295,10 @@ TEST_F(FileListBoxTest, RenamesTheCurrentEntry) {
         if (c.error[0] == 0) {
             EXPECT_TRUE(log.error.empty()) << log.error;
         } else {
-            EXPECT_EQ(log.error.rfind(std::string(c.error) + Utf8(Path("d/kick.wav")) + "\" to \"" +
-                                          Utf8(Path("d/z.wav")) + "\".",
-                                      0),
-                      0u)
+            EXPECT_EQ(
+                log.error.rfind(
+                    std::string(c.error) + Utf8(Path("d/kick.wav")) + "\" to \"" + Utf8(Path("d/z.wav")) + "\".", 0),
+                0u)
                 << log.error;
         }
         if (c.multi) {
@@ -351,7 +351,8 @@ TEST_F(FileListBoxTest, PaintsTheEntriesAndTheCurrentOne) {
     const NColor highlight = NColor::FromRGBA(255, 255, 0);
     const NRect current = list->GetItemRect(1);
     const NRect other = list->GetItemRect(0);
-    const NColor atCurrent = Pixel(system, window.get(), list->windowX + current.right - 2, list->windowY + current.top + 2);
+    const NColor atCurrent =
+        Pixel(system, window.get(), list->windowX + current.right - 2, list->windowY + current.top + 2);
     const NColor atOther = Pixel(system, window.get(), list->windowX + other.right - 2, list->windowY + other.top + 2);
     EXPECT_EQ(atCurrent.blue, highlight.blue);
     EXPECT_EQ(atCurrent.red, highlight.red);

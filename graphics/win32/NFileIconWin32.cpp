@@ -31,8 +31,7 @@ bool GetFileIcon(const NString& path, int32_t size, NBitmap& icon) noexcept {
         const std::wstring shellPath = FileIconShellPath(path);
         SHFILEINFOW info{};
         const UINT flags = SHGFI_ICON | (size <= 16 ? SHGFI_SMALLICON : SHGFI_LARGEICON);
-        if (SHGetFileInfoW(shellPath.c_str(), 0, &info, sizeof info, flags) == 0 || info.hIcon == nullptr)
-            return false;
+        if (SHGetFileInfoW(shellPath.c_str(), 0, &info, sizeof info, flags) == 0 || info.hIcon == nullptr) return false;
         bool loaded = false;
         try {
             loaded = icon.LoadFromIcon(info.hIcon);
