@@ -18,8 +18,17 @@ namespace {
 
 constexpr uint8_t directoryOperationsTextFlags = NContentData::DefaultTextFlags | NContentData::SingleLineTextFlag;
 
+// The tree control's record of its access (owned by its data table).
+struct DirectoryOperationsAccessLink : NObject {
+    explicit DirectoryOperationsAccessLink(NDirectoryTreeAccess* to) : access(to) {}
+    NDirectoryTreeAccess* access;
+};
+
 NDirectoryTreeAccess* DirectoryOperationsTree(NControl* control) {
-    return dynamic_cast<NDirectoryTreeAccess*>(control);
+    if (control == nullptr) return nullptr;
+    auto* link = dynamic_cast<DirectoryOperationsAccessLink*>(
+        static_cast<NObject*>(control->systemData.Get(NDirectoryOperations::AccessKey)));
+    return link != nullptr ? link->access : nullptr;
 }
 
 // The buttons' click handlers, connected with the tree control as target.
@@ -67,6 +76,7 @@ void DirectoryOperationsShowError(const NException& e, NControl& tree) {
 void NDirectoryOperations::AddDirectoryButtons(NDirectoryTreeAccess& access, NLayout* layout, bool flat) {
     NControl& tree = access.TreeControl();
     auto hold = tree.LockExclusive();
+    tree.systemData.Attach(AccessKey, new DirectoryOperationsAccessLink(&access), true);
     if (layout == nullptr) layout = new NLayoutBottom(&tree);  // owned by the tree's layouts
     DirectoryOperationsButton(tree, layout, "create", "Create", flat, DirectoryOperationsCreate);
     DirectoryOperationsButton(tree, layout, "rename", "Rename", flat, DirectoryOperationsRename);

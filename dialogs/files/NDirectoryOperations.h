@@ -4,13 +4,15 @@
 // to the computer, the user's documents, home or desktop folder, or to a drive. The handlers act on the
 // tree's selected directory, show failures in the "Error" box and bring the tree up to date.
 //
-// The tree is reached through NDirectoryTreeAccess, which the directory tree control implements beside
-// its control base; the buttons' clicks are connected with the tree control as target, so they end with
-// it. GUI thread only.
+// The tree is reached through NDirectoryTreeAccess: the directory tree control itself or an adapter
+// beside it, which must outlive the tree control. The buttons' clicks are connected with the tree control
+// as target, so they end with it; the control keeps the way to its access in its data table. GUI thread
+// only.
 
 #include <cstdint>
 
 #include "core/NObject.h"
+#include "core/containers/NSystemDataTable.h"
 #include "core/text/NString.h"
 
 class NButton;
@@ -58,11 +60,13 @@ public:
 
     // The data-table key of a system-folder button's folder kind.
     static constexpr int32_t FolderKindKey = 0;
+    // The data-table key under which the tree control keeps the way to its access.
+    static constexpr int32_t AccessKey = NSystemDataKey('D', 'T', 'O', 'P');
 
     // Adds "Create", "Rename" and "Delete" to layout (null: a new bottom layout of the tree), then, when
     // the tree has no root path, "Root", "Documents", "Home", "Desktop" and "Drives" in a second new
     // bottom layout. The buttons are children of the tree, not tab stops, with the look "nobackground"
-    // when flat, else "button".
+    // when flat, else "button". The tree control's clicks reach access from here on.
     static void AddDirectoryButtons(NDirectoryTreeAccess& tree, NLayout* layout, bool flat);
     // Asks for a name and creates that directory (a '/' in it makes nested levels, a leading "../" climbs)
     // below the selected one; then, made or not, the selected item's children are read again and the

@@ -21,12 +21,13 @@ namespace {
 using namespace NGuiTestSupport;
 using NFileDialogsTestSupport::Utf8;
 
-// A tree control that answers the access interface from a root and a selected path and logs the rest.
-class DirectoryOperationsTree : public NControl, public NDirectoryTreeAccess {
+// The access of a stand-in tree control, kept beside it as an adapter would be: it answers from a root and
+// a selected path and logs the rest.
+class DirectoryOperationsTree : public NDirectoryTreeAccess {
 public:
-    DirectoryOperationsTree(NControl* parent, const NString& id) : NControl(parent, id) {}
+    explicit DirectoryOperationsTree(NControl* treeControl) : control(treeControl) {}
 
-    NControl& TreeControl() override { return *this; }
+    NControl& TreeControl() override { return *control; }
     NString GetRootPath() override { return root; }
     NString GetSelectedPath() override { return hasSelection ? selected : root; }
     bool HasSelectedItem() override { return hasSelection; }
@@ -44,6 +45,7 @@ public:
     void ShowSystemFolder(int32_t folderKind) override { log.push_back("system " + std::to_string(folderKind)); }
     void ShowDrivesMenu() override { log.push_back("drives"); }
 
+    NControl* control;
     NString root;
     NString selected;
     bool hasSelection = false;
@@ -62,18 +64,24 @@ protected:
     ~DirectoryOperationsTest() override { window.reset(); }
 
     DirectoryOperationsTree* MakeTree(const NString& rootPath) {
-        tree = AddChild<DirectoryOperationsTree>(window.get(), u"tree", 0, 0, 300, 200);
-        tree->root = rootPath;
-        return tree;
+        treeControl = AddChild<NControl>(window.get(), u"tree", 0, 0, 300, 200);
+        access = std::make_unique<DirectoryOperationsTree>(treeControl);
+        access->root = rootPath;
+        return access.get();
+    }
+    void DeleteTree() {
+        delete treeControl;
+        access.reset();
     }
     std::vector<std::string> Row(int32_t layout) const {
         std::vector<std::string> ids;
-        for (NControl* c : tree->layouts[layout]->Controls()) ids.push_back(Utf8(c->GetId()));
+        for (NControl* c : treeControl->layouts[layout]->Controls()) ids.push_back(Utf8(c->GetId()));
         return ids;
     }
 
     std::unique_ptr<NWindow> window;
-    DirectoryOperationsTree* tree = nullptr;
+    NControl* treeControl = nullptr;
+    std::unique_ptr<DirectoryOperationsTree> access;
 };
 
 TEST_F(DirectoryOperationsTest, ButtonRowsDependOnTheRootPath) {
@@ -89,44 +97,64 @@ TEST_F(DirectoryOperationsTest, ButtonRowsDependOnTheRootPath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakeTree(c.rooted ? root : NString());
-        NDirectoryOperations::AddDirectoryButtons(*tree, nullptr, c.flat);
-        ASSERT_EQ(size_t(tree->layouts.Count()), c.rows);
+        NDirectoryOperations::AddDirectoryButtons(*access, nullptr, c.flat);
+        ASSERT_EQ(size_t(treeControl->layouts.Count()), c.rows);
         EXPECT_EQ(Row(0), (std::vector<std::string>{"create", "rename", "delete"}));
         if (c.rows == 2) {
             EXPECT_EQ(Row(1), (std::vector<std::string>{"0", "1", "2", "3", "Drives"}));
         }
         const char* captions[] = {"Create", "Rename", "Delete", "Root", "Documents", "Home", "Desktop", "Drives"};
         int32_t k = 0;
-        for (int32_t l = 0; l < tree->layouts.Count(); ++l) {
-            for (NControl* control : tree->layouts[l]->Controls()) {
+        for (int32_t l = 0; l < treeControl->layouts.Count(); ++l) {
+            for (NControl* control : treeControl->layouts[l]->Controls()) {
                 auto* button = dynamic_cast<NButton*>(control);
                 ASSERT_NE(button, nullptr);
-                EXPECT_EQ(button->parent, tree);
+                EXPECT_EQ(button->parent, treeControl);
                 EXPECT_EQ(Utf8(button->GetContent()->GetText()), captions[k++]);
                 EXPECT_FALSE(button->GetFlag(NControlFlag::TabStop));
                 EXPECT_EQ(button->controlType, c.flat ? NControlType::NoBackground : NControlType::Button);
             }
         }
-        delete tree;
+        DeleteTree();
     }
 }
 
 TEST_F(DirectoryOperationsTest, ButtonsForwardToTheTree) {
     MakeTree(NString());
     // A caller's own layout takes the first row.
-    NLayout* own = new NLayoutBottom(tree);
-    NDirectoryOperations::AddDirectoryButtons(*tree, own, false);
-    ASSERT_EQ(tree->layouts.Count(), 2);
-    EXPECT_EQ(tree->layouts[0], own);
+    NLayout* own = new NLayoutBottom(treeControl);
+    NDirectoryOperations::AddDirectoryButtons(*access, own, false);
+    ASSERT_EQ(treeControl->layouts.Count(), 2);
+    EXPECT_EQ(treeControl->layouts[0], own);
     const int32_t kinds[] = {-1, 4, 2, 12};
     for (int32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(NDirectoryOperations::GetButtonFolderKind(*tree->layouts[1]->Controls()[i]), kinds[i]);
-    EXPECT_EQ(NDirectoryOperations::GetButtonFolderKind(*tree), -2);
+        EXPECT_EQ(NDirectoryOperations::GetButtonFolderKind(*treeControl->layouts[1]->Controls()[i]), kinds[i]);
+    EXPECT_EQ(NDirectoryOperations::GetButtonFolderKind(*treeControl), -2);
 
-    dynamic_cast<NButton*>(tree->layouts[0]->Controls()[2])->Click(0, 0);
-    for (NControl* c : tree->layouts[1]->Controls()) dynamic_cast<NButton*>(c)->Click(0, 0);
+    dynamic_cast<NButton*>(treeControl->layouts[0]->Controls()[2])->Click(0, 0);
+    for (NControl* c : treeControl->layouts[1]->Controls()) dynamic_cast<NButton*>(c)->Click(0, 0);
     ASSERT_TRUE(Drain(system));
-    EXPECT_EQ(DirectoryOperationsJoined(tree->log), "delete|system -1|system 4|system 2|system 12|drives");
+    EXPECT_EQ(DirectoryOperationsJoined(access->log), "delete|system -1|system 4|system 2|system 12|drives");
+
+    // "Create" and "Rename" run their prompts from the click.
+    access->log.clear();
+    access->selected = root;
+    access->hasSelection = true;
+    auto* create = dynamic_cast<NButton*>(treeControl->layouts[0]->Controls()[0]);
+    RunAnswering("made", [&] {
+        create->Click(0, 0);
+        ASSERT_TRUE(Drain(system));
+    });
+    EXPECT_TRUE(NFile::IsDirectory(Path("made")));
+    access->selected = Path("made");
+    auto* rename = dynamic_cast<NButton*>(treeControl->layouts[0]->Controls()[1]);
+    RunAnswering("renamed", [&] {
+        rename->Click(0, 0);
+        ASSERT_TRUE(Drain(system));
+    });
+    EXPECT_TRUE(NFile::IsDirectory(Path("renamed")));
+    // On the whole computer the path relative to the root is the whole path.
+    EXPECT_EQ(DirectoryOperationsJoined(access->log), "forget|select " + Utf8(Path("made")) + " notify|name renamed");
 }
 
 TEST_F(DirectoryOperationsTest, CreatesDirectoriesBelowTheSelectedOne) {
@@ -148,22 +176,22 @@ TEST_F(DirectoryOperationsTest, CreatesDirectoriesBelowTheSelectedOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakeTree(root);
-        tree->selected = Path("base");
-        tree->hasSelection = true;
+        access->selected = Path("base");
+        access->hasSelection = true;
         const NFileDialogsTestSupport::ModalLog log =
-            RunAnswering(c.answer, [&] { NDirectoryOperations::AskCreateDirectory(*tree); });
+            RunAnswering(c.answer, [&] { NDirectoryOperations::AskCreateDirectory(*access); });
         EXPECT_EQ(log.prompt, "Enter new directory name");
         EXPECT_EQ(log.initial, "");
         if (c.made[0] != 0) {
             EXPECT_TRUE(NFile::IsDirectory(Path(c.made)));
         }
-        EXPECT_EQ(DirectoryOperationsJoined(tree->log), c.log);
+        EXPECT_EQ(DirectoryOperationsJoined(access->log), c.log);
         if (c.error) {
             EXPECT_EQ(log.error.rfind("Could not create path \"" + Utf8(Path("base/file")), 0), 0u) << log.error;
         } else {
             EXPECT_TRUE(log.error.empty()) << log.error;
         }
-        delete tree;
+        DeleteTree();
     }
     EXPECT_FALSE(NFile::Exists(Path("base/file/x")));
 }
@@ -171,9 +199,9 @@ TEST_F(DirectoryOperationsTest, CreatesDirectoriesBelowTheSelectedOne) {
 TEST_F(DirectoryOperationsTest, CreateAtTheWholeComputerAsksNothing) {
     MakeTree(NString());
     const NFileDialogsTestSupport::ModalLog log =
-        RunAnswering("x", [&] { NDirectoryOperations::AskCreateDirectory(*tree); });
+        RunAnswering("x", [&] { NDirectoryOperations::AskCreateDirectory(*access); });
     EXPECT_TRUE(log.prompt.empty());
-    EXPECT_TRUE(tree->log.empty());
+    EXPECT_TRUE(access->log.empty());
 }
 
 TEST_F(DirectoryOperationsTest, RenamesTheSelectedDirectory) {
@@ -198,10 +226,10 @@ TEST_F(DirectoryOperationsTest, RenamesTheSelectedDirectory) {
         SetUp();
         Make({"old/", "old/inner/", "other/"});
         MakeTree(root);
-        tree->selected = Path("old");
-        tree->hasSelection = c.selection;
+        access->selected = Path("old");
+        access->hasSelection = c.selection;
         const NFileDialogsTestSupport::ModalLog log =
-            RunAnswering(c.answer, [&] { NDirectoryOperations::AskRenameDirectory(*tree); });
+            RunAnswering(c.answer, [&] { NDirectoryOperations::AskRenameDirectory(*access); });
         if (c.selection) {
             EXPECT_EQ(log.prompt, "Rename directory \"old\" to");
             EXPECT_EQ(log.initial, "old");
@@ -210,13 +238,13 @@ TEST_F(DirectoryOperationsTest, RenamesTheSelectedDirectory) {
         }
         EXPECT_TRUE(NFile::IsDirectory(Path(c.after)));
         EXPECT_TRUE(NFile::IsDirectory(CombinePaths(Path(c.after), NString("inner"))));
-        EXPECT_EQ(DirectoryOperationsJoined(tree->log), c.log);
+        EXPECT_EQ(DirectoryOperationsJoined(access->log), c.log);
         if (c.error[0] == 0) {
             EXPECT_TRUE(log.error.empty()) << log.error;
         } else {
             EXPECT_EQ(log.error.rfind(std::string(c.error) + Utf8(Path("old")) + "\" to \"", 0), 0u) << log.error;
         }
-        delete tree;
+        DeleteTree();
     }
 }
 
