@@ -17,6 +17,7 @@
 #include "controls/views/NViewCreators.h"
 #include "controls/trees/NDirectoryTreeControl.h"
 #include "core/files/NPath.h"
+#include "dialogs/files/NFileListBox.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
@@ -98,6 +99,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterTabCreators();
         RegisterViewCreators();
         RegisterDirectoryTreeCreators();
+        RegisterFileListCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

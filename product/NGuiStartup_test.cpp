@@ -134,7 +134,7 @@ TEST_F(GuiStartup, MadeOnceOwnedByTheModuleWithTheStateFilesInTheDataFolder) {
         EXPECT_EQ(Utf8(NGetStateFileFolder()), Utf8(sources.dataFolder));
         // Caption bars get real buttons and definitions can name the controls.
         EXPECT_NE(NTexturedStyle::GetCaptionBarButtons(), nullptr);
-        for (const char* element : {"button", "checkbox", "static", "scrollbar", "zoomer"})
+        for (const char* element : {"button", "checkbox", "static", "scrollbar", "zoomer", "filelistbox"})
             EXPECT_NE(NControl::NXmlLoader::Find(NString(element)), nullptr) << element;
 
         // A second editor of the process finds the root: nothing is read or made again.

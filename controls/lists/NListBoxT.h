@@ -90,11 +90,12 @@ protected:
         if (OnItemCheck.Post(queue, params)) queue->OnEventsPosted();
     }
 
-private:
+    // Deletes every item of a list and empties it, without actualising (for owners that refill it at once).
     static void DeleteItems(ItemList& list) {
         for (Item* item : list) delete item;
         list.Clear();
     }
 
+private:
     std::unique_ptr<ItemList> ownList_;
 };

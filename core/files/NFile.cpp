@@ -135,6 +135,20 @@ bool NFile::NFileFinder::Next(NFileEntry& entry) {
     return false;
 }
 
+int32_t CountFilterExtensions(const NFileFilterList* filter) noexcept {
+    if (filter == nullptr) return 0;
+    int32_t count = 0;
+    for (const NFileFilter& group : *filter) count += group.extensions.Count();
+    return count;
+}
+
+NString GetFirstFilterExtension(const NFileFilterList* filter) {
+    if (filter == nullptr) return NString();
+    for (const NFileFilter& group : *filter)
+        if (!group.extensions.IsEmpty()) return group.extensions[0];
+    return NString();
+}
+
 bool NFile::MatchesFilter(const NString& name, const NFileFilterList* filter) {
     if (filter == nullptr) return true;
     NString extension;

@@ -34,6 +34,13 @@ struct NFileFilter {
 };
 // An extension filter: a file is accepted when any group accepts it.
 using NFileFilterList = NList<NFileFilter>;
+// The number of extensions over every group of a filter; 0 for null. A
+// filter of exactly one extension lets file lists show and take names
+// without it.
+int32_t CountFilterExtensions(const NFileFilterList* filter) noexcept;
+// The first extension of the first group that has one; empty when none does
+// (or for null).
+NString GetFirstFilterExtension(const NFileFilterList* filter);
 
 class NFile {
 public:

@@ -397,6 +397,35 @@ TEST_F(NFileListingTest, FiltersByExtensionWithoutRegardToCase) {
     EXPECT_EQ(Joined(Listing(true, true, dir, dir, false, &none)), "sub");  // directories are not filtered
 }
 
+TEST(NFileFilters, CountAndFirstExtensionOverEveryGroup) {
+    struct Case {
+        std::vector<std::vector<const char*>> groups;
+        int32_t count;
+        const char* first;
+    };
+    const Case cases[] = {
+        {{}, 0, ""},
+        {{{}}, 0, ""},
+        {{{"wav"}}, 1, "wav"},
+        {{{}, {"wav"}}, 1, "wav"},  // the first group that has one
+        {{{"wav", "aif"}}, 2, "aif"},
+        {{{"txt"}, {"wav"}}, 2, "txt"},
+    };
+    for (const Case& c : cases) {
+        NFileFilterList filter;
+        for (const auto& g : c.groups) {
+            NFileFilter group;
+            for (const char* e : g) group.extensions.Add(NString(e));
+            group.extensions.Sort();
+            filter.Add(group);
+        }
+        EXPECT_EQ(CountFilterExtensions(&filter), c.count);
+        EXPECT_EQ(GetFirstFilterExtension(&filter), NString(c.first));
+    }
+    EXPECT_EQ(CountFilterExtensions(nullptr), 0);
+    EXPECT_TRUE(GetFirstFilterExtension(nullptr).IsEmpty());
+}
+
 TEST_F(NFileListingTest, ListsRelativeToABaseOrAbsolute) {
     NFileFilterList wav;
     wav.Add(Group({"wav"}));

@@ -1,0 +1,173 @@
+#include "dialogs/files/NFileListBox.h"
+
+#include <memory>
+#include <utility>
+
+#include "core/NException.h"
+#include "core/files/NPath.h"
+#include "core/text/NCharFilter.h"
+#include "core/text/NFormatter.h"
+#include "core/text/NStringList.h"
+#include "dialogs/NEditTextDialog.h"
+#include "dialogs/NMessageDialogWindow.h"
+#include "graphics/NFileIcon.h"
+#include "gui/NStyleTypes.h"
+#include "gui/NXmlLoader.h"
+
+namespace {
+
+constexpr uint8_t fileListTextFlags = NContentData::DefaultTextFlags | NContentData::SingleLineTextFlag;
+constexpr uint8_t fileListLeftCentred = 1;
+// Rows tall enough for a 16-pixel icon and its margins.
+constexpr int32_t fileListIconRowHeight = 18;
+constexpr int32_t fileListIconSize = 16;
+
+// Files (kind bit clear) before directories, then the display texts without regard to case.
+int32_t FileListCompare(const NFileListBoxItem* a, const NFileListBoxItem* b) {
+    const int32_t kindA = a->kind & NFileListBoxItem::IsDirectoryKind;
+    const int32_t kindB = b->kind & NFileListBoxItem::IsDirectoryKind;
+    if (kindA != kindB) return kindA < kindB ? -1 : 1;
+    return a->displayText.CompareNoCase(b->displayText);
+}
+
+}  // namespace
+
+// ---- Items ------------------------------------------------------------------------------------------------
+
+NSharedContent NFileListBoxItem::GetContent() const {
+    NSharedContent content = NContentData::CreateSharedFromString(displayText, fileListTextFlags);
+    NContentData& data = content.Edit();
+    if (icon.Width() > 0 && icon.Height() > 0) {
+        // The item outlives every content made for its drawing: items change only under the window's
+        // exclusive lock, which drawing holds shared.
+        data.SetBitmap(const_cast<NBitmap*>(&icon));
+        data.picturePosition = NContentData::PictureLeft;
+        data.alignment = fileListLeftCentred;
+    } else if (IsDirectory()) {
+        data.SetStdIcon(static_cast<int32_t>(NStdIcon::Directory));
+        data.picturePosition = NContentData::PictureLeft;
+        data.alignment = fileListLeftCentred;
+    }
+    return content;
+}
+
+// ---- The list ---------------------------------------------------------------------------------------------
+
+NFileListBox::NFileListBox(NControl* parent, const NString& id, bool listDirectories, bool listIcons)
+    : NListBoxT<NFileListBoxItem>(parent, id), showDirectories(listDirectories), showIcons(listIcons) {
+    EnsureItemList();
+    if (showIcons && itemHeight < fileListIconRowHeight) SetItemHeight(fileListIconRowHeight);
+}
+
+NFileListBox::~NFileListBox() = default;
+
+NString NFileListBox::GetItemDisplayText(const NFileListBoxItem& item) const {
+    if (!item.IsDirectory() && CountFilterExtensions(filter) == 1) return NFile::GetFileNameWithoutExtension(item.name);
+    return item.name;
+}
+
+void NFileListBox::SortItems() {
+    auto hold = LockExclusive();
+    if (items == nullptr || items->Count() < 2) return;
+    NSortRange(items->Items(), 0, items->Count() - 1, FileListCompare);
+}
+
+int32_t NFileListBox::FindItemByName(const NString& name) const {
+    auto hold = LockShared();
+    const int32_t n = GetCount();
+    for (int32_t i = 0; i < n; ++i)
+        if ((*items)[i]->name.CompareNoCase(name) == 0) return i;
+    return -1;
+}
+
+void NFileListBox::ListDirectory(const NString& path, const NFileFilterList* fileFilter) {
+    auto hold = LockExclusive();
+    directory = path;
+    filter = fileFilter;
+    // Not actualised in between, so that the current index stays where it still lies in the new listing.
+    EnsureItemList();
+    DeleteItems(*items);
+    try {
+        // One reading of the directory; the finder refuses a directory it cannot read.
+        NFile::NFileFinder finder(directory, showDirectories, true, filter);
+        NFile::NFileEntry entry;
+        while (finder.Next(entry)) {
+            auto item = std::make_unique<NFileListBoxItem>();
+            item->name = entry.name;
+            item->kind = entry.isDirectory ? NFileListBoxItem::IsDirectoryKind : 0;
+            item->displayText = GetItemDisplayText(*item);
+            if (showIcons) GetFileIcon(CombinePaths(directory, entry.name), fileListIconSize, item->icon);
+            items->AddPointer(item.release());
+        }
+    } catch (...) {
+        Actualise();
+        throw;
+    }
+    SortItems();
+    Actualise();
+}
+
+NString NFileListBox::GetCurrentItemPath() const {
+    auto hold = LockShared();
+    const NFileListBoxItem* item = GetCurrentItem();
+    return item != nullptr ? CombinePaths(directory, item->name) : NString();
+}
+
+NString NFileListBox::GetCurrentItemText() const {
+    auto hold = LockShared();
+    const NFileListBoxItem* item = GetCurrentItem();
+    return item != nullptr && !item->IsDirectory() ? item->name : NString();
+}
+
+NString NFileListBox::GetCurrentItemData() const {
+    auto hold = LockShared();
+    const NFileListBoxItem* item = GetCurrentItem();
+    return item != nullptr ? item->displayText : NString();
+}
+
+void NFileListBox::RenameCurrentItem(NOnClickParams*) {
+    const NString path = GetCurrentItemPath();
+    const NString shown = GetCurrentItemData();
+    const bool isDrive = path.Length() == 2 && path.CharAt(1) == u':';
+    const bool isDirectory = path.IsEmpty() || isDrive || NFile::IsDirectory(path);
+    NFormatter prompt(TranslateText(NString(isDirectory ? "Rename directory \"{0}\" to" : "Rename file \"{0}\" to")));
+    prompt.AddString(shown);
+    NString text = shown;
+    if (!NEditTextDialog::AskText(NContentData::CreateSharedFromFormatter(prompt, fileListTextFlags), text, true, this,
+                                  NString(), &NCharFilter::AllFilter::Instance))
+        return;
+    text.Trim();
+    // A directory's name is shown whole, so it is taken whole: the filter's extension is for files.
+    if (!isDirectory && CountFilterExtensions(filter) == 1) text += NString(".") + GetFirstFilterExtension(filter);
+    const NString newPath = CombinePaths(NFile::GetDirectory(path), text);
+    try {
+        NFile::Rename(path, newPath);
+    } catch (const NException& e) {
+        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), fileListTextFlags), this,
+                                        NString());
+        return;
+    }
+    auto hold = LockExclusive();
+    NFileListBoxItem* item = GetCurrentItem();
+    if (item == nullptr) return;
+    item->name = text;
+    item->displayText = GetItemDisplayText(*item);
+    SortItems();
+    const int32_t index = FindItemByName(text);
+    if (index >= 0) {
+        if (Has(MultiSelect)) {
+            SetSelectedIndex(index, false);
+            SelectAll(false, false);
+            SetItemSelected(index, true, false);
+        } else {
+            SetSelectedIndex(index, false);
+        }
+    }
+    Actualise();
+}
+
+void RegisterFileListCreators() {
+    using Loader = NControl::NXmlLoader;
+    Loader::Initialize();
+    Loader::Register(std::make_unique<Loader::Control<NFileListBox>>(NString("filelistbox")));
+}

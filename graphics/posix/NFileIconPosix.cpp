@@ -1,0 +1,8 @@
+#include "graphics/NFileIcon.h"
+
+#include "graphics/NBitmap.h"
+
+bool GetFileIcon(const NString&, int32_t, NBitmap& icon) noexcept {
+    icon.Free();
+    return false;
+}
