@@ -2,7 +2,7 @@
 // opening and closing, paths, refresh after the disk changed, keys, painting, definition and saved state.
 
 #include "controls/trees/NDirectoryTreeControl.h"
-#include "controls/trees/NDirectoryTreeShell.h"
+#include "graphics/NFileIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -517,7 +517,7 @@ TEST_F(DirectoryTrees, RowContentsShowNamesIconsAndFolderFonts) {
         EXPECT_EQ(content->font, c.font);
         // Folders without their own image show the shell's icon, where the system has one.
         NBitmap shell;
-        const bool picture = c.picture || NDirectoryTreeShell::LoadSmallIcon(item->GetFullPath(), shell);
+        const bool picture = c.picture || GetFileIcon(item->GetFullPath(), 16, shell);
         EXPECT_EQ((content->flags & NContentData::HasPicture) != 0, picture);
         if (picture) {
             EXPECT_EQ(content->picture, &item->icon);

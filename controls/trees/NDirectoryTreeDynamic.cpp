@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "controls/trees/NDirectoryTreeControl.h"
-#include "controls/trees/NDirectoryTreeShell.h"
+#include "graphics/NFileIcon.h"
 #include "controls/trees/NTreeControlItem.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
@@ -67,7 +67,7 @@ bool NDirectoryTreeDynamic::IsOpen() const noexcept { return (flags & NTreeItemF
 
 void NDirectoryTreeDynamic::ReadDetails(const NString& path) {
     const bool folder = !isFile && NFile::IsDirectory(path);
-    if (!(folder && DirectoryTreeFolderIcon(path, icon))) NDirectoryTreeShell::LoadSmallIcon(path, icon);
+    if (!(folder && DirectoryTreeFolderIcon(path, icon))) GetFileIcon(path, 16, icon);
     if (!folder || !NFile::IsAvailableDirectory(path)) return;
     const NString settings = CombinePaths(path, NString(".dirsettings"));
     if (!NFile::Exists(settings)) return;

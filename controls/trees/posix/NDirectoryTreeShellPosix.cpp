@@ -1,3 +1,0 @@
-#include "controls/trees/NDirectoryTreeShell.h"
-
-bool NDirectoryTreeShell::LoadSmallIcon(const NString&, NBitmap&) { return false; }
