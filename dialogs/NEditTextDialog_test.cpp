@@ -301,6 +301,36 @@ TEST_F(EditTextDialog, FilterLimitsTyping) {
     }
 }
 
+// The keyboard under the editor replaces the selected text and takes the filter's keys.
+TEST_F(EditTextDialog, KeyboardTypesIntoTheEditor) {
+    NString text("12");
+    EXPECT_TRUE(Ask(text, true, &NCharFilter::IntegerFilter::Instance, [&](NEditTextDialog& dialog) {
+        ASSERT_NE(dialog.keyboard, nullptr);
+        // Integers: the digits panel alone, its "." disabled.
+        auto find = [&](NControl* under, const char* id) -> NControl* {
+            for (NControl* row : under->children)
+                for (NControl* key : row->children)
+                    if (key->GetId() == NString(id)) return key;
+            return nullptr;
+        };
+        NControl* numbers = nullptr;
+        for (NControl* panel : dialog.keyboard->children)
+            if (panel->GetId() == NString("Numbers")) numbers = panel;
+        ASSERT_NE(numbers, nullptr);
+        EXPECT_FALSE(find(numbers, ".")->GetFlag(NControlFlag::Enabled));
+        for (const char* id : {"-", "4", ".", "2"}) {
+            system.AdvanceClock(1000);
+            ClickOn(find(numbers, id));
+            ASSERT_TRUE(Drain(system));
+        }
+        // Not even a disabled key takes the focus from the editor.
+        EXPECT_TRUE(dialog.editor->HasFocus());
+        system.AdvanceClock(1000);
+        ClickOn(dialog.okButton);
+    }));
+    EXPECT_EQ(Utf8(text), "-42");
+}
+
 // A dialog shown without a modal loop hands its text over through OnText, after the closed handlers, and
 // only when confirmed.
 TEST_F(EditTextDialog, OnTextFiresOnlyWhenConfirmed) {

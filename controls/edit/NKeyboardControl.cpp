@@ -60,11 +60,23 @@ NButton* KeyboardAddSpecialKey(NKeyboardControl* keyboard, NControl* block, cons
 
 NSharedContent KeyboardText(const char* text) { return NContentData::CreateSharedFromString(NString(text), 24); }
 
-// Every key and check box in control's panels gets the minimal size its face needs in the style now in use.
+// Sized by its content rather than by the style's default size (which would also drop the minimal size).
+void KeyboardKeepMinimalSize(NControl* control) {
+    control->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    control->width = control->minimalWidth;
+    control->height = control->minimalHeight;
+}
+
+// Every key and check box in control's panels gets the minimal size its face needs in the style now in use,
+// and every panel that does not stretch the size its keys need.
 void KeyboardFitFaces(NControl* control, NStyle* style) {
     for (NControl* child : control->children) {
         if (dynamic_cast<NPanel*>(child) != nullptr) {
             KeyboardFitFaces(child, style);
+            if (child->layoutRatioX == 0) {
+                child->UpdateMinimalSize();
+                KeyboardKeepMinimalSize(child);
+            }
             continue;
         }
         if (dynamic_cast<NControlContent*>(child) == nullptr) continue;
@@ -72,10 +84,7 @@ void KeyboardFitFaces(NControl* control, NStyle* style) {
         int32_t h = 0;
         child->GetMinimalContentSize(w, h);
         style->AddFrame(child, w, h, child->minimalWidth, child->minimalHeight, false);
-        // Sized by its face rather than by the style's default size, which would also drop the minimal size.
-        child->SetFlag(NControlFlag::UseStyleDefaultSize, false);
-        child->width = child->minimalWidth;
-        child->height = child->minimalHeight;
+        KeyboardKeepMinimalSize(child);
     }
 }
 
@@ -91,6 +100,9 @@ NKeyboardControl::NKeyboardControl(NControl* parent, const NString& id, const NC
     {
         auto hold = LockExclusive();
         controlType = NControlType::Empty;
+        // The keys type into the target, which keeps the focus: a press between keys or on a disabled
+        // key must not move it here.
+        SetFlag(NControlFlag::TabStop, false);
         Invalidate();
     }
     topLayout = new NLayoutTop(this);  // the layouts belong to the keyboard
@@ -168,7 +180,13 @@ NKeyboardControl::NKeyboardControl(NControl* parent, const NString& id, const NC
 
 void NKeyboardControl::FitKeysToFaces() {
     auto hold = LockExclusive();
-    if (NStyle* style = GetStyle()) KeyboardFitFaces(this, style);
+    NStyle* style = GetStyle();
+    if (style == nullptr) return;
+    KeyboardFitFaces(this, style);
+    // Inside a window's side row the keyboard is laid out at its own size: the one its keys need.
+    if (parent == nullptr) return;
+    UpdateMinimalSize();
+    KeyboardKeepMinimalSize(this);
 }
 
 NKeyboardControl::~NKeyboardControl() {

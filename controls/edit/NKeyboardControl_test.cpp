@@ -160,6 +160,7 @@ TEST_F(Keyboards, PanelsRowsAndKeysAreBuiltAsTheKeyboardNeedsThem) {
     NKeyboardControl board(window.get(), NString("Keyboard"), nullptr, true);
     keyboard = &board;
     EXPECT_EQ(board.controlType, NControlType::Empty);
+    EXPECT_FALSE(board.GetFlag(NControlFlag::TabStop));
     EXPECT_EQ(board.target, nullptr);
     EXPECT_EQ(board.extraTarget, nullptr);
     ASSERT_EQ(board.layouts.Count(), 3);
@@ -262,6 +263,18 @@ TEST_F(Keyboards, DigitsOnlyKeyboardKeepsAWideDigitsPanelAndStaggeredRows) {
     const int32_t q = Key("Q")->windowX;
     EXPECT_EQ(Key("A")->windowX - q, 10);
     EXPECT_EQ(Key("Z")->windowX - q, 20);
+    // Panels lie side by side inside the keyboard, each at least as wide as its keys need.
+    int32_t right = keyboard->windowX - 1;
+    for (NControl* panel : keyboard->layouts[2]->Controls()) {
+        SCOPED_TRACE(KeyboardTestUtf8(panel->GetId()));
+        EXPECT_GT(panel->windowX, right);
+        EXPECT_GE(panel->width, panel->minimalWidth);
+        right = panel->windowX + panel->width - 1;
+        for (NControl* child : panel->children) EXPECT_GE(child->width, child->minimalWidth);
+    }
+    EXPECT_LE(right, keyboard->windowX + keyboard->width - 1);
+    EXPECT_GT(Key("AutoCapsLock")->minimalWidth, 0);
+    EXPECT_GT(Key("W")->width, 0);
     // Keys do not take the focus from the edit.
     ClickOn(Key("Q"));
     EXPECT_TRUE(edit->HasFocus());
