@@ -235,7 +235,8 @@ char16_t NKeyboardControl::CaseLetter(char16_t c) const {
     if (c < u'A' || c > u'Z') return c;
     const char16_t lower = char16_t(c - u'A' + u'a');
     if (autoCaps == 0 || target == nullptr) return capsLock != 0 ? c : lower;
-    const NString text = target->GetText();
+    auto hold = target->LockShared();
+    const NString& text = target->text;
     int32_t first = 0;
     int32_t last = 0;
     target->GetSelectionRange(first, last);

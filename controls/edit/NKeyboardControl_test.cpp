@@ -540,6 +540,30 @@ TEST_F(Keyboards, MultiLineEditsGetTabAndEnterInTheirWindow) {
     EXPECT_EQ(KeyboardTestUtf8(source->GetText()), "x\n\t");
 }
 
+TEST_F(Keyboards, LosingActivationClosesTheWindowAndKeepsTheText) {
+    auto* source = new NEdit(window.get(), NString("name"), NString(), true);  // owned by the window
+    window->SetClientControl(source);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    KeyboardTestChanges changes;
+    changes.Watch(source);
+    ClickOn(source->keyboardButton);
+    keyboard = source->GetKeyboardWindow();
+    edit = source->GetKeyboardEdit();
+    ASSERT_TRUE(keyboard != nullptr && edit != nullptr);
+    Press("OK");
+    EXPECT_EQ(Text(), "Ok");
+    system.InjectFocus(nullptr);  // another program takes the focus
+    ASSERT_TRUE(Drain(system));
+    EXPECT_FALSE(keyboard->IsVisibleOnScreen());
+    EXPECT_EQ(KeyboardTestUtf8(source->GetText()), "Ok");
+    EXPECT_EQ(changes.count, 1);
+    // The owner takes input again.
+    system.AdvanceClock(1000);
+    ClickOn(source->keyboardButton);
+    EXPECT_TRUE(source->GetKeyboardWindow()->IsVisibleOnScreen());
+}
+
 TEST(KeyboardPlacement, CentredOnTheEditAndKeptInTheWorkArea) {
     struct Case {
         const char* name;
