@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "controls/edit/NComboEdit.h"
 #include "controls/edit/NEdit.h"
 #include "controls/edit/NEditCreators.h"
 #include "controls/edit/NKeyboardIcons.h"
@@ -634,6 +635,13 @@ TEST_F(Keyboards, DefinitionsGiveEditsTheKeyboardButtonUnlessReadOnly) {
         ASSERT_NE(e->keyboardButton, nullptr) << i;
         EXPECT_EQ(e->keyboardButton->GetFlag(NControlFlag::Visible), visible[i]) << i;
     }
+    // A combo edit's right-side rows from the outer edge inwards: vertical bar, keyboard button, menu button.
+    auto* combo = dynamic_cast<NComboEdit*>(window->children[2]);
+    ASSERT_NE(combo, nullptr);
+    std::vector<NControl*> rightSide;
+    for (NLayout* layout : combo->layouts)
+        if (dynamic_cast<NLayoutRight*>(layout) != nullptr) rightSide.push_back(layout->Controls()[0]);
+    EXPECT_EQ(rightSide, (std::vector<NControl*>{combo->verticalScrollBar, combo->keyboardButton, combo->menuButton}));
 }
 
 }  // namespace
