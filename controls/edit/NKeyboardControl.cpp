@@ -38,7 +38,7 @@ void KeyboardSetKeyCode(NControl* key, int32_t code) {
 NPanel* KeyboardAddBlock(NControl* parent, NLayout* layout, const char* id) {
     auto* block = new NPanel(parent, NString(id), false);  // owned by parent
     block->layoutRatioX = 0;
-    new NLayoutVertical(block);                            // owned by the block's layouts
+    new NLayoutVertical(block);  // owned by the block's layouts
     layout->AddControl(block);
     return block;
 }
@@ -48,8 +48,8 @@ void KeyboardAddSpacer(NControl* parent, NLayout* layout) {
 }
 
 // An editing key of block: face, no tab stop, key code, click to OnSpecialKey.
-NButton* KeyboardAddSpecialKey(NKeyboardControl* keyboard, NControl* block, const char* id,
-                               const NSharedContent& face, int32_t code) {
+NButton* KeyboardAddSpecialKey(NKeyboardControl* keyboard, NControl* block, const char* id, const NSharedContent& face,
+                               int32_t code) {
     auto* key = new NButton(block, NString(id), face);  // owned by block
     key->SetFlag(NControlFlag::TabStop, false);
     KeyboardSetKeyCode(key, code);
@@ -173,7 +173,8 @@ NKeyboardControl::NKeyboardControl(NControl* parent, const NString& id, const NC
     if ((classes & keyboardSpecialClasses) == keyboardSpecialClasses) {
         KeyboardAddSpacer(this, row);
         NPanel* block = KeyboardAddBlock(this, row, "SpecChar");
-        for (const char* keys : {"+-/*=", ".,!?:", "`@#$%", "<>()~"}) AddKeyRow(this, block, NString(keys), filter, 0, 0);
+        for (const char* keys : {"+-/*=", ".,!?:", "`@#$%", "<>()~"})
+            AddKeyRow(this, block, NString(keys), filter, 0, 0);
     }
     FitKeysToFaces();
 }

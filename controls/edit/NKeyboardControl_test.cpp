@@ -117,15 +117,24 @@ TEST_F(Keyboards, FiltersChooseThePanelsAndDisableRefusedKeys) {
         const char* disabled;  // keys of the letters and digits panels that are disabled
         const char* enabled;
     };
-    const std::vector<std::string> lettersAndDigits = {"SpecKeys1", "Letters", "spacer", "Numbers", "spacer",
-                                                       "SpecKeys2"};
+    const std::vector<std::string> lettersAndDigits = {"SpecKeys1", "Letters", "spacer",
+                                                       "Numbers",   "spacer",  "SpecKeys2"};
     const Case cases[] = {
-        {"no filter", nullptr,
-         {"SpecKeys1", "Letters", "spacer", "Numbers", "spacer", "SpecKeys2", "spacer", "SpecChar"}, "", "QZ7.-"},
-        {"all", &NCharFilter::AllFilter::Instance,
-         {"SpecKeys1", "Letters", "spacer", "Numbers", "spacer", "SpecKeys2", "spacer", "SpecChar"}, "", "AM0"},
-        {"letters", &NCharFilter::LettersFilter::Instance, {"SpecKeys1", "Letters", "spacer", "spacer", "SpecKeys2"},
-         "", "QM"},
+        {"no filter",
+         nullptr,
+         {"SpecKeys1", "Letters", "spacer", "Numbers", "spacer", "SpecKeys2", "spacer", "SpecChar"},
+         "",
+         "QZ7.-"},
+        {"all",
+         &NCharFilter::AllFilter::Instance,
+         {"SpecKeys1", "Letters", "spacer", "Numbers", "spacer", "SpecKeys2", "spacer", "SpecChar"},
+         "",
+         "AM0"},
+        {"letters",
+         &NCharFilter::LettersFilter::Instance,
+         {"SpecKeys1", "Letters", "spacer", "spacer", "SpecKeys2"},
+         "",
+         "QM"},
         {"alpha", &NCharFilter::AlphaFilter::Instance, lettersAndDigits, "", "Q1.-"},
         {"alpha strict", &NCharFilter::AlphaStrictFilter::Instance, lettersAndDigits, ".-", "Q1"},
         {"hexadecimal", &NCharFilter::IntegerHexaFilter::Instance, lettersAndDigits, "GZQ.-", "ABF09"},
@@ -191,8 +200,8 @@ TEST_F(Keyboards, PanelsRowsAndKeysAreBuiltAsTheKeyboardNeedsThem) {
         const char* keys;
         int32_t left, right;
     };
-    for (const Row& row : {Row{"QWERTYUIOP", 0, 0}, Row{"ASDFGHJKL", 10, 10}, Row{"ZXCVBNM", 20, 30},
-                           Row{"789", 0, 0}, Row{".,!?:", 0, 0}}) {
+    for (const Row& row : {Row{"QWERTYUIOP", 0, 0}, Row{"ASDFGHJKL", 10, 10}, Row{"ZXCVBNM", 20, 30}, Row{"789", 0, 0},
+                           Row{".,!?:", 0, 0}}) {
         SCOPED_TRACE(row.keys);
         NControl* line = Key(row.keys);
         ASSERT_NE(line, nullptr);
@@ -589,8 +598,8 @@ TEST(KeyboardPlacement, CentredOnTheEditAndKeptInTheWorkArea) {
 }
 
 TEST_F(Keyboards, KeyboardWindowLandsInsideTheEditsWorkArea) {
-    system.SetMonitors({{NRect{0, 0, 1919, 1079}, NRect{0, 0, 1919, 1039}},
-                        {NRect{1920, 0, 3839, 1079}, NRect{1920, 0, 3839, 1039}}});
+    system.SetMonitors(
+        {{NRect{0, 0, 1919, 1079}, NRect{0, 0, 1919, 1039}}, {NRect{1920, 0, 3839, 1079}, NRect{1920, 0, 3839, 1039}}});
     window.reset();
     window = MakeWindow(u"window", 3500, 900, 300, 100);
     auto* source = AddChild<NEdit>(window.get(), u"e", 10, 10, 200, 20);
@@ -604,10 +613,10 @@ TEST_F(Keyboards, KeyboardWindowLandsInsideTheEditsWorkArea) {
     NRect owner;
     system.GetRect(own, open);
     system.GetRect(owner, window.get());
-    const NRect expected = NEdit::PlaceKeyboardWindow(
-        NRect{owner.left + source->windowX, owner.top + source->windowY, owner.left + source->windowX + 199,
-              owner.top + source->windowY + 19},
-        open->width, open->height, NRect{1920, 0, 3839, 1039});
+    const NRect expected =
+        NEdit::PlaceKeyboardWindow(NRect{owner.left + source->windowX, owner.top + source->windowY,
+                                         owner.left + source->windowX + 199, owner.top + source->windowY + 19},
+                                   open->width, open->height, NRect{1920, 0, 3839, 1039});
     EXPECT_EQ(own.left, expected.left);
     EXPECT_EQ(own.top, expected.top);
     EXPECT_LE(own.right, 3839);
