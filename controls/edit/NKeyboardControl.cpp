@@ -15,8 +15,9 @@ namespace {
 
 // The user-value slot of a key button's data table.
 constexpr int32_t keyboardKeyCodeSlot = 0;
-// Character classes of the filters (NCharFilter::Interface::GetCharacterClasses) that every character has.
+// The character classes (NCharFilter::Interface::GetCharacterClasses) of a keyboard without a filter: all.
 constexpr uint8_t keyboardAllClasses = 23;
+// Digits, punctuation and other characters: the special-character panel needs all three.
 constexpr uint8_t keyboardSpecialClasses =
     NCharFilter::DigitClass | NCharFilter::DecimalPointClass | NCharFilter::OtherClass;
 // The gap between panels.
