@@ -5,6 +5,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
 #include "controls/edit/NEdit.h"
+#include "controls/edit/NKeyboardControl.h"
 #include "dialogs/NDialogCursorOverride.h"
 #include "dialogs/NDialogSizing.h"
 #include "gui/layout/NLayoutSide.h"
@@ -53,6 +54,9 @@ NEditTextDialog::NEditTextDialog(NControl* parent, const NSharedContent& info, c
     editor->layoutBorderY = 5;
     // Selected whole, so that typing replaces it.
     editor->SetSelection(0, Unbounded);
+    // The on-screen keyboard lies directly above the buttons, the editor above it.
+    keyboard = NKeyboardControl::CreateForEdit(editor, this);  // owned by the window
+    (new NLayoutBottom(this))->AddControl(keyboard);
     (new NLayoutBottom(this))->AddControl(editor);
 
     okButton = new NButton(this, NString("Ok"), NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Ok), 0));

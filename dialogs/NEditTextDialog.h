@@ -1,7 +1,7 @@
 #pragma once
 // NEditTextDialog: asks the user for one line of text (new preset, folder and directory names, the exact
-// value of a knob or value button): an optional information text, a one-line editor and the OK and
-// (optionally) Cancel buttons. AskText runs it modally and hands the text back; a caller that shows the
+// value of a knob or value button): an optional information text, a one-line editor with the on-screen
+// keyboard under it, and the OK and (optionally) Cancel buttons. AskText runs it modally and hands the text back; a caller that shows the
 // dialog without a modal loop listens to OnText instead.
 //
 // The dialog's window state (position and size, never the editor's text) is saved under its id
@@ -16,6 +16,7 @@
 
 class NButton;
 class NEdit;
+class NKeyboardControl;
 class NStatic;
 
 // The record of a text handed on by a control: the sender is the control.
@@ -47,6 +48,7 @@ public:
     NButton* okButton = nullptr;
     NButton* cancelButton = nullptr;  // null without Cancel
     NEdit* editor = nullptr;
+    NKeyboardControl* keyboard = nullptr;  // "Keyboard", typing into the editor
     // Called at once (not queued) when the dialog closes confirmed.
     NEvent<NOnStringParams> OnText;
 };

@@ -15,6 +15,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
 #include "controls/edit/NEdit.h"
+#include "controls/edit/NKeyboardControl.h"
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
@@ -104,13 +105,20 @@ TEST_F(EditTextDialog, ConstructorBuildsTheWindow) {
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, 3);
 
-    // Layouts in order: the button row (lowest), the editor's row above it.
-    ASSERT_EQ(dialog.layouts.Count(), 2);
+    // Layouts in order: the button row (lowest), the keyboard's row above it, the editor's row above that.
+    ASSERT_EQ(dialog.layouts.Count(), 3);
     ASSERT_EQ(dialog.layouts[0]->Controls().Count(), 2);
     EXPECT_EQ(dialog.layouts[0]->Controls()[0], dialog.okButton);
     EXPECT_EQ(dialog.layouts[0]->Controls()[1], dialog.cancelButton);
     ASSERT_EQ(dialog.layouts[1]->Controls().Count(), 1);
-    EXPECT_EQ(dialog.layouts[1]->Controls()[0], dialog.editor);
+    ASSERT_NE(dialog.keyboard, nullptr);
+    EXPECT_EQ(dialog.layouts[1]->Controls()[0], dialog.keyboard);
+    ASSERT_EQ(dialog.layouts[2]->Controls().Count(), 1);
+    EXPECT_EQ(dialog.layouts[2]->Controls()[0], dialog.editor);
+    // The keyboard types into the editor and takes its filter: no letters for a number.
+    EXPECT_EQ(Utf8(dialog.keyboard->GetId()), "Keyboard");
+    EXPECT_EQ(dialog.keyboard->target, dialog.editor);
+    EXPECT_EQ(dialog.keyboard->autoCaps, 0);
 
     struct Button {
         NButton* button;
@@ -176,12 +184,13 @@ TEST_F(EditTextDialog, InfoControlOnlyForContentThatShowsSomething) {
         EXPECT_EQ(dialog.ownerWindow, owner.get());
         dialog.Show(nullptr);
         ASSERT_TRUE(Drain(system));
-        EXPECT_LE(dialog.editor->windowY + dialog.editor->height, dialog.okButton->windowY);
+        EXPECT_LE(dialog.editor->windowY + dialog.editor->height, dialog.keyboard->windowY);
+        EXPECT_LE(dialog.keyboard->windowY + dialog.keyboard->height, dialog.okButton->windowY);
         EXPECT_LE(dialog.okButton->windowY + dialog.okButton->height, dialog.height);
         if (dialog.infoControl != nullptr)
             EXPECT_LE(dialog.infoControl->windowY + dialog.infoControl->height, dialog.editor->windowY);
         else
-            EXPECT_LE(dialog.okButton->windowY - (dialog.editor->windowY + dialog.editor->height),
+            EXPECT_LE(dialog.keyboard->windowY - (dialog.editor->windowY + dialog.editor->height),
                       2 * dialog.editor->layoutBorderY);
         NWindow::Close(&dialog, int32_t(NModalValue::Cancel));
         ASSERT_TRUE(Drain(system));
@@ -290,6 +299,36 @@ TEST_F(EditTextDialog, FilterLimitsTyping) {
         }));
         EXPECT_EQ(Utf8(text), c.text);
     }
+}
+
+// The keyboard under the editor replaces the selected text and takes the filter's keys.
+TEST_F(EditTextDialog, KeyboardTypesIntoTheEditor) {
+    NString text("12");
+    EXPECT_TRUE(Ask(text, true, &NCharFilter::IntegerFilter::Instance, [&](NEditTextDialog& dialog) {
+        ASSERT_NE(dialog.keyboard, nullptr);
+        // Integers: the digits panel alone, its "." disabled.
+        auto find = [&](NControl* under, const char* id) -> NControl* {
+            for (NControl* row : under->children)
+                for (NControl* key : row->children)
+                    if (key->GetId() == NString(id)) return key;
+            return nullptr;
+        };
+        NControl* numbers = nullptr;
+        for (NControl* panel : dialog.keyboard->children)
+            if (panel->GetId() == NString("Numbers")) numbers = panel;
+        ASSERT_NE(numbers, nullptr);
+        EXPECT_FALSE(find(numbers, ".")->GetFlag(NControlFlag::Enabled));
+        for (const char* id : {"-", "4", ".", "2"}) {
+            system.AdvanceClock(1000);
+            ClickOn(find(numbers, id));
+            ASSERT_TRUE(Drain(system));
+        }
+        // Not even a disabled key takes the focus from the editor.
+        EXPECT_TRUE(dialog.editor->HasFocus());
+        system.AdvanceClock(1000);
+        ClickOn(dialog.okButton);
+    }));
+    EXPECT_EQ(Utf8(text), "-42");
 }
 
 // A dialog shown without a modal loop hands its text over through OnText, after the closed handlers, and

@@ -49,10 +49,10 @@ NNoteWindow::NNoteWindow(NControl* parent, const NString& id, const NString& cap
     if (info) NoteWindowAddInfo(this, info);
 
     new NLayoutGrid(this, 2, 0);                    // appended to the window's layouts, which own it
-    emailEdit = new NEdit(this, NString("email"));  // owned by the window
+    emailEdit = new NEdit(this, NString("email"), NString(), true);  // owned by the window
     NoteWindowAddRow(this, "E-mail", emailEdit);
 
-    noteEdit = new NMultiLineEdit(this, NString("text"));  // owned by the window
+    noteEdit = new NMultiLineEdit(this, NString("text"), NString(), true);  // owned by the window
     noteEdit->SetMultiLine(true);
     noteEdit->UpdateLines();
     noteEdit->UpdateScrollBars();
@@ -113,7 +113,7 @@ NNoteWindowWithAttachement::NNoteWindowWithAttachement(const NString& id, const 
         {"Notes", "note", "Not required", &NNoteWindowWithAttachement::notesEdit},
     };
     for (const Row& row : rows) {
-        auto* edit = new NEdit(this, NString(row.id));  // owned by the window
+        auto* edit = new NEdit(this, NString(row.id), NString(), true);  // owned by the window
         if (row.hint != nullptr) edit->hintText = NoteWindowTranslated(row.hint);
         NoteWindowAddRow(this, row.label, edit);
         this->*row.edit = edit;

@@ -8,7 +8,8 @@
 // NNoteWindowWithAttachement: the details of a user who submits the current settings as a preset: an
 // explanation with the "notice" picture, then name, e-mail, website and notes rows, with OK and Cancel.
 //
-// Both are made by their callers on the stack, run modally once and destroyed. GUI thread only.
+// Every edit of both carries its on-screen keyboard button. Both are made by their callers on the stack, run
+// modally once and destroyed. GUI thread only.
 
 #include "core/text/NString.h"
 #include "gui/NContentData.h"

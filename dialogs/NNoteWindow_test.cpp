@@ -14,6 +14,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
 #include "controls/edit/NEdit.h"
+#include "controls/edit/NKeyboardControl.h"
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
@@ -295,6 +296,52 @@ TEST_F(NoteWindow, SubmissionLayoutAndTextRoundTrip) {
     EXPECT_EQ(Utf8(window.emailEdit->GetText()), "ann@example.org");
     EXPECT_EQ(Utf8(window.websiteEdit->GetText()), "example.org");
     EXPECT_EQ(Utf8(window.notesEdit->GetText()), "Warm pad");
+}
+
+}  // namespace
+
+namespace {
+
+// Every edit of both windows opens the on-screen keyboard; what is typed there reaches the edit of a window
+// that runs modally when the keyboard closes.
+TEST_F(NoteWindow, EditsTypeThroughTheirKeyboardWindows) {
+    NNoteWindowWithAttachement submission(NString("SendPreset"), NString());
+    for (NEdit* edit : {submission.nameEdit, submission.emailEdit, submission.websiteEdit, submission.notesEdit}) {
+        SCOPED_TRACE(Utf8(edit->GetId()));
+        ASSERT_NE(edit->keyboardButton, nullptr);
+        EXPECT_EQ(Utf8(edit->keyboardButton->GetId()), "Key");
+    }
+
+    NNoteWindow window(nullptr, NString("note"), NString(), NSharedContent());
+    ASSERT_NE(window.emailEdit->keyboardButton, nullptr);
+    ASSERT_NE(window.noteEdit->keyboardButton, nullptr);
+    const int32_t result = Run(window, [&] {
+        ClickOn(window.noteEdit->keyboardButton);
+        ASSERT_TRUE(Drain(system));
+        NKeyboardControl* keyboard = window.noteEdit->GetKeyboardWindow();
+        ASSERT_NE(keyboard, nullptr);
+        ASSERT_TRUE(keyboard->IsVisibleOnScreen());
+        // A multi-line note gets the Enter key.
+        for (const char* id : {"H", "I", "Enter", "Close"}) {
+            NControl* key = nullptr;
+            std::function<NControl*(NControl*)> find = [&](NControl* c) -> NControl* {
+                if (c->GetId() == NString(id)) return c;
+                for (NControl* child : c->children)
+                    if (NControl* found = find(child)) return found;
+                return nullptr;
+            };
+            key = find(keyboard);
+            ASSERT_NE(key, nullptr) << id;
+            system.AdvanceClock(1000);
+            ClickOn(key);
+            ASSERT_TRUE(Drain(system));
+        }
+        EXPECT_FALSE(keyboard->IsVisibleOnScreen());
+        system.AdvanceClock(1000);  // a click just after a window was hidden would be swallowed
+        ClickOn(window.okButton);
+    });
+    EXPECT_EQ(result, int32_t(NModalValue::Ok));
+    EXPECT_EQ(Utf8(window.GetNote()), "Hi\n");
 }
 
 }  // namespace

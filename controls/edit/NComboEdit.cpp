@@ -11,8 +11,8 @@
 NComboEdit::MenuItem::MenuItem(const NString& choice)
     : NMenuItem(NContentData::CreateSharedFromString(choice, 24), 0), text(choice) {}
 
-NComboEdit::NComboEdit(NControl* parent, const NString& id, const NString& initialText)
-    : NEdit(parent, id, initialText), menu_(std::make_unique<NMenu>(nullptr, NString())) {
+NComboEdit::NComboEdit(NControl* parent, const NString& id, const NString& initialText, bool withKeyboardButton)
+    : NEdit(parent, id, initialText, withKeyboardButton), menu_(std::make_unique<NMenu>(nullptr, NString())) {
     menu_->EnsureItemList();
     menuButton = new NButton(this, NString("Menu"),
                              NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Down), 0));

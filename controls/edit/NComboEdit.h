@@ -26,8 +26,9 @@ public:
         NString text;
     };
 
-    // The edit, its hidden drop-down menu and the "Menu" button (standard icon "down") next to the text.
-    NComboEdit(NControl* parent, const NString& id, const NString& text = NString());
+    // The edit, its hidden drop-down menu and the "Menu" button (standard icon "down") next to the text;
+    // withKeyboardButton puts the edit's keyboard button between the vertical bar and the menu button.
+    NComboEdit(NControl* parent, const NString& id, const NString& text = NString(), bool withKeyboardButton = false);
     // The menu goes first, with its items.
     ~NComboEdit() override;
 

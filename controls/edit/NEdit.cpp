@@ -1,7 +1,11 @@
 #include "controls/edit/NEdit.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "controls/buttons/NButton.h"
+#include "controls/edit/NKeyboardControl.h"
+#include "controls/edit/NKeyboardIcons.h"
 #include "controls/menus/NMenu.h"
 #include "controls/scrolling/NScrollBar.h"
 #include "core/NException.h"
@@ -52,7 +56,8 @@ bool EditReadFlag(NXMLItem* element, const char* name, bool& on) {
 
 }  // namespace
 
-NEdit::NEdit(NControl* parent, const NString& id, const NString& initialText) : NControl(parent, id) {
+NEdit::NEdit(NControl* parent, const NString& id, const NString& initialText, bool withKeyboardButton)
+    : NControl(parent, id) {
     text = initialText;
     controlType = NControlType::Edit;
     verticalScrollBar = new NScrollBar(this, NString("VScrollBar"), NScrollBar::Vertical, 0, 100, 0, 10, 1);
@@ -67,11 +72,23 @@ NEdit::NEdit(NControl* parent, const NString& id, const NString& initialText) : 
     SetFlag(NControlFlag::ShowsHoverLook);
     layoutRatioY = 0;
     ApplyStyleDefaultSize();
+    if (withKeyboardButton) {
+        keyIcon.LoadFromMemory(editKeyboardIconData, int32_t(sizeof editKeyboardIconData));
+        NSharedContent face = NSharedContent::Create();
+        face.Edit().SetMask(&keyIcon, 1);
+        keyboardButton = new NButton(this, NString("Key"), face);  // owned by the edit
+        keyboardButton->controlType = NControlType::NoBackground;
+        NEventBase::ConnectMember(&keyboardButton->clickEvent, this, &NEdit::OnKeyboardButton);
+        // Inside the vertical bar's layout: the button sits next to the text.
+        (new NLayoutRight(this))->AddControl(keyboardButton);
+    }
 }
 
 NEdit::~NEdit() {
-    // A menu still open must not report to this half-destroyed edit.
+    // A menu or keyboard window still open must not report to this half-destroyed edit.
     if (contextMenu_ != nullptr) contextMenu_->closed.RemoveTarget(this);
+    if (keyboardWindow_ != nullptr) keyboardWindow_->closed.RemoveTarget(this);
+    keyboardWindow_.reset();
 }
 
 NRect NEdit::GetTextRect(const NRect& client) { return client; }
@@ -235,6 +252,7 @@ void NEdit::CopyStateFrom(const NEdit& source) {
     const NCharFilter::Interface* filter = nullptr;
     char16_t mask = 0;
     uint8_t sourceOptions = 0;
+    NString hint;
     int32_t minimalW = 0;
     int32_t minimalH = 0;
     {
@@ -248,17 +266,24 @@ void NEdit::CopyStateFrom(const NEdit& source) {
         filter = source.charFilter;
         mask = source.passwordChar;
         sourceOptions = source.options;
+        hint = source.hintText;
         minimalW = source.minimalClientWidth;
         minimalH = source.minimalClientHeight;
     }
     auto hold = LockExclusive();
     SetText(sourceText);
+    // SetText keeps a text that differs only in case or accents; a copy must not lose such an edit.
+    if (!(text == sourceText)) {
+        text = sourceText;
+        UpdateLines();
+    }
     caretPosition = std::clamp(caret, 0, text.Length());
     selectionStart = start;
     selectionEnd = end;
     maxLength = limit;
     charFilter = filter;
     passwordChar = mask;
+    hintText = hint;
     SetMultiLine((sourceOptions & MultiLine) != 0);
     SetWrapLines((sourceOptions & WrapLines) != 0);
     SetCenterText((sourceOptions & CenterText) != 0);
@@ -266,6 +291,108 @@ void NEdit::CopyStateFrom(const NEdit& source) {
     minimalClientWidth = minimalW;
     minimalClientHeight = minimalH;
     Invalidate();
+}
+
+// ---- On-screen keyboard ---------------------------------------------------------------------------------
+
+void NEdit::OnKeyboardButton(NOnClickParams*) { ShowKeyboardWindow(this); }
+
+void NEdit::ShowKeyboardWindow(NEdit* edit) {
+    auto keyboard = std::make_unique<NKeyboardControl>(nullptr, NString("Keyboard"), edit->charFilter,
+                                                       edit->Has(MultiLine));
+    if (edit->keyboardWindow_ != nullptr) {
+        edit->keyboardWindow_->closed.RemoveTarget(edit);
+        edit->keyboardEdit_ = nullptr;
+        edit->keyboardWindow_.reset();
+    }
+    NKeyboardControl* window = keyboard.get();
+    auto* inner = new NEdit(window, NString("Edit"), edit->GetText());  // owned by the keyboard
+    {
+        auto hold = inner->LockExclusive();
+        inner->font = int32_t(NStdFont::Large1);
+        inner->Invalidate();
+    }
+    inner->CopyStateFrom(*edit);
+    window->topLayout->AddControl(inner);
+    window->target = inner;
+    NButton* close = NButton::CreateStandard(window, NString("Close"), NStandardButton::Close);  // owned by it
+    close->SetFlag(NControlFlag::TabStop, false);
+    window->bottomLayout->AddControl(close);
+    edit->keyboardWindow_ = std::move(keyboard);
+    edit->keyboardEdit_ = inner;
+
+    NWindow::InitializeWindow(window, edit, NString("Keyboard"), true, 0, 0, 1, 1, 0);
+    // The window paints with its owner's style from here on.
+    window->FitKeysToFaces();
+    {
+        auto hold = window->LockExclusive();
+        window->SetCaptionType(NCaptionType::None);
+        window->Refresh();
+        window->SetFlag(NControlFlag::SaveStateAutomatically, false);
+        window->SetFlag(NControlFlag::MoveToScreenCentre, false);
+        window->SetFlag(NControlFlag::ClosesOnFocusLoss);
+        window->ApplyStyleDefaultSizes();
+        window->UpdateMinimalSize();
+        window->SetFlag(NControlFlag::DetectMinimalSize, false);
+        // The window was made at a token size: it takes the size its keys need before it is placed.
+        window->SetSize(std::max(window->width, window->minimalWidth), std::max(window->height, window->minimalHeight));
+    }
+
+    NRect editOnScreen{edit->windowX, edit->windowY, edit->windowX + edit->ShownWidth() - 1,
+                       edit->windowY + edit->ShownHeight() - 1};
+    NRect workArea{0, 0, -1, -1};
+    if (NWindowSystem* windowSystem = GetWindowSystem()) {
+        NRect ownerRect;
+        windowSystem->GetRect(ownerRect, edit->topWindow);
+        editOnScreen.left += ownerRect.left;
+        editOnScreen.right += ownerRect.left;
+        editOnScreen.top += ownerRect.top;
+        editOnScreen.bottom += ownerRect.top;
+        const NVector2DT<int> centre{
+            static_cast<int>((int64_t(editOnScreen.left) + editOnScreen.right) / 2),
+            static_cast<int>((int64_t(editOnScreen.top) + editOnScreen.bottom) / 2)};
+        windowSystem->GetWorkArea(workArea, &centre);
+        const NRect placed = PlaceKeyboardWindow(editOnScreen, window->width, window->height, workArea);
+        windowSystem->SetPosition(window, NVector2DT<int>{placed.left, placed.top});
+    }
+    NEventBase::ConnectMember(&window->closed, edit, &NEdit::OnKeyboardClosed);
+    inner->SetFocus();
+    window->Show(edit);
+}
+
+NRect NEdit::PlaceKeyboardWindow(const NRect& editOnScreen, int32_t keyboardWidth, int32_t keyboardHeight,
+                                 const NRect& workArea) {
+    const int64_t editWidth = int64_t(editOnScreen.right) - editOnScreen.left + 1;
+    int64_t left = editOnScreen.left + editWidth / 2 - keyboardWidth / 2;
+    int64_t top = editOnScreen.top;
+    int64_t right = left + keyboardWidth - 1;
+    int64_t bottom = top + keyboardHeight - 1;
+    if (!workArea.IsEmpty()) {
+        if (right > workArea.right) {
+            left -= right - workArea.right;
+            right = workArea.right;
+        }
+        if (left < workArea.left) {
+            right += workArea.left - left;
+            left = workArea.left;
+        }
+        if (bottom > workArea.bottom) {
+            top -= bottom - workArea.bottom;
+            bottom = workArea.bottom;
+        }
+        if (top < workArea.top) {
+            bottom += workArea.top - top;
+            top = workArea.top;
+        }
+    }
+    auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return NRect{clamp32(left), clamp32(top), clamp32(right), clamp32(bottom)};
+}
+
+void NEdit::OnKeyboardClosed(NOnNotifyParams*) {
+    if (keyboardEdit_ == nullptr) return;
+    CopyStateFrom(*keyboardEdit_);
+    PostChanged();
 }
 
 // ---- Lines, scrolling, hit tests ---------------------------------------------------------------------
@@ -463,7 +590,11 @@ void NEdit::LoadFromXML(NXMLItem* element) {
     auto hold = LockExclusive();
     bool on = false;
     if (EditReadFlag(element, "wraplines", on)) SetWrapLines(on);
-    if (EditReadFlag(element, "readonly", on)) SetReadOnly(on);
+    if (EditReadFlag(element, "readonly", on)) {
+        SetReadOnly(on);
+        // A read-only edit takes no typing, so it offers no keyboard either.
+        if (keyboardButton != nullptr) keyboardButton->SetVisible(!on);
+    }
     if (EditReadFlag(element, "multiline", on)) SetMultiLine(on);
     if (EditReadFlag(element, "centertext", on)) SetCenterText(on);
     int32_t value = 0;
@@ -971,8 +1102,9 @@ void NEdit::RunContextCommand(int64_t value) {
 
 // ---- NMultiLineEdit ----------------------------------------------------------------------------------------
 
-NMultiLineEdit::NMultiLineEdit(NControl* parent, const NString& id, const NString& initialText)
-    : NEdit(parent, id, initialText) {
+NMultiLineEdit::NMultiLineEdit(NControl* parent, const NString& id, const NString& initialText,
+                               bool withKeyboardButton)
+    : NEdit(parent, id, initialText, withKeyboardButton) {
     SetMultiLine(true);
     layoutRatioY = 100;
 }

@@ -19,10 +19,13 @@
 #include "core/text/NCharFilter.h"
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
+#include "graphics/NAlphaMask.h"
 #include "graphics/NRect.h"
 #include "gui/NControl.h"
 
+class NButton;
 class NFont;
+class NKeyboardControl;
 class NMenu;
 class NScrollBar;
 
@@ -45,8 +48,9 @@ public:
 
     // Control type "edit", options WrapLines and ClipboardEnabled, both scroll bars ("VScrollBar" on the
     // right, outermost, and "HScrollBar" at the bottom) hidden, vertical layout ratio 0, hover look, the
-    // style's default size.
-    NEdit(NControl* parent, const NString& id, const NString& text = NString());
+    // style's default size. withKeyboardButton adds the "Key" button (inside the vertical bar) that opens the
+    // on-screen keyboard window for the edit.
+    NEdit(NControl* parent, const NString& id, const NString& text = NString(), bool withKeyboardButton = false);
     ~NEdit() override;
 
     // The rectangle text is laid out in, for the given client rectangle. Base: unchanged.
@@ -85,9 +89,25 @@ public:
     void SetReadOnly(bool on);
     void SetCenterText(bool on);
     bool Has(uint8_t option) const noexcept { return (options & option) != 0; }
-    // Takes another edit's text, caret, selection, limit, filter, password character, line options,
-    // clipboard option and minimal client size (the edit of a window that edits on this one's behalf).
+    // Takes another edit's text (exactly, case included), caret, selection, limit, filter, password
+    // character, hint, line options, clipboard option and minimal client size (the edit of a window that
+    // edits on this one's behalf).
     void CopyStateFrom(const NEdit& source);
+
+    // ---- On-screen keyboard -----------------------------------------------------------------------------
+
+    // The keyboard button's click: opens a new "Keyboard" window (the previous one of the edit destroyed)
+    // holding a copy of the edit over the keys and a "Close" button, centred over the edit and kept inside
+    // its monitor's work area. When the window closes, its edit's state comes back into this edit, which
+    // posts its change event.
+    static void ShowKeyboardWindow(NEdit* edit);
+    // Where the keyboard window of an edit goes: centred horizontally on the edit (screen rectangle), its
+    // top at the edit's top, then moved into the work area (right and bottom edges first, then left and top).
+    static NRect PlaceKeyboardWindow(const NRect& editOnScreen, int32_t keyboardWidth, int32_t keyboardHeight,
+                                     const NRect& workArea);
+    // The open or last keyboard window and the edit inside it; null before the first.
+    NKeyboardControl* GetKeyboardWindow() const noexcept { return keyboardWindow_.get(); }
+    NEdit* GetKeyboardEdit() const noexcept { return keyboardEdit_; }
 
     // ---- Lines, scrolling, hit tests -----------------------------------------------------------------
 
@@ -166,6 +186,8 @@ public:
     const NCharFilter::Interface* charFilter = &NCharFilter::AllFilter::Instance;  // not owned
     char16_t passwordChar = 0;
     NString hintText;  // shown while empty and unfocused; owners set it
+    NAlphaMask keyIcon;                 // the keyboard button's symbol
+    NButton* keyboardButton = nullptr;  // "Key", a child; null without one
     // Posted when Enter is pressed in a single-line edit.
     NEvent<NOnNotifyParams> enterEvent;
 
@@ -183,6 +205,9 @@ protected:
 
 private:
     void OnScrollBarChanged(NOnNotifyParams* params);
+    void OnKeyboardButton(NOnClickParams* params);
+    // The keyboard window closed: its edit's state comes back.
+    void OnKeyboardClosed(NOnNotifyParams* params);
     void OnContextMenuClosed(NOnNotifyParams* params);
     void SetOption(uint8_t option, bool on);
     void ApplyLineOption(uint8_t option, bool on);
@@ -197,10 +222,13 @@ private:
     void FinishEdit();
 
     std::unique_ptr<NMenu> contextMenu_;
+    std::unique_ptr<NKeyboardControl> keyboardWindow_;
+    NEdit* keyboardEdit_ = nullptr;  // a child of the keyboard window
 };
 
 // An edit created multi-line, stretching vertically (layout ratio 100).
 class NMultiLineEdit : public NEdit {
 public:
-    NMultiLineEdit(NControl* parent, const NString& id, const NString& text = NString());
+    NMultiLineEdit(NControl* parent, const NString& id, const NString& text = NString(),
+                   bool withKeyboardButton = false);
 };

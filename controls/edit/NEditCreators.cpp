@@ -6,10 +6,25 @@
 #include "controls/edit/NEdit.h"
 #include "gui/NXmlLoader.h"
 
+namespace {
+
+// An edit of class T from a definition: automatic id, empty text and the on-screen keyboard button.
+template <class T>
+class EditCreatorsWithKeyboard : public NControl::NXmlLoader::Creator {
+public:
+    using Creator::Creator;
+    void Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
+        NControl* control = new T(parent, NString(), NString(), true);  // owned by parent from here on
+        NControl::NXmlLoader::FinishControl(parent, control, element, addToLayout);
+    }
+};
+
+}  // namespace
+
 void RegisterEditCreators() {
     using Loader = NControl::NXmlLoader;
     Loader::Initialize();
-    Loader::Register(std::make_unique<Loader::Control<NEdit>>(NString("edit")));
-    Loader::Register(std::make_unique<Loader::Control<NMultiLineEdit>>(NString("multilineedit")));
-    Loader::Register(std::make_unique<Loader::Control<NComboEdit>>(NString("comboedit")));
+    Loader::Register(std::make_unique<EditCreatorsWithKeyboard<NEdit>>(NString("edit")));
+    Loader::Register(std::make_unique<EditCreatorsWithKeyboard<NMultiLineEdit>>(NString("multilineedit")));
+    Loader::Register(std::make_unique<EditCreatorsWithKeyboard<NComboEdit>>(NString("comboedit")));
 }

@@ -901,6 +901,13 @@ TEST_F(Edits, CopyStateFromAnotherEdit) {
     EXPECT_EQ(target.options, source.options);
     EXPECT_EQ(target.minimalClientWidth, 120);
     EXPECT_EQ(target.minimalClientHeight, 48);
+
+    // The hint comes along, and a text that differs only in case is taken as it is.
+    NEdit cased(window.get(), u"cased", NString("Line One\nLine Two"));
+    source.hintText = NString("hint");
+    cased.CopyStateFrom(source);
+    EXPECT_EQ(EditUtf8(cased.GetText()), "line one\nline two");
+    EXPECT_EQ(EditUtf8(cased.hintText), "hint");
 }
 
 // ---- Definitions, state, help -------------------------------------------------------------------------------
