@@ -15,6 +15,8 @@
 #include "controls/edit/NEditCreators.h"
 #include "controls/tabs/NTabSet.h"
 #include "controls/views/NViewCreators.h"
+#include "controls/colors/NColorEditor.h"
+#include "controls/meters/NVector2DEditor.h"
 #include "core/files/NPath.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
@@ -96,6 +98,8 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterEditCreators();
         RegisterTabCreators();
         RegisterViewCreators();
+        RegisterColorCreators();
+        RegisterVector2DEditorCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);
