@@ -22,16 +22,16 @@
 namespace {
 
 constexpr NColor ColorEditorPalette[NColorEditor::PaletteSize] = {
-    NColor::FromRGBA(128, 128, 128), NColor::FromRGBA(255, 0, 0),   NColor::FromRGBA(255, 255, 0),
-    NColor::FromRGBA(0, 255, 0),     NColor::FromRGBA(0, 255, 255), NColor::FromRGBA(0, 0, 255),
+    NColor::FromRGBA(128, 128, 128), NColor::FromRGBA(255, 0, 0),     NColor::FromRGBA(255, 255, 0),
+    NColor::FromRGBA(0, 255, 0),     NColor::FromRGBA(0, 255, 255),   NColor::FromRGBA(0, 0, 255),
     NColor::FromRGBA(255, 0, 255),   NColor::FromRGBA(255, 255, 255), NColor::FromRGBA(0, 0, 0),
-    NColor::FromRGBA(128, 0, 0),     NColor::FromRGBA(128, 128, 0), NColor::FromRGBA(0, 128, 0),
-    NColor::FromRGBA(0, 128, 128),   NColor::FromRGBA(0, 0, 128),   NColor::FromRGBA(128, 0, 128),
+    NColor::FromRGBA(128, 0, 0),     NColor::FromRGBA(128, 128, 0),   NColor::FromRGBA(0, 128, 0),
+    NColor::FromRGBA(0, 128, 128),   NColor::FromRGBA(0, 0, 128),     NColor::FromRGBA(128, 0, 128),
     NColor::FromRGBA(64, 64, 64),
 };
 
-constexpr const char* ColorEditorComponentNames[NColorEditor::ComponentCount] = {
-    "Red", "Green", "Blue", "Alpha", "Hue", "Saturation", "Value"};
+constexpr const char* ColorEditorComponentNames[NColorEditor::ComponentCount] = {"Red", "Green",      "Blue", "Alpha",
+                                                                                 "Hue", "Saturation", "Value"};
 
 uint8_t ColorEditorClampByte(int32_t v) noexcept { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
@@ -268,8 +268,8 @@ NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, co
     for (int32_t c = Red; c <= Alpha; ++c) {
         NString labelId(ColorEditorComponentNames[c]);
         labelId.AppendText("label");
-        auto* label = new NStatic(this, labelId,
-                                  NContentData::CreateSharedFromString(NString(ColorEditorComponentNames[c]), 24));
+        auto* label =
+            new NStatic(this, labelId, NContentData::CreateSharedFromString(NString(ColorEditorComponentNames[c]), 24));
         grid->AddControl(label);
         AddTracker(static_cast<Component>(c), label, grid);
         NEventBase::ConnectMember(&trackers[c]->changed, this, &NColorEditor::OnRGBAChange);

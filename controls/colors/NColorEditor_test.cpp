@@ -128,8 +128,8 @@ TEST_F(ColorEditors, StartsAt255AndTheFieldAtItsDefaultsUntilAColourIsSet) {
     EXPECT_EQ(editor->field->mode, NColorEditorField::HueMode);
     EXPECT_EQ(Utf8(editor->hexEdit->GetText()), "");
     // The children carry the names definitions and saved states refer to.
-    const char* ids[] = {"field", "Redlabel", "Red", "Alphalabel", "Alpha", "Huelabel", "Hue",
-                         "Valuelabel", "Value", "hex", "hexLabel"};
+    const char* ids[] = {"field", "Redlabel",   "Red",   "Alphalabel", "Alpha",   "Huelabel",
+                         "Hue",   "Valuelabel", "Value", "hex",        "hexLabel"};
     for (const char* id : ids) {
         bool found = false;
         for (NControl* child : editor->children) found = found || child->id == NString(id);
@@ -413,7 +413,8 @@ TEST_F(ColorEditors, PaintsTheAreaTheBarAndTheMarks) {
     for (auto [x, y] : {std::pair{10, 10}, std::pair{128, 200}, std::pair{250, 128}})
         EXPECT_EQ(Pixel(system, window.get(), left + x, top + y), field->area.PixelAt(x, y)) << x << "," << y;
     for (int32_t row : {0, 60, 200})
-        EXPECT_EQ(Pixel(system, window.get(), left + NColorEditorField::BarX + 5, top + row), field->bar.PixelAt(5, row));
+        EXPECT_EQ(Pixel(system, window.get(), left + NColorEditorField::BarX + 5, top + row),
+                  field->bar.PixelAt(5, row));
     // Red sits at the top right of the area; its luminance is 76, so the circle around it is white.
     const NColor mark = Pixel(system, window.get(), left + 255 - 4, top + 0);
     EXPECT_GE(mark.green, 250);

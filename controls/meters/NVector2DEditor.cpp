@@ -136,8 +136,7 @@ void NVector2DEditor::Paint(NDrawer& drawer) {
     NColor faint = line;
     faint.alpha = static_cast<uint8_t>((line.alpha + 1) * 120 / 256);
     const NVector2DT<int> c = Centre();
-    const int32_t radius =
-        std::min(clientRect.right - clientRect.left + 1, clientRect.bottom - clientRect.top + 1) / 2;
+    const int32_t radius = std::min(clientRect.right - clientRect.left + 1, clientRect.bottom - clientRect.top + 1) / 2;
     drawer.FillCircle(c, 3, faint, NColorOp::Alphablend);
     drawer.Circle(c, radius, faint, NColorOp::Alphablend);
     const Vector v = *target;
@@ -152,8 +151,8 @@ void NVector2DEditor::GetHelpInfo(NXMLItem& info) {
     info.SetAttribute(NString("controlname"), TranslateText(NString("Vector editor")));
     info.SetAttribute(NString("control"),
                       TranslateText(NString("Vector editor is a simple control used to specify a 2D vector.")));
-    info.AddSubItem(NString("controlitem"))->text = TranslateText(
-        NString("<control>Click/drag using left mouse button</control> to set the vector direction."));
+    info.AddSubItem(NString("controlitem"))->text =
+        TranslateText(NString("<control>Click/drag using left mouse button</control> to set the vector direction."));
 }
 
 bool NVector2DEditor::SaveState(NXMLItem* element) {

@@ -61,12 +61,9 @@ TEST_F(Vector2DEditors, SetValueNormalisesAndBinds) {
         Vector2DEditorVector in, out;
     };
     const Case cases[] = {
-        {{3, 4}, {0.6, 0.8}},
-        {{0, 0}, {0, 0}},
-        {{-2, 0}, {-1, 0}},
-        {{1e300, 1e300}, {std::sqrt(0.5), std::sqrt(0.5)}},
-        {{NAN, 2}, {0, 1}},
-        {{INFINITY, 0}, {0, 0}},
+        {{3, 4}, {0.6, 0.8}}, {{0, 0}, {0, 0}},
+        {{-2, 0}, {-1, 0}},   {{1e300, 1e300}, {std::sqrt(0.5), std::sqrt(0.5)}},
+        {{NAN, 2}, {0, 1}},   {{INFINITY, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.x);
@@ -147,8 +144,8 @@ TEST_F(Vector2DEditors, DefinitionsAndStateReadTheValue) {
     const StateCase states[] = {
         {"0", "-3", {0, -1}},
         {"4", nullptr, {4 / std::sqrt(17.0), -1 / std::sqrt(17.0)}},  // y: the current -1
-        {"nan", "1", {0, 1}},            // no finite number: 0
-        {"junk", "also junk", {0, 0}},  // unreadable: 0
+        {"nan", "1", {0, 1}},                                         // no finite number: 0
+        {"junk", "also junk", {0, 0}},                                // unreadable: 0
     };
     for (const StateCase& s : states) {
         SCOPED_TRACE(s.x);
