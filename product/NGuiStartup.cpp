@@ -16,6 +16,8 @@
 #include "controls/tabs/NTabSet.h"
 #include "controls/views/NViewCreators.h"
 #include "controls/trees/NDirectoryTreeControl.h"
+#include "controls/colors/NColorEditor.h"
+#include "controls/meters/NVector2DEditor.h"
 #include "core/files/NPath.h"
 #include "dialogs/files/NFileListBox.h"
 #include "gui/NControlState.h"
@@ -100,6 +102,8 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterViewCreators();
         RegisterDirectoryTreeCreators();
         RegisterFileListCreators();
+        RegisterColorCreators();
+        RegisterVector2DEditorCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

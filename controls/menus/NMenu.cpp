@@ -263,7 +263,7 @@ void NMenuT<Item>::EndMenu(int32_t result) {
 }
 
 template <class Item>
-void NMenuT<Item>::ChooseCurrentItem() {
+void NMenuT<Item>::ActivateCurrentItem() {
     Item* item = nullptr;
     int32_t index = -1;
     {
@@ -290,7 +290,7 @@ void NMenuT<Item>::Cancel() {
 }
 
 template <class Item>
-void NMenuT<Item>::OnDeactivated(NControl* other) {
+void NMenuT<Item>::CloseUnlessInChain(NControl* other) {
     if (GetRootMenu()->ownerControl != nullptr) return;
     for (NMenuT* m = openSubMenu; m != nullptr; m = m->openSubMenu)
         if (m == other) return;
@@ -368,7 +368,7 @@ int32_t NMenuT<Item>::OnEvent(NSystemEvent* event) {
     case NSystemEvent::KeyDown:
         switch (event->key) {
         case NKeyCode::Enter:
-        case NKeyCode::Space: ChooseCurrentItem(); return 1;
+        case NKeyCode::Space: ActivateCurrentItem(); return 1;
         case NKeyCode::Escape: Cancel(); return 1;
         case NKeyCode::Left:
             if (NMenuT* parent = parentMenu) {
@@ -408,7 +408,7 @@ int32_t NMenuT<Item>::OnEvent(NSystemEvent* event) {
         // A hidden menu (a closed sub-menu whose loss of activation arrives late) ends nothing.
         if (event->flag == 0 && this->modalResult == 0 && this->GetFlag(NControlFlag::ClosesOnFocusLoss) &&
             MenuIsShown(this)) {
-            OnDeactivated(event->otherWindow);
+            CloseUnlessInChain(event->otherWindow);
             return 1;
         }
         return Base::OnEvent(event);
@@ -456,7 +456,7 @@ void NMenuT<Item>::DrawItemContent(NDrawer& drawer, const NSharedContent& conten
 template <class Item>
 void NMenuT<Item>::OnItemEvent(NSystemEvent* event, int32_t a) {
     Base::OnItemEvent(event, a);
-    if (event->type == NSystemEvent::LeftUp) ChooseCurrentItem();
+    if (event->type == NSystemEvent::LeftUp) ActivateCurrentItem();
 }
 
 template class NMenuT<NMenuItem>;

@@ -53,14 +53,14 @@ public:
     void EndMenu(int32_t result);
     // An enabled current item without sub-menu is chosen (the root keeps it and its value) and the root
     // ends with 1; an item with sub-menu opens it instead.
-    void ChooseCurrentItem();
+    void ActivateCurrentItem();
     // Nothing chosen: the root ends with 2.
     void Cancel();
     // Hides menu and every menu of its open chain.
     static void CloseChain(NMenuT* menu);
     // Another window (null: not one of ours) became active: a free-standing chain is cancelled unless that
     // window belongs to the chain.
-    void OnDeactivated(NControl* other);
+    void CloseUnlessInChain(NControl* other);
     // Follows the parent menus to the first.
     NMenuT* GetRootMenu();
 

@@ -697,4 +697,62 @@ TEST_F(Menus, ARightClickOnAPeakMetersBarOpensTheChannelMenu) {
     EXPECT_EQ(group.firstShownChannel, 1);
 }
 
+// Activation in a chain three menus deep: a row with a sub-menu opens it and posts nothing; a leaf records
+// the choice on the root and closes every menu with 1. The activation moving to a menu of the chain keeps
+// it open, to any other window ends it with 2.
+TEST_F(Menus, ActivationThroughAChainThreeMenusDeep) {
+    menu = std::make_unique<NMenu>(nullptr, u"menu");
+    auto* second = new NMenu(nullptr, u"second");
+    auto* third = new NMenu(nullptr, u"third");
+    Add(*third, "leaf", 9);
+    Add(*third, "off", 8, false);
+    Add(*second, "deeper", 0)->SetSubMenu(third, true);
+    Add(*menu, "first", 0)->SetSubMenu(second, true);
+    log.Watch(*menu);
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        log.Reset();
+        menu->Show(owner.get());
+        ASSERT_TRUE(Drain(system));
+        menu->current = 0;
+        menu->ActivateCurrentItem();
+        second->current = 0;
+        second->ActivateCurrentItem();
+        ASSERT_TRUE(Drain(system));
+        EXPECT_TRUE(Shown(second));
+        EXPECT_TRUE(Shown(third));
+        EXPECT_EQ(third->parentMenu, second);
+        EXPECT_TRUE(log.chosen.empty());
+        // A disabled leaf does nothing.
+        third->current = 1;
+        third->ActivateCurrentItem();
+        ASSERT_TRUE(Drain(system));
+        EXPECT_TRUE(Shown(third));
+        third->CloseUnlessInChain(second);
+        third->CloseUnlessInChain(menu.get());
+        second->CloseUnlessInChain(third);
+        ASSERT_TRUE(Drain(system));
+        EXPECT_TRUE(Shown(menu.get()));
+        EXPECT_TRUE(Shown(third));
+        if (round == 0) {
+            third->current = 0;
+            third->ActivateCurrentItem();
+            ASSERT_TRUE(Drain(system));
+            EXPECT_EQ(menu->chosenItem, third->GetItemAt(0));
+            EXPECT_EQ(menu->resultValue, 9);
+            EXPECT_EQ(log.chosen, std::vector<uint64_t>{9});
+        } else {
+            third->CloseUnlessInChain(other.get());
+            ASSERT_TRUE(Drain(system));
+            EXPECT_EQ(menu->chosenItem, nullptr);
+            EXPECT_EQ(menu->resultValue, -1);
+            EXPECT_TRUE(log.chosen.empty());
+        }
+        EXPECT_EQ(log.closed, 1);
+        EXPECT_FALSE(Shown(menu.get()));
+        EXPECT_FALSE(Shown(second));
+        EXPECT_FALSE(Shown(third));
+    }
+}
+
 }  // namespace

@@ -307,7 +307,7 @@ public:
         return x >= start && x <= start + checkBoxSize ? item : nullptr;
     }
     // Toggles the item whose expand box is under the point; whether there was one.
-    bool ClickExpandBox(int32_t x, int32_t y) {
+    bool ToggleItemAtExpander(int32_t x, int32_t y) {
         auto hold = LockExclusive();
         Item* item = GetExpandBoxAt(x, y);
         if (item == nullptr) return false;
@@ -714,7 +714,7 @@ private:
             ToggleCheck(item);
             return 1;
         }
-        if (ClickExpandBox(px, py)) return 1;
+        if (ToggleItemAtExpander(px, py)) return 1;
         if (Item* item = GetItemAtY(py)) {
             SetSelectedItem(item, true);
             if (event->type == NSystemEvent::LeftDoubleClick) ToggleItem(item);

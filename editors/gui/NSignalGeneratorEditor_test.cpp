@@ -340,7 +340,7 @@ TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
                           shown = menu->id == NString(u"SignalTypeMenu");
                           EXPECT_EQ(menu->GetCount(), 16);
                           menu->SetSelectedIndex(12, false);
-                          menu->ChooseCurrentItem();
+                          menu->ActivateCurrentItem();
                       }});
         NOnClickParams click;
         click.sender = editor->viewer;
