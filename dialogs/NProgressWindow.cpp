@@ -107,6 +107,9 @@ NProgressWindow::NProgressWindow(const NSharedContent& info, NControl* owner, do
     SetBarCount(count);
     progressFlags = ThrowWhenCancelled | ShowStatistics;
     startTime = clocks.localSeconds();
+    // The statistics lines take their room before the window is sized.
+    UpdateStatistics();
+    NDialogGrowToMinimalSize(this);
 }
 
 NProgressWindow::~NProgressWindow() = default;
