@@ -19,6 +19,7 @@
 #include "controls/colors/NColorEditor.h"
 #include "controls/meters/NVector2DEditor.h"
 #include "core/files/NPath.h"
+#include "dialogs/NControlHelp.h"
 #include "dialogs/files/NFileListBox.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
@@ -108,6 +109,8 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);
         if (module != nullptr) NWindows::Root()->moduleName = module->name;
+        // F1 shows the help of the control under the pointer.
+        NControlHelp::Install(*NWindows::Root(), dataFolder);
 
         if (!dataFolder.IsEmpty()) NSetStateFileFolder(dataFolder);
         if (auto* guiModule = dynamic_cast<NWindowsModule*>(module)) guiModule->ownsWindowSystem = 1;

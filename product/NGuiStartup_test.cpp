@@ -18,6 +18,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
+#include "dialogs/NControlHelp.h"
 #include "gui/NControlState.h"
 #include "gui/NHelpTestSupport.h"
 #include "gui/NWindows.h"
@@ -132,6 +133,9 @@ TEST_F(GuiStartup, MadeOnceOwnedByTheModuleWithTheStateFilesInTheDataFolder) {
         EXPECT_EQ(Utf8(first->moduleName), "Orvendel Quindrel");
         EXPECT_EQ(module.ownsWindowSystem, 1);
         EXPECT_EQ(Utf8(NGetStateFileFolder()), Utf8(sources.dataFolder));
+        // F1 reaches the context help, whose documentation pages go beside the data folder.
+        EXPECT_NE(first->contextHelp, nullptr);
+        EXPECT_EQ(Utf8(NControlHelp::ownDataPath), Utf8(sources.dataFolder));
         // Caption bars get real buttons and definitions can name the controls.
         EXPECT_NE(NTexturedStyle::GetCaptionBarButtons(), nullptr);
         for (const char* element : {"button", "checkbox", "static", "scrollbar", "zoomer", "filelistbox"})
