@@ -613,6 +613,42 @@ TEST_F(StepSequencerEditorTest, PaintsTheSequenceAndThePlainBars) {
     }
 }
 
+// The rendered sequence fills each column between the base row and the level's row, R(v) = bottom -
+// (bottom - top) ((v + 1) / 2 - Y start) / (Y end - Y start) rounded half up.
+TEST_F(StepSequencerEditorTest, SequenceColumnsLieBetweenTheBaseRowAndTheLevelRow) {
+    struct Case {
+        bool lowest;
+        float level;
+        int32_t filledFrom, filledTo;  // rows of the plot 0..100
+    };
+    const Case cases[] = {
+        {true, 0.0f, 50, 100},    // from the bottom (-1) up to the middle
+        {true, 1.0f, 0, 100},     // the whole height
+        {false, 0.5f, 25, 50},    // from the middle (0) up to three quarters
+        {false, -1.0f, 50, 100},  // from the middle down to the bottom
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lowest << " " << c.level);
+        generator.StepBaseLowest = c.lowest;
+        for (int32_t k = 0; k < 32; ++k) generator.StepItems[k] = c.level;
+        auto editor = Open(true);
+        StepSequencerEditorSetPlot(*editor->graphEditor, NRect{0, 0, 63, 100});
+        NBitmap picture(NVector2DT<int>{64, 101}, false);
+        StepSequencerEditorBitmapDrawer drawer(picture);
+        const NColor clear = NColor::FromRGBA(0, 0, 0, 0);
+        drawer.FillRectangle(NRect{0, 0, 63, 100}, clear, NColorOp::Copy);
+        editor->graph.Draw(*editor->graphEditor, drawer);
+        for (int32_t x : {5, 32, 60}) {
+            for (int32_t y = 0; y <= 100; ++y) {
+                const bool inside = y >= c.filledFrom && y <= c.filledTo;
+                // One row of slack at each end for the outline's anti-aliasing.
+                if (y == c.filledFrom - 1 || y == c.filledTo + 1) continue;
+                EXPECT_EQ(picture.PixelAt(x, y) != clear, inside) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(StepSequencerEditorIcon, FillsUnderTheShapeInTheInverseAndOutlinesIt) {
     const NColor colour = NColor::FromRGBA(10, 200, 30, 255);
     int32_t curvesInside = 0;
