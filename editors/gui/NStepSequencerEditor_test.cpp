@@ -685,6 +685,22 @@ TEST(StepSequencerEditorIcon, FillsUnderTheShapeInTheInverseAndOutlinesIt) {
     EXPECT_GT(curvesInside, 0);
 }
 
+// The signal-shape editor numbers its harmonic bars the same way: n + 1 labels at i / n, two for one bar.
+TEST_F(StepSequencerEditorTest, TheSignalShapeEditorsCountOfOneGivesTwoLabels) {
+    generator.Mode = 1;
+    generator.HarmonicsCount = 1;
+    auto window = MakeWindow(u"window", 0, 0, 700, 500);
+    auto* shapeEditor =
+        new NSignalGeneratorEditor(window.get(), u"signaleditor0", NSignalGeneratorHolder(generator), 0, 0);
+    ASSERT_EQ(shapeEditor->harmonicAxis.Count(), 2);
+    EXPECT_EQ(StepSequencerEditorLabel(shapeEditor->harmonicAxis, 0), NString("0"));
+    EXPECT_EQ(shapeEditor->harmonicAxis[0].value, 0.0);
+    EXPECT_EQ(StepSequencerEditorLabel(shapeEditor->harmonicAxis, 1), NString("1"));
+    EXPECT_EQ(shapeEditor->harmonicAxis[1].value, 1.0);
+    EXPECT_EQ(shapeEditor->phaseEditor->bottomAxisRenderer, &shapeEditor->harmonicAxis);
+    window.reset();
+}
+
 // The signal-shape editor's "Edit" button beside the step depth opens the window over the generator's steps;
 // a drawn step reaches the table at once, and OK keeps it.
 TEST_F(StepSequencerEditorTest, TheSignalShapeEditorsEditButtonOpensIt) {
