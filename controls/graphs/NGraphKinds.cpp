@@ -127,8 +127,8 @@ void NBarGraphGeometry::DrawBars(NGraph& graph, NGraphEditor& editor, NDrawer& d
     }
 }
 
-NBarGraphGeometry::PointerEdit NBarGraphGeometry::EditAt(NGraphEditor& editor, const NSystemEvent& event,
-                                                         int32_t count, double minimum, double maximum) {
+NBarGraphGeometry::PointerEdit NBarGraphGeometry::EditAt(NGraphEditor& editor, const NSystemEvent& event, int32_t count,
+                                                         double minimum, double maximum) {
     PointerEdit edit;
     if (count < 1) return edit;
     bool left;
@@ -168,8 +168,7 @@ void NBarGraph<NBarGraphArrayWithCountBase<float, 64>>::Draw(NGraphEditor& edito
 }
 
 int32_t NBarGraph<NBarGraphArrayWithCountBase<float, 64>>::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
-    const NBarGraphGeometry::PointerEdit edit =
-        NBarGraphGeometry::EditAt(editor, event, BarCount(), minimum, maximum);
+    const NBarGraphGeometry::PointerEdit edit = NBarGraphGeometry::EditAt(editor, event, BarCount(), minimum, maximum);
     if (edit.action == NBarGraphGeometry::PointerEdit::None) return 0;
     if (edit.index >= 0) {
         values[edit.index] =

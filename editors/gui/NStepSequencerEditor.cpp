@@ -96,9 +96,8 @@ NStepSequencerEditor::NStepSequencerEditor(const NString& name, const NString& t
     NEventBase::ConnectMember(&countTracker->changed, this, &NStepSequencerEditor::OnCountChanged);
 
     if (generator != nullptr) {
-        auto button = std::make_unique<NCaptionButton>(NString("StepBaseLowest"),
-                                                       StepSequencerEditorText("Base on 0%"), true,
-                                                       NValueLink<bool>(&generator->StepBaseLowest));
+        auto button = std::make_unique<NCaptionButton>(NString("StepBaseLowest"), StepSequencerEditorText("Base on 0%"),
+                                                       true, NValueLink<bool>(&generator->StepBaseLowest));
         NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &NStepSequencerEditor::OnBaseModeChanged);
         baseButton = button.get();
         InsertCaptionButton(captionButtons.Count(), button.release());  // owned by the window

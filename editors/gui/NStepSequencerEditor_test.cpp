@@ -87,9 +87,10 @@ protected:
         for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
     }
     std::unique_ptr<NStepSequencerEditor> Open(bool withGenerator) {
-        auto editor = std::make_unique<NStepSequencerEditor>(
-            NString("StepSequencerEditor"), NString("Step sequencer"), withGenerator ? &generator.StepItemCount : &count,
-            withGenerator ? generator.StepItems : values, withGenerator ? &generator : nullptr);
+        auto editor = std::make_unique<NStepSequencerEditor>(NString("StepSequencerEditor"), NString("Step sequencer"),
+                                                             withGenerator ? &generator.StepItemCount : &count,
+                                                             withGenerator ? generator.StepItems : values,
+                                                             withGenerator ? &generator : nullptr);
         NEventBase::ConnectMember(&editor->changed, &changes, &StepSequencerEditorCounter::On);
         return editor;
     }
@@ -558,7 +559,8 @@ TEST_F(StepSequencerEditorTest, TypeButtonsAndDragsThroughTheWindow) {
     const int32_t top = graphs.windowY + plot.top;
     const int32_t before = changes.count;
     Mouse(system, editor.get(), NSystemEvent::LeftDown, at(1), top, NSystemEvent::LeftButton);
-    for (int32_t k = 2; k <= 4; ++k) Mouse(system, editor.get(), NSystemEvent::MouseMove, at(k), top, NSystemEvent::LeftButton);
+    for (int32_t k = 2; k <= 4; ++k)
+        Mouse(system, editor.get(), NSystemEvent::MouseMove, at(k), top, NSystemEvent::LeftButton);
     Mouse(system, editor.get(), NSystemEvent::LeftUp, at(4), top);
     ASSERT_TRUE(Drain(system));
     Run();
