@@ -339,8 +339,9 @@ bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {
     // A preset's levels stay within what the graph can draw, and its types within the step shapes.
     float levels[NStepSequencerGraphBase::MaxSteps];
     storage.StoreFloatArray(levels, NString("Item"), 0);
+    const double lowest = std::min(graph.minimum, graph.maximum), highest = std::max(graph.minimum, graph.maximum);
     for (int32_t i = 0; i < NStepSequencerGraphBase::MaxSteps; ++i)
-        graph.values[i] = static_cast<float>(std::clamp(double(levels[i]), graph.minimum, graph.maximum));
+        graph.values[i] = static_cast<float>(std::clamp(double(levels[i]), lowest, highest));
     if (graph.generator != nullptr) {
         int8_t* types = graph.generator->Types;
         storage.StoreByteArray(types, graph.StepCount(), NString("Types"), 0, 0);

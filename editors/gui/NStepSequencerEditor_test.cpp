@@ -326,6 +326,36 @@ TEST_F(StepSequencerEditorTest, MouseSetsLevelsAndTypesAndTheRightButtonResetsTo
     EXPECT_EQ(generator.StepItems[2], -1.0f);
 }
 
+// An opener that edits another range (an envelope's Y range and its base) sets it before showing the window;
+// the mouse and presets then keep to it.
+TEST_F(StepSequencerEditorTest, TheOpenersRangeAndBaseHold) {
+    auto editor = Open(false);
+    editor->graph.minimum = 0.0;
+    editor->graph.maximum = 1.0;
+    editor->graph.baseValue = 0.25;
+    StepSequencerEditorSetPlot(*editor->graphEditor, StepSequencerEditorPlot);
+    const NRect& plot = StepSequencerEditorPlot;
+    struct Case {
+        uint32_t type;
+        int32_t y;
+        float level;
+    };
+    for (const Case& c :
+         {Case{NSystemEvent::LeftDown, plot.top - 20, 1.0f}, Case{NSystemEvent::LeftDown, plot.top + 50, 0.75f},
+          Case{NSystemEvent::LeftDown, plot.bottom + 20, 0.0f}, Case{NSystemEvent::RightDown, plot.top, 0.25f}}) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(StepSequencerEditorSend(*editor, c.type, plot.left + 60, c.y), 1);
+        EXPECT_FLOAT_EQ(values[1], c.level);
+    }
+    NXMLItem preset("preset");
+    preset.SetAttribute(NString("Item0"), NString("-0.5"));
+    preset.SetAttribute(NString("Item1"), NString("0.5"));
+    ASSERT_TRUE(editor->LoadPreset(preset));
+    EXPECT_EQ(values[0], 0.0f);
+    EXPECT_EQ(values[1], 0.5f);
+    EXPECT_EQ(count, 8);  // no "Count": the count stays
+}
+
 TEST_F(StepSequencerEditorTest, NarrowBarsAreNotDrawnAndTakeNoInput) {
     count = 32;
     for (int32_t k = 0; k < 32; ++k) values[k] = 1.0f;
