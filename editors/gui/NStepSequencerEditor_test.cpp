@@ -210,6 +210,27 @@ TEST_F(StepSequencerEditorTest, BuildsTheGeneratorFormWithTypesRandomButtonsAndB
     }
 }
 
+// The window keeps no state of its controls: a stale window-state item cannot change the caller's steps or
+// the generator's base switch.
+TEST_F(StepSequencerEditorTest, SavedStateLeavesTheControlsAndTheStepsAlone) {
+    auto editor = Open(true);
+    NXMLItem saved("state");
+    editor->SaveState(&saved);
+    EXPECT_EQ(saved.FindSubItem(NString("graph")), nullptr);
+    EXPECT_EQ(saved.FindSubItem(NString("Count")), nullptr);
+
+    NXMLItem stale("state");
+    stale.SetAttribute(NString("StepBaseLowest"), NString("0"));
+    stale.GetOrAddSubItem(NString("Count"))->SetAttribute(NString("value"), NString("3"));
+    float levels[32];
+    std::memcpy(levels, generator.StepItems, sizeof levels);
+    editor->LoadState(&stale);
+    EXPECT_TRUE(generator.StepBaseLowest);
+    EXPECT_TRUE(editor->baseButton->IsSwitched());
+    EXPECT_EQ(generator.StepItemCount, 8);
+    EXPECT_EQ(std::memcmp(generator.StepItems, levels, sizeof levels), 0);
+}
+
 TEST_F(StepSequencerEditorTest, TheFreeArrayFormHasPlainBarsOnly) {
     auto editor = Open(false);
     EXPECT_EQ(editor->graph.generator, nullptr);
