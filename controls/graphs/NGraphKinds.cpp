@@ -9,18 +9,12 @@
 #include "gui/NWindowSystem.h"
 #include "values/NValueUnits.h"
 
-namespace {
-
-// Rounding half up: floor, plus 1 from a fraction of one half.
-
-void GraphKindsPost(NEvent<NOnNotifyParams>& event, NObject* graph) {
+void PostGraphChange(NEvent<NOnNotifyParams>& event, NObject* graph) {
     NOnNotifyParams params;
     params.object = graph;
     NEventProcessor* queue = GetGlobalEventProcessor();
     if (queue != nullptr && event.Post(queue, params)) queue->OnEventsPosted();
 }
-
-}  // namespace
 
 // ---- Vertical frequency line --------------------------------------------------------------------------------------
 
@@ -35,7 +29,7 @@ bool NLineGraphVerticalLogFrequency::NearLine(int32_t x) {
     return std::fabs(pixel - x) < 4.0;
 }
 
-void NLineGraphVerticalLogFrequency::PostChange() { GraphKindsPost(changed, this); }
+void NLineGraphVerticalLogFrequency::PostChange() { PostGraphChange(changed, this); }
 
 void NLineGraphVerticalLogFrequency::Draw(NGraphEditor& editor, NDrawer& drawer) {
     if (value == nullptr) return;
@@ -92,16 +86,7 @@ int32_t NLineGraphVerticalLogFrequency::GetCursorAt(NGraphEditor&, int32_t x, in
 
 // ---- Bar graph -------------------------------------------------------------------------------------------------------
 
-namespace {
-
-// Horizontal pixels per fraction of the range, and whether a bar would be at least two pixels wide.
-struct NBarGraphGeometry {
-    double c = 0.0;  // pixels across the whole range
-    double l = 0.0;  // pixels up the whole range
-    bool wideEnough = false;
-};
-
-NBarGraphGeometry BarGraphGeometryOf(const NGraphEditor& editor, int32_t count) {
+NBarGraphGeometry NBarGraphGeometry::Of(const NGraphEditor& editor, int32_t count) {
     NBarGraphGeometry g;
     const NRect& plot = editor.plotRect;
     const double spanX = editor.visibleXEnd - editor.visibleXStart;
@@ -113,18 +98,16 @@ NBarGraphGeometry BarGraphGeometryOf(const NGraphEditor& editor, int32_t count) 
     return g;
 }
 
-}  // namespace
-
-void NBarGraph<NBarGraphArrayWithCountBase<float, 64>>::Draw(NGraphEditor& editor, NDrawer& drawer) {
-    const int32_t n = BarCount();
-    const NBarGraphGeometry g = BarGraphGeometryOf(editor, n);
-    if (!g.wideEnough || !(maximum > minimum)) return;
+void NBarGraphGeometry::DrawBars(NGraph& graph, NGraphEditor& editor, NDrawer& drawer, const float* values,
+                                 int32_t count, double minimum, double maximum, double baseValue) {
+    const NBarGraphGeometry g = Of(editor, count);
+    if (values == nullptr || !g.wideEnough || !(maximum > minimum)) return;
     const NRect& plot = editor.plotRect;
     NSavedClipRect saved(drawer);
     const NRect& was = saved.rect;
     drawer.SetClipRect(NRect{std::max(was.left, plot.left), std::max(was.top, plot.top),
                              std::min(was.right, plot.right), std::min(was.bottom, plot.bottom)});
-    const NColor full = GetItemColor(0, drawer);
+    const NColor full = graph.GetItemColor(0, drawer);
     NColor even = full;
     even.alpha = static_cast<uint8_t>(((full.alpha + 1u) * 100u) >> 8);
     NColor odd = full;
@@ -133,20 +116,21 @@ void NBarGraph<NBarGraphArrayWithCountBase<float, 64>>::Draw(NGraphEditor& edito
     const double xStart = editor.visibleXStart;
     const double yStart = editor.visibleYStart;
     const int32_t y0 = plot.bottom - static_cast<int32_t>(std::trunc((baseValue - minimum) * m - g.l * yStart));
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t left = static_cast<int32_t>(std::trunc(i * g.c / n - g.c * xStart)) + plot.left;
-        const int32_t right = static_cast<int32_t>(std::trunc((i + 1) * g.c / n - g.c * xStart)) + plot.left - 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t left = static_cast<int32_t>(std::trunc(i * g.c / count - g.c * xStart)) + plot.left;
+        const int32_t right = static_cast<int32_t>(std::trunc((i + 1) * g.c / count - g.c * xStart)) + plot.left - 1;
         const int32_t top = plot.bottom - static_cast<int32_t>(std::trunc((values[i] - minimum) * m - g.l * yStart));
         const NRect bar{left, std::clamp(std::min(top, y0), plot.top, plot.bottom), right,
                         std::clamp(std::max(top, y0), plot.top, plot.bottom)};
         drawer.FillRectangle(bar, (i & 1) == 0 ? even : odd, NColorOp::Alphablend);
-        if (HasFlags(Active)) drawer.Rectangle(bar, full, NColorOp::Alphablend);
+        if (graph.HasFlags(NGraph::Active)) drawer.Rectangle(bar, full, NColorOp::Alphablend);
     }
 }
 
-int32_t NBarGraph<NBarGraphArrayWithCountBase<float, 64>>::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
-    const int32_t n = BarCount();
-    if (n < 1) return 0;
+NBarGraphGeometry::PointerEdit NBarGraphGeometry::EditAt(NGraphEditor& editor, const NSystemEvent& event, int32_t count,
+                                                         double minimum, double maximum) {
+    PointerEdit edit;
+    if (count < 1) return edit;
     bool left;
     switch (event.type) {
     case NSystemEvent::LeftDown: left = true; break;
@@ -157,25 +141,39 @@ int32_t NBarGraph<NBarGraphArrayWithCountBase<float, 64>>::OnEvent(NGraphEditor&
         else if (editor.GetFlag(NControlFlag::RightButtonHeld))
             left = false;
         else
-            return 0;
+            return edit;
         break;
-    default: return 0;
+    default: return edit;
     }
-    const NBarGraphGeometry g = BarGraphGeometryOf(editor, n);
-    if (!g.wideEnough) return 0;
+    const NBarGraphGeometry g = Of(editor, count);
+    if (!g.wideEnough) return edit;
     const NRect& plot = editor.plotRect;
     const int32_t x = event.x - editor.windowX;
     const int32_t y = event.y - editor.windowY;
-    const double at = std::trunc((x + g.c * editor.visibleXStart - plot.left) / (g.c / n));
-    double v = baseValue;
-    if (left) {
+    const double at = std::trunc((x + g.c * editor.visibleXStart - plot.left) / (g.c / count));
+    edit.action = left ? PointerEdit::SetValue : PointerEdit::Reset;
+    if (at >= 0.0 && at < count) edit.index = static_cast<int32_t>(at);
+    if (left && maximum > minimum) {
         // The inverse of the paint's mapping: the value drawn at the pointer, also in a view zoomed in Y.
-        v = maximum - (y - plot.top + g.l * (1.0 - editor.visibleYEnd)) * (maximum - minimum) / g.l;
-        v = std::clamp(v, minimum, maximum);
+        const double v = maximum - (y - plot.top + g.l * (1.0 - editor.visibleYEnd)) * (maximum - minimum) / g.l;
+        edit.value = std::clamp(v, minimum, maximum);
+    } else if (left) {
+        edit.value = minimum;
     }
-    if (at >= 0.0 && at < n) {
-        values[static_cast<int32_t>(at)] = static_cast<float>(v);
-        GraphKindsPost(changed, this);
+    return edit;
+}
+
+void NBarGraph<NBarGraphArrayWithCountBase<float, 64>>::Draw(NGraphEditor& editor, NDrawer& drawer) {
+    NBarGraphGeometry::DrawBars(*this, editor, drawer, values, BarCount(), minimum, maximum, baseValue);
+}
+
+int32_t NBarGraph<NBarGraphArrayWithCountBase<float, 64>>::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
+    const NBarGraphGeometry::PointerEdit edit = NBarGraphGeometry::EditAt(editor, event, BarCount(), minimum, maximum);
+    if (edit.action == NBarGraphGeometry::PointerEdit::None) return 0;
+    if (edit.index >= 0) {
+        values[edit.index] =
+            static_cast<float>(edit.action == NBarGraphGeometry::PointerEdit::SetValue ? edit.value : baseValue);
+        PostGraphChange(changed, this);
         editor.Invalidate();
     }
     return 1;

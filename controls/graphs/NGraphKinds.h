@@ -13,6 +13,9 @@
 #include "graphics/NColor.h"
 #include "values/NValueUnits.h"
 
+// Posts a graph's change event on the global queue with the graph as its object.
+void PostGraphChange(NEvent<NOnNotifyParams>& event, NObject* graph);
+
 // A vertical line at a frequency, bound to a double holding log10 of the frequency in hertz (20 Hz to
 // 20 kHz across the axis). Flag 16: being dragged; flag 32: drawn highlighted (three lines wide).
 class NLineGraphVerticalLogFrequency : public NGraphWithRanges<NGraphWithRangesBase<0, 1, 0, 1>> {
@@ -40,6 +43,35 @@ public:
 private:
     bool NearLine(int32_t x);
     void PostChange();
+};
+
+// NBarGraphGeometry is what every bar graph shares: the bar widths on the editor's plot, the painting of the
+// bars and the bar a pointer event edits.
+struct NBarGraphGeometry {
+    // What a pointer event asks of a bar graph.
+    struct PointerEdit {
+        enum Action : int32_t { None = 0, SetValue = 1, Reset = 2 };
+        Action action = None;  // None: the graph does not take the event
+        int32_t index = -1;    // the bar under the pointer; -1 outside the bars (the event is still taken)
+        double value = 0.0;    // SetValue: the value at the pointer, within minimum..maximum
+    };
+
+    double c = 0.0;  // pixels across the whole X range
+    double l = 0.0;  // pixels up the whole Y range
+    bool wideEnough = false;
+
+    // The geometry of count bars on the editor's plot and visible window.
+    static NBarGraphGeometry Of(const NGraphEditor& editor, int32_t count);
+    // Draws count bars from baseValue to each value, mapped minimum..maximum onto the Y range and clipped to
+    // the plot: even bars at about 40 % of the graph's item colour alpha, odd ones at about 31 %, framed at
+    // full alpha while the graph is Active. Nothing while the bars would be narrower than two pixels.
+    static void DrawBars(NGraph& graph, NGraphEditor& editor, NDrawer& drawer, const float* values, int32_t count,
+                         double minimum, double maximum, double baseValue);
+    // A left press, or a move with the left button held: SetValue at the pointer; a right press, or a move
+    // with only the right button held: Reset. None for other events, without bars, and while the bars would
+    // be narrower than two pixels.
+    static PointerEdit EditAt(NGraphEditor& editor, const NSystemEvent& event, int32_t count, double minimum,
+                              double maximum);
 };
 
 // Bars over count floats (at most Capacity), from a base value up or down to each value within

@@ -14,6 +14,7 @@
 #include "graphics/NDrawerToNBitmap.h"
 #include "editors/gui/NSignalGeneratorEditorAdvanced.h"
 #include "editors/gui/NSignalGeneratorViewer.h"
+#include "editors/gui/NStepSequencerEditor.h"
 #include "gui/NXmlLoader.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
@@ -276,8 +277,8 @@ void NSignalGeneratorEditor::AddSmoothnessControl(NControl* owner, int32_t kind,
 void NSignalGeneratorEditor::AddStepControls(NControl* owner, int32_t kind, NLayoutGrid* grid) {
     stepDepthValue.Set(generator.Get().StepDepth);
     valueControls[2] = CreateLabelledValueControl(owner, kind, &stepDepthValue, u"StepDepth", "Step sequencer");
-    // The step sequencer window is not part of this editor yet: the button stays without a handler.
-    AddEditButton(owner, grid);
+    NButton* edit = AddEditButton(owner, grid);
+    NEventBase::ConnectMember(&edit->clickEvent, this, &NSignalGeneratorEditor::OnStepSequencer);
 }
 
 void NSignalGeneratorEditor::LoadFromXML(NXMLItem* element) {
@@ -386,6 +387,17 @@ void NSignalGeneratorEditor::OnAdvanced(NOnClickParams*) {
     NSignalGeneratorEditorAdvanced window(&generator.Get());
     NEventBase::ConnectMember(&window.changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
     window.ShowModal(this);
+}
+
+void NSignalGeneratorEditor::OnStepSequencer(NOnClickParams*) {
+    NSignalGenerator& g = generator.Get();
+    NStepSequencerEditor window(NString("StepSequencerEditor"), TranslateText(NString("Step sequencer")),
+                                &g.StepItemCount, g.StepItems, &g);
+    NEventBase::ConnectMember(&window.changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
+    if (window.ShowModal(this) == int32_t(NModalValue::Ok)) {
+        g.ComputeWaveTable();
+        Invalidate();
+    }
 }
 
 void NSignalGeneratorEditor::GetHelpInfo(NXMLItem& info) {

@@ -74,6 +74,9 @@ public:
     void OnHarmonicCountChange(NOnNotifyParams* params);
     // Opens the advanced settings window modally; its changes arrive through OnMainValuesChange.
     void OnAdvanced(NOnClickParams* params);
+    // The "Edit" button beside the step depth: the step sequencer window over the generator's steps, modally;
+    // its changes arrive through OnMainValuesChange, and OK recomputes the table and redraws the editor.
+    void OnStepSequencer(NOnClickParams* params);
     // The viewer's right click: the menu "SignalTypeMenu" of the 16 basic shapes, each with its picture;
     // a chosen shape goes to OnShapeMenuItem. The menu replaces the previous one and lives until the next.
     void ShowShapeMenu(NOnClickParams* params);
