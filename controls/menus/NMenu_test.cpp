@@ -636,7 +636,6 @@ TEST_F(Menus, ChannelMenuEndToEnd) {
     MeterInWindow shown;
     ShowMeter(shown);
     NPeakMeter8& group = shown.group;
-    NWindow* host = shown.host.get();
     NPeakMeter8::PeakMeter* meter = shown.meter;
     // The right click as the bar reports it.
     NOnClickParams click;

@@ -323,12 +323,14 @@ void NStepSequencerEditor::DrawSequence(NGraphEditor& editor, NDrawer& drawer) {
 
 // ---- Presets ------------------------------------------------------------------------------------------------------
 
-void NStepSequencerEditor::SavePreset(NXMLItem& preset) {
+bool NStepSequencerEditor::SavePreset(NXMLItem& preset, int32_t index, NControl* parent, bool quiet) {
+    if (!NPresetManagerBase::AskNewPresetName(preset, index, parent, quiet)) return false;
     const NStorage storage{true, &preset};
     preset.SetIntegerAttribute(NString("Count"), *graph.count);
     storage.StoreFloatArray(graph.values, NString("Item"), 0);
     if (graph.generator != nullptr)
         storage.StoreByteArray(graph.generator->Types, graph.StepCount(), NString("Types"), 0, 0);
+    return true;
 }
 
 bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {

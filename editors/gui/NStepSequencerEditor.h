@@ -98,10 +98,11 @@ public:
     // included), as an area between the base and the curve; without one plain bars.
     void DrawSequence(NGraphEditor& editor, NDrawer& drawer);
 
-    // Presets of kind "NStepSequence": "Count", the levels as "Item<i>" and, with a generator, the types as
-    // "Types<i>". Loading keeps the count within 2..MaxSteps, the levels within the graph's range and the
+    // Presets of kind "NStepSequence": the name asked over parent (index + 1 proposed; nothing asked when
+    // quiet), "Count", the levels as "Item<i>" and, with a generator, the types as "Types<i>". A cancelled
+    // name stores nothing: false. Loading keeps the count within 2..MaxSteps, the levels within the graph's range and the
     // types within the step shapes, then announces the change and refreshes the window.
-    void SavePreset(NXMLItem& preset);
+    bool SavePreset(NXMLItem& preset, int32_t index, NControl* parent, bool quiet);
     bool LoadPreset(NXMLItem& preset);
 
     // The 32 x 32 picture of a step type: the shape filled in the inverse of the colour, outlined in it.
@@ -146,9 +147,8 @@ private:
 
 template <>
 struct NPresetHooks<NStepSequencerEditor> {
-    static bool Save(NStepSequencerEditor& editor, NXMLItem& preset, int32_t, void*, bool) {
-        editor.SavePreset(preset);
-        return true;
+    static bool Save(NStepSequencerEditor& editor, NXMLItem& preset, int32_t index, void* parent, bool quiet) {
+        return editor.SavePreset(preset, index, static_cast<NControl*>(parent), quiet);
     }
     static bool Load(NStepSequencerEditor& editor, NXMLItem& preset, void*) { return editor.LoadPreset(preset); }
 };

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
@@ -25,6 +27,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "presets/gui/PresetsGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 
 using namespace NGuiTestSupport;
@@ -449,6 +452,23 @@ TEST_F(StepSequencerEditorTest, RandomShapesDrawTypesAndKeepTheLevels) {
     EXPECT_EQ(changes.count, 1);
 }
 
+TEST_F(StepSequencerEditorTest, SavingAPresetAsksItsNameAndACancelStoresNothing) {
+    using PresetsGuiTestSupport::Answer;
+    auto editor = Open(true);
+    {
+        PresetsGuiTestSupport::Answers answers(session, {Answer::Ok("Pulse")});
+        NXMLItem preset("preset");
+        EXPECT_TRUE(NPresetHooks<NStepSequencerEditor>::Save(*editor, preset, 2, nullptr, false));
+        EXPECT_EQ(preset.GetAttributeOrDefault(NString("name"), NString()), NString("Pulse"));
+        EXPECT_TRUE(preset.HasAttribute(NString("Count")));
+        EXPECT_EQ(answers.seen, std::vector<std::string>{"prompt:Enter name of the new preset|Preset 3"});
+    }
+    PresetsGuiTestSupport::Answers answers(session, {Answer::Cancel()});
+    NXMLItem cancelled("preset");
+    EXPECT_FALSE(NPresetHooks<NStepSequencerEditor>::Save(*editor, cancelled, 0, nullptr, false));
+    EXPECT_EQ(cancelled.AttributeCount(), 0);
+}
+
 TEST_F(StepSequencerEditorTest, PresetsRoundTripAndLoadKeepsCountLevelsAndTypesInRange) {
     auto editor = Open(true);
     generator.StepItemCount = 5;
@@ -456,7 +476,7 @@ TEST_F(StepSequencerEditorTest, PresetsRoundTripAndLoadKeepsCountLevelsAndTypesI
     generator.StepItems[20] = -0.25f;
     generator.Types[2] = 9;
     NXMLItem preset("preset");
-    editor->SavePreset(preset);
+    ASSERT_TRUE(editor->SavePreset(preset, 0, nullptr, true));
     EXPECT_EQ(preset.GetAttributeOrDefault(NString("Count"), NString()), NString("5"));
     EXPECT_EQ(preset.GetAttributeOrDefault(NString("Item1"), NString()), NString("0.500000"));
     EXPECT_EQ(preset.GetAttributeOrDefault(NString("Item20"), NString()), NString("-0.250000"));
@@ -513,7 +533,7 @@ TEST_F(StepSequencerEditorTest, PresetsRoundTripAndLoadKeepsCountLevelsAndTypesI
     count = 3;
     auto plain = Open(false);
     NXMLItem plainPreset("preset");
-    plain->SavePreset(plainPreset);
+    ASSERT_TRUE(plain->SavePreset(plainPreset, 0, nullptr, true));
     EXPECT_EQ(plainPreset.GetAttributeOrDefault(NString("Count"), NString()), NString("3"));
     for (int32_t i = 0; i < plainPreset.AttributeCount(); ++i)
         EXPECT_NE(plainPreset.AttributeAt(i).name.FindNoCase(NString("Types")), 0);
