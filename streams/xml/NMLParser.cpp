@@ -791,6 +791,22 @@ void DropRepeatedAttributes(NAttributeList& attributes) {
 
 }  // namespace
 
+template <class T, class Source>
+void NXMLParser::AppendAsArray(NList<T>& into, Source* elements, int32_t count) {
+    if (count == 0) return;
+    // All room is made before the first element moves, so that a failure
+    // leaves every element where it was.
+    into.Reserve(into.Count() + count);
+    T* array = static_cast<T*>(Pages().Allocate(static_cast<size_t>(count) * sizeof(T)));
+    // With the room made, nothing below throws.
+    for (int32_t i = 0; i < count; ++i) ::new (static_cast<void*>(array + i)) T(std::move(elements[i]));
+    NList<T> made;
+    made.AdoptArray(array, count);
+    // An empty list (every list but the target's before a read) takes the
+    // array itself.
+    into.MoveAppend(made);
+}
+
 NXMLParser::~NXMLParser() {
     try {
         while (!levels_.IsEmpty()) CloseLevel();
@@ -804,10 +820,7 @@ void NXMLParser::CloseLevel() {
     const Level level = levels_.Top();
     const int32_t count = children_.Count() - level.first;
     if (count > 0) {
-        NXMLItemList& into = level.item->subItems_;
-        into.Reserve(into.Count() + count);
-        // With the room made, nothing below throws.
-        for (int32_t i = level.first; i < children_.Count(); ++i) into.Add(std::unique_ptr<NXMLItem>(children_[i]));
+        AppendAsArray(level.item->subItems_, &children_[level.first], count);
         for (int32_t i = 0; i < count; ++i) children_.Pop();
     }
     levels_.Pop();
@@ -836,11 +849,9 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
             target_->name = name;
         }
         levels_.Push({open_, children_.Count()});
-        // The item's list is allocated once at its final size; the parser's
-        // list keeps its array for the next tag.
-        NAttributeList& into = open_->attributes_;
-        into.Reserve(into.Count() + attributes.Count());
-        for (auto& pair : attributes) into.Add(std::move(pair));
+        // The item's list gets its array from the document's pages at its
+        // final size; the parser's list keeps its array for the next tag.
+        AppendAsArray(open_->attributes_, attributes.Items(), attributes.Count());
         attributes.RemoveAll();
         return false;
     }

@@ -262,6 +262,10 @@ private:
     // Moves the innermost open element's sub-items into its list, allocated
     // once at its final size, and closes the level.
     void CloseLevel();
+    // Appends count elements, moved from elements, to the list; an empty
+    // list gets them in an array from the pages, of exactly that size.
+    template <class T, class Source>
+    void AppendAsArray(NList<T>& into, Source* elements, int32_t count);
 
     NXMLItem* target_;
     NXMLItem* open_ = nullptr;

@@ -99,10 +99,8 @@ void* NXMLPages::Allocate(size_t size) {
 }
 
 void* NXMLPages::AllocateAlone(size_t size) {
-    void* memory = std::malloc(WordSize + size);
-    if (memory == nullptr) throw std::bad_alloc();
-    void* object = static_cast<unsigned char*>(memory) + WordSize;
-    PageOf(object) = nullptr;
+    void* object = TryAllocateAlone(size);
+    if (object == nullptr) throw std::bad_alloc();
     return object;
 }
 
@@ -117,6 +115,14 @@ void NXMLPages::Free(void* object) noexcept {
         page->~Page();
         std::free(page);
     }
+}
+
+void* NXMLPages::TryAllocateAlone(size_t size) noexcept {
+    void* memory = std::malloc(WordSize + size);
+    if (memory == nullptr) return nullptr;
+    void* object = static_cast<unsigned char*>(memory) + WordSize;
+    PageOf(object) = nullptr;
+    return object;
 }
 
 void NXMLPages::FreeBatch::Free(void* object) noexcept {
@@ -157,6 +163,12 @@ void NAttribute::operator delete(void* pair) noexcept { NLibraryInternals::NXMLP
 void NAttribute::operator delete(void* pair, NLibraryInternals::NXMLPages&) noexcept {
     NLibraryInternals::NXMLPages::Free(pair);
 }
+
+void* NXMLListArrayMemory::Allocate(size_t bytes) noexcept {
+    return NLibraryInternals::NXMLPages::TryAllocateAlone(bytes);
+}
+
+void NXMLListArrayMemory::Free(void* array) noexcept { NLibraryInternals::NXMLPages::Free(array); }
 
 void* NXMLItem::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
 
@@ -201,7 +213,8 @@ void NXMLItem::DestroySubItems() {
         pending.Pop();
         NXMLItemList& subs = item->subItems_;
         for (int32_t i = subs.Count() - 1; i >= 0; --i) pending.Push(subs[i].release());
-        subs.Clear();
+        // The arrays, emptied holders only, go with the objects.
+        memory.Free(subs.DetachArray());
         item->cachedSubItem_ = nullptr;
         item->cachedAttribute_ = nullptr;
         for (auto& held : item->attributes_) {
@@ -211,7 +224,7 @@ void NXMLItem::DestroySubItems() {
             pair->~NAttribute();
             memory.Free(pair);
         }
-        item->attributes_.Clear();
+        memory.Free(item->attributes_.DetachArray());
         texts.Release(item->name);
         texts.Release(item->text);
         item->~NXMLItem();

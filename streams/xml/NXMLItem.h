@@ -57,10 +57,26 @@ struct NAttribute {
     static void operator delete(void* pair, NLibraryInternals::NXMLPages& pages) noexcept;
 };
 
+class NXMLItem;
+
+// The arrays of attribute and sub-item lists: the reader takes a document's
+// arrays from its pages, at their final sizes, and other arrays come one to
+// a block of their own (streams/xml/NXMLPages.h); either kind is freed on
+// its own, so that a list changed later moves from one kind to the other
+// like any list growing.
+struct NXMLListArrayMemory {
+    static constexpr bool Heap = false;
+    static void* Allocate(size_t bytes) noexcept;
+    static void Free(void* array) noexcept;
+};
+template <>
+struct NListArrayMemory<std::unique_ptr<NAttribute>> : NXMLListArrayMemory {};
+template <>
+struct NListArrayMemory<std::unique_ptr<NXMLItem>> : NXMLListArrayMemory {};
+
 // Owned attribute pairs, sorted by name (NString::CompareNoCase).
 using NAttributeList = NList<std::unique_ptr<NAttribute>>;
 
-class NXMLItem;
 // Owned sub-items, in document order.
 using NXMLItemList = NList<std::unique_ptr<NXMLItem>>;
 
