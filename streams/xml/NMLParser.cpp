@@ -180,16 +180,12 @@ namespace {
 // end every name and word.
 constexpr int32_t Padding = 8;
 
-// The first four units (fewer: zeros after them) as one word.
+// The first four units (fewer: zeros after them) as one word. Four units
+// are readable from any name of the whole input: the padding follows it.
 uint64_t FirstUnits(const char16_t* units, int32_t count) noexcept {
-    if (count >= 4) {
-        uint64_t w;
-        std::memcpy(&w, units, sizeof w);
-        return w;
-    }
-    uint64_t w = 0;
-    for (int32_t i = 0; i < count; ++i) w |= static_cast<uint64_t>(units[i]) << (16 * i);
-    return w;
+    uint64_t w;
+    std::memcpy(&w, units, sizeof w);
+    return count >= 4 ? w : w & ((uint64_t{1} << (16 * count)) - 1);
 }
 
 }  // namespace
@@ -245,7 +241,7 @@ int32_t NMLReader::WordEnd(int32_t start, char16_t delimiter) const noexcept {
     return i < line_.Length() ? i : line_.Length();
 }
 
-NString NMLReader::NameText(const char16_t* units, int32_t count) {
+inline NString NMLReader::NameText(const char16_t* units, int32_t count) {
     const uint64_t first = FirstUnits(units, count);
     const uint64_t mixed =
         (first ^ static_cast<uint64_t>(units[count - 1]) << 48 ^ static_cast<uint64_t>(count)) * 0x9E3779B97F4A7C15u;
@@ -255,6 +251,10 @@ NString NMLReader::NameText(const char16_t* units, int32_t count) {
         while (k < count && static_cast<unsigned char>(slot.text[k]) == units[k]) ++k;
         if (k >= count) return NString::Literal(slot.text, count);
     }
+    return NewNameText(units, count, slot, first);
+}
+
+NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& slot, uint64_t first) {
     if (count <= SharedTexts::LongestShared) {
         if (const char* pooled = NamePool::Shared().Find(units, count)) {
             slot.text = pooled;
@@ -614,7 +614,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         const bool entity = p < length && units[p] == u'&';
         if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
         if (p >= length || units[p] != u'"') break;
-        NString value = reader.shared_.Get(units + valueStart, p - valueStart, false);
+        NString value = reader.shared_.Value(units + valueStart, p - valueStart);
         ++p;
         if (entity) value = NEntityTable::Decode(value);
         AddAttribute(reader.NameText(units + nameStart, nameEnd - nameStart), std::move(value));
@@ -795,15 +795,18 @@ template <class T, class Source>
 void NXMLParser::AppendAsArray(NList<T>& into, Source* elements, int32_t count) {
     if (count == 0) return;
     // All room is made before the first element moves, so that a failure
-    // leaves every element where it was.
-    into.Reserve(into.Count() + count);
+    // leaves every element where it was. A list that holds elements already
+    // (never one of the reader's own items) gets them appended.
+    if (!into.IsEmpty()) into.Reserve(into.Count() + count);
     T* array = static_cast<T*>(Pages().Allocate(static_cast<size_t>(count) * sizeof(T)));
     // With the room made, nothing below throws.
     for (int32_t i = 0; i < count; ++i) ::new (static_cast<void*>(array + i)) T(std::move(elements[i]));
+    if (into.IsEmpty()) {
+        into.AdoptArray(array, count);
+        return;
+    }
     NList<T> made;
     made.AdoptArray(array, count);
-    // An empty list (every list but the target's before a read) takes the
-    // array itself.
     into.MoveAppend(made);
 }
 

@@ -113,6 +113,8 @@ private:
         // The text of the units; names may come from the process's pool of
         // names (as literals), other texts come from the document's arena.
         NString Get(const char16_t* units, int32_t count, bool name);
+        // Get for a value.
+        NString Value(const char16_t* units, int32_t count) { return arena_.Make(units, count); }
 
         // Longest name looked up (longer ones get texts of their own).
         static constexpr int32_t LongestShared = 24;
@@ -141,6 +143,10 @@ private:
     // The text of a name (count > 0) as ReadToken gives it, through a small
     // cache of the pooled names met. The whole input only.
     NString NameText(const char16_t* units, int32_t count);
+    struct NameSlot;
+    // NameText for a name the cache did not hold (slot and first as NameText
+    // found them).
+    NString NewNameText(const char16_t* units, int32_t count, NameSlot& slot, uint64_t first);
     // The end of the run of name characters from start on (the whole input
     // only: it reads the units after the input's end, which are zeros).
     int32_t NameEnd(int32_t start) const noexcept;

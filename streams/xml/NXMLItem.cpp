@@ -87,15 +87,11 @@ void NXMLPages::NewPage() {
     end_ = static_cast<unsigned char*>(memory) + PageBytes;
 }
 
-void* NXMLPages::Allocate(size_t size) {
+void* NXMLPages::AllocateOnNewPage(size_t size) {
     const size_t slot = WordSize + (size + WordSize - 1) / WordSize * WordSize;
     if (slot > PageBytes - HeaderBytes) return AllocateAlone(size);
-    if (static_cast<size_t>(end_ - next_) < slot) NewPage();
-    void* object = next_ + WordSize;
-    PageOf(object) = page_;
-    next_ += slot;
-    ++handed_;
-    return object;
+    NewPage();
+    return Allocate(size);
 }
 
 void* NXMLPages::AllocateAlone(size_t size) {

@@ -27,7 +27,16 @@ public:
 
     // size bytes for one object, aligned for pointers (an object larger
     // than a page comes alone).
-    void* Allocate(size_t size);
+    void* Allocate(size_t size) {
+        const size_t slot = WordSize + (size + WordSize - 1) / WordSize * WordSize;
+        // Most objects fit the current page: no call for them.
+        if (static_cast<size_t>(end_ - next_) < slot) return AllocateOnNewPage(size);
+        void* object = next_ + WordSize;
+        *reinterpret_cast<Page**>(next_) = page_;
+        next_ += slot;
+        ++handed_;
+        return object;
+    }
 
     // size bytes for one object of its own, outside any page.
     static void* AllocateAlone(size_t size);
@@ -60,6 +69,11 @@ public:
     };
 
 private:
+    // The word before each object: its page, or null for an object alone.
+    static constexpr size_t WordSize = sizeof(void*);
+
+    // Allocate when the current page has no room (or there is none).
+    void* AllocateOnNewPage(size_t size);
     void NewPage();
     void Leave() noexcept;
 
