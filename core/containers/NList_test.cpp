@@ -412,7 +412,9 @@ void NListTestEditAdoptedArrays() {
             EXPECT_EQ(NListTestValues(list), c.expected) << c.what;
             EXPECT_EQ(list.Items() == adopted, c.keepsArray) << c.what;
             // A list that left the adopted array follows the rule again.
-            if (!c.keepsArray) EXPECT_EQ(list.Capacity(), NListWantedCapacity(list.Count())) << c.what;
+            if (!c.keepsArray) {
+                EXPECT_EQ(list.Capacity(), NListWantedCapacity(list.Count())) << c.what;
+            }
         }
         // Every array went back where it came from, once.
         EXPECT_EQ(nlistTestArrays.freed, nlistTestArrays.allocated) << c.what;

@@ -121,7 +121,7 @@ void* NXMLPages::TryAllocateAlone(size_t size) noexcept {
     return object;
 }
 
-void NXMLPages::FreeBatch::Free(void* object) noexcept {
+void NXMLPages::FreeBatch::FreeOther(void* object) noexcept {
     if (object == nullptr) return;
     Page* page = PageOf(object);
     if (page == nullptr) {
@@ -164,7 +164,7 @@ void* NXMLListArrayMemory::Allocate(size_t bytes) noexcept {
     return NLibraryInternals::NXMLPages::TryAllocateAlone(bytes);
 }
 
-void NXMLListArrayMemory::Free(void* array) noexcept { NLibraryInternals::NXMLPages::Free(array); }
+void NXMLListArrayMemory::FreeArray(void* array) noexcept { NLibraryInternals::NXMLPages::Free(array); }
 
 void* NXMLItem::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
 
@@ -185,8 +185,9 @@ NXMLItem::NXMLItem(const NString& itemName) : name(itemName) {}
 static_assert(sizeof(void*) != 8 || sizeof(NXMLItem) <= 120, "an item outgrew its allocation class");
 
 NXMLItem::~NXMLItem() {
-    DestroySubItems();
-    DeleteAttributes();
+    // The items of a tree being destroyed come here with empty lists.
+    if (!subItems_.IsEmpty()) DestroySubItems();
+    if (attributes_.Items() != nullptr) DeleteAttributes();
     attachment_.reset();
 }
 

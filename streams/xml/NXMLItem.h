@@ -67,7 +67,11 @@ class NXMLItem;
 struct NXMLListArrayMemory {
     static constexpr bool Heap = false;
     static void* Allocate(size_t bytes) noexcept;
-    static void Free(void* array) noexcept;
+    // Most lists of a tree being destroyed hold no array: no call for them.
+    static void Free(void* array) noexcept {
+        if (array != nullptr) FreeArray(array);
+    }
+    static void FreeArray(void* array) noexcept;
 };
 template <>
 struct NListArrayMemory<std::unique_ptr<NAttribute>> : NXMLListArrayMemory {};

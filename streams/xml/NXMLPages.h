@@ -59,9 +59,19 @@ public:
         FreeBatch(const FreeBatch&) = delete;
         FreeBatch& operator=(const FreeBatch&) = delete;
         ~FreeBatch() { Flush(); }
-        void Free(void* object) noexcept;
+        void Free(void* object) noexcept {
+            // The common case, an object of the run's page: no call.
+            if (object != nullptr && page_ != nullptr &&
+                *reinterpret_cast<Page**>(static_cast<unsigned char*>(object) - WordSize) == page_) {
+                ++count_;
+                return;
+            }
+            FreeOther(object);
+        }
 
     private:
+        // Free for an object alone or of another page.
+        void FreeOther(void* object) noexcept;
         void Flush() noexcept;
 
         Page* page_ = nullptr;
