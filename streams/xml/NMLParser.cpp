@@ -190,7 +190,7 @@ uint64_t FirstUnits(const char16_t* units, int32_t count) noexcept {
 
 }  // namespace
 
-int32_t NMLReader::NameEnd(int32_t start) const noexcept {
+inline int32_t NMLReader::NameEnd(int32_t start) const noexcept {
     const char16_t* units = line_.Units();
     int32_t i = start;
 #if defined(__SSE2__)
@@ -542,7 +542,7 @@ void NMLParser::DeleteAttributes() noexcept {
     namesMayRepeat_ = false;
 }
 
-void NMLParser::AddAttribute(NString&& name, NString&& value) {
+inline void NMLParser::AddAttribute(NString&& name, NString&& value) {
     const int32_t count = attributes_.Count() + 1;
     attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute(std::move(name), std::move(value))));
     if (count > 1 && !Ascending(attributes_[count - 2]->name, attributes_[count - 1]->name)) {
@@ -551,7 +551,7 @@ void NMLParser::AddAttribute(NString&& name, NString&& value) {
     }
 }
 
-bool NMLParser::Ascending(const NString& a, const NString& b) {
+inline bool NMLParser::Ascending(const NString& a, const NString& b) {
     const char* la = a.LiteralText();
     const char* lb = b.LiteralText();
     if (la == nullptr || lb == nullptr) return a.CompareNoCase(b) < 0;

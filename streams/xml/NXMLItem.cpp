@@ -152,8 +152,6 @@ static_assert(alignof(NXMLItem) <= sizeof(void*) && alignof(NAttribute) <= sizeo
 
 void* NAttribute::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
 
-void* NAttribute::operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
-
 void NAttribute::operator delete(void* pair) noexcept { NLibraryInternals::NXMLPages::Free(pair); }
 
 void NAttribute::operator delete(void* pair, NLibraryInternals::NXMLPages&) noexcept {
@@ -167,8 +165,6 @@ void* NXMLListArrayMemory::Allocate(size_t bytes) noexcept {
 void NXMLListArrayMemory::FreeArray(void* array) noexcept { NLibraryInternals::NXMLPages::Free(array); }
 
 void* NXMLItem::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
-
-void* NXMLItem::operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
 
 void NXMLItem::operator delete(void* item) noexcept { NLibraryInternals::NXMLPages::Free(item); }
 

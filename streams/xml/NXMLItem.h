@@ -29,6 +29,7 @@
 #include "core/NObject.h"
 #include "core/containers/NOwnerPointer.h"
 #include "core/text/NString.h"
+#include "streams/xml/NXMLPages.h"
 #include "streams/xml/NXMLStack.h"
 
 class NStream;
@@ -36,7 +37,6 @@ struct NTextStream;
 class NEntityTable;
 namespace NLibraryInternals {
 class NXMLParser;
-class NXMLPages;
 }  // namespace NLibraryInternals
 
 // A name/value pair.
@@ -52,7 +52,7 @@ struct NAttribute {
     // a document's pairs from its pages (streams/xml/NXMLPages.h). Either way
     // each pair is deleted on its own.
     static void* operator new(size_t size);
-    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages);
+    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
     static void operator delete(void* pair) noexcept;
     static void operator delete(void* pair, NLibraryInternals::NXMLPages& pages) noexcept;
 };
@@ -99,7 +99,7 @@ public:
     // a document's items from its pages (streams/xml/NXMLPages.h). Either way
     // each item is deleted on its own.
     static void* operator new(size_t size);
-    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages);
+    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
     static void operator delete(void* item) noexcept;
     static void operator delete(void* item, NLibraryInternals::NXMLPages& pages) noexcept;
 
