@@ -554,16 +554,20 @@ inline void NMLParser::AddAttribute(NString&& name, NString&& value) {
 inline bool NMLParser::Ascending(const NString& a, const NString& b) {
     const char* la = a.LiteralText();
     const char* lb = b.LiteralText();
-    if (la == nullptr || lb == nullptr) return a.CompareNoCase(b) < 0;
-    const auto key = reinterpret_cast<uintptr_t>(la) * 31 + reinterpret_cast<uintptr_t>(lb);
-    OrderSlot& slot = order_[(key ^ (key >> 9)) & (OrderSlotCount - 1)];
-    // Pooled names live as long as the process: a pair's order never changes.
-    if (slot.a != la || slot.b != lb) {
-        slot.a = la;
-        slot.b = lb;
-        slot.ascending = a.CompareNoCase(b) < 0;
+    if (la != nullptr && lb != nullptr) {
+        const OrderSlot& slot = order_[OrderSlotIndex(la, lb)];
+        // Pooled names live as long as the process: a pair's order never changes.
+        if (slot.a == la && slot.b == lb) return slot.ascending;
     }
-    return slot.ascending;
+    return NewOrder(a, b);
+}
+
+bool NMLParser::NewOrder(const NString& a, const NString& b) {
+    const bool ascending = a.CompareNoCase(b) < 0;
+    const char* la = a.LiteralText();
+    const char* lb = b.LiteralText();
+    if (la != nullptr && lb != nullptr) order_[OrderSlotIndex(la, lb)] = {la, lb, ascending};
+    return ascending;
 }
 
 NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {

@@ -221,6 +221,13 @@ private:
     // a's name is before b's (NString::CompareNoCase); pairs of pooled
     // names are remembered, since every element of a kind repeats them.
     bool Ascending(const NString& a, const NString& b);
+    // Ascending for a pair not in the cache (compared, and remembered when
+    // both names are pooled).
+    bool NewOrder(const NString& a, const NString& b);
+    static uint32_t OrderSlotIndex(const char* a, const char* b) noexcept {
+        const auto key = reinterpret_cast<uintptr_t>(a) * 31 + reinterpret_cast<uintptr_t>(b);
+        return static_cast<uint32_t>((key ^ (key >> 9)) & (OrderSlotCount - 1));
+    }
     // Brings the tag's pairs into name order, as if each had been inserted
     // in turn before the first pair whose name is not smaller (so a repeated
     // name's later pair comes first).
