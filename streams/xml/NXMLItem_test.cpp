@@ -490,6 +490,35 @@ TEST(NXMLItem, ReadListsTakeEveryChangeLikeBuiltOnes) {
     }
 }
 
+// Lists too long for a page get arrays of their own, and behave the same.
+TEST(NXMLItem, ReadListsLongerThanAPage) {
+    std::string document = "<big";
+    for (int32_t i = 0; i < 2500; ++i) document += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    document += ">";
+    for (int32_t i = 0; i < 3000; ++i) document += "<s i=\"" + std::to_string(i) + "\"/>";
+    document += "</big>";
+    auto big = std::make_unique<NXMLItem>();
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(*big, document));
+    ASSERT_EQ(big->AttributeCount(), 2500);
+    ASSERT_EQ(big->SubItemCount(), 3000);
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(*big), "");
+    for (int32_t i = 1; i < big->AttributeCount(); ++i)
+        EXPECT_LT(big->AttributeAt(i - 1).name.CompareNoCase(big->AttributeAt(i).name), 0);
+    EXPECT_EQ(big->GetAttributeOrDefault("a1234", ""), NString("1234"));
+    std::unique_ptr<NXMLItem> kept(big->SubItem(2999));
+    big->RemoveSubItem(2999, true);
+    big->RemoveSubItem(0, false);
+    big->AddSubItem("t");
+    big->RemoveAttribute("a0");
+    big->SetAttribute("b", "new");
+    EXPECT_EQ(big->SubItemCount(), 2999);
+    EXPECT_EQ(big->SubItem(0)->GetAttributeOrDefault("i", ""), NString("1"));
+    EXPECT_EQ(big->AttributeCount(), 2500);
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(*big), "");
+    big.reset();
+    EXPECT_EQ(kept->GetAttributeOrDefault("i", ""), NString("2999"));
+}
+
 // ---- Random mixing ---------------------------------------------------------
 
 namespace {
