@@ -11,8 +11,13 @@
 // smallest power of two not below n. Adding grows to that capacity when the
 // current one is smaller; removing shrinks to it (an empty list holds no
 // array). Reserve and RemoveAll are the two ways to hold more: room made
-// ahead for a known count, and an array kept for refilling. A bad index
-// throws NException "Index out of range." and leaves the list unchanged.
+// ahead for a known count, and an array kept for refilling. A list that took
+// over a ready array (AdoptArray) holds exactly its count until its first
+// change, which brings it back to the rule. A bad index throws NException
+// "Index out of range." and leaves the list unchanged.
+//
+// Arrays come from the C heap, unless the element type names memory of its
+// own by specialising NListArrayMemory (see there).
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +45,17 @@ constexpr int32_t NListWantedCapacity(int32_t n) noexcept {
     return static_cast<int32_t>(v + 1);
 }
 
+// Where the arrays of lists of T come from and go. An element type may
+// specialise it with the same members (Heap false): its lists then take and
+// give back every array through Allocate and Free, never realloc.
+template <class T>
+struct NListArrayMemory {
+    static constexpr bool Heap = true;
+    // bytes for an array, or null.
+    static void* Allocate(size_t bytes) noexcept { return std::malloc(bytes); }
+    static void Free(void* array) noexcept { std::free(array); }
+};
+
 namespace nlist_detail {
 // The name of a record kept in a name-sorted list: its `name` member, or its
 // Name() accessor.
@@ -66,6 +82,7 @@ class NList {
     static_assert(alignof(T) <= alignof(std::max_align_t), "the array comes from the C heap");
     static constexpr bool Trivial = std::is_trivially_copyable_v<T>;
     static constexpr bool PointerList = std::is_pointer_v<T>;
+    using Memory = NListArrayMemory<T>;
 
 public:
     using ValueType = T;
@@ -165,7 +182,7 @@ public:
         GrowFor(static_cast<int64_t>(count_) + source.count_);
         RelocateInto(items_ + count_, source.items_, source.count_);
         count_ += source.count_;
-        std::free(source.items_);
+        Memory::Free(source.items_);
         source.Forget();
     }
 
@@ -228,8 +245,33 @@ public:
     void Clear() noexcept {
         if constexpr (!Trivial)
             for (int32_t i = 0; i < count_; ++i) items_[i].~T();
-        std::free(items_);
+        Memory::Free(items_);
         Forget();
+    }
+
+    // Takes over items, an array of count constructed elements that
+    // NListArrayMemory<T>::Allocate gave (or count 0 and null); what the list
+    // held before is cleared. The capacity is count until the next change.
+    // For a builder that knows the final count before it fills the array.
+    void AdoptArray(T* items, int32_t count) noexcept {
+        Clear();
+        if (count <= 0) {
+            Memory::Free(items);
+            return;
+        }
+        items_ = items;
+        count_ = count;
+        capacity_ = count;
+    }
+
+    // Gives up the array, which the caller frees with
+    // NListArrayMemory<T>::Free; the list is left empty. The elements are
+    // not destroyed: for a caller that has moved or released every one of
+    // them (a null owning holder needs no destruction).
+    T* DetachArray() noexcept {
+        T* items = items_;
+        Forget();
+        return items;
     }
 
     // Pointer lists that own their records: deletes every non-null record,
@@ -299,20 +341,20 @@ private:
     // keeps the larger array; a failed growth throws "Out of memory.".
     void Reallocate(int32_t newCapacity) {
         if (newCapacity == 0) {
-            std::free(items_);
+            Memory::Free(items_);
             items_ = nullptr;
             capacity_ = 0;
             return;
         }
         size_t bytes = static_cast<size_t>(newCapacity) * sizeof(T);
         T* fresh;
-        if constexpr (Trivial) {
+        if constexpr (Trivial && Memory::Heap) {
             fresh = static_cast<T*>(std::realloc(static_cast<void*>(items_), bytes));
         } else {
-            fresh = static_cast<T*>(std::malloc(bytes));
+            fresh = static_cast<T*>(Memory::Allocate(bytes));
             if (fresh != nullptr) {
                 RelocateInto(fresh, items_, count_);
-                std::free(items_);
+                Memory::Free(items_);
             }
         }
         if (fresh == nullptr) {
@@ -340,8 +382,8 @@ private:
     // refer to an element of this list.
     template <class V>
     int32_t Emplace(int32_t index, V&& value) {
-        // Capacities always follow the rule, so one past the capacity is the
-        // first count that needs more room.
+        // Capacities follow the rule or equal the count (an adopted array),
+        // so one past the capacity is the first count that needs more room.
         if (count_ >= capacity_ || count_ >= 0x40000000) {
             T element(std::forward<V>(value));
             GrowFor(static_cast<int64_t>(count_) + 1);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -280,4 +283,165 @@ TEST(NList, FindSortedByName) {
     EXPECT_EQ(pairs.FindSortedByName(-5, 100, "omega"), 6);  // clamped to the list
     NList<Named> empty;
     EXPECT_EQ(empty.FindSortedByName("x"), -1);
+}
+
+namespace {
+
+// Elements whose lists take their arrays from a counted source that hands out
+// blocks at an offset, so that freeing or reallocating one through the C heap
+// would be caught by the sanitizers. One type moves as bytes, one does not.
+struct NListTestPlainElement {
+    int32_t value;
+};
+struct NListTestTextElement {
+    NString value;
+};
+
+struct NListTestArrayCounts {
+    int32_t allocated = 0;
+    int32_t freed = 0;
+};
+NListTestArrayCounts nlistTestArrays;
+
+constexpr size_t NListTestArrayOffset = 16;
+
+struct NListTestArrayMemory {
+    static constexpr bool Heap = false;
+    static void* Allocate(size_t bytes) noexcept {
+        auto* block = static_cast<unsigned char*>(std::malloc(bytes + NListTestArrayOffset));
+        if (block == nullptr) return nullptr;
+        ++nlistTestArrays.allocated;
+        return block + NListTestArrayOffset;
+    }
+    static void Free(void* array) noexcept {
+        if (array == nullptr) return;
+        ++nlistTestArrays.freed;
+        std::free(static_cast<unsigned char*>(array) - NListTestArrayOffset);
+    }
+};
+
+}  // namespace
+
+template <>
+struct NListArrayMemory<NListTestPlainElement> : NListTestArrayMemory {};
+template <>
+struct NListArrayMemory<NListTestTextElement> : NListTestArrayMemory {};
+
+namespace {
+
+template <class T>
+T NListTestMake(int32_t v) {
+    if constexpr (std::is_same_v<T, NListTestPlainElement>)
+        return T{v};
+    else
+        return T{NString::FormatInteger(v, 10)};
+}
+
+template <class T>
+int32_t NListTestValue(const T& element) {
+    if constexpr (std::is_same_v<T, NListTestPlainElement>)
+        return element.value;
+    else
+        return static_cast<int32_t>(element.value.ToInteger(10));
+}
+
+template <class T>
+std::vector<int32_t> NListTestValues(const NList<T>& list) {
+    std::vector<int32_t> out;
+    for (const T& e : list) out.push_back(NListTestValue(e));
+    return out;
+}
+
+// A list holding 1, 2, 3 in an adopted array of exactly three elements.
+template <class T>
+void NListTestAdoptThree(NList<T>& list) {
+    T* array = static_cast<T*>(NListArrayMemory<T>::Allocate(3 * sizeof(T)));
+    for (int32_t i = 0; i < 3; ++i) ::new (static_cast<void*>(array + i)) T(NListTestMake<T>(i + 1));
+    list.AdoptArray(array, 3);
+}
+
+template <class T>
+void NListTestEditAdoptedArrays() {
+    struct Case {
+        const char* what;
+        void (*edit)(NList<T>& list, NList<T>& other);
+        std::vector<int32_t> expected;
+        // The adopted array is the list's still.
+        bool keepsArray;
+    };
+    const Case cases[] = {
+        {"nothing", [](NList<T>&, NList<T>&) {}, {1, 2, 3}, true},
+        {"add", [](NList<T>& l, NList<T>&) { l.Add(NListTestMake<T>(4)); }, {1, 2, 3, 4}, false},
+        {"insert first", [](NList<T>& l, NList<T>&) { l.Insert(0, NListTestMake<T>(0)); }, {0, 1, 2, 3}, false},
+        {"remove middle", [](NList<T>& l, NList<T>&) { l.RemoveAt(1); }, {1, 3}, false},
+        {"bad index", [](NList<T>& l, NList<T>&) { EXPECT_THROW(l.RemoveAt(3), NException); }, {1, 2, 3}, true},
+        {"remove all, add", [](NList<T>& l, NList<T>&) {
+             l.RemoveAll();
+             l.Add(NListTestMake<T>(7));
+         }, {7}, true},
+        {"reserve", [](NList<T>& l, NList<T>&) { l.Reserve(4); }, {1, 2, 3}, false},
+        {"clear", [](NList<T>& l, NList<T>&) { l.Clear(); }, {}, false},
+        {"copied", [](NList<T>& l, NList<T>&) {
+             NList<T> copy(l);
+             copy.Add(NListTestMake<T>(4));
+             EXPECT_EQ(NListTestValues(copy), (std::vector<int32_t>{1, 2, 3, 4}));
+         }, {1, 2, 3}, true},
+        {"moved away and back", [](NList<T>& l, NList<T>& other) {
+             other = std::move(l);
+             l = std::move(other);
+         }, {1, 2, 3}, true},
+        {"appended to a full list", [](NList<T>& l, NList<T>& other) {
+             other.Add(NListTestMake<T>(0));
+             other.MoveAppend(l);
+             l = std::move(other);
+         }, {0, 1, 2, 3}, false},
+        {"appended to an empty list", [](NList<T>& l, NList<T>& other) {
+             other.MoveAppend(l);
+             l = std::move(other);
+         }, {1, 2, 3}, true},
+    };
+    for (const Case& c : cases) {
+        nlistTestArrays = {};
+        {
+            NList<T> list;
+            NList<T> other;
+            NListTestAdoptThree(list);
+            T* adopted = list.Items();
+            EXPECT_EQ(list.Capacity(), 3) << c.what;
+            c.edit(list, other);
+            EXPECT_EQ(NListTestValues(list), c.expected) << c.what;
+            EXPECT_EQ(list.Items() == adopted, c.keepsArray) << c.what;
+            // A list that left the adopted array follows the rule again.
+            if (!c.keepsArray) {
+                EXPECT_EQ(list.Capacity(), NListWantedCapacity(list.Count())) << c.what;
+            }
+        }
+        // Every array went back where it came from, once.
+        EXPECT_EQ(nlistTestArrays.freed, nlistTestArrays.allocated) << c.what;
+    }
+}
+
+}  // namespace
+
+TEST(NList, AdoptedArraysAreEditedAndFreedThroughTheirMemory) {
+    NListTestEditAdoptedArrays<NListTestPlainElement>();
+    NListTestEditAdoptedArrays<NListTestTextElement>();
+}
+
+TEST(NList, AdoptingAndDetachingArrays) {
+    nlistTestArrays = {};
+    NList<NListTestTextElement> list;
+    list.Add(NListTestMake<NListTestTextElement>(9));
+    // What the list held goes; an empty array is freed at once.
+    list.AdoptArray(static_cast<NListTestTextElement*>(NListTestArrayMemory::Allocate(8)), 0);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.Items(), nullptr);
+    EXPECT_EQ(nlistTestArrays.freed, 2);
+    NListTestAdoptThree(list);
+    for (auto& element : list) element.~NListTestTextElement();
+    NListTestTextElement* array = list.DetachArray();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Items(), nullptr);
+    NListTestArrayMemory::Free(array);
+    EXPECT_EQ(nlistTestArrays.freed, nlistTestArrays.allocated);
 }

@@ -31,8 +31,7 @@ void NStringArena::Leave() noexcept {
     handed_ = 0;
 }
 
-void NStringArena::ReleaseBatch::Release(NString& text) noexcept {
-    if (text.IsLiteral()) return;
+void NStringArena::ReleaseBatch::ReleaseOther(NString& text) noexcept {
     NString::BlockHeader* own = text.Header();
     if (own->capacity >= 0) {
         text.Clear();

@@ -61,9 +61,21 @@ public:
         ReleaseBatch(const ReleaseBatch&) = delete;
         ReleaseBatch& operator=(const ReleaseBatch&) = delete;
         ~ReleaseBatch() { Flush(); }
-        void Release(NString& text) noexcept;
+        void Release(NString& text) noexcept {
+            if (text.IsLiteral()) return;
+            NString::BlockHeader* own = text.Header();
+            // The common case, a text from the block of the run: no call.
+            if (own->capacity < 0 && NString::CountingHeader(own) == block_) {
+                ++count_;
+                text.InitLiteral(NStringEmptyText);
+                return;
+            }
+            ReleaseOther(text);
+        }
 
     private:
+        // Release for a text of its own or of another block.
+        void ReleaseOther(NString& text) noexcept;
         void Flush() noexcept;
 
         NString::BlockHeader* block_ = nullptr;

@@ -180,21 +180,17 @@ namespace {
 // end every name and word.
 constexpr int32_t Padding = 8;
 
-// The first four units (fewer: zeros after them) as one word.
+// The first four units (fewer: zeros after them) as one word. Four units
+// are readable from any name of the whole input: the padding follows it.
 uint64_t FirstUnits(const char16_t* units, int32_t count) noexcept {
-    if (count >= 4) {
-        uint64_t w;
-        std::memcpy(&w, units, sizeof w);
-        return w;
-    }
-    uint64_t w = 0;
-    for (int32_t i = 0; i < count; ++i) w |= static_cast<uint64_t>(units[i]) << (16 * i);
-    return w;
+    uint64_t w;
+    std::memcpy(&w, units, sizeof w);
+    return count >= 4 ? w : w & ((uint64_t{1} << (16 * count)) - 1);
 }
 
 }  // namespace
 
-int32_t NMLReader::NameEnd(int32_t start) const noexcept {
+inline int32_t NMLReader::NameEnd(int32_t start) const noexcept {
     const char16_t* units = line_.Units();
     int32_t i = start;
 #if defined(__SSE2__)
@@ -245,7 +241,7 @@ int32_t NMLReader::WordEnd(int32_t start, char16_t delimiter) const noexcept {
     return i < line_.Length() ? i : line_.Length();
 }
 
-NString NMLReader::NameText(const char16_t* units, int32_t count) {
+inline NString NMLReader::NameText(const char16_t* units, int32_t count) {
     const uint64_t first = FirstUnits(units, count);
     const uint64_t mixed =
         (first ^ static_cast<uint64_t>(units[count - 1]) << 48 ^ static_cast<uint64_t>(count)) * 0x9E3779B97F4A7C15u;
@@ -255,6 +251,10 @@ NString NMLReader::NameText(const char16_t* units, int32_t count) {
         while (k < count && static_cast<unsigned char>(slot.text[k]) == units[k]) ++k;
         if (k >= count) return NString::Literal(slot.text, count);
     }
+    return NewNameText(units, count, slot, first);
+}
+
+NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& slot, uint64_t first) {
     if (count <= SharedTexts::LongestShared) {
         if (const char* pooled = NamePool::Shared().Find(units, count)) {
             slot.text = pooled;
@@ -542,7 +542,7 @@ void NMLParser::DeleteAttributes() noexcept {
     namesMayRepeat_ = false;
 }
 
-void NMLParser::AddAttribute(NString&& name, NString&& value) {
+inline void NMLParser::AddAttribute(NString&& name, NString&& value) {
     const int32_t count = attributes_.Count() + 1;
     attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute(std::move(name), std::move(value))));
     if (count > 1 && !Ascending(attributes_[count - 2]->name, attributes_[count - 1]->name)) {
@@ -551,19 +551,23 @@ void NMLParser::AddAttribute(NString&& name, NString&& value) {
     }
 }
 
-bool NMLParser::Ascending(const NString& a, const NString& b) {
+inline bool NMLParser::Ascending(const NString& a, const NString& b) {
     const char* la = a.LiteralText();
     const char* lb = b.LiteralText();
-    if (la == nullptr || lb == nullptr) return a.CompareNoCase(b) < 0;
-    const auto key = reinterpret_cast<uintptr_t>(la) * 31 + reinterpret_cast<uintptr_t>(lb);
-    OrderSlot& slot = order_[(key ^ (key >> 9)) & (OrderSlotCount - 1)];
-    // Pooled names live as long as the process: a pair's order never changes.
-    if (slot.a != la || slot.b != lb) {
-        slot.a = la;
-        slot.b = lb;
-        slot.ascending = a.CompareNoCase(b) < 0;
+    if (la != nullptr && lb != nullptr) {
+        const OrderSlot& slot = order_[OrderSlotIndex(la, lb)];
+        // Pooled names live as long as the process: a pair's order never changes.
+        if (slot.a == la && slot.b == lb) return slot.ascending;
     }
-    return slot.ascending;
+    return NewOrder(a, b);
+}
+
+bool NMLParser::NewOrder(const NString& a, const NString& b) {
+    const bool ascending = a.CompareNoCase(b) < 0;
+    const char* la = a.LiteralText();
+    const char* lb = b.LiteralText();
+    if (la != nullptr && lb != nullptr) order_[OrderSlotIndex(la, lb)] = {la, lb, ascending};
+    return ascending;
 }
 
 NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
@@ -614,7 +618,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         const bool entity = p < length && units[p] == u'&';
         if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
         if (p >= length || units[p] != u'"') break;
-        NString value = reader.shared_.Get(units + valueStart, p - valueStart, false);
+        NString value = reader.shared_.Value(units + valueStart, p - valueStart);
         ++p;
         if (entity) value = NEntityTable::Decode(value);
         AddAttribute(reader.NameText(units + nameStart, nameEnd - nameStart), std::move(value));
@@ -791,6 +795,25 @@ void DropRepeatedAttributes(NAttributeList& attributes) {
 
 }  // namespace
 
+template <class T, class Source>
+void NXMLParser::AppendAsArray(NList<T>& into, Source* elements, int32_t count) {
+    if (count == 0) return;
+    // All room is made before the first element moves, so that a failure
+    // leaves every element where it was. A list that holds elements already
+    // (never one of the reader's own items) gets them appended.
+    if (!into.IsEmpty()) into.Reserve(into.Count() + count);
+    T* array = static_cast<T*>(Pages().Allocate(static_cast<size_t>(count) * sizeof(T)));
+    // With the room made, nothing below throws.
+    for (int32_t i = 0; i < count; ++i) ::new (static_cast<void*>(array + i)) T(std::move(elements[i]));
+    if (into.IsEmpty()) {
+        into.AdoptArray(array, count);
+        return;
+    }
+    NList<T> made;
+    made.AdoptArray(array, count);
+    into.MoveAppend(made);
+}
+
 NXMLParser::~NXMLParser() {
     try {
         while (!levels_.IsEmpty()) CloseLevel();
@@ -804,10 +827,7 @@ void NXMLParser::CloseLevel() {
     const Level level = levels_.Top();
     const int32_t count = children_.Count() - level.first;
     if (count > 0) {
-        NXMLItemList& into = level.item->subItems_;
-        into.Reserve(into.Count() + count);
-        // With the room made, nothing below throws.
-        for (int32_t i = level.first; i < children_.Count(); ++i) into.Add(std::unique_ptr<NXMLItem>(children_[i]));
+        AppendAsArray(level.item->subItems_, &children_[level.first], count);
         for (int32_t i = 0; i < count; ++i) children_.Pop();
     }
     levels_.Pop();
@@ -836,11 +856,9 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
             target_->name = name;
         }
         levels_.Push({open_, children_.Count()});
-        // The item's list is allocated once at its final size; the parser's
-        // list keeps its array for the next tag.
-        NAttributeList& into = open_->attributes_;
-        into.Reserve(into.Count() + attributes.Count());
-        for (auto& pair : attributes) into.Add(std::move(pair));
+        // The item's list gets its array from the document's pages at its
+        // final size; the parser's list keeps its array for the next tag.
+        AppendAsArray(open_->attributes_, attributes.Items(), attributes.Count());
         attributes.RemoveAll();
         return false;
     }

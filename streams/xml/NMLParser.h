@@ -113,6 +113,8 @@ private:
         // The text of the units; names may come from the process's pool of
         // names (as literals), other texts come from the document's arena.
         NString Get(const char16_t* units, int32_t count, bool name);
+        // Get for a value.
+        NString Value(const char16_t* units, int32_t count) { return arena_.Make(units, count); }
 
         // Longest name looked up (longer ones get texts of their own).
         static constexpr int32_t LongestShared = 24;
@@ -141,6 +143,10 @@ private:
     // The text of a name (count > 0) as ReadToken gives it, through a small
     // cache of the pooled names met. The whole input only.
     NString NameText(const char16_t* units, int32_t count);
+    struct NameSlot;
+    // NameText for a name the cache did not hold (slot and first as NameText
+    // found them).
+    NString NewNameText(const char16_t* units, int32_t count, NameSlot& slot, uint64_t first);
     // The end of the run of name characters from start on (the whole input
     // only: it reads the units after the input's end, which are zeros).
     int32_t NameEnd(int32_t start) const noexcept;
@@ -215,6 +221,13 @@ private:
     // a's name is before b's (NString::CompareNoCase); pairs of pooled
     // names are remembered, since every element of a kind repeats them.
     bool Ascending(const NString& a, const NString& b);
+    // Ascending for a pair not in the cache (compared, and remembered when
+    // both names are pooled).
+    bool NewOrder(const NString& a, const NString& b);
+    static uint32_t OrderSlotIndex(const char* a, const char* b) noexcept {
+        const auto key = reinterpret_cast<uintptr_t>(a) * 31 + reinterpret_cast<uintptr_t>(b);
+        return static_cast<uint32_t>((key ^ (key >> 9)) & (OrderSlotCount - 1));
+    }
     // Brings the tag's pairs into name order, as if each had been inserted
     // in turn before the first pair whose name is not smaller (so a repeated
     // name's later pair comes first).
@@ -262,6 +275,10 @@ private:
     // Moves the innermost open element's sub-items into its list, allocated
     // once at its final size, and closes the level.
     void CloseLevel();
+    // Appends count elements, moved from elements, to the list; an empty
+    // list gets them in an array from the pages, of exactly that size.
+    template <class T, class Source>
+    void AppendAsArray(NList<T>& into, Source* elements, int32_t count);
 
     NXMLItem* target_;
     NXMLItem* open_ = nullptr;

@@ -87,22 +87,16 @@ void NXMLPages::NewPage() {
     end_ = static_cast<unsigned char*>(memory) + PageBytes;
 }
 
-void* NXMLPages::Allocate(size_t size) {
+void* NXMLPages::AllocateOnNewPage(size_t size) {
     const size_t slot = WordSize + (size + WordSize - 1) / WordSize * WordSize;
     if (slot > PageBytes - HeaderBytes) return AllocateAlone(size);
-    if (static_cast<size_t>(end_ - next_) < slot) NewPage();
-    void* object = next_ + WordSize;
-    PageOf(object) = page_;
-    next_ += slot;
-    ++handed_;
-    return object;
+    NewPage();
+    return Allocate(size);
 }
 
 void* NXMLPages::AllocateAlone(size_t size) {
-    void* memory = std::malloc(WordSize + size);
-    if (memory == nullptr) throw std::bad_alloc();
-    void* object = static_cast<unsigned char*>(memory) + WordSize;
-    PageOf(object) = nullptr;
+    void* object = TryAllocateAlone(size);
+    if (object == nullptr) throw std::bad_alloc();
     return object;
 }
 
@@ -119,7 +113,15 @@ void NXMLPages::Free(void* object) noexcept {
     }
 }
 
-void NXMLPages::FreeBatch::Free(void* object) noexcept {
+void* NXMLPages::TryAllocateAlone(size_t size) noexcept {
+    void* memory = std::malloc(WordSize + size);
+    if (memory == nullptr) return nullptr;
+    void* object = static_cast<unsigned char*>(memory) + WordSize;
+    PageOf(object) = nullptr;
+    return object;
+}
+
+void NXMLPages::FreeBatch::FreeOther(void* object) noexcept {
     if (object == nullptr) return;
     Page* page = PageOf(object);
     if (page == nullptr) {
@@ -150,17 +152,19 @@ static_assert(alignof(NXMLItem) <= sizeof(void*) && alignof(NAttribute) <= sizeo
 
 void* NAttribute::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
 
-void* NAttribute::operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
-
 void NAttribute::operator delete(void* pair) noexcept { NLibraryInternals::NXMLPages::Free(pair); }
 
 void NAttribute::operator delete(void* pair, NLibraryInternals::NXMLPages&) noexcept {
     NLibraryInternals::NXMLPages::Free(pair);
 }
 
-void* NXMLItem::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
+void* NXMLListArrayMemory::Allocate(size_t bytes) noexcept {
+    return NLibraryInternals::NXMLPages::TryAllocateAlone(bytes);
+}
 
-void* NXMLItem::operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
+void NXMLListArrayMemory::FreeArray(void* array) noexcept { NLibraryInternals::NXMLPages::Free(array); }
+
+void* NXMLItem::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
 
 void NXMLItem::operator delete(void* item) noexcept { NLibraryInternals::NXMLPages::Free(item); }
 
@@ -177,8 +181,9 @@ NXMLItem::NXMLItem(const NString& itemName) : name(itemName) {}
 static_assert(sizeof(void*) != 8 || sizeof(NXMLItem) <= 120, "an item outgrew its allocation class");
 
 NXMLItem::~NXMLItem() {
-    DestroySubItems();
-    DeleteAttributes();
+    // The items of a tree being destroyed come here with empty lists.
+    if (!subItems_.IsEmpty()) DestroySubItems();
+    if (attributes_.Items() != nullptr) DeleteAttributes();
     attachment_.reset();
 }
 
@@ -201,7 +206,8 @@ void NXMLItem::DestroySubItems() {
         pending.Pop();
         NXMLItemList& subs = item->subItems_;
         for (int32_t i = subs.Count() - 1; i >= 0; --i) pending.Push(subs[i].release());
-        subs.Clear();
+        // The arrays, emptied holders only, go with the objects.
+        memory.Free(subs.DetachArray());
         item->cachedSubItem_ = nullptr;
         item->cachedAttribute_ = nullptr;
         for (auto& held : item->attributes_) {
@@ -211,7 +217,7 @@ void NXMLItem::DestroySubItems() {
             pair->~NAttribute();
             memory.Free(pair);
         }
-        item->attributes_.Clear();
+        memory.Free(item->attributes_.DetachArray());
         texts.Release(item->name);
         texts.Release(item->text);
         item->~NXMLItem();

@@ -29,6 +29,7 @@
 #include "core/NObject.h"
 #include "core/containers/NOwnerPointer.h"
 #include "core/text/NString.h"
+#include "streams/xml/NXMLPages.h"
 #include "streams/xml/NXMLStack.h"
 
 class NStream;
@@ -36,7 +37,6 @@ struct NTextStream;
 class NEntityTable;
 namespace NLibraryInternals {
 class NXMLParser;
-class NXMLPages;
 }  // namespace NLibraryInternals
 
 // A name/value pair.
@@ -52,15 +52,35 @@ struct NAttribute {
     // a document's pairs from its pages (streams/xml/NXMLPages.h). Either way
     // each pair is deleted on its own.
     static void* operator new(size_t size);
-    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages);
+    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
     static void operator delete(void* pair) noexcept;
     static void operator delete(void* pair, NLibraryInternals::NXMLPages& pages) noexcept;
 };
 
+class NXMLItem;
+
+// The arrays of attribute and sub-item lists: the reader takes a document's
+// arrays from its pages, at their final sizes, and other arrays come one to
+// a block of their own (streams/xml/NXMLPages.h); either kind is freed on
+// its own, so that a list changed later moves from one kind to the other
+// like any list growing.
+struct NXMLListArrayMemory {
+    static constexpr bool Heap = false;
+    static void* Allocate(size_t bytes) noexcept;
+    // Most lists of a tree being destroyed hold no array: no call for them.
+    static void Free(void* array) noexcept {
+        if (array != nullptr) FreeArray(array);
+    }
+    static void FreeArray(void* array) noexcept;
+};
+template <>
+struct NListArrayMemory<std::unique_ptr<NAttribute>> : NXMLListArrayMemory {};
+template <>
+struct NListArrayMemory<std::unique_ptr<NXMLItem>> : NXMLListArrayMemory {};
+
 // Owned attribute pairs, sorted by name (NString::CompareNoCase).
 using NAttributeList = NList<std::unique_ptr<NAttribute>>;
 
-class NXMLItem;
 // Owned sub-items, in document order.
 using NXMLItemList = NList<std::unique_ptr<NXMLItem>>;
 
@@ -79,7 +99,7 @@ public:
     // a document's items from its pages (streams/xml/NXMLPages.h). Either way
     // each item is deleted on its own.
     static void* operator new(size_t size);
-    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages);
+    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
     static void operator delete(void* item) noexcept;
     static void operator delete(void* item, NLibraryInternals::NXMLPages& pages) noexcept;
 

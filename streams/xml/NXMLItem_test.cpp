@@ -405,6 +405,120 @@ TEST(NXMLItem, ItemsReadTogetherLiveAndDieAlone) {
     deleter.join();
 }
 
+// A read tree's attribute and sub-item lists hold arrays from the document's
+// pages; every change afterwards behaves as on a tree built through the API
+// (a copy of the read tree), and the arrays go with their items, whether the
+// tree goes first or the items taken out of it.
+TEST(NXMLItem, ReadListsTakeEveryChangeLikeBuiltOnes) {
+    const std::string document =
+        "<bank b=\"1\" d=\"2\" f=\"3\"><preset n=\"a\" m=\"x\"><p v=\"1\"/><p v=\"2\"/><q/></preset>"
+        "<preset n=\"b\"><p v=\"3\"/></preset><other k=\"v\">text</other></bank>";
+    struct Edit {
+        const char* what;
+        void (*apply)(NXMLItem& top, std::vector<std::unique_ptr<NXMLItem>>& kept);
+    };
+    const Edit edits[] = {
+        {"nothing", [](NXMLItem&, std::vector<std::unique_ptr<NXMLItem>>&) {}},
+        {"add sub-items", [](NXMLItem& top, std::vector<std::unique_ptr<NXMLItem>>&) {
+             top.AddSubItem("new")->SetAttribute("z", "1");
+             top.SubItem(0)->AddSubItem("p");
+             top.SubItem(0)->SubItem(2)->AddSubItem("inner");
+             top.SubItem(2)->GetOrAddSubItem("made");
+         }},
+        {"set and remove attributes", [](NXMLItem& top, std::vector<std::unique_ptr<NXMLItem>>&) {
+             top.SetAttribute("c", "between");
+             top.SetAttribute("A", "first");
+             top.SetAttribute("D", "replaced");
+             top.RemoveAttribute("f");
+             top.SubItem(0)->RemoveAttribute("m");
+             top.SubItem(0)->RemoveAttribute("n");
+             top.SubItem(0)->SetAttribute("n", "again");
+             top.SubItem(0)->SubItem(1)->SetIntegerAttribute("w", 7);
+         }},
+        {"remove sub-items", [](NXMLItem& top, std::vector<std::unique_ptr<NXMLItem>>& kept) {
+             top.SubItem(0)->RemoveSubItem(1, false);
+             kept.emplace_back(top.SubItem(1));
+             top.RemoveSubItem(1, true);
+             EXPECT_THROW(top.RemoveSubItem(5, false), NException);
+         }},
+        {"clear and delete sub-items", [](NXMLItem& top, std::vector<std::unique_ptr<NXMLItem>>& kept) {
+             NXMLItem* first = top.SubItem(0);
+             for (int32_t i = 0; i < first->SubItemCount(); ++i) kept.emplace_back(first->SubItem(i));
+             first->ClearSubItems(true);
+             top.SubItem(1)->DeleteSubItems();
+             top.SubItem(2)->ClearSubItems(false);
+             first->AddSubItem("after");
+         }},
+        {"tree iterator removal", [](NXMLItem& top, std::vector<std::unique_ptr<NXMLItem>>&) {
+             NXMLItem::TreeIterator it;
+             it.Reset(&top);
+             while (NXMLItem* item = it.Next())
+                 if (item->name == NString("p")) it.RemoveCurrent();
+         }},
+        {"copies over and from read items", [](NXMLItem& top, std::vector<std::unique_ptr<NXMLItem>>&) {
+             top.SubItem(1)->CopyFrom(*top.SubItem(0));
+             top.SubItem(0)->SubItem(0)->CopyFrom(top);
+         }},
+        {"loaded again", [](NXMLItem& top, std::vector<std::unique_ptr<NXMLItem>>&) {
+             ASSERT_TRUE(NXMLTestSupport::LoadBytes(*top.SubItem(0), "<again x=\"1\"><y/><y/></again>"));
+             top.SubItem(0)->SubItem(1)->SetAttribute("y", "2");
+         }},
+    };
+    for (const Edit& edit : edits) {
+        for (bool itemsFirst : {false, true}) {
+            auto read = std::make_unique<NXMLItem>();
+            ASSERT_TRUE(NXMLTestSupport::LoadBytes(*read, document));
+            NXMLItem built;
+            built.CopyFrom(*read);
+            std::vector<std::unique_ptr<NXMLItem>> keptRead;
+            std::vector<std::unique_ptr<NXMLItem>> keptBuilt;
+            edit.apply(*read, keptRead);
+            edit.apply(built, keptBuilt);
+            EXPECT_EQ(Dump(*read), Dump(built)) << edit.what;
+            EXPECT_EQ(NXMLTestSupport::CheckLinks(*read), "") << edit.what;
+            ASSERT_EQ(keptRead.size(), keptBuilt.size()) << edit.what;
+            if (itemsFirst) {
+                keptRead.clear();
+                EXPECT_EQ(Dump(*read), Dump(built)) << edit.what;
+                read.reset();
+            } else {
+                read.reset();
+                for (size_t i = 0; i < keptRead.size(); ++i)
+                    EXPECT_EQ(Dump(*keptRead[i]), Dump(*keptBuilt[i])) << edit.what;
+            }
+        }
+    }
+}
+
+// Lists too long for a page get arrays of their own, and behave the same.
+TEST(NXMLItem, ReadListsLongerThanAPage) {
+    std::string document = "<big";
+    for (int32_t i = 0; i < 2500; ++i) document += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    document += ">";
+    for (int32_t i = 0; i < 3000; ++i) document += "<s i=\"" + std::to_string(i) + "\"/>";
+    document += "</big>";
+    auto big = std::make_unique<NXMLItem>();
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(*big, document));
+    ASSERT_EQ(big->AttributeCount(), 2500);
+    ASSERT_EQ(big->SubItemCount(), 3000);
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(*big), "");
+    for (int32_t i = 1; i < big->AttributeCount(); ++i)
+        EXPECT_LT(big->AttributeAt(i - 1).name.CompareNoCase(big->AttributeAt(i).name), 0);
+    EXPECT_EQ(big->GetAttributeOrDefault("a1234", ""), NString("1234"));
+    std::unique_ptr<NXMLItem> kept(big->SubItem(2999));
+    big->RemoveSubItem(2999, true);
+    big->RemoveSubItem(0, false);
+    big->AddSubItem("t");
+    big->RemoveAttribute("a0");
+    big->SetAttribute("b", "new");
+    EXPECT_EQ(big->SubItemCount(), 2999);
+    EXPECT_EQ(big->SubItem(0)->GetAttributeOrDefault("i", ""), NString("1"));
+    EXPECT_EQ(big->AttributeCount(), 2500);
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(*big), "");
+    big.reset();
+    EXPECT_EQ(kept->GetAttributeOrDefault("i", ""), NString("2999"));
+}
+
 // ---- Random mixing ---------------------------------------------------------
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
-// Memory for the items and attribute pairs of one document being read.
+// Memory for the items, attribute pairs and list arrays of one document
+// being read.
 //
-// A document's items and pairs are most of the allocations of a load. The
-// reader takes them from large pages instead, one after another, and each
-// object remembers its page in the word before it. Every object is still
-// deleted on its own (NXMLItem and NAttribute have their own allocation
-// functions): a page goes when the last of its objects does and the reader
+// A document's items, pairs and the arrays of its attribute and sub-item
+// lists are most of the allocations of a load. The reader takes them from
+// large pages instead, one after another, and each object remembers its page
+// in the word before it. Every object is still deleted on its own (NXMLItem,
+// NAttribute and the lists' arrays have their own allocation functions): a
+// page goes when the last of its objects does and the reader
 // has moved on from it. Objects of one page may end up in different trees,
 // and trees on different threads, so a page counts its objects atomically.
 // A page held by one surviving object keeps the whole page.
@@ -23,11 +25,23 @@ public:
     // Gives up the current page: it goes now if none of its objects is left.
     ~NXMLPages();
 
-    // size bytes (at most an item's) for one object, aligned for pointers.
-    void* Allocate(size_t size);
+    // size bytes for one object, aligned for pointers (an object larger
+    // than a page comes alone).
+    void* Allocate(size_t size) {
+        const size_t slot = WordSize + (size + WordSize - 1) / WordSize * WordSize;
+        // Most objects fit the current page: no call for them.
+        if (static_cast<size_t>(end_ - next_) < slot) return AllocateOnNewPage(size);
+        void* object = next_ + WordSize;
+        *reinterpret_cast<Page**>(next_) = page_;
+        next_ += slot;
+        ++handed_;
+        return object;
+    }
 
     // size bytes for one object of its own, outside any page.
     static void* AllocateAlone(size_t size);
+    // The same, null when memory is short.
+    static void* TryAllocateAlone(size_t size) noexcept;
     // Frees an object of either kind (null: nothing).
     static void Free(void* object) noexcept;
 
@@ -45,9 +59,19 @@ public:
         FreeBatch(const FreeBatch&) = delete;
         FreeBatch& operator=(const FreeBatch&) = delete;
         ~FreeBatch() { Flush(); }
-        void Free(void* object) noexcept;
+        void Free(void* object) noexcept {
+            // The common case, an object of the run's page: no call.
+            if (object != nullptr && page_ != nullptr &&
+                *reinterpret_cast<Page**>(static_cast<unsigned char*>(object) - WordSize) == page_) {
+                ++count_;
+                return;
+            }
+            FreeOther(object);
+        }
 
     private:
+        // Free for an object alone or of another page.
+        void FreeOther(void* object) noexcept;
         void Flush() noexcept;
 
         Page* page_ = nullptr;
@@ -55,6 +79,11 @@ public:
     };
 
 private:
+    // The word before each object: its page, or null for an object alone.
+    static constexpr size_t WordSize = sizeof(void*);
+
+    // Allocate when the current page has no room (or there is none).
+    void* AllocateOnNewPage(size_t size);
     void NewPage();
     void Leave() noexcept;
 
