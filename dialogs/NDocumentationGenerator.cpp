@@ -21,7 +21,7 @@
 
 NString (*NDocumentationGenerator::loadDocumentation)(const NString& topic) = nullptr;
 NString (*NDocumentationGenerator::developerFolder)() = nullptr;
-NStringList NDocumentationGenerator::extraFiles;
+const NStringList* NDocumentationGenerator::extraFiles = nullptr;
 NString NDocumentationGenerator::pictureFolder("C:/");
 
 namespace {
@@ -110,7 +110,8 @@ void NDocumentationGenerator::GenerateDocumentation(NControl* control, const NSt
         out.WriteLine(DocumentationGeneratorText("DBEGIN"));
         if (editor) out.WriteLine(DocumentationGeneratorText("DBEGINMAIN"));
         WriteControlHelpPage(control, out, picture, images, kinds);
-        for (const NString& name : extraFiles) DocumentationGeneratorCopyFile(out, folder, name);
+        if (extraFiles != nullptr)
+            for (const NString& name : *extraFiles) DocumentationGeneratorCopyFile(out, folder, name);
         for (int32_t n = 1; n <= 9; ++n)
             DocumentationGeneratorCopyFile(out, folder, NString::Printf("GENDOC_%d.txt", int(n)));
         if (mainWindow) {
@@ -172,7 +173,7 @@ void NDocumentationGenerator::ExportWindowPicture(NControl* control) noexcept {
 }
 
 void NDocumentationGenerator::Install(NString (*load)(const NString& topic), NString (*folder)(),
-                                      const NStringList& extra) {
+                                      const NStringList* extra) {
     loadDocumentation = load;
     developerFolder = folder;
     extraFiles = extra;

@@ -36,12 +36,13 @@ public:
     // The folder of the developers' text files ("GENDOC_INTRO.txt", "GENDOC_1.txt" ... "GENDOC_9.txt",
     // "GENDOC_OUTRO.txt" and the extra files). Null or empty: no such files.
     static NString (*developerFolder)();
-    // The extra developers' text files, names inside that folder, in page order.
-    static NStringList extraFiles;
+    // The extra developers' text files, names inside that folder, in page order; read when a page is
+    // written, so that files registered later count. Null: none.
+    static const NStringList* extraFiles;
     // Where ExportWindowPicture writes.
     static NString pictureFolder;
 
     // Makes the help's "View in web browser" write the page through GenerateDocumentation, with these
     // sources of texts.
-    static void Install(NString (*load)(const NString& topic), NString (*folder)(), const NStringList& extra);
+    static void Install(NString (*load)(const NString& topic), NString (*folder)(), const NStringList* extra);
 };

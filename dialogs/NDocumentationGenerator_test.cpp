@@ -96,7 +96,7 @@ protected:
         developer = CombinePaths(root, NString("developer"));
         NFile::CreatePath(developer);
         docGenTestFolder = developer;
-        NDocumentationGenerator::Install(&DocGenTestLoad, &DocGenTestFolder, NStringList());
+        NDocumentationGenerator::Install(&DocGenTestLoad, &DocGenTestFolder, nullptr);
         pages = CombinePaths(root, NString("pages"));
         NFile::CreatePath(pages);
         page = CombinePaths(pages, NString("Main_documentation.htm"));
@@ -108,7 +108,7 @@ protected:
         NControlHelp::ownDataPath = NString();
         NDocumentationGenerator::loadDocumentation = nullptr;
         NDocumentationGenerator::developerFolder = nullptr;
-        NDocumentationGenerator::extraFiles = NStringList();
+        NDocumentationGenerator::extraFiles = nullptr;
         NDocumentationGenerator::pictureFolder = NString("C:/");
         docGenTestFolder = NString();
     }
@@ -180,7 +180,7 @@ TEST_F(DocumentationGenerator, MainWindowPage) {
     NStringList extra;
     extra.Add(NString("GENDOC_EXTRA.txt"));
     extra.Add(NString("GENDOC_MISSING.txt"));
-    NDocumentationGenerator::Install(&DocGenTestLoad, &DocGenTestFolder, extra);
+    NDocumentationGenerator::Install(&DocGenTestLoad, &DocGenTestFolder, &extra);
 
     for (bool editor : {false, true}) {
         SCOPED_TRACE(editor ? "plug-in editor" : "other window");
@@ -390,7 +390,7 @@ TEST_F(DocumentationGenerator, WindowPictureExport) {
 // documentation folder and hands it to the opener.
 TEST_F(DocumentationGenerator, BrowserButtonWritesTheInstalledPage) {
     NControlHelp::Install(session.Root(), CombinePaths(root, NString("Orvendel Quindrel")));
-    NDocumentationGenerator::Install(&DocGenTestLoad, &DocGenTestFolder, NStringList());
+    NDocumentationGenerator::Install(&DocGenTestLoad, &DocGenTestFolder, nullptr);
     auto window = MakeDocumentedWindow("Orvendel Main");
     Run([&] { NControlHelp::ShowControlHelp(1, window.get()); },
         {[&] {
