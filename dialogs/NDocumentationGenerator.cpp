@@ -18,11 +18,13 @@
 #include "gui/NWindows.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NEntityTable.h"
+#include "styles/NTexturedStyle.h"
 
 NString (*NDocumentationGenerator::loadDocumentation)(const NString& topic) = nullptr;
 NString (*NDocumentationGenerator::developerFolder)() = nullptr;
 const NStringList* NDocumentationGenerator::extraFiles = nullptr;
 NString NDocumentationGenerator::pictureFolder("C:/");
+NString (*NDocumentationGenerator::askDocumentationFile)(NControl* control) = nullptr;
 
 namespace {
 
@@ -172,6 +174,17 @@ void NDocumentationGenerator::ExportWindowPicture(NControl* control) noexcept {
     DocumentationGeneratorSetCursor(-1);
 }
 
+void NDocumentationGenerator::OnCaptionHelp(NControl* control, bool ask) {
+    if (control == nullptr) return;
+    if (!ask) {
+        ExportWindowPicture(control);
+        return;
+    }
+    if (askDocumentationFile == nullptr) return;
+    const NString file = askDocumentationFile(control);
+    if (!file.IsEmpty()) GenerateDocumentation(control, file);
+}
+
 void NDocumentationGenerator::Install(NString (*load)(const NString& topic), NString (*folder)(),
                                       const NStringList* extra) {
     loadDocumentation = load;
@@ -180,4 +193,5 @@ void NDocumentationGenerator::Install(NString (*load)(const NString& topic), NSt
     NControlHelp::generateDocumentation = [](NControl* owner, const NString& file) {
         GenerateDocumentation(owner, file);
     };
+    NTexturedStyle::documentationGenerator = &OnCaptionHelp;
 }

@@ -42,7 +42,15 @@ public:
     // Where ExportWindowPicture writes.
     static NString pictureFolder;
 
+    // The developers' shortcut on the caption's help button (Ctrl, Alt and Shift held): a click (ask) asks
+    // for the page's file with askDocumentationFile and writes the page there; the button's second
+    // handler (a right click) exports the window picture.
+    static void OnCaptionHelp(NControl* control, bool ask);
+    // The "Generate documentation" file dialog: the chosen file, empty when cancelled. Null: the click
+    // does nothing.
+    static NString (*askDocumentationFile)(NControl* control);
+
     // Makes the help's "View in web browser" write the page through GenerateDocumentation, with these
-    // sources of texts.
+    // sources of texts, and the caption's help button reach OnCaptionHelp.
     static void Install(NString (*load)(const NString& topic), NString (*folder)(), const NStringList* extra);
 };

@@ -28,6 +28,7 @@
 #include "gui/NTestStyle.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLItem.h"
+#include "styles/NTexturedStyle.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ NString DocGenTestLoad(const NString& topic) {
 }
 NString docGenTestFolder;
 NString DocGenTestFolder() { return docGenTestFolder; }
+NString docGenTestChosen;
+NString DocGenTestAsk(NControl*) { return docGenTestChosen; }
 
 std::vector<std::string> docGenTestOpened;
 bool DocGenTestOpener(const NString& address) {
@@ -110,6 +113,8 @@ protected:
         NDocumentationGenerator::developerFolder = nullptr;
         NDocumentationGenerator::extraFiles = nullptr;
         NDocumentationGenerator::pictureFolder = NString("C:/");
+        NDocumentationGenerator::askDocumentationFile = nullptr;
+        NTexturedStyle::documentationGenerator = nullptr;
         docGenTestFolder = NString();
     }
 
@@ -413,6 +418,31 @@ TEST_F(DocumentationGenerator, BrowserButtonWritesTheInstalledPage) {
     EXPECT_NE(text.find("<span class=\"name\">Gain</span>"), std::string::npos);
     EXPECT_TRUE(NFile::IsAvailableDirectory(CombinePaths(NFile::GetDirectory(file), NString("images"))));
     session.Root().contextHelp = nullptr;
+}
+
+// The caption's help button with Ctrl, Alt and Shift held: a click writes the page into the file the dialog
+// gives (nothing when it gives none or there is no dialog), the second handler exports the window picture.
+TEST_F(DocumentationGenerator, CaptionHelpShortcut) {
+    session.Root().moduleName = NString("Quindrel");
+    NDocumentationGenerator::pictureFolder = root;
+    auto window = MakeDocumentedWindow("Main");
+    ASSERT_EQ(NTexturedStyle::documentationGenerator, &NDocumentationGenerator::OnCaptionHelp);
+
+    NTexturedStyle::documentationGenerator(window.get(), true);
+    EXPECT_FALSE(NFile::Exists(page));
+    NDocumentationGenerator::askDocumentationFile = &DocGenTestAsk;
+    docGenTestChosen = NString();
+    NTexturedStyle::documentationGenerator(window.get(), true);
+    EXPECT_FALSE(NFile::Exists(page));
+    docGenTestChosen = page;
+    NTexturedStyle::documentationGenerator(window.get(), true);
+    ASSERT_TRUE(NFile::Exists(page));
+    EXPECT_NE(DocGenTestRead(page).find("<span class=\"name\">Gain</span>"), std::string::npos);
+    EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("Quindrel00.png"))));
+
+    NTexturedStyle::documentationGenerator(window.get(), false);
+    EXPECT_TRUE(NFile::Exists(CombinePaths(root, NString("Quindrel00.png"))));
+    docGenTestChosen = NString();
 }
 
 }  // namespace

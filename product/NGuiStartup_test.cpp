@@ -141,6 +141,7 @@ TEST_F(GuiStartup, MadeOnceOwnedByTheModuleWithTheStateFilesInTheDataFolder) {
         // The browser button writes the page with the module's extra documentation files.
         EXPECT_NE(NControlHelp::generateDocumentation, nullptr);
         EXPECT_EQ(NDocumentationGenerator::extraFiles, &ExtraDocumentationFiles());
+        EXPECT_EQ(NTexturedStyle::documentationGenerator, &NDocumentationGenerator::OnCaptionHelp);
         // Caption bars get real buttons and definitions can name the controls.
         EXPECT_NE(NTexturedStyle::GetCaptionBarButtons(), nullptr);
         for (const char* element : {"button", "checkbox", "static", "scrollbar", "zoomer", "filelistbox"})
