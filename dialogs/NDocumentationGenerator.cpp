@@ -70,7 +70,7 @@ void DocumentationGeneratorSetCursor(int32_t cursor) {
 
 }  // namespace
 
-void NDocumentationGenerator::GenerateDocumentation(NControl* control, const NString& file) noexcept {
+void NDocumentationGenerator::GenerateDocumentation(NControl* control, const NString& file) {
     if (control == nullptr) return;
     // The descriptions of the kinds of control met; emptied when the page is done, whatever happened.
     NStringPairHashMap kinds;
@@ -156,7 +156,7 @@ NString NDocumentationGenerator::PictureFile(const NString& folder, const NStrin
     return candidate;
 }
 
-void NDocumentationGenerator::ExportWindowPicture(NControl* control) noexcept {
+void NDocumentationGenerator::ExportWindowPicture(NControl* control) {
     if (control == nullptr) return;
     try {
         DocumentationGeneratorSetCursor(1);

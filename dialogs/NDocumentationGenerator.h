@@ -11,7 +11,7 @@
 // ExportWindowPicture saves a PNG picture of the control's whole window into the picture folder under the
 // module's name (less "Orvendel ") and the first free number 00 to 99.
 //
-// Both run on the GUI thread, never throw, and show an error in the error box. The program installs where
+// Both run on the GUI thread and show their errors (NException) in the error box instead of passing them on. The program installs where
 // the texts come from; until then there are none.
 
 #include "core/text/NString.h"
@@ -22,9 +22,9 @@ class NControl;
 class NDocumentationGenerator {
 public:
     // Writes the documentation page of control's window into file (replaced when it exists).
-    static void GenerateDocumentation(NControl* control, const NString& file) noexcept;
+    static void GenerateDocumentation(NControl* control, const NString& file);
     // Saves the picture of control's whole window, under the wait cursor.
-    static void ExportWindowPicture(NControl* control) noexcept;
+    static void ExportWindowPicture(NControl* control);
     // The file ExportWindowPicture writes into folder: base + "00.png" ... base + "99.png", the first that
     // does not exist, else the last. The base is the module's name less every "Orvendel " (any case), made
     // a file-name stem, so that it always names a file inside folder.
