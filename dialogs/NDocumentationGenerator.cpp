@@ -100,10 +100,12 @@ void NDocumentationGenerator::GenerateDocumentation(NControl* control, const NSt
         const NString folder = developerFolder != nullptr ? developerFolder() : NString();
 
         out.WriteLine(NString("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"));
-        out.WriteLine(NString("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"));
+        out.WriteLine(
+            NString("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"));
         out.WriteLine(NString("<head>"));
         // The module's name is no markup: it is escaped like any text of the page.
-        out.WriteLine(NString("<title>") + NEntityTable().Encode(DocumentationGeneratorModuleName()) + NString("</title>"));
+        out.WriteLine(NString("<title>") + NEntityTable().Encode(DocumentationGeneratorModuleName()) +
+                      NString("</title>"));
         out.WriteLine(DocumentationGeneratorText("DTAGS"));
         out.WriteLine(NString("<link rel=\"stylesheet\" href=\"styles.css\" type=\"text/css\" />"));
         out.WriteLine(NString("</head>"));

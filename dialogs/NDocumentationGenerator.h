@@ -11,8 +11,8 @@
 // ExportWindowPicture saves a PNG picture of the control's whole window into the picture folder under the
 // module's name (less "Orvendel ") and the first free number 00 to 99.
 //
-// Both run on the GUI thread and show their errors (NException) in the error box instead of passing them on. The program installs where
-// the texts come from; until then there are none.
+// Both run on the GUI thread and show their errors (NException) in the error box instead of passing them
+// on. The program installs where the texts come from; until then there are none.
 
 #include "core/text/NString.h"
 #include "core/text/NStringList.h"

@@ -126,8 +126,9 @@ protected:
         auto* knob = AddChild<DocGenTestKnob>(window.get(), "gain", 4, 4, 20, 10);
         knob->controlType = NControlType::Button;
         knob->SetFlag(NControlFlag::UseStyleDefaultSize, false);
-        knob->SetHelp(NString("<name>Gain</name> sets the <value>level</value>, see <example>0 dB</example>."
-                              "<p>Range: <range>-24 to 24 dB</range>, shortcut <shortcut>G</shortcut>."));
+        knob->SetHelp(
+            NString("<name>Gain</name> sets the <value>level</value>, see <example>0 dB</example>."
+                    "<p>Range: <range>-24 to 24 dB</range>, shortcut <shortcut>G</shortcut>."));
         auto* panel = AddChild<NPanel>(window.get(), "box", 30, 4, 60, 40);
         auto* inner = AddChild(panel, "inner", 2, 2, 16, 12);
         inner->controlType = NControlType::Button;
@@ -176,8 +177,10 @@ protected:
 // it names written and readable, and the "Control specification" chapter with the kind met.
 TEST_F(DocumentationGenerator, MainWindowPage) {
     session.Root().moduleName = NString("Orvendel <Quindrel> & \"Co\"");
-    docGenTestTexts = {{"DTAGS", "<meta name=\"x\" />"}, {"DBEGIN", "<p>Begin</p>"},
-                       {"DBEGINMAIN", "<p>Main editor</p>"}, {"DEND", "<p>End</p>"}};
+    docGenTestTexts = {{"DTAGS", "<meta name=\"x\" />"},
+                       {"DBEGIN", "<p>Begin</p>"},
+                       {"DBEGINMAIN", "<p>Main editor</p>"},
+                       {"DEND", "<p>End</p>"}};
     DocGenTestWrite(CombinePaths(developer, NString("GENDOC_INTRO.txt")), "intro \xE9\r\n");
     DocGenTestWrite(CombinePaths(developer, NString("GENDOC_3.txt")), "three\n");
     DocGenTestWrite(CombinePaths(developer, NString("GENDOC_EXTRA.txt")), "extra\n");
@@ -299,8 +302,12 @@ TEST_F(DocumentationGenerator, HostileNamesStayInsideTheirFolders) {
         const char16_t* text;
         const char* name;
     } cases[] = {
-        {u"../../evil", "....evil"},  {u"..", "_.."},         {u".", "_."},
-        {u"a/b\\c:d", "abc_d"},       {u"C:\\Windows", "C_Windows"}, {u"x\x01y", "x_y"},
+        {u"../../evil", "....evil"},
+        {u"..", "_.."},
+        {u".", "_."},
+        {u"a/b\\c:d", "abc_d"},
+        {u"C:\\Windows", "C_Windows"},
+        {u"x\x01y", "x_y"},
         {u"Orvendel ../x", "..x"},
     };
     for (const auto& c : cases) {
@@ -378,8 +385,7 @@ TEST_F(DocumentationGenerator, WindowPictureExport) {
         EXPECT_GE(picture.Size().x, 120);
     }
     // All 100 names taken: the last is used again.
-    for (int n = 2; n <= 99; ++n)
-        DocGenTestWrite(CombinePaths(root, NString::Printf("Quindrel%02d.png", n)), "x");
+    for (int n = 2; n <= 99; ++n) DocGenTestWrite(CombinePaths(root, NString::Printf("Quindrel%02d.png", n)), "x");
     EXPECT_EQ(Utf8(NDocumentationGenerator::PictureFile(root, NString("Orvendel Quindrel"))),
               Utf8(CombinePaths(root, NString("Quindrel99.png"))));
 
@@ -397,8 +403,7 @@ TEST_F(DocumentationGenerator, BrowserButtonWritesTheInstalledPage) {
     NControlHelp::Install(session.Root(), CombinePaths(root, NString("Orvendel Quindrel")));
     NDocumentationGenerator::Install(&DocGenTestLoad, &DocGenTestFolder, nullptr);
     auto window = MakeDocumentedWindow("Orvendel Main");
-    Run([&] { NControlHelp::ShowControlHelp(1, window.get()); },
-        {[&] {
+    Run([&] { NControlHelp::ShowControlHelp(1, window.get()); }, {[&] {
             const NList<NControl*>& windows = session.Root().topLevelWindows;
             auto* help = dynamic_cast<NViewerWindow*>(windows[windows.Count() - 1]);
             ASSERT_NE(help, nullptr);
