@@ -25,6 +25,7 @@
 #include "graphics/NBitmap.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NHelpTestSupport.h"
+#include "gui/NKeyCodes.h"
 #include "gui/NTestStyle.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLItem.h"
@@ -403,25 +404,46 @@ TEST_F(DocumentationGenerator, BrowserButtonWritesTheInstalledPage) {
     NControlHelp::Install(session.Root(), CombinePaths(root, NString("Orvendel Quindrel")));
     NDocumentationGenerator::Install(&DocGenTestLoad, &DocGenTestFolder, nullptr);
     auto window = MakeDocumentedWindow("Orvendel Main");
-    Run([&] { NControlHelp::ShowControlHelp(1, window.get()); }, {[&] {
-            const NList<NControl*>& windows = session.Root().topLevelWindows;
-            auto* help = dynamic_cast<NViewerWindow*>(windows[windows.Count() - 1]);
-            ASSERT_NE(help, nullptr);
-            NButton* generate = nullptr;
-            for (NControl* c : help->children)
-                if (Utf8(c->GetId()) == "Generate") generate = dynamic_cast<NButton*>(c);
-            ASSERT_NE(generate, nullptr);
-            Click(system, generate->topWindow, generate->windowX + 3, generate->windowY + 3);
-            ASSERT_TRUE(Drain(system));
-        }});
-    const NString file = CombinePaths(CombinePaths(CombinePaths(root, NString("Documentations")), NString("Main")),
-                                      NString("Main_documentation.htm"));
-    EXPECT_EQ(docGenTestOpened, std::vector<std::string>{Utf8(file)});
-    ASSERT_TRUE(NFile::Exists(file));
-    const std::string text = DocGenTestRead(file);
-    EXPECT_EQ(text.rfind("<!DOCTYPE HTML PUBLIC", 0), 0u);
-    EXPECT_NE(text.find("<span class=\"name\">Gain</span>"), std::string::npos);
-    EXPECT_TRUE(NFile::IsAvailableDirectory(CombinePaths(NFile::GetDirectory(file), NString("images"))));
+    NControl* knob = window->children[0];
+    const struct {
+        const char* name;
+        std::function<void()> request;
+        const char* owner;  // the help owner, which names the page
+    } cases[] = {
+        {"help button", [&] { NControlHelp::ShowControlHelp(1, window.get()); }, "Main"},
+        {"F1 over the knob",
+         [&] {
+             Mouse(system, window.get(), NSystemEvent::MouseMove, knob->windowX + 5, knob->windowY + 5);
+             Key(system, window.get(), NKeyCode::F1);
+             ASSERT_TRUE(Drain(system));
+         },
+         "gain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        docGenTestOpened.clear();
+        Run(c.request, {[&] {
+                const NList<NControl*>& windows = session.Root().topLevelWindows;
+                auto* help = dynamic_cast<NViewerWindow*>(windows[windows.Count() - 1]);
+                ASSERT_NE(help, nullptr);
+                NButton* generate = nullptr;
+                for (NControl* child : help->children)
+                    if (Utf8(child->GetId()) == "Generate") generate = dynamic_cast<NButton*>(child);
+                ASSERT_NE(generate, nullptr);
+                Click(system, generate->topWindow, generate->windowX + 3, generate->windowY + 3);
+                ASSERT_TRUE(Drain(system));
+            }});
+        const NString name(c.owner);
+        const NString file = CombinePaths(CombinePaths(CombinePaths(root, NString("Documentations")), name),
+                                          name + NString("_documentation.htm"));
+        EXPECT_EQ(docGenTestOpened, std::vector<std::string>{Utf8(file)});
+        ASSERT_TRUE(NFile::Exists(file));
+        const std::string text = DocGenTestRead(file);
+        EXPECT_EQ(text.rfind("<!DOCTYPE HTML PUBLIC", 0), 0u);
+        EXPECT_NE(text.find("<span class=\"name\">Gain</span>"), std::string::npos);
+        EXPECT_EQ(text.substr(text.size() - 9), "\n</body>\n");
+        EXPECT_TRUE(NFile::IsAvailableDirectory(CombinePaths(NFile::GetDirectory(file), NString("images"))));
+    }
     session.Root().contextHelp = nullptr;
 }
 
