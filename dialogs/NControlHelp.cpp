@@ -9,6 +9,7 @@
 #include "dialogs/NViewerWindow.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NControl.h"
+#include "gui/NControlPicture.h"
 #include "gui/NWindows.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -141,6 +142,11 @@ NControlHelp::Document NControlHelp::Compose(NControl* control) {
 NString NControlHelp::DocumentationFile(NControl* owner) {
     NString name = owner->GetId();
     name.ReplaceNoCase(NString("Orvendel "), NString());
+    // An id is free text: as a folder and file name it must stay inside "Documentations".
+    name = MakePictureFileStem(name, ControlPictureNameLimit);
+    bool onlyDots = !name.IsEmpty();
+    for (int32_t i = 0; i < name.Length(); ++i) onlyDots = onlyDots && name[i] == u'.';
+    if (onlyDots) name = NString("_") + name;
     const NString folder = CombinePaths(NFile::ReplaceFileName(ownDataPath, NString("Documentations")), name);
     return CombinePaths(folder, name + NString("_documentation.htm"));
 }

@@ -40,7 +40,8 @@ public:
     static NString CollectSubControlHelp(NControl* control);
     // The documentation page of a help owner: "Documentations" beside the data folder, a folder named after
     // the owner's id less every "Orvendel " (any case), and in it that name followed by
-    // "_documentation.htm".
+    // "_documentation.htm". The name is made a file-name stem (MakePictureFileStem; a name of dots alone
+    // gets a leading "_"), so that no id leads out of "Documentations".
     static NString DocumentationFile(NControl* owner);
 
     // Makes root's context help (the F1 key) show the help with mode 0, and keeps the program's own data

@@ -12,6 +12,7 @@
 #include "gui/NWindows.h"
 #include "gui/stml/NHelpMarkup.h"
 #include "streams/NStream.h"
+#include "streams/xml/NEntityTable.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -154,8 +155,9 @@ void WriteControlHelpPage(NControl* control, NStream& stream, const NBitmap& pic
     };
 
     if (!text.IsEmpty() || facts.large) {
-        NString title = facts.editor ? ModuleName() : NameOf(text);
-        if (title.IsEmpty() && facts.window) title = facts.id;
+        // The module's name and an id are plain text, not markup: escaped for the page.
+        NString title = facts.editor ? NEntityTable().Encode(ModuleName()) : NameOf(text);
+        if (title.IsEmpty() && facts.window) title = NEntityTable().Encode(facts.id);
         bool titlePicture = false;
         if (!text.IsEmpty() || !title.IsEmpty()) {
             ConvertHelpMarkupToHTML(text);

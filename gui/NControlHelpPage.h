@@ -3,7 +3,8 @@
 // title and picture, its help text), a section for each visible caption button with help, and once for
 // the whole documentation a description of each kind of control met; then the visible controls inside.
 // Help texts are STML with the semantic tags of ConvertHelpMarkupToHTML and are converted on the way; they
-// are the program's own texts, so the page takes them as they are (nothing is escaped).
+// are the program's own texts, so the page takes them as they are; only the plain texts that title a
+// section (the module's name, a window's id) are escaped.
 //
 // Pictures are written into the images folder (the kinds' pictures into its sub-folder "controls") by the
 // picture export and named in the page relative to it ("images/...").

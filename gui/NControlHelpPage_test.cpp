@@ -195,18 +195,22 @@ TEST_F(NControlHelpPageTest, AnEditorIsHeadedWithTheRootsModuleName) {
         bool editor;
         const char* moduleName;
         const char* heading;
+        const char* id = "Main";
     };
     const Case cases[] = {
         {false, "Quindrel", "<h1>Settings</h1>"},
         {true, "Quindrel", "<h1>Quindrel</h1>"},
         // Without a module's name an editor falls back to its id, as an unnamed window does.
         {true, "", "<h1>Main</h1>"},
+        // Names and ids are plain text, never markup.
+        {true, "A <b> & \"C\"", "<h1>A &lt;b&gt; &amp; &quot;C&quot;</h1>"},
+        {true, "", "<h1>&lt;x&gt; &amp; y</h1>", "<x> & y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.editor ? "editor, " : "plain window, ") + c.moduleName);
         NGuiTestSupport::Session session(new NTestStyle);
         session.Root().moduleName = NString(c.moduleName);
-        auto window = NGuiTestSupport::MakeWindow("Main", 0, 0, 60, 40);
+        auto window = NGuiTestSupport::MakeWindow(c.id, 0, 0, 60, 40);
         window->SetFlag(NControlFlag::PluginEditor, c.editor);
         window->SetHelp("<name>Settings</name> of the effect");
         NMemoryStream page;

@@ -20,11 +20,13 @@
 #include "controls/meters/NVector2DEditor.h"
 #include "core/files/NPath.h"
 #include "dialogs/NControlHelp.h"
+#include "dialogs/NDocumentationGenerator.h"
 #include "dialogs/files/NFileListBox.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "hosts/module/gui/NWindowsModule.h"
+#include "product/Module.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "styles/NTexturedStyle.h"
@@ -111,6 +113,19 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         if (module != nullptr) NWindows::Root()->moduleName = module->name;
         // F1 shows the help of the control under the pointer.
         NControlHelp::Install(*NWindows::Root(), dataFolder);
+        // "View in web browser" writes the page with the module's documentation texts and files.
+        NDocumentationGenerator::Install(
+            [](const NString& topic) {
+                NWindows* root = NWindows::Root();
+                return root != nullptr && root->module != nullptr ? root->module->LoadDocumentation(topic) : NString();
+            },
+            [] {
+                NWindows* root = NWindows::Root();
+                return root != nullptr && root->module != nullptr
+                           ? CombinePaths(NModule::GetGlobalDataPath(), root->module->documentationFolder)
+                           : NString();
+            },
+            &ExtraDocumentationFiles());
 
         if (!dataFolder.IsEmpty()) NSetStateFileFolder(dataFolder);
         if (auto* guiModule = dynamic_cast<NWindowsModule*>(module)) guiModule->ownsWindowSystem = 1;

@@ -19,6 +19,8 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/NControlHelp.h"
+#include "dialogs/NDocumentationGenerator.h"
+#include "product/Module.h"
 #include "gui/NControlState.h"
 #include "gui/NHelpTestSupport.h"
 #include "gui/NWindows.h"
@@ -136,6 +138,10 @@ TEST_F(GuiStartup, MadeOnceOwnedByTheModuleWithTheStateFilesInTheDataFolder) {
         // F1 reaches the context help, whose documentation pages go beside the data folder.
         EXPECT_NE(first->contextHelp, nullptr);
         EXPECT_EQ(Utf8(NControlHelp::ownDataPath), Utf8(sources.dataFolder));
+        // The browser button writes the page with the module's extra documentation files.
+        EXPECT_NE(NControlHelp::generateDocumentation, nullptr);
+        EXPECT_EQ(NDocumentationGenerator::extraFiles, &ExtraDocumentationFiles());
+        EXPECT_EQ(NTexturedStyle::documentationGenerator, &NDocumentationGenerator::OnCaptionHelp);
         // Caption bars get real buttons and definitions can name the controls.
         EXPECT_NE(NTexturedStyle::GetCaptionBarButtons(), nullptr);
         for (const char* element : {"button", "checkbox", "static", "scrollbar", "zoomer", "filelistbox"})
