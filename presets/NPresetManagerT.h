@@ -83,6 +83,11 @@ public:
     // unreadable file gives 0; later failures throw NException with the target untouched.
     int32_t GenerateRandomSettings();
 
+    // Appends the "Random" caption button to parent's caption buttons (kept in PresetButton); its click
+    // runs GenerateRandomSettings.
+    void CreateRandomButton(NControl* parent);
+    void OnRandom(NOnItemParams<NCaptionButton*>* params);
+
     // ---- Index in the owner's settings ---------------------------------------------------------
 
     // Saving: the attribute "CurrentPresetIndex" gets the index in decimal. Loading: the

@@ -19,6 +19,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "presets/gui/NPresetWindow.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueTexts.h"
 
@@ -154,6 +155,13 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
 
     BuildHarmonicsPage();
     UpdateHarmonicAxis();
+
+    presets.Kind = NString("NSignalGenerator");
+    presets.Target = &g;
+    presets.CurrentPresetIndex = g.CurrentPresetIndex;
+    presets.CreateRandomButton(this);
+    presets.CreatePresetButtons(this, true, false);
+    NEventBase::ConnectMember(&presets.OnPresetChange, this, &NSignalGeneratorEditor::OnPresetChange);
 }
 
 NSignalGeneratorEditor::~NSignalGeneratorEditor() {
@@ -357,6 +365,12 @@ void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
     PostChanged();
 }
 
+void NSignalGeneratorEditor::OnPresetChange(NOnNotifyParams*) {
+    generator.Get().CurrentPresetIndex = presets.CurrentPresetIndex;
+    Refresh();
+    PostChanged();
+}
+
 void NSignalGeneratorEditor::FinishModeChange() {
     UpdateModeControls();
     Refresh();
@@ -424,6 +438,7 @@ void NSignalGeneratorEditor::LoadState(NXMLItem* element) {
     if (element == nullptr) return;
     if (NXMLItem* value = element->FindSubItem("value")) generator.Get().LoadFromXML(*value);
     generator.Get().ComputeWaveTable();
+    presets.CurrentPresetIndex = generator.Get().CurrentPresetIndex;
 }
 
 void RegisterSignalGeneratorEditorCreators() {

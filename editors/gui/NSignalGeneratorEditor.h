@@ -19,6 +19,7 @@
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphKinds.h"
 #include "editors/NSignalGeneratorHolder.h"
+#include "editors/gui/NSignalGeneratorPresets.h"
 #include "graphics/NAlphaMask.h"
 #include "gui/NControl.h"
 #include "values/NValueNumber.h"
@@ -72,6 +73,9 @@ public:
     void OnModeButton(NOnNotifyParams* params);
     void OnConvertToHarmonics(NOnClickParams* params);
     void OnHarmonicCountChange(NOnNotifyParams* params);
+    // A preset was applied through the caption's preset buttons: the generator keeps the manager's index, the
+    // editor is refreshed (which runs Actualise) and its change notification fires.
+    void OnPresetChange(NOnNotifyParams* params);
     // Opens the advanced settings window modally; its changes arrive through OnMainValuesChange.
     void OnAdvanced(NOnClickParams* params);
     // The "Edit" button beside the step depth: the step sequencer window over the generator's steps, modally;
@@ -97,6 +101,9 @@ public:
     NAlphaMask modePictures[2];
     NButton* conversionButton = nullptr;
     NSignalGeneratorHolder generator;
+    // The presets of kind "NSignalGenerator" for the edited generator, with "Random" and the preset button row
+    // in the editor's caption.
+    NPresetManagerT<NSignalGenerator> presets;
     // Shape, custom-shape depth, step depth, smoothness; null until created.
     NControlValue* valueControls[4] = {nullptr, nullptr, nullptr, nullptr};
     NValueStepDouble shapeValue;
