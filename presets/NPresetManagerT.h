@@ -99,6 +99,8 @@ public:
     // Appends "presetbutton", "presetprevious" and "presetnext" to parent's caption buttons and
     // returns the first, also kept in PresetButton.
     NCaptionButton* CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu);
+    // The row's first button alone, for owners that show no arrows.
+    NCaptionButton* CreatePresetButton(NControl* parent, bool showCaption, bool useMenu);
     // The preset button's click: with Ctrl held a random preset, else the preset window.
     void OnPresetButton(NOnItemParams<NCaptionButton*>* params);
     // The preset button's click in menu mode: the preset menu, and the window when it asks for it.

@@ -73,7 +73,7 @@ protected:
                     menu->Cancel();
                 } else {
                     menu->current = choice;
-                    menu->ChooseCurrentItem();
+                    menu->ActivateCurrentItem();
                 }
                 return;
             }

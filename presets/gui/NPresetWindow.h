@@ -96,7 +96,7 @@ inline NCaptionButton* AppendButton(NControl* parent, const char* id, NSharedCon
 }  // namespace NPresetWindowDetail
 
 template <class X>
-NCaptionButton* NPresetManagerT<X>::CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu) {
+NCaptionButton* NPresetManagerT<X>::CreatePresetButton(NControl* parent, bool showCaption, bool useMenu) {
     NSharedContent face = showCaption ? NContentData::CreateSharedWithTextAndIcon(TranslateText(NString("Presets")),
                                                                                   int32_t(NStdIcon::Process), 1)
                                       : NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Process), 0);
@@ -106,6 +106,12 @@ NCaptionButton* NPresetManagerT<X>::CreatePresetButtons(NControl* parent, bool s
         "<control>Ctrl</control> to load a random preset instead.");
     NEventBase::ConnectMember(&PresetButton->OnCaptionButtonClick, this,
                               useMenu ? &NPresetManagerT::OnPresetMenuButton : &NPresetManagerT::OnPresetButton);
+    return PresetButton;
+}
+
+template <class X>
+NCaptionButton* NPresetManagerT<X>::CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu) {
+    CreatePresetButton(parent, showCaption, useMenu);
     NCaptionButton* previous = NPresetWindowDetail::AppendButton(
         parent, "presetprevious", NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Left), 0),
         "<name><img icon=left> button</name> loads previous preset.");
