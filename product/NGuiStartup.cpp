@@ -25,6 +25,7 @@
 #include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "hosts/module/gui/NWindowsModule.h"
+#include "presets/gui/NColorEditorPresets.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "styles/NTexturedStyle.h"
@@ -104,6 +105,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterDirectoryTreeCreators();
         RegisterFileListCreators();
         RegisterColorCreators();
+        InstallColorEditorPresets();
         RegisterVector2DEditorCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
