@@ -343,7 +343,9 @@ TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
                           NMenu* menu = editor->shapeMenu.get();
                           ASSERT_NE(menu, nullptr);
                           shown = menu->id == NString(u"SignalTypeMenu");
-                          EXPECT_EQ(menu->GetCount(), 16);
+                          // 16 shapes, two separators, "Presets" and "Randomize".
+                          EXPECT_EQ(menu->GetCount(), 20);
+                          EXPECT_EQ(menu->columnCount, 2);
                           menu->SetSelectedIndex(12, false);
                           menu->ActivateCurrentItem();
                       }});
@@ -372,6 +374,52 @@ TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
     EXPECT_EQ(generator.value, 12.0);
     EXPECT_EQ(Changes(), 1);
 }
+
+// The signal-type menu's "Presets" opens the generator's preset window, "Randomize" mixes stored presets (and with
+// fewer than two changes nothing), and a menu closed without a choice changes nothing.
+TEST_F(SignalGeneratorEditorTest, TheSignalTypeMenuReachesThePresets) {
+    using PresetsGuiTestSupport::Answer;
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    Open(0);
+    // Chooses the entry of value (-1: closes the menu without a choice).
+    auto choose = [&](int64_t value) {
+        Script script(system, {[&] {
+                          NMenu* menu = editor->shapeMenu.get();
+                          ASSERT_NE(menu, nullptr);
+                          for (int32_t i = 0; i < menu->GetCount(); ++i)
+                              if (int64_t(menu->GetItemAt(i)->value) == value) {
+                                  menu->SetSelectedIndex(i, false);
+                                  menu->ActivateCurrentItem();
+                                  return;
+                              }
+                          menu->Cancel();
+                      }});
+        NOnClickParams click;
+        click.sender = editor->viewer;
+        editor->viewer->rightClick.CallNow(click);
+        ASSERT_TRUE(Drain(system));
+    };
+    constexpr int64_t presetsEntry = 100, randomizeEntry = 101;
+    choose(randomizeEntry);  // no presets: nothing changes
+    EXPECT_EQ(generator.value, 5.0);
+    choose(-1);  // closed without a choice
+    EXPECT_EQ(generator.value, 5.0);
+    EXPECT_EQ(editor->presets.Window, nullptr);
+    {
+        PresetsGuiTestSupport::Answers answers(session, {Answer::Ok("A"), Answer::Ok("B")});
+        generator.value = 2.0;
+        editor->presets.AddPreset();
+        generator.value = 9.0;
+        editor->presets.AddPreset();
+    }
+    generator.value = 5.0;
+    choose(randomizeEntry);
+    EXPECT_TRUE(generator.value == 2.0 || generator.value == 9.0) << generator.value;
+    choose(presetsEntry);
+    ASSERT_NE(editor->presets.Window, nullptr);
+    EXPECT_EQ(editor->presets.Window->Manager, &editor->presets);
+}
+
 
 // ---- The advanced settings window -----------------------------------------------------------------------
 
