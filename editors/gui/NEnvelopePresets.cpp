@@ -100,6 +100,7 @@ bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, 
                 drawer.LineToF(point, shape, NColorOp::Overlay);
         }
     }
+    if (!content) content = NSharedContent::Create();
     content.Edit().SetOwnedBitmap(std::move(picture));
     return true;
 }
