@@ -173,8 +173,8 @@ public:
     NTracker* trackers[ComponentCount] = {};
     NEdit* hexEdit = nullptr;
     NColorButton* paletteButtons[PaletteSize] = {};
-    NCaptionButton* copyButton = nullptr;   // owned through the caption-button list
-    NCaptionButton* pasteButton = nullptr;  // owned through the caption-button list
+    NCaptionButton* copyButton = nullptr;          // owned through the caption-button list
+    NCaptionButton* pasteButton = nullptr;         // owned through the caption-button list
     std::unique_ptr<NColorEditorPresets> presets;  // null without an installed maker
 
 private:

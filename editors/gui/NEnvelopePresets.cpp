@@ -53,8 +53,8 @@ bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, 
     double range[4];
     EnvelopePresetsRange(current, range);
     for (int32_t i = 0; i < 4; ++i) {
-        const NString text = preset.GetAttributeOrDefault(NString(EnvelopePresetsRangeKeys[i]),
-                                                          NString::FormatDouble(range[i], 6));
+        const NString text =
+            preset.GetAttributeOrDefault(NString(EnvelopePresetsRangeKeys[i]), NString::FormatDouble(range[i], 6));
         if (!(std::fabs(ReadFiniteDouble(text) - range[i]) < 1e-50)) return false;
     }
     NEnvelope envelope(range[0], range[1], range[2], range[3]);

@@ -209,9 +209,9 @@ void NSignalGeneratorEditor::ShowShapeMenu(NOnClickParams*) {
     shapeMenu->AddItem(NMenuItem::CreateWithIconAndInfo(TranslateText(NString("Presets")),
                                                         TranslateText(NString("Shows preset manager window.")),
                                                         int32_t(NStdIcon::Process), SignalGeneratorEditorPresetsEntry));
-    shapeMenu->AddItem(NMenuItem::CreateWithIconAndInfo(TranslateText(NString("Randomize")),
-                                                        TranslateText(NString("Generates random settings using presets.")),
-                                                        int32_t(NStdIcon::Process), SignalGeneratorEditorRandomizeEntry));
+    shapeMenu->AddItem(NMenuItem::CreateWithIconAndInfo(
+        TranslateText(NString("Randomize")), TranslateText(NString("Generates random settings using presets.")),
+        int32_t(NStdIcon::Process), SignalGeneratorEditorRandomizeEntry));
     if (shapeMenu->ShowModal(this) == 1) OnSignalTypeChosen(static_cast<int64_t>(shapeMenu->resultValue));
 }
 

@@ -420,7 +420,6 @@ TEST_F(SignalGeneratorEditorTest, TheSignalTypeMenuReachesThePresets) {
     EXPECT_EQ(editor->presets.Window->Manager, &editor->presets);
 }
 
-
 // ---- The advanced settings window -----------------------------------------------------------------------
 
 // The caption's "Random" and preset buttons work on the edited generator's presets (kind "NSignalGenerator"):
@@ -496,7 +495,6 @@ TEST_F(SignalGeneratorEditorTest, CaptionPresetButtonsApplyPresetsToTheGenerator
     EXPECT_EQ(editor->presets.Window->Manager, &editor->presets);
     EXPECT_TRUE(editor->presets.Window->GetFlag(NControlFlag::WindowShown));
 }
-
 
 class SignalGeneratorEditorAdvancedTest : public SignalGeneratorEditorTest {
 protected:

@@ -838,7 +838,8 @@ TEST_F(StepSequencerEditorTest, CaptionPresetButtonsStepApplyAndOpenTheWindow) {
     auto editor = Open(true);
     std::vector<std::string> ids;
     for (NCaptionButton* button : editor->captionButtons) ids.push_back(NStringTestSupport::Utf8(button->id));
-    ASSERT_EQ(ids, (std::vector<std::string>{"StepBaseLowest", "Random", "presetbutton", "presetprevious", "presetnext"}));
+    ASSERT_EQ(ids,
+              (std::vector<std::string>{"StepBaseLowest", "Random", "presetbutton", "presetprevious", "presetnext"}));
     NCaptionButton* random = editor->captionButtons[1];
     NCaptionButton* presets = editor->captionButtons[2];
     EXPECT_EQ(editor->presetManager.PresetButton, presets);

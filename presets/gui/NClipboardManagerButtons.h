@@ -22,7 +22,8 @@
 namespace NClipboardManagerButtonsDetail {
 
 inline NCaptionButton* Append(NControl* window, const char* id, NStdIcon icon) {
-    auto button = std::make_unique<NCaptionButton>(NString(id), NContentData::CreateSharedWithStdIcon(int32_t(icon), 0));
+    auto button =
+        std::make_unique<NCaptionButton>(NString(id), NContentData::CreateSharedWithStdIcon(int32_t(icon), 0));
     NCaptionButton* added = button.get();
     window->InsertCaptionButton(window->captionButtons.Count(), button.release());  // owned by the window
     return added;

@@ -37,8 +37,8 @@ struct ClipboardButtonsCounter : NEventTarget {
 struct ClipboardButtonsChooser {
     static inline std::vector<std::string> calls;
     static inline NString answer;
-    static bool Choose(NControl*, bool save, const NString& title, const NString& filterName,
-                       const NString& extensions, NString& path) {
+    static bool Choose(NControl*, bool save, const NString& title, const NString& filterName, const NString& extensions,
+                       NString& path) {
         calls.push_back(std::string(save ? "save:" : "open:") + NStringTestSupport::Utf8(title) + "|" +
                         NStringTestSupport::Utf8(filterName) + "|" + NStringTestSupport::Utf8(extensions));
         if (answer.IsEmpty()) return false;

@@ -113,7 +113,7 @@ TEST_F(ColorEditorPresetsTest, PresetsStoreTheColourWithoutANameAndApplyIt) {
     ASSERT_TRUE(Manager().ApplyPreset(*list[1], nullptr));
     EXPECT_EQ(editor->GetColor(), ColorEditorPresetsBlue);
     EXPECT_EQ(editor->field->hue, 170);  // the field follows
-    EXPECT_EQ(Changes(), before + 1);     // announced as the editor's change
+    EXPECT_EQ(Changes(), before + 1);    // announced as the editor's change
 
     // A preset without "value" or with a damaged one still gives a colour.
     NXMLItem bare("preset");
