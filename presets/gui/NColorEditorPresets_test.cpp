@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "controls/colors/NColorEditor.h"
+#include "controls/menus/NMenu.h"
+#include "controls/menus/NMenuItem.h"
 #include "core/text/NStringTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "gui/NCaptionButton.h"
@@ -157,6 +159,38 @@ TEST_F(ColorEditorPresetsTest, ClicksApplyRandomPresetsAndOpenTheWindowWithSwatc
     }
     opened->Invalidate();
     ASSERT_TRUE(NGuiTestSupport::Drain(system));  // the swatches are painted
+}
+
+// The preset menu lists the colour presets as swatches, then "Add", "Edit" and "Close"; a chosen swatch is
+// applied.
+TEST_F(ColorEditorPresetsTest, PresetMenuShowsSwatchesAndAppliesTheChosenOne) {
+    Set(ColorEditorPresetsRed);
+    Manager().AddPreset();
+    Set(ColorEditorPresetsBlue);
+    Manager().AddPreset();
+    Set(NColor::FromRGBA(0, 255, 0, 255));
+    std::vector<NColor> swatches;
+    std::vector<int64_t> values;
+    system.SetIdleHandler([&] {
+        for (NControl* shown : session.Root().topLevelWindows) {
+            auto* menu = dynamic_cast<NMenu*>(shown);
+            if (menu == nullptr || !menu->GetFlag(NControlFlag::WindowShown) || menu->modalResult != 0) continue;
+            for (int32_t i = 0; i < menu->GetCount(); ++i) {
+                NMenuItem* item = menu->GetItemAt(i);
+                values.push_back(int64_t(item->value));
+                if (const NBitmap* swatch = item->GetContent() ? item->GetContent()->GetOwnedBitmap() : nullptr)
+                    swatches.push_back(swatch->PixelAt(0, 0));
+            }
+            menu->SetSelectedIndex(1, false);
+            menu->ActivateCurrentItem();
+            return;
+        }
+    });
+    EXPECT_FALSE(Manager().RunPresetMenu(editor, NString(), NString()));
+    system.SetIdleHandler(nullptr);
+    EXPECT_EQ(values, (std::vector<int64_t>{0, 1, 100001, 100000, -1}));
+    EXPECT_EQ(swatches, (std::vector<NColor>{ColorEditorPresetsRed, ColorEditorPresetsBlue}));
+    EXPECT_EQ(editor->GetColor(), ColorEditorPresetsBlue);
 }
 
 }  // namespace
