@@ -6,6 +6,9 @@
 //
 // T provides Store(const NStorage&): it reads the object from the storage's item when loading and
 // writes it there when saving.
+//
+// The caption buttons and their handlers (copy, paste, load, save) are the GUI's: declared here,
+// defined in presets/gui/NClipboardManagerButtons.h, which their users include.
 
 #include <cstdint>
 #include <type_traits>
@@ -37,6 +40,23 @@ public:
     // zlib-compressed. Any failure throws NException "Error saving file \"{0}\"." with the path.
     void SaveToFile(const NString& path) const;
 
+    // ---- Caption buttons (GUI; presets/gui/NClipboardManagerButtons.h) ------------------------------
+
+    // Makes window the manager's Window and appends "copy" and "paste" (withCopyPaste), then "load"
+    // and "save" (withLoadSave) to its caption buttons; the last one made gets the gap.
+    void CreateCaptionButtons(NControl* window, bool withCopyPaste, bool withLoadSave);
+    // Target onto the clipboard as the document of root Name, under Window's lock (shared).
+    void Copy(NOnItemParams<NCaptionButton*>* params);
+    // Target from the clipboard's document under Window's lock (exclusive), then Window refreshed
+    // (RefreshAfterLoad) and OnChange posted. Nothing of the format on the clipboard changes nothing.
+    void Paste(NOnItemParams<NCaptionButton*>* params);
+    // A file chosen to open, read into Target (LoadFromFile) under Window's lock (exclusive); Window
+    // refreshed when RefreshAfterLoad. Failures show in an error box over Window.
+    void Load(NOnItemParams<NCaptionButton*>* params);
+    // A file chosen to save, written from Target (SaveToFile) under Window's lock (shared). Failures
+    // show in an error box over Window.
+    void Save(NOnItemParams<NCaptionButton*>* params);
+
     // The name under which the load and save dialogs keep their state: Name + "io".
     NString DialogName() const { return Name + NString("io"); }
 
@@ -50,6 +70,12 @@ public:
     NString SaveCaption;
     bool RefreshAfterLoad = true;
     NEvent<NOnNotifyParams> OnChange;
+    NControl* Window = nullptr;  // the window whose caption holds the buttons
+    // Owned by Window's caption once appended; null when not made.
+    NCaptionButton* CopyButton = nullptr;
+    NCaptionButton* PasteButton = nullptr;
+    NCaptionButton* LoadButton = nullptr;
+    NCaptionButton* SaveButton = nullptr;
 };
 
 // ---- Template members ----------------------------------------------------------------------------

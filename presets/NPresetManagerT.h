@@ -83,6 +83,11 @@ public:
     // unreadable file gives 0; later failures throw NException with the target untouched.
     int32_t GenerateRandomSettings();
 
+    // Appends the "Random" caption button to parent's caption buttons (kept in PresetButton); its click
+    // runs GenerateRandomSettings.
+    void CreateRandomButton(NControl* parent);
+    void OnRandom(NOnItemParams<NCaptionButton*>* params);
+
     // ---- Index in the owner's settings ---------------------------------------------------------
 
     // Saving: the attribute "CurrentPresetIndex" gets the index in decimal. Loading: the
@@ -94,6 +99,8 @@ public:
     // Appends "presetbutton", "presetprevious" and "presetnext" to parent's caption buttons and
     // returns the first, also kept in PresetButton.
     NCaptionButton* CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu);
+    // The row's first button alone, for owners that show no arrows.
+    NCaptionButton* CreatePresetButton(NControl* parent, bool showCaption, bool useMenu);
     // The preset button's click: with Ctrl held a random preset, else the preset window.
     void OnPresetButton(NOnItemParams<NCaptionButton*>* params);
     // The preset button's click in menu mode: the preset menu, and the window when it asks for it.

@@ -80,6 +80,26 @@ inline std::string PresetText(const char* name, double a, double b, double c, do
     return out + buffer;
 }
 
+// A preset folder of its own for as long as it lives (the process-wide one is reset afterwards), for
+// tests of the editors that keep presets.
+class TemporaryPresetFolder {
+public:
+    TemporaryPresetFolder() {
+        std::random_device random;
+        folder = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-presets-%08x%08x", random(), random()));
+        NFile::CreatePath(folder);
+        NPresetManagerBase::SetPresetFolder(folder);
+    }
+    ~TemporaryPresetFolder() {
+        NPresetManagerBase::SetPresetFolder(NString());
+        if (NFile::Exists(folder)) NFile::ForEachInTree(folder, NFile::DeleteTreeEntry, 0, false);
+    }
+    TemporaryPresetFolder(const TemporaryPresetFolder&) = delete;
+    TemporaryPresetFolder& operator=(const TemporaryPresetFolder&) = delete;
+
+    NString folder;
+};
+
 // Each test gets a preset folder of its own, removed afterwards.
 class PresetFolder : public ::testing::Test {
 protected:

@@ -27,6 +27,7 @@
 #include "hosts/module/NModule.h"
 #include "hosts/module/gui/NWindowsModule.h"
 #include "product/Module.h"
+#include "presets/gui/NColorEditorPresets.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "styles/NTexturedStyle.h"
@@ -106,6 +107,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterDirectoryTreeCreators();
         RegisterFileListCreators();
         RegisterColorCreators();
+        InstallColorEditorPresets();
         RegisterVector2DEditorCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.

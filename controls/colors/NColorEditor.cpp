@@ -9,6 +9,7 @@
 #include "controls/values/NTracker.h"
 #include "core/NException.h"
 #include "graphics/NDrawer.h"
+#include "graphics/NDrawerToNBitmap.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
@@ -231,6 +232,12 @@ int32_t NColorEditorField::OnEvent(NSystemEvent* event) {
 
 const NColor* NColorEditor::Palette() noexcept { return ColorEditorPalette; }
 
+namespace {
+NColorEditor::PresetsMaker ColorEditorPresetsMaker = nullptr;
+}
+
+void NColorEditor::SetPresetsMaker(PresetsMaker maker) noexcept { ColorEditorPresetsMaker = maker; }
+
 NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, const NValueLink<NColor>& link)
     : NPanel(parentControl, controlId, true) {
     controlType = NControlType::Panel;
@@ -250,6 +257,7 @@ NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, co
     InsertCaptionButton(captionButtons.Count(), pasteButton);
     NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &NColorEditor::OnCopyClick);
     NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &NColorEditor::OnPasteClick);
+    if (ColorEditorPresetsMaker != nullptr) presets = ColorEditorPresetsMaker(*this);
 
     auto* palette = new NLayoutGrid(this, 8, 0);  // owned by the editor's layouts
     for (int32_t i = 0; i < PaletteSize; ++i) {
@@ -441,6 +449,37 @@ void NColorEditor::OnCopyClick(NOnItemParams<NCaptionButton*>*) {
     } catch (const NException&) {
         // The clipboard refused: nothing was copied, nothing else changes.
     }
+}
+
+bool NColorEditor::SavePreset(NXMLItem& preset) {
+    preset.SetAttribute(NString("value"), GetColor().ToHexString());
+    return true;
+}
+
+bool NColorEditor::LoadPreset(NXMLItem& preset) {
+    const NColor colour = NColor::FromHexString(preset.GetAttributeOrDefault(NString("value"), NString()));
+    auto hold = LockExclusive();
+    SetColor(NValueLink<NColor>(colour), true);
+    return true;
+}
+
+void NColorEditor::MakePresetPicture(const NXMLItem& preset, NSharedContent& content, NControl* styleSource) {
+    int32_t width = 48, height = 24;
+    if (NStyle* style = styleSource != nullptr ? styleSource->GetStyle() : nullptr) {
+        width = style->ScaleX(width);
+        height = style->ScaleY(height);
+    }
+    // A hostile style scale must not give a bitmap without pixels or a huge one.
+    width = std::clamp(width, 1, 4096);
+    height = std::clamp(height, 1, 4096);
+    const NColor colour = NColor::FromHexString(preset.GetAttributeOrDefault(NString("value"), NString()));
+    auto picture = std::make_unique<NBitmap>(NVector2DT<int>{width, height}, false);
+    {
+        NDrawerToNBitmap drawer(*picture);
+        drawer.FillRectangle({0, 0, width - 1, height - 1}, colour, NColorOp::Copy);
+    }
+    if (!content) content = NSharedContent::Create();
+    content.Edit().SetOwnedBitmap(std::move(picture));
 }
 
 void NColorEditor::OnPasteClick(NOnItemParams<NCaptionButton*>*) { PasteColor(); }

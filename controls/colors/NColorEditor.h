@@ -12,6 +12,7 @@
 // Threads: GUI thread. Changes hold the window lock exclusively, readers take it shared.
 
 #include <cstdint>
+#include <memory>
 
 #include "controls/buttons/NCheckBox.h"
 #include "graphics/NBitmap.h"
@@ -83,8 +84,21 @@ private:
     uint8_t BarComponent() const;
 };
 
+class NColorEditor;
+
+// What the preset GUI, which is built above the controls, attaches to a colour editor: its preset manager
+// with the "Random" and "Presets" caption buttons. Owned by the editor.
+class NColorEditorPresets {
+public:
+    virtual ~NColorEditorPresets() = default;
+};
+
 class NColorEditor : public NPanel {
 public:
+    // Makes the presets of a new editor; installed once by the preset GUI (none: editors without presets).
+    using PresetsMaker = std::unique_ptr<NColorEditorPresets> (*)(NColorEditor& editor);
+    static void SetPresetsMaker(PresetsMaker maker) noexcept;
+
     static constexpr int32_t PaletteSize = 16;
     // The trackers in creation order.
     enum Component : int32_t { Red = 0, Green, Blue, Alpha, Hue, Saturation, Value, ComponentCount };
@@ -128,6 +142,15 @@ public:
     // changes nothing and posts nothing; false then.
     bool PasteColor();
 
+    // ---- Presets (kind "ncolor", stored without a name) ---------------------------------------------------
+    // "value" = the colour as RRGGBBAA; true.
+    bool SavePreset(NXMLItem& preset);
+    // The colour of "value" (empty when missing) with the field updated, no notification; true.
+    bool LoadPreset(NXMLItem& preset);
+    // A preset's row: a picture of 48 x 24 pixels (scaled by styleSource's style, when it has one) filled
+    // with the colour of its "value", owned by content.
+    static void MakePresetPicture(const NXMLItem& preset, NSharedContent& content, NControl* styleSource);
+
     // ---- Overrides ---------------------------------------------------------------------------------------------
     // The control keys, then "color" (hexadecimal) set with the field updated, without notification.
     void LoadFromXML(NXMLItem* element) override;
@@ -150,8 +173,9 @@ public:
     NTracker* trackers[ComponentCount] = {};
     NEdit* hexEdit = nullptr;
     NColorButton* paletteButtons[PaletteSize] = {};
-    NCaptionButton* copyButton = nullptr;   // owned through the caption-button list
-    NCaptionButton* pasteButton = nullptr;  // owned through the caption-button list
+    NCaptionButton* copyButton = nullptr;          // owned through the caption-button list
+    NCaptionButton* pasteButton = nullptr;         // owned through the caption-button list
+    std::unique_ptr<NColorEditorPresets> presets;  // null without an installed maker
 
 private:
     void ApplyColor(const NValueLink<NColor>& link, bool updateField, bool updateHex);

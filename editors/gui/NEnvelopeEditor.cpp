@@ -3,6 +3,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "core/NRounding.h"
+#include "presets/gui/NPresetWindow.h"
 
 namespace {
 
@@ -35,6 +36,18 @@ void NEnvelopeEditorSetAxes(const NEnvelope* envelope, NAxisRendererPercents& ho
                       NEnvelopeEditorAxisStep);
 }
 
+namespace {
+
+template <class Container>
+void NEnvelopeEditorAttachPresets(NPresetManagerT<NEnvelopeGraph>& presets, NEnvelopeGraph& graph, Container* owner) {
+    presets.Kind = NString("nenvelope");
+    presets.Target = &graph;
+    presets.View = owner;
+    presets.CreatePresetButtons(owner, true, false);
+}
+
+}  // namespace
+
 // ---- The embedded control --------------------------------------------------------------------------------
 
 NEnvelopeEditorControl::NEnvelopeEditorControl(NControl* parentControl, const NString& controlId, NEnvelope* envelope)
@@ -46,6 +59,7 @@ NEnvelopeEditorControl::NEnvelopeEditorControl(NControl* parentControl, const NS
     SetExternalItemList(envelope);
     NEventBase::ConnectNamedMember(&graph.changeEvent, &changed, &NEventBase::Forward<NOnNotifyParams>);
     graphEditor->AddGraph(&graph, true);
+    NEnvelopeEditorAttachPresets(presets, graph, this);
 }
 
 NEnvelopeEditorControl::~NEnvelopeEditorControl() { DeleteChildren(0); }
@@ -86,6 +100,7 @@ NEnvelopeEditor::NEnvelopeEditor(const NString& name, const NString& title, NEnv
     // The OK button is made the window's default control with the row.
     buttons = NControl::AddOkCancelButtons(this, true);
     NEventBase::ConnectMember(&buttons.cancel->clickEvent, this, &NEnvelopeEditor::OnCancel);
+    NEnvelopeEditorAttachPresets(presets, graph, this);
 }
 
 NEnvelopeEditor::~NEnvelopeEditor() { DeleteChildren(0); }

@@ -13,7 +13,9 @@
 #include "controls/graphs/NAxisRenderer.h"
 #include "editors/NEnvelope.h"
 #include "editors/gui/NEnvelopeGraph.h"
+#include "editors/gui/NEnvelopePresets.h"
 #include "gui/NControl.h"
+#include "presets/NPresetManagerT.h"
 
 class NButton;
 class NGraphEditor;
@@ -23,7 +25,9 @@ class NGraphEditor;
 void NEnvelopeEditorSetAxes(const NEnvelope* envelope, NAxisRendererPercents& horizontal,
                             NAxisRendererPercents& vertical);
 
-class NEnvelopeEditorControl : public NControl {
+// Both keep envelope presets (kind "nenvelope") of their graph, with the preset button row in their caption; an
+// applied preset refreshes the container (NPresetView).
+class NEnvelopeEditorControl : public NControl, public NPresetView {
 public:
     // The graph editor "Graph" (no background, at least 300 x 200, the percent axes with an envelope) fills the
     // control and shows the envelope (SetExternalItemList).
@@ -40,9 +44,12 @@ public:
     NAxisRendererPercents verticalAxis;
     NEnvelopeGraph graph;
     NGraphEditor* graphEditor = nullptr;  // a child
+    NPresetManagerT<NEnvelopeGraph> presets;
+
+    void RefreshPresetView() override { Refresh(); }
 };
 
-class NEnvelopeEditor : public NWindow {
+class NEnvelopeEditor : public NWindow, public NPresetView {
 public:
     // A top-level window named name with the title (both as given: the caller translates), that edits the
     // envelope: the graph editor "graph" fills it above an OK and a Cancel button. A copy of the envelope
@@ -63,6 +70,9 @@ public:
     NAxisRendererPercents verticalAxis;
     NEnvelopeGraph graph;
     NGraphEditor* graphEditor = nullptr;  // a child
+    NPresetManagerT<NEnvelopeGraph> presets;
+
+    void RefreshPresetView() override { Refresh(); }
 
 private:
     void Restore();

@@ -9,12 +9,18 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
+#include "core/text/NStringTestSupport.h"
+#include "graphics/NBitmap.h"
+#include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
+#include "presets/PresetsTestSupport.h"
+#include "presets/gui/NPresetWindow.h"
 #include "streams/xml/NXMLItem.h"
 
 using namespace NGuiTestSupport;
@@ -265,6 +271,104 @@ TEST_F(EnvelopeEditors, WindowOkKeepsTheEditsAndEveryOtherEndRestores) {
         if (!c.kept) EnvelopeEditorExpectSame(envelope, original);
         EXPECT_EQ(changes.count, seenBeforeEnd + (c.kept ? 0 : 1));
     }
+}
+
+// Both containers: the preset row in the caption; a preset stores the graph's range before the envelope and is
+// stepped back into the caller's envelope, announced and refreshed; the window's rows show envelope pictures
+// only for presets of the same range, and they paint.
+TEST_F(EnvelopeEditors, PresetButtonsStoreStepAndPictureEnvelopes) {
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    auto window = MakeWindow(u"window", 0, 0, 500, 400);
+    auto* control = new NEnvelopeEditorControl(window.get(), NString("Envelope"), &envelope);
+    window->SetClientControl(control);
+    EnvelopeEditorChanges changes;
+    NEventBase::ConnectMember(&control->changed, &changes, &EnvelopeEditorChanges::On);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    NEnvelopeEditor modal(NString("signalenvelopeeditor"), NString("Edit signal shape"), envelope);
+    for (NControl* owner : {static_cast<NControl*>(control), static_cast<NControl*>(&modal)}) {
+        std::vector<std::string> ids;
+        for (NCaptionButton* button : owner->captionButtons) ids.push_back(NStringTestSupport::Utf8(button->id));
+        EXPECT_EQ(ids, (std::vector<std::string>{"presetbutton", "presetprevious", "presetnext"}));
+    }
+    EXPECT_EQ(modal.presets.Kind, NString("nenvelope"));
+    EXPECT_EQ(modal.presets.Target, &modal.graph);
+    EXPECT_EQ(modal.presets.View, static_cast<NPresetView*>(&modal));
+    NPresetManagerT<NEnvelopeGraph>& presets = control->presets;
+    EXPECT_EQ(presets.Target, &control->graph);
+    EXPECT_EQ(presets.PresetButton, control->captionButtons[0]);
+
+    // Stored: the graph's range and the envelope's points.
+    NXMLItem stored("preset");
+    ASSERT_TRUE(NPresetHooks<NEnvelopeGraph>::Save(control->graph, stored, 0, nullptr, false));
+    struct Range {
+        const char* key;
+        double value;
+    };
+    for (const Range& r : {Range{"minx", 0.125}, Range{"maxx", 0.875}, Range{"miny", 0.0}, Range{"maxy", 1.0}}) {
+        SCOPED_TRACE(r.key);
+        ASSERT_TRUE(stored.HasAttribute(NString(r.key)));
+        EXPECT_EQ(ReadFiniteDouble(stored.GetAttribute()), r.value);
+    }
+    EXPECT_NE(stored.FindSubItem(NString("Point")), nullptr);
+
+    presets.AddPreset();
+    const NEnvelope first = envelope;
+    envelope.points[1].y = 0.5;
+    presets.AddPreset();
+    // A third preset made on another range.
+    NEnvelope wide(0.0, 4.0, 0.0, 1.0);
+    wide.AddRampPoints(0.0, 1.0);
+    NEnvelopeGraph other;
+    other.SetPointList(&wide);
+    NPresetManagerT<NEnvelopeGraph> otherPresets;
+    otherPresets.Kind = NString("nenvelope");
+    otherPresets.Target = &other;
+    otherPresets.AddPreset();
+
+    auto click = [&](NCaptionButton* button) {
+        NOnItemParams<NCaptionButton*> params;
+        params.sender = control;
+        params.item = button;
+        button->OnCaptionButtonClick.CallNow(params);
+        ASSERT_TRUE(Drain(system));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+    };
+    const int32_t before = changes.count;
+    click(control->captionButtons[1]);  // previous from 0: the last, the foreign range clamped into ours
+    EXPECT_EQ(presets.CurrentPresetIndex, 2);
+    EXPECT_EQ(envelope.MaxX, 0.875);
+    click(control->captionButtons[2]);  // next wraps to the first
+    EXPECT_EQ(presets.CurrentPresetIndex, 0);
+    EnvelopeEditorExpectSame(envelope, first);
+    EXPECT_GT(changes.count, before);
+
+    click(control->captionButtons[0]);
+    auto* opened = presets.Window;
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->PresetList->GetCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const NBitmap* picture = opened->PresetList->GetItemAt(i)->content->GetOwnedBitmap();
+        if (i == 2) {
+            EXPECT_EQ(picture, nullptr);  // another range: no picture
+            continue;
+        }
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Size().x, 48);
+        EXPECT_EQ(picture->Size().y, 48);
+        // A faint frame, a transparent inside and the curve across it.
+        EXPECT_GT(picture->PixelAt(0, 0).alpha, 0);
+        EXPECT_LT(picture->PixelAt(0, 0).alpha, 64);
+        for (int32_t x = 2; x < 46; x += 7) {
+            int32_t inked = 0;
+            for (int32_t y = 1; y < 47; ++y) inked += picture->PixelAt(x, y).alpha != 0 ? 1 : 0;
+            EXPECT_GT(inked, 0) << x;
+            EXPECT_LT(inked, 40) << x;
+        }
+    }
+    opened->Invalidate();
+    ASSERT_TRUE(Drain(system));  // the pictures are painted
 }
 
 }  // namespace

@@ -19,10 +19,15 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "presets/gui/NPresetWindow.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueTexts.h"
 
 namespace {
+
+// The signal-type menu's entries after the basic shapes (0..15).
+constexpr int64_t SignalGeneratorEditorPresetsEntry = 100;
+constexpr int64_t SignalGeneratorEditorRandomizeEntry = 101;
 
 constexpr int32_t SignalGeneratorEditorHarmonicCountDefault = 16;
 
@@ -154,6 +159,13 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
 
     BuildHarmonicsPage();
     UpdateHarmonicAxis();
+
+    presets.Kind = NString("NSignalGenerator");
+    presets.Target = &g;
+    presets.CurrentPresetIndex = g.CurrentPresetIndex;
+    presets.CreateRandomButton(this);
+    presets.CreatePresetButtons(this, true, false);
+    NEventBase::ConnectMember(&presets.OnPresetChange, this, &NSignalGeneratorEditor::OnPresetChange);
 }
 
 NSignalGeneratorEditor::~NSignalGeneratorEditor() {
@@ -188,10 +200,28 @@ NBitmap* NSignalGeneratorEditor::GetShapePicture(int32_t shape) {
 void NSignalGeneratorEditor::ShowShapeMenu(NOnClickParams*) {
     shapeMenu.reset();  // the previous menu goes first
     shapeMenu = std::make_unique<NMenu>(this, u"SignalTypeMenu");
+    shapeMenu->columnCount = 2;
     for (int32_t i = 0; i < NSignalGenerator::WaveShapeCount; ++i)
         shapeMenu->AddItem(
             NMenuItem::CreateWithPicture(GetSignalGeneratorShapeName(i), GetShapePicture(i), uint64_t(i)));
-    if (shapeMenu->ShowModal(this) == 1) OnShapeMenuItem(static_cast<int32_t>(shapeMenu->resultValue));
+    NMenu::AddSeparator(shapeMenu.get());
+    NMenu::AddSeparator(shapeMenu.get());
+    shapeMenu->AddItem(NMenuItem::CreateWithIconAndInfo(TranslateText(NString("Presets")),
+                                                        TranslateText(NString("Shows preset manager window.")),
+                                                        int32_t(NStdIcon::Process), SignalGeneratorEditorPresetsEntry));
+    shapeMenu->AddItem(NMenuItem::CreateWithIconAndInfo(
+        TranslateText(NString("Randomize")), TranslateText(NString("Generates random settings using presets.")),
+        int32_t(NStdIcon::Process), SignalGeneratorEditorRandomizeEntry));
+    if (shapeMenu->ShowModal(this) == 1) OnSignalTypeChosen(static_cast<int64_t>(shapeMenu->resultValue));
+}
+
+void NSignalGeneratorEditor::OnSignalTypeChosen(int64_t chosen) {
+    if (chosen == SignalGeneratorEditorPresetsEntry)
+        presets.OpenPresetWindow(this);
+    else if (chosen == SignalGeneratorEditorRandomizeEntry)
+        presets.GenerateRandomSettings();
+    else if (chosen >= 0 && chosen < SignalGeneratorEditorPresetsEntry)
+        OnShapeMenuItem(static_cast<int32_t>(chosen));
 }
 
 void NSignalGeneratorEditor::OnShapeMenuItem(int32_t shape) {
@@ -357,6 +387,12 @@ void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
     PostChanged();
 }
 
+void NSignalGeneratorEditor::OnPresetChange(NOnNotifyParams*) {
+    generator.Get().CurrentPresetIndex = presets.CurrentPresetIndex;
+    Refresh();
+    PostChanged();
+}
+
 void NSignalGeneratorEditor::FinishModeChange() {
     UpdateModeControls();
     Refresh();
@@ -424,6 +460,7 @@ void NSignalGeneratorEditor::LoadState(NXMLItem* element) {
     if (element == nullptr) return;
     if (NXMLItem* value = element->FindSubItem("value")) generator.Get().LoadFromXML(*value);
     generator.Get().ComputeWaveTable();
+    presets.CurrentPresetIndex = generator.Get().CurrentPresetIndex;
 }
 
 void RegisterSignalGeneratorEditorCreators() {

@@ -19,6 +19,7 @@
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphKinds.h"
 #include "editors/NSignalGeneratorHolder.h"
+#include "editors/gui/NSignalGeneratorPresets.h"
 #include "graphics/NAlphaMask.h"
 #include "gui/NControl.h"
 #include "values/NValueNumber.h"
@@ -72,14 +73,21 @@ public:
     void OnModeButton(NOnNotifyParams* params);
     void OnConvertToHarmonics(NOnClickParams* params);
     void OnHarmonicCountChange(NOnNotifyParams* params);
+    // A preset was applied through the caption's preset buttons: the generator keeps the manager's index, the
+    // editor is refreshed (which runs Actualise) and its change notification fires.
+    void OnPresetChange(NOnNotifyParams* params);
     // Opens the advanced settings window modally; its changes arrive through OnMainValuesChange.
     void OnAdvanced(NOnClickParams* params);
     // The "Edit" button beside the step depth: the step sequencer window over the generator's steps, modally;
     // its changes arrive through OnMainValuesChange, and OK recomputes the table and redraws the editor.
     void OnStepSequencer(NOnClickParams* params);
-    // The viewer's right click: the menu "SignalTypeMenu" of the 16 basic shapes, each with its picture;
-    // a chosen shape goes to OnShapeMenuItem. The menu replaces the previous one and lives until the next.
+    // The viewer's right click: the menu "SignalTypeMenu" of the 16 basic shapes, each with its picture, in two
+    // columns, then "Presets" and "Randomize"; the choice goes to OnSignalTypeChosen. The menu replaces the
+    // previous one and lives until the next.
     void ShowShapeMenu(NOnClickParams* params);
+    // Acts on the signal-type menu's choice: a basic shape (OnShapeMenuItem), 100 "Presets" (the preset window),
+    // 101 "Randomize" (settings mixed from stored presets); anything else does nothing.
+    void OnSignalTypeChosen(int64_t chosen);
     // Sets the shape value and the generator's shape position to the basic shape (0..15; others are
     // ignored), refreshes the shape control, recomputes, redraws and fires the change notification.
     void OnShapeMenuItem(int32_t shape);
@@ -97,6 +105,9 @@ public:
     NAlphaMask modePictures[2];
     NButton* conversionButton = nullptr;
     NSignalGeneratorHolder generator;
+    // The presets of kind "NSignalGenerator" for the edited generator, with "Random" and the preset button row
+    // in the editor's caption.
+    NPresetManagerT<NSignalGenerator> presets;
     // Shape, custom-shape depth, step depth, smoothness; null until created.
     NControlValue* valueControls[4] = {nullptr, nullptr, nullptr, nullptr};
     NValueStepDouble shapeValue;

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "audio/files/NAudioSample.h"
 #include "controls/buttons/NButton.h"
@@ -28,6 +30,9 @@
 #include "gui/NXmlLoader.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "presets/PresetsTestSupport.h"
+#include "presets/gui/NPresetWindow.h"
+#include "presets/gui/PresetsGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueTexts.h"
 
@@ -338,7 +343,9 @@ TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
                           NMenu* menu = editor->shapeMenu.get();
                           ASSERT_NE(menu, nullptr);
                           shown = menu->id == NString(u"SignalTypeMenu");
-                          EXPECT_EQ(menu->GetCount(), 16);
+                          // 16 shapes, two separators, "Presets" and "Randomize".
+                          EXPECT_EQ(menu->GetCount(), 20);
+                          EXPECT_EQ(menu->columnCount, 2);
                           menu->SetSelectedIndex(12, false);
                           menu->ActivateCurrentItem();
                       }});
@@ -368,7 +375,126 @@ TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
     EXPECT_EQ(Changes(), 1);
 }
 
+// The signal-type menu's "Presets" opens the generator's preset window, "Randomize" mixes stored presets (and with
+// fewer than two changes nothing), and a menu closed without a choice changes nothing.
+TEST_F(SignalGeneratorEditorTest, TheSignalTypeMenuReachesThePresets) {
+    using PresetsGuiTestSupport::Answer;
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    Open(0);
+    // Chooses the entry of value (-1: closes the menu without a choice).
+    auto choose = [&](int64_t value) {
+        Script script(system, {[&] {
+                          NMenu* menu = editor->shapeMenu.get();
+                          ASSERT_NE(menu, nullptr);
+                          for (int32_t i = 0; i < menu->GetCount(); ++i)
+                              if (int64_t(menu->GetItemAt(i)->value) == value) {
+                                  menu->SetSelectedIndex(i, false);
+                                  menu->ActivateCurrentItem();
+                                  return;
+                              }
+                          menu->Cancel();
+                      }});
+        NOnClickParams click;
+        click.sender = editor->viewer;
+        editor->viewer->rightClick.CallNow(click);
+        ASSERT_TRUE(Drain(system));
+    };
+    constexpr int64_t presetsEntry = 100, randomizeEntry = 101;
+    choose(randomizeEntry);  // no presets: nothing changes
+    EXPECT_EQ(generator.value, 5.0);
+    choose(-1);  // closed without a choice
+    EXPECT_EQ(generator.value, 5.0);
+    EXPECT_EQ(editor->presets.Window, nullptr);
+    {
+        PresetsGuiTestSupport::Answers answers(session, {Answer::Ok("A"), Answer::Ok("B")});
+        generator.value = 2.0;
+        editor->presets.AddPreset();
+        generator.value = 9.0;
+        editor->presets.AddPreset();
+    }
+    generator.value = 5.0;
+    choose(randomizeEntry);
+    EXPECT_TRUE(generator.value == 2.0 || generator.value == 9.0) << generator.value;
+    choose(presetsEntry);
+    ASSERT_NE(editor->presets.Window, nullptr);
+    EXPECT_EQ(editor->presets.Window->Manager, &editor->presets);
+}
+
 // ---- The advanced settings window -----------------------------------------------------------------------
+
+// The caption's "Random" and preset buttons work on the edited generator's presets (kind "NSignalGenerator"):
+// saving asks the name, the arrows step and wrap, Ctrl+click and "Random" apply stored settings, and every
+// applied preset shows in the editor's controls, keeps its index in the generator and is announced.
+TEST_F(SignalGeneratorEditorTest, CaptionPresetButtonsApplyPresetsToTheGenerator) {
+    using PresetsGuiTestSupport::Answer;
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    Open(0);
+    std::vector<std::string> ids;
+    for (NCaptionButton* button : editor->captionButtons) ids.push_back(Utf8(button->id));
+    ASSERT_EQ(ids, (std::vector<std::string>{"Random", "presetbutton", "presetprevious", "presetnext"}));
+    EXPECT_EQ(editor->presets.Kind, NString("NSignalGenerator"));
+    EXPECT_EQ(editor->presets.Target, &generator);
+    EXPECT_EQ(editor->presets.PresetButton, editor->captionButtons[1]);
+    EXPECT_EQ(editor->presets.Window, nullptr);
+
+    {
+        PresetsGuiTestSupport::Answers answers(session, {Answer::Ok("Two"), Answer::Cancel(), Answer::Ok("Late")});
+        generator.value = 2.0;
+        editor->presets.AddPreset();
+        editor->presets.AddPreset();  // cancelled: nothing stored
+        generator.value = 9.5;
+        generator.Smoothness = 0.25;
+        editor->presets.AddPreset();
+        EXPECT_EQ(answers.Used(), 3u);
+    }
+    NXMLItem stored;
+    ASSERT_TRUE(NPresetManagerBase::ReadPresetDocument(editor->presets.GetPresetFilePath(), stored));
+    NList<NXMLItem*> list;
+    NPresetManagerBase::CollectPresets(stored, list);
+    ASSERT_EQ(list.Count(), 2);
+
+    auto click = [&](int32_t index) {
+        NOnItemParams<NCaptionButton*> params;
+        params.sender = editor;
+        params.item = editor->captionButtons[index];
+        editor->captionButtons[index]->OnCaptionButtonClick.CallNow(params);
+        ASSERT_TRUE(Drain(system));
+    };
+    generator.value = 5.0;
+    generator.Smoothness = 0.0;
+    generator.ComputeWaveTable();
+    struct Step {
+        int32_t button, index;
+        double value, smoothness;
+    };
+    for (const Step& step : {Step{3, 1, 9.5, 0.25}, Step{3, 0, 2.0, 0.0}, Step{2, 1, 9.5, 0.25}}) {
+        const int32_t before = Changes();
+        click(step.button);
+        EXPECT_EQ(Changes(), before + 1);
+        EXPECT_EQ(generator.value, step.value);
+        EXPECT_EQ(generator.Smoothness, step.smoothness);
+        EXPECT_EQ(generator.CurrentPresetIndex, step.index);
+        EXPECT_EQ(editor->shapeValue.Get(), step.value);  // the controls show the applied preset
+        NSignalGenerator expected;
+        expected.value = step.value;
+        expected.Smoothness = step.smoothness;
+        expected.ComputeWaveTable();
+        EXPECT_TRUE(SignalGeneratorEditorSameTable(generator, expected));
+    }
+
+    for (bool ctrl : {true, false}) {
+        generator.value = 5.0;
+        system.SetInputState(ctrl ? NSystemEvent::Ctrl : 0);
+        click(ctrl ? 1 : 0);  // Ctrl+click picks a stored preset, "Random" mixes them
+        system.SetInputState(0);
+        EXPECT_TRUE(generator.value == 2.0 || generator.value == 9.5) << generator.value;
+        EXPECT_EQ(editor->presets.Window, nullptr);
+    }
+    click(1);
+    ASSERT_NE(editor->presets.Window, nullptr);
+    EXPECT_EQ(editor->presets.Window->Manager, &editor->presets);
+    EXPECT_TRUE(editor->presets.Window->GetFlag(NControlFlag::WindowShown));
+}
 
 class SignalGeneratorEditorAdvancedTest : public SignalGeneratorEditorTest {
 protected:

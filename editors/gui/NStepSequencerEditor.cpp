@@ -16,6 +16,7 @@
 #include "gui/NStyle.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
+#include "presets/gui/NPresetWindow.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -116,6 +117,8 @@ NStepSequencerEditor::NStepSequencerEditor(const NString& name, const NString& t
 
     presetManager.Kind = NString("NStepSequence");
     presetManager.Target = this;
+    presetManager.CreateRandomButton(this);
+    presetManager.CreatePresetButtons(this, true, false);
 
     if (generator != nullptr) {
         auto* side = new NLayoutLeft(this);  // the layouts belong to their owners

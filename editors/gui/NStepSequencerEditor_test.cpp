@@ -27,6 +27,8 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "presets/PresetsTestSupport.h"
+#include "presets/gui/NPresetWindow.h"
 #include "presets/gui/PresetsGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -239,7 +241,8 @@ TEST_F(StepSequencerEditorTest, TheFreeArrayFormHasPlainBarsOnly) {
     EXPECT_EQ(editor->graph.generator, nullptr);
     EXPECT_EQ(editor->graph.count, &count);
     EXPECT_EQ(editor->baseButton, nullptr);
-    EXPECT_TRUE(editor->captionButtons.IsEmpty());
+    // The caption holds the preset buttons only, no base switch.
+    for (NCaptionButton* button : editor->captionButtons) EXPECT_NE(button->id, NString("StepBaseLowest"));
     EXPECT_EQ(editor->randomValuesButton, nullptr);
     EXPECT_EQ(editor->randomShapesButton, nullptr);
     for (NButton* button : editor->typeButtons) EXPECT_EQ(button, nullptr);
@@ -824,6 +827,78 @@ TEST_F(StepSequencerEditorTest, TheSignalShapeEditorsEditButtonOpensIt) {
     expected.ComputeWaveTable();
     EXPECT_EQ(std::memcmp(generator.Table(), expected.Table(), sizeof(float) * (NSignalGenerator::TableSize + 1)), 0);
     window.reset();
+}
+
+// The caption row after the base switch: "Random", then the preset button row. Two presets saved through the
+// manager (names asked) are stepped through with the arrows, picked at random with Ctrl held or mixed by
+// "Random"; a plain click opens the preset window on the editor's manager.
+TEST_F(StepSequencerEditorTest, CaptionPresetButtonsStepApplyAndOpenTheWindow) {
+    using PresetsGuiTestSupport::Answer;
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    auto editor = Open(true);
+    std::vector<std::string> ids;
+    for (NCaptionButton* button : editor->captionButtons) ids.push_back(NStringTestSupport::Utf8(button->id));
+    ASSERT_EQ(ids,
+              (std::vector<std::string>{"StepBaseLowest", "Random", "presetbutton", "presetprevious", "presetnext"}));
+    NCaptionButton* random = editor->captionButtons[1];
+    NCaptionButton* presets = editor->captionButtons[2];
+    EXPECT_EQ(editor->presetManager.PresetButton, presets);
+    EXPECT_EQ(NStringTestSupport::Utf8(random->help),
+              "<name>Random button</name> generates random settings using existing presets.");
+    EXPECT_NE(random->flags & NCaptionButton::GapBefore, 0);
+    EXPECT_NE(editor->captionButtons[4]->flags & NCaptionButton::GapBefore, 0);
+    EXPECT_EQ(NStringTestSupport::Utf8(presets->face->GetText()), "Presets");
+
+    {
+        PresetsGuiTestSupport::Answers answers(session, {Answer::Ok("Three"), Answer::Ok("Five")});
+        generator.StepItemCount = 3;
+        editor->presetManager.AddPreset();
+        generator.StepItemCount = 5;
+        editor->presetManager.AddPreset();
+        EXPECT_EQ(answers.seen, (std::vector<std::string>{"prompt:Enter name of the new preset|Preset 1",
+                                                          "prompt:Enter name of the new preset|Preset 1"}));
+    }
+    auto click = [&](NCaptionButton* button) {
+        NOnItemParams<NCaptionButton*> params;
+        params.sender = editor.get();
+        params.item = button;
+        button->OnCaptionButtonClick.CallNow(params);
+        ASSERT_TRUE(Drain(system));
+    };
+    generator.StepItemCount = 9;
+    struct Step {
+        int32_t button, index, count;
+    };
+    for (const Step& step : {Step{4, 1, 5}, Step{4, 0, 3}, Step{3, 1, 5}}) {
+        click(editor->captionButtons[step.button]);
+        EXPECT_EQ(editor->presetManager.CurrentPresetIndex, step.index);
+        EXPECT_EQ(generator.StepItemCount, step.count);
+        EXPECT_EQ(editor->stepAxis.Count(), step.count + 1);  // the window shows what was applied
+    }
+
+    generator.StepItemCount = 9;
+    system.SetInputState(NSystemEvent::Ctrl);
+    click(presets);
+    system.SetInputState(0);
+    EXPECT_TRUE(generator.StepItemCount == 3 || generator.StepItemCount == 5) << generator.StepItemCount;
+    EXPECT_EQ(editor->presetManager.Window, nullptr);
+
+    generator.StepItemCount = 9;
+    click(random);
+    EXPECT_TRUE(generator.StepItemCount == 3 || generator.StepItemCount == 5) << generator.StepItemCount;
+
+    click(presets);
+    ASSERT_NE(editor->presetManager.Window, nullptr);
+    EXPECT_EQ(editor->presetManager.Window->Manager, &editor->presetManager);
+    EXPECT_TRUE(editor->presetManager.Window->GetFlag(NControlFlag::WindowShown));
+    Run();
+
+    // The free step array has the row too.
+    count = 4;
+    auto plain = Open(false);
+    ids.clear();
+    for (NCaptionButton* button : plain->captionButtons) ids.push_back(NStringTestSupport::Utf8(button->id));
+    EXPECT_EQ(ids, (std::vector<std::string>{"Random", "presetbutton", "presetprevious", "presetnext"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The GUI of a preset manager NPresetManagerT<X>: its preset window (NPresetManagerT<X>::PresetWindow),
-// the preset button row of an editor's caption, the preset menu and opening the window. Include this
+// the "Random" button and the preset button row of an editor's caption, the preset menu and opening the window. Include this
 // header where these are used; the model (presets/) knows them only by their declarations.
 //
 // How a preset shows in the window's list and in the menu is NPresetRowContent<X>: by default the
@@ -96,7 +96,7 @@ inline NCaptionButton* AppendButton(NControl* parent, const char* id, NSharedCon
 }  // namespace NPresetWindowDetail
 
 template <class X>
-NCaptionButton* NPresetManagerT<X>::CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu) {
+NCaptionButton* NPresetManagerT<X>::CreatePresetButton(NControl* parent, bool showCaption, bool useMenu) {
     NSharedContent face = showCaption ? NContentData::CreateSharedWithTextAndIcon(TranslateText(NString("Presets")),
                                                                                   int32_t(NStdIcon::Process), 1)
                                       : NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Process), 0);
@@ -106,6 +106,12 @@ NCaptionButton* NPresetManagerT<X>::CreatePresetButtons(NControl* parent, bool s
         "<control>Ctrl</control> to load a random preset instead.");
     NEventBase::ConnectMember(&PresetButton->OnCaptionButtonClick, this,
                               useMenu ? &NPresetManagerT::OnPresetMenuButton : &NPresetManagerT::OnPresetButton);
+    return PresetButton;
+}
+
+template <class X>
+NCaptionButton* NPresetManagerT<X>::CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu) {
+    CreatePresetButton(parent, showCaption, useMenu);
     NCaptionButton* previous = NPresetWindowDetail::AppendButton(
         parent, "presetprevious", NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Left), 0),
         "<name><img icon=left> button</name> loads previous preset.");
@@ -116,6 +122,20 @@ NCaptionButton* NPresetManagerT<X>::CreatePresetButtons(NControl* parent, bool s
     NEventBase::ConnectNamedMember(&next->OnCaptionButtonClick, this, &NPresetWindowDetail::ClickNext<X>);
     next->flags |= NCaptionButton::GapBefore;
     return PresetButton;
+}
+
+template <class X>
+void NPresetManagerT<X>::CreateRandomButton(NControl* parent) {
+    PresetButton = NPresetWindowDetail::AppendButton(
+        parent, "Random", NContentData::CreateSharedFromString(TranslateText(NString("Random")), 24),
+        "<name>Random button</name> generates random settings using existing presets.");
+    NEventBase::ConnectMember(&PresetButton->OnCaptionButtonClick, this, &NPresetManagerT::OnRandom);
+    PresetButton->flags |= NCaptionButton::GapBefore;
+}
+
+template <class X>
+void NPresetManagerT<X>::OnRandom(NOnItemParams<NCaptionButton*>*) {
+    GenerateRandomSettings();
 }
 
 template <class X>
