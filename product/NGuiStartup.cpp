@@ -21,6 +21,7 @@
 #include "core/files/NPath.h"
 #include "dialogs/NControlHelp.h"
 #include "dialogs/files/NFileListBox.h"
+#include "dialogs/files/NFileSelector.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
@@ -105,6 +106,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterFileListCreators();
         RegisterColorCreators();
         RegisterVector2DEditorCreators();
+        RegisterFileSelectorCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

@@ -341,3 +341,33 @@ void NFileDialog::LoadState(NXMLItem* element) {
     if (Selector->GetFlag(NControlFlag::StateSavingEnabled) && element->HasAttribute(NString("FileName")))
         SetFileName(element->GetAttribute(), true);
 }
+
+bool NFileDialog::Choose(NControl* owner, const NString& dialogName, bool save, const NString& caption,
+                         const NString& filterName, const NString& extensions, NString& path) {
+    NFileFilterList filters;
+    NFileFilter filter;
+    filter.name = filterName;
+    NStringList pieces;
+    extensions.Split(u';', pieces);
+    for (int32_t i = 0; i < pieces.Count(); ++i)
+        if (!pieces[i].IsEmpty()) filter.extensions.Add(pieces[i]);
+    filter.extensions.Sort();
+    filters.Add(filter);
+    // The dialog goes before the filters it refers to.
+    auto dialog = std::make_unique<NFileDialog>(dialogName, save, caption, &filters, NString(),
+                                                NFileSelector::StandardOptions);
+    if (dialog->ShowModal(owner) != 1) return false;
+    path = dialog->GetFilePath();
+    return true;
+}
+
+bool NFileDialog::ChoosePresetFile(NControl* owner, bool save, const NString& caption, const NString& filterName,
+                                   const NString& extensions, NString& path) {
+    return Choose(owner, NString(save ? "ExportPresets" : "ImportPresets"), save, caption, filterName, extensions,
+                  path);
+}
+
+bool NFileDialog::ChooseAudioFile(NControl* owner, const NString& caption, const NString& filterName,
+                                  const NString& extensions, NString& path) {
+    return Choose(owner, NString("AudioFileAnalysis"), false, caption, filterName, extensions, path);
+}

@@ -76,6 +76,18 @@ public:
     bool SaveState(NXMLItem* element) override;
     void LoadState(NXMLItem* element) override;
 
+    // Runs a dialog under dialogName for owner with one filter of filterName and the ';'-separated
+    // extensions (empty pieces dropped, sorted), over the whole computer; true with path set to the chosen
+    // file after OK, false (path unchanged) otherwise.
+    static bool Choose(NControl* owner, const NString& dialogName, bool save, const NString& caption,
+                       const NString& filterName, const NString& extensions, NString& path);
+    // The preset window's chooser: "ExportPresets" to save, "ImportPresets" to open.
+    static bool ChoosePresetFile(NControl* owner, bool save, const NString& caption, const NString& filterName,
+                                 const NString& extensions, NString& path);
+    // The custom sample's chooser: "AudioFileAnalysis", to open.
+    static bool ChooseAudioFile(NControl* owner, const NString& caption, const NString& filterName,
+                                const NString& extensions, NString& path);
+
     // Handlers.
     void OnPathEntered(NOnNotifyParams* params);
     void OnDirectoryChanged(NOnNotifyParams* params);

@@ -398,3 +398,50 @@ TEST_F(FileDialogTest, ACallersStartFolderYieldsToTheRememberedOne) {
 }
 
 }  // namespace
+
+namespace {
+
+class FileDialogChooseTest : public NFileDialogsTestSupport::FolderSession {};
+
+TEST_F(FileDialogChooseTest, TheChoosersRunADialogOfOneSortedFilter) {
+    std::string faceText;
+    bool filterEnabled = true;
+    std::string dialogId;
+    NString path("unchanged");
+    {
+        Script script(system, {[&] {
+            auto* dialog = OpenTop<NFileDialog>();
+            ASSERT_NE(dialog, nullptr);
+            dialogId = Utf8(dialog->id);
+            faceText = Utf8(dialog->FilterButton->GetContent()->GetText());
+            filterEnabled = dialog->FilterButton->GetFlag(NControlFlag::Enabled);
+            EXPECT_EQ(dialog->FileNameEdit, nullptr);
+            NWindow::Close(dialog, 2);
+        }});
+        EXPECT_FALSE(NFileDialog::ChooseAudioFile(nullptr, NString("Load custom sample"), NString("Audio files"),
+                                                  NString("wav;;MP3;flac"), path));
+    }
+    EXPECT_EQ(path, NString("unchanged"));
+    EXPECT_EQ(dialogId, "AudioFileAnalysis");
+    EXPECT_EQ(faceText, "Audio files (flac;MP3;wav)");
+    EXPECT_FALSE(filterEnabled);
+
+    // Saving to a typed absolute name.
+    {
+        Script script(system, {[&] {
+            auto* dialog = OpenTop<NFileDialog>();
+            ASSERT_NE(dialog, nullptr);
+            dialogId = Utf8(dialog->id);
+            dialog->FileNameEdit->SetText(Path("presets"));
+            system.AdvanceClock(1000);
+            ClickOn(dialog->OkButton);
+            ASSERT_TRUE(Drain(system));
+        }});
+        EXPECT_TRUE(NFileDialog::ChoosePresetFile(nullptr, true, NString("Export preset directory"),
+                                                  NString("Preset directories"), NString("npresets"), path));
+    }
+    EXPECT_EQ(dialogId, "ExportPresets");
+    EXPECT_EQ(path, Path("presets.npresets"));
+}
+
+}  // namespace
