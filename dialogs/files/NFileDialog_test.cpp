@@ -166,6 +166,23 @@ TEST_F(FileDialogTest, SaveModeTakesAClickedNameWithoutTheFilterExtension) {
     EXPECT_EQ(Utf8(dialog->FilterButton->GetContent()->GetText()), "HTM files (htm)");
 }
 
+TEST_F(FileDialogTest, AClickedFolderLeavesTheNameAndAFilterWithoutExtensionKeepsIt) {
+    Make({"take.wav", "folder/"});
+    Open(true, {"Audio files:wav", "All files:"});
+    list->showDirectories = true;
+    dialog->Selector->RefreshFileList(NString());
+    ClickEntry("take.wav");
+    EXPECT_EQ(Utf8(dialog->FileNameEdit->GetText()), "take");
+    ClickEntry("folder");
+    EXPECT_EQ(Utf8(dialog->FileNameEdit->GetText()), "take");
+    dialog->OnFilterChosen(1);
+    ClickEntry("take.wav");
+    EXPECT_EQ(Utf8(dialog->FileNameEdit->GetText()), "take.wav");
+    EXPECT_EQ(dialog->GetFilePath(), Path("take.wav"));
+    dialog->OnFilterChosen(-1);  // no choice: nothing changes
+    EXPECT_EQ(dialog->FilterIndex, 1);
+}
+
 TEST_F(FileDialogTest, TypedNamesInSaveMode) {
     Make({"sub/"});
     Open(true, {"HTM files:htm"});
