@@ -22,6 +22,7 @@
 #include "dialogs/NControlHelp.h"
 #include "dialogs/NDocumentationGenerator.h"
 #include "dialogs/files/NFileListBox.h"
+#include "dialogs/files/NFileSelector.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
@@ -109,6 +110,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterColorCreators();
         InstallColorEditorPresets();
         RegisterVector2DEditorCreators();
+        RegisterFileSelectorCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

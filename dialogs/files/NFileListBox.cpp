@@ -13,6 +13,8 @@
 #include "graphics/NFileIcon.h"
 #include "gui/NStyleTypes.h"
 #include "gui/NXmlLoader.h"
+#include "gui/layout/NLayoutSide.h"
+#include "controls/buttons/NButton.h"
 
 namespace {
 
@@ -164,6 +166,54 @@ void NFileListBox::RenameCurrentItem(NOnClickParams*) {
         }
     }
     Actualise();
+}
+
+void NFileListBox::AskDeleteCurrentItem(NOnClickParams*) {
+    const NString path = GetCurrentItemPath();
+    if (path.IsEmpty()) return;
+    const bool isDirectory = NFile::IsDirectory(path);
+    NFormatter question(TranslateText(NString(isDirectory
+                                                  ? "Are you sure you want to delete directory \"{0}\" and all subdirectories?"
+                                                  : "Are you sure you want to delete file \"{0}\"?")));
+    question.AddString(path);
+    if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromFormatter(question, fileListTextFlags), this,
+                                           true, NString()))
+        return;
+    try {
+        if (isDirectory)
+            NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);
+        else
+            NFile::Delete(path);
+    } catch (const NException& e) {
+        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), fileListTextFlags), this,
+                                        NString());
+    }
+    try {
+        ListDirectory(directory, filter);
+    } catch (const NException& e) {
+        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), fileListTextFlags), this,
+                                        NString());
+    }
+}
+
+void NFileListBox::AddFileButtons(NLayout* layout, bool flat) {
+    auto hold = LockExclusive();
+    if (layout == nullptr) layout = new NLayoutBottom(this);  // owned by the list's layouts
+    struct Entry {
+        const char* id;
+        const char* caption;
+        void (NFileListBox::*handler)(NOnClickParams*);
+    };
+    static constexpr Entry entries[] = {{"rename", "Rename", &NFileListBox::RenameCurrentItem},
+                                        {"delete", "Delete", &NFileListBox::AskDeleteCurrentItem}};
+    for (const Entry& entry : entries) {
+        auto* button = new NButton(this, NString(entry.id),  // owned by the list
+                                   NContentData::CreateSharedFromString(TranslateText(NString(entry.caption)),
+                                                                        fileListTextFlags));
+        button->controlType = flat ? NControlType::NoBackground : NControlType::Button;
+        NEventBase::ConnectMember(&button->clickEvent, this, entry.handler);
+        layout->AddControl(button);
+    }
 }
 
 void RegisterFileListCreators() {

@@ -16,6 +16,8 @@
 #include "graphics/NBitmap.h"
 #include "gui/NContentData.h"
 
+class NLayout;
+
 // One listed entry, owned by the list. A new entry is enabled with a check box, unchecked, unselected.
 struct NFileListBoxItem : NListBoxItemBaseWithFeatures {
     static constexpr uint8_t IsDirectoryKind = 0x01;  // kind: the entry is a directory
@@ -55,6 +57,14 @@ public:
     // into place and stays current. A failure shows the "Error" box; nothing is thrown. The parameter is
     // the click of the button it is connected to, and not used.
     void RenameCurrentItem(NOnClickParams* params = nullptr);
+    // Asks "Are you sure you want to delete file "{0}"?" (for a directory: "... directory "{0}" and all
+    // subdirectories?") for the current entry and, on Yes, deletes it (a directory with everything below
+    // it) and lists the directory again. A failure shows the "Error" box; nothing is thrown. The parameter
+    // is the click of the button it is connected to, and not used.
+    void AskDeleteCurrentItem(NOnClickParams* params = nullptr);
+    // Adds "Rename" and "Delete" buttons (children of the list, connected to the two operations above) to
+    // layout (null: a new bottom layout of the list); with the look "nobackground" when flat, else "button".
+    void AddFileButtons(NLayout* layout, bool flat);
 
     // The directory joined with the current entry's name; empty without items.
     NString GetCurrentItemPath() const;

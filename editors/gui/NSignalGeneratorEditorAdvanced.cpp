@@ -5,6 +5,7 @@
 #include "controls/values/NTracker.h"
 #include "core/NException.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "dialogs/files/NFileDialog.h"
 #include "editors/NSignalGenerator.h"
 #include "gui/NCaptionButton.h"
 #include "gui/layout/NLayoutGrid.h"
@@ -112,7 +113,8 @@ NControl* NSignalGeneratorEditorAdvanced::AddTracker(NControl* panel, const NStr
     return tracker;
 }
 
-NSignalGeneratorEditorAdvanced::SampleFileChooser NSignalGeneratorEditorAdvanced::sampleFileChooser = nullptr;
+NSignalGeneratorEditorAdvanced::SampleFileChooser NSignalGeneratorEditorAdvanced::sampleFileChooser =
+    &NFileDialog::ChooseAudioFile;
 
 void NSignalGeneratorEditorAdvanced::OnLoadSample(NOnItemParams<NCaptionButton*>*) {
     NString path;

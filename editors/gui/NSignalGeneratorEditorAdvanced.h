@@ -33,6 +33,7 @@ public:
     void OnLoadSample(NOnItemParams<NCaptionButton*>* params);
 
     // The file selection of the dialogs layer: true and the chosen path, or false when the user cancelled.
+    // The file dialog (NFileDialog::ChooseAudioFile) unless replaced.
     using SampleFileChooser = bool (*)(NControl* owner, const NString& title, const NString& filterName,
                                        const NString& extensions, NString& path);
     static SampleFileChooser sampleFileChooser;

@@ -9,6 +9,7 @@
 #include "core/text/NCharFilter.h"
 #include "dialogs/NDialogSizing.h"
 #include "dialogs/NEditTextDialog.h"
+#include "dialogs/files/NFileDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/NControlContent.h"
 #include "gui/layout/NLayoutSide.h"
@@ -35,7 +36,7 @@ NButton* PresetWindowBaseButton(NControl* parent, NLayoutBottom* row, const char
 
 }  // namespace
 
-NPresetWindowBase::FileChooser NPresetWindowBase::fileChooser = nullptr;
+NPresetWindowBase::FileChooser NPresetWindowBase::fileChooser = &NFileDialog::ChoosePresetFile;
 NPresetWindowBase::OnlineExchange NPresetWindowBase::onlineExchange = nullptr;
 
 bool NPresetWindowBase::IsExchangeDue(NXMLItem& root, const NDateTime& now, int32_t intervalDays) {

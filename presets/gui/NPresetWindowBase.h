@@ -32,6 +32,7 @@ class NPresetWindowBase : public NWindow {
 public:
     // The file selection of the dialogs layer for export (save true) and import: true and the chosen
     // path, false when the user cancelled. Export and import do nothing while none is installed.
+    // The file dialog (NFileDialog::ChoosePresetFile) unless replaced.
     using FileChooser = bool (*)(NControl* owner, bool save, const NString& title, const NString& filterName,
                                  const NString& extensions, NString& path);
     static FileChooser fileChooser;

@@ -441,6 +441,7 @@ TEST_F(PresetWindowTest, ExportAndImport) {
     WriteStandardFile();
     auto window = Open();
     const NString exported = CombinePaths(folder, NString("A.npresets"));
+    NPresetWindowBase::fileChooser = nullptr;
     window->ExportDirectory();  // no chooser
     EXPECT_FALSE(NFile::Exists(exported));
     NPresetWindowBase::fileChooser = &PresetWindowTestChooser::Choose;

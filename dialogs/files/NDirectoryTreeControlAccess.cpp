@@ -1,0 +1,101 @@
+#include "dialogs/files/NDirectoryTreeControlAccess.h"
+
+#include <memory>
+
+#include "controls/menus/NMenu.h"
+#include "core/NException.h"
+#include "core/files/NFile.h"
+#include "core/text/NFormatter.h"
+#include "dialogs/NMessageDialogWindow.h"
+#include "graphics/NFileIcon.h"
+#include "gui/NContentData.h"
+
+namespace {
+
+constexpr uint8_t directoryTreeAccessTextFlags = NContentData::DefaultTextFlags | NContentData::SingleLineTextFlag;
+constexpr int32_t directoryTreeAccessIconSize = 16;
+
+}  // namespace
+
+bool NDirectoryTreeControlAccess::HasSelectedItem() {
+    auto hold = tree_.LockShared();
+    return tree_.selectedItem != nullptr;
+}
+
+NString NDirectoryTreeControlAccess::GetSelectedName() {
+    auto hold = tree_.LockShared();
+    return tree_.selectedItem != nullptr ? tree_.selectedItem->name : NString();
+}
+
+NString NDirectoryTreeControlAccess::GetSelectedFullPath() {
+    auto hold = tree_.LockShared();
+    return tree_.selectedItem != nullptr ? NDirectoryTreeControl::GetItemPath(tree_.selectedItem) : NString();
+}
+
+void NDirectoryTreeControlAccess::SetSelectedName(const NString& name) {
+    auto hold = tree_.LockExclusive();
+    if (tree_.selectedItem == nullptr) return;
+    tree_.selectedItem->name = name;
+    tree_.InvalidateItem(tree_.selectedItem);
+}
+
+void NDirectoryTreeControlAccess::ForgetSelectedChildren() {
+    auto hold = tree_.LockExclusive();
+    NDirectoryTreeDynamic* item = tree_.selectedItem != nullptr ? tree_.selectedItem : tree_.root;
+    if (item == nullptr) return;
+    // Closing drops the children and the loaded mark; an open item is opened again at once.
+    const bool open = item->IsOpen();
+    item->SetOpen(false);
+    if (open) item->SetOpen(true);
+    tree_.Actualise();
+    tree_.Invalidate();
+}
+
+void NDirectoryTreeControlAccess::AskDeleteDirectory() {
+    NString path;
+    {
+        auto hold = tree_.LockShared();
+        if (tree_.selectedItem == nullptr || tree_.selectedItem == tree_.root) return;
+        path = NDirectoryTreeControl::GetItemPath(tree_.selectedItem);
+    }
+    NFormatter question(TranslateText(NString("Are you sure you want to delete directory \"{0}\" and all subdirectories?")));
+    question.AddString(path);
+    if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromFormatter(question, directoryTreeAccessTextFlags),
+                                           &tree_, true, NString()))
+        return;
+    try {
+        NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);
+    } catch (const NException& e) {
+        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), directoryTreeAccessTextFlags),
+                                        &tree_, NString());
+        auto hold = tree_.LockExclusive();
+        // The selection may have moved while the box was open: only the same directory is read again.
+        if (tree_.selectedItem != nullptr && NDirectoryTreeControl::GetItemPath(tree_.selectedItem) == path)
+            ForgetSelectedChildren();
+        return;
+    }
+    auto hold = tree_.LockExclusive();
+    NDirectoryTreeDynamic* item = tree_.FindPath(NFile::GetRelativePath(path, tree_.GetRootPath()), false);
+    if (item != nullptr && item != tree_.root) tree_.RemoveItem(item, true);  // the removed subtree goes here
+    tree_.Invalidate();
+}
+
+void NDirectoryTreeControlAccess::ShowDrivesMenu() {
+    auto menu = std::make_unique<NMenu>(&tree_, NString("DrivesMenu"));
+    {
+        auto hold = tree_.LockExclusive();
+        tree_.driveMenu.Reset();  // the previous menu goes first
+        tree_.driveList.Clear();
+        tree_.driveIcons.clear();
+        NFile::GetLogicalDrives(tree_.driveList);
+        for (int32_t i = 0; i < tree_.driveList.Count(); ++i) {
+            auto icon = std::make_unique<NBitmap>();
+            GetFileIcon(tree_.driveList[i], directoryTreeAccessIconSize, *icon);
+            menu->AddItem(NMenuItem::CreateWithPicture(tree_.driveList[i], icon.get(), uint64_t(i)));
+            tree_.driveIcons.push_back(std::move(icon));
+        }
+        tree_.driveMenu.Set(menu.release(), true);
+    }
+    NMenu* shown = static_cast<NMenu*>(tree_.driveMenu.Get());
+    if (shown->ShowModal(&tree_) == 1) tree_.ChooseDrive(static_cast<int32_t>(shown->resultValue));
+}
