@@ -157,9 +157,9 @@ void NControlHelp::ShowControlHelp(int32_t mode, NControl* control) {
     NControl* window = document.owner->topWindow != nullptr ? document.owner->topWindow : document.owner;
     if (!document.hasContent) {
         if (mode == 1)
-            NViewerWindow::ShowText(
-                NContentData::CreateSharedFromString(ControlHelpText("Sorry, no help is defined for this control."), 24),
-                window, NString());
+            NViewerWindow::ShowText(NContentData::CreateSharedFromString(
+                                        ControlHelpText("Sorry, no help is defined for this control."), 24),
+                                    window, NString());
         return;
     }
     NSharedContent content = NSharedContent::Create();

@@ -19,8 +19,8 @@ class NControlHelp {
 public:
     // The document of a request.
     struct Document {
-        NString text;             // the tag definitions followed by the body
-        bool hasContent = false;  // whether there is any help to show
+        NString text;               // the tag definitions followed by the body
+        bool hasContent = false;    // whether there is any help to show
         NControl* owner = nullptr;  // the last control whose description was gathered
     };
 

@@ -51,7 +51,8 @@ struct ControlHelpTestKind : NControl {
     void GetHelpInfo(NXMLItem& info) override {
         NControl::GetHelpInfo(info);
         if (usage != nullptr) info.SetAttribute(NString("control"), NString(usage));
-        for (const char* item : items) info.AddSubItem(NString(item[0] == 'C' ? "ControlItem" : "controlitem"))->text = NString(item);
+        for (const char* item : items)
+            info.AddSubItem(NString(item[0] == 'C' ? "ControlItem" : "controlitem"))->text = NString(item);
     }
     const char* usage;
     std::vector<const char*> items;
@@ -65,7 +66,9 @@ bool ControlHelpTestOpener(const NString& address) {
 }
 
 std::vector<std::pair<NControl*, std::string>> controlHelpTestWritten;
-void ControlHelpTestWriter(NControl* owner, const NString& file) { controlHelpTestWritten.emplace_back(owner, Utf8(file)); }
+void ControlHelpTestWriter(NControl* owner, const NString& file) {
+    controlHelpTestWritten.emplace_back(owner, Utf8(file));
+}
 void ControlHelpTestFailingWriter(NControl*, const NString&) { NThrowGeneral(NString("Could not write the page.")); }
 
 class ControlHelp : public NHelpTestSupport::FolderTest {
@@ -89,9 +92,7 @@ protected:
         return windows.IsEmpty() ? nullptr : dynamic_cast<T*>(windows[windows.Count() - 1]);
     }
     void ClickOn(NControl* control) { Click(system, control->topWindow, control->windowX + 3, control->windowY + 3); }
-    static std::string TextOf(NViewerWindow& window) {
-        return Utf8(window.viewer->text->GetContent()->GetText());
-    }
+    static std::string TextOf(NViewerWindow& window) { return Utf8(window.viewer->text->GetContent()->GetText()); }
     // Runs call with steps as the idle steps of the modal loops it opens; returns how many steps ran.
     size_t Run(const std::function<void()>& call, std::vector<std::function<void()>> steps) {
         system.AdvanceClock(1000);  // a click just after a window was hidden would be swallowed
@@ -200,7 +201,12 @@ TEST_F(ControlHelp, DocumentOfTheControlsOwnAndUsageHelp) {
     };
     const std::vector<Case> cases = {
         {"nothing", "", nullptr, {}, false, ""},
-        {"info", "Sets the <name>gain</name>.", nullptr, {}, true, controlHelpTestSeparator + "Sets the <name>gain</name>."},
+        {"info",
+         "Sets the <name>gain</name>.",
+         nullptr,
+         {},
+         true,
+         controlHelpTestSeparator + "Sets the <name>gain</name>."},
         {"items only",
          "",
          nullptr,

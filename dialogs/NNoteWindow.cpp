@@ -48,7 +48,7 @@ NNoteWindow::NNoteWindow(NControl* parent, const NString& id, const NString& cap
     auto hold = LockExclusive();
     if (info) NoteWindowAddInfo(this, info);
 
-    new NLayoutGrid(this, 2, 0);                    // appended to the window's layouts, which own it
+    new NLayoutGrid(this, 2, 0);                                     // appended to the window's layouts, which own it
     emailEdit = new NEdit(this, NString("email"), NString(), true);  // owned by the window
     NoteWindowAddRow(this, "E-mail", emailEdit);
 

@@ -62,10 +62,10 @@ NProgressWindow::NProgressWindow(const NSharedContent& info, NControl* owner, do
 
     new NLayoutBorder(this, progressWindowMargin);
 
-    cancelButton = new NButton(this, NString("cancel"),
-                               NContentData::CreateSharedWithTextAndIcon(TranslateText(NString("Cancel"), NString()),
-                                                                         int32_t(NStdIcon::Cancel),
-                                                                         NContentData::PictureLeft));
+    cancelButton =
+        new NButton(this, NString("cancel"),
+                    NContentData::CreateSharedWithTextAndIcon(TranslateText(NString("Cancel"), NString()),
+                                                              int32_t(NStdIcon::Cancel), NContentData::PictureLeft));
     (new NLayoutBottom(this))->AddControl(cancelButton);
     NEventBase::ConnectMember(&cancelButton->leftClick, this, &NProgressWindow::ConfirmCancel);
     cancelButton->SetFlag(NControlFlag::Visible, showCancel);
@@ -86,7 +86,8 @@ NProgressWindow::NProgressWindow(const NSharedContent& info, NControl* owner, do
 
     auto* rows = new NLayoutVertical(this);
     for (int32_t r = 0; r < MaxRows; ++r) {
-        NStatic* line = new NStatic(this, NString("info"), r == 0 ? info : NContentData::CreateSharedFromString(NString(), 24));
+        NStatic* line =
+            new NStatic(this, NString("info"), r == 0 ? info : NContentData::CreateSharedFromString(NString(), 24));
         line->controlType = NControlType::Static;
         line->layoutRatioX = line->layoutRatioY = 100;
         line->layoutBorderX = line->layoutBorderY = 10;

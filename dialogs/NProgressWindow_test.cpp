@@ -284,8 +284,8 @@ TEST_F(ProgressWindow, SetInfoShowsTheLineAtOnceAndHandlesMessages) {
 TEST_F(ProgressWindow, CancelAsksAndThrowsFromTheNextCall) {
     auto owner = MakeWindow(u"owner", 0, 0, 300, 200);
     owner->Show(nullptr);
-    auto window = std::make_unique<NProgressWindow>(Info("Processing presets"), owner.get(), 0, 100, 0, true, 1,
-                                                    NString());
+    auto window =
+        std::make_unique<NProgressWindow>(Info("Processing presets"), owner.get(), 0, 100, 0, true, 1, NString());
     window->Show(owner.get());
     ASSERT_TRUE(Drain(system));
     // Made at a token size, the window grew to show its rows and the button.
@@ -301,10 +301,8 @@ TEST_F(ProgressWindow, CancelAsksAndThrowsFromTheNextCall) {
     EXPECT_EQ(window->values[0], 30);  // the call that took the click completes
 
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"SetProgress", [&] { window->SetProgress(40, 0); }},
-        {"AddProgress", [&] { window->AddProgress(1, 0); }},
-        {"SetInfo", [&] { window->SetInfo(Info("y"), 0); }},
-        {"Update", [&] { window->Update(); }},
+        {"SetProgress", [&] { window->SetProgress(40, 0); }},      {"AddProgress", [&] { window->AddProgress(1, 0); }},
+        {"SetInfo", [&] { window->SetInfo(Info("y"), 0); }},       {"Update", [&] { window->Update(); }},
         {"ThrowIfCancelled", [&] { window->ThrowIfCancelled(); }},
     };
     for (const auto& [name, call] : calls) {

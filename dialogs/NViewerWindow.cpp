@@ -7,8 +7,8 @@
 #include "dialogs/NDialogSizing.h"
 #include "gui/layout/NLayoutSide.h"
 
-NViewerWindow::NViewerWindow(NControl* owner, const NString& kind, const NSharedContent& content,
-                             const NString& title, uint8_t windowFlag)
+NViewerWindow::NViewerWindow(NControl* owner, const NString& kind, const NSharedContent& content, const NString& title,
+                             uint8_t windowFlag)
     : NWindow(nullptr, kind) {
     const NString shownTitle = title.IsEmpty() ? TranslateText(NString("Information"), NString()) : title;
     NWindow::InitializeWindow(this, owner, shownTitle, windowFlag != 0, 0, 0, 1, 1, 0);

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr NColor windowFrameBehind{1, 2, 3, 255};   // what lies behind the window
-constexpr NColor windowFrameBand{0, 255, 0, 128};   // half-transparent green: shows what it covers
+constexpr NColor windowFrameBehind{1, 2, 3, 255};  // what lies behind the window
+constexpr NColor windowFrameBand{0, 255, 0, 128};  // half-transparent green: shows what it covers
 constexpr int32_t windowFrameBandHeights[3] = {6, 10, 14};
 
 std::unique_ptr<NBitmap> WindowFramePaint(NTexturedStyle& style, NTexturedStyleTestSupport::Sample& window) {

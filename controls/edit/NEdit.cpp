@@ -298,8 +298,8 @@ void NEdit::CopyStateFrom(const NEdit& source) {
 void NEdit::OnKeyboardButton(NOnClickParams*) { ShowKeyboardWindow(this); }
 
 void NEdit::ShowKeyboardWindow(NEdit* edit) {
-    auto keyboard = std::make_unique<NKeyboardControl>(nullptr, NString("Keyboard"), edit->charFilter,
-                                                       edit->Has(MultiLine));
+    auto keyboard =
+        std::make_unique<NKeyboardControl>(nullptr, NString("Keyboard"), edit->charFilter, edit->Has(MultiLine));
     if (edit->keyboardWindow_ != nullptr) {
         edit->keyboardWindow_->closed.RemoveTarget(edit);
         edit->keyboardEdit_ = nullptr;
@@ -348,9 +348,8 @@ void NEdit::ShowKeyboardWindow(NEdit* edit) {
         editOnScreen.right += ownerRect.left;
         editOnScreen.top += ownerRect.top;
         editOnScreen.bottom += ownerRect.top;
-        const NVector2DT<int> centre{
-            static_cast<int>((int64_t(editOnScreen.left) + editOnScreen.right) / 2),
-            static_cast<int>((int64_t(editOnScreen.top) + editOnScreen.bottom) / 2)};
+        const NVector2DT<int> centre{static_cast<int>((int64_t(editOnScreen.left) + editOnScreen.right) / 2),
+                                     static_cast<int>((int64_t(editOnScreen.top) + editOnScreen.bottom) / 2)};
         windowSystem->GetWorkArea(workArea, &centre);
         const NRect placed = PlaceKeyboardWindow(editOnScreen, window->width, window->height, workArea);
         windowSystem->SetPosition(window, NVector2DT<int>{placed.left, placed.top});
@@ -1102,8 +1101,7 @@ void NEdit::RunContextCommand(int64_t value) {
 
 // ---- NMultiLineEdit ----------------------------------------------------------------------------------------
 
-NMultiLineEdit::NMultiLineEdit(NControl* parent, const NString& id, const NString& initialText,
-                               bool withKeyboardButton)
+NMultiLineEdit::NMultiLineEdit(NControl* parent, const NString& id, const NString& initialText, bool withKeyboardButton)
     : NEdit(parent, id, initialText, withKeyboardButton) {
     SetMultiLine(true);
     layoutRatioY = 100;

@@ -185,7 +185,7 @@ public:
     int32_t maxLength = Unbounded;
     const NCharFilter::Interface* charFilter = &NCharFilter::AllFilter::Instance;  // not owned
     char16_t passwordChar = 0;
-    NString hintText;  // shown while empty and unfocused; owners set it
+    NString hintText;                   // shown while empty and unfocused; owners set it
     NAlphaMask keyIcon;                 // the keyboard button's symbol
     NButton* keyboardButton = nullptr;  // "Key", a child; null without one
     // Posted when Enter is pressed in a single-line edit.

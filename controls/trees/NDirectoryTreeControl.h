@@ -22,8 +22,7 @@ class NDirectoryTreeControl : public NTreeControlT<NDirectoryTreeDynamic> {
 public:
     // A tree of the folders below rootPath (files too with showFiles), its root open and not yet listed;
     // with details the items read their icons and folder fonts, and rows are at least 18 high.
-    NDirectoryTreeControl(NControl* parent, const NString& id, const NString& rootPath, bool showFiles,
-                          bool details);
+    NDirectoryTreeControl(NControl* parent, const NString& id, const NString& rootPath, bool showFiles, bool details);
     // As made for the definition "directorytree": the drives, with details.
     NDirectoryTreeControl(NControl* parent, const NString& id);
     ~NDirectoryTreeControl() override;

@@ -29,7 +29,8 @@ using DirItem = NDirectoryTreeDynamic;
 
 constexpr int32_t dirTreeRow = 18;
 // The colour of the test's ".directoryicon", told apart from the shell's icons.
-const NColor dirTreeIconColour = NColor::FromRGBA(12, 34, 56);  // the test style's tree item height, also the details minimum
+const NColor dirTreeIconColour =
+    NColor::FromRGBA(12, 34, 56);  // the test style's tree item height, also the details minimum
 
 std::string DirTreeUtf8(const NString& text) { return NXMLTestSupport::Utf8(text); }
 NString DirTreeText(const std::string& text) { return NString::CopyText(text.c_str()); }
@@ -72,7 +73,8 @@ protected:
         RegisterDirectoryTreeCreators();
         window = MakeWindow(u"window", 0, 0, 300, 300);
         std::random_device random;
-        folder = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-dirtree-test-%08x%08x", random(), random()));
+        folder =
+            CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-dirtree-test-%08x%08x", random(), random()));
         NFile::CreatePath(folder);
     }
     ~DirectoryTrees() override {
@@ -276,13 +278,10 @@ TEST_F(DirectoryTrees, FindPathMatchesPiecesWithoutRegardToCase) {
         const char* nearest;
         const char* exact;
     } cases[] = {
-        {"Alpha/Beta", "Beta", "Beta"},
-        {"alpha/BETA/gamma", "Gamma", "Gamma"},
+        {"Alpha/Beta", "Beta", "Beta"},    {"alpha/BETA/gamma", "Gamma", "Gamma"},
         {"/Alpha//Beta/", "Beta", "Beta"},  // empty pieces are skipped
-        {"Alpha/missing", "Alpha", "-"},
-        {"Alpha/Beta/Gamma/deeper", "Gamma", "-"},
-        {"", "<root>", "<root>"},
-        {"Alpha\\Beta", "<root>", "-"},  // a backslash is part of the name
+        {"Alpha/missing", "Alpha", "-"},   {"Alpha/Beta/Gamma/deeper", "Gamma", "-"},
+        {"", "<root>", "<root>"},          {"Alpha\\Beta", "<root>", "-"},  // a backslash is part of the name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -506,8 +505,8 @@ TEST_F(DirectoryTrees, RowContentsShowNamesIconsAndFolderFonts) {
         const char* path;
         int32_t font;
         bool picture;
-    } cases[] = {{"plain", -1, false}, {"bold", 1, false}, {"odd", 0, false}, {"icons", -1, true},
-                 {"icons/inner", -1, true}};
+    } cases[] = {
+        {"plain", -1, false}, {"bold", 1, false}, {"odd", 0, false}, {"icons", -1, true}, {"icons/inner", -1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         DirItem* item = tree->FindPath(DirTreeText(c.path), false);

@@ -21,9 +21,9 @@ class NDirectoryTreeControl;
 class NDirectoryTreeDynamic {
 public:
     // Bits of loadState.
-    static constexpr uint8_t Loaded = 0x01;      // the children have been listed
-    static constexpr uint8_t LeafKnown = 0x02;   // the leaf bit holds the probe's answer
-    static constexpr uint8_t Leaf = 0x04;        // no sub-folder (meaningful with LeafKnown)
+    static constexpr uint8_t Loaded = 0x01;     // the children have been listed
+    static constexpr uint8_t LeafKnown = 0x02;  // the leaf bit holds the probe's answer
+    static constexpr uint8_t Leaf = 0x04;       // no sub-folder (meaningful with LeafKnown)
     // Bits of options; a child takes both from its parent.
     static constexpr uint8_t ListsFiles = 0x01;  // files are listed after the folders
     static constexpr uint8_t Details = 0x02;     // icons and folder fonts are read
@@ -32,8 +32,7 @@ public:
     NDirectoryTreeDynamic(const NString& rootPath, bool listFiles, bool details);
     // A child item for the entry name below the parent's full path; with details its icon and, for a
     // folder, the font of its ".dirsettings" are read. Not linked: NTreeAppendChild links it.
-    NDirectoryTreeDynamic(const NString& parentPath, bool details, const NString& entryName, bool file,
-                          bool listFiles);
+    NDirectoryTreeDynamic(const NString& parentPath, bool details, const NString& entryName, bool file, bool listFiles);
     // Deletes the tag's owned object and the children first to last.
     ~NDirectoryTreeDynamic();
     NDirectoryTreeDynamic(const NDirectoryTreeDynamic&) = delete;
@@ -74,7 +73,7 @@ public:
 
     NString name;  // the entry's name as listed (a drive: its root, as C:); the root's: the root path
     bool isFile = false;
-    NTag tag;  // the application's
+    NTag tag;       // the application's
     uint8_t flags;  // NTreeItemFlags; a new item is enabled and has a check box, closed and unchecked
     NDirectoryTreeDynamic* parent = nullptr;
     NDirectoryTreeDynamic* nextSibling = nullptr;

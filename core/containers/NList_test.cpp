@@ -375,30 +375,45 @@ void NListTestEditAdoptedArrays() {
         {"insert first", [](NList<T>& l, NList<T>&) { l.Insert(0, NListTestMake<T>(0)); }, {0, 1, 2, 3}, false},
         {"remove middle", [](NList<T>& l, NList<T>&) { l.RemoveAt(1); }, {1, 3}, false},
         {"bad index", [](NList<T>& l, NList<T>&) { EXPECT_THROW(l.RemoveAt(3), NException); }, {1, 2, 3}, true},
-        {"remove all, add", [](NList<T>& l, NList<T>&) {
+        {"remove all, add",
+         [](NList<T>& l, NList<T>&) {
              l.RemoveAll();
              l.Add(NListTestMake<T>(7));
-         }, {7}, true},
+         },
+         {7},
+         true},
         {"reserve", [](NList<T>& l, NList<T>&) { l.Reserve(4); }, {1, 2, 3}, false},
         {"clear", [](NList<T>& l, NList<T>&) { l.Clear(); }, {}, false},
-        {"copied", [](NList<T>& l, NList<T>&) {
+        {"copied",
+         [](NList<T>& l, NList<T>&) {
              NList<T> copy(l);
              copy.Add(NListTestMake<T>(4));
              EXPECT_EQ(NListTestValues(copy), (std::vector<int32_t>{1, 2, 3, 4}));
-         }, {1, 2, 3}, true},
-        {"moved away and back", [](NList<T>& l, NList<T>& other) {
+         },
+         {1, 2, 3},
+         true},
+        {"moved away and back",
+         [](NList<T>& l, NList<T>& other) {
              other = std::move(l);
              l = std::move(other);
-         }, {1, 2, 3}, true},
-        {"appended to a full list", [](NList<T>& l, NList<T>& other) {
+         },
+         {1, 2, 3},
+         true},
+        {"appended to a full list",
+         [](NList<T>& l, NList<T>& other) {
              other.Add(NListTestMake<T>(0));
              other.MoveAppend(l);
              l = std::move(other);
-         }, {0, 1, 2, 3}, false},
-        {"appended to an empty list", [](NList<T>& l, NList<T>& other) {
+         },
+         {0, 1, 2, 3},
+         false},
+        {"appended to an empty list",
+         [](NList<T>& l, NList<T>& other) {
              other.MoveAppend(l);
              l = std::move(other);
-         }, {1, 2, 3}, true},
+         },
+         {1, 2, 3},
+         true},
     };
     for (const Case& c : cases) {
         nlistTestArrays = {};

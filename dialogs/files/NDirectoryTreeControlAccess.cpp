@@ -58,10 +58,11 @@ void NDirectoryTreeControlAccess::AskDeleteDirectory() {
         if (tree_.selectedItem == nullptr || tree_.selectedItem == tree_.root) return;
         path = NDirectoryTreeControl::GetItemPath(tree_.selectedItem);
     }
-    NFormatter question(TranslateText(NString("Are you sure you want to delete directory \"{0}\" and all subdirectories?")));
+    NFormatter question(
+        TranslateText(NString("Are you sure you want to delete directory \"{0}\" and all subdirectories?")));
     question.AddString(path);
-    if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromFormatter(question, directoryTreeAccessTextFlags),
-                                           &tree_, true, NString()))
+    if (!NMessageDialogWindow::AskQuestion(
+            NContentData::CreateSharedFromFormatter(question, directoryTreeAccessTextFlags), &tree_, true, NString()))
         return;
     try {
         NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);

@@ -91,7 +91,8 @@ void NFileDialog::CreateContents(bool saveMode, const NString& caption, const NS
         auto selectorHold = Selector->LockExclusive();
         Selector->DirectoryTree->minimumVisibleRows =
             std::max(Selector->DirectoryTree->minimumVisibleRows, fileDialogVisibleRows);
-        Selector->FileList->minimumVisibleRows = std::max(Selector->FileList->minimumVisibleRows, fileDialogVisibleRows);
+        Selector->FileList->minimumVisibleRows =
+            std::max(Selector->FileList->minimumVisibleRows, fileDialogVisibleRows);
     }
     SetClientControl(Selector);
     NEventBase::ConnectMember(&Selector->OnDirectoryChanged, this, &NFileDialog::OnDirectoryChanged);
@@ -164,7 +165,8 @@ void NFileDialog::ApplyFilter() {
     }
     if (FilterButton == nullptr) return;
     FilterButton->SetVisible(true);
-    FilterButton->SetSharedContent(NContentData::CreateSharedFromString(GetFilterText(FilterIndex), fileDialogTextFlags));
+    FilterButton->SetSharedContent(
+        NContentData::CreateSharedFromString(GetFilterText(FilterIndex), fileDialogTextFlags));
     FilterButton->Refresh();
 }
 
@@ -175,8 +177,8 @@ void NFileDialog::ShowFilterMenu() {
     FilterMenu.reset();  // the previous menu goes first
     FilterMenu = std::make_unique<NMenu>(nullptr, NString("FilterMenu"));
     for (int32_t i = 0; i < FilterCount(); ++i)
-        FilterMenu->AddItem(new NMenuItem(NContentData::CreateSharedFromString(GetFilterText(i), fileDialogTextFlags),
-                                          uint64_t(i)));
+        FilterMenu->AddItem(
+            new NMenuItem(NContentData::CreateSharedFromString(GetFilterText(i), fileDialogTextFlags), uint64_t(i)));
     if (FilterMenu->ShowModal(this) == 1) OnFilterChosen(FilterMenu->resultValue);
 }
 
@@ -266,8 +268,8 @@ void NFileDialog::CloseWithResult(int32_t result) {
         if (NFile::Exists(path) && !NFile::IsDirectory(path)) {
             NFormatter question(TranslateText(NString("Are you sure you want to rewrite file \"{0}\"?")));
             question.AddString(path);
-            if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromFormatter(question, fileDialogTextFlags),
-                                                   this, true, NString()))
+            if (!NMessageDialogWindow::AskQuestion(
+                    NContentData::CreateSharedFromFormatter(question, fileDialogTextFlags), this, true, NString()))
                 return;
         }
     }
@@ -354,8 +356,8 @@ bool NFileDialog::Choose(NControl* owner, const NString& dialogName, bool save, 
     filter.extensions.Sort();
     filters.Add(filter);
     // The dialog goes before the filters it refers to.
-    auto dialog = std::make_unique<NFileDialog>(dialogName, save, caption, &filters, NString(),
-                                                NFileSelector::StandardOptions);
+    auto dialog =
+        std::make_unique<NFileDialog>(dialogName, save, caption, &filters, NString(), NFileSelector::StandardOptions);
     if (dialog->ShowModal(owner) != 1) return false;
     path = dialog->GetFilePath();
     return true;

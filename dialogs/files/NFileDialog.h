@@ -38,8 +38,8 @@ public:
     // (empty: the whole computer) filtered by filters (null or empty: every file), in save mode the
     // file-name edit, the Filter button when there are filters, the custom panel, OK and Cancel. The list
     // shows the root folder (through the first filter) at once.
-    void CreateContents(bool saveMode, const NString& caption, const NString& rootPath,
-                        const NFileFilterList* filters, uint16_t selectorOptions);
+    void CreateContents(bool saveMode, const NString& caption, const NString& rootPath, const NFileFilterList* filters,
+                        uint16_t selectorOptions);
 
     // Enters a folder: a path relative to the selector's root ("../" climbs out of it), or an absolute one.
     // A folder that is not accessible shows "Sorry, this directory is not accessible." and changes nothing.

@@ -48,9 +48,9 @@ protected:
 
     NFileDialog* Open(bool save, std::initializer_list<const char*> filterTexts, bool show = true) {
         filters = FileDialogFilters(filterTexts);
-        dialog = std::make_unique<NFileDialog>(NString("FileDialogTest"), save, NString("Choose"),
-                                               filters.IsEmpty() ? nullptr : &filters, root,
-                                               NFileSelector::StandardOptions);
+        dialog =
+            std::make_unique<NFileDialog>(NString("FileDialogTest"), save, NString("Choose"),
+                                          filters.IsEmpty() ? nullptr : &filters, root, NFileSelector::StandardOptions);
         list = dialog->Selector->FileList;
         tree = dialog->Selector->DirectoryTree;
         if (show) {
@@ -191,12 +191,9 @@ TEST_F(FileDialogTest, TypedNamesInSaveMode) {
         std::string typed;
         std::string expected;
     } cases[] = {
-        {"NEW.HTM", Utf8(Path("NEW.HTM"))},
-        {"new", Utf8(Path("new.htm"))},
-        {"new.htm", Utf8(Path("new.htm"))},
-        {"new.txt", Utf8(Path("new.txt.htm"))},
-        {"sub/deeper", Utf8(Path("sub/deeper.htm"))},
-        {absolute, absolute + ".htm"},
+        {"NEW.HTM", Utf8(Path("NEW.HTM"))},           {"new", Utf8(Path("new.htm"))},
+        {"new.htm", Utf8(Path("new.htm"))},           {"new.txt", Utf8(Path("new.txt.htm"))},
+        {"sub/deeper", Utf8(Path("sub/deeper.htm"))}, {absolute, absolute + ".htm"},
     };
     for (const auto& c : cases) {
         dialog->FileNameEdit->SetText(NString::CopyText(c.typed.c_str()));
@@ -243,9 +240,9 @@ TEST_F(FileDialogTest, SaveToANewFileClosesWithoutAQuestion) {
     int32_t result = 0;
     {
         Script script(system, {[&] {
-            dialog->FileNameEdit->SetText(NString("fresh"));
-            ClickOk();
-        }});
+                          dialog->FileNameEdit->SetText(NString("fresh"));
+                          ClickOk();
+                      }});
         result = dialog->ShowModal(nullptr);
     }
     EXPECT_EQ(result, 1);
@@ -427,14 +424,14 @@ TEST_F(FileDialogChooseTest, TheChoosersRunADialogOfOneSortedFilter) {
     NString path("unchanged");
     {
         Script script(system, {[&] {
-            auto* dialog = OpenTop<NFileDialog>();
-            ASSERT_NE(dialog, nullptr);
-            dialogId = Utf8(dialog->id);
-            faceText = Utf8(dialog->FilterButton->GetContent()->GetText());
-            filterEnabled = dialog->FilterButton->GetFlag(NControlFlag::Enabled);
-            EXPECT_EQ(dialog->FileNameEdit, nullptr);
-            NWindow::Close(dialog, 2);
-        }});
+                          auto* dialog = OpenTop<NFileDialog>();
+                          ASSERT_NE(dialog, nullptr);
+                          dialogId = Utf8(dialog->id);
+                          faceText = Utf8(dialog->FilterButton->GetContent()->GetText());
+                          filterEnabled = dialog->FilterButton->GetFlag(NControlFlag::Enabled);
+                          EXPECT_EQ(dialog->FileNameEdit, nullptr);
+                          NWindow::Close(dialog, 2);
+                      }});
         EXPECT_FALSE(NFileDialog::ChooseAudioFile(nullptr, NString("Load custom sample"), NString("Audio files"),
                                                   NString("wav;;MP3;flac"), path));
     }
@@ -446,14 +443,14 @@ TEST_F(FileDialogChooseTest, TheChoosersRunADialogOfOneSortedFilter) {
     // Saving to a typed absolute name.
     {
         Script script(system, {[&] {
-            auto* dialog = OpenTop<NFileDialog>();
-            ASSERT_NE(dialog, nullptr);
-            dialogId = Utf8(dialog->id);
-            dialog->FileNameEdit->SetText(Path("presets"));
-            system.AdvanceClock(1000);
-            ClickOn(dialog->OkButton);
-            ASSERT_TRUE(Drain(system));
-        }});
+                          auto* dialog = OpenTop<NFileDialog>();
+                          ASSERT_NE(dialog, nullptr);
+                          dialogId = Utf8(dialog->id);
+                          dialog->FileNameEdit->SetText(Path("presets"));
+                          system.AdvanceClock(1000);
+                          ClickOn(dialog->OkButton);
+                          ASSERT_TRUE(Drain(system));
+                      }});
         EXPECT_TRUE(NFileDialog::ChoosePresetFile(nullptr, true, NString("Export preset directory"),
                                                   NString("Preset directories"), NString("npresets"), path));
     }

@@ -172,9 +172,9 @@ void NFileListBox::AskDeleteCurrentItem(NOnClickParams*) {
     const NString path = GetCurrentItemPath();
     if (path.IsEmpty()) return;
     const bool isDirectory = NFile::IsDirectory(path);
-    NFormatter question(TranslateText(NString(isDirectory
-                                                  ? "Are you sure you want to delete directory \"{0}\" and all subdirectories?"
-                                                  : "Are you sure you want to delete file \"{0}\"?")));
+    NFormatter question(
+        TranslateText(NString(isDirectory ? "Are you sure you want to delete directory \"{0}\" and all subdirectories?"
+                                          : "Are you sure you want to delete file \"{0}\"?")));
     question.AddString(path);
     if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromFormatter(question, fileListTextFlags), this,
                                            true, NString()))
@@ -207,9 +207,9 @@ void NFileListBox::AddFileButtons(NLayout* layout, bool flat) {
     static constexpr Entry entries[] = {{"rename", "Rename", &NFileListBox::RenameCurrentItem},
                                         {"delete", "Delete", &NFileListBox::AskDeleteCurrentItem}};
     for (const Entry& entry : entries) {
-        auto* button = new NButton(this, NString(entry.id),  // owned by the list
-                                   NContentData::CreateSharedFromString(TranslateText(NString(entry.caption)),
-                                                                        fileListTextFlags));
+        auto* button =
+            new NButton(this, NString(entry.id),  // owned by the list
+                        NContentData::CreateSharedFromString(TranslateText(NString(entry.caption)), fileListTextFlags));
         button->controlType = flat ? NControlType::NoBackground : NControlType::Button;
         NEventBase::ConnectMember(&button->clickEvent, this, entry.handler);
         layout->AddControl(button);

@@ -59,7 +59,8 @@ NFileSelector::NFileSelector(NControl* parent, const NString& id, const NString&
 
     DirectoryTree = new NDirectoryTreeControl(host, NString("DirectoryTree"), rootPath, false,
                                               (options & FolderIcons) != 0);  // owned by its parent
-    if ((options & Captions) != 0) DirectoryTree->SetCaption(TranslateText(NString("Directory tree")), NCaptionType::Small);
+    if ((options & Captions) != 0)
+        DirectoryTree->SetCaption(TranslateText(NString("Directory tree")), NCaptionType::Small);
     NEventBase::ConnectMember(&DirectoryTree->OnSelectionChange, this, &NFileSelector::OnTreeSelection);
     DirectoryTree->SetFlag(NControlFlag::UseParentHelp);
     DirectoryTree->minimumVisibleRows = fileSelectorMinimumRows;

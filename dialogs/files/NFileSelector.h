@@ -33,8 +33,9 @@ public:
     static constexpr uint16_t FileButtons = 0x04;       // "Rename" and "Delete" under the list
     static constexpr uint16_t FolderIcons = 0x10;       // the tree shows folder icons
     static constexpr uint16_t FileIcons = 0x20;         // the list shows file icons
-    static constexpr uint16_t NoIconsForOneExtension = 0x40;  // with FileIcons: none when the filters hold one extension
-    static constexpr uint16_t NoDirectoryTree = 0x80;   // the tree is hidden, the list fills the selector
+    static constexpr uint16_t NoIconsForOneExtension =
+        0x40;                                          // with FileIcons: none when the filters hold one extension
+    static constexpr uint16_t NoDirectoryTree = 0x80;  // the tree is hidden, the list fills the selector
     // What every file dialog passes.
     static constexpr uint16_t StandardOptions = 0x76;
 

@@ -51,8 +51,8 @@ protected:
         FolderSession::TearDown();
     }
 
-    NFileSelector* MakeSelector(uint16_t options = NFileSelector::StandardOptions, const NFileFilterList* filters = nullptr,
-                        const NString& rootPath = NString()) {
+    NFileSelector* MakeSelector(uint16_t options = NFileSelector::StandardOptions,
+                                const NFileFilterList* filters = nullptr, const NString& rootPath = NString()) {
         window.reset();
         window = MakeWindow(u"FileSelectorWindow", 0, 0, 640, 400);
         selector = new NFileSelector(window.get(), NString("fileselector"), rootPath.IsEmpty() ? root : rootPath,
@@ -272,12 +272,12 @@ TEST_F(FileSelectorTest, TheButtonsDeleteAFileAndADirectory) {
     // "Drives" offers the drives and moves the root to the chosen one.
     {
         Script script(system, {[&] {
-            NMenu* menu = selector->DirectoryTree->driveMenu.Get();
-            ASSERT_NE(menu, nullptr);
-            EXPECT_EQ(menu->GetCount(), selector->DirectoryTree->driveList.Count());
-            menu->SetSelectedIndex(0, false);
-            menu->ActivateCurrentItem();
-        }});
+                          NMenu* menu = selector->DirectoryTree->driveMenu.Get();
+                          ASSERT_NE(menu, nullptr);
+                          EXPECT_EQ(menu->GetCount(), selector->DirectoryTree->driveList.Count());
+                          menu->SetSelectedIndex(0, false);
+                          menu->ActivateCurrentItem();
+                      }});
         access.ShowDrivesMenu();
     }
     ASSERT_GT(selector->DirectoryTree->driveList.Count(), 0);

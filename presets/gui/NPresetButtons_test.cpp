@@ -66,8 +66,9 @@ protected:
                 if (menu == nullptr || !menu->GetFlag(NControlFlag::WindowShown) || menu->modalResult != 0) continue;
                 for (int32_t i = 0; i < menu->GetCount(); ++i) {
                     NMenuItem* item = menu->GetItemAt(i);
-                    menuRows.push_back(NStringTestSupport::Utf8(item->GetContent() ? item->GetContent()->GetText() : NString()) + "=" +
-                                       std::to_string(int64_t(item->value)));
+                    menuRows.push_back(
+                        NStringTestSupport::Utf8(item->GetContent() ? item->GetContent()->GetText() : NString()) + "=" +
+                        std::to_string(int64_t(item->value)));
                 }
                 if (choice < 0) {
                     menu->Cancel();

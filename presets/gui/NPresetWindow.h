@@ -189,8 +189,8 @@ bool NPresetManagerT<X>::RunPresetMenu(NControl* owner, const NString& editInfo,
     }
     menu.AddItem(NMenuItem::CreateWithIconAndInfo(NString("Add"), editInfo, int32_t(NStdIcon::Add), 100001));
     menu.AddItem(NMenuItem::CreateWithIconAndInfo(NString("Edit"), editInfo, int32_t(NStdIcon::Process), 100000));
-    menu.AddItem(NMenuItem::CreateWithIconAndInfo(NString("Close"), closeInfo, int32_t(NStdIcon::Close),
-                                                  uint64_t(int64_t(-1))));
+    menu.AddItem(
+        NMenuItem::CreateWithIconAndInfo(NString("Close"), closeInfo, int32_t(NStdIcon::Close), uint64_t(int64_t(-1))));
     menu.ShowModal(owner);
     const int64_t result = menu.resultValue;
     if (result >= 0 && result < listed.Count()) {

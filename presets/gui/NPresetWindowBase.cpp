@@ -26,9 +26,9 @@ NSharedContent PresetWindowBaseText(const char* text) {
 // with the Tab key.
 NButton* PresetWindowBaseButton(NControl* parent, NLayoutBottom* row, const char* id, const char* caption,
                                 NStdIcon icon) {
-    auto* button = new NButton(parent, NString(id),  // owned by parent
-                               NContentData::CreateSharedWithTextAndIcon(TranslateText(NString(caption)),
-                                                                         int32_t(icon), 1));
+    auto* button =
+        new NButton(parent, NString(id),  // owned by parent
+                    NContentData::CreateSharedWithTextAndIcon(TranslateText(NString(caption)), int32_t(icon), 1));
     button->SetFlag(NControlFlag::TabStop, false);
     row->AddControl(button);
     return button;
@@ -319,8 +319,7 @@ void NPresetWindowBase::OnDeleteFolder() {
     Guarded([&] {
         NPresetTree* folder = SelectedFolder();
         if (folder == nullptr || folder->parent == nullptr) return;
-        if (!Confirm("Are you sure you want to delete selected folder including all presets and subfolders?"))
-            return;
+        if (!Confirm("Are you sure you want to delete selected folder including all presets and subfolders?")) return;
         // Neither the tree nor a pending selection may keep a node or a preset that goes.
         PendingPreset = nullptr;
         MoveTreeSelection(folder->parent);

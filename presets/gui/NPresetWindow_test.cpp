@@ -65,11 +65,10 @@ protected:
     // The preset file: root presets p1 (1), p2 (2), folder A with a1 (3), folder B inside A with b1 (4).
     void WriteStandardFile() {
         using PresetsTestSupport::PresetText;
-        PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets>" + PresetText("p1", 1, 0, 0, 0) +
-                                                 PresetText("p2", 2, 0, 0, 0) + "<Directory Name='A'>" +
-                                                 PresetText("a1", 3, 0, 0, 0) + "<Directory Name='B'>" +
-                                                 PresetText("b1", 4, 0, 0, 0) + "</Directory></Directory>" +
-                                                 "</NTestSynthpresets>");
+        PresetsTestSupport::WriteBytes(
+            path, "<NTestSynthpresets>" + PresetText("p1", 1, 0, 0, 0) + PresetText("p2", 2, 0, 0, 0) +
+                      "<Directory Name='A'>" + PresetText("a1", 3, 0, 0, 0) + "<Directory Name='B'>" +
+                      PresetText("b1", 4, 0, 0, 0) + "</Directory></Directory>" + "</NTestSynthpresets>");
         std::string bytes = PresetsTestSupport::ReadBytes(path);
         for (char& c : bytes)
             if (c == '\'') c = '"';
@@ -427,8 +426,8 @@ TEST_F(PresetWindowTest, WriteFailureShowsTheErrorBox) {
 struct PresetWindowTestChooser {
     static inline std::vector<std::string> calls;
     static inline NString answer;
-    static bool Choose(NControl*, bool save, const NString& title, const NString& filterName,
-                       const NString& extensions, NString& path) {
+    static bool Choose(NControl*, bool save, const NString& title, const NString& filterName, const NString& extensions,
+                       NString& path) {
         calls.push_back(std::string(save ? "save:" : "open:") + Utf8(title) + "|" + Utf8(filterName) + "|" +
                         Utf8(extensions));
         if (answer.IsEmpty()) return false;
@@ -524,8 +523,9 @@ struct PresetWindowTestExchange {
         ++runs;
         if (fail) throw NException(NString(), NString("offline"));
         EXPECT_EQ(id, NString("shop"));
-        PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets LastOnlineExchange=\"2999-01-01 00:00:00\">"
-                                             "<Directory Name=\"Shared\"/></NTestSynthpresets>");
+        PresetsTestSupport::WriteBytes(path,
+                                       "<NTestSynthpresets LastOnlineExchange=\"2999-01-01 00:00:00\">"
+                                       "<Directory Name=\"Shared\"/></NTestSynthpresets>");
         return 1;
     }
 };
@@ -576,8 +576,9 @@ TEST_F(PresetWindowTest, SelectPresetAndTheSavedFolderPath) {
     };
     for (const Case& c : {Case{3, "b1", 0}, Case{1, "p1,p2", 1}, Case{1, "p1,p2", 1}, Case{2, "a1", 0}}) {
         window->SelectPreset(presets[c.preset]);
-        EXPECT_EQ(window->SelectedFolder(), window->Presets.Root.FindByData(
-                                                c.preset < 2 ? &window->Presets.Document : presets[c.preset]->Parent()));
+        EXPECT_EQ(
+            window->SelectedFolder(),
+            window->Presets.Root.FindByData(c.preset < 2 ? &window->Presets.Document : presets[c.preset]->Parent()));
         EXPECT_EQ(Rows(*window), c.rows);
         EXPECT_EQ(window->PresetList->current, c.row);
     }
