@@ -268,6 +268,13 @@ inline void WritePng(NWindowSystemOffscreen& system, NControl* window, const NSt
     picture.SavePNG(file);
 }
 
+// Wakes the system's loop when a scripted step ends, also when an assertion leaves the step early, so the
+// loop comes back idle for the next step.
+struct WakeOnExit {
+    NWindowSystemOffscreen& system;
+    ~WakeOnExit() { system.Wake(); }
+};
+
 // Runs steps one by one whenever a modal loop of the system finds nothing to do; once they are used up
 // the loops are asked to quit, so that a test whose window never closes ends instead of waiting. Target:
 // the off-screen system or a driver.

@@ -230,11 +230,7 @@ TEST_F(EnvelopeEditors, WindowOkKeepsTheEditsAndEveryOtherEndRestores) {
         int32_t seenBeforeEnd = 0;
         system.AdvanceClock(1000);
         Script script(system, {[&] {
-                                   // The loop comes back idle for the next step, even after a failure here.
-                                   struct Wake {
-                                       NWindowSystemOffscreen& system;
-                                       ~Wake() { system.Wake(); }
-                                   } wake{system};
+                                   NGuiTestSupport::WakeOnExit wake{system};
                                    InsertInMiddle(editor.graph, *editor.graphEditor);
                                    envelope.points[0].y = 0.5;
                                    ASSERT_TRUE(editor.graph.DeletePointAt(

@@ -560,11 +560,7 @@ TEST_F(StepSequencerEditorTest, OkKeepsTheEditsAndEveryOtherEndRestoresThem) {
         int32_t seenBeforeEnd = 0;
         system.AdvanceClock(1000);
         Script script(system, {[&] {
-                                   // The loop comes back idle for the next step, even after a failure here.
-                                   struct Wake {
-                                       NWindowSystemOffscreen& system;
-                                       ~Wake() { system.Wake(); }
-                                   } wake{system};
+                                   NGuiTestSupport::WakeOnExit wake{system};
                                    editor->countValue.Set(20);
                                    editor->OnCountChanged(nullptr);
                                    editor->graph.selectedType = 4;
@@ -797,10 +793,7 @@ TEST_F(StepSequencerEditorTest, TheSignalShapeEditorsEditButtonOpensIt) {
     NStepSequencerEditor* opened = nullptr;
     system.AdvanceClock(1000);
     Script script(system, {[&] {
-                               struct Wake {
-                                   NWindowSystemOffscreen& system;
-                                   ~Wake() { system.Wake(); }
-                               } wake{system};
+                               NGuiTestSupport::WakeOnExit wake{system};
                                const NList<NControl*>& windows = session.Root().topLevelWindows;
                                opened = dynamic_cast<NStepSequencerEditor*>(windows[windows.Count() - 1]);
                                ASSERT_NE(opened, nullptr);
