@@ -63,6 +63,20 @@ protected:
     ~NAdapterMeterSet() = default;
 };
 
+// The editor's band graph and band editor as the multiband layer sees them. GUI thread only.
+class NMultiBandBandView {
+public:
+    // The band editor rebuilds its per-band value displays (called under the processing lock).
+    virtual void UpdateBandParameterDisplay() = 0;
+    // The edited band changed: the band editor shows the controls of the existing bands only.
+    virtual void ShowSelectedBand() = 0;
+    // The band graph asks to be redrawn.
+    virtual void InvalidateBandGraph() = 0;
+
+protected:
+    ~NMultiBandBandView() = default;
+};
+
 // What the multiband layer needs of the plug-in object that owns it.
 class NMultiBandPluginLink {
 public:
@@ -152,6 +166,29 @@ public:
     void SetMetering(bool shown, int32_t first, int32_t count) noexcept;
     // Audio thread, after a host block: the band meters take their values.
     void BandMetersTakeValues() noexcept;
+
+    // ---- Band switches (GUI thread) -----------------------------------------------------------------
+    // Each change is published to the audio path like any other layout change; solo is never set on
+    // its own: a band is soloed exactly when it is the only band in use left unmuted (never with one
+    // band).
+    enum BandSwitchKind : int32_t { BandSwitchMute = 0, BandSwitchSolo = 1, BandSwitchBypass = 2 };
+    // The editor's band view (null removes).
+    void SetBandView(NMultiBandBandView* view) noexcept { bandView_ = view; }
+    // Recomputes every solo flag from the mutes, publishes, and refreshes the band display (after
+    // the caller changed a mute).
+    void UpdateSoloStates();
+    // on: every band in use but band b is muted, b unmuted; off: every band in use unmuted. Then as
+    // UpdateSoloStates.
+    void SetSolo(int32_t band, bool on);
+    // The band graph's mute, solo or bypass button of band b was clicked. Mute: toggles it (solo
+    // follows). Solo: SetSolo(b, not soloed), and a band now soloed becomes the edited band. Bypass:
+    // toggles it, nothing else. A band not in use or another kind changes nothing; the band graph is
+    // redrawn in every case.
+    void OnBandSwitch(int32_t band, int32_t kind);
+    // Makes band b (clamped to the bands in use) the edited band and redraws the band graph.
+    void SelectBand(int32_t band);
+    // Under the processing lock, the band editor rebuilds its per-band value displays.
+    void UpdateBandParameterDisplay();
 
     // ---- Layout ------------------------------------------------------------------------------------
     // Recomputes the solo flags (when asked), designs the crossover in use from the limits, rate and
@@ -292,8 +329,11 @@ private:
     void KeepLimitsOrdered();
     // levels: the level atomics take the records' values too (a settings-side change of them).
     void OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels = true);
+    // Under the settings lock, after a switch changed: publishes the switches, leaving the levels.
+    void PublishSwitchesLocked(bool updateSolo) noexcept;
 
     NMultiBandPluginLink* link_;
+    NMultiBandBandView* bandView_ = nullptr;
     NOwnerPointer<NAudioEffectPluginHost> hosts_[MaxBands];
     NAudioEffectPlugin* effects_[MaxBands] = {};
     NXMLItem defaultBandSettings_;

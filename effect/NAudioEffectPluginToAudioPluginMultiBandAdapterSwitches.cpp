@@ -1,0 +1,80 @@
+// The band mute, solo and bypass switches of the multiband layer.
+
+#include <algorithm>
+
+#include "core/threads/NLock.h"
+#include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PublishSwitchesLocked(bool updateSolo) noexcept {
+    try {
+        // The levels may be newer than their records (a host automating meanwhile): they stay.
+        OnGlobalChangeLocked(updateSolo, false, false);
+    } catch (...) {
+        // A failed design keeps the last published one.
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::UpdateSoloStates() {
+    {
+        NSynchronizerHolder hold(&settingsLock_);
+        PublishSwitchesLocked(true);
+    }
+    // Outside the settings lock: the display takes the processing lock, which comes first.
+    UpdateBandParameterDisplay();
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetSolo(int32_t band, bool on) {
+    {
+        NSynchronizerHolder hold(&settingsLock_);
+        const int32_t count = std::clamp(BandCount, 1, MaxBands);
+        for (int32_t i = 0; i < count; ++i) Mute[i] = on && i != band;
+        PublishSwitchesLocked(true);
+    }
+    UpdateBandParameterDisplay();
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnBandSwitch(int32_t band, int32_t kind) {
+    // The event carries plain integers: a band outside the layout addresses no switch.
+    const bool inUse = band >= 0 && band < std::clamp(BandCount, 1, MaxBands);
+    if (inUse) {
+        switch (kind) {
+        case BandSwitchMute: {
+            {
+                NSynchronizerHolder hold(&settingsLock_);
+                Mute[band] = !Mute[band];
+                PublishSwitchesLocked(true);
+            }
+            UpdateBandParameterDisplay();
+            break;
+        }
+        case BandSwitchSolo: {
+            SetSolo(band, !Solo[band]);
+            if (Solo[band]) SelectBand(band);
+            break;
+        }
+        case BandSwitchBypass: {
+            NSynchronizerHolder hold(&settingsLock_);
+            Bypass[band] = !Bypass[band];
+            PublishSwitchesLocked(false);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (bandView_ != nullptr) bandView_->InvalidateBandGraph();
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::SelectBand(int32_t band) {
+    SelectedBand = std::clamp(band, 0, std::clamp(BandCount, 1, MaxBands) - 1);
+    SelectedBandChanged = true;
+    if (bandView_ != nullptr) {
+        bandView_->ShowSelectedBand();
+        bandView_->InvalidateBandGraph();
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::UpdateBandParameterDisplay() {
+    if (bandView_ == nullptr) return;
+    NSynchronizerHolder processing(link_ != nullptr ? link_->ProcessingLock() : nullptr);
+    bandView_->UpdateBandParameterDisplay();
+}
