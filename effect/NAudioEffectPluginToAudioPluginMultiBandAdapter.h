@@ -331,6 +331,7 @@ private:
     void OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels = true);
     // Under the settings lock, after a switch changed: publishes the switches, leaving the levels.
     void PublishSwitchesLocked(bool updateSolo) noexcept;
+    void SetSoloLocked(int32_t band, bool on) noexcept;
 
     NMultiBandPluginLink* link_;
     NMultiBandBandView* bandView_ = nullptr;

@@ -23,12 +23,16 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::UpdateSoloStates() {
     UpdateBandParameterDisplay();
 }
 
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetSoloLocked(int32_t band, bool on) noexcept {
+    const int32_t count = std::clamp(BandCount, 1, MaxBands);
+    for (int32_t i = 0; i < count; ++i) Mute[i] = on && i != band;
+    PublishSwitchesLocked(true);
+}
+
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::SetSolo(int32_t band, bool on) {
     {
         NSynchronizerHolder hold(&settingsLock_);
-        const int32_t count = std::clamp(BandCount, 1, MaxBands);
-        for (int32_t i = 0; i < count; ++i) Mute[i] = on && i != band;
-        PublishSwitchesLocked(true);
+        SetSoloLocked(band, on);
     }
     UpdateBandParameterDisplay();
 }
@@ -48,8 +52,15 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnBandSwitch(int32_t band,
             break;
         }
         case BandSwitchSolo: {
-            SetSolo(band, !Solo[band]);
-            if (Solo[band]) SelectBand(band);
+            bool soloed = false;
+            {
+                // Solo is read where it is written: a state being read meanwhile may change it.
+                NSynchronizerHolder hold(&settingsLock_);
+                SetSoloLocked(band, !Solo[band]);
+                soloed = Solo[band];
+            }
+            UpdateBandParameterDisplay();
+            if (soloed) SelectBand(band);
             break;
         }
         case BandSwitchBypass: {

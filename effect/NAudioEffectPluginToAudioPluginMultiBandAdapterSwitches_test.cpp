@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,9 @@
 namespace {
 
 using SwitchesAdapter = NAudioEffectPluginToAudioPluginMultiBandAdapter;
+
+// A tone in the middle of each of four default bands (split at 200, 1000 and 5000 Hz).
+constexpr double SwitchesTones[4] = {60.0, 450.0, 2200.0, 12000.0};
 
 // Counts what the adapter asks of the editor's band view.
 class SwitchesView : public NMultiBandBandView {
@@ -201,7 +206,6 @@ TEST(MultiBandSwitches, OperationsKeepSoloDerivedFromMutes) {
 // After the clicks, a tone in the middle of each of four bands is heard exactly when its band is
 // not muted (a bypassed pass-through band sounds like an active one); the output stays finite.
 TEST(MultiBandSwitches, ProcessingMutesExactlyTheMutedBands) {
-    const double tones[4] = {60.0, 450.0, 2200.0, 12000.0};  // bands split at 200, 1000 and 5000 Hz
     struct Case {
         const char* name;
         std::vector<std::pair<int32_t, int32_t>> clicks;  // band, kind
@@ -220,11 +224,46 @@ TEST(MultiBandSwitches, ProcessingMutesExactlyTheMutedBands) {
         auto a = SwitchesMakeAdapter(4);
         for (const auto& [band, kind] : c.clicks) a->OnBandSwitch(band, kind);
         for (int32_t b = 0; b < 4; ++b) {
-            const double gain = SwitchesToneGain(*a, tones[b]);
+            const double gain = SwitchesToneGain(*a, SwitchesTones[b]);
             if (c.heard[b])
                 EXPECT_GT(gain, 0.7) << "band " << b;
             else
                 EXPECT_LT(gain, 0.15) << "band " << b;
         }
+    }
+}
+
+// Clicks on the GUI thread while blocks run on another: every block plays a published layout, the
+// output stays finite, and the layout the clicks leave behind is the one heard afterwards.
+TEST(MultiBandSwitches, ClicksWhileBlocksRun) {
+    auto a = SwitchesMakeAdapter(4);
+    ASSERT_TRUE(a->Prepare(1, 48000.0, 128));
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> unfinite{0};
+    std::thread audio([&] {
+        std::vector<float> in(128), out(128);
+        for (int32_t k = 0; !stop.load(std::memory_order_relaxed); ++k) {
+            for (int32_t i = 0; i < 128; ++i) in[i] = static_cast<float>(0.5 * std::sin(0.05 * (k * 128 + i)));
+            const float* ins[1] = {in.data()};
+            float* outs[1] = {out.data()};
+            a->Process(ins, outs, 128);
+            for (float v : out)
+                if (!std::isfinite(v)) unfinite.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int32_t round = 0; round < 300; ++round) a->OnBandSwitch(round % 4, round % 3);
+    stop.store(true, std::memory_order_relaxed);
+    audio.join();
+    EXPECT_EQ(unfinite.load(), 0);
+    // Whatever mutes the clicks left, the solo flags agree with them.
+    int32_t unmuted = 0;
+    for (int32_t b = 0; b < 4; ++b) unmuted += a->Mute[b] ? 0 : 1;
+    for (int32_t b = 0; b < 4; ++b) EXPECT_EQ(a->Solo[b], !a->Mute[b] && unmuted == 1) << "band " << b;
+    for (int32_t b = 0; b < 4; ++b) {
+        const double gain = SwitchesToneGain(*a, SwitchesTones[b]);
+        if (a->Mute[b])
+            EXPECT_LT(gain, 0.15) << "band " << b;
+        else
+            EXPECT_GT(gain, 0.7) << "band " << b;
     }
 }
