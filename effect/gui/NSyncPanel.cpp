@@ -84,8 +84,23 @@ NSyncPanel::NSyncPanel(NControl* parent, NLFO& modulator) : NPanel(parent, u"Syn
 
 NSyncPanel::~NSyncPanel() = default;
 
-void NSyncPanel::Commit() {
-    modulator.SetSyncSettings(enabledButton->IsSwitched(), lengthValue_->Get(), typeValue_->Get(), phaseValue_->Get());
+void NSyncPanel::Commit(const NObject* sender) {
+    // Only the edited setting comes from the panel: the others are taken as the modulator holds them, so that
+    // an edit never writes back a value a host changed since the panel was built.
+    const NLFO& m = modulator;
+    bool on = m.hostSync.Enabled != 0;
+    int32_t length = m.syncLength.v.e.index;
+    int32_t type = m.syncType.v.e.index;
+    double phase = m.syncPhase.v.f.value;
+    if (sender == lengthSwitcher)
+        length = lengthValue_->Get();
+    else if (sender == typeSwitcher)
+        type = typeValue_->Get();
+    else if (sender == phaseTracker)
+        phase = phaseValue_->Get();
+    else
+        on = enabledButton->IsSwitched();
+    modulator.SetSyncSettings(on, length, type, phase);
 }
 
 void NSyncPanel::Announce() {
@@ -95,13 +110,13 @@ void NSyncPanel::Announce() {
     OnSyncChange.CallNow(record);
 }
 
-void NSyncPanel::OnChanged(NOnNotifyParams*) {
-    Commit();
+void NSyncPanel::OnChanged(NOnNotifyParams* params) {
+    Commit(params != nullptr ? params->sender : nullptr);
     Announce();
 }
 
 void NSyncPanel::OnEnabledChanged(NOnItemParams<NCaptionButton*>*) {
-    Commit();
+    Commit(nullptr);
     Announce();
 }
 

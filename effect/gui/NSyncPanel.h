@@ -27,8 +27,8 @@ public:
     NSyncPanel(NControl* parent, NLFO& modulator);
     ~NSyncPanel() override;
 
-    // A value of the three controls changed, or the switch was clicked: the four settings go into the
-    // modulator (the note factor follows), then OnSyncChange's handlers are called.
+    // A value of the three controls changed, or the switch was clicked: that setting goes into the modulator
+    // (the note factor follows), then OnSyncChange's handlers are called.
     void OnChanged(NOnNotifyParams* params);
     // After a click of the switch: the controls inside follow it, the panel is repainted and OnSyncChange's
     // handlers are called.
@@ -47,7 +47,8 @@ public:
 
 private:
     void OnEnabledChanged(NOnItemParams<NCaptionButton*>* params);
-    void Commit();
+    // Writes the setting of the control that sent the change (the switch for any other sender).
+    void Commit(const NObject* sender);
     void Announce();
 
     // The values the controls show and edit (owned by their controls).

@@ -200,6 +200,22 @@ TEST_F(NSyncPanelTest, EditsWriteTheSettings) {
     EXPECT_EQ(modulator.hostSync.Enabled, 1);
 }
 
+// An edit writes only its own setting: a value a host changed after the panel was built stays.
+TEST_F(NSyncPanelTest, AnEditKeepsTheOtherSettingsAsTheModulatorHoldsThem) {
+    modulator.SetSyncSettings(true, 9, 0, 0.25);
+    Open();
+    modulator.SetSyncSettings(true, 9, 2, 0.75);  // as a host would
+    panel->lengthSwitcher->StepUp(nullptr);
+    Settle();
+    EXPECT_EQ(modulator.hostSync.LengthIndex, 10);
+    EXPECT_EQ(modulator.hostSync.TypeIndex, 2);
+    EXPECT_DOUBLE_EQ(modulator.hostSync.Phase, 0.75);
+    EXPECT_DOUBLE_EQ(modulator.hostSync.NoteFactor, 8.0 * 1.3333333333333333);
+    ClickSwitch(false);
+    EXPECT_EQ(modulator.hostSync.Enabled, 0);
+    EXPECT_EQ(modulator.hostSync.TypeIndex, 2);
+}
+
 // A stored length or type outside its list shows clamped and is written back clamped, without an
 // announcement; a phase outside 0..1 shows clamped.
 TEST_F(NSyncPanelTest, OutOfRangeStoredValuesShowClamped) {
