@@ -58,6 +58,15 @@ double NLFO::UpdateNoteLength() {
     return hostSync.NoteFactor;
 }
 
+void NLFO::SetSyncSettings(bool on, int32_t lengthIndex, int32_t typeIndex, double phaseOffset) {
+    NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : nullptr);
+    hostSync.Enabled = on ? 1 : 0;
+    syncLength.v.e.index = lengthIndex;
+    syncType.v.e.index = typeIndex;
+    if (std::isfinite(phaseOffset)) syncPhase.v.f.value = std::fmin(std::fmax(phaseOffset, 0.0), 1.0);
+    UpdateNoteLength();
+}
+
 void NLFO::ResetToDefaults() {
     if (TargetCount() > 0) {
         RemoveAllButFirst();

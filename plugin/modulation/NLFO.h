@@ -169,6 +169,11 @@ public:
     // The note factor (cycles per whole note): 2^(Length - 7), x1.5 for triplets, x4/3 for dotted notes;
     // stored in the sync record and returned.
     double UpdateNoteLength();
+    // The editor's change of the synchronisation settings: under the processing lock the switch, the length
+    // and type (clamped into their lists) and the phase (clamped into 0..1; not a number keeps the phase)
+    // go into the descriptions and the sync record, and the note factor is recomputed, so that a running
+    // block never sees a half-written set.
+    void SetSyncSettings(bool on, int32_t lengthIndex, int32_t typeIndex, double phaseOffset);
 
     // The model half of the editor's target commands: the target at position
     // takes the new parameter (its old parameter gets its restore value back),

@@ -80,6 +80,39 @@ TEST(NLFO, NoteLengthFollowsLengthAndType) {
     EXPECT_DOUBLE_EQ(lfo->UpdateNoteLength(), 128.0);
 }
 
+// The editor's sync edit lands whole under the processing lock: indexes clamped into their tables, the
+// phase into 0..1, a phase that is not a number leaves the phase alone.
+TEST(NLFO, SyncSettingsFromTheEditorLandUnderTheLock) {
+    struct Case {
+        bool on;
+        int32_t length, type;
+        double phase;
+        int32_t length2, type2;
+        double phase2, factor;
+    } cases[] = {{true, 9, 1, 0.5, 9, 1, 0.5, 6.0},
+                 {false, 20, -1, 3.0, 14, 0, 1.0, 128.0},
+                 {true, -5, 9, -1.0, 0, 2, 0.0, 1.0 / 96.0},
+                 {true, 7, 0, std::nan(""), 7, 0, 0.0, 1.0}};
+    FakeHost host({"A"});
+    NLFO lfo;
+    lfo.owner = &host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const int32_t taken = host.lock.acquisitions;
+        lfo.SetSyncSettings(c.on, c.length, c.type, c.phase);
+        EXPECT_GT(host.lock.acquisitions, taken);
+        EXPECT_EQ(host.lock.depth, 0);
+        EXPECT_EQ(lfo.hostSync.Enabled, c.on ? 1 : 0);
+        EXPECT_EQ(lfo.syncLength.v.e.index, c.length2);
+        EXPECT_EQ(lfo.syncType.v.e.index, c.type2);
+        EXPECT_EQ(lfo.hostSync.LengthIndex, c.length2);
+        EXPECT_EQ(lfo.hostSync.TypeIndex, c.type2);
+        EXPECT_DOUBLE_EQ(lfo.syncPhase.v.f.value, c.phase2);
+        EXPECT_DOUBLE_EQ(lfo.hostSync.Phase, c.phase2);
+        EXPECT_DOUBLE_EQ(lfo.hostSync.NoteFactor, c.factor);
+    }
+}
+
 NXMLItem* Sub(NXMLItem& item, const char* name) { return item.FindSubItem(NString(name)); }
 
 TEST(NLFO, AResetModulatorWritesWhereResetAndStorageDefaultsDiffer) {
