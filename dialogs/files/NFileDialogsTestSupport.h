@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
 #include "controls/edit/NEdit.h"
+#include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
@@ -43,7 +46,20 @@ protected:
         NFile::CreatePath(root);
     }
     void TearDown() override {
-        if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+        // Under Wine, removing the folder right after the dialog let go of it now and then fails while the
+        // system still holds an entry: it is tried again for two seconds before that counts as a failure.
+        for (int32_t attempt = 0;; ++attempt) {
+            try {
+                if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+                return;
+            } catch (const NException& e) {
+                if (attempt == 20) {
+                    ADD_FAILURE() << "test folder not removed: " << NStringTestSupport::Utf8(e.Message());
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
     }
 
     NString Path(const char* relative) const { return CombinePaths(root, NString(relative)); }
