@@ -4,6 +4,7 @@
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
 #include "core/text/NStringList.h"
+#include "graphics/NRect.h"
 
 NStringListBoxWithTree::NStringListBoxWithTree(NControl* parent, const NString& id, const NString& rootText)
     : NContainer(parent, id) {
@@ -140,3 +141,27 @@ const NStringListBoxWithTree::Entry* NStringListBoxWithTree::GetSelectedEntry() 
 }
 
 void NStringListBoxWithTree::OnTreeSelection(NOnNotifyParams*) { RefreshItems(); }
+
+NStringListBoxWithTreeWindow::NStringListBoxWithTreeWindow(const NString& id, const NString& title,
+                                                           const NString& rootText)
+    : NStringListBoxWithTree(nullptr, id, rootText) {
+    NWindow::InitializeWindow(this, nullptr, title, true, 0, 0, 1, 1, 0);
+    auto hold = LockExclusive();
+    SetFlag(NControlFlag::SaveSubControlState, false);
+    SetCaptionFlags(static_cast<uint8_t>(captionFlags & ~8));  // no help button
+    NEventBase::ConnectMember(&list->leftDoubleClick, this, &NStringListBoxWithTreeWindow::OnListDoubleClick);
+    NEventBase::ConnectMember(&listSingle->leftDoubleClick, this, &NStringListBoxWithTreeWindow::OnListDoubleClick);
+    NControl::AddOkCancelButtons(this, true);
+}
+
+void NStringListBoxWithTreeWindow::OnListDoubleClick(NOnClickParams* params) {
+    {
+        auto hold = LockShared();
+        StringList* shown = listSingle->IsVisibleOnScreen() ? listSingle : list;
+        if (shown->GetCurrentItem() == nullptr) return;
+        // The list makes the row nearest to the pointer current, also below the last row.
+        const NRect row = shown->GetItemRect(shown->current);
+        if (!row.Contains(params->x - shown->windowX, params->y - shown->windowY)) return;
+    }
+    NWindow::Close(this, 1);
+}

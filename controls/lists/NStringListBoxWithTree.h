@@ -21,6 +21,7 @@ class NSplitter;
 class NTreeControl;
 struct NTreeControlItem;
 struct NOnNotifyParams;
+struct NOnClickParams;
 
 class NStringListBoxWithTree : public NContainer {
 public:
@@ -80,4 +81,15 @@ public:
 private:
     void OnTreeSelection(NOnNotifyParams* params);
     static int32_t BucketOf(const NString& path) noexcept;
+};
+
+// The same control as a modal dialog with OK and Cancel (shown with ShowModal; 1 for OK). A double-click on
+// a row of the shown list closes it with OK.
+class NStringListBoxWithTreeWindow : public NStringListBoxWithTree {
+public:
+    NStringListBoxWithTreeWindow(const NString& id, const NString& title, const NString& rootText);
+
+    // Closes with OK when the shown list's selected row lies under the double-click; a double-click on an
+    // empty place of the list does nothing.
+    void OnListDoubleClick(NOnClickParams* params);
 };

@@ -219,3 +219,71 @@ TEST_F(StringListsWithTree, PaintsBothPresentations) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace NGuiTestSupport;
+
+class StringListWindows : public ::testing::Test {
+protected:
+    StringListWindows() : session(new NTestStyle), system(session.System()) {}
+
+    std::unique_ptr<NStringListBoxWithTreeWindow> Make(bool withPaths) {
+        auto made =
+            std::make_unique<NStringListBoxWithTreeWindow>(NString("selector"), NString("Pick"), NString("Global"));
+        made->SetFlag(NControlFlag::MoveToScreenCentre, false);
+        made->SetSize(600, 400);
+        for (int32_t i = 0; i < 3; ++i)
+            made->AddString(NString(withPaths ? "Band - One" : ""), NString(" - "), NString::Printf("p%d", i), 100 + i);
+        return made;
+    }
+    // A double-click at a point of the shown list (control coordinates).
+    void DoubleClickList(NStringListBoxWithTreeWindow& shown, int32_t x, int32_t y) {
+        NStringListBoxWithTree::StringList* target = shown.ShownList();
+        system.AdvanceClock(1000);
+        DoubleClick(system, &shown, target->windowX + x, target->windowY + y);
+        ASSERT_TRUE(Drain(system));
+    }
+
+    Session session;
+    NWindowSystemOffscreen& system;
+};
+
+// A double-click on a row closes with OK and the chosen row gives the entry; one below the rows does not
+// close, nor does Cancel choose.
+TEST_F(StringListWindows, DoubleClickOnARowChoosesIt) {
+    for (bool withPaths : {false, true}) {
+        SCOPED_TRACE(withPaths);
+        auto window = Make(withPaths);
+        EXPECT_FALSE(window->GetFlag(NControlFlag::SaveSubControlState));
+        EXPECT_EQ(window->captionFlags & 8, 0);
+        bool stayedOpen = false;
+        int32_t result = 0;
+        {
+            Script script(system, {[&] {
+                                       WakeOnExit wake{system};
+                                       window->SelectByValue(100);
+                                   },
+                                   [&] {
+                                       WakeOnExit wake{system};
+                                       NStringListBoxWithTree::StringList* shown = window->ShownList();
+                                       const NRect last = shown->GetItemRect(2);
+                                       DoubleClickList(*window, last.left + 5, last.bottom + 40);
+                                       stayedOpen = window->GetFlag(NControlFlag::WindowShown);
+                                   },
+                                   [&] {
+                                       WakeOnExit wake{system};
+                                       const NRect second = window->ShownList()->GetItemRect(1);
+                                       DoubleClickList(*window, second.left + 5, (second.top + second.bottom) / 2);
+                                   }});
+            result = window->ShowModal(nullptr);
+        }
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(window->ShownList(), withPaths ? window->list : window->listSingle);
+        ASSERT_NE(window->GetSelectedEntry(), nullptr);
+        EXPECT_EQ(window->GetSelectedEntry()->value, 101);
+    }
+}
+
+}  // namespace
