@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -44,7 +45,7 @@ double SwitchesToneGain(SwitchesAdapter& a, double hz) {
     double inSum = 0.0, outSum = 0.0;
     for (int32_t done = 0; done < settle + measured; done += block) {
         for (int32_t i = 0; i < block; ++i)
-            in[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * (done + i) / rate));
+            in[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * hz * (done + i) / rate));
         const float* ins[1] = {in.data()};
         float* outs[1] = {out.data()};
         a.Process(ins, outs, block);
