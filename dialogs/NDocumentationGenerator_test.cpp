@@ -77,17 +77,6 @@ struct DocGenTestKnob : NControl {
     }
 };
 
-// The file names a page refers to in "images/", in order.
-std::vector<std::string> DocGenTestPictures(const std::string& page) {
-    std::vector<std::string> names;
-    const std::string head = "src=\"images/";
-    for (size_t at = page.find(head); at != std::string::npos; at = page.find(head, at + 1)) {
-        const size_t start = at + head.size();
-        names.push_back(page.substr(start, page.find('"', start) - start));
-    }
-    return names;
-}
-
 class DocumentationGenerator : public NHelpTestSupport::FolderTest {
 protected:
     DocumentationGenerator() : session(new NTestStyle), system(session.System()) {
@@ -251,7 +240,7 @@ TEST_F(DocumentationGenerator, MainWindowPage) {
             {"controls/Main_gain.png", {knob->ShownWidth(), knob->ShownHeight()}},
             {"Main_box_inner.png", {inner->ShownWidth(), inner->ShownHeight()}},
         };
-        const std::vector<std::string> pictures = DocGenTestPictures(text);
+        const std::vector<std::string> pictures = NHelpTestSupport::PagePictures(text);
         for (const auto& [name, size] : expected) {
             SCOPED_TRACE(name);
             ASSERT_NE(std::find(pictures.begin(), pictures.end(), name), pictures.end());
@@ -290,7 +279,7 @@ TEST_F(DocumentationGenerator, DialogPageAndFreshImagesFolder) {
         EXPECT_EQ(text.find("<h2>Knob</h2>"), std::string::npos);
         EXPECT_EQ(text.substr(text.size() - 9), "\n</body>\n");
         EXPECT_FALSE(NFile::Exists(stale));
-        for (const std::string& name : DocGenTestPictures(text))
+        for (const std::string& name : NHelpTestSupport::PagePictures(text))
             EXPECT_TRUE(NFile::Exists(CombinePaths(images, NString(name.c_str())))) << name;
     }
 }
@@ -333,7 +322,7 @@ TEST_F(DocumentationGenerator, HostileNamesStayInsideTheirFolders) {
     ASSERT_TRUE(Drain(system));
     NDocumentationGenerator::GenerateDocumentation(window.get(), page);
     const std::string text = DocGenTestRead(page);
-    const std::vector<std::string> pictures = DocGenTestPictures(text);
+    const std::vector<std::string> pictures = NHelpTestSupport::PagePictures(text);
     ASSERT_FALSE(pictures.empty());
     for (const std::string& name : pictures) {
         EXPECT_EQ(name.find('/'), std::string::npos) << name;

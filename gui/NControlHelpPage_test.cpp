@@ -42,17 +42,6 @@ std::string Read(NMemoryStream& stream) {
     return std::string(reinterpret_cast<const char*>(stream.Block()->data), size_t(stream.GetSize()));
 }
 
-// The file names the page refers to, in order.
-std::vector<std::string> Pictures(const std::string& page) {
-    std::vector<std::string> names;
-    const std::string head = "src=\"images/";
-    for (size_t at = page.find(head); at != std::string::npos; at = page.find(head, at + 1)) {
-        const size_t start = at + head.size();
-        names.push_back(page.substr(start, page.find('"', start) - start));
-    }
-    return names;
-}
-
 class NControlHelpPageTest : public NHelpTestSupport::FolderTest {
 protected:
     void SetUp() override {
@@ -146,7 +135,7 @@ TEST_F(NControlHelpPageTest, WindowTree) {
               "<ul><li>Click it.<br /></li><li>Or press Space.</li></ul>");
 
     // Every picture named exists and is sound.
-    std::vector<std::string> names = Pictures(written);
+    std::vector<std::string> names = NHelpTestSupport::PagePictures(written);
     names.push_back("controls/Main_gain.png");
     for (const std::string& name : names) {
         const NString path = CombinePaths(images, NString::CopyText(name.c_str()));

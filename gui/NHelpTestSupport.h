@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
@@ -28,6 +29,17 @@ protected:
 
     NString root;
 };
+
+// The file names a help page refers to in "images/", in order.
+inline std::vector<std::string> PagePictures(const std::string& page) {
+    std::vector<std::string> names;
+    const std::string head = "src=\"images/";
+    for (size_t at = page.find(head); at != std::string::npos; at = page.find(head, at + 1)) {
+        const size_t start = at + head.size();
+        names.push_back(page.substr(start, page.find('"', start) - start));
+    }
+    return names;
+}
 
 // Whether pngcheck finds the file sound; true (with a note) where pngcheck cannot be started.
 inline bool PassesPngcheck(const NString& path) {
