@@ -40,7 +40,7 @@ public:
         header->capacity = -static_cast<int32_t>(next_ - block_);
         header->references = 0;
         auto* text = reinterpret_cast<char16_t*>(next_ + NString::HeaderSize);
-        std::memcpy(text, units, static_cast<size_t>(count) * sizeof(char16_t));
+        CopyUnits(text, units, static_cast<size_t>(count) * sizeof(char16_t));
         text[count] = 0;
         next_ += size;
         ++handed_;
@@ -91,6 +91,36 @@ private:
     static constexpr size_t LargestBlockSize = 65536 - 64;
 
     // Header, units and terminator, rounded to 4 bytes for the next header.
+    // Most texts are a few units long: two overlapping moves of a fixed size
+    // instead of a call of the general copy, never touching a byte outside
+    // either range.
+    static void CopyUnits(void* to, const void* from, size_t bytes) noexcept {
+        auto* d = static_cast<char*>(to);
+        const auto* s = static_cast<const char*>(from);
+        if (bytes > 32) {
+            std::memcpy(d, s, bytes);
+        } else if (bytes >= 16) {
+            char a[16], b[16];
+            std::memcpy(a, s, 16);
+            std::memcpy(b, s + bytes - 16, 16);
+            std::memcpy(d, a, 16);
+            std::memcpy(d + bytes - 16, b, 16);
+        } else if (bytes >= 8) {
+            uint64_t a, b;
+            std::memcpy(&a, s, 8);
+            std::memcpy(&b, s + bytes - 8, 8);
+            std::memcpy(d, &a, 8);
+            std::memcpy(d + bytes - 8, &b, 8);
+        } else if (bytes >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, s, 4);
+            std::memcpy(&b, s + bytes - 4, 4);
+            std::memcpy(d, &a, 4);
+            std::memcpy(d + bytes - 4, &b, 4);
+        } else if (bytes >= 2) {
+            std::memcpy(d, s, 2);
+        }
+    }
     static size_t SlotSize(int32_t count) noexcept {
         return (NString::HeaderSize + 2 * static_cast<size_t>(count) + 2 + 3) & ~static_cast<size_t>(3);
     }

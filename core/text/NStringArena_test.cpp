@@ -48,6 +48,24 @@ TEST(NStringArena, TextsBehaveAsOrdinaryTexts) {
     kept.clear();
 }
 
+// Every short length is copied exactly: each text keeps its own units and
+// terminator after its neighbours were made, whatever way its length is moved.
+TEST(NStringArena, EveryShortLengthCopiedExactly) {
+    std::u16string source;
+    for (int i = 0; i < 64; ++i) source += static_cast<char16_t>(u'A' + i);
+    NStringArena arena;
+    std::vector<NString> texts;
+    for (int count = 1; count <= 40; ++count)
+        for (int offset = 0; offset < 3; ++offset) texts.push_back(arena.Make(source.data() + offset, count));
+    size_t k = 0;
+    for (int count = 1; count <= 40; ++count)
+        for (int offset = 0; offset < 3; ++offset, ++k) {
+            ASSERT_EQ(texts[k].Length(), count);
+            EXPECT_EQ(std::u16string(texts[k].Text16()), source.substr(static_cast<size_t>(offset), static_cast<size_t>(count)))
+                << "count " << count << ", offset " << offset;
+        }
+}
+
 // A block's count covers its texts, not the arena: a block whose texts are
 // all gone before the arena leaves it goes when the arena leaves; one with a
 // text left goes with that text.

@@ -226,6 +226,6 @@ TEST(NStringList, GetFirstTextSkipsEmptyItems) {
     for (const Case& c : cases) {
         NStringList list;
         for (const char* t : c.texts) list.Add(NString(t));
-        EXPECT_EQ(Text(list.GetFirstText()), c.expected) << c.texts.size() << " texts";
+        EXPECT_EQ(ListText(list.GetFirstText()), c.expected) << c.texts.size() << " texts";
     }
 }
