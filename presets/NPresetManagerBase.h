@@ -89,4 +89,8 @@ public:
     // Cancel: false, preset untouched. quiet: true at once, nothing asked or changed. Exceptions of
     // the dialog reach the caller.
     static bool AskNewPresetName(NXMLItem& preset, int32_t index, NControl* parent, bool quiet);
+
+    // One online preset exchange of this manager's preset file with the exchange script at address,
+    // its progress shown over parent (presets/NPresetExchange.h). Returns the presets added.
+    int32_t ExchangeOnline(const NString& address, NControl* parent);
 };

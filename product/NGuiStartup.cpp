@@ -29,6 +29,7 @@
 #include "hosts/module/gui/NWindowsModule.h"
 #include "product/Module.h"
 #include "presets/gui/NColorEditorPresets.h"
+#include "presets/gui/NPresetExchangeWindow.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "styles/NTexturedStyle.h"
@@ -109,6 +110,8 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterFileListCreators();
         RegisterColorCreators();
         InstallColorEditorPresets();
+        // An online preset exchange shows its steps in a progress window.
+        NPresetExchange::makeProgress = &NPresetExchangeWindow::MakeProgress;
         RegisterVector2DEditorCreators();
         RegisterFileSelectorCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;

@@ -13,6 +13,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/NControlContent.h"
 #include "gui/layout/NLayoutSide.h"
+#include "presets/gui/NPresetExchangeWindow.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -37,7 +38,7 @@ NButton* PresetWindowBaseButton(NControl* parent, NLayoutBottom* row, const char
 }  // namespace
 
 NPresetWindowBase::FileChooser NPresetWindowBase::fileChooser = &NFileDialog::ChoosePresetFile;
-NPresetWindowBase::OnlineExchange NPresetWindowBase::onlineExchange = nullptr;
+NPresetWindowBase::OnlineExchange NPresetWindowBase::onlineExchange = &NPresetExchangeWindow::Run;
 
 bool NPresetWindowBase::IsExchangeDue(NXMLItem& root, const NDateTime& now, int32_t intervalDays) {
     const NString name("LastOnlineExchange");

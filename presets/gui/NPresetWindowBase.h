@@ -37,8 +37,8 @@ public:
                                  const NString& extensions, NString& path);
     static FileChooser fileChooser;
 
-    // The online preset exchange of the dialogs layer: the number of presets it brought into the preset
-    // file (0: none); NException on failure. No exchange runs while none is installed.
+    // The online preset exchange (NPresetExchangeWindow::Run unless a test installs another): the number
+    // of presets it brought into the preset file (0: none); NException on failure. None runs while null.
     using OnlineExchange = int32_t (*)(NPresetManagerBase& manager, const NString& exchangeId, NControl* parent);
     static OnlineExchange onlineExchange;
     // Whether the exchange is due at now: no "LastOnlineExchange" on the document's root, or that time

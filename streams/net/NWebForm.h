@@ -19,6 +19,8 @@ struct NWebFormSettings {
     NString scriptHost{"www.orvendel.com"};
     // Address of the note script that takes contact notes and submissions.
     NString noteFormAddress{"www.orvendel.com/submitnoteprog.php"};
+    // Address of the exchange script of the online preset exchange.
+    NString presetExchangeAddress{"http://www.orvendel.com/nonlinepresetexchange.php"};
     // The check code is the current year (UTC) times this number.
     int32_t checkCodeMultiplier = 7919;
     // Longest server text shown as a failure message, in characters.
