@@ -54,8 +54,12 @@ void OnCopySettings(NSettingsPluginLink& link) {
 
 void OnPasteSettings(NSettingsPluginLink& link) {
     NCatchAll("NOrvendelAudioEffectPlugin::OnPasteSettings", [&] {
-        NXMLItem settings{NString(SettingsClipboardName)};
+        // Unnamed until a document is read into it, so that data without markup is told apart.
+        NXMLItem settings;
         NXMLDocument::LoadFromClipboard(RegisterClipboardFormatName(NString(SettingsClipboardName)), settings);
+        // Anything else under the format (no markup, another document) is no settings document: reading it
+        // would put every setting back to its default.
+        if (settings.name != NString(SettingsClipboardName)) return;
         link.plugin.StoreSettings(NStorage{false, &settings});
     });
 }

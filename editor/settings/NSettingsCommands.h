@@ -38,7 +38,8 @@ void OnEditStyle(NSettingsPluginLink& link, NStyle& style);
 // format of that name. An NException leaves the clipboard as it was, silently.
 void OnCopySettings(NSettingsPluginLink& link);
 // The clipboard's "NAudioPluginSettings" document read into the plug-in (StoreSettings). An NException (no
-// such data, a damaged document) is dropped silently; the settings stay as far as they were loaded.
+// such data, a damaged document) is dropped silently; the settings stay as far as they were loaded. Data
+// whose root is not "NAudioPluginSettings" is left alone.
 void OnPasteSettings(NSettingsPluginLink& link);
 
 // The header preset selector's change: the plug-in switches to the requested slot.
