@@ -163,7 +163,7 @@ TEST_F(NContactFormTest, FailedPostsShowAnErrorBox) {
 
 TEST_F(NContactFormTest, CancelAndAnEmptyNoteSendNothing) {
     WebFormSettings().noteFormAddress = NString("127.0.0.1:1/submitnoteprog.php");  // nobody listens
-    OnContactForm(link, menu.get());  // the recorder answers Cancel
+    OnContactForm(link, menu.get());                                                // the recorder answers Cancel
     EXPECT_EQ(dialogs.log.entries, std::vector<std::string>{"modal note"});
 
     dialogs.log.entries.clear();
@@ -206,8 +206,8 @@ TEST_F(NContactFormTest, APresetSubmissionPostsTheSettingsAndTheAuthor) {
         Serve(server);
         AnswerAuthor(c.name, c.email, c.website, c.notes);
         SendPreset(link, menu.get());
-        EXPECT_EQ(dialogs.log.entries, (std::vector<std::string>{"modal SendPreset",
-                                                                 "info: Your preset has successfully been submitted."}));
+        EXPECT_EQ(dialogs.log.entries,
+                  (std::vector<std::string>{"modal SendPreset", "info: Your preset has successfully been submitted."}));
         const auto requests = server.WaitForRequests(1);
         ASSERT_EQ(requests.size(), 1u);
         const auto fields = NContactFormFields(requests[0]);
@@ -217,7 +217,8 @@ TEST_F(NContactFormTest, APresetSubmissionPostsTheSettingsAndTheAuthor) {
         EXPECT_EQ(fields[2], "subject=QUINDREL (PRESET)");
         const std::string attachmentName = NContactFormField(fields, "attachementname");
         // "Quindrelpresets2026-12-15 07:03:00.xml"
-        ASSERT_EQ(attachmentName.size(), std::string("Quindrelpresets2026-12-15 07:03:00.xml").size()) << attachmentName;
+        ASSERT_EQ(attachmentName.size(), std::string("Quindrelpresets2026-12-15 07:03:00.xml").size())
+            << attachmentName;
         EXPECT_EQ(attachmentName.rfind("Quindrelpresets", 0), 0u);
         EXPECT_EQ(attachmentName.substr(25, 1), " ");
         EXPECT_EQ(attachmentName.substr(attachmentName.size() - 4), ".xml");

@@ -40,7 +40,8 @@ void OnEditStyle(NSettingsPluginLink& link, NStyle& style) {
         // The new style may need another frame size; width and height stay the expanded size while the
         // window is collapsed.
         if (editor != nullptr && editor->width > 0 && editor->height > 0)
-            if (NAudioPluginAdapter* host = link.plugin.Adapter()) host->ChangeEditorSize(editor->width, editor->height);
+            if (NAudioPluginAdapter* host = link.plugin.Adapter())
+                host->ChangeEditorSize(editor->width, editor->height);
     });
 }
 

@@ -56,7 +56,8 @@ std::vector<std::string>& NSettingsCommandsSaved() {
 
 class NSettingsCommandsTest : public ::testing::Test {
 protected:
-    NSettingsCommandsTest() : session(style = new NSettingsCommandsStyle), link(plugin, multiBand, files.configuration) {}
+    NSettingsCommandsTest()
+        : session(style = new NSettingsCommandsStyle), link(plugin, multiBand, files.configuration) {}
     ~NSettingsCommandsTest() override {
         plugin.SetAdapter(nullptr);
         StyleConfigurationSaver() = nullptr;
@@ -101,8 +102,8 @@ TEST_F(NSettingsCommandsTest, CopyThenPasteBringsTheSettingsBack) {
 TEST_F(NSettingsCommandsTest, PasteOfAnythingElseChangesNothing) {
     plugin.modulatorsEnabled = false;
     plugin.currentPresetIndex = 5;
-    for (const char* bytes : {"no markup at all", "<Other><LFOs Enabled=\"1\"/></Other>", "<NAudioPluginSettings",
-                              "\xff\xfe\x00<<>>"}) {
+    for (const char* bytes :
+         {"no markup at all", "<Other><LFOs Enabled=\"1\"/></Other>", "<NAudioPluginSettings", "\xff\xfe\x00<<>>"}) {
         PutOnClipboard(bytes);
         OnPasteSettings(link);
         EXPECT_FALSE(plugin.modulatorsEnabled) << "[" << bytes << "]";
@@ -124,7 +125,8 @@ TEST_F(NSettingsCommandsTest, TheStyleCommandStoresStyleCfgAndSizesTheFrame) {
     EXPECT_EQ(style->shownFor, editor.get());
     EXPECT_EQ(NSettingsCommandsSaved(),
               std::vector<std::string>{Utf8(CombinePaths(files.configuration.GetOwnDataPath(), NString("Style.cfg")))});
-    EXPECT_EQ(host.sizes, std::vector<std::string>{std::to_string(editor->width) + "x" + std::to_string(editor->height)});
+    EXPECT_EQ(host.sizes,
+              std::vector<std::string>{std::to_string(editor->width) + "x" + std::to_string(editor->height)});
 
     // A save that fails ends the command silently: no box, no resize.
     StyleConfigurationSaver() = [](NStyle&, const NString&) { NThrowGeneral(NString("disk full")); };

@@ -37,7 +37,7 @@ void NSettingsPluginLinkMail(const NString& address, const NString& subject) { N
 }  // namespace
 
 NSettingsDialogs DefaultSettingsDialogs() {
-    return NSettingsDialogs{&NSettingsPluginLinkInformation, &NSettingsPluginLinkError, &NSettingsPluginLinkQuestion,
+    return NSettingsDialogs{&NSettingsPluginLinkInformation, &NSettingsPluginLinkError,   &NSettingsPluginLinkQuestion,
                             &NSettingsPluginLinkModal,       &NSettingsPluginLinkBrowser, &NSettingsPluginLinkMail};
 }
 

@@ -150,15 +150,15 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
         NXMLItem global;
         configuration.LoadGlobalConfiguration(global);
         defaultBandCount = static_cast<int32_t>(std::clamp<int64_t>(
-                global.GetAttributeOrDefault(NString("DefaultBandCount"), NString("3")).ToInteger(10), 1, 6));
+            global.GetAttributeOrDefault(NString("DefaultBandCount"), NString("3")).ToInteger(10), 1, 6));
     }
-    auto* bandGrid = new NLayoutGrid(general, 2, 0);  // owned by the panel
+    new NLayoutGrid(general, 2, 0);  // owned by the panel; AddLabel fills its row
     auto* bandValue = new NValueNumber<int, int, 1, 0>(NValueLink<int>(&defaultBandCount), 1, 6);
     defaultBandsTracker = new NTracker(general, NString("DefaultBands"), bandValue, true);
-    bandGrid->AddControl(defaultBandsTracker);
-    AddLabel(general,
-             NContentData::CreateSharedFromString(TranslateText(NString("Default bands")), NControlValue::LabelTextFlags),
-             defaultBandsTracker);
+    AddLabel(
+        general,
+        NContentData::CreateSharedFromString(TranslateText(NString("Default bands")), NControlValue::LabelTextFlags),
+        defaultBandsTracker);
 
     // ---- Crossover ----
     NPanel* crossover = NSettingsWindowPanel(this, grid, u"Crossover", "Crossover");
@@ -177,14 +177,14 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
         row->AddControl(selector);
         NEventBase::ConnectMember(&selector->changed, this, &NSettingsWindow::OnCrossoverSlope);
     }
-    NCheckBox* linear = NSettingsWindowBox(
-        crossover, NString("lpcrossover"),
-        TranslateText(NString("<p><b>Linear-phase crossover</b><p>Slow, steep, induces latency.")),
-        multiBand.LinearPhaseCrossover && !multiBand.LinearPhaseCrossoverFixedQ);
+    NCheckBox* linear =
+        NSettingsWindowBox(crossover, NString("lpcrossover"),
+                           TranslateText(NString("<p><b>Linear-phase crossover</b><p>Slow, steep, induces latency.")),
+                           multiBand.LinearPhaseCrossover && !multiBand.LinearPhaseCrossoverFixedQ);
     NCheckBox* hybrid = NSettingsWindowBox(
         crossover, NString("hybridcrossover"),
-        TranslateText(NString(
-            "<p><b>Hybrid crossover</b><p>Slow, steepness similar to analog crossover, induces latency.")),
+        TranslateText(
+            NString("<p><b>Hybrid crossover</b><p>Slow, steepness similar to analog crossover, induces latency.")),
         multiBand.LinearPhaseCrossover && multiBand.LinearPhaseCrossoverFixedQ);
     for (NCheckBox* box : {analog, linear, hybrid}) {
         crossoverGroup.Add(box);

@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(NGuiTestSupport::Drain(system));
         ExecuteQueuedEvents(GetGlobalEventProcessor());
     }
-        static int32_t CheckedIndex(const NCheckBoxGroup& group) {
+    static int32_t CheckedIndex(const NCheckBoxGroup& group) {
         for (int32_t i = 0; i < group.members.Count(); ++i)
             if (group.members[i] == group.checked) return i;
         return -1;
@@ -91,8 +91,9 @@ TEST_F(NSettingsWindowTest, ShowsThePluginAsItIsWhenBuilt) {
     EXPECT_EQ(grid->ColumnCount(), 2);
     std::vector<std::string> panels;
     for (NControl* panel : grid->Controls()) panels.push_back(Utf8(panel->GetId()) + "/" + Utf8(panel->GetCaption()));
-    EXPECT_EQ(panels, (std::vector<std::string>{"general/General settings", "Crossover/Crossover",
-                                                "Channel/Channel mode", "Modulator/Modulator & automation protection"}));
+    EXPECT_EQ(panels,
+              (std::vector<std::string>{"general/General settings", "Crossover/Crossover", "Channel/Channel mode",
+                                        "Modulator/Modulator & automation protection"}));
 
     const struct {
         NCheckBox* box;
@@ -119,6 +120,16 @@ TEST_F(NSettingsWindowTest, ShowsThePluginAsItIsWhenBuilt) {
     EXPECT_EQ(window->defaultBandCount, 6);  // "9" shows clamped; the file keeps it
     EXPECT_EQ(files.Global("DefaultBandCount"), "9");
     EXPECT_EQ(Utf8(window->defaultBandsTracker->GetId()), "DefaultBands");
+    // The tracker's row: the label, then the tracker, in the panel's last layout.
+    NControl* general = FindById(window.get(), "general");
+    std::vector<std::string> row;
+    for (NControl* control : general->layouts[general->layouts.Count() - 1]->Controls())
+        row.push_back(Utf8(control->GetId()));
+    EXPECT_EQ(row, (std::vector<std::string>{"DefaultBandsLabel", "DefaultBands"}));
+    // Each box its own row, the exchange button beside the first.
+    std::vector<std::string> first;
+    for (NControl* control : general->layouts[0]->Controls()) first.push_back(Utf8(control->GetId()));
+    EXPECT_EQ(first, (std::vector<std::string>{"enableonlinepresetexchange", "onlinepresetexchangenow"}));
     EXPECT_EQ(Utf8(window->exchangeNowButton->GetId()), "onlinepresetexchangenow");
     EXPECT_EQ(window->exchangeNowButton->layoutRatioX, 0);
 
@@ -177,7 +188,8 @@ TEST_F(NSettingsWindowTest, EachConfigurationBoxWritesItsKey) {
     Open();
     Click(window->onlineExchangeBox);
     EXPECT_EQ(files.Plugin("OnlinePresetExchange"), "1");
-    EXPECT_EQ(Utf8(link.ExchangeAddress()), "http://" + Utf8(WebFormSettings().scriptHost) + "/nonlinepresetexchange.php");
+    EXPECT_EQ(Utf8(link.ExchangeAddress()),
+              "http://" + Utf8(WebFormSettings().scriptHost) + "/nonlinepresetexchange.php");
     Click(window->onlineExchangeBox);
     EXPECT_EQ(files.Plugin("OnlinePresetExchange"), "0");
     EXPECT_TRUE(link.ExchangeAddress().IsEmpty());
@@ -195,8 +207,9 @@ TEST_F(NSettingsWindowTest, EachConfigurationBoxWritesItsKey) {
     Click(window->surroundBox);
     EXPECT_EQ(files.Plugin("Surround"), "0");
     // The notice after each change, on and off alike, without an owner.
-    const std::string restart = "info: Please restart your host for the settings to take effect. You may also need "
-                                "to make your host rescan the plugins.";
+    const std::string restart =
+        "info: Please restart your host for the settings to take effect. You may also need "
+        "to make your host rescan the plugins.";
     EXPECT_EQ(dialogs.log.entries, (std::vector<std::string>{restart, restart}));
     EXPECT_EQ(dialogs.log.parents, (std::vector<NControl*>{nullptr, nullptr}));
     dialogs.log.entries.clear();
@@ -262,10 +275,15 @@ TEST_F(NSettingsWindowTest, CrossoverKindsSetTheFlagsAndReinitialise) {
         bool linearAfter, fixedQAfter;
         int32_t globalChanges;
     } cases[] = {
-        {false, false, 1, true, false, 1}, {false, false, 2, true, true, 2}, {true, false, 0, false, false, 1},
-        {true, true, 0, false, true, 1},   {true, true, 1, true, false, 1},  {true, false, 2, true, true, 1},
+        {false, false, 1, true, false, 1},
+        {false, false, 2, true, true, 2},
+        {true, false, 0, false, false, 1},
+        {true, true, 0, false, true, 1},
+        {true, true, 1, true, false, 1},
+        {true, false, 2, true, true, 1},
         // Clicking the checked member leaves it checked, changes no flag and still re-initialises.
-        {false, false, 0, false, false, 0}, {true, true, 2, true, true, 0},
+        {false, false, 0, false, false, 0},
+        {true, true, 2, true, true, 0},
     };
     for (const auto& c : cases) {
         multiBand.LinearPhaseCrossover = c.linear;
@@ -315,8 +333,8 @@ TEST_F(NSettingsWindowTest, ExchangeNowRunsAnExchangeWithTheMakersAddress) {
     Open();  // exchange off: the address is empty, the button still exchanges
     NOnClickParams click;
     window->exchangeNowButton->clickEvent.CallNow(click);
-    EXPECT_EQ(link.calls,
-              std::vector<std::string>{"exchange http://" + Utf8(WebFormSettings().scriptHost) + "/nonlinepresetexchange.php"});
+    EXPECT_EQ(link.calls, std::vector<std::string>{"exchange http://" + Utf8(WebFormSettings().scriptHost) +
+                                                   "/nonlinepresetexchange.php"});
 }
 
 TEST_F(NSettingsWindowTest, SurroundSettingsListTheChannelsAndWriteTheSwitches) {
