@@ -244,14 +244,27 @@ TEST_F(NContactFormTest, APresetSubmissionPostsTheSettingsAndTheAuthor) {
 }
 
 TEST_F(NContactFormTest, AFailedOrCancelledSubmissionReportsOrSendsNothing) {
-    {
-        ScriptedServer server({{"HTTP/1.0 500 Internal Server Error\n\n<html>oops</html>"}});
+    const struct {
+        const char* reply;
+        bool readRequest;
+        const char* message;  // the start of the error text
+    } cases[] = {
+        {"HTTP/1.0 500 Internal Server Error\n\n<html>oops</html>", true, "<html>oops</html>"},
+        {"HTTP/1.0 200 OK\n\nrejected", true, "rejected"},
+        {"\x01\x02\x03", true, ""},
+        {"", false, ""},  // closed before the request was read
+    };
+    for (const auto& c : cases) {
+        dialogs.log.entries.clear();
+        dialogs.log.parents.clear();
+        ScriptedServer server({{c.reply, false, c.readRequest}});
         ASSERT_TRUE(server.Ok());
         Serve(server);
         AnswerAuthor("Ann", "", "", "");
         SendPreset(link, menu.get());
-        ASSERT_EQ(dialogs.log.entries.size(), 2u);
-        EXPECT_EQ(dialogs.log.entries[1], "error: <html>oops</html>");
+        ASSERT_EQ(dialogs.log.entries.size(), 2u) << c.reply;
+        EXPECT_EQ(dialogs.log.entries[1].rfind(std::string("error: ") + c.message, 0), 0u) << dialogs.log.entries[1];
+        EXPECT_GT(dialogs.log.entries[1].size(), 7u);
         EXPECT_EQ(dialogs.log.parents[1], menu.get());
     }
     dialogs.log.entries.clear();

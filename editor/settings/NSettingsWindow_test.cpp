@@ -266,6 +266,16 @@ TEST_F(NSettingsWindowTest, AConfigurationThatCannotBeWrittenShowsTheError) {
     ASSERT_EQ(dialogs.log.entries.size(), 2u);
     EXPECT_EQ(dialogs.log.entries[1].rfind("error: Configuration file", 0), 0u);
     EXPECT_EQ(window->defaultBandCount, 4);
+
+    // The exchange switch lets the failure pass to the event dispatch: the address stays as it was.
+    {
+        NStdFileStream f(files.configuration.GetPluginConfigurationPath(),
+                         NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        f.Write("<Configuration <<", 17);
+    }
+    Click(window->onlineExchangeBox);
+    EXPECT_TRUE(link.ExchangeAddress().IsEmpty());
+    EXPECT_EQ(dialogs.log.entries.size(), 2u);
 }
 
 TEST_F(NSettingsWindowTest, CrossoverKindsSetTheFlagsAndReinitialise) {
