@@ -10,14 +10,17 @@
 #include "core/NException.h"
 #include "core/text/NFormatter.h"
 #include "core/threads/NLock.h"
+#include "dialogs/NDialogSizing.h"
 #include "editor/settings/NSettingsCommands.h"
 #include "editor/settings/NSettingsPluginLink.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "gui/NContentData.h"
+#include "gui/NLayout.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "plugin/NPluginConfiguration.h"
+#include "values/NAlignment.h"
 #include "values/NValueNumber.h"
 
 namespace {
@@ -57,6 +60,7 @@ NSharedContent NSettingsWindowFace(const NString& markup) {
 // A check box in a new top row of panel, holding its own state.
 NCheckBox* NSettingsWindowBox(NControl* panel, const NString& id, const NString& markup, bool checked) {
     auto* box = new NCheckBox(panel, id, NSettingsWindowFace(markup), NValueLink<int8_t>(int8_t(checked ? 1 : 0)));
+    box->SetContentAlignment(NAlignment::Left);
     (new NLayoutTop(panel))->AddControl(box);  // owned by panel
     return box;
 }
@@ -64,6 +68,8 @@ NCheckBox* NSettingsWindowBox(NControl* panel, const NString& id, const NString&
 // A framed panel of window with its caption, placed in the window's grid.
 NPanel* NSettingsWindowPanel(NControl* window, NLayoutGrid* grid, const char16_t* id, const char* caption) {
     auto* panel = new NPanel(window, NString(id), true);  // owned by window
+    // Wide enough that a description wraps into a few lines rather than a column.
+    panel->minimalClientWidth = 320;
     panel->SetCaption(TranslateText(NString(caption)), NCaptionType::Normal);
     grid->AddControl(panel);
     return panel;
@@ -97,6 +103,7 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
 
     auto hold = LockExclusive();
     auto* grid = new NLayoutGrid(this, 2, 0);  // owned by the window
+    grid->verticalFill = true;
 
     // ---- General settings ----
     NPanel* general = NSettingsWindowPanel(this, grid, u"general", "General settings");
@@ -232,6 +239,8 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
     NEventBase::ConnectMember(&tabletModeBox->changed, this, &NSettingsWindow::OnTabletMode);
     NEventBase::ConnectMember(&surroundBox->changed, this, &NSettingsWindow::OnSurroundActivated);
     NEventBase::ConnectMember(&defaultBandsTracker->changed, this, &NSettingsWindow::OnDefaultBandCount);
+    // Made at a token size: the window takes what its panels need.
+    NDialogGrowToMinimalSize(this);
 }
 
 NSettingsWindow::~NSettingsWindow() {
@@ -370,6 +379,7 @@ NSettingsWindow::SurroundSettingsWindow::SurroundSettingsWindow(NSettingsPluginL
                 grid->AddControl(NSettingsWindowStatic(panel, NString(prefixes[layout]) + number, NString(name)));
         }
     }
+    NDialogGrowToMinimalSize(this);
 }
 
 void NSettingsWindow::SurroundSettingsWindow::OnChannelEnabled(NOnNotifyParams*) {

@@ -169,6 +169,16 @@ TEST_F(NSettingsWindowTest, BuildingAndClosingChangesNothing) {
     Open();
     window->Show(nullptr);
     Settle();
+    // Grown from its token size to what its panels need, each panel inside it.
+    EXPECT_GT(window->width, 100);
+    EXPECT_GT(window->height, 100);
+    for (const char* id : {"general", "Crossover", "Channel", "Modulator"}) {
+        NControl* panel = FindById(window.get(), id);
+        const NRect r = panel->GetRectInWindow();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right < window->width && r.bottom < window->height &&
+                    r.right > r.left && r.bottom > r.top)
+            << id;
+    }
     NWindow::Close(window.get(), 2);
     Settle();
     window.reset();
