@@ -261,12 +261,15 @@ void NSettingsWindow::OnHighQualityUpsampling(NOnNotifyParams*) {
     link.plugin.SetHighQualityUpsampling(NSettingsWindowChecked(highQualityUpsamplingBox));
 }
 
+// The blocks see the multiband layer's flags only in the layout it publishes: each change is published.
 void NSettingsWindow::OnDryWetAffectsGain(NOnNotifyParams*) {
     link.multiBand.DryWetAffectsInputGain = NSettingsWindowChecked(dryWetGainBox);
+    link.GlobalChange();
 }
 
 void NSettingsWindow::OnDryWetAffectsPan(NOnNotifyParams*) {
     link.multiBand.DryWetAffectsInputPan = NSettingsWindowChecked(dryWetPanBox);
+    link.GlobalChange();
 }
 
 void NSettingsWindow::OnTabletMode(NOnNotifyParams*) {
@@ -317,11 +320,9 @@ void NSettingsWindow::OnChannelMode(NOnNotifyParams*) {
 void NSettingsWindow::OnProtectionLevel(NOnNotifyParams*) {
     const int32_t level = NSettingsWindowCheckedIndex(protectionGroup);
     if (level < 0) return;
-    // The block loop reads the size for every block: the change waits for the block in progress.
-    NSynchronizer* lock = link.plugin.NAudioPlugin::ProcessingLock();
-    lock->Lock(-1);
+    // The blocks read the size: written under the processing lock, as a state load writes it.
+    NSynchronizerHolder processing(link.plugin.NAudioPlugin::ProcessingLock());
     link.plugin.MaxLFOBlockSize = ProtectionBlockSizes[level];
-    lock->Unlock();
 }
 
 void NSettingsWindow::OnSurroundSettings(NOnClickParams*) {

@@ -241,7 +241,7 @@ TEST_F(NSettingsWindowTest, EachConfigurationBoxWritesItsKey) {
     EXPECT_EQ(plugin.inits, 0);
 }
 
-// The plug-in-state boxes write their fields and nothing else.
+// The plug-in-state boxes write their fields (the multiband layer publishes its flags) and no file.
 TEST_F(NSettingsWindowTest, PluginStateBoxesWriteTheirFields) {
     Open();
     Click(window->dryWetGainBox);
@@ -250,7 +250,7 @@ TEST_F(NSettingsWindowTest, PluginStateBoxesWriteTheirFields) {
     EXPECT_FALSE(multiBand.DryWetAffectsInputPan);
     Click(window->highQualityUpsamplingBox);
     EXPECT_FALSE(plugin.HighQualityUpsampling());
-    EXPECT_TRUE(link.calls.empty());
+    EXPECT_EQ(link.calls, (std::vector<std::string>{"global", "global"}));
     EXPECT_TRUE(dialogs.log.entries.empty());
     for (const char* key : {"OnlinePresetExchange", "ConfirmationEnabled", "TabletMode", "Surround"})
         EXPECT_EQ(files.Plugin(key), "(none)") << key;
