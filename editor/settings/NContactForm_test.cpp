@@ -212,8 +212,13 @@ TEST_F(NContactFormTest, APresetSubmissionPostsTheSettingsAndTheAuthor) {
         ASSERT_EQ(requests.size(), 1u);
         const auto fields = NContactFormFields(requests[0]);
         ASSERT_EQ(fields.size(), 6u);
+        std::vector<std::string> names;
+        for (const std::string& f : fields) names.push_back(f.substr(0, f.find('=')));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"email", "text", "subject", "hash", "attachementname", "attachementhex"}));
         EXPECT_EQ(fields[0], std::string("email=") + c.email);
-        EXPECT_EQ(NContactFormField(fields, "text").rfind("TESTING PRESET", 0), 0u);
+        EXPECT_EQ(NContactFormField(fields, "text"), std::string("TESTING PRESET\nName: ") + c.name + "\nE-mail: " +
+                                                         c.email + "\nWebsite: " + c.website + "\nNotes: " + c.notes);
         EXPECT_EQ(fields[2], "subject=QUINDREL (PRESET)");
         const std::string attachmentName = NContactFormField(fields, "attachementname");
         // "Quindrelpresets2026-12-15 07:03:00.xml"
