@@ -139,3 +139,12 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         return true;
     });
 }
+
+// The editor's style command (in the editor library, below this one) writes "Style.cfg" through the saver
+// above.
+#include "editor/settings/NSettingsCommands.h"
+
+namespace {
+[[maybe_unused]] const bool NGuiStartupStyleSaverInstalled =
+    (StyleConfigurationSaver() = &SaveStyleConfigurationFile, true);
+}  // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// NSettingsWindow: the plug-in's "Settings" window, built in code: the options that are no audio
+// parameters, in four framed panels on a two-column grid: "General settings" (online preset exchange,
+// confirmations, high-quality upsampling, the two dry/wet flags, automation compatibility, tablet mode,
+// surround, default band count), "Crossover" (analog, linear-phase or hybrid, and the slope), "Channel mode"
+// and "Modulator & automation protection" (the modulation block size). Every option acts as it is changed;
+// there is no OK and no undo. The window shows the plug-in as it was when it was built (a snapshot), but the
+// "TabletMode" box, which follows the process-wide flag.
+//
+// SurroundSettingsWindow: the modal window, opened by "SurroundSettings", in which the user switches the
+// eight surround channels of the "Surround" channel mode, with their names in the 5.1, 6.1 and 7.1 layouts.
+//
+// GUI thread only. The handlers write the plug-in's fields and leave it to InitProcessing to bring the
+// processing up to date where they call it.
+
+#include <cstdint>
+
+#include "controls/buttons/NCheckBox.h"
+#include "effect/NCrossover.h"
+#include "gui/NControl.h"
+#include "values/NValueEnum.h"
+
+class NButton;
+class NSettingsPluginLink;
+class NTracker;
+
+class NSettingsWindow : public NWindow {
+public:
+    // The modulation block sizes of the five protection levels, minimal to extreme.
+    static constexpr int32_t ProtectionBlockSizes[5] = {2048, 256, 32, 8, 1};
+
+    // Builds the window for the plug-in behind link (which must outlive it); does not show it.
+    explicit NSettingsWindow(NSettingsPluginLink& link);
+    // The groups forget their members before the controls go.
+    ~NSettingsWindow() override;
+
+    // ---- Handlers (each connected to its control's change or click) ----
+    void OnOnlinePresetExchange(NOnNotifyParams* params = nullptr);
+    void OnExchangeNow(NOnClickParams* params = nullptr);
+    void OnShowConfirmations(NOnNotifyParams* params = nullptr);
+    void OnHighQualityUpsampling(NOnNotifyParams* params = nullptr);
+    void OnDryWetAffectsGain(NOnNotifyParams* params = nullptr);
+    void OnDryWetAffectsPan(NOnNotifyParams* params = nullptr);
+    void OnAutomationCompatibilityMode(NOnNotifyParams* params = nullptr);
+    void OnTabletMode(NOnNotifyParams* params = nullptr);
+    void OnSurroundActivated(NOnNotifyParams* params = nullptr);
+    void OnDefaultBandCount(NOnNotifyParams* params = nullptr);
+    void OnCrossoverKind(NOnNotifyParams* params = nullptr);
+    void OnCrossoverSlope(NOnNotifyParams* params = nullptr);
+    void OnChannelMode(NOnNotifyParams* params = nullptr);
+    void OnSurroundSettings(NOnClickParams* params = nullptr);
+    void OnProtectionLevel(NOnNotifyParams* params = nullptr);
+
+    class SurroundSettingsWindow : public NWindow {
+    public:
+        // Builds the window for the plug-in behind link; does not show it.
+        explicit SurroundSettingsWindow(NSettingsPluginLink& link);
+        // Copies the eight boxes into the plug-in's surround channel switches and re-initialises processing.
+        void OnChannelEnabled(NOnNotifyParams* params = nullptr);
+
+        NSettingsPluginLink& link;
+        NCheckBox* channelBoxes[8] = {};
+    };
+
+    NSettingsPluginLink& link;
+    NCheckBox* showConfirmationsBox = nullptr;
+    NCheckBox* onlineExchangeBox = nullptr;
+    NCheckBox* automationCompatibilityBox = nullptr;
+    NCheckBox* highQualityUpsamplingBox = nullptr;
+    NCheckBox* surroundBox = nullptr;
+    NCheckBox* dryWetGainBox = nullptr;
+    NCheckBox* dryWetPanBox = nullptr;
+    NCheckBox* tabletModeBox = nullptr;
+    NButton* exchangeNowButton = nullptr;
+    NButton* surroundSettingsButton = nullptr;  // null while surround is deactivated
+    NTracker* defaultBandsTracker = nullptr;
+    NCheckBoxGroup crossoverGroup;
+    // The value the "CrossoverMode" selector edits; the selector owns it.
+    NValueEnum<NAudioFilters::CrossoverGeneralizedType>* crossoverSlopeValue = nullptr;
+    NCheckBoxGroup channelModeGroup;
+    NCheckBoxGroup protectionGroup;
+    // The value the "DefaultBands" tracker edits (1..6).
+    int32_t defaultBandCount = 3;
+
+private:
+    // The slope the selector edits (0..5).
+    int32_t crossoverSlope_ = 1;
+    // The channel mode of each member of the channel-mode group, in member order.
+    int32_t channelModeOfBox_[8] = {};
+};
+
+// The caption text of channel mode i (0..7): "<p><b>" display name "</b><p>" translated description; the
+// empty text outside.
+NString GetChannelModeDescription(int32_t index);
