@@ -17,6 +17,8 @@
 #include "editor/multiband/NMultiBandBandMenu.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
 #include "effect/gui/NMetersPanel.h"
+#include "graphics/NDrawer.h"
+#include "gui/NWindowSystem.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
@@ -85,6 +87,92 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
         intervals.Add(interval);
     }
     changed = true;
+}
+
+void NMultiBandBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
+    const NRect& plot = editor.plotRect;
+    const NColor colour = GetItemColor(0, drawer);
+    NColor faint = colour;
+    faint.alpha = static_cast<uint8_t>(((colour.alpha + 1u) * 80u) >> 8);
+    auto left = [&](int32_t interval) {
+        return interval == 0 ? double(plot.left) : BorderPixel(interval - 1);
+    };
+    auto right = [&](int32_t interval) {
+        return interval + 1 >= intervals.Count() ? double(plot.right) : BorderPixel(interval);
+    };
+    for (int32_t i = 0; i < borders.Count(); ++i) {
+        const double x = BorderPixel(i);
+        drawer.MoveToF(NVector2DT<double>{x, double(plot.top)});
+        drawer.LineToF(NVector2DT<double>{x, double(plot.bottom)}, colour, NColorOp::Alphablend);
+    }
+    for (int32_t i = 0; i < intervals.Count(); ++i) {
+        Interval& interval = *intervals[i];
+        const double x0 = left(i), x1 = right(i);
+        if (interval.value != nullptr) {
+            const double y = transform.y.ToPixel(interval.value->GetNormalized());
+            drawer.MoveToF(NVector2DT<double>{x0, y});
+            drawer.LineToF(NVector2DT<double>{x1, y}, i == selectedBand ? colour : faint, NColorOp::Alphablend);
+        }
+        int32_t bx = static_cast<int32_t>(x0) + 2;
+        for (Button* button : interval.buttons) {
+            button->rect = NRect{bx, plot.top + 2, bx + ButtonSize - 1, plot.top + 2 + ButtonSize - 1};
+            drawer.Rectangle(button->rect, colour, NColorOp::Alphablend);
+            if (*button->variable.pointer) drawer.FillRectangle(button->rect, faint, NColorOp::Alphablend);
+            bx += ButtonSize + 2;
+        }
+    }
+}
+
+int32_t NMultiBandBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
+    if (owner == nullptr) return 0;
+    const NVector2DT<int32_t> point{event.x - editor.windowX, event.y - editor.windowY};
+    switch (event.type) {
+        case NSystemEvent::RightDown:
+            return owner->ShowBandMenu(point.x, point.y) ? 1 : 0;
+        case NSystemEvent::LeftDown: {
+            for (int32_t i = 0; i < intervals.Count(); ++i)
+                for (Button* button : intervals[i]->buttons)
+                    if (button->rect.Contains(point.x, point.y)) {
+                        owner->OnBandButton(i, button->kind);
+                        return 1;
+                    }
+            draggedBorder = FindBorderAt(editor, point);
+            if (draggedBorder >= 0) return 1;
+            const int32_t interval = FindIntervalAt(editor, point);
+            draggedValue = IsOnIntervalValue(editor, interval, point) ? interval : -1;
+            return draggedValue >= 0 ? 1 : 0;
+        }
+        case NSystemEvent::LeftDoubleClick: {
+            const int32_t interval = FindIntervalAt(editor, point);
+            if (!IsOnIntervalValue(editor, interval, point)) return 0;
+            owner->OnBandReset(interval);
+            return 1;
+        }
+        case NSystemEvent::MouseMove:
+            if (draggedBorder >= 0 && draggedBorder < borders.Count()) {
+                const double position = std::clamp(transform.x.FromPixel(point.x), 0.0, 1.0);
+                owner->layer.MoveBandLimit(draggedBorder,
+                                           NLineGraphVerticalLogFrequency::LowestLog +
+                                               position * (NLineGraphVerticalLogFrequency::HighestLog -
+                                                           NLineGraphVerticalLogFrequency::LowestLog));
+                owner->OnBandLimitMoved(draggedBorder);
+                editor.Invalidate();
+                return 1;
+            }
+            if (draggedValue >= 0 && draggedValue < intervals.Count()) {
+                intervals[draggedValue]->value->SetNormalized(std::clamp(transform.y.FromPixel(point.y), 0.0, 1.0));
+                owner->OnBandGainMoved(draggedValue);
+                editor.Invalidate();
+                return 1;
+            }
+            return 0;
+        case NSystemEvent::LeftUp:
+            if (draggedBorder < 0 && draggedValue < 0) return 0;
+            draggedBorder = draggedValue = -1;
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 // ---- Build -----------------------------------------------------------------------------------------------
@@ -175,6 +263,7 @@ void NMultiBandEditor::BuildBandEditor() {
     bandEditor->bottomAxisRenderer = &frequencyAxis_;
     gainAxis_.SetRange(-24.0, 24.0, 6, false);
     bandEditor->leftAxisRenderer = &gainAxis_;
+    bandGraph.owner = this;
     bandGraph.Rebuild(layer);
     bandEditor->AddGraph(&bandGraph, true);
     (new NLayoutTop(topPanel))->AddControl(bandEditor);

@@ -73,8 +73,19 @@ class NMultiBandBandGraph : public NGraphIntervals {
 public:
     NMultiBandBandGraph() = default;
     ~NMultiBandBandGraph() override;
+    static constexpr int32_t ButtonSize = 14;
+
     // Rebuilds the intervals and borders for the layer's band count.
     void Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer);
+
+    // The borders as vertical lines, each band's value as a line across it (the edited band stronger) and
+    // its mute, solo and bypass buttons in a row at its top, lit while switched on.
+    void Draw(NGraphEditor& editor, NDrawer& drawer) override;
+    // Left press: a band button raises its band event, a border or a band value starts a drag; moves drag
+    // it; a left double click on a band value resets it; a right press asks for the band menu.
+    int32_t OnEvent(NGraphEditor& editor, NSystemEvent& event) override;
+
+    NMultiBandEditor* owner = nullptr;  // receives the events; not owned
     bool changed = true;
     int32_t selectedBand = 0;
 

@@ -217,6 +217,69 @@ TEST_F(MultiBandEditorContents, MasterValuesReachTheHost) {
     EXPECT_EQ(host.automated[0], &layer.OutputGain());
 }
 
+// A reset request zeroes the band's panorama while the graph edits panoramas, else its gain, and the host
+// hears of that one record.
+TEST_F(MultiBandEditorContents, BandResetFollowsTheEditedValue) {
+    Build();
+    for (bool panorama : {false, true}) {
+        SCOPED_TRACE(panorama);
+        layer.EditBandPanorama = panorama;
+        layer.BandGain(1).v.f.value = 6.0;
+        layer.BandPanorama(1).v.f.value = 0.5;
+        host.automated.clear();
+        editor->OnBandReset(1);
+        EXPECT_EQ(layer.BandGain(1).v.f.value, panorama ? 6.0 : 0.0);
+        EXPECT_EQ(layer.BandPanorama(1).v.f.value, panorama ? 0.0 : 0.5);
+        ASSERT_EQ(host.automated.size(), 1u);
+        EXPECT_EQ(host.automated[0], panorama ? &layer.BandPanorama(1) : &layer.BandGain(1));
+    }
+    host.automated.clear();
+    editor->OnBandGainMoved(2);
+    ASSERT_EQ(host.automated.size(), 2u);
+    EXPECT_EQ(host.automated[0], &layer.BandGain(2));
+    EXPECT_EQ(host.automated[1], &layer.BandPanorama(2));
+    host.automated.clear();
+    editor->OnBandLimitMoved(0);
+    ASSERT_EQ(host.automated.size(), 1u);
+    EXPECT_EQ(host.automated[0], &layer.BandLimit(0));
+}
+
+// The band graph takes the mouse: a band's mute button mutes it, a border drags its crossover, a right
+// press in a band opens the band menu for that band. The graph is placed on a plot of 700 x 100 pixels.
+TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
+    Build();
+    NMultiBandBandGraph& graph = editor->bandGraph;
+    graph.transform.x = NGraphAxisMapping{0.0, 700.0, 1.0 / 700.0, 0.0};
+    graph.transform.y = NGraphAxisMapping{0.0, -100.0, -0.01, 100.0};
+    NGraphEditor& plot = *editor->bandEditor;
+    auto send = [&](uint32_t type, int32_t x, int32_t y) {
+        NSystemEvent event;
+        event.type = type;
+        event.x = plot.windowX + x;
+        event.y = plot.windowY + y;
+        return graph.OnEvent(plot, event);
+    };
+    NGraphIntervals::Button* mute = graph.intervals[1]->buttons[0];
+    mute->rect = NRect{300, 2, 313, 15};
+    EXPECT_EQ(send(NSystemEvent::LeftDown, 305, 8), 1);
+    EXPECT_TRUE(layer.Mute[1]);
+
+    const int32_t border = static_cast<int32_t>(graph.BorderPixel(0));
+    EXPECT_EQ(send(NSystemEvent::LeftDown, border, 50), 1);
+    EXPECT_EQ(send(NSystemEvent::MouseMove, 140, 50), 1);
+    EXPECT_EQ(send(NSystemEvent::LeftUp, 140, 50), 1);
+    EXPECT_NEAR(layer.BandLimit(0).v.f.value, NLineGraphVerticalLogFrequency::LowestLog + 0.6, 1e-9);
+    ASSERT_FALSE(host.automated.empty());
+    EXPECT_EQ(host.automated.back(), &layer.BandLimit(0));
+
+    EXPECT_EQ(send(NSystemEvent::RightDown, 699, 50), 1);
+    ASSERT_NE(editor->bandMenu.Get(), nullptr);
+    EXPECT_EQ(editor->menuBand, 2);
+    EXPECT_EQ(editor->bandMenu->items->Count(), 26);
+    NMenu::CloseChain(editor->bandMenu.Get());
+    EXPECT_TRUE(Drain(system));
+}
+
 // ---- Band menu ----
 
 // The entries' captions, enabled states and values follow the band's state when the menu opens.
