@@ -235,6 +235,7 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     bandGraph.selectedBand = 0;
     layer.SetBandView(this);
     layer.SelectBand(0);
+    host.OnContentsBuilt(contentParent);
     layer.UpdateBandParameterDisplay();
 }
 

@@ -44,6 +44,7 @@ public:
         return answer;
     }
     void AutomaticGainCompensation() override { ++gainCompensations; }
+    void OnContentsBuilt(NControl*) override { ++built; }
 
     int32_t mode = 0;
     int32_t minimalWidth = 660;
@@ -57,6 +58,7 @@ public:
     std::vector<NParameterInfo*> automated;
     std::vector<NString> questions;
     int32_t gainCompensations = 0;
+    int32_t built = 0;
 };
 
 class MultiBandEditorContents : public ::testing::Test {
@@ -158,6 +160,15 @@ TEST_F(MultiBandEditorContents, BuildsTheAreasAndSixBandPanels) {
         EXPECT_EQ(host.panels[b], &editor->bandPanels[b]->view);
     }
     EXPECT_EQ(ShownPanel(), editor->bandPanels[0]);
+    EXPECT_EQ(host.built, 1);
+    // The band panel's caption buttons, in order, the link button bound to the layer's Link switch.
+    const char* expectedIds[] = {"random", "copy", "paste", "presetbutton", "presetprevious", "presetnext", "reset",
+                                 "link"};
+    ASSERT_EQ(editor->bandPanels[2]->captionButtons.Count(), 8);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(editor->bandPanels[2]->captionButtons[i]->id, NString(expectedIds[i])) << i;
+    EXPECT_EQ(editor->bandPanels[2]->caption, NString("Band 3"));
+    EXPECT_EQ(editor->bandPanels[2]->linkButton->switched.pointer, &layer.Link);
     // Band meters "1" .. "3" of three bands show, the others are hidden.
     for (int32_t b = 0; b < 6; ++b)
         EXPECT_EQ(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + b]), b < 3) << b;
