@@ -15,6 +15,7 @@
 #include "editor/multiband/NMultiBandEditor.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
+#include "gui/NWindowSystem.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "presets/gui/NPresetWindow.h"
 #include "streams/clipboard/NClipboard.h"
@@ -105,8 +106,13 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnC
     NOnItemParams<NCaptionButton*>* params) {
     if (params == nullptr || effect == nullptr) return;
     NCaptionButton* button = params->item;
-    if (button == randomButton)
-        OnRandom(0);
+    if (button == randomButton) {
+        uint8_t keys = 0;
+        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(keys);
+        OnRandom(((keys & NSystemEvent::Ctrl) != 0 ? RandomSlight : 0u) |
+                 ((keys & NSystemEvent::Alt) != 0 ? RandomFull : 0u) |
+                 ((keys & NSystemEvent::Shift) != 0 ? RandomUndo : 0u));
+    }
     else if (button == copyButton)
         OnCopy();
     else if (button == pasteButton)

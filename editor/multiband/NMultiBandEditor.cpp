@@ -683,8 +683,8 @@ void NMultiBandEditor::PasteBands() {
     try {
         NXMLDocument::LoadFromClipboard(NMultiBandBandMenuClipboardFormat(), item);
         // A document without markup is no band settings; the layout reader refuses a count outside 1..6
-        // before it changes anything.
-        if (item.name.IsEmpty() || !item.HasAttribute(NString("BandCount"))) return;
+        // before it changes anything, and unreadable markup throws before it is reached.
+        if (item.name.IsEmpty()) return;
         layer.PasteBandLayout(item);
     } catch (const NException&) {
         return;

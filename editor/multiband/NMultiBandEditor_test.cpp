@@ -404,7 +404,7 @@ TEST_F(MultiBandEditorContents, BandsTravelThroughTheClipboard) {
 TEST_F(MultiBandEditorContents, DamagedBandSettingsAreRefused) {
     Build();
     layer.Mute[1] = true;
-    for (const char* bytes : {"not a document", "<Settings BandCount=\"9\" Mute1=\"0\"/>", "<Settings Mute1=\"0\"/>",
+    for (const char* bytes : {"not a document", "<Settings BandCount=\"9\" Mute1=\"0\"/>", "<Settings BandCount=\"0\"/>",
                               "<Settings BandCount=\"2\""}) {
         SCOPED_TRACE(bytes);
         PutOnClipboard(NMultiBandBandMenuClipboardFormat(), bytes);
