@@ -392,7 +392,8 @@ void NMultiBandEditor::BuildMasterControls() {
         for (auto [control, text] : {std::pair<NControl*, const NString*>{dryWetEditor, &dryWetText},
                                      {inputGainEditor, &inputGainText},
                                      {outputGainEditor, &outputGainText}})
-            static_cast<NControlValue*>(control)->caption = *text;
+            static_cast<NKnob*>(control)->SetLabel(
+                NContentData::CreateSharedFromString(*text, NControlValue::LabelTextFlags));
     } else {
         masterGrid = new NLayoutGrid(topPanel, 4, 0);
         masterLayout = masterGrid;

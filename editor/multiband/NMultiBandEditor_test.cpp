@@ -287,8 +287,31 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
     ASSERT_NE(editor->bandMenu.Get(), nullptr);
     EXPECT_EQ(editor->menuBand, 2);
     EXPECT_EQ(editor->bandMenu->items->Count(), 26);
-    NMenu::CloseChain(editor->bandMenu.Get());
+    // Choosing "Mute band" in the open menu mutes the band the menu was opened on.
+    editor->bandMenu->current = 8;
+    editor->bandMenu->ActivateCurrentItem();
     EXPECT_TRUE(Drain(system));
+    EXPECT_TRUE(layer.Mute[2]);
+}
+
+// Inserting and deleting bands from the menu: the graph, the meters and the selection follow.
+TEST_F(MultiBandEditorContents, BandMenuInsertsAndDeletesBands) {
+    Build();
+    editor->BuildBandMenu(1);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuInsertAfter);
+    EXPECT_EQ(layer.BandCount, 4);
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 4);
+    EXPECT_EQ(ShownPanel(), editor->bandPanels[layer.SelectedBand]);
+    EXPECT_TRUE(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + 3]));
+    editor->BuildBandMenu(3);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuDelete);
+    editor->BuildBandMenu(2);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuDelete);
+    EXPECT_EQ(layer.BandCount, 2);
+    EXPECT_LT(layer.SelectedBand, 2);
+    EXPECT_EQ(ShownPanel(), editor->bandPanels[layer.SelectedBand]);
+    EXPECT_FALSE(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + 2]));
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 2);
 }
 
 // ---- Band menu ----
