@@ -445,6 +445,8 @@ void NMultiBandEditor::BuildMasterControls() {
 // ---- Band view -------------------------------------------------------------------------------------------
 
 void NMultiBandEditor::UpdateBandParameterDisplay() {
+    // A state or preset read behind the editor may have brought another band count.
+    if (bandGraph.intervals.Count() != layer.BandCount) OnBandCountChanged();
     for (auto* panel : bandPanels)
         if (panel != nullptr) panel->UpdateParameterControl(-1);
     InvalidateBandGraph();

@@ -201,6 +201,12 @@ TEST_F(MultiBandEditorContents, SelectionAndBandCountChooseThePanel) {
     for (int32_t b = 0; b < 6; ++b)
         EXPECT_EQ(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + b]), b < 2) << b;
     EXPECT_EQ(editor->bandGraph.intervals.Count(), 2);
+
+    // A band count changed behind the editor shows at the next band display refresh.
+    layer.CreateDefaultBands(5, true);
+    layer.UpdateBandParameterDisplay();
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 5);
+    EXPECT_TRUE(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + 4]));
 }
 
 // The comparison buttons exclude each other: the clicked one keeps its state.
