@@ -14,6 +14,7 @@
 #include "controls/values/NValueButton.h"
 #include "core/NException.h"
 #include "core/text/NFormatter.h"
+#include "dialogs/NMessageDialogWindow.h"
 #include "editor/multiband/NMultiBandBandMenu.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
 #include "effect/gui/NMetersPanel.h"
@@ -45,6 +46,15 @@ NString NMultiBandEditorDecibelText(NGraphEditor&, double value) {
 NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
 
 }  // namespace
+
+bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl* parent, const NString& question) {
+    if (!configuration.IsConfirmationEnabled()) return true;
+    bool neverAgain = false;
+    const bool yes = NMessageDialogWindow::AskQuestionWithNeverAgain(
+        NContentData::CreateSharedFromString(question, 0), neverAgain, parent, true, NString());
+    if (yes && neverAgain) configuration.SetConfirmationEnabled(false);
+    return yes;
+}
 
 // ---- Band graph ----------------------------------------------------------------------------------------
 

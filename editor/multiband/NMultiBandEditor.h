@@ -24,6 +24,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "gui/NControl.h"
+#include "plugin/NPluginConfiguration.h"
 #include "values/NValueNumber.h"
 
 class NButton;
@@ -69,6 +70,11 @@ public:
     // the new editor, the plug-in's editor start-up runs and the active-presets panel takes its state.
     virtual void OnContentsBuilt(NControl*) {}
 };
+
+// The confirmation the plug-in gives its host's Confirm: true at once while the configuration has
+// confirmations off; else the question box with "Never show this window again.", whose tick switches them
+// off when the answer is Yes.
+bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl* parent, const NString& question);
 
 // The band graph: one interval per band in use, a border per crossover, each band with its mute, solo and
 // bypass buttons. The borders and values are the layer's band limits and gains (or panoramas).

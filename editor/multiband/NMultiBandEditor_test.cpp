@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
 #include "gui/NCaptionButton.h"
 #include "controls/values/NKnob.h"
 #include "controls/values/NTracker.h"
@@ -506,6 +509,19 @@ TEST_F(MultiBandEditorContents, BandPanelResetAndUnsetEffect) {
     editor->bandPanels[3]->OnRandom(0);
     EXPECT_FALSE(editor->bandPanels[3]->OnPaste());
     EXPECT_EQ(Effect(3).parameters_[0].v.f.value, 0.5);
+}
+
+// With confirmations off in the configuration the question is not asked.
+TEST(MultiBandEditorConfirm, ConfirmationsOffAnswerYes) {
+    std::random_device random;
+    const NString root =
+        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-mbconfirm-test-%08x%08x", random(), random()));
+    const NString maker = CombinePaths(root, NString("Orvendel"));
+    NFile::CreatePath(maker);
+    const NPluginConfiguration configuration(maker, NString("Orvendel Quindrel"));
+    configuration.SetConfirmationEnabled(false);
+    EXPECT_TRUE(NMultiBandEditorConfirm(configuration, nullptr, NString("Reset?")));
+    NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
 }
 
 // The band presets share the single-band effect's collection.
