@@ -367,14 +367,14 @@ void NMultiBandEditor::BuildMasterControls() {
     const NString inputGainText = NMultiBandEditorText("Input gain");
     const NString outputGainText = NMultiBandEditorText("Output gain");
 
+    // The shared click handler tells the two buttons apart by the sender.
     auto makeComparisonButton = [&](NControl* parent, const char16_t* id, const char* face, bool* variable,
-                                    const char* name, int32_t tag) {
+                                    const char* name) {
         auto* button =
             new NButton(parent, id, NContentData::CreateSharedFromString(NString(face), NMultiBandEditorTextFlags));
         button->SetButtonFlags(NButton::Switchable, true);
         button->SetSwitchedLink(NValueLink<bool>(variable));
         button->layoutRatioX = 0;
-        button->switchedValue = tag;
         button->help = NString("<name>") + NString(name) + NString(" button</name> makes the <reference>") + dryWetText +
                        NString("</reference> virtually ") + NString(name) + NString(". You can use it for comparison.");
         NEventBase::ConnectMember(&button->clickEvent, this, &NMultiBandEditor::OnDryWetButton);
@@ -390,8 +390,8 @@ void NMultiBandEditor::BuildMasterControls() {
         buttons->layoutRatioX = 0;
         buttons->layoutBorderY = 6;
         auto* column = new NLayoutVertical(buttons);
-        dryWet0Button = makeComparisonButton(buttons, u"drywetb0", "  0%  ", &layer.DryWet0, "0%", 0);
-        dryWet100Button = makeComparisonButton(buttons, u"drywetb100", " 100% ", &layer.DryWet100, "100%", 1);
+        dryWet0Button = makeComparisonButton(buttons, u"drywetb0", "  0%  ", &layer.DryWet0, "0%");
+        dryWet100Button = makeComparisonButton(buttons, u"drywetb100", " 100% ", &layer.DryWet100, "100%");
         column->AddControl(dryWet0Button);
         column->AddControl(dryWet100Button);
         masterLayout->AddControl(buttons);
@@ -414,9 +414,9 @@ void NMultiBandEditor::BuildMasterControls() {
         };
         dryWetEditor = MakeValueControl(topPanel, u"DryWet.Editor", dryWetValue_);
         addWithLabel(dryWetEditor, dryWetText);
-        dryWet0Button = makeComparisonButton(topPanel, u"drywetb0", "  0%  ", &layer.DryWet0, "0%", 0);
+        dryWet0Button = makeComparisonButton(topPanel, u"drywetb0", "  0%  ", &layer.DryWet0, "0%");
         masterGrid->AddControl(dryWet0Button);
-        dryWet100Button = makeComparisonButton(topPanel, u"drywetb100", " 100% ", &layer.DryWet100, "100%", 1);
+        dryWet100Button = makeComparisonButton(topPanel, u"drywetb100", " 100% ", &layer.DryWet100, "100%");
         masterGrid->AddControl(dryWet100Button);
         inputGainEditor = MakeValueControl(topPanel, u"InputGain.Editor", inputGainValue_);
         addWithLabel(inputGainEditor, inputGainText);
