@@ -511,6 +511,40 @@ TEST_F(MultiBandEditorContents, BandPanelResetAndUnsetEffect) {
     EXPECT_EQ(Effect(3).parameters_[0].v.f.value, 0.5);
 }
 
+// A band preset is the band effect's settings: what the save hook writes, the load hook gives back.
+TEST_F(MultiBandEditorContents, BandPresetHooksCarryTheBandSettings) {
+    Build();
+    using Hooks = NPresetHooks<NMultiBandEditorTestPanel>;
+    Effect(1).parameters_[1].v.f.value = 0.125;
+    NXMLItem preset(NString("preset"));
+    ASSERT_TRUE(Hooks::Save(*editor->bandPanels[1], preset, 0, nullptr, true));
+    Effect(1).parameters_[1].v.f.value = 0.5;
+    ASSERT_TRUE(Hooks::Load(*editor->bandPanels[1], preset, nullptr));
+    EXPECT_EQ(Effect(1).parameters_[1].v.f.value, 0.125);
+    ASSERT_FALSE(host.edits.empty());
+    EXPECT_EQ(host.edits.back().band, 1);
+
+    editor->bandPanels[4]->effect = nullptr;
+    EXPECT_FALSE(Hooks::Load(*editor->bandPanels[4], preset, nullptr));
+}
+
+// With a plug-in the meters show its channels (at most two each) and take its input and output levels.
+TEST_F(MultiBandEditorContents, MetersFollowThePluginChannels) {
+    struct PluginHost : NMultiBandEditorTestHost {
+        NAudioEffectPluginToAudioPluginAdapter* Plugin() override { return &plugin; }
+        NAdapterTestSupport::TestAdapter plugin;
+    } pluginHost;
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    for (int32_t slot : {0, 1, 4, 9}) {
+        ASSERT_NE(editor->meters->meters[slot], nullptr) << slot;
+        EXPECT_EQ(editor->meters->meters[slot]->channelCount, 2) << slot;
+    }
+    EXPECT_EQ(editor->meters->meters[2], nullptr);
+    EXPECT_EQ(editor->meters->meters[3], nullptr);
+    EXPECT_NE(editor->meters->Meter(0), nullptr);
+    editor.reset();
+}
+
 // With confirmations off in the configuration the question is not asked.
 TEST(MultiBandEditorConfirm, ConfirmationsOffAnswerYes) {
     std::random_device random;
