@@ -452,6 +452,14 @@ void NMultiBandEditor::BuildMasterControls() {
     }
 }
 
+void NMultiBandEditor::FitMultiBandArea() {
+    window->UpdateMinimalSize();
+    for (NControl* control : {static_cast<NControl*>(bandEditor), static_cast<NControl*>(topPanel),
+                              static_cast<NControl*>(multiBandPanel)})
+        control->height = std::max(control->height, control->minimalHeight);
+    window->Refresh();
+}
+
 // ---- Band view -------------------------------------------------------------------------------------------
 
 void NMultiBandEditor::UpdateBandParameterDisplay() {

@@ -131,6 +131,11 @@ public:
     void ShowSelectedBand() override;
     void InvalidateBandGraph() override;
 
+    // Top strips keep their controls' current heights: once the window has its style, the multiband area,
+    // its "top" panel and the band editor take at least their least heights, and the window is laid out
+    // again.
+    void FitMultiBandArea();
+
     // ---- Band graph events ----
     // Crossover index was moved: its host parameter hears of it, the layer designs.
     void OnBandLimitMoved(int32_t index);

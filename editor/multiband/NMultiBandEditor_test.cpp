@@ -268,6 +268,13 @@ TEST_F(MultiBandEditorContents, BandResetFollowsTheEditedValue) {
 // press in a band opens the band menu for that band. The graph is placed on a plot of 700 x 100 pixels.
 TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
     Build();
+    // Fitted, the band editor takes its least height (80) inside the multiband area.
+    editor->FitMultiBandArea();
+    EXPECT_TRUE(Drain(system));
+    EXPECT_GE(editor->bandEditor->height, 80);
+    EXPECT_GE(editor->multiBandPanel->height, editor->bandEditor->height);
+    EXPECT_FALSE(editor->bandEditor->plotRect.IsEmpty());
+
     NMultiBandBandGraph& graph = editor->bandGraph;
     graph.transform.x = NGraphAxisMapping{0.0, 700.0, 1.0 / 700.0, 0.0};
     graph.transform.y = NGraphAxisMapping{0.0, -100.0, -0.01, 100.0};
