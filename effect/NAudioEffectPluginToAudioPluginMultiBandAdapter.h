@@ -41,6 +41,9 @@
 #include "streams/xml/NXMLItem.h"
 
 class NAdapterMeter;
+class NControl;
+class NMultiBandEditor;
+class NMultiBandEditorHost;
 
 // The editor's meter set as the multiband layer sees it: the meters of one panel. Called on the GUI
 // thread, or on a host thread under the plug-in's editor lock (processing initialisation); never on the
@@ -219,6 +222,16 @@ public:
     // Reads them back; NException "Invalid number of bands." for a count outside 1..6, before anything
     // changes.
     void PasteBandLayout(NXMLItem& item);
+
+    // ---- Editor contents (defined by the editor library) ---------------------------------------------
+    // A band's parameter panel.
+    class PluginParametersExtMB;
+    // Builds the multiband contents into the editor window (GUI thread): the band editor and meters,
+    // the master controls, the modulator rows and the six band panels. The contents must be destroyed
+    // before the window. NException from the class library passes through.
+    std::unique_ptr<NMultiBandEditor> CreateEditor(NControl* window, NMultiBandEditorHost& host);
+    // The settings a new band's effect starts with (a band panel's reset loads them).
+    const NXMLItem& DefaultBandSettings() const noexcept { return defaultBandSettings_; }
 
     // ---- Settings ----------------------------------------------------------------------------------
     // Writes or reads every multiband setting and each band's effect settings (sub-items "band0" ..)

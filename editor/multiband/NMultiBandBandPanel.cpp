@@ -1,0 +1,282 @@
+#include "editor/multiband/NMultiBandBandPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "controls/buttons/NButton.h"
+#include "controls/content/NStatic.h"
+#include "controls/values/NControlValue.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "core/NException.h"
+#include "core/threads/NLock.h"
+#include "editor/multiband/NMultiBandEditor.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NContentData.h"
+#include "gui/NWindowSystem.h"
+#include "gui/layout/NLayoutGrid.h"
+#include "presets/gui/NPresetWindow.h"
+#include "streams/clipboard/NClipboard.h"
+#include "streams/xml/NXMLDocument.h"
+#include "values/NValueNumber.h"
+
+namespace {
+
+using NMultiBandBandPanelNumber = NValueNumber<double, double, 0, 0>;
+
+constexpr uint8_t NMultiBandBandPanelTextFlags = 24;
+
+NString NMultiBandBandPanelText(const char* text) { return TranslateText(NString(text)); }
+
+NCaptionButton* NMultiBandBandPanelTextButton(const char16_t* id, const char* text) {
+    return new NCaptionButton(
+        id, NContentData::CreateSharedFromString(NMultiBandBandPanelText(text), NMultiBandBandPanelTextFlags));
+}
+
+NCaptionButton* NMultiBandBandPanelIconButton(const char16_t* id, NStdIcon icon) {
+    return new NCaptionButton(id, NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(icon), 0));
+}
+
+// An effect value as the control shows it: finite, inside its range.
+double NMultiBandBandPanelShown(const NParameterInfo& info) {
+    const double v = std::isfinite(info.v.f.value) ? info.v.f.value : info.v.f.defaultValue;
+    return std::clamp(v, std::min(info.v.f.minimum, info.v.f.maximum), std::max(info.v.f.minimum, info.v.f.maximum));
+}
+
+}  // namespace
+
+NString NMultiBandBandPresetKind(const NString& pluginName) {
+    NString kind = pluginName;
+    kind.ReplaceNoCase(NString("MultiBand"), NString());
+    return kind;
+}
+
+uint32_t NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::ClipboardFormat() {
+    static const uint32_t format = RegisterClipboardFormatName(NString("NAudioPluginSettings"));
+    return format;
+}
+
+NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginParametersExtMB(
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& layer, NMultiBandEditorHost& host, int32_t band,
+    NControl* parent, const NString& id, bool framed, int32_t editorMode)
+    : NPanel(parent, id, framed), layer(layer), host(host), band(band), editorMode(editorMode) {
+    presetManager.Kind = NMultiBandBandPresetKind(host.PluginName());
+    presetManager.Target = this;
+
+    randomButton = NMultiBandBandPanelTextButton(u"random", "Random");
+    randomButton->flags |= NCaptionButton::GapBefore;
+    randomButton->help = NMultiBandBandPanelText(
+        "<name>Random button</name> generates random settings. If you hold <control>Ctrl</control>, parameters will "
+        "only be slightly modified rather than completely randomized. This is suitable to modify already interesting "
+        "settings.<p>If you hold <control>Alt</control>, you will force the plugin to use the full randomization, "
+        "which set random values for all reasonable automatable parameters. This can often result in kind of "
+        "\"extreme\" settings. Therefore the smart randomization is used by default, when you don't hold any keys. "
+        "Smart randomization provides more limited set of results, but in most cases provides good results.If you "
+        "hold <control>Shift</control>, the plugin will undo previous randomization. Note that some parameters "
+        "cannot be randomized.");
+    copyButton = NMultiBandBandPanelIconButton(u"copy", NStdIcon::ClipboardCopy);
+    copyButton->help = NMultiBandBandPanelText(
+        "<name><img icon=clipboardcopy> button</name> copies settings of selected band or master into system "
+        "clipboard, so you can paste it somewhere.");
+    pasteButton = NMultiBandBandPanelIconButton(u"paste", NStdIcon::ClipboardPaste);
+    pasteButton->help = NMultiBandBandPanelText(
+        "<name><img icon=clipboardpaste> button</name> pastes settings of selected band or master from system "
+        "clipboard.");
+    for (NCaptionButton* button : {randomButton, copyButton, pasteButton}) {
+        NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &PluginParametersExtMB::OnCaptionButton);
+        InsertCaptionButton(captionButtons.Count(), button);
+    }
+    presetManager.CreatePresetButtons(this, false, false);
+    resetButton = NMultiBandBandPanelTextButton(u"reset", "Reset");
+    resetButton->help =
+        NMultiBandBandPanelText("<name>Reset button</name> loads default settings to selected band or master.");
+    NEventBase::ConnectMember(&resetButton->OnCaptionButtonClick, this, &PluginParametersExtMB::OnCaptionButton);
+    InsertCaptionButton(captionButtons.Count(), resetButton);
+
+    new NLayoutGrid(this, 2, 0);  // owned by the panel
+}
+
+NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::~PluginParametersExtMB() {
+    presetManager.Target = nullptr;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnCaptionButton(
+    NOnItemParams<NCaptionButton*>* params) {
+    if (params == nullptr || effect == nullptr) return;
+    NCaptionButton* button = params->item;
+    if (button == randomButton) {
+        uint8_t keys = 0;
+        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(keys);
+        OnRandom(((keys & NSystemEvent::Ctrl) != 0 ? RandomSlight : 0u) |
+                 ((keys & NSystemEvent::Alt) != 0 ? RandomFull : 0u) |
+                 ((keys & NSystemEvent::Shift) != 0 ? RandomUndo : 0u));
+    }
+    else if (button == copyButton)
+        OnCopy();
+    else if (button == pasteButton)
+        OnPaste();
+    else if (button == resetButton)
+        OnReset();
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::UpdateParameterControls(
+    NAudioEffectPluginHost* effectHost) {
+    auto hold = LockExclusive();
+    // The controls belong to the panel: deleting one takes it out of the panel and its layout.
+    for (const ParameterControl& entry : parameterControls) {
+        delete entry.label;
+        delete entry.control;
+    }
+    parameterControls.Clear();
+    NPluginDescription* description = effectHost != nullptr ? effectHost->Description() : nullptr;
+    if (description == nullptr || description->parameters == nullptr) return;
+    for (int32_t i = 0; i < description->parameterCount; ++i) {
+        NParameterInfo& info = description->parameters[i];
+        if ((info.flags & NParameterInfo::FlagHidden) != 0) continue;
+        const NString id = info.name.IsEmpty() ? NString::FormatInteger(i, 10) : info.name;
+        NControl* control = nullptr;
+        NValue* value = nullptr;
+        if (info.type == NParameterInfo::TypeFloat) {
+            auto* number =
+                new NMultiBandBandPanelNumber(NValueLink<double>(NMultiBandBandPanelShown(info)), info.v.f.minimum,
+                                              info.v.f.maximum);
+            number->defaultValue = info.v.f.defaultValue;
+            if (!info.format.IsEmpty()) number->format = info.format;
+            value = number;
+            if (editorMode == 1)
+                control = new NKnob(this, id, number, true);
+            else if (editorMode == 2)
+                control = new NValueButton(this, id, number, true);
+            else
+                control = new NTracker(this, id, number, true);
+        } else if (info.type == NParameterInfo::TypeSwitch) {
+            auto* button = new NButton(this, id, NContentData::CreateSharedFromString(info.name, 25));
+            button->SetButtonFlags(NButton::Switchable, true);
+            button->SetSwitched(info.v.s.value != 0);
+            control = button;
+        } else {
+            continue;
+        }
+        NStatic* label =
+            AddLabel(this, NContentData::CreateSharedFromString(info.name, NControlValue::LabelTextFlags), control);
+        NEventBase::ConnectMember(&control->changed, this, &PluginParametersExtMB::OnParameterControlChanged);
+        parameterControls.Add({i, control, label, value});
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::UpdateParameterControl(int32_t index) {
+    if (effect == nullptr) return;
+    NPluginDescription& description = effect->Description();
+    for (const ParameterControl& entry : parameterControls) {
+        if (index >= 0 && entry.index != index) continue;
+        if (entry.index >= description.parameterCount) continue;
+        const NParameterInfo& info = description.parameters[entry.index];
+        if (entry.value != nullptr) {
+            static_cast<NMultiBandBandPanelNumber*>(entry.value)->Set(NMultiBandBandPanelShown(info));
+            static_cast<NControlValue*>(entry.control)->Actualise();
+        } else {
+            static_cast<NButton*>(entry.control)->SetSwitched(info.v.s.value != 0);
+        }
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnParameterControlChanged(
+    NOnNotifyParams* params) {
+    if (params == nullptr || effect == nullptr) return;
+    NPluginDescription& description = effect->Description();
+    for (const ParameterControl& entry : parameterControls) {
+        if (entry.control != params->sender || entry.index >= description.parameterCount) continue;
+        NParameterInfo& info = description.parameters[entry.index];
+        {
+            NSynchronizerHolder hold(effect->StateLock());
+            if (entry.value != nullptr)
+                info.v.f.value = static_cast<NMultiBandBandPanelNumber*>(entry.value)->Get();
+            else
+                info.v.s.value = static_cast<NButton*>(entry.control)->IsSwitched() ? 1 : 0;
+        }
+        effect->ApplyParameters();
+        host.OnBandParameterEdited(band, entry.index);
+        return;
+    }
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::LoadEffect(NXMLItem& item) {
+    NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
+    NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
+    effect->LoadParameters(&item);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnRandom(uint32_t kind) {
+    if (effect == nullptr) return;
+    NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
+    if ((kind & RandomUndo) != 0) {
+        if (undoSnapshot == nullptr) return;
+        LoadEffect(*undoSnapshot);
+    } else {
+        undoSnapshot = std::make_unique<NXMLItem>(NString("Settings"));
+        effect->SaveParameters(undoSnapshot.get());
+        NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
+        // The effect's own randomization knows its special items; smart and full differ in the amount only
+        // for effects without a smart randomizer of their own.
+        effect->RandomizeParameters((kind & RandomSlight) != 0 ? SlightAmount : 1.0);
+    }
+    UpdateParameterControl(-1);
+    host.OnBandParameterEdited(band, -1);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnCopy() {
+    if (effect == nullptr) return;
+    NXMLItem item("Settings");
+    effect->SaveParameters(&item);
+    NXMLDocument::SaveToClipboard(ClipboardFormat(), item);
+}
+
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnPaste() {
+    if (effect == nullptr) return false;
+    NXMLItem item;
+    try {
+        NXMLDocument::LoadFromClipboard(ClipboardFormat(), item);
+    } catch (const NException&) {
+        return false;  // nothing of that format on the clipboard, or no readable document
+    }
+    // A document without markup leaves the item empty: not a band's settings.
+    if (item.name.IsEmpty() || (item.AttributeCount() == 0 && item.SubItemCount() == 0)) return false;
+    LoadEffect(item);
+    UpdateParameterControl(-1);
+    host.OnBandParameterEdited(band, -1);
+    return true;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnReset() {
+    if (effect == nullptr) return;
+    if (!host.Confirm(NMultiBandBandPanelText("Are you sure you want to reset the band settings?"))) return;
+    NXMLItem defaults;
+    defaults.CopyFrom(layer.DefaultBandSettings());
+    LoadEffect(defaults);
+    UpdateParameterControl(-1);
+    host.OnBandParameterEdited(band, -1);
+}
+
+bool NPresetHooks<NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB>::Save(
+    NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB& target, NXMLItem& preset, int32_t index,
+    void* parent, bool quiet) {
+    if (target.effect == nullptr) return false;
+    if (!NPresetManagerBase::AskNewPresetName(preset, index, static_cast<NControl*>(parent), quiet)) return false;
+    // The name the user gave stays: the effect writes its parameters beside it.
+    return target.effect->SaveParameters(&preset);
+}
+
+bool NPresetHooks<NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB>::Load(
+    NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB& target, NXMLItem& preset, void*) {
+    if (target.effect == nullptr) return false;
+    NAudioEffectPluginToAudioPluginAdapter* plugin = target.host.Plugin();
+    {
+        NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
+        if (!target.effect->LoadParameters(&preset)) return false;
+    }
+    target.UpdateParameterControl(-1);
+    target.host.OnBandParameterEdited(target.band, -1);
+    return true;
+}

@@ -1,0 +1,724 @@
+#include "editor/multiband/NMultiBandEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/buttons/NButton.h"
+#include "controls/content/NStatic.h"
+#include "controls/graphs/NAxisRenderer.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/graphs/NGraphKinds.h"
+#include "controls/values/NControlValue.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "core/NException.h"
+#include "core/text/NFormatter.h"
+#include "dialogs/NMessageDialogWindow.h"
+#include "editor/multiband/NMultiBandBandMenu.h"
+#include "editor/multiband/NMultiBandBandPanel.h"
+#include "effect/gui/NMetersPanel.h"
+#include "graphics/NDrawer.h"
+#include "gui/NWindowSystem.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NContentData.h"
+#include "gui/layout/NLayoutGrid.h"
+#include "gui/layout/NLayoutSide.h"
+#include "gui/layout/NLayoutSwitch.h"
+#include "streams/clipboard/NClipboard.h"
+#include "streams/xml/NXMLDocument.h"
+#include "values/NValueTexts.h"
+#include "values/NValueUnits.h"
+
+namespace {
+
+using NMultiBandEditorNumber = NValueNumber<double, double, 0, 0>;
+using NMultiBandEditorLayer = NAudioEffectPluginToAudioPluginMultiBandAdapter;
+
+constexpr uint8_t NMultiBandEditorTextFlags = 24;
+
+NString NMultiBandEditorText(const char* text) { return TranslateText(NString(text)); }
+
+NString NMultiBandEditorDecibelText(NGraphEditor&, double value) {
+    return NString::FormatDouble(value, 2) + NString(" dB");
+}
+
+NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
+
+}  // namespace
+
+bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl* parent, const NString& question) {
+    if (!configuration.IsConfirmationEnabled()) return true;
+    bool neverAgain = false;
+    const bool yes = NMessageDialogWindow::AskQuestionWithNeverAgain(
+        NContentData::CreateSharedFromString(question, 0), neverAgain, parent, true, NString());
+    if (yes && neverAgain) configuration.SetConfirmationEnabled(false);
+    return yes;
+}
+
+// ---- Band graph ----------------------------------------------------------------------------------------
+
+NMultiBandBandGraph::~NMultiBandBandGraph() { Clear(); }
+
+void NMultiBandBandGraph::Clear() {
+    intervals.DeleteAll();
+    borders.Clear();
+    for (NValue* value : values_) delete value;
+    values_.Clear();
+}
+
+void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer) {
+    Clear();
+    const int32_t count = std::clamp(layer.BandCount, 1, NMultiBandEditorLayer::MaxBands);
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        NParameterInfo& limit = layer.BandLimit(i);
+        auto* value = new NMultiBandEditorNumber(NValueLink<double>(&limit.v.f.value), limit.v.f.minimum,
+                                                 limit.v.f.maximum);
+        values_.Add(value);
+        borders.Add(value);
+    }
+    for (int32_t b = 0; b < count; ++b) {
+        NParameterInfo& level = layer.EditBandPanorama ? layer.BandPanorama(b) : layer.BandGain(b);
+        auto* value = new NMultiBandEditorNumber(NValueLink<double>(&level.v.f.value), level.v.f.minimum,
+                                                 level.v.f.maximum);
+        values_.Add(value);
+        auto* interval = new Interval;
+        interval->value = value;
+        const struct {
+            bool* variable;
+            NStdIcon icon;
+        } switches[3] = {{&layer.Mute[b], NStdIcon::Pause}, {&layer.Solo[b], NStdIcon::Play},
+                         {&layer.Bypass[b], NStdIcon::Process}};
+        for (int32_t kind = 0; kind < 3; ++kind) {
+            NSharedContent picture = NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(switches[kind].icon), 0);
+            interval->buttons.Add(
+                new Button(NValueLink<bool>(switches[kind].variable), picture, picture, static_cast<uint8_t>(kind)));
+        }
+        intervals.Add(interval);
+    }
+    changed = true;
+}
+
+void NMultiBandBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
+    const NRect& plot = editor.plotRect;
+    const NColor colour = GetItemColor(0, drawer);
+    NColor faint = colour;
+    faint.alpha = static_cast<uint8_t>(((colour.alpha + 1u) * 80u) >> 8);
+    auto left = [&](int32_t interval) {
+        return interval == 0 ? double(plot.left) : BorderPixel(interval - 1);
+    };
+    auto right = [&](int32_t interval) {
+        return interval + 1 >= intervals.Count() ? double(plot.right) : BorderPixel(interval);
+    };
+    for (int32_t i = 0; i < borders.Count(); ++i) {
+        const double x = BorderPixel(i);
+        drawer.MoveToF(NVector2DT<double>{x, double(plot.top)});
+        drawer.LineToF(NVector2DT<double>{x, double(plot.bottom)}, colour, NColorOp::Alphablend);
+    }
+    for (int32_t i = 0; i < intervals.Count(); ++i) {
+        Interval& interval = *intervals[i];
+        const double x0 = left(i), x1 = right(i);
+        if (interval.value != nullptr) {
+            const double y = transform.y.ToPixel(interval.value->GetNormalized());
+            drawer.MoveToF(NVector2DT<double>{x0, y});
+            drawer.LineToF(NVector2DT<double>{x1, y}, i == selectedBand ? colour : faint, NColorOp::Alphablend);
+        }
+        int32_t bx = static_cast<int32_t>(x0) + 2;
+        for (Button* button : interval.buttons) {
+            button->rect = NRect{bx, plot.top + 2, bx + ButtonSize - 1, plot.top + 2 + ButtonSize - 1};
+            drawer.Rectangle(button->rect, colour, NColorOp::Alphablend);
+            if (*button->variable.pointer) drawer.FillRectangle(button->rect, faint, NColorOp::Alphablend);
+            bx += ButtonSize + 2;
+        }
+    }
+}
+
+int32_t NMultiBandBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
+    if (owner == nullptr) return 0;
+    const NVector2DT<int32_t> point{event.x - editor.windowX, event.y - editor.windowY};
+    switch (event.type) {
+        case NSystemEvent::RightDown:
+            return owner->ShowBandMenu(point.x, point.y) ? 1 : 0;
+        case NSystemEvent::LeftDown: {
+            for (int32_t i = 0; i < intervals.Count(); ++i)
+                for (Button* button : intervals[i]->buttons)
+                    if (button->rect.Contains(point.x, point.y)) {
+                        owner->OnBandButton(i, button->kind);
+                        return 1;
+                    }
+            draggedBorder = FindBorderAt(editor, point);
+            if (draggedBorder >= 0) return 1;
+            const int32_t interval = FindIntervalAt(editor, point);
+            draggedValue = IsOnIntervalValue(editor, interval, point) ? interval : -1;
+            return draggedValue >= 0 ? 1 : 0;
+        }
+        case NSystemEvent::LeftDoubleClick: {
+            const int32_t interval = FindIntervalAt(editor, point);
+            if (!IsOnIntervalValue(editor, interval, point)) return 0;
+            owner->OnBandReset(interval);
+            return 1;
+        }
+        case NSystemEvent::MouseMove:
+            if (draggedBorder >= 0 && draggedBorder < borders.Count()) {
+                const double position = std::clamp(transform.x.FromPixel(point.x), 0.0, 1.0);
+                owner->layer.MoveBandLimit(draggedBorder,
+                                           NLineGraphVerticalLogFrequency::LowestLog +
+                                               position * (NLineGraphVerticalLogFrequency::HighestLog -
+                                                           NLineGraphVerticalLogFrequency::LowestLog));
+                owner->OnBandLimitMoved(draggedBorder);
+                editor.Invalidate();
+                return 1;
+            }
+            if (draggedValue >= 0 && draggedValue < intervals.Count()) {
+                intervals[draggedValue]->value->SetNormalized(std::clamp(transform.y.FromPixel(point.y), 0.0, 1.0));
+                owner->OnBandGainMoved(draggedValue);
+                editor.Invalidate();
+                return 1;
+            }
+            return 0;
+        case NSystemEvent::LeftUp:
+            if (draggedBorder < 0 && draggedValue < 0) return 0;
+            draggedBorder = draggedValue = -1;
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// ---- Build -----------------------------------------------------------------------------------------------
+
+std::unique_ptr<NMultiBandEditor> NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateEditor(
+    NControl* window, NMultiBandEditorHost& host) {
+    return std::make_unique<NMultiBandEditor>(*this, host, window);
+}
+
+NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer, NMultiBandEditorHost& host,
+                                   NControl* window)
+    : layer(layer), host(host), window(window) {
+    contentParent = host.CreateTitleBarButtons(window);
+    if (contentParent == nullptr) contentParent = window;
+    editorMode = host.EditorMode();
+
+    int32_t* storedWidth = host.MinimalEditorWidth();
+    int32_t* storedHeight = host.MinimalEditorHeight();
+    if (storedWidth != nullptr && *storedWidth < MinimalWidth) *storedWidth = MinimalWidth;
+    window->minimalClientWidth = storedWidth != nullptr ? *storedWidth : MinimalWidth;
+    window->minimalClientHeight = storedHeight != nullptr ? *storedHeight : 0;
+
+    collapsed = false;
+    multiBandPanel = new NContainer(contentParent, u"MultiBand");
+    (new NLayoutTop(contentParent))->AddControl(multiBandPanel);
+
+    collapseButton = new NCaptionButton(u"CollapseMultiband",
+                                        NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Collapse), 0),
+                                        true, NValueLink<bool>(&collapsed));
+    collapseButton->help = NMultiBandEditorText(
+        "<name><img icon=collapse> button</name> shows or hides the multiband editor and peak meters leaving more "
+        "space for the rest of the plugin.");
+    NEventBase::ConnectMember(&collapseButton->OnCaptionButtonClick, this, &NMultiBandEditor::OnCollapseClick);
+    window->InsertCaptionButton(window->captionButtons.Count(), collapseButton);
+
+    topPanel = new NContainer(multiBandPanel, u"top");
+    (new NLayoutTop(multiBandPanel))->AddControl(topPanel);
+    auto* metersSide = new NLayoutRight(topPanel);
+
+    BuildBandEditor();
+
+    multiParametersPanel = new NContainer(contentParent, u"MultiParameters");
+    (new NLayoutBottom(contentParent))->AddControl(multiParametersPanel);
+    host.CreateMultiParameterButtons(multiParametersPanel);
+    modulatorsPanel = new NContainer(contentParent, u"LFOs");
+    (new NLayoutBottom(contentParent))->AddControl(modulatorsPanel);
+    host.CreateModulatorButtons(modulatorsPanel);
+
+    BuildMeters();
+    metersSide->AddControl(metersControl);
+
+    bandPanelContainer = new NContainer(contentParent, u"PluginParametersContainer");
+    contentParent->clientControl = bandPanelContainer;
+    bandPanelSwitch = new NLayoutSwitch(bandPanelContainer);
+    BuildBandPanels();
+
+    BuildMasterControls();
+
+    bandGraph.changed = true;
+    bandGraph.selectedBand = 0;
+    layer.SetBandView(this);
+    layer.SelectBand(0);
+    host.OnContentsBuilt(contentParent);
+    layer.UpdateBandParameterDisplay();
+}
+
+NMultiBandEditor::~NMultiBandEditor() {
+    layer.SetBandView(nullptr);
+    layer.ClearBandMeters();
+    if (NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin()) {
+        plugin->SetMeter(NAudioEffectPluginToAudioPluginAdapter::InputMeter, nullptr);
+        plugin->SetMeter(NAudioEffectPluginToAudioPluginAdapter::OutputMeter, nullptr);
+    }
+    for (int32_t b = 0; b < BandCount; ++b) host.SetBandPanel(b, nullptr);
+    if (bandEditor != nullptr) bandEditor->graphs.Clear();
+    bandMenu.Reset();
+}
+
+void NMultiBandEditor::BuildBandEditor() {
+    bandEditor = new NGraphEditor(topPanel, u"bands");  // owned by "top"
+    bandEditor->SetHelp(NMultiBandEditorText(
+        "<name>Band editor</name> shows available bands, cross-over frequencies delimiting them, and input gains. "
+        "Use left mouse button to change cross-overs or input gains. Use right mouse button to add more bands, solo "
+        "them etc."));
+    bandEditor->SetOption(NGraphEditor::ZoomX | NGraphEditor::ZoomY, false);
+    bandEditor->minimalClientHeight = 80;
+    bandEditor->xValueText = &NMultiBandEditorFrequencyText;
+    bandEditor->yValueText = &NMultiBandEditorDecibelText;
+    bandEditor->bottomAxisRenderer = &frequencyAxis_;
+    gainAxis_.SetRange(-24.0, 24.0, 6, false);
+    bandEditor->leftAxisRenderer = &gainAxis_;
+    bandGraph.owner = this;
+    bandGraph.Rebuild(layer);
+    bandEditor->AddGraph(&bandGraph, true);
+    (new NLayoutTop(topPanel))->AddControl(bandEditor);
+}
+
+void NMultiBandEditor::BuildMeters() {
+    metersControl = new NControl(topPanel, u"Meters");  // owned by "top"
+    metersControl->help = NString(
+        "<name>Meter display</name> contains peak meters for each band. Meter named <reference>M</reference> "
+        "contains measurements for the master output.");
+    metersControl->layoutRatioX = 0;
+    new NLayoutOccupyBorder(metersControl, 0, 0, 0, 4);
+    auto* row = new NLayoutHorizontal(metersControl);
+    meters = std::make_unique<NMetersPanel>(metersControl);
+
+    NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
+    const int32_t channels = plugin != nullptr ? std::max(plugin->GetModeProcessedChannels(), 1) : 2;
+    meters->AddAxis(false);
+    for (int32_t b = 0; b < BandCount; ++b) meters->AddMeter(FirstBandMeter + b, NString::FormatInteger(b + 1, 10));
+    row->AddControl(new NStatic(metersControl, u"spacer", NContentData::CreateSharedFromString(NString(), 0)));
+    meters->AddMeter(0, NString("In"));
+    meters->AddMeter(1, NString("Out"));
+    meters->AddAxis(true);
+    meters->SetChannelCount(channels);
+    meters->ShowChannels();
+
+    layer.SetMeterSet(meters.get());
+    for (int32_t b = 0; b < BandCount; ++b) layer.SetBandMeter(b, meters->Meter(FirstBandMeter + b));
+    if (plugin != nullptr) {
+        plugin->SetMeter(NAudioEffectPluginToAudioPluginAdapter::InputMeter, meters->Meter(0));
+        plugin->SetMeter(NAudioEffectPluginToAudioPluginAdapter::OutputMeter, meters->Meter(1));
+    }
+    ShowBandMeters();
+}
+
+void NMultiBandEditor::BuildBandPanels() {
+    const NString linkHelp = NMultiBandEditorText(
+        "<name>Link button</name> enables parameter linking between bands. Every change performed with this enabled "
+        "changes all bands.");
+    const NString panelHelp = NMultiBandEditorText(
+        "<name>Band panel</name> contains parameters of particular band. You can select a band using the selector "
+        "above.");
+    for (int32_t b = 0; b < BandCount; ++b) {
+        auto* panel = new NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB(
+            layer, host, b, bandPanelContainer, NString("BandParameters") + NString::FormatInteger(b + 1, 10), true,
+            editorMode);  // owned by the container
+        panel->SetCaption(NMultiBandEditorText("Band") + NString(" ") + NString::FormatInteger(b + 1, 10),
+                          NCaptionType::Normal);
+        panel->effect = layer.BandEffect(b);
+        panel->UpdateParameterControls(layer.BandEffectHost(b));
+        bandPanelSwitch->AddControl(panel);
+        bandPanels[b] = panel;
+        panel->linkButton = new NCaptionButton(
+            u"link", NContentData::CreateSharedFromString(NMultiBandEditorText("Link"), NMultiBandEditorTextFlags), true,
+            NValueLink<bool>(&layer.Link));
+        panel->linkButton->help = linkHelp;
+        panel->InsertCaptionButton(panel->captionButtons.Count(), panel->linkButton);
+        panel->SetHelp(panelHelp);
+        host.SetBandPanel(b, &panel->view);
+    }
+}
+
+NControl* NMultiBandEditor::MakeValueControl(NControl* parent, const char16_t* id, NMultiBandEditorNumber* value) {
+    NControl* control = nullptr;
+    if (editorMode == 1)
+        control = new NKnob(parent, id, value, true);
+    else if (editorMode == 2)
+        control = new NValueButton(parent, id, value, true);
+    else
+        control = new NTracker(parent, id, value, true);
+    NEventBase::ConnectMember(&control->changed, this, &NMultiBandEditor::OnMasterValueChanged);
+    return control;
+}
+
+void NMultiBandEditor::BuildMasterControls() {
+    NBoundParameterInfo& dryWet = layer.DryWet();
+    NBoundParameterInfo& inputGain = layer.InputGain();
+    NBoundParameterInfo& outputGain = layer.OutputGain();
+    dryWetValue_ = new NValuePercents(NValueLink<double>(dryWet.v.f.value), dryWet.v.f.minimum, dryWet.v.f.maximum);
+    inputGainValue_ = new NMultiBandEditorNumber(NValueLink<double>(inputGain.v.f.value), inputGain.v.f.minimum,
+                                                 inputGain.v.f.maximum);
+    outputGainValue_ = new NMultiBandEditorNumber(NValueLink<double>(outputGain.v.f.value), outputGain.v.f.minimum,
+                                                  outputGain.v.f.maximum);
+    for (NMultiBandEditorNumber* gain : {inputGainValue_, outputGainValue_}) gain->format = NString("{+0.2} dB");
+    dryWetValue_->defaultValue = dryWet.v.f.defaultValue;
+    inputGainValue_->defaultValue = inputGain.v.f.defaultValue;
+    outputGainValue_->defaultValue = outputGain.v.f.defaultValue;
+
+    const NString dryWetText = NMultiBandEditorText("Dry/wet");
+    const NString inputGainText = NMultiBandEditorText("Input gain");
+    const NString outputGainText = NMultiBandEditorText("Output gain");
+
+    // The shared click handler tells the two buttons apart by the sender.
+    auto makeComparisonButton = [&](NControl* parent, const char16_t* id, const char* face, bool* variable,
+                                    const char* name) {
+        auto* button =
+            new NButton(parent, id, NContentData::CreateSharedFromString(NString(face), NMultiBandEditorTextFlags));
+        button->SetButtonFlags(NButton::Switchable, true);
+        button->SetSwitchedLink(NValueLink<bool>(variable));
+        button->layoutRatioX = 0;
+        button->help = NString("<name>") + NString(name) + NString(" button</name> makes the <reference>") + dryWetText +
+                       NString("</reference> virtually ") + NString(name) + NString(". You can use it for comparison.");
+        NEventBase::ConnectMember(&button->clickEvent, this, &NMultiBandEditor::OnDryWetButton);
+        return button;
+    };
+
+    if (editorMode == 1) {
+        masterGrid = nullptr;
+        masterLayout = new NLayoutTop(topPanel);
+        dryWetEditor = MakeValueControl(topPanel, u"DryWet.Editor", dryWetValue_);
+        masterLayout->AddControl(dryWetEditor);
+        auto* buttons = new NContainer(topPanel, u"DryWetButtons");
+        buttons->layoutRatioX = 0;
+        buttons->layoutBorderY = 6;
+        auto* column = new NLayoutVertical(buttons);
+        dryWet0Button = makeComparisonButton(buttons, u"drywetb0", "  0%  ", &layer.DryWet0, "0%");
+        dryWet100Button = makeComparisonButton(buttons, u"drywetb100", " 100% ", &layer.DryWet100, "100%");
+        column->AddControl(dryWet0Button);
+        column->AddControl(dryWet100Button);
+        masterLayout->AddControl(buttons);
+        inputGainEditor = MakeValueControl(topPanel, u"InputGain.Editor", inputGainValue_);
+        masterLayout->AddControl(inputGainEditor);
+        outputGainEditor = MakeValueControl(topPanel, u"OutputGain.Editor", outputGainValue_);
+        masterLayout->AddControl(outputGainEditor);
+        for (auto [control, text] : {std::pair<NControl*, const NString*>{dryWetEditor, &dryWetText},
+                                     {inputGainEditor, &inputGainText},
+                                     {outputGainEditor, &outputGainText}})
+            static_cast<NKnob*>(control)->SetLabel(
+                NContentData::CreateSharedFromString(*text, NControlValue::LabelTextFlags));
+    } else {
+        masterGrid = new NLayoutGrid(topPanel, 4, 0);
+        masterLayout = masterGrid;
+        auto addWithLabel = [&](NControl* control, const NString& text) {
+            NStatic* label = NControl::AddLabel(
+                topPanel, NContentData::CreateSharedFromString(text, NControlValue::LabelTextFlags), control);
+            label->font = 1;
+        };
+        dryWetEditor = MakeValueControl(topPanel, u"DryWet.Editor", dryWetValue_);
+        addWithLabel(dryWetEditor, dryWetText);
+        dryWet0Button = makeComparisonButton(topPanel, u"drywetb0", "  0%  ", &layer.DryWet0, "0%");
+        masterGrid->AddControl(dryWet0Button);
+        dryWet100Button = makeComparisonButton(topPanel, u"drywetb100", " 100% ", &layer.DryWet100, "100%");
+        masterGrid->AddControl(dryWet100Button);
+        inputGainEditor = MakeValueControl(topPanel, u"InputGain.Editor", inputGainValue_);
+        addWithLabel(inputGainEditor, inputGainText);
+        masterGrid->SetControlSpan(inputGainEditor, masterGridSpan, true);
+        outputGainEditor = MakeValueControl(topPanel, u"OutputGain.Editor", outputGainValue_);
+        addWithLabel(outputGainEditor, outputGainText);
+    }
+    dryWetEditor->help = NString(
+        "<name>Dry/wet</name> defines ratio between dry and wet signals. 100% means fully processed, 0% means no "
+        "processing at all.");
+    inputGainEditor->help = NString(
+        "<name>Input gain</name> defines power modification applied on the incoming signal, before it is split into "
+        "bands.");
+    outputGainEditor->help = NString(
+        "<name>Output gain</name> defines power modification applied on the output signal, right after it is summed "
+        "from the bands.");
+
+    autoButton = new NButton(topPanel, u"Auto",
+                             NContentData::CreateSharedFromString(NMultiBandEditorText("Auto"), NMultiBandEditorTextFlags));
+    autoButton->help = NMultiBandEditorText(
+        "<name>Auto button</name> uses AGC (automatic gain compensation) processor to calculate ideal output gain to "
+        "make the output audio level equal to the input level. If AGC is turned on, you can turn it off afterwards. "
+        "If AGC is turned off, clicking this button will temporarily enable it. To ensure correct results, you should "
+        "feed the plugin some \"universal\" signal, white noise in most cases. Note however that the resulting output "
+        "gain will probably not fix all cases, and in many cases (e.g. tremolo) this is even not desired.");
+    NEventBase::ConnectMember(&autoButton->clickEvent, this, &NMultiBandEditor::OnAutoButton);
+    if (masterGrid != nullptr) {
+        masterGrid->AddControl(autoButton);
+        masterGrid->SetControlSpan(autoButton, 2, true);
+    } else {
+        autoButton->layoutRatioX = 0;
+        masterLayout->AddControl(autoButton);
+    }
+}
+
+void NMultiBandEditor::FitMultiBandArea() {
+    window->UpdateMinimalSize();
+    for (NControl* control : {static_cast<NControl*>(bandEditor), static_cast<NControl*>(topPanel),
+                              static_cast<NControl*>(multiBandPanel)})
+        control->height = std::max(control->height, control->minimalHeight);
+    window->Refresh();
+}
+
+// ---- Band view -------------------------------------------------------------------------------------------
+
+void NMultiBandEditor::UpdateBandParameterDisplay() {
+    // A state or preset read behind the editor may have brought another band count.
+    if (bandGraph.intervals.Count() != layer.BandCount) OnBandCountChanged();
+    for (auto* panel : bandPanels)
+        if (panel != nullptr) panel->UpdateParameterControl(-1);
+    InvalidateBandGraph();
+}
+
+void NMultiBandEditor::ShowSelectedBand() {
+    const int32_t band = std::clamp(layer.SelectedBand, 0, BandCount - 1);
+    bandGraph.selectedBand = band;
+    if (bandPanelSwitch != nullptr) bandPanelSwitch->SwitchTo(bandPanels[band], true);
+}
+
+void NMultiBandEditor::InvalidateBandGraph() {
+    bandGraph.changed = true;
+    if (bandEditor != nullptr) bandEditor->Invalidate();
+}
+
+// ---- Band graph events -------------------------------------------------------------------------------------
+
+void NMultiBandEditor::OnBandLimitMoved(int32_t index) {
+    if (index < 0 || index + 1 >= NMultiBandEditorLayer::MaxBands) return;
+    host.SendAutomation(layer.BandLimit(index));
+    layer.OnGlobalChange(false);
+}
+
+void NMultiBandEditor::OnBandGainMoved(int32_t band) {
+    if (band < 0 || band >= BandCount) return;
+    for (NParameterInfo* record : {&layer.BandGain(band), &layer.BandPanorama(band)}) {
+        layer.OnParameterValueChange(*record);
+        host.SendAutomation(*record);
+    }
+    layer.OnGlobalChange(false);
+}
+
+void NMultiBandEditor::OnBandReset(int32_t band) {
+    if (band < 0 || band >= BandCount) return;
+    NParameterInfo& record = layer.EditBandPanorama ? layer.BandPanorama(band) : layer.BandGain(band);
+    record.v.f.value = 0.0;
+    layer.OnParameterValueChange(record);
+    host.SendAutomation(record);
+    layer.OnGlobalChange(false);
+}
+
+void NMultiBandEditor::OnBandCountChanged() {
+    if (window == nullptr) return;
+    const int32_t selected = std::max(std::min(layer.SelectedBand, layer.BandCount - 1), -1);
+    if (selected != layer.SelectedBand) layer.SelectedBand = selected;
+    bandGraph.Rebuild(layer);
+    ShowSelectedBand();
+    ShowBandMeters();
+    metersControl->UpdateMinimalSize();
+    window->Refresh();
+}
+
+void NMultiBandEditor::ShowBandMeters() {
+    for (int32_t b = 0; b < BandCount; ++b)
+        if (NPeakMeter2::Item* meter = meters->meters[FirstBandMeter + b]) meter->SetVisible(b < layer.BandCount);
+}
+
+void NMultiBandEditor::OnBandButton(int32_t band, int32_t kind) {
+    // The layer redraws the band graph in every case.
+    layer.OnBandSwitch(band, kind);
+}
+
+// ---- Master controls ---------------------------------------------------------------------------------------
+
+void NMultiBandEditor::OnCollapseClick(NOnItemParams<NCaptionButton*>*) {
+    multiBandPanel->SetVisible(!collapsed);
+    window->Refresh();
+}
+
+void NMultiBandEditor::OnDryWetButton(NOnClickParams* params) {
+    if (params == nullptr) return;
+    // The clicked switch keeps what its toggle gave it; the other one goes off.
+    if (params->sender == dryWet0Button)
+        dryWet100Button->SetSwitched(false);
+    else if (params->sender == dryWet100Button)
+        dryWet0Button->SetSwitched(false);
+    layer.OnGlobalChange(false);
+    topPanel->Invalidate();
+}
+
+void NMultiBandEditor::OnAutoButton(NOnClickParams*) { host.AutomaticGainCompensation(); }
+
+void NMultiBandEditor::OnMasterValueChanged(NOnNotifyParams* params) {
+    if (params == nullptr) return;
+    NBoundParameterInfo* record = params->sender == dryWetEditor      ? &layer.DryWet()
+                                  : params->sender == inputGainEditor ? &layer.InputGain()
+                                  : params->sender == outputGainEditor ? &layer.OutputGain()
+                                                                       : nullptr;
+    if (record == nullptr) return;
+    const NMultiBandEditorNumber* value = record == &layer.DryWet()        ? dryWetValue_
+                                          : record == &layer.InputGain() ? inputGainValue_
+                                                                         : outputGainValue_;
+    record->v.f.value = value->Get();
+    layer.OnParameterValueChange(*record);
+    host.SendAutomation(*record);
+}
+
+// ---- Band menu --------------------------------------------------------------------------------------------
+
+double NMultiBandEditor::LimitAt(int32_t x) const {
+    double position = bandEditor != nullptr ? bandEditor->FractionX(x) : 0.0;
+    if (!std::isfinite(position)) position = 0.0;
+    position = std::clamp(position, 0.0, 1.0);
+    return (1.0 - position) * std::log10(20.0) + position * std::log10(20000.0);
+}
+
+bool NMultiBandEditor::ShowBandMenu(int32_t x, int32_t y) {
+    if (bandEditor == nullptr) return false;
+    const int32_t band = bandGraph.FindIntervalAt(*bandEditor, {x, y});
+    if (band < 0 || band >= layer.BandCount) return false;
+    menuBand = band;
+    menuX = x;
+    BuildBandMenu(band);
+    {
+        NGlobalLockHolder hold;
+        NEventBase::ConnectMember(&bandMenu->closed, this, &NMultiBandEditor::OnBandMenuClosed);
+    }
+    bandMenu->Show(bandEditor);
+    return true;
+}
+
+void NMultiBandEditor::BuildBandMenu(int32_t band) {
+    menuBand = band;
+    bandMenu.Set(new NMenu(nullptr, NString()), true);
+    for (const NMultiBandBandMenuEntry& entry : NMultiBandBandMenuEntries(layer, band)) {
+        if (entry.value < 0) {
+            NMenu::AddSeparator(bandMenu.Get());
+            continue;
+        }
+        NMenuItem* item = NMenuItem::CreateWithIcon(entry.caption, static_cast<int32_t>(entry.icon),
+                                                    static_cast<uint64_t>(entry.value));
+        item->SetEnabled(entry.enabled);
+        bandMenu->AddItem(item);
+    }
+}
+
+void NMultiBandEditor::OnBandMenuClosed(NOnNotifyParams*) {
+    if (bandMenu.Get() != nullptr) OnBandMenuChoice(bandMenu->resultValue);
+}
+
+void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
+    const int32_t b = menuBand;
+    if (value < 0 || b < 0 || b >= layer.BandCount) return;
+    switch (value) {
+        case MenuInsertBefore:
+        case MenuInsertAfter:
+            layer.InsertBand(b, LimitAt(menuX), value == MenuInsertBefore);
+            OnBandCountChanged();
+            break;
+        case MenuDelete:
+            layer.DeleteBand(b);
+            OnBandCountChanged();
+            break;
+        case MenuCopyBands:
+            CopyBands();
+            break;
+        case MenuPasteBands:
+            PasteBands();
+            break;
+        case MenuSolo:
+            layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchSolo);
+            break;
+        case MenuMute:
+            layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchMute);
+            break;
+        case MenuBypass:
+            layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchBypass);
+            break;
+        case MenuEditPanorama:
+            layer.EditBandPanorama = !layer.EditBandPanorama;
+            bandGraph.Rebuild(layer);
+            layer.UpdateBandParameterDisplay();
+            break;
+        case MenuResetGain:
+        case MenuResetPanorama: {
+            NParameterInfo& record = value == MenuResetGain ? layer.BandGain(b) : layer.BandPanorama(b);
+            record.v.f.value = 0.0;
+            layer.OnParameterValueChange(record);
+            host.SendAutomation(record);
+            layer.UpdateBandParameterDisplay();
+            break;
+        }
+        case MenuResetAllGains:
+        case MenuResetAllPanoramas: {
+            const bool gains = value == MenuResetAllGains;
+            if (!host.Confirm(NMultiBandEditorText(gains ? "Are you sure you want to reset gain of all bands?"
+                                                         : "Are you sure you want to reset panorama of all bands?")))
+                break;
+            for (int32_t i = 0; i < BandCount; ++i) {
+                NParameterInfo& record = gains ? layer.BandGain(i) : layer.BandPanorama(i);
+                record.v.f.value = 0.0;
+                layer.OnParameterValueChange(record);
+                host.SendAutomation(record);
+            }
+            layer.UpdateBandParameterDisplay();
+            break;
+        }
+        case MenuExpand:
+            if (layer.ExpandedBand == b) {
+                layer.ExpandedBand = -1;
+                layer.SetSolo(b, false);
+            } else {
+                layer.ExpandedBand = b;
+                layer.SetSolo(b, true);
+            }
+            layer.OnGlobalChange(false);
+            break;
+        default:
+            if (value >= MenuDefaultBands && value < MenuDefaultBands + BandCount) {
+                const int32_t n = static_cast<int32_t>(value) - (MenuDefaultBands - 1);
+                const NString question =
+                    NFormatter(NMultiBandEditorText(
+                                   "Are you sure you want to clear current band settings and create {0} default bands?"))
+                        .AddInteger(n)
+                        .GetResult();
+                if (!host.Confirm(question)) break;
+                layer.CreateDefaultBands(n, true);
+                OnBandCountChanged();
+            }
+            break;
+    }
+    InvalidateBandGraph();
+}
+
+void NMultiBandEditor::CopyBands() {
+    NXMLItem item(NString("Settings"));
+    layer.CopyBandLayout(item);
+    for (int32_t b = 0; b < layer.BandCount; ++b)
+        if (NAudioEffectPlugin* effect = layer.BandEffect(b))
+            effect->SaveParameters(item.AddSubItem(NString("band") + NString::FormatInteger(b, 10)));
+    NXMLDocument::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
+}
+
+void NMultiBandEditor::PasteBands() {
+    NXMLItem item(NString("Settings"));
+    try {
+        NXMLDocument::LoadFromClipboard(NMultiBandBandMenuClipboardFormat(), item);
+        // A document without markup is no band settings; the layout reader refuses a count outside 1..6
+        // before it changes anything, and unreadable markup throws before it is reached.
+        if (item.name.IsEmpty()) return;
+        layer.PasteBandLayout(item);
+    } catch (const NException&) {
+        return;
+    }
+    NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
+    {
+        NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
+        for (int32_t b = 0; b < layer.BandCount; ++b) {
+            NXMLItem* settings = item.FindSubItem(NString("band") + NString::FormatInteger(b, 10));
+            if (settings != nullptr && layer.BandEffect(b) != nullptr) layer.BandEffect(b)->LoadParameters(settings);
+        }
+    }
+    layer.ApplyEffectParameters();
+    OnBandCountChanged();
+    layer.UpdateBandParameterDisplay();
+}

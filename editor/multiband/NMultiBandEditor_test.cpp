@@ -1,0 +1,575 @@
+#include "editor/multiband/NMultiBandEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <cstring>
+
+#include "controls/buttons/NButton.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
+#include "gui/NCaptionButton.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "editor/multiband/NMultiBandBandMenu.h"
+#include "editor/multiband/NMultiBandBandPanel.h"
+#include "effect/NAdapterTestSupport.h"
+#include "effect/gui/NMetersPanel.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
+#include "gui/layout/NLayoutGrid.h"
+#include "streams/clipboard/NClipboard.h"
+#include "streams/xml/NXMLDocument.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+using NMultiBandEditorTestLayer = NAudioEffectPluginToAudioPluginMultiBandAdapter;
+using NMultiBandEditorTestPanel = NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB;
+
+// Records what the contents ask of the plug-in.
+class NMultiBandEditorTestHost : public NMultiBandEditorHost {
+public:
+    int32_t EditorMode() override { return mode; }
+    int32_t* MinimalEditorWidth() override { return &minimalWidth; }
+    int32_t* MinimalEditorHeight() override { return &minimalHeight; }
+    void SetBandPanel(int32_t band, NParameterPanelView* panel) override { panels[band] = panel; }
+    void OnBandParameterEdited(int32_t band, int32_t index) override { edits.push_back({band, index}); }
+    void SendAutomation(NParameterInfo& record) override { automated.push_back(&record); }
+    bool Confirm(const NString& question) override {
+        questions.push_back(question);
+        return answer;
+    }
+    void AutomaticGainCompensation() override { ++gainCompensations; }
+    void OnContentsBuilt(NControl*) override { ++built; }
+
+    int32_t mode = 0;
+    int32_t minimalWidth = 660;
+    int32_t minimalHeight = 0;
+    bool answer = true;
+    NParameterPanelView* panels[6] = {};
+    struct Edit {
+        int32_t band, index;
+    };
+    std::vector<Edit> edits;
+    std::vector<NParameterInfo*> automated;
+    std::vector<NString> questions;
+    int32_t gainCompensations = 0;
+    int32_t built = 0;
+};
+
+class MultiBandEditorContents : public ::testing::Test {
+protected:
+    MultiBandEditorContents() : session(new NTestStyle), system(session.System()) {
+        EXPECT_TRUE(layer.CreateBandEffects(&NAdapterTestSupport::GainEffectInterface));
+        layer.CreateDefaultBands(3, true);
+        window = MakeWindow(u"editor", 0, 0, 800, 600);
+    }
+    ~MultiBandEditorContents() override {
+        editor.reset();  // before the window
+        window.reset();
+    }
+    void Build(int32_t mode = 0) {
+        host.mode = mode;
+        editor = layer.CreateEditor(window.get(), host);
+        window->Show(nullptr);
+        EXPECT_TRUE(Drain(system));
+    }
+    static bool Visible(NControl* control) { return control->GetFlag(NControlFlag::Visible); }
+    // The band panel the switch shows (null: none or several).
+    NMultiBandEditorTestPanel* ShownPanel() {
+        NMultiBandEditorTestPanel* shown = nullptr;
+        for (NMultiBandEditorTestPanel* panel : editor->bandPanels) {
+            if (!Visible(panel)) continue;
+            if (shown != nullptr) return nullptr;
+            shown = panel;
+        }
+        return shown;
+    }
+    NAdapterTestSupport::GainEffect& Effect(int32_t band) {
+        return *static_cast<NAdapterTestSupport::GainEffect*>(layer.BandEffect(band));
+    }
+    static void PutOnClipboard(uint32_t format, const char* bytes) {
+        NDataBlockHolder block(NDataBlock::Create());
+        block->Allocate(static_cast<int32_t>(std::strlen(bytes)));
+        std::memcpy(block->data, bytes, std::strlen(bytes));
+        NClipboard::SetData(format, std::move(block));
+    }
+
+    Session session;
+    NWindowSystemOffscreen& system;
+    NMultiBandEditorTestLayer layer;
+    NMultiBandEditorTestHost host;
+    std::unique_ptr<NWindow> window;
+    std::unique_ptr<NMultiBandEditor> editor;
+};
+
+// Each editor mode gives its kind of value control; modes 0 and 2 lay the master controls out in the
+// four-column grid, mode 1 in one top-side row.
+TEST_F(MultiBandEditorContents, EditorModesChooseTheMasterControls) {
+    struct Case {
+        int32_t mode;
+        bool grid;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.mode);
+        editor.reset();
+        window = MakeWindow(u"editor", 0, 0, 800, 600);
+        Build(c.mode);
+        for (NControl* control : {editor->dryWetEditor, editor->inputGainEditor, editor->outputGainEditor}) {
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(dynamic_cast<NTracker*>(control) != nullptr, c.mode == 0);
+            EXPECT_EQ(dynamic_cast<NKnob*>(control) != nullptr, c.mode == 1);
+            EXPECT_EQ(dynamic_cast<NValueButton*>(control) != nullptr, c.mode == 2);
+        }
+        EXPECT_EQ(editor->masterGrid != nullptr, c.grid);
+        if (c.grid) {
+            EXPECT_EQ(editor->masterGrid->ColumnCount(), 4);
+            EXPECT_EQ(editor->masterGrid->RowCount(), 3);
+        }
+        EXPECT_EQ(editor->dryWetEditor->id, NString("DryWet.Editor"));
+        EXPECT_EQ(editor->dryWet0Button->id, NString("drywetb0"));
+        EXPECT_EQ(editor->autoButton->id, NString("Auto"));
+    }
+}
+
+// The build: the areas in their parents, six band panels in the switch with band 1 shown, the collapse
+// button among the window's caption buttons, the minimum width raised to 580.
+TEST_F(MultiBandEditorContents, BuildsTheAreasAndSixBandPanels) {
+    host.minimalWidth = 500;
+    Build();
+    EXPECT_EQ(host.minimalWidth, 580);
+    EXPECT_EQ(window->minimalClientWidth, 580);
+    EXPECT_EQ(editor->multiBandPanel->parent, window.get());
+    EXPECT_EQ(editor->topPanel->parent, editor->multiBandPanel);
+    EXPECT_EQ(editor->bandEditor->parent, editor->topPanel);
+    EXPECT_EQ(editor->metersControl->parent, editor->topPanel);
+    EXPECT_EQ(window->clientControl, editor->bandPanelContainer);
+    EXPECT_EQ(editor->bandEditor->graphs.Count(), 1);
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 3);
+    EXPECT_EQ(editor->bandGraph.borders.Count(), 2);
+    EXPECT_EQ(window->captionButtons[window->captionButtons.Count() - 1], editor->collapseButton);
+    for (int32_t b = 0; b < 6; ++b) {
+        SCOPED_TRACE(b);
+        ASSERT_NE(editor->bandPanels[b], nullptr);
+        EXPECT_EQ(editor->bandPanels[b]->id, NString("BandParameters") + NString::FormatInteger(b + 1, 10));
+        EXPECT_EQ(editor->bandPanels[b]->effect, layer.BandEffect(b));
+        EXPECT_EQ(host.panels[b], &editor->bandPanels[b]->view);
+    }
+    EXPECT_EQ(ShownPanel(), editor->bandPanels[0]);
+    EXPECT_EQ(host.built, 1);
+    // The band panel's caption buttons, in order, the link button bound to the layer's Link switch.
+    const char* expectedIds[] = {"random", "copy", "paste", "presetbutton", "presetprevious", "presetnext", "reset",
+                                 "link"};
+    ASSERT_EQ(editor->bandPanels[2]->captionButtons.Count(), 8);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(editor->bandPanels[2]->captionButtons[i]->id, NString(expectedIds[i])) << i;
+    EXPECT_EQ(editor->bandPanels[2]->caption, NString("Band 3"));
+    EXPECT_EQ(editor->bandPanels[2]->linkButton->switched.pointer, &layer.Link);
+    // Band meters "1" .. "3" of three bands show, the others are hidden.
+    for (int32_t b = 0; b < 6; ++b)
+        EXPECT_EQ(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + b]), b < 3) << b;
+
+    // Collapsing hides the multiband area only.
+    editor->collapseButton->SetSwitched(true);
+    NOnItemParams<NCaptionButton*> click;
+    click.item = editor->collapseButton;
+    editor->collapseButton->OnCaptionButtonClick.CallNow(click);
+    EXPECT_FALSE(Visible(editor->multiBandPanel));
+    EXPECT_TRUE(Visible(editor->multiParametersPanel));
+    EXPECT_TRUE(Visible(editor->bandPanelContainer));
+    editor.reset();
+    for (NParameterPanelView* panel : host.panels) EXPECT_EQ(panel, nullptr);
+}
+
+// Selecting a band shows its panel; a band count that falls below the selection selects the last band.
+TEST_F(MultiBandEditorContents, SelectionAndBandCountChooseThePanel) {
+    layer.CreateDefaultBands(4, true);
+    Build();
+    layer.SelectBand(2);
+    EXPECT_EQ(ShownPanel(), editor->bandPanels[2]);
+    layer.SelectBand(3);
+    layer.DeleteBand(3);
+    layer.DeleteBand(2);
+    layer.SelectedBand = 3;
+    editor->OnBandCountChanged();
+    EXPECT_EQ(layer.SelectedBand, 1);
+    EXPECT_EQ(ShownPanel(), editor->bandPanels[1]);
+    for (int32_t b = 0; b < 6; ++b)
+        EXPECT_EQ(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + b]), b < 2) << b;
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 2);
+
+    // A band count changed behind the editor shows at the next band display refresh.
+    layer.CreateDefaultBands(5, true);
+    layer.UpdateBandParameterDisplay();
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 5);
+    EXPECT_TRUE(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + 4]));
+}
+
+// The comparison buttons exclude each other: the clicked one keeps its state.
+TEST_F(MultiBandEditorContents, ComparisonButtonsExcludeEachOther) {
+    Build();
+    editor->dryWet0Button->Click(0, 0);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_TRUE(layer.DryWet0);
+    editor->dryWet100Button->Click(0, 0);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_TRUE(layer.DryWet100);
+    EXPECT_FALSE(layer.DryWet0);
+    editor->autoButton->Click(0, 0);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(host.gainCompensations, 1);
+}
+
+// A master value changed in its control reaches the layer's record and the host.
+TEST_F(MultiBandEditorContents, MasterValuesReachTheHost) {
+    Build();
+    static_cast<NControlValue*>(editor->outputGainEditor)->SetPosition(0.75, false);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_DOUBLE_EQ(layer.OutputGain().v.f.value, 12.0);
+    ASSERT_EQ(host.automated.size(), 1u);
+    EXPECT_EQ(host.automated[0], &layer.OutputGain());
+}
+
+// A reset request zeroes the band's panorama while the graph edits panoramas, else its gain, and the host
+// hears of that one record.
+TEST_F(MultiBandEditorContents, BandResetFollowsTheEditedValue) {
+    Build();
+    for (bool panorama : {false, true}) {
+        SCOPED_TRACE(panorama);
+        layer.EditBandPanorama = panorama;
+        layer.BandGain(1).v.f.value = 6.0;
+        layer.BandPanorama(1).v.f.value = 0.5;
+        host.automated.clear();
+        editor->OnBandReset(1);
+        EXPECT_EQ(layer.BandGain(1).v.f.value, panorama ? 6.0 : 0.0);
+        EXPECT_EQ(layer.BandPanorama(1).v.f.value, panorama ? 0.0 : 0.5);
+        ASSERT_EQ(host.automated.size(), 1u);
+        EXPECT_EQ(host.automated[0], panorama ? &layer.BandPanorama(1) : &layer.BandGain(1));
+    }
+    host.automated.clear();
+    editor->OnBandGainMoved(2);
+    ASSERT_EQ(host.automated.size(), 2u);
+    EXPECT_EQ(host.automated[0], &layer.BandGain(2));
+    EXPECT_EQ(host.automated[1], &layer.BandPanorama(2));
+    host.automated.clear();
+    editor->OnBandLimitMoved(0);
+    ASSERT_EQ(host.automated.size(), 1u);
+    EXPECT_EQ(host.automated[0], &layer.BandLimit(0));
+}
+
+// The band graph takes the mouse: a band's mute button mutes it, a border drags its crossover, a right
+// press in a band opens the band menu for that band. The graph is placed on a plot of 700 x 100 pixels.
+TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
+    Build();
+    // Fitted, the band editor takes its least height (80) inside the multiband area.
+    editor->FitMultiBandArea();
+    EXPECT_TRUE(Drain(system));
+    EXPECT_GE(editor->bandEditor->height, 80);
+    EXPECT_GE(editor->multiBandPanel->height, editor->bandEditor->height);
+    EXPECT_FALSE(editor->bandEditor->plotRect.IsEmpty());
+
+    NMultiBandBandGraph& graph = editor->bandGraph;
+    graph.transform.x = NGraphAxisMapping{0.0, 700.0, 1.0 / 700.0, 0.0};
+    graph.transform.y = NGraphAxisMapping{0.0, -100.0, -0.01, 100.0};
+    NGraphEditor& plot = *editor->bandEditor;
+    auto send = [&](uint32_t type, int32_t x, int32_t y) {
+        NSystemEvent event;
+        event.type = type;
+        event.x = plot.windowX + x;
+        event.y = plot.windowY + y;
+        return graph.OnEvent(plot, event);
+    };
+    NGraphIntervals::Button* mute = graph.intervals[1]->buttons[0];
+    mute->rect = NRect{300, 2, 313, 15};
+    EXPECT_EQ(send(NSystemEvent::LeftDown, 305, 8), 1);
+    EXPECT_TRUE(layer.Mute[1]);
+
+    const int32_t border = static_cast<int32_t>(graph.BorderPixel(0));
+    EXPECT_EQ(send(NSystemEvent::LeftDown, border, 50), 1);
+    EXPECT_EQ(send(NSystemEvent::MouseMove, 140, 50), 1);
+    EXPECT_EQ(send(NSystemEvent::LeftUp, 140, 50), 1);
+    EXPECT_NEAR(layer.BandLimit(0).v.f.value, NLineGraphVerticalLogFrequency::LowestLog + 0.6, 1e-9);
+    ASSERT_FALSE(host.automated.empty());
+    EXPECT_EQ(host.automated.back(), &layer.BandLimit(0));
+
+    EXPECT_EQ(send(NSystemEvent::RightDown, 699, 50), 1);
+    ASSERT_NE(editor->bandMenu.Get(), nullptr);
+    EXPECT_EQ(editor->menuBand, 2);
+    EXPECT_EQ(editor->bandMenu->items->Count(), 26);
+    // Choosing "Mute band" in the open menu mutes the band the menu was opened on.
+    editor->bandMenu->current = 8;
+    editor->bandMenu->ActivateCurrentItem();
+    EXPECT_TRUE(Drain(system));
+    EXPECT_TRUE(layer.Mute[2]);
+}
+
+// Inserting and deleting bands from the menu: the graph, the meters and the selection follow.
+TEST_F(MultiBandEditorContents, BandMenuInsertsAndDeletesBands) {
+    Build();
+    editor->BuildBandMenu(1);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuInsertAfter);
+    EXPECT_EQ(layer.BandCount, 4);
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 4);
+    EXPECT_EQ(ShownPanel(), editor->bandPanels[layer.SelectedBand]);
+    EXPECT_TRUE(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + 3]));
+    editor->BuildBandMenu(3);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuDelete);
+    editor->BuildBandMenu(2);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuDelete);
+    EXPECT_EQ(layer.BandCount, 2);
+    EXPECT_LT(layer.SelectedBand, 2);
+    EXPECT_EQ(ShownPanel(), editor->bandPanels[layer.SelectedBand]);
+    EXPECT_FALSE(Visible(editor->meters->meters[NMultiBandEditor::FirstBandMeter + 2]));
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 2);
+}
+
+// ---- Band menu ----
+
+// The entries' captions, enabled states and values follow the band's state when the menu opens.
+TEST_F(MultiBandEditorContents, BandMenuEntriesFollowTheBand) {
+    struct Case {
+        int32_t bands;
+        bool othersMuted;
+        bool insertEnabled, deleteEnabled;
+        const char* solo;
+    };
+    for (const Case& c : {Case{1, false, true, false, "Solo band"}, Case{3, false, true, true, "Solo band"},
+                          Case{3, true, true, true, "Unsolo band"}, Case{6, false, false, true, "Solo band"}}) {
+        SCOPED_TRACE(c.bands);
+        layer.CreateDefaultBands(c.bands, true);
+        for (int32_t b = 1; b < c.bands; ++b) layer.Mute[b] = c.othersMuted;
+        layer.UpdateSoloStates();
+        const std::vector<NMultiBandBandMenuEntry> entries = NMultiBandBandMenuEntries(layer, 0);
+        ASSERT_EQ(entries.size(), 26u);
+        EXPECT_EQ(entries[0].enabled, c.insertEnabled);
+        EXPECT_EQ(entries[1].enabled, c.insertEnabled);
+        EXPECT_EQ(entries[2].enabled, c.deleteEnabled);
+        EXPECT_EQ(entries[3].value, -1);
+        EXPECT_EQ(entries[7].caption, NString(c.solo));
+        EXPECT_EQ(entries[7].value, 10);
+        EXPECT_EQ(entries[20].caption, NString("Default 1 bands"));
+        EXPECT_EQ(entries[20].value, 30);
+        EXPECT_EQ(entries[21].caption, NString("Default 2 bands"));
+        EXPECT_EQ(entries[25].value, 35);
+    }
+}
+
+// Mute, solo and bypass from the menu act on the menu band.
+TEST_F(MultiBandEditorContents, BandMenuSwitchesTheMenuBand) {
+    Build();
+    editor->BuildBandMenu(1);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuMute);
+    EXPECT_TRUE(layer.Mute[1]);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuMute);
+    EXPECT_FALSE(layer.Mute[1]);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuSolo);
+    EXPECT_TRUE(layer.Solo[1]);
+    EXPECT_TRUE(layer.Mute[0]);
+    EXPECT_TRUE(layer.Mute[2]);
+    EXPECT_EQ(layer.SelectedBand, 1);
+    EXPECT_EQ(ShownPanel(), editor->bandPanels[1]);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuSolo);
+    EXPECT_FALSE(layer.Mute[0] || layer.Mute[1] || layer.Mute[2]);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuBypass);
+    EXPECT_TRUE(layer.Bypass[1]);
+    editor->OnBandMenuChoice(-1);  // dismissed
+    EXPECT_TRUE(layer.Bypass[1]);
+}
+
+// "Expand band" solos the band; on the expanded band it ends the expansion and the solo.
+TEST_F(MultiBandEditorContents, ExpandBandMovesTheSolo) {
+    Build();
+    editor->BuildBandMenu(0);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuExpand);
+    EXPECT_EQ(layer.ExpandedBand, 0);
+    EXPECT_TRUE(layer.Solo[0]);
+    editor->BuildBandMenu(2);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuExpand);
+    EXPECT_EQ(layer.ExpandedBand, 2);
+    EXPECT_TRUE(layer.Solo[2]);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuExpand);
+    EXPECT_EQ(layer.ExpandedBand, -1);
+    EXPECT_FALSE(layer.Mute[0] || layer.Mute[1] || layer.Mute[2]);
+}
+
+// Resetting all gains asks first; a refusal changes nothing.
+TEST_F(MultiBandEditorContents, ResetAllGainsAsksFirst) {
+    Build();
+    for (int32_t b = 0; b < 3; ++b) layer.BandGain(b).v.f.value = 6.0;
+    editor->BuildBandMenu(0);
+    host.answer = false;
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuResetAllGains);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], NString("Are you sure you want to reset gain of all bands?"));
+    EXPECT_EQ(layer.BandGain(2).v.f.value, 6.0);
+    host.answer = true;
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuResetAllGains);
+    for (int32_t b = 0; b < 3; ++b) EXPECT_EQ(layer.BandGain(b).v.f.value, 0.0);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuDefaultBands + 4);
+    EXPECT_EQ(host.questions.back(),
+              NString("Are you sure you want to clear current band settings and create 5 default bands?"));
+    EXPECT_EQ(layer.BandCount, 5);
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 5);
+}
+
+// "Copy bands" and "Paste bands" carry the layout and every band's effect settings through the clipboard.
+TEST_F(MultiBandEditorContents, BandsTravelThroughTheClipboard) {
+    Build();
+    layer.Mute[1] = true;
+    layer.Bypass[2] = true;
+    Effect(2).parameters_[0].v.f.value = 0.25;
+    editor->BuildBandMenu(0);
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuCopyBands);
+
+    layer.CreateDefaultBands(2, true);
+    editor->OnBandCountChanged();
+    Effect(2).parameters_[0].v.f.value = 0.5;
+    editor->OnBandMenuChoice(NMultiBandEditor::MenuPasteBands);
+    EXPECT_EQ(layer.BandCount, 3);
+    EXPECT_TRUE(layer.Mute[1]);
+    EXPECT_TRUE(layer.Bypass[2]);
+    EXPECT_EQ(Effect(2).parameters_[0].v.f.value, 0.25);
+    EXPECT_EQ(editor->bandGraph.intervals.Count(), 3);
+}
+
+// Clipboard contents that are no band settings are refused and change nothing.
+TEST_F(MultiBandEditorContents, DamagedBandSettingsAreRefused) {
+    Build();
+    layer.Mute[1] = true;
+    for (const char* bytes : {"not a document", "<Settings BandCount=\"9\" Mute1=\"0\"/>", "<Settings BandCount=\"0\"/>",
+                              "<Settings BandCount=\"2\""}) {
+        SCOPED_TRACE(bytes);
+        PutOnClipboard(NMultiBandBandMenuClipboardFormat(), bytes);
+        editor->BuildBandMenu(0);
+        editor->OnBandMenuChoice(NMultiBandEditor::MenuPasteBands);
+        EXPECT_EQ(layer.BandCount, 3);
+        EXPECT_TRUE(layer.Mute[1]);
+    }
+}
+
+// ---- Band panels ----
+
+// A band panel's controls are the band effect's parameters: an edit reaches the effect and the host.
+TEST_F(MultiBandEditorContents, BandPanelControlsEditTheBandEffect) {
+    Build();
+    NMultiBandEditorTestPanel* panel = editor->bandPanels[1];
+    ASSERT_EQ(panel->parameterControls.Count(), 2);
+    EXPECT_EQ(panel->parameterControls[0].control->id, NString("Gain"));
+    static_cast<NControlValue*>(panel->parameterControls[0].control)->SetPosition(0.5, false);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_DOUBLE_EQ(Effect(1).parameters_[0].v.f.value, 0.5);
+    EXPECT_DOUBLE_EQ(Effect(0).parameters_[0].v.f.value, 1.0);
+    ASSERT_EQ(host.edits.size(), 1u);
+    EXPECT_EQ(host.edits[0].band, 1);
+    EXPECT_EQ(host.edits[0].index, 0);
+
+    // The model changed behind the panel: the view shows it again.
+    Effect(1).parameters_[1].v.f.value = 0.125;
+    host.panels[1]->UpdateParameterControl(1);
+    using Number = NValueNumber<double, double, 0, 0>;
+    EXPECT_DOUBLE_EQ(static_cast<Number*>(panel->parameterControls[1].value)->Get(), 0.125);
+}
+
+// Copy and paste carry one band's settings to another; damaged clipboard contents are refused.
+TEST_F(MultiBandEditorContents, BandPanelCopyAndPaste) {
+    Build();
+    Effect(0).parameters_[0].v.f.value = 0.25;
+    editor->bandPanels[0]->OnCopy();
+    EXPECT_TRUE(editor->bandPanels[2]->OnPaste());
+    EXPECT_EQ(Effect(2).parameters_[0].v.f.value, 0.25);
+
+    for (const char* bytes : {"", "no markup", "<Settings"}) {
+        SCOPED_TRACE(bytes);
+        Effect(1).parameters_[0].v.f.value = 0.75;
+        if (*bytes != 0) PutOnClipboard(NMultiBandEditorTestPanel::ClipboardFormat(), bytes);
+        if (*bytes == 0) continue;
+        EXPECT_FALSE(editor->bandPanels[1]->OnPaste());
+        EXPECT_EQ(Effect(1).parameters_[0].v.f.value, 0.75);
+    }
+}
+
+// Reset loads the defaults after confirmation; a panel without its effect ignores its buttons.
+TEST_F(MultiBandEditorContents, BandPanelResetAndUnsetEffect) {
+    Build();
+    Effect(1).parameters_[0].v.f.value = 0.25;
+    host.answer = false;
+    editor->bandPanels[1]->OnReset();
+    EXPECT_EQ(Effect(1).parameters_[0].v.f.value, 0.25);
+    host.answer = true;
+    editor->bandPanels[1]->OnReset();
+    EXPECT_EQ(Effect(1).parameters_[0].v.f.value, 1.0);
+
+    editor->bandPanels[1]->OnRandom(0);
+    editor->bandPanels[1]->OnRandom(NMultiBandEditorTestPanel::RandomUndo);
+    EXPECT_EQ(Effect(1).parameters_[0].v.f.value, 1.0);
+
+    editor->bandPanels[3]->effect = nullptr;
+    Effect(3).parameters_[0].v.f.value = 0.5;
+    editor->bandPanels[3]->OnReset();
+    editor->bandPanels[3]->OnRandom(0);
+    EXPECT_FALSE(editor->bandPanels[3]->OnPaste());
+    EXPECT_EQ(Effect(3).parameters_[0].v.f.value, 0.5);
+}
+
+// A band preset is the band effect's settings: what the save hook writes, the load hook gives back.
+TEST_F(MultiBandEditorContents, BandPresetHooksCarryTheBandSettings) {
+    Build();
+    using Hooks = NPresetHooks<NMultiBandEditorTestPanel>;
+    Effect(1).parameters_[1].v.f.value = 0.125;
+    NXMLItem preset(NString("preset"));
+    ASSERT_TRUE(Hooks::Save(*editor->bandPanels[1], preset, 0, nullptr, true));
+    Effect(1).parameters_[1].v.f.value = 0.5;
+    ASSERT_TRUE(Hooks::Load(*editor->bandPanels[1], preset, nullptr));
+    EXPECT_EQ(Effect(1).parameters_[1].v.f.value, 0.125);
+    ASSERT_FALSE(host.edits.empty());
+    EXPECT_EQ(host.edits.back().band, 1);
+
+    editor->bandPanels[4]->effect = nullptr;
+    EXPECT_FALSE(Hooks::Load(*editor->bandPanels[4], preset, nullptr));
+}
+
+// With a plug-in the meters show its channels (at most two each) and take its input and output levels.
+TEST_F(MultiBandEditorContents, MetersFollowThePluginChannels) {
+    struct PluginHost : NMultiBandEditorTestHost {
+        NAudioEffectPluginToAudioPluginAdapter* Plugin() override { return &plugin; }
+        NAdapterTestSupport::TestAdapter plugin;
+    } pluginHost;
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    for (int32_t slot : {0, 1, 4, 9}) {
+        ASSERT_NE(editor->meters->meters[slot], nullptr) << slot;
+        EXPECT_EQ(editor->meters->meters[slot]->channelCount, 2) << slot;
+    }
+    EXPECT_EQ(editor->meters->meters[2], nullptr);
+    EXPECT_EQ(editor->meters->meters[3], nullptr);
+    EXPECT_NE(editor->meters->Meter(0), nullptr);
+    editor.reset();
+}
+
+// With confirmations off in the configuration the question is not asked.
+TEST(MultiBandEditorConfirm, ConfirmationsOffAnswerYes) {
+    std::random_device random;
+    const NString root =
+        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-mbconfirm-test-%08x%08x", random(), random()));
+    const NString maker = CombinePaths(root, NString("Orvendel"));
+    NFile::CreatePath(maker);
+    const NPluginConfiguration configuration(maker, NString("Orvendel Quindrel"));
+    configuration.SetConfirmationEnabled(false);
+    EXPECT_TRUE(NMultiBandEditorConfirm(configuration, nullptr, NString("Reset?")));
+    NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+}
+
+// The band presets share the single-band effect's collection.
+TEST(MultiBandBandPresetKind, DropsMultiBandInAnyCase) {
+    EXPECT_EQ(NMultiBandBandPresetKind(NString("Quindrel MultiBand")), NString("Quindrel "));
+    EXPECT_EQ(NMultiBandBandPresetKind(NString("multiband Velmora")), NString(" Velmora"));
+    EXPECT_EQ(NMultiBandBandPresetKind(NString("Velmora")), NString("Velmora"));
+}
+
+}  // namespace
