@@ -946,6 +946,12 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BindTargetFlags(NParamet
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ShowModulatorMode() {
     modeTabs->SetValue(NValueLink<int32_t>(int32_t(modulator.mode)), false);
+    // The tab set switches pages only on a change of its index: a window opened on the first page would
+    // otherwise show every page.
+    const int32_t shown = modeTabs->GetSelected();
+    for (int32_t i = 0; i < PageCount; ++i)
+        if (pages[i] != nullptr && pages[i]->GetFlag(NControlFlag::Visible) != (i == shown))
+            pages[i]->SetVisible(i == shown);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::RefreshWhole() {
