@@ -33,6 +33,7 @@
 #include "plugin/modulation/NModulationLocks.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
+#include "values/NValueChoice.h"
 #include "values/NValueList.h"
 #include "values/NValueScale.h"
 
@@ -885,6 +886,21 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateControls() {
         if (check != nullptr) check->SetCheck(NValueLink<int8_t>(sideChain));
     if (highSpeedCheck != nullptr) highSpeedCheck->SetCheck(NValueLink<int8_t>(int8_t(m.hiSpeed ? 1 : 0)));
     if (maximizeCheck != nullptr) maximizeCheck->SetCheck(NValueLink<int8_t>(int8_t(m.follower.maximize ? 1 : 0)));
+    if (syncPanel != nullptr) {
+        // The sync panel's controls keep copies (the modulator's sync record is written under the processing
+        // lock): a modulator read as a whole (paste, undo, preset) is shown again through them.
+        auto clamp = [](int32_t index, int32_t count) { return count > 0 ? std::clamp(index, 0, count - 1) : 0; };
+        static_cast<NValueChoice*>(syncPanel->lengthSwitcher->GetValue())
+            ->Set(clamp(m.syncLength.v.e.index, m.syncLength.v.e.itemCount));
+        static_cast<NValueChoice*>(syncPanel->typeSwitcher->GetValue())
+            ->Set(clamp(m.syncType.v.e.index, m.syncType.v.e.itemCount));
+        if (std::isfinite(m.syncPhase.v.f.value))
+            static_cast<NValueDegreesFrom01*>(syncPanel->phaseTracker->GetValue())
+                ->Set(std::clamp(m.syncPhase.v.f.value, 0.0, 1.0));
+        syncPanel->lengthSwitcher->Actualise();
+        syncPanel->typeSwitcher->Actualise();
+        syncPanel->phaseTracker->Actualise();
+    }
     if (phaseSyncGroupSelector != nullptr) {
         m.phaseSyncGroup = std::clamp(m.phaseSyncGroup, 0, NLFO::MaxPhaseSyncGroup);
         phaseSyncGroupSelector->SetValue(NValueLink<int32_t>(&m.phaseSyncGroup), false);
@@ -1149,6 +1165,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnProjectionSwitch(NOnIt
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnFollowerTiming(NOnNotifyParams*) {
+    // The initialisation lock first, as InitProcessing takes them: no preparation runs between the steps.
+    NSynchronizerHolder initialisation(adapter.InitialisationLock());
     modulator.FollowerSettingsChanged();
 }
 

@@ -21,6 +21,8 @@
 #include "gui/NTestStyle.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "streams/clipboard/NClipboard.h"
+#include "effect/gui/NSyncPanel.h"
+#include "values/NValueChoice.h"
 
 namespace {
 
@@ -323,6 +325,16 @@ TEST_F(LFOEditorTest, CopyAndPasteTransferTheModulatorAndRefuseDamagedContent) {
     EXPECT_EQ(to.targetList->GetCount(), 2);
     EXPECT_EQ(to.modeTabs->GetSelected(), LFORandom);
 
+    // Paste follows the synchronisation settings into the sync panel.
+    source.SetSyncSettings(true, 3, 1, 0.25);
+    from.Copy();
+    to.Paste();
+    EXPECT_EQ(target.syncLength.v.e.index, 3);
+    EXPECT_EQ(static_cast<NValueChoice*>(to.syncPanel->lengthSwitcher->GetValue())->Get(), 3);
+    EXPECT_EQ(static_cast<NValueChoice*>(to.syncPanel->typeSwitcher->GetValue())->Get(), 1);
+    EXPECT_TRUE(to.syncPanel->enabledButton->IsSwitched());
+    EXPECT_FALSE(LFOEditorTestEnabled(to.frequencyControl));
+
     // Content that is no modulator document is refused and the modulator stays as it was.
     const uint32_t format = RegisterClipboardFormatName(NString(LFOEditorTestEditor::ClipboardFormatName));
     for (const char* damaged : {"not a document", "<Modulator Frequency=\"0.5\""}) {
@@ -356,6 +368,28 @@ TEST_F(LFOEditorTest, ShiftRandomUndoesTheLastRandomStepOnce) {
     EXPECT_FALSE(editor.UndoAvailable());
     editor.Randomize(true);
     EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.4);
+}
+
+TEST_F(LFOEditorTest, TargetValuesReadInTheParametersUnitsAndRowChecksEnableTargets) {
+    SetTargets(0, {gain, shift});
+    NLFO& m = adapter.modulators[0];
+    LFOEditorTestEditor& editor = Open(0);
+    Select(editor, 1);
+    editor.targetValue.Set(0.75);
+    EXPECT_EQ(editor.targetValue.FormatValue(), adapter.GetParameterValueNameFrom01(shift, 0.75));
+    // The parameter's own text reads back into the target, and one beyond its range stores the limit.
+    const NString text = editor.targetValue.FormatValue();
+    editor.targetValue.Set(0.1);
+    EXPECT_TRUE(editor.targetValue.ParseText(text));
+    EXPECT_NEAR(m.TargetAt(1).value.v.f.value, 0.75, 1e-3);
+    EXPECT_TRUE(editor.targetValue.ParseText(NString("1000")));
+    EXPECT_DOUBLE_EQ(m.TargetAt(1).value.v.f.value, 1.0);
+
+    // A row's check box enables or disables the target at that row.
+    const bool before = m.TargetAt(1).enabled;
+    editor.targetList->SetItemCheck(1, before ? 0 : 1, true);
+    Settle();
+    EXPECT_EQ(m.TargetAt(1).enabled, !before);
 }
 
 TEST_F(LFOEditorTest, SideChainBoxesOnlyWithASideChainInput) {
