@@ -16,6 +16,7 @@
 #include "controls/values/NValueButton.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
+#include "dialogs/NDocumentationGenerator.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editors/NSignalGeneratorHolder.h"
 #include "editors/gui/NADSREditor.h"
@@ -202,6 +203,10 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LFOEditor(int32_t index, NLFO
         // values.
         SetFlag(NControlFlag::StateSavingEnabled, false);
         minimalClientWidth = 300;
+        if (NDocumentationGenerator::loadDocumentation != nullptr) {
+            const NString documentation = NDocumentationGenerator::loadDocumentation(NString(u"FModulator"));
+            if (!documentation.IsEmpty()) SetHelp(documentation);
+        }
         BuildCaptionBar();
         BuildTargetPanel();
         BuildModeColumn();
@@ -232,6 +237,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
 
     copyButton = new NCaptionButton(NString(u"ModulatorCopy"), LFOEditorIcon(NStdIcon::ClipboardCopy));
     pasteButton = new NCaptionButton(NString(u"ModulatorPaste"), LFOEditorIcon(NStdIcon::ClipboardPaste));
+    // The random button, the clipboard pair, the preset bar and the automation pair are groups apart.
+    copyButton->flags = static_cast<uint16_t>(copyButton->flags | NCaptionButton::GapBefore);
     InsertCaptionButton(captionButtons.Count(), copyButton);
     InsertCaptionButton(captionButtons.Count(), pasteButton);
     NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &LFOEditor::OnCopy);
@@ -253,6 +260,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
         "Use the button to record the modulator value. After that you can modify it anyhow and enable automation "
         "read to override the normal modulator behaviour. Note that the results may be different when automation "
         "is used with potentially lower audio quality and slower respose.");
+    automationReadButton->flags = static_cast<uint16_t>(automationReadButton->flags | NCaptionButton::GapBefore);
     InsertCaptionButton(captionButtons.Count(), automationReadButton);
     InsertCaptionButton(captionButtons.Count(), automationWriteButton);
 }
