@@ -24,8 +24,8 @@ NControl* CreateTitleBarButtons(NAudioEffectPluginToAudioPluginAdapter& adapter,
         hooks.createActivePresetsEditor != nullptr ? hooks.createActivePresetsEditor(adapter, root) : nullptr;
     // The flag is atomic (the audio thread reads it): the button keeps a copy and the click writes it.
     auto* button = new NCaptionButton(
-        NString(u"Bypass"), NContentData::CreateSharedFromString(TranslateText(NString("Bypass"), NString()), 24),
-        true, NValueLink<bool>(adapter.Bypass()));
+        NString(u"Bypass"), NContentData::CreateSharedFromString(TranslateText(NString("Bypass"), NString()), 24), true,
+        NValueLink<bool>(adapter.Bypass()));
     root->InsertCaptionButton(root->captionButtons.Count(), button);  // owned by root
     bypass.button = button;
     NEventBase::ConnectMember(&button->OnCaptionButtonClick, &bypass, &NEditorBypassSwitch::OnClick);

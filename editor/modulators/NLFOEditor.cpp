@@ -193,9 +193,8 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LFOEditor(int32_t index, NLFO
       targetDepth(NValueLink<double>(1.0), 0.0, 1.0),
       targetRangeMode(NValueLink<int32_t>(0)) {
     NString number;
-    NWindow::InitializeWindow(this, nullptr,
-                              LFOEditorText("Modulator ") + NString::FromInteger(number, index + 1, 10), false, 0, 0,
-                              1, 1, 0);
+    NWindow::InitializeWindow(this, nullptr, LFOEditorText("Modulator ") + NString::FromInteger(number, index + 1, 10),
+                              false, 0, 0, 1, 1, 0);
     {
         auto hold = LockExclusive();
         SetFlag(NControlFlag::SaveSubControlState, false);
@@ -271,8 +270,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
     parametersPanel->SetHelp(LFOEditorText(
         "<name>Parameters panel</name> configures how the modulator assignes values to the target parameters."));
     restoreWhenDisabledButton =
-        new NCaptionButton(NString(u"RestoreWhenDisabled"), LFOEditorFace(LFOEditorText("Restore when disabled")),
-                           true, NValueLink<bool>(&modulator.restoreWhenDisabled));
+        new NCaptionButton(NString(u"RestoreWhenDisabled"), LFOEditorFace(LFOEditorText("Restore when disabled")), true,
+                           NValueLink<bool>(&modulator.restoreWhenDisabled));
     restoreWhenDisabledButton->help = LFOEditorText(
         "<name>Restore when disabled button</name> makes the LFO restore the original parameter values when "
         "disabled by automation or modulation. Normally when you manually disable the LFO, the original values are "
@@ -355,10 +354,10 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
 
     auto* flagsRow = new NLayoutTop(settings);
     invertCheck = new NCheckBox(settings, NString(u"Invert"), LFOEditorFace(LFOEditorText("Invert")));
-    invertCheck->SetHelp(LFOEditorText(
-        "<name>Invert</name> checkbox inverts the modulator shape, so minimum becomes maximum etc."));
-    useFirstRangeCheck = new NCheckBox(settings, NString(u"UseFirstRange"),
-                                       LFOEditorFace(LFOEditorText("Use first parameter's range")));
+    invertCheck->SetHelp(
+        LFOEditorText("<name>Invert</name> checkbox inverts the modulator shape, so minimum becomes maximum etc."));
+    useFirstRangeCheck =
+        new NCheckBox(settings, NString(u"UseFirstRange"), LFOEditorFace(LFOEditorText("Use first parameter's range")));
     useFirstRangeCheck->SetHelp(LFOEditorText(
         "<name>Use first parameter's range</name> makes the parameter use the same range as the first parameter in "
         "the list. This is often useful if want to control the range somehow and apply the range to multiple "
@@ -408,9 +407,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildModeColumn() {
     layout->AddControl(modePanel);
     new NLayoutSwitch(modePanel);
 
-    pages[LFONormal] = AddPage(
-        modePanel, "Normal",
-        "<name>Normal mode</name> makes the modulator work as a traditional low-frequency oscillator (LFO).");
+    pages[LFONormal] =
+        AddPage(modePanel, "Normal",
+                "<name>Normal mode</name> makes the modulator work as a traditional low-frequency oscillator (LFO).");
     BuildNormalPage(pages[LFONormal]);
     pages[LFOEnvelope] =
         AddPage(modePanel, "Follower", "<name>Follower mode</name> makes the modulator follow the input level.");
@@ -459,10 +458,11 @@ NPanel* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddProjectionPanel(NC
                                                                               NParameterInfo& interval,
                                                                               const char* panelHelp,
                                                                               const char* intervalHelp) {
-    NPanel* panel = AddSubPanel(page, which == LFOEditorAutoTune ? "Auto-tune" : "Project",
-                                which == LFOEditorAutoTune ? "Auto-tune" : "Project onto the LFO shape", false,
-                                panelHelp);
-    auto* button = new NCaptionButton(NString(u"enabled"), LFOEditorIcon(NStdIcon::Enable), true, NValueLink<bool>(&on));
+    NPanel* panel =
+        AddSubPanel(page, which == LFOEditorAutoTune ? "Auto-tune" : "Project",
+                    which == LFOEditorAutoTune ? "Auto-tune" : "Project onto the LFO shape", false, panelHelp);
+    auto* button =
+        new NCaptionButton(NString(u"enabled"), LFOEditorIcon(NStdIcon::Enable), true, NValueLink<bool>(&on));
     button->help = LFOEditorText(which == LFOEditorAutoTune
                                      ? "<name><img icon=enable> button</name> enables or disables the auto-tuner."
                                      : "<name><img icon=enable> button</name> enables or disables the projection onto "
@@ -498,8 +498,9 @@ NCheckBox* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddSideChainCheckB
     if (adapter.GetInputGroupCount() < 2) return nullptr;
     auto* check = new NCheckBox(parent, NString(u"SideChain"), LFOEditorFace(LFOEditorText("Use side-chain")),
                                 NValueLink<int8_t>(int8_t(modulator.sideChain.v.s.value != 0 ? 1 : 0)));
-    check->SetHelp(LFOEditorText("<name>Use side-chain</name> makes the any detection in follower or envelope modes "
-                                 "use side-chain instead of regular input."));
+    check->SetHelp(
+        LFOEditorText("<name>Use side-chain</name> makes the any detection in follower or envelope modes "
+                      "use side-chain instead of regular input."));
     (new NLayoutTop(parent))->AddControl(check);
     NEventBase::ConnectMember(&check->changed, this, &LFOEditor::OnSideChain);
     return check;
@@ -536,7 +537,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
     phaseSyncGroupSelector = new NSelector(frequencyPanel, NString(u"PhaseSyncGroup"));
     NControl::AddLabel(frequencyPanel, LFOEditorFace(LFOEditorText("Sync group")), phaseSyncGroupSelector);
     phaseSyncGroupSelector->AddItem(LFOEditorFace(LFOEditorText("Disabled")));
-    for (const char16_t* group : {u"1", u"2", u"3", u"4"}) phaseSyncGroupSelector->AddItem(LFOEditorFace(NString(group)));
+    for (const char16_t* group : {u"1", u"2", u"3", u"4"})
+        phaseSyncGroupSelector->AddItem(LFOEditorFace(NString(group)));
     m.phaseSyncGroup = std::clamp(m.phaseSyncGroup, 0, NLFO::MaxPhaseSyncGroup);
     phaseSyncGroupSelector->SetValue(NValueLink<int32_t>(&m.phaseSyncGroup), false);
     phaseSyncGroupSelector->SetHelp(LFOEditorText(
@@ -557,9 +559,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
     automationLinks_.emplace_back(syncPanel->lengthSwitcher, &m.syncLength);
     automationLinks_.emplace_back(syncPanel->typeSwitcher, &m.syncType);
     automationLinks_.emplace_back(syncPanel->phaseTracker, &m.syncPhase);
-    for (NControl* control : {static_cast<NControl*>(syncPanel->lengthSwitcher),
-                              static_cast<NControl*>(syncPanel->typeSwitcher),
-                              static_cast<NControl*>(syncPanel->phaseTracker)})
+    for (NControl* control :
+         {static_cast<NControl*>(syncPanel->lengthSwitcher), static_cast<NControl*>(syncPanel->typeSwitcher),
+          static_cast<NControl*>(syncPanel->phaseTracker)})
         NEventBase::ConnectMember(&control->changed, this, &LFOEditor::OnSendParameterAutomation);
 
     midiResetPanel = AddSubPanel(page, "MIDIReset", "MIDI reset", true,
@@ -576,9 +578,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
                                   new NValuePercents(NValueLink<double>(&m.minVelocity), 0.0, 1.0), true,
                                   new NValuePercents(NValueLink<double>(&m.maxVelocity), 0.0, 1.0), true);
     NControl::AddLabel(midiResetPanel, LFOEditorFace(LFOEditorText("Velocity range")), velocity);
-    velocity->SetHelp(LFOEditorText(
-        "<name>Velocity range</name> defines velocity range of notes, that would reset the modulator."));
-    static const char* const channels[17] = {"All", "1", "2",  "3",  "4",  "5",  "6",  "7", "8",
+    velocity->SetHelp(
+        LFOEditorText("<name>Velocity range</name> defines velocity range of notes, that would reset the modulator."));
+    static const char* const channels[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
                                              "9",   "10", "11", "12", "13", "14", "15", "16"};
     m.resetChannel = std::clamp(m.resetChannel, 0, 16);
     auto* channel = new NSwitcher(
@@ -622,7 +624,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NContr
              "the range to -50dB..-20dB, then input level of -50dB or lower results in value 0% and input level at "
              "-20dB or above results in 100%.",
              &f.levelMax);
-    auto* advanced = new NButton(page, NString(u"Advanced"), LFOEditorFace(LFOEditorText("Advanced detector settings")));
+    auto* advanced =
+        new NButton(page, NString(u"Advanced"), LFOEditorFace(LFOEditorText("Advanced detector settings")));
     NEventBase::ConnectMember(&advanced->leftClick, this, &LFOEditor::OnAdvancedDetectorSettings);
     AddValue(page, "LFOAmount", "LFO modulation", LFOEditorPercent(f.lfoModulation, 0.0, 1.0, 0.0),
              "<name>LFO modulation</name> defines the amount of LFO modulation in addition to the follower. With 0% "
@@ -631,9 +634,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NContr
              &f.lfoModulation);
     sideChainChecks[0] = AddSideChainCheckBox(page);
 
-    NPanel* advancedPanel = AddSubPanel(
-        page, "Advanced", "Advanced", false,
-        "<name>Advanced panel</name> contains some more advanced features of the level follower.");
+    NPanel* advancedPanel =
+        AddSubPanel(page, "Advanced", "Advanced", false,
+                    "<name>Advanced panel</name> contains some more advanced features of the level follower.");
     new NLayoutGrid(advancedPanel, 2, 0);
     f.followerMode = std::clamp(f.followerMode, 0, static_cast<int32_t>(FollowerModeCount) - 1);
     auto* mode = new NSwitcher(advancedPanel, NString(u"Mode"),
@@ -1000,7 +1003,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Randomize(bool undo) {
         undoSnapshot_ = std::make_unique<NXMLItem>();
         modulator.Store({true, undoSnapshot_.get()}, true);
         undoAvailable_ = true;
-        if (GetModulatorEditorHooks().randomize != nullptr) GetModulatorEditorHooks().randomize(adapter, modulatorIndex);
+        if (GetModulatorEditorHooks().randomize != nullptr)
+            GetModulatorEditorHooks().randomize(adapter, modulatorIndex);
         return;
     }
     if (!undoAvailable_ || !undoSnapshot_) return;

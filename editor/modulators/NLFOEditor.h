@@ -212,8 +212,8 @@ private:
     // control sends the description's automation when it changes.
     NControlValue* AddValue(NControl* parent, const char* id, const char* label, NValue* value, const char* help,
                             NParameterInfo* automated = nullptr);
-    NPanel* AddProjectionPanel(NControl* page, int32_t which, bool& on, NParameterInfo& phase,
-                               NParameterInfo& interval, const char* panelHelp, const char* intervalHelp);
+    NPanel* AddProjectionPanel(NControl* page, int32_t which, bool& on, NParameterInfo& phase, NParameterInfo& interval,
+                               const char* panelHelp, const char* intervalHelp);
     NCheckBox* AddSideChainCheckBox(NControl* parent);
     // A framed sub-panel in a new top layout of page, after a 12-pixel gap.
     NPanel* AddSubPanel(NControl* page, const char* id, const char* caption, bool translated, const char* help);
