@@ -183,6 +183,16 @@ void NModulatorEditorSlots::UpdateModulatorTitles() {
 }
 
 void NModulatorEditorSlots::ActualiseModulatorEditors() {
+    for (LFOEditor* editor : open_) {
+        if (editor == nullptr) continue;
+        // The notice also follows reads that replace target entries: the target controls must not keep
+        // pointing into entries that are gone.
+        editor->UpdateParameterList(true);
+        editor->Actualise();
+    }
+}
+
+void NModulatorEditorSlots::RefreshModulatorEditors() {
     for (LFOEditor* editor : open_)
-        if (editor != nullptr) editor->Actualise();
+        if (editor != nullptr) editor->OnModulatorPresetLoaded();
 }

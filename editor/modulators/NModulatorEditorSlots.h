@@ -58,8 +58,11 @@ public:
 
     // "Modulator 1" .. "Modulator 4", or "REC" in bold while that modulator records.
     void UpdateModulatorTitles();
-    // Every open editor follows its modulator.
+    // Every open editor follows its modulator: its target list is rebound and its enabled states follow.
     void ActualiseModulatorEditors();
+    // Every open editor shows its modulator again as a whole (list, controls, mode tab): after the plug-in's
+    // state or a preset of the modulators was read.
+    void RefreshModulatorEditors();
 
     // The open editor of a modulator (null when closed) and the window kept for it (open or not).
     LFOEditor* OpenEditor(int32_t index) const noexcept { return open_[index]; }

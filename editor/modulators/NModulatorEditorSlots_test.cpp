@@ -6,6 +6,11 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
+#include "controls/lists/NListBoxItem.h"
+#include "controls/lists/NListBoxT.h"
+#include "controls/tabs/NTabSet.h"
+#include "core/threads/NLock.h"
+#include "plugin/modulation/NModulationLocks.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/NContentData.h"
 #include "gui/NGuiTestSupport.h"
@@ -145,6 +150,23 @@ TEST_F(ModulatorEditorSlotsTest, EnableBoxSwitchesTheModulatorAndEditorsFollowTh
     m.hostSync.Enabled = 1;
     slots->ActualiseModulatorEditors();
     EXPECT_FALSE(editor->frequencyControl->GetFlag(NControlFlag::Enabled));
+
+    // A read that replaces the targets: the editor's controls are bound to the new entries.
+    NXMLItem document;
+    m.AddTarget(1, 0);
+    m.AddTarget(2, 0);
+    m.Store({true, &document}, true);
+    {
+        NSynchronizerHolder hold(GetModulatorLock());
+        m.RemoveAllButFirst();
+    }
+    m.Store({false, &document}, true);
+    m.mode = LFOPitch;
+    slots->RefreshModulatorEditors();
+    ASSERT_EQ(m.TargetCount(), 3);
+    EXPECT_EQ(editor->targetList->GetCount(), 3);
+    EXPECT_EQ(editor->modeTabs->GetSelected(), LFOPitch);
+    EXPECT_EQ(editor->targetValue.Variable(), &m.TargetAt(editor->SelectedTarget()).value.v.f.value);
 }
 
 }  // namespace
