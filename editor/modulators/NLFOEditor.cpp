@@ -41,7 +41,6 @@
 namespace {
 
 using LFOEditorNumber = NValueNumber<double, double, 0, 0>;
-using LFOEditorIntNumber = NValueNumber<int, int, 1, 0>;
 
 NString LFOEditorText(const char* text) { return TranslateText(NString(text), NString()); }
 
