@@ -11,7 +11,11 @@
 #include "controls/tabs/NSelector.h"
 #include "controls/tabs/NTabSet.h"
 #include "controls/values/NControlValue.h"
+#include "controls/values/NKnob.h"
 #include "controls/values/NSwitcher.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "core/text/NStringTestSupport.h"
 #include "core/NException.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "effect/NAdapterTestSupport.h"
@@ -390,6 +394,58 @@ TEST_F(LFOEditorTest, TargetValuesReadInTheParametersUnitsAndRowChecksEnableTarg
     editor.targetList->SetItemCheck(1, before ? 0 : 1, true);
     Settle();
     EXPECT_EQ(m.TargetAt(1).enabled, !before);
+}
+
+int32_t LFOEditorTestMode = 0;
+int32_t LFOEditorTestEditorMode(NAudioEffectPluginToAudioPluginAdapter&) { return LFOEditorTestMode; }
+
+TEST_F(LFOEditorTest, ValueControlsFollowTheEditorMode) {
+    GetModulatorEditorHooks().editorMode = &LFOEditorTestEditorMode;
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        LFOEditorTestMode = mode;
+        LFOEditorTestEditor& editor = Open(0);
+        EXPECT_EQ(editor.editorMode, mode);
+        ASSERT_FALSE(editor.valueControls.empty());
+        for (NControlValue* control : editor.valueControls) {
+            if (control->id == NString("Threshold")) continue;  // the follower's threshold is always a slider
+            EXPECT_EQ(dynamic_cast<NKnob*>(control) != nullptr, mode == 1) << NStringTestSupport::Utf8(control->id);
+            EXPECT_EQ(dynamic_cast<NValueButton*>(control) != nullptr, mode == 2);
+            EXPECT_EQ(dynamic_cast<NTracker*>(control) != nullptr, mode == 0);
+        }
+    }
+}
+
+TEST_F(LFOEditorTest, PanelSwitchesEnableTheirContentAndTheAdvancedWindowIsReplaced) {
+    NLFO& m = adapter.modulators[0];
+    m.follower.project = true;
+    m.randomizer.project = false;
+    m.midiResetEnabled = false;
+    LFOEditorTestEditor& editor = Open(0);
+    EXPECT_TRUE(LFOEditorTestEnabled(editor.projectionPanels[0]));
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.projectionPanels[2]));
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.midiResetPanel));
+    m.follower.project = false;
+    m.randomizer.project = true;
+    editor.OnProjectionSwitch(nullptr);
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.projectionPanels[0]));
+    EXPECT_TRUE(LFOEditorTestEnabled(editor.projectionPanels[2]));
+    m.midiResetEnabled = true;
+    editor.OnMIDIResetSwitch(nullptr);
+    EXPECT_TRUE(LFOEditorTestEnabled(editor.midiResetPanel));
+
+    // Two presses leave one advanced window.
+    auto advancedWindows = [&] {
+        int32_t n = 0;
+        for (NControl* window : session.Root().topLevelWindows)
+            if (window->id == NString("AdvancedDetectorSettings")) ++n;
+        return n;
+    };
+    editor.OnAdvancedDetectorSettings(nullptr);
+    Settle();
+    editor.OnAdvancedDetectorSettings(nullptr);
+    Settle();
+    EXPECT_EQ(advancedWindows(), 1);
 }
 
 TEST_F(LFOEditorTest, SideChainBoxesOnlyWithASideChainInput) {
