@@ -448,6 +448,52 @@ TEST_F(LFOEditorTest, PanelSwitchesEnableTheirContentAndTheAdvancedWindowIsRepla
     EXPECT_EQ(advancedWindows(), 1);
 }
 
+// Counts the automation a host adapter receives.
+class LFOEditorTestHost : public NAudioPluginAdapter {
+public:
+    int64_t SendAutomation(int32_t, double) override {
+        ++sent;
+        return 0;
+    }
+    void SendBypassAutomation() override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
+    void LatencyChanged(int32_t) override {}
+    bool ChangeEditorSize(int32_t, int32_t) override { return true; }
+    int32_t sent = 0;
+};
+
+TEST_F(LFOEditorTest, ControlsOfAutomatedSettingsSendTheirHostParameter) {
+    NLFO& m = adapter.modulators[0];
+    NAudioPlugin::AutomationAdapter hostParameter;
+    hostParameter.plugin = &adapter;
+    hostParameter.firstIndex = gain;
+    hostParameter.subValueCount = 1;
+    void* const savedFrequency = m.frequency.hostParameter;
+    void* const savedLength = m.syncLength.hostParameter;
+    m.frequency.hostParameter = &hostParameter;
+    m.syncLength.hostParameter = &hostParameter;
+    LFOEditorTestEditor& editor = Open(0);
+    LFOEditorTestHost host;
+    adapter.SetAdapter(&host);
+    struct Case {
+        NControl* control;
+        int32_t sent;
+    };
+    const Case cases[] = {
+        {editor.frequencyControl, 1}, {editor.syncPanel->lengthSwitcher, 1}, {editor.valueControl, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NStringTestSupport::Utf8(c.control->id));
+        host.sent = 0;
+        NOnNotifyParams params;
+        params.sender = c.control;
+        editor.OnSendParameterAutomation(&params);
+        EXPECT_EQ(host.sent, c.sent);
+    }
+    adapter.SetAdapter(nullptr);
+    m.frequency.hostParameter = savedFrequency;
+    m.syncLength.hostParameter = savedLength;
+}
+
 TEST_F(LFOEditorTest, SideChainBoxesOnlyWithASideChainInput) {
     struct Case {
         int32_t channelsPerGroup;
