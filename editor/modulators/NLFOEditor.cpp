@@ -535,6 +535,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
     NEventBase::ConnectMember(&highSpeedCheck->changed, this, &LFOEditor::OnHighSpeed);
     phaseSyncGroupSelector = new NSelector(frequencyPanel, NString(u"PhaseSyncGroup"));
     NControl::AddLabel(frequencyPanel, LFOEditorFace(LFOEditorText("Sync group")), phaseSyncGroupSelector);
+    grid->SetControlSpan(phaseSyncGroupSelector, 2, true);
     phaseSyncGroupSelector->AddItem(LFOEditorFace(LFOEditorText("Disabled")));
     for (const char16_t* group : {u"1", u"2", u"3", u"4"})
         phaseSyncGroupSelector->AddItem(LFOEditorFace(NString(group)));
@@ -595,7 +596,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NControl* page) {
     NLFO::FollowerBlock& f = modulator.follower;
-    new NLayoutGrid(page, editorMode != 0 ? 4 : 2, 0);
+    auto* grid = new NLayoutGrid(page, editorMode != 0 ? 4 : 2, 0);
     for (auto [id, label, info, defaultValue, help] :
          {std::tuple{"Attack", "Attack", &f.attack, 0.01,
                      "<name>Attack</name> defines level follower attack time, thus how quickly the level can rise."},
@@ -625,6 +626,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NContr
              &f.levelMax);
     auto* advanced =
         new NButton(page, NString(u"Advanced"), LFOEditorFace(LFOEditorText("Advanced detector settings")));
+    grid->AddControl(advanced);
+    grid->SetControlSpan(advanced, 2, true);
     NEventBase::ConnectMember(&advanced->leftClick, this, &LFOEditor::OnAdvancedDetectorSettings);
     AddValue(page, "LFOAmount", "LFO modulation", LFOEditorPercent(f.lfoModulation, 0.0, 1.0, 0.0),
              "<name>LFO modulation</name> defines the amount of LFO modulation in addition to the follower. With 0% "
@@ -641,6 +644,17 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NContr
     auto* mode = new NSwitcher(advancedPanel, NString(u"Mode"),
                                new NValueEnum<NLFOFollowerMode>(NValueLink<int32_t>(&f.followerMode)), true);
     NControl::AddLabel(advancedPanel, LFOEditorFace(LFOEditorText("Mode")), mode);
+    mode->SetHelp(LFOEditorText(
+        "<name>Mode</name> controls the way the audio level is treated. <value>Linear</value> mode takes the audio "
+        "level and uses it directly. This often tends to result in very low values. <value>Squared</value> mode "
+        "treats the squared levels. This is some kind of compromise between linear and logarithmic modes. "
+        "<value>Logarithmic</value> mode is the most aggressive one and usually also the most natural as it "
+        "emulates the human logarithmic audition system behaviour.<p><value>Direct</value> mode is quite different "
+        "as it doesn't really follow the level but instead takes the audio directly without any attack/release "
+        "processing. It always takes the average value, (min + max)/2, from each audio block. This is mostly useful "
+        "for control signals.<p><example>For example, let's say your audio level is now -40dB. Then in linear mode "
+        "it is treated as 1%, because the value of -40dB equals 0.01. In squared mode it becomes 10%. And finally in "
+        "logarithmic mode it is 33%, because -40dB is in 33% from -60dB to 0dB.</example>"));
     maximizeCheck = new NCheckBox(advancedPanel, NString(u"Maximize"), LFOEditorFace(LFOEditorText("Maximize")),
                                   NValueLink<int8_t>(int8_t(f.maximize ? 1 : 0)));
     maximizeCheck->layoutRatioX = 0;
@@ -679,9 +693,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NContr
              &f.bandPassMax);
     auto* q = new LFOEditorNumber(LFOEditorLink(f.bandPassQ), 0.05, 10.0);
     q->defaultValue = 0.70711;
-    AddValue(bandPass, "Q", nullptr, new NValueScalePower<4>(q),
+    AddValue(bandPass, "Q", "Q", new NValueScalePower<4>(q),
              "<name>Q</name> defines the bandwidth for the high-pass and low-pass filters.", &f.bandPassQ);
-    NControl::AddLabel(bandPass, LFOEditorFace(NString(u"Q")), valueControls.back());
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildEnvelopePage(NControl* page) {
