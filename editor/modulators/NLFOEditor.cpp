@@ -201,6 +201,8 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LFOEditor(int32_t index, NLFO
         // values.
         SetFlag(NControlFlag::StateSavingEnabled, false);
         minimalClientWidth = 300;
+        // Made at 1 x 1: the first showing fits the window to its contents.
+        SetFlag(NControlFlag::AdaptSizesOnShow);
         if (NDocumentationGenerator::loadDocumentation != nullptr) {
             const NString documentation = NDocumentationGenerator::loadDocumentation(NString(u"FModulator"));
             if (!documentation.IsEmpty()) SetHelp(documentation);

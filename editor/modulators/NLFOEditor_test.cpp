@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
@@ -18,6 +20,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "core/NException.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "editors/gui/NEnvelopeEditor.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
@@ -49,6 +52,9 @@ void LFOEditorTestRandomize(NAudioEffectPluginToAudioPluginAdapter& adapter, int
     m.mode = (m.mode + 1) % LFOModeCount;
     m.frequency.v.f.value = m.frequency.v.f.value * 0.5;
 }
+
+int32_t LFOEditorTestMode = 0;
+int32_t LFOEditorTestEditorMode(NAudioEffectPluginToAudioPluginAdapter&) { return LFOEditorTestMode; }
 
 bool LFOEditorTestEnabled(const NControl* control) { return control->GetFlag(NControlFlag::Enabled); }
 
@@ -128,6 +134,33 @@ TEST_F(LFOEditorTest, OpensForAModulatorWithItsCaptionPagesAndTargets) {
     EXPECT_EQ(editor.captionButtons[2]->id, NString("ModulatorPaste"));
     EXPECT_EQ(editor.captionButtons[3]->id, NString("AutomationR"));
     EXPECT_EQ(editor.captionButtons[4]->id, NString("AutomationW"));
+}
+
+// The controls below control that no layout places, by id.
+void LFOEditorTestUnplaced(NControl* control, std::vector<std::string>& unplaced) {
+    for (NControl* child : control->children) {
+        if (child->owningLayout == nullptr && !child->GetFlag(NControlFlag::PlacedByLayout))
+            unplaced.push_back(NStringTestSupport::Utf8(child->id));
+        LFOEditorTestUnplaced(child, unplaced);
+    }
+}
+
+TEST_F(LFOEditorTest, EveryControlIsPlacedByALayoutInEveryEditorMode) {
+    GetModulatorEditorHooks().editorMode = &LFOEditorTestEditorMode;
+    adapter.channelsPerGroup = 1;  // with the side-chain boxes
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        LFOEditorTestMode = mode;
+        LFOEditorTestEditor& editor = Open(0);
+        std::vector<std::string> unplaced;
+        LFOEditorTestUnplaced(&editor, unplaced);
+        EXPECT_TRUE(unplaced.empty()) << ::testing::PrintToString(unplaced);
+        editor.Show(nullptr);
+        Settle();
+        EXPECT_GT(editor.targetList->height, 0);
+        EXPECT_GT(editor.shapeGraph->height, 0);
+        EXPECT_GT(editor.modeTabs->width, 0);
+    }
 }
 
 TEST_F(LFOEditorTest, ModePagesFollowTheModulatorsModeAndTheTabSetsIt) {
@@ -395,9 +428,6 @@ TEST_F(LFOEditorTest, TargetValuesReadInTheParametersUnitsAndRowChecksEnableTarg
     Settle();
     EXPECT_EQ(m.TargetAt(1).enabled, !before);
 }
-
-int32_t LFOEditorTestMode = 0;
-int32_t LFOEditorTestEditorMode(NAudioEffectPluginToAudioPluginAdapter&) { return LFOEditorTestMode; }
 
 TEST_F(LFOEditorTest, ValueControlsFollowTheEditorMode) {
     GetModulatorEditorHooks().editorMode = &LFOEditorTestEditorMode;
