@@ -127,6 +127,8 @@ public:
         int32_t channel = 0;     // 0 = any, else 1..16
         double last = 0.5;
     };
+    // The editor window of one modulator; the editor library defines it (this library has no GUI).
+    class LFOEditor;
 
     // Every member at its default. With an interface function the effect is created at once
     // (CreateEffect); without one the adapter runs without an effect until CreateEffect.

@@ -1,0 +1,233 @@
+#pragma once
+// NAudioEffectPluginToAudioPluginAdapter::LFOEditor: the top-level window in which the user edits one of the
+// adapter's four modulators: the mode pages (Normal, Follower, Envelope, Random, Pitch) beside the
+// "LFOParameters" panel with the target list and the selected target's mapping, and in the caption bar the
+// random step with its one-step undo, copy and paste of the whole modulator, the preset bar and the two
+// automation switches.
+//
+// Threads: GUI thread only. Plain value edits write the modulator's fields directly (single fields the audio
+// thread reads as they come); every change of the target list takes the plug-in's processing lock and then
+// the modulator lock, with the modulator's switch cleared meanwhile, so no block sees a half-changed list.
+// UpdateParameterList takes the modulator lock itself: commands release their locks before calling it.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
+#include "gui/NControl.h"
+#include "plugin/NModulatorEnums.h"
+#include "streams/xml/NXMLItem.h"
+#include "values/NValueEnum.h"
+#include "values/NValueNumber.h"
+#include "values/NValueUnits.h"
+
+class NADSREditor;
+class NAdvancedDetectorSettingsSlot;
+class NButton;
+class NCaptionButton;
+class NCheckBox;
+class NControlValue;
+class NEnvelopeEditorControl;
+class NSelector;
+class NSignalGeneratorEditor;
+class NSwitcher;
+class NSyncPanel;
+class NTabSet;
+struct NStringListBoxItem;
+template <class Item>
+class NListBoxT;
+
+// What the modulator editor needs of parts of the plug-in editor that live elsewhere. Process-wide, set once
+// by the plug-in editor's start-up (tests set and restore them); every member may be null.
+struct NModulatorEditorHooks {
+    using Adapter = NAudioEffectPluginToAudioPluginAdapter;
+    // Modal choice of a plug-in parameter for owner: its index, or a negative number when cancelled. Null:
+    // every choice counts as cancelled.
+    int32_t (*selectParameter)(Adapter& adapter, NControl* owner, int32_t preselected) = nullptr;
+    // Mixes random settings into modulator index from its presets; the modulator's preset notification
+    // follows when it changed.
+    void (*randomize)(Adapter& adapter, int32_t index) = nullptr;
+    // Appends the modulator's preset bar to the editor's caption bar (after the copy and paste buttons).
+    void (*addPresetBar)(Adapter::LFOEditor& editor) = nullptr;
+    // The editor mode: 0 sliders, 1 knobs, 2 value buttons. Null: the plug-in's default editor mode.
+    int32_t (*editorMode)(Adapter& adapter) = nullptr;
+};
+NModulatorEditorHooks& GetModulatorEditorHooks() noexcept;
+
+class NAudioEffectPluginToAudioPluginAdapter::LFOEditor : public NWindow {
+public:
+    using Adapter = NAudioEffectPluginToAudioPluginAdapter;
+    // The clipboard format of a copied modulator.
+    static constexpr const char16_t* ClipboardFormatName = u"OrvendelModulator";
+    // The tab order of the "Mode" tab set equals NLFOMode.
+    static constexpr int32_t PageCount = 5;
+
+    // Builds the whole window for modulator index (0..3) of adapter, which must outlive it; the window is
+    // not shown. The target list is built and the controls follow the modulator.
+    LFOEditor(int32_t index, NLFO& modulator, Adapter& adapter);
+    // The undo snapshot, the advanced detector window and the target values go; the window base deletes the
+    // control tree.
+    ~LFOEditor() override;
+    LFOEditor(const LFOEditor&) = delete;
+    LFOEditor& operator=(const LFOEditor&) = delete;
+
+    // The sub-editors, the enabled states and the panels' content-enabled flags follow the modulator (the
+    // refresh of the modulation layer's change notices).
+    void Actualise();
+    // Every value control re-reads its value, then Actualise.
+    void UpdateControls();
+    // Under the modulator lock: with rebuild the list rows are made again from the targets (an empty target
+    // name is filled from the plug-in) and the selection is clamped into the list; the selected row is
+    // selected, and the target controls are bound to the selected target. Throws "Could not acquire
+    // mutex." when the lock fails.
+    void UpdateParameterList(bool rebuild);
+    // The list, the controls and the mode tab follow a modulator that changed as a whole (paste, undo,
+    // preset), and the window is redrawn.
+    void OnModulatorPresetLoaded(NOnNotifyParams* params = nullptr);
+
+    // ---- Caption bar ------------------------------------------------------------------------------------
+    // Without Shift: the settings are kept as the undo snapshot and the randomizer runs. With Shift: the
+    // snapshot is read back once (nothing without one).
+    void OnRandom(NOnItemParams<NCaptionButton*>* params);
+    void Randomize(bool undo);
+    // The modulator with its targets as a "Modulator" document on the clipboard under "OrvendelModulator".
+    void OnCopy(NOnItemParams<NCaptionButton*>* params);
+    void Copy();
+    // Reads a copied modulator back with its targets. Clipboard content that is not an XML document of that
+    // format throws NException and leaves the modulator as it was (OnPaste drops the exception).
+    void OnPaste(NOnItemParams<NCaptionButton*>* params);
+    void Paste();
+    // The selected tab becomes the modulator's mode.
+    void OnModeTab(NOnNotifyParams* params);
+
+    // ---- Target panel -----------------------------------------------------------------------------------
+    void OnSelectTarget(NOnNotifyParams* params);
+    void OnShapeEnabledClick(NOnItemParams<NCaptionButton*>* params);
+    void OnTargetCheck(NOnItemParams<NStringListBoxItem*>* params);
+    void OnAddTarget(NOnClickParams* params);
+    // Refuses to delete the only target with an information box; otherwise removes the selected target (its
+    // parameter gets its restore value back; the first entry object survives).
+    void OnDeleteTarget(NOnClickParams* params);
+    void DeleteSelectedTarget();
+    void OnChooseTargetParameter(NOnClickParams* params);
+    void OnTargetRangeChange(NOnNotifyParams* params);
+    void OnTargetFlagChange(NOnNotifyParams* params);
+    void OnTargetShapeChange(NOnNotifyParams* params);
+
+    // ---- Mode pages -------------------------------------------------------------------------------------
+    void OnMIDIResetSwitch(NOnItemParams<NCaptionButton*>* params);
+    void OnProjectionSwitch(NOnItemParams<NCaptionButton*>* params);
+    void OnFollowerTiming(NOnNotifyParams* params);
+    void OnAdvancedDetectorSettings(NOnClickParams* params);
+    void OnHighSpeed(NOnNotifyParams* params);
+    void OnSideChain(NOnNotifyParams* params);
+    void OnMaximize(NOnNotifyParams* params);
+    void OnEnvelopeMode(NOnNotifyParams* params);
+    // A control bound to a setting that the host automates: the setting's host parameter is sent.
+    void OnSendParameterAutomation(NOnNotifyParams* params);
+
+    int32_t SelectedTarget() const noexcept { return selectedTarget_; }
+    bool UndoAvailable() const noexcept { return undoAvailable_; }
+
+    const int32_t modulatorIndex;
+    NLFO& modulator;
+    Adapter& adapter;
+    const int32_t editorMode;
+
+    // The selected target's Value or MaxValue, shown and typed in the units of the target's parameter.
+    class TargetNumber : public NValueNumber<double, double, 0, 0> {
+    public:
+        TargetNumber(LFOEditor& editor, bool maximum);
+
+    protected:
+        NString FormatNumber(double v) const override;
+        bool ParseNumber(const NString& text, double& out) const override;
+
+    private:
+        LFOEditor& editor_;
+        bool maximum_;
+    };
+
+    // The working values of the selected target (the editor owns them; UpdateParameterList points them at
+    // the target's fields).
+    TargetNumber targetValue;
+    TargetNumber targetMaxValue;
+    NValuePercents targetDepth;
+    NValueEnum<NRangeMode> targetRangeMode;
+
+    // Controls of the window's tree (owned by it), null where a page did not make one.
+    NCaptionButton* randomButton = nullptr;
+    NCaptionButton* copyButton = nullptr;
+    NCaptionButton* pasteButton = nullptr;
+    NCaptionButton* automationReadButton = nullptr;
+    NCaptionButton* automationWriteButton = nullptr;
+    NPanel* parametersPanel = nullptr;
+    NCaptionButton* restoreWhenDisabledButton = nullptr;
+    NListBoxT<NStringListBoxItem>* targetList = nullptr;
+    NButton* addButton = nullptr;
+    NButton* deleteButton = nullptr;
+    NButton* parameterButton = nullptr;
+    NSwitcher* rangeModeSwitcher = nullptr;
+    NControlValue* valueControl = nullptr;
+    NControlValue* maxValueControl = nullptr;
+    NControlValue* depthControl = nullptr;
+    NCheckBox* invertCheck = nullptr;
+    NCheckBox* useFirstRangeCheck = nullptr;
+    NEnvelopeEditorControl* shapeGraph = nullptr;
+    NCaptionButton* shapeEnabledButton = nullptr;
+    NTabSet* modeTabs = nullptr;
+    NControl* pages[PageCount] = {};
+    NSignalGeneratorEditor* signalEditor = nullptr;
+    NControlValue* frequencyControl = nullptr;
+    NSelector* phaseSyncGroupSelector = nullptr;
+    NCheckBox* highSpeedCheck = nullptr;
+    NSyncPanel* syncPanel = nullptr;
+    NPanel* midiResetPanel = nullptr;
+    NCaptionButton* midiResetButton = nullptr;
+    // The projection panels of the Follower, Envelope and Random pages, then the Pitch page's "Auto-tune".
+    NPanel* projectionPanels[4] = {};
+    NCaptionButton* projectionButtons[4] = {};
+    NADSREditor* adsrEditor = nullptr;
+    NControlValue* thresholdOnControl = nullptr;
+    NControlValue* thresholdOffControl = nullptr;
+    NControlValue* envelopeRMSControl = nullptr;
+    NCheckBox* sideChainChecks[3] = {};  // Follower, Envelope, Pitch
+    NCheckBox* maximizeCheck = nullptr;
+    // Every value control the pages made, in creation order (UpdateControls refreshes them).
+    std::vector<NControlValue*> valueControls;
+
+private:
+    void BuildCaptionBar();
+    void BuildTargetPanel();
+    void BuildModeColumn();
+    void BuildNormalPage(NControl* page);
+    void BuildFollowerPage(NControl* page);
+    void BuildEnvelopePage(NControl* page);
+    void BuildRandomPage(NControl* page);
+    void BuildPitchPage(NControl* page);
+    NControl* AddPage(NControl* modePanel, const char* id, const char* help);
+    // A value control of the editor mode with its label, appended to valueControls; with a description the
+    // control sends the description's automation when it changes.
+    NControlValue* AddValue(NControl* parent, const char* id, const char* label, NValue* value, const char* help,
+                            NParameterInfo* automated = nullptr);
+    NPanel* AddProjectionPanel(NControl* page, int32_t which, bool& on, NParameterInfo& phase, NParameterInfo& interval,
+                               const char* panelHelp, const char* intervalHelp);
+    NCheckBox* AddSideChainCheckBox(NControl* parent);
+    // A framed sub-panel in a new top layout of page, after a 12-pixel gap.
+    NPanel* AddSubPanel(NControl* page, const char* id, const char* caption, bool translated, const char* help);
+    // Copies of the three target flags the check boxes and the caption button show; written back on change.
+    void BindTargetFlags(NParameterToEdit& target);
+    void SetContentEnabled(NControl* panel, bool on);
+    // The window's Mode tab to the modulator's mode (the tab set keeps a copy).
+    void ShowModulatorMode();
+    void RefreshWhole();
+
+    int32_t selectedTarget_ = 0;
+    std::unique_ptr<NXMLItem> undoSnapshot_;  // the settings before the last random step
+    bool undoAvailable_ = false;
+    std::unique_ptr<NAdvancedDetectorSettingsSlot> advancedDetector_;
+    // The controls bound to an automated setting, with the setting.
+    std::vector<std::pair<const NControl*, NParameterInfo*>> automationLinks_;
+};

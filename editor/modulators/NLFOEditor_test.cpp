@@ -1,0 +1,546 @@
+#include "editor/modulators/NLFOEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/lists/NListBoxItem.h"
+#include "controls/lists/NListBoxT.h"
+#include "controls/tabs/NSelector.h"
+#include "controls/tabs/NTabSet.h"
+#include "controls/values/NControlValue.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "core/text/NStringTestSupport.h"
+#include "core/NException.h"
+#include "dialogs/NMessageDialogWindow.h"
+#include "editors/gui/NEnvelopeEditor.h"
+#include "effect/NAdapterTestSupport.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NKeyCodes.h"
+#include "gui/NTestStyle.h"
+#include "plugin/modulation/NModulationLocks.h"
+#include "streams/clipboard/NClipboard.h"
+#include "effect/gui/NSyncPanel.h"
+#include "values/NValueChoice.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+using LFOEditorTestEditor = NAudioEffectPluginToAudioPluginAdapter::LFOEditor;
+
+// The parameter a test's selector hook answers (negative: cancelled), and the preselection it was given.
+int32_t LFOEditorTestChoice = -1;
+int32_t LFOEditorTestPreselected = -2;
+int32_t LFOEditorTestSelect(NAudioEffectPluginToAudioPluginAdapter&, NControl*, int32_t preselected) {
+    LFOEditorTestPreselected = preselected;
+    return LFOEditorTestChoice;
+}
+
+// The randomizer hook: a recognisable change of the modulator it is given.
+int32_t LFOEditorTestRandomCalls = 0;
+void LFOEditorTestRandomize(NAudioEffectPluginToAudioPluginAdapter& adapter, int32_t index) {
+    ++LFOEditorTestRandomCalls;
+    NLFO& m = adapter.modulators[index];
+    m.mode = (m.mode + 1) % LFOModeCount;
+    m.frequency.v.f.value = m.frequency.v.f.value * 0.5;
+}
+
+int32_t LFOEditorTestMode = 0;
+int32_t LFOEditorTestEditorMode(NAudioEffectPluginToAudioPluginAdapter&) { return LFOEditorTestMode; }
+
+bool LFOEditorTestEnabled(const NControl* control) { return control->GetFlag(NControlFlag::Enabled); }
+
+class LFOEditorTest : public ::testing::Test {
+protected:
+    LFOEditorTest() : session(new NTestStyle), system(session.System()) {
+        saved = GetModulatorEditorHooks();
+        GetModulatorEditorHooks() = NModulatorEditorHooks();
+        GetModulatorEditorHooks().selectParameter = &LFOEditorTestSelect;
+        GetModulatorEditorHooks().randomize = &LFOEditorTestRandomize;
+        LFOEditorTestChoice = -1;
+        LFOEditorTestRandomCalls = 0;
+        gain = adapter.FindParameterByID(NString("Gain"));
+        shift = adapter.FindParameterByID(NString("Shift"));
+    }
+    ~LFOEditorTest() override {
+        editors[0].reset();
+        editors[1].reset();
+        Settle();
+        GetModulatorEditorHooks() = saved;
+    }
+
+    LFOEditorTestEditor& Open(int32_t index) {
+        editors[index % 2] = std::make_unique<LFOEditorTestEditor>(index, adapter.modulators[index], adapter);
+        Settle();
+        return *editors[index % 2];
+    }
+    void Settle() {
+        EXPECT_TRUE(Drain(system));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+    }
+    // Gives modulator index targets on these parameters, the first one replacing the default target.
+    void SetTargets(int32_t index, std::initializer_list<int32_t> parameters) {
+        NLFO& m = adapter.modulators[index];
+        bool first = true;
+        for (int32_t p : parameters) {
+            if (first) {
+                m.ChangeTarget(0, p);
+                first = false;
+            } else {
+                m.AddTarget(m.TargetCount(), p);
+            }
+        }
+    }
+    void Select(LFOEditorTestEditor& editor, int32_t row) {
+        editor.targetList->SetSelectedIndex(row, true);
+        Settle();
+    }
+
+    NModulatorEditorHooks saved;
+    Session session;
+    NWindowSystemOffscreen& system;
+    NAdapterTestSupport::TestAdapter adapter;
+    int32_t gain = -1, shift = -1;
+    std::unique_ptr<LFOEditorTestEditor> editors[2];
+};
+
+TEST_F(LFOEditorTest, OpensForAModulatorWithItsCaptionPagesAndTargets) {
+    ASSERT_GE(gain, 0);
+    ASSERT_GE(shift, 0);
+    SetTargets(3, {gain, shift});
+    LFOEditorTestEditor& editor = Open(3);
+    EXPECT_EQ(editor.id, NString("ModulatorEditor"));
+    EXPECT_EQ(editor.GetCaption(), NString("Modulator 4"));
+    EXPECT_EQ(&editor.modulator, &adapter.modulators[3]);
+    ASSERT_EQ(editor.modeTabs->GetTabCount(), LFOEditorTestEditor::PageCount);
+    const char* const pageIds[] = {"Normal", "Follower", "Envelope", "Random", "Pitch"};
+    for (int32_t i = 0; i < LFOEditorTestEditor::PageCount; ++i) EXPECT_EQ(editor.pages[i]->id, NString(pageIds[i]));
+    ASSERT_EQ(editor.targetList->GetCount(), 2);
+    EXPECT_EQ(editor.targetList->GetItemAt(0)->text, adapter.GetParameterID(gain));
+    EXPECT_EQ(editor.targetList->GetItemAt(1)->text, adapter.GetParameterID(shift));
+    EXPECT_EQ(editor.SelectedTarget(), 0);
+    // The caption bar carries the commands in their order.
+    ASSERT_GE(editor.captionButtons.Count(), 5);
+    EXPECT_EQ(editor.captionButtons[0]->id, NString("random"));
+    EXPECT_EQ(editor.captionButtons[1]->id, NString("ModulatorCopy"));
+    EXPECT_EQ(editor.captionButtons[2]->id, NString("ModulatorPaste"));
+    EXPECT_EQ(editor.captionButtons[3]->id, NString("AutomationR"));
+    EXPECT_EQ(editor.captionButtons[4]->id, NString("AutomationW"));
+}
+
+// The controls below control that no layout places, by id.
+void LFOEditorTestUnplaced(NControl* control, std::vector<std::string>& unplaced) {
+    for (NControl* child : control->children) {
+        if (child->owningLayout == nullptr && !child->GetFlag(NControlFlag::PlacedByLayout))
+            unplaced.push_back(NStringTestSupport::Utf8(child->id));
+        LFOEditorTestUnplaced(child, unplaced);
+    }
+}
+
+TEST_F(LFOEditorTest, EveryControlIsPlacedByALayoutInEveryEditorMode) {
+    GetModulatorEditorHooks().editorMode = &LFOEditorTestEditorMode;
+    adapter.channelsPerGroup = 1;  // with the side-chain boxes
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        LFOEditorTestMode = mode;
+        LFOEditorTestEditor& editor = Open(0);
+        std::vector<std::string> unplaced;
+        LFOEditorTestUnplaced(&editor, unplaced);
+        EXPECT_TRUE(unplaced.empty()) << ::testing::PrintToString(unplaced);
+        editor.Show(nullptr);
+        Settle();
+        EXPECT_GT(editor.targetList->height, 0);
+        EXPECT_GT(editor.shapeGraph->height, 0);
+        EXPECT_GT(editor.modeTabs->width, 0);
+    }
+}
+
+TEST_F(LFOEditorTest, ModePagesFollowTheModulatorsModeAndTheTabSetsIt) {
+    LFOEditorTestEditor& editor = Open(0);
+    NLFO& m = adapter.modulators[0];
+    for (int32_t mode = 0; mode < LFOModeCount; ++mode) {
+        SCOPED_TRACE(mode);
+        m.mode = mode;
+        editor.OnModulatorPresetLoaded();
+        Settle();
+        EXPECT_EQ(editor.modeTabs->GetSelected(), mode);
+        for (int32_t page = 0; page < LFOEditorTestEditor::PageCount; ++page)
+            EXPECT_EQ(editor.pages[page]->GetFlag(NControlFlag::Visible), page == mode);
+    }
+    // The user's choice of a tab becomes the mode.
+    editor.modeTabs->SetValue(NValueLink<int32_t>(int32_t(LFORandom)), true);
+    Settle();
+    EXPECT_EQ(m.mode, LFORandom);
+}
+
+TEST_F(LFOEditorTest, SelectionBindsTheTargetControlsWithTheirEnabledRules) {
+    SetTargets(0, {gain, shift, gain});
+    NLFO& m = adapter.modulators[0];
+    m.TargetAt(2).useFirstRange = true;
+    m.TargetAt(1).rangeMode = Interval;
+    LFOEditorTestEditor& editor = Open(0);
+
+    struct Case {
+        int32_t row;
+        bool useFirstRange, value, maxValue, depth, rangeMode;
+    };
+    const Case cases[] = {
+        {2, true, false, false, false, false},  // borrows the first target's range
+        {1, true, true, true, false, true},     // Interval: maximal value instead of depth
+        {0, false, true, false, true, true},    // the first target cannot borrow its own range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Select(editor, c.row);
+        EXPECT_EQ(editor.SelectedTarget(), c.row);
+        EXPECT_EQ(LFOEditorTestEnabled(editor.useFirstRangeCheck), c.useFirstRange);
+        EXPECT_EQ(LFOEditorTestEnabled(editor.valueControl), c.value);
+        EXPECT_EQ(LFOEditorTestEnabled(editor.maxValueControl), c.maxValue);
+        EXPECT_EQ(LFOEditorTestEnabled(editor.depthControl), c.depth);
+        EXPECT_EQ(LFOEditorTestEnabled(editor.rangeModeSwitcher), c.rangeMode);
+        EXPECT_EQ(editor.useFirstRangeCheck->GetState(), m.TargetAt(c.row).useFirstRange ? 1 : 0);
+        EXPECT_EQ(editor.parameterButton->GetContent()->GetText(), m.TargetAt(c.row).parameterID);
+    }
+}
+
+TEST_F(LFOEditorTest, EditsGoIntoTheSelectedTargetAndControlsFollowModelChanges) {
+    SetTargets(0, {gain, shift});
+    NLFO& m = adapter.modulators[0];
+    LFOEditorTestEditor& editor = Open(0);
+    Select(editor, 1);
+    // The working values write straight into the selected target.
+    editor.targetValue.Set(0.25);
+    editor.targetDepth.Set(0.75);
+    editor.targetRangeMode.Set(Interval);
+    EXPECT_DOUBLE_EQ(m.TargetAt(1).value.v.f.value, 0.25);
+    EXPECT_DOUBLE_EQ(m.TargetAt(1).range.v.f.value, 0.75);
+    EXPECT_EQ(m.TargetAt(1).rangeMode, Interval);
+    EXPECT_DOUBLE_EQ(m.TargetAt(0).value.v.f.value, 0.5);
+    // The flag boxes write the target under the modulator lock.
+    editor.invertCheck->Toggle();
+    Settle();
+    EXPECT_TRUE(m.TargetAt(1).invert);
+    EXPECT_FALSE(m.TargetAt(0).invert);
+
+    // The model changes behind the editor (a host, the modulation layer): the refresh re-reads it.
+    m.hostSync.Enabled = 1;
+    m.envelope.envelopeMode = EnvelopeAudio;
+    m.frequency.v.f.value = 0.5;
+    editor.UpdateControls();
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.frequencyControl));
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.phaseSyncGroupSelector));
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.highSpeedCheck));
+    EXPECT_TRUE(LFOEditorTestEnabled(editor.thresholdOnControl));
+    using LFOEditorTestLogNumber = NValueNumber<double, double, 0, 1>;
+    EXPECT_DOUBLE_EQ(static_cast<LFOEditorTestLogNumber*>(editor.frequencyControl->GetValue())->Get(), 0.5);
+    m.hostSync.Enabled = 0;
+    m.envelope.envelopeMode = EnvelopeMIDI;
+    editor.Actualise();
+    EXPECT_TRUE(LFOEditorTestEnabled(editor.frequencyControl));
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.thresholdOnControl));
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.envelopeRMSControl));
+
+    // A target list changed by the model is rebuilt; the selection is clamped into it.
+    {
+        NSynchronizerHolder hold(GetModulatorLock());
+        m.RemoveTarget(1);
+    }
+    editor.UpdateParameterList(true);
+    EXPECT_EQ(editor.targetList->GetCount(), 1);
+    EXPECT_EQ(editor.SelectedTarget(), 0);
+    EXPECT_EQ(editor.targetValue.Variable(), &m.TargetAt(0).value.v.f.value);
+}
+
+TEST_F(LFOEditorTest, AddInsertsAfterTheSelectedTargetAndCancelChangesNothing) {
+    SetTargets(0, {gain, gain, gain, gain, gain});
+    NLFO& m = adapter.modulators[0];
+    LFOEditorTestEditor& editor = Open(0);
+    Select(editor, 2);
+
+    LFOEditorTestChoice = -1;
+    editor.OnAddTarget(nullptr);
+    EXPECT_EQ(m.TargetCount(), 5);
+    EXPECT_EQ(LFOEditorTestPreselected, 0);
+
+    LFOEditorTestChoice = shift;
+    editor.OnAddTarget(nullptr);
+    Settle();
+    ASSERT_EQ(m.TargetCount(), 6);
+    EXPECT_EQ(m.TargetAt(3).parameterIndex, shift);
+    EXPECT_EQ(editor.SelectedTarget(), 3);
+    EXPECT_EQ(editor.targetList->current, 3);
+    EXPECT_EQ(editor.targetList->GetItemAt(3)->text, adapter.GetParameterID(shift));
+
+    // Choosing another parameter gives the old one back its value before modulation.
+    adapter.SetParameter(shift, 0.9, true);
+    m.TargetAt(3).restoreValue = 0.2;
+    LFOEditorTestChoice = gain;
+    editor.OnChooseTargetParameter(nullptr);
+    EXPECT_EQ(LFOEditorTestPreselected, shift);
+    EXPECT_EQ(m.TargetAt(3).parameterIndex, gain);
+    EXPECT_NEAR(adapter.GetParameter(shift), 0.2, 1e-6);
+    EXPECT_EQ(editor.targetList->GetItemAt(3)->text, adapter.GetParameterID(gain));
+}
+
+TEST_F(LFOEditorTest, DeletingTheOnlyTargetIsRefusedWithAnInformationBox) {
+    SetTargets(0, {shift});
+    NLFO& m = adapter.modulators[0];
+    LFOEditorTestEditor& editor = Open(0);
+    editor.Show(nullptr);
+    Settle();
+    NControl* box = nullptr;
+    system.AdvanceClock(1000);
+    Script script(system, {[&] {
+                      const NList<NControl*>& windows = session.Root().topLevelWindows;
+                      box = windows[windows.Count() - 1];
+                      ASSERT_NE(dynamic_cast<NMessageDialogWindow*>(box), nullptr);
+                      Key(system, box, NKeyCode::Enter);
+                  }});
+    editor.OnDeleteTarget(nullptr);
+    EXPECT_NE(box, nullptr);
+    ASSERT_EQ(m.TargetCount(), 1);
+    EXPECT_EQ(m.TargetAt(0).parameterIndex, shift);
+    EXPECT_EQ(editor.targetList->GetCount(), 1);
+}
+
+TEST_F(LFOEditorTest, DeletingTargetsClosesUpTheListAndRestoresTheParameter) {
+    SetTargets(0, {gain, shift, gain});
+    NLFO& m = adapter.modulators[0];
+    m.TargetAt(1).value.v.f.value = 0.125;
+    LFOEditorTestEditor& editor = Open(0);
+    NLFOParameter* first = &m.TargetAt(0);
+
+    // The first of three: the former second and third move up; the first entry object stays.
+    adapter.SetParameter(gain, 0.9, true);
+    m.TargetAt(0).restoreValue = 0.3;
+    editor.DeleteSelectedTarget();
+    ASSERT_EQ(m.TargetCount(), 2);
+    EXPECT_EQ(&m.TargetAt(0), first);
+    EXPECT_EQ(m.TargetAt(0).parameterIndex, shift);
+    EXPECT_DOUBLE_EQ(m.TargetAt(0).value.v.f.value, 0.125);
+    EXPECT_EQ(m.TargetAt(1).parameterIndex, gain);
+    EXPECT_NEAR(adapter.GetParameter(gain), 0.3, 1e-6);
+    EXPECT_EQ(editor.targetList->GetItemAt(0)->text, adapter.GetParameterID(shift));
+
+    // The last row while selected: the selection moves to the new last row.
+    Select(editor, 1);
+    editor.DeleteSelectedTarget();
+    Settle();
+    ASSERT_EQ(m.TargetCount(), 1);
+    EXPECT_EQ(editor.SelectedTarget(), 0);
+    EXPECT_EQ(editor.targetList->current, 0);
+    EXPECT_EQ(editor.targetList->GetCount(), 1);
+}
+
+TEST_F(LFOEditorTest, CopyAndPasteTransferTheModulatorAndRefuseDamagedContent) {
+    SetTargets(0, {gain, shift});
+    NLFO& source = adapter.modulators[0];
+    source.mode = LFORandom;
+    source.frequency.v.f.value = 0.25;
+    source.TargetAt(1).invert = true;
+    LFOEditorTestEditor& from = Open(0);
+    LFOEditorTestEditor& to = Open(1);
+    NLFO& target = adapter.modulators[1];
+
+    from.Copy();
+    to.Paste();
+    Settle();
+    ASSERT_EQ(target.TargetCount(), 2);
+    EXPECT_EQ(target.TargetAt(0).parameterIndex, gain);
+    EXPECT_EQ(target.TargetAt(1).parameterIndex, shift);
+    EXPECT_TRUE(target.TargetAt(1).invert);
+    EXPECT_EQ(target.mode, LFORandom);
+    EXPECT_DOUBLE_EQ(target.frequency.v.f.value, 0.25);
+    EXPECT_EQ(to.targetList->GetCount(), 2);
+    EXPECT_EQ(to.modeTabs->GetSelected(), LFORandom);
+
+    // Paste follows the synchronisation settings into the sync panel.
+    source.SetSyncSettings(true, 3, 1, 0.25);
+    from.Copy();
+    to.Paste();
+    EXPECT_EQ(target.syncLength.v.e.index, 3);
+    EXPECT_EQ(static_cast<NValueChoice*>(to.syncPanel->lengthSwitcher->GetValue())->Get(), 3);
+    EXPECT_EQ(static_cast<NValueChoice*>(to.syncPanel->typeSwitcher->GetValue())->Get(), 1);
+    EXPECT_TRUE(to.syncPanel->enabledButton->IsSwitched());
+    EXPECT_FALSE(LFOEditorTestEnabled(to.frequencyControl));
+
+    // Content that is no modulator document is refused and the modulator stays as it was.
+    const uint32_t format = RegisterClipboardFormatName(NString(LFOEditorTestEditor::ClipboardFormatName));
+    for (const char* damaged : {"not a document", "<Modulator Frequency=\"0.5\""}) {
+        SCOPED_TRACE(damaged);
+        NClipboard::SetData(format, NString::WidenToUTF16Data(NString(damaged), false));
+        EXPECT_THROW(to.Paste(), NException);
+        to.OnPaste(nullptr);  // the button's handler drops the refusal
+        EXPECT_EQ(target.TargetCount(), 2);
+        EXPECT_EQ(target.mode, LFORandom);
+        EXPECT_DOUBLE_EQ(target.frequency.v.f.value, 0.25);
+    }
+}
+
+TEST_F(LFOEditorTest, ShiftRandomUndoesTheLastRandomStepOnce) {
+    NLFO& m = adapter.modulators[0];
+    m.frequency.v.f.value = 0.8;
+    LFOEditorTestEditor& editor = Open(0);
+    editor.Randomize(true);  // nothing to undo yet
+    EXPECT_EQ(LFOEditorTestRandomCalls, 0);
+    EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.8);
+
+    editor.Randomize(false);
+    editor.Randomize(false);
+    EXPECT_EQ(LFOEditorTestRandomCalls, 2);
+    EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.2);
+    editor.Randomize(true);
+    Settle();
+    EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.4);  // the state before the second step
+    EXPECT_EQ(m.mode, 1);
+    EXPECT_EQ(editor.modeTabs->GetSelected(), 1);
+    EXPECT_FALSE(editor.UndoAvailable());
+    editor.Randomize(true);
+    EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.4);
+}
+
+TEST_F(LFOEditorTest, TargetValuesReadInTheParametersUnitsAndRowChecksEnableTargets) {
+    SetTargets(0, {gain, shift});
+    NLFO& m = adapter.modulators[0];
+    LFOEditorTestEditor& editor = Open(0);
+    Select(editor, 1);
+    editor.targetValue.Set(0.75);
+    EXPECT_EQ(editor.targetValue.FormatValue(), adapter.GetParameterValueNameFrom01(shift, 0.75));
+    // The parameter's own text reads back into the target, and one beyond its range stores the limit.
+    const NString text = editor.targetValue.FormatValue();
+    editor.targetValue.Set(0.1);
+    EXPECT_TRUE(editor.targetValue.ParseText(text));
+    EXPECT_NEAR(m.TargetAt(1).value.v.f.value, 0.75, 1e-3);
+    EXPECT_TRUE(editor.targetValue.ParseText(NString("1000")));
+    EXPECT_DOUBLE_EQ(m.TargetAt(1).value.v.f.value, 1.0);
+
+    // A row's check box enables or disables the target at that row.
+    const bool before = m.TargetAt(1).enabled;
+    editor.targetList->SetItemCheck(1, before ? 0 : 1, true);
+    Settle();
+    EXPECT_EQ(m.TargetAt(1).enabled, !before);
+}
+
+TEST_F(LFOEditorTest, ValueControlsFollowTheEditorMode) {
+    GetModulatorEditorHooks().editorMode = &LFOEditorTestEditorMode;
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        LFOEditorTestMode = mode;
+        LFOEditorTestEditor& editor = Open(0);
+        EXPECT_EQ(editor.editorMode, mode);
+        ASSERT_FALSE(editor.valueControls.empty());
+        for (NControlValue* control : editor.valueControls) {
+            if (control->id == NString("Threshold")) continue;  // the follower's threshold is always a slider
+            EXPECT_EQ(dynamic_cast<NKnob*>(control) != nullptr, mode == 1) << NStringTestSupport::Utf8(control->id);
+            EXPECT_EQ(dynamic_cast<NValueButton*>(control) != nullptr, mode == 2);
+            EXPECT_EQ(dynamic_cast<NTracker*>(control) != nullptr, mode == 0);
+        }
+    }
+}
+
+TEST_F(LFOEditorTest, PanelSwitchesEnableTheirContentAndTheAdvancedWindowIsReplaced) {
+    NLFO& m = adapter.modulators[0];
+    m.follower.project = true;
+    m.randomizer.project = false;
+    m.midiResetEnabled = false;
+    LFOEditorTestEditor& editor = Open(0);
+    EXPECT_TRUE(LFOEditorTestEnabled(editor.projectionPanels[0]));
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.projectionPanels[2]));
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.midiResetPanel));
+    m.follower.project = false;
+    m.randomizer.project = true;
+    editor.OnProjectionSwitch(nullptr);
+    EXPECT_FALSE(LFOEditorTestEnabled(editor.projectionPanels[0]));
+    EXPECT_TRUE(LFOEditorTestEnabled(editor.projectionPanels[2]));
+    m.midiResetEnabled = true;
+    editor.OnMIDIResetSwitch(nullptr);
+    EXPECT_TRUE(LFOEditorTestEnabled(editor.midiResetPanel));
+
+    // Two presses leave one advanced window.
+    auto advancedWindows = [&] {
+        int32_t n = 0;
+        for (NControl* window : session.Root().topLevelWindows)
+            if (window->id == NString("AdvancedDetectorSettings")) ++n;
+        return n;
+    };
+    editor.OnAdvancedDetectorSettings(nullptr);
+    Settle();
+    editor.OnAdvancedDetectorSettings(nullptr);
+    Settle();
+    EXPECT_EQ(advancedWindows(), 1);
+}
+
+// Counts the automation a host adapter receives.
+class LFOEditorTestHost : public NAudioPluginAdapter {
+public:
+    int64_t SendAutomation(int32_t, double) override {
+        ++sent;
+        return 0;
+    }
+    void SendBypassAutomation() override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
+    void LatencyChanged(int32_t) override {}
+    bool ChangeEditorSize(int32_t, int32_t) override { return true; }
+    int32_t sent = 0;
+};
+
+TEST_F(LFOEditorTest, ControlsOfAutomatedSettingsSendTheirHostParameter) {
+    NLFO& m = adapter.modulators[0];
+    NAudioPlugin::AutomationAdapter hostParameter;
+    hostParameter.plugin = &adapter;
+    hostParameter.firstIndex = gain;
+    hostParameter.subValueCount = 1;
+    void* const savedFrequency = m.frequency.hostParameter;
+    void* const savedLength = m.syncLength.hostParameter;
+    m.frequency.hostParameter = &hostParameter;
+    m.syncLength.hostParameter = &hostParameter;
+    LFOEditorTestEditor& editor = Open(0);
+    LFOEditorTestHost host;
+    adapter.SetAdapter(&host);
+    struct Case {
+        NControl* control;
+        int32_t sent;
+    };
+    const Case cases[] = {
+        {editor.frequencyControl, 1}, {editor.syncPanel->lengthSwitcher, 1}, {editor.valueControl, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NStringTestSupport::Utf8(c.control->id));
+        host.sent = 0;
+        NOnNotifyParams params;
+        params.sender = c.control;
+        editor.OnSendParameterAutomation(&params);
+        EXPECT_EQ(host.sent, c.sent);
+    }
+    adapter.SetAdapter(nullptr);
+    m.frequency.hostParameter = savedFrequency;
+    m.syncLength.hostParameter = savedLength;
+}
+
+TEST_F(LFOEditorTest, SideChainBoxesOnlyWithASideChainInput) {
+    struct Case {
+        int32_t channelsPerGroup;
+        bool boxes;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.channelsPerGroup);
+        adapter.channelsPerGroup = c.channelsPerGroup;
+        LFOEditorTestEditor& editor = Open(0);
+        for (NCheckBox* box : editor.sideChainChecks) EXPECT_EQ(box != nullptr, c.boxes);
+        if (!c.boxes) continue;
+        // One field serves the three pages.
+        editor.sideChainChecks[0]->Toggle();
+        Settle();
+        EXPECT_NE(adapter.modulators[0].sideChain.v.s.value, 0);
+        EXPECT_EQ(editor.sideChainChecks[2]->GetState(), 1);
+    }
+}
+
+}  // namespace
