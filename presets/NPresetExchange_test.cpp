@@ -112,14 +112,16 @@ protected:
             if (c == '\'') c = '"';
         PresetsTestSupport::WriteBytes(path, text);
     }
-    NXMLItem ReadFile() {
-        NXMLItem document;
-        NPresetManagerBase::ReadPresetDocument(path, document);
-        return document;
+    // The file as read now, kept until the next read.
+    NXMLItem& ReadFile() {
+        file_.DeleteSubItems();
+        NPresetManagerBase::ReadPresetDocument(path, file_);
+        return file_;
     }
     int32_t Exchange() { return manager.ExchangeOnline(NString("http://presets.test:8080/nonlinepresetexchange.php"), nullptr); }
 
     PresetExchangeTestServer server;
+    NXMLItem file_;
     std::unique_ptr<NPresetExchangeConnection> (*savedConnect)() = NPresetExchange::makeConnection;
 };
 
@@ -139,7 +141,7 @@ TEST_F(PresetExchange, FirstExchangeTakesEveryIndexedPreset) {
     EXPECT_EQ(server.posts[0].port, 8080);
     const std::vector<std::pair<std::string, std::string>> form = {{"id", "NTestSynth"}, {"cmd", "receive"}};
     EXPECT_EQ(server.posts[0].fields, form);
-    NXMLItem file = ReadFile();
+    NXMLItem& file = ReadFile();
     EXPECT_EQ(PresetExchangeTestListing(file), "Bell:3 Pad:3 [Drums] Kick:3 [/] ");
     EXPECT_EQ(NStringTestSupport::Utf8(file.GetAttributeOrDefault(NString("ExchangeIndex"), NString())), "3");
     EXPECT_FALSE(file.GetAttributeOrDefault(NString("LastOnlineExchange"), NString()).IsEmpty());
@@ -165,7 +167,7 @@ TEST_F(PresetExchange, StoredIndexDropsOlderOffers) {
         for (int i : c.offered) offer += PresetExchangeTestPreset(("o" + std::to_string(i)).c_str(), i);
         server.replies.push_back(PresetExchangeTestOffer(offer + "</presets>", false));
         EXPECT_EQ(Exchange(), c.added) << c.stored;
-        NXMLItem file = ReadFile();
+        NXMLItem& file = ReadFile();
         EXPECT_EQ(PresetExchangeTestListing(file), c.listing) << c.stored;
         EXPECT_EQ(NStringTestSupport::Utf8(file.GetAttributeOrDefault(NString("ExchangeIndex"), NString())), c.index);
     }
@@ -267,7 +269,7 @@ TEST_F(PresetExchange, FailuresKeepTheFile) {
         } else {
             EXPECT_EQ(Exchange(), 0) << c.what;
         }
-        NXMLItem file = ReadFile();
+        NXMLItem& file = ReadFile();
         EXPECT_EQ(PresetExchangeTestListing(file), "Lead:- ") << c.what;
         EXPECT_EQ(NStringTestSupport::Utf8(file.GetAttributeOrDefault(NString("ExchangeIndex"), NString())), "2")
             << c.what;
