@@ -147,9 +147,28 @@ void NControllerEditorParameterText(NString& out, NValue& value, const NString& 
     number.Set(parsed < 0.0 ? 0.0 : (parsed > 1.0 ? 1.0 : parsed));
 }
 
+// A panel whose look follows its switch while its controls stay usable (a switched-off panel's slots are
+// still edited, and its caption's "Enable" still takes clicks).
+class NControllerEditorSwitchPanel : public NPanel {
+public:
+    using NPanel::NPanel;
+    uint8_t GetVisualState() override {
+        const uint8_t state = NPanel::GetVisualState();
+        return activeLook ? state : static_cast<uint8_t>(state & ~NVisualState::Enabled);
+    }
+    bool activeLook = true;
+};
+
+void NControllerEditorSetActiveLook(NPanel* panel, bool on) {
+    auto* switched = static_cast<NControllerEditorSwitchPanel*>(panel);
+    if (switched->activeLook == on) return;
+    switched->activeLook = on;
+    switched->Invalidate();
+}
+
 // A framed panel with a caption, put into a new top layout of parent.
 NPanel* NControllerEditorPanel(NControl* parent, const char16_t* id, const char* caption, NCaptionType type) {
-    auto* panel = new NPanel(parent, NString(id));  // owned by parent
+    auto* panel = new NControllerEditorSwitchPanel(parent, NString(id));  // owned by parent
     panel->SetCaption(NControllerEditorText(caption), type);
     (new NLayoutTop(parent))->AddControl(panel);
     return panel;
@@ -195,7 +214,7 @@ NStringList ControllerEditor::MakeControllerNames() {
 
 ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner)
     : NWindow(nullptr, NString(u"MIDISettings")), adapter(owner), controllerNames(MakeControllerNames()) {
-    NWindow::InitializeWindow(this, nullptr, NControllerEditorText("MIDI settings"), false, 0, 0, 720, 560, 0);
+    NWindow::InitializeWindow(this, nullptr, NControllerEditorText("MIDI settings"), false, 0, 0, 1, 1, 0);
     SetHelp(NControllerEditorText(NControllerEditorHelpWindow));
     SetFlag(NControlFlag::SaveSubControlState, false);
     minimalClientWidth = 600;
@@ -213,6 +232,9 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
         NControllerEditorCaptionToggle(controllersPanel, u"Enable", "Enable", &slots.controllersEnabled);
     controllerList = new ControllerListBox(controllersPanel, NString(u"Controllers"), adapter);
     controllerList->minimalClientWidth = 150;
+    // Wide enough for the parameter names, whatever the style's default size of lists.
+    controllerList->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    controllerList->SetSize(150, 200);
     (new NLayoutLeft(controllersPanel))->AddControl(controllerList);
     controllerParameterButton = new NButton(controllersPanel, NString(u"Parameter"), NControllerEditorFace(NString()));
     controllerParameterButton->SetHelp(NControllerEditorText(NControllerEditorHelpParameter));
@@ -255,6 +277,9 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
     notesEnableButton = NControllerEditorCaptionToggle(notesPanel, u"Enable", "Enable", &slots.noteControllersEnabled);
     noteList = new NoteListBox(notesPanel, NString(u"NoteControllers"), adapter);
     noteList->minimalClientWidth = 150;
+    // Wide enough for the parameter names, whatever the style's default size of lists.
+    noteList->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    noteList->SetSize(150, 200);
     (new NLayoutLeft(notesPanel))->AddControl(noteList);
     noteParameterButton = new NButton(notesPanel, NString(u"Parameter"), NControllerEditorFace(NString()));
     noteParameterButton->SetHelp(NControllerEditorText(NControllerEditorHelpParameter));
@@ -327,12 +352,9 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
     NEventBase::ConnectMember(&controllerParameterButton->leftClick, this,
                               &ControllerEditor::OnControllerParameterClicked);
     NEventBase::ConnectMember(&noteParameterButton->leftClick, this, &ControllerEditor::OnNoteParameterClicked);
-    NEventBase::ConnectMember(&closed, this, &ControllerEditor::OnMIDISettingsClosed);
 
-    controllersPanel->SetEnabled(slots.controllersEnabled);
-    notesPanel->SetEnabled(slots.noteControllersEnabled);
-    presetTriggerPanel->SetEnabled(trigger.enabled);
     Actualise();
+    OnEnableSwitchesChanged();
 }
 
 ControllerEditor::~ControllerEditor() {
@@ -424,9 +446,9 @@ void ControllerEditor::OnNoteLearned(int32_t channel, int32_t note) {
 }
 
 void ControllerEditor::OnEnableSwitchesChanged() {
-    controllersPanel->SetEnabled(adapter->controllerSlots.controllersEnabled);
-    notesPanel->SetEnabled(adapter->controllerSlots.noteControllersEnabled);
-    presetTriggerPanel->SetEnabled(adapter->previousNextPresetController.enabled);
+    NControllerEditorSetActiveLook(controllersPanel, adapter->controllerSlots.controllersEnabled);
+    NControllerEditorSetActiveLook(notesPanel, adapter->controllerSlots.noteControllersEnabled);
+    NControllerEditorSetActiveLook(presetTriggerPanel, adapter->previousNextPresetController.enabled);
     Refresh();
 }
 
@@ -457,6 +479,11 @@ void ControllerEditor::OnNoteParameterClicked(NOnClickParams*) {
     slot.parameterID = adapter->GetParameterID(chosen);
     Actualise();
     Refresh();
+}
+
+void ControllerEditor::FireClosed() {
+    OnMIDISettingsClosed(nullptr);
+    NWindow::FireClosed();
 }
 
 void ControllerEditor::OnMIDISettingsClosed(NOnNotifyParams*) {

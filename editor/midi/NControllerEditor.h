@@ -77,7 +77,8 @@ public:
     void OnControllerLearned(int32_t channel, int32_t number);
     // A learned note: every learning note slot takes channel and note.
     void OnNoteLearned(int32_t channel, int32_t note);
-    // Each panel is enabled exactly when its switch is on; the window is refreshed.
+    // Each panel looks active exactly when its switch is on (its controls stay usable); the window is
+    // refreshed.
     void OnEnableSwitchesChanged();
     // The window's presets: the 64 slots in their stored form. Loading rebinds the controls.
     void SavePreset(NXMLItem& preset);
@@ -88,6 +89,9 @@ public:
     void OnListSelect(NOnNotifyParams* params);
     void OnControllerParameterClicked(NOnClickParams* params);
     void OnNoteParameterClicked(NOnClickParams* params);
+    // The adapter forgets the window (closing only hides it), then the closed handlers run. Called
+    // directly rather than through the window's own closed event, which also fires while the window dies.
+    void FireClosed() override;
     void OnMIDISettingsClosed(NOnNotifyParams* params);
 
     NAudioEffectPluginToAudioPluginAdapter* adapter;
