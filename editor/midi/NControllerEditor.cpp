@@ -35,21 +35,51 @@ struct NControllerEditorNamedController {
 };
 
 const NControllerEditorNamedController NControllerEditorNamed[] = {
-    {0, "Bank select"},         {1, "Modulation wheel"},   {2, "Breath controller"},
-    {4, "Foot controller"},     {5, "Portamento time"},    {6, "Data entry MSB"},
-    {7, "Main volume"},         {8, "Balance"},            {10, "Pan"},
-    {12, "Effect control 1"},   {13, "Effect control 2"},  {16, "General purpose 1"},
-    {17, "General purpose 2"},  {18, "General purpose 3"}, {19, "General purpose 4"},
-    {64, "Damper pedal"},       {65, "Portamento"},        {66, "Sostenuto"},
-    {67, "Soft pedal"},         {68, "Legato footswitch"}, {69, "Hold 2"},
-    {70, "Sound variation"},    {71, "Timbre/harmonic content"}, {72, "Release time"},
-    {73, "Attack time"},        {74, "Brightness"},        {80, "General purpose 5"},
-    {81, "General purpose 6"},  {82, "General purpose 7"}, {83, "General purpose 8"},
-    {84, "Portamento control"}, {91, "Effects 1 depth"},   {92, "Effects 2 depth"},
-    {93, "Effects 3 depth"},    {94, "Effects 4 depth"},   {95, "Effects 5 depth"},
-    {96, "Data increment"},     {97, "Data decrement"},    {121, "Reset controllers"},
-    {122, "Local control"},     {123, "All notes off"},    {124, "Omni off"},
-    {125, "Omni on"},           {126, "Mono on"},          {127, "Poly on"},
+    {0, "Bank select"},
+    {1, "Modulation wheel"},
+    {2, "Breath controller"},
+    {4, "Foot controller"},
+    {5, "Portamento time"},
+    {6, "Data entry MSB"},
+    {7, "Main volume"},
+    {8, "Balance"},
+    {10, "Pan"},
+    {12, "Effect control 1"},
+    {13, "Effect control 2"},
+    {16, "General purpose 1"},
+    {17, "General purpose 2"},
+    {18, "General purpose 3"},
+    {19, "General purpose 4"},
+    {64, "Damper pedal"},
+    {65, "Portamento"},
+    {66, "Sostenuto"},
+    {67, "Soft pedal"},
+    {68, "Legato footswitch"},
+    {69, "Hold 2"},
+    {70, "Sound variation"},
+    {71, "Timbre/harmonic content"},
+    {72, "Release time"},
+    {73, "Attack time"},
+    {74, "Brightness"},
+    {80, "General purpose 5"},
+    {81, "General purpose 6"},
+    {82, "General purpose 7"},
+    {83, "General purpose 8"},
+    {84, "Portamento control"},
+    {91, "Effects 1 depth"},
+    {92, "Effects 2 depth"},
+    {93, "Effects 3 depth"},
+    {94, "Effects 4 depth"},
+    {95, "Effects 5 depth"},
+    {96, "Data increment"},
+    {97, "Data decrement"},
+    {121, "Reset controllers"},
+    {122, "Local control"},
+    {123, "All notes off"},
+    {124, "Omni off"},
+    {125, "Omni on"},
+    {126, "Mono on"},
+    {127, "Poly on"},
 };
 
 const char* const NControllerEditorHelpControllers =
@@ -176,8 +206,8 @@ NPanel* NControllerEditorPanel(NControl* parent, const char16_t* id, const char*
 
 // A toggle caption button bound to flag, appended to the panel's caption.
 NCaptionButton* NControllerEditorCaptionToggle(NControl* panel, const char16_t* id, const char* text, bool* flag) {
-    auto* button =
-        new NCaptionButton(NString(id), NControllerEditorFace(NControllerEditorText(text)), true, NValueLink<bool>(flag));
+    auto* button = new NCaptionButton(NString(id), NControllerEditorFace(NControllerEditorText(text)), true,
+                                      NValueLink<bool>(flag));
     panel->InsertCaptionButton(panel->captionButtons.Count(), button);  // owned by the panel
     return button;
 }
@@ -192,9 +222,7 @@ Control* NControllerEditorLabelled(NControl* parent, const char16_t* id, const c
 }
 
 // Points a caption toggle at another flag and redraws it.
-void NControllerEditorRebind(NCaptionButton* button, bool* flag) {
-    button->switched.Apply(NValueLink<bool>(flag));
-}
+void NControllerEditorRebind(NCaptionButton* button, bool* flag) { button->switched.Apply(NValueLink<bool>(flag)); }
 
 }  // namespace
 
@@ -258,14 +286,14 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
     controllerValue = NControllerEditorLabelled<NTracker>(values, u"Value", "Value", controllerValueValue,
                                                           NControllerEditorHelpValue);
     controllerMaxValueValue = new NumberValue(NValueLink<double>(&firstController.maxValue.v.f.value), 0.0, 1.0);
-    controllerMaxValue = NControllerEditorLabelled<NTracker>(values, u"MaxValue", "Max value",
-                                                             controllerMaxValueValue, NControllerEditorHelpMaxValue);
+    controllerMaxValue = NControllerEditorLabelled<NTracker>(values, u"MaxValue", "Max value", controllerMaxValueValue,
+                                                             NControllerEditorHelpMaxValue);
     controllerDepthValue = new NValuePercents(NValueLink<double>(&firstController.range.v.f.value), 0.0, 1.0);
     controllerDepth = NControllerEditorLabelled<NTracker>(values, u"Depth", "Depth", controllerDepthValue,
                                                           NControllerEditorHelpDepth);
     controllerRangeModeValue = new NValueEnum<NRangeMode>(NValueLink<int32_t>(&firstController.rangeMode));
-    controllerRangeMode = NControllerEditorLabelled<NSwitcher>(values, u"Range mode", "Range mode",
-                                                               controllerRangeModeValue, NControllerEditorHelpRangeMode);
+    controllerRangeMode = NControllerEditorLabelled<NSwitcher>(
+        values, u"Range mode", "Range mode", controllerRangeModeValue, NControllerEditorHelpRangeMode);
     controllerInvert = new NCheckBox(values, NString(u"Invert"), NControllerEditorFace(NControllerEditorText("Invert")),
                                      NValueLink<int8_t>(reinterpret_cast<int8_t*>(&firstController.invert.v.s.value)));
     controllerInvert->SetHelp(NControllerEditorText(NControllerEditorHelpInvert));
@@ -293,8 +321,7 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
     noteChannel = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Channel", "Channel", noteChannelValue,
                                                        NControllerEditorHelpChannel);
     noteValue = new NValueMIDINote(NValueLink<int>(&firstNote.note), 0, 127);
-    noteNumber =
-        NControllerEditorLabelled<NSwitcher>(noteMidi, u"Note", "Note", noteValue, NControllerEditorHelpNote);
+    noteNumber = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Note", "Note", noteValue, NControllerEditorHelpNote);
 
     NPanel* noteValues = NControllerEditorPanel(notesPanel, u"Values", "Values", NCaptionType::Small);
     new NLayoutGrid(noteValues, 2, 0);  // owned by the panel
@@ -313,8 +340,10 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
     presetTriggerPanel =
         NControllerEditorPanel(this, u"PresetSwitchTrigger", "Preset switch trigger", NCaptionType::Normal);
     presetTriggerPanel->SetHelp(NControllerEditorText(NControllerEditorHelpTrigger));
-    presetTriggerEnableButton = NControllerEditorCaptionToggle(presetTriggerPanel, u"Enable", "Enable", &trigger.enabled);
-    presetTriggerLearnButton = NControllerEditorCaptionToggle(presetTriggerPanel, u"Learn", "Learn", &presetTriggerLearn);
+    presetTriggerEnableButton =
+        NControllerEditorCaptionToggle(presetTriggerPanel, u"Enable", "Enable", &trigger.enabled);
+    presetTriggerLearnButton =
+        NControllerEditorCaptionToggle(presetTriggerPanel, u"Learn", "Learn", &presetTriggerLearn);
     presetTriggerLearnButton->help = NControllerEditorText(NControllerEditorHelpLearn);
     new NLayoutGrid(presetTriggerPanel, 2, 0);  // owned by the panel
     presetTriggerChannelValue = new ChannelValue(NValueLink<int32_t>(&trigger.channel), ChannelNames, 17);
@@ -322,8 +351,8 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
                                          NControllerEditorHelpChannel);
     presetTriggerControllerValue = new ControllerValue(NValueLink<int32_t>(&trigger.controller), controllerNames,
                                                        NControllerEditorControllerNames);
-    NControllerEditorLabelled<NSwitcher>(presetTriggerPanel, u"Controller", "Controller",
-                                         presetTriggerControllerValue, NControllerEditorHelpController);
+    NControllerEditorLabelled<NSwitcher>(presetTriggerPanel, u"Controller", "Controller", presetTriggerControllerValue,
+                                         NControllerEditorHelpController);
 
     AddOkCancelButtons(this, false);
 
@@ -334,9 +363,9 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
         if (slot.parameterID.IsEmpty()) slot.parameterID = adapter->GetParameterID(slot.parameterIndex);
 
     for (NumberValue* value : {controllerValueValue, controllerMaxValueValue, noteMinValueValue, noteMaxValueValue})
-        value->SetTextHook(&NControllerEditorParameterText,
-                           new NControllerEditorParameterTag(this, value == noteMinValueValue || value == noteMaxValueValue),
-                           true);
+        value->SetTextHook(
+            &NControllerEditorParameterText,
+            new NControllerEditorParameterTag(this, value == noteMinValueValue || value == noteMaxValueValue), true);
     for (NControl* control : {static_cast<NControl*>(controllerValue), static_cast<NControl*>(controllerMaxValue),
                               static_cast<NControl*>(controllerDepth), static_cast<NControl*>(controllerInvert),
                               static_cast<NControl*>(noteMinValue), static_cast<NControl*>(noteMaxValue),
@@ -490,7 +519,9 @@ void ControllerEditor::OnMIDISettingsClosed(NOnNotifyParams*) {
     if (adapter->openMIDISettings == this) adapter->openMIDISettings = nullptr;
 }
 
-void ControllerEditor::SavePreset(NXMLItem& preset) { adapter->controllerSlots.StoreControllers(NStorage{true, &preset}); }
+void ControllerEditor::SavePreset(NXMLItem& preset) {
+    adapter->controllerSlots.StoreControllers(NStorage{true, &preset});
+}
 
 bool ControllerEditor::LoadPreset(NXMLItem& preset) {
     adapter->controllerSlots.StoreControllers(NStorage{false, &preset});

@@ -121,8 +121,7 @@ TEST_F(MIDISettingsWindow, EditingWritesTheSelectedSlot) {
         {"note", [w] { w->noteValue->Set(60); }, [&] { return Note(9).note == 60; }},
         {"mode", [w] { w->noteModeValue->Set(5); }, [&] { return Note(9).mode == 5; }},
         {"min value", [w] { w->noteMinValueValue->Set(0.125); }, [&] { return Note(9).value.v.f.value == 0.125; }},
-        {"note max value", [w] { w->noteMaxValueValue->Set(0.5); },
-         [&] { return Note(9).maxValue.v.f.value == 0.5; }},
+        {"note max value", [w] { w->noteMaxValueValue->Set(0.5); }, [&] { return Note(9).maxValue.v.f.value == 0.5; }},
     };
     for (const Case& c : cases) {
         c.edit();
@@ -159,7 +158,7 @@ TEST_F(MIDISettingsWindow, LearnedSourcesFillTheLearningSlots) {
     relay.ControllerLearned(3, 74);
     relay.NoteLearned(2, 61);
     relay.ControllerLearned(4, NController::PitchBend);  // the last one wins
-    EXPECT_EQ(Controller(2).controller, 1);               // nothing before the GUI thread delivers
+    EXPECT_EQ(Controller(2).controller, 1);              // nothing before the GUI thread delivers
     EXPECT_EQ(relay.Deliver(), 3);
     for (int32_t row : {2, 5}) {
         EXPECT_EQ(Controller(row).channel, 4) << row;
@@ -246,6 +245,30 @@ TEST_F(MIDISettingsWindow, ParameterButtonTakesTheChosenParameter) {
     EXPECT_EQ(Note(3).parameterIndex, 1);
     EXPECT_EQ(window->controllerList->GetItemAt(2)->GetText(), adapter->GetParameterID(1));
     EXPECT_EQ(window->noteParameterButton->GetContent()->GetText(), adapter->GetParameterID(1));
+}
+
+TEST_F(MIDISettingsWindow, ValueTrackersSpeakTheTargetsLanguage) {
+    NControllerEditorTestWindow* window = Open();
+    Controller(1).parameterIndex = 1;
+    Select(window->controllerList, 1);
+    struct Case {
+        const char16_t* typed;
+        double stored;
+    };
+    // Typed texts go through the target parameter and are kept within 0..1.
+    const Case cases[] = {{u"5", 1.0}, {u"-3", 0.0}};
+    for (const Case& c : cases) {
+        window->controllerValueValue->SetFromDisplayText(NString(c.typed));
+        EXPECT_EQ(Controller(1).value.v.f.value, c.stored) << c.stored;
+    }
+    Controller(1).maxValue.v.f.value = 0.5;
+    EXPECT_EQ(window->controllerMaxValueValue->GetDisplayText(), adapter->GetParameterValueNameFrom01(1, 0.5));
+    Note(0).parameterIndex = 0;
+    EXPECT_EQ(window->noteMinValueValue->GetDisplayText(), adapter->GetParameterValueNameFrom01(0, 0.0));
+    // A change made by a host parameter while the window is open: the controls read the slots again.
+    Controller(1).value.v.f.value = 0.25;
+    adapter->RefreshMIDISettingsWindow();
+    EXPECT_EQ(window->controllerValueValue->Get(), 0.25);
 }
 
 TEST_F(MIDISettingsWindow, PresetsCarryTheSlots) {

@@ -29,13 +29,9 @@ void SetLearnIndex(NControl* control, int32_t index) {
 }
 
 int32_t LearnIndexOf(const NControl* control) {
-    auto* held = dynamic_cast<const NLearnMenuIndex*>(static_cast<const NObject*>(control->systemData.Get(NLearnMenuIndexKey)));
+    auto* held =
+        dynamic_cast<const NLearnMenuIndex*>(static_cast<const NObject*>(control->systemData.Get(NLearnMenuIndexKey)));
     return held != nullptr ? held->index : -1;
-}
-
-NLearnMenu::~NLearnMenu() {
-    // The menu's events go with it; the handler records that point here are dropped first by the target.
-    menu_.reset();
 }
 
 bool NLearnMenu::Show(NLFO& modulator, NControl* owner) {

@@ -32,7 +32,6 @@ public:
     static constexpr int32_t ClearAndLearnValue = 1;
 
     NLearnMenu() = default;
-    ~NLearnMenu() override;
 
     // A recording modulator (multiparameter) stops recording and no menu opens; otherwise a new menu
     // replaces the previous one and is shown without a loop for owner. True when a menu was shown.

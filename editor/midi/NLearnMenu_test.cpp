@@ -99,7 +99,9 @@ TEST_F(LearnMenus, ChoicesReachTheContainer) {
         ASSERT_TRUE(learn.Show(m, owner.get())) << c.name;
         Choose(learn, c.row);
         EXPECT_EQ(m.recording, c.recording) << c.name;
-        if (c.recording) EXPECT_EQ(m.replaceOnRecord, c.replace) << c.name;
+        if (c.recording) {
+            EXPECT_EQ(m.replaceOnRecord, c.replace) << c.name;
+        }
         EXPECT_EQ(m.TargetCount(), c.targetsAfter) << c.name;
     }
 }
