@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
@@ -198,6 +200,27 @@ TEST_F(MIDISettingsWindow, LearnRelayWithoutWindowAndWhenFull) {
     EXPECT_EQ(Controller(0).channel, 1 + (NMIDILearnRelay::Capacity - 1) % 16);
     EXPECT_EQ(Controller(0).controller, (NMIDILearnRelay::Capacity - 1) % 128);
     EXPECT_EQ(relay.Deliver(), 0);
+}
+
+TEST_F(MIDISettingsWindow, LearnRelayBetweenAnAudioAndTheGUIThread) {
+    NControllerEditorTestWindow* window = Open();
+    window->noteLearn[3] = true;
+    NMIDILearnRelay relay(adapter.get());
+    constexpr int32_t pushed = 5000;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int32_t i = 0; i < pushed; ++i) relay.NoteLearned(1 + i % 16, i % 128);
+        done.store(true);
+    });
+    int32_t taken = 0;
+    while (!done.load()) taken += relay.Deliver();
+    audio.join();
+    taken += relay.Deliver();
+    EXPECT_GT(taken, 0);
+    EXPECT_LE(taken, pushed);  // a full ring drops, never blocks the audio thread
+    EXPECT_GE(Note(3).channel, 1);
+    EXPECT_LE(Note(3).channel, 16);
+    EXPECT_EQ((Note(3).channel - 1) % 16, Note(3).note % 16);  // channel and note of one notice
 }
 
 TEST_F(MIDISettingsWindow, EnableSwitchesReachTheAdapterAndThePanels) {
