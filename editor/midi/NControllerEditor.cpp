@@ -347,12 +347,12 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
     presetTriggerLearnButton->help = NControllerEditorText(NControllerEditorHelpLearn);
     new NLayoutGrid(presetTriggerPanel, 2, 0);  // owned by the panel
     presetTriggerChannelValue = new ChannelValue(NValueLink<int32_t>(&trigger.channel), ChannelNames, 17);
-    NControllerEditorLabelled<NSwitcher>(presetTriggerPanel, u"Channel", "Channel", presetTriggerChannelValue,
-                                         NControllerEditorHelpChannel);
+    presetTriggerChannel = NControllerEditorLabelled<NSwitcher>(
+        presetTriggerPanel, u"Channel", "Channel", presetTriggerChannelValue, NControllerEditorHelpChannel);
     presetTriggerControllerValue = new ControllerValue(NValueLink<int32_t>(&trigger.controller), controllerNames,
                                                        NControllerEditorControllerNames);
-    NControllerEditorLabelled<NSwitcher>(presetTriggerPanel, u"Controller", "Controller", presetTriggerControllerValue,
-                                         NControllerEditorHelpController);
+    presetTriggerController = NControllerEditorLabelled<NSwitcher>(
+        presetTriggerPanel, u"Controller", "Controller", presetTriggerControllerValue, NControllerEditorHelpController);
 
     AddOkCancelButtons(this, false);
 
@@ -453,8 +453,8 @@ void ControllerEditor::OnControllerLearned(int32_t channel, int32_t number) {
     if (presetTriggerLearn) {
         adapter->previousNextPresetController.channel = channel;
         adapter->previousNextPresetController.controller = number;
-        presetTriggerChannelValue->Bind(NValueLink<int32_t>(&adapter->previousNextPresetController.channel));
-        presetTriggerControllerValue->Bind(NValueLink<int32_t>(&adapter->previousNextPresetController.controller));
+        presetTriggerChannel->Actualise();
+        presetTriggerController->Actualise();
         presetTriggerPanel->Refresh();
     }
 }

@@ -121,6 +121,8 @@ public:
     NCaptionButton* notesEnableButton = nullptr;
     NCaptionButton* presetTriggerEnableButton = nullptr;
     NCaptionButton* presetTriggerLearnButton = nullptr;
+    NSwitcher* presetTriggerChannel = nullptr;
+    NSwitcher* presetTriggerController = nullptr;
 
     bool controllerLearn[NControllerSlots::Count] = {};
     bool noteLearn[NControllerSlots::Count] = {};

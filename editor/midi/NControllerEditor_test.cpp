@@ -181,6 +181,7 @@ TEST_F(MIDISettingsWindow, LearnedSourcesFillTheLearningSlots) {
     relay.Deliver();
     EXPECT_EQ(adapter->previousNextPresetController.channel, 9);
     EXPECT_EQ(adapter->previousNextPresetController.controller, NController::Aftertouch);
+    EXPECT_EQ(window->presetTriggerControllerValue->Get(), NController::Aftertouch);
     EXPECT_EQ(Controller(5).controller, NController::Aftertouch);
     EXPECT_EQ(Controller(2).controller, NController::PitchBend);
     // The selected row's controls show the learned values.
