@@ -16,13 +16,13 @@
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
-using ControllerEditor = NAudioEffectPluginToAudioPluginAdapter::ControllerEditor;
+using NControllerEditorWindow = NAudioEffectPluginToAudioPluginAdapter::ControllerEditor;
 
-ControllerEditor::ParameterSelector ControllerEditor::parameterSelector = nullptr;
-ControllerEditor::PresetBarBuilder ControllerEditor::presetBarBuilder = nullptr;
+NControllerEditorWindow::ParameterSelector NControllerEditorWindow::parameterSelector = nullptr;
+NControllerEditorWindow::PresetBarBuilder NControllerEditorWindow::presetBarBuilder = nullptr;
 
-const char* const ControllerEditor::ChannelNames[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
-                                                        "9",   "10", "11", "12", "13", "14", "15", "16"};
+const char* const NControllerEditorWindow::ChannelNames[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+                                                               "9",   "10", "11", "12", "13", "14", "15", "16"};
 
 namespace {
 
@@ -145,21 +145,21 @@ NSharedContent NControllerEditorLabel(const char* text) {
 // The context of a parameter-valued tracker's text: whose selected slot's target speaks for the value.
 class NControllerEditorParameterTag : public NObject {
 public:
-    NControllerEditorParameterTag(ControllerEditor* window, bool notes) : editor(window), noteSlots(notes) {}
+    NControllerEditorParameterTag(NControllerEditorWindow* window, bool notes) : editor(window), noteSlots(notes) {}
     int32_t TargetIndex() const {
         if (noteSlots) {
             return editor->adapter->controllerSlots.notes[editor->SelectedNoteSlot()].parameterIndex;
         }
         return editor->adapter->controllerSlots.controllers[editor->SelectedControllerSlot()].parameterIndex;
     }
-    ControllerEditor* editor;
+    NControllerEditorWindow* editor;
     bool noteSlots;
 };
 
 // Value to text through the target parameter, and a typed text parsed by it (clamped to 0..1; a text it
 // cannot read leaves the value as it is).
 void NControllerEditorParameterText(NString& out, NValue& value, const NString& in) {
-    auto& number = static_cast<ControllerEditor::NumberValue&>(value);
+    auto& number = static_cast<NControllerEditorWindow::NumberValue&>(value);
     auto* tag = static_cast<NControllerEditorParameterTag*>(static_cast<NObject*>(value.tag.Payload()));
     if (tag == nullptr || tag->editor->controllerList == nullptr || tag->editor->noteList == nullptr) {
         out = in.IsEmpty() ? number.FormatValue() : NString();
@@ -226,7 +226,7 @@ void NControllerEditorRebind(NCaptionButton* button, bool* flag) { button->switc
 
 }  // namespace
 
-NStringList ControllerEditor::MakeControllerNames() {
+NStringList NControllerEditorWindow::MakeControllerNames() {
     NStringList names;
     size_t named = 0;
     for (int32_t k = 0; k < 128; ++k) {
@@ -240,7 +240,7 @@ NStringList ControllerEditor::MakeControllerNames() {
     return names;
 }
 
-ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner)
+NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner)
     : NWindow(nullptr, NString(u"MIDISettings")), adapter(owner), controllerNames(MakeControllerNames()) {
     NWindow::InitializeWindow(this, nullptr, NControllerEditorText("MIDI settings"), false, 0, 0, 1, 1, 0);
     SetHelp(NControllerEditorText(NControllerEditorHelpWindow));
@@ -375,18 +375,18 @@ ControllerEditor::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner
         valueControls.Add(control);
 
     for (NCaptionButton* button : {controllersEnableButton, notesEnableButton, presetTriggerEnableButton})
-        NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &ControllerEditor::OnEnableClicked);
-    NEventBase::ConnectMember(&controllerList->OnSelectionChange, this, &ControllerEditor::OnListSelect);
-    NEventBase::ConnectMember(&noteList->OnSelectionChange, this, &ControllerEditor::OnListSelect);
+        NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &NControllerEditorWindow::OnEnableClicked);
+    NEventBase::ConnectMember(&controllerList->OnSelectionChange, this, &NControllerEditorWindow::OnListSelect);
+    NEventBase::ConnectMember(&noteList->OnSelectionChange, this, &NControllerEditorWindow::OnListSelect);
     NEventBase::ConnectMember(&controllerParameterButton->leftClick, this,
-                              &ControllerEditor::OnControllerParameterClicked);
-    NEventBase::ConnectMember(&noteParameterButton->leftClick, this, &ControllerEditor::OnNoteParameterClicked);
+                              &NControllerEditorWindow::OnControllerParameterClicked);
+    NEventBase::ConnectMember(&noteParameterButton->leftClick, this, &NControllerEditorWindow::OnNoteParameterClicked);
 
     Actualise();
     OnEnableSwitchesChanged();
 }
 
-ControllerEditor::~ControllerEditor() {
+NControllerEditorWindow::~ControllerEditor() {
     if (adapter->openMIDISettings == this) adapter->openMIDISettings = nullptr;
     // The controls still reach the window's names list through their values: they go first.
     DeleteChildren(0);
@@ -400,11 +400,13 @@ int32_t NControllerEditorClampSlot(int32_t row) {
 
 }  // namespace
 
-int32_t ControllerEditor::SelectedControllerSlot() const { return NControllerEditorClampSlot(controllerList->current); }
+int32_t NControllerEditorWindow::SelectedControllerSlot() const {
+    return NControllerEditorClampSlot(controllerList->current);
+}
 
-int32_t ControllerEditor::SelectedNoteSlot() const { return NControllerEditorClampSlot(noteList->current); }
+int32_t NControllerEditorWindow::SelectedNoteSlot() const { return NControllerEditorClampSlot(noteList->current); }
 
-void ControllerEditor::Actualise() {
+void NControllerEditorWindow::Actualise() {
     auto hold = LockExclusive();
     NControllerSlots& slots = adapter->controllerSlots;
     const int32_t c = SelectedControllerSlot();
@@ -437,7 +439,7 @@ void ControllerEditor::Actualise() {
     notesPanel->Invalidate();
 }
 
-void ControllerEditor::OnControllerLearned(int32_t channel, int32_t number) {
+void NControllerEditorWindow::OnControllerLearned(int32_t channel, int32_t number) {
     bool changed = false;
     for (int32_t k = 0; k < NControllerSlots::Count; ++k) {
         if (!controllerLearn[k]) continue;
@@ -459,7 +461,7 @@ void ControllerEditor::OnControllerLearned(int32_t channel, int32_t number) {
     }
 }
 
-void ControllerEditor::OnNoteLearned(int32_t channel, int32_t note) {
+void NControllerEditorWindow::OnNoteLearned(int32_t channel, int32_t note) {
     bool changed = false;
     for (int32_t k = 0; k < NControllerSlots::Count; ++k) {
         if (!noteLearn[k]) continue;
@@ -474,21 +476,21 @@ void ControllerEditor::OnNoteLearned(int32_t channel, int32_t note) {
     }
 }
 
-void ControllerEditor::OnEnableSwitchesChanged() {
+void NControllerEditorWindow::OnEnableSwitchesChanged() {
     NControllerEditorSetActiveLook(controllersPanel, adapter->controllerSlots.controllersEnabled);
     NControllerEditorSetActiveLook(notesPanel, adapter->controllerSlots.noteControllersEnabled);
     NControllerEditorSetActiveLook(presetTriggerPanel, adapter->previousNextPresetController.enabled);
     Refresh();
 }
 
-void ControllerEditor::OnEnableClicked(NOnItemParams<NCaptionButton*>*) { OnEnableSwitchesChanged(); }
+void NControllerEditorWindow::OnEnableClicked(NOnItemParams<NCaptionButton*>*) { OnEnableSwitchesChanged(); }
 
-void ControllerEditor::OnListSelect(NOnNotifyParams*) {
+void NControllerEditorWindow::OnListSelect(NOnNotifyParams*) {
     Actualise();
     Refresh();
 }
 
-void ControllerEditor::OnControllerParameterClicked(NOnClickParams*) {
+void NControllerEditorWindow::OnControllerParameterClicked(NOnClickParams*) {
     if (parameterSelector == nullptr) return;
     NController& slot = adapter->controllerSlots.controllers[SelectedControllerSlot()];
     const int32_t chosen = parameterSelector(this, *adapter, slot.parameterIndex);
@@ -499,7 +501,7 @@ void ControllerEditor::OnControllerParameterClicked(NOnClickParams*) {
     Refresh();
 }
 
-void ControllerEditor::OnNoteParameterClicked(NOnClickParams*) {
+void NControllerEditorWindow::OnNoteParameterClicked(NOnClickParams*) {
     if (parameterSelector == nullptr) return;
     NNoteController& slot = adapter->controllerSlots.notes[SelectedNoteSlot()];
     const int32_t chosen = parameterSelector(this, *adapter, slot.parameterIndex);
@@ -510,20 +512,20 @@ void ControllerEditor::OnNoteParameterClicked(NOnClickParams*) {
     Refresh();
 }
 
-void ControllerEditor::FireClosed() {
+void NControllerEditorWindow::FireClosed() {
     OnMIDISettingsClosed(nullptr);
     NWindow::FireClosed();
 }
 
-void ControllerEditor::OnMIDISettingsClosed(NOnNotifyParams*) {
+void NControllerEditorWindow::OnMIDISettingsClosed(NOnNotifyParams*) {
     if (adapter->openMIDISettings == this) adapter->openMIDISettings = nullptr;
 }
 
-void ControllerEditor::SavePreset(NXMLItem& preset) {
+void NControllerEditorWindow::SavePreset(NXMLItem& preset) {
     adapter->controllerSlots.StoreControllers(NStorage{true, &preset});
 }
 
-bool ControllerEditor::LoadPreset(NXMLItem& preset) {
+bool NControllerEditorWindow::LoadPreset(NXMLItem& preset) {
     adapter->controllerSlots.StoreControllers(NStorage{false, &preset});
     Refresh();
     Actualise();
@@ -532,8 +534,8 @@ bool ControllerEditor::LoadPreset(NXMLItem& preset) {
 
 // ---- The adapter's side ----------------------------------------------------------------------------------
 
-ControllerEditor* NAudioEffectPluginToAudioPluginAdapter::OpenMIDISettings() {
-    auto* window = new ControllerEditor(this);  // owned by the holder below
+NControllerEditorWindow* NAudioEffectPluginToAudioPluginAdapter::OpenMIDISettings() {
+    auto* window = new NControllerEditorWindow(this);  // owned by the holder below
     openMIDISettings = window;
     midiSettingsHolder.Set(window, true);
     NCatchAll("LFOEditor", [&] { window->Show(nullptr); });
@@ -541,7 +543,7 @@ ControllerEditor* NAudioEffectPluginToAudioPluginAdapter::OpenMIDISettings() {
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::RefreshMIDISettingsWindow() {
-    ControllerEditor* window = openMIDISettings;
+    NControllerEditorWindow* window = openMIDISettings;
     if (window == nullptr) return;
     window->controllerList->Invalidate();
     window->noteList->Invalidate();
