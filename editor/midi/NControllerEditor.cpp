@@ -8,6 +8,7 @@
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
 #include "core/NException.h"
+#include "dialogs/NDialogSizing.h"
 #include "editor/midi/NControllerListBox.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
@@ -196,10 +197,13 @@ void NControllerEditorSetActiveLook(NPanel* panel, bool on) {
     switched->Invalidate();
 }
 
-// A framed panel with a caption, put into a new top layout of parent.
+// A framed panel with a caption, put into a new top layout of parent: one of the window's three switched panels
+// (the window's own), or a plain panel inside one of them, whose minimal size its layouts give.
 NPanel* NControllerEditorPanel(NControl* parent, const char16_t* id, const char* caption, NCaptionType type) {
-    auto* panel = new NControllerEditorSwitchPanel(parent, NString(id));  // owned by parent
+    NPanel* panel = parent->parent == nullptr ? new NControllerEditorSwitchPanel(parent, NString(id))
+                                              : new NPanel(parent, NString(id));  // owned by parent
     panel->SetCaption(NControllerEditorText(caption), type);
+    panel->SetFlag(NControlFlag::UseStyleDefaultSize, false);
     (new NLayoutTop(parent))->AddControl(panel);
     return panel;
 }
@@ -384,6 +388,12 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
 
     Actualise();
     OnEnableSwitchesChanged();
+    // The panels take the room their contents need rather than the style's default panel size: the inner
+    // ones first, as the outer ones are measured from them.
+    NDialogGrowToMinimalSize(this);
+    for (NPanel* panel : {midi, values, noteMidi, noteValues, controllersPanel, notesPanel, presetTriggerPanel})
+        panel->SetSize(panel->minimalWidth, panel->minimalHeight);
+    NDialogGrowToMinimalSize(this);
 }
 
 NControllerEditorWindow::~ControllerEditor() {

@@ -88,8 +88,11 @@ TEST_F(MIDISettingsWindow, ListsShowTheSlots) {
     // A row's check box is its slot's switch: drawn from it, and a press on it flips it.
     const NRect box = window->controllerList->GetCheckBoxRect(5);
     ASSERT_FALSE(box.IsEmpty());
-    SendToControl(window->controllerList, NSystemEvent::LeftDown, box.left + 2, box.top + 2, NSystemEvent::LeftButton);
-    SendToControl(window->controllerList, NSystemEvent::LeftUp, box.left + 2, box.top + 2);
+    const int32_t x = window->controllerList->windowX + box.left + 2;
+    const int32_t y = window->controllerList->windowY + box.top + 2;
+    Mouse(system, window, NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
+    Mouse(system, window, NSystemEvent::LeftUp, x, y);
+    Settle();
     Settle();
     EXPECT_EQ(Controller(5).enabled.v.s.value, 0);
     EXPECT_EQ(window->controllerList->current, 0);  // the press on the box picks no row
