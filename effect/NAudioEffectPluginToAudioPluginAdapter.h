@@ -356,6 +356,20 @@ protected:
     std::atomic<NAdapterEditorView*> editor_{nullptr};
     std::atomic<NAdapterGUILink*> gui_{nullptr};
     std::atomic<NAdapterPresetStepper*> presetStepper_{nullptr};
+
+public:
+    // ---- The "MIDI settings" window (defined by the editor library, editor/midi) ----------------------
+    class ControllerEditor;
+    struct NControllerListBoxItem;
+    struct NNoteControllerListBoxItem;
+    // Builds a new window, forgets (deletes) the previous one and shows the new one. GUI thread.
+    ControllerEditor* OpenMIDISettings();
+    // An open window repaints both lists and re-reads its value controls; nothing without one.
+    void RefreshMIDISettingsWindow();
+    // The open window (null once it was closed) and the holder owning the window opened last; declared
+    // last so that the window goes before the slots it edits.
+    ControllerEditor* openMIDISettings = nullptr;
+    NOwnerPointer<NObject> midiSettingsHolder;
 };
 
 template <class F>

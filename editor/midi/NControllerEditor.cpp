@@ -1,0 +1,562 @@
+#include "editor/midi/NControllerEditor.h"
+
+#include <cmath>
+
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/values/NControlValue.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NTracker.h"
+#include "core/NException.h"
+#include "dialogs/NDialogSizing.h"
+#include "editor/midi/NControllerListBox.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NContentData.h"
+#include "gui/layout/NLayoutGrid.h"
+#include "gui/layout/NLayoutSide.h"
+#include "streams/NStorage.h"
+#include "streams/xml/NXMLItem.h"
+
+using NControllerEditorWindow = NAudioEffectPluginToAudioPluginAdapter::ControllerEditor;
+
+NControllerEditorWindow::ParameterSelector NControllerEditorWindow::parameterSelector = nullptr;
+NControllerEditorWindow::PresetBarBuilder NControllerEditorWindow::presetBarBuilder = nullptr;
+
+const char* const NControllerEditorWindow::ChannelNames[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+                                                               "9",   "10", "11", "12", "13", "14", "15", "16"};
+
+namespace {
+
+constexpr uint8_t NControllerEditorFaceFlags = 24;
+constexpr int32_t NControllerEditorControllerNames = 132;
+
+struct NControllerEditorNamedController {
+    int32_t number;
+    const char* name;
+};
+
+const NControllerEditorNamedController NControllerEditorNamed[] = {
+    {0, "Bank select"},
+    {1, "Modulation wheel"},
+    {2, "Breath controller"},
+    {4, "Foot controller"},
+    {5, "Portamento time"},
+    {6, "Data entry MSB"},
+    {7, "Main volume"},
+    {8, "Balance"},
+    {10, "Pan"},
+    {12, "Effect control 1"},
+    {13, "Effect control 2"},
+    {16, "General purpose 1"},
+    {17, "General purpose 2"},
+    {18, "General purpose 3"},
+    {19, "General purpose 4"},
+    {64, "Damper pedal"},
+    {65, "Portamento"},
+    {66, "Sostenuto"},
+    {67, "Soft pedal"},
+    {68, "Legato footswitch"},
+    {69, "Hold 2"},
+    {70, "Sound variation"},
+    {71, "Timbre/harmonic content"},
+    {72, "Release time"},
+    {73, "Attack time"},
+    {74, "Brightness"},
+    {80, "General purpose 5"},
+    {81, "General purpose 6"},
+    {82, "General purpose 7"},
+    {83, "General purpose 8"},
+    {84, "Portamento control"},
+    {91, "Effects 1 depth"},
+    {92, "Effects 2 depth"},
+    {93, "Effects 3 depth"},
+    {94, "Effects 4 depth"},
+    {95, "Effects 5 depth"},
+    {96, "Data increment"},
+    {97, "Data decrement"},
+    {121, "Reset controllers"},
+    {122, "Local control"},
+    {123, "All notes off"},
+    {124, "Omni off"},
+    {125, "Omni on"},
+    {126, "Mono on"},
+    {127, "Poly on"},
+};
+
+const char* const NControllerEditorHelpControllers =
+    "<name>Controllers panel</name> contains settings of MIDI controllers.";
+const char* const NControllerEditorHelpParameter =
+    "<name>Parameter button</name> lets you choose the parameter being controlled. The set contains all "
+    "automatable parameters.";
+const char* const NControllerEditorHelpLearn = "<name>Learn</name> enables or disables MIDI learn.";
+const char* const NControllerEditorHelpChannel = "<name>Channel</name> defines controller MIDI channel.";
+const char* const NControllerEditorHelpController = "<name>Controller</name> defines source controller.";
+const char* const NControllerEditorHelpValue =
+    "<name>Value</name> defines center value (or minimum in case <reference>interval mode</reference> is used).";
+const char* const NControllerEditorHelpMaxValue =
+    "<name>Max value</name> defines maximum value in case <reference>interval mode</reference> is used.";
+const char* const NControllerEditorHelpDepth =
+    "<name>Depth</name> defines the value range, size of the interval from which the values are used.";
+const char* const NControllerEditorHelpRangeMode =
+    "<name>Range mode</name> defines how the parameter range is deduced. <p><value>Up and down</value> mode makes "
+    "the values go above and below selected <reference>Value</reference>, which is considered the center. The "
+    "interval is compressed if necessary. For example, when value is 10% and range 100%, possible outputs are "
+    "going from 0% to 20%, thus maximal interval around 10%.<p><value>Full range mode</value> is similar, except "
+    "the interval is never compressed, so the selected value may not be the center anymore. For example, when "
+    "value is 10% and range 50%, possible outputs are going from 0% to 50%. But if value is 50%, then the interval "
+    "is from 25% to 75%.<p><value>Up/down only modes</value> goes from the selected value up/down only. For "
+    "example, when value is 10% and range 50%, possible outputs are going from 10% to 60% in up only mode."
+    "<p><value>Interval mode</value> is the most simple and goes between specified value and maximal value.";
+const char* const NControllerEditorHelpInvert =
+    "<name>Invert</name> checkbox inverts the controller shape, so minimum becomes maximum etc.";
+const char* const NControllerEditorHelpNotes =
+    "<name>Notes panel</name> contains settings of MIDI note controllers, thus if you want to control parameters "
+    "using MIDI keys.";
+const char* const NControllerEditorHelpNote =
+    "<name>Note</name> defines controller's target MIDI note. It is used only in On/off mode.";
+const char* const NControllerEditorHelpMode =
+    "<name>Mode</name> controls how the controller works. <value>Logarithmic</value> scale is useful for "
+    "oscillator frequencies, however may not be useful for general parameters. <value>On/off</value> modes react "
+    "only to single notes and can be used for triggers. <value>Switch</value> modes are similar, but only "
+    "recognize when a note is pressed. In all octaves mode it doesn't matter which octave is used. So this is "
+    "useful, when you for example want use any note C to switch something on and off.";
+const char* const NControllerEditorHelpMinValue =
+    "<name>Min value</name> defines minimum value for the target parameter.";
+const char* const NControllerEditorHelpNoteMaxValue =
+    "<name>Max value</name> defines maximum value for the target parameter.";
+const char* const NControllerEditorHelpTrigger =
+    "<name>Preset switch trigger panel</name> lets you select a MIDI controller, which will switch presets. It "
+    "provides the same action as clicking the arrows next to the main preset button. When the controller value "
+    "gets below 33%, previous preset is loaded. When the controller value gets above 66%, next preset is loaded.";
+const char* const NControllerEditorHelpWindow =
+    "<name>MIDI settings</name> window lets you configure, how the plugin reacts to various MIDI messages. You "
+    "can use MIDI controllers, MIDI notes and you can also configure a controller to switch between presets, "
+    "which is especially useful for realtime performances.";
+
+NString NControllerEditorText(const char* text) { return TranslateText(NString(text)); }
+
+NSharedContent NControllerEditorFace(const NString& text) {
+    return NContentData::CreateSharedFromString(text, NControllerEditorFaceFlags);
+}
+
+NSharedContent NControllerEditorLabel(const char* text) {
+    return NContentData::CreateSharedFromString(NControllerEditorText(text), NControlValue::LabelTextFlags);
+}
+
+// The context of a parameter-valued tracker's text: whose selected slot's target speaks for the value.
+class NControllerEditorParameterTag : public NObject {
+public:
+    NControllerEditorParameterTag(NControllerEditorWindow* window, bool notes) : editor(window), noteSlots(notes) {}
+    int32_t TargetIndex() const {
+        if (noteSlots) {
+            return editor->adapter->controllerSlots.notes[editor->SelectedNoteSlot()].parameterIndex;
+        }
+        return editor->adapter->controllerSlots.controllers[editor->SelectedControllerSlot()].parameterIndex;
+    }
+    NControllerEditorWindow* editor;
+    bool noteSlots;
+};
+
+// Value to text through the target parameter, and a typed text parsed by it (clamped to 0..1; a text it
+// cannot read leaves the value as it is).
+void NControllerEditorParameterText(NString& out, NValue& value, const NString& in) {
+    auto& number = static_cast<NControllerEditorWindow::NumberValue&>(value);
+    auto* tag = static_cast<NControllerEditorParameterTag*>(static_cast<NObject*>(value.tag.Payload()));
+    if (tag == nullptr || tag->editor->controllerList == nullptr || tag->editor->noteList == nullptr) {
+        out = in.IsEmpty() ? number.FormatValue() : NString();
+        return;
+    }
+    NAudioEffectPluginToAudioPluginAdapter& adapter = *tag->editor->adapter;
+    const int32_t index = tag->TargetIndex();
+    if (in.IsEmpty()) {
+        out = adapter.GetParameterValueNameFrom01(index, number.Get());
+        return;
+    }
+    out = NString();
+    const double parsed = adapter.ParseParameterValueName(index, in);
+    if (!std::isfinite(parsed)) return;
+    number.Set(parsed < 0.0 ? 0.0 : (parsed > 1.0 ? 1.0 : parsed));
+}
+
+// A panel whose look follows its switch while its controls stay usable (a switched-off panel's slots are
+// still edited, and its caption's "Enable" still takes clicks).
+class NControllerEditorSwitchPanel : public NPanel {
+public:
+    using NPanel::NPanel;
+    uint8_t GetVisualState() override {
+        const uint8_t state = NPanel::GetVisualState();
+        return activeLook ? state : static_cast<uint8_t>(state & ~NVisualState::Enabled);
+    }
+    bool activeLook = true;
+};
+
+void NControllerEditorSetActiveLook(NPanel* panel, bool on) {
+    auto* switched = static_cast<NControllerEditorSwitchPanel*>(panel);
+    if (switched->activeLook == on) return;
+    switched->activeLook = on;
+    switched->Invalidate();
+}
+
+// A framed panel with a caption, put into a new top layout of parent: one of the window's three switched panels
+// (the window's own), or a plain panel inside one of them, whose minimal size its layouts give.
+NPanel* NControllerEditorPanel(NControl* parent, const char16_t* id, const char* caption, NCaptionType type) {
+    NPanel* panel = parent->parent == nullptr ? new NControllerEditorSwitchPanel(parent, NString(id))
+                                              : new NPanel(parent, NString(id));  // owned by parent
+    panel->SetCaption(NControllerEditorText(caption), type);
+    panel->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    (new NLayoutTop(parent))->AddControl(panel);
+    return panel;
+}
+
+// A toggle caption button bound to flag, appended to the panel's caption.
+NCaptionButton* NControllerEditorCaptionToggle(NControl* panel, const char16_t* id, const char* text, bool* flag) {
+    auto* button = new NCaptionButton(NString(id), NControllerEditorFace(NControllerEditorText(text)), true,
+                                      NValueLink<bool>(flag));
+    panel->InsertCaptionButton(panel->captionButtons.Count(), button);  // owned by the panel
+    return button;
+}
+
+template <class Control>
+Control* NControllerEditorLabelled(NControl* parent, const char16_t* id, const char* label, NValue* value,
+                                   const char* help) {
+    auto* control = new Control(parent, NString(id), value, true);  // owned by parent, owning the value
+    control->SetHelp(NControllerEditorText(help));
+    NControl::AddLabel(parent, NControllerEditorLabel(label), control);
+    return control;
+}
+
+// Points a caption toggle at another flag and redraws it.
+void NControllerEditorRebind(NCaptionButton* button, bool* flag) { button->switched.Apply(NValueLink<bool>(flag)); }
+
+}  // namespace
+
+NStringList NControllerEditorWindow::MakeControllerNames() {
+    NStringList names;
+    size_t named = 0;
+    for (int32_t k = 0; k < 128; ++k) {
+        NString text = NString::FormatInteger(k, 10);
+        if (named < std::size(NControllerEditorNamed) && NControllerEditorNamed[named].number == k)
+            text = text + NString(" - ") + NString(NControllerEditorNamed[named++].name);
+        names.Add(text);
+    }
+    for (const char* source : {"Aftertouch", "Pitch-bend", "Velocity (on & off)", "Velocity (on)"})
+        names.Add(NControllerEditorText(source));
+    return names;
+}
+
+NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner)
+    : NWindow(nullptr, NString(u"MIDISettings")), adapter(owner), controllerNames(MakeControllerNames()) {
+    NWindow::InitializeWindow(this, nullptr, NControllerEditorText("MIDI settings"), false, 0, 0, 1, 1, 0);
+    SetHelp(NControllerEditorText(NControllerEditorHelpWindow));
+    SetFlag(NControlFlag::SaveSubControlState, false);
+    minimalClientWidth = 600;
+    if (presetBarBuilder != nullptr) presetBarBuilder(*this);
+
+    NControllerSlots& slots = adapter->controllerSlots;
+    NController& firstController = slots.controllers[0];
+    NNoteController& firstNote = slots.notes[0];
+    auto hold = LockExclusive();
+
+    // ---- Controllers ----
+    controllersPanel = NControllerEditorPanel(this, u"Controllers", "Controllers", NCaptionType::Normal);
+    controllersPanel->SetHelp(NControllerEditorText(NControllerEditorHelpControllers));
+    controllersEnableButton =
+        NControllerEditorCaptionToggle(controllersPanel, u"Enable", "Enable", &slots.controllersEnabled);
+    controllerList = new ControllerListBox(controllersPanel, NString(u"Controllers"), adapter);
+    controllerList->minimalClientWidth = 150;
+    // Wide enough for the parameter names, whatever the style's default size of lists.
+    controllerList->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    controllerList->SetSize(150, 200);
+    (new NLayoutLeft(controllersPanel))->AddControl(controllerList);
+    controllerParameterButton = new NButton(controllersPanel, NString(u"Parameter"), NControllerEditorFace(NString()));
+    controllerParameterButton->SetHelp(NControllerEditorText(NControllerEditorHelpParameter));
+    (new NLayoutTop(controllersPanel))->AddControl(controllerParameterButton);
+
+    NPanel* midi = NControllerEditorPanel(controllersPanel, u"MIDI", "MIDI", NCaptionType::Small);
+    controllerLearnButton = NControllerEditorCaptionToggle(midi, u"Learn", "Learn", &controllerLearn[0]);
+    controllerLearnButton->help = NControllerEditorText(NControllerEditorHelpLearn);
+    new NLayoutGrid(midi, 4, 0);  // owned by the panel
+    controllerChannelValue = new ChannelValue(NValueLink<int32_t>(&firstController.channel), ChannelNames, 17);
+    controllerChannel = NControllerEditorLabelled<NSwitcher>(midi, u"Channel", "Channel", controllerChannelValue,
+                                                             NControllerEditorHelpChannel);
+    controllerNumberValue = new ControllerValue(NValueLink<int32_t>(&firstController.controller), controllerNames,
+                                                NControllerEditorControllerNames);
+    controllerNumber = NControllerEditorLabelled<NSwitcher>(midi, u"Controller", "Controller", controllerNumberValue,
+                                                            NControllerEditorHelpController);
+
+    NPanel* values = NControllerEditorPanel(controllersPanel, u"Values", "Values", NCaptionType::Small);
+    new NLayoutGrid(values, 2, 0);  // owned by the panel
+    controllerValueValue = new NumberValue(NValueLink<double>(&firstController.value.v.f.value), 0.0, 1.0);
+    controllerValue = NControllerEditorLabelled<NTracker>(values, u"Value", "Value", controllerValueValue,
+                                                          NControllerEditorHelpValue);
+    controllerMaxValueValue = new NumberValue(NValueLink<double>(&firstController.maxValue.v.f.value), 0.0, 1.0);
+    controllerMaxValue = NControllerEditorLabelled<NTracker>(values, u"MaxValue", "Max value", controllerMaxValueValue,
+                                                             NControllerEditorHelpMaxValue);
+    controllerDepthValue = new NValuePercents(NValueLink<double>(&firstController.range.v.f.value), 0.0, 1.0);
+    controllerDepth = NControllerEditorLabelled<NTracker>(values, u"Depth", "Depth", controllerDepthValue,
+                                                          NControllerEditorHelpDepth);
+    controllerRangeModeValue = new NValueEnum<NRangeMode>(NValueLink<int32_t>(&firstController.rangeMode));
+    controllerRangeMode = NControllerEditorLabelled<NSwitcher>(
+        values, u"Range mode", "Range mode", controllerRangeModeValue, NControllerEditorHelpRangeMode);
+    controllerInvert = new NCheckBox(values, NString(u"Invert"), NControllerEditorFace(NControllerEditorText("Invert")),
+                                     NValueLink<int8_t>(reinterpret_cast<int8_t*>(&firstController.invert.v.s.value)));
+    controllerInvert->SetHelp(NControllerEditorText(NControllerEditorHelpInvert));
+    (new NLayoutTop(values))->AddControl(controllerInvert);
+
+    // ---- Notes ----
+    notesPanel = NControllerEditorPanel(this, u"Notes", "Notes", NCaptionType::Normal);
+    notesPanel->SetHelp(NControllerEditorText(NControllerEditorHelpNotes));
+    notesEnableButton = NControllerEditorCaptionToggle(notesPanel, u"Enable", "Enable", &slots.noteControllersEnabled);
+    noteList = new NoteListBox(notesPanel, NString(u"NoteControllers"), adapter);
+    noteList->minimalClientWidth = 150;
+    // Wide enough for the parameter names, whatever the style's default size of lists.
+    noteList->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    noteList->SetSize(150, 200);
+    (new NLayoutLeft(notesPanel))->AddControl(noteList);
+    noteParameterButton = new NButton(notesPanel, NString(u"Parameter"), NControllerEditorFace(NString()));
+    noteParameterButton->SetHelp(NControllerEditorText(NControllerEditorHelpParameter));
+    (new NLayoutTop(notesPanel))->AddControl(noteParameterButton);
+
+    NPanel* noteMidi = NControllerEditorPanel(notesPanel, u"MIDI", "MIDI", NCaptionType::Small);
+    noteLearnButton = NControllerEditorCaptionToggle(noteMidi, u"Learn", "Learn", &noteLearn[0]);
+    noteLearnButton->help = NControllerEditorText(NControllerEditorHelpLearn);
+    new NLayoutGrid(noteMidi, 4, 0);  // owned by the panel
+    noteChannelValue = new ChannelValue(NValueLink<int32_t>(&firstNote.channel), ChannelNames, 17);
+    noteChannel = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Channel", "Channel", noteChannelValue,
+                                                       NControllerEditorHelpChannel);
+    noteValue = new NValueMIDINote(NValueLink<int>(&firstNote.note), 0, 127);
+    noteNumber = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Note", "Note", noteValue, NControllerEditorHelpNote);
+
+    NPanel* noteValues = NControllerEditorPanel(notesPanel, u"Values", "Values", NCaptionType::Small);
+    new NLayoutGrid(noteValues, 2, 0);  // owned by the panel
+    noteModeValue = new NValueEnum<NNoteControllerMode>(NValueLink<int32_t>(&firstNote.mode));
+    noteMode =
+        NControllerEditorLabelled<NSwitcher>(noteValues, u"Mode", "Mode", noteModeValue, NControllerEditorHelpMode);
+    noteMinValueValue = new NumberValue(NValueLink<double>(&firstNote.value.v.f.value), 0.0, 1.0);
+    noteMinValue = NControllerEditorLabelled<NTracker>(noteValues, u"MinValue", "Min value", noteMinValueValue,
+                                                       NControllerEditorHelpMinValue);
+    noteMaxValueValue = new NumberValue(NValueLink<double>(&firstNote.maxValue.v.f.value), 0.0, 1.0);
+    noteMaxValue = NControllerEditorLabelled<NTracker>(noteValues, u"MaxValue", "Max value", noteMaxValueValue,
+                                                       NControllerEditorHelpNoteMaxValue);
+
+    // ---- Preset switch trigger ----
+    PresetController& trigger = adapter->previousNextPresetController;
+    presetTriggerPanel =
+        NControllerEditorPanel(this, u"PresetSwitchTrigger", "Preset switch trigger", NCaptionType::Normal);
+    presetTriggerPanel->SetHelp(NControllerEditorText(NControllerEditorHelpTrigger));
+    presetTriggerEnableButton =
+        NControllerEditorCaptionToggle(presetTriggerPanel, u"Enable", "Enable", &trigger.enabled);
+    presetTriggerLearnButton =
+        NControllerEditorCaptionToggle(presetTriggerPanel, u"Learn", "Learn", &presetTriggerLearn);
+    presetTriggerLearnButton->help = NControllerEditorText(NControllerEditorHelpLearn);
+    new NLayoutGrid(presetTriggerPanel, 2, 0);  // owned by the panel
+    presetTriggerChannelValue = new ChannelValue(NValueLink<int32_t>(&trigger.channel), ChannelNames, 17);
+    presetTriggerChannel = NControllerEditorLabelled<NSwitcher>(
+        presetTriggerPanel, u"Channel", "Channel", presetTriggerChannelValue, NControllerEditorHelpChannel);
+    presetTriggerControllerValue = new ControllerValue(NValueLink<int32_t>(&trigger.controller), controllerNames,
+                                                       NControllerEditorControllerNames);
+    presetTriggerController = NControllerEditorLabelled<NSwitcher>(
+        presetTriggerPanel, u"Controller", "Controller", presetTriggerControllerValue, NControllerEditorHelpController);
+
+    AddOkCancelButtons(this, false);
+
+    // Slots without a target name take the name of the parameter they point at, so that the rows show it.
+    for (NController& slot : slots.controllers)
+        if (slot.parameterID.IsEmpty()) slot.parameterID = adapter->GetParameterID(slot.parameterIndex);
+    for (NNoteController& slot : slots.notes)
+        if (slot.parameterID.IsEmpty()) slot.parameterID = adapter->GetParameterID(slot.parameterIndex);
+
+    for (NumberValue* value : {controllerValueValue, controllerMaxValueValue, noteMinValueValue, noteMaxValueValue})
+        value->SetTextHook(
+            &NControllerEditorParameterText,
+            new NControllerEditorParameterTag(this, value == noteMinValueValue || value == noteMaxValueValue), true);
+    for (NControl* control : {static_cast<NControl*>(controllerValue), static_cast<NControl*>(controllerMaxValue),
+                              static_cast<NControl*>(controllerDepth), static_cast<NControl*>(controllerInvert),
+                              static_cast<NControl*>(noteMinValue), static_cast<NControl*>(noteMaxValue),
+                              static_cast<NControl*>(controllerChannel), static_cast<NControl*>(controllerNumber),
+                              static_cast<NControl*>(controllerRangeMode), static_cast<NControl*>(noteChannel),
+                              static_cast<NControl*>(noteNumber), static_cast<NControl*>(noteMode)})
+        valueControls.Add(control);
+
+    for (NCaptionButton* button : {controllersEnableButton, notesEnableButton, presetTriggerEnableButton})
+        NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &NControllerEditorWindow::OnEnableClicked);
+    NEventBase::ConnectMember(&controllerList->OnSelectionChange, this, &NControllerEditorWindow::OnListSelect);
+    NEventBase::ConnectMember(&noteList->OnSelectionChange, this, &NControllerEditorWindow::OnListSelect);
+    NEventBase::ConnectMember(&controllerParameterButton->leftClick, this,
+                              &NControllerEditorWindow::OnControllerParameterClicked);
+    NEventBase::ConnectMember(&noteParameterButton->leftClick, this, &NControllerEditorWindow::OnNoteParameterClicked);
+
+    Actualise();
+    OnEnableSwitchesChanged();
+    // The panels take the room their contents need rather than the style's default panel size: the inner
+    // ones first, as the outer ones are measured from them.
+    NDialogGrowToMinimalSize(this);
+    for (NPanel* panel : {midi, values, noteMidi, noteValues, controllersPanel, notesPanel, presetTriggerPanel})
+        panel->SetSize(panel->minimalWidth, panel->minimalHeight);
+    NDialogGrowToMinimalSize(this);
+}
+
+NControllerEditorWindow::~ControllerEditor() {
+    if (adapter->openMIDISettings == this) adapter->openMIDISettings = nullptr;
+    // The controls still reach the window's names list through their values: they go first.
+    DeleteChildren(0);
+}
+
+namespace {
+
+int32_t NControllerEditorClampSlot(int32_t row) {
+    return row < 0 ? 0 : (row >= NControllerSlots::Count ? NControllerSlots::Count - 1 : row);
+}
+
+}  // namespace
+
+int32_t NControllerEditorWindow::SelectedControllerSlot() const {
+    return NControllerEditorClampSlot(controllerList->current);
+}
+
+int32_t NControllerEditorWindow::SelectedNoteSlot() const { return NControllerEditorClampSlot(noteList->current); }
+
+void NControllerEditorWindow::Actualise() {
+    auto hold = LockExclusive();
+    NControllerSlots& slots = adapter->controllerSlots;
+    const int32_t c = SelectedControllerSlot();
+    const int32_t n = SelectedNoteSlot();
+    NController& controller = slots.controllers[c];
+    NNoteController& note = slots.notes[n];
+
+    controllerParameterButton->SetSharedContent(NControllerEditorFace(controller.parameterID));
+    controllerChannelValue->Bind(NValueLink<int32_t>(&controller.channel));
+    controllerNumberValue->Bind(NValueLink<int32_t>(&controller.controller));
+    NControllerEditorRebind(controllerLearnButton, &controllerLearn[c]);
+    controllerValueValue->Bind(NValueLink<double>(&controller.value.v.f.value));
+    controllerMaxValueValue->Bind(NValueLink<double>(&controller.maxValue.v.f.value));
+    controllerDepthValue->Bind(NValueLink<double>(&controller.range.v.f.value));
+    controllerRangeModeValue->Bind(NValueLink<int32_t>(&controller.rangeMode));
+    controllerInvert->SetCheck(NValueLink<int8_t>(reinterpret_cast<int8_t*>(&controller.invert.v.s.value)));
+
+    noteParameterButton->SetSharedContent(NControllerEditorFace(note.parameterID));
+    noteChannelValue->Bind(NValueLink<int32_t>(&note.channel));
+    noteValue->Bind(NValueLink<int>(&note.note));
+    NControllerEditorRebind(noteLearnButton, &noteLearn[n]);
+    noteModeValue->Bind(NValueLink<int32_t>(&note.mode));
+    noteMinValueValue->Bind(NValueLink<double>(&note.value.v.f.value));
+    noteMaxValueValue->Bind(NValueLink<double>(&note.maxValue.v.f.value));
+
+    for (NControl* control : valueControls)
+        if (auto* valueControl = dynamic_cast<NControlValue*>(control)) valueControl->Actualise();
+    // The "Learn" captions and the box show other flags now.
+    controllersPanel->Invalidate();
+    notesPanel->Invalidate();
+}
+
+void NControllerEditorWindow::OnControllerLearned(int32_t channel, int32_t number) {
+    bool changed = false;
+    for (int32_t k = 0; k < NControllerSlots::Count; ++k) {
+        if (!controllerLearn[k]) continue;
+        NController& slot = adapter->controllerSlots.controllers[k];
+        slot.channel = channel;
+        slot.controller = number;
+        changed = true;
+    }
+    if (changed) {
+        Actualise();
+        Refresh();
+    }
+    if (presetTriggerLearn) {
+        adapter->previousNextPresetController.channel = channel;
+        adapter->previousNextPresetController.controller = number;
+        presetTriggerChannel->Actualise();
+        presetTriggerController->Actualise();
+        presetTriggerPanel->Refresh();
+    }
+}
+
+void NControllerEditorWindow::OnNoteLearned(int32_t channel, int32_t note) {
+    bool changed = false;
+    for (int32_t k = 0; k < NControllerSlots::Count; ++k) {
+        if (!noteLearn[k]) continue;
+        NNoteController& slot = adapter->controllerSlots.notes[k];
+        slot.channel = channel;
+        slot.note = note;
+        changed = true;
+    }
+    if (changed) {
+        Actualise();
+        Refresh();
+    }
+}
+
+void NControllerEditorWindow::OnEnableSwitchesChanged() {
+    NControllerEditorSetActiveLook(controllersPanel, adapter->controllerSlots.controllersEnabled);
+    NControllerEditorSetActiveLook(notesPanel, adapter->controllerSlots.noteControllersEnabled);
+    NControllerEditorSetActiveLook(presetTriggerPanel, adapter->previousNextPresetController.enabled);
+    Refresh();
+}
+
+void NControllerEditorWindow::OnEnableClicked(NOnItemParams<NCaptionButton*>*) { OnEnableSwitchesChanged(); }
+
+void NControllerEditorWindow::OnListSelect(NOnNotifyParams*) {
+    Actualise();
+    Refresh();
+}
+
+void NControllerEditorWindow::OnControllerParameterClicked(NOnClickParams*) {
+    if (parameterSelector == nullptr) return;
+    NController& slot = adapter->controllerSlots.controllers[SelectedControllerSlot()];
+    const int32_t chosen = parameterSelector(this, *adapter, slot.parameterIndex);
+    if (chosen < 0) return;
+    slot.parameterIndex = chosen;
+    slot.parameterID = adapter->GetParameterID(chosen);
+    Actualise();
+    Refresh();
+}
+
+void NControllerEditorWindow::OnNoteParameterClicked(NOnClickParams*) {
+    if (parameterSelector == nullptr) return;
+    NNoteController& slot = adapter->controllerSlots.notes[SelectedNoteSlot()];
+    const int32_t chosen = parameterSelector(this, *adapter, slot.parameterIndex);
+    if (chosen < 0) return;
+    slot.parameterIndex = chosen;
+    slot.parameterID = adapter->GetParameterID(chosen);
+    Actualise();
+    Refresh();
+}
+
+void NControllerEditorWindow::FireClosed() {
+    OnMIDISettingsClosed(nullptr);
+    NWindow::FireClosed();
+}
+
+void NControllerEditorWindow::OnMIDISettingsClosed(NOnNotifyParams*) {
+    if (adapter->openMIDISettings == this) adapter->openMIDISettings = nullptr;
+}
+
+void NControllerEditorWindow::SavePreset(NXMLItem& preset) {
+    adapter->controllerSlots.StoreControllers(NStorage{true, &preset});
+}
+
+bool NControllerEditorWindow::LoadPreset(NXMLItem& preset) {
+    adapter->controllerSlots.StoreControllers(NStorage{false, &preset});
+    Refresh();
+    Actualise();
+    return true;
+}
+
+// ---- The adapter's side ----------------------------------------------------------------------------------
+
+NControllerEditorWindow* NAudioEffectPluginToAudioPluginAdapter::OpenMIDISettings() {
+    auto* window = new NControllerEditorWindow(this);  // owned by the holder below
+    openMIDISettings = window;
+    midiSettingsHolder.Set(window, true);
+    NCatchAll("LFOEditor", [&] { window->Show(nullptr); });
+    return window;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::RefreshMIDISettingsWindow() {
+    NControllerEditorWindow* window = openMIDISettings;
+    if (window == nullptr) return;
+    window->controllerList->Invalidate();
+    window->noteList->Invalidate();
+    for (NControl* control : window->valueControls)
+        if (auto* valueControl = dynamic_cast<NControlValue*>(control)) valueControl->Actualise();
+}

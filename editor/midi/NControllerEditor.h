@@ -1,0 +1,149 @@
+#pragma once
+// NAudioEffectPluginToAudioPluginAdapter::ControllerEditor: the "MIDI settings" window. It edits, in place,
+// the adapter's 32 MIDI controller slots and 32 note controller slots, their two master switches and the
+// previous/next preset controller: each list shows one row per slot (check box = the slot's Enabled switch,
+// text = its target parameter ID), and the controls beside a list are bound to the fields of the slot
+// selected in it, so that every edit is one store into the slot.
+//
+// MIDI learn: the window keeps a learn flag per slot and one for the preset controller (all off in a new
+// window). A learned controller or note (OnControllerLearned, OnNoteLearned; delivered on the GUI thread by
+// NMIDILearnRelay) writes its channel and number into every slot whose flag is set; a flag stays set until
+// the user switches its "Learn" off.
+//
+// The adapter keeps the window: OpenMIDISettings replaces the previous window by a new one, closing only
+// hides it (the adapter forgets the open window), and the adapter's holder deletes the last one.
+//
+// Threads: GUI thread only. The audio thread reads the slots while handling MIDI, without a lock; the window
+// writes them one field at a time.
+
+#include <cstdint>
+
+#include "core/text/NStringList.h"
+#include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
+#include "gui/NControl.h"
+#include "plugin/NModulatorEnums.h"
+#include "values/NValueEnum.h"
+#include "values/NValueList.h"
+#include "values/NValueNumber.h"
+#include "values/NValueUnits.h"
+
+class NButton;
+class NCaptionButton;
+class NCheckBox;
+class NSwitcher;
+class NTracker;
+class NXMLItem;
+class NAudioPlugin;
+template <class Item>
+class NControllerListBox;
+
+class NAudioEffectPluginToAudioPluginAdapter::ControllerEditor : public NWindow {
+public:
+    using ChannelValue = NValueList<const char*, const char* const*, int>;
+    using ControllerValue = NValueList<NString, const NStringList&, int>;
+    using NumberValue = NValueNumber<double, double, 0, 0>;
+    using ControllerListBox = NControllerListBox<NControllerListBoxItem>;
+    using NoteListBox = NControllerListBox<NNoteControllerListBoxItem>;
+
+    // The chooser of a target parameter: the parameter index the user picked for the plug-in, starting from
+    // current, or a negative number when cancelled. Installed by the editor; without one the "Parameter"
+    // buttons do nothing.
+    using ParameterSelector = int32_t (*)(NControl* owner, NAudioPlugin& plugin, int32_t current);
+    static ParameterSelector parameterSelector;
+    // Adds the window's preset buttons (the "Controllers" preset manager) to its title bar; called once by
+    // the constructor when installed.
+    using PresetBarBuilder = void (*)(ControllerEditor& window);
+    static PresetBarBuilder presetBarBuilder;
+
+    // The 17 channel names: "All", "1" ... "16".
+    static const char* const ChannelNames[17];
+    // The 132 names of the "Controller" choosers: "0 - Bank select", "3", ..., "Aftertouch", "Pitch-bend",
+    // "Velocity (on & off)", "Velocity (on)" (the last four translated).
+    static NStringList MakeControllerNames();
+
+    // The whole window for the adapter (which must outlive it), bound to row 0 of both lists. Every
+    // controller slot whose parameter ID is empty takes the ID of its parameter index first, and so does
+    // every note slot.
+    explicit ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner);
+    ~ControllerEditor() override;
+
+    // The slots selected in the two lists (0..31).
+    int32_t SelectedControllerSlot() const;
+    int32_t SelectedNoteSlot() const;
+    // Binds the controls to the slots selected in the two lists and has the value controls show them.
+    void Actualise();
+    // A learned source (channel 1..16; controller number, 128 aftertouch, 129 pitch bend, 131 note
+    // velocity): every learning controller slot, and the preset controller while it learns, takes it.
+    void OnControllerLearned(int32_t channel, int32_t number);
+    // A learned note: every learning note slot takes channel and note.
+    void OnNoteLearned(int32_t channel, int32_t note);
+    // Each panel looks active exactly when its switch is on (its controls stay usable); the window is
+    // refreshed.
+    void OnEnableSwitchesChanged();
+    // The window's presets: the 64 slots in their stored form. Loading rebinds the controls.
+    void SavePreset(NXMLItem& preset);
+    bool LoadPreset(NXMLItem& preset);
+
+    // Handlers.
+    void OnEnableClicked(NOnItemParams<NCaptionButton*>* params);
+    void OnListSelect(NOnNotifyParams* params);
+    void OnControllerParameterClicked(NOnClickParams* params);
+    void OnNoteParameterClicked(NOnClickParams* params);
+    // The adapter forgets the window (closing only hides it), then the closed handlers run. Called
+    // directly rather than through the window's own closed event, which also fires while the window dies.
+    void FireClosed() override;
+    void OnMIDISettingsClosed(NOnNotifyParams* params);
+
+    NAudioEffectPluginToAudioPluginAdapter* adapter;
+    // Children, owned by the window's tree.
+    ControllerListBox* controllerList = nullptr;
+    NButton* controllerParameterButton = nullptr;
+    NCaptionButton* controllerLearnButton = nullptr;
+    NSwitcher* controllerChannel = nullptr;
+    NSwitcher* controllerNumber = nullptr;
+    NTracker* controllerValue = nullptr;
+    NTracker* controllerMaxValue = nullptr;
+    NTracker* controllerDepth = nullptr;
+    NSwitcher* controllerRangeMode = nullptr;
+    NCheckBox* controllerInvert = nullptr;
+    NoteListBox* noteList = nullptr;
+    NButton* noteParameterButton = nullptr;
+    NCaptionButton* noteLearnButton = nullptr;
+    NSwitcher* noteChannel = nullptr;
+    NSwitcher* noteNumber = nullptr;
+    NSwitcher* noteMode = nullptr;
+    NTracker* noteMinValue = nullptr;
+    NTracker* noteMaxValue = nullptr;
+    NPanel* controllersPanel = nullptr;
+    NPanel* notesPanel = nullptr;
+    NPanel* presetTriggerPanel = nullptr;
+    NCaptionButton* controllersEnableButton = nullptr;
+    NCaptionButton* notesEnableButton = nullptr;
+    NCaptionButton* presetTriggerEnableButton = nullptr;
+    NCaptionButton* presetTriggerLearnButton = nullptr;
+    NSwitcher* presetTriggerChannel = nullptr;
+    NSwitcher* presetTriggerController = nullptr;
+
+    bool controllerLearn[NControllerSlots::Count] = {};
+    bool noteLearn[NControllerSlots::Count] = {};
+    bool presetTriggerLearn = false;
+    // Declared before the values that read it.
+    NStringList controllerNames;
+    // The values of the slot controls, owned by their controls (bound to the selected slots' fields).
+    ChannelValue* controllerChannelValue = nullptr;
+    ControllerValue* controllerNumberValue = nullptr;
+    NumberValue* controllerValueValue = nullptr;
+    NumberValue* controllerMaxValueValue = nullptr;
+    NValuePercents* controllerDepthValue = nullptr;
+    NValueEnum<NRangeMode>* controllerRangeModeValue = nullptr;
+    ChannelValue* noteChannelValue = nullptr;
+    NValueMIDINote* noteValue = nullptr;
+    NValueEnum<NNoteControllerMode>* noteModeValue = nullptr;
+    NumberValue* noteMinValueValue = nullptr;
+    NumberValue* noteMaxValueValue = nullptr;
+    // The preset controller's channel and source as the choosers keep them (int: the adapter's fields).
+    ChannelValue* presetTriggerChannelValue = nullptr;
+    ControllerValue* presetTriggerControllerValue = nullptr;
+    // The controls re-read on every rebinding.
+    NList<NControl*> valueControls;
+};

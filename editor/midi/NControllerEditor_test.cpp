@@ -1,0 +1,356 @@
+#include "editor/midi/NControllerEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NTracker.h"
+#include "editor/midi/NControllerListBox.h"
+#include "editor/midi/NMIDILearnRelay.h"
+#include "effect/NAdapterTestSupport.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
+#include "streams/xml/NXMLItem.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+using NControllerEditorTestWindow = NAudioEffectPluginToAudioPluginAdapter::ControllerEditor;
+
+class MIDISettingsWindow : public ::testing::Test {
+protected:
+    MIDISettingsWindow() : session(new NTestStyle), system(session.System()) {}
+    ~MIDISettingsWindow() override {
+        NControllerEditorTestWindow::parameterSelector = nullptr;
+        adapter.reset();
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+    }
+
+    NControllerEditorTestWindow* Open() {
+        NControllerEditorTestWindow* window = adapter->OpenMIDISettings();
+        Settle();
+        return window;
+    }
+    void Settle() {
+        EXPECT_TRUE(Drain(system));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+    }
+    NController& Controller(int32_t k) { return adapter->controllerSlots.controllers[k]; }
+    NNoteController& Note(int32_t k) { return adapter->controllerSlots.notes[k]; }
+    // Selects a row as a click would (the selection event rebinds the controls).
+    void Select(NListBoxBase* list, int32_t row) {
+        list->SetSelectedIndex(row, true);
+        Settle();
+    }
+    void ClickCaptionButton(NCaptionButton* button) {
+        button->SetSwitched(!button->IsSwitched());
+        NOnItemParams<NCaptionButton*> record;
+        record.sender = button;
+        record.item = button;
+        button->OnCaptionButtonClick.CallNow(record);
+        Settle();
+    }
+
+    Session session;
+    NWindowSystemOffscreen& system;
+    std::unique_ptr<NAdapterTestSupport::TestAdapter> adapter = std::make_unique<NAdapterTestSupport::TestAdapter>();
+};
+
+TEST_F(MIDISettingsWindow, ListsShowTheSlots) {
+    Controller(3).parameterID = NString(u"Shift");
+    Controller(5).enabled.v.s.value = 1;
+    Note(7).enabled.v.s.value = 1;
+    NControllerEditorTestWindow* window = Open();
+    window->controllerList->EnsureVisible(5);
+
+    ASSERT_EQ(window->controllerList->GetCount(), 32);
+    ASSERT_EQ(window->noteList->GetCount(), 32);
+    for (int32_t k = 0; k < 32; ++k) {
+        EXPECT_EQ(window->controllerList->GetItemAt(k)->index, k);
+        EXPECT_EQ(window->noteList->GetItemAt(k)->index, k);
+    }
+    // Slots without a name take the name of the parameter they point at (index 0), in the adapter's data.
+    const NString first = adapter->GetParameterID(0);
+    ASSERT_FALSE(first.IsEmpty());
+    EXPECT_EQ(Controller(0).parameterID, first);
+    EXPECT_EQ(Note(31).parameterID, first);
+    EXPECT_EQ(window->controllerList->GetItemAt(3)->GetContent()->GetText(), NString(u"Shift"));
+    EXPECT_EQ(window->controllerList->GetItemAt(4)->GetText(), first);
+
+    // A row's check box is its slot's switch: drawn from it, and a press on it flips it.
+    const NRect box = window->controllerList->GetCheckBoxRect(5);
+    ASSERT_FALSE(box.IsEmpty());
+    const int32_t x = window->controllerList->windowX + box.left + 2;
+    const int32_t y = window->controllerList->windowY + box.top + 2;
+    Mouse(system, window, NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
+    Mouse(system, window, NSystemEvent::LeftUp, x, y);
+    Settle();
+    Settle();
+    EXPECT_EQ(Controller(5).enabled.v.s.value, 0);
+    EXPECT_EQ(window->controllerList->current, 0);  // the press on the box picks no row
+    window->noteList->ToggleItemCheck(7, true);
+    window->noteList->ToggleItemCheck(8, true);
+    EXPECT_EQ(Note(7).enabled.v.s.value, 0);
+    EXPECT_EQ(Note(8).enabled.v.s.value, 1);
+}
+
+TEST_F(MIDISettingsWindow, EditingWritesTheSelectedSlot) {
+    NControllerEditorTestWindow* window = Open();
+    Select(window->controllerList, 4);
+    Select(window->noteList, 9);
+
+    struct Case {
+        std::string name;
+        std::function<void()> edit;
+        std::function<bool()> written;
+    };
+    auto* w = window;
+    const Case cases[] = {
+        {"channel", [w] { w->controllerChannelValue->Set(3); }, [&] { return Controller(4).channel == 3; }},
+        {"controller", [w] { w->controllerNumberValue->Set(129); }, [&] { return Controller(4).controller == 129; }},
+        {"value", [w] { w->controllerValueValue->Set(0.25); }, [&] { return Controller(4).value.v.f.value == 0.25; }},
+        {"max value", [w] { w->controllerMaxValueValue->Set(0.75); },
+         [&] { return Controller(4).maxValue.v.f.value == 0.75; }},
+        {"depth", [w] { w->controllerDepthValue->Set(0.5); }, [&] { return Controller(4).range.v.f.value == 0.5; }},
+        {"range mode", [w] { w->controllerRangeModeValue->Set(1); }, [&] { return Controller(4).rangeMode == 1; }},
+        {"invert", [w] { w->controllerInvert->Toggle(); }, [&] { return Controller(4).invert.v.s.value == 1; }},
+        {"note channel", [w] { w->noteChannelValue->Set(16); }, [&] { return Note(9).channel == 16; }},
+        {"note", [w] { w->noteValue->Set(60); }, [&] { return Note(9).note == 60; }},
+        {"mode", [w] { w->noteModeValue->Set(5); }, [&] { return Note(9).mode == 5; }},
+        {"min value", [w] { w->noteMinValueValue->Set(0.125); }, [&] { return Note(9).value.v.f.value == 0.125; }},
+        {"note max value", [w] { w->noteMaxValueValue->Set(0.5); }, [&] { return Note(9).maxValue.v.f.value == 0.5; }},
+    };
+    for (const Case& c : cases) {
+        c.edit();
+        EXPECT_TRUE(c.written()) << c.name;
+    }
+    // The other slots keep their defaults.
+    EXPECT_EQ(Controller(0).channel, 0);
+    EXPECT_EQ(Controller(0).controller, 1);
+    EXPECT_EQ(Controller(0).invert.v.s.value, 0);
+    EXPECT_EQ(Note(0).note, 48);
+
+    // Selecting another row shows that slot.
+    Controller(6).channel = 12;
+    Select(window->controllerList, 6);
+    EXPECT_EQ(window->controllerChannelValue->Get(), 12);
+    EXPECT_EQ(window->controllerParameterButton->GetContent()->GetText(), Controller(6).parameterID);
+}
+
+TEST_F(MIDISettingsWindow, LearnedSourcesFillTheLearningSlots) {
+    NControllerEditorTestWindow* window = Open();
+    NMIDILearnRelay relay(adapter.get());
+    adapter->SetGUILink(nullptr);
+
+    // "Learn" on rows 2 and 5, then row 7 selected: rows 2 and 5 keep learning.
+    for (int32_t row : {2, 5}) {
+        Select(window->controllerList, row);
+        window->controllerLearnButton->SetSwitched(true);
+    }
+    Select(window->controllerList, 7);
+    EXPECT_FALSE(window->controllerLearnButton->IsSwitched());
+    Select(window->noteList, 1);
+    window->noteLearnButton->SetSwitched(true);
+
+    relay.ControllerLearned(3, 74);
+    relay.NoteLearned(2, 61);
+    relay.ControllerLearned(4, NController::PitchBend);  // the last one wins
+    EXPECT_EQ(Controller(2).controller, 1);              // nothing before the GUI thread delivers
+    EXPECT_EQ(relay.Deliver(), 3);
+    for (int32_t row : {2, 5}) {
+        EXPECT_EQ(Controller(row).channel, 4) << row;
+        EXPECT_EQ(Controller(row).controller, NController::PitchBend) << row;
+    }
+    EXPECT_EQ(Controller(7).channel, 0);
+    EXPECT_EQ(Controller(7).controller, 1);
+    EXPECT_EQ(Note(1).channel, 2);
+    EXPECT_EQ(Note(1).note, 61);
+    EXPECT_EQ(Note(0).note, 48);
+    EXPECT_EQ(adapter->previousNextPresetController.controller, 0);
+
+    // The preset controller learns beside the rows; switching a row's "Learn" off ends its learning.
+    window->presetTriggerLearnButton->SetSwitched(true);
+    Select(window->controllerList, 2);
+    window->controllerLearnButton->SetSwitched(false);
+    relay.ControllerLearned(9, NController::Aftertouch);
+    relay.Deliver();
+    EXPECT_EQ(adapter->previousNextPresetController.channel, 9);
+    EXPECT_EQ(adapter->previousNextPresetController.controller, NController::Aftertouch);
+    EXPECT_EQ(window->presetTriggerControllerValue->Get(), NController::Aftertouch);
+    EXPECT_EQ(Controller(5).controller, NController::Aftertouch);
+    EXPECT_EQ(Controller(2).controller, NController::PitchBend);
+    // The selected row's controls show the learned values.
+    Select(window->controllerList, 5);
+    EXPECT_EQ(window->controllerNumberValue->Get(), NController::Aftertouch);
+    EXPECT_EQ(window->controllerNumberValue->FormatValue(), NString(u"Aftertouch"));
+}
+
+TEST_F(MIDISettingsWindow, LearnRelayWithoutWindowAndWhenFull) {
+    NMIDILearnRelay relay(adapter.get());
+    relay.ControllerLearned(1, 7);
+    EXPECT_EQ(relay.Deliver(), 1);  // no window: dropped
+    NControllerEditorTestWindow* window = Open();
+    window->controllerLearn[0] = true;
+    for (int32_t i = 0; i < NMIDILearnRelay::Capacity + 10; ++i) relay.ControllerLearned(1 + i % 16, i % 128);
+    EXPECT_EQ(relay.Deliver(), NMIDILearnRelay::Capacity);  // the ring keeps what fits, in order
+    EXPECT_EQ(Controller(0).channel, 1 + (NMIDILearnRelay::Capacity - 1) % 16);
+    EXPECT_EQ(Controller(0).controller, (NMIDILearnRelay::Capacity - 1) % 128);
+    EXPECT_EQ(relay.Deliver(), 0);
+}
+
+TEST_F(MIDISettingsWindow, LearnRelayBetweenAnAudioAndTheGUIThread) {
+    NControllerEditorTestWindow* window = Open();
+    window->noteLearn[3] = true;
+    NMIDILearnRelay relay(adapter.get());
+    constexpr int32_t pushed = 5000;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int32_t i = 0; i < pushed; ++i) relay.NoteLearned(1 + i % 16, i % 128);
+        done.store(true);
+    });
+    int32_t taken = 0;
+    while (!done.load()) taken += relay.Deliver();
+    audio.join();
+    taken += relay.Deliver();
+    EXPECT_GT(taken, 0);
+    EXPECT_LE(taken, pushed);  // a full ring drops, never blocks the audio thread
+    EXPECT_GE(Note(3).channel, 1);
+    EXPECT_LE(Note(3).channel, 16);
+    EXPECT_EQ((Note(3).channel - 1) % 16, Note(3).note % 16);  // channel and note of one notice
+}
+
+TEST_F(MIDISettingsWindow, EnableSwitchesReachTheAdapterAndThePanels) {
+    NControllerEditorTestWindow* window = Open();
+    auto looksActive = [](NControl* panel) { return (panel->GetVisualState() & NVisualState::Enabled) != 0; };
+    EXPECT_FALSE(looksActive(window->controllersPanel));
+    EXPECT_TRUE(window->controllerList->IsEnabledInWindow());  // a switched-off panel's slots stay editable
+    struct Case {
+        NCaptionButton* button;
+        NPanel* panel;
+        bool* flag;
+    };
+    const Case cases[] = {
+        {window->controllersEnableButton, window->controllersPanel, &adapter->controllerSlots.controllersEnabled},
+        {window->notesEnableButton, window->notesPanel, &adapter->controllerSlots.noteControllersEnabled},
+        {window->presetTriggerEnableButton, window->presetTriggerPanel, &adapter->previousNextPresetController.enabled},
+    };
+    for (const Case& c : cases) {
+        ClickCaptionButton(c.button);
+        EXPECT_TRUE(*c.flag);
+        EXPECT_TRUE(looksActive(c.panel));
+        ClickCaptionButton(c.button);
+        EXPECT_FALSE(*c.flag);
+        EXPECT_FALSE(looksActive(c.panel));
+    }
+}
+
+TEST_F(MIDISettingsWindow, ParameterButtonTakesTheChosenParameter) {
+    static int32_t answer = 0;
+    NControllerEditorTestWindow::parameterSelector = [](NControl*, NAudioPlugin&, int32_t) { return answer; };
+    NControllerEditorTestWindow* window = Open();
+    Select(window->controllerList, 2);
+    Select(window->noteList, 3);
+    const NString before = Controller(2).parameterID;
+
+    answer = -1;  // cancelled
+    window->OnControllerParameterClicked(nullptr);
+    EXPECT_EQ(Controller(2).parameterID, before);
+
+    answer = 1;
+    window->OnControllerParameterClicked(nullptr);
+    window->OnNoteParameterClicked(nullptr);
+    EXPECT_EQ(Controller(2).parameterIndex, 1);
+    EXPECT_EQ(Controller(2).parameterID, adapter->GetParameterID(1));
+    EXPECT_EQ(Note(3).parameterIndex, 1);
+    EXPECT_EQ(window->controllerList->GetItemAt(2)->GetText(), adapter->GetParameterID(1));
+    EXPECT_EQ(window->noteParameterButton->GetContent()->GetText(), adapter->GetParameterID(1));
+}
+
+TEST_F(MIDISettingsWindow, ValueTrackersSpeakTheTargetsLanguage) {
+    NControllerEditorTestWindow* window = Open();
+    Controller(1).parameterIndex = 1;
+    Select(window->controllerList, 1);
+    struct Case {
+        const char16_t* typed;
+        double stored;
+    };
+    // Typed texts go through the target parameter and are kept within 0..1.
+    const Case cases[] = {{u"5", 1.0}, {u"-3", 0.0}};
+    for (const Case& c : cases) {
+        window->controllerValueValue->SetFromDisplayText(NString(c.typed));
+        EXPECT_EQ(Controller(1).value.v.f.value, c.stored) << c.stored;
+    }
+    Controller(1).maxValue.v.f.value = 0.5;
+    EXPECT_EQ(window->controllerMaxValueValue->GetDisplayText(), adapter->GetParameterValueNameFrom01(1, 0.5));
+    Note(0).parameterIndex = 0;
+    EXPECT_EQ(window->noteMinValueValue->GetDisplayText(), adapter->GetParameterValueNameFrom01(0, 0.0));
+    // A change made by a host parameter while the window is open: the controls read the slots again.
+    Controller(1).value.v.f.value = 0.25;
+    adapter->RefreshMIDISettingsWindow();
+    EXPECT_EQ(window->controllerValueValue->Get(), 0.25);
+}
+
+TEST_F(MIDISettingsWindow, PresetsCarryTheSlots) {
+    NControllerEditorTestWindow* window = Open();
+    Controller(3).enabled.v.s.value = 1;
+    Controller(3).channel = 5;
+    NXMLItem preset(NString(u"preset"));
+    window->SavePreset(preset);
+    ASSERT_NE(preset.FindSubItem(NString(u"Controllers")), nullptr);
+
+    Controller(3).channel = 0;
+    Select(window->controllerList, 3);
+    EXPECT_TRUE(window->LoadPreset(preset));
+    EXPECT_EQ(Controller(3).channel, 5);
+    EXPECT_EQ(window->controllerList->current, 3);
+    EXPECT_EQ(window->controllerChannelValue->Get(), 5);
+}
+
+TEST_F(MIDISettingsWindow, OpeningAgainReplacesAndClosingHides) {
+    NControllerEditorTestWindow* first = Open();
+    first->controllerLearn[4] = true;
+    EXPECT_EQ(adapter->openMIDISettings, first);
+    EXPECT_TRUE(first->IsVisibleOnScreen());
+
+    NControllerEditorTestWindow* second = Open();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(adapter->openMIDISettings, second);
+    EXPECT_EQ(adapter->midiSettingsHolder.Get(), second);
+    EXPECT_FALSE(second->controllerLearn[4]);  // a new window learns nothing
+
+    NWindow::Close(second, 1);
+    Settle();
+    EXPECT_EQ(adapter->openMIDISettings, nullptr);
+    EXPECT_EQ(adapter->midiSettingsHolder.Get(), second);  // kept, hidden
+    EXPECT_FALSE(second->IsVisibleOnScreen());
+    adapter->RefreshMIDISettingsWindow();  // nothing open: nothing happens
+
+    // A learn notice after closing reaches no window.
+    NMIDILearnRelay relay(adapter.get());
+    second->controllerLearn[0] = true;
+    relay.ControllerLearned(2, 2);
+    relay.Deliver();
+    EXPECT_EQ(Controller(0).controller, 1);
+}
+
+TEST_F(MIDISettingsWindow, ControllerNamesAndChannels) {
+    const NStringList names = NControllerEditorTestWindow::MakeControllerNames();
+    ASSERT_EQ(names.Count(), 132);
+    EXPECT_EQ(names[1], NString(u"1 - Modulation wheel"));
+    EXPECT_EQ(names[3], NString(u"3"));
+    EXPECT_EQ(names[127], NString(u"127 - Poly on"));
+    EXPECT_EQ(names[128], NString(u"Aftertouch"));
+    EXPECT_EQ(names[131], NString(u"Velocity (on)"));
+    EXPECT_STREQ(NControllerEditorTestWindow::ChannelNames[0], "All");
+    EXPECT_STREQ(NControllerEditorTestWindow::ChannelNames[16], "16");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "editor/midi/NLearnMenu.h"
+
+#include "controls/menus/NMenuItem.h"
+#include "core/NException.h"
+#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/NMultiParameter.h"
+
+namespace {
+
+constexpr int32_t NLearnMenuPencilIcon = 32;
+constexpr int32_t NLearnMenuIndexKey = 0;
+
+class NLearnMenuIndex : public NObject {
+public:
+    explicit NLearnMenuIndex(int32_t i) : index(i) {}
+    int32_t index;
+};
+
+int32_t NLearnMenuClickedIndex(NOnClickParams* params, int32_t count) {
+    auto* control = dynamic_cast<NControl*>(params != nullptr ? params->sender : nullptr);
+    const int32_t index = control != nullptr ? LearnIndexOf(control) : -1;
+    return index >= 0 && index < count ? index : -1;
+}
+
+}  // namespace
+
+void SetLearnIndex(NControl* control, int32_t index) {
+    control->systemData.Attach(NLearnMenuIndexKey, new NLearnMenuIndex(index), true);  // owned by the table
+}
+
+int32_t LearnIndexOf(const NControl* control) {
+    auto* held =
+        dynamic_cast<const NLearnMenuIndex*>(static_cast<const NObject*>(control->systemData.Get(NLearnMenuIndexKey)));
+    return held != nullptr ? held->index : -1;
+}
+
+bool NLearnMenu::Show(NLFO& modulator, NControl* owner) {
+    if (modulator.recording) {
+        modulator.StopRecording();
+        return false;
+    }
+    Open(modulator, owner, nullptr);
+    return true;
+}
+
+bool NLearnMenu::Show(NMultiParameter& multiparameter, NControl* owner) {
+    if (multiparameter.recording) {
+        multiparameter.StopRecording();
+        return false;
+    }
+    Open(multiparameter, owner, &multiparameter);
+    return true;
+}
+
+void NLearnMenu::Open(NParameterToEditListBase& container, NControl* owner, const NMultiParameter* reorderFrom) {
+    menu_.reset();
+    container_ = &container;
+    menu_ = std::make_unique<NMenu>(owner, NString());
+    menu_->AddItem(NMenuItem::CreateWithIconAndInfo(TranslateText(NString("Learn")),
+                                                    TranslateText(NString("Records any parameters including ranges.")),
+                                                    NLearnMenuPencilIcon, LearnValue));
+    menu_->AddItem(NMenuItem::CreateWithIconAndInfo(
+        TranslateText(NString("Clear & Learn")),
+        TranslateText(NString("Clears current parameters and then records parameters.")), NLearnMenuPencilIcon,
+        ClearAndLearnValue));
+    if (reorderFrom != nullptr) {
+        NMenu::AddSeparator(menu_.get());
+        for (int32_t k = 0; k < NMultiParameter::Count; ++k) {
+            NMenuItem* item = NMenuItem::CreateWithIcon(
+                TranslateText(NString("Reorder -> Multiparameter ")) + NString::FormatInteger(k + 1, 10), -1,
+                static_cast<uint64_t>(NMultiParameter::ReorderFirstCommand + k));
+            // Moving a multiparameter onto its own position changes nothing.
+            item->SetEnabled(k != reorderFrom->index);
+            menu_->AddItem(item);
+        }
+    }
+    NEventBase::ConnectMember(&menu_->closed, this, &NLearnMenu::OnLearnMenuChoice);
+    menu_->Show(owner);
+}
+
+void NLearnMenu::OnLearnMenuChoice(NOnNotifyParams*) {
+    if (menu_ == nullptr || container_ == nullptr) return;
+    const int64_t chosen = menu_->resultValue;
+    container_->ExecuteLearnCommand(static_cast<int32_t>(chosen));
+}
+
+void NLearnMenus::OnModulatorLearnButton(NOnClickParams* params) {
+    const int32_t i = NLearnMenuClickedIndex(params, NAudioEffectPluginToAudioPluginAdapter::ModulatorCount);
+    if (i < 0) return;
+    modulatorMenus[i].Show(adapter->modulators[i], dynamic_cast<NControl*>(params->sender));
+    adapter->UpdateModulatorTitles();
+}
+
+void NLearnMenus::OnMultiParameterLearnButton(NOnClickParams* params) {
+    const int32_t i = NLearnMenuClickedIndex(params, NAudioEffectPluginToAudioPluginAdapter::MultiParameterCount);
+    if (i < 0) return;
+    multiParameterMenus[i].Show(adapter->multiParameters[i], dynamic_cast<NControl*>(params->sender));
+    adapter->UpdateMultiParameterTitles();
+}
