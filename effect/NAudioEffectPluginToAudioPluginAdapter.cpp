@@ -323,6 +323,15 @@ void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {
     for (std::atomic<NAdapterMeter*>& slot : meters_) slot.store(nullptr);
     editor_.store(nullptr);
     DropParameterControls(parameterPanel_);
+    bypassButton = nullptr;
+    userControls = nullptr;
+    for (int32_t i = 0; i < ModulatorCount; ++i) modulatorButtons[i] = nullptr;
+    for (int32_t i = 0; i < MultiParameterCount; ++i) {
+        multiParameterButtons[i] = nullptr;
+        multiParameterValueControls[i] = nullptr;
+        multiParameterSwitchButtons[i] = nullptr;
+    }
+    multiParameterButtonsExist = false;
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::DropParameterControls(NParameterPanelView*& panel) noexcept {
