@@ -319,6 +319,18 @@ void NAudioEffectPluginToAudioPluginAdapter::ReportParameterChange(int32_t index
     });
 }
 
+namespace {
+std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterModulatorTitlesFunction{nullptr};
+}  // namespace
+
+void NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(EditorNotice function) noexcept {
+    adapterModulatorTitlesFunction.store(function);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles() {
+    if (EditorNotice function = adapterModulatorTitlesFunction.load()) function(*this);
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {
     for (std::atomic<NAdapterMeter*>& slot : meters_) slot.store(nullptr);
     editor_.store(nullptr);

@@ -305,8 +305,11 @@ public:
     // The rows of four modulator buttons (and "LFOMenu") and of four multiparameter buttons in parent.
     void CreateModulatorButtons(NControl* parent);
     void CreateMultiParameterButtons(NControl* parent);
-    // "Modulator 1" .. "Modulator 4", "REC" (bold) while a modulator records.
-    void UpdateModulatorTitles();
+    // The modulator buttons' titles follow the modulators' recording through the function the editor
+    // library installs (none: nothing happens).
+    using EditorNotice = void (*)(NAudioEffectPluginToAudioPluginAdapter& adapter);
+    static void SetModulatorTitlesFunction(EditorNotice function) noexcept;
+    void UpdateModulatorTitles() override;
 
     // The editor's controls (owned by the editor window; dropped by BeforeEditorDeletion).
     NCaptionButton* bypassButton = nullptr;

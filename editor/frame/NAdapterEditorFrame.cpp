@@ -242,11 +242,14 @@ void NAudioEffectPluginToAudioPluginAdapter::CreateModulatorButtons(NControl* pa
     menu->layoutRatioX = 0;
     NEventBase::ConnectMember(&menu->clickEvent, &events, &NAdapterEditorEvents::OnModulatorsMenu);
     row->AddControl(menu);
+    SetModulatorTitlesFunction(&UpdateModulatorButtonTitles);
     UpdateModulatorTitles();
 }
 
-void NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles() {
-    for (int32_t m = 0; m < ModulatorCount; ++m) {
+void UpdateModulatorButtonTitles(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    NButton* const* modulatorButtons = adapter.modulatorButtons;
+    const NLFO* modulators = adapter.modulators;
+    for (int32_t m = 0; m < NAudioEffectPluginToAudioPluginAdapter::ModulatorCount; ++m) {
         NButton* button = modulatorButtons[m];
         if (button == nullptr) continue;
         NString number;

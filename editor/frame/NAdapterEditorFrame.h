@@ -1,7 +1,7 @@
 #pragma once
 // The frame of an effect adapter's editor and its rows of modulator and multiparameter buttons (the
-// adapter's CreateEditorFrame, CreateEditor, CreateModulatorButtons, CreateMultiParameterButtons and
-// UpdateModulatorTitles, defined in NAdapterEditorFrame.cpp).
+// adapter's CreateEditorFrame, CreateEditor, CreateModulatorButtons and CreateMultiParameterButtons,
+// defined in NAdapterEditorFrame.cpp).
 //
 // The buttons' handlers and the parts other components of the editor build arrive through
 // NAdapterEditorSeams, installed once before the first editor opens; an empty one leaves its control
@@ -52,6 +52,10 @@ struct NAdapterEditorSeams {
 
 // The process's seams.
 NAdapterEditorSeams& AdapterEditorSeams();
+
+// The modulator buttons read "Modulator 1" .. "Modulator 4", or "REC" in bold while their modulator records
+// (the adapter's UpdateModulatorTitles, installed by CreateModulatorButtons).
+void UpdateModulatorButtonTitles(NAudioEffectPluginToAudioPluginAdapter& adapter);
 
 // The index a control stands for (a modulator, a multiparameter, a band), kept in its data table.
 struct NEditorControlIndex : NObject {
