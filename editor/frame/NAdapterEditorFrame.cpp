@@ -44,6 +44,17 @@ NButton* AdapterEditorMenuButton(NControl* owner, int32_t index, const char* hel
     return menu;
 }
 
+// The slider value's text is the multiparameter's own (percent, or its first target's units).
+struct AdapterEditorMultiParameterText : NObject {
+    explicit AdapterEditorMultiParameterText(NMultiParameter& m) : multiParameter(m) {}
+    NMultiParameter& multiParameter;
+};
+
+void AdapterEditorMultiParameterTextHook(NString& out, NValue& value, const NString& in) {
+    auto* context = dynamic_cast<AdapterEditorMultiParameterText*>(value.tag.Object());
+    out = context != nullptr ? context->multiParameter.KnobValueText(in) : in;
+}
+
 const char* const adapterEditorModulatorHelp =
     "<name>Modulator button</name> displays settings of the modulator. It also contains checkbox which you can use "
     "to enable or disable the modulator. Click on it using your right mouse button or use the <reference><img "
@@ -297,6 +308,8 @@ void NAudioEffectPluginToAudioPluginAdapter::CreateMultiParameterButtons(NContro
         percents->defaultValue = value.v.f.value;
         percents->increment = 0.001;
         percents->maximalIncrement = 0.01;
+        percents->SetTextHook(&AdapterEditorMultiParameterTextHook,
+                              new AdapterEditorMultiParameterText(multiParameters[m]), true);
         auto* slider = new NTracker(editors, NString("value"), percents, true);
         slider->layoutRatioY = 100;
         NEditorControlIndex::Set(slider, m);

@@ -207,6 +207,8 @@ TEST_F(AdapterEditorFrameTest, MultiParameterButtons) {
     adapter->multiParameterValueControls[1]->SetPosition(0.25, false);
     ASSERT_TRUE(Drain(system));
     EXPECT_DOUBLE_EQ(adapter->multiParameters[1].value.v.f.value, 0.25);
+    EXPECT_EQ(Utf8(adapter->multiParameterValueControls[1]->GetValue()->GetDisplayText()),
+              Utf8(adapter->multiParameters[1].FormatKnobValue()));
     Click(adapter->multiParameterSwitchButtons[1]);
     EXPECT_EQ(log, (std::vector<std::string>{"multiparameter 1 multiparam1", "mp learn 1 multiparam1",
                                              "mp learn 1 Menu", "mp value 1 value", "mp switch 1 switch"}));
