@@ -244,4 +244,17 @@ TEST_F(AdapterEditorFrameTest, GenericEditorTree) {
     EXPECT_FALSE(adapter->multiParameterButtonsExist);
 }
 
+// A failure while the editor is built stops the build quietly and keeps what was built.
+TEST_F(AdapterEditorFrameTest, FailureStopsTheBuildQuietly) {
+    AdapterEditorSeams().createParameterPanel = [](NAdapterEditorSeams::Adapter&, NControl*) -> NControl* {
+        throw NException(NString(), NString("No panel."));
+    };
+    adapter->CreateEditor(window.get());
+    EXPECT_EQ(AdapterEditorFrameIds(window->children),
+              (std::vector<std::string>{"UserControls", "PluginParametersContainer"}));
+    EXPECT_TRUE(window->children[1]->children.IsEmpty());
+    EXPECT_EQ(adapter->modulatorButtons[0], nullptr);
+    EXPECT_NE(adapter->bypassButton, nullptr);
+}
+
 }  // namespace

@@ -188,12 +188,16 @@ TEST_F(EditorHeaderTest, ButtonsReachTheirHandlers) {
     ClickButton(h.morphButton);
     ClickButton(h.copyButton);
     ClickButton(h.pasteButton);
+    h.upsamplingSwitcher->StepUp(nullptr);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(upsampling.Get(), 2);
     ClickButton(h.abButton);
     EXPECT_EQ(h.activePresetSlot, 1);
     previousSlot = 5;
     ClickButton(h.abButton);
     EXPECT_EQ(h.activePresetSlot, 5);
-    EXPECT_EQ(log, (std::vector<std::string>{"random", "agc on", "morph", "copy", "paste", "preset 1", "preset 5"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"random", "agc on", "morph", "copy", "paste", "upsampling", "preset 1",
+                                             "preset 5"}));
     EXPECT_TRUE(agc);
 }
 
