@@ -63,7 +63,9 @@ void EditorHeaderRun(const std::function<void()>& f) {
 const char* const NEditorHeader::ChannelModeShortNames[8] = {"L+R", "L", "R", "M", "S", "M+S", "L+R-", "7.1"};
 
 NEditorHeader::NEditorHeader(NAudioPlugin& plugin, NEditorHeaderBindings bindings, NEditorMainMenuCommands commands)
-    : plugin_(plugin), bindings_(std::move(bindings)), commands_(std::move(commands)) {}
+    : plugin_(plugin), bindings_(std::move(bindings)), commands_(std::move(commands)) {
+    NEventBase::ConnectMember(&mainMenuChoice_, this, &NEditorHeader::OnMainMenuChoice);
+}
 
 NEditorHeader::~NEditorHeader() {
     // Menus and the settings window are top-level windows of their own: they go with the header.
@@ -290,7 +292,16 @@ int32_t NEditorHeader::ShowMainMenu() {
 }
 
 void NEditorHeader::OnMainMenuClosed(NOnNotifyParams*) {
-    if (mainMenu != nullptr) RunMainMenuCommand(mainMenu->resultValue);
+    if (mainMenu == nullptr || mainMenu->resultValue < 0) return;
+    NOnItemParams<int64_t> params;
+    params.sender = this;
+    params.item = mainMenu->resultValue;
+    NEventProcessor* queue = GetGlobalEventProcessor();
+    if (mainMenuChoice_.Post(queue, params)) queue->OnEventsPosted();
+}
+
+void NEditorHeader::OnMainMenuChoice(NOnItemParams<int64_t>* params) {
+    if (params != nullptr) RunMainMenuCommand(params->item);
 }
 
 void NEditorHeader::RunMainMenuCommand(int64_t id) {

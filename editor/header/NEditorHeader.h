@@ -146,7 +146,10 @@ public:
     std::unique_ptr<NControl> settingsWindow;
 
 private:
+    // The menu's choice runs after the menu has finished closing: a command may delete the window, this
+    // header and the menu with it (the editor-mode rebuild).
     void OnMainMenuClosed(NOnNotifyParams* params);
+    void OnMainMenuChoice(NOnItemParams<int64_t>* params);
     void OnChannelModeMenuClosed(NOnNotifyParams* params);
     void OnSettingsWindowClosed(NOnNotifyParams* params);
     void OnCaptionButton(NOnItemParams<NCaptionButton*>* params);
@@ -161,4 +164,5 @@ private:
     NAudioPlugin& plugin_;
     NEditorHeaderBindings bindings_;
     NEditorMainMenuCommands commands_;
+    NEvent<NOnItemParams<int64_t>> mainMenuChoice_;
 };

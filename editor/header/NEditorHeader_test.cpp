@@ -352,6 +352,23 @@ TEST_F(EditorHeaderTest, ChannelModeMenu) {
     }
 }
 
+// Choosing another editor mode rebuilds the editor at once: the window, its header and the open menu go
+// while the menu's command runs.
+TEST_F(EditorHeaderTest, EditorModeRebuildDeletesTheHeaderSafely) {
+    commands.rebuildEditor = [this] {
+        log.push_back("rebuild");
+        window.reset();
+    };
+    NEditorHeader& h = Build();
+    ASSERT_EQ(h.ShowMainMenu(), 1);
+    int32_t knobs = -1;
+    for (int32_t i = 0; i < h.mainMenuEntries.Count(); ++i)
+        if (h.mainMenuEntries[i].id == 31) knobs = i;
+    Choose(h.mainMenu.get(), knobs);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"mode 1", "rebuild"}));
+}
+
 // The button keeps a face that differs only in case.
 TEST_F(EditorHeaderTest, ChannelModeButtonIgnoresCase) {
     NEditorHeader& h = Build();
