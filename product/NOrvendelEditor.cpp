@@ -124,9 +124,11 @@ int32_t NOrvendelAudioEffectPlugin::ShowChannelModeMenu() {
 }
 
 void NOrvendelAudioEffectPlugin::OnChannelModeMenuChoice(int64_t value) {
-    if (value < 0 || value >= ChannelModeCount) return;
-    SetChannelMode(static_cast<int32_t>(value));
-    UpdateChannelModeButton();
+    if (editorHeader_ != nullptr) {
+        editorHeader_->ChooseChannelMode(value);
+    } else if (value >= 0 && value < ChannelModeCount) {
+        SetChannelMode(static_cast<int32_t>(value));
+    }
 }
 
 void NOrvendelAudioEffectPlugin::UpdateChannelModeButton() {
