@@ -319,10 +319,31 @@ void NAudioEffectPluginToAudioPluginAdapter::ReportParameterChange(int32_t index
     });
 }
 
+namespace {
+std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterModulatorTitlesFunction{nullptr};
+}  // namespace
+
+void NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(EditorNotice function) noexcept {
+    adapterModulatorTitlesFunction.store(function);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles() {
+    if (EditorNotice function = adapterModulatorTitlesFunction.load()) function(*this);
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {
     for (std::atomic<NAdapterMeter*>& slot : meters_) slot.store(nullptr);
     editor_.store(nullptr);
     DropParameterControls(parameterPanel_);
+    bypassButton = nullptr;
+    userControls = nullptr;
+    for (int32_t i = 0; i < ModulatorCount; ++i) modulatorButtons[i] = nullptr;
+    for (int32_t i = 0; i < MultiParameterCount; ++i) {
+        multiParameterButtons[i] = nullptr;
+        multiParameterValueControls[i] = nullptr;
+        multiParameterSwitchButtons[i] = nullptr;
+    }
+    multiParameterButtonsExist = false;
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::DropParameterControls(NParameterPanelView*& panel) noexcept {

@@ -35,6 +35,12 @@
 #include "plugin/modulation/NMultiParameter.h"
 #include "streams/NStorage.h"
 
+class NButton;
+class NCaptionButton;
+class NContainer;
+class NControl;
+class NTracker;
+
 // What the adapter hands an effect's Process: the transport of the sub-block.
 struct NProcessingContext {
     NHostTimeInfo time;
@@ -289,6 +295,32 @@ public:
     void OnParameterControlChanged(int32_t index);
     // Meters count as shown when a GUI link exists and their visible flag is set.
     bool MetersShown() const noexcept { return gui_.load() != nullptr && metersVisible_.load(); }
+
+    // ---- Editor (defined by the editor library, editor/frame; GUI thread) ---------------------------
+    // The frame of the editor window: caption, preset buttons, active-presets part, "Bypass". Answers the
+    // control the editor's contents go into (the active-presets editor part, else the window).
+    NControl* CreateEditorFrame(NControl* window);
+    NControl* CreateTitleBarButtons(NControl* window) { return CreateEditorFrame(window); }
+    // The generic editor of an effect: the frame, "UserControls", the parameter panel and the rows of
+    // multiparameter and modulator buttons.
+    void CreateEditor(NControl* window);
+    // The rows of four modulator buttons (and "LFOMenu") and of four multiparameter buttons in parent.
+    void CreateModulatorButtons(NControl* parent);
+    void CreateMultiParameterButtons(NControl* parent);
+    // The modulator buttons' titles follow the modulators' recording through the function the editor
+    // library installs (none: nothing happens).
+    using EditorNotice = void (*)(NAudioEffectPluginToAudioPluginAdapter& adapter);
+    static void SetModulatorTitlesFunction(EditorNotice function) noexcept;
+    void UpdateModulatorTitles() override;
+
+    // The editor's controls (owned by the editor window; dropped by BeforeEditorDeletion).
+    NCaptionButton* bypassButton = nullptr;
+    NContainer* userControls = nullptr;
+    NButton* modulatorButtons[ModulatorCount] = {};
+    NButton* multiParameterButtons[MultiParameterCount] = {};
+    NTracker* multiParameterValueControls[MultiParameterCount] = {};
+    NButton* multiParameterSwitchButtons[MultiParameterCount] = {};
+    bool multiParameterButtonsExist = false;
 
     // ---- State --------------------------------------------------------------------------------------
     NLFO modulators[ModulatorCount];

@@ -198,6 +198,10 @@ NString NAudioPlugin::GetChannelModeName(int32_t index) { return ChannelModeTabl
 
 int32_t NAudioPlugin::ParseChannelModeName(const NString& text) { return ChannelModeTable().Parse(text, 0); }
 
+int32_t NAudioPlugin::GetChannelModeChannelCount(int32_t mode) {
+    return mode >= 0 && mode < ChannelModeCount ? ChannelModes[mode].inputs : 0;
+}
+
 int32_t NAudioPlugin::ClampedChannelsPerGroup() const noexcept { return std::clamp(channelsPerGroup, 1, GroupStride); }
 
 int32_t NAudioPlugin::RequestedOrGroup() const noexcept {

@@ -219,6 +219,8 @@ public:
     static NString GetChannelModeName(int32_t index);
     // Case-insensitive; the empty text and unknown names give 0.
     static int32_t ParseChannelModeName(const NString& text);
+    // The input channels channel mode 0..7 processes (2, 1, 1, 1, 1, 2, 2, 8); 0 outside.
+    static int32_t GetChannelModeChannelCount(int32_t mode);
     // Sets the configured channel mode, limited to 0..7 (stored values are
     // outside input), and reinitialises.
     void SetChannelMode(int32_t mode);

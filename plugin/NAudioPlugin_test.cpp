@@ -101,6 +101,9 @@ float Delayed(const std::vector<float>& x, int32_t i, int32_t delay) { return i 
 TEST(NAudioPlugin, ChannelModeNamesAndClamps) {
     EXPECT_EQ(NAudioPlugin::GetChannelModeName(6), NString("Left + Right (neg)"));
     EXPECT_EQ(NAudioPlugin::GetChannelModeName(8), NString());
+    const int32_t counts[] = {0, 2, 1, 1, 1, 1, 2, 2, 8, 0};
+    for (int32_t mode = -1; mode <= 8; ++mode)
+        EXPECT_EQ(NAudioPlugin::GetChannelModeChannelCount(mode), counts[mode + 1]);
     EXPECT_EQ(NAudioPlugin::ParseChannelModeName(NString("surround")), 7);
     EXPECT_EQ(NAudioPlugin::ParseChannelModeName(NString("MONO + stereo")), 5);
     EXPECT_EQ(NAudioPlugin::ParseChannelModeName(NString("")), 0);

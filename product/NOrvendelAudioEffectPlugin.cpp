@@ -346,6 +346,7 @@ void NOrvendelAudioEffectPlugin::BeforeEditorDeletion() noexcept {
     NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion();
     for (NParameterPanelView*& panel : bandPanels_) DropParameterControls(panel);
     multiBand_.ClearBandMeters();
+    editorHeader_ = nullptr;
 }
 
 void NOrvendelAudioEffectPlugin::ReportParameterChange(int32_t index, double value) {

@@ -33,6 +33,9 @@
 #include "product/NPresetSlots.h"
 #include "values/NValueNumber.h"
 
+class NControl;
+class NEditorHeader;
+
 class NOrvendelAudioEffectPlugin : public NAudioEffectPluginToAudioPluginAdapter {
 public:
     static constexpr int32_t BandCount = NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxBands;
@@ -141,6 +144,22 @@ public:
     }
     const NPluginConfiguration& Configuration() const noexcept { return configuration_; }
 
+    // ---- Editor (NOrvendelEditor.cpp; GUI thread) ----
+    // Fills the new, empty editor window: the multiband contents, then the header (title, help, caption
+    // buttons, the right-hand column); makes sure the plug-in configuration holds "OnlinePresetExchange"
+    // and applies it. Raises NException; catches nothing.
+    void BuildEditorContents(NControl* window);
+    // The main menu of the "settings" button; its command runs when it closes. 0 after a failure.
+    int32_t ShowMainMenu();
+    void OnMainMenuCommand(int64_t id);
+    // The channel-mode menu of the "ChannelMode" button and its choice (below 0: dismissed).
+    int32_t ShowChannelModeMenu();
+    void OnChannelModeMenuChoice(int64_t value);
+    // The "ChannelMode" button shows the current mode's short name; nothing without an editor.
+    void UpdateChannelModeButton();
+    // The header of the open editor (owned by its window), or null.
+    NEditorHeader* EditorHeader() const noexcept { return editorHeader_; }
+
     // The value behind the editor's upsampling control: 1 to 16, format "{0}x", saved as "upsampling".
     NValueNumber<int, int, 1, 0> upsamplingValue;
     // Read once at initialisation for the editor builder.
@@ -208,6 +227,7 @@ private:
     std::atomic<uint32_t> blockThread_{0};
     NEffectParameterIndexMap bandParameterMaps_[BandCount];
     NParameterPanelView* bandPanels_[BandCount] = {};
+    NEditorHeader* editorHeader_ = nullptr;  // not owned: the editor window owns it
 };
 
 // CreatePluginObject (hosts/NPluginObjectFactory.h) is defined beside this class: a new object

@@ -170,6 +170,46 @@ TEST_F(PeakMeters, ChannelMenu) {
     meter->group = nullptr;
 }
 
+// A right-click on a bar opens the menu for the group; a chosen row becomes the first channel of every meter
+// of the group, a dismissed menu keeps it, and a group that shows all its channels opens nothing.
+TEST_F(PeakMeters, ChannelMenuFromARightClick) {
+    NPeakMeter2 group;
+    auto* first = Place<NPeakMeter2::PeakMeter>(10, 40, 120);
+    auto* second = Place<NPeakMeter2::PeakMeter>(60, 40, 120);
+    for (NPeakMeter2::Item* m : {static_cast<NPeakMeter2::Item*>(first), static_cast<NPeakMeter2::Item*>(second)})
+        m->group = &group;
+    group.meters[0] = first;
+    group.meters[1] = second;
+    group.channelsPerView = 2;
+    group.channelCount = 4;
+    Show();
+    const auto rightClick = [&](NControl* bar) {
+        NOnClickParams params;
+        params.sender = bar;
+        bar->rightClick.CallNow(params);
+        ASSERT_TRUE(Drain(system));
+    };
+    rightClick(second->bars[1]);
+    ASSERT_NE(second->menu, nullptr);
+    ASSERT_EQ(second->menu->items->Count(), 3);
+    second->menu->current = 2;
+    second->menu->ActivateCurrentItem();
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(group.firstShownChannel, 2);
+    rightClick(first->bars[0]);
+    EXPECT_EQ(first->channelMenu[2].icon, 48);
+    first->menu->Cancel();
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(group.firstShownChannel, 2);
+    group.channelCount = 2;
+    group.firstShownChannel = 0;
+    rightClick(first->bars[0]);
+    EXPECT_EQ(first->menu->items == nullptr ? 0 : first->menu->items->Count(), 0);
+    EXPECT_FALSE(first->menu->GetFlag(NControlFlag::WindowShown));
+    first->group = nullptr;
+    second->group = nullptr;
+}
+
 // A click on the value button clears the maximum of every meter of the group.
 TEST_F(PeakMeters, ValueButtonResetsTheGroup) {
     NPeakMeter8 group;
