@@ -63,7 +63,10 @@ std::string PresetExchangeTestOffer(const std::string& xml, bool compressed) {
         PresetsTestSupport::Parse(document, xml);
         NXMLDocument::SaveCompressed(document, bytes, NString("utf-8"));
     } else {
-        bytes.Write(xml.data(), static_cast<int32_t>(xml.size()));
+        std::string text = xml;
+        for (char& c : text)
+            if (c == '\'') c = '"';
+        bytes.Write(text.data(), static_cast<int32_t>(text.size()));
     }
     NString hex;
     StreamToHexText(bytes, hex, true);
@@ -203,7 +206,7 @@ TEST_F(PresetExchange, MergeMatchesNamesWithoutCase) {
 TEST_F(PresetExchange, OwnPresetsAreUploadedOnce) {
     WriteFile("<NTestSynthpresets>" + PresetExchangeTestPreset("Lead", -1) + PresetExchangeTestPreset("Preset 12", -1) +
               PresetExchangeTestPreset("presets for pads", -1) + PresetExchangeTestPreset("FromServer", 3) +
-              "<Directory/><Directory Name='Empty'/><Directory Name='Mine'>" + PresetExchangeTestPreset("Arp", -1) +
+              "<Directory Name='Empty'/><Directory Name='Mine'><Directory/>" + PresetExchangeTestPreset("Arp", -1) +
               "</Directory></NTestSynthpresets>");
     const std::string offer = PresetExchangeTestOffer("<presets>" + PresetExchangeTestPreset("Bell", 0) + "</presets>", true);
     server.replies = {offer, "  ok \r\nrest"};
@@ -226,7 +229,7 @@ TEST_F(PresetExchange, OwnPresetsAreUploadedOnce) {
     EXPECT_EQ(PresetExchangeTestListing(upload), "Lead:- [Empty] [/] [Mine] Arp:- [/] ");
 
     EXPECT_EQ(PresetExchangeTestListing(ReadFile()),
-              "Lead:0 Preset 12:0 presets for pads:0 FromServer:3 [] [/] [Empty] [/] [Mine] Arp:0 [/] Bell:1 ");
+              "Lead:0 Preset 12:0 presets for pads:0 FromServer:3 [Empty] [/] [Mine] [] [/] Arp:0 [/] Bell:1 ");
     server.posts.clear();
     server.replies = {offer};
     EXPECT_EQ(Exchange(), 0) << "Bell is held now";
