@@ -2,6 +2,22 @@
 
 #include "core/NException.h"
 
+NControllerPresets::NControllerPresets(const NAdapterPresets& plugin, NAudioEffectPluginToAudioPluginAdapter& adapter,
+                                       NPresetView* view)
+    : Controllers{&adapter} {
+    Manager.Kind = plugin.ControllersKind();
+    Manager.Target = &Controllers;
+    Manager.View = view;
+}
+
+NBandEffectPresets::NBandEffectPresets(NAudioEffectPluginToAudioPluginAdapter* adapter,
+                                       NAudioEffectPluginToAudioPluginMultiBandAdapter& multiBand, NPresetView* view)
+    : Band{adapter, &multiBand, -1} {
+    Manager.Kind = NAdapterPresets::BandEffectKind();
+    Manager.Target = &Band;
+    Manager.View = view;
+}
+
 NAdapterPresets::NAdapterPresets(NAudioEffectPluginToAudioPluginAdapter& adapter, const NString& productName)
     : adapter_(adapter) {
     Plugin.Kind = productName;

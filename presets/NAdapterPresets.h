@@ -24,6 +24,30 @@
 #include "presets/NPluginPresetHooks.h"
 #include "presets/NPresetManagerT.h"
 
+class NAdapterPresets;
+
+// The presets of the MIDI settings, kept by the MIDI settings window while it exists; view (the
+// window) refreshes its controls after a preset was applied.
+class NControllerPresets {
+public:
+    NControllerPresets(const NAdapterPresets& plugin, NAudioEffectPluginToAudioPluginAdapter& adapter,
+                       NPresetView* view);
+
+    NControllersPresetBase Controllers;
+    NPresetManagerT<NControllersPresetBase> Manager;
+};
+
+// The presets of the band effect, kept by a band parameter panel while it exists: it sets Band.band
+// to the band it shows (-1 while none). adapter may be null.
+class NBandEffectPresets {
+public:
+    NBandEffectPresets(NAudioEffectPluginToAudioPluginAdapter* adapter,
+                       NAudioEffectPluginToAudioPluginMultiBandAdapter& multiBand, NPresetView* view);
+
+    NBandEffectPresetBase Band;
+    NPresetManagerT<NBandEffectPresetBase> Manager;
+};
+
 class NAdapterPresets final : public NAdapterPresetStepper {
 public:
     // The managers of adapter, the whole plug-in's named productName ("Quindrel"); installs itself as
