@@ -61,7 +61,11 @@ int32_t NAdapterPresets::Stepper::Thread() {
         if (step == 0) continue;
         // Nobody waits for the step to report to: a preset that cannot be read or applied is dropped,
         // leaving the current index as it was, and the thread goes on serving later steps.
-        NCatchAll("NAdapterPresets::Stepper::Thread", [&] { owner_.Plugin.StepPreset(nullptr, step); });
+        // Under the editor lock, as every settings store: the saved state reads the index meanwhile.
+        NCatchAll("NAdapterPresets::Stepper::Thread", [&] {
+            NSynchronizerHolder editor(owner_.adapter_.InitialisationLock());
+            owner_.Plugin.StepPreset(nullptr, step);
+        });
         owner_.finishedSteps_.fetch_add(1, std::memory_order_acq_rel);
     }
 }
