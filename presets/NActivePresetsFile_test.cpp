@@ -26,7 +26,8 @@ std::string NActivePresetsFileTestRead(const char* text, int32_t* count = nullpt
 
 TEST(NActivePresetsFile, PathIsTheProductsNameInThePresetFolder) {
     PresetsTestSupport::TemporaryPresetFolder folder;
-    EXPECT_EQ(ActivePresetsFilePath(NString("Quindrel")), CombinePaths(folder.folder, NString("Quindrelpresets.active")));
+    EXPECT_EQ(ActivePresetsFilePath(NString("Quindrel")),
+              CombinePaths(folder.folder, NString("Quindrelpresets.active")));
 }
 
 TEST(NActivePresetsFile, EntriesInDocumentOrder) {
@@ -37,11 +38,13 @@ TEST(NActivePresetsFile, EntriesInDocumentOrder) {
         int32_t count;
     };
     const Case cases[] = {
-        {"entries", "<any><preset Name=\"Warm\">789CAB</preset><other Name=\"x\">1</other><preset>3C612F3E</preset>"
-                    "<preset Name=\"Empty\"/></any>",
+        {"entries",
+         "<any><preset Name=\"Warm\">789CAB</preset><other Name=\"x\">1</other><preset>3C612F3E</preset>"
+         "<preset Name=\"Empty\"/></any>",
          "Warm:789CAB;:3C612F3E;Empty:;", 3},
-        {"no presets", "<Quindrelpresets><Directory Name=\"D\"><preset Name=\"deep\">00</preset></Directory></Quindrelpresets>",
-         "", 0},
+        {"no presets",
+         "<Quindrelpresets><Directory Name=\"D\"><preset Name=\"deep\">00</preset></Directory></Quindrelpresets>", "",
+         0},
         {"no file", nullptr, "", 0},
         {"broken off", "<r><preset Name=\"A\">0A</preset><preset Name=\"B\">0B</pre", "A:0A;", -1},
         {"not XML", "\x01\x02garbage", "", 0},

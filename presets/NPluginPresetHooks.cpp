@@ -20,14 +20,14 @@ NAudioEffectPlugin* NBandEffectPresetBase::Effect() const noexcept {
 // ---- The whole plug-in -------------------------------------------------------------------------------
 
 bool NPresetHooks<NAudioEffectPluginToAudioPluginAdapter>::Save(NAudioEffectPluginToAudioPluginAdapter& plugin,
-                                                                 NXMLItem& preset, int32_t index, void* parent,
-                                                                 bool quiet) {
+                                                                NXMLItem& preset, int32_t index, void* parent,
+                                                                bool quiet) {
     if (!NPluginPresetHooksAskName(preset, index, parent, quiet)) return false;
     return plugin.CreatePresetFromSettings(preset);
 }
 
 bool NPresetHooks<NAudioEffectPluginToAudioPluginAdapter>::Load(NAudioEffectPluginToAudioPluginAdapter& plugin,
-                                                                 NXMLItem& preset, void*) {
+                                                                NXMLItem& preset, void*) {
     return plugin.LoadPresetSettings(preset);
 }
 

@@ -22,7 +22,8 @@ TEST(NProductPresets, PresetsRestoreTheSettingsAndKeepTheDryWetSwitches) {
     PresetsTestSupport::TemporaryPresetFolder presetFolder;
     {
         // On the heap: the object is far larger than a thread's stack under Windows.
-        auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>(NPluginConfiguration(root, NString("Orvendel Quindrel")));
+        auto plugin =
+            std::make_unique<NOrvendelAudioEffectPlugin>(NPluginConfiguration(root, NString("Orvendel Quindrel")));
         ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
         NAdapterPresets presets(*plugin, NString("Quindrel"));
         NAudioEffectPluginToAudioPluginMultiBandAdapter& bands = plugin->MultiBand();

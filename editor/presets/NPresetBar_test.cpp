@@ -25,8 +25,7 @@ using NPresetBarTestPluginWindow = NPresetManagerT<NAudioEffectPluginToAudioPlug
 
 class NPresetBarTest : public ::testing::Test {
 protected:
-    NPresetBarTest()
-        : session(new NTestStyle), system(session.System()), presets(adapter, NString("QdTestPlugin")) {
+    NPresetBarTest() : session(new NTestStyle), system(session.System()), presets(adapter, NString("QdTestPlugin")) {
         window = NGuiTestSupport::MakeWindow(NString("editor"), 10, 10, 400, 300);
     }
     ~NPresetBarTest() override { system.SetIdleHandler(nullptr); }
@@ -169,8 +168,9 @@ TEST_F(NPresetBarTest, PresetMenuEntries) {
         int64_t value;
     };
     std::vector<std::string> fixedRows;
-    for (const Fixed& f : {Fixed{"Add", editInfo, NStdIcon::Add, 100001}, Fixed{"Edit", editInfo, NStdIcon::Process, 100000},
-                           Fixed{"Close", closeInfo, NStdIcon::Close, -1}}) {
+    for (const Fixed& f :
+         {Fixed{"Add", editInfo, NStdIcon::Add, 100001}, Fixed{"Edit", editInfo, NStdIcon::Process, 100000},
+          Fixed{"Close", closeInfo, NStdIcon::Close, -1}}) {
         std::unique_ptr<NMenuItem> item(
             NMenuItem::CreateWithIconAndInfo(NString(f.title), f.info, int32_t(f.icon), uint64_t(f.value)));
         fixedRows.push_back(Row(*item));
