@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/threads/NLock.h"
 #include "effect/NAdapterTestSupport.h"
 #include "presets/PresetsTestSupport.h"
 #include "streams/xml/NXMLItem.h"
@@ -13,6 +14,12 @@
 namespace {
 
 using NAdapterPresetsTestFiles = PresetsTestSupport::PresetFolder;
+
+// The block entry as the host's block runs it: under the processing lock.
+void NAdapterPresetsTestBlockEntry(NAdapterTestSupport::TestAdapter& adapter) {
+    NSynchronizerHolder processing(adapter.ProcessingLock());
+    adapter.PrepareForProcessingOnce(nullptr, nullptr, 0);
+}
 
 // Waits until the stepping thread has finished count steps (it has no other way to report).
 bool NAdapterPresetsTestWaitForSteps(const NAdapterPresets& presets, int32_t count) {
@@ -72,7 +79,7 @@ TEST_F(NAdapterPresetsTestFiles, BlockEntryStepsThroughTheSteppingThread) {
     int32_t done = 0;
     for (const Step& s : steps) {
         adapter.RequestPresetStep(s.step);
-        adapter.PrepareForProcessingOnce(nullptr, nullptr, 0);
+        NAdapterPresetsTestBlockEntry(adapter);
         ASSERT_TRUE(NAdapterPresetsTestWaitForSteps(presets, ++done));
         EXPECT_EQ(presets.CurrentPresetIndex(), s.index) << done;
         EXPECT_DOUBLE_EQ(adapter.Gain().parameters_[0].v.f.value, s.gain) << done;
@@ -111,7 +118,7 @@ TEST_F(NAdapterPresetsTestFiles, GoneManagersAreNoLongerStepped) {
     }
     adapter.Gain().parameters_[0].v.f.value = 0.4;
     adapter.RequestPresetStep(1);
-    adapter.PrepareForProcessingOnce(nullptr, nullptr, 0);
+    NAdapterPresetsTestBlockEntry(adapter);
     EXPECT_DOUBLE_EQ(adapter.Gain().parameters_[0].v.f.value, 0.4);
     EXPECT_EQ(adapter.PendingPresetStep(), 0);
 }
