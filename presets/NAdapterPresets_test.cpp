@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/threads/NLock.h"
 #include "effect/NAdapterTestSupport.h"
@@ -88,6 +89,32 @@ TEST_F(NAdapterPresetsTestFiles, BlockEntryStepsThroughTheSteppingThread) {
     EXPECT_TRUE(presets.StepNow(1));
     EXPECT_EQ(presets.CurrentPresetIndex(), 0);
     EXPECT_DOUBLE_EQ(adapter.Gain().parameters_[0].v.f.value, 0.2);
+}
+
+// The previous/next preset controller steps the presets whether or not a GUI link is installed: without
+// one through the block entry and the stepping thread, with one on the GUI thread the link hands it to.
+TEST_F(NAdapterPresetsTestFiles, MidiPresetControllerStepsWithAndWithoutAGuiLink) {
+    NAdapterTestSupport::TestAdapter adapter;
+    NAdapterPresets presets(adapter, NString("QdTestPlugin"));
+    NAdapterPresetsTestWrite(adapter, presets, {0.2, 0.7, 0.9});
+    adapter.previousNextPresetController = {true, 20, 0, 0.5};
+
+    adapter.ProcessMIDIController(0, 0.0, 3, 20, 1.0);  // up through two thirds: next
+    NAdapterPresetsTestBlockEntry(adapter);
+    ASSERT_TRUE(NAdapterPresetsTestWaitForSteps(presets, 1));
+    EXPECT_EQ(presets.CurrentPresetIndex(), 1);
+    EXPECT_DOUBLE_EQ(adapter.Gain().parameters_[0].v.f.value, 0.7);
+
+    NAdapterTestSupport::TestGUILink gui;
+    adapter.SetGUILink(&gui);
+    adapter.ProcessMIDIController(0, 0.0, 3, 20, 0.0);  // down through one third: previous
+    NAdapterPresetsTestBlockEntry(adapter);
+    ASSERT_EQ(gui.steps, std::vector<int32_t>{-1});
+    EXPECT_EQ(presets.FinishedSteps(), 1) << "nothing went to the stepping thread";
+    EXPECT_TRUE(presets.StepNow(gui.steps[0]));
+    EXPECT_EQ(presets.CurrentPresetIndex(), 0);
+    EXPECT_DOUBLE_EQ(adapter.Gain().parameters_[0].v.f.value, 0.2);
+    adapter.SetGUILink(nullptr);
 }
 
 TEST_F(NAdapterPresetsTestFiles, AFailedStepChangesNothingAndLaterStepsStillRun) {
