@@ -72,6 +72,16 @@ public:
     bool StepPreset(void* sender, int32_t step);
     // The same with the index drawn from the shared random sequence.
     bool ApplyRandomPreset(void* sender);
+    // Applies the preset at position (collected order) and stores it as CurrentPresetIndex. False,
+    // nothing changed, when the file is missing, unreadable, holds no preset or has no such position.
+    bool LoadPresetAt(void* sender, int32_t position);
+    // The number of presets in the file; 0 when it is missing or unreadable.
+    int32_t CountPresets() const;
+    // Writes the target's current settings over the preset at CurrentPresetIndex, keeping its name
+    // and other attributes (the save hook runs quietly, parent as owner), and writes the file. False,
+    // file untouched, when it is missing, unreadable, holds no preset or no preset at that index, or
+    // when the save hook stored nothing.
+    bool ReplaceCurrentPreset(void* parent);
     bool OnNextPreset(void* sender) { return StepPreset(sender, 1); }
     bool OnPreviousPreset(void* sender) { return StepPreset(sender, -1); }
 
@@ -220,6 +230,49 @@ bool NPresetManagerT<X>::ApplyRandomPreset(void* sender) {
     const int32_t i = static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(n));
     ApplyPreset(*presets[i], sender);
     CurrentPresetIndex = i;
+    return true;
+}
+
+template <class X>
+bool NPresetManagerT<X>::LoadPresetAt(void* sender, int32_t position) {
+    NXMLItem document;
+    if (!ReadQuietly(document)) return false;
+    NList<NXMLItem*> presets;
+    CollectPresets(document, presets);
+    // The caller counted first, but the file may have changed since: a position past the end is
+    // refused rather than read out of range.
+    if (position < 0 || position >= presets.Count()) return false;
+    ApplyPreset(*presets[position], sender);
+    CurrentPresetIndex = position;
+    return true;
+}
+
+template <class X>
+int32_t NPresetManagerT<X>::CountPresets() const {
+    NXMLItem document;
+    if (!ReadQuietly(document)) return 0;
+    NList<NXMLItem*> presets;
+    CollectPresets(document, presets);
+    return presets.Count();
+}
+
+template <class X>
+bool NPresetManagerT<X>::ReplaceCurrentPreset(void* parent) {
+    NXMLItem document;
+    if (!ReadQuietly(document)) return false;
+    NList<NXMLItem*> presets;
+    CollectPresets(document, presets);
+    const int32_t n = presets.Count();
+    // A preset deleted since the index was set must not make another preset's slot (or none) the
+    // one overwritten silently.
+    if (CurrentPresetIndex < 0 || CurrentPresetIndex >= n) return false;
+    NXMLItem& preset = *presets[CurrentPresetIndex];
+    preset.DeleteSubItems();
+    preset.text = NString();
+    preset.RemoveAttribute(NString("compressed"));
+    // A hook that stored nothing (no band effect shown) would leave the emptied preset behind.
+    if (!NPresetHooks<X>::Save(*Target, preset, n, parent, true)) return false;
+    WritePresetDocument(document, GetPresetFilePath());
     return true;
 }
 

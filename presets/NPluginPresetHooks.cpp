@@ -1,0 +1,86 @@
+#include "presets/NPluginPresetHooks.h"
+
+#include "plugin/modulation/NLFO.h"
+#include "streams/NStorage.h"
+
+namespace {
+
+bool NPluginPresetHooksAskName(NXMLItem& preset, int32_t index, void* parent, bool quiet) {
+    return NPresetManagerBase::AskNewPresetName(preset, index, static_cast<NControl*>(parent), quiet);
+}
+
+}  // namespace
+
+NAudioEffectPlugin* NBandEffectPresetBase::Effect() const noexcept {
+    if (multiBand == nullptr || band < 0 || band >= NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxBands)
+        return nullptr;
+    return multiBand->BandEffect(band);
+}
+
+// ---- The whole plug-in -------------------------------------------------------------------------------
+
+bool NPresetHooks<NAudioEffectPluginToAudioPluginAdapter>::Save(NAudioEffectPluginToAudioPluginAdapter& plugin,
+                                                                NXMLItem& preset, int32_t index, void* parent,
+                                                                bool quiet) {
+    if (!NPluginPresetHooksAskName(preset, index, parent, quiet)) return false;
+    return plugin.CreatePresetFromSettings(preset);
+}
+
+bool NPresetHooks<NAudioEffectPluginToAudioPluginAdapter>::Load(NAudioEffectPluginToAudioPluginAdapter& plugin,
+                                                                NXMLItem& preset, void*) {
+    return plugin.LoadPresetSettings(preset);
+}
+
+// ---- All four modulators ---------------------------------------------------------------------------
+
+bool NPresetHooks<NLFOsPresetBase>::Save(NLFOsPresetBase& modulators, NXMLItem& preset, int32_t index, void* parent,
+                                         bool quiet) {
+    if (modulators.adapter == nullptr) return false;
+    if (!NPluginPresetHooksAskName(preset, index, parent, quiet)) return false;
+    return NModulators::SaveModulatorsPreset(modulators.adapter->modulators,
+                                             NAudioEffectPluginToAudioPluginAdapter::ModulatorCount, preset);
+}
+
+bool NPresetHooks<NLFOsPresetBase>::Load(NLFOsPresetBase& modulators, NXMLItem& preset, void*) {
+    if (modulators.adapter == nullptr) return false;
+    return NModulators::LoadModulatorsPreset(*modulators.adapter, modulators.adapter->modulators,
+                                             NAudioEffectPluginToAudioPluginAdapter::ModulatorCount, preset);
+}
+
+// ---- MIDI settings -----------------------------------------------------------------------------------
+
+bool NPresetHooks<NControllersPresetBase>::Save(NControllersPresetBase& controllers, NXMLItem& preset, int32_t index,
+                                                void* parent, bool quiet) {
+    if (controllers.adapter == nullptr) return false;
+    if (!NPluginPresetHooksAskName(preset, index, parent, quiet)) return false;
+    controllers.adapter->controllerSlots.StoreControllers(NStorage{true, &preset});
+    return true;
+}
+
+bool NPresetHooks<NControllersPresetBase>::Load(NControllersPresetBase& controllers, NXMLItem& preset, void*) {
+    if (controllers.adapter == nullptr) return false;
+    // The slots are single words that the MIDI handling reads without a lock.
+    controllers.adapter->controllerSlots.StoreControllers(NStorage{false, &preset});
+    return true;
+}
+
+// ---- The band effect ---------------------------------------------------------------------------------
+
+bool NPresetHooks<NBandEffectPresetBase>::Save(NBandEffectPresetBase& band, NXMLItem& preset, int32_t index,
+                                               void* parent, bool quiet) {
+    NAudioEffectPlugin* effect = band.Effect();
+    if (effect == nullptr) return false;
+    if (!NPluginPresetHooksAskName(preset, index, parent, quiet)) return false;
+    return effect->SaveParameters(&preset);
+}
+
+bool NPresetHooks<NBandEffectPresetBase>::Load(NBandEffectPresetBase& band, NXMLItem& preset, void*) {
+    NAudioEffectPlugin* effect = band.Effect();
+    if (effect == nullptr) return false;
+    // The effect's reader takes its state lock (the processing lock) itself.
+    const bool loaded = effect->LoadParameters(&preset);
+    if (band.adapter != nullptr)
+        if (NAdapterEditorView* editor = band.adapter->EditorView()) editor->Refresh();
+    band.multiBand->OnGlobalChange(true);
+    return loaded;
+}
