@@ -50,6 +50,8 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
 }
 
 NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
+    // The editor shows the bands and the multiband layer: it goes while they exist.
+    DestroyEditor();
     // No switch may start while the object is taken apart.
     presetSwitchThread_.RequestStop();
     presetSwitchThread_.WaitFor(-1);

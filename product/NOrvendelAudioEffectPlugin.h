@@ -145,8 +145,6 @@ public:
     NValueNumber<int, int, 1, 0> upsamplingValue;
     // Read once at initialisation for the editor builder.
     int32_t editorMode = 0;
-    int32_t editorMinimalWidth = 0;
-    int32_t editorMinimalHeight = 0;
 
 private:
     // The global values and the band gains, limits and panoramas as host parameters whose changes
