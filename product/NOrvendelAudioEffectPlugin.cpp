@@ -7,6 +7,7 @@
 #include "core/threads/NPlatformSync.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "hosts/module/NModule.h"
+#include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/NModulationHostParameters.h"
 #include "product/Module.h"
 #include "hosts/NPluginObjectFactory.h"
@@ -40,6 +41,8 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
     static_cast<void>(productModuleRegistered);
     upsamplingValue.format = "{0}x";
     upsamplingValue.defaultValue = 1;
+    // The editor is the GUI half's: this product always has one.
+    SetEditorServices(&PluginEditorServices());
     defaultEditorMode = 1;  // "Knobs"
     advanceSongPosition = false;
     copyInPlaceInputs = true;
