@@ -192,7 +192,8 @@ intptr_t NAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_
         if (editor_ == nullptr || index < 0 || index > 0xFFFF) return 0;
         const auto character = static_cast<char16_t>(index);
         const auto key = static_cast<int32_t>(std::clamp<intptr_t>(value, INT32_MIN, INT32_MAX));
-        const bool used = opcode == Vst2EditKeyDown ? editor_->onKeyDown(character, key) : editor_->onKeyUp(character, key);
+        const bool used =
+            opcode == Vst2EditKeyDown ? editor_->onKeyDown(character, key) : editor_->onKeyUp(character, key);
         return used ? 1 : 0;
     }
     case Vst2GetChunk: return getChunk(static_cast<void**>(ptr));

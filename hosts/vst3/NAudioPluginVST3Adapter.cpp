@@ -703,8 +703,7 @@ Vst3Result NAudioPluginVST3Adapter::setComponentHandler(Vst3ComponentHandler* ha
 
 Vst3Unknown* NAudioPluginVST3Adapter::createView(const char* name) {
     return NCatchAll("NAudioPluginVST3Adapter::createView", static_cast<Vst3Unknown*>(nullptr), [&]() -> Vst3Unknown* {
-        if (name == nullptr || std::strcmp(name, "editor") != 0 || plugin_->EditorServices() == nullptr)
-            return nullptr;
+        if (name == nullptr || std::strcmp(name, "editor") != 0 || plugin_->EditorServices() == nullptr) return nullptr;
         view_ = new NEditor(*this);
         return view_;
     });

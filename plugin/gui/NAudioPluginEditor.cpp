@@ -164,8 +164,8 @@ NAudioPluginEditorServices& PluginEditorServices() noexcept {
 int32_t TranslateVirtualKey(int32_t hostKey) noexcept {
     // Host codes 1 to 23: back-space, tab, clear, return, pause, escape, space, next, end, home, left, up,
     // right, down, page up, page down, select, print, enter, snapshot, insert, delete, help.
-    static constexpr int32_t systemKeys[] = {8,  9,  0,  13, 0,  27, 32, 34, 35, 36, 37, 38,
-                                             39, 40, 33, 34, 0,  42, 13, 0,  45, 46, 47};
+    static constexpr int32_t systemKeys[] = {8,  9,  0,  13, 0, 27, 32, 34, 35, 36, 37, 38,
+                                             39, 40, 33, 34, 0, 42, 13, 0,  45, 46, 47};
     if (hostKey < 1 || hostKey > static_cast<int32_t>(std::size(systemKeys))) return 0;
     return systemKeys[hostKey - 1];
 }

@@ -332,8 +332,8 @@ TEST(NAudioPluginEditor, Vst2SizeRequestsGoToTheHostOnlyWhileOpen) {
 }
 
 TEST(NAudioPluginEditor, TranslatesHostVirtualKeys) {
-    const int32_t expected[] = {0,  8,  9,  0,  13, 0,  27, 32, 34, 35, 36, 37,
-                                38, 39, 40, 33, 34, 0,  42, 13, 0,  45, 46, 47, 0};
+    const int32_t expected[] = {0,  8,  9,  0,  13, 0,  27, 32, 34, 35, 36, 37, 38,
+                                39, 40, 33, 34, 0,  42, 13, 0,  45, 46, 47, 0};
     for (int32_t key = 0; key < static_cast<int32_t>(std::size(expected)); ++key)
         EXPECT_EQ(TranslateVirtualKey(key), expected[key]) << key;
     EXPECT_EQ(TranslateVirtualKey(-1), 0);
@@ -357,17 +357,17 @@ TEST(NAudioPluginEditor, HostKeysBecomeCharacterAndKeyEvents) {
     const uint32_t up = NSystemEvent::KeyUp;
     const uint32_t character = NSystemEvent::Character;
     const Case cases[] = {
-        {Vst2EditKeyDown, 0, 11, 0, {{down, 37, 0}}},                                    // left
+        {Vst2EditKeyDown, 0, 11, 0, {{down, 37, 0}}},  // left
         {Vst2EditKeyDown, u'a', 0, NSystemEvent::Shift, {{character, 0, u'A'}, {down, 65, 0}}},
         {Vst2EditKeyDown, u'a', 0, 0, {{character, 0, u'a'}, {down, 65, 0}}},
-        {Vst2EditKeyDown, u'2', 0, NSystemEvent::Shift, {{character, 0, u'@'}}},      // no key event
+        {Vst2EditKeyDown, u'2', 0, NSystemEvent::Shift, {{character, 0, u'@'}}},  // no key event
         {Vst2EditKeyDown, u'0', 0, NSystemEvent::Shift, {{character, 0, u')'}}},
         {Vst2EditKeyDown, u'7', 0, 0, {{character, 0, u'7'}, {down, u'7', 0}}},
-        {Vst2EditKeyDown, 0, 7, 0, {{character, 0, u' '}}},                             // space
-        {Vst2EditKeyDown, 0, 3, 0, {}},                                                 // clear: none
+        {Vst2EditKeyDown, 0, 7, 0, {{character, 0, u' '}}},  // space
+        {Vst2EditKeyDown, 0, 3, 0, {}},                      // clear: none
         {Vst2EditKeyDown, u'\u00e9', 0, 0, {{character, 0, u'\u00e9'}}},
-        {Vst2EditKeyUp, u'a', 0, 0, {{up, 65, 0}}},                                      // no character on release
-        {Vst2EditKeyUp, 0, 6, 0, {{up, 27, 0}}},                                         // escape
+        {Vst2EditKeyUp, u'a', 0, 0, {{up, 65, 0}}},  // no character on release
+        {Vst2EditKeyUp, 0, 6, 0, {{up, 27, 0}}},     // escape
     };
     Session session(new NTestStyle);
     EditorTestVst2 vst2;

@@ -43,8 +43,11 @@ TEST(NAudioPluginEditorWin32, EmbedsTheEditorIntoTheHostsWindow) {
         auto owned = std::make_unique<EditorWin32Plugin>();
         EditorWin32Plugin* plugin = owned.get();
         NInstanceCount::Acquire();  // given back by the adapter's destructor
-        Vst2Effect* effect = (new Vst2::NAudioPluginVSTAdapter(&EditorWin32HostCallback, std::move(owned)))->GetEffect();
-        auto dispatch = [effect](int32_t opcode, void* ptr) { return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f); };
+        Vst2Effect* effect =
+            (new Vst2::NAudioPluginVSTAdapter(&EditorWin32HostCallback, std::move(owned)))->GetEffect();
+        auto dispatch = [effect](int32_t opcode, void* ptr) {
+            return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+        };
 
         Vst2Rect* rect = nullptr;
         ASSERT_EQ(dispatch(Vst2EditGetRect, &rect), 1);
