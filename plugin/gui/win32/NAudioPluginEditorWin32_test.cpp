@@ -84,4 +84,41 @@ TEST(NAudioPluginEditorWin32, EmbedsTheEditorIntoTheHostsWindow) {
     delete root;
 }
 
+TEST(NAudioPluginEditorWin32, ResizesTheHostsWindowInsideAnMdiClient) {
+    auto* root = new NWindows(nullptr, new NTestStyle, new NWindowSystemMSWindows);
+    NWindows::SetRoot(root);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HWND frame = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 900, 700, nullptr,
+                                 nullptr, instance, nullptr);
+    CLIENTCREATESTRUCT client{};
+    HWND mdiClient = CreateWindowExW(0, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 850, 650, frame, nullptr,
+                                     instance, &client);
+    HWND document = CreateWindowExW(0, L"STATIC", L"document", WS_CHILD | WS_VISIBLE, 5, 5, 600, 500, mdiClient,
+                                    nullptr, instance, nullptr);
+    ASSERT_NE(document, nullptr);
+    {
+        NInstanceCount::Acquire();  // given back by the adapter's destructor
+        Vst2Effect* effect =
+            (new Vst2::NAudioPluginVSTAdapter(&EditorWin32HostCallback, std::make_unique<EditorWin32Plugin>()))
+                ->GetEffect();
+        Vst2Rect* rect = nullptr;
+        ASSERT_EQ(effect->dispatcher(effect, Vst2EditGetRect, 0, 0, &rect, 0.0f), 1);
+        ASSERT_EQ(effect->dispatcher(effect, Vst2EditOpen, 0, 0, document, 0.0f), 1);
+        // The walk stops below the MDI client: only the document window around the editor is resized.
+        auto* adapter = static_cast<Vst2::NAudioPluginVSTAdapter*>(effect->object);
+        EXPECT_TRUE(adapter->ChangeEditorSize(400, 300));
+        RECT outer{};
+        GetWindowRect(document, &outer);
+        EXPECT_EQ(outer.right - outer.left, 401);
+        EXPECT_EQ(outer.bottom - outer.top, 301);
+        GetWindowRect(mdiClient, &outer);
+        EXPECT_EQ(outer.right - outer.left, 850);
+        effect->dispatcher(effect, Vst2EditClose, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
+    }
+    DestroyWindow(frame);
+    NWindows::SetRoot(nullptr);
+    delete root;
+}
+
 }  // namespace
