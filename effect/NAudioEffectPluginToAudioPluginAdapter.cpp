@@ -32,6 +32,8 @@ NAudioEffectPluginToAudioPluginAdapter::NAudioEffectPluginToAudioPluginAdapter(N
 }
 
 NAudioEffectPluginToAudioPluginAdapter::~NAudioEffectPluginToAudioPluginAdapter() {
+    // The editor lives until the plug-in goes; its controls refer to the adapter's parts.
+    DestroyEditor();
     Guard("NAudioEffectPluginToAudioPluginAdapter::~NAudioEffectPluginToAudioPluginAdapter", [&] {
         // The host parameters point into the effect's descriptions: they go first.
         ClearAutomationAdapters();

@@ -413,6 +413,14 @@ void NControl::SetSize(int32_t newWidth, int32_t newHeight) {
     }
 }
 
+void NControl::EmbedInParentWindow(void* nativeParent) {
+    NControl* window = topWindow;
+    if (NWindowSystem* windowSystem = GetWindowSystem())
+        if (window->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->EmbedWindow(window, nativeParent);
+    auto hold = window->LockExclusive();
+    window->SetFlag(NControlFlag::Embedded, nativeParent != nullptr);
+}
+
 void NControl::KillTimer() {
     if (!GetFlag(NControlFlag::TimerRunning)) return;
     SetFlag(NControlFlag::TimerRunning, false);

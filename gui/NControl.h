@@ -127,6 +127,7 @@ enum class NControlFlag : uint8_t {
     Passive,          // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
     NoCaptureOnLeft,  // a left press does not capture the mouse
     F1Help,           // top-level windows: F1 asks for help on the control under the pointer
+    Embedded,         // top-level windows: the native window lives inside a host's window
     Count
 };
 
@@ -418,6 +419,9 @@ public:
     void DrawDragFrame();
     void DrawDragFrameEx();
     void GetCursorPosInWindow(int32_t& x, int32_t& y);
+    // Has the window system put the top-level window's native window inside a host's native window
+    // (a child window there), or, with null, take it out again (a pop-up window); Embedded follows.
+    void EmbedInParentWindow(void* nativeParent);
     void UpdateCursor(int32_t x, int32_t y);
     NRect GetMonitorWorkArea() const;
     static NRect GetMonitorWorkArea(const NControl* control);

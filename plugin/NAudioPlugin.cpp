@@ -96,8 +96,12 @@ NAudioPlugin::NAudioPlugin() : makerName("Orvendel"), hostSampleRate_(sampleRate
     updateThread_ = std::make_unique<AutomationUpdateRequestThread>(*this);
 }
 
-// The thread must end before the parameters it refreshes go.
-NAudioPlugin::~NAudioPlugin() { ClearAutomationAdapters(); }
+// The editor goes first (its controls show the parameters); derived plug-ins destroy it earlier,
+// while their own parts still exist. The thread must end before the parameters it refreshes go.
+NAudioPlugin::~NAudioPlugin() {
+    DestroyEditor();
+    ClearAutomationAdapters();
+}
 
 void NAudioPlugin::LoadFactoryPresets(NResourceLibrary& resources) {
     factoryPresets_.Clear();

@@ -20,6 +20,7 @@
 
 #include "core/containers/NArrayQueue.h"
 #include "core/containers/NList.h"
+#include "core/containers/NOwnerPointer.h"
 #include "core/text/NString.h"
 #include "core/text/NStringList.h"
 #include "core/threads/NEvent.h"
@@ -30,6 +31,8 @@
 #include "plugin/NResampler.h"
 #include "streams/xml/NXMLItem.h"
 
+class NAudioPluginEditorServices;
+class NControl;
 class NEventProcessor;
 class NParameterIdentifierIndex;
 class NResourceLibrary;
@@ -115,6 +118,8 @@ public:
     };
 
     class AutomationUpdateRequestThread;
+    // The editor root: a control of the GUI half (plugin/gui/NAudioPluginEditor.h).
+    class NEditor;
 
     NAudioPlugin();
     // Stops the automation update thread and deletes the owned host parameters.
@@ -163,6 +168,8 @@ public:
     // it at the lowest priority (nothing when it runs already); the editor
     // calls it when it is first created.
     void StartAutomationUpdates(NEventProcessor* gui);
+    // Whether the automation update thread has been started (it has a system thread).
+    bool AutomationUpdatesStarted();
     // The GUI-thread step of the update thread: empties the refresh queue
     // under its lock, then calls UpdateEditor on each entry outside it.
     void RunEditorUpdates();
@@ -292,6 +299,53 @@ public:
     // The tail in host samples (divided by the factor when positive), plus
     // 16384 when upsampling.
     int32_t GetHostTailSamples();
+
+    // ---- Editor ----
+    // The plug-in owns at most one editor, created on the host's first request and kept until the
+    // plug-in goes (or DestroyEditor); closing it in the host only hides it. The window work is done
+    // by the installed editor services (the GUI half); without them there is no editor. GUI thread.
+    void SetEditorServices(NAudioPluginEditorServices* services) noexcept { editorServices_ = services; }
+    NAudioPluginEditorServices* EditorServices() const noexcept { return editorServices_; }
+    // Creates the editor when none exists (the tablet-mode setting first, then, under the
+    // initialisation lock, the editor services' BuildEditor) and starts the automation update thread
+    // the first time. True only when it created the editor now. Never throws: an NException gives
+    // false silently, another failure false after a report.
+    virtual bool CreateEditor();
+    // First-time preparation of a new editor for embedding, under the initialisation lock: sets the
+    // editor-prepared flag, then the services' PrepareEditor with the stored default size.
+    // Exceptions pass to the caller.
+    void OpenEditor();
+    // BeforeEditorDeletion, then deletes the editor, under the initialisation lock; nothing without an
+    // editor. The prepared flag stays. Never throws.
+    void DestroyEditor() noexcept;
+    // Stored by the host adapters: true once the editor is embedded and shown, false when the host
+    // closed it.
+    virtual void SetEditorOpen(bool open) { editorOpen_.store(open, std::memory_order_relaxed); }
+    bool IsEditorOpen() const noexcept { return editorOpen_.load(std::memory_order_relaxed); }
+    bool IsEditorPrepared() const noexcept { return editorPrepared_; }
+    // The editor root as the object the plug-in owns (null: none); the GUI half reads it as NEditor.
+    NObject* EditorObject() const noexcept { return editor_.Get(); }
+    // Takes ownership of the editor root (the editor services' BuildEditor).
+    void SetEditor(NObject* editor) noexcept { editor_.Set(editor, true); }
+    // Makes the process's GUI root; false on failure. None here: the product makes it.
+    virtual bool InitializeNWindows() { return false; }
+    // A new editor root for parent and id: here a plain NEditor made by the editor services.
+    virtual NEditor* CreateEditorRoot(NControl* parent, const NString& id);
+    // Fills the new editor root; the result is not used. Nothing here.
+    virtual int32_t CreateEditorContents() { return 0; }
+    // The editor is about to be deleted (it still exists). Nothing here.
+    virtual void BeforeEditorDeletion() noexcept {}
+    // The tablet-mode setting of the plug-in configuration into the process-wide flag. Nothing here:
+    // the plug-in without a configuration.
+    virtual void IsTabletMode() {}
+    // The stored default editor size ("DefaultSize"), 0 and 0 when none. None here.
+    virtual void GetDefaultEditorSize(int32_t& width, int32_t& height) { width = height = 0; }
+    // The identifier of the editor root: maker and product name separated by a space (the module's
+    // name).
+    NString EditorIdentifier() const;
+    // The editor's minimal client size; the editor contents may raise it.
+    int32_t editorMinimalWidth = 0;
+    int32_t editorMinimalHeight = 0;
 
     // ---- Saved state ----
     // Writes the plug-in's settings into storage.item or reads them from it
@@ -423,6 +477,11 @@ private:
     std::unique_ptr<NParameterIdentifierIndex> identifierIndex_;
     NLock identifierIndexLock_;
     std::unique_ptr<AutomationUpdateRequestThread> updateThread_;
+    NAudioPluginEditorServices* editorServices_ = nullptr;
+    // Owned; deleted through its virtual destructor, so that the audio road needs no GUI code.
+    NOwnerPointer<NObject> editor_;
+    bool editorPrepared_ = false;
+    std::atomic<bool> editorOpen_{false};
     NXMLItem factoryPresetDocument_;
     NList<NXMLItem*> factoryPresets_;
     std::atomic<bool> dirty_{false};

@@ -64,6 +64,8 @@ void NAudioPlugin::AutomationUpdateRequestThread::OnNotify(NOnNotifyParams*) { o
 
 void NAudioPlugin::StartAutomationUpdates(NEventProcessor* gui) { updateThread_->StartFor(gui); }
 
+bool NAudioPlugin::AutomationUpdatesStarted() { return updateThread_->HasSystemThread(); }
+
 void NAudioPlugin::NeedUpdateEditor(AutomationAdapter* adapter) {
     NSynchronizerHolder hold(&editorUpdateLock_);
     for (AutomationAdapter* queued : editorUpdateQueue_)

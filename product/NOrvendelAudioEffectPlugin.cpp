@@ -7,6 +7,7 @@
 #include "core/threads/NPlatformSync.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "hosts/module/NModule.h"
+#include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/NModulationHostParameters.h"
 #include "product/Module.h"
 #include "hosts/NPluginObjectFactory.h"
@@ -40,6 +41,8 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
     static_cast<void>(productModuleRegistered);
     upsamplingValue.format = "{0}x";
     upsamplingValue.defaultValue = 1;
+    // The editor is the GUI half's: this product always has one.
+    SetEditorServices(&PluginEditorServices());
     defaultEditorMode = 1;  // "Knobs"
     advanceSongPosition = false;
     copyInPlaceInputs = true;
@@ -50,6 +53,8 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
 }
 
 NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
+    // The editor shows the bands and the multiband layer: it goes while they exist.
+    DestroyEditor();
     // No switch may start while the object is taken apart.
     presetSwitchThread_.RequestStop();
     presetSwitchThread_.WaitFor(-1);

@@ -102,6 +102,22 @@ public:
     // first), the band meters and the meter set are dropped.
     void BeforeEditorDeletion() noexcept override;
 
+    // ---- Editor ----
+    // The editor root of this plug-in (product/NCustomEditor.h).
+    class NCustomEditor;
+    // The process's GUI root, made by the GUI start-up for the library's module.
+    bool InitializeNWindows() override;
+    // A new NCustomEditor for this plug-in.
+    NEditor* CreateEditorRoot(NControl* parent, const NString& id) override;
+    // The product's editor contents (BuildEditorContents) into the editor root. An NException ends it
+    // silently, any other failure after a report ("Main CreateEditorContents"); 0 then, else 1.
+    int32_t CreateEditorContents() override;
+    // "TabletMode" and "DefaultSize" of the plug-in's configuration.
+    void IsTabletMode() override { configuration_.IsTabletMode(); }
+    void GetDefaultEditorSize(int32_t& width, int32_t& height) override {
+        configuration_.GetDefaultEditorSize(productName, width, height);
+    }
+
     // ---- Editor notices ----
     // A parameter the user changed in the editor (index, value 0..1): the host and the learning
     // modulators and multiparameters hear of it. With Link on, or Alt held in the editor, a parameter
@@ -164,8 +180,6 @@ public:
     NValueNumber<int, int, 1, 0> upsamplingValue;
     // Read once at initialisation for the editor builder.
     int32_t editorMode = 0;
-    int32_t editorMinimalWidth = 0;
-    int32_t editorMinimalHeight = 0;
 
 private:
     // The global values and the band gains, limits and panoramas as host parameters whose changes

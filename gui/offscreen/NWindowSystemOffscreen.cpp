@@ -154,6 +154,11 @@ void NWindowSystemOffscreen::EmbedWindow(NControl* window, void* nativeParent) {
     if (Record* record = Find(window)) record->nativeParent = nativeParent;
 }
 
+void* NWindowSystemOffscreen::GetNativeParent(NControl* window) const {
+    const Record* record = Find(window);
+    return record != nullptr ? record->nativeParent : nullptr;
+}
+
 void NWindowSystemOffscreen::GetNativeHandle(NControl* window, void*& handle) { handle = Find(window); }
 
 void NWindowSystemOffscreen::ReservedQuery(NControl*, bool& result) { result = false; }

@@ -136,6 +136,8 @@ public:
     NRect GetDragFrame() const noexcept { return dragFrame_; }
     int32_t QueuedMessageCount();
     int32_t GetTimerInterval(NControl* control) const;
+    // The host window the window was embedded into (EmbedWindow), or null.
+    void* GetNativeParent(NControl* window) const;
 
 private:
     struct Record;

@@ -10,6 +10,8 @@
 #include "core/threads/NPlatformSync.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/state/NHostStateChunk.h"
+#include "hosts/vst2/NVst2HostWindows.h"
+#include "plugin/NAudioPluginEditorServices.h"
 
 namespace Vst2 {
 
@@ -101,7 +103,11 @@ void NAudioPluginVSTAdapter::Construct() {
         LatencyChanged(0);
         resume();
     }
-    // No editor yet: the has-editor flag stays clear.
+    // An editor only where the product gave the plug-in its GUI half.
+    if (plugin_->EditorServices() != nullptr) {
+        editor_ = std::make_unique<NEditor>(*this);
+        effect_.flags |= Vst2FlagHasEditor;
+    }
     InitProcessing();
 }
 
@@ -167,9 +173,29 @@ intptr_t NAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_
             suspend();
         return 0;
     case Vst2EditGetRect:
-        // No editor: no rectangle.
-        if (ptr != nullptr) *static_cast<Vst2Rect**>(ptr) = nullptr;
+        if (editor_ == nullptr) {
+            // No editor: no rectangle.
+            if (ptr != nullptr) *static_cast<Vst2Rect**>(ptr) = nullptr;
+            return 0;
+        }
+        return editor_->getRect(static_cast<Vst2Rect**>(ptr)) ? 1 : 0;
+    case Vst2EditOpen: return editor_ != nullptr && editor_->open(ptr) ? 1 : 0;
+    case Vst2EditClose:
+        if (editor_ != nullptr) editor_->close();
         return 0;
+    case Vst2EditIdle:
+        if (editor_ != nullptr) editor_->idle();
+        return 0;
+    case Vst2EditKeyDown:
+    case Vst2EditKeyUp: {
+        // index: the character (0 for none), value: the virtual-key code.
+        if (editor_ == nullptr || index < 0 || index > 0xFFFF) return 0;
+        const auto character = static_cast<char16_t>(index);
+        const auto key = static_cast<int32_t>(std::clamp<intptr_t>(value, INT32_MIN, INT32_MAX));
+        const bool used =
+            opcode == Vst2EditKeyDown ? editor_->onKeyDown(character, key) : editor_->onKeyUp(character, key);
+        return used ? 1 : 0;
+    }
     case Vst2GetChunk: return getChunk(static_cast<void**>(ptr));
     case Vst2SetChunk: return setChunk(ptr, value);
     case Vst2ProcessEvents: return processEvents(static_cast<const Vst2Events*>(ptr));
@@ -190,7 +216,7 @@ intptr_t NAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_
     case Vst2GetVendorVersion: return getVendorVersion();
     case Vst2CanDo: return canDo(static_cast<const char*>(ptr));
     case Vst2GetVstVersion: return Vst2Version;
-    default: return 0;  // editor, programs, offline work and the rest: not supported
+    default: return 0;  // programs, offline work and the rest: not supported
     }
 }
 
@@ -516,6 +542,76 @@ int32_t NAudioPluginVSTAdapter::getChunk(void** data) {
 int32_t NAudioPluginVSTAdapter::setChunk(const void* data, intptr_t size) {
     if (data == nullptr || size <= 0) return 0;
     return LoadHostState(*plugin_, static_cast<const uint8_t*>(data), static_cast<size_t>(size)) ? 1 : 0;
+}
+
+// ---- Editor --------------------------------------------------------------------------------------
+
+bool NAudioPluginVSTAdapter::NEditor::getRect(Vst2Rect** rect) {
+    if (rect == nullptr) return false;
+    *rect = nullptr;
+    return NCatchAll("NAudioPluginVSTAdapter::NEditor::getRect", false, [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        if (!plugin.IsEditorPrepared()) {
+            if (!plugin.CreateEditor()) return false;
+            plugin.OpenEditor();
+        }
+        int32_t width = 0;
+        int32_t height = 0;
+        if (!plugin.EditorServices()->GetEditorSize(plugin, width, height)) return false;
+        // The record holds 16-bit values.
+        rect_.top = 0;
+        rect_.left = 0;
+        rect_.bottom = static_cast<int16_t>(std::min(height, 32767));
+        rect_.right = static_cast<int16_t>(std::min(width, 32767));
+        *rect = &rect_;
+        return true;
+    });
+}
+
+bool NAudioPluginVSTAdapter::NEditor::open(void* parent) {
+    parent_ = parent;
+    return NCatchAll("NAudioPluginVSTAdapter::NEditor::open", false, [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        if (plugin.CreateEditor()) plugin.OpenEditor();
+        if (!plugin.IsEditorPrepared()) return false;
+        return plugin.EditorServices()->ShowEditor(plugin, parent);
+    });
+}
+
+void NAudioPluginVSTAdapter::NEditor::close() {
+    NCatchAll("NAudioPluginVSTAdapter::NEditor::close", [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        if (plugin.IsEditorPrepared()) plugin.EditorServices()->HideEditor(plugin);
+    });
+}
+
+void NAudioPluginVSTAdapter::NEditor::idle() {
+    NCatchAll("NAudioPluginVSTAdapter::NEditor::idle", [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        plugin.ProcessUpdate();
+        plugin.EditorServices()->RunQueuedEvents();
+        update();
+    });
+}
+
+bool NAudioPluginVSTAdapter::NEditor::onKeyDown(char16_t character, int32_t virtualKey) {
+    return NCatchAll("NAudioPluginVSTAdapter::NEditor::onKeyDown", false, [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        return plugin.EditorServices()->EditorKey(plugin, character, virtualKey, true);
+    });
+}
+
+bool NAudioPluginVSTAdapter::NEditor::onKeyUp(char16_t character, int32_t virtualKey) {
+    return NCatchAll("NAudioPluginVSTAdapter::NEditor::onKeyUp", false, [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        return plugin.EditorServices()->EditorKey(plugin, character, virtualKey, false);
+    });
+}
+
+bool NAudioPluginVSTAdapter::ChangeEditorSize(int32_t width, int32_t height) {
+    if (!plugin_ || plugin_->EditorObject() == nullptr || !plugin_->IsEditorOpen()) return false;
+    if (CallHost(Vst2HostSizeWindow, width, height, nullptr, 0.0f) != 0) return true;
+    return ResizeHostWindows(plugin_->EditorServices()->GetEditorNativeWindow(*plugin_), width, height);
 }
 
 }  // namespace Vst2

@@ -104,8 +104,41 @@ public:
     void GenerateMIDIEvent(int32_t offset, const uint8_t message[4]) override;
     // Reads the plug-in's total latency into the effect record's initial delay.
     void LatencyChanged(int32_t value) override;
-    // There is no editor.
-    bool ChangeEditorSize(int32_t, int32_t) override { return false; }
+    // While the editor is open: the host's sizeWindow, else the host's windows around the editor
+    // resized by hand (Windows only). False without an open editor or when nothing was resized.
+    bool ChangeEditorSize(int32_t width, int32_t height) override;
+
+    // The editor as the host sees it: it embeds, sizes and hides the plug-in's editor root, which
+    // lives as long as the plug-in. It exists when the plug-in has editor services.
+    class NEditor {
+    public:
+        explicit NEditor(NAudioPluginVSTAdapter& adapter) noexcept : adapter_(adapter) {}
+        // Makes the editor ready (built and prepared once) and points *rect at its rectangle (top 0,
+        // left 0, bottom height, right width; kept until the next getRect). False, *rect null, when no
+        // editor could be made.
+        bool getRect(Vst2Rect** rect);
+        // Embeds the editor into the host's window and shows it; false when there is no prepared
+        // editor.
+        bool open(void* parent);
+        // Hides the editor and takes it out of the host's window; the editor stays.
+        void close();
+        bool isOpen() const noexcept { return adapter_.plugin_->IsEditorOpen(); }
+        // The plug-in's display update, then the GUI events queued meanwhile.
+        void idle();
+        // A host key (character, virtual-key code); true when the editor used it.
+        bool onKeyDown(char16_t character, int32_t virtualKey);
+        bool onKeyUp(char16_t character, int32_t virtualKey);
+        void update() {}
+        // The parent window of the last open.
+        void* ParentWindow() const noexcept { return parent_; }
+
+    private:
+        NAudioPluginVSTAdapter& adapter_;
+        void* parent_ = nullptr;
+        Vst2Rect rect_{};
+    };
+    // Null without editor services.
+    NEditor* Editor() noexcept { return editor_.get(); }
 
     // The last song position a playing block reported (quarter notes).
     double LastSongPosition() const noexcept { return lastSongPosition_; }
@@ -151,6 +184,7 @@ private:
     // hides a host's change arriving on another.
     static constexpr int32_t SendingSlots = 8;
     std::atomic<uint32_t> sendingThreads_[SendingSlots] = {};
+    std::unique_ptr<NEditor> editor_;
     float* groupedInputs_[NAudioPlugin::MaxPositions] = {};
     float* groupedOutputs_[NAudioPlugin::MaxPositions] = {};
 };

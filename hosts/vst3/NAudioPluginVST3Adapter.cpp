@@ -9,6 +9,7 @@
 #include "core/NException.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/state/NHostStateChunk.h"
+#include "plugin/NAudioPluginEditorServices.h"
 #include "plugin/NParameterInfo.h"
 
 namespace {
@@ -700,7 +701,151 @@ Vst3Result NAudioPluginVST3Adapter::setComponentHandler(Vst3ComponentHandler* ha
     return Vst3ResultOk;
 }
 
-Vst3Unknown* NAudioPluginVST3Adapter::createView(const char*) { return nullptr; }
+Vst3Unknown* NAudioPluginVST3Adapter::createView(const char* name) {
+    return NCatchAll("NAudioPluginVST3Adapter::createView", static_cast<Vst3Unknown*>(nullptr), [&]() -> Vst3Unknown* {
+        if (name == nullptr || std::strcmp(name, "editor") != 0 || plugin_->EditorServices() == nullptr) return nullptr;
+        view_ = new NEditor(*this);
+        return view_;
+    });
+}
+
+bool NAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height) {
+    return NCatchAll("NAudioPluginVST3Adapter::ChangeEditorSize", false, [&] {
+        if (resizing_) return true;
+        if (plugin_->EditorObject() == nullptr || frame_ == nullptr || view_ == nullptr) return false;
+        struct ResizingScope {
+            bool& flag;
+            explicit ResizingScope(bool& f) : flag(f) { flag = true; }
+            ~ResizingScope() { flag = false; }
+        } scope(resizing_);
+        Vst3ViewRect rect{0, 0, width, height};
+        frame_->resizeView(view_, &rect);
+        return true;
+    });
+}
+
+// ---- Editor view ----------------------------------------------------------------------------------------
+
+NAudioPluginVST3Adapter::NEditor::NEditor(NAudioPluginVST3Adapter& adapter) noexcept : adapter_(adapter) {
+    adapter_.addRef();
+}
+
+NAudioPluginVST3Adapter::NEditor::~NEditor() {
+    if (adapter_.view_ == this) {
+        adapter_.view_ = nullptr;
+        adapter_.frame_ = nullptr;
+    }
+    adapter_.release();
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::queryInterface(const char* iid, void** object) {
+    if (object == nullptr) return Vst3InvalidArgument;
+    *object = nullptr;
+    if (iid == nullptr) return Vst3InvalidArgument;
+    if (!Vst3Unknown::Iid.Matches(iid) && !Vst3PlugView::Iid.Matches(iid)) return Vst3NoInterface;
+    *object = static_cast<Vst3PlugView*>(this);
+    addRef();
+    return Vst3ResultOk;
+}
+
+uint32_t NAudioPluginVST3Adapter::NEditor::addRef() { return references_.Add(); }
+
+uint32_t NAudioPluginVST3Adapter::NEditor::release() {
+    const uint32_t left = references_.Release();
+    if (left == 0) delete this;
+    return left;
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::isPlatformTypeSupported(const char* type) {
+    return type != nullptr && std::strcmp(type, Vst3PlatformTypeHWND) == 0 ? Vst3ResultOk : Vst3ResultFalse;
+}
+
+bool NAudioPluginVST3Adapter::NEditor::Ready() {
+    NAudioPlugin& plugin = *adapter_.plugin_;
+    if (!plugin.IsEditorPrepared()) {
+        if (!plugin.CreateEditor()) return false;
+        plugin.OpenEditor();
+    }
+    return true;
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::attached(void* parent, const char*) {
+    return NCatchAll("NAudioPluginVST3Adapter::NEditor::attached", Vst3ResultFalse, [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        if (plugin.CreateEditor()) plugin.OpenEditor();
+        if (!plugin.IsEditorPrepared()) return Vst3ResultFalse;
+        return plugin.EditorServices()->ShowEditor(plugin, parent) ? Vst3ResultOk : Vst3ResultFalse;
+    });
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::removed() {
+    NCatchAll("NAudioPluginVST3Adapter::NEditor::removed", [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        if (plugin.IsEditorPrepared()) plugin.EditorServices()->HideEditor(plugin);
+    });
+    return Vst3ResultFalse;
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::onWheel(float) { return Vst3ResultFalse; }
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::onKeyDown(char16_t key, int16_t keyCode, int16_t) {
+    return NCatchAll("NAudioPluginVST3Adapter::NEditor::onKeyDown", Vst3ResultFalse, [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        return plugin.EditorServices()->EditorKey(plugin, key, keyCode, true) ? Vst3ResultOk : Vst3ResultFalse;
+    });
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::onKeyUp(char16_t key, int16_t keyCode, int16_t) {
+    return NCatchAll("NAudioPluginVST3Adapter::NEditor::onKeyUp", Vst3ResultFalse, [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        return plugin.EditorServices()->EditorKey(plugin, key, keyCode, false) ? Vst3ResultOk : Vst3ResultFalse;
+    });
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::getSize(Vst3ViewRect* size) {
+    if (size == nullptr) return Vst3InvalidArgument;
+    return NCatchAll("NAudioPluginVST3Adapter::NEditor::getSize", Vst3ResultFalse, [&] {
+        if (!Ready()) return Vst3ResultFalse;
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        int32_t width = 0;
+        int32_t height = 0;
+        if (!plugin.EditorServices()->GetEditorSize(plugin, width, height)) return Vst3ResultFalse;
+        *size = Vst3ViewRect{0, 0, width, height};
+        return Vst3ResultOk;
+    });
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::onSize(Vst3ViewRect* newSize) {
+    NCatchAll("NAudioPluginVST3Adapter::NEditor::onSize", [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        if (newSize == nullptr || !plugin.IsEditorPrepared()) return;
+        plugin.EditorServices()->SetEditorSize(plugin, newSize->right - newSize->left, newSize->bottom - newSize->top);
+    });
+    return Vst3ResultFalse;
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::onFocus(Vst3Bool) { return Vst3ResultFalse; }
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::setFrame(Vst3PlugFrame* frame) {
+    adapter_.frame_ = frame;
+    return Vst3ResultFalse;
+}
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::canResize() { return Vst3ResultOk; }
+
+Vst3Result NAudioPluginVST3Adapter::NEditor::checkSizeConstraint(Vst3ViewRect* rect) {
+    if (rect == nullptr) return Vst3InvalidArgument;
+    return NCatchAll("NAudioPluginVST3Adapter::NEditor::checkSizeConstraint", Vst3ResultFalse, [&] {
+        NAudioPlugin& plugin = *adapter_.plugin_;
+        if (!plugin.IsEditorPrepared()) return Vst3ResultFalse;
+        int32_t width = 0;
+        int32_t height = 0;
+        plugin.EditorServices()->GetEditorMinimalSize(plugin, width, height);
+        rect->right = std::max(rect->right, rect->left + width);
+        rect->bottom = std::max(rect->bottom, rect->top + height);
+        return Vst3ResultOk;
+    });
+}
 
 Vst3Result NAudioPluginVST3Adapter::setKnobMode(int32_t mode) {
     if (mode < 0 || mode > 2) return Vst3ResultFalse;

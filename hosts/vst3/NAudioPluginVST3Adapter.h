@@ -111,7 +111,8 @@ public:
     Vst3Result setParamNormalized(Vst3ParamId id, Vst3ParamValue value) override;
     // Keeps a reference to the handler (null lets it go).
     Vst3Result setComponentHandler(Vst3ComponentHandler* handler) override;
-    // No editor yet: null.
+    // For exactly "editor", when the plug-in has editor services: a new view (the caller's
+    // reference), which the adapter also keeps for ChangeEditorSize. Otherwise null.
     Vst3Unknown* createView(const char* name) override;
 
     // ---- Edit controller 2 --------------------------------------------------------------------------
@@ -138,7 +139,51 @@ public:
     void GenerateMIDIEvent(int32_t offset, const uint8_t message[4]) override;
     // The host is not told.
     void LatencyChanged(int32_t) override {}
-    bool ChangeEditorSize(int32_t, int32_t) override { return false; }
+    // Asks the host's frame to resize the view; true also while a resize the host started is running
+    // (its echo). False without an editor, a view or a frame.
+    bool ChangeEditorSize(int32_t width, int32_t height) override;
+
+    // The editor view: embeds, sizes and hides the plug-in's editor root, which lives as long as the
+    // plug-in. It holds a reference to the adapter, so the adapter outlives every view.
+    class NEditor final : public Vst3PlugView {
+    public:
+        explicit NEditor(NAudioPluginVST3Adapter& adapter) noexcept;
+
+        Vst3Result queryInterface(const char* iid, void** object) override;
+        uint32_t addRef() override;
+        uint32_t release() override;
+        // True for exactly "HWND".
+        Vst3Result isPlatformTypeSupported(const char* type) override;
+        // Makes the editor ready, embeds it into parent and shows it; ok when it could be shown.
+        Vst3Result attached(void* parent, const char* type) override;
+        // Hides the editor and takes it out of the host's window; always false.
+        Vst3Result removed() override;
+        Vst3Result onWheel(float) override;
+        // Ok when the editor used the key; the modifiers are not used.
+        Vst3Result onKeyDown(char16_t key, int16_t keyCode, int16_t modifiers) override;
+        Vst3Result onKeyUp(char16_t key, int16_t keyCode, int16_t modifiers) override;
+        // Makes the editor ready (built and prepared once) and gives its size; false when no editor
+        // could be made.
+        Vst3Result getSize(Vst3ViewRect* size) override;
+        // The prepared editor takes the new size; always false.
+        Vst3Result onSize(Vst3ViewRect* newSize) override;
+        Vst3Result onFocus(Vst3Bool) override;
+        // The adapter keeps the frame for ChangeEditorSize; false.
+        Vst3Result setFrame(Vst3PlugFrame* frame) override;
+        Vst3Result canResize() override;
+        // Widens the rectangle to the editor's minimal size; false while the editor is not prepared.
+        Vst3Result checkSizeConstraint(Vst3ViewRect* rect) override;
+
+    private:
+        // Reached through release() only; the adapter forgets the view.
+        ~NEditor();
+        bool Ready();
+
+        NAudioPluginVST3Adapter& adapter_;
+        Vst3RefCount references_;
+    };
+    NEditor* EditorView() const noexcept { return view_; }
+    Vst3PlugFrame* EditorFrame() const noexcept { return frame_; }
 
     // One incoming parameter value (see the identifiers above), at once; unknown identifiers and
     // values that are not finite are ignored.
@@ -179,6 +224,11 @@ private:
 
     Vst3RefCount references_;
     std::unique_ptr<NAudioPlugin> plugin_;
+    // The last view made and the frame the host last gave one (not counted: the view counts the
+    // adapter, and the host keeps its frame alive while the view is attached).
+    NEditor* view_ = nullptr;
+    Vst3PlugFrame* frame_ = nullptr;
+    bool resizing_ = false;
     Vst3Ptr<Vst3Unknown> hostContext_;
     Vst3Ptr<Vst3ConnectionPoint> peer_;
     // Taken briefly by setComponentHandler and the automation senders.

@@ -420,6 +420,44 @@ public:
     virtual Vst3Unknown* createView(const char* name) = 0;
 };
 
+// An editor's rectangle in its parent: four int32 left, top, right, bottom (right and bottom exclusive).
+struct Vst3ViewRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+class Vst3PlugFrame;
+
+// A plug-in's editor view (createView's answer).
+class Vst3PlugView : public Vst3Unknown {
+public:
+    static constexpr Vst3Tuid Iid = Vst3MakeTuid(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+    virtual Vst3Result isPlatformTypeSupported(const char* type) = 0;
+    virtual Vst3Result attached(void* parent, const char* type) = 0;
+    virtual Vst3Result removed() = 0;
+    virtual Vst3Result onWheel(float distance) = 0;
+    virtual Vst3Result onKeyDown(char16_t key, int16_t keyCode, int16_t modifiers) = 0;
+    virtual Vst3Result onKeyUp(char16_t key, int16_t keyCode, int16_t modifiers) = 0;
+    virtual Vst3Result getSize(Vst3ViewRect* size) = 0;
+    virtual Vst3Result onSize(Vst3ViewRect* newSize) = 0;
+    virtual Vst3Result onFocus(Vst3Bool state) = 0;
+    virtual Vst3Result setFrame(Vst3PlugFrame* frame) = 0;
+    virtual Vst3Result canResize() = 0;
+    virtual Vst3Result checkSizeConstraint(Vst3ViewRect* rect) = 0;
+};
+
+// The host's frame around a view.
+class Vst3PlugFrame : public Vst3Unknown {
+public:
+    static constexpr Vst3Tuid Iid = Vst3MakeTuid(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
+    virtual Vst3Result resizeView(Vst3PlugView* view, Vst3ViewRect* newSize) = 0;
+};
+
+// The platform type of a Windows parent window.
+constexpr const char* Vst3PlatformTypeHWND = "HWND";
+
 class Vst3EditController2 : public Vst3Unknown {
 public:
     static constexpr Vst3Tuid Iid = Vst3MakeTuid(0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038);
@@ -593,3 +631,4 @@ static_assert(offsetof(Vst3ProcessContext, smpteOffsetSubframes) == 92);
 static_assert(offsetof(Vst3ProcessContext, frameRate) == 96);
 static_assert(offsetof(Vst3ProcessContext, samplesToNextClock) == 104);
 static_assert(Vst3ArrangementStereo == 0x3 && Vst3ArrangementMono == 0x80000);
+static_assert(sizeof(Vst3ViewRect) == 16);
