@@ -404,8 +404,9 @@ void NMultiParameterControls::UpdateMultiParameterPanel() {
             new NLayoutHorizontal(row);  // owned by the row
             return row;
         };
-        NControl* row = newRow();
-        int32_t inRow = 0;
+        // Rows are made on demand, so that a group box before the first entry leaves no empty row behind.
+        NControl* row = nullptr;
+        int32_t inRow = columns;
         NString group;
         bool first = true;
         for (NMultiParameter* m : named) {
@@ -415,9 +416,6 @@ void NMultiParameterControls::UpdateMultiParameterPanel() {
                     spacer->layoutRatioX = 0;
                     spacer->layoutRatioY = 0;
                     rows->AddControl(spacer);
-                } else {
-                    auto hold = editors->LockExclusive();
-                    editors->DeleteChildren(0);
                 }
                 auto* box = new NPanel(editors, m->group, true);
                 box->SetCaption(m->group, NCaptionType::Small);
