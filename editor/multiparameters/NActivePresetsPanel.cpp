@@ -168,8 +168,9 @@ void NActivePresetsPanel::ApplyActivePresetsEdit() {
     const bool edit = adapter.activePresetEdit;
     editorPage->SetVisible(edit);
     if (collapseMultibandButton != nullptr) {
-        collapseMultibandButton->flags = static_cast<uint16_t>(edit ? collapseMultibandButton->flags | NCaptionButton::Shown
-                                                                    : collapseMultibandButton->flags & ~NCaptionButton::Shown);
+        collapseMultibandButton->flags =
+            static_cast<uint16_t>(edit ? collapseMultibandButton->flags | NCaptionButton::Shown
+                                       : collapseMultibandButton->flags & ~NCaptionButton::Shown);
     }
     presetsPage->SetVisible(!edit);
     shownEdit = edit;

@@ -115,9 +115,7 @@ int32_t NMultiParameterControls::IndexOf(const NObject* sender) {
     return record->index;
 }
 
-bool NMultiParameterControls::IsNamed(const NMultiParameter& m) {
-    return !m.name.IsEmpty() && m.name[0] != u'*';
-}
+bool NMultiParameterControls::IsNamed(const NMultiParameter& m) { return !m.name.IsEmpty() && m.name[0] != u'*'; }
 
 // ---- Buttons ---------------------------------------------------------------------------------------------
 
@@ -144,7 +142,8 @@ void NMultiParameterControls::CreateMultiParameterButtons(NControl* parent) {
         NEventBase::ConnectMember(&button->rightClick, this, &NMultiParameterControls::OnMultiParameterLearnButton);
         column->AddControl(button);
 
-        auto* menu = new NButton(button, u"Menu", NContentData::CreateSharedWithStdIcon(NMultiParameterControlsPencilIcon, 0));
+        auto* menu =
+            new NButton(button, u"Menu", NContentData::CreateSharedWithStdIcon(NMultiParameterControlsPencilIcon, 0));
         (new NLayoutRight(button))->AddControl(menu);
         menu->SetHelp(TranslateText(NString(
             "<name><img icon=Pencil> button</name> shows <reference>smart learn</reference> menu. You can also use "
@@ -199,8 +198,8 @@ void NMultiParameterControls::UpdateMultiParameterTitles() {
     for (int32_t i = 0; i < Count; ++i) {
         const NMultiParameter& m = adapter.multiParameters[i];
         if (buttonsExist && buttons[i] != nullptr) {
-            NSharedContent caption =
-                NContentData::CreateSharedFromString(NMultiParameterControlsCaption(m, i), NMultiParameterControlsTextFlags);
+            NSharedContent caption = NContentData::CreateSharedFromString(NMultiParameterControlsCaption(m, i),
+                                                                          NMultiParameterControlsTextFlags);
             if (m.recording) caption.Edit().font = 1;
             buttons[i]->SetSharedContent(caption);
             const bool normal = m.mode == MultiNormal;
@@ -319,7 +318,8 @@ void NMultiParameterControls::BuildPanelEntry(NMultiParameter& m, NControl* row)
     auto* outer = new NContainer(row, m.name);
     if (rowLayout != nullptr) rowLayout->AddControl(outer);
     if (m.mode == MultiSwitch || m.mode == MultiTrigger) {
-        auto* button = new NButton(outer, m.name, NContentData::CreateSharedFromString(m.name, NMultiParameterControlsTextFlags));
+        auto* button =
+            new NButton(outer, m.name, NContentData::CreateSharedFromString(m.name, NMultiParameterControlsTextFlags));
         button->SetSwitchedContent(NContentData::CreateSharedFromString(m.name, NMultiParameterControlsTextFlags));
         button->layoutRatioX = 0;
         button->layoutRatioY = 0;
@@ -366,7 +366,8 @@ void NMultiParameterControls::UpdateMultiParameterPanel() {
         if (shown) {
             panelImageBox->colorAlpha = 0;
             panelImageBox->ownColor = NColor::FromRGBA(0, 0, 0, 255);
-            if (panelImage != nullptr) panelImage->SetSharedContent(NContentData::CreateSharedWithBitmap(activePresetsPicture, 0));
+            if (panelImage != nullptr)
+                panelImage->SetSharedContent(NContentData::CreateSharedWithBitmap(activePresetsPicture, 0));
         }
     }
     std::vector<NMultiParameter*> named;
@@ -385,9 +386,9 @@ void NMultiParameterControls::UpdateMultiParameterPanel() {
     if (named.empty()) {
         auto* text = new NStatic(editors, u"NoEditor");
         NSharedContent content = NSharedContent::Create();
-        content.Edit().SetSTMLFromText(
-            NString("<l1>No editor available</l1><p>There are no named multiparameters, therefore there are no controls "
-                    "here.<p>Switch to the edit mode to define some."));
+        content.Edit().SetSTMLFromText(NString(
+            "<l1>No editor available</l1><p>There are no named multiparameters, therefore there are no controls "
+            "here.<p>Switch to the edit mode to define some."));
         content.Edit().alignment = 0;
         text->SetSharedContent(content);
         text->layoutRatioX = 0;

@@ -59,11 +59,11 @@ public:
     // button otherwise; "NoEditor" when no multiparameter is named. imageBg shows picture when it is not
     // empty. page's minimal size is recomputed and window refreshed.
     void UpdateMultiParameterPanel();
-    NControl* panelWindow = nullptr;       // the editor window
-    NControl* panelPage = nullptr;         // "ActivePresets"
-    NControl* panelEditors = nullptr;      // "Editors"
-    NColorBox* panelImageBox = nullptr;    // "ImageBg"
-    NStatic* panelImage = nullptr;         // "Image"
+    NControl* panelWindow = nullptr;          // the editor window
+    NControl* panelPage = nullptr;            // "ActivePresets"
+    NControl* panelEditors = nullptr;         // "Editors"
+    NColorBox* panelImageBox = nullptr;       // "ImageBg"
+    NStatic* panelImage = nullptr;            // "Image"
     NBitmap* activePresetsPicture = nullptr;  // not owned; null or empty: no picture
     // Whether a multiparameter appears in the panel: a name that does not begin with "*".
     static bool IsNamed(const NMultiParameter& m);

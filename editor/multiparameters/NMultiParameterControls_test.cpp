@@ -93,7 +93,9 @@ TEST_F(NMultiParameterControlsTest, PanelGroupsAndRows) {
         // No named multiparameter (empty, or hidden by "*").
         {{"", "*hidden", "", ""}, {"", "", "", ""}, "Editors(NoEditor)"},
         // Box A with 1, a spacer, box B with 0 and 2 in one row.
-        {{"m0", "m1", "m2", ""}, {"B", "A", "B", ""}, "Editors(A(-(m1(m1(Label,m1)))),spacer,B(-(m0(m0(Label,m0)),m2(m2(Label,m2)))))"},
+        {{"m0", "m1", "m2", ""},
+         {"B", "A", "B", ""},
+         "Editors(A(-(m1(m1(Label,m1)))),spacer,B(-(m0(m0(Label,m0)),m2(m2(Label,m2)))))"},
         // Four ungrouped: two rows of two, no box.
         {{"a", "b", "c", "d"},
          {"", "", "", ""},

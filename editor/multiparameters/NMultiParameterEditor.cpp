@@ -111,7 +111,8 @@ const NMultiParameterEditorHelp NMultiParameterEditorHelps[] = {
     {u"add",
      "<name><img icon=add> button</name> adds a parameter to the list of controlled parameters. Alternativelly you can "
      "use the learn feature available by right clicking the multiparameter button for example."},
-    {u"delete", "<name><img icon=delete> button</name> deletes the selected parameter from the list of controlled parameters."},
+    {u"delete",
+     "<name><img icon=delete> button</name> deletes the selected parameter from the list of controlled parameters."},
     {u"Parameter",
      "<name>Parameter</name> defines target parameter being controlled. The set contains all automatable parameters."},
     {u"RangeMode",
@@ -154,16 +155,16 @@ NControlValue* Editor::CreateValueControl(NControl* parent, const NString& id, N
     return new NTracker(parent, id, value, true);
 }
 
-Editor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited, NAudioEffectPluginToAudioPluginAdapter& owner,
-                             NMultiParameterControls* panels)
+Editor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited,
+                             NAudioEffectPluginToAudioPluginAdapter& owner, NMultiParameterControls* panels)
     : NWindow(nullptr, u"MultiParameterEditor"),
       index(editedIndex),
       multiparameter(edited),
       adapter(owner),
       controls(panels) {
     NWindow::InitializeWindow(this, nullptr,
-                              NMultiParameterEditorText("Multiparameter ") + NString::FormatInteger(index + 1, 10), false,
-                              0, 0, 640, 480, 0);
+                              NMultiParameterEditorText("Multiparameter ") + NString::FormatInteger(index + 1, 10),
+                              false, 0, 0, 640, 480, 0);
     minimalClientWidth = 300;
     if (documentation) SetHelp(documentation(NString("FMultiParameter")));
     const int32_t mode = editorModeSource ? std::clamp(editorModeSource(adapter), 0, 2) : 0;
@@ -171,7 +172,8 @@ Editor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited, NAudi
     auto* copy = new NCaptionButton(u"Copy", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorCopyIcon, 0));
     NEventBase::ConnectMember(&copy->OnCaptionButtonClick, this, &Editor::OnCopy);
     InsertCaptionButton(captionButtons.Count(), copy);
-    auto* paste = new NCaptionButton(u"Paste", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorPasteIcon, 0));
+    auto* paste =
+        new NCaptionButton(u"Paste", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorPasteIcon, 0));
     NEventBase::ConnectMember(&paste->OnCaptionButtonClick, this, &Editor::OnPaste);
     InsertCaptionButton(captionButtons.Count(), paste);
 
@@ -233,9 +235,9 @@ void Editor::BuildGlobalPanel(int32_t mode) {
     setDefaultButton->layoutSpace = 2;
     new NLayoutOccupyBorder(global, 0, 4, 0, 0);  // owned by the panel
 
-    for (NControl* c : {static_cast<NControl*>(nameEdit), static_cast<NControl*>(groupEdit),
-                        static_cast<NControl*>(infoEdit), static_cast<NControl*>(modeSwitcher),
-                        static_cast<NControl*>(valueModeSwitcher)})
+    for (NControl* c :
+         {static_cast<NControl*>(nameEdit), static_cast<NControl*>(groupEdit), static_cast<NControl*>(infoEdit),
+          static_cast<NControl*>(modeSwitcher), static_cast<NControl*>(valueModeSwitcher)})
         NEventBase::ConnectMember(&c->changed, this, &Editor::OnTextsChanged);
     NEventBase::ConnectMember(&switchTimeTracker->changed, this, &Editor::OnSwitchTimeChanged);
     NEventBase::ConnectMember(&setDefaultButton->clickEvent, this, &Editor::OnSetDefault);
@@ -254,7 +256,8 @@ void Editor::BuildParametersPanel(int32_t mode) {
     auto* listButtons = new NLayoutTop(list);
     addButton = new NButton(list, u"add", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorAddIcon, 0));
     listButtons->AddControl(addButton);
-    deleteButton = new NButton(list, u"delete", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorDeleteIcon, 0));
+    deleteButton =
+        new NButton(list, u"delete", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorDeleteIcon, 0));
     listButtons->AddControl(deleteButton);
     NEventBase::ConnectMember(&list->OnEnterKey, this, &Editor::OnTargetSelected);
     NEventBase::ConnectMember(&list->leftDoubleClick, this, &Editor::OnChangeTarget);
@@ -293,10 +296,12 @@ void Editor::BuildParametersPanel(int32_t mode) {
         NEventBase::ConnectMember(&c->changed, this, &Editor::OnTargetValueChanged);
 
     auto* checks = new NLayoutTop(grid);
-    invertCheck = new NCheckBox(grid, u"Invert", NMultiParameterEditorLabel("Invert"), NValueLink<int8_t>(&invertState));
+    invertCheck =
+        new NCheckBox(grid, u"Invert", NMultiParameterEditorLabel("Invert"), NValueLink<int8_t>(&invertState));
     checks->AddControl(invertCheck);
-    useFirstRangeCheck = new NCheckBox(grid, u"UseFirstRange", NMultiParameterEditorLabel("Use first parameter's range"),
-                                       NValueLink<int8_t>(&useFirstRangeState));
+    useFirstRangeCheck =
+        new NCheckBox(grid, u"UseFirstRange", NMultiParameterEditorLabel("Use first parameter's range"),
+                      NValueLink<int8_t>(&useFirstRangeState));
     checks->AddControl(useFirstRangeCheck);
     NEventBase::ConnectMember(&invertCheck->changed, this, &Editor::OnTargetValueChanged);
     NEventBase::ConnectMember(&useFirstRangeCheck->changed, this, &Editor::OnTargetSettingChanged);
@@ -305,8 +310,9 @@ void Editor::BuildParametersPanel(int32_t mode) {
     shapeEditor->controlType = static_cast<NControlType>(3);
     (new NLayoutVertical(parametersPanel))->AddControl(shapeEditor);
     shapeEditor->SetCaption(NMultiParameterEditorText("Shape"), NCaptionType::Small);
-    shapeEnabledButton = new NCaptionButton(u"ShapeEnabled", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorEnableIcon, 0),
-                                            true, NValueLink<bool>(&shapeEnabledState));
+    shapeEnabledButton =
+        new NCaptionButton(u"ShapeEnabled", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorEnableIcon, 0),
+                           true, NValueLink<bool>(&shapeEnabledState));
     NEventBase::ConnectMember(&shapeEnabledButton->OnCaptionButtonClick, this, &Editor::OnShapeEnabled);
     shapeEditor->InsertCaptionButton(shapeEditor->captionButtons.Count(), shapeEnabledButton);
     NEventBase::ConnectMember(&shapeEditor->changed, this, &Editor::RebuildTargetShape);
@@ -352,7 +358,8 @@ void Editor::Actualise() {
         const double time = multiparameter.switchTime.v.f.value;
         if (std::isfinite(time)) switchTimeValue->Set(time);
     }
-    for (NControlValue* c : {valueControl, maxValueControl, depthControl, static_cast<NControlValue*>(switchTimeTracker)})
+    for (NControlValue* c :
+         {valueControl, maxValueControl, depthControl, static_cast<NControlValue*>(switchTimeTracker)})
         c->Actualise();
 }
 
@@ -367,7 +374,8 @@ void Editor::UpdateParameterList() {
             NParameterToEdit& t = m.TargetAt(i);
             if (t.parameterID.IsEmpty()) t.parameterID = adapter.GetParameterID(t.parameterIndex);
             auto* row = new NStringListBoxItem(t.parameterID);
-            row->flags = static_cast<uint8_t>((row->flags & ~NListBoxItemBaseWithFeatures::CheckMask) | (t.enabled ? 1 : 0));
+            row->flags =
+                static_cast<uint8_t>((row->flags & ~NListBoxItemBaseWithFeatures::CheckMask) | (t.enabled ? 1 : 0));
             list->items->AddPointer(row);
             list->Actualise();
         }
@@ -381,7 +389,8 @@ void Editor::UpdateParameterList() {
     if (count == 0) return;
     ReadSelectedTarget();
     NParameterToEdit& t = m.TargetAt(selectedTarget);
-    parameterButton->SetSharedContent(NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
+    parameterButton->SetSharedContent(
+        NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
     invertCheck->SetCheck(NValueLink<int8_t>(&invertState));
     useFirstRangeCheck->SetCheck(NValueLink<int8_t>(&useFirstRangeState));
     invertCheck->Invalidate();
@@ -390,7 +399,8 @@ void Editor::UpdateParameterList() {
     shapeEditor->SetExternalItemList(&t.shape);
     shapeEditor->SetEnabled(t.shapeEnabled);
     shapeEditor->Refresh();
-    for (NControlValue* c : {valueControl, maxValueControl, depthControl, static_cast<NControlValue*>(rangeModeSwitcher)})
+    for (NControlValue* c :
+         {valueControl, maxValueControl, depthControl, static_cast<NControlValue*>(rangeModeSwitcher)})
         c->Actualise();
     parametersPanel->Refresh();
 }

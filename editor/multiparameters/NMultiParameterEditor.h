@@ -51,8 +51,8 @@ public:
     // The top-level window "MultiParameterEditor", captioned "Multiparameter " + (index + 1), editing
     // multiparameter (index 0..3) of adapter. controls, when given, gets the caption and value changes
     // (otherwise the adapter's own notice does).
-    MultiParameterEditor(int32_t index, NMultiParameter& multiparameter, NAudioEffectPluginToAudioPluginAdapter& adapter,
-                         NMultiParameterControls* controls = nullptr);
+    MultiParameterEditor(int32_t index, NMultiParameter& multiparameter,
+                         NAudioEffectPluginToAudioPluginAdapter& adapter, NMultiParameterControls* controls = nullptr);
     ~MultiParameterEditor() override;
 
     // The working values and their controls show the model again.
