@@ -157,7 +157,6 @@ void NMultiParameterControls::CreateMultiParameterButtons(NControl* parent) {
             "when the multiparameter controls other multiparameters, these associations won't be preserved.")));
         menu->SetFlag(NControlFlag::IncludedInHelp, m == 0);
         menu->controlType = NControlType::NoBackground;
-        menu->SetButtonFlags(NButton::FaintOverlay, true);
         SetIndexOf(menu, m);
         NEventBase::ConnectMember(&menu->clickEvent, this, &NMultiParameterControls::OnMultiParameterLearnButton);
         NEventBase::ConnectMember(&menu->rightClick, this, &NMultiParameterControls::OnMultiParameterLearnButton);
@@ -227,6 +226,11 @@ void NMultiParameterControls::SyncMultiParameterControls(int32_t index) {
     NMultiParameterControlsShowValue(panelControls[index], m, false);
     if (m.mode != MultiNormal) ShowSwitchState(static_cast<NButton*>(panelControls[Count + index]), m);
     if (openEditors[index] != nullptr) openEditors[index]->Actualise();
+}
+
+void NMultiParameterControls::ActualiseMultiParameterEditors() {
+    for (Editor* editor : openEditors)
+        if (editor != nullptr) editor->Actualise();
 }
 
 // ---- Handlers --------------------------------------------------------------------------------------------

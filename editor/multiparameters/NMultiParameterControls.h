@@ -52,6 +52,8 @@ public:
     void UpdateMultiParameterTitles();
     // The value and switch controls of multiparameter index show the model again.
     void SyncMultiParameterControls(int32_t index);
+    // Every open multiparameter editor window shows the model again (a host changed a target's setting).
+    void ActualiseMultiParameterEditors();
 
     // ---- Multiparameter panel of the active-presets page -------------------------------------------------
     // Rebuilds the controls inside editors (the page's "Editors" container): a group box per group (sorted

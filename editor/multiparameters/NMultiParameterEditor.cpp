@@ -564,6 +564,8 @@ void Editor::OnDeleteTarget(NOnClickParams*) {
 
 void Editor::OnTextsChanged(NOnNotifyParams*) {
     {
+        // The block reads the mode directly: the change waits for it.
+        NSynchronizerHolder processing(adapter.ProcessingLock());
         NSynchronizerHolder hold(GetMultiParameterLock());
         multiparameter.name = nameEdit->GetText();
         multiparameter.group = groupEdit->GetText();

@@ -251,10 +251,10 @@ TEST_F(NMultiParameterEditorTest, TargetValuesSyncBothWays) {
     EXPECT_TRUE(m.TargetAt(1).useFirstRange);
     EXPECT_TRUE(m.TargetAt(1).invert);
 
-    // A change of the model shows after Actualise.
+    // A change of the model (a host's) shows when the open editors are told.
     m.TargetAt(1).value.v.f.value = 0.4;
     m.switchTime.v.f.value = 2.5;
-    editor->Actualise();
+    controls.ActualiseMultiParameterEditors();
     EXPECT_DOUBLE_EQ(editor->targetValue->Get(), 0.4);
     EXPECT_DOUBLE_EQ(editor->switchTimeValue->Get(), 2.5);
 
