@@ -232,6 +232,15 @@ TEST_F(NMultiParameterControlsTest, ButtonHandlers) {
     click.sender = controls.buttons[2];
     controls.OnMultiParameterLearnButton(&click);
     EXPECT_EQ(learned, 2);
+    // The pencil "Menu" button on a multiparameter button stands for the same multiparameter; only the first
+    // one appears in the control documentation.
+    NControl* pencil = controls.buttons[1]->children[0];
+    EXPECT_EQ(pencil->id, NString("Menu"));
+    EXPECT_FALSE(pencil->GetFlag(NControlFlag::IncludedInHelp));
+    EXPECT_TRUE(controls.buttons[0]->children[0]->GetFlag(NControlFlag::IncludedInHelp));
+    click.sender = pencil;
+    controls.OnMultiParameterLearnButton(&click);
+    EXPECT_EQ(learned, 1);
 
     // A click of the button opens the editor window; while recording it ends the recording instead.
     click.sender = controls.buttons[1];

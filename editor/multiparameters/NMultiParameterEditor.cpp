@@ -142,21 +142,21 @@ const NMultiParameterEditorHelp NMultiParameterEditorHelps[] = {
 
 }  // namespace
 
-using Editor = NAudioEffectPluginToAudioPluginAdapter::MultiParameterEditor;
-
-Editor::ParameterChooser Editor::parameterChooser = &NMultiParameterEditorChooseParameter;
-std::function<int32_t(NAudioEffectPluginToAudioPluginAdapter&)> Editor::editorModeSource =
+NMultiParameterEditor::ParameterChooser NMultiParameterEditor::parameterChooser = &NMultiParameterEditorChooseParameter;
+std::function<int32_t(NAudioEffectPluginToAudioPluginAdapter&)> NMultiParameterEditor::editorModeSource =
     [](NAudioEffectPluginToAudioPluginAdapter& a) { return a.defaultEditorMode; };
-std::function<NString(const NString&)> Editor::documentation;
+std::function<NString(const NString&)> NMultiParameterEditor::documentation;
 
-NControlValue* Editor::CreateValueControl(NControl* parent, const NString& id, NValue* value, int32_t mode) {
+NControlValue* NMultiParameterEditor::CreateValueControl(NControl* parent, const NString& id, NValue* value,
+                                                         int32_t mode) {
     if (mode == 1) return new NKnob(parent, id, value, true);
     if (mode == 2) return new NValueButton(parent, id, value, true);
     return new NTracker(parent, id, value, true);
 }
 
-Editor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited,
-                             NAudioEffectPluginToAudioPluginAdapter& owner, NMultiParameterControls* panels)
+NMultiParameterEditor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited,
+                                            NAudioEffectPluginToAudioPluginAdapter& owner,
+                                            NMultiParameterControls* panels)
     : NWindow(nullptr, u"MultiParameterEditor"),
       index(editedIndex),
       multiparameter(edited),
@@ -170,11 +170,11 @@ Editor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited,
     const int32_t mode = editorModeSource ? std::clamp(editorModeSource(adapter), 0, 2) : 0;
 
     auto* copy = new NCaptionButton(u"Copy", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorCopyIcon, 0));
-    NEventBase::ConnectMember(&copy->OnCaptionButtonClick, this, &Editor::OnCopy);
+    NEventBase::ConnectMember(&copy->OnCaptionButtonClick, this, &NMultiParameterEditor::OnCopy);
     InsertCaptionButton(captionButtons.Count(), copy);
     auto* paste =
         new NCaptionButton(u"Paste", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorPasteIcon, 0));
-    NEventBase::ConnectMember(&paste->OnCaptionButtonClick, this, &Editor::OnPaste);
+    NEventBase::ConnectMember(&paste->OnCaptionButtonClick, this, &NMultiParameterEditor::OnPaste);
     InsertCaptionButton(captionButtons.Count(), paste);
 
     BuildGlobalPanel(mode);
@@ -196,9 +196,9 @@ Editor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited,
     UpdateParameterList();
 }
 
-Editor::~MultiParameterEditor() = default;
+NMultiParameterEditor::~MultiParameterEditor() = default;
 
-void Editor::BuildGlobalPanel(int32_t mode) {
+void NMultiParameterEditor::BuildGlobalPanel(int32_t mode) {
     (void)mode;
     NMultiParameter& m = multiparameter;
     auto* global = new NPanel(this, u"global", false);
@@ -238,12 +238,12 @@ void Editor::BuildGlobalPanel(int32_t mode) {
     for (NControl* c :
          {static_cast<NControl*>(nameEdit), static_cast<NControl*>(groupEdit), static_cast<NControl*>(infoEdit),
           static_cast<NControl*>(modeSwitcher), static_cast<NControl*>(valueModeSwitcher)})
-        NEventBase::ConnectMember(&c->changed, this, &Editor::OnTextsChanged);
-    NEventBase::ConnectMember(&switchTimeTracker->changed, this, &Editor::OnSwitchTimeChanged);
-    NEventBase::ConnectMember(&setDefaultButton->clickEvent, this, &Editor::OnSetDefault);
+        NEventBase::ConnectMember(&c->changed, this, &NMultiParameterEditor::OnTextsChanged);
+    NEventBase::ConnectMember(&switchTimeTracker->changed, this, &NMultiParameterEditor::OnSwitchTimeChanged);
+    NEventBase::ConnectMember(&setDefaultButton->clickEvent, this, &NMultiParameterEditor::OnSetDefault);
 }
 
-void Editor::BuildParametersPanel(int32_t mode) {
+void NMultiParameterEditor::BuildParametersPanel(int32_t mode) {
     parametersPanel = new NPanel(this, u"MultiParamParameters", true);
     parametersPanel->SetCaption(NMultiParameterEditorText("Parameters"), NCaptionType::Normal);
     parametersPanel->minimalClientWidth = 150;
@@ -259,12 +259,12 @@ void Editor::BuildParametersPanel(int32_t mode) {
     deleteButton =
         new NButton(list, u"delete", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorDeleteIcon, 0));
     listButtons->AddControl(deleteButton);
-    NEventBase::ConnectMember(&list->OnEnterKey, this, &Editor::OnTargetSelected);
-    NEventBase::ConnectMember(&list->leftDoubleClick, this, &Editor::OnChangeTarget);
-    NEventBase::ConnectMember(&list->OnSelectionChange, this, &Editor::OnTargetSelected);
-    NEventBase::ConnectMember(&list->OnItemCheck, this, &Editor::OnItemCheck);
-    NEventBase::ConnectMember(&addButton->clickEvent, this, &Editor::OnAddTarget);
-    NEventBase::ConnectMember(&deleteButton->clickEvent, this, &Editor::OnDeleteTarget);
+    NEventBase::ConnectMember(&list->OnEnterKey, this, &NMultiParameterEditor::OnTargetSelected);
+    NEventBase::ConnectMember(&list->leftDoubleClick, this, &NMultiParameterEditor::OnChangeTarget);
+    NEventBase::ConnectMember(&list->OnSelectionChange, this, &NMultiParameterEditor::OnTargetSelected);
+    NEventBase::ConnectMember(&list->OnItemCheck, this, &NMultiParameterEditor::OnItemCheck);
+    NEventBase::ConnectMember(&addButton->clickEvent, this, &NMultiParameterEditor::OnAddTarget);
+    NEventBase::ConnectMember(&deleteButton->clickEvent, this, &NMultiParameterEditor::OnDeleteTarget);
 
     auto* grid = new NPanel(parametersPanel, u"Target", false);
     (new NLayoutClient(parametersPanel, 1))->AddControl(grid);
@@ -272,20 +272,20 @@ void Editor::BuildParametersPanel(int32_t mode) {
 
     parameterButton = new NButton(grid, u"Parameter");
     AddLabel(grid, NMultiParameterEditorLabel("Parameter"), parameterButton);
-    NEventBase::ConnectMember(&parameterButton->clickEvent, this, &Editor::OnChangeTarget);
+    NEventBase::ConnectMember(&parameterButton->clickEvent, this, &NMultiParameterEditor::OnChangeTarget);
 
     rangeModeValue = new NValueEnum<NRangeMode>(NValueLink<int32_t>(0));
     rangeModeValue->id = u"value";
     rangeModeSwitcher = new NSwitcher(grid, u"RangeMode", rangeModeValue, true);
     AddLabel(grid, NMultiParameterEditorLabel("Range mode"), rangeModeSwitcher);
-    NEventBase::ConnectMember(&rangeModeSwitcher->changed, this, &Editor::OnTargetSettingChanged);
+    NEventBase::ConnectMember(&rangeModeSwitcher->changed, this, &NMultiParameterEditor::OnTargetSettingChanged);
 
     targetValue = NMultiParameterEditorTargetNumber(0.5);
-    targetValue->SetTextHook(&Editor::TargetValueText, this, false);
+    targetValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
     valueControl = CreateValueControl(grid, u"Value", targetValue, mode);
     AddLabel(grid, NMultiParameterEditorLabel("Value"), valueControl);
     targetMaxValue = NMultiParameterEditorTargetNumber(0.5);
-    targetMaxValue->SetTextHook(&Editor::TargetValueText, this, false);
+    targetMaxValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
     maxValueControl = CreateValueControl(grid, u"MaxValue", targetMaxValue, mode);
     AddLabel(grid, NMultiParameterEditorLabel("Maximal value"), maxValueControl);
     targetDepth = new NValuePercents(NValueLink<double>(1.0), 0.0, 1.0);
@@ -293,7 +293,7 @@ void Editor::BuildParametersPanel(int32_t mode) {
     AddLabel(grid, NMultiParameterEditorLabel("Depth"), depthControl);
     for (NControl* c : {static_cast<NControl*>(valueControl), static_cast<NControl*>(maxValueControl),
                         static_cast<NControl*>(depthControl)})
-        NEventBase::ConnectMember(&c->changed, this, &Editor::OnTargetValueChanged);
+        NEventBase::ConnectMember(&c->changed, this, &NMultiParameterEditor::OnTargetValueChanged);
 
     auto* checks = new NLayoutTop(grid);
     invertCheck =
@@ -303,8 +303,8 @@ void Editor::BuildParametersPanel(int32_t mode) {
         new NCheckBox(grid, u"UseFirstRange", NMultiParameterEditorLabel("Use first parameter's range"),
                       NValueLink<int8_t>(&useFirstRangeState));
     checks->AddControl(useFirstRangeCheck);
-    NEventBase::ConnectMember(&invertCheck->changed, this, &Editor::OnTargetValueChanged);
-    NEventBase::ConnectMember(&useFirstRangeCheck->changed, this, &Editor::OnTargetSettingChanged);
+    NEventBase::ConnectMember(&invertCheck->changed, this, &NMultiParameterEditor::OnTargetValueChanged);
+    NEventBase::ConnectMember(&useFirstRangeCheck->changed, this, &NMultiParameterEditor::OnTargetSettingChanged);
 
     shapeEditor = new NEnvelopeEditorControl(parametersPanel, u"Shape", nullptr);
     shapeEditor->controlType = static_cast<NControlType>(3);
@@ -313,21 +313,21 @@ void Editor::BuildParametersPanel(int32_t mode) {
     shapeEnabledButton =
         new NCaptionButton(u"ShapeEnabled", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorEnableIcon, 0),
                            true, NValueLink<bool>(&shapeEnabledState));
-    NEventBase::ConnectMember(&shapeEnabledButton->OnCaptionButtonClick, this, &Editor::OnShapeEnabled);
+    NEventBase::ConnectMember(&shapeEnabledButton->OnCaptionButtonClick, this, &NMultiParameterEditor::OnShapeEnabled);
     shapeEditor->InsertCaptionButton(shapeEditor->captionButtons.Count(), shapeEnabledButton);
-    NEventBase::ConnectMember(&shapeEditor->changed, this, &Editor::RebuildTargetShape);
+    NEventBase::ConnectMember(&shapeEditor->changed, this, &NMultiParameterEditor::RebuildTargetShape);
 }
 
 // ---- Refresh ---------------------------------------------------------------------------------------------------
 
-void Editor::RefreshTitles() {
+void NMultiParameterEditor::RefreshTitles() {
     if (controls != nullptr)
         controls->UpdateMultiParameterTitles();
     else
         adapter.UpdateMultiParameterTitles();
 }
 
-void Editor::ReadSelectedTarget() {
+void NMultiParameterEditor::ReadSelectedTarget() {
     NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
     targetValue->Set(NMultiParameterEditorUnit(t.value.v.f.value));
     targetMaxValue->Set(NMultiParameterEditorUnit(t.maxValue.v.f.value));
@@ -338,7 +338,7 @@ void Editor::ReadSelectedTarget() {
     shapeEnabledState = t.shapeEnabled;
 }
 
-void Editor::ApplyEnabledRules() {
+void NMultiParameterEditor::ApplyEnabledRules() {
     const bool own = selectedTarget == 0 || useFirstRangeState == 0;
     const bool interval = rangeModeValue->Get() == Interval;
     useFirstRangeCheck->SetEnabled(selectedTarget > 0);
@@ -348,7 +348,7 @@ void Editor::ApplyEnabledRules() {
     depthControl->SetEnabled(own && !interval);
 }
 
-void Editor::Actualise() {
+void NMultiParameterEditor::Actualise() {
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
         if (multiparameter.TargetCount() > 0) {
@@ -363,7 +363,7 @@ void Editor::Actualise() {
         c->Actualise();
 }
 
-void Editor::UpdateParameterList() {
+void NMultiParameterEditor::UpdateParameterList() {
     NMultiParameter& m = multiparameter;
     NSynchronizerHolder hold(GetMultiParameterLock());
     {
@@ -407,12 +407,12 @@ void Editor::UpdateParameterList() {
 
 // ---- Value changes ---------------------------------------------------------------------------------------------
 
-void Editor::OnSwitchTimeChanged(NOnNotifyParams*) {
+void NMultiParameterEditor::OnSwitchTimeChanged(NOnNotifyParams*) {
     NSynchronizerHolder hold(GetMultiParameterLock());
     multiparameter.switchTime.v.f.value = switchTimeValue->Get();
 }
 
-void Editor::OnTargetValueChanged(NOnNotifyParams* params) {
+void NMultiParameterEditor::OnTargetValueChanged(NOnNotifyParams* params) {
     // Only the edited setting is written: the others may have changed in the model meanwhile.
     const NObject* sender = params != nullptr ? params->sender : nullptr;
     {
@@ -431,7 +431,7 @@ void Editor::OnTargetValueChanged(NOnNotifyParams* params) {
     Refresh();
 }
 
-void Editor::OnTargetSettingChanged(NOnNotifyParams* params) {
+void NMultiParameterEditor::OnTargetSettingChanged(NOnNotifyParams* params) {
     const NObject* sender = params != nullptr ? params->sender : nullptr;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
@@ -446,7 +446,7 @@ void Editor::OnTargetSettingChanged(NOnNotifyParams* params) {
     Refresh();
 }
 
-void Editor::OnShapeEnabled(NOnItemParams<NCaptionButton*>* params) {
+void NMultiParameterEditor::OnShapeEnabled(NOnItemParams<NCaptionButton*>* params) {
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
         if (selectedTarget < multiparameter.TargetCount())
@@ -456,12 +456,12 @@ void Editor::OnShapeEnabled(NOnItemParams<NCaptionButton*>* params) {
     OnTargetSelected(nullptr);
 }
 
-void Editor::RebuildTargetShape(NOnNotifyParams*) {
+void NMultiParameterEditor::RebuildTargetShape(NOnNotifyParams*) {
     NSynchronizerHolder hold(GetMultiParameterLock());
     if (selectedTarget < multiparameter.TargetCount()) multiparameter.TargetAt(selectedTarget).RebuildShape();
 }
 
-void Editor::OnItemCheck(NOnItemParams<NStringListBoxItem*>* params) {
+void NMultiParameterEditor::OnItemCheck(NOnItemParams<NStringListBoxItem*>* params) {
     if (params == nullptr) return;
     int32_t row = -1;
     int32_t state = 0;
@@ -477,8 +477,8 @@ void Editor::OnItemCheck(NOnItemParams<NStringListBoxItem*>* params) {
     multiparameter.ApplyTargetCheck(row, state);
 }
 
-void Editor::TargetValueText(NString& out, NValue& value, const NString& in) {
-    auto* editor = dynamic_cast<Editor*>(static_cast<NObject*>(value.tag.Payload()));
+void NMultiParameterEditor::TargetValueText(NString& out, NValue& value, const NString& in) {
+    auto* editor = dynamic_cast<NMultiParameterEditor*>(static_cast<NObject*>(value.tag.Payload()));
     auto& number = static_cast<NMultiParameterEditorNumber&>(value);
     out = NString();
     if (editor == nullptr || editor->selectedTarget >= editor->multiparameter.TargetCount()) {
@@ -496,13 +496,13 @@ void Editor::TargetValueText(NString& out, NValue& value, const NString& in) {
 
 // ---- Commands ----------------------------------------------------------------------------------------------
 
-void Editor::OnTargetSelected(NOnNotifyParams*) {
+void NMultiParameterEditor::OnTargetSelected(NOnNotifyParams*) {
     const int32_t row = list->current;
     if (row >= 0 && row < list->GetCount()) selectedTarget = row;
     UpdateParameterList();
 }
 
-void Editor::OnAddTarget(NOnClickParams*) {
+void NMultiParameterEditor::OnAddTarget(NOnClickParams*) {
     const int32_t chosen = parameterChooser ? parameterChooser(this, adapter, 0) : -1;
     if (chosen < 0 || chosen >= adapter.GetParameterCount()) return;
     {
@@ -519,7 +519,7 @@ void Editor::OnAddTarget(NOnClickParams*) {
     Refresh();
 }
 
-void Editor::OnChangeTarget(NOnClickParams*) {
+void NMultiParameterEditor::OnChangeTarget(NOnClickParams*) {
     int32_t current = 0;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
@@ -541,7 +541,7 @@ void Editor::OnChangeTarget(NOnClickParams*) {
     Refresh();
 }
 
-void Editor::OnDeleteTarget(NOnClickParams*) {
+void NMultiParameterEditor::OnDeleteTarget(NOnClickParams*) {
     NMultiParameter& m = multiparameter;
     bool refused;
     {
@@ -562,7 +562,7 @@ void Editor::OnDeleteTarget(NOnClickParams*) {
     }
 }
 
-void Editor::OnTextsChanged(NOnNotifyParams*) {
+void NMultiParameterEditor::OnTextsChanged(NOnNotifyParams*) {
     {
         // The block reads the mode directly: the change waits for it.
         NSynchronizerHolder processing(adapter.ProcessingLock());
@@ -576,12 +576,12 @@ void Editor::OnTextsChanged(NOnNotifyParams*) {
     RefreshTitles();
 }
 
-void Editor::OnSetDefault(NOnClickParams*) {
+void NMultiParameterEditor::OnSetDefault(NOnClickParams*) {
     multiparameter.value.v.f.defaultValue = multiparameter.value.v.f.value;
     RefreshTitles();
 }
 
-void Editor::OnCopy(NOnItemParams<NCaptionButton*>*) {
+void NMultiParameterEditor::OnCopy(NOnItemParams<NCaptionButton*>*) {
     NCatchAll("MultiParameterEditor::OnCopy", [&] {
         NSynchronizerHolder hold(GetMultiParameterLock());
         const uint32_t format = RegisterClipboardFormatName(NString("OrvendelMultiParameter"));
@@ -591,7 +591,7 @@ void Editor::OnCopy(NOnItemParams<NCaptionButton*>*) {
     });
 }
 
-void Editor::OnPaste(NOnItemParams<NCaptionButton*>*) {
+void NMultiParameterEditor::OnPaste(NOnItemParams<NCaptionButton*>*) {
     const bool read = NCatchAll("MultiParameterEditor::OnPaste", [&] {
         const uint32_t format = RegisterClipboardFormatName(NString("OrvendelMultiParameter"));
         NXMLItem item(NString("MultiParameter"));
