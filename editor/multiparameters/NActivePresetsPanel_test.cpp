@@ -39,6 +39,15 @@ NString NActivePresetsPanelSettings(const char* name, int32_t currentActivePrese
     return StreamToHexText(bytes, text, true);
 }
 
+// The test adapter with a processed channel count that a test may set (0: the adapter's own).
+class NActivePresetsPanelAdapter : public NAdapterTestSupport::TestAdapter {
+public:
+    int32_t GetModeProcessedChannels() override {
+        return processed > 0 ? processed : NAdapterTestSupport::TestAdapter::GetModeProcessedChannels();
+    }
+    int32_t processed = 0;
+};
+
 class NActivePresetsPanelTest : public ::testing::Test {
 protected:
     NActivePresetsPanelTest()
@@ -62,7 +71,7 @@ protected:
         adapter.activePresets.push_back({NString("Broken"), NString("3C3F786D6CZZ")});
     }
 
-    NAdapterTestSupport::TestAdapter adapter;
+    NActivePresetsPanelAdapter adapter;
     Session session;
     NWindowSystemOffscreen& system;
     NMultiParameterControls controls;
@@ -164,6 +173,27 @@ TEST_F(NActivePresetsPanelTest, GainReductionMeterComesFirst) {
     EXPECT_EQ(row[2]->id, NString("Spacer"));
     EXPECT_EQ(row[4], panel.meterGroup.meters[NAudioEffectPluginToAudioPluginAdapter::InputMeter]);
     EXPECT_EQ(row[6], panel.meterGroup.meters[NAudioEffectPluginToAudioPluginAdapter::OutputMeter]);
+}
+
+TEST_F(NActivePresetsPanelTest, MetersShowAtMostEightChannels) {
+    AddPresets();
+    struct Case {
+        int32_t channels, shown;
+    };
+    for (const Case& c : {Case{12, 8}, Case{1, 1}}) {
+        SCOPED_TRACE(c.channels);
+        adapter.processed = c.channels;
+        panel.ForgetControls();
+        controls.ForgetControls();
+        window = MakeWindow(u"Editor", 0, 0, 900, 600);
+        ASSERT_NE(panel.CreateActivePresetsPanel(window.get()), nullptr);
+        EXPECT_EQ(panel.meterGroup.channelCount, c.channels);
+        EXPECT_EQ(panel.meterGroup.channelsPerView, c.shown);
+        EXPECT_EQ(panel.meterGroup.firstShownChannel, 0);
+        for (int32_t m :
+             {NAudioEffectPluginToAudioPluginAdapter::InputMeter, NAudioEffectPluginToAudioPluginAdapter::OutputMeter})
+            EXPECT_EQ(panel.meterGroup.meters[m]->channelCount, c.shown);
+    }
 }
 
 }  // namespace
