@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "core/NException.h"
 #include "core/containers/NOwnerPointer.h"
@@ -341,6 +342,15 @@ public:
     int32_t currentActivePreset = 0;
     // The current preset's index when no preset manager is installed.
     int32_t currentPresetIndex = 0;
+    // The active presets: a name and the plug-in's settings as the hexadecimal text of an XML document
+    // (zlib-compressed or plain). Filled when the plug-in is created; the editor only reads them.
+    struct ActivePresetEntry {
+        NString name;
+        NString settings;
+    };
+    std::vector<ActivePresetEntry> activePresets;
+    // The window that edits one multiparameter; it lives with the editor (editor/multiparameters).
+    class MultiParameterEditor;
     // processingState (NEffectHostingPlugin), shared with the effect: phase-sync groups, per-channel
     // gain factors, channel-mode flag (flag0: 1 for "Mono", "Stereo", "Mono + Stereo").
     NHostTimeInfo hostTime = {-1.0, -1.0, -1.0, -1, -1};

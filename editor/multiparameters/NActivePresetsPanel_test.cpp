@@ -1,0 +1,199 @@
+#include "editor/multiparameters/NActivePresetsPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/buttons/NButton.h"
+#include "controls/content/NStatic.h"
+#include "controls/tabs/NSelector.h"
+#include "editor/multiparameters/NMultiParameterControls.h"
+#include "effect/NAdapterTestSupport.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
+#include "streams/NMemoryStream.h"
+#include "streams/codecs/NHexaStream.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+
+// The settings of an adapter whose multiparameter 0 is named, as active-preset text (compressed or plain).
+NString NActivePresetsPanelSettings(const char* name, int32_t currentActivePreset, bool compressed) {
+    NAdapterTestSupport::TestAdapter source;
+    source.multiParameters[0].name = NString(name);
+    source.multiParameters[0].TargetAt(0).enabled = true;  // a multiparameter without targets is not stored
+    source.currentActivePreset = currentActivePreset;
+    source.activePresetEdit = true;
+    NXMLItem root(NString("Settings"));
+    source.StoreSettings(NStorage{true, &root});
+    NMemoryStream bytes;
+    if (compressed)
+        NXMLDocument::SaveCompressed(root, bytes, NString("UTF-8"));
+    else
+        root.Save(bytes, true, NString("UTF-8"));
+    NString text;
+    return StreamToHexText(bytes, text, true);
+}
+
+// The test adapter with a processed channel count that a test may set (0: the adapter's own).
+class NActivePresetsPanelAdapter : public NAdapterTestSupport::TestAdapter {
+public:
+    int32_t GetModeProcessedChannels() override {
+        return processed > 0 ? processed : NAdapterTestSupport::TestAdapter::GetModeProcessedChannels();
+    }
+    int32_t processed = 0;
+};
+
+class NActivePresetsPanelTest : public ::testing::Test {
+protected:
+    NActivePresetsPanelTest()
+        : session(new NTestStyle), system(session.System()), controls(adapter), panel(adapter, controls) {
+        window = MakeWindow(u"Editor", 0, 0, 900, 600);
+    }
+    ~NActivePresetsPanelTest() override {
+        panel.ForgetControls();
+        controls.ForgetControls();
+        window.reset();
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+    }
+    void Settle() {
+        EXPECT_TRUE(Drain(system));
+        for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
+    }
+    void AddPresets() {
+        adapter.activePresets.push_back({NString("Soft"), NActivePresetsPanelSettings("Alpha", 0, true)});
+        // This entry's settings carry another current index, which loading must not keep.
+        adapter.activePresets.push_back({NString("Hard"), NActivePresetsPanelSettings("Beta", 0, false)});
+        adapter.activePresets.push_back({NString("Broken"), NString("3C3F786D6CZZ")});
+    }
+
+    NActivePresetsPanelAdapter adapter;
+    Session session;
+    NWindowSystemOffscreen& system;
+    NMultiParameterControls controls;
+    NActivePresetsPanel panel;
+    std::unique_ptr<NWindow> window;
+};
+
+TEST_F(NActivePresetsPanelTest, NothingWithoutActivePresets) {
+    EXPECT_EQ(panel.CreateActivePresetsPanel(window.get()), nullptr);
+    EXPECT_TRUE(window->children.IsEmpty());
+    EXPECT_TRUE(window->captionButtons.IsEmpty());
+    EXPECT_EQ(panel.selector, nullptr);
+}
+
+TEST_F(NActivePresetsPanelTest, PagesFollowTheEditFlag) {
+    AddPresets();
+    adapter.activePresetEdit = true;
+    NControl* editorPage = panel.CreateActivePresetsPanel(window.get());
+    ASSERT_NE(editorPage, nullptr);
+    EXPECT_EQ(editorPage->id, NString("ActivePresetsEditor"));
+    ASSERT_NE(panel.editCaptionButton, nullptr);
+    EXPECT_TRUE(panel.editCaptionButton->IsSwitched());
+    EXPECT_TRUE(editorPage->GetFlag(NControlFlag::Visible));
+    EXPECT_FALSE(panel.presetsPage->GetFlag(NControlFlag::Visible));
+    EXPECT_EQ(panel.selector->GetCount(), 3);
+    EXPECT_NE(panel.meterGroup.meters[NAudioEffectPluginToAudioPluginAdapter::InputMeter], nullptr);
+    EXPECT_NE(panel.meterGroup.meters[NAudioEffectPluginToAudioPluginAdapter::OutputMeter], nullptr);
+    EXPECT_EQ(panel.meterGroup.meters[NAudioEffectPluginToAudioPluginAdapter::GainReductionMeter], nullptr);
+    EXPECT_EQ(panel.meterGroup.channelsPerView, 2);
+
+    // The "Edit" button toggles the flag it is bound to; the simple page then shows the named multiparameters.
+    adapter.multiParameters[1].name = NString("Drive");
+    window->Show(nullptr);
+    Settle();
+    panel.editButton->Click(0, 0);
+    Settle();
+    EXPECT_FALSE(adapter.activePresetEdit);
+    EXPECT_FALSE(editorPage->GetFlag(NControlFlag::Visible));
+    EXPECT_TRUE(panel.presetsPage->GetFlag(NControlFlag::Visible));
+    EXPECT_FALSE(panel.editCaptionButton->IsSwitched());
+    EXPECT_NE(controls.panelControls[1], nullptr);
+    EXPECT_EQ(panel.shownEdit, false);
+}
+
+TEST_F(NActivePresetsPanelTest, ChoosingAPresetLoadsItAndLeavesEditMode) {
+    AddPresets();
+    adapter.activePresetEdit = true;
+    ASSERT_NE(panel.CreateActivePresetsPanel(window.get()), nullptr);
+    window->Show(nullptr);
+    Settle();
+
+    struct Case {
+        int32_t index;
+        const char* name;  // multiparameter 0's name afterwards
+    };
+    const Case cases[] = {{1, "Beta"}, {0, "Alpha"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        adapter.activePresetEdit = true;
+        panel.ApplyActivePresetsEdit();
+        panel.selector->SetValue(NValueLink<int32_t>(c.index), true);
+        Settle();
+        EXPECT_EQ(adapter.multiParameters[0].name, NString(c.name));
+        EXPECT_EQ(adapter.currentActivePreset, c.index);
+        EXPECT_EQ(panel.selector->GetSelected(), c.index);
+        EXPECT_FALSE(adapter.activePresetEdit);
+        EXPECT_TRUE(panel.presetsPage->GetFlag(NControlFlag::Visible));
+        // The panel shows the loaded multiparameters.
+        ASSERT_NE(controls.panelControls[0], nullptr);
+        EXPECT_EQ(controls.panelControls[0]->id, NString(c.name));
+    }
+
+    // A damaged entry changes nothing and keeps the pages as they were.
+    adapter.activePresetEdit = true;
+    panel.ApplyActivePresetsEdit();
+    adapter.currentActivePreset = 2;
+    panel.LoadActivePreset();
+    EXPECT_EQ(adapter.multiParameters[0].name, NString("Alpha"));
+    EXPECT_TRUE(adapter.activePresetEdit);
+    EXPECT_TRUE(panel.editorPage->GetFlag(NControlFlag::Visible));
+
+    // An index outside the list loads nothing.
+    adapter.currentActivePreset = 7;
+    panel.LoadActivePreset();
+    EXPECT_EQ(adapter.multiParameters[0].name, NString("Alpha"));
+}
+
+TEST_F(NActivePresetsPanelTest, GainReductionMeterComesFirst) {
+    AddPresets();
+    adapter.gainReductionMeterEnabled = true;
+    ASSERT_NE(panel.CreateActivePresetsPanel(window.get()), nullptr);
+    ASSERT_NE(panel.meters, nullptr);
+    NControl* reduction = panel.meterGroup.meters[NAudioEffectPluginToAudioPluginAdapter::GainReductionMeter];
+    ASSERT_NE(reduction, nullptr);
+    // scale, "R", spacer, scale, "In", spacer, "Out": no scale after the output meter.
+    const NList<NControl*>& row = panel.meters->children;
+    ASSERT_EQ(row.Count(), 7);
+    EXPECT_EQ(row[1], reduction);
+    EXPECT_EQ(row[2]->id, NString("Spacer"));
+    EXPECT_EQ(row[4], panel.meterGroup.meters[NAudioEffectPluginToAudioPluginAdapter::InputMeter]);
+    EXPECT_EQ(row[6], panel.meterGroup.meters[NAudioEffectPluginToAudioPluginAdapter::OutputMeter]);
+}
+
+TEST_F(NActivePresetsPanelTest, MetersShowAtMostEightChannels) {
+    AddPresets();
+    struct Case {
+        int32_t channels, shown;
+    };
+    for (const Case& c : {Case{12, 8}, Case{1, 1}}) {
+        SCOPED_TRACE(c.channels);
+        adapter.processed = c.channels;
+        panel.ForgetControls();
+        controls.ForgetControls();
+        window = MakeWindow(u"Editor", 0, 0, 900, 600);
+        ASSERT_NE(panel.CreateActivePresetsPanel(window.get()), nullptr);
+        EXPECT_EQ(panel.meterGroup.channelCount, c.channels);
+        EXPECT_EQ(panel.meterGroup.channelsPerView, c.shown);
+        EXPECT_EQ(panel.meterGroup.firstShownChannel, 0);
+        for (int32_t m :
+             {NAudioEffectPluginToAudioPluginAdapter::InputMeter, NAudioEffectPluginToAudioPluginAdapter::OutputMeter})
+            EXPECT_EQ(panel.meterGroup.meters[m]->channelCount, c.shown);
+    }
+}
+
+}  // namespace

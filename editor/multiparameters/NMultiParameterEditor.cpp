@@ -1,0 +1,616 @@
+#include "editor/multiparameters/NMultiParameterEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/edit/NEdit.h"
+#include "controls/lists/NListBoxItem.h"
+#include "controls/lists/NListBoxT.h"
+#include "controls/lists/NStringListBoxWithTree.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "core/NException.h"
+#include "core/threads/NLock.h"
+#include "dialogs/NMessageDialogWindow.h"
+#include "editor/multiparameters/NMultiParameterControls.h"
+#include "editors/gui/NEnvelopeEditor.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NContentData.h"
+#include "gui/layout/NLayoutGrid.h"
+#include "gui/layout/NLayoutSide.h"
+#include "gui/layout/NLayoutSwitch.h"
+#include "plugin/modulation/NModulationLocks.h"
+#include "streams/clipboard/NClipboard.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
+#include "values/NValueUnits.h"
+
+namespace {
+
+using NMultiParameterEditorNumber = NValueNumber<double, double, 0, 0>;
+
+// Standard icons.
+constexpr int32_t NMultiParameterEditorAddIcon = 4;
+constexpr int32_t NMultiParameterEditorDeleteIcon = 8;
+constexpr int32_t NMultiParameterEditorEnableIcon = 31;
+constexpr int32_t NMultiParameterEditorCopyIcon = 36;
+constexpr int32_t NMultiParameterEditorPasteIcon = 37;
+constexpr uint8_t NMultiParameterEditorTextFlags = 24;
+
+NString NMultiParameterEditorText(const char* text) { return TranslateText(NString(text)); }
+
+NSharedContent NMultiParameterEditorLabel(const char* text) {
+    return NContentData::CreateSharedFromString(NMultiParameterEditorText(text), NMultiParameterEditorTextFlags);
+}
+
+double NMultiParameterEditorUnit(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+
+// A number 0..1 of its own with the single-precision increments the target controls step by.
+NMultiParameterEditorNumber* NMultiParameterEditorTargetNumber(double initial) {
+    auto* value = new NMultiParameterEditorNumber(NValueLink<double>(initial), 0.0, 1.0);
+    value->increment = static_cast<double>(0.001f);
+    value->maximalIncrement = static_cast<double>(0.01f);
+    value->defaultValue = initial;
+    return value;
+}
+
+// The default parameter chooser: the host's parameter IDs in a modal list.
+int32_t NMultiParameterEditorChooseParameter(NControl* owner, NModulationHost& host, int32_t current) {
+    NStringListBoxWithTreeWindow window(u"ParameterSelector", NMultiParameterEditorText("Parameter"), NString());
+    const int32_t count = host.GetParameterCount();
+    for (int32_t i = 0; i < count; ++i) window.AddString(NString(), NString("/"), host.GetParameterID(i), i);
+    window.UpdateLayout();
+    if (current >= 0 && current < count) window.SelectByValue(current);
+    if (window.ShowModal(owner) != 1) return -1;
+    const NStringListBoxWithTree::Entry* entry = window.GetSelectedEntry();
+    return entry != nullptr ? static_cast<int32_t>(entry->value) : -1;
+}
+
+struct NMultiParameterEditorHelp {
+    const char16_t* id;
+    const char* text;
+};
+
+const NMultiParameterEditorHelp NMultiParameterEditorHelps[] = {
+    {u"Name",
+     "<name>Name</name> specifies name of the parameter, which is shown on the multiparameter button. The name is also "
+     "used for active presets - if the name is specified, then the multiparameter serves as a parameter for the active "
+     "preset. However if the first character is *, then the parameter is hidden. This is useful if you need some "
+     "internal multiparameters, which you don't want to show."},
+    {u"Group",
+     "<name>Group</name> can be used to put some multiparameters into the same group, which results in placing them in "
+     "the same panel on the active preset editor."},
+    {u"Info", "<name>Info</name> may contain additional information about the multiparameter."},
+    {u"Mode",
+     "<name>Mode</name> controls the behaviour of the multiparameter. <value>Normal</value> mode makes the "
+     "multiparameter work like any other slider. <value>Switch</value> mode hides the slider and shows a button "
+     "instead. The button has 2 states. By pushing the button the multiparameter, the multiparameter value goes from "
+     "0% to 100% over a specified time interval. By unpushing the button the value goes back to 0%. You could do the "
+     "same thing having the multiparameter in normal mode and moving the slider from left to right and then back, but "
+     "this performs that manually and maintains the time interval. <value>Trigger</value> mode is similar to switch "
+     "mode, but the button has only a single state and when you push it, the value automatically goes from 0% to 100% "
+     "and then back without any need to push the button again."},
+    {u"ValueMode",
+     "<name>Value mode</name> controls units displayed on the multiparameter. <value>Percents</value> mode lets the "
+     "plugin display percents from 0% to 100%. <value>By first parameter</value> mode uses the current value of the "
+     "first parameter controlled by the multiparameter. For example, if you want to control a plugin gain, but also in "
+     "addition to the changed gain control other parameters, you may still want to call the multiparameter gain and "
+     "the units should be decibels as usual, not percents which do not make much sense for that parameter."},
+    {u"SwitchTime",
+     "<name>Switch time</name> defines time needed to switch from the minimum value to the maximum one, or conversely. "
+     "It is used only in <value>switch</value> and <value>trigger</value> modes."},
+    {u"SetDefault",
+     "<name>Set current value as defaut</name> stores current value as default one for the multiparameter."},
+    {u"MultiParamParameters",
+     "<name>Parameters panel</name> configures how the multiparameter assignes values to the target parameters."},
+    {u"add",
+     "<name><img icon=add> button</name> adds a parameter to the list of controlled parameters. Alternativelly you can "
+     "use the learn feature available by right clicking the multiparameter button for example."},
+    {u"delete",
+     "<name><img icon=delete> button</name> deletes the selected parameter from the list of controlled parameters."},
+    {u"Parameter",
+     "<name>Parameter</name> defines target parameter being controlled. The set contains all automatable parameters."},
+    {u"RangeMode",
+     "<name>Range mode</name> defines how the parameter range is deduced. <p><value>Up and down</value> mode makes the "
+     "values go above and below selected <reference>Value</reference>, which is considered the center. The interval "
+     "is compressed if necessary. For example, when value is 10% and range 100%, possible outputs are going from 0% to "
+     "20%, thus maximal interval around 10%.<p><value>Full range mode</value> is similar, except the interval is never "
+     "compressed, so the selected value may not be the center anymore. For example, when value is 10% and range 50%, "
+     "possible outputs are going from 0% to 50%. But if value is 50%, then the interval is from 25% to 75%.<p><value>"
+     "Up/down only modes</value> goes from the selected value up/down only. For example, when value is 10% and range "
+     "50%, possible outputs are going from 10% to 60% in up only mode.<p><value>Interval mode</value> is the most "
+     "simple and goes between specified value and maximal value."},
+    {u"Value", "<name>Value</name> defines center value of the modulation."},
+    {u"MaxValue", "<name>Maximal value</name> defines limit when <reference>interval mode</reference> is being used."},
+    {u"Depth",
+     "<name>Depth</name> defines modulation range, size of the interval from which the values are used. Higher depth "
+     "causes higher modulation and more audible effect."},
+    {u"Invert", "<name>Invert</name> checkbox inverts the modulator shape, so minimum becomes maximum etc."},
+    {u"UseFirstRange",
+     "<name>Use first parameter's range</name> makes the parameter use the same range as the first parameter in the "
+     "list. This is often useful if want to control the range somehow and apply the range to multiple parameters."},
+    {u"Shape",
+     "<name>Shape graph</name> lets you tweak the shape of the curve used to control selected parameter. X axis shows "
+     "the original values, Y axis defines the results. Note that this takes some CPU, therefore you have to enable it "
+     "using the <img icon=enable> button in the caption."},
+};
+
+}  // namespace
+
+NMultiParameterEditor::ParameterChooser NMultiParameterEditor::parameterChooser = &NMultiParameterEditorChooseParameter;
+std::function<int32_t(NAudioEffectPluginToAudioPluginAdapter&)> NMultiParameterEditor::editorModeSource =
+    [](NAudioEffectPluginToAudioPluginAdapter& a) { return a.defaultEditorMode; };
+std::function<NString(const NString&)> NMultiParameterEditor::documentation;
+
+NControlValue* NMultiParameterEditor::CreateValueControl(NControl* parent, const NString& id, NValue* value,
+                                                         int32_t mode) {
+    if (mode == 1) return new NKnob(parent, id, value, true);
+    if (mode == 2) return new NValueButton(parent, id, value, true);
+    return new NTracker(parent, id, value, true);
+}
+
+NMultiParameterEditor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited,
+                                            NAudioEffectPluginToAudioPluginAdapter& owner,
+                                            NMultiParameterControls* panels)
+    : NWindow(nullptr, u"MultiParameterEditor"),
+      index(editedIndex),
+      multiparameter(edited),
+      adapter(owner),
+      controls(panels) {
+    NWindow::InitializeWindow(this, nullptr,
+                              NMultiParameterEditorText("Multiparameter ") + NString::FormatInteger(index + 1, 10),
+                              false, 0, 0, 640, 480, 0);
+    minimalClientWidth = 300;
+    if (documentation) SetHelp(documentation(NString("FMultiParameter")));
+    const int32_t mode = editorModeSource ? std::clamp(editorModeSource(adapter), 0, 2) : 0;
+
+    auto* copy = new NCaptionButton(u"Copy", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorCopyIcon, 0));
+    NEventBase::ConnectMember(&copy->OnCaptionButtonClick, this, &NMultiParameterEditor::OnCopy);
+    InsertCaptionButton(captionButtons.Count(), copy);
+    auto* paste =
+        new NCaptionButton(u"Paste", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorPasteIcon, 0));
+    NEventBase::ConnectMember(&paste->OnCaptionButtonClick, this, &NMultiParameterEditor::OnPaste);
+    InsertCaptionButton(captionButtons.Count(), paste);
+
+    BuildGlobalPanel(mode);
+    BuildParametersPanel(mode);
+    for (const NMultiParameterEditorHelp& help : NMultiParameterEditorHelps) {
+        for (NControl* c : {static_cast<NControl*>(nameEdit), static_cast<NControl*>(groupEdit),
+                            static_cast<NControl*>(infoEdit), static_cast<NControl*>(modeSwitcher),
+                            static_cast<NControl*>(valueModeSwitcher), static_cast<NControl*>(switchTimeTracker),
+                            static_cast<NControl*>(setDefaultButton), static_cast<NControl*>(parametersPanel),
+                            static_cast<NControl*>(addButton), static_cast<NControl*>(deleteButton),
+                            static_cast<NControl*>(parameterButton), static_cast<NControl*>(rangeModeSwitcher),
+                            static_cast<NControl*>(valueControl), static_cast<NControl*>(maxValueControl),
+                            static_cast<NControl*>(depthControl), static_cast<NControl*>(invertCheck),
+                            static_cast<NControl*>(useFirstRangeCheck), static_cast<NControl*>(shapeEditor)})
+            if (c->id == NString(help.id)) c->SetHelp(NMultiParameterEditorText(help.text));
+    }
+    // The controls show the model, which the plug-in saves: a restored window state would show stale values.
+    SetFlag(NControlFlag::StateSavingEnabled, false);
+    UpdateParameterList();
+}
+
+NMultiParameterEditor::~MultiParameterEditor() = default;
+
+void NMultiParameterEditor::BuildGlobalPanel(int32_t mode) {
+    (void)mode;
+    NMultiParameter& m = multiparameter;
+    auto* global = new NPanel(this, u"global", false);
+    (new NLayoutTop(this))->AddControl(global);
+    new NLayoutGrid(global, 4, 0);  // owned by the panel
+
+    nameEdit = new NEdit(global, u"Name", m.name);
+    AddLabel(global, NMultiParameterEditorLabel("Name"), nameEdit);
+    groupEdit = new NEdit(global, u"Group", m.group);
+    AddLabel(global, NMultiParameterEditorLabel("Group"), groupEdit);
+    infoEdit = new NMultiLineEdit(global, u"Info", m.info);
+    infoEdit->SetMultiLine(true);
+    infoEdit->minimalClientHeight = 80;
+    AddLabel(global, NMultiParameterEditorLabel("Information"), infoEdit);
+    infoEdit->layoutSpace = 3;  // three grid columns
+
+    modeValue = new NValueEnum<NMultiParameterMode>(NValueLink<int32_t>(m.mode));
+    modeSwitcher = new NSwitcher(global, u"Mode", modeValue, true);
+    AddLabel(global, NMultiParameterEditorLabel("Mode"), modeSwitcher);
+    valueModeValue = new NValueEnum<NMultiParameterValueMode>(NValueLink<int32_t>(m.valueMode));
+    valueModeSwitcher = new NSwitcher(global, u"ValueMode", valueModeValue, true);
+    AddLabel(global, NMultiParameterEditorLabel("Value mode"), valueModeSwitcher);
+
+    const double time = m.switchTime.v.f.value;
+    switchTimeValue = new NValueTimeMS(NValueLink<double>(std::isfinite(time) ? time : 1.0), 0.0, 60.0);
+    switchTimeValue->increment = static_cast<double>(0.001f);
+    switchTimeValue->maximalIncrement = static_cast<double>(0.01f);
+    switchTimeValue->defaultValue = 1.0;
+    switchTimeTracker = new NTracker(global, u"SwitchTime", switchTimeValue, true);
+    AddLabel(global, NMultiParameterEditorLabel("Switch time"), switchTimeTracker);
+
+    setDefaultButton = new NButton(global, u"SetDefault", NMultiParameterEditorLabel("Set current value as defaut"));
+    global->layouts[global->layouts.Count() - 1]->AddControl(setDefaultButton);
+    setDefaultButton->layoutSpace = 2;
+    new NLayoutOccupyBorder(global, 0, 4, 0, 0);  // owned by the panel
+
+    for (NControl* c :
+         {static_cast<NControl*>(nameEdit), static_cast<NControl*>(groupEdit), static_cast<NControl*>(infoEdit),
+          static_cast<NControl*>(modeSwitcher), static_cast<NControl*>(valueModeSwitcher)})
+        NEventBase::ConnectMember(&c->changed, this, &NMultiParameterEditor::OnTextsChanged);
+    NEventBase::ConnectMember(&switchTimeTracker->changed, this, &NMultiParameterEditor::OnSwitchTimeChanged);
+    NEventBase::ConnectMember(&setDefaultButton->clickEvent, this, &NMultiParameterEditor::OnSetDefault);
+}
+
+void NMultiParameterEditor::BuildParametersPanel(int32_t mode) {
+    parametersPanel = new NPanel(this, u"MultiParamParameters", true);
+    parametersPanel->SetCaption(NMultiParameterEditorText("Parameters"), NCaptionType::Normal);
+    parametersPanel->minimalClientWidth = 150;
+    SetClientControl(parametersPanel);
+
+    list = new TargetList(parametersPanel, u"List");
+    list->options |= NListBoxBase::ItemChecks;
+    list->minimalClientWidth = 150;
+    (new NLayoutLeft(parametersPanel))->AddControl(list);
+    auto* listButtons = new NLayoutTop(list);
+    addButton = new NButton(list, u"add", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorAddIcon, 0));
+    listButtons->AddControl(addButton);
+    deleteButton =
+        new NButton(list, u"delete", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorDeleteIcon, 0));
+    listButtons->AddControl(deleteButton);
+    NEventBase::ConnectMember(&list->OnEnterKey, this, &NMultiParameterEditor::OnTargetSelected);
+    NEventBase::ConnectMember(&list->leftDoubleClick, this, &NMultiParameterEditor::OnChangeTarget);
+    NEventBase::ConnectMember(&list->OnSelectionChange, this, &NMultiParameterEditor::OnTargetSelected);
+    NEventBase::ConnectMember(&list->OnItemCheck, this, &NMultiParameterEditor::OnItemCheck);
+    NEventBase::ConnectMember(&addButton->clickEvent, this, &NMultiParameterEditor::OnAddTarget);
+    NEventBase::ConnectMember(&deleteButton->clickEvent, this, &NMultiParameterEditor::OnDeleteTarget);
+
+    auto* grid = new NPanel(parametersPanel, u"Target", false);
+    (new NLayoutClient(parametersPanel, 1))->AddControl(grid);
+    new NLayoutGrid(grid, mode != 0 ? 6 : 2, 0);  // owned by the panel
+
+    parameterButton = new NButton(grid, u"Parameter");
+    AddLabel(grid, NMultiParameterEditorLabel("Parameter"), parameterButton);
+    NEventBase::ConnectMember(&parameterButton->clickEvent, this, &NMultiParameterEditor::OnChangeTarget);
+
+    rangeModeValue = new NValueEnum<NRangeMode>(NValueLink<int32_t>(0));
+    rangeModeValue->id = u"value";
+    rangeModeSwitcher = new NSwitcher(grid, u"RangeMode", rangeModeValue, true);
+    AddLabel(grid, NMultiParameterEditorLabel("Range mode"), rangeModeSwitcher);
+    NEventBase::ConnectMember(&rangeModeSwitcher->changed, this, &NMultiParameterEditor::OnTargetSettingChanged);
+
+    targetValue = NMultiParameterEditorTargetNumber(0.5);
+    targetValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
+    valueControl = CreateValueControl(grid, u"Value", targetValue, mode);
+    AddLabel(grid, NMultiParameterEditorLabel("Value"), valueControl);
+    targetMaxValue = NMultiParameterEditorTargetNumber(0.5);
+    targetMaxValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
+    maxValueControl = CreateValueControl(grid, u"MaxValue", targetMaxValue, mode);
+    AddLabel(grid, NMultiParameterEditorLabel("Maximal value"), maxValueControl);
+    targetDepth = new NValuePercents(NValueLink<double>(1.0), 0.0, 1.0);
+    depthControl = CreateValueControl(grid, u"Depth", targetDepth, mode);
+    AddLabel(grid, NMultiParameterEditorLabel("Depth"), depthControl);
+    for (NControl* c : {static_cast<NControl*>(valueControl), static_cast<NControl*>(maxValueControl),
+                        static_cast<NControl*>(depthControl)})
+        NEventBase::ConnectMember(&c->changed, this, &NMultiParameterEditor::OnTargetValueChanged);
+
+    auto* checks = new NLayoutTop(grid);
+    invertCheck =
+        new NCheckBox(grid, u"Invert", NMultiParameterEditorLabel("Invert"), NValueLink<int8_t>(&invertState));
+    checks->AddControl(invertCheck);
+    useFirstRangeCheck =
+        new NCheckBox(grid, u"UseFirstRange", NMultiParameterEditorLabel("Use first parameter's range"),
+                      NValueLink<int8_t>(&useFirstRangeState));
+    checks->AddControl(useFirstRangeCheck);
+    NEventBase::ConnectMember(&invertCheck->changed, this, &NMultiParameterEditor::OnTargetValueChanged);
+    NEventBase::ConnectMember(&useFirstRangeCheck->changed, this, &NMultiParameterEditor::OnTargetSettingChanged);
+
+    shapeEditor = new NEnvelopeEditorControl(parametersPanel, u"Shape", nullptr);
+    shapeEditor->controlType = static_cast<NControlType>(3);
+    (new NLayoutVertical(parametersPanel))->AddControl(shapeEditor);
+    shapeEditor->SetCaption(NMultiParameterEditorText("Shape"), NCaptionType::Small);
+    shapeEnabledButton =
+        new NCaptionButton(u"ShapeEnabled", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorEnableIcon, 0),
+                           true, NValueLink<bool>(&shapeEnabledState));
+    NEventBase::ConnectMember(&shapeEnabledButton->OnCaptionButtonClick, this, &NMultiParameterEditor::OnShapeEnabled);
+    shapeEditor->InsertCaptionButton(shapeEditor->captionButtons.Count(), shapeEnabledButton);
+    NEventBase::ConnectMember(&shapeEditor->changed, this, &NMultiParameterEditor::RebuildTargetShape);
+}
+
+// ---- Refresh ---------------------------------------------------------------------------------------------------
+
+void NMultiParameterEditor::RefreshTitles() {
+    if (controls != nullptr)
+        controls->UpdateMultiParameterTitles();
+    else
+        adapter.UpdateMultiParameterTitles();
+}
+
+void NMultiParameterEditor::ReadSelectedTarget() {
+    NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
+    targetValue->Set(NMultiParameterEditorUnit(t.value.v.f.value));
+    targetMaxValue->Set(NMultiParameterEditorUnit(t.maxValue.v.f.value));
+    targetDepth->Set(NMultiParameterEditorUnit(t.range.v.f.value));
+    rangeModeValue->Set(std::clamp<int32_t>(t.rangeMode, 0, RangeModeCount - 1));
+    invertState = t.invert ? 1 : 0;
+    useFirstRangeState = t.useFirstRange ? 1 : 0;
+    shapeEnabledState = t.shapeEnabled;
+}
+
+void NMultiParameterEditor::ApplyEnabledRules() {
+    const bool own = selectedTarget == 0 || useFirstRangeState == 0;
+    const bool interval = rangeModeValue->Get() == Interval;
+    useFirstRangeCheck->SetEnabled(selectedTarget > 0);
+    valueControl->SetEnabled(own);
+    rangeModeSwitcher->SetEnabled(own);
+    maxValueControl->SetEnabled(own && interval);
+    depthControl->SetEnabled(own && !interval);
+}
+
+void NMultiParameterEditor::Actualise() {
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        if (multiparameter.TargetCount() > 0) {
+            selectedTarget = std::clamp(selectedTarget, 0, multiparameter.TargetCount() - 1);
+            ReadSelectedTarget();
+        }
+        const double time = multiparameter.switchTime.v.f.value;
+        if (std::isfinite(time)) switchTimeValue->Set(time);
+    }
+    for (NControlValue* c :
+         {valueControl, maxValueControl, depthControl, static_cast<NControlValue*>(switchTimeTracker)})
+        c->Actualise();
+}
+
+void NMultiParameterEditor::UpdateParameterList() {
+    NMultiParameter& m = multiparameter;
+    NSynchronizerHolder hold(GetMultiParameterLock());
+    {
+        auto window = LockExclusive();
+        list->DeleteAllItems();
+        list->EnsureItemList();
+        for (int32_t i = 0; i < m.TargetCount(); ++i) {
+            NParameterToEdit& t = m.TargetAt(i);
+            if (t.parameterID.IsEmpty()) t.parameterID = adapter.GetParameterID(t.parameterIndex);
+            auto* row = new NStringListBoxItem(t.parameterID);
+            row->flags =
+                static_cast<uint8_t>((row->flags & ~NListBoxItemBaseWithFeatures::CheckMask) | (t.enabled ? 1 : 0));
+            list->items->AddPointer(row);
+            list->Actualise();
+        }
+    }
+    const int32_t count = m.TargetCount();
+    selectedTarget = std::max(0, std::min(selectedTarget, count - 1));
+    if (selectedTarget < list->GetCount() && selectedTarget != list->current) {
+        list->SetSelectedIndex(selectedTarget, false);
+        list->EnsureVisible(selectedTarget);
+    }
+    if (count == 0) return;
+    ReadSelectedTarget();
+    NParameterToEdit& t = m.TargetAt(selectedTarget);
+    parameterButton->SetSharedContent(
+        NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
+    invertCheck->SetCheck(NValueLink<int8_t>(&invertState));
+    useFirstRangeCheck->SetCheck(NValueLink<int8_t>(&useFirstRangeState));
+    invertCheck->Invalidate();
+    useFirstRangeCheck->Invalidate();
+    ApplyEnabledRules();
+    shapeEditor->SetExternalItemList(&t.shape);
+    shapeEditor->SetEnabled(t.shapeEnabled);
+    shapeEditor->Refresh();
+    for (NControlValue* c :
+         {valueControl, maxValueControl, depthControl, static_cast<NControlValue*>(rangeModeSwitcher)})
+        c->Actualise();
+    parametersPanel->Refresh();
+}
+
+// ---- Value changes ---------------------------------------------------------------------------------------------
+
+void NMultiParameterEditor::OnSwitchTimeChanged(NOnNotifyParams*) {
+    NSynchronizerHolder hold(GetMultiParameterLock());
+    multiparameter.switchTime.v.f.value = switchTimeValue->Get();
+}
+
+void NMultiParameterEditor::OnTargetValueChanged(NOnNotifyParams* params) {
+    // Only the edited setting is written: the others may have changed in the model meanwhile.
+    const NObject* sender = params != nullptr ? params->sender : nullptr;
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        if (selectedTarget >= multiparameter.TargetCount()) return;
+        NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
+        if (sender == valueControl)
+            t.value.v.f.value = targetValue->Get();
+        else if (sender == maxValueControl)
+            t.maxValue.v.f.value = targetMaxValue->Get();
+        else if (sender == depthControl)
+            t.range.v.f.value = targetDepth->Get();
+        else if (sender == invertCheck)
+            t.invert = invertCheck->GetState() != 0;
+    }
+    Refresh();
+}
+
+void NMultiParameterEditor::OnTargetSettingChanged(NOnNotifyParams* params) {
+    const NObject* sender = params != nullptr ? params->sender : nullptr;
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        if (selectedTarget >= multiparameter.TargetCount()) return;
+        NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
+        if (sender == rangeModeSwitcher)
+            t.rangeMode = rangeModeValue->Get();
+        else if (sender == useFirstRangeCheck)
+            t.useFirstRange = useFirstRangeCheck->GetState() != 0 && selectedTarget > 0;
+    }
+    UpdateParameterList();
+    Refresh();
+}
+
+void NMultiParameterEditor::OnShapeEnabled(NOnItemParams<NCaptionButton*>* params) {
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        if (selectedTarget < multiparameter.TargetCount())
+            multiparameter.TargetAt(selectedTarget).shapeEnabled = shapeEnabledButton->IsSwitched();
+    }
+    (void)params;
+    OnTargetSelected(nullptr);
+}
+
+void NMultiParameterEditor::RebuildTargetShape(NOnNotifyParams*) {
+    NSynchronizerHolder hold(GetMultiParameterLock());
+    if (selectedTarget < multiparameter.TargetCount()) multiparameter.TargetAt(selectedTarget).RebuildShape();
+}
+
+void NMultiParameterEditor::OnItemCheck(NOnItemParams<NStringListBoxItem*>* params) {
+    if (params == nullptr) return;
+    int32_t row = -1;
+    int32_t state = 0;
+    {
+        auto window = LockShared();
+        if (list->items != nullptr)
+            for (int32_t i = 0; i < list->items->Count() && row < 0; ++i)
+                if ((*list->items)[i] == params->item) row = i;
+        if (row >= 0) state = params->item->GetCheckState();
+    }
+    if (row < 0) return;
+    NSynchronizerHolder hold(GetMultiParameterLock());
+    multiparameter.ApplyTargetCheck(row, state);
+}
+
+void NMultiParameterEditor::TargetValueText(NString& out, NValue& value, const NString& in) {
+    auto* editor = dynamic_cast<NMultiParameterEditor*>(static_cast<NObject*>(value.tag.Payload()));
+    auto& number = static_cast<NMultiParameterEditorNumber&>(value);
+    out = NString();
+    if (editor == nullptr || editor->selectedTarget >= editor->multiparameter.TargetCount()) {
+        if (in.IsEmpty()) out = number.FormatValue();
+        return;
+    }
+    const int32_t parameter = editor->multiparameter.TargetAt(editor->selectedTarget).parameterIndex;
+    if (in.IsEmpty()) {
+        out = editor->adapter.GetParameterValueNameFrom01(parameter, number.Get());
+        return;
+    }
+    const double v = editor->adapter.ParseParameterValueName(parameter, in);
+    if (std::isfinite(v)) number.Set(std::clamp(v, 0.0, 1.0));
+}
+
+// ---- Commands ----------------------------------------------------------------------------------------------
+
+void NMultiParameterEditor::OnTargetSelected(NOnNotifyParams*) {
+    const int32_t row = list->current;
+    if (row >= 0 && row < list->GetCount()) selectedTarget = row;
+    UpdateParameterList();
+}
+
+void NMultiParameterEditor::OnAddTarget(NOnClickParams*) {
+    const int32_t chosen = parameterChooser ? parameterChooser(this, adapter, 0) : -1;
+    if (chosen < 0 || chosen >= adapter.GetParameterCount()) return;
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        NMultiParameter& m = multiparameter;
+        selectedTarget = std::min(selectedTarget + 1, m.TargetCount());
+        auto entry = std::make_unique<NParameterToEdit>();
+        entry->parameterIndex = chosen;
+        entry->parameterID = adapter.GetParameterID(chosen);
+        entry->restoreValue = adapter.GetParameter(chosen);
+        m.InsertTarget(selectedTarget, std::move(entry));
+    }
+    UpdateParameterList();
+    Refresh();
+}
+
+void NMultiParameterEditor::OnChangeTarget(NOnClickParams*) {
+    int32_t current = 0;
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        if (selectedTarget >= multiparameter.TargetCount()) return;
+        current = multiparameter.TargetAt(selectedTarget).parameterIndex;
+    }
+    const int32_t chosen = parameterChooser ? parameterChooser(this, adapter, current) : -1;
+    if (chosen < 0 || chosen >= adapter.GetParameterCount()) return;
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        // The target list may have changed while the chooser was open.
+        if (selectedTarget >= multiparameter.TargetCount()) return;
+        NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
+        t.parameterIndex = chosen;
+        t.parameterID = adapter.GetParameterID(chosen);
+        t.restoreValue = adapter.GetParameter(chosen);
+    }
+    UpdateParameterList();
+    Refresh();
+}
+
+void NMultiParameterEditor::OnDeleteTarget(NOnClickParams*) {
+    NMultiParameter& m = multiparameter;
+    bool refused;
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        refused = m.TargetCount() <= 1;
+        if (!refused) {
+            const uint8_t enabled = m.enabled.v.s.value;
+            m.enabled.v.s.value = 0;
+            m.RemoveTarget(std::clamp(selectedTarget, 0, m.TargetCount() - 1));
+            m.enabled.v.s.value = enabled;
+            UpdateParameterList();
+        }
+    }
+    if (refused) {
+        NSharedContent text = NContentData::CreateSharedFromString(
+            NMultiParameterEditorText("There must be at least one parameter for each modulator."), 24);
+        NMessageDialogWindow::ShowInformation(text, this, NString());
+    }
+}
+
+void NMultiParameterEditor::OnTextsChanged(NOnNotifyParams*) {
+    {
+        // The block reads the mode directly: the change waits for it.
+        NSynchronizerHolder processing(adapter.ProcessingLock());
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        multiparameter.name = nameEdit->GetText();
+        multiparameter.group = groupEdit->GetText();
+        multiparameter.info = infoEdit->GetText();
+        multiparameter.mode = modeValue->Get();
+        multiparameter.valueMode = valueModeValue->Get();
+    }
+    RefreshTitles();
+}
+
+void NMultiParameterEditor::OnSetDefault(NOnClickParams*) {
+    multiparameter.value.v.f.defaultValue = multiparameter.value.v.f.value;
+    RefreshTitles();
+}
+
+void NMultiParameterEditor::OnCopy(NOnItemParams<NCaptionButton*>*) {
+    NCatchAll("MultiParameterEditor::OnCopy", [&] {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        const uint32_t format = RegisterClipboardFormatName(NString("OrvendelMultiParameter"));
+        NXMLItem item(NString("MultiParameter"));
+        multiparameter.Store(NStorage{true, &item});
+        NXMLDocument::SaveToClipboard(format, item);
+    });
+}
+
+void NMultiParameterEditor::OnPaste(NOnItemParams<NCaptionButton*>*) {
+    const bool read = NCatchAll("MultiParameterEditor::OnPaste", [&] {
+        const uint32_t format = RegisterClipboardFormatName(NString("OrvendelMultiParameter"));
+        NXMLItem item(NString("MultiParameter"));
+        NXMLDocument::LoadFromClipboard(format, item);
+        // The block reads the value and the switch state: the read waits for it.
+        NSynchronizerHolder processing(adapter.ProcessingLock());
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        multiparameter.Store(NStorage{false, &item});
+    });
+    if (!read) return;
+    nameEdit->SetText(multiparameter.name);
+    groupEdit->SetText(multiparameter.group);
+    infoEdit->SetText(multiparameter.info);
+    modeValue->Set(std::clamp<int32_t>(multiparameter.mode, 0, MultiParameterModeCount - 1));
+    valueModeValue->Set(std::clamp<int32_t>(multiparameter.valueMode, 0, MultiParameterValueModeCount - 1));
+    modeSwitcher->Actualise();
+    valueModeSwitcher->Actualise();
+    Actualise();
+    UpdateParameterList();
+    Refresh();
+    RefreshTitles();
+}
