@@ -305,6 +305,8 @@ public:
     // The generic editor of an effect: the frame, "UserControls", the parameter panel and the rows of
     // multiparameter and modulator buttons.
     void CreateEditor(NControl* window);
+    // The plug-in's editor root, made on first demand (the framework's CreateEditor), stays reachable.
+    using NAudioPlugin::CreateEditor;
     // The rows of four modulator buttons (and "LFOMenu") and of four multiparameter buttons in parent.
     void CreateModulatorButtons(NControl* parent);
     void CreateMultiParameterButtons(NControl* parent);

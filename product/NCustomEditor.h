@@ -1,5 +1,5 @@
 #pragma once
-// The product's editor root and the builder of its contents.
+// The product's editor root.
 //
 // GUI thread only.
 
@@ -12,8 +12,3 @@ public:
     NCustomEditor(NControl* parent, const NString& id, NOrvendelAudioEffectPlugin* plugin)
         : NEditor(parent, id, plugin) {}
 };
-
-// Builds the product's editor contents (header bar, multiband contents, band panels, modulator and
-// multiparameter rows) into the editor root, and raises the plug-in's editor minimal width to at least
-// 580. Exceptions pass to the caller (CreateEditorContents guards them).
-void BuildEditorContents(NOrvendelAudioEffectPlugin& plugin, NOrvendelAudioEffectPlugin::NCustomEditor& editor);

@@ -16,7 +16,7 @@ int32_t NOrvendelAudioEffectPlugin::CreateEditorContents() {
     return NCatchAll("Main CreateEditorContents", 0, [&] {
         auto* editor = static_cast<NCustomEditor*>(GetPluginEditor(*this));
         if (editor == nullptr) return 0;
-        BuildEditorContents(*this, *editor);
+        BuildEditorContents(editor);
         return 1;
     });
 }

@@ -1,5 +1,6 @@
 #include "product/NOrvendelEditor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/NException.h"
@@ -43,6 +44,8 @@ NOrvendelEditorSeams& OrvendelEditorSeams() {
 
 void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
     const NOrvendelEditorSeams& seams = OrvendelEditorSeams();
+    // The header and the band area need this much width.
+    editorMinimalWidth = std::max(editorMinimalWidth, 580);
     if (seams.buildMultiBandContents) seams.buildMultiBandContents(*this, window);
 
     // The online exchange stays off until the user switches it on; the key is written on first use.
