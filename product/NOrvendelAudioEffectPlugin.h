@@ -30,6 +30,7 @@
 #include "plugin/NHostParameters.h"
 #include "plugin/NPlugin.h"
 #include "plugin/NPluginConfiguration.h"
+#include "presets/NAdapterPresets.h"
 #include "product/NPresetSlots.h"
 #include "values/NValueNumber.h"
 
@@ -149,6 +150,8 @@ public:
     // Asks for slot i (the editor's slot selector); any thread.
     void RequestPreset(int32_t i) noexcept { presetSlots_.Request(i); }
     NPresetSlots& PresetSlots() noexcept { return presetSlots_; }
+    // The preset managers of the whole plug-in and of its modulators, for as long as the plug-in lives.
+    NAdapterPresets& Presets() noexcept { return presets_; }
 
     // The upsampling factor value ("1x" .. "16x") applied to the plug-in.
     void UpdateUpsamplingFactor();
@@ -242,6 +245,8 @@ private:
     NEffectParameterIndexMap bandParameterMaps_[BandCount];
     NParameterPanelView* bandPanels_[BandCount] = {};
     NEditorHeader* editorHeader_ = nullptr;  // not owned: the editor window owns it
+    // Last: its stepping thread loads presets into everything above, so it stops first.
+    NAdapterPresets presets_{*this, NString("Quindrel")};
 };
 
 // CreatePluginObject (hosts/NPluginObjectFactory.h) is defined beside this class: a new object
