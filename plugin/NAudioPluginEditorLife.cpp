@@ -13,9 +13,21 @@ bool NAudioPlugin::CreateEditor() {
         IsTabletMode();
         NSynchronizerHolder hold(&initialisationLock_);
         if (editor_.Get() != nullptr || editorServices_ == nullptr) return false;
-        if (!editorServices_->BuildEditor(*this)) {
-            // A root made before the failure is not kept half-built.
+        // A root made before a failure is not kept half-built: the next demand builds it afresh.
+        const auto dropHalfBuilt = [&]() noexcept {
+            if (editor_.Get() == nullptr) return;
+            BeforeEditorDeletion();
             editor_.Set(nullptr, false);
+        };
+        bool built = false;
+        try {
+            built = editorServices_->BuildEditor(*this);
+        } catch (...) {
+            dropHalfBuilt();
+            throw;
+        }
+        if (!built) {
+            dropHalfBuilt();
             return false;
         }
         // Once per plug-in object; a later creation finds the thread running.

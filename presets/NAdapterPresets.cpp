@@ -34,7 +34,9 @@ NAdapterPresets::NAdapterPresets(NAudioEffectPluginToAudioPluginAdapter& adapter
     adapter.SetPresetStepper(this);
 }
 
-NAdapterPresets::~NAdapterPresets() {
+NAdapterPresets::~NAdapterPresets() { StopStepping(); }
+
+void NAdapterPresets::StopStepping() {
     adapter_.SetPresetStepper(nullptr);
     stepper_.Stop();
 }

@@ -55,6 +55,8 @@ public:
     NAdapterPresets(NAudioEffectPluginToAudioPluginAdapter& adapter, const NString& productName);
     // Removes itself from the adapter and stops the stepping thread (a step under way is finished).
     ~NAdapterPresets();
+    // The same without going: an owner stops the steps before it takes apart what they load into.
+    void StopStepping();
     NAdapterPresets(const NAdapterPresets&) = delete;
     NAdapterPresets& operator=(const NAdapterPresets&) = delete;
 

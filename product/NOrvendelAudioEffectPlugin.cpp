@@ -53,6 +53,8 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
 }
 
 NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
+    // A preset step under way loads into everything below: it ends first.
+    presets_.StopStepping();
     // The editor shows the bands and the multiband layer: it goes while they exist.
     DestroyEditor();
     // No switch may start while the object is taken apart.

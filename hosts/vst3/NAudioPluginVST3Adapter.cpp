@@ -769,7 +769,9 @@ bool NAudioPluginVST3Adapter::NEditor::Ready() {
     return true;
 }
 
-Vst3Result NAudioPluginVST3Adapter::NEditor::attached(void* parent, const char*) {
+Vst3Result NAudioPluginVST3Adapter::NEditor::attached(void* parent, const char* type) {
+    // Only a window handle can be a parent here: anything else handed over as one would be used as one.
+    if (isPlatformTypeSupported(type) != Vst3ResultOk) return Vst3ResultFalse;
     return NCatchAll("NAudioPluginVST3Adapter::NEditor::attached", Vst3ResultFalse, [&] {
         NAudioPlugin& plugin = *adapter_.plugin_;
         if (plugin.CreateEditor()) plugin.OpenEditor();
@@ -819,7 +821,11 @@ Vst3Result NAudioPluginVST3Adapter::NEditor::onSize(Vst3ViewRect* newSize) {
     NCatchAll("NAudioPluginVST3Adapter::NEditor::onSize", [&] {
         NAudioPlugin& plugin = *adapter_.plugin_;
         if (newSize == nullptr || !plugin.IsEditorPrepared()) return;
-        plugin.EditorServices()->SetEditorSize(plugin, newSize->right - newSize->left, newSize->bottom - newSize->top);
+        // A host's rectangle is taken as far as it is one: no negative sizes reach the window.
+        const int64_t width = int64_t(newSize->right) - newSize->left;
+        const int64_t height = int64_t(newSize->bottom) - newSize->top;
+        if (width < 0 || height < 0 || width > 32767 || height > 32767) return;
+        plugin.EditorServices()->SetEditorSize(plugin, static_cast<int32_t>(width), static_cast<int32_t>(height));
     });
     return Vst3ResultFalse;
 }

@@ -61,6 +61,7 @@ public:
     }
     int32_t CreateEditorContents() override {
         ++contents;
+        if (throwingContents) NThrowGeneral(NString("contents failed"));
         // A client panel makes the root lay something out, so its minimal size is computed.
         root->SetClientControl(new NContainer(root, NString("content")));
         root->SetSize(contentWidth, contentHeight);
@@ -73,6 +74,7 @@ public:
         height = storedHeight;
     }
 
+    bool throwingContents = false;
     int32_t contentWidth = 300;
     int32_t contentHeight = 200;
     int32_t storedWidth = 0;
@@ -152,6 +154,20 @@ TEST(NAudioPluginEditor, CreatesOneEditorAndStartsTheUpdateThreadOnce) {
     EXPECT_TRUE(plugin.root->GetFlag(NControlFlag::HasNativeWindow));
     EXPECT_TRUE(plugin.root->GetFlag(NControlFlag::PluginEditor));
     EXPECT_FALSE(plugin.IsEditorPrepared());
+}
+
+// A build that fails half way keeps no half-built root: the next demand builds the editor afresh.
+TEST(NAudioPluginEditor, FailedBuildKeepsNoEditor) {
+    Session session(new NTestStyle);
+    EditorTestPlugin plugin;
+    plugin.throwingContents = true;
+    EXPECT_FALSE(plugin.CreateEditor());
+    EXPECT_EQ(GetPluginEditor(plugin), nullptr);
+    EXPECT_EQ(plugin.trace->beforeDeletion, 1) << "the adapters drop what the failed build gave them";
+    plugin.throwingContents = false;
+    EXPECT_TRUE(plugin.CreateEditor());
+    EXPECT_EQ(plugin.roots, 2);
+    EXPECT_EQ(GetPluginEditor(plugin), plugin.root);
 }
 
 TEST(NAudioPluginEditor, WithoutServicesOrGuiRootThereIsNoEditor) {
@@ -454,6 +470,10 @@ TEST(NAudioPluginEditor, Vst3ViewEmbedsSizesAndHidesTheEditor) {
     EditorTestFrame frame;
     EXPECT_EQ(view->setFrame(&frame), Vst3ResultFalse);
     EXPECT_EQ(adapter->EditorFrame(), &frame);
+    // A parent of another kind than a window handle is refused before it is used as one.
+    for (const char* type : {"NSView", "X11EmbedWindowID", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(view->attached(editorTestParent, type), Vst3ResultFalse) << (type != nullptr ? type : "null");
+    EXPECT_FALSE(plugin->IsEditorOpen());
     EXPECT_EQ(view->attached(editorTestParent, "HWND"), Vst3ResultOk);
     EXPECT_TRUE(plugin->IsEditorOpen());
     EXPECT_EQ(system.GetNativeParent(root), editorTestParent);
@@ -466,6 +486,11 @@ TEST(NAudioPluginEditor, Vst3ViewEmbedsSizesAndHidesTheEditor) {
     // The host resizes the view.
     Vst3ViewRect hostSize{0, 0, 700, 500};
     EXPECT_EQ(view->onSize(&hostSize), Vst3ResultFalse);
+    EXPECT_EQ(root->width, 700);
+    EXPECT_EQ(root->height, 500);
+    // A rectangle turned inside out is no size.
+    Vst3ViewRect inverted{100, 100, 20, 40};
+    view->onSize(&inverted);
     EXPECT_EQ(root->width, 700);
     EXPECT_EQ(root->height, 500);
     // The plug-in asks for a size: the frame resizes the view, whose own size change does not ask
