@@ -335,6 +335,9 @@ void NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles() {
 
 void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {
     for (std::atomic<NAdapterMeter*>& slot : meters_) slot.store(nullptr);
+    // A block that took a meter before it was dropped ends before the editor's meters go.
+    NCatchAll("NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion",
+              [&] { NSynchronizerHolder block(ProcessingLock()); });
     editor_.store(nullptr);
     DropParameterControls(parameterPanel_);
     bypassButton = nullptr;

@@ -350,9 +350,10 @@ int32_t NOrvendelAudioEffectPlugin::InitProcessingGUI() {
 }
 
 void NOrvendelAudioEffectPlugin::BeforeEditorDeletion() noexcept {
+    // Dropped before the adapter's part waits for a running block, which covers these too.
+    multiBand_.ClearBandMeters();
     NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion();
     for (NParameterPanelView*& panel : bandPanels_) DropParameterControls(panel);
-    multiBand_.ClearBandMeters();
     editorHeader_ = nullptr;
 }
 

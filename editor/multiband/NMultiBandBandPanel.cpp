@@ -241,8 +241,10 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnP
     } catch (const NException&) {
         return false;  // nothing of that format on the clipboard, or no readable document
     }
-    // A document without markup leaves the item empty: not a band's settings.
-    if (item.name.IsEmpty() || (item.AttributeCount() == 0 && item.SubItemCount() == 0)) return false;
+    // A document without markup leaves the item empty, and the whole plug-in's settings travel in the
+    // same format under their own root: neither is a band's settings.
+    if (item.name.CompareNoCase(NString("Settings")) != 0 || (item.AttributeCount() == 0 && item.SubItemCount() == 0))
+        return false;
     LoadEffect(item);
     UpdateParameterControl(-1);
     host.OnBandParameterEdited(band, -1);

@@ -485,7 +485,8 @@ TEST_F(MultiBandEditorContents, BandPanelCopyAndPaste) {
     EXPECT_TRUE(editor->bandPanels[2]->OnPaste());
     EXPECT_EQ(Effect(2).parameters_[0].v.f.value, 0.25);
 
-    for (const char* bytes : {"", "no markup", "<Settings"}) {
+    // The whole plug-in's settings share the format under their own root.
+    for (const char* bytes : {"", "no markup", "<Settings", "<NAudioPluginSettings a=\"1\"><x/></NAudioPluginSettings>"}) {
         SCOPED_TRACE(bytes);
         Effect(1).parameters_[0].v.f.value = 0.75;
         if (*bytes != 0) PutOnClipboard(NMultiBandEditorTestPanel::ClipboardFormat(), bytes);

@@ -596,6 +596,9 @@ void NMultiParameterEditor::OnPaste(NOnItemParams<NCaptionButton*>*) {
         const uint32_t format = RegisterClipboardFormatName(NString("OrvendelMultiParameter"));
         NXMLItem item(NString("MultiParameter"));
         NXMLDocument::LoadFromClipboard(format, item);
+        // Data without markup loads as an empty item, which would clear the multiparameter.
+        if (item.AttributeCount() == 0 && item.SubItemCount() == 0)
+            NThrowStreamFailure(TranslateText(NString("No data present in clipboard. ")));
         // The block reads the value and the switch state: the read waits for it.
         NSynchronizerHolder processing(adapter.ProcessingLock());
         NSynchronizerHolder hold(GetMultiParameterLock());

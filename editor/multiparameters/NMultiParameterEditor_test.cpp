@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "controls/buttons/NButton.h"
@@ -12,6 +13,7 @@
 #include "controls/values/NControlValue.h"
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
+#include "core/containers/NDataBlock.h"
 #include "core/threads/NLock.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
@@ -19,6 +21,7 @@
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "plugin/modulation/NModulationLocks.h"
+#include "streams/clipboard/NClipboard.h"
 #include "values/NValueUnits.h"
 
 namespace {
@@ -322,6 +325,17 @@ TEST_F(NMultiParameterEditorTest, CopyAndPasteThroughTheClipboard) {
     EXPECT_EQ(editor->modeValue->Get(), MultiTrigger);
     EXPECT_EQ(editor->list->GetCount(), 2);
     EXPECT_DOUBLE_EQ(editor->switchTimeValue->Get(), 3.0);
+
+    // Text without markup on the clipboard is no multiparameter: nothing is cleared.
+    const char* damaged = "no markup";
+    NDataBlockHolder block(NDataBlock::Create());
+    block->Allocate(static_cast<int32_t>(std::strlen(damaged)));
+    std::memcpy(block->data, damaged, std::strlen(damaged));
+    NClipboard::SetData(RegisterClipboardFormatName(NString("OrvendelMultiParameter")), std::move(block));
+    editor->OnPaste(nullptr);
+    EXPECT_EQ(m.name, NString("Sweep"));
+    EXPECT_EQ(m.mode, MultiTrigger);
+    EXPECT_EQ(TargetParameters(m), (std::vector<int32_t>{1, 0}));
 }
 
 }  // namespace
