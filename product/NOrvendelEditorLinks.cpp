@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/NException.h"
+#include "controls/menus/NMenu.h"
 #include "core/text/NFormatter.h"
 #include "editor/midi/NControllerEditor.h"
 #include "editor/modulators/NLFOEditor.h"
@@ -80,6 +81,12 @@ void NOrvendelEditorLinksRefreshMultiParameter(NAudioEffectPluginToAudioPluginAd
 
 void NOrvendelEditorLinksRefreshModulatorEditors(NAudioEffectPluginToAudioPluginAdapter& adapter) {
     adapter.ActualiseModulatorEditors();
+}
+
+// The modulators menu's pop-up goes without telling its closed handler, which would meet it half destroyed.
+void NOrvendelEditorLinksDropModulatorsMenu(NModulatorsMenu& menu) noexcept {
+    if (NMenu* shown = menu.menu.Get()) shown->closed.RemoveTarget(&menu);
+    menu.menu.Reset();
 }
 
 template <class F>
@@ -190,7 +197,7 @@ void NOrvendelEditorLinks::EditorOpened(bool open) noexcept {
                 controls->openEditors[i] = nullptr;
                 controls->ownedEditors[i].Reset();
             }
-        modulatorsMenu.menu.Reset();
+        NOrvendelEditorLinksDropModulatorsMenu(modulatorsMenu);
         product.Presets().Modulators.SetWindow(nullptr, nullptr);
     });
 }
@@ -199,7 +206,7 @@ void NOrvendelEditorLinks::ForgetEditor() noexcept {
     product.SetGUILink(nullptr);
     modulatorSlots = nullptr;
     multiParameterControls = nullptr;
-    modulatorsMenu.menu.Reset();
+    NOrvendelEditorLinksDropModulatorsMenu(modulatorsMenu);
     modulatorsMenu.editorWindow = nullptr;
     product.Presets().Modulators.SetWindow(nullptr, nullptr);
 }
@@ -263,8 +270,7 @@ void InstallOrvendelEditorSeams() {
                                  NControl* editor = GetPluginEditor(plugin);
                                  if (editor == nullptr) return;
                                  plugin.Configuration().SetDefaultEditorSize(
-                                     plugin.productName, static_cast<int32_t>(editor->clientRect.Width()),
-                                     static_cast<int32_t>(editor->clientRect.Height()));
+                                     plugin.productName, editor->width, editor->height);
                              }});
     // The rebuild deletes the contents the menu's header belongs to: it waits for the editor's next tick.
     NOrvendelEditorLinksFill(seams.rebuildEditor,
