@@ -249,6 +249,13 @@ TEST_F(OrvendelEditorLinksTest, TheExchangeAddressIsThePluginPresetManagers) {
     EXPECT_TRUE(link.ExchangeAddress().IsEmpty());
 }
 
+// With the exchange switched on, the editor gives the plug-in's presets the web-form settings' address.
+TEST_F(OrvendelEditorLinksTest, SwitchedOnExchangeTakesTheWebFormAddress) {
+    configuration.SetOnlinePresetExchange(true);
+    OpenEditor();
+    EXPECT_EQ(plugin->Presets().Plugin.ExchangeId, WebFormSettings().presetExchangeAddress);
+}
+
 // Learned sources reach the open "MIDI settings" window only when the editor's timer delivers them.
 TEST_F(OrvendelEditorLinksTest, LearnedControllersFillTheOpenMidiWindowAtTheTick) {
     OpenEditor();
