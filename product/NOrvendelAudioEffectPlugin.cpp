@@ -144,9 +144,9 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
                                    TranslateText("Band") + " " + NString::FormatInteger(b + 1, 10));
         }
 
-        CreateModulatorParameters(*this, modulators, ModulatorCount, nullptr);
-        CreateMultiParameterParameters(*this, multiParameters, MultiParameterCount, nullptr);
-        CreateControllerParameters(*this, controllerSlots, nullptr);
+        CreateModulatorParameters(*this, modulators, ModulatorCount, &editorLinks_.notifications);
+        CreateMultiParameterParameters(*this, multiParameters, MultiParameterCount, &editorLinks_.notifications);
+        CreateControllerParameters(*this, controllerSlots, &editorLinks_.notifications);
         for (NParameterInfo* trigger : {&presetTriggerPrevious, &presetTriggerNext})
             CreateCustomParameter(*this, *trigger, NString(), 73);
 
@@ -207,6 +207,7 @@ void NOrvendelAudioEffectPlugin::ProcessUpdate() {
         multiBand_.UpdateSelectedBandEditor();
         if (MetersShown()) multiBand_.UpdateMeterDisplay();
     });
+    editorLinks_.Deliver();
 }
 
 int32_t NOrvendelAudioEffectPlugin::PresetSwitchThread::Thread() {
@@ -355,6 +356,7 @@ void NOrvendelAudioEffectPlugin::BeforeEditorDeletion() noexcept {
     NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion();
     for (NParameterPanelView*& panel : bandPanels_) DropParameterControls(panel);
     editorHeader_ = nullptr;
+    editorLinks_.ForgetEditor();
 }
 
 void NOrvendelAudioEffectPlugin::ReportParameterChange(int32_t index, double value) {

@@ -31,11 +31,13 @@
 #include "plugin/NPlugin.h"
 #include "plugin/NPluginConfiguration.h"
 #include "presets/NAdapterPresets.h"
+#include "product/NOrvendelEditorLinks.h"
 #include "product/NPresetSlots.h"
 #include "values/NValueNumber.h"
 
 class NControl;
 class NEditorHeader;
+class NSettingsWindow;
 
 class NOrvendelAudioEffectPlugin : public NAudioEffectPluginToAudioPluginAdapter {
 public:
@@ -184,6 +186,15 @@ public:
     // Read once at initialisation for the editor builder.
     int32_t editorMode = 0;
 
+    // ---- Editor links (NOrvendelEditorLinks.cpp; GUI thread) ----
+    // The settings windows of the main menu.
+    using SettingsWindow = NSettingsWindow;
+    // The settings link, the GUI link and the other connections of the editor, for the plug-in's life.
+    NOrvendelEditorLinks& EditorLinks() noexcept { return editorLinks_; }
+    // The GUI link goes in while the editor is shown; hidden, the editor drops its modulator and
+    // multiparameter windows.
+    void SetEditorOpen(bool open) override;
+
 private:
     // The global values and the band gains, limits and panoramas as host parameters whose changes
     // reach the multiband layer (see OnLayoutParameterChange).
@@ -247,6 +258,7 @@ private:
     NEditorHeader* editorHeader_ = nullptr;  // not owned: the editor window owns it
     // Last: its stepping thread loads presets into everything above, so it stops first.
     NAdapterPresets presets_{*this, NString("Quindrel")};
+    NOrvendelEditorLinks editorLinks_{*this};
 };
 
 // CreatePluginObject (hosts/NPluginObjectFactory.h) is defined beside this class: a new object

@@ -552,6 +552,12 @@ NControllerEditorWindow* NAudioEffectPluginToAudioPluginAdapter::OpenMIDISetting
     return window;
 }
 
+void NControllerEditorWindow::RefreshPresetView() {
+    Actualise();
+    controllerList->Invalidate();
+    noteList->Invalidate();
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::RefreshMIDISettingsWindow() {
     NControllerEditorWindow* window = openMIDISettings;
     if (window == nullptr) return;

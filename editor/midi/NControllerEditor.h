@@ -17,10 +17,12 @@
 // writes them one field at a time.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/text/NStringList.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/NControl.h"
+#include "presets/NAdapterPresets.h"
 #include "plugin/NModulatorEnums.h"
 #include "values/NValueEnum.h"
 #include "values/NValueList.h"
@@ -37,7 +39,7 @@ class NAudioPlugin;
 template <class Item>
 class NControllerListBox;
 
-class NAudioEffectPluginToAudioPluginAdapter::ControllerEditor : public NWindow {
+class NAudioEffectPluginToAudioPluginAdapter::ControllerEditor : public NWindow, public NPresetView {
 public:
     using ChannelValue = NValueList<const char*, const char* const*, int>;
     using ControllerValue = NValueList<NString, const NStringList&, int>;
@@ -83,6 +85,8 @@ public:
     // The window's presets: the 64 slots in their stored form. Loading rebinds the controls.
     void SavePreset(NXMLItem& preset);
     bool LoadPreset(NXMLItem& preset);
+    // A preset of the window's manager was applied to the slots: the lists and value controls show them.
+    void RefreshPresetView() override;
 
     // Handlers.
     void OnEnableClicked(NOnItemParams<NCaptionButton*>* params);
@@ -146,4 +150,6 @@ public:
     ControllerValue* presetTriggerControllerValue = nullptr;
     // The controls re-read on every rebinding.
     NList<NControl*> valueControls;
+    // The "Controllers" presets, made by presetBarBuilder (null without one); the window is their view.
+    std::unique_ptr<NControllerPresets> presets;
 };

@@ -3,6 +3,7 @@
 #include "core/NException.h"
 #include "core/files/NPath.h"
 #include "editor/settings/NSettingsPluginLink.h"
+#include "streams/net/NWebForm.h"
 #include "editor/settings/NSettingsWindow.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/NCaptionButton.h"
@@ -84,7 +85,7 @@ void NSettingsWindow::OnOnlinePresetExchange(NOnNotifyParams*) {
     const bool on = onlineExchangeBox != nullptr && onlineExchangeBox->GetState() == 1;
     // A failed save leaves the address as it was and passes on to the event dispatch.
     link.configuration.SetOnlinePresetExchange(on);
-    link.SetExchangeAddress(on ? MakeMakerAddress(NString("/nonlinepresetexchange.php")) : NString());
+    link.SetExchangeAddress(on ? WebFormSettings().presetExchangeAddress : NString());
 }
 
 void NSettingsWindow::OnAutomationCompatibilityMode(NOnNotifyParams*) {

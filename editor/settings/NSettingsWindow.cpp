@@ -13,6 +13,7 @@
 #include "dialogs/NDialogSizing.h"
 #include "editor/settings/NSettingsCommands.h"
 #include "editor/settings/NSettingsPluginLink.h"
+#include "streams/net/NWebForm.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "gui/NContentData.h"
@@ -250,7 +251,7 @@ NSettingsWindow::~NSettingsWindow() {
 }
 
 void NSettingsWindow::OnExchangeNow(NOnClickParams*) {
-    link.ExchangeNow(MakeMakerAddress(NString("/nonlinepresetexchange.php")), this);
+    link.ExchangeNow(WebFormSettings().presetExchangeAddress, this);
 }
 
 void NSettingsWindow::OnShowConfirmations(NOnNotifyParams*) {

@@ -198,8 +198,7 @@ TEST_F(NSettingsWindowTest, EachConfigurationBoxWritesItsKey) {
     Open();
     Click(window->onlineExchangeBox);
     EXPECT_EQ(files.Plugin("OnlinePresetExchange"), "1");
-    EXPECT_EQ(Utf8(link.ExchangeAddress()),
-              "http://" + Utf8(WebFormSettings().scriptHost) + "/nonlinepresetexchange.php");
+    EXPECT_EQ(Utf8(link.ExchangeAddress()), Utf8(WebFormSettings().presetExchangeAddress));
     Click(window->onlineExchangeBox);
     EXPECT_EQ(files.Plugin("OnlinePresetExchange"), "0");
     EXPECT_TRUE(link.ExchangeAddress().IsEmpty());
@@ -353,8 +352,7 @@ TEST_F(NSettingsWindowTest, ExchangeNowRunsAnExchangeWithTheMakersAddress) {
     Open();  // exchange off: the address is empty, the button still exchanges
     NOnClickParams click;
     window->exchangeNowButton->clickEvent.CallNow(click);
-    EXPECT_EQ(link.calls, std::vector<std::string>{"exchange http://" + Utf8(WebFormSettings().scriptHost) +
-                                                   "/nonlinepresetexchange.php"});
+    EXPECT_EQ(link.calls, std::vector<std::string>{"exchange " + Utf8(WebFormSettings().presetExchangeAddress)});
 }
 
 TEST_F(NSettingsWindowTest, SurroundSettingsListTheChannelsAndWriteTheSwitches) {
