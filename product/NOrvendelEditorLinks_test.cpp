@@ -79,10 +79,6 @@ std::string OrvendelEditorLinksOffer(const std::string& xml) {
     return hex;
 }
 
-NControl* OrvendelEditorLinksFind(NControl* top, const char* id) {
-    return NSettingsTestSupport::FindById(top, id);
-}
-
 bool OrvendelEditorLinksHasCaptionButton(NControl* window, const char* id) {
     for (NCaptionButton* b : window->captionButtons)
         if (b->id == NString(id)) return true;
@@ -234,8 +230,9 @@ TEST_F(OrvendelEditorLinksTest, ExchangeNowShowsTheOutcome) {
         window.OnExchangeNow();
         ASSERT_EQ(dialogs.log.entries.size(), 1u);
         EXPECT_EQ(dialogs.log.entries[0], c.box);
-        if (!orvendelEditorLinksPostHosts.empty())
+        if (!orvendelEditorLinksPostHosts.empty()) {
             EXPECT_EQ(orvendelEditorLinksPostHosts[0], "presets.test:8080/nonlinepresetexchange.php");
+        }
     }
     WebFormSettings().presetExchangeAddress = savedAddress;
 }

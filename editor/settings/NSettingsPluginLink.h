@@ -62,6 +62,8 @@ struct NEditorWebSettings {
     NString contactMailAddress{"support@orvendel.com"};
     // Longest reply of the update check read, in bytes.
     int32_t maxUpdateReplyBytes = 4096;
+    // Longest time the update check reads its reply, in seconds.
+    int32_t maxUpdateReplySeconds = 30;
 };
 // The process-wide settings; a product or a test may change them before the first request.
 NEditorWebSettings& EditorWebSettings();

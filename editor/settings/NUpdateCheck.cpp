@@ -1,6 +1,7 @@
 #include "editor/settings/NUpdateCheck.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "core/NException.h"
@@ -18,7 +19,8 @@ bool ReadUpdateReply(NStream& reply, const NString& programVersion, NString& new
     if (status.CompareNoCase(NString("OK")) != 0) return false;
     NString version;
     NStream::LoadLine(reply, version);
-    if (version.CompareNoCase(programVersion) == 0) return false;
+    // No version named is no update found.
+    if (version.IsEmpty() || version.CompareNoCase(programVersion) == 0) return false;
     newestVersion = version;
     return true;
 }
@@ -30,12 +32,13 @@ NString MakeUpdateRedirectAddress() {
 
 namespace {
 
-// The reply body, at most limit bytes of it, as a stream of its own: a server that never stops sending
-// cannot hold the editor longer than its bytes take.
-void NUpdateCheckReadBody(NHTTPStream& http, NMemoryStream& body, int32_t limit) {
+// The reply body, at most limit bytes of it and what arrives within seconds, as a stream of its own:
+// a server that never stops sending, or sends a byte now and then, cannot hold the editor.
+void NUpdateCheckReadBody(NHTTPStream& http, NMemoryStream& body, int32_t limit, int32_t seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     std::vector<char> buffer(4096);
     int32_t total = 0;
-    while (total < limit) {
+    while (total < limit && std::chrono::steady_clock::now() < deadline) {
         const int32_t wanted = std::min<int32_t>(static_cast<int32_t>(buffer.size()), limit - total);
         const int32_t n = http.Read(buffer.data(), wanted);
         if (n <= 0) break;
@@ -61,7 +64,8 @@ void RunUpdateCheck(NControl* editorWindow) {
         // A refusal (an error page, a missing script) tells nothing about updates: it is a failed check.
         if (!http.SendRequest(1)) NThrowGeneral(NString("The update server refused the request."));
         NMemoryStream body;
-        NUpdateCheckReadBody(http, body, EditorWebSettings().maxUpdateReplyBytes);
+        NUpdateCheckReadBody(http, body, EditorWebSettings().maxUpdateReplyBytes,
+                             EditorWebSettings().maxUpdateReplySeconds);
         newer = ReadUpdateReply(body, NString(UpdateCheckProgramVersion), version);
     } catch (const NException&) {
         dialogs.showError(

@@ -35,10 +35,11 @@ TEST(NUpdateCheckReply, VersionsAreComparedAsTexts) {
         {"OK\n7.6\n", "newer 7.6"},  // texts, not numbers
         {"ERROR\n7.10\n", "none"},
         {"OK ", "none"},
+        {"OK\n\n", "none"},  // no version named
         {"", "throws"},
         {"OK\n", "throws"},
         {"OK", "throws"},
-        {std::string("OK\n\0\x01\xff", 5), "newer "},
+        {std::string("OK\n\0\x01\xff", 5), "none"},  // the zero byte ends an empty version line
         {std::string("\xff\xfe<html>\n"), "none"},
     };
     for (const auto& c : cases) {
