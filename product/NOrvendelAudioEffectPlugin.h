@@ -183,8 +183,9 @@ public:
     // The editor's parts the plug-in keeps (product/NOrvendelEditor.h), made by the first editor; null
     // before.
     NOrvendelEditorParts* EditorParts() const noexcept { return editorParts_.get(); }
-    // The user edited effect parameter index of band b in its panel: reported as its host parameter
-    // (ReportParameterChange: the host, learning, Link). Unknown bands and parameters are ignored.
+    // The user edited effect parameter index of band b in its panel (-1: every parameter of the band): reported
+    // as its host parameter (ReportParameterChange: the host, learning, Link). Unknown bands and parameters
+    // are ignored.
     void OnBandParameterEdited(int32_t band, int32_t index);
 
     // The value behind the editor's upsampling control: 1 to 16, format "{0}x", saved as "upsampling".

@@ -161,12 +161,26 @@ void NOrvendelEditorParts::OnContentsBuilt(NControl*) {
 
 void NOrvendelAudioEffectPlugin::OnBandParameterEdited(int32_t band, int32_t index) {
     if (band < 0 || band >= BandCount) return;
-    NAudioPlugin::AutomationAdapter* parameter = bandParameterMaps_[band].Find(index);
-    if (parameter == nullptr) return;
+    const NEffectParameterIndexMap& map = bandParameterMaps_[band];
     // Reported as the host parameter it is: the host, the learning modulators and Link hear of it.
-    for (int32_t k = 0; k < parameter->subValueCount; ++k) {
-        const int32_t hostIndex = parameter->firstIndex + k;
-        ReportParameterChange(hostIndex, GetParameter(hostIndex));
+    const auto report = [this](NAudioPlugin::AutomationAdapter* parameter) {
+        for (int32_t k = 0; k < parameter->subValueCount; ++k) {
+            const int32_t hostIndex = parameter->firstIndex + k;
+            ReportParameterChange(hostIndex, GetParameter(hostIndex));
+        }
+    };
+    if (index >= 0) {
+        if (NAudioPlugin::AutomationAdapter* parameter = map.Find(index)) report(parameter);
+        return;
+    }
+    // The whole band changed (a preset, a reset, a paste): every parameter the map knows, found by
+    // effect parameter index; the bound only guards against a map whose indices never end.
+    int32_t found = 0;
+    for (int32_t i = 0; found < map.Count() && i < 65536; ++i) {
+        if (NAudioPlugin::AutomationAdapter* parameter = map.Find(i)) {
+            ++found;
+            report(parameter);
+        }
     }
 }
 
