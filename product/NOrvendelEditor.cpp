@@ -87,6 +87,15 @@ void OrvendelEditorInstallHooks() {
         auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(&adapter);
         return plugin != nullptr ? CreatePresetBar(plugin->Presets().Plugin, window) : nullptr;
     };
+    // The adapter's generic editor takes the same rows.
+    frame.createMultiParameterButtons = [](NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* parent) {
+        if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter))
+            parts->multiParameterControls.CreateMultiParameterButtons(parent);
+    };
+    frame.createModulatorButtons = [](NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* parent) {
+        if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter))
+            parts->modulatorSlots.CreateModulatorButtons(parent);
+    };
     frame.createActivePresetsEditor = [](NAudioEffectPluginToAudioPluginAdapter& adapter,
                                          NControl* window) -> NControl* {
         NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter);
