@@ -273,6 +273,8 @@ void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
         window, std::make_unique<NEditorHeader>(*this, std::move(bindings), std::move(commands)));
     if (editorHeader_ == nullptr) throw NException(NString(), NString("The editor header could not be attached."));
     editorHeader_->Build(window);
+    // The window has its style and its header now: the band area takes the heights its strips need.
+    if (editorParts_->multiBand) editorParts_->multiBand->FitMultiBandArea();
 }
 
 int32_t NOrvendelAudioEffectPlugin::ShowMainMenu() {

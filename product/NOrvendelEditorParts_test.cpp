@@ -103,6 +103,9 @@ TEST_F(OrvendelEditorPartsTest, TheEditorHoldsEveryPart) {
     EXPECT_NE(OrvendelEditorPartsFind(editor, NString("MultiBand")), nullptr);
     EXPECT_NE(OrvendelEditorPartsFind(editor, NString("LFOs")), nullptr);
     EXPECT_NE(OrvendelEditorPartsFind(editor, NString("MultiParameters")), nullptr);
+    // The band area was fitted to its strips once the window had its style.
+    EXPECT_GT(parts->multiBand->multiBandPanel->height, 0);
+    EXPECT_GE(parts->multiBand->multiBandPanel->height, parts->multiBand->multiBandPanel->minimalHeight);
 }
 
 TEST_F(OrvendelEditorPartsTest, AModulatorButtonOpensItsEditorWithItsPresetBar) {
