@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "core/files/NFile.h"
@@ -34,6 +35,20 @@ NControl* OrvendelEditorPartsFind(NControl* root, const NString& id) {
         if (NControl* found = OrvendelEditorPartsFind(child, id)) return found;
     return nullptr;
 }
+
+// The host parameters the plug-in reports as automation.
+class OrvendelEditorPartsHost : public NAudioPluginAdapter {
+public:
+    int64_t SendAutomation(int32_t index, double) override {
+        automated.push_back(index);
+        return 0;
+    }
+    void SendBypassAutomation() override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
+    void LatencyChanged(int32_t) override {}
+    bool ChangeEditorSize(int32_t, int32_t) override { return false; }
+    std::vector<int32_t> automated;
+};
 
 class OrvendelEditorPartsTest : public ::testing::Test {
 protected:
@@ -140,6 +155,29 @@ TEST_F(OrvendelEditorPartsTest, ClosingTheEditorDropsTheContentsAndAReopenBuilds
     EXPECT_NE(parts->multiBand, nullptr);
     EXPECT_NE(parts->modulatorSlots.modulatorButtons[0], nullptr);
     // The plug-in goes with its editor and a modulator window open (TearDown).
+}
+
+// A band panel's edit reaches the host as that band's host parameter; a whole band's change (-1) as every
+// parameter of that band alone (Link off); an unknown band or parameter as nothing.
+TEST_F(OrvendelEditorPartsTest, BandEditsReachTheHostAsTheBandsParameters) {
+    OrvendelEditorPartsHost host;
+    plugin->SetAdapter(&host);
+    const auto bandOf = [this](int32_t index) { return plugin->GetParameterID(index).Mid(0, 6); };
+    plugin->OnBandParameterEdited(1, 0);
+    ASSERT_FALSE(host.automated.empty());
+    for (int32_t index : host.automated) EXPECT_EQ(bandOf(index), NString("Band 2")) << index;
+
+    host.automated.clear();
+    plugin->OnBandParameterEdited(1, -1);
+    EXPECT_GT(host.automated.size(), 1u);
+    for (int32_t index : host.automated) EXPECT_EQ(bandOf(index), NString("Band 2")) << index;
+
+    host.automated.clear();
+    for (const auto& edit :
+         {std::pair{-1, 0}, std::pair{NOrvendelAudioEffectPlugin::BandCount, -1}, std::pair{0, 100000}})
+        plugin->OnBandParameterEdited(edit.first, edit.second);
+    EXPECT_TRUE(host.automated.empty());
+    plugin->SetAdapter(nullptr);
 }
 
 }  // namespace
