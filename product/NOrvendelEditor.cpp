@@ -7,6 +7,7 @@
 #include "editor/frame/NAdapterEditorFrame.h"
 #include "editor/header/NEditorHeader.h"
 #include "editor/presets/NPresetBar.h"
+#include "gui/NCaptionButton.h"
 #include "gui/NControl.h"
 #include "hosts/module/NModule.h"
 #include "product/NChannelModeHelp.h"
@@ -161,6 +162,11 @@ bool NOrvendelEditorParts::Confirm(const NString& question) {
 NString NOrvendelEditorParts::PluginName() { return plugin.productName; }
 
 void NOrvendelEditorParts::OnContentsBuilt(NControl*) {
+    // The multiband area's collapse switch is shown only while the active presets are edited.
+    if (window != nullptr)
+        for (NCaptionButton* button : window->captionButtons)
+            if (button != nullptr && button->id == NString("CollapseMultiband"))
+                activePresetsPanel.collapseMultibandButton = button;
     for (NAudioPlugin::AutomationAdapter* parameter : plugin.Parameters())
         if (parameter != nullptr) parameter->ConnectEditor();
     activePresetsPanel.ActualiseActivePresetsAfterLoading();

@@ -114,6 +114,7 @@ TEST_F(OrvendelEditorPartsTest, TheEditorHoldsEveryPart) {
     }
     EXPECT_NE(parts->modulatorSlots.modulatorsMenuButton, nullptr);
     EXPECT_NE(parts->activePresetsPanel.selector, nullptr);
+    EXPECT_EQ(parts->activePresetsPanel.collapseMultibandButton, parts->multiBand->collapseButton);
     EXPECT_NE(OrvendelEditorPartsFind(editor, NString("ActivePresetsEditor")), nullptr);
     EXPECT_NE(OrvendelEditorPartsFind(editor, NString("MultiBand")), nullptr);
     EXPECT_NE(OrvendelEditorPartsFind(editor, NString("LFOs")), nullptr);
