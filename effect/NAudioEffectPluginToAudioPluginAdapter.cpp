@@ -342,13 +342,6 @@ void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {
     DropParameterControls(parameterPanel_);
     bypassButton = nullptr;
     userControls = nullptr;
-    for (int32_t i = 0; i < ModulatorCount; ++i) modulatorButtons[i] = nullptr;
-    for (int32_t i = 0; i < MultiParameterCount; ++i) {
-        multiParameterButtons[i] = nullptr;
-        multiParameterValueControls[i] = nullptr;
-        multiParameterSwitchButtons[i] = nullptr;
-    }
-    multiParameterButtonsExist = false;
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::DropParameterControls(NParameterPanelView*& panel) noexcept {

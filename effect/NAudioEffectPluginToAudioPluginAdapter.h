@@ -303,13 +303,10 @@ public:
     NControl* CreateEditorFrame(NControl* window);
     NControl* CreateTitleBarButtons(NControl* window) { return CreateEditorFrame(window); }
     // The generic editor of an effect: the frame, "UserControls", the parameter panel and the rows of
-    // multiparameter and modulator buttons.
+    // multiparameter and modulator buttons (built by the editor's row builders).
     void CreateEditor(NControl* window);
     // The plug-in's editor root, made on first demand (the framework's CreateEditor), stays reachable.
     using NAudioPlugin::CreateEditor;
-    // The rows of four modulator buttons (and "LFOMenu") and of four multiparameter buttons in parent.
-    void CreateModulatorButtons(NControl* parent);
-    void CreateMultiParameterButtons(NControl* parent);
     // The modulator buttons' titles follow the modulators' recording through the function the editor
     // library installs (none: nothing happens).
     using EditorNotice = void (*)(NAudioEffectPluginToAudioPluginAdapter& adapter);
@@ -319,11 +316,6 @@ public:
     // The editor's controls (owned by the editor window; dropped by BeforeEditorDeletion).
     NCaptionButton* bypassButton = nullptr;
     NContainer* userControls = nullptr;
-    NButton* modulatorButtons[ModulatorCount] = {};
-    NButton* multiParameterButtons[MultiParameterCount] = {};
-    NTracker* multiParameterValueControls[MultiParameterCount] = {};
-    NButton* multiParameterSwitchButtons[MultiParameterCount] = {};
-    bool multiParameterButtonsExist = false;
 
     // ---- State --------------------------------------------------------------------------------------
     NLFO modulators[ModulatorCount];

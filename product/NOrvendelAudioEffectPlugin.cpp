@@ -10,6 +10,7 @@
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/NModulationHostParameters.h"
 #include "product/Module.h"
+#include "product/NOrvendelEditor.h"
 #include "hosts/NPluginObjectFactory.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
@@ -57,6 +58,7 @@ NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
     presets_.StopStepping();
     // The editor shows the bands and the multiband layer: it goes while they exist.
     DestroyEditor();
+    editorParts_.reset();
     // No switch may start while the object is taken apart.
     presetSwitchThread_.RequestStop();
     presetSwitchThread_.WaitFor(-1);
@@ -357,6 +359,8 @@ void NOrvendelAudioEffectPlugin::BeforeEditorDeletion() noexcept {
     for (NParameterPanelView*& panel : bandPanels_) DropParameterControls(panel);
     editorHeader_ = nullptr;
     editorLinks_.ForgetEditor();
+    // The rows drop their controls, then the contents go, before the window.
+    if (editorParts_) editorParts_->ForgetEditor();
 }
 
 void NOrvendelAudioEffectPlugin::ReportParameterChange(int32_t index, double value) {

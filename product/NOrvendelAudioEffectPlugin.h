@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/text/NString.h"
 #include "core/threads/NLock.h"
@@ -38,6 +39,7 @@
 class NControl;
 class NEditorHeader;
 class NSettingsWindow;
+class NOrvendelEditorParts;
 
 class NOrvendelAudioEffectPlugin : public NAudioEffectPluginToAudioPluginAdapter {
 public:
@@ -180,6 +182,13 @@ public:
     void UpdateChannelModeButton();
     // The header of the open editor (owned by its window), or null.
     NEditorHeader* EditorHeader() const noexcept { return editorHeader_; }
+    // The editor's parts the plug-in keeps (product/NOrvendelEditor.h), made by the first editor; null
+    // before.
+    NOrvendelEditorParts* EditorParts() const noexcept { return editorParts_.get(); }
+    // The user edited effect parameter index of band b in its panel (-1: every parameter of the band): reported
+    // as its host parameter (ReportParameterChange: the host, learning, Link). Unknown bands and parameters
+    // are ignored.
+    void OnBandParameterEdited(int32_t band, int32_t index);
 
     // The value behind the editor's upsampling control: 1 to 16, format "{0}x", saved as "upsampling".
     NValueNumber<int, int, 1, 0> upsamplingValue;
@@ -256,7 +265,10 @@ private:
     NEffectParameterIndexMap bandParameterMaps_[BandCount];
     NParameterPanelView* bandPanels_[BandCount] = {};
     NEditorHeader* editorHeader_ = nullptr;  // not owned: the editor window owns it
-    // Last: its stepping thread loads presets into everything above, so it stops first.
+    // The editor's parts; released by the destructor right after the editor (their windows listen to the
+    // preset managers below).
+    std::unique_ptr<NOrvendelEditorParts> editorParts_;
+    // Its stepping thread loads presets into everything above: the destructor stops it first.
     NAdapterPresets presets_{*this, NString("Quindrel")};
     NOrvendelEditorLinks editorLinks_{*this};
 };

@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "core/NException.h"
+#include "editor/frame/NAdapterEditorFrame.h"
 #include "editor/header/NEditorHeader.h"
+#include "editor/presets/NPresetBar.h"
+#include "gui/NCaptionButton.h"
 #include "gui/NControl.h"
 #include "hosts/module/NModule.h"
 #include "product/NChannelModeHelp.h"
@@ -35,7 +38,166 @@ std::function<void()> OrvendelEditorBind(const NOrvendelEditorSeams::Action& act
     return [action, plugin] { action(*plugin); };
 }
 
+NOrvendelEditorParts* OrvendelEditorPartsOf(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(&adapter);
+    return plugin != nullptr ? plugin->EditorParts() : nullptr;
+}
+
+// The modulator editor's preset bar is that modulator's preset manager's; a preset loaded there reaches
+// the editor through the manager's (posted) notification, so that the editor refreshes on the GUI thread.
+void OrvendelEditorModulatorPresetBar(NAudioEffectPluginToAudioPluginAdapter::LFOEditor& editor) {
+    auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(&editor.adapter);
+    const int32_t i = editor.modulatorIndex;
+    if (plugin == nullptr || i < 0 || i >= NAudioEffectPluginToAudioPluginAdapter::ModulatorCount) return;
+    NPresetManagerT<NLFO>& manager = plugin->Presets().Modulator[i];
+    CreatePresetBar(manager, &editor);
+    NEventBase::ConnectMember(&manager.OnPresetChange, &editor,
+                              &NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorPresetLoaded);
+}
+
+int32_t OrvendelEditorModulatorEditorMode(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(&adapter);
+    return plugin != nullptr ? plugin->editorMode : 0;
+}
+
+void OrvendelEditorShowModulatorsMenu(NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* control) {
+    NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter);
+    if (parts == nullptr) return;
+    NOnClickParams params;
+    params.sender = control;
+    parts->modulatorsMenu.ShowModulatorsMenu(&params);
+}
+
+void OrvendelEditorModulatorTitles(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter)) parts->modulatorSlots.UpdateModulatorTitles();
+}
+
+// The builders of the editor's parts reach each other through process-wide hooks; every product editor
+// installs the same ones.
+void OrvendelEditorInstallHooks() {
+    NModulatorEditorHooks& modulatorEditor = GetModulatorEditorHooks();
+    modulatorEditor.addPresetBar = &OrvendelEditorModulatorPresetBar;
+    modulatorEditor.editorMode = &OrvendelEditorModulatorEditorMode;
+    GetModulatorButtonHooks().showModulatorsMenu = &OrvendelEditorShowModulatorsMenu;
+    NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(&OrvendelEditorModulatorTitles);
+
+    NAdapterEditorSeams& frame = AdapterEditorSeams();
+    frame.documentation = &OrvendelEditorDocumentation;
+    frame.addPresetCaptionButtons = [](NAudioEffectPluginToAudioPluginAdapter& adapter,
+                                       NControl* window) -> NCaptionButton* {
+        auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(&adapter);
+        return plugin != nullptr ? CreatePresetBar(plugin->Presets().Plugin, window) : nullptr;
+    };
+    // The adapter's generic editor takes the same rows.
+    frame.createMultiParameterButtons = [](NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* parent) {
+        if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter))
+            parts->multiParameterControls.CreateMultiParameterButtons(parent);
+    };
+    frame.createModulatorButtons = [](NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* parent) {
+        if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter))
+            parts->modulatorSlots.CreateModulatorButtons(parent);
+    };
+    frame.createActivePresetsEditor = [](NAudioEffectPluginToAudioPluginAdapter& adapter,
+                                         NControl* window) -> NControl* {
+        NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter);
+        return parts != nullptr ? parts->activePresetsPanel.CreateActivePresetsPanel(window) : nullptr;
+    };
+}
+
 }  // namespace
+
+// ---- The parts of the editor ------------------------------------------------------------------------------
+
+NOrvendelEditorParts::NOrvendelEditorParts(NOrvendelAudioEffectPlugin& plugin)
+    : plugin(plugin),
+      modulatorSlots(plugin),
+      multiParameterControls(plugin),
+      activePresetsPanel(plugin, multiParameterControls),
+      modulatorsMenu(plugin) {}
+
+NOrvendelEditorParts::~NOrvendelEditorParts() { ForgetEditor(); }
+
+void NOrvendelEditorParts::Build(NControl* editorWindow) {
+    window = editorWindow;
+    modulatorsMenu.editorWindow = editorWindow;
+    multiBand = plugin.MultiBand().CreateEditor(editorWindow, *this);
+}
+
+void NOrvendelEditorParts::ForgetEditor() noexcept {
+    modulatorSlots.ForgetModulatorButtons();
+    multiParameterControls.ForgetControls();
+    activePresetsPanel.ForgetControls();
+    multiBand.reset();
+    modulatorsMenu.editorWindow = nullptr;
+    window = nullptr;
+}
+
+NAudioEffectPluginToAudioPluginAdapter* NOrvendelEditorParts::Plugin() { return &plugin; }
+int32_t NOrvendelEditorParts::EditorMode() { return plugin.editorMode; }
+int32_t* NOrvendelEditorParts::MinimalEditorWidth() { return &plugin.editorMinimalWidth; }
+int32_t* NOrvendelEditorParts::MinimalEditorHeight() { return &plugin.editorMinimalHeight; }
+
+NControl* NOrvendelEditorParts::CreateTitleBarButtons(NControl* editorWindow) {
+    return plugin.CreateEditorFrame(editorWindow);
+}
+
+void NOrvendelEditorParts::CreateMultiParameterButtons(NControl* parent) {
+    multiParameterControls.CreateMultiParameterButtons(parent);
+}
+
+void NOrvendelEditorParts::CreateModulatorButtons(NControl* parent) { modulatorSlots.CreateModulatorButtons(parent); }
+
+void NOrvendelEditorParts::SetBandPanel(int32_t band, NParameterPanelView* panel) { plugin.SetBandPanel(band, panel); }
+
+void NOrvendelEditorParts::OnBandParameterEdited(int32_t band, int32_t index) {
+    plugin.OnBandParameterEdited(band, index);
+}
+
+void NOrvendelEditorParts::SendAutomation(NParameterInfo& record) { plugin.SendAutomation(record.hostParameter); }
+
+bool NOrvendelEditorParts::Confirm(const NString& question) {
+    return NMultiBandEditorConfirm(plugin.Configuration(), window, question);
+}
+
+NString NOrvendelEditorParts::PluginName() { return plugin.productName; }
+
+void NOrvendelEditorParts::OnContentsBuilt(NControl*) {
+    // The multiband area's collapse switch is shown only while the active presets are edited.
+    if (window != nullptr)
+        for (NCaptionButton* button : window->captionButtons)
+            if (button != nullptr && button->id == NString("CollapseMultiband"))
+                activePresetsPanel.collapseMultibandButton = button;
+    for (NAudioPlugin::AutomationAdapter* parameter : plugin.Parameters())
+        if (parameter != nullptr) parameter->ConnectEditor();
+    activePresetsPanel.ActualiseActivePresetsAfterLoading();
+}
+
+// ---- The plug-in's side ------------------------------------------------------------------------------------
+
+void NOrvendelAudioEffectPlugin::OnBandParameterEdited(int32_t band, int32_t index) {
+    if (band < 0 || band >= BandCount) return;
+    const NEffectParameterIndexMap& map = bandParameterMaps_[band];
+    // Reported as the host parameter it is: the host, the learning modulators and Link hear of it.
+    const auto report = [this](NAudioPlugin::AutomationAdapter* parameter) {
+        for (int32_t k = 0; k < parameter->subValueCount; ++k) {
+            const int32_t hostIndex = parameter->firstIndex + k;
+            ReportParameterChange(hostIndex, GetParameter(hostIndex));
+        }
+    };
+    if (index >= 0) {
+        if (NAudioPlugin::AutomationAdapter* parameter = map.Find(index)) report(parameter);
+        return;
+    }
+    // The whole band changed (a preset, a reset, a paste): every parameter the map knows, found by
+    // effect parameter index; the bound only guards against a map whose indices never end.
+    int32_t found = 0;
+    for (int32_t i = 0; found < map.Count() && i < 65536; ++i) {
+        if (NAudioPlugin::AutomationAdapter* parameter = map.Find(i)) {
+            ++found;
+            report(parameter);
+        }
+    }
+}
 
 NOrvendelEditorSeams& OrvendelEditorSeams() {
     static NOrvendelEditorSeams seams;
@@ -46,7 +208,12 @@ void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
     const NOrvendelEditorSeams& seams = OrvendelEditorSeams();
     // The header and the band area need this much width.
     editorMinimalWidth = std::max(editorMinimalWidth, 580);
-    if (seams.buildMultiBandContents) seams.buildMultiBandContents(*this, window);
+    OrvendelEditorInstallHooks();
+    if (!editorParts_) editorParts_ = std::make_unique<NOrvendelEditorParts>(*this);
+    if (seams.buildMultiBandContents)
+        seams.buildMultiBandContents(*this, window);
+    else
+        editorParts_->Build(window);
 
     // The online exchange stays off until the user switches it on; the key is written on first use.
     if (!configuration_.HasOnlinePresetExchange()) configuration_.SetOnlinePresetExchange(false);
@@ -112,6 +279,8 @@ void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
         window, std::make_unique<NEditorHeader>(*this, std::move(bindings), std::move(commands)));
     if (editorHeader_ == nullptr) throw NException(NString(), NString("The editor header could not be attached."));
     editorHeader_->Build(window);
+    // The window has its style and its header now: the band area takes the heights its strips need.
+    if (editorParts_->multiBand) editorParts_->multiBand->FitMultiBandArea();
 }
 
 int32_t NOrvendelAudioEffectPlugin::ShowMainMenu() {

@@ -8,6 +8,11 @@
 #include <memory>
 
 #include "core/text/NString.h"
+#include "editor/modulators/NModulatorEditorSlots.h"
+#include "editor/multiband/NMultiBandEditor.h"
+#include "editor/multiparameters/NActivePresetsPanel.h"
+#include "editor/multiparameters/NModulatorsMenu.h"
+#include "editor/multiparameters/NMultiParameterControls.h"
 
 class NControl;
 class NOrvendelAudioEffectPlugin;
@@ -15,7 +20,8 @@ class NOrvendelAudioEffectPlugin;
 struct NOrvendelEditorSeams {
     using Action = std::function<void(NOrvendelAudioEffectPlugin& plugin)>;
 
-    // The multiband contents, built into the editor window before the header.
+    // Replaces the multiband contents (NOrvendelEditorParts) built into the editor window before the header;
+    // empty: the real contents.
     std::function<void(NOrvendelAudioEffectPlugin& plugin, NControl* window)> buildMultiBandContents;
     // The documentation text stored for a key; empty: the module's documentation files.
     std::function<NString(const NString& key)> documentation;
@@ -51,3 +57,45 @@ NOrvendelEditorSeams& OrvendelEditorSeams();
 extern const char* const OrvendelWebSiteHost;
 extern const char* const OrvendelSupportAddress;
 extern const char* const OrvendelOnlineExchangeAddress;
+
+// The parts of the product's editor the plug-in keeps: the multiband contents with the plug-in's side of
+// them, the modulator row with the modulator editors it opens, the multiparameter row with its editors, the
+// active presets panel and the modulators menu. Made at the first editor, kept while the plug-in lives (the
+// modulator and multiparameter windows outlive an editor); the contents go with each editor
+// (ForgetEditor). GUI thread only.
+class NOrvendelEditorParts final : public NMultiBandEditorHost {
+public:
+    explicit NOrvendelEditorParts(NOrvendelAudioEffectPlugin& plugin);
+    ~NOrvendelEditorParts() override;
+    NOrvendelEditorParts(const NOrvendelEditorParts&) = delete;
+    NOrvendelEditorParts& operator=(const NOrvendelEditorParts&) = delete;
+
+    // The multiband contents into window (its title bar, rows and panels included).
+    void Build(NControl* window);
+    // The editor is going: the rows and the panel drop their controls, then the contents go (before the
+    // window).
+    void ForgetEditor() noexcept;
+
+    // ---- NMultiBandEditorHost ----
+    NAudioEffectPluginToAudioPluginAdapter* Plugin() override;
+    int32_t EditorMode() override;
+    int32_t* MinimalEditorWidth() override;
+    int32_t* MinimalEditorHeight() override;
+    NControl* CreateTitleBarButtons(NControl* window) override;
+    void CreateMultiParameterButtons(NControl* parent) override;
+    void CreateModulatorButtons(NControl* parent) override;
+    void SetBandPanel(int32_t band, NParameterPanelView* panel) override;
+    void OnBandParameterEdited(int32_t band, int32_t index) override;
+    void SendAutomation(NParameterInfo& record) override;
+    bool Confirm(const NString& question) override;
+    NString PluginName() override;
+    void OnContentsBuilt(NControl* parent) override;
+
+    NOrvendelAudioEffectPlugin& plugin;
+    NModulatorEditorSlots modulatorSlots;
+    NMultiParameterControls multiParameterControls;
+    NActivePresetsPanel activePresetsPanel;
+    NModulatorsMenu modulatorsMenu;
+    std::unique_ptr<NMultiBandEditor> multiBand;
+    NControl* window = nullptr;
+};

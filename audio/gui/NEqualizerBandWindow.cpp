@@ -14,6 +14,7 @@
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
+#include "controls/values/NValueEditorControl.h"
 #include "core/text/NFormatter.h"
 #include "core/NException.h"
 #include "gui/NContentData.h"
@@ -36,14 +37,6 @@ using EqualizerBandWindowOrder = NValueList<NString, const NStringList&, int>;
 NString EqualizerBandWindowText(const char* text) { return TranslateText(NString(text), NString()); }
 
 NSharedContent EqualizerBandWindowFace(const NString& text) { return NContentData::CreateSharedFromString(text, 24); }
-
-// A value control of the kind the editor mode asks for (0 sliders, 1 knobs, 2 value buttons), owning value.
-NControlValue* EqualizerBandWindowValueControl(NControl* parent, const char* id, NValue* value, int32_t mode) {
-    const NString name(id);
-    if (mode == 1) return new NKnob(parent, name, value, true);
-    if (mode == 2) return new NValueButton(parent, name, value, true);
-    return new NTracker(parent, name, value, true);
-}
 
 }  // namespace
 
@@ -122,7 +115,7 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
 
     auto addValue = [&](NControl* panel, const char* id, const char* label, NValue* value, int32_t kind,
                         const char* help) {
-        NControlValue* control = EqualizerBandWindowValueControl(panel, id, value, mode);
+        NControlValue* control = CreateValueEditorControl(panel, NString(id), value, mode);
         control->SetHelp(EqualizerBandWindowText(help));
         NControl::AddLabel(
             panel,

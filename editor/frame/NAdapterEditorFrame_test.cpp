@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/buttons/NButton.h"
-#include "controls/buttons/NCheckBox.h"
-#include "controls/values/NTracker.h"
 #include "core/text/NStringTestSupport.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
-#include "gui/layout/NLayoutSwitch.h"
 
 namespace {
 
@@ -42,19 +38,12 @@ protected:
         NAdapterEditorSeams& seams = AdapterEditorSeams();
         seams.documentation = [](const NString& key) { return NString("doc ") + key; };
         const auto record = [this](const char* what) {
-            return [this, what](NAdapterEditorSeams::Adapter&, int32_t index, NControl* sender) {
-                log.push_back(std::string(what) + " " + std::to_string(index) + " " + Utf8(sender->id));
+            return [this, what](NAdapterEditorSeams::Adapter&, NControl* parent) {
+                log.push_back(std::string(what) + " " + Utf8(parent->id));
             };
         };
-        seams.onModulatorButtonClicked = record("modulator");
-        seams.onModulatorMenuRequested = record("learn");
-        seams.onModulatorEnableChanged = record("enable");
-        seams.showModulatorsMenu = [this](NAdapterEditorSeams::Adapter&) { log.push_back("modulators menu"); };
-        seams.onMultiParameterButton = record("multiparameter");
-        seams.onMultiParameterLearnButton = record("mp learn");
-        seams.onMultiParameterValue = record("mp value");
-        seams.onMultiParameterSwitch = record("mp switch");
-        seams.updateMultiParameterTitles = [this](NAdapterEditorSeams::Adapter&) { log.push_back("mp titles"); };
+        seams.createMultiParameterButtons = record("multiparameters");
+        seams.createModulatorButtons = record("modulators");
     }
     ~AdapterEditorFrameTest() override {
         adapter->BeforeEditorDeletion();
@@ -66,17 +55,6 @@ protected:
         window->Show(nullptr);
         ASSERT_TRUE(Drain(system));
     }
-    void Click(NButton* button) {
-        button->Click(0, 0);
-        ASSERT_TRUE(Drain(system));
-    }
-    void RightClick(NControl* control) {
-        NOnClickParams params;
-        params.sender = control;
-        control->rightClick.CallNow(params);
-        ASSERT_TRUE(Drain(system));
-    }
-    static std::string Face(NButton* button) { return Utf8(button->content->GetText()); }
 
     Session session;
     NWindowSystemOffscreen& system;
@@ -134,84 +112,16 @@ TEST_F(AdapterEditorFrameTest, FrameAndBypass) {
     EXPECT_EQ(adapter->bypassButton, nullptr);
 }
 
-// The modulator row: four buttons titled "Modulator 1" .. 4 ("REC" in bold while recording), each with its
-// pencil and enable box carrying the modulator's index, and the modulators menu button last.
-TEST_F(AdapterEditorFrameTest, ModulatorRow) {
-    auto* row = new NContainer(window.get(), NString("LFOs"));
-    adapter->modulators[2].recording = true;
-    adapter->CreateModulatorButtons(row);
-    Show();
-    EXPECT_EQ(AdapterEditorFrameIds(row->children),
-              (std::vector<std::string>{"lfo0", "lfo1", "lfo2", "lfo3", "LFOMenu"}));
-    ASSERT_EQ(row->layouts.Count(), 1);
-    for (int32_t m = 0; m < 4; ++m) {
-        NButton* button = adapter->modulatorButtons[m];
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->owningLayout, row->layouts[0]);
-        EXPECT_EQ(NEditorControlIndex::Of(button), m);
-        EXPECT_EQ(AdapterEditorFrameIds(button->children),
-                  (std::vector<std::string>{"Menu", "enable" + std::to_string(m)}));
-        for (NControl* child : button->children) EXPECT_EQ(NEditorControlIndex::Of(child), m);
-    }
-    EXPECT_EQ(Face(adapter->modulatorButtons[0]), "Modulator 1");
-    EXPECT_EQ(Face(adapter->modulatorButtons[2]), "REC");
-    EXPECT_EQ(adapter->modulatorButtons[2]->content->font, 1);
-    adapter->modulators[2].recording = false;
-    adapter->UpdateModulatorTitles();
-    EXPECT_EQ(Face(adapter->modulatorButtons[2]), "Modulator 3");
-
-    NButton* third = adapter->modulatorButtons[2];
-    Click(third);
-    RightClick(third);
-    auto* pencil = static_cast<NButton*>(third->children[0]);
-    Click(pencil);
-    RightClick(pencil);
-    auto* enable = static_cast<NCheckBox*>(third->children[1]);
-    const uint8_t before = adapter->modulators[2].enabled.v.s.value;
-    enable->Toggle();
-    ASSERT_TRUE(Drain(system));
-    EXPECT_NE(adapter->modulators[2].enabled.v.s.value, before);
-    Click(static_cast<NButton*>(row->children[4]));
-    EXPECT_EQ(log, (std::vector<std::string>{"modulator 2 lfo2", "learn 2 lfo2", "learn 2 Menu", "learn 2 Menu",
-                                             "enable 2 enable2", "modulators menu"}));
-}
-
-// The multiparameter buttons: "multiparam0" .. 3, each with its pencil and an "Editors" container switching
-// between the value slider (bound to the multiparameter's value) and the switch; every control carries the
-// index, and the titles are asked for at the end.
-TEST_F(AdapterEditorFrameTest, MultiParameterButtons) {
-    auto* column = new NContainer(window.get(), NString("MultiParameters"));
-    adapter->CreateMultiParameterButtons(column);
-    Show();
-    EXPECT_TRUE(adapter->multiParameterButtonsExist);
-    EXPECT_EQ(log, std::vector<std::string>{"mp titles"});
-    log.clear();
-    EXPECT_EQ(AdapterEditorFrameIds(column->children),
-              (std::vector<std::string>{"multiparam0", "multiparam1", "multiparam2", "multiparam3"}));
-    for (int32_t m = 0; m < 4; ++m) {
-        NButton* button = adapter->multiParameterButtons[m];
-        EXPECT_EQ(AdapterEditorFrameIds(button->children), (std::vector<std::string>{"Menu", "Editors"}));
-        EXPECT_EQ(button->GetFlag(NControlFlag::IncludedInHelp), m == 0);
-        NControl* editors = button->children[1];
-        EXPECT_EQ(AdapterEditorFrameIds(editors->children), (std::vector<std::string>{"value", "switch"}));
-        ASSERT_EQ(editors->layouts.Count(), 1);
-        EXPECT_NE(dynamic_cast<NLayoutSwitch*>(editors->layouts[0]), nullptr);
-        EXPECT_EQ(adapter->multiParameterValueControls[m], editors->children[0]);
-        EXPECT_EQ(adapter->multiParameterSwitchButtons[m], editors->children[1]);
-        EXPECT_EQ(NEditorControlIndex::Of(editors->children[0]), m);
-    }
-    NButton* second = adapter->multiParameterButtons[1];
-    Click(second);
-    RightClick(second);
-    Click(static_cast<NButton*>(second->children[0]));
-    adapter->multiParameterValueControls[1]->SetPosition(0.25, false);
-    ASSERT_TRUE(Drain(system));
-    EXPECT_DOUBLE_EQ(adapter->multiParameters[1].value.v.f.value, 0.25);
-    EXPECT_EQ(Utf8(adapter->multiParameterValueControls[1]->GetValue()->GetDisplayText()),
-              Utf8(adapter->multiParameters[1].FormatKnobValue()));
-    Click(adapter->multiParameterSwitchButtons[1]);
-    EXPECT_EQ(log, (std::vector<std::string>{"multiparameter 1 multiparam1", "mp learn 1 multiparam1",
-                                             "mp learn 1 Menu", "mp value 1 value", "mp switch 1 switch"}));
+// The control index tag: one per control, replaced by the next, read back; none (or a control without one)
+// reads -1.
+TEST_F(AdapterEditorFrameTest, ControlIndexTag) {
+    auto* control = new NContainer(window.get(), NString("tagged"));
+    EXPECT_EQ(NEditorControlIndex::Of(control), -1);
+    EXPECT_EQ(NEditorControlIndex::Of(nullptr), -1);
+    NEditorControlIndex::Set(control, 2);
+    EXPECT_EQ(NEditorControlIndex::Of(control), 2);
+    NEditorControlIndex::Set(control, 0);
+    EXPECT_EQ(NEditorControlIndex::Of(control), 0);
 }
 
 // The generic editor: "UserControls" in the top layout, "PluginParametersContainer" as the window's client
@@ -236,12 +146,9 @@ TEST_F(AdapterEditorFrameTest, GenericEditorTree) {
     ASSERT_EQ(parameters->layouts.Count(), 2);
     EXPECT_EQ(parameters->children[1]->owningLayout, parameters->layouts[0]);
     EXPECT_EQ(parameters->children[2]->owningLayout, parameters->layouts[1]);
-    EXPECT_NE(adapter->modulatorButtons[3], nullptr);
-    EXPECT_NE(adapter->multiParameterButtons[3], nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"multiparameters MultiParameters", "modulators LFOs"}));
     adapter->BeforeEditorDeletion();
-    EXPECT_EQ(adapter->modulatorButtons[3], nullptr);
-    EXPECT_EQ(adapter->multiParameterButtons[3], nullptr);
-    EXPECT_FALSE(adapter->multiParameterButtonsExist);
+    EXPECT_EQ(adapter->userControls, nullptr);
 }
 
 // A failure while the editor is built stops the build quietly and keeps what was built.
@@ -253,7 +160,7 @@ TEST_F(AdapterEditorFrameTest, FailureStopsTheBuildQuietly) {
     EXPECT_EQ(AdapterEditorFrameIds(window->children),
               (std::vector<std::string>{"UserControls", "PluginParametersContainer"}));
     EXPECT_TRUE(window->children[1]->children.IsEmpty());
-    EXPECT_EQ(adapter->modulatorButtons[0], nullptr);
+    EXPECT_TRUE(log.empty());
     EXPECT_NE(adapter->bypassButton, nullptr);
 }
 

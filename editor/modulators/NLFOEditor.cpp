@@ -14,6 +14,7 @@
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
+#include "controls/values/NValueEditorControl.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
 #include "dialogs/NDocumentationGenerator.h"
@@ -61,14 +62,6 @@ bool& LFOEditorProjectionFlag(NLFO& m, int32_t which) {
     case LFOEditorRandom: return m.randomizer.project;
     default: return m.pitch.autoTuneEnabled;
     }
-}
-
-// A value control of the kind the editor mode asks for (0 sliders, 1 knobs, 2 value buttons), owning value.
-NControlValue* LFOEditorValueControl(NControl* parent, const char* id, NValue* value, int32_t mode) {
-    const NString name(id);
-    if (mode == 1) return new NKnob(parent, name, value, true);
-    if (mode == 2) return new NValueButton(parent, name, value, true);
-    return new NTracker(parent, name, value, true);
 }
 
 // The float block of a description as a number value's storage.
@@ -431,7 +424,7 @@ NControlValue* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddValue(NCont
                                                                            const char* label, NValue* value,
                                                                            const char* help,
                                                                            NParameterInfo* automated) {
-    NControlValue* control = LFOEditorValueControl(parent, id, value, editorMode);
+    NControlValue* control = CreateValueEditorControl(parent, NString(id), value, editorMode);
     if (label != nullptr) NControl::AddLabel(parent, LFOEditorFace(LFOEditorText(label)), control);
     if (help != nullptr) control->SetHelp(LFOEditorText(help));
     valueControls.push_back(control);

@@ -47,12 +47,6 @@ double NMultiBandBandPanelShown(const NParameterInfo& info) {
 
 }  // namespace
 
-NString NMultiBandBandPresetKind(const NString& pluginName) {
-    NString kind = pluginName;
-    kind.ReplaceNoCase(NString("MultiBand"), NString());
-    return kind;
-}
-
 uint32_t NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::ClipboardFormat() {
     static const uint32_t format = RegisterClipboardFormatName(NString("NAudioPluginSettings"));
     return format;
@@ -61,9 +55,13 @@ uint32_t NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB:
 NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginParametersExtMB(
     NAudioEffectPluginToAudioPluginMultiBandAdapter& layer, NMultiBandEditorHost& host, int32_t band,
     NControl* parent, const NString& id, bool framed, int32_t editorMode)
-    : NPanel(parent, id, framed), layer(layer), host(host), band(band), editorMode(editorMode) {
-    presetManager.Kind = NMultiBandBandPresetKind(host.PluginName());
-    presetManager.Target = this;
+    : NPanel(parent, id, framed),
+      layer(layer),
+      host(host),
+      band(band),
+      editorMode(editorMode),
+      presets(host.Plugin(), layer, &presetView) {
+    presets.Band.band = band;
 
     randomButton = NMultiBandBandPanelTextButton(u"random", "Random");
     randomButton->flags |= NCaptionButton::GapBefore;
@@ -88,7 +86,7 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginPa
         NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &PluginParametersExtMB::OnCaptionButton);
         InsertCaptionButton(captionButtons.Count(), button);
     }
-    presetManager.CreatePresetButtons(this, false, false);
+    presets.Manager.CreatePresetButtons(this, false, false);
     resetButton = NMultiBandBandPanelTextButton(u"reset", "Reset");
     resetButton->help =
         NMultiBandBandPanelText("<name>Reset button</name> loads default settings to selected band or master.");
@@ -99,7 +97,13 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginPa
 }
 
 NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::~PluginParametersExtMB() {
-    presetManager.Target = nullptr;
+    presets.Band.band = -1;
+    presets.Manager.View = nullptr;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnBandPresetLoaded() {
+    UpdateParameterControl(-1);
+    host.OnBandParameterEdited(band, -1);
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnCaptionButton(
@@ -259,26 +263,4 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnR
     LoadEffect(defaults);
     UpdateParameterControl(-1);
     host.OnBandParameterEdited(band, -1);
-}
-
-bool NPresetHooks<NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB>::Save(
-    NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB& target, NXMLItem& preset, int32_t index,
-    void* parent, bool quiet) {
-    if (target.effect == nullptr) return false;
-    if (!NPresetManagerBase::AskNewPresetName(preset, index, static_cast<NControl*>(parent), quiet)) return false;
-    // The name the user gave stays: the effect writes its parameters beside it.
-    return target.effect->SaveParameters(&preset);
-}
-
-bool NPresetHooks<NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB>::Load(
-    NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB& target, NXMLItem& preset, void*) {
-    if (target.effect == nullptr) return false;
-    NAudioEffectPluginToAudioPluginAdapter* plugin = target.host.Plugin();
-    {
-        NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
-        if (!target.effect->LoadParameters(&preset)) return false;
-    }
-    target.UpdateParameterControl(-1);
-    target.host.OnBandParameterEdited(target.band, -1);
-    return true;
 }

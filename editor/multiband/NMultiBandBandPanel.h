@@ -13,7 +13,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "gui/NControl.h"
 #include "plugin/NHostParameters.h"
-#include "presets/NPresetManagerT.h"
+#include "presets/NAdapterPresets.h"
 #include "streams/xml/NXMLItem.h"
 
 class NCaptionButton;
@@ -59,7 +59,19 @@ public:
     int32_t band;
     int32_t editorMode;
     NAudioEffectPlugin* effect = nullptr;  // not owned; set once after construction
-    NPresetManagerT<PluginParametersExtMB> presetManager;
+    // After a band preset was loaded: the controls show the effect again and the host hears of the band.
+    void OnBandPresetLoaded();
+    class PresetView final : public NPresetView {
+    public:
+        explicit PresetView(PluginParametersExtMB& panel) : panel_(panel) {}
+        void RefreshPresetView() override { panel_.OnBandPresetLoaded(); }
+
+    private:
+        PluginParametersExtMB& panel_;
+    };
+    PresetView presetView{*this};
+    // The band effect's presets (the single-band effect's collection), bound to this panel's band.
+    NBandEffectPresets presets;
     // The settings before the last randomization; none before the first.
     std::unique_ptr<NXMLItem> undoSnapshot;
     NCaptionButton* randomButton = nullptr;
@@ -96,15 +108,3 @@ private:
     // Loads item into the band effect under the plug-in's processing lock.
     void LoadEffect(NXMLItem& item);
 };
-
-// The band presets: the band effect's settings.
-template <>
-struct NPresetHooks<NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB> {
-    static bool Save(NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB& target, NXMLItem& preset,
-                     int32_t index, void* parent, bool quiet);
-    static bool Load(NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB& target, NXMLItem& preset,
-                     void* sender);
-};
-
-// The preset collection of a band: the plug-in's name without "MultiBand" (any case).
-NString NMultiBandBandPresetKind(const NString& pluginName);

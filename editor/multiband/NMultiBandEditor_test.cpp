@@ -519,21 +519,39 @@ TEST_F(MultiBandEditorContents, BandPanelResetAndUnsetEffect) {
     EXPECT_EQ(Effect(3).parameters_[0].v.f.value, 0.5);
 }
 
-// A band preset is the band effect's settings: what the save hook writes, the load hook gives back.
+// A band preset is the band effect's settings: what the save hook writes, the load hook gives back; the
+// loaded preset reaches the panel's controls and the host through the manager's view.
 TEST_F(MultiBandEditorContents, BandPresetHooksCarryTheBandSettings) {
     Build();
-    using Hooks = NPresetHooks<NMultiBandEditorTestPanel>;
+    using Hooks = NPresetHooks<NBandEffectPresetBase>;
+    NBandEffectPresets& presets = editor->bandPanels[1]->presets;
     Effect(1).parameters_[1].v.f.value = 0.125;
     NXMLItem preset(NString("preset"));
-    ASSERT_TRUE(Hooks::Save(*editor->bandPanels[1], preset, 0, nullptr, true));
+    ASSERT_TRUE(Hooks::Save(presets.Band, preset, 0, nullptr, true));
     Effect(1).parameters_[1].v.f.value = 0.5;
-    ASSERT_TRUE(Hooks::Load(*editor->bandPanels[1], preset, nullptr));
+    ASSERT_TRUE(Hooks::Load(presets.Band, preset, nullptr));
     EXPECT_EQ(Effect(1).parameters_[1].v.f.value, 0.125);
+    ASSERT_NE(presets.Manager.View, nullptr);
+    presets.Manager.View->RefreshPresetView();
     ASSERT_FALSE(host.edits.empty());
     EXPECT_EQ(host.edits.back().band, 1);
+    EXPECT_EQ(host.edits.back().index, -1);
 
-    editor->bandPanels[4]->effect = nullptr;
-    EXPECT_FALSE(Hooks::Load(*editor->bandPanels[4], preset, nullptr));
+    editor->bandPanels[4]->presets.Band.band = -1;
+    EXPECT_FALSE(Hooks::Load(editor->bandPanels[4]->presets.Band, preset, nullptr));
+}
+
+// Every band panel's preset bar is over the band effect's collection (shared with the single-band effect,
+// never the whole plug-in's), bound to its band.
+TEST_F(MultiBandEditorContents, BandPanelsShareTheBandEffectsCollection) {
+    Build();
+    for (int32_t b = 0; b < NMultiBandEditor::BandCount; ++b) {
+        ASSERT_NE(editor->bandPanels[b], nullptr) << b;
+        const NBandEffectPresets& presets = editor->bandPanels[b]->presets;
+        EXPECT_EQ(presets.Manager.Kind, NAdapterPresets::BandEffectKind()) << b;
+        EXPECT_EQ(presets.Band.band, b) << b;
+        EXPECT_EQ(presets.Band.multiBand, &layer) << b;
+    }
 }
 
 // With a plug-in the meters show its channels (at most two each) and take its input and output levels.
@@ -564,13 +582,6 @@ TEST(MultiBandEditorConfirm, ConfirmationsOffAnswerYes) {
     configuration.SetConfirmationEnabled(false);
     EXPECT_TRUE(NMultiBandEditorConfirm(configuration, nullptr, NString("Reset?")));
     NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
-}
-
-// The band presets share the single-band effect's collection.
-TEST(MultiBandBandPresetKind, DropsMultiBandInAnyCase) {
-    EXPECT_EQ(NMultiBandBandPresetKind(NString("Quindrel MultiBand")), NString("Quindrel "));
-    EXPECT_EQ(NMultiBandBandPresetKind(NString("multiband Velmora")), NString(" Velmora"));
-    EXPECT_EQ(NMultiBandBandPresetKind(NString("Velmora")), NString("Velmora"));
 }
 
 }  // namespace

@@ -22,17 +22,11 @@
 namespace {
 
 // The key under which a control keeps the index of its multiparameter.
-constexpr int32_t NMultiParameterControlsIndexKey = 0;
 // Standard icons.
 constexpr int32_t NMultiParameterControlsEnableIcon = 31;
 constexpr int32_t NMultiParameterControlsPencilIcon = 32;
 // Content flags of a single-line caption.
 constexpr uint8_t NMultiParameterControlsTextFlags = 24;
-
-struct NMultiParameterControlsIndex : NObject {
-    explicit NMultiParameterControlsIndex(int32_t i) : index(i) {}
-    int32_t index;
-};
 
 // The context of a control value's text: the multiparameter it shows.
 struct NMultiParameterControlsContext : NObject {
@@ -102,17 +96,11 @@ NMultiParameterControls::NMultiParameterControls(Adapter& owner) : adapter(owner
 
 NMultiParameterControls::~NMultiParameterControls() = default;
 
-void NMultiParameterControls::SetIndexOf(NControl* control, int32_t index) {
-    control->systemData.Attach(NMultiParameterControlsIndexKey, new NMultiParameterControlsIndex(index), true);
-}
+void NMultiParameterControls::SetIndexOf(NControl* control, int32_t index) { NEditorControlIndex::Set(control, index); }
 
 int32_t NMultiParameterControls::IndexOf(const NObject* sender) {
-    auto* control = dynamic_cast<const NControl*>(sender);
-    if (control == nullptr) return -1;
-    auto* record = static_cast<NMultiParameterControlsIndex*>(
-        static_cast<NObject*>(control->systemData.Get(NMultiParameterControlsIndexKey)));
-    if (record == nullptr || record->index < 0 || record->index >= Count) return -1;
-    return record->index;
+    const int32_t index = NEditorControlIndex::Of(dynamic_cast<const NControl*>(sender));
+    return index >= 0 && index < Count ? index : -1;
 }
 
 bool NMultiParameterControls::IsNamed(const NMultiParameter& m) { return !m.name.IsEmpty() && m.name[0] != u'*'; }

@@ -38,7 +38,7 @@ public:
     NMultiParameterControls(const NMultiParameterControls&) = delete;
     NMultiParameterControls& operator=(const NMultiParameterControls&) = delete;
 
-    // The index a control stands for, kept in its data table under key 0; -1 when it holds none.
+    // The multiparameter a control stands for (NEditorControlIndex); -1 when it holds none or one out of range.
     static void SetIndexOf(NControl* control, int32_t index);
     static int32_t IndexOf(const NObject* control);
 

@@ -14,6 +14,7 @@
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
+#include "controls/values/NValueEditorControl.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
 #include "dialogs/NMessageDialogWindow.h"
@@ -147,13 +148,6 @@ std::function<int32_t(NAudioEffectPluginToAudioPluginAdapter&)> NMultiParameterE
     [](NAudioEffectPluginToAudioPluginAdapter& a) { return a.defaultEditorMode; };
 std::function<NString(const NString&)> NMultiParameterEditor::documentation;
 
-NControlValue* NMultiParameterEditor::CreateValueControl(NControl* parent, const NString& id, NValue* value,
-                                                         int32_t mode) {
-    if (mode == 1) return new NKnob(parent, id, value, true);
-    if (mode == 2) return new NValueButton(parent, id, value, true);
-    return new NTracker(parent, id, value, true);
-}
-
 NMultiParameterEditor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited,
                                             NAudioEffectPluginToAudioPluginAdapter& owner,
                                             NMultiParameterControls* panels)
@@ -282,14 +276,14 @@ void NMultiParameterEditor::BuildParametersPanel(int32_t mode) {
 
     targetValue = NMultiParameterEditorTargetNumber(0.5);
     targetValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
-    valueControl = CreateValueControl(grid, u"Value", targetValue, mode);
+    valueControl = CreateValueEditorControl(grid, u"Value", targetValue, mode);
     AddLabel(grid, NMultiParameterEditorLabel("Value"), valueControl);
     targetMaxValue = NMultiParameterEditorTargetNumber(0.5);
     targetMaxValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
-    maxValueControl = CreateValueControl(grid, u"MaxValue", targetMaxValue, mode);
+    maxValueControl = CreateValueEditorControl(grid, u"MaxValue", targetMaxValue, mode);
     AddLabel(grid, NMultiParameterEditorLabel("Maximal value"), maxValueControl);
     targetDepth = new NValuePercents(NValueLink<double>(1.0), 0.0, 1.0);
-    depthControl = CreateValueControl(grid, u"Depth", targetDepth, mode);
+    depthControl = CreateValueEditorControl(grid, u"Depth", targetDepth, mode);
     AddLabel(grid, NMultiParameterEditorLabel("Depth"), depthControl);
     for (NControl* c : {static_cast<NControl*>(valueControl), static_cast<NControl*>(maxValueControl),
                         static_cast<NControl*>(depthControl)})

@@ -119,9 +119,6 @@ public:
     NEnvelopeEditorControl* shapeEditor = nullptr;
     NCaptionButton* shapeEnabledButton = nullptr;
 
-    // The value control of an editor mode: 0 a tracker, 1 a knob, 2 a value button, owning value.
-    static NControlValue* CreateValueControl(NControl* parent, const NString& id, NValue* value, int32_t mode);
-
 private:
     void BuildGlobalPanel(int32_t mode);
     void BuildParametersPanel(int32_t mode);
