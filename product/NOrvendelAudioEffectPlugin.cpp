@@ -198,6 +198,17 @@ bool NOrvendelAudioEffectPlugin::OnChangePreset() {
     });
 }
 
+void NOrvendelAudioEffectPlugin::RefreshCurrentPresetSlot() {
+    NSynchronizerHolder slots(&slotsLock_);
+    StoreLiveSettings(presetSlots_.Slot(presetSlots_.Current()), true);
+}
+
+void NOrvendelAudioEffectPlugin::CopyPresetSlot(int32_t i, NXMLItem& into) {
+    if (i < 0 || i >= NPresetSlots::Count) NThrowInvalidArgument(NString("No such preset slot."));
+    NSynchronizerHolder slots(&slotsLock_);
+    into.CopyFrom(presetSlots_.Slot(i));
+}
+
 void NOrvendelAudioEffectPlugin::ProcessUpdate() {
     OnChangePreset();
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessUpdate", [&] {
