@@ -212,6 +212,8 @@ void NOrvendelAudioEffectPlugin::CopyPresetSlot(int32_t i, NXMLItem& into) {
 void NOrvendelAudioEffectPlugin::ProcessUpdate() {
     OnChangePreset();
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessUpdate", [&] {
+        // A program change switches on another thread: the selector catches up here.
+        ShowCurrentPresetSlot();
         if (EditorView() == nullptr) return;
         multiBand_.UpdateSelectedBandEditor();
         if (MetersShown()) multiBand_.UpdateMeterDisplay();

@@ -157,6 +157,8 @@ public:
     // Slot i (0..7) becomes current and requested without storing or loading a slot; the open
     // editor's slot selector shows it.
     void MovePresetSlot(int32_t i);
+    // The open editor's slot selector shows the current slot (GUI thread; nothing without an editor).
+    void ShowCurrentPresetSlot();
     // The settings before the last click of the header's random button, and whether a Shift-click may
     // still put them back.
     NXMLItem randomSnapshot{NString("Settings")};

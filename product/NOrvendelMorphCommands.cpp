@@ -47,10 +47,16 @@ void NOrvendelAudioEffectPlugin::MovePresetSlot(int32_t i) {
         NSynchronizerHolder slots(&slotsLock_);
         presetSlots_.MoveCurrent(i);
     }
-    if (editorHeader_ != nullptr && editorHeader_->presetsSelector != nullptr) {
-        editorHeader_->activePresetSlot = i;
-        editorHeader_->presetsSelector->Refresh();
-    }
+    ShowCurrentPresetSlot();
+}
+
+void NOrvendelAudioEffectPlugin::ShowCurrentPresetSlot() {
+    if (editorHeader_ == nullptr || editorHeader_->presetsSelector == nullptr) return;
+    const int32_t current = presetSlots_.Current();
+    if (editorHeader_->activePresetSlot == current) return;
+    // Without notification: the slot is current already.
+    editorHeader_->activePresetSlot = current;
+    editorHeader_->presetsSelector->Refresh();
 }
 
 void InstallMorphCommands() {

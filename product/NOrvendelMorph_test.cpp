@@ -439,4 +439,17 @@ TEST(PresetMorphQuestionText, NamesTheCurrentSlot) {
     EXPECT_EQ(NStringTestSupport::Utf8(PresetMorphQuestion(3)).rfind("Preset D ", 0), 0u);
 }
 
+// A program change switches the slot (program modulo 8) and the open editor's selector follows at the
+// next update without switching again.
+TEST_F(OrvendelMorphTest, ProgramChangeMovesTheSelector) {
+    NEditorHeader& header = Build();
+    for (const auto& c : {std::pair<uint8_t, int32_t>{10, 2}, {0, 0}, {15, 7}}) {
+        plugin->ProcessProgramChange(0, 0.0, 0, c.first);
+        plugin->ProcessUpdate();
+        EXPECT_EQ(plugin->PresetSlots().Current(), c.second);
+        EXPECT_EQ(header.activePresetSlot, c.second);
+        EXPECT_EQ(header.presetsSelector->GetSelected(), c.second);
+    }
+}
+
 }  // namespace
