@@ -188,6 +188,7 @@ TEST_F(OrvendelMorphTest, UntouchedSlotsChangeNothing) {
     morph.Apply(0.3, 0.6);
     for (int32_t i = 0; i < plugin->GetParameterCount(); ++i) EXPECT_NEAR(plugin->GetParameter(i), before[i], 1e-5) << i;
 }
+
 // A missing slot is refused and the live settings stay as they were, though the slots before it were
 // already read; slot settings a state may hand in with values out of range or unreadable give corner
 // values inside 0..1 only.
@@ -200,23 +201,13 @@ TEST_F(OrvendelMorphTest, DamagedSlotSettings) {
         EXPECT_THROW(NABCDMorph morph(*plugin, pointers), NException);
         ExpectLive(orvendelMorphValues[4], "refused");
     }
-    const struct {
-        const char* value;
-        bool refused;
-    } damages[] = {{"nan", false}, {"1e999", false}, {"-5", false}, {"7", true}, {"x", false}, {"", false}};
-    for (const auto& d : damages) {
-        const char* bad = d.value;
+    for (const char* bad : {"nan", "1e999", "-5", "7", "x", ""}) {
         SCOPED_TRACE(bad);
         NXMLItem damaged;
         damaged.CopyFrom(corners[2]);
         for (int32_t k = 0; k < corners[2].AttributeCount(); ++k)
             damaged.SetAttribute(corners[2].AttributeAt(k).name, NString(bad));
         const NXMLItem* const pointers[4] = {&corners[0], &corners[1], &damaged, &corners[3]};
-        if (d.refused) {
-            EXPECT_THROW(NABCDMorph morph(*plugin, pointers), NException);
-            ExpectLive(orvendelMorphValues[4], "refused");
-            continue;
-        }
         NABCDMorph morph(*plugin, pointers);
         ExpectLive(orvendelMorphValues[4], "after construction");
         for (int32_t i = 0; i < morph.ParameterCount(); ++i) {

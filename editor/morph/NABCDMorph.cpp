@@ -37,12 +37,13 @@ NABCDMorph::NABCDMorph(NAudioEffectPluginToAudioPluginAdapter& plugin, const NXM
             ABCDMorphStore(plugin_, slot, false);
             for (int32_t i = 0; i < count; ++i) {
                 const double v = plugin_.GetParameter(i);
-                // A value the parameters never hold would blend into every position.
-                if (!std::isfinite(v) || v < 0.0 || v > 1.0) {
+                // A value the parameters never hold would blend into every position; rounding just
+                // past an end is no damage.
+                if (!std::isfinite(v) || v < -Tolerance || v > 1.0 + Tolerance) {
                     damaged = true;
                     break;
                 }
-                table_[i].value[c] = v;
+                table_[i].value[c] = std::clamp(v, 0.0, 1.0);
             }
         }
     } catch (...) {

@@ -20,8 +20,9 @@ public:
     // A parameter moves only when its blend differs from its value by more than this.
     static constexpr double Tolerance = 0.00001;
 
-    // The corner table of the four slots' settings (A, B, C, D). A slot whose settings cannot be read, or
-    // give a parameter a value outside 0..1, is refused: the live settings are put back and NException
+    // The corner table of the four slots' settings (A, B, C, D), each value within 0..1. A missing slot,
+    // or one whose settings give a parameter a value that is not a number or lies outside 0..1 by more
+    // than the tolerance, is refused: the live settings are put back and NException
     // "The preset settings are damaged." is raised. Other failures of the settings store propagate after
     // the same restore where it is still possible.
     NABCDMorph(NAudioEffectPluginToAudioPluginAdapter& plugin, const NXMLItem* const (&corners)[Corners]);
