@@ -159,6 +159,9 @@ public:
     void MovePresetSlot(int32_t i);
     // The open editor's slot selector shows the current slot (GUI thread; nothing without an editor).
     void ShowCurrentPresetSlot();
+    // The header's Morph and random buttons (NOrvendelMorphCommands.cpp; GUI thread; never throw).
+    void OnPresetMorph() noexcept;
+    void OnRandomButton() noexcept;
     // The settings before the last click of the header's random button, and whether a Shift-click may
     // still put them back.
     NXMLItem randomSnapshot{NString("Settings")};

@@ -59,31 +59,35 @@ void NOrvendelAudioEffectPlugin::ShowCurrentPresetSlot() {
     editorHeader_->presetsSelector->Refresh();
 }
 
+void NOrvendelAudioEffectPlugin::OnPresetMorph() noexcept {
+    NPresetMorphLink link;
+    link.plugin = this;
+    link.editorWindow = OrvendelMorphEditorWindow(*this);
+    link.currentSlot = [this] { return presetSlots_.Current(); };
+    link.refreshCurrentSlot = [this] { RefreshCurrentPresetSlot(); };
+    link.copySlot = [this](int32_t slot, NXMLItem& into) { CopyPresetSlot(slot, into); };
+    link.moveToSlot = [this](int32_t slot) { MovePresetSlot(slot); };
+    RunPresetMorph(link);
+}
+
+void NOrvendelAudioEffectPlugin::OnRandomButton() noexcept {
+    NCatchAll("OnRandomButton", [&] {
+        NControl* window = OrvendelMorphEditorWindow(*this);
+        uint8_t modifiers = 0;
+        if (window != nullptr)
+            if (NWindowSystem* system = window->GetWindowSystem()) system->GetInputState(modifiers);
+        NRandomButtonLink link;
+        link.plugin = this;
+        link.editorWindow = window;
+        link.snapshot = &randomSnapshot;
+        link.snapshotSet = &randomSnapshotSet;
+        link.generateRandomSettings = [this](double amount) { OrvendelMorphRandomize(*this, amount); };
+        RunRandomButton(link, modifiers);
+    });
+}
+
 void InstallMorphCommands() {
     NOrvendelEditorSeams& seams = OrvendelEditorSeams();
-    seams.onMorph = [](NOrvendelAudioEffectPlugin& plugin) {
-        NPresetMorphLink link;
-        link.plugin = &plugin;
-        link.editorWindow = OrvendelMorphEditorWindow(plugin);
-        link.currentSlot = [&plugin] { return plugin.PresetSlots().Current(); };
-        link.refreshCurrentSlot = [&plugin] { plugin.RefreshCurrentPresetSlot(); };
-        link.copySlot = [&plugin](int32_t slot, NXMLItem& into) { plugin.CopyPresetSlot(slot, into); };
-        link.moveToSlot = [&plugin](int32_t slot) { plugin.MovePresetSlot(slot); };
-        RunPresetMorph(link);
-    };
-    seams.onRandom = [](NOrvendelAudioEffectPlugin& plugin) {
-        NCatchAll("OnRandomButton", [&] {
-            NControl* window = OrvendelMorphEditorWindow(plugin);
-            uint8_t modifiers = 0;
-            if (window != nullptr)
-                if (NWindowSystem* system = window->GetWindowSystem()) system->GetInputState(modifiers);
-            NRandomButtonLink link;
-            link.plugin = &plugin;
-            link.editorWindow = window;
-            link.snapshot = &plugin.randomSnapshot;
-            link.snapshotSet = &plugin.randomSnapshotSet;
-            link.generateRandomSettings = [&plugin](double amount) { OrvendelMorphRandomize(plugin, amount); };
-            RunRandomButton(link, modifiers);
-        });
-    };
+    seams.onMorph = [](NOrvendelAudioEffectPlugin& plugin) { plugin.OnPresetMorph(); };
+    seams.onRandom = [](NOrvendelAudioEffectPlugin& plugin) { plugin.OnRandomButton(); };
 }
