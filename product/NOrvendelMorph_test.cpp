@@ -123,7 +123,9 @@ protected:
     }
     static NMessageDialogWindow* OpenQuestion() {
         for (NControl* w : NWindows::Root()->topLevelWindows)
-            if (auto* box = dynamic_cast<NMessageDialogWindow*>(w); box != nullptr && box->GetFlag(NControlFlag::WindowShown)) return box;
+            if (auto* box = dynamic_cast<NMessageDialogWindow*>(w);
+                box != nullptr && box->GetFlag(NControlFlag::WindowShown))
+                return box;
         return nullptr;
     }
     void MorphWithOk(int32_t slot, bool yes, size_t steps);
@@ -149,7 +151,7 @@ TEST(ABCDMorphMix, IsBilinear) {
     const double corner[4] = {0.0, 1.0, 0.2, 0.6};
     const struct {
         double x, y, expected;
-    } cases[] = {{0, 0, 0.0},   {1, 0, 1.0},   {0, 1, 0.2},         {1, 1, 0.6},
+    } cases[] = {{0, 0, 0.0},      {1, 0, 1.0},   {0, 1, 0.2},         {1, 1, 0.6},
                  {0.5, 0.5, 0.45}, {0.5, 0, 0.5}, {0.25, 0.75, 0.2875}};
     for (const auto& c : cases) EXPECT_NEAR(NABCDMorph::Mix(corner, c.x, c.y), c.expected, 1e-12) << c.x << "," << c.y;
 }
@@ -166,9 +168,7 @@ TEST_F(OrvendelMorphTest, MorphBlendsTheFourSlots) {
     for (int32_t c = 0; c < 4; ++c)
         for (int32_t k = 0; k < orvendelMorphParameterCount; ++k)
             EXPECT_NEAR(morph.CornerValue(parameters[k], c), orvendelMorphValues[c][k], 1e-9);
-    const struct {
-        double x, y;
-    } positions[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0.5, 0.5}, {0.2, 0.7}};
+    const struct { double x, y; } positions[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0.5, 0.5}, {0.2, 0.7}};
     for (const auto& p : positions) {
         morph.Apply(p.x, p.y);
         ExpectLiveMix(p.x, p.y);
@@ -186,7 +186,8 @@ TEST_F(OrvendelMorphTest, UntouchedSlotsChangeNothing) {
     for (int32_t i = 0; i < plugin->GetParameterCount(); ++i) before.push_back(plugin->GetParameter(i));
     NABCDMorph morph(*plugin, pointers);
     morph.Apply(0.3, 0.6);
-    for (int32_t i = 0; i < plugin->GetParameterCount(); ++i) EXPECT_NEAR(plugin->GetParameter(i), before[i], 1e-5) << i;
+    for (int32_t i = 0; i < plugin->GetParameterCount(); ++i)
+        EXPECT_NEAR(plugin->GetParameter(i), before[i], 1e-5) << i;
 }
 
 // A missing slot is refused and the live settings stay as they were, though the slots before it were
@@ -227,44 +228,44 @@ TEST_F(OrvendelMorphTest, MorphWindowDragsAndCancelRestores) {
     int32_t size = 0;
     {
         Script script(system, {[&] {
-                                   WakeOnExit wake{system};
-                                   shown = OpenEditor();
-                                   ASSERT_NE(shown, nullptr);
-                                   EXPECT_EQ(shown->x, 0.0);
-                                   EXPECT_EQ(shown->y, 1.0);
-                                   NABCDEditor::Square& sq = *shown->square;
-                                   size = sq.clientRect.right - sq.clientRect.left;
-                                   ASSERT_GT(size, 100);
-                                   // Inside the point box: the point stays, a drag starts.
-                                   SquareMouse(*shown, NSystemEvent::LeftDown, sq.PointX() + 5, sq.PointY() - 5);
-                                   EXPECT_EQ(shown->x, 0.0);
-                                   EXPECT_EQ(shown->y, 1.0);
-                                   EXPECT_TRUE(shown->dragging);
-                                   EXPECT_EQ(sq.GetCursorAt(0, 0), static_cast<int32_t>(NStdCursor::Hollow));
-                                   // Far beyond the top right: the point keeps its grab offset, clamped to B.
-                                   SquareMouse(*shown, NSystemEvent::MouseMove, size * 3, -size);
-                                   EXPECT_EQ(shown->x, 1.0);
-                                   EXPECT_EQ(shown->y, 0.0);
-                                   ExpectLive(orvendelMorphValues[1], "at B");
-                                   // Released over the button row, outside the square.
-                                   Mouse(system, shown, NSystemEvent::LeftUp, 5, shown->clientRect.bottom - 2);
-                                   ASSERT_TRUE(Drain(system));
-                                   EXPECT_FALSE(shown->dragging);
-                                   SquareMouse(*shown, NSystemEvent::MouseMove, 20, 20);
-                                   EXPECT_EQ(shown->x, 1.0);
-                                   // A click beside the point puts its centre under the pointer.
-                                   const int32_t cx = (sq.clientRect.left + sq.clientRect.right) / 2;
-                                   const int32_t cy = (sq.clientRect.top + sq.clientRect.bottom) / 2;
-                                   SquareMouse(*shown, NSystemEvent::LeftDown, cx, cy);
-                                   EXPECT_EQ(sq.PointX(), cx);
-                                   EXPECT_EQ(sq.PointY(), cy);
-                                   EXPECT_NEAR(shown->x, 0.5, 0.02);
-                                   ExpectLiveMix(shown->x, shown->y);
-                                   SquareMouse(*shown, NSystemEvent::LeftUp, cx, cy);
-                                   EXPECT_EQ(sq.GetCursorAt(sq.windowX + cx, sq.windowY + cy),
-                                             static_cast<int32_t>(NStdCursor::Move));
-                                   NWindow::Cancel(shown);
-                               }});
+                          WakeOnExit wake{system};
+                          shown = OpenEditor();
+                          ASSERT_NE(shown, nullptr);
+                          EXPECT_EQ(shown->x, 0.0);
+                          EXPECT_EQ(shown->y, 1.0);
+                          NABCDEditor::Square& sq = *shown->square;
+                          size = sq.clientRect.right - sq.clientRect.left;
+                          ASSERT_GT(size, 100);
+                          // Inside the point box: the point stays, a drag starts.
+                          SquareMouse(*shown, NSystemEvent::LeftDown, sq.PointX() + 5, sq.PointY() - 5);
+                          EXPECT_EQ(shown->x, 0.0);
+                          EXPECT_EQ(shown->y, 1.0);
+                          EXPECT_TRUE(shown->dragging);
+                          EXPECT_EQ(sq.GetCursorAt(0, 0), static_cast<int32_t>(NStdCursor::Hollow));
+                          // Far beyond the top right: the point keeps its grab offset, clamped to B.
+                          SquareMouse(*shown, NSystemEvent::MouseMove, size * 3, -size);
+                          EXPECT_EQ(shown->x, 1.0);
+                          EXPECT_EQ(shown->y, 0.0);
+                          ExpectLive(orvendelMorphValues[1], "at B");
+                          // Released over the button row, outside the square.
+                          Mouse(system, shown, NSystemEvent::LeftUp, 5, shown->clientRect.bottom - 2);
+                          ASSERT_TRUE(Drain(system));
+                          EXPECT_FALSE(shown->dragging);
+                          SquareMouse(*shown, NSystemEvent::MouseMove, 20, 20);
+                          EXPECT_EQ(shown->x, 1.0);
+                          // A click beside the point puts its centre under the pointer.
+                          const int32_t cx = (sq.clientRect.left + sq.clientRect.right) / 2;
+                          const int32_t cy = (sq.clientRect.top + sq.clientRect.bottom) / 2;
+                          SquareMouse(*shown, NSystemEvent::LeftDown, cx, cy);
+                          EXPECT_EQ(sq.PointX(), cx);
+                          EXPECT_EQ(sq.PointY(), cy);
+                          EXPECT_NEAR(shown->x, 0.5, 0.02);
+                          ExpectLiveMix(shown->x, shown->y);
+                          SquareMouse(*shown, NSystemEvent::LeftUp, cx, cy);
+                          EXPECT_EQ(sq.GetCursorAt(sq.windowX + cx, sq.windowY + cy),
+                                    static_cast<int32_t>(NStdCursor::Move));
+                          NWindow::Cancel(shown);
+                      }});
         OrvendelEditorSeams().onMorph(*plugin);
         EXPECT_EQ(script.Done(), 1u);
     }
@@ -300,8 +301,7 @@ void OrvendelMorphTest::MorphWithOk(int32_t slot, bool yes, size_t steps) {
                                    NMessageDialogWindow* box = OpenQuestion();
                                    ASSERT_NE(box, nullptr);
                                    asked = true;
-                                   NWindow::Close(box,
-                                                  static_cast<int32_t>(yes ? NModalValue::Yes : NModalValue::No));
+                                   NWindow::Close(box, static_cast<int32_t>(yes ? NModalValue::Yes : NModalValue::No));
                                }});
         OrvendelEditorSeams().onMorph(*plugin);
         EXPECT_EQ(script.Done(), steps);
@@ -351,7 +351,9 @@ TEST_F(OrvendelMorphTest, RandomButtonRandomizesAndUndoesOnce) {
     EXPECT_TRUE(plugin->randomSnapshotSet);
     click(NSystemEvent::Shift);
     ExpectLive(orvendelMorphValues[4], "undone");
-    for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(values()[i], before[i], 1e-9) << i << " " << NStringTestSupport::Utf8(plugin->GetParameterID(int32_t(i)));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR(values()[i], before[i], 1e-9)
+            << i << " " << NStringTestSupport::Utf8(plugin->GetParameterID(int32_t(i)));
     plugin->SetParameter(parameters[0], 0.6, false);
     click(NSystemEvent::Shift);
     EXPECT_NEAR(plugin->GetParameter(parameters[0]), 0.6, 1e-9);

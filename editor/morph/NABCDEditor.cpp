@@ -40,7 +40,8 @@ NABCDEditor::NABCDEditor(NControl* owner, NAudioEffectPluginToAudioPluginAdapter
 
 // ---- Square ---------------------------------------------------------------------------------------------
 
-NABCDEditor::Square::Square(NControl* parent, NABCDEditor& editor) : NControl(parent, NString("square")), editor_(editor) {
+NABCDEditor::Square::Square(NControl* parent, NABCDEditor& editor)
+    : NControl(parent, NString("square")), editor_(editor) {
     controlType = NControlType::NoBackground;
     SetFlag(NControlFlag::TabStop, false);
 }
@@ -83,10 +84,8 @@ void NABCDEditor::Square::Paint(NDrawer& drawer) {
     drawer.LineTo({x1, cy}, faint, NColorOp::Alphablend);
     drawer.FillCircle({cx, cy}, 3, c7, NColorOp::Alphablend);
 
-    const NRect boxes[NABCDMorph::Corners] = {{x0, y0, x0 + 16, y0 + 16},
-                                              {x1 - 16, y0, x1, y0 + 16},
-                                              {x0, y1 - 16, x0 + 16, y1},
-                                              {x1 - 16, y1 - 16, x1, y1}};
+    const NRect boxes[NABCDMorph::Corners] = {
+        {x0, y0, x0 + 16, y0 + 16}, {x1 - 16, y0, x1, y0 + 16}, {x0, y1 - 16, x0 + 16, y1}, {x1 - 16, y1 - 16, x1, y1}};
     const NColor black{0, 0, 0, 255};
     for (int32_t c = 0; c < NABCDMorph::Corners; ++c) {
         drawer.FillRectangle(boxes[c], c7, NColorOp::Alphablend);
