@@ -69,9 +69,10 @@ void RunRandomButton(const NRandomButtonLink& link, uint8_t modifiers) {
         return;
     }
 
-    const NXMLItem empty(NString("Settings"));
-    link.snapshot->CopyFrom(empty);
-    plugin.StoreSettings(NStorage{true, link.snapshot});
+    // Written aside first: a store that fails half-way must not leave a half snapshot to restore.
+    NXMLItem taken(NString("Settings"));
+    plugin.StoreSettings(NStorage{true, &taken});
+    link.snapshot->CopyFrom(taken);
     *link.snapshotSet = true;
 
     const bool ctrl = (modifiers & NSystemEvent::Ctrl) != 0;
