@@ -202,9 +202,22 @@ bool NOrvendelAudioEffectPlugin::OnChangePreset() {
     });
 }
 
+void NOrvendelAudioEffectPlugin::RefreshCurrentPresetSlot() {
+    NSynchronizerHolder slots(&slotsLock_);
+    StoreLiveSettings(presetSlots_.Slot(presetSlots_.Current()), true);
+}
+
+void NOrvendelAudioEffectPlugin::CopyPresetSlot(int32_t i, NXMLItem& into) {
+    if (i < 0 || i >= NPresetSlots::Count) NThrowInvalidArgument(NString("No such preset slot."));
+    NSynchronizerHolder slots(&slotsLock_);
+    into.CopyFrom(presetSlots_.Slot(i));
+}
+
 void NOrvendelAudioEffectPlugin::ProcessUpdate() {
     OnChangePreset();
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessUpdate", [&] {
+        // A program change switches on another thread: the selector catches up here.
+        ShowCurrentPresetSlot();
         if (EditorView() == nullptr) return;
         multiBand_.UpdateSelectedBandEditor();
         if (MetersShown()) multiBand_.UpdateMeterDisplay();

@@ -154,6 +154,22 @@ public:
     // Asks for slot i (the editor's slot selector); any thread.
     void RequestPreset(int32_t i) noexcept { presetSlots_.Request(i); }
     NPresetSlots& PresetSlots() noexcept { return presetSlots_; }
+    // The live settings into the current slot (the Morph command's start). Raises NException.
+    void RefreshCurrentPresetSlot();
+    // A copy of slot i's (0..7) settings.
+    void CopyPresetSlot(int32_t i, NXMLItem& into);
+    // Slot i (0..7) becomes current and requested without storing or loading a slot; the open
+    // editor's slot selector shows it.
+    void MovePresetSlot(int32_t i);
+    // The open editor's slot selector shows the current slot (GUI thread; nothing without an editor).
+    void ShowCurrentPresetSlot();
+    // The header's Morph and random buttons (NOrvendelMorphCommands.cpp; GUI thread; never throw).
+    void OnPresetMorph() noexcept;
+    void OnRandomButton() noexcept;
+    // The settings before the last click of the header's random button, and whether a Shift-click may
+    // still put them back.
+    NXMLItem randomSnapshot{NString("Settings")};
+    bool randomSnapshotSet = false;
     // The preset managers of the whole plug-in and of its modulators, for as long as the plug-in lives.
     NAdapterPresets& Presets() noexcept { return presets_; }
 

@@ -15,6 +15,11 @@ void NPresetSlots::MakeCurrent(int32_t i) noexcept {
     current_.store(i, std::memory_order_release);
 }
 
+void NPresetSlots::MoveCurrent(int32_t i) noexcept {
+    current_.store(i, std::memory_order_release);
+    requested_.store(i, std::memory_order_release);
+}
+
 bool NPresetSlots::TakeRequest() noexcept {
     const int32_t requested = Requested();
     if (requested == Current()) return false;

@@ -40,6 +40,9 @@ public:
     void Request(int32_t i) noexcept;
     // Makes slot i (0..Count-1) current, remembering the one before, once its settings are live.
     void MakeCurrent(int32_t i) noexcept;
+    // Makes slot i (0..Count-1) current and requested without touching the slot before: the live
+    // settings are to be kept in slot i from now on (the Morph command's move away from A to D).
+    void MoveCurrent(int32_t i) noexcept;
     // Makes the requested slot current. False when none was due.
     bool TakeRequest() noexcept;
     // Makes slots 1 to 7 copies of slot 0.
