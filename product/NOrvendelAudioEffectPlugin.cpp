@@ -58,6 +58,7 @@ NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
     presets_.StopStepping();
     // The editor shows the bands and the multiband layer: it goes while they exist.
     DestroyEditor();
+    editorLinks_.modulatorSlots = nullptr;
     editorParts_.reset();
     // No switch may start while the object is taken apart.
     presetSwitchThread_.RequestStop();

@@ -60,14 +60,6 @@ int32_t OrvendelEditorModulatorEditorMode(NAudioEffectPluginToAudioPluginAdapter
     return plugin != nullptr ? plugin->editorMode : 0;
 }
 
-void OrvendelEditorShowModulatorsMenu(NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* control) {
-    NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter);
-    if (parts == nullptr) return;
-    NOnClickParams params;
-    params.sender = control;
-    parts->modulatorsMenu.ShowModulatorsMenu(&params);
-}
-
 void OrvendelEditorModulatorTitles(NAudioEffectPluginToAudioPluginAdapter& adapter) {
     if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter)) parts->modulatorSlots.UpdateModulatorTitles();
 }
@@ -78,7 +70,6 @@ void OrvendelEditorInstallHooks() {
     NModulatorEditorHooks& modulatorEditor = GetModulatorEditorHooks();
     modulatorEditor.addPresetBar = &OrvendelEditorModulatorPresetBar;
     modulatorEditor.editorMode = &OrvendelEditorModulatorEditorMode;
-    GetModulatorButtonHooks().showModulatorsMenu = &OrvendelEditorShowModulatorsMenu;
     NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(&OrvendelEditorModulatorTitles);
 
     NAdapterEditorSeams& frame = AdapterEditorSeams();
@@ -112,14 +103,12 @@ NOrvendelEditorParts::NOrvendelEditorParts(NOrvendelAudioEffectPlugin& plugin)
     : plugin(plugin),
       modulatorSlots(plugin),
       multiParameterControls(plugin),
-      activePresetsPanel(plugin, multiParameterControls),
-      modulatorsMenu(plugin) {}
+      activePresetsPanel(plugin, multiParameterControls) {}
 
 NOrvendelEditorParts::~NOrvendelEditorParts() { ForgetEditor(); }
 
 void NOrvendelEditorParts::Build(NControl* editorWindow) {
     window = editorWindow;
-    modulatorsMenu.editorWindow = editorWindow;
     multiBand = plugin.MultiBand().CreateEditor(editorWindow, *this);
 }
 
@@ -128,7 +117,6 @@ void NOrvendelEditorParts::ForgetEditor() noexcept {
     multiParameterControls.ForgetControls();
     activePresetsPanel.ForgetControls();
     multiBand.reset();
-    modulatorsMenu.editorWindow = nullptr;
     window = nullptr;
 }
 
@@ -209,7 +197,13 @@ void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
     // The header and the band area need this much width.
     editorMinimalWidth = std::max(editorMinimalWidth, 580);
     OrvendelEditorInstallHooks();
-    if (!editorParts_) editorParts_ = std::make_unique<NOrvendelEditorParts>(*this);
+    if (!editorParts_) {
+        editorParts_ = std::make_unique<NOrvendelEditorParts>(*this);
+        // The menus and notices of the editor's links act on these rows and panel.
+        editorLinks_.modulatorSlots = &editorParts_->modulatorSlots;
+        editorLinks_.ConnectMultiParameterControls(editorParts_->multiParameterControls);
+        NOrvendelEditorLinks::ConnectActivePresetsPanel(editorParts_->activePresetsPanel);
+    }
     if (seams.buildMultiBandContents)
         seams.buildMultiBandContents(*this, window);
     else

@@ -11,7 +11,6 @@
 #include "editor/modulators/NModulatorEditorSlots.h"
 #include "editor/multiband/NMultiBandEditor.h"
 #include "editor/multiparameters/NActivePresetsPanel.h"
-#include "editor/multiparameters/NModulatorsMenu.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
 
 class NControl;
@@ -95,7 +94,6 @@ public:
     NModulatorEditorSlots modulatorSlots;
     NMultiParameterControls multiParameterControls;
     NActivePresetsPanel activePresetsPanel;
-    NModulatorsMenu modulatorsMenu;
     std::unique_ptr<NMultiBandEditor> multiBand;
     NControl* window = nullptr;
 };

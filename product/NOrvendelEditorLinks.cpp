@@ -1,4 +1,5 @@
 #include "product/NOrvendelEditorLinks.h"
+#include "product/NOrvendelMorphCommands.h"
 
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "presets/gui/NPresetWindow.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/NOrvendelEditor.h"
+#include "product/NOrvendelMorphCommands.h"
 #include "streams/net/NWebForm.h"
 
 namespace {
@@ -237,6 +239,8 @@ int32_t NOrvendelEditorLinks::ReadActivePresets() {
 // ---- Seams ----------------------------------------------------------------------------------------------------
 
 void InstallOrvendelEditorSeams() {
+    // The header's Morph and random buttons.
+    InstallMorphCommands();
     NOrvendelEditorSeams& seams = OrvendelEditorSeams();
     using Plugin = NOrvendelAudioEffectPlugin;
     NOrvendelEditorLinksFill(seams.setOnlineExchangeAddress, {[](Plugin& plugin, const NString&) {

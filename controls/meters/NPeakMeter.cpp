@@ -34,6 +34,14 @@ double PeakMeterLogScale(double v, double lower) noexcept {
     return std::isnan(position) ? 0.0 : std::clamp(position, 0.0, 1.0);
 }
 
+// Whether child is still among children: a tree deleted from its leaves up (NControl::DeleteChildren)
+// has deleted a control's children before the control itself.
+bool PeakMeterHasChild(const NList<NControl*>& children, const NControl* child) {
+    for (const NControl* c : children)
+        if (c == child) return true;
+    return false;
+}
+
 }  // namespace
 
 #define NPEAKMETER_TEMPLATE \
@@ -75,7 +83,7 @@ NPEAKMETER_TEMPLATE
 NPEAKMETER::Item::~Item() {
     // The bars are children and go with the control base; their ranges are members of this meter.
     for (NBarMeter* bar : bars)
-        if (bar != nullptr) bar->ranges.Clear();
+        if (bar != nullptr && PeakMeterHasChild(this->children, bar)) bar->ranges.Clear();
     if (group != nullptr)
         for (Item*& meter : group->meters)
             if (meter == this) meter = nullptr;
@@ -304,6 +312,11 @@ NStaticAxis* PeakMeterMakeAxis(NControl* panel, NAxisRenderer* renderer, bool mi
     return axis;
 }
 
+// A scale panel's renderer goes before the child axis that shows it, unless the child went first.
+void PeakMeterReleaseRenderer(const NList<NControl*>& children, NStaticAxis* axis) {
+    if (PeakMeterHasChild(children, axis)) axis->renderer = nullptr;
+}
+
 }  // namespace
 
 NPEAKMETER_TEMPLATE
@@ -312,10 +325,7 @@ NPEAKMETER::AxisdB::AxisdB(NControl* parent, bool mirrored, bool tickMarks) : Ax
 }
 
 NPEAKMETER_TEMPLATE
-NPEAKMETER::AxisdB::~AxisdB() {
-    // The renderer goes before the child that shows it.
-    axis->renderer = nullptr;
-}
+NPEAKMETER::AxisdB::~AxisdB() { PeakMeterReleaseRenderer(this->children, this->axis); }
 
 NPEAKMETER_TEMPLATE
 NPEAKMETER::AxisdBLogarithmic::AxisdBLogarithmic(NControl* parent, bool mirrored, bool tickMarks, double minimumdB,
@@ -326,7 +336,7 @@ NPEAKMETER::AxisdBLogarithmic::AxisdBLogarithmic(NControl* parent, bool mirrored
 }
 
 NPEAKMETER_TEMPLATE
-NPEAKMETER::AxisdBLogarithmic::~AxisdBLogarithmic() { axis->renderer = nullptr; }
+NPEAKMETER::AxisdBLogarithmic::~AxisdBLogarithmic() { PeakMeterReleaseRenderer(this->children, this->axis); }
 
 NPEAKMETER_TEMPLATE
 typename NPEAKMETER::AxisdBLogarithmic* NPEAKMETER::CreateAxisdBLogarithmic(NControl* parent, bool mirrored,

@@ -284,4 +284,20 @@ TEST_F(PeakMeters, DecibelScalePanelsShowTheMeterScale) {
     Show();
 }
 
+// Meters and scale panels go with any order of deleting the tree: from the top, or from the leaves up as a window
+// emptied of its children is (the sanitizer build sees a touch of a deleted axis).
+TEST_F(PeakMeters, MetersAndScalesGoInEitherDeletionOrder) {
+    for (bool leavesFirst : {false, true}) {
+        auto* holder = new NContainer(window.get(), NString("scales"));
+        new NPeakMeter2::AxisdB(holder, false, false);
+        NPeakMeter8 group;
+        group.CreateAxisdBLogarithmic(holder, false, false, -60, 0, 6);
+        new NPeakMeter8::PeakMeter(holder, NString("meter"));
+        if (leavesFirst)
+            window->DeleteChildren(0);
+        else
+            delete holder;
+    }
+}
+
 }  // namespace

@@ -2,19 +2,13 @@
 
 #include "controls/menus/NMenuItem.h"
 #include "core/NException.h"
+#include "editor/frame/NAdapterEditorFrame.h"
 #include "plugin/modulation/NLFO.h"
 #include "plugin/modulation/NMultiParameter.h"
 
 namespace {
 
 constexpr int32_t NLearnMenuPencilIcon = 32;
-constexpr int32_t NLearnMenuIndexKey = 0;
-
-class NLearnMenuIndex : public NObject {
-public:
-    explicit NLearnMenuIndex(int32_t i) : index(i) {}
-    int32_t index;
-};
 
 int32_t NLearnMenuClickedIndex(NOnClickParams* params, int32_t count) {
     auto* control = dynamic_cast<NControl*>(params != nullptr ? params->sender : nullptr);
@@ -24,15 +18,10 @@ int32_t NLearnMenuClickedIndex(NOnClickParams* params, int32_t count) {
 
 }  // namespace
 
-void SetLearnIndex(NControl* control, int32_t index) {
-    control->systemData.Attach(NLearnMenuIndexKey, new NLearnMenuIndex(index), true);  // owned by the table
-}
+// The index is the editor's one control tag, which the button rows set too.
+void SetLearnIndex(NControl* control, int32_t index) { NEditorControlIndex::Set(control, index); }
 
-int32_t LearnIndexOf(const NControl* control) {
-    auto* held =
-        dynamic_cast<const NLearnMenuIndex*>(static_cast<const NObject*>(control->systemData.Get(NLearnMenuIndexKey)));
-    return held != nullptr ? held->index : -1;
-}
+int32_t LearnIndexOf(const NControl* control) { return NEditorControlIndex::Of(control); }
 
 bool NLearnMenu::Show(NLFO& modulator, NControl* owner) {
     if (modulator.recording) {

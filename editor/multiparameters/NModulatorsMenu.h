@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "controls/menus/NMenu.h"
 #include "core/containers/NOwnerPointer.h"
 #include "core/threads/NEvent.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 
 class NControl;
-class NMenu;
+
 struct NOnClickParams;
 
 class NModulatorsMenu : public NEventTarget {

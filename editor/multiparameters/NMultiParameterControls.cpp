@@ -11,6 +11,7 @@
 #include "controls/values/NTracker.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
+#include "editor/frame/NAdapterEditorFrame.h"
 #include "editor/multiparameters/NMultiParameterEditor.h"
 #include "graphics/NBitmap.h"
 #include "gui/NContentData.h"

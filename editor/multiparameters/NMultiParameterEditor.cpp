@@ -359,40 +359,44 @@ void NMultiParameterEditor::Actualise() {
 
 void NMultiParameterEditor::UpdateParameterList() {
     NMultiParameter& m = multiparameter;
-    NSynchronizerHolder hold(GetMultiParameterLock());
     {
-        auto window = LockExclusive();
-        list->DeleteAllItems();
-        list->EnsureItemList();
-        for (int32_t i = 0; i < m.TargetCount(); ++i) {
-            NParameterToEdit& t = m.TargetAt(i);
-            if (t.parameterID.IsEmpty()) t.parameterID = adapter.GetParameterID(t.parameterIndex);
-            auto* row = new NStringListBoxItem(t.parameterID);
-            row->flags =
-                static_cast<uint8_t>((row->flags & ~NListBoxItemBaseWithFeatures::CheckMask) | (t.enabled ? 1 : 0));
-            list->items->AddPointer(row);
-            list->Actualise();
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        {
+            auto window = LockExclusive();
+            list->DeleteAllItems();
+            list->EnsureItemList();
+            for (int32_t i = 0; i < m.TargetCount(); ++i) {
+                NParameterToEdit& t = m.TargetAt(i);
+                if (t.parameterID.IsEmpty()) t.parameterID = adapter.GetParameterID(t.parameterIndex);
+                auto* row = new NStringListBoxItem(t.parameterID);
+                row->flags =
+                    static_cast<uint8_t>((row->flags & ~NListBoxItemBaseWithFeatures::CheckMask) | (t.enabled ? 1 : 0));
+                list->items->AddPointer(row);
+                list->Actualise();
+            }
         }
+        const int32_t count = m.TargetCount();
+        selectedTarget = std::max(0, std::min(selectedTarget, count - 1));
+        if (selectedTarget < list->GetCount() && selectedTarget != list->current) {
+            list->SetSelectedIndex(selectedTarget, false);
+            list->EnsureVisible(selectedTarget);
+        }
+        if (count == 0) return;
+        ReadSelectedTarget();
+        NParameterToEdit& t = m.TargetAt(selectedTarget);
+        parameterButton->SetSharedContent(
+            NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
+        invertCheck->SetCheck(NValueLink<int8_t>(&invertState));
+        useFirstRangeCheck->SetCheck(NValueLink<int8_t>(&useFirstRangeState));
+        invertCheck->Invalidate();
+        useFirstRangeCheck->Invalidate();
+        ApplyEnabledRules();
+        shapeEditor->SetExternalItemList(&t.shape);
+        shapeEditor->SetEnabled(t.shapeEnabled);
+        shapeEditor->Refresh();
     }
-    const int32_t count = m.TargetCount();
-    selectedTarget = std::max(0, std::min(selectedTarget, count - 1));
-    if (selectedTarget < list->GetCount() && selectedTarget != list->current) {
-        list->SetSelectedIndex(selectedTarget, false);
-        list->EnsureVisible(selectedTarget);
-    }
-    if (count == 0) return;
-    ReadSelectedTarget();
-    NParameterToEdit& t = m.TargetAt(selectedTarget);
-    parameterButton->SetSharedContent(
-        NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
-    invertCheck->SetCheck(NValueLink<int8_t>(&invertState));
-    useFirstRangeCheck->SetCheck(NValueLink<int8_t>(&useFirstRangeState));
-    invertCheck->Invalidate();
-    useFirstRangeCheck->Invalidate();
-    ApplyEnabledRules();
-    shapeEditor->SetExternalItemList(&t.shape);
-    shapeEditor->SetEnabled(t.shapeEnabled);
-    shapeEditor->Refresh();
+    // The values' texts come from the host parameters, whose lock is taken before the multiparameters'
+    // lock everywhere else: they are formatted after it is released.
     for (NControlValue* c :
          {valueControl, maxValueControl, depthControl, static_cast<NControlValue*>(rangeModeSwitcher)})
         c->Actualise();
