@@ -11,6 +11,7 @@
 #include "editor/modulators/NModulatorEditorSlots.h"
 #include "editor/multiparameters/NActivePresetsPanel.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
+#include "editor/multiparameters/NMultiParameterEditor.h"
 #include "editor/presets/NPresetBar.h"
 #include "editor/settings/NContactForm.h"
 #include "editor/settings/NSettingsCommands.h"
@@ -241,6 +242,20 @@ int32_t NOrvendelEditorLinks::ReadActivePresets() {
 void InstallOrvendelEditorSeams() {
     // The header's Morph and random buttons.
     InstallMorphCommands();
+    // The modulator and MIDI windows choose parameters with the multiparameter editor's chooser.
+    NModulatorEditorHooks& modulatorEditor = GetModulatorEditorHooks();
+    if (modulatorEditor.selectParameter == nullptr)
+        modulatorEditor.selectParameter = [](NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* owner,
+                                             int32_t preselected) {
+            return NMultiParameterEditor::parameterChooser(owner, adapter, preselected);
+        };
+    if (NAudioEffectPluginToAudioPluginAdapter::ControllerEditor::parameterSelector == nullptr)
+        NAudioEffectPluginToAudioPluginAdapter::ControllerEditor::parameterSelector = [](NControl* owner,
+                                                                                         NAudioPlugin& plugin,
+                                                                                         int32_t current) {
+            auto* adapter = dynamic_cast<NAudioEffectPluginToAudioPluginAdapter*>(&plugin);
+            return adapter != nullptr ? NMultiParameterEditor::parameterChooser(owner, *adapter, current) : -1;
+        };
     NOrvendelEditorSeams& seams = OrvendelEditorSeams();
     using Plugin = NOrvendelAudioEffectPlugin;
     NOrvendelEditorLinksFill(seams.setOnlineExchangeAddress, {[](Plugin& plugin, const NString&) {
