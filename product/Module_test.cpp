@@ -8,7 +8,7 @@
 
 #include "core/text/NStringTestSupport.h"
 #include "hosts/module/NModuleProtocol.h"
-#include "product/NChannelModeHelp.h"
+#include "editor/settings/NChannelModeHelp.h"
 
 namespace {
 

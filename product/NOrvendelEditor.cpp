@@ -10,7 +10,7 @@
 #include "gui/NCaptionButton.h"
 #include "gui/NControl.h"
 #include "hosts/module/NModule.h"
-#include "product/NChannelModeHelp.h"
+#include "editor/settings/NChannelModeHelp.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"

@@ -11,6 +11,7 @@
 #include "core/text/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "dialogs/NDialogSizing.h"
+#include "editor/settings/NChannelModeHelp.h"
 #include "editor/settings/NSettingsCommands.h"
 #include "editor/settings/NSettingsPluginLink.h"
 #include "streams/net/NWebForm.h"
@@ -19,29 +20,13 @@
 #include "gui/NContentData.h"
 #include "gui/NLayout.h"
 #include "gui/layout/NLayoutGrid.h"
+#include "plugin/NAudioPlugin.h"
 #include "gui/layout/NLayoutSide.h"
 #include "plugin/NPluginConfiguration.h"
 #include "values/NAlignment.h"
 #include "values/NValueNumber.h"
 
 namespace {
-
-struct NSettingsWindowChannelMode {
-    const char* name;
-    const char* description;
-};
-const NSettingsWindowChannelMode NSettingsWindowChannelModes[8] = {
-    {"Left + Right", "Default setting for stereo (or mono) processing."},
-    {"Left", "Processes the left channel only."},
-    {"Right", "Processes the right channel only."},
-    {"Mid", "Processes mono content."},
-    {"Side", "Processes stereo content."},
-    {"Mid + Side", "Processes mono & stereo contents separately."},
-    {"Left + Right (neg)", "Processes both channels, but inverts the right one."},
-    {"Surround", "Surround processing of up to 8 channels."},
-};
-// Channels each mode processes; a mode is offered when its count lies in 1..8.
-constexpr int32_t NSettingsWindowChannelCounts[8] = {2, 1, 1, 1, 1, 2, 2, 8};
 
 const char* const NSettingsWindowProtection[5][2] = {
     {"Minimal protection", "Minimal quality, minimal CPU hit."},
@@ -86,12 +71,6 @@ int32_t NSettingsWindowCheckedIndex(const NCheckBoxGroup& group) {
 }
 
 }  // namespace
-
-NString GetChannelModeDescription(int32_t index) {
-    if (index < 0 || index >= 8) return NString();
-    return NString("<p><b>") + NString(NSettingsWindowChannelModes[index].name) + NString("</b><p>") +
-           TranslateText(NString(NSettingsWindowChannelModes[index].description));
-}
 
 NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, NString("Settings")), link(link) {
     NWindow::InitializeWindow(this, nullptr, TranslateText(NString("Settings")), false, 0, 0, 1, 1, 0);
@@ -203,8 +182,9 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
     NPanel* channel = NSettingsWindowPanel(this, grid, u"Channel", "Channel mode");
     NCheckBox* lastMode = nullptr;
     for (int32_t i = 0; i < 8; ++i) {
-        if (NSettingsWindowChannelCounts[i] < 1 || NSettingsWindowChannelCounts[i] > 8) continue;
-        lastMode = NSettingsWindowBox(channel, NString(), GetChannelModeDescription(i), plugin.ChannelMode() == i);
+        const int32_t channels = NAudioPlugin::GetChannelModeChannelCount(i);
+        if (channels < 1 || channels > 8) continue;
+        lastMode = NSettingsWindowBox(channel, NString(), GetChannelModeHelpText(i), plugin.ChannelMode() == i);
         channelModeOfBox_[channelModeGroup.members.Count()] = i;
         channelModeGroup.Add(lastMode);
         NEventBase::ConnectMember(&lastMode->changed, this, &NSettingsWindow::OnChannelMode);

@@ -88,7 +88,3 @@ private:
     // The channel mode of each member of the channel-mode group, in member order.
     int32_t channelModeOfBox_[8] = {};
 };
-
-// The caption text of channel mode i (0..7): "<p><b>" display name "</b><p>" translated description; the
-// empty text outside.
-NString GetChannelModeDescription(int32_t index);

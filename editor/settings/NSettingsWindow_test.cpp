@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/settings/NChannelModeHelp.h"
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
 #include "controls/tabs/NSelector.h"
@@ -343,9 +344,9 @@ TEST_F(NSettingsWindowTest, ChannelModeBoxesSetTheModeAndTheButton) {
     EXPECT_EQ(midSide->GetState(), 1);
     EXPECT_EQ(plugin.ChannelMode(), 5);
     EXPECT_EQ(link.calls, (std::vector<std::string>{"button", "button"}));
-    EXPECT_EQ(Utf8(GetChannelModeDescription(5)),
+    EXPECT_EQ(Utf8(GetChannelModeHelpText(5)),
               "<p><b>Mid + Side</b><p>Processes mono & stereo contents separately.");
-    EXPECT_EQ(Utf8(GetChannelModeDescription(8)), "");
+    EXPECT_EQ(Utf8(GetChannelModeHelpText(8)), "");
 }
 
 TEST_F(NSettingsWindowTest, ExchangeNowRunsAnExchangeWithTheMakersAddress) {

@@ -1,5 +1,5 @@
 #pragma once
-// The channel modes as the product's settings window and channel-mode menu show them.
+// The channel modes as the settings window and the header's channel-mode menu show them.
 
 #include <cstdint>
 

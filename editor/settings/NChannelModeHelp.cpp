@@ -1,17 +1,17 @@
-#include "product/NChannelModeHelp.h"
+#include "editor/settings/NChannelModeHelp.h"
 
 #include "core/NException.h"
 
 namespace {
 
-struct ModeText {
+struct NChannelModeHelpEntry {
     const char* name;
     const char* description;
 };
 
 // The menu calls modes 3 to 5 by what they process (mid, side); the stored names stay those of the
 // plug-in's channel-mode table.
-const ModeText Modes[] = {
+const NChannelModeHelpEntry NChannelModeHelpModes[] = {
     {"Left + Right", "Default setting for stereo (or mono) processing."},
     {"Left", "Processes the left channel only."},
     {"Right", "Processes the right channel only."},
@@ -22,16 +22,18 @@ const ModeText Modes[] = {
     {"Surround", "Surround processing of up to 8 channels."},
 };
 
-constexpr int32_t ModeCount = static_cast<int32_t>(sizeof Modes / sizeof Modes[0]);
+constexpr int32_t NChannelModeHelpCount =
+    static_cast<int32_t>(sizeof NChannelModeHelpModes / sizeof NChannelModeHelpModes[0]);
 
 }  // namespace
 
 NString GetChannelModeMenuName(int32_t mode) {
-    if (mode < 0 || mode >= ModeCount) return NString();
-    return NString(Modes[mode].name);
+    if (mode < 0 || mode >= NChannelModeHelpCount) return NString();
+    return NString(NChannelModeHelpModes[mode].name);
 }
 
 NString GetChannelModeHelpText(int32_t mode) {
-    if (mode < 0 || mode >= ModeCount) return NString();
-    return "<p><b>" + NString(Modes[mode].name) + "</b><p>" + TranslateText(NString(Modes[mode].description));
+    if (mode < 0 || mode >= NChannelModeHelpCount) return NString();
+    return "<p><b>" + NString(NChannelModeHelpModes[mode].name) + "</b><p>" +
+           TranslateText(NString(NChannelModeHelpModes[mode].description));
 }
