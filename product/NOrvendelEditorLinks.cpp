@@ -87,11 +87,6 @@ void NOrvendelEditorLinksRefreshModulatorEditors(NAudioEffectPluginToAudioPlugin
 }
 
 // The modulators menu's pop-up goes without telling its closed handler, which would meet it half destroyed.
-void NOrvendelEditorLinksDropModulatorsMenu(NModulatorsMenu& menu) noexcept {
-    if (NMenu* shown = menu.menu.Get()) shown->closed.RemoveTarget(&menu);
-    menu.menu.Reset();
-}
-
 template <class F>
 void NOrvendelEditorLinksFill(F& seam, F function) {
     if (!seam) seam = std::move(function);
@@ -200,7 +195,7 @@ void NOrvendelEditorLinks::EditorOpened(bool open) noexcept {
                 controls->openEditors[i] = nullptr;
                 controls->ownedEditors[i].Reset();
             }
-        NOrvendelEditorLinksDropModulatorsMenu(modulatorsMenu);
+        modulatorsMenu.DropMenu();
         product.Presets().Modulators.SetWindow(nullptr, nullptr);
     });
 }
@@ -209,7 +204,7 @@ void NOrvendelEditorLinks::ForgetEditor() noexcept {
     product.SetGUILink(nullptr);
     modulatorSlots = nullptr;
     multiParameterControls = nullptr;
-    NOrvendelEditorLinksDropModulatorsMenu(modulatorsMenu);
+    modulatorsMenu.DropMenu();
     modulatorsMenu.editorWindow = nullptr;
     product.Presets().Modulators.SetWindow(nullptr, nullptr);
 }

@@ -37,10 +37,16 @@ const NModulatorsMenuEntry NModulatorsMenuEntries[] = {
 
 NModulatorsMenu::NModulatorsMenu(Adapter& owner) : adapter(owner) {}
 
-NModulatorsMenu::~NModulatorsMenu() = default;
+NModulatorsMenu::~NModulatorsMenu() { DropMenu(); }
+
+void NModulatorsMenu::DropMenu() noexcept {
+    // A shown menu reports its closing while it is deleted: this object must not hear it half-destroyed.
+    if (NMenu* shown = menu.Get()) shown->closed.RemoveTarget(this);
+    menu.Reset();
+}
 
 void NModulatorsMenu::ShowModulatorsMenu(NOnClickParams*) {
-    menu.Reset();
+    DropMenu();
     auto* shown = new NMenu(editorWindow, NString());
     menu.Set(shown, true);
     for (const NModulatorsMenuEntry& entry : NModulatorsMenuEntries) {

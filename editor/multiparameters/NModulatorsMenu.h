@@ -45,6 +45,8 @@ public:
     // Builds a new menu (an earlier one is deleted) with the entries for the switch as it is now and shows it
     // at the pointer, without waiting.
     void ShowModulatorsMenu(NOnClickParams* params);
+    // Deletes the pop-up menu if one is shown, without running its command.
+    void DropMenu() noexcept;
     // The menu window closed: runs the chosen command (nothing when dismissed).
     void OnModulatorsMenuChoice(NOnNotifyParams* params);
     // Runs one command of the menu.

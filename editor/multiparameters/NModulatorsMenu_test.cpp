@@ -129,6 +129,24 @@ TEST_F(NModulatorsMenuTest, ADismissedMenuDoesNothingAndAChoiceRuns) {
     EXPECT_EQ(presets, 1);
 }
 
+// A shown menu replaced by the next one, or still shown when its owner goes, runs no command and reaches
+// no half-destroyed owner (the sanitizer build sees a call into one).
+TEST_F(NModulatorsMenuTest, AShownMenuIsReplacedOrDroppedWithoutItsCommand) {
+    int32_t presets = 0;
+    {
+        NModulatorsMenu other(adapter);
+        other.editorWindow = window.get();
+        other.showModulatorPresets = [&](NControl*) { ++presets; };
+        other.ShowModulatorsMenu(nullptr);
+        other.menu->resultValue = NModulatorsMenu::PresetsCommand;
+        other.ShowModulatorsMenu(nullptr);
+        other.menu->resultValue = NModulatorsMenu::PresetsCommand;
+    }
+    ASSERT_TRUE(Drain(system));
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    EXPECT_EQ(presets, 0);
+}
+
 TEST_F(NModulatorsMenuTest, SwitchingOffRestoresAndOnChangesNothing) {
     menu.ExecuteCommand(NModulatorsMenu::EnableCommand);
     EXPECT_FALSE(adapter.modulatorsEnabled);
