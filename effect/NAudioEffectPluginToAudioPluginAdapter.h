@@ -286,7 +286,7 @@ public:
     void SetPresetStepper(NAdapterPresetStepper* stepper) noexcept { presetStepper_.store(stepper); }
     // The editor is going: every reference into it is dropped, and the parameter panel first drops its
     // parameter controls.
-    virtual void BeforeEditorDeletion() noexcept;
+    void BeforeEditorDeletion() noexcept override;
     // A parameter the user changed (index, value 0..1): the host hears of it, then every modulator and
     // multiparameter that is learning takes it as a target and widens its learned interval. GUI
     // thread; never throws.

@@ -6,6 +6,7 @@
 #include "core/NException.h"
 #include "controls/menus/NMenu.h"
 #include "core/text/NFormatter.h"
+#include "core/threads/NLock.h"
 #include "editor/midi/NControllerEditor.h"
 #include "editor/modulators/NLFOEditor.h"
 #include "editor/modulators/NModulatorEditorSlots.h"
@@ -235,6 +236,10 @@ int32_t NOrvendelEditorLinks::ReadActivePresets() {
 // ---- Seams ----------------------------------------------------------------------------------------------------
 
 void InstallOrvendelEditorSeams() {
+    // Hosts create plug-ins on threads of their own: the first creations fill the process-wide seams one
+    // at a time, and the later ones find them filled and write nothing.
+    static NLock installing;
+    NSynchronizerHolder hold(&installing);
     // The header's Morph and random buttons.
     InstallMorphCommands();
     // The modulator and MIDI windows choose parameters with the multiparameter editor's chooser.

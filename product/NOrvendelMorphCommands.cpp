@@ -87,7 +87,8 @@ void NOrvendelAudioEffectPlugin::OnRandomButton() noexcept {
 }
 
 void InstallMorphCommands() {
+    // Filled once: later plug-ins find them set, and a test's own commands stay.
     NOrvendelEditorSeams& seams = OrvendelEditorSeams();
-    seams.onMorph = [](NOrvendelAudioEffectPlugin& plugin) { plugin.OnPresetMorph(); };
-    seams.onRandom = [](NOrvendelAudioEffectPlugin& plugin) { plugin.OnRandomButton(); };
+    if (!seams.onMorph) seams.onMorph = [](NOrvendelAudioEffectPlugin& plugin) { plugin.OnPresetMorph(); };
+    if (!seams.onRandom) seams.onRandom = [](NOrvendelAudioEffectPlugin& plugin) { plugin.OnRandomButton(); };
 }

@@ -408,11 +408,11 @@ bool NControlValue::ShiftHeldNow() {
 const char* const NControlValue::SingleValueHelpItems[6] = {
     "<control>Click/drag using left mouse button</control> to change the value.",
     "<control>Right mouse button</control> selects default value.",
-    "<control>Mouse wheel</control>, <control>arrow keys</control> and vertical drag using <control>middle mouse "
-    "button</control> or using <control>left mouse button while holding Ctrl</control> modifies the value more "
-    "accurately.",
-    "<control>Home key</control> configures minimal possible value, conversely <control>end key</control> setups a "
-    "maximal one.",
+    ("<control>Mouse wheel</control>, <control>arrow keys</control> and vertical drag using <control>middle mouse "
+     "button</control> or using <control>left mouse button while holding Ctrl</control> modifies the value more "
+     "accurately."),
+    ("<control>Home key</control> configures minimal possible value, conversely <control>end key</control> setups a "
+     "maximal one."),
     "<control>Esc or Backspace keys</control> restore the original value when hit during dragging.",
     "<control>Shift + left mouse button</control> lets you edit the value as text."};
 
