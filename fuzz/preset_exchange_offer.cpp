@@ -64,12 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NStdFileStream file(path, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
         file.Write(presetExchangeOfferLocal, static_cast<int32_t>(sizeof presetExchangeOfferLocal - 1));
     }
-    NPresetExchange::makeConnection = [] { return std::unique_ptr<NPresetExchangeConnection>(new PresetExchangeOfferConnection); };
+    NPresetExchange::makeConnection = [] {
+        return std::unique_ptr<NPresetExchangeConnection>(new PresetExchangeOfferConnection);
+    };
     presetExchangeOfferData = data;
     presetExchangeOfferSize = size;
     presetExchangeOfferConnections = 0;
-    FuzzSupport::Refusable(
-        [&] { NPresetExchange::ExchangeOnline(NString("Fuzz"), path, NString("http://exchange.test/x.php"), nullptr); });
+    FuzzSupport::Refusable([&] {
+        NPresetExchange::ExchangeOnline(NString("Fuzz"), path, NString("http://exchange.test/x.php"), nullptr);
+    });
     NXMLItem file;
     FuzzSupport::Check(NPresetManagerBase::ReadPresetDocument(path, file), "the preset file is still there");
     NList<NXMLItem*> presets;

@@ -19,7 +19,9 @@ const NString& NPresetExchangeIndexName() {
     return name;
 }
 
-NString NPresetExchangeServerFailure() { return TranslateText(NString("Could not access the preset exchange server.")); }
+NString NPresetExchangeServerFailure() {
+    return TranslateText(NString("Could not access the preset exchange server."));
+}
 
 class NPresetExchangeHTTPConnection final : public NPresetExchangeConnection {
 public:
@@ -144,7 +146,7 @@ int32_t NPresetExchange::MergeReceivedPresets(NXMLItem& local, const NXMLItem& r
 }
 
 int32_t NPresetExchange::ExchangeOnline(const NString& identifier, const NString& presetFile, const NString& address,
-                                       NControl* parent) {
+                                        NControl* parent) {
     NXMLItem local;
     // A file that exists but cannot be read ends the exchange here: nothing is written over it.
     if (!NPresetManagerBase::ReadPresetDocument(presetFile, local)) local.name = NString("presets");
@@ -242,7 +244,8 @@ int32_t NPresetExchange::ExchangeOnline(const NString& identifier, const NString
             pending.RemoveAt(pending.Count() - 1);
             for (int32_t i = current->SubItemCount() - 1; i >= 0; --i) {
                 NXMLItem* item = current->SubItem(i);
-                if (NPresetManagerBase::IsDirectory(*item) && item->AttributeCount() == 0 && item->SubItemCount() == 0) {
+                if (NPresetManagerBase::IsDirectory(*item) && item->AttributeCount() == 0 &&
+                    item->SubItemCount() == 0) {
                     current->RemoveSubItem(i, false);
                     continue;
                 }

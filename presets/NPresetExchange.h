@@ -36,8 +36,7 @@ class NPresetExchangeConnection {
 public:
     virtual ~NPresetExchangeConnection() = default;
     // Connects and prepares the post of the fields; NException when the server cannot be reached.
-    virtual void OpenPost(const NString& host, const NString& path, const NList<NAttribute>& fields,
-                          uint16_t port) = 0;
+    virtual void OpenPost(const NString& host, const NString& path, const NList<NAttribute>& fields, uint16_t port) = 0;
     // Sends the request, following at most redirects redirects; NException on a failed reply.
     virtual void SendRequest(int32_t redirects) = 0;
     // The reply's body.

@@ -39,7 +39,8 @@ public:
         if (reply == "!open") NThrowStreamFailure(NString("Could not connect."));
         PresetExchangeTestServer::Post post{host, path, port, {}};
         for (int32_t i = 0; i < fields.Count(); ++i)
-            post.fields.emplace_back(NStringTestSupport::Utf8(fields[i].name), NStringTestSupport::Utf8(fields[i].value));
+            post.fields.emplace_back(NStringTestSupport::Utf8(fields[i].name),
+                                     NStringTestSupport::Utf8(fields[i].value));
         server.posts.push_back(post);
         reply_.Write(reply.data(), static_cast<int32_t>(reply.size()));
         reply_.Seek(0, NStream::FromStart);
@@ -121,7 +122,9 @@ protected:
         NPresetManagerBase::ReadPresetDocument(path, file_);
         return file_;
     }
-    int32_t Exchange() { return manager.ExchangeOnline(NString("http://presets.test:8080/nonlinepresetexchange.php"), nullptr); }
+    int32_t Exchange() {
+        return manager.ExchangeOnline(NString("http://presets.test:8080/nonlinepresetexchange.php"), nullptr);
+    }
 
     PresetExchangeTestServer server;
     NXMLItem file_;
@@ -132,11 +135,11 @@ protected:
 // more than the highest index; a preset without an index counts as -1 and stays out. The receive
 // form names the manager and the command, and goes to the address's host, path and port.
 TEST_F(PresetExchange, FirstExchangeTakesEveryIndexedPreset) {
-    server.replies.push_back(PresetExchangeTestOffer(
-        "<presets>" + PresetExchangeTestPreset("Bell", 0) + PresetExchangeTestPreset("Pad", 2) +
-            PresetExchangeTestPreset("Loose", -1) + "<Directory Name='Drums'>" + PresetExchangeTestPreset("Kick", 1) +
-            "</Directory></presets>",
-        true));
+    server.replies.push_back(
+        PresetExchangeTestOffer("<presets>" + PresetExchangeTestPreset("Bell", 0) + PresetExchangeTestPreset("Pad", 2) +
+                                    PresetExchangeTestPreset("Loose", -1) + "<Directory Name='Drums'>" +
+                                    PresetExchangeTestPreset("Kick", 1) + "</Directory></presets>",
+                                true));
     EXPECT_EQ(Exchange(), 3);
     ASSERT_EQ(server.posts.size(), 1u) << "nothing of the user's own to send";
     EXPECT_EQ(NStringTestSupport::Utf8(server.posts[0].host), "presets.test");
@@ -208,7 +211,8 @@ TEST_F(PresetExchange, OwnPresetsAreUploadedOnce) {
               PresetExchangeTestPreset("presets for pads", -1) + PresetExchangeTestPreset("FromServer", 3) +
               "<Directory Name='Empty'/><Directory Name='Mine'><Directory/>" + PresetExchangeTestPreset("Arp", -1) +
               "</Directory></NTestSynthpresets>");
-    const std::string offer = PresetExchangeTestOffer("<presets>" + PresetExchangeTestPreset("Bell", 0) + "</presets>", true);
+    const std::string offer =
+        PresetExchangeTestOffer("<presets>" + PresetExchangeTestPreset("Bell", 0) + "</presets>", true);
     server.replies = {offer, "  ok \r\nrest"};
     EXPECT_EQ(Exchange(), 1);
     ASSERT_EQ(server.posts.size(), 2u);
@@ -239,8 +243,8 @@ TEST_F(PresetExchange, OwnPresetsAreUploadedOnce) {
 // Failures: an offer that cannot be read saves only the new time of the attempt and throws; a
 // refused upload or an offered preset without a name leave the file as it was.
 TEST_F(PresetExchange, FailuresKeepTheFile) {
-    const std::string before = "<NTestSynthpresets ExchangeIndex='2'>" + PresetExchangeTestPreset("Lead", -1) +
-                               "</NTestSynthpresets>";
+    const std::string before =
+        "<NTestSynthpresets ExchangeIndex='2'>" + PresetExchangeTestPreset("Lead", -1) + "</NTestSynthpresets>";
     const std::string goodOffer =
         PresetExchangeTestOffer("<presets>" + PresetExchangeTestPreset("Bell", 5) + "</presets>", true);
     struct Case {
@@ -290,7 +294,8 @@ TEST_F(PresetExchange, FailuresKeepTheFile) {
 // exchange before anything is sent or written.
 TEST_F(PresetExchange, UnreadableFileStopsBeforeAnything) {
     PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><preset name='x' a='1'");
-    server.replies.push_back(PresetExchangeTestOffer("<presets>" + PresetExchangeTestPreset("Bell", 0) + "</presets>", true));
+    server.replies.push_back(
+        PresetExchangeTestOffer("<presets>" + PresetExchangeTestPreset("Bell", 0) + "</presets>", true));
     EXPECT_THROW(Exchange(), NException);
     EXPECT_TRUE(server.posts.empty());
     EXPECT_EQ(PresetsTestSupport::ReadBytes(path), "<NTestSynthpresets><preset name='x' a='1'");

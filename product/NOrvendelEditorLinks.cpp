@@ -250,19 +250,18 @@ void InstallOrvendelEditorSeams() {
             return NMultiParameterEditor::parameterChooser(owner, adapter, preselected);
         };
     if (NAudioEffectPluginToAudioPluginAdapter::ControllerEditor::parameterSelector == nullptr)
-        NAudioEffectPluginToAudioPluginAdapter::ControllerEditor::parameterSelector = [](NControl* owner,
-                                                                                         NAudioPlugin& plugin,
-                                                                                         int32_t current) {
-            auto* adapter = dynamic_cast<NAudioEffectPluginToAudioPluginAdapter*>(&plugin);
-            return adapter != nullptr ? NMultiParameterEditor::parameterChooser(owner, *adapter, current) : -1;
-        };
+        NAudioEffectPluginToAudioPluginAdapter::ControllerEditor::parameterSelector =
+            [](NControl* owner, NAudioPlugin& plugin, int32_t current) {
+                auto* adapter = dynamic_cast<NAudioEffectPluginToAudioPluginAdapter*>(&plugin);
+                return adapter != nullptr ? NMultiParameterEditor::parameterChooser(owner, *adapter, current) : -1;
+            };
     NOrvendelEditorSeams& seams = OrvendelEditorSeams();
     using Plugin = NOrvendelAudioEffectPlugin;
-    NOrvendelEditorLinksFill(seams.setOnlineExchangeAddress, {[](Plugin& plugin, const NString&) {
-                                 // The web-form settings hold the one exchange address of the maker.
-                                 plugin.EditorLinks().settings.SetExchangeAddress(
-                                     WebFormSettings().presetExchangeAddress);
-                             }});
+    NOrvendelEditorLinksFill(
+        seams.setOnlineExchangeAddress, {[](Plugin& plugin, const NString&) {
+            // The web-form settings hold the one exchange address of the maker.
+            plugin.EditorLinks().settings.SetExchangeAddress(WebFormSettings().presetExchangeAddress);
+        }});
     NOrvendelEditorLinksFill(seams.onCopySettings,
                              {[](Plugin& plugin) { OnCopySettings(plugin.EditorLinks().settings); }});
     NOrvendelEditorLinksFill(seams.onPasteSettings,
@@ -288,12 +287,11 @@ void InstallOrvendelEditorSeams() {
     NOrvendelEditorLinksFill(seams.saveEditorSizeAsDefault, {[](Plugin& plugin) {
                                  NControl* editor = GetPluginEditor(plugin);
                                  if (editor == nullptr) return;
-                                 plugin.Configuration().SetDefaultEditorSize(
-                                     plugin.productName, editor->width, editor->height);
+                                 plugin.Configuration().SetDefaultEditorSize(plugin.productName, editor->width,
+                                                                             editor->height);
                              }});
     // The rebuild deletes the contents the menu's header belongs to: it waits for the editor's next tick.
-    NOrvendelEditorLinksFill(seams.rebuildEditor,
-                             {[](Plugin& plugin) { plugin.EditorLinks().rebuildPending = true; }});
+    NOrvendelEditorLinksFill(seams.rebuildEditor, {[](Plugin& plugin) { plugin.EditorLinks().rebuildPending = true; }});
 
     NModulatorButtonHooks& hooks = GetModulatorButtonHooks();
     if (hooks.showLearnMenu == nullptr) hooks.showLearnMenu = &NOrvendelEditorLinksModulatorLearnMenu;

@@ -61,7 +61,8 @@ TEST(NStringArena, EveryShortLengthCopiedExactly) {
     for (int count = 1; count <= 40; ++count)
         for (int offset = 0; offset < 3; ++offset, ++k) {
             ASSERT_EQ(texts[k].Length(), count);
-            EXPECT_EQ(std::u16string(texts[k].Text16()), source.substr(static_cast<size_t>(offset), static_cast<size_t>(count)))
+            EXPECT_EQ(std::u16string(texts[k].Text16()),
+                      source.substr(static_cast<size_t>(offset), static_cast<size_t>(count)))
                 << "count " << count << ", offset " << offset;
         }
 }

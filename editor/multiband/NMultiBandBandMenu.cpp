@@ -15,8 +15,8 @@ uint32_t NMultiBandBandMenuClipboardFormat() {
     return format;
 }
 
-std::vector<NMultiBandBandMenuEntry> NMultiBandBandMenuEntries(const NAudioEffectPluginToAudioPluginMultiBandAdapter& layer,
-                                                               int32_t band) {
+std::vector<NMultiBandBandMenuEntry> NMultiBandBandMenuEntries(
+    const NAudioEffectPluginToAudioPluginMultiBandAdapter& layer, int32_t band) {
     using Layer = NAudioEffectPluginToAudioPluginMultiBandAdapter;
     const int32_t count = layer.BandCount;
     const bool inRange = band >= 0 && band < Layer::MaxBands;

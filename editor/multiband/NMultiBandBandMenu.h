@@ -17,8 +17,8 @@ struct NMultiBandBandMenuEntry {
 };
 
 // The entries, in order, for band (0-based).
-std::vector<NMultiBandBandMenuEntry> NMultiBandBandMenuEntries(const NAudioEffectPluginToAudioPluginMultiBandAdapter& layer,
-                                                               int32_t band);
+std::vector<NMultiBandBandMenuEntry> NMultiBandBandMenuEntries(
+    const NAudioEffectPluginToAudioPluginMultiBandAdapter& layer, int32_t band);
 
 // "NMultiBandBandSettings": the settings of all bands.
 uint32_t NMultiBandBandMenuClipboardFormat();

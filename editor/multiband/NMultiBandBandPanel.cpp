@@ -53,8 +53,8 @@ uint32_t NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB:
 }
 
 NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginParametersExtMB(
-    NAudioEffectPluginToAudioPluginMultiBandAdapter& layer, NMultiBandEditorHost& host, int32_t band,
-    NControl* parent, const NString& id, bool framed, int32_t editorMode)
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& layer, NMultiBandEditorHost& host, int32_t band, NControl* parent,
+    const NString& id, bool framed, int32_t editorMode)
     : NPanel(parent, id, framed),
       layer(layer),
       host(host),
@@ -116,8 +116,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnC
         OnRandom(((keys & NSystemEvent::Ctrl) != 0 ? RandomSlight : 0u) |
                  ((keys & NSystemEvent::Alt) != 0 ? RandomFull : 0u) |
                  ((keys & NSystemEvent::Shift) != 0 ? RandomUndo : 0u));
-    }
-    else if (button == copyButton)
+    } else if (button == copyButton)
         OnCopy();
     else if (button == pasteButton)
         OnPaste();
@@ -143,9 +142,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::Upd
         NControl* control = nullptr;
         NValue* value = nullptr;
         if (info.type == NParameterInfo::TypeFloat) {
-            auto* number =
-                new NMultiBandBandPanelNumber(NValueLink<double>(NMultiBandBandPanelShown(info)), info.v.f.minimum,
-                                              info.v.f.maximum);
+            auto* number = new NMultiBandBandPanelNumber(NValueLink<double>(NMultiBandBandPanelShown(info)),
+                                                         info.v.f.minimum, info.v.f.maximum);
             number->defaultValue = info.v.f.defaultValue;
             if (!info.format.IsEmpty()) number->format = info.format;
             value = number;

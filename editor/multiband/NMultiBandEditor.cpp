@@ -50,8 +50,8 @@ NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return Form
 bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl* parent, const NString& question) {
     if (!configuration.IsConfirmationEnabled()) return true;
     bool neverAgain = false;
-    const bool yes = NMessageDialogWindow::AskQuestionWithNeverAgain(
-        NContentData::CreateSharedFromString(question, 0), neverAgain, parent, true, NString());
+    const bool yes = NMessageDialogWindow::AskQuestionWithNeverAgain(NContentData::CreateSharedFromString(question, 0),
+                                                                     neverAgain, parent, true, NString());
     if (yes && neverAgain) configuration.SetConfirmationEnabled(false);
     return yes;
 }
@@ -72,25 +72,26 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
     const int32_t count = std::clamp(layer.BandCount, 1, NMultiBandEditorLayer::MaxBands);
     for (int32_t i = 0; i + 1 < count; ++i) {
         NParameterInfo& limit = layer.BandLimit(i);
-        auto* value = new NMultiBandEditorNumber(NValueLink<double>(&limit.v.f.value), limit.v.f.minimum,
-                                                 limit.v.f.maximum);
+        auto* value =
+            new NMultiBandEditorNumber(NValueLink<double>(&limit.v.f.value), limit.v.f.minimum, limit.v.f.maximum);
         values_.Add(value);
         borders.Add(value);
     }
     for (int32_t b = 0; b < count; ++b) {
         NParameterInfo& level = layer.EditBandPanorama ? layer.BandPanorama(b) : layer.BandGain(b);
-        auto* value = new NMultiBandEditorNumber(NValueLink<double>(&level.v.f.value), level.v.f.minimum,
-                                                 level.v.f.maximum);
+        auto* value =
+            new NMultiBandEditorNumber(NValueLink<double>(&level.v.f.value), level.v.f.minimum, level.v.f.maximum);
         values_.Add(value);
         auto* interval = new Interval;
         interval->value = value;
         const struct {
             bool* variable;
             NStdIcon icon;
-        } switches[3] = {{&layer.Mute[b], NStdIcon::Pause}, {&layer.Solo[b], NStdIcon::Play},
-                         {&layer.Bypass[b], NStdIcon::Process}};
+        } switches[3] = {
+            {&layer.Mute[b], NStdIcon::Pause}, {&layer.Solo[b], NStdIcon::Play}, {&layer.Bypass[b], NStdIcon::Process}};
         for (int32_t kind = 0; kind < 3; ++kind) {
-            NSharedContent picture = NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(switches[kind].icon), 0);
+            NSharedContent picture =
+                NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(switches[kind].icon), 0);
             interval->buttons.Add(
                 new Button(NValueLink<bool>(switches[kind].variable), picture, picture, static_cast<uint8_t>(kind)));
         }
@@ -104,9 +105,7 @@ void NMultiBandBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
     const NColor colour = GetItemColor(0, drawer);
     NColor faint = colour;
     faint.alpha = static_cast<uint8_t>(((colour.alpha + 1u) * 80u) >> 8);
-    auto left = [&](int32_t interval) {
-        return interval == 0 ? double(plot.left) : BorderPixel(interval - 1);
-    };
+    auto left = [&](int32_t interval) { return interval == 0 ? double(plot.left) : BorderPixel(interval - 1); };
     auto right = [&](int32_t interval) {
         return interval + 1 >= intervals.Count() ? double(plot.right) : BorderPixel(interval);
     };
@@ -137,51 +136,48 @@ int32_t NMultiBandBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
     if (owner == nullptr) return 0;
     const NVector2DT<int32_t> point{event.x - editor.windowX, event.y - editor.windowY};
     switch (event.type) {
-        case NSystemEvent::RightDown:
-            return owner->ShowBandMenu(point.x, point.y) ? 1 : 0;
-        case NSystemEvent::LeftDown: {
-            for (int32_t i = 0; i < intervals.Count(); ++i)
-                for (Button* button : intervals[i]->buttons)
-                    if (button->rect.Contains(point.x, point.y)) {
-                        owner->OnBandButton(i, button->kind);
-                        return 1;
-                    }
-            draggedBorder = FindBorderAt(editor, point);
-            if (draggedBorder >= 0) return 1;
-            const int32_t interval = FindIntervalAt(editor, point);
-            draggedValue = IsOnIntervalValue(editor, interval, point) ? interval : -1;
-            return draggedValue >= 0 ? 1 : 0;
-        }
-        case NSystemEvent::LeftDoubleClick: {
-            const int32_t interval = FindIntervalAt(editor, point);
-            if (!IsOnIntervalValue(editor, interval, point)) return 0;
-            owner->OnBandReset(interval);
+    case NSystemEvent::RightDown: return owner->ShowBandMenu(point.x, point.y) ? 1 : 0;
+    case NSystemEvent::LeftDown: {
+        for (int32_t i = 0; i < intervals.Count(); ++i)
+            for (Button* button : intervals[i]->buttons)
+                if (button->rect.Contains(point.x, point.y)) {
+                    owner->OnBandButton(i, button->kind);
+                    return 1;
+                }
+        draggedBorder = FindBorderAt(editor, point);
+        if (draggedBorder >= 0) return 1;
+        const int32_t interval = FindIntervalAt(editor, point);
+        draggedValue = IsOnIntervalValue(editor, interval, point) ? interval : -1;
+        return draggedValue >= 0 ? 1 : 0;
+    }
+    case NSystemEvent::LeftDoubleClick: {
+        const int32_t interval = FindIntervalAt(editor, point);
+        if (!IsOnIntervalValue(editor, interval, point)) return 0;
+        owner->OnBandReset(interval);
+        return 1;
+    }
+    case NSystemEvent::MouseMove:
+        if (draggedBorder >= 0 && draggedBorder < borders.Count()) {
+            const double position = std::clamp(transform.x.FromPixel(point.x), 0.0, 1.0);
+            owner->layer.MoveBandLimit(draggedBorder, NLineGraphVerticalLogFrequency::LowestLog +
+                                                          position * (NLineGraphVerticalLogFrequency::HighestLog -
+                                                                      NLineGraphVerticalLogFrequency::LowestLog));
+            owner->OnBandLimitMoved(draggedBorder);
+            editor.Invalidate();
             return 1;
         }
-        case NSystemEvent::MouseMove:
-            if (draggedBorder >= 0 && draggedBorder < borders.Count()) {
-                const double position = std::clamp(transform.x.FromPixel(point.x), 0.0, 1.0);
-                owner->layer.MoveBandLimit(draggedBorder,
-                                           NLineGraphVerticalLogFrequency::LowestLog +
-                                               position * (NLineGraphVerticalLogFrequency::HighestLog -
-                                                           NLineGraphVerticalLogFrequency::LowestLog));
-                owner->OnBandLimitMoved(draggedBorder);
-                editor.Invalidate();
-                return 1;
-            }
-            if (draggedValue >= 0 && draggedValue < intervals.Count()) {
-                intervals[draggedValue]->value->SetNormalized(std::clamp(transform.y.FromPixel(point.y), 0.0, 1.0));
-                owner->OnBandGainMoved(draggedValue);
-                editor.Invalidate();
-                return 1;
-            }
-            return 0;
-        case NSystemEvent::LeftUp:
-            if (draggedBorder < 0 && draggedValue < 0) return 0;
-            draggedBorder = draggedValue = -1;
+        if (draggedValue >= 0 && draggedValue < intervals.Count()) {
+            intervals[draggedValue]->value->SetNormalized(std::clamp(transform.y.FromPixel(point.y), 0.0, 1.0));
+            owner->OnBandGainMoved(draggedValue);
+            editor.Invalidate();
             return 1;
-        default:
-            return 0;
+        }
+        return 0;
+    case NSystemEvent::LeftUp:
+        if (draggedBorder < 0 && draggedValue < 0) return 0;
+        draggedBorder = draggedValue = -1;
+        return 1;
+    default: return 0;
     }
 }
 
@@ -209,9 +205,9 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     multiBandPanel = new NContainer(contentParent, u"MultiBand");
     (new NLayoutTop(contentParent))->AddControl(multiBandPanel);
 
-    collapseButton = new NCaptionButton(u"CollapseMultiband",
-                                        NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Collapse), 0),
-                                        true, NValueLink<bool>(&collapsed));
+    collapseButton = new NCaptionButton(
+        u"CollapseMultiband", NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Collapse), 0), true,
+        NValueLink<bool>(&collapsed));
     collapseButton->help = NMultiBandEditorText(
         "<name><img icon=collapse> button</name> shows or hides the multiband editor and peak meters leaving more "
         "space for the rest of the plugin.");
@@ -328,8 +324,8 @@ void NMultiBandEditor::BuildBandPanels() {
         bandPanelSwitch->AddControl(panel);
         bandPanels[b] = panel;
         panel->linkButton = new NCaptionButton(
-            u"link", NContentData::CreateSharedFromString(NMultiBandEditorText("Link"), NMultiBandEditorTextFlags), true,
-            NValueLink<bool>(&layer.Link));
+            u"link", NContentData::CreateSharedFromString(NMultiBandEditorText("Link"), NMultiBandEditorTextFlags),
+            true, NValueLink<bool>(&layer.Link));
         panel->linkButton->help = linkHelp;
         panel->InsertCaptionButton(panel->captionButtons.Count(), panel->linkButton);
         panel->SetHelp(panelHelp);
@@ -375,8 +371,9 @@ void NMultiBandEditor::BuildMasterControls() {
         button->SetButtonFlags(NButton::Switchable, true);
         button->SetSwitchedLink(NValueLink<bool>(variable));
         button->layoutRatioX = 0;
-        button->help = NString("<name>") + NString(name) + NString(" button</name> makes the <reference>") + dryWetText +
-                       NString("</reference> virtually ") + NString(name) + NString(". You can use it for comparison.");
+        button->help = NString("<name>") + NString(name) + NString(" button</name> makes the <reference>") +
+                       dryWetText + NString("</reference> virtually ") + NString(name) +
+                       NString(". You can use it for comparison.");
         NEventBase::ConnectMember(&button->clickEvent, this, &NMultiBandEditor::OnDryWetButton);
         return button;
     };
@@ -434,8 +431,9 @@ void NMultiBandEditor::BuildMasterControls() {
         "<name>Output gain</name> defines power modification applied on the output signal, right after it is summed "
         "from the bands.");
 
-    autoButton = new NButton(topPanel, u"Auto",
-                             NContentData::CreateSharedFromString(NMultiBandEditorText("Auto"), NMultiBandEditorTextFlags));
+    autoButton =
+        new NButton(topPanel, u"Auto",
+                    NContentData::CreateSharedFromString(NMultiBandEditorText("Auto"), NMultiBandEditorTextFlags));
     autoButton->help = NMultiBandEditorText(
         "<name>Auto button</name> uses AGC (automatic gain compensation) processor to calculate ideal output gain to "
         "make the output audio level equal to the input level. If AGC is turned on, you can turn it off afterwards. "
@@ -454,8 +452,8 @@ void NMultiBandEditor::BuildMasterControls() {
 
 void NMultiBandEditor::FitMultiBandArea() {
     window->UpdateMinimalSize();
-    for (NControl* control : {static_cast<NControl*>(bandEditor), static_cast<NControl*>(topPanel),
-                              static_cast<NControl*>(multiBandPanel)})
+    for (NControl* control :
+         {static_cast<NControl*>(bandEditor), static_cast<NControl*>(topPanel), static_cast<NControl*>(multiBandPanel)})
         control->height = std::max(control->height, control->minimalHeight);
     window->Refresh();
 }
@@ -550,12 +548,12 @@ void NMultiBandEditor::OnAutoButton(NOnClickParams*) { host.AutomaticGainCompens
 
 void NMultiBandEditor::OnMasterValueChanged(NOnNotifyParams* params) {
     if (params == nullptr) return;
-    NBoundParameterInfo* record = params->sender == dryWetEditor      ? &layer.DryWet()
-                                  : params->sender == inputGainEditor ? &layer.InputGain()
+    NBoundParameterInfo* record = params->sender == dryWetEditor       ? &layer.DryWet()
+                                  : params->sender == inputGainEditor  ? &layer.InputGain()
                                   : params->sender == outputGainEditor ? &layer.OutputGain()
                                                                        : nullptr;
     if (record == nullptr) return;
-    const NMultiBandEditorNumber* value = record == &layer.DryWet()        ? dryWetValue_
+    const NMultiBandEditorNumber* value = record == &layer.DryWet()      ? dryWetValue_
                                           : record == &layer.InputGain() ? inputGainValue_
                                                                          : outputGainValue_;
     record->v.f.value = value->Get();
@@ -610,82 +608,72 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
     const int32_t b = menuBand;
     if (value < 0 || b < 0 || b >= layer.BandCount) return;
     switch (value) {
-        case MenuInsertBefore:
-        case MenuInsertAfter:
-            layer.InsertBand(b, LimitAt(menuX), value == MenuInsertBefore);
-            OnBandCountChanged();
+    case MenuInsertBefore:
+    case MenuInsertAfter:
+        layer.InsertBand(b, LimitAt(menuX), value == MenuInsertBefore);
+        OnBandCountChanged();
+        break;
+    case MenuDelete:
+        layer.DeleteBand(b);
+        OnBandCountChanged();
+        break;
+    case MenuCopyBands: CopyBands(); break;
+    case MenuPasteBands: PasteBands(); break;
+    case MenuSolo: layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchSolo); break;
+    case MenuMute: layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchMute); break;
+    case MenuBypass: layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchBypass); break;
+    case MenuEditPanorama:
+        layer.EditBandPanorama = !layer.EditBandPanorama;
+        bandGraph.Rebuild(layer);
+        layer.UpdateBandParameterDisplay();
+        break;
+    case MenuResetGain:
+    case MenuResetPanorama: {
+        NParameterInfo& record = value == MenuResetGain ? layer.BandGain(b) : layer.BandPanorama(b);
+        record.v.f.value = 0.0;
+        layer.OnParameterValueChange(record);
+        host.SendAutomation(record);
+        layer.UpdateBandParameterDisplay();
+        break;
+    }
+    case MenuResetAllGains:
+    case MenuResetAllPanoramas: {
+        const bool gains = value == MenuResetAllGains;
+        if (!host.Confirm(NMultiBandEditorText(gains ? "Are you sure you want to reset gain of all bands?"
+                                                     : "Are you sure you want to reset panorama of all bands?")))
             break;
-        case MenuDelete:
-            layer.DeleteBand(b);
-            OnBandCountChanged();
-            break;
-        case MenuCopyBands:
-            CopyBands();
-            break;
-        case MenuPasteBands:
-            PasteBands();
-            break;
-        case MenuSolo:
-            layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchSolo);
-            break;
-        case MenuMute:
-            layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchMute);
-            break;
-        case MenuBypass:
-            layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchBypass);
-            break;
-        case MenuEditPanorama:
-            layer.EditBandPanorama = !layer.EditBandPanorama;
-            bandGraph.Rebuild(layer);
-            layer.UpdateBandParameterDisplay();
-            break;
-        case MenuResetGain:
-        case MenuResetPanorama: {
-            NParameterInfo& record = value == MenuResetGain ? layer.BandGain(b) : layer.BandPanorama(b);
+        for (int32_t i = 0; i < BandCount; ++i) {
+            NParameterInfo& record = gains ? layer.BandGain(i) : layer.BandPanorama(i);
             record.v.f.value = 0.0;
             layer.OnParameterValueChange(record);
             host.SendAutomation(record);
-            layer.UpdateBandParameterDisplay();
-            break;
         }
-        case MenuResetAllGains:
-        case MenuResetAllPanoramas: {
-            const bool gains = value == MenuResetAllGains;
-            if (!host.Confirm(NMultiBandEditorText(gains ? "Are you sure you want to reset gain of all bands?"
-                                                         : "Are you sure you want to reset panorama of all bands?")))
-                break;
-            for (int32_t i = 0; i < BandCount; ++i) {
-                NParameterInfo& record = gains ? layer.BandGain(i) : layer.BandPanorama(i);
-                record.v.f.value = 0.0;
-                layer.OnParameterValueChange(record);
-                host.SendAutomation(record);
-            }
-            layer.UpdateBandParameterDisplay();
-            break;
+        layer.UpdateBandParameterDisplay();
+        break;
+    }
+    case MenuExpand:
+        if (layer.ExpandedBand == b) {
+            layer.ExpandedBand = -1;
+            layer.SetSolo(b, false);
+        } else {
+            layer.ExpandedBand = b;
+            layer.SetSolo(b, true);
         }
-        case MenuExpand:
-            if (layer.ExpandedBand == b) {
-                layer.ExpandedBand = -1;
-                layer.SetSolo(b, false);
-            } else {
-                layer.ExpandedBand = b;
-                layer.SetSolo(b, true);
-            }
-            layer.OnGlobalChange(false);
-            break;
-        default:
-            if (value >= MenuDefaultBands && value < MenuDefaultBands + BandCount) {
-                const int32_t n = static_cast<int32_t>(value) - (MenuDefaultBands - 1);
-                const NString question =
-                    NFormatter(NMultiBandEditorText(
-                                   "Are you sure you want to clear current band settings and create {0} default bands?"))
-                        .AddInteger(n)
-                        .GetResult();
-                if (!host.Confirm(question)) break;
-                layer.CreateDefaultBands(n, true);
-                OnBandCountChanged();
-            }
-            break;
+        layer.OnGlobalChange(false);
+        break;
+    default:
+        if (value >= MenuDefaultBands && value < MenuDefaultBands + BandCount) {
+            const int32_t n = static_cast<int32_t>(value) - (MenuDefaultBands - 1);
+            const NString question =
+                NFormatter(NMultiBandEditorText(
+                               "Are you sure you want to clear current band settings and create {0} default bands?"))
+                    .AddInteger(n)
+                    .GetResult();
+            if (!host.Confirm(question)) break;
+            layer.CreateDefaultBands(n, true);
+            OnBandCountChanged();
+        }
+        break;
     }
     InvalidateBandGraph();
 }

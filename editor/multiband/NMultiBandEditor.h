@@ -111,9 +111,20 @@ public:
     static constexpr int32_t FirstBandMeter = 4;
     // Values of the band menu's entries.
     enum BandMenuValue : int32_t {
-        MenuInsertBefore = 0, MenuInsertAfter = 1, MenuDelete = 2, MenuCopyBands = 5, MenuPasteBands = 6,
-        MenuSolo = 10, MenuMute = 11, MenuBypass = 12, MenuEditPanorama = 19, MenuResetGain = 20,
-        MenuResetAllGains = 21, MenuResetPanorama = 22, MenuResetAllPanoramas = 23, MenuDefaultBands = 30,
+        MenuInsertBefore = 0,
+        MenuInsertAfter = 1,
+        MenuDelete = 2,
+        MenuCopyBands = 5,
+        MenuPasteBands = 6,
+        MenuSolo = 10,
+        MenuMute = 11,
+        MenuBypass = 12,
+        MenuEditPanorama = 19,
+        MenuResetGain = 20,
+        MenuResetAllGains = 21,
+        MenuResetPanorama = 22,
+        MenuResetAllPanoramas = 23,
+        MenuDefaultBands = 30,
         MenuExpand = 100
     };
 

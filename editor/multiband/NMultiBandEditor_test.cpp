@@ -165,8 +165,8 @@ TEST_F(MultiBandEditorContents, BuildsTheAreasAndSixBandPanels) {
     EXPECT_EQ(ShownPanel(), editor->bandPanels[0]);
     EXPECT_EQ(host.built, 1);
     // The band panel's caption buttons, in order, the link button bound to the layer's Link switch.
-    const char* expectedIds[] = {"random", "copy", "paste", "presetbutton", "presetprevious", "presetnext", "reset",
-                                 "link"};
+    const char* expectedIds[] = {"random",         "copy",       "paste", "presetbutton",
+                                 "presetprevious", "presetnext", "reset", "link"};
     ASSERT_EQ(editor->bandPanels[2]->captionButtons.Count(), 8);
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_EQ(editor->bandPanels[2]->captionButtons[i]->id, NString(expectedIds[i])) << i;
@@ -443,8 +443,8 @@ TEST_F(MultiBandEditorContents, BandsTravelThroughTheClipboard) {
 TEST_F(MultiBandEditorContents, DamagedBandSettingsAreRefused) {
     Build();
     layer.Mute[1] = true;
-    for (const char* bytes : {"not a document", "<Settings BandCount=\"9\" Mute1=\"0\"/>", "<Settings BandCount=\"0\"/>",
-                              "<Settings BandCount=\"2\""}) {
+    for (const char* bytes : {"not a document", "<Settings BandCount=\"9\" Mute1=\"0\"/>",
+                              "<Settings BandCount=\"0\"/>", "<Settings BandCount=\"2\""}) {
         SCOPED_TRACE(bytes);
         PutOnClipboard(NMultiBandBandMenuClipboardFormat(), bytes);
         editor->BuildBandMenu(0);
@@ -486,7 +486,8 @@ TEST_F(MultiBandEditorContents, BandPanelCopyAndPaste) {
     EXPECT_EQ(Effect(2).parameters_[0].v.f.value, 0.25);
 
     // The whole plug-in's settings share the format under their own root.
-    for (const char* bytes : {"", "no markup", "<Settings", "<NAudioPluginSettings a=\"1\"><x/></NAudioPluginSettings>"}) {
+    for (const char* bytes :
+         {"", "no markup", "<Settings", "<NAudioPluginSettings a=\"1\"><x/></NAudioPluginSettings>"}) {
         SCOPED_TRACE(bytes);
         Effect(1).parameters_[0].v.f.value = 0.75;
         if (*bytes != 0) PutOnClipboard(NMultiBandEditorTestPanel::ClipboardFormat(), bytes);

@@ -344,8 +344,7 @@ TEST_F(NSettingsWindowTest, ChannelModeBoxesSetTheModeAndTheButton) {
     EXPECT_EQ(midSide->GetState(), 1);
     EXPECT_EQ(plugin.ChannelMode(), 5);
     EXPECT_EQ(link.calls, (std::vector<std::string>{"button", "button"}));
-    EXPECT_EQ(Utf8(GetChannelModeHelpText(5)),
-              "<p><b>Mid + Side</b><p>Processes mono & stereo contents separately.");
+    EXPECT_EQ(Utf8(GetChannelModeHelpText(5)), "<p><b>Mid + Side</b><p>Processes mono & stereo contents separately.");
     EXPECT_EQ(Utf8(GetChannelModeHelpText(8)), "");
 }
 
