@@ -10,6 +10,7 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "editor/settings/NChannelModeHelp.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
 #include "gui/NControl.h"
@@ -59,8 +60,6 @@ void EditorHeaderRun(const std::function<void()>& f) {
 }
 
 }  // namespace
-
-const char* const NEditorHeader::ChannelModeShortNames[8] = {"L+R", "L", "R", "M", "S", "M+S", "L+R-", "7.1"};
 
 NEditorHeader::NEditorHeader(NAudioPlugin& plugin, NEditorHeaderBindings bindings, NEditorMainMenuCommands commands)
     : plugin_(plugin), bindings_(std::move(bindings)), commands_(std::move(commands)) {
@@ -415,7 +414,7 @@ void NEditorHeader::UpdateChannelModeButton() {
     if (channelModeButton == nullptr) return;
     const int32_t mode = plugin_.ChannelMode();
     if (mode < 0 || mode >= NAudioPlugin::ChannelModeCount) return;
-    const NString name(ChannelModeShortNames[mode]);
+    const NString name = GetChannelModeShortName(mode);
     const NString shown = channelModeButton->face ? channelModeButton->face->GetText() : NString();
     if (shown.CompareNoCase(name) == 0) return;
     channelModeButton->face = EditorHeaderText(name);

@@ -88,9 +88,6 @@ public:
         int64_t id = -1;   // -1: a separator
     };
 
-    // The short names the "ChannelMode" button shows for modes 0..7.
-    static const char* const ChannelModeShortNames[8];
-
     NEditorHeader(NAudioPlugin& plugin, NEditorHeaderBindings bindings, NEditorMainMenuCommands commands);
     // Deletes the menus and the settings window.
     ~NEditorHeader() override;

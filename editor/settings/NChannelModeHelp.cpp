@@ -37,3 +37,9 @@ NString GetChannelModeHelpText(int32_t mode) {
     return "<p><b>" + NString(NChannelModeHelpModes[mode].name) + "</b><p>" +
            TranslateText(NString(NChannelModeHelpModes[mode].description));
 }
+
+NString GetChannelModeShortName(int32_t mode) {
+    static const char* const shortNames[] = {"L+R", "L", "R", "M", "S", "M+S", "L+R-", "7.1"};
+    static_assert(sizeof shortNames / sizeof shortNames[0] == NChannelModeHelpCount);
+    return mode >= 0 && mode < NChannelModeHelpCount ? NString(shortNames[mode]) : NString();
+}

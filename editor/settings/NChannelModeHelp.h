@@ -12,3 +12,7 @@ NString GetChannelModeMenuName(int32_t mode);
 // Rich-text help of channel mode 0..7: "<p><b>" menu name "</b><p>" and the mode's description
 // through TranslateText; the empty text outside.
 NString GetChannelModeHelpText(int32_t mode);
+
+// The short name of channel mode 0..7 on the header's channel-mode button ("L+R", "L", "R", "M", "S",
+// "M+S", "L+R-", "7.1"); the empty text outside.
+NString GetChannelModeShortName(int32_t mode);

@@ -12,19 +12,10 @@
 #include "plugin/NAudioPlugin.h"
 #include "plugin/NPluginConfiguration.h"
 #include "streams/NStorage.h"
+#include "editor/settings/NChannelModeHelp.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
-
-namespace {
-
-const char* const NSettingsCommandsShortNames[8] = {"L+R", "L", "R", "M", "S", "M+S", "L+R-", "7.1"};
-
-}  // namespace
-
-NString GetChannelModeShortName(int32_t index) {
-    return index >= 0 && index < 8 ? NString(NSettingsCommandsShortNames[index]) : NString();
-}
 
 NStyleConfigurationSaver& StyleConfigurationSaver() {
     static NStyleConfigurationSaver saver = nullptr;

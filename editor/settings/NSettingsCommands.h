@@ -18,10 +18,6 @@ class NStyle;
 // The clipboard format and root item name of copied settings.
 inline constexpr const char* SettingsClipboardName = "NAudioPluginSettings";
 
-// The button's short name of channel mode i: "L+R", "L", "R", "M", "S", "M+S", "L+R-", "7.1"; the empty
-// text outside 0..7.
-NString GetChannelModeShortName(int32_t index);
-
 // Saves a style's configuration to a file (SaveStyleConfigurationFile of the GUI start-up, which the product
 // installs). Null: the style command stores nothing.
 using NStyleConfigurationSaver = void (*)(NStyle& style, const NString& path);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/settings/NChannelModeHelp.h"
 #include "core/NException.h"
 #include "editor/settings/NSettingsTestSupport.h"
 #include "gui/NCaptionButton.h"
