@@ -119,7 +119,8 @@ private:
     NInfoSetupPage::Executor previous_;
 };
 
-// The plain text of a rich-text content (the runs joined), or its plain text.
+// The text of a rich-text content (each paragraph's runs joined, paragraphs on lines of their own), or
+// its plain text.
 inline std::string ShownText(const NSharedContent& content) {
     const NSTML* document = content->GetSTML();
     if (document == nullptr) return Utf8(content->GetText());
@@ -127,9 +128,12 @@ inline std::string ShownText(const NSharedContent& content) {
     std::function<void(const NSTMLItemList&)> walk = [&](const NSTMLItemList& items) {
         for (const auto& item : items) {
             if (auto* paragraph = dynamic_cast<const NSTMLParagraph*>(item.get())) {
-                if (!out.empty()) out += '\n';
+                std::string line;
                 for (const auto& run : paragraph->runs)
-                    if (run.object == nullptr) out += Utf8(run.text);
+                    if (run.object == nullptr) line += Utf8(run.text);
+                if (line.empty()) continue;  // the empty paragraphs of <p>
+                if (!out.empty()) out += '\n';
+                out += line;
             } else if (auto* container = dynamic_cast<const NSTMLContainer*>(item.get())) {
                 walk(container->items);
             }
