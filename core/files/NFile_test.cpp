@@ -736,9 +736,9 @@ TEST_F(NFileMoveTest, MovingAFileRenamesItOrCopiesAndDeletesWhenTheRenameIsRefus
         bool destinationExists;
         bool sourceStays;
     } cases[] = {
-        {"plain.xml", false, false},          // the system rename
-        {"plain2.xml", true, false},          // the rename refuses an existing destination: replaced by the copy
-        {"norename.xml", false, false},       // another volume: copy and delete
+        {"plain.xml", false, false},            // the system rename
+        {"plain2.xml", true, false},            // the rename refuses an existing destination: replaced by the copy
+        {"norename.xml", false, false},         // another volume: copy and delete
         {"norename-nodelete.xml", true, true},  // in use: copied, and the source stays
     };
     for (const Case& c : cases) {
@@ -773,7 +773,8 @@ TEST_F(NFileMoveTest, MovingAFolderMergesItEntryByEntryAndRemovesIt) {
 
 TEST_F(NFileMoveTest, AHeldFileIsCopiedAndKeepsItsFolder) {
     NFile::CreatePath(Path("A"));
-    for (const char* name : {"a.xml", "b-norename-nodelete.xml", "c.xml"}) WriteAll(Path("A") + NString("/") + NString(name), name);
+    for (const char* name : {"a.xml", "b-norename-nodelete.xml", "c.xml"})
+        WriteAll(Path("A") + NString("/") + NString(name), name);
     NFile::Move(Path("A"), Path("D"));
     EXPECT_EQ(ReadAll(Path("D/b-norename-nodelete.xml")), "b-norename-nodelete.xml");
     EXPECT_TRUE(NFile::Exists(Path("A/b-norename-nodelete.xml")));
@@ -810,8 +811,9 @@ TEST_F(NFileMoveTest, CopyFailuresReachTheCallerAndLeaveTheSource) {
         FAIL() << "no failure";
     } catch (const NException& e) {
         EXPECT_EQ(e.Code(), NException::OpenFailure);
-        EXPECT_EQ(Message(e), "File \"" + FileShow(Path("folder-in-the-way")) +
-                                  "\" could not be created. Make sure there is no write-protected file already existing.");
+        EXPECT_EQ(Message(e),
+                  "File \"" + FileShow(Path("folder-in-the-way")) +
+                      "\" could not be created. Make sure there is no write-protected file already existing.");
     }
     EXPECT_EQ(ReadAll(Path("norename.xml")), "source");
     try {
