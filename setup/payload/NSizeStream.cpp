@@ -1,0 +1,1 @@
+#include "setup/payload/NSizeStream.h"
