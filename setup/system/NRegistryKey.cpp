@@ -58,24 +58,21 @@ NString NRegistryKey::GetValue(const NString& name) const {
     if (key_ == nullptr || !NRegistryPlatform::QueryValue(key_, name, type, data))
         RegistryKeyFail("Cannot get registry value ", name);
     switch (type) {
-        case TypeText:
-        case TypeExpandableText:
-        case TypeMultiText: {
-            // Up to the first 0: stored texts need not end with one, and an odd last byte is no unit.
-            NString text;
-            for (size_t i = 0; i + 1 < data.size(); i += 2) {
-                const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-                if (unit == 0) break;
-                text.Append(unit);
-            }
-            return text;
+    case TypeText:
+    case TypeExpandableText:
+    case TypeMultiText: {
+        // Up to the first 0: stored texts need not end with one, and an odd last byte is no unit.
+        NString text;
+        for (size_t i = 0; i + 1 < data.size(); i += 2) {
+            const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+            if (unit == 0) break;
+            text.Append(unit);
         }
-        case TypeNumber:
-            return NString::Printf("%" PRId32, static_cast<int32_t>(RegistryKeyLittleEndian(data, 4)));
-        case TypeNumber64:
-            return NString::Printf("%" PRId64, static_cast<int64_t>(RegistryKeyLittleEndian(data, 8)));
-        default:
-            return NString();
+        return text;
+    }
+    case TypeNumber: return NString::Printf("%" PRId32, static_cast<int32_t>(RegistryKeyLittleEndian(data, 4)));
+    case TypeNumber64: return NString::Printf("%" PRId64, static_cast<int64_t>(RegistryKeyLittleEndian(data, 8)));
+    default: return NString();
     }
 }
 

@@ -120,7 +120,8 @@ TEST_F(RegistryTest, RefusalsNameTheKeyOrValueAndKeepTheHeldKey) {
     EXPECT_EQ(RegistryKeyFailure([&] { key.GetValue(NString("Absent")); }), "Cannot get registry value Absent.");
     EXPECT_EQ(RegistryKeyFailure([&] { NRegistryKey::DeleteKey(key.GetHandle(), NString("Gone")); }),
               "Cannot delete registry key Gone.");
-    EXPECT_EQ(RegistryKeyFailure([&] { key.Create(key.GetHandle(), NString()); }), "Cannot create registry key .");
+    EXPECT_EQ(RegistryKeyFailure([&] { key.Create(key.GetHandle(), NString("\\Leading")); }),
+              "Cannot create registry key \\Leading.");
     EXPECT_EQ(key.GetHandle(), held);
 
     // A key with a sub-key of its own is not deleted.

@@ -50,11 +50,11 @@ NString RegistryPosixRootFolder(Handle handle) {
     const auto value = static_cast<uint32_t>(reinterpret_cast<intptr_t>(handle));
     const char* name = nullptr;
     switch (value) {
-        case 0x80000000u: name = "HKEY_CLASSES_ROOT"; break;
-        case 0x80000001u: name = "HKEY_CURRENT_USER"; break;
-        case 0x80000002u: name = "HKEY_LOCAL_MACHINE"; break;
-        case 0x80000003u: name = "HKEY_USERS"; break;
-        default: return NString();
+    case 0x80000000u: name = "HKEY_CLASSES_ROOT"; break;
+    case 0x80000001u: name = "HKEY_CURRENT_USER"; break;
+    case 0x80000002u: name = "HKEY_LOCAL_MACHINE"; break;
+    case 0x80000003u: name = "HKEY_USERS"; break;
+    default: return NString();
     }
     if (reinterpret_cast<intptr_t>(handle) != static_cast<intptr_t>(static_cast<int32_t>(value))) return NString();
     return CombinePaths(RegistryPosixStoreFolder(), NString(name));
@@ -239,9 +239,8 @@ bool CreateKey(Handle parent, const NString& path, Handle& key) {
     try {
         std::lock_guard<std::mutex> hold(registryPosixLock);
         NString base, folder;
-        if (path.IsEmpty() || !RegistryPosixParentFolder(parent, base) ||
-            !RegistryPosixPathFolder(base, path, folder))
-            return false;
+        // An empty path opens the parent again, as the system does.
+        if (!RegistryPosixParentFolder(parent, base) || !RegistryPosixPathFolder(base, path, folder)) return false;
         NFile::CreatePath(folder);
         auto record = std::make_unique<RegistryPosixKey>();
         record->folder = folder;
@@ -256,8 +255,7 @@ bool DeleteKey(Handle parent, const NString& path) {
     try {
         std::lock_guard<std::mutex> hold(registryPosixLock);
         NString base, folder;
-        if (path.IsEmpty() || !RegistryPosixParentFolder(parent, base) ||
-            !RegistryPosixPathFolder(base, path, folder))
+        if (path.IsEmpty() || !RegistryPosixParentFolder(parent, base) || !RegistryPosixPathFolder(base, path, folder))
             return false;
         if (!NFile::IsDirectory(folder) || RegistryPosixHasSubKeys(folder)) return false;
         for (const char* name : {"values.bin", "values.tmp"}) {

@@ -1,6 +1,6 @@
 #pragma once
 // Where the system has no registry, NRegistryKey keeps the same tree in files: one folder
-// per key (names folded to lower case, other characters than a-z, 0-9, '-', '_' and ' '
+// per key (names with A-Z folded to a-z, other characters than a-z, 0-9, '-', '_' and ' '
 // written as %XX of their UTF-8 bytes), its values in the file "values.bin" of that
 // folder (checked on every read; replaced whole, through a temporary file, on every write).
 

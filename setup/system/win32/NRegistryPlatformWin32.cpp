@@ -66,8 +66,7 @@ bool QueryValue(Handle key, const NString& name, uint32_t& type, std::vector<uin
 }
 
 bool SetValue(Handle key, const NString& name, uint32_t type, const uint8_t* data, uint32_t size) {
-    return RegSetValueExW(RegistryWin32Key(key), RegistryWin32Text(name).Get(), 0, type, data, size) ==
-           ERROR_SUCCESS;
+    return RegSetValueExW(RegistryWin32Key(key), RegistryWin32Text(name).Get(), 0, type, data, size) == ERROR_SUCCESS;
 }
 
 }  // namespace NRegistryPlatform
