@@ -139,8 +139,9 @@ TEST(NSetupDefinition, UninstallEntry) {
 // with one tab per level, and read back the same.
 TEST_F(NSetupDefinitionStateTest, SaveAndLoad) {
     NXMLItem document;
-    NSetupDefinitionTestParse(document, "<install name='Q' custom='kept'><files Enabled='1'><file name='a' op='create'/>"
-                                    "</files><unknown x='1'/></install>");
+    NSetupDefinitionTestParse(document,
+                              "<install name='Q' custom='kept'><files Enabled='1'><file name='a' op='create'/>"
+                              "</files><unknown x='1'/></install>");
     document.SetAttribute(NString("mainpath"), root);
     EXPECT_FALSE(NSetupDefinition::HasState(root));
     NSetupDefinition::SaveState(document, root);
