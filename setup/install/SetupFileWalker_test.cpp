@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/NException.h"
 #include "setup/definition/NSetupDefinition.h"
@@ -231,4 +232,30 @@ TEST_F(SetupFileWalkerTest, WriteFailureEndsTheWalk) {
     EXPECT_EQ(Read("w/first.txt"), "X");
     EXPECT_FALSE(Exists("w/last.txt"));
     EXPECT_EQ(walker.filesDone, 1);
+}
+
+namespace {
+
+std::vector<std::string> SetupFileWalkerTestLog;
+
+void SetupFileWalkerTestSink(const NString& text) { SetupFileWalkerTestLog.push_back(NXMLTestSupport::Utf8(text)); }
+
+}  // namespace
+
+// A preset file that cannot be merged stays as it is; the failure only goes to the debug log.
+TEST_F(SetupFileWalkerTest, FailedPresetMergeIsLoggedAndTheWalkGoesOn) {
+    Open(
+        "<install name='Q'><files enabled='1' currentpath='$/p' rewritable='0'>"
+        "<file name='Brokenpresets.xml' op='update' @presets@/><file name='next.txt' op='create' @x@/>"
+        "</files></install>",
+        {{"presets", "<presets><preset name=\"A\"/></presets>"}, {"x", "X"}});
+    Write("p/Brokenpresets.xml", "<presets><preset name=");
+    SetupFileWalkerTestLog.clear();
+    const NDebugMessageSink previous = SetDebugMessageSink(&SetupFileWalkerTestSink);
+    Install();
+    SetDebugMessageSink(previous);
+    EXPECT_EQ(SetupFileWalkerTestLog, std::vector<std::string>{"SYSTEM EXCEPTION! Merge presets"});
+    EXPECT_EQ(Read("p/Brokenpresets.xml"), "<presets><preset name=");
+    EXPECT_FALSE(Exists("p/Brokenpresets.xmlbackup"));
+    EXPECT_EQ(Read("p/next.txt"), "X");
 }
