@@ -32,7 +32,9 @@ NSharedContent InfoSetupPageMarkup(const NString& markup) {
     return content;
 }
 
-bool InfoSetupPageIsNamed(const NXMLItem* item, const char* name) { return NSetupDefinition::IsNamed(*item, NString(name)); }
+bool InfoSetupPageIsNamed(const NXMLItem* item, const char* name) {
+    return NSetupDefinition::IsNamed(*item, NString(name));
+}
 
 }  // namespace
 
@@ -45,7 +47,7 @@ NInfoSetupPage::Executor NInfoSetupPage::SetExecutor(Executor executor) noexcept
 NInfoSetupPage::NInfoSetupPage(NSetupWindow* window, const NString& id, NXMLItem* element, bool updateBox)
     : NSetupPage(window, id), element(element) {
     header = new NStaticHeader(this, NString("title"), NString());  // children are owned by the page
-    (new NLayoutTop(this))->AddControl(header);                      // layouts are owned by the page
+    (new NLayoutTop(this))->AddControl(header);                     // layouts are owned by the page
 
     text = new NStaticMultiLine(this, NString("info"));
     text->SetFlag(NControlFlag::Plastic, true);
@@ -60,7 +62,8 @@ NInfoSetupPage::NInfoSetupPage(NSetupWindow* window, const NString& id, NXMLItem
         for (int32_t i = element->SubItemCount() - 1; i >= 0; --i) {
             NXMLItem* item = element->SubItem(i);
             if (!InfoSetupPageIsNamed(item, "execute") || item->text.IsEmpty()) continue;
-            actionBoxes.Add(new NCheckBox(this, NString(), InfoSetupPageMarkup(item->text), NValueLink<int8_t>(int8_t(1))));
+            actionBoxes.Add(
+                new NCheckBox(this, NString(), InfoSetupPageMarkup(item->text), NValueLink<int8_t>(int8_t(1))));
             boxElements.Add(item);
         }
     }
@@ -132,11 +135,12 @@ bool NInfoSetupPage::GetBuiltInTexts(const NString& type, const NString& product
     for (const Kind& kind : kinds) {
         if (type.CompareNoCase(NString(kind.type)) != 0) continue;
         title = NFormatter(NString(kind.title)).AddString(productName).GetResult();
-        const NString format =
-            kind.text != nullptr ? NString(kind.text)
-                                 : NString("<p>Thank you for choosing {0}. For more information about Orvendel "
-                                           "products see <cred>") +
-                                       NString(infoSetupPageMakerSite) + NString("</cred>.");
+        const NString format = kind.text != nullptr
+                                   ? NString(kind.text)
+                                   : NString(
+                                         "<p>Thank you for choosing {0}. For more information about Orvendel "
+                                         "products see <cred>") +
+                                         NString(infoSetupPageMakerSite) + NString("</cred>.");
         text = NFormatter(format).AddString(productName).AddString(productName).GetResult();
         return true;
     }

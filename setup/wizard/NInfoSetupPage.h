@@ -40,12 +40,12 @@ public:
     // ignored) for the product name; false for any other type.
     static bool GetBuiltInTexts(const NString& type, const NString& productName, NString& title, NString& text);
 
-    NStaticHeader* header = nullptr;    // child control "title"
-    NStaticMultiLine* text = nullptr;   // child control "info"
-    NXMLItem* element = nullptr;        // not owned
-    int32_t nextItem = 0;               // the next sub-element of element to look at
-    NList<NCheckBox*> actionBoxes;      // in the order created; the update box last
-    NList<NXMLItem*> boxActions;        // the element each box writes "enabled" into, index for index
+    NStaticHeader* header = nullptr;   // child control "title"
+    NStaticMultiLine* text = nullptr;  // child control "info"
+    NXMLItem* element = nullptr;       // not owned
+    int32_t nextItem = 0;              // the next sub-element of element to look at
+    NList<NCheckBox*> actionBoxes;     // in the order created; the update box last
+    NList<NXMLItem*> boxActions;       // the element each box writes "enabled" into, index for index
 
 private:
     // The next <info> item, running the <execute> items on the way; null when there is none.

@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         WizardTest::SetUp();
         RecordedActions::Started().clear();
-        for (const char* name : {"a.exe", "b.exe", "xfail"}) NLargeResourceLibraryTestSupport::WriteFile(File(name), {});
+        for (const char* name : {"a.exe", "b.exe", "xfail"})
+            NLargeResourceLibraryTestSupport::WriteFile(File(name), {});
     }
     // An existing file of the test's folder.
     NString File(const char* name) const { return CombinePaths(root, NString(name)); }
@@ -70,9 +71,10 @@ TEST_F(InfoSetupPageTest, BuiltInTextsByTypeWithoutRegardToCase) {
 }
 
 TEST_F(InfoSetupPageTest, ShowsOneInfoItemPerNextThenLeaves) {
-    Define("<install name=\"Prod\"><onstart><info type=\"Introduction\" title=\"Ignored\">Ignored too</info>"
-           "<info title=\"Second\">Body &lt;b&gt;two&lt;/b&gt;</info></onstart><configuration/>"
-           "<onsuccess/><onabort/><onerror/></install>");
+    Define(
+        "<install name=\"Prod\"><onstart><info type=\"Introduction\" title=\"Ignored\">Ignored too</info>"
+        "<info title=\"Second\">Body &lt;b&gt;two&lt;/b&gt;</info></onstart><configuration/>"
+        "<onsuccess/><onabort/><onerror/></install>");
     std::vector<std::string> seen;
     Run({[&] {
         seen.push_back(CurrentId() + ": " + Title());
@@ -85,9 +87,9 @@ TEST_F(InfoSetupPageTest, ShowsOneInfoItemPerNextThenLeaves) {
         Current()->GoPrevious();
         seen.push_back(CurrentId() + ": " + Title());
     }});
-    EXPECT_EQ(seen, (std::vector<std::string>{"onstart: Welcome to Prod installation wizard.",
-                                              "onstart: Second / Body two", "configuration",
-                                              "onstart: Welcome to Prod installation wizard."}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"onstart: Welcome to Prod installation wizard.", "onstart: Second / Body two",
+                                        "configuration", "onstart: Welcome to Prod installation wizard."}));
 }
 
 // A page of actions only is skipped, and its actions run whenever the wizard passes it, either way; the
@@ -115,7 +117,8 @@ TEST_F(InfoSetupPageTest, ExitOnTheSuccessPageRunsTheRemainingActions) {
            "\"/><info title=\"First\"/><execute destination=\"" + Path("b.exe") +
            "\" wait=\"1\"/><info title=\"Second\"/><execute destination=\"" + Path("xfail") +
            "\"/><execute destination=\"http://example.org/x\"/><execute destination=\"" + Path("missing.exe") +
-           "\"/><execute destination=\"" + Path("a.exe") + "\" enabled=\"0\"/></onsuccess><onabort/><onerror/>"
+           "\"/><execute destination=\"" + Path("a.exe") +
+           "\" enabled=\"0\"/></onsuccess><onabort/><onerror/>"
            "</install>");
     std::string arrived;
     const int32_t result = Run({
@@ -240,8 +243,8 @@ TEST_F(LicenceSetupPageTest, AgreementGatesNext) {
             Current()->GoPrevious();
             states.push_back(CurrentId() + " " + Buttons());
         }});
-        EXPECT_EQ(states, (std::vector<std::string>{"10 10 1-", "10 11 1-", "10 10 1-", "configuration",
-                                                    "licence 10 11 1-"}));
+        EXPECT_EQ(states,
+                  (std::vector<std::string>{"10 10 1-", "10 11 1-", "10 10 1-", "configuration", "licence 10 11 1-"}));
         window.reset();
     }
 }

@@ -22,7 +22,7 @@ NLicenceSetupPage::NLicenceSetupPage(NSetupWindow* window, const NString& id, NX
                                TranslateText(NString("Please read the following Licence Agreement. Use the scrollbar "
                                                      "to view the rest of the agreement."),
                                              NString()));  // children are owned by the page
-    (new NLayoutTop(this))->AddControl(header);           // layouts are owned by the page
+    (new NLayoutTop(this))->AddControl(header);            // layouts are owned by the page
 
     agreementText = new NMultiLineEdit(this, NString("licenceedit"), agreement);
     agreementText->layoutRatioY = 100;

@@ -17,9 +17,9 @@ public:
     // The agreement box is ticked.
     bool CanGoNext() override;
 
-    NStaticHeader* header = nullptr;           // child control "header"
-    NCheckBox* agreementBox = nullptr;         // child control "licenceagree"
-    NMultiLineEdit* agreementText = nullptr;   // child control "licenceedit", read-only
+    NStaticHeader* header = nullptr;          // child control "header"
+    NCheckBox* agreementBox = nullptr;        // child control "licenceagree"
+    NMultiLineEdit* agreementText = nullptr;  // child control "licenceedit", read-only
 
 private:
     void OnAgreementChanged(NOnNotifyParams* params);

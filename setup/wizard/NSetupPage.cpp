@@ -7,9 +7,7 @@
 #include "setup/wizard/NSetupWindow.h"
 #include "streams/xml/NXMLItem.h"
 
-NSetupPage::NSetupPage(NSetupWindow* window, const NString& id) : NPanel(window, id, false) {
-    SetVisible(false);
-}
+NSetupPage::NSetupPage(NSetupWindow* window, const NString& id) : NPanel(window, id, false) { SetVisible(false); }
 
 bool NSetupPage::IsSkipped(int32_t) { return false; }
 bool NSetupPage::CanGoNext() { return true; }
@@ -106,10 +104,9 @@ void NSetupPage::Exit() {
         return;
     }
     NXMLItem* root = window->GetDefinitionRoot();
-    const NString question =
-        root != nullptr && root->HasAttribute(NString("exitconfirm"))
-            ? root->GetAttribute()
-            : TranslateText(NString("Are you sure you want to exit the installation."), NString());
+    const NString question = root != nullptr && root->HasAttribute(NString("exitconfirm"))
+                                 ? root->GetAttribute()
+                                 : TranslateText(NString("Are you sure you want to exit the installation."), NString());
     if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromString(question, 24), this, true, NString()))
         return;
     OnExit();

@@ -107,14 +107,16 @@ void NSetupWindow::RemoveOlderInstallations() {
     if (names.IsEmpty()) return;
 
     const NString lineFeed("\n");
-    NString question = TranslateText(NString("Setup needs to uninstall following software from your computer."), NString());
+    NString question =
+        TranslateText(NString("Setup needs to uninstall following software from your computer."), NString());
     question += lineFeed + lineFeed;
     for (int32_t i = 0; i < names.Count(); ++i) {
         if (i > 0) question += lineFeed;
         question += names[i];
     }
     question += lineFeed + lineFeed + TranslateText(NString("Do you want to proceed?"), NString());
-    if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromString(question, 24), nullptr, true, NString()))
+    if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromString(question, 24), nullptr, true,
+                                           NString()))
         return;
     const NSetupWindowParts::UninstallerRunner run =
         parts.uninstallerRunner != nullptr ? parts.uninstallerRunner : &SetupWindowRunUninstaller;
@@ -228,9 +230,9 @@ void NSetupWindow::BuildButtons() {
     for (const Made& made : {Made{&previousButton, "Prev", "< Previous", &NSetupWindow::OnPreviousClick},
                              Made{&nextButton, "Next", "Next >", &NSetupWindow::OnNextClick},
                              Made{&exitButton, "Exit", "Exit", &NSetupWindow::OnExitClick}}) {
-        auto* button = new NButton(
-            bar, NString(made.id),
-            NContentData::CreateSharedFromString(TranslateText(NString(made.caption), NString()), 24));
+        auto* button =
+            new NButton(bar, NString(made.id),
+                        NContentData::CreateSharedFromString(TranslateText(NString(made.caption), NString()), 24));
         button->font = int32_t(NStdFont::Large1);
         row->AddControl(button);
         NEventBase::ConnectMember(&button->leftClick, this, made.handler);

@@ -77,16 +77,16 @@ public:
     NButton* previousButton = nullptr;
     NInfoSetupPage* errorPage = nullptr;
     NInfoSetupPage* abortPage = nullptr;
-    NSetupPage* currentPage = nullptr;  // set by NSetupPage::Activate
-    NString productName;                // the root's "name"
+    NSetupPage* currentPage = nullptr;            // set by NSetupPage::Activate
+    NString productName;                          // the root's "name"
     NLargeResourceLibrary* definition = nullptr;  // not owned
-    NPathMacros pathMacros;   // names in braces and their folders
-    NString configurationId;  // "id" of the chosen <configuration>; empty until one is chosen
+    NPathMacros pathMacros;                       // names in braces and their folders
+    NString configurationId;                      // "id" of the chosen <configuration>; empty until one is chosen
     // Full path of the setup program copied into the installation; set by the install thread.
     NString installedSetupProgram;
-    int32_t componentSelection = 0;  // non-zero: the component page is shown
-    int32_t allUsers = 0;            // install for all users (written as "adminrights")
-    int32_t x64 = 0;                 // the chosen configuration is 64-bit
+    int32_t componentSelection = 0;       // non-zero: the component page is shown
+    int32_t allUsers = 0;                 // install for all users (written as "adminrights")
+    int32_t x64 = 0;                      // the chosen configuration is 64-bit
     NLayoutSwitch* pageSwitch = nullptr;  // owned by the window's layouts
 
 private:

@@ -84,6 +84,43 @@ TEST_F(SetupWindowTest, StepsWithoutPagesAreLeftOut) {
     EXPECT_EQ(ids, (std::vector<std::string>{"onsuccess", "onabort", "onerror"}));
 }
 
+// A 2 x 1 true-colour TGA picture, top row first.
+std::string SetupWindowTestPicture() {
+    std::string tga(18, '\0');
+    tga[2] = 2;  // true colour, raw
+    tga[12] = 2;
+    tga[14] = 1;
+    tga[16] = 24;
+    tga[17] = 0x20;
+    return tga + std::string("\x10\x20\x30\x40\x50\x60", 6);
+}
+
+TEST_F(SetupWindowTest, PicturesComeFromThePayload) {
+    const std::string picture = SetupWindowTestPicture();
+    Define(SetupWindowTestDefinition("<topimage filestart=\"0\" filesize=\"24\"/>"
+                                     "<leftimage filestart=\"24\" filesize=\"24\"/><configuration/>"),
+           picture + picture);
+    Run({[&] {
+        EXPECT_EQ(window->headerPicture.Width(), 2);
+        EXPECT_EQ(window->sidePicture.Width(), 2);
+        auto* header = static_cast<NControlContent*>(window->children[0]);
+        EXPECT_EQ(header->GetContent()->picture, &window->headerPicture);
+        NControl* side = nullptr;
+        for (NControl* child : window->children)
+            if (child->GetId() == NString("leftimage")) side = child;
+        ASSERT_NE(side, nullptr);
+        EXPECT_EQ(static_cast<NControlContent*>(side)->GetContent()->picture, &window->sidePicture);
+        // The page area starts right of the side picture.
+        EXPECT_GT(Current()->windowX, side->windowX);
+    }});
+}
+
+TEST_F(SetupWindowTest, ADamagedPictureFailsTheConstruction) {
+    Define(SetupWindowTestDefinition("<topimage filestart=\"0\" filesize=\"4\"/>"), "junk");
+    EXPECT_THROW(NSetupWindow failing(library.get()), NException);
+    EXPECT_EQ(session.Root().topLevelWindows.Count(), 0);
+}
+
 TEST_F(SetupWindowTest, AMissingNameFailsTheConstruction) {
     Define("<install><onstart><info/></onstart></install>");
     try {
@@ -126,14 +163,15 @@ TEST_F(SetupWindowTest, ButtonsFollowThePages) {
         },
     });
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(seen, (std::vector<std::string>{"onstart 10 11 1-", "configuration 11 10 1-",
-                                              "configuration 11 10 1-", "onstart 10 11 1-", "onsuccess 01 01 1-"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"onstart 10 11 1-", "configuration 11 10 1-", "configuration 11 10 1-",
+                                              "onstart 10 11 1-", "onsuccess 01 01 1-"}));
 }
 
 // Skipped pages are passed in the direction of travel and still run their leaving step.
 TEST_F(SetupWindowTest, SkippedPagesArePassedBothWays) {
-    Define(SetupWindowTestDefinition("<onstart><info/></onstart><configuration skip=\"1\"/><files skip=\"1\"/>"
-                                     "<directory/>"));
+    Define(
+        SetupWindowTestDefinition("<onstart><info/></onstart><configuration skip=\"1\"/><files skip=\"1\"/>"
+                                  "<directory/>"));
     Run({[&] {
         Log().clear();
         Current()->GoNext();
@@ -143,10 +181,10 @@ TEST_F(SetupWindowTest, SkippedPagesArePassedBothWays) {
         Current()->GoPrevious();
         EXPECT_EQ(CurrentId(), "onstart");
     }});
-    EXPECT_EQ(Log(), (std::vector<std::string>{"configuration:IsSkipped0", "configuration:OnNext",
-                                               "components:IsSkipped0", "components:OnNext", "directories:IsSkipped0",
-                                               "components:IsSkipped1", "components:OnNext",
-                                               "configuration:IsSkipped1", "configuration:OnNext"}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"configuration:IsSkipped0", "configuration:OnNext", "components:IsSkipped0",
+                                        "components:OnNext", "directories:IsSkipped0", "components:IsSkipped1",
+                                        "components:OnNext", "configuration:IsSkipped1", "configuration:OnNext"}));
 }
 
 TEST_F(SetupWindowTest, ChainRunningOutClosesWithOne) {
@@ -251,8 +289,9 @@ TEST_F(SetupWindowTest, AFirstPageFailingWhileTheWindowIsBuiltShowsTheErrorPage)
 
 // An error page that fails on its own entry is not entered again: it stays as far as it got.
 TEST_F(SetupWindowTest, TheErrorPageFailingOnEntryStaysWithItsMessage) {
-    Define("<install name=\"Prod\"><configuration throw=\"1\"/><onsuccess/><onabort/>"
-           "<onerror><execute/><info title=\"Failed\"/></onerror></install>");
+    Define(
+        "<install name=\"Prod\"><configuration throw=\"1\"/><onsuccess/><onabort/>"
+        "<onerror><execute/><info title=\"Failed\"/></onerror></install>");
     std::string shown;
     const int32_t result = Run({Answer(0), Answer(0), [&] {
                                     shown = CurrentId() + " " + Buttons();
@@ -274,7 +313,8 @@ protected:
     }
     static void RunUninstaller(const NString& path) {
         Log().push_back("uninstall:" + Utf8(NFile::GetFileName(path)));
-        if (NFile::GetFileName(path) == NString("Fails.exe")) throw NException(NString(), NString("Could not execute."));
+        if (NFile::GetFileName(path) == NString("Fails.exe"))
+            throw NException(NString(), NString("Could not execute."));
     }
 
     void SetUp() override {
