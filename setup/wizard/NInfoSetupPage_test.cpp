@@ -170,16 +170,19 @@ TEST_F(InfoSetupPageTest, UpdateBoxOnlyWithAnUpdateAddressAndUnticked) {
     for (const bool withAddress : {true, false}) {
         SCOPED_TRACE(withAddress);
         Define(std::string("<install name=\"Prod\"") + (withAddress ? " updateaddress=\"updates.example\"" : "") +
-               "><onsuccess><info title=\"Done\"/></onsuccess><onabort/><onerror/></install>");
+               "><onsuccess><info title=\"Done\"/><execute destination=\"http://example.org/readme\">Readme</execute>"
+               "</onsuccess><onabort/><onerror/></install>");
         std::vector<std::string> marks;
         Run({[&] {
             Current()->GoNext();
             auto* page = static_cast<NInfoSetupPage*>(Current());
             NXMLItem* update = library->FindSubItem(NString("executeupdate"));
             ASSERT_EQ(update != nullptr, withAddress);
-            ASSERT_EQ(page->actionBoxes.Count(), withAddress ? 1 : 0);
+            ASSERT_EQ(page->actionBoxes.Count(), withAddress ? 2 : 1);
             if (!withAddress) return;
-            NCheckBox* box = page->actionBoxes[0];
+            // The update box is made last and shown first, above the action boxes.
+            NCheckBox* box = page->actionBoxes[1];
+            EXPECT_LT(box->windowY, page->actionBoxes[0]->windowY);
             EXPECT_EQ(ShownText(box->GetContent()).rfind("Search for updates", 0), 0u);
             marks.push_back(Utf8(update->GetAttributeOrDefault(NString("enabled"), NString())));
             ClickOn(box);
