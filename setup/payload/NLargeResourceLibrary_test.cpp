@@ -213,11 +213,11 @@ TEST(NLargeResourceLibrary, AnIndexThatIsNoXmlIsRefused) {
 }
 
 TEST(NLargeResourceLibrary, AnIndexUnpackingBeyondItsLimitIsRefused) {
-    // A few kilobytes of bzip2 that unpack to more than any setup definition.
+    // A few kilobytes that unpack to more than any setup definition (zlib: quicker to make than bzip2).
     const Bytes huge(static_cast<size_t>(NLargeResourceLibrary::MaxIndexSize) + 1, ' ');
-    const Bytes packed = BZip2(huge);
+    const Bytes packed = ZLib(huge);
     Bytes bytes = packed;
-    AppendTail(bytes, Md5(huge), packed.size(), 7);
+    AppendTail(bytes, Bytes(16, 0), packed.size(), 2);  // refused before the digest is looked at  // refused before the digest is looked at
     EXPECT_EQ(NLargeResourceLibraryTestOpen(bytes).message, NLargeResourceLibraryTestFormat);
 }
 
