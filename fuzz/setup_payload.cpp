@@ -75,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NLargeResourceLibrary library;
         SetupPayloadOpen(library, sfx);
     });
+    FuzzSupport::Refusable([&] { NFile::Delete(path); });
     return 0;
 }

@@ -209,8 +209,7 @@ build_bzip2() {
   mkdir -p "$build" "$prefix/include" "$prefix/lib"
   local file
   for file in blocksort huffman crctable randtable compress decompress bzlib; do
-    # BZ_EXPORT: plain declarations in bzlib.h (without it a Windows build declares pointers for loading a DLL).
-    "$cc" -O2 -DBZ_EXPORT -D_FILE_OFFSET_BITS=64 -c "$src/$file.c" -o "$build/$file.o"
+    "$cc" -O2 -D_FILE_OFFSET_BITS=64 -c "$src/$file.c" -o "$build/$file.o"
   done
   rm -f "$prefix/lib/libbz2.a"
   "$triplet-ar" rcs "$prefix/lib/libbz2.a" "$build"/*.o
