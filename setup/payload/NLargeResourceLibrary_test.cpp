@@ -122,6 +122,7 @@ TEST(NLargeResourceLibrary, EntryStreamsCutReadsAndClampSeeks) {
         } else {
             EXPECT_EQ(NLargeResourceLibraryTestCatch([&] { entry->Seek(0, NStream::FromStart); }).code,
                       NException::NotImplemented);
+            EXPECT_EQ(entry->GetPosition(), 1000);  // a refused seek leaves the position alone
         }
     }
 }
