@@ -72,7 +72,7 @@ struct Entry {
 // then the tail.
 struct Library {
     Bytes bytes;
-    std::string index;      // the unpacked index
+    std::string index;       // the unpacked index
     int64_t indexStart = 0;  // where the stored index begins
 };
 
@@ -116,7 +116,7 @@ inline Bytes WithPayload(const Bytes& program, const Bytes& library) {
     return out;
 }
 
-inline void WriteFile(const NString& path, const Bytes& bytes) {
+inline void WriteBytesToFile(const NString& path, const Bytes& bytes) {
     std::FILE* file = std::fopen(NStringTestSupport::Utf8(path).c_str(), "wb");
     if (file == nullptr) throw std::runtime_error("cannot create " + NStringTestSupport::Utf8(path));
     const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -15,7 +15,7 @@
 #include "setup/payload/NLargeResourceLibraryTestSupport.h"
 #include "streams/NMemoryStream.h"
 
-using namespace NLargeResourceLibraryTestSupport;
+namespace NSizeStreamFx = NLargeResourceLibraryTestSupport;
 
 namespace {
 
@@ -55,14 +55,14 @@ struct NSizeStreamTestWindow {
         inner.Seek(4, NStream::FromStart);
         window.Attach(&inner, seekable, 4, 6);
     }
-    std::string Rest() { return ToText(ReadAll(window, 100)); }
+    std::string Rest() { return NSizeStreamFx::ToText(NSizeStreamFx::ReadAll(window, 100)); }
 };
 
 class NSfxTest : public NHelpTestSupport::FolderTest {
 protected:
-    NString Write(const char* name, const Bytes& bytes) {
+    NString Write(const char* name, const NSizeStreamFx::Bytes& bytes) {
         const NString path = CombinePaths(root, name);
-        WriteFile(path, bytes);
+        NSizeStreamFx::WriteBytesToFile(path, bytes);
         return path;
     }
 };
@@ -94,14 +94,15 @@ TEST(NSizeStream, SeeksAreClampedToTheWindow) {
         int64_t position;
     };
     const Case cases[] = {
-        {0, 2, NStream::FromStart, 2},         {0, -5, NStream::FromStart, 0},
-        {0, 100, NStream::FromStart, 6},       {3, 2, NStream::FromCurrent, 5},
-        {3, -10, NStream::FromCurrent, 0},     {3, LLONG_MAX, NStream::FromCurrent, 6},
-        {0, -1, NStream::FromEnd, 5},          {0, 4, NStream::FromEnd, 6},
-        {0, LLONG_MIN, NStream::FromEnd, 0},   {5, LLONG_MIN, NStream::FromCurrent, 0},
+        {0, 2, NStream::FromStart, 2},       {0, -5, NStream::FromStart, 0},
+        {0, 100, NStream::FromStart, 6},     {3, 2, NStream::FromCurrent, 5},
+        {3, -10, NStream::FromCurrent, 0},   {3, LLONG_MAX, NStream::FromCurrent, 6},
+        {0, -1, NStream::FromEnd, 5},        {0, 4, NStream::FromEnd, 6},
+        {0, LLONG_MIN, NStream::FromEnd, 0}, {5, LLONG_MIN, NStream::FromCurrent, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.before) + " then " + std::to_string(c.offset) + " from " + std::to_string(c.origin));
+        SCOPED_TRACE(std::to_string(c.before) + " then " + std::to_string(c.offset) + " from " +
+                     std::to_string(c.origin));
         NSizeStreamTestWindow w(true);
         w.window.Seek(c.before, NStream::FromStart);
         w.window.Seek(c.offset, c.origin);
@@ -135,7 +136,7 @@ TEST(NSizeStream, AWriteBeyondTheWindowWritesWhatFitsThenFails) {
     EXPECT_EQ(failure.code, NException::StreamFailure);
     EXPECT_EQ(window.GetPosition(), 4);
     inner.Seek(0, NStream::FromStart);
-    EXPECT_EQ(ToText(ReadAll(inner, 100)), "01abcd6789ABCDEF");
+    EXPECT_EQ(NSizeStreamFx::ToText(NSizeStreamFx::ReadAll(inner, 100)), "01abcd6789ABCDEF");
     EXPECT_EQ(NSizeStreamTestCatch([&] { window.Write("x", 1); }).code, NException::StreamFailure);
 }
 
@@ -161,14 +162,14 @@ TEST(NSizeStream, OwnsOnlyWhatItIsGiven) {
 }
 
 TEST_F(NSfxTest, AProgramWithoutMagicHasNoPayload) {
-    const Bytes program = Pattern(3000, 1);
-    Bytes shortFile = ToBytes("NSFXNSFX");  // too short for a trailer
-    for (const Bytes& bytes : {program, shortFile, Bytes()}) {
+    const NSizeStreamFx::Bytes program = NSizeStreamFx::Pattern(3000, 1);
+    NSizeStreamFx::Bytes shortFile = NSizeStreamFx::ToBytes("NSFXNSFX");  // too short for a trailer
+    for (const NSizeStreamFx::Bytes& bytes : {program, shortFile, NSizeStreamFx::Bytes()}) {
         const NString path = Write("plain.exe", bytes);
         NSfx sfx(path);
         EXPECT_FALSE(sfx.IsOpen());
         std::unique_ptr<NStream> stub = sfx.OpenProgramStub();
-        EXPECT_EQ(ReadAll(*stub, 4096), bytes);
+        EXPECT_EQ(NSizeStreamFx::ReadAll(*stub, 4096), bytes);
     }
     // The test program itself carries none either.
     NSfx running;
@@ -176,28 +177,29 @@ TEST_F(NSfxTest, AProgramWithoutMagicHasNoPayload) {
 }
 
 TEST_F(NSfxTest, FindsThePayloadAndTheProgramStub) {
-    const Bytes program = Pattern(5000, 2);
-    const Bytes payload = Pattern(12345, 3);
-    for (const Bytes& stubBytes : {program, Bytes()}) {
+    const NSizeStreamFx::Bytes program = NSizeStreamFx::Pattern(5000, 2);
+    const NSizeStreamFx::Bytes payload = NSizeStreamFx::Pattern(12345, 3);
+    for (const NSizeStreamFx::Bytes& stubBytes : {program, NSizeStreamFx::Bytes()}) {
         SCOPED_TRACE(stubBytes.size());
-        const NString path = Write("setup.exe", WithPayload(stubBytes, payload));
+        const NString path = Write("setup.exe", NSizeStreamFx::WithPayload(stubBytes, payload));
         NSfx sfx(path);
         ASSERT_TRUE(sfx.IsOpen());
         EXPECT_EQ(sfx.GetSize(), static_cast<int64_t>(payload.size()));
         EXPECT_EQ(sfx.GetStart(), static_cast<int64_t>(stubBytes.size()));
-        EXPECT_EQ(ReadAll(sfx, 1000), payload);
+        EXPECT_EQ(NSizeStreamFx::ReadAll(sfx, 1000), payload);
         sfx.Seek(-10, NStream::FromEnd);
-        EXPECT_EQ(ReadAll(sfx, 1000), Bytes(payload.end() - 10, payload.end()));
+        EXPECT_EQ(NSizeStreamFx::ReadAll(sfx, 1000), NSizeStreamFx::Bytes(payload.end() - 10, payload.end()));
 
         std::unique_ptr<NStream> stub = sfx.OpenProgramStub();
-        EXPECT_EQ(ReadAll(*stub, 777), stubBytes);
+        EXPECT_EQ(NSizeStreamFx::ReadAll(*stub, 777), stubBytes);
         const NSizeStreamTestFailure failure = NSizeStreamTestCatch([&] { stub->Seek(0, NStream::FromStart); });
         EXPECT_EQ(failure.message, "Seeking operation is forbidden for the size-stream.");
     }
 }
 
 TEST_F(NSfxTest, ALengthBeyondTheFileIsRefused) {
-    Bytes bytes = WithPayload(Pattern(100, 4), Pattern(50, 5));
+    NSizeStreamFx::Bytes bytes =
+        NSizeStreamFx::WithPayload(NSizeStreamFx::Pattern(100, 4), NSizeStreamFx::Pattern(50, 5));
     bytes[bytes.size() - 8] = 151;  // L = 151 > 150 bytes before the trailer
     const NSizeStreamTestFailure failure = NSizeStreamTestCatch([&] { NSfx sfx(Write("bad.exe", bytes)); });
     EXPECT_EQ(failure.message, "Could not perform file seek.");
