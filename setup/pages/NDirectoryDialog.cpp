@@ -1,6 +1,8 @@
 #include "setup/pages/NDirectoryDialog.h"
 
+#include "controls/menus/NMenu.h"  // completes the tree's drive menu holder
 #include "controls/trees/NDirectoryTreeControl.h"
+#include "dialogs/NDialogSizing.h"
 #include "dialogs/files/NDirectoryOperations.h"
 #include "dialogs/files/NDirectoryTreeControlAccess.h"
 #include "gui/layout/NLayoutSide.h"
@@ -21,6 +23,8 @@ NDirectoryDialog::NDirectoryDialog(const NString& id, const NString& caption, co
     if (withButtons) buttons = AddOkCancelButtons(this, true);
     auto* bottom = new NLayoutBottom(this);  // owned by the window's layouts
     bottom->AddControl(custom);
+    // Made at a token size: the window grows to what the tree and the rows need.
+    NDialogGrowToMinimalSize(this);
 }
 
 NDirectoryDialog::~NDirectoryDialog() {

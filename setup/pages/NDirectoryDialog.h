@@ -20,6 +20,7 @@ public:
     // A top-level window without owner, not shown yet: the tree "tree" on rootPath (empty: the whole
     // machine from its drives down), at least 300 x 300, as the client control; the directory buttons below
     // it; with withButtons the "okbutton" (default, result 1) and "cancelbutton" row; the "custom" panel.
+    // The window is grown to the size its contents need.
     NDirectoryDialog(const NString& id, const NString& caption, const NString& rootPath, bool withButtons);
     ~NDirectoryDialog() override;
 
