@@ -1,7 +1,5 @@
 #include "presets/NPresetExchange.h"
 
-#include <map>
-
 #include "core/NException.h"
 #include "core/time/NDateTime.h"
 #include "presets/NPresetManagerBase.h"
@@ -9,6 +7,7 @@
 #include "streams/NStream.h"
 #include "streams/codecs/NHexaStream.h"
 #include "streams/net/NHTTPStream.h"
+#include "streams/xml/NPresetMerge.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -46,11 +45,6 @@ public:
     void Advance() override {}
 };
 
-// Names compared as the preset files compare them (without regard to case).
-struct NPresetExchangeNameLess {
-    bool operator()(const NString& a, const NString& b) const { return a.CompareNoCase(b) < 0; }
-};
-
 NList<NAttribute> NPresetExchangeForm(const NString& identifier, const char* command) {
     NList<NAttribute> fields;
     fields.Add(NAttribute(NString("id"), identifier));
@@ -83,66 +77,11 @@ std::unique_ptr<NPresetExchangeProgress> (*NPresetExchange::makeProgress)(NContr
 std::unique_ptr<NPresetExchangeConnection> (*NPresetExchange::makeConnection)() = &NPresetExchangeMakeHTTPConnection;
 
 int32_t NPresetExchange::SetExchangeIndexOfPresets(NXMLItem& folder, bool overwrite, const NString& indexText) {
-    int32_t count = 0;
-    // Folders nest as deep as a file says: walked without recursion.
-    NList<NXMLItem*> pending;
-    pending.Add(&folder);
-    while (!pending.IsEmpty()) {
-        NXMLItem* current = pending[pending.Count() - 1];
-        pending.RemoveAt(pending.Count() - 1);
-        for (int32_t i = 0; i < current->SubItemCount(); ++i) {
-            NXMLItem* item = current->SubItem(i);
-            if (NPresetManagerBase::IsPreset(*item)) {
-                if (overwrite || !item->HasAttribute(NPresetExchangeIndexName())) {
-                    item->SetAttribute(NPresetExchangeIndexName(), indexText);
-                    ++count;
-                }
-            } else if (NPresetManagerBase::IsDirectory(*item)) {
-                pending.Add(item);
-            }
-        }
-    }
-    return count;
+    return ::SetExchangeIndexOfPresets(folder, overwrite, indexText);
 }
 
 int32_t NPresetExchange::MergeReceivedPresets(NXMLItem& local, const NXMLItem& received, int32_t index) {
-    const NString name("name");
-    const NString folderName("Name");
-    const NString indexText = NString::FormatInteger(index, 10);
-    int32_t count = 0;
-
-    std::map<NString, bool, NPresetExchangeNameLess> names;
-    for (int32_t i = 0; i < local.SubItemCount(); ++i)
-        if (NPresetManagerBase::IsPreset(*local.SubItem(i))) names[local.SubItem(i)->GetRequiredAttribute(name)] = true;
-    // Received presets are not added to the set: two received presets of one name both come in.
-    const int32_t localCount = local.SubItemCount();
-    for (int32_t i = 0; i < received.SubItemCount(); ++i) {
-        const NXMLItem& preset = *received.SubItem(i);
-        if (!NPresetManagerBase::IsPreset(preset)) continue;
-        if (names.count(preset.GetRequiredAttribute(name)) != 0) continue;
-        NXMLItem* added = local.AddSubItem(preset.name);
-        added->CopyFrom(preset);
-        added->SetAttribute(NPresetExchangeIndexName(), indexText);
-        ++count;
-    }
-
-    std::map<NString, NXMLItem*, NPresetExchangeNameLess> folders;
-    for (int32_t i = 0; i < localCount; ++i)
-        if (NPresetManagerBase::IsDirectory(*local.SubItem(i)))
-            folders.emplace(local.SubItem(i)->GetRequiredAttribute(folderName), local.SubItem(i));
-    for (int32_t i = 0; i < received.SubItemCount(); ++i) {
-        const NXMLItem& folder = *received.SubItem(i);
-        if (!NPresetManagerBase::IsDirectory(folder)) continue;
-        const auto twin = folders.find(folder.GetRequiredAttribute(folderName));
-        if (twin != folders.end()) {
-            count += MergeReceivedPresets(*twin->second, folder, index);
-            continue;
-        }
-        NXMLItem* added = local.AddSubItem(folder.name);
-        added->CopyFrom(folder);
-        count += SetExchangeIndexOfPresets(*added, true, indexText);
-    }
-    return count;
+    return MergePresets(local, received, index);
 }
 
 int32_t NPresetExchange::ExchangeOnline(const NString& identifier, const NString& presetFile, const NString& address,

@@ -59,13 +59,15 @@ struct NPresetExchange {
     static int32_t ExchangeOnline(const NString& identifier, const NString& presetFile, const NString& address,
                                   NControl* parent);
 
-    // Adds the received folder's presets whose names the local folder does not hold (ASCII case
-    // ignored) after the local folder's items, each stamped with index; merges a received
-    // sub-folder into the local one of its name, or adds it whole with every preset in it stamped.
-    // Returns the number of presets added. A preset or folder without its name throws NException.
+    // MergePresets (streams/xml/NPresetMerge.h): adds the received folder's presets whose names the
+    // local folder does not hold (ASCII case ignored) after the local folder's items, each stamped
+    // with index; merges a received sub-folder into the local one of its name, or adds it whole with
+    // every preset in it stamped. Returns the number of presets added. A preset or folder without
+    // its name throws NException.
     static int32_t MergeReceivedPresets(NXMLItem& local, const NXMLItem& received, int32_t index);
 
-    // Sets "ExchangeIndex" to indexText on every preset of the folder and its sub-folders that has
-    // none, or on every one when overwrite is on. Returns the number of presets set.
+    // SetExchangeIndexOfPresets (streams/xml/NPresetMerge.h): sets "ExchangeIndex" to indexText on
+    // every preset of the folder and its sub-folders that has none, or on every one when overwrite is
+    // on. Returns the number of presets set.
     static int32_t SetExchangeIndexOfPresets(NXMLItem& folder, bool overwrite, const NString& indexText);
 };

@@ -1,0 +1,129 @@
+#include "setup/definition/NSetupDefinition.h"
+
+#include "core/NException.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
+#include "core/text/NFormatter.h"
+#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
+
+int64_t NSetupDefinition::ReadNumber(const NString& text) { return text.ToInteger(10); }
+
+int64_t NSetupDefinition::GetNumber(const NXMLItem& item, const NString& name, int64_t defaultValue) {
+    const int32_t index = NXMLItem::FindAttributeIndex(0, item.AttributeCount() - 1, item.Attributes(), name);
+    if (index < 0) return defaultValue;
+    return ReadNumber(item.AttributeAt(index).value);
+}
+
+int64_t NSetupDefinition::GetRequiredNumber(const NXMLItem& item, const NString& name) {
+    return ReadNumber(item.GetRequiredAttribute(name));
+}
+
+bool NSetupDefinition::GetFlag(const NXMLItem& item, const NString& name, int64_t defaultValue) {
+    return static_cast<uint32_t>(GetNumber(item, name, defaultValue)) != 0;
+}
+
+bool NSetupDefinition::GetByteFlag(const NXMLItem& item, const NString& name, int64_t defaultValue) {
+    return static_cast<uint8_t>(GetNumber(item, name, defaultValue)) != 0;
+}
+
+bool NSetupDefinition::GetWideFlag(const NXMLItem& item, const NString& name, int64_t defaultValue) {
+    return GetNumber(item, name, defaultValue) != 0;
+}
+
+NString NSetupDefinition::GetText(const NXMLItem& item, const NString& name, const NString& defaultValue) {
+    return item.GetAttributeOrDefault(name, defaultValue);
+}
+
+NString NSetupDefinition::GetRequired(const NXMLItem& item, const NString& name) {
+    return item.GetRequiredAttribute(name);
+}
+
+bool NSetupDefinition::IsNamed(const NXMLItem& item, const NString& name) { return item.name.CompareNoCase(name) == 0; }
+
+NXMLItem* NSetupDefinition::FindElement(const NXMLItem& parent, const NString& name) {
+    return parent.FindSubItem(name);
+}
+
+void NSetupDefinition::CollectElements(const NXMLItem& parent, const NString& name, NList<NXMLItem*>& list) {
+    for (int32_t i = 0; i < parent.SubItemCount(); ++i)
+        if (IsNamed(*parent.SubItem(i), name)) list.Add(parent.SubItem(i));
+}
+
+NString NSetupDefinition::ProductName(const NXMLItem& root) { return GetRequired(root, NString("name")); }
+
+NString NSetupDefinition::InstallationName(const NXMLItem& root) {
+    const NString name("installationname");
+    const int32_t index = NXMLItem::FindAttributeIndex(0, root.AttributeCount() - 1, root.Attributes(), name);
+    if (index >= 0) return root.AttributeAt(index).value;
+    return ProductName(root);
+}
+
+NString NSetupDefinition::StateFileName() { return NString("setup.state"); }
+
+NString NSetupDefinition::ProgramStubName() { return NString("setup") + NString(".exe"); }
+
+NString NSetupDefinition::StatePath(const NString& mainPath) { return CombinePaths(mainPath, StateFileName()); }
+
+bool NSetupDefinition::HasState(const NString& mainPath) { return NFile::Exists(StatePath(mainPath)); }
+
+void NSetupDefinition::SaveState(const NXMLItem& root, const NString& mainPath) {
+    NXMLDocument::SaveToFileAtomically(root, StatePath(mainPath), false, NString("utf-8"));
+}
+
+void NSetupDefinition::LoadState(NXMLItem& root, const NString& mainPath) {
+    const NString path = StatePath(mainPath);
+    NXMLDocument::LoadFromFile(root, path);
+    // An empty or markup-free file would otherwise pass as an empty installation.
+    if (root.name.IsEmpty())
+        NThrowGeneral(NFormatter(TranslateText(NString("The installation state \"{0}\" holds no setup definition.")))
+                          .AddString(path)
+                          .GetResult());
+}
+
+namespace {
+
+NString NSetupDefinitionBackslashes(NString path) {
+    path.ReplaceChar(u'/', NString("\\"));
+    return path;
+}
+
+NUninstallEntryValue NSetupDefinitionText(const char* name, const NString& text) {
+    NUninstallEntryValue value;
+    value.name = NString(name);
+    value.text = text;
+    return value;
+}
+
+NUninstallEntryValue NSetupDefinitionNumber(const char* name, uint32_t number) {
+    NUninstallEntryValue value;
+    value.name = NString(name);
+    value.isNumber = true;
+    value.number = number;
+    return value;
+}
+
+}  // namespace
+
+NString NUninstallEntry::KeyPath() const { return parentKey + NString("\\") + keyName; }
+
+NString NUninstallEntry::InfoAddress() { return NString("http://www.orvendel.com/"); }
+
+NUninstallEntry NUninstallEntry::FromDefinition(const NXMLItem& root, const NString& mainPath) {
+    NUninstallEntry entry;
+    entry.parentKey = NString("software\\microsoft\\windows\\currentversion\\uninstall");
+    entry.keyName = NSetupDefinition::InstallationName(root);
+    NString folder = NSetupDefinitionBackslashes(mainPath);
+    // A trailing separator would give the stub's path a doubled one.
+    while (folder.Length() > 1 && folder.CharAt(folder.Length() - 1) == u'\\') folder.Remove(folder.Length() - 1, 1);
+    const NString stub = folder + NString("\\") + NSetupDefinition::ProgramStubName();
+    entry.values.Add(NSetupDefinitionText("DisplayName", NSetupDefinition::ProductName(root)));
+    entry.values.Add(NSetupDefinitionText("InstallLocation", folder));
+    entry.values.Add(NSetupDefinitionText("UninstallString", stub));
+    entry.values.Add(NSetupDefinitionText("DisplayIcon", stub));
+    entry.values.Add(NSetupDefinitionText("Publisher", NString("Orvendel")));
+    entry.values.Add(NSetupDefinitionText("URLInfoAbout", InfoAddress()));
+    entry.values.Add(NSetupDefinitionNumber("NoModify", 1));
+    entry.values.Add(NSetupDefinitionNumber("NoRepair", 1));
+    return entry;
+}
