@@ -67,6 +67,18 @@ double NProgressBar::GetMaximum() const {
     return maximum;
 }
 
+void NProgressBar::SetRange(double newMinimum, double newMaximum, double x) {
+    auto hold = LockExclusive();
+    if (newMinimum == minimum && newMaximum == maximum) {
+        SetValue(x);
+        return;
+    }
+    minimum = newMinimum;
+    maximum = newMaximum;
+    value = x;
+    Invalidate();
+}
+
 void NProgressBar::SetValue(double x) {
     auto hold = LockExclusive();
     if (x == value) return;

@@ -39,6 +39,9 @@ public:
     // Under the exclusive window lock. The same value changes nothing; a changed percentage repaints the
     // whole bar, else only the columns between the old and the new fill edge.
     void SetValue(double x);
+    // Range and value in one step under the exclusive window lock, for a job that reports from another
+    // thread; repaints the whole bar when anything changed.
+    void SetRange(double newMinimum, double newMaximum, double x);
     double GetValue() const;
     double GetMinimum() const;
     double GetMaximum() const;
