@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -13,6 +14,12 @@
 #include "core/text/NStringTestSupport.h"
 #include "gui/NControl.h"
 #include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
+#include "setup/pages/NSetupChoicePages.h"
+#include "setup/payload/NLargeResourceLibrary.h"
+#include "setup/wizard/NSetupPage.h"
+#include "setup/wizard/NSetupWindow.h"
+#include "streams/xml/NXMLTestSupport.h"
 
 namespace NSetupPagesTestSupport {
 
@@ -48,6 +55,62 @@ struct TempFolder {
     NString At(const std::string& relative) const { return CombinePaths(path, Text(relative)); }
 
     NString path;
+};
+
+// A wizard on the off-screen window system built from a definition's text, with the choice pages and
+// nothing else the other components provide (no processing page: the chain ends on the success page).
+struct Wizard {
+    explicit Wizard(const std::string& definitionText) : session(new NTestStyle), system(session.System()) {
+        saved = SetupWindowParts();
+        SetupWindowParts() = NSetupWindowParts();
+        InstallSetupChoicePages(SetupWindowParts());
+        EXPECT_TRUE(NXMLTestSupport::LoadBytes(definition, definitionText));
+    }
+    ~Wizard() {
+        window.reset();
+        SetupWindowParts() = saved;
+    }
+    Wizard(const Wizard&) = delete;
+    Wizard& operator=(const Wizard&) = delete;
+
+    // Builds the window; it enters its first page.
+    NSetupWindow& Open() {
+        window = std::make_unique<NSetupWindow>(&definition);
+        return *window;
+    }
+    // The page of that id, as its class.
+    template <class Page>
+    Page* PageById(const char* id) {
+        return dynamic_cast<Page*>(FindById(window.get(), id));
+    }
+    // The definition's first element of that name below parent (the root for null) whose "id" or "name"
+    // is key.
+    NXMLItem* Element(const char* name, const char* key, NXMLItem* parent = nullptr) {
+        NXMLItem* top = parent != nullptr ? parent : &definition;
+        for (int32_t i = 0; i < top->SubItemCount(); ++i) {
+            NXMLItem* item = top->SubItem(i);
+            if (item->name.CompareNoCase(Text(name)) != 0) continue;
+            if (item->GetAttributeOrDefault(NString("id"), NString()) == Text(key) ||
+                item->GetAttributeOrDefault(NString("name"), NString()) == Text(key))
+                return item;
+        }
+        return nullptr;
+    }
+    // An attribute of an element, "(none)" when it is missing.
+    static std::string Attribute(NXMLItem* element, const char* name) {
+        if (element == nullptr) return "(no element)";
+        return element->HasAttribute(Text(name)) ? Utf8(element->GetAttributeOrDefault(Text(name), NString()))
+                                                 : "(none)";
+    }
+    std::string Current() const {
+        return window->currentPage != nullptr ? Utf8(window->currentPage->id) : std::string("(none)");
+    }
+
+    NGuiTestSupport::Session session;
+    NWindowSystemOffscreen& system;
+    NSetupWindowParts saved;
+    NLargeResourceLibrary definition;
+    std::unique_ptr<NSetupWindow> window;
 };
 
 }  // namespace NSetupPagesTestSupport
