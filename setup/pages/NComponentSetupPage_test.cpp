@@ -152,6 +152,7 @@ TEST(ComponentSetupPage, PreSelectsFromTheChosenConfiguration) {
 TEST(ComponentSetupPage, ComingBackKeepsTheUsersChoiceAndForwardReappliesTheConfiguration) {
     Wizard wizard(ComponentPageDefinition(
         "<files name=\"Tools\" destination=\"{app}\" configurations=\"full\"/>"
+        "<files name=\"Base\" destination=\"{app}\"/>"
         "<directory id=\"app\" name=\"Application\" default=\"{temp}/qd-none\"/>",
         "1"));
     wizard.Open();

@@ -58,13 +58,18 @@ struct TempFolder {
 };
 
 // A wizard on the off-screen window system built from a definition's text, with the choice pages and
-// nothing else the other components provide (no processing page: the chain ends on the success page).
+// nothing else the other components provide (no processing page: the chain ends on the success page). The
+// success and error pages get a built-in text each, so that the wizard stops on them rather than closing.
 struct Wizard {
     explicit Wizard(const std::string& definitionText) : session(new NTestStyle), system(session.System()) {
         saved = SetupWindowParts();
         SetupWindowParts() = NSetupWindowParts();
         InstallSetupChoicePages(SetupWindowParts());
-        EXPECT_TRUE(NXMLTestSupport::LoadBytes(definition, definitionText));
+        std::string text = definitionText;
+        const size_t end = text.rfind("</install>");
+        if (end != std::string::npos)
+            text.insert(end, "<onsuccess><info type=\"success\"/></onsuccess><onerror><info type=\"error\"/></onerror>");
+        EXPECT_TRUE(NXMLTestSupport::LoadBytes(definition, text));
     }
     ~Wizard() {
         window.reset();
