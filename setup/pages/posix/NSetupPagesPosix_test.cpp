@@ -172,6 +172,14 @@ TEST(DirectorySetupPage, NextWritesThePathsAndRemembersTheStoredOnes) {
     EXPECT_EQ(Wizard::Attribute(wizard.Element("directory", "data"), "path"), system.Tmp("Data"));
     EXPECT_EQ(Wizard::Attribute(wizard.Element("directory", "mac"), "path"), "(none)");
 
+    std::string bytes;
+    {
+        NStdFileStream file(system.RememberedFile(), NStdFileStream::OpenRead);
+        bytes.resize(size_t(file.GetSize()));
+        file.Read(bytes.data(), int32_t(bytes.size()));
+    }
+    EXPECT_EQ(bytes.rfind("<?xml", 0), 0u) << bytes;  // the header line, then tab indentation
+    EXPECT_NE(bytes.find("\n\t<Path"), std::string::npos) << bytes;
     NXMLItem saved;
     NXMLDocument::LoadFromFile(saved, system.RememberedFile());
     EXPECT_EQ(Utf8(saved.name), "DefaultPaths");
