@@ -36,7 +36,7 @@ public:
     int32_t GetItemState(int32_t index) const;
 
     ComponentList* list = nullptr;  // a child, hidden while check boxes stand for the rows
-    NList<NCheckBox*> checkBoxes;    // children; empty when the list is shown
+    NList<NCheckBox*> checkBoxes;   // children; empty when the list is shown
 
 private:
     void AddComponent(NXMLItem* element, NXMLItem* parent);

@@ -19,17 +19,17 @@ using namespace NSetupPagesTestSupport;
 
 // Two configurations ("full" offers every component page, "lite" skips it), then the components.
 std::string ComponentPageDefinition(const std::string& files, const char* liteSetup = "0") {
-    return std::string("<install name=\"Product\">"
-                       "<configuration id=\"full\" name=\"Full\">Everything</configuration>"
-                       "<configuration id=\"lite\" name=\"Lite\" setup=\"") +
+    return std::string(
+               "<install name=\"Product\">"
+               "<configuration id=\"full\" name=\"Full\">Everything</configuration>"
+               "<configuration id=\"lite\" name=\"Lite\" setup=\"") +
            liteSetup + "\">Less</configuration>" + files + "</install>";
 }
 
 // The rows' names in order, '|' between them.
 std::string ComponentPageRows(NComponentSetupPage& page) {
     std::string rows;
-    for (int32_t i = 0; i < page.GetItemCount(); ++i)
-        rows += (i == 0 ? "" : "|") + Utf8(page.list->GetItemAt(i)->name);
+    for (int32_t i = 0; i < page.GetItemCount(); ++i) rows += (i == 0 ? "" : "|") + Utf8(page.list->GetItemAt(i)->name);
     return rows;
 }
 
@@ -121,11 +121,8 @@ TEST(ComponentSetupPage, PreSelectsFromTheChosenConfiguration) {
         bool full, lite;             // pre-checked for "full" / for "lite"
     };
     const Case cases[] = {
-        {nullptr, true, true},
-        {"", false, false},
-        {"full", true, false},
-        {"FULL,Lite", true, true},
-        {"full, lite", true, false},  // the second part keeps its space
+        {nullptr, true, true},     {"", false, false},          {"full", true, false},
+        {"FULL,Lite", true, true}, {"full, lite", true, false},  // the second part keeps its space
         {"lite,", false, true},
     };
     for (const Case& c : cases) {
@@ -150,11 +147,11 @@ TEST(ComponentSetupPage, PreSelectsFromTheChosenConfiguration) {
 }
 
 TEST(ComponentSetupPage, ComingBackKeepsTheUsersChoiceAndForwardReappliesTheConfiguration) {
-    Wizard wizard(ComponentPageDefinition(
-        "<files name=\"Tools\" destination=\"{app}\" configurations=\"full\"/>"
-        "<files name=\"Base\" destination=\"{app}\"/>"
-        "<directory id=\"app\" name=\"Application\" default=\"{temp}/qd-none\"/>",
-        "1"));
+    Wizard wizard(
+        ComponentPageDefinition("<files name=\"Tools\" destination=\"{app}\" configurations=\"full\"/>"
+                                "<files name=\"Base\" destination=\"{app}\"/>"
+                                "<directory id=\"app\" name=\"Application\" default=\"{temp}/qd-none\"/>",
+                                "1"));
     wizard.Open();
     ComponentPageChoose(wizard, "full");
     auto* page = wizard.PageById<NComponentSetupPage>("components");

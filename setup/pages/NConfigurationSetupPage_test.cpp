@@ -85,8 +85,7 @@ TEST(ConfigurationSetupPage, ASingleChoiceIsAppliedWithoutBeingShown) {
 }
 
 TEST(ConfigurationSetupPage, AChoiceWithoutNameOrIdFailsTheWizard) {
-    for (const char* configuration :
-         {"<configuration id=\"a\"/>", "<configuration name=\"A\"/>"}) {
+    for (const char* configuration : {"<configuration id=\"a\"/>", "<configuration name=\"A\"/>"}) {
         Wizard wizard(std::string("<install name=\"P\">") + configuration + "</install>");
         EXPECT_THROW(wizard.Open(), NException) << configuration;
     }

@@ -7,8 +7,7 @@
 #include "dialogs/files/NDirectoryTreeControlAccess.h"
 #include "gui/layout/NLayoutSide.h"
 
-NDirectoryDialog::NDirectoryDialog(const NString& id, const NString& caption, const NString& rootPath,
-                                   bool withButtons)
+NDirectoryDialog::NDirectoryDialog(const NString& id, const NString& caption, const NString& rootPath, bool withButtons)
     : NWindow(nullptr, id) {
     NWindow::InitializeWindow(this, nullptr, caption, false, 0, 0, 1, 1, 0);
     auto hold = LockExclusive();

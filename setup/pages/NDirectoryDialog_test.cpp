@@ -85,12 +85,12 @@ TEST_F(DirectoryDialogs, ResultAndPathOfEachWayOut) {
         NDirectoryDialog dialog(NString(), NString("Pick"), folder.path, true);
         if (c.select != nullptr) SelectPathInTree(*dialog.tree, folder.At(c.select), false);
         Script<NWindowSystemOffscreen> script(system, {[&] {
-            switch (c.leave) {
-                case Leave::Ok: ClickOn(system, dialog.buttons.ok); break;
-                case Leave::Cancel: ClickOn(system, dialog.buttons.cancel); break;
-                case Leave::CloseBox: system.InjectClose(&dialog); break;
-            }
-        }});
+                                                  switch (c.leave) {
+                                                  case Leave::Ok: ClickOn(system, dialog.buttons.ok); break;
+                                                  case Leave::Cancel: ClickOn(system, dialog.buttons.cancel); break;
+                                                  case Leave::CloseBox: system.InjectClose(&dialog); break;
+                                                  }
+                                              }});
         const int32_t result = dialog.ShowModal(nullptr);
         EXPECT_EQ(script.Done(), 1u);
         EXPECT_EQ(result, c.result);

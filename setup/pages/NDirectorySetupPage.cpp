@@ -190,9 +190,8 @@ bool NDirectorySetupPage::SaveDefaultPaths() {
     }
     // The folders are only a convenience for the next installation: a file that cannot be written (its
     // folder is not made here) leaves the wizard going.
-    NCatchAll("DefaultPaths save", [&] {
-        NXMLDocument::SaveToFileAtomically(*remembered, GetDefaultPathsFile(), false, NString("UTF-8"));
-    });
+    NCatchAll("DefaultPaths save",
+              [&] { NXMLDocument::SaveToFileAtomically(*remembered, GetDefaultPathsFile(), false, NString("UTF-8")); });
     return true;
 }
 

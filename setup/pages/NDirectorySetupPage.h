@@ -41,7 +41,7 @@ public:
     // The row's <directory> element.
     static NXMLItem* GetRowElement(NEdit& edit);
 
-    NList<NEdit*> edits;           // children, in row order
+    NList<NEdit*> edits;            // children, in row order
     NList<NButton*> browseButtons;  // children, in row order
 
 private:

@@ -68,7 +68,8 @@ struct Wizard {
         std::string text = definitionText;
         const size_t end = text.rfind("</install>");
         if (end != std::string::npos)
-            text.insert(end, "<onsuccess><info type=\"success\"/></onsuccess><onerror><info type=\"error\"/></onerror>");
+            text.insert(end,
+                        "<onsuccess><info type=\"success\"/></onsuccess><onerror><info type=\"error\"/></onerror>");
         EXPECT_TRUE(NXMLTestSupport::LoadBytes(definition, text));
     }
     ~Wizard() {

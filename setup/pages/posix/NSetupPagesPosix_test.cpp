@@ -67,7 +67,9 @@ const char* const setupPagesPosixDefinition =
     "<directory id=\"mac\" name=\"Mac\" windows=\"0\" default=\"/nowhere\"/>"
     "</install>";
 
-NEdit* SetupPagesPosixEdit(Wizard& wizard, const char* id) { return dynamic_cast<NEdit*>(FindById(wizard.window.get(), id)); }
+NEdit* SetupPagesPosixEdit(Wizard& wizard, const char* id) {
+    return dynamic_cast<NEdit*>(FindById(wizard.window.get(), id));
+}
 
 // Opens the wizard and goes on to the directory page (64-bit when x64).
 NDirectorySetupPage* SetupPagesPosixEnter(Wizard& wizard, int32_t x64 = 0) {
@@ -86,8 +88,8 @@ TEST(DirectorySetupPage, BuildsOneRowPerWindowsDirectory) {
     EXPECT_EQ(wizard.Current(), "directories");
     ASSERT_EQ(page->edits.Count(), 2);
     ASSERT_EQ(page->browseButtons.Count(), 2);
-    for (const char* id : {"header", "applabel", "app", "appbrowse", "appinfo", "datalabel", "data", "databrowse",
-                           "datainfo"})
+    for (const char* id :
+         {"header", "applabel", "app", "appbrowse", "appinfo", "datalabel", "data", "databrowse", "datainfo"})
         EXPECT_NE(FindById(page, id), nullptr) << id;
     EXPECT_EQ(FindById(page, "mac"), nullptr);
     EXPECT_EQ(NDirectorySetupPage::GetRowElement(*page->edits[0]), wizard.Element("directory", "app"));
@@ -121,11 +123,19 @@ TEST(DirectorySetupPage, DefaultsComeFromTheRememberedFoldersElseTheDefinition) 
          0,
          "$/mine",
          "$/Data"},
-        {"remembered but gone", {"Prog/App"}, "<DefaultPaths><Path id=\"app\">$/gone</Path></DefaultPaths>", 0,
-         "$/Prog/App", "$/Data"},
+        {"remembered but gone",
+         {"Prog/App"},
+         "<DefaultPaths><Path id=\"app\">$/gone</Path></DefaultPaths>",
+         0,
+         "$/Prog/App",
+         "$/Data"},
         {"remembered empty", {}, "<DefaultPaths><Path id=\"app\"></Path></DefaultPaths>", 0, "", "$/Data"},
-        {"remembered for 64-bit only", {"mine"}, "<DefaultPaths><Path id=\"app64\">$/mine</Path></DefaultPaths>", 0,
-         "$/Prog/App", "$/Data"},
+        {"remembered for 64-bit only",
+         {"mine"},
+         "<DefaultPaths><Path id=\"app64\">$/mine</Path></DefaultPaths>",
+         0,
+         "$/Prog/App",
+         "$/Data"},
         {"64-bit remembers its own",
          {"mine", "mine64"},
          "<DefaultPaths><Path id=\"app\">$/mine</Path><Path id=\"App64\">$/mine64</Path></DefaultPaths>",
@@ -227,12 +237,13 @@ TEST(DirectorySetupPage, AnEnabledElementWithoutDestinationLeadsToTheErrorPage) 
         "<directory id=\"app\" name=\"Application\" default=\"{temp}/App\"/></install>");
     std::string shown;
     Script<NWindowSystemOffscreen> script(wizard.system, {[&] {
-        for (NControl* w : NWindows::Root()->topLevelWindows)
-            if (auto* box = dynamic_cast<NMessageDialogWindow*>(w); box != nullptr && box->modalResult == 0) {
-                shown = Utf8(box->infoControl->content->GetText());
-                NWindow::Close(box, 2);
-            }
-    }});
+                                              for (NControl* w : NWindows::Root()->topLevelWindows)
+                                                  if (auto* box = dynamic_cast<NMessageDialogWindow*>(w);
+                                                      box != nullptr && box->modalResult == 0) {
+                                                      shown = Utf8(box->infoControl->content->GetText());
+                                                      NWindow::Close(box, 2);
+                                                  }
+                                          }});
     SetupPagesPosixEnter(wizard);
     EXPECT_EQ(wizard.Current(), "onerror");
     EXPECT_EQ(shown, "Could not find required attribute (destination).");
@@ -266,16 +277,16 @@ TEST(DirectorySetupPage, BrowseKeepsTheRowsLastFolderName) {
         edit->SetText(before);
         NDirectoryDialog* dialog = nullptr;
         Script<NWindowSystemOffscreen> script(wizard.system, {[&] {
-            for (NControl* w : NWindows::Root()->topLevelWindows)
-                if (auto* d = dynamic_cast<NDirectoryDialog*>(w)) dialog = d;
-            ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(Utf8(dialog->caption), "Select directory");
-            EXPECT_TRUE(dialog->tree->GetRootPath().IsEmpty());
-            // The whole machine's tree, narrowed to the test's folder to pick in it.
-            dialog->tree->SetRootPath(Text(system.Tmp("")), false);
-            SelectPathInTree(*dialog->tree, Text(system.Tmp(c.picked)), false);
-            NWindow::Close(dialog, c.leave == Leave::Ok ? 1 : 2);
-        }});
+                                                  for (NControl* w : NWindows::Root()->topLevelWindows)
+                                                      if (auto* d = dynamic_cast<NDirectoryDialog*>(w)) dialog = d;
+                                                  ASSERT_NE(dialog, nullptr);
+                                                  EXPECT_EQ(Utf8(dialog->caption), "Select directory");
+                                                  EXPECT_TRUE(dialog->tree->GetRootPath().IsEmpty());
+                                                  // The whole machine's tree, narrowed to the test's folder to pick in it.
+                                                  dialog->tree->SetRootPath(Text(system.Tmp("")), false);
+                                                  SelectPathInTree(*dialog->tree, Text(system.Tmp(c.picked)), false);
+                                                  NWindow::Close(dialog, c.leave == Leave::Ok ? 1 : 2);
+                                              }});
         page->browseButtons[0]->Click(0, 0);
         ASSERT_TRUE(Drain(wizard.system));
         EXPECT_EQ(script.Done(), 1u);
@@ -297,12 +308,13 @@ TEST(ConfigurationSetupPage, A64BitChoiceNeedsA64BitSystem) {
         dynamic_cast<NCheckBox*>(FindById(page, "x64"))->SetCheck(NValueLink<int8_t>(int8_t(1)));
         std::vector<std::string> boxes;
         Script<NWindowSystemOffscreen> script(wizard.system, {[&] {
-            for (NControl* w : NWindows::Root()->topLevelWindows)
-                if (auto* box = dynamic_cast<NMessageDialogWindow*>(w); box != nullptr && box->modalResult == 0) {
-                    boxes.push_back(Utf8(box->infoControl->content->GetText()));
-                    NWindow::Close(box, 2);
-                }
-        }});
+                                                  for (NControl* w : NWindows::Root()->topLevelWindows)
+                                                      if (auto* box = dynamic_cast<NMessageDialogWindow*>(w);
+                                                          box != nullptr && box->modalResult == 0) {
+                                                          boxes.push_back(Utf8(box->infoControl->content->GetText()));
+                                                          NWindow::Close(box, 2);
+                                                      }
+                                              }});
         if (x86) {
             page->GoNext();
             EXPECT_EQ(wizard.Current(), "onsuccess");
