@@ -102,6 +102,7 @@ void NComponentSetupPage::ApplyConfiguration() {
         }
         if (!checkBoxes.IsEmpty()) {
             checkBoxes[i]->SetCheck(NValueLink<int8_t>(checked));
+            checkBoxes[i]->PostChanged();
         } else {
             list->SetItemCheck(i, checked, false);
         }
