@@ -61,6 +61,28 @@ TEST(ConfigurationSetupPage, OffersTheWindowsConfigurationsTheFirstSelected) {
     EXPECT_EQ(page->choices.checked, mini);
 }
 
+TEST(ConfigurationSetupPage, AClickOnAChoiceSelectsIt) {
+    Wizard wizard(
+        "<install name=\"P\"><configuration id=\"one\" name=\"One\"/>"
+        "<configuration id=\"two\" name=\"Two\" x64=\"0\" setup=\"0\"/></install>");
+    NSetupWindow& window = wizard.Open();
+    window.Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(wizard.system));
+    auto* page = wizard.PageById<NConfigurationSetupPage>("configuration");
+    NCheckBox* two = ConfigurationPageBox(page, "two");
+    ASSERT_GT(two->width, 0);
+    ClickOn(wizard.system, two);
+    ASSERT_TRUE(NGuiTestSupport::Drain(wizard.system));
+    EXPECT_EQ(page->choices.checked, two);
+    EXPECT_EQ(ConfigurationPageBox(page, "one")->GetState(), 0);
+    EXPECT_TRUE(window.nextButton->GetFlag(NControlFlag::Enabled));
+    ClickOn(wizard.system, window.nextButton);
+    ASSERT_TRUE(NGuiTestSupport::Drain(wizard.system));
+    EXPECT_EQ(Utf8(window.configurationId), "two");
+    EXPECT_EQ(window.componentSelection, 0);
+    EXPECT_EQ(wizard.Current(), "onsuccess");
+}
+
 TEST(ConfigurationSetupPage, ASingleChoiceIsAppliedWithoutBeingShown) {
     struct Case {
         const char* configurations;
