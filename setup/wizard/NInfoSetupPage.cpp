@@ -8,6 +8,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "setup/definition/NSetupDefinition.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "setup/wizard/NStaticHeader.h"
 #include "streams/xml/NXMLItem.h"
@@ -31,7 +32,7 @@ NSharedContent InfoSetupPageMarkup(const NString& markup) {
     return content;
 }
 
-bool InfoSetupPageIsNamed(const NXMLItem* item, const char* name) { return item->name.CompareNoCase(NString(name)) == 0; }
+bool InfoSetupPageIsNamed(const NXMLItem* item, const char* name) { return NSetupDefinition::IsNamed(*item, NString(name)); }
 
 }  // namespace
 
@@ -158,9 +159,10 @@ NXMLItem* NInfoSetupPage::NextInfoItem() {
 }
 
 void NInfoSetupPage::RunExecuteItem(NXMLItem* item) {
-    const NString path = GetSetupWindow()->ExpandPathMacros(item->GetRequiredAttribute(NString("destination")));
-    const bool wait = item->GetAttributeOrDefault(NString("wait"), NString("0")).ToInteger(10) != 0;
-    const bool enabled = item->GetAttributeOrDefault(NString("enabled"), NString("1")).ToInteger(10) != 0;
+    const NString path =
+        GetSetupWindow()->ExpandPathMacros(NSetupDefinition::GetRequired(*item, NString("destination")));
+    const bool wait = NSetupDefinition::GetFlag(*item, NString("wait"), 0);
+    const bool enabled = NSetupDefinition::GetFlag(*item, NString("enabled"), 1);
     if (!enabled) return;
     if (!NFile::Exists(path) && path.FindNoCase(NString("://")) < 0) return;
     try {

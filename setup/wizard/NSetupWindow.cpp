@@ -9,7 +9,9 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "setup/definition/NSetupDefinition.h"
 #include "setup/payload/NLargeResourceLibrary.h"
+#include "setup/system/NRegistryKey.h"
 #include "setup/wizard/NInfoSetupPage.h"
 #include "setup/wizard/NLicenceSetupPage.h"
 #include "setup/wizard/NSetupPage.h"
@@ -23,6 +25,14 @@ constexpr int32_t setupWindowMinimalWidth = 750;
 constexpr int32_t setupWindowMinimalHeight = 400;
 constexpr int32_t setupWindowButtonBarColor = 4;  // NStdColor
 constexpr int32_t setupWindowButtonBorder = 4;
+
+NString SetupWindowRegisteredUninstaller(const NString& name) {
+    NRegistryKey entries;
+    entries.Open(NRegistryKey::LocalMachine(), NString("software\\microsoft\\windows\\currentversion\\uninstall"));
+    NRegistryKey entry;
+    entry.Open(entries.GetHandle(), name);
+    return entry.GetValue(NString("UninstallString"));
+}
 
 void SetupWindowRunUninstaller(const NString& path) {
     NStringList arguments;
@@ -44,7 +54,7 @@ NSetupWindow::NSetupWindow(NLargeResourceLibrary* definition) : NControl(nullptr
     allUsers = 1;
 
     NXMLItem* root = GetDefinitionRoot();
-    productName = root->GetRequiredAttribute(NString("name"));
+    productName = NSetupDefinition::ProductName(*root);
     const NString title = productName + TranslateText(NString(" installer"), NString());
     NWindow::InitializeWindow(this, nullptr, title, true, 0, 0, setupWindowMinimalWidth, setupWindowMinimalHeight, 0);
     auto hold = LockExclusive();
@@ -68,17 +78,24 @@ NSetupWindow::~NSetupWindow() {
 
 NXMLItem* NSetupWindow::GetDefinitionRoot() const noexcept { return definition; }
 
+void NSetupWindow::CreatePathMacros() { pathMacros.CreatePathMacros(x64 != 0); }
+
+void NSetupWindow::AddPathMacro(const NString& name, const NString& value) { pathMacros.AddPathMacro(name, value); }
+
+NString NSetupWindow::ExpandPathMacros(const NString& text) const { return pathMacros.ExpandPathMacros(text); }
+
 void NSetupWindow::RemoveOlderInstallations() {
     const NSetupWindowParts& parts = SetupWindowParts();
-    if (parts.uninstallerLookup == nullptr) return;
+    const NSetupWindowParts::UninstallerLookup lookup =
+        parts.uninstallerLookup != nullptr ? parts.uninstallerLookup : &SetupWindowRegisteredUninstaller;
     NStringList names;
     NStringList paths;
     NXMLItem* root = GetDefinitionRoot();
     for (int32_t i = 0; i < root->SubItemCount(); ++i) {
         NXMLItem* item = root->SubItem(i);
-        if (item->name.CompareNoCase(NString("uninstall")) != 0) continue;
+        if (!NSetupDefinition::IsNamed(*item, NString("uninstall"))) continue;
         try {
-            const NString path = NFile::MakeAbsolutePath(parts.uninstallerLookup(item->text));
+            const NString path = NFile::MakeAbsolutePath(lookup(item->text));
             if (!path.IsEmpty() && NFile::Exists(path)) {
                 names.Add(item->text);
                 paths.Add(path);

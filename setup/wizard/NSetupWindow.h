@@ -5,9 +5,9 @@
 // definition asks for, then enters the first page; from then on the pages drive the wizard (NSetupPage).
 // The window holds the state that the pages, the install thread and the installer road share.
 //
-// Pages that other components build (configuration, components, directories, processing) and the look-up
-// of older installations are reached through NSetupWindowParts, so that the window builds whichever of
-// them exist. Window thread only.
+// Pages that other components build (configuration, components, directories, processing) are reached
+// through NSetupWindowParts, so that the window builds whichever of them exist; the look-up and removal of
+// older installations can be replaced there too. Window thread only.
 
 #include <cstdint>
 
@@ -16,6 +16,7 @@
 #include "core/text/NStringList.h"
 #include "graphics/NBitmap.h"
 #include "gui/NControl.h"
+#include "setup/system/NPathMacros.h"
 
 class NButton;
 class NInfoSetupPage;
@@ -29,8 +30,9 @@ class NXMLItem;
 struct NSetupWindowParts {
     // Makes a page (a child of window, which owns it) for the definition's element of that step.
     using PageMaker = NSetupPage* (*)(NSetupWindow* window, NXMLItem* element);
-    // The full path of the uninstaller of the installation registered under name, or the empty text when
-    // there is none. May throw NException (a missing entry), which passes the installation over.
+    // The uninstaller ("UninstallString") of the installation registered under name, or the empty text.
+    // May throw NException (a missing entry), which passes the installation over. Null: the system's
+    // uninstall entries below HKEY_LOCAL_MACHINE.
     using UninstallerLookup = NString (*)(const NString& name);
     // Runs an older installation's uninstaller with the single argument "uninstall" and waits for it.
     using UninstallerRunner = void (*)(const NString& path);
@@ -57,8 +59,8 @@ public:
     // The definition's root element (the library itself).
     NXMLItem* GetDefinitionRoot() const noexcept;
 
-    // ---- Path macros ------------------------------------------------------------------------------------
-    // Rebuilds the macro table from the system folders.
+    // ---- Path macros (the table in pathMacros) -----------------------------------------------------------
+    // Rebuilds the macro table from the system folders, without " (x86)" for a 64-bit configuration.
     void CreatePathMacros();
     // Appends the macro "{name}" with value.
     void AddPathMacro(const NString& name, const NString& value);
@@ -78,8 +80,7 @@ public:
     NSetupPage* currentPage = nullptr;  // set by NSetupPage::Activate
     NString productName;                // the root's "name"
     NLargeResourceLibrary* definition = nullptr;  // not owned
-    NStringList macroNames;   // each a name in braces
-    NStringList macroValues;  // index for index
+    NPathMacros pathMacros;   // names in braces and their folders
     NString configurationId;  // "id" of the chosen <configuration>; empty until one is chosen
     // Full path of the setup program copied into the installation; set by the install thread.
     NString installedSetupProgram;
