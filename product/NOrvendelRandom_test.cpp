@@ -17,6 +17,8 @@
 #include "editor/morph/NMorphCommands.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "gui/NWindowSystem.h"
+#include "presets/NPluginPresetHooks.h"
+#include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStorage.h"
@@ -283,6 +285,49 @@ TEST_F(OrvendelRandomTest, AutoGainMeasuresTheLoudness) {
         EXPECT_EQ(waitedMs, agcOn ? 0 : 4000);
         EXPECT_NEAR(layer->OutputGain().v.f.value, 0.0, 0.3);
         EXPECT_EQ(plugin->automaticGainCompensation, agcOn);
+    }
+}
+
+// Ctrl+Alt+Shift: every preset of the whole plug-in's file is loaded, measured and written back with its
+// output gain corrected; the compensation stays on.
+TEST_F(OrvendelRandomTest, AutoGainOverEveryPreset) {
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    layer->DryWet().v.f.value = 0.0;
+    NXMLItem document(plugin->Presets().Plugin.NewDocumentName());
+    for (double gain : {6.0, -6.0}) {
+        layer->OutputGain().v.f.value = gain;
+        NXMLItem* preset = document.AddSubItem(NString("preset"));
+        preset->SetAttribute(NString("name"), NString::FormatInteger(static_cast<int64_t>(gain), 10));
+        ASSERT_TRUE(NPresetHooks<NAudioEffectPluginToAudioPluginAdapter>::Save(*plugin, *preset, 0, nullptr, true));
+    }
+    NPresetManagerBase::WritePresetDocument(document, plugin->Presets().Plugin.GetPresetFilePath());
+
+    constexpr int32_t n = 512;
+    std::vector<float> in[2] = {std::vector<float>(n), std::vector<float>(n)};
+    std::vector<float> out[2] = {std::vector<float>(n), std::vector<float>(n)};
+    float* inputs[NAudioPlugin::MaxPositions] = {in[0].data(), in[1].data()};
+    float* outputs[NAudioPlugin::MaxPositions] = {out[0].data(), out[1].data()};
+    std::mt19937 noise(9);
+    std::uniform_real_distribution<float> sample(-0.25f, 0.25f);
+    int32_t waits = 0;
+    plugin->autoGainWait = [&](int32_t ms) {
+        ++waits;
+        EXPECT_EQ(ms, 5000);
+        for (int32_t block = 0; block < ms * 48 / n; ++block) {
+            for (auto& channel : in)
+                for (float& x : channel) x = sample(noise);
+            plugin->ProcessAudio(inputs, outputs, n, true);
+        }
+    };
+    plugin->OnAutoGain(NSystemEvent::Ctrl | NSystemEvent::Alt | NSystemEvent::Shift);
+    EXPECT_EQ(waits, 2);
+    EXPECT_TRUE(plugin->automaticGainCompensation);
+    for (int32_t i = 0; i < 2; ++i) {
+        layer->OutputGain().v.f.value = 20.0;
+        ASSERT_TRUE(plugin->Presets().Plugin.LoadPresetAt(nullptr, i));
+        EXPECT_NEAR(layer->OutputGain().v.f.value, 0.0, 0.3) << "preset " << i;
     }
 }
 
