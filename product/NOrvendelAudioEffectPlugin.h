@@ -236,6 +236,8 @@ public:
     void UpdateChannelModeButton();
     // The header of the open editor (owned by its window), or null.
     NEditorHeader* EditorHeader() const noexcept { return editorHeader_; }
+    // The window of the open editor's header, or null (NOrvendelRandom.cpp).
+    NControl* EditorHeaderWindow() const noexcept;
     // The editor's parts the plug-in keeps (product/NOrvendelEditor.h), made by the first editor; null
     // before.
     NOrvendelEditorParts* EditorParts() const noexcept { return editorParts_.get(); }

@@ -140,9 +140,8 @@ void NOrvendelEditorParts::SetBandPanel(int32_t band, NParameterPanelView* panel
 
 void NOrvendelEditorParts::AutomaticGainCompensation() {
     uint8_t modifiers = 0;
-    if (NEditorHeader* header = plugin.EditorHeader())
-        if (header->window != nullptr)
-            if (NWindowSystem* system = header->window->GetWindowSystem()) system->GetInputState(modifiers);
+    if (NControl* window = plugin.EditorHeaderWindow())
+        if (NWindowSystem* system = window->GetWindowSystem()) system->GetInputState(modifiers);
     plugin.OnAutoGain(modifiers);
 }
 

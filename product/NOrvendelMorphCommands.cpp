@@ -10,15 +10,6 @@
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/NOrvendelEditor.h"
 
-namespace {
-
-NControl* OrvendelMorphEditorWindow(NOrvendelAudioEffectPlugin& plugin) {
-    NEditorHeader* header = plugin.EditorHeader();
-    return header != nullptr ? header->window : nullptr;
-}
-
-}  // namespace
-
 void NOrvendelAudioEffectPlugin::MovePresetSlot(int32_t i) {
     if (i < 0 || i >= NPresetSlots::Count) NThrowInvalidArgument(NString("No such preset slot."));
     {
@@ -40,7 +31,7 @@ void NOrvendelAudioEffectPlugin::ShowCurrentPresetSlot() {
 void NOrvendelAudioEffectPlugin::OnPresetMorph() noexcept {
     NPresetMorphLink link;
     link.plugin = this;
-    link.editorWindow = OrvendelMorphEditorWindow(*this);
+    link.editorWindow = EditorHeaderWindow();
     link.currentSlot = [this] { return presetSlots_.Current(); };
     link.refreshCurrentSlot = [this] { RefreshCurrentPresetSlot(); };
     link.copySlot = [this](int32_t slot, NXMLItem& into) { CopyPresetSlot(slot, into); };
@@ -50,7 +41,7 @@ void NOrvendelAudioEffectPlugin::OnPresetMorph() noexcept {
 
 void NOrvendelAudioEffectPlugin::OnRandomButton() noexcept {
     NCatchAll("OnRandomButton", [&] {
-        NControl* window = OrvendelMorphEditorWindow(*this);
+        NControl* window = EditorHeaderWindow();
         uint8_t modifiers = 0;
         if (window != nullptr)
             if (NWindowSystem* system = window->GetWindowSystem()) system->GetInputState(modifiers);

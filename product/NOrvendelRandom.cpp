@@ -50,12 +50,11 @@ NString OrvendelRandomNumbered(const char* prefix, int32_t n) {
     return NString(prefix) + NString::FormatInteger(n, 10);
 }
 
-NControl* OrvendelRandomEditorWindow(NOrvendelAudioEffectPlugin& plugin) {
-    NEditorHeader* header = plugin.EditorHeader();
-    return header != nullptr ? header->window : nullptr;
-}
-
 }  // namespace
+
+NControl* NOrvendelAudioEffectPlugin::EditorHeaderWindow() const noexcept {
+    return editorHeader_ != nullptr ? editorHeader_->window : nullptr;
+}
 
 void NOrvendelAudioEffectPlugin::GenerateRandomModulators() {
     const uint32_t k = NextRandom() % 6;
@@ -243,7 +242,7 @@ void NOrvendelAudioEffectPlugin::OnAutoGain(uint8_t modifiers) noexcept {
                 std::this_thread::sleep_for(std::chrono::milliseconds(autoGainMeasureMs));
             CorrectOutputGainFromAGC();
         }
-        if (NControl* window = OrvendelRandomEditorWindow(*this)) window->Refresh();
+        if (NControl* window = EditorHeaderWindow()) window->Refresh();
     });
 }
 
@@ -256,7 +255,7 @@ void NOrvendelAudioEffectPlugin::RunAutoGainOverPresets() {
     InitProcessing();
     NPresetManagerT<NAudioEffectPluginToAudioPluginAdapter>& manager = presets_.Plugin;
     const int32_t count = manager.CountPresets();
-    NControl* owner = OrvendelRandomEditorWindow(*this);
+    NControl* owner = EditorHeaderWindow();
     std::unique_ptr<NProgressWindow> progress;
     if (owner != nullptr) {
         NSharedContent info = NSharedContent::Create();
