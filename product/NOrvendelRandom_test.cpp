@@ -63,6 +63,8 @@ protected:
         }
     }
 
+    // Preset files of the test's own: the randomisers read them, the Auto run writes them.
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
     NString root;
     NPluginConfiguration configuration{NString("unused")};
     std::unique_ptr<NOrvendelAudioEffectPlugin> plugin;
@@ -291,7 +293,6 @@ TEST_F(OrvendelRandomTest, AutoGainMeasuresTheLoudness) {
 // Ctrl+Alt+Shift: every preset of the whole plug-in's file is loaded, measured and written back with its
 // output gain corrected; the compensation stays on.
 TEST_F(OrvendelRandomTest, AutoGainOverEveryPreset) {
-    PresetsTestSupport::TemporaryPresetFolder presetFolder;
     plugin->SetSampleRate(48000);
     plugin->SetRequestedChannels(2, 2);
     layer->DryWet().v.f.value = 0.0;
