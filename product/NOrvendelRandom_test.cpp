@@ -113,9 +113,12 @@ TEST_F(OrvendelRandomTest, EachModeChangesItsOwnParameters) {
     }
 }
 
-// Over many seeds every value stays inside its range and the layout stays tidy.
+// Over many seeds and every band count, every value stays inside its range and the layout stays tidy.
 TEST_F(OrvendelRandomTest, RandomValuesStayInRange) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
+        // A new layout with the modulators off (their restore values belong to the old one).
+        plugin->DisableModulators();
+        layer->CreateDefaultBands(1 + static_cast<int32_t>(seed % 6), true);
         SetRandomState(seed * 2654435761u);
         if (seed % 3 == 0)
             plugin->GenerateRandomSettingsSmart();
@@ -125,14 +128,17 @@ TEST_F(OrvendelRandomTest, RandomValuesStayInRange) {
             const double v = plugin->GetParameter(i);
             ASSERT_TRUE(v >= 0.0 && v <= 1.0) << "seed " << seed << " " << Id(i) << " " << v;
         }
+        ExpectLayoutTidy("seed");
         for (int32_t i = 0; i + 1 < layer->BandCount; ++i) {
             const NParameterInfo& limit = layer->BandLimit(i);
             ASSERT_GE(limit.v.f.value, limit.v.f.minimum);
             ASSERT_LE(limit.v.f.value, limit.v.f.maximum);
         }
+        // Modulators switched off keep their targets, which may name bands no longer in use.
         for (const NLFO& m : plugin->modulators)
-            for (int32_t t = 0; t < m.TargetCount(); ++t)
-                ASSERT_TRUE(plugin->IsParameterAvailable(m.TargetAt(t).parameterIndex)) << "seed " << seed;
+            for (int32_t t = 0; m.IsOn() && t < m.TargetCount(); ++t)
+                if (m.TargetAt(t).enabled)
+                    ASSERT_TRUE(plugin->IsParameterAvailable(m.TargetAt(t).parameterIndex)) << "seed " << seed;
     }
 }
 
