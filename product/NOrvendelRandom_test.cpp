@@ -90,7 +90,9 @@ TEST_F(OrvendelRandomTest, EachModeChangesItsOwnParameters) {
         const double unnamedBefore = plugin->multiParameters[1].value.v.f.value;
         const std::vector<double> before = Values();
         if (c.mode == 0) plugin->GenerateRandomSettings(c.amount);
-        if (c.mode == 1) EXPECT_EQ(plugin->GenerateRandomSettingsSmart(), 65536);
+        if (c.mode == 1) {
+            EXPECT_EQ(plugin->GenerateRandomSettingsSmart(), 65536);
+        }
         if (c.mode == 2) plugin->GenerateRandomSettingsForMultiParameters(c.amount);
         const std::vector<double> after = Values();
         EXPECT_EQ(layer->OutputGain().v.f.value, 3.0);
@@ -101,7 +103,9 @@ TEST_F(OrvendelRandomTest, EachModeChangesItsOwnParameters) {
             if (!IsBandEffectParameter(int32_t(i))) continue;
             if (after[i] != before[i]) ++effectChanged;
             // A shape parameter takes its own randomizer's shapes.
-            if (c.mode == 0 && c.amount < 1.0 && Id(int32_t(i)).find(" shape ") == std::string::npos) EXPECT_LE(std::fabs(after[i] - before[i]), 0.1 + 1e-9) << Id(int32_t(i));
+            if (c.mode == 0 && c.amount < 1.0 && Id(int32_t(i)).find(" shape ") == std::string::npos) {
+                EXPECT_LE(std::fabs(after[i] - before[i]), 0.1 + 1e-9) << Id(int32_t(i));
+            }
         }
         if (c.mode == 2) {
             EXPECT_EQ(effectChanged, 0);
@@ -137,8 +141,9 @@ TEST_F(OrvendelRandomTest, RandomValuesStayInRange) {
         // Modulators switched off keep their targets, which may name bands no longer in use.
         for (const NLFO& m : plugin->modulators)
             for (int32_t t = 0; m.IsOn() && t < m.TargetCount(); ++t)
-                if (m.TargetAt(t).enabled)
+                if (m.TargetAt(t).enabled) {
                     ASSERT_TRUE(plugin->IsParameterAvailable(m.TargetAt(t).parameterIndex)) << "seed " << seed;
+                }
     }
 }
 
