@@ -104,6 +104,10 @@ public:
     virtual void StepPreset(int32_t step) = 0;
     virtual int32_t CurrentPresetIndex() = 0;
     virtual void SetCurrentPresetIndex(int32_t index) = 0;
+    // GUI thread: mixes the user's presets (the "Randomizer" folders, else the whole file) into the
+    // whole plug-in (modulator -1) or into modulator 0..3 and answers the number of presets drawn from
+    // (squared for the "Randomizer Multi" folder); 0 when nothing was mixed.
+    virtual int32_t GenerateRandomSettingsFromPresets(int32_t /*modulator*/) { return 0; }
 
 protected:
     ~NAdapterPresetStepper() = default;
@@ -228,6 +232,31 @@ public:
     void DisableModulators();
     // Multiplies n samples in place.
     static void ScaleBlockInPlace(float* samples, int32_t n, float factor) noexcept;
+
+    // ---- Randomisation (GUI thread) -----------------------------------------------------------------
+    // Each raises the processing-suspended counter, takes the editor lock and then the processing lock
+    // (NException "Could not acquire mutex." when one cannot be had) and gives everything back on every
+    // exit. The counter keeps blocks silent instead of processing a half-randomised state.
+    // The modulators only: with bit 0 of one draw RandomizeModulators, else all four off.
+    virtual void GenerateRandomModulators();
+    // Every host parameter that allows it randomised by amount (0..1; 1: drawn anew), the modulators
+    // too at amount 1, then processing re-initialised without smoothing.
+    virtual void GenerateRandomSettings(double amount);
+    // Settings mixed from the user's presets; the effect's special parameters and the modulators follow
+    // a successful mix. Answers the number of presets drawn from (squared for the multi folder), 0 when
+    // nothing was mixed (or on failure).
+    virtual int32_t GenerateRandomSettingsSmart();
+    // The named multiparameters (those the simple view shows) randomised by amount and applied.
+    virtual void GenerateRandomSettingsForMultiParameters(double amount);
+    // Random band modulation; only a multiband plug-in has bands (type 0..3).
+    virtual void GenerateRandomBandModulation(int32_t /*type*/) {}
+    // Under the processing lock: the modulated parameters restored, 0 to 3 modulators switched on with
+    // random settings, the others off.
+    void RandomizeModulators();
+    // Under the processing lock: modulator m (0..3) starts from unmodulated values and takes random
+    // targets and settings mixed from its presets; targets that name no modulatable parameter are
+    // dropped; each target's restore value is its parameter's current value.
+    void RandomizeModulator(int32_t m);
 
     // ---- Saved state --------------------------------------------------------------------------------
     // Under the editor and processing locks: the effect's own settings and the standard settings;

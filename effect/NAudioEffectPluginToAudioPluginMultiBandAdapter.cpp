@@ -603,6 +603,24 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::KeepLimitsOrdered() {
     }
 }
 
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::TidyRandomizedLayout() {
+    {
+        NSynchronizerHolder hold(&settingsLock_);
+        const int32_t count = std::clamp(BandCount, 1, MaxBands);
+        double limits[MaxBands - 1];
+        for (int32_t i = 0; i + 1 < count; ++i)
+            limits[i] = std::isfinite(bandLimits_[i].v.f.value) ? bandLimits_[i].v.f.value : LowestLimit;
+        std::sort(limits, limits + (count - 1));
+        for (int32_t i = 0; i + 1 < count; ++i) SetValue(bandLimits_[i], limits[i]);
+        KeepLimitsOrdered();
+        for (int32_t i = 0; i < count; ++i) {
+            SetValue(bandGains_[i], 0.0);
+            SetValue(bandPans_[i], 0.0);
+        }
+    }
+    OnGlobalChange(false);
+}
+
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateDefaultBands(int32_t count, bool notify) {
     EffectSettingsHold hold(link_, &settingsLock_, true);
     count = std::clamp(count, 1, MaxBands);

@@ -217,6 +217,10 @@ public:
     void CreateDefaultBands(int32_t count, bool notify);
     // Moves limit i (log10 Hz), kept strictly between its neighbours and inside 20 Hz .. 20 kHz.
     void MoveBandLimit(int32_t index, double limit);
+    // After the plug-in's parameters were randomised: the band limits in use sorted ascending (kept
+    // apart as every layout operation keeps them), every band gain and panorama in use back to 0, then
+    // OnGlobalChange(false). The caller holds the processing lock.
+    void TidyRandomizedLayout();
     // Writes "BandCount", the limits, mutes and bypasses in use into the item (clipboard document).
     void CopyBandLayout(NXMLItem& item);
     // Reads them back; NException "Invalid number of bands." for a count outside 1..6, before anything

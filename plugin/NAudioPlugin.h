@@ -375,6 +375,11 @@ public:
 
     NSynchronizer* ProcessingLock() noexcept { return &processingLock_; }
     NSynchronizer* InitialisationLock() noexcept { return &initialisationLock_; }
+    // The automatic gain compensation's gain at the end of the last block (any thread; 0 right after
+    // processing was set up), and its window length in seconds, which the next InitProcessing takes
+    // (set it under the processing lock).
+    double GainCompensationGain() const noexcept { return gainCompensator_.PublishedGain(); }
+    void SetGainCompensationWindow(double seconds) noexcept { gainCompensator_.windowSeconds = seconds; }
 
     // Configuration the adapters and the product set.
     NString productName;

@@ -64,6 +64,7 @@ bool NGainCompensator::Setup(double sampleRate, int32_t channels) {
     sampleRate_ = 0.0;
     channels_ = channels < 1 ? 1 : (channels > MaxChannels ? MaxChannels : channels);
     gain_ = 0.0;
+    publishedGain_.store(0.0, std::memory_order_relaxed);
     if (!(sampleRate >= 1.0 && sampleRate <= 1e7)) return false;
     double seconds = windowSeconds > 0.0 && windowSeconds <= 60.0 ? windowSeconds : 0.4;
     inputWindow_.Reset(static_cast<int32_t>(sampleRate * seconds));
@@ -181,4 +182,5 @@ void NGainCompensator::ApplyToOutput(float* const* outputs, int32_t count, int32
         for (int32_t i = 0; i < count; ++i) y[i] *= static_cast<float>(from + step * i);
     }
     gain_ = target;
+    publishedGain_.store(target, std::memory_order_relaxed);
 }

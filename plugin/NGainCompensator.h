@@ -11,6 +11,7 @@
 // MeasureInput and ApplyToOutput run on the audio thread, allocate nothing, take no lock and never
 // throw.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     bool IsActive() const noexcept { return sampleRate_ > 0.0; }
     // The gain reached at the end of the last block (0 right after Setup).
     double Gain() const noexcept { return gain_; }
+    // The same for other threads (the editor reads it while blocks run).
+    double PublishedGain() const noexcept { return publishedGain_.load(std::memory_order_relaxed); }
 
     // Weighting by the loudness pre-filter (on by default); Setup takes a change.
     bool weighting = true;
@@ -87,6 +90,7 @@ private:
     double sampleRate_ = 0.0;
     int32_t channels_ = 0;
     double gain_ = 1.0;
+    std::atomic<double> publishedGain_{1.0};
     int32_t latency_ = 0;
     bool weighted_ = false;  // whether the states of the last Setup filter
 };

@@ -41,6 +41,12 @@ void NAdapterPresets::StopStepping() {
     stepper_.Stop();
 }
 
+int32_t NAdapterPresets::GenerateRandomSettingsFromPresets(int32_t modulator) {
+    if (modulator < 0) return Plugin.GenerateRandomSettings();
+    if (modulator >= NAudioEffectPluginToAudioPluginAdapter::ModulatorCount) return 0;
+    return Modulator[modulator].GenerateRandomSettings();
+}
+
 void NAdapterPresets::StepPreset(int32_t step) {
     if (step == 0) return;
     pendingStep_.store(step, std::memory_order_release);

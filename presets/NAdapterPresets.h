@@ -73,6 +73,8 @@ public:
     bool StepNow(int32_t step) { return Plugin.StepPreset(nullptr, step); }
     int32_t CurrentPresetIndex() override { return Plugin.CurrentPresetIndex; }
     void SetCurrentPresetIndex(int32_t index) override { Plugin.CurrentPresetIndex = index; }
+    // GUI thread: the whole plug-in's (-1) or modulator m's randomizer.
+    int32_t GenerateRandomSettingsFromPresets(int32_t modulator) override;
     // Steps handed to the stepping thread and finished (done or failed), for callers that wait.
     int32_t FinishedSteps() const noexcept { return finishedSteps_.load(std::memory_order_acquire); }
 

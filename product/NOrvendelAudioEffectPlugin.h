@@ -20,7 +20,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/text/NString.h"
 #include "core/threads/NLock.h"
@@ -170,8 +172,44 @@ public:
     // still put them back.
     NXMLItem randomSnapshot{NString("Settings")};
     bool randomSnapshotSet = false;
+    std::vector<double> randomParameterSnapshot;
     // The preset managers of the whole plug-in and of its modulators, for as long as the plug-in lives.
     NAdapterPresets& Presets() noexcept { return presets_; }
+
+    // ---- Randomisation and automatic gain (NOrvendelRandom.cpp; GUI thread) ----
+    // The multiband forms: the band layout stays usable (limits in order, neutral band gains and
+    // panoramas) and random modulation may drive the band limits, gains or panoramas.
+    // k = a draw modulo 6: 0 all modulators off, 1 RandomizeModulators, 2..5 a random band modulation
+    // (a band-limit one in three cases out of four).
+    void GenerateRandomModulators() override;
+    void GenerateRandomSettings(double amount) override;
+    // Each band's effect mixes its band presets (a further special randomisation unless a draw modulo
+    // their count is 0), or takes fully random parameters without them; then random modulators.
+    // Answers 65536.
+    int32_t GenerateRandomSettingsSmart() override;
+    // Every modulator off, then modulators 1 to 4 take the band limits (type 0: each in its own interval;
+    // 1: in wider, possibly overlapping ones), the band gains (2) or the band panoramas (3) as targets
+    // until every candidate has a modulator. A type outside 0..3 changes nothing.
+    void GenerateRandomBandModulation(int32_t type) override;
+    // The "Auto" button with the click's modifier keys (NSystemEvent bits). Ctrl+Alt+Shift:
+    // RunAutoGainOverPresets. Else with the automatic gain compensation on, the output gain is corrected
+    // at once; with it off it is switched on for autoGainMeasureMs of measuring, corrected and switched off
+    // again. The editor is refreshed. Failures end it silently (NException) or after a report.
+    void OnAutoGain(uint8_t modifiers) noexcept;
+    // Every preset of the whole plug-in's file in turn: loaded, measured for autoGainPresetMs, its output
+    // gain corrected and written back, under a progress window ("Processing presets") whose Cancel stops
+    // before the next preset. An NException ends the run with an error box; the presets done keep their
+    // correction. The compensation stays on afterwards.
+    void RunAutoGainOverPresets();
+    // Adds 20 log10(the compensation's current gain) dB to the output gain, clamped to its range. A gain
+    // that is not finite or not above 0 (nothing measured yet) changes nothing. Answers the output gain.
+    double CorrectOutputGainFromAGC();
+    // How the GUI thread waits while the audio thread measures (tests process blocks here instead).
+    std::function<void(int32_t ms)> autoGainWait;
+    int32_t autoGainMeasureMs = 4000;
+    int32_t autoGainPresetMs = 5000;
+    // The compensation's window while presets are processed, in seconds.
+    double autoGainPresetWindow = 3.0;
 
     // The upsampling factor value ("1x" .. "16x") applied to the plug-in.
     void UpdateUpsamplingFactor();
@@ -198,6 +236,8 @@ public:
     void UpdateChannelModeButton();
     // The header of the open editor (owned by its window), or null.
     NEditorHeader* EditorHeader() const noexcept { return editorHeader_; }
+    // The window of the open editor's header, or null (NOrvendelRandom.cpp).
+    NControl* EditorHeaderWindow() const noexcept;
     // The editor's parts the plug-in keeps (product/NOrvendelEditor.h), made by the first editor; null
     // before.
     NOrvendelEditorParts* EditorParts() const noexcept { return editorParts_.get(); }

@@ -6,6 +6,7 @@
 #include "core/NException.h"
 #include "editor/frame/NAdapterEditorFrame.h"
 #include "editor/header/NEditorHeader.h"
+#include "gui/NWindowSystem.h"
 #include "editor/presets/NPresetBar.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NControl.h"
@@ -136,6 +137,13 @@ void NOrvendelEditorParts::CreateMultiParameterButtons(NControl* parent) {
 void NOrvendelEditorParts::CreateModulatorButtons(NControl* parent) { modulatorSlots.CreateModulatorButtons(parent); }
 
 void NOrvendelEditorParts::SetBandPanel(int32_t band, NParameterPanelView* panel) { plugin.SetBandPanel(band, panel); }
+
+void NOrvendelEditorParts::AutomaticGainCompensation() {
+    uint8_t modifiers = 0;
+    if (NControl* window = plugin.EditorHeaderWindow())
+        if (NWindowSystem* system = window->GetWindowSystem()) system->GetInputState(modifiers);
+    plugin.OnAutoGain(modifiers);
+}
 
 void NOrvendelEditorParts::OnBandParameterEdited(int32_t band, int32_t index) {
     plugin.OnBandParameterEdited(band, index);

@@ -84,6 +84,8 @@ public:
     void CreateMultiParameterButtons(NControl* parent) override;
     void CreateModulatorButtons(NControl* parent) override;
     void SetBandPanel(int32_t band, NParameterPanelView* panel) override;
+    // The "Auto" button: the plug-in's OnAutoGain with the modifier keys held now.
+    void AutomaticGainCompensation() override;
     void OnBandParameterEdited(int32_t band, int32_t index) override;
     void SendAutomation(NParameterInfo& record) override;
     bool Confirm(const NString& question) override;

@@ -10,37 +10,6 @@
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/NOrvendelEditor.h"
 
-namespace {
-
-NControl* OrvendelMorphEditorWindow(NOrvendelAudioEffectPlugin& plugin) {
-    NEditorHeader* header = plugin.EditorHeader();
-    return header != nullptr ? header->window : nullptr;
-}
-
-// Until the adapter has randomization operations of its own: the effect of every band in use takes
-// random parameters by the amount (its own randomizer, as the band panel's button does), under the
-// plug-in's locks; the host, the effects and the next block take the new values. Everything it changes
-// is part of the settings, so a snapshot undoes it.
-void OrvendelMorphRandomize(NOrvendelAudioEffectPlugin& plugin, double amount) {
-    {
-        NSynchronizerHolder editor(plugin.InitialisationLock());
-        NSynchronizerHolder processing(plugin.NAudioPlugin::ProcessingLock());
-        NAudioEffectPluginToAudioPluginMultiBandAdapter& multiBand = plugin.MultiBand();
-        int32_t count;
-        {
-            NSynchronizerHolder settings(multiBand.SettingsLock());
-            count = multiBand.BandCount;
-        }
-        for (int32_t b = 0; b < count && b < NOrvendelAudioEffectPlugin::BandCount; ++b)
-            if (NAudioEffectPlugin* effect = multiBand.BandEffect(b)) effect->RandomizeParameters(amount);
-        plugin.RequestNoSmoothing();
-        plugin.ApplyParameters();
-    }
-    plugin.NotifyAllParameterValues();
-}
-
-}  // namespace
-
 void NOrvendelAudioEffectPlugin::MovePresetSlot(int32_t i) {
     if (i < 0 || i >= NPresetSlots::Count) NThrowInvalidArgument(NString("No such preset slot."));
     {
@@ -62,7 +31,7 @@ void NOrvendelAudioEffectPlugin::ShowCurrentPresetSlot() {
 void NOrvendelAudioEffectPlugin::OnPresetMorph() noexcept {
     NPresetMorphLink link;
     link.plugin = this;
-    link.editorWindow = OrvendelMorphEditorWindow(*this);
+    link.editorWindow = EditorHeaderWindow();
     link.currentSlot = [this] { return presetSlots_.Current(); };
     link.refreshCurrentSlot = [this] { RefreshCurrentPresetSlot(); };
     link.copySlot = [this](int32_t slot, NXMLItem& into) { CopyPresetSlot(slot, into); };
@@ -72,7 +41,7 @@ void NOrvendelAudioEffectPlugin::OnPresetMorph() noexcept {
 
 void NOrvendelAudioEffectPlugin::OnRandomButton() noexcept {
     NCatchAll("OnRandomButton", [&] {
-        NControl* window = OrvendelMorphEditorWindow(*this);
+        NControl* window = EditorHeaderWindow();
         uint8_t modifiers = 0;
         if (window != nullptr)
             if (NWindowSystem* system = window->GetWindowSystem()) system->GetInputState(modifiers);
@@ -81,7 +50,12 @@ void NOrvendelAudioEffectPlugin::OnRandomButton() noexcept {
         link.editorWindow = window;
         link.snapshot = &randomSnapshot;
         link.snapshotSet = &randomSnapshotSet;
-        link.generateRandomSettings = [this](double amount) { OrvendelMorphRandomize(*this, amount); };
+        link.parameterSnapshot = &randomParameterSnapshot;
+        link.generateRandomSettings = [this](double amount) { GenerateRandomSettings(amount); };
+        link.generateRandomSettingsSmart = [this] { return GenerateRandomSettingsSmart(); };
+        link.generateRandomSettingsForMultiParameters = [this](double amount) {
+            GenerateRandomSettingsForMultiParameters(amount);
+        };
         RunRandomButton(link, modifiers);
     });
 }

@@ -1,6 +1,6 @@
 // The ABCD morphing and the random button on the real plug-in and the off-screen window system: the
 // blend of slots A to D, the morphing window's mouse handling, the Morph command's keep/undo and slot
-// move, the random button's snapshot undo, and damaged slot settings.
+// move, the random button's snapshot undo, damaged slot settings, and the "Auto" button's keys.
 #include "product/NOrvendelMorphCommands.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,7 @@
 #include "gui/NTestStyle.h"
 #include "gui/NWindows.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/NOrvendelEditor.h"
 #include "streams/NStorage.h"
@@ -421,6 +422,30 @@ TEST_F(OrvendelMorphTest, RandomButtonChoosesItsRandomization) {
         EXPECT_FALSE(plugin->randomSnapshotSet);
     }
     plugin->activePresets.clear();
+}
+
+// The editor's "Auto" button reads the keys held at the click: alone it measures with the compensation
+// switched on for the time, with Ctrl+Alt+Shift it runs over the presets (none here: the progress window
+// opens and goes, nothing is measured) and leaves the compensation on.
+TEST_F(OrvendelMorphTest, AutoButtonFollowsTheModifierKeys) {
+    // Never the user's own presets: the run writes every preset back.
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    Build();
+    ASSERT_NE(plugin->EditorParts(), nullptr);
+    std::vector<int32_t> waits;
+    plugin->autoGainWait = [&](int32_t ms) { waits.push_back(ms); };
+    plugin->automaticGainCompensation = false;
+    plugin->EditorParts()->AutomaticGainCompensation();
+    EXPECT_EQ(waits, std::vector<int32_t>{4000});
+    EXPECT_FALSE(plugin->automaticGainCompensation);
+
+    waits.clear();
+    system.SetInputState(NSystemEvent::Ctrl | NSystemEvent::Alt | NSystemEvent::Shift);
+    plugin->EditorParts()->AutomaticGainCompensation();
+    system.SetInputState(0);
+    EXPECT_TRUE(waits.empty());
+    EXPECT_TRUE(plugin->automaticGainCompensation);
+    EXPECT_TRUE(Drain(system));
 }
 
 // The question names the current slot's letter and keeps its text's own spelling.

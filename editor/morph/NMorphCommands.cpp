@@ -1,5 +1,6 @@
 #include "editor/morph/NMorphCommands.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/NException.h"
@@ -66,13 +67,26 @@ void RunRandomButton(const NRandomButtonLink& link, uint8_t modifiers) {
         if (!*link.snapshotSet) return;
         *link.snapshotSet = false;
         plugin.StoreSettings(NStorage{false, link.snapshot});
+        if (link.parameterSnapshot != nullptr &&
+            static_cast<int32_t>(link.parameterSnapshot->size()) == plugin.GetParameterCount()) {
+            for (int32_t i = 0; i < plugin.GetParameterCount(); ++i) {
+                const double v = (*link.parameterSnapshot)[static_cast<size_t>(i)];
+                if (plugin.GetParameter(i) != v) plugin.SetParameter(i, v, false);
+            }
+        }
         return;
     }
 
     // Written aside first: a store that fails half-way must not leave a half snapshot to restore.
     NXMLItem taken(NString("Settings"));
     plugin.StoreSettings(NStorage{true, &taken});
+    std::vector<double> values;
+    if (link.parameterSnapshot != nullptr) {
+        values.resize(static_cast<size_t>(std::max(plugin.GetParameterCount(), 0)));
+        for (size_t i = 0; i < values.size(); ++i) values[i] = plugin.GetParameter(static_cast<int32_t>(i));
+    }
     link.snapshot->CopyFrom(taken);
+    if (link.parameterSnapshot != nullptr) link.parameterSnapshot->swap(values);
     *link.snapshotSet = true;
 
     const bool ctrl = (modifiers & NSystemEvent::Ctrl) != 0;

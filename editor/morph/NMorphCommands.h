@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "gui/NContentData.h"
 
@@ -47,6 +48,10 @@ struct NRandomButtonLink {
     // The settings before the last randomization and whether they may be put back; kept by the plug-in.
     NXMLItem* snapshot = nullptr;
     bool* snapshotSet = nullptr;
+    // Every host parameter's value beside the snapshot (null: none kept): the settings store keeps no
+    // parameter that belongs to nothing (the range of a modulation target that does not exist) and
+    // rounds values to its text, so the undo sets these back after reading the settings.
+    std::vector<double>* parameterSnapshot = nullptr;
     // Full randomization by an amount 0..1.
     std::function<void(double amount)> generateRandomSettings;
     // Randomization from existing material; n: a further full one follows when a draw modulo n is 0
