@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/threads/NLock.h"
+#include "core/threads/NPlatformSync.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "vector/basic/VecBasic.h"
@@ -297,7 +298,8 @@ void NAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** out
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::ProcessUpdate() {
-    // The effect library gives its effects no update operation yet: there is nothing to forward.
+    // The effect library gives its effects no update operation yet: only the editor's own notices.
+    DeliverEditorNotices();
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::ScaleBlockInPlace(float* samples, int32_t n, float factor) noexcept {
@@ -329,8 +331,35 @@ void NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(EditorNo
     adapterModulatorTitlesFunction.store(function);
 }
 
-void NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles() {
-    if (EditorNotice function = adapterModulatorTitlesFunction.load()) function(*this);
+void NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles() { RaiseEditorNotice(ModulatorTitlesNotice); }
+
+void NAudioEffectPluginToAudioPluginAdapter::SetEditorOpen(bool open) {
+    if (open) editorThread_.store(NPlatform::CurrentThreadId(), std::memory_order_release);
+    NAudioPlugin::SetEditorOpen(open);
+}
+
+bool NAudioEffectPluginToAudioPluginAdapter::OnEditorThread() const noexcept {
+    const uint32_t thread = editorThread_.load(std::memory_order_acquire);
+    return thread == 0 || thread == NPlatform::CurrentThreadId();
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::RaiseEditorNotice(uint32_t notices) noexcept {
+    editorNotices_.fetch_or(notices, std::memory_order_acq_rel);
+    if (OnEditorThread()) DeliverEditorNotices();
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::DeliverEditorNotices() noexcept {
+    const uint32_t notices = editorNotices_.exchange(0, std::memory_order_acq_rel);
+    if (notices == 0) return;
+    Guard("NAudioEffectPluginToAudioPluginAdapter::ActualiseAfterLoading", [&] {
+        if ((notices & RefreshEditorNotice) != 0)
+            if (NAdapterEditorView* editor = editor_.load()) editor->Refresh();
+        if ((notices & ActivePresetsNotice) != 0) ActualiseActivePresetsAfterLoading();
+    });
+    if ((notices & ModulatorTitlesNotice) != 0)
+        Guard("NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles", [&] {
+            if (EditorNotice function = adapterModulatorTitlesFunction.load()) function(*this);
+        });
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {

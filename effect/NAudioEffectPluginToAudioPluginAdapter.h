@@ -340,7 +340,23 @@ public:
     // library installs (none: nothing happens).
     using EditorNotice = void (*)(NAudioEffectPluginToAudioPluginAdapter& adapter);
     static void SetModulatorTitlesFunction(EditorNotice function) noexcept;
+    // On the editor's thread the titles follow at once; from any other thread at the editor's next tick.
     void UpdateModulatorTitles() override;
+
+    // ---- Editor notices -----------------------------------------------------------------------------
+    // What a load or a recording changed for the editor. Controls are touched on the GUI thread only: a
+    // notice raised on another thread (a host's state load, the preset stepping thread) is recorded and
+    // acted on by DeliverEditorNotices from the editor's timer; on the editor's own thread, or before any
+    // editor was shown, it is acted on at once.
+    static constexpr uint32_t RefreshEditorNotice = 1;    // NAdapterEditorView::Refresh
+    static constexpr uint32_t ActivePresetsNotice = 2;    // ActualiseActivePresetsAfterLoading
+    static constexpr uint32_t ModulatorTitlesNotice = 4;  // the installed modulator titles function
+    // GUI thread (the editor's timer): acts on every recorded notice. Never throws.
+    void DeliverEditorNotices() noexcept;
+    uint32_t PendingEditorNotices() const noexcept { return editorNotices_.load(std::memory_order_acquire); }
+    // Records the calling thread as the editor's when the editor is shown (the host shows it on the GUI
+    // thread).
+    void SetEditorOpen(bool open) override;
 
     // The editor's controls (owned by the editor window; dropped by BeforeEditorDeletion).
     NCaptionButton* bypassButton = nullptr;
@@ -421,6 +437,11 @@ protected:
     std::atomic<NAdapterEditorView*> editor_{nullptr};
     std::atomic<NAdapterGUILink*> gui_{nullptr};
     std::atomic<NAdapterPresetStepper*> presetStepper_{nullptr};
+    // Records the notices, then acts on them when the caller is on the editor's thread.
+    void RaiseEditorNotice(uint32_t notices) noexcept;
+    bool OnEditorThread() const noexcept;
+    std::atomic<uint32_t> editorNotices_{0};
+    std::atomic<uint32_t> editorThread_{0};  // 0: no editor shown yet
 
 public:
     // ---- The "MIDI settings" window (defined by the editor library, editor/midi) ----------------------

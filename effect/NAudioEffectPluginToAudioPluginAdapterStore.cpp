@@ -149,10 +149,7 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreActivePresets(const NStorage& 
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::ActualiseAfterLoading() {
-    Guard("NAudioEffectPluginToAudioPluginAdapter::ActualiseAfterLoading", [&] {
-        if (NAdapterEditorView* editor = editor_.load()) editor->Refresh();
-        ActualiseActivePresetsAfterLoading();
-    });
+    RaiseEditorNotice(RefreshEditorNotice | ActivePresetsNotice);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::StoreLFOItems(const NStorage& storage, NLFO* list, const char* prefix,

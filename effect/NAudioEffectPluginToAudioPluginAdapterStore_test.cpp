@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "effect/NAdapterTestSupport.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
+#include "core/threads/NPlatformSync.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -280,3 +282,53 @@ TEST(EffectAdapterState, PresetsCarryTheSettingsButNotThePluginKeys) {
 }
 
 }  // namespace
+
+// The editor as the GUI thread sees it: a refresh copies a model value into its "control" and notes the thread.
+class AdapterStoreShowingEditor : public NAdapterEditorView {
+public:
+    explicit AdapterStoreShowingEditor(NAudioEffectPluginToAudioPluginAdapter& a) : adapter(a) {}
+    void Refresh() override {
+        ++refreshes;
+        shown = adapter.MaxLFOBlockSize;
+        thread = NPlatform::CurrentThreadId();
+    }
+    void Invalidate() override {}
+    bool AltHeld() override { return false; }
+    NAudioEffectPluginToAudioPluginAdapter& adapter;
+    int32_t refreshes = 0;
+    int32_t shown = 0;
+    uint32_t thread = 0;
+};
+
+// A load on another thread than the shown editor's leaves the editor alone until the editor's tick, which
+// refreshes it on its own thread; a load on the editor's thread refreshes at once.
+TEST(EffectAdapterState, LoadsOffTheEditorThreadRefreshTheEditorAtItsTick) {
+    struct Case {
+        bool otherThread;
+        int32_t refreshesBeforeTick;
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 1}}) {
+        SCOPED_TRACE(c.otherThread);
+        auto aOwner = std::make_unique<TestAdapter>();
+        TestAdapter& a = *aOwner;
+        a.MaxLFOBlockSize = 8;
+        auto item = Save(a);
+        a.MaxLFOBlockSize = 64;
+        AdapterStoreShowingEditor editor(a);
+        a.SetEditorView(&editor);
+        a.SetEditorOpen(true);
+        if (c.otherThread)
+            std::thread([&] { Load(a, *item); }).join();
+        else
+            Load(a, *item);
+        EXPECT_EQ(a.MaxLFOBlockSize, 8);
+        EXPECT_EQ(editor.refreshes, c.refreshesBeforeTick);
+        EXPECT_EQ(a.PendingEditorNotices() != 0, c.otherThread);
+        a.ProcessUpdate();
+        EXPECT_EQ(editor.refreshes, 1);
+        EXPECT_EQ(editor.shown, 8);
+        EXPECT_EQ(editor.thread, NPlatform::CurrentThreadId());
+        EXPECT_EQ(a.PendingEditorNotices(), 0u);
+        a.SetEditorView(nullptr);
+    }
+}

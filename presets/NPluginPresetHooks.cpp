@@ -59,7 +59,7 @@ bool NPresetHooks<NControllersPresetBase>::Save(NControllersPresetBase& controll
 
 bool NPresetHooks<NControllersPresetBase>::Load(NControllersPresetBase& controllers, NXMLItem& preset, void*) {
     if (controllers.adapter == nullptr) return false;
-    // The slots are single words that the MIDI handling reads without a lock.
+    // Each slot is published whole to the MIDI handling (NControllerSlots::EditController).
     controllers.adapter->controllerSlots.StoreControllers(NStorage{false, &preset});
     return true;
 }

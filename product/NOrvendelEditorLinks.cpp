@@ -164,6 +164,8 @@ NOrvendelEditorLinks::~NOrvendelEditorLinks() { ForgetEditor(); }
 
 void NOrvendelEditorLinks::Deliver() noexcept {
     gui.Deliver();
+    // Loads on a host or the stepping thread left their editor refreshes for this tick.
+    product.DeliverEditorNotices();
     if (!rebuildPending) return;
     rebuildPending = false;
     NCatchAll("NOrvendelEditorLinks::RebuildEditor", [&] {

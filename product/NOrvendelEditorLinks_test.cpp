@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/files/NFile.h"
@@ -347,3 +348,24 @@ TEST_F(OrvendelEditorLinksTest, ANewPluginReadsTheActivePresetsFile) {
 }
 
 }  // namespace
+
+// A state a host loads on a thread of its own while the editor is shown changes no control on that thread:
+// the modulator row follows at the editor's next tick, on the GUI thread.
+TEST_F(OrvendelEditorLinksTest, AStateLoadedOnAHostThreadReachesTheControlsAtTheTick) {
+    OpenEditor();
+    ASSERT_NE(plugin->EditorParts(), nullptr);
+    NModulatorEditorSlots& slots = plugin->EditorParts()->modulatorSlots;
+    auto title = [&] { return slots.modulatorButtons[0]->GetContent()->GetText(); };
+    NXMLItem state(NString("Settings"));
+    plugin->Store(NStorage{true, &state});
+    plugin->modulators[0].StartRecording(false);
+    plugin->UpdateModulatorTitles();
+    ASSERT_EQ(title(), NString(u"REC"));
+
+    std::thread([&] { plugin->Store(NStorage{false, &state}); }).join();
+    EXPECT_FALSE(plugin->modulators[0].recording);
+    EXPECT_EQ(title(), NString(u"REC")) << "nothing changes before the tick";
+    plugin->ProcessUpdate();
+    EXPECT_EQ(title(), NString(u"Modulator 1"));
+    EXPECT_EQ(plugin->PendingEditorNotices(), 0u);
+}

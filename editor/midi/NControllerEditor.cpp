@@ -453,9 +453,11 @@ void NControllerEditorWindow::OnControllerLearned(int32_t channel, int32_t numbe
     bool changed = false;
     for (int32_t k = 0; k < NControllerSlots::Count; ++k) {
         if (!controllerLearn[k]) continue;
-        NController& slot = adapter->controllerSlots.controllers[k];
-        slot.channel = channel;
-        slot.controller = number;
+        // Channel and source change together: a block never pairs the new channel with the old source.
+        adapter->controllerSlots.EditController(k, [&](NController& slot) {
+            slot.channel = channel;
+            slot.controller = number;
+        });
         changed = true;
     }
     if (changed) {
@@ -475,9 +477,10 @@ void NControllerEditorWindow::OnNoteLearned(int32_t channel, int32_t note) {
     bool changed = false;
     for (int32_t k = 0; k < NControllerSlots::Count; ++k) {
         if (!noteLearn[k]) continue;
-        NNoteController& slot = adapter->controllerSlots.notes[k];
-        slot.channel = channel;
-        slot.note = note;
+        adapter->controllerSlots.EditNote(k, [&](NNoteController& slot) {
+            slot.channel = channel;
+            slot.note = note;
+        });
         changed = true;
     }
     if (changed) {
@@ -502,22 +505,28 @@ void NControllerEditorWindow::OnListSelect(NOnNotifyParams*) {
 
 void NControllerEditorWindow::OnControllerParameterClicked(NOnClickParams*) {
     if (parameterSelector == nullptr) return;
-    NController& slot = adapter->controllerSlots.controllers[SelectedControllerSlot()];
-    const int32_t chosen = parameterSelector(this, *adapter, slot.parameterIndex);
+    const int32_t i = SelectedControllerSlot();
+    const int32_t chosen = parameterSelector(this, *adapter, adapter->controllerSlots.controllers[i].parameterIndex);
     if (chosen < 0) return;
-    slot.parameterIndex = chosen;
-    slot.parameterID = adapter->GetParameterID(chosen);
+    const NString id = adapter->GetParameterID(chosen);
+    adapter->controllerSlots.EditController(i, [&](NController& slot) {
+        slot.parameterIndex = chosen;
+        slot.parameterID = id;
+    });
     Actualise();
     Refresh();
 }
 
 void NControllerEditorWindow::OnNoteParameterClicked(NOnClickParams*) {
     if (parameterSelector == nullptr) return;
-    NNoteController& slot = adapter->controllerSlots.notes[SelectedNoteSlot()];
-    const int32_t chosen = parameterSelector(this, *adapter, slot.parameterIndex);
+    const int32_t i = SelectedNoteSlot();
+    const int32_t chosen = parameterSelector(this, *adapter, adapter->controllerSlots.notes[i].parameterIndex);
     if (chosen < 0) return;
-    slot.parameterIndex = chosen;
-    slot.parameterID = adapter->GetParameterID(chosen);
+    const NString id = adapter->GetParameterID(chosen);
+    adapter->controllerSlots.EditNote(i, [&](NNoteController& slot) {
+        slot.parameterIndex = chosen;
+        slot.parameterID = id;
+    });
     Actualise();
     Refresh();
 }

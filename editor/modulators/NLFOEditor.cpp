@@ -927,48 +927,51 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateControls() {
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateParameterList(bool rebuild) {
+    NLFO& m = modulator;
+    // The audio thread takes the modulators' lock every block: it is held here only to copy the rows and to
+    // find the selected entry; the list and the controls are worked on after.
+    std::vector<NParameterToEditListBase::TargetRow> rows;
+    if (rebuild) m.CopyTargetRows(rows);
     NLFOParameter* selected = nullptr;
     {
         NSynchronizerHolder hold(GetModulatorLock());
-        NLFO& m = modulator;
         const int32_t count = m.TargetCount();
-        if (rebuild) {
-            targetList->DeleteAllItems();
-            for (int32_t i = 0; i < count; ++i) {
-                NLFOParameter& t = m.TargetAt(i);
-                if (t.parameterID.IsEmpty()) t.parameterID = adapter.GetParameterID(t.parameterIndex);
-                auto* item = new NStringListBoxItem(t.parameterID);
-                item->flags =
-                    static_cast<uint8_t>((item->flags & ~NStringListBoxItem::CheckMask) | (t.enabled ? 1 : 0));
-                targetList->AddItem(item);  // owned by the list
-            }
-        }
         selectedTarget_ = std::max(0, std::min(selectedTarget_, count - 1));
-        if (selectedTarget_ < targetList->GetCount() && selectedTarget_ != targetList->current) {
-            auto list = targetList->LockExclusive();
-            targetList->SetSelectedIndex(selectedTarget_, false);
-        }
-        if (targetList->IsValidIndex(selectedTarget_)) targetList->EnsureVisible(selectedTarget_);
-        if (count == 0) return;  // a modulator always keeps one target; nothing to bind otherwise
-
-        NLFOParameter& t = m.TargetAt(selectedTarget_);
-        if (targetValue.Variable() != &t.value.v.f.value) targetValue.Bind(LFOEditorLink(t.value));
-        if (targetMaxValue.Variable() != &t.maxValue.v.f.value) targetMaxValue.Bind(LFOEditorLink(t.maxValue));
-        if (targetDepth.Variable() != &t.range.v.f.value) targetDepth.Bind(LFOEditorLink(t.range));
-        targetRangeMode.Bind(NValueLink<int32_t>(&t.rangeMode));
-        parameterButton->SetSharedContent(LFOEditorFace(t.parameterID));
-        BindTargetFlags(t);
-
-        useFirstRangeCheck->SetEnabled(selectedTarget_ > 0);
-        const bool own = selectedTarget_ == 0 || !t.useFirstRange;
-        valueControl->SetEnabled(own);
-        rangeModeSwitcher->SetEnabled(own);
-        maxValueControl->SetEnabled(own && t.rangeMode == Interval);
-        depthControl->SetEnabled(own && t.rangeMode != Interval);
-        selected = &t;
+        if (count > 0) selected = &m.TargetAt(selectedTarget_);
     }
+    if (rebuild) {
+        targetList->DeleteAllItems();
+        for (const NParameterToEditListBase::TargetRow& row : rows) {
+            auto* item = new NStringListBoxItem(row.parameterID.IsEmpty() ? adapter.GetParameterID(row.parameterIndex)
+                                                                          : row.parameterID);
+            item->flags = static_cast<uint8_t>((item->flags & ~NStringListBoxItem::CheckMask) | (row.enabled ? 1 : 0));
+            targetList->AddItem(item);  // owned by the list
+        }
+    }
+    if (selectedTarget_ < targetList->GetCount() && selectedTarget_ != targetList->current) {
+        auto list = targetList->LockExclusive();
+        targetList->SetSelectedIndex(selectedTarget_, false);
+    }
+    if (targetList->IsValidIndex(selectedTarget_)) targetList->EnsureVisible(selectedTarget_);
+    if (selected == nullptr) return;  // a modulator always keeps one target; nothing to bind otherwise
+
+    // The entry's settings are written on this thread only; the audio thread only reads them.
+    NLFOParameter& t = *selected;
+    if (targetValue.Variable() != &t.value.v.f.value) targetValue.Bind(LFOEditorLink(t.value));
+    if (targetMaxValue.Variable() != &t.maxValue.v.f.value) targetMaxValue.Bind(LFOEditorLink(t.maxValue));
+    if (targetDepth.Variable() != &t.range.v.f.value) targetDepth.Bind(LFOEditorLink(t.range));
+    targetRangeMode.Bind(NValueLink<int32_t>(&t.rangeMode));
+    parameterButton->SetSharedContent(LFOEditorFace(t.parameterID));
+    BindTargetFlags(t);
+
+    useFirstRangeCheck->SetEnabled(selectedTarget_ > 0);
+    const bool own = selectedTarget_ == 0 || !t.useFirstRange;
+    valueControl->SetEnabled(own);
+    rangeModeSwitcher->SetEnabled(own);
+    maxValueControl->SetEnabled(own && t.rangeMode == Interval);
+    depthControl->SetEnabled(own && t.rangeMode != Interval);
     // The values' texts come from the host parameters, whose lock is taken before the modulators' lock
-    // everywhere else: they are formatted after the modulators' lock is released.
+    // everywhere else: they are formatted without the modulators' lock.
     for (NControl* control : {static_cast<NControl*>(valueControl), static_cast<NControl*>(maxValueControl),
                               static_cast<NControl*>(depthControl), static_cast<NControl*>(rangeModeSwitcher)})
         static_cast<NControlValue*>(control)->Actualise();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/buttons/NButton.h"
@@ -26,6 +28,7 @@
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
 #include "gui/NTestStyle.h"
+#include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "streams/clipboard/NClipboard.h"
 #include "effect/gui/NSyncPanel.h"
@@ -544,3 +547,27 @@ TEST_F(LFOEditorTest, SideChainBoxesOnlyWithASideChainInput) {
 }
 
 }  // namespace
+
+// Blocks modulate on their own thread while the editor rebuilds its target list again and again: the two
+// share only the modulators' lock, and the list shows both targets when the blocks stop.
+TEST_F(LFOEditorTest, TargetListRebuildsWhileBlocksModulate) {
+    SetTargets(0, {gain, shift});
+    NLFO& m = adapter.modulators[0];
+    SetSwitch(m.enabled, true);
+    LFOEditorTestEditor& editor = Open(0);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&] {
+        NAdapterTestSupport::Buffers b(64);
+        while (!done.load() || blocks.load() == 0) {
+            adapter.ProcessAudio(b.In(), b.Out(), 64, true);
+            blocks.fetch_add(1);
+        }
+    });
+    for (int32_t k = 0; k < 200; ++k) editor.UpdateParameterList(true);
+    done.store(true);
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_EQ(editor.targetList->GetCount(), 2);
+    EXPECT_EQ(editor.targetValue.Variable(), &m.TargetAt(editor.SelectedTarget()).value.v.f.value);
+}

@@ -322,14 +322,29 @@ void NMultiParameterEditor::RefreshTitles() {
 }
 
 void NMultiParameterEditor::ReadSelectedTarget() {
-    NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
-    targetValue->Set(NMultiParameterEditorUnit(t.value.v.f.value));
-    targetMaxValue->Set(NMultiParameterEditorUnit(t.maxValue.v.f.value));
-    targetDepth->Set(NMultiParameterEditorUnit(t.range.v.f.value));
-    rangeModeValue->Set(std::clamp<int32_t>(t.rangeMode, 0, RangeModeCount - 1));
-    invertState = t.invert ? 1 : 0;
-    useFirstRangeState = t.useFirstRange ? 1 : 0;
-    shapeEnabledState = t.shapeEnabled;
+    // Copied under the multiparameters' lock (the audio thread takes it every block), shown after it.
+    double value = 0.0, maxValue = 0.0, range = 0.0;
+    int32_t rangeMode = 0;
+    bool invert = false, useFirstRange = false, shapeEnabled = false;
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        if (selectedTarget < 0 || selectedTarget >= multiparameter.TargetCount()) return;
+        const NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
+        value = t.value.v.f.value;
+        maxValue = t.maxValue.v.f.value;
+        range = t.range.v.f.value;
+        rangeMode = t.rangeMode;
+        invert = t.invert;
+        useFirstRange = t.useFirstRange;
+        shapeEnabled = t.shapeEnabled;
+    }
+    targetValue->Set(NMultiParameterEditorUnit(value));
+    targetMaxValue->Set(NMultiParameterEditorUnit(maxValue));
+    targetDepth->Set(NMultiParameterEditorUnit(range));
+    rangeModeValue->Set(std::clamp<int32_t>(rangeMode, 0, RangeModeCount - 1));
+    invertState = invert ? 1 : 0;
+    useFirstRangeState = useFirstRange ? 1 : 0;
+    shapeEnabledState = shapeEnabled;
 }
 
 void NMultiParameterEditor::ApplyEnabledRules() {
@@ -343,15 +358,15 @@ void NMultiParameterEditor::ApplyEnabledRules() {
 }
 
 void NMultiParameterEditor::Actualise() {
+    double time = 0.0;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
-        if (multiparameter.TargetCount() > 0) {
+        if (multiparameter.TargetCount() > 0)
             selectedTarget = std::clamp(selectedTarget, 0, multiparameter.TargetCount() - 1);
-            ReadSelectedTarget();
-        }
-        const double time = multiparameter.switchTime.v.f.value;
-        if (std::isfinite(time)) switchTimeValue->Set(time);
+        time = multiparameter.switchTime.v.f.value;
     }
+    ReadSelectedTarget();
+    if (std::isfinite(time)) switchTimeValue->Set(time);
     for (NControlValue* c :
          {valueControl, maxValueControl, depthControl, static_cast<NControlValue*>(switchTimeTracker)})
         c->Actualise();
@@ -359,44 +374,49 @@ void NMultiParameterEditor::Actualise() {
 
 void NMultiParameterEditor::UpdateParameterList() {
     NMultiParameter& m = multiparameter;
+    // The audio thread takes the multiparameters' lock every block: it is held here only to copy the rows
+    // and to find the selected entry; the list and the controls are worked on after.
+    std::vector<NParameterToEditListBase::TargetRow> rows;
+    m.CopyTargetRows(rows);
+    {
+        auto window = LockExclusive();
+        list->DeleteAllItems();
+        list->EnsureItemList();
+        for (const NParameterToEditListBase::TargetRow& target : rows) {
+            auto* row = new NStringListBoxItem(
+                target.parameterID.IsEmpty() ? adapter.GetParameterID(target.parameterIndex) : target.parameterID);
+            row->flags = static_cast<uint8_t>((row->flags & ~NListBoxItemBaseWithFeatures::CheckMask) |
+                                              (target.enabled ? 1 : 0));
+            list->items->AddPointer(row);
+            list->Actualise();
+        }
+    }
+    NParameterToEdit* selected = nullptr;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
-        {
-            auto window = LockExclusive();
-            list->DeleteAllItems();
-            list->EnsureItemList();
-            for (int32_t i = 0; i < m.TargetCount(); ++i) {
-                NParameterToEdit& t = m.TargetAt(i);
-                if (t.parameterID.IsEmpty()) t.parameterID = adapter.GetParameterID(t.parameterIndex);
-                auto* row = new NStringListBoxItem(t.parameterID);
-                row->flags =
-                    static_cast<uint8_t>((row->flags & ~NListBoxItemBaseWithFeatures::CheckMask) | (t.enabled ? 1 : 0));
-                list->items->AddPointer(row);
-                list->Actualise();
-            }
-        }
         const int32_t count = m.TargetCount();
         selectedTarget = std::max(0, std::min(selectedTarget, count - 1));
-        if (selectedTarget < list->GetCount() && selectedTarget != list->current) {
-            list->SetSelectedIndex(selectedTarget, false);
-            list->EnsureVisible(selectedTarget);
-        }
-        if (count == 0) return;
-        ReadSelectedTarget();
-        NParameterToEdit& t = m.TargetAt(selectedTarget);
-        parameterButton->SetSharedContent(
-            NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
-        invertCheck->SetCheck(NValueLink<int8_t>(&invertState));
-        useFirstRangeCheck->SetCheck(NValueLink<int8_t>(&useFirstRangeState));
-        invertCheck->Invalidate();
-        useFirstRangeCheck->Invalidate();
-        ApplyEnabledRules();
-        shapeEditor->SetExternalItemList(&t.shape);
-        shapeEditor->SetEnabled(t.shapeEnabled);
-        shapeEditor->Refresh();
+        if (count > 0) selected = &m.TargetAt(selectedTarget);
     }
+    if (selectedTarget < list->GetCount() && selectedTarget != list->current) {
+        list->SetSelectedIndex(selectedTarget, false);
+        list->EnsureVisible(selectedTarget);
+    }
+    if (selected == nullptr) return;
+    ReadSelectedTarget();
+    // The entry's settings are written on this thread only; the audio thread only reads them.
+    NParameterToEdit& t = *selected;
+    parameterButton->SetSharedContent(NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
+    invertCheck->SetCheck(NValueLink<int8_t>(&invertState));
+    useFirstRangeCheck->SetCheck(NValueLink<int8_t>(&useFirstRangeState));
+    invertCheck->Invalidate();
+    useFirstRangeCheck->Invalidate();
+    ApplyEnabledRules();
+    shapeEditor->SetExternalItemList(&t.shape);
+    shapeEditor->SetEnabled(t.shapeEnabled);
+    shapeEditor->Refresh();
     // The values' texts come from the host parameters, whose lock is taken before the multiparameters'
-    // lock everywhere else: they are formatted after it is released.
+    // lock everywhere else: they are formatted without it.
     for (NControlValue* c :
          {valueControl, maxValueControl, depthControl, static_cast<NControlValue*>(rangeModeSwitcher)})
         c->Actualise();

@@ -24,15 +24,17 @@ void AssignMultiParameterTarget(NController& slot, int32_t number) {
 }  // namespace
 
 void AssignMultiParameterControllers(NControllerSlots& slots, const NMultiParameter* four) {
-    if (slots.controllers[0].enabled.v.s.value == 0) AssignMultiParameterTarget(slots.controllers[0], 1);
+    // Each slot changes whole: blocks may be handling MIDI meanwhile.
+    if (slots.controllers[0].enabled.v.s.value == 0)
+        slots.EditController(0, [](NController& slot) { AssignMultiParameterTarget(slot, 1); });
     int32_t k = 1;
     for (int32_t j = 0; j < NMultiParameter::Count && k < NControllerSlots::Count; ++j) {
         if (four[j].name.IsEmpty()) continue;
-        NController& slot = slots.controllers[k];
-        if (slot.enabled.v.s.value == 0) {
-            AssignMultiParameterTarget(slot, j + 1);
-            slot.controller = k + AssignMultiParameterFirstController;
-        }
+        if (slots.controllers[k].enabled.v.s.value == 0)
+            slots.EditController(k, [&](NController& slot) {
+                AssignMultiParameterTarget(slot, j + 1);
+                slot.controller = k + AssignMultiParameterFirstController;
+            });
         ++k;
     }
 }

@@ -46,13 +46,27 @@ void NController::Store(const NStorage& storage) {
     StoreSwitchValue(storage, "Invert", invert, false);
 }
 
-bool NController::Accepts(int32_t messageChannel, int32_t source) const noexcept {
-    return SwitchOn(enabled) && (channel == 0 || channel == messageChannel) && controller == source;
+bool NControllerView::Accepts(int32_t messageChannel, int32_t source) const noexcept {
+    return on && (channel == 0 || channel == messageChannel) && controller == source;
 }
 
-double NController::Map(double v) const noexcept {
-    return ApplyRangeMode(2.0 * v - 1.0, &value.v.f.value, &maxValue.v.f.value, &range.v.f.value, rangeMode,
-                          SwitchOn(invert) ? 1 : 0);
+double NControllerView::Map(double v) const noexcept {
+    return ApplyRangeMode(2.0 * v - 1.0, &value, &maxValue, &range, rangeMode, invert ? 1 : 0);
+}
+
+NControllerView NController::View() const noexcept {
+    return {SwitchOn(enabled), SwitchOn(invert),    channel,         controller,     parameterIndex,
+            rangeMode,         value.v.f.value, maxValue.v.f.value, range.v.f.value};
+}
+
+bool NController::Accepts(int32_t messageChannel, int32_t source) const noexcept {
+    return View().Accepts(messageChannel, source);
+}
+
+double NController::Map(double v) const noexcept { return View().Map(v); }
+
+NNoteControllerView NNoteController::View() const noexcept {
+    return {SwitchOn(enabled), channel, note, mode, parameterIndex, value.v.f.value, maxValue.v.f.value};
 }
 
 NNoteController::NNoteController() {
@@ -89,10 +103,122 @@ void Write(NModulationHost* plugin, int32_t index, double v) {
 
 }  // namespace
 
+namespace {
+
+// ---- Publishing ---------------------------------------------------------------------------------------
+// A sequence lock per slot: the publisher makes the counter odd, writes the fields, makes it even again;
+// a reader keeps what it read only when it saw the same even count before and after. Every shared field
+// is written with release and read with acquire order, so that a reader that met a new field also meets
+// the odd count behind it.
+
+template <class T>
+void NControllerSlotsPut(T& field, T value) noexcept {
+    std::atomic_ref<T>(field).store(value, std::memory_order_release);
+}
+
+template <class T>
+T NControllerSlotsGet(const T& field) noexcept {
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_acquire);
+}
+
+// Runs publish between the two counts of sequence.
+template <class F>
+void NControllerSlotsPublish(std::atomic<uint32_t>& sequence, F&& publish) noexcept {
+    // Acquire: no field write moves ahead of the odd count.
+    const uint32_t count = sequence.fetch_add(1, std::memory_order_acq_rel);
+    publish();
+    sequence.store(count + 2, std::memory_order_release);
+}
+
+// Runs read until it saw no publication under way; a few tries, then false.
+template <class F>
+bool NControllerSlotsRead(const std::atomic<uint32_t>& sequence, F&& read) noexcept {
+    for (int32_t attempt = 0; attempt < 4; ++attempt) {
+        const uint32_t before = sequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0) continue;
+        read();
+        if (sequence.load(std::memory_order_acquire) == before) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void NControllerSlots::PublishController(int32_t i, const NController& from) noexcept {
+    NSynchronizerHolder hold(&publishing_);
+    NController& to = controllers[i];
+    NControllerSlotsPublish(controllerSequence_[i], [&] {
+        NControllerSlotsPut(to.enabled.v.s.value, from.enabled.v.s.value);
+        NControllerSlotsPut(to.invert.v.s.value, from.invert.v.s.value);
+        NControllerSlotsPut(to.channel, from.channel);
+        NControllerSlotsPut(to.controller, from.controller);
+        NControllerSlotsPut(to.parameterIndex, from.parameterIndex);
+        NControllerSlotsPut(to.rangeMode, from.rangeMode);
+        NControllerSlotsPut(to.value.v.f.value, from.value.v.f.value);
+        NControllerSlotsPut(to.maxValue.v.f.value, from.maxValue.v.f.value);
+        NControllerSlotsPut(to.range.v.f.value, from.range.v.f.value);
+    });
+    // Never read by the MIDI handling.
+    to.parameterID = from.parameterID;
+}
+
+void NControllerSlots::PublishNote(int32_t i, const NNoteController& from) noexcept {
+    NSynchronizerHolder hold(&publishing_);
+    NNoteController& to = notes[i];
+    NControllerSlotsPublish(noteSequence_[i], [&] {
+        NControllerSlotsPut(to.enabled.v.s.value, from.enabled.v.s.value);
+        NControllerSlotsPut(to.channel, from.channel);
+        NControllerSlotsPut(to.note, from.note);
+        NControllerSlotsPut(to.mode, from.mode);
+        NControllerSlotsPut(to.parameterIndex, from.parameterIndex);
+        NControllerSlotsPut(to.value.v.f.value, from.value.v.f.value);
+        NControllerSlotsPut(to.maxValue.v.f.value, from.maxValue.v.f.value);
+    });
+    to.parameterID = from.parameterID;
+}
+
+bool NControllerSlots::ReadController(int32_t i, NControllerView& out) const noexcept {
+    const NController& c = controllers[i];
+    NControllerView read;
+    const bool whole = NControllerSlotsRead(controllerSequence_[i], [&] {
+        read.on = NControllerSlotsGet(c.enabled.v.s.value) != 0;
+        read.invert = NControllerSlotsGet(c.invert.v.s.value) != 0;
+        read.channel = NControllerSlotsGet(c.channel);
+        read.controller = NControllerSlotsGet(c.controller);
+        read.parameterIndex = NControllerSlotsGet(c.parameterIndex);
+        read.rangeMode = NControllerSlotsGet(c.rangeMode);
+        read.value = NControllerSlotsGet(c.value.v.f.value);
+        read.maxValue = NControllerSlotsGet(c.maxValue.v.f.value);
+        read.range = NControllerSlotsGet(c.range.v.f.value);
+    });
+    if (whole) out = read;
+    return whole;
+}
+
+bool NControllerSlots::ReadNote(int32_t i, NNoteControllerView& out) const noexcept {
+    const NNoteController& n = notes[i];
+    NNoteControllerView read;
+    const bool whole = NControllerSlotsRead(noteSequence_[i], [&] {
+        read.on = NControllerSlotsGet(n.enabled.v.s.value) != 0;
+        read.channel = NControllerSlotsGet(n.channel);
+        read.note = NControllerSlotsGet(n.note);
+        read.mode = NControllerSlotsGet(n.mode);
+        read.parameterIndex = NControllerSlotsGet(n.parameterIndex);
+        read.low = NControllerSlotsGet(n.value.v.f.value);
+        read.high = NControllerSlotsGet(n.maxValue.v.f.value);
+    });
+    if (whole) out = read;
+    return whole;
+}
+
+// ---- MIDI handling ----------------------------------------------------------------------------------
+
 void NControllerSlots::ProcessController(int32_t channel, int32_t source, double v) {
     if (!controllersEnabled) return;
-    for (NController& c : controllers)
-        if (c.Accepts(channel, source)) Write(c.plugin, c.parameterIndex, c.Map(v));
+    for (int32_t i = 0; i < Count; ++i) {
+        NControllerView c;
+        if (ReadController(i, c) && c.Accepts(channel, source)) Write(controllers[i].plugin, c.parameterIndex, c.Map(v));
+    }
 }
 
 void NControllerSlots::ProcessNote(int32_t channel, int32_t note, double velocity, bool on) {
@@ -115,8 +241,8 @@ double NotePosition(int32_t mode, int32_t note, double bend) {
     return (std::log10(f) - 1.3010299956639813) / 3.0;
 }
 
-bool ReachesSlot(const NNoteController& n, int32_t channel) {
-    return SwitchOn(n.enabled) && (n.channel == 0 || n.channel == channel);
+bool ReachesSlot(const NNoteControllerView& n, int32_t channel) {
+    return n.on && (n.channel == 0 || n.channel == channel);
 }
 
 }  // namespace
@@ -124,27 +250,27 @@ bool ReachesSlot(const NNoteController& n, int32_t channel) {
 void NControllerSlots::ProcessNoteControllers(int32_t channel, int32_t note, bool on, double bend) {
     if (!noteControllersEnabled) return;
     heldNotes += on ? 1 : -1;
-    for (NNoteController& n : notes) {
-        if (!ReachesSlot(n, channel)) continue;
-        const double low = n.value.v.f.value;
-        const double high = n.maxValue.v.f.value;
+    for (int32_t i = 0; i < Count; ++i) {
+        NNoteControllerView n;
+        if (!ReadNote(i, n) || !ReachesSlot(n, channel)) continue;
+        NModulationHost* plugin = notes[i].plugin;
         const bool allOctaves = n.mode == NoteOnOffAllOctaves || n.mode == NoteSwitchAllOctaves;
         const bool sameNote = allOctaves ? note % 12 == n.note % 12 : note == n.note;
         switch (n.mode) {
         case NoteLinear:
         case NoteLogarithmic:
             if (!on) break;
-            Write(n.plugin, n.parameterIndex, low + (high - low) * NotePosition(n.mode, note, bend));
+            Write(plugin, n.parameterIndex, n.low + (n.high - n.low) * NotePosition(n.mode, note, bend));
             lastNote = static_cast<int8_t>(note);
             break;
         case NoteOnOff:
         case NoteOnOffAllOctaves:
-            if (sameNote) Write(n.plugin, n.parameterIndex, on ? high : low);
+            if (sameNote) Write(plugin, n.parameterIndex, on ? n.high : n.low);
             break;
         case NoteSwitch:
         case NoteSwitchAllOctaves:
-            if (sameNote && on && n.plugin != nullptr)
-                Write(n.plugin, n.parameterIndex, n.plugin->GetParameter(n.parameterIndex) < 0.5 ? high : low);
+            if (sameNote && on && plugin != nullptr)
+                Write(plugin, n.parameterIndex, plugin->GetParameter(n.parameterIndex) < 0.5 ? n.high : n.low);
             break;
         default: break;
         }
@@ -153,18 +279,19 @@ void NControllerSlots::ProcessNoteControllers(int32_t channel, int32_t note, boo
 
 void NControllerSlots::RetuneNoteControllers(int32_t channel, double bend) {
     if (!noteControllersEnabled || heldNotes <= 0) return;
-    for (NNoteController& n : notes) {
-        if (!ReachesSlot(n, channel) || (n.mode != NoteLinear && n.mode != NoteLogarithmic)) continue;
-        const double low = n.value.v.f.value;
-        const double high = n.maxValue.v.f.value;
-        Write(n.plugin, n.parameterIndex, low + (high - low) * NotePosition(n.mode, lastNote, bend));
+    for (int32_t i = 0; i < Count; ++i) {
+        NNoteControllerView n;
+        if (!ReadNote(i, n) || !ReachesSlot(n, channel) || (n.mode != NoteLinear && n.mode != NoteLogarithmic))
+            continue;
+        Write(notes[i].plugin, n.parameterIndex, n.low + (n.high - n.low) * NotePosition(n.mode, lastNote, bend));
     }
 }
 
 namespace {
 
-template <class Slot>
-void StoreSlotList(const NStorage& storage, Slot* slots, const char* elementName) {
+// edit(i, change) changes slot i as a whole (NControllerSlots::EditController or EditNote).
+template <class Slot, class Edit>
+void StoreSlotList(const NStorage& storage, Slot* slots, const char* elementName, Edit&& edit) {
     NXMLItem& list = *storage.item;
     for (int32_t i = 0; i < NControllerSlots::Count; ++i) {
         const NString name = NString(elementName) + NString::FormatInteger(i, 10);
@@ -178,30 +305,34 @@ void StoreSlotList(const NStorage& storage, Slot* slots, const char* elementName
             if (SwitchOn(slots[i].enabled)) slots[i].Store(storage.On(list.AddSubItem(name)));
             continue;
         }
-        if (NXMLItem* item = list.FindSubItem(name))
-            slots[i].Store(storage.On(item));
-        else
-            SetSwitch(slots[i].enabled, false);
+        NXMLItem* item = list.FindSubItem(name);
+        edit(i, [&](Slot& slot) {
+            if (item != nullptr)
+                slot.Store(storage.On(item));
+            else
+                SetSwitch(slot.enabled, false);
+        });
     }
 }
 
 }  // namespace
 
 void NControllerSlots::StoreControllers(const NStorage& storage) {
-    StoreSlotList(storage.On(storage.item->GetOrAddSubItem(NString("Controllers"))), controllers, "Controller");
-    StoreSlotList(storage.On(storage.item->GetOrAddSubItem(NString("NoteControllers"))), notes, "NoteController");
+    StoreSlotList(storage.On(storage.item->GetOrAddSubItem(NString("Controllers"))), controllers, "Controller",
+                  [this](int32_t i, auto&& change) { EditController(i, change); });
+    StoreSlotList(storage.On(storage.item->GetOrAddSubItem(NString("NoteControllers"))), notes, "NoteController",
+                  [this](int32_t i, auto&& change) { EditNote(i, change); });
 }
 
 void NControllerSlots::RefreshTargets() {
-    for (NController& c : controllers) {
-        if (c.plugin == nullptr) continue;
-        c.parameterIndex = c.plugin->FindParameterByIDApproximate(c.parameterID);
-        c.parameterID = c.plugin->GetParameterID(c.parameterIndex);
-    }
-    for (NNoteController& n : notes) {
-        if (n.plugin == nullptr) continue;
-        n.parameterIndex = n.plugin->FindParameterByIDApproximate(n.parameterID);
-        n.parameterID = n.plugin->GetParameterID(n.parameterIndex);
+    auto retarget = [](auto& slot) {
+        if (slot.plugin == nullptr) return;
+        slot.parameterIndex = slot.plugin->FindParameterByIDApproximate(slot.parameterID);
+        slot.parameterID = slot.plugin->GetParameterID(slot.parameterIndex);
+    };
+    for (int32_t i = 0; i < Count; ++i) {
+        EditController(i, retarget);
+        EditNote(i, retarget);
     }
 }
 

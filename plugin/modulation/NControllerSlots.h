@@ -5,17 +5,54 @@
 // form, their host parameters and the MIDI handling that reads them.
 //
 // Threads: the audio thread reads the slots while handling MIDI, the GUI
-// thread writes them (settings window, host parameters, loading); each field
-// is a single word and no lock guards them. The MIDI handling allocates nothing.
+// thread writes them (settings window, host parameters, loading). A change of
+// several fields at once (learning, a parameter choice, a load, a preset) goes
+// through EditController / EditNote: the fields the MIDI handling reads are
+// published under the slot's sequence counter, and the MIDI handling reads a
+// slot whole (ReadController / ReadNote) or leaves it out of that message. No
+// lock the audio thread could wait on guards them; the MIDI handling
+// allocates nothing. Single fields (a value control) are still written alone.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
+
+#include "core/threads/NLock.h"
 
 #include "plugin/NParameterInfo.h"
 #include "plugin/modulation/NHostParameterPlan.h"
 #include "streams/NStorage.h"
 
 class NModulationHost;
+
+// What the MIDI handling reads of a controller slot, taken whole.
+struct NControllerView {
+    bool on = false;
+    bool invert = false;
+    int32_t channel = 0;
+    int32_t controller = 0;
+    int32_t parameterIndex = 0;
+    int32_t rangeMode = 0;
+    double value = 0.0;
+    double maxValue = 0.0;
+    double range = 0.0;
+
+    // Whether a message of channel (1..16) and source reaches the slot.
+    bool Accepts(int32_t messageChannel, int32_t source) const noexcept;
+    // The parameter value for a controller value 0..1.
+    double Map(double v) const noexcept;
+};
+
+// What the MIDI handling reads of a note controller slot, taken whole.
+struct NNoteControllerView {
+    bool on = false;
+    int32_t channel = 0;
+    int32_t note = 0;
+    int32_t mode = 0;
+    int32_t parameterIndex = 0;
+    double low = 0.0;
+    double high = 0.0;
+};
 
 class NController {
 public:
@@ -36,6 +73,8 @@ public:
     bool Accepts(int32_t messageChannel, int32_t source) const noexcept;
     // The parameter value for a controller value 0..1.
     double Map(double v) const noexcept;
+    // The fields the MIDI handling reads (plain reads: the writing thread's view).
+    NControllerView View() const noexcept;
 
     NParameterInfo enabled;  // "Enabled"
     int32_t parameterIndex = 0;
@@ -58,6 +97,8 @@ public:
     // Reads or writes the slot's attributes ("Logarithmic" of older documents
     // overrides "Mode" on reading); channel, note and mode clamped.
     void Store(const NStorage& storage);
+    // The fields the MIDI handling reads (plain reads: the writing thread's view).
+    NNoteControllerView View() const noexcept;
 
     NParameterInfo enabled;   // "Enabled"
     NParameterInfo value;     // "Value": the lowest position, the "off" value
@@ -77,6 +118,21 @@ public:
 
     // Every slot's plug-in pointer set to host.
     explicit NControllerSlots(NModulationHost* host = nullptr);
+    NControllerSlots(const NControllerSlots&) = delete;
+    NControllerSlots& operator=(const NControllerSlots&) = delete;
+
+    // Any thread but the audio thread: changes slot i (0..Count-1) as a whole. edit works on a copy of
+    // the slot; the copy's target, switches, values, channel, source or note and mode are then published
+    // together (writers take turns to publish; the edit itself runs outside that turn, so it may look
+    // parameters up). The audio thread never waits for a writer.
+    template <class Edit>
+    void EditController(int32_t i, Edit&& edit);
+    template <class Edit>
+    void EditNote(int32_t i, Edit&& edit);
+    // Audio thread: slot i as last published, whole. False (out left as it was) while an edit of the
+    // slot is being published: the message passes that slot by.
+    bool ReadController(int32_t i, NControllerView& out) const noexcept;
+    bool ReadNote(int32_t i, NNoteControllerView& out) const noexcept;
 
     // Audio thread. A controller message: channel 1..16, source 0..131 and value 0..1.
     void ProcessController(int32_t channel, int32_t source, double v);
@@ -114,4 +170,30 @@ public:
     // or Logarithmic slot.
     int32_t heldNotes = 0;
     int8_t lastNote = 0;
+
+private:
+    void PublishController(int32_t i, const NController& from) noexcept;
+    void PublishNote(int32_t i, const NNoteController& from) noexcept;
+
+    // Odd while a slot's fields are being published.
+    std::atomic<uint32_t> controllerSequence_[Count] = {};
+    std::atomic<uint32_t> noteSequence_[Count] = {};
+    // Publishers one at a time: a sequence counter has a single writer.
+    NLock publishing_;
 };
+
+template <class Edit>
+void NControllerSlots::EditController(int32_t i, Edit&& edit) {
+    if (i < 0 || i >= Count) return;
+    NController copy = controllers[i];
+    edit(copy);
+    PublishController(i, copy);
+}
+
+template <class Edit>
+void NControllerSlots::EditNote(int32_t i, Edit&& edit) {
+    if (i < 0 || i >= Count) return;
+    NNoteController copy = notes[i];
+    edit(copy);
+    PublishNote(i, copy);
+}

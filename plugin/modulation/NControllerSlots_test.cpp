@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "plugin/modulation/ModulationTestSupport.h"
+#include "plugin/NModulatorEnums.h"
 #include "plugin/modulation/ModulationValues.h"
 
 using namespace ModulationTestSupport;
@@ -254,3 +257,79 @@ TEST(NControllerSlots, TwoHundredFiftySixHostParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts, per kind of message the test sends, the parameters written. Written by the handling thread only.
+class NControllerSlotsTestPairingHost : public FakeHost {
+public:
+    NControllerSlotsTestPairingHost() : FakeHost({"A", "B"}) {}
+    void SetParameter(int32_t index, double, bool) override {
+        if (index == 0 || index == 1) ++hits[message][index];
+    }
+    int32_t message = 0;
+    int64_t hits[4][2] = {};
+};
+
+// Two whole forms of one slot: channel 1 with source 10 on parameter 0, or channel 2 with source 20 on
+// parameter 1 (for a note slot, notes 60 and 72).
+struct NControllerSlotsTestForm {
+    int32_t channel, source, parameter;
+};
+constexpr NControllerSlotsTestForm NControllerSlotsTestForms[2] = {{1, 10, 0}, {2, 20, 1}};
+
+}  // namespace
+
+// A slot rewritten whole again and again on one thread while another handles MIDI: every message meets
+// one form or the other, never the channel of one with the source or parameter of the other.
+TEST(NControllerSlots, MidiHandlingSeesEachEditWhole) {
+    for (const bool noteSlots : {false, true}) {
+        SCOPED_TRACE(noteSlots ? "note slots" : "controller slots");
+        NControllerSlotsTestPairingHost host;
+        auto slots = std::make_unique<NControllerSlots>(&host);
+        slots->controllersEnabled = true;
+        slots->noteControllersEnabled = true;
+        auto write = [&](int32_t form) {
+            const NControllerSlotsTestForm& f = NControllerSlotsTestForms[form];
+            if (noteSlots)
+                slots->EditNote(3, [&](NNoteController& n) {
+                    SetSwitch(n.enabled, true);
+                    n.mode = NoteOnOff;
+                    n.channel = f.channel;
+                    n.note = f.source == 10 ? 60 : 72;
+                    n.parameterIndex = f.parameter;
+                });
+            else
+                slots->EditController(3, [&](NController& c) {
+                    SetSwitch(c.enabled, true);
+                    c.channel = f.channel;
+                    c.controller = f.source;
+                    c.parameterIndex = f.parameter;
+                });
+        };
+        write(0);
+        std::atomic<bool> done{false};
+        std::thread editor([&] {
+            for (int32_t k = 1; k <= 20000; ++k) write(k & 1);
+            done.store(true);
+        });
+        // Messages 0 and 1 match form 0 and 1 whole; 2 and 3 only a slot caught half-way.
+        constexpr int32_t channels[4] = {1, 2, 1, 2};
+        constexpr int32_t sources[4] = {10, 20, 20, 10};
+        auto send = [&](int32_t m) {
+            host.message = m;
+            if (noteSlots)
+                slots->ProcessNoteControllers(channels[m], sources[m] == 10 ? 60 : 72, true, 0.0);
+            else
+                slots->ProcessController(channels[m], sources[m], 0.5);
+        };
+        while (!done.load())
+            for (int32_t m = 0; m < 4; ++m) send(m);
+        editor.join();
+        send(0);  // the last edit wrote form 0
+        EXPECT_GT(host.hits[0][0], 0);
+        EXPECT_EQ(host.hits[0][1], 0) << "form 0's channel and source with form 1's parameter";
+        EXPECT_EQ(host.hits[1][0], 0) << "form 1's channel and source with form 0's parameter";
+        for (int32_t m : {2, 3}) EXPECT_EQ(host.hits[m][0] + host.hits[m][1], 0) << "message " << m;
+    }
+}

@@ -87,6 +87,36 @@ NParameterToEdit& NParameterToEdit::operator=(const NParameterToEdit& other) {
 NSynchronizer* NParameterToEdit::ListLock() noexcept { return GetMultiParameterLock(); }
 NSynchronizer* NLFOParameter::ListLock() noexcept { return GetModulatorLock(); }
 
+void NParameterToEditListBase::CopyTargetRows(std::vector<TargetRow>& rows) {
+    NSynchronizer* lock = TargetListLock();
+    for (;;) {
+        int32_t count = 0;
+        {
+            NSynchronizerHolder hold(lock);
+            count = TargetCount();
+        }
+        rows.resize(static_cast<size_t>(count));
+        NSynchronizerHolder hold(lock);
+        // The list grew or shrank meanwhile: sized again.
+        if (TargetCount() != count) continue;
+        for (int32_t i = 0; i < count; ++i) {
+            const NParameterToEdit& t = TargetAt(i);
+            rows[static_cast<size_t>(i)] = {t.parameterID, t.parameterIndex, t.enabled};
+        }
+        break;
+    }
+    if (owner == nullptr) return;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TargetRow& row = rows[i];
+        if (!row.parameterID.IsEmpty()) continue;
+        row.parameterID = owner->GetParameterID(row.parameterIndex);
+        NSynchronizerHolder hold(lock);
+        const int32_t k = static_cast<int32_t>(i);
+        if (k < TargetCount() && TargetAt(k).parameterID.IsEmpty() && TargetAt(k).parameterIndex == row.parameterIndex)
+            TargetAt(k).parameterID = row.parameterID;
+    }
+}
+
 void NParameterToEditListBase::ApplyTargetCheck(int32_t position, int32_t checkState) noexcept {
     if (position < 0 || position >= TargetCount()) return;
     TargetAt(position).enabled = (checkState & 3) != 0;

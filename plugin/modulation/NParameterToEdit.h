@@ -93,6 +93,19 @@ public:
 
     virtual int32_t TargetCount() const noexcept = 0;
     virtual NParameterToEdit& TargetAt(int32_t index) noexcept = 0;
+    // The lock that guards the list (the audio thread takes it every block).
+    virtual NSynchronizer* TargetListLock() const noexcept = 0;
+
+    // One row of an editor's target list.
+    struct TargetRow {
+        NString parameterID;
+        int32_t parameterIndex = 0;
+        bool enabled = false;
+    };
+    // GUI thread: the targets' rows. The list's lock is held only while the rows are copied (sized before,
+    // so the hold allocates and formats nothing); a target without an ID is given its parameter's ID
+    // afterwards, outside the lock, and keeps it.
+    void CopyTargetRows(std::vector<TargetRow>& rows);
     // The list's menu commands beyond the Learn items; nothing in the base.
     virtual int32_t ExecuteMenuCommand(int32_t) { return 0; }
     // A row of an editor's target list changed its check box: the target at the row's position is
@@ -140,6 +153,7 @@ public:
 
     int32_t TargetCount() const noexcept override { return static_cast<int32_t>(targets_.size()); }
     T& TargetAt(int32_t index) noexcept override { return *targets_[static_cast<size_t>(index)]; }
+    NSynchronizer* TargetListLock() const noexcept override { return T::ListLock(); }
     const T& TargetAt(int32_t index) const noexcept { return *targets_[static_cast<size_t>(index)]; }
     // The range source of target i: the first target when i > 0 uses it.
     T& RangeSourceOf(int32_t index) noexcept {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "core/NRandom.h"
 #include "plugin/modulation/ModulationTestSupport.h"
@@ -424,3 +425,32 @@ TEST(NParameterToEditContainer, TheFirstEntryStaysPublishedWhenAnotherTakesItsPl
 }
 
 }  // namespace
+
+// An editor's rows: each target's ID, parameter and switch; a target without an ID gets its parameter's,
+// which it keeps; rows left from an earlier copy go.
+TEST(NParameterToEditContainer, TargetRowsCopyTheListAndNameUnnamedTargets) {
+    FakeHost host({"A", "B", "C"});
+    TargetList list;  // three targets
+    list.owner = &host;
+    const struct {
+        const char* id;
+        int32_t index;
+        bool enabled;
+        const char* shown;
+    } targets[] = {{"A", 0, true, "A"}, {"", 2, false, "C"}, {"B", 1, true, "B"}};
+    for (int32_t i = 0; i < 3; ++i) {
+        list.TargetAt(i).parameterID = NString(targets[i].id);
+        list.TargetAt(i).parameterIndex = targets[i].index;
+        list.TargetAt(i).enabled = targets[i].enabled;
+    }
+    std::vector<NParameterToEditListBase::TargetRow> rows(5);
+    list.CopyTargetRows(rows);
+    ASSERT_EQ(rows.size(), 3u);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ToStd(rows[i].parameterID), targets[i].shown);
+        EXPECT_EQ(rows[i].parameterIndex, targets[i].index);
+        EXPECT_EQ(rows[i].enabled, targets[i].enabled);
+        EXPECT_EQ(ToStd(list.TargetAt(i).parameterID), targets[i].shown);
+    }
+}
