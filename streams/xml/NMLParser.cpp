@@ -544,8 +544,8 @@ void NMLParser::DeleteAttributes() noexcept {
 
 inline void NMLParser::AddAttribute(NString&& name, NString&& value) {
     const int32_t count = attributes_.Count() + 1;
-    attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute(std::move(name), std::move(value))));
-    if (count > 1 && !Ascending(attributes_[count - 2]->name, attributes_[count - 1]->name)) {
+    attributes_.Add(NAttribute(std::move(name), std::move(value)));
+    if (count > 1 && !Ascending(attributes_[count - 2].name, attributes_[count - 1].name)) {
         attributesInOrder_ = false;
         namesMayRepeat_ = true;
     }
@@ -648,12 +648,11 @@ void NMLParser::FinishAttributes() {
     // orders by name, and equal names newest first: a stable sort of the
     // pairs taken newest first gives the same list without the quadratic
     // cost of inserting into the middle of a long list.
-    std::unique_ptr<NAttribute>* first = attributes_.Items();
-    std::unique_ptr<NAttribute>* last = first + attributes_.Count();
+    NAttribute* first = attributes_.Items();
+    NAttribute* last = first + attributes_.Count();
     std::reverse(first, last);
-    std::stable_sort(first, last, [](const std::unique_ptr<NAttribute>& a, const std::unique_ptr<NAttribute>& b) {
-        return a->name.CompareNoCase(b->name) < 0;
-    });
+    std::stable_sort(first, last,
+                     [](const NAttribute& a, const NAttribute& b) { return a.name.CompareNoCase(b.name) < 0; });
     attributesInOrder_ = true;
 }
 
@@ -732,8 +731,8 @@ bool NMLParser::Parse(NMLReader& reader) {
                 // A processing instruction: only an encoding matters. It takes
                 // effect from the next line on.
                 for (const auto& pair : attributes_) {
-                    if (pair->name.CompareNoCase(NString("encoding")) == 0) {
-                        reader.SetCodec(NEncoding::GetCodec(pair->value));
+                    if (pair.name.CompareNoCase(NString("encoding")) == 0) {
+                        reader.SetCodec(NEncoding::GetCodec(pair.value));
                         break;
                     }
                 }
@@ -777,20 +776,20 @@ namespace {
 // A tag that repeats an attribute name keeps the pair read last, which is the
 // one lookups find (the tokenizer puts each pair before the equal ones read
 // earlier). Keeping both would write both, and the next load would find the
-// other one: the value would flip with every save.
-void DropRepeatedAttributes(NAttributeList& attributes) {
+// other one: the value would flip with every save. The pairs kept are moved
+// to the front; returns their count (what lies behind them is left to the
+// list's owner).
+int32_t DropRepeatedAttributes(NAttributeList& attributes) {
     const int32_t count = attributes.Count();
-    if (count < 2) return;
-    std::unique_ptr<NAttribute>* items = attributes.Items();
+    if (count < 2) return count;
+    NAttribute* items = attributes.Items();
     int32_t kept = 1;
     for (int32_t i = 1; i < count; ++i) {
-        if (items[i]->name.CompareNoCase(items[kept - 1]->name) == 0)
-            items[i].reset();
-        else
-            items[kept++] = std::move(items[i]);
+        if (items[i].name.CompareNoCase(items[kept - 1].name) == 0) continue;
+        if (i != kept) items[kept] = std::move(items[i]);
+        ++kept;
     }
-    // The tail holds only emptied holders.
-    for (int32_t i = count - 1; i >= kept; --i) attributes.RemoveAt(i);
+    return kept;
 }
 
 }  // namespace
@@ -835,7 +834,7 @@ void NXMLParser::CloseLevel() {
 
 bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool end) {
     if (!end) {
-        if (NamesMayRepeat()) DropRepeatedAttributes(attributes);
+        const int32_t kept = NamesMayRepeat() ? DropRepeatedAttributes(attributes) : attributes.Count();
         if (open_ != nullptr) {
             // The item waits among children_ until its parent's end tag; the
             // links are made now, as appending to the parent's list would.
@@ -858,7 +857,7 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
         levels_.Push({open_, children_.Count()});
         // The item's list gets its array from the document's pages at its
         // final size; the parser's list keeps its array for the next tag.
-        AppendAsArray(open_->attributes_, attributes.Items(), attributes.Count());
+        AppendAsArray(open_->attributes_, attributes.Items(), kept);
         attributes.RemoveAll();
         return false;
     }

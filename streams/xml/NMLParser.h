@@ -202,7 +202,7 @@ protected:
 
     // "Invalid file contents. " followed by the reason; code 256.
     [[noreturn]] static void Fail(const char* reason);
-    // Where the document's items and pairs are made.
+    // Where the document's items and list arrays are made.
     NLibraryInternals::NXMLPages& Pages() noexcept { return pages_; }
     // False when the pairs of the tag being reported came in strictly
     // ascending name order, so that no two of them have equal names.

@@ -22,7 +22,7 @@ std::string AttributeNames(const NXMLItem& item) {
     std::string out;
     for (const auto& a : item.Attributes()) {
         if (!out.empty()) out += ',';
-        out += Utf8(a->name);
+        out += Utf8(a.name);
     }
     return out;
 }
@@ -146,6 +146,37 @@ TEST(NXMLItem, AttributeCache) {
     EXPECT_EQ(MessageOf([&] { item.GetRequiredAttribute("id"); }), "Could not find required attribute (id).");
     item.SetAttribute("ID", "7");
     EXPECT_EQ(Utf8(item.GetRequiredAttribute("id")), "7");
+}
+
+// Pairs before the cached one are inserted and removed, in built and in read
+// lists (whose arrays then leave the document's pages): the cache keeps
+// handing out its own pair's value.
+TEST(NXMLItem, AttributeCacheFollowsItsPairWhileOthersComeAndGo) {
+    struct Step {
+        bool remove;
+        const char* name;
+    };
+    const Step steps[] = {{false, "a"}, {false, "z"}, {false, "b"}, {true, "a"}, {false, "A"}, {true, "z"},
+                          {false, "c"}, {false, "d"}, {true, "b"},  {true, "c"}, {true, "a"},  {true, "d"}};
+    for (bool read : {false, true}) {
+        NXMLItem item("t");
+        if (read)
+            ASSERT_TRUE(NXMLTestSupport::LoadBytes(item, "<t n=\"1\" m=\"cached\" y=\"2\"/>"));
+        else
+            item.SetAttribute("m", "cached");
+        ASSERT_TRUE(item.HasAttribute("M"));
+        for (const Step& step : steps) {
+            if (step.remove)
+                item.RemoveAttribute(step.name);
+            else
+                item.SetAttribute(step.name, "other");
+            EXPECT_EQ(Utf8(item.GetAttribute()), "cached") << (step.remove ? "removed " : "set ") << step.name;
+        }
+        item.SetAttribute("m", "changed");
+        EXPECT_EQ(Utf8(item.GetAttribute()), "changed");
+        item.RemoveAttribute("m");
+        EXPECT_EQ(MessageOf([&] { item.GetAttribute(); }), AttributeCacheMessage);
+    }
 }
 
 TEST(NXMLItem, SubItems) {
@@ -674,7 +705,7 @@ struct RefItem {
 
 RefItem ToRef(const NXMLItem& item) {
     RefItem r{item.name, item.text, {}, {}};
-    for (const auto& a : item.Attributes()) r.attributes.emplace_back(a->name, a->value);
+    for (const auto& a : item.Attributes()) r.attributes.emplace_back(a.name, a.value);
     for (const auto& sub : item.SubItems()) r.subs.push_back(ToRef(*sub));
     return r;
 }

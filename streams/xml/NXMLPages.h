@@ -1,12 +1,12 @@
 #pragma once
-// Memory for the items, attribute pairs and list arrays of one document
-// being read.
+// Memory for the items and list arrays of one document being read.
 //
-// A document's items, pairs and the arrays of its attribute and sub-item
-// lists are most of the allocations of a load. The reader takes them from
-// large pages instead, one after another, and each object remembers its page
-// in the word before it. Every object is still deleted on its own (NXMLItem,
-// NAttribute and the lists' arrays have their own allocation functions): a
+// A document's items and the arrays of its attribute lists (which hold the
+// pairs themselves) and sub-item lists are most of the allocations of a
+// load. The reader takes them from large pages instead, one after another,
+// and each object remembers its page in the word before it. Every object is
+// still deleted on its own (NXMLItem and the lists' arrays have their own
+// allocation functions): a
 // page goes when the last of its objects does and the reader
 // has moved on from it. Objects of one page may end up in different trees,
 // and trees on different threads, so a page counts its objects atomically.
