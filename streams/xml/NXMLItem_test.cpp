@@ -12,6 +12,7 @@
 #include "core/NRandom.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLTestSupport.h"
+#include "streams/xml/NXMLTreeTestSupport.h"
 
 using NXMLTestSupport::Dump;
 using NXMLTestSupport::Utf8;
@@ -548,6 +549,50 @@ TEST(NXMLItem, ReadListsLongerThanAPage) {
     EXPECT_EQ(NXMLTestSupport::CheckLinks(*big), "");
     big.reset();
     EXPECT_EQ(kept->GetAttributeOrDefault("i", ""), NString("2999"));
+}
+
+// Tags of 1 to 61 pairs (names out of order and repeated, some values with
+// entities, some tags in the general form) fill many pages, so that tags
+// meet the ends of pages: the tree equals one built pair by pair, and input
+// cut anywhere inside such tags fails or loads without harm.
+TEST(NXMLItem, ReadPairsCrossingPageEnds) {
+    std::string document = "<top>";
+    NXMLItem expected("top");
+    std::vector<size_t> cuts;
+    for (int32_t e = 0; e < 400; ++e) {
+        const int32_t count = 1 + (e * 7) % 61;
+        const int32_t distinct = count - count / 5;
+        const char* equals = e % 5 == 0 ? " = " : "=";
+        NXMLItem* sub = expected.AddSubItem("e");
+        document += "<e";
+        for (int32_t k = 0; k < count; ++k) {
+            const std::string name = "k" + std::to_string((k * 37 + e) % distinct);
+            std::string value = std::to_string(e * 100 + k);
+            std::string written = value;
+            if (k % 13 == 0) {
+                value += " & <";
+                written += " &amp; &lt;";
+            }
+            document += " " + name + equals + "\"" + written + "\"";
+            sub->SetAttribute(NString::CopyText(name.c_str()), NString::CopyText(value.c_str()));
+            if (k == count / 2) cuts.push_back(document.size() - 3);
+        }
+        document += "/>";
+    }
+    document += "</top>";
+    NXMLItem read;
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(read, document));
+    EXPECT_EQ(NXMLTreeTestSupport::TreeText(read), NXMLTreeTestSupport::TreeText(expected));
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(read), "");
+
+    for (size_t i = 0; i < cuts.size(); i += 37) {
+        NXMLItem cut;
+        try {
+            NXMLTestSupport::LoadBytes(cut, document.substr(0, cuts[i]));
+        } catch (const NException&) {
+        }
+        EXPECT_EQ(NXMLTestSupport::CheckLinks(cut), "");
+    }
 }
 
 // ---- Random mixing ---------------------------------------------------------

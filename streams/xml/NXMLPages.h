@@ -38,6 +38,23 @@ public:
         return object;
     }
 
+    // The free room at the end of the current page, for an array built in
+    // place before its final size is known: where it would start, and in
+    // room how many bytes it may take there. A page with less than minimum
+    // bytes free is left for a new one first. The room stays free until
+    // TakeTail or the next allocation.
+    void* Tail(size_t minimum, size_t& room);
+    // Hands out the first bytes of the room Tail gave as one object (at most
+    // that room, more than zero); returns the object, the start Tail gave.
+    void* TakeTail(size_t bytes) noexcept {
+        const size_t slot = WordSize + (bytes + WordSize - 1) / WordSize * WordSize;
+        void* object = next_ + WordSize;
+        *reinterpret_cast<Page**>(next_) = page_;
+        next_ += slot;
+        ++handed_;
+        return object;
+    }
+
     // size bytes for one object of its own, outside any page.
     static void* AllocateAlone(size_t size);
     // The same, null when memory is short.
