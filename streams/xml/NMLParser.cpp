@@ -551,14 +551,6 @@ void NMLParser::DeleteAttributes() noexcept {
 
 void NMLParser::GrowPairs() {
     constexpr int32_t PairBytes = static_cast<int32_t>(sizeof(NAttribute));
-    if (pairCount_ == 0 && !pairsAlone_) {
-        // The first pair of a tag: the room at the end of the current page,
-        // a fresh page when fewer than a few pairs fit.
-        size_t room = 0;
-        pairs_ = static_cast<NAttribute*>(Pages().Tail(8 * sizeof(NAttribute), room));
-        pairRoom_ = static_cast<int32_t>(room / sizeof(NAttribute));
-        return;
-    }
     // The page is full: the pairs move to a block of their own, which
     // doubles from then on (the page's room is left to the next tag).
     if (pairRoom_ > 0x40000000 / PairBytes / 2) NThrowOutOfMemory();
@@ -576,7 +568,17 @@ void NMLParser::GrowPairs() {
 }
 
 inline void NMLParser::AddAttribute(NString&& name, NString&& value) {
-    if (pairCount_ == pairRoom_) GrowPairs();
+    if (pairCount_ == pairRoom_) {
+        if (pairCount_ == 0 && !pairsAlone_) {
+            // The first pair of a tag: the room at the end of the current
+            // page, a fresh page when fewer than a few pairs fit.
+            size_t room = 0;
+            pairs_ = static_cast<NAttribute*>(Pages().Tail(8 * sizeof(NAttribute), room));
+            pairRoom_ = static_cast<int32_t>(room / sizeof(NAttribute));
+        } else {
+            GrowPairs();
+        }
+    }
     ::new (static_cast<void*>(pairs_ + pairCount_)) NAttribute(std::move(name), std::move(value));
     const int32_t count = ++pairCount_;
     if (count > 1 && !Ascending(pairs_[count - 2].name, pairs_[count - 1].name)) {

@@ -219,7 +219,7 @@ private:
     // Adds a pair as the tag's attribute.
     void AddAttribute(NString&& name, NString&& value);
     // Moves the tag's pairs to a larger place of their own (the page's room
-    // is used up, or none was taken yet).
+    // is used up).
     void GrowPairs();
     // a's name is before b's (NString::CompareNoCase); pairs of pooled
     // names are remembered, since every element of a kind repeats them.

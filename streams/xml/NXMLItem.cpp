@@ -94,14 +94,6 @@ void* NXMLPages::AllocateOnNewPage(size_t size) {
     return Allocate(size);
 }
 
-void* NXMLPages::Tail(size_t minimum, size_t& room) {
-    const size_t wanted = WordSize + (minimum + WordSize - 1) / WordSize * WordSize;
-    if (static_cast<size_t>(end_ - next_) < wanted) NewPage();
-    const size_t free = static_cast<size_t>(end_ - next_);
-    room = free > WordSize ? (free - WordSize) / WordSize * WordSize : 0;
-    return next_ + WordSize;
-}
-
 void* NXMLPages::AllocateAlone(size_t size) {
     void* object = TryAllocateAlone(size);
     if (object == nullptr) throw std::bad_alloc();

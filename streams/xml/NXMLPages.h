@@ -43,7 +43,13 @@ public:
     // room how many bytes it may take there. A page with less than minimum
     // bytes free is left for a new one first. The room stays free until
     // TakeTail or the next allocation.
-    void* Tail(size_t minimum, size_t& room);
+    void* Tail(size_t minimum, size_t& room) {
+        const size_t wanted = WordSize + (minimum + WordSize - 1) / WordSize * WordSize;
+        if (static_cast<size_t>(end_ - next_) < wanted) NewPage();
+        const size_t free = static_cast<size_t>(end_ - next_);
+        room = (free - WordSize) / WordSize * WordSize;
+        return next_ + WordSize;
+    }
     // Hands out the first bytes of the room Tail gave as one object (at most
     // that room, more than zero); returns the object, the start Tail gave.
     void* TakeTail(size_t bytes) noexcept {
