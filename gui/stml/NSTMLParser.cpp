@@ -127,21 +127,21 @@ void ReadItemAttribute(NSTMLItem& item, int32_t attribute, const NString& value)
 
 void ReadParagraphAttributes(NSTMLParagraph& paragraph, const NAttributeList& attributes) {
     for (const auto& pair : attributes) {
-        const int32_t attribute = AttributeOf(*pair);
+        const int32_t attribute = AttributeOf(pair);
         if (attribute == SingleLineAttribute) {
-            if (NSTMLValues::ReadDecimal(pair->value) != 0)
+            if (NSTMLValues::ReadDecimal(pair.value) != 0)
                 paragraph.flags |= NSTMLParagraph::SingleLineFlag;
             else
                 paragraph.flags &= static_cast<uint8_t>(~NSTMLParagraph::SingleLineFlag);
         }
     }
-    for (const auto& pair : attributes) ReadItemAttribute(paragraph, AttributeOf(*pair), pair->value);
+    for (const auto& pair : attributes) ReadItemAttribute(paragraph, AttributeOf(pair), pair.value);
 }
 
 void ReadCellAttributes(NSTMLTableCell& cell, const NAttributeList& attributes) {
     for (const auto& pair : attributes) {
-        const NString& value = pair->value;
-        switch (AttributeOf(*pair)) {
+        const NString& value = pair.value;
+        switch (AttributeOf(pair)) {
         case WidthAttribute: NSTMLValues::ReadSize(value, cell.widthKind, cell.widthValue, cell.widthMetric); break;
         case VAlignAttribute: cell.valign = NSTMLValues::ReadVerticalLayout(value); break;
         case PaddingAttribute: cell.padding = NSTMLValues::ReadSpace(value); break;
@@ -151,13 +151,13 @@ void ReadCellAttributes(NSTMLTableCell& cell, const NAttributeList& attributes) 
         default: break;
         }
     }
-    for (const auto& pair : attributes) ReadItemAttribute(cell, AttributeOf(*pair), pair->value);
+    for (const auto& pair : attributes) ReadItemAttribute(cell, AttributeOf(pair), pair.value);
 }
 
 void ReadRowAttributes(NSTMLTableRow& row, const NAttributeList& attributes) {
     for (const auto& pair : attributes) {
-        const NString& value = pair->value;
-        switch (AttributeOf(*pair)) {
+        const NString& value = pair.value;
+        switch (AttributeOf(pair)) {
         case HeightAttribute: NSTMLValues::ReadSize(value, row.heightKind, row.heightValue, row.heightMetric); break;
         case PaddingAttribute: row.padding = NSTMLValues::ReadSpace(value); break;
         case CellSpacesAttribute: row.cellSpaces = NSTMLValues::ReadSpace(value); break;
@@ -170,8 +170,8 @@ void ReadRowAttributes(NSTMLTableRow& row, const NAttributeList& attributes) {
 
 void ReadImageAttributes(NSTMLImage& image, const NAttributeList& attributes) {
     for (const auto& pair : attributes) {
-        const NString& value = pair->value;
-        const int32_t attribute = AttributeOf(*pair);
+        const NString& value = pair.value;
+        const int32_t attribute = AttributeOf(pair);
         ReadObjectAttribute(image, attribute, value);
         switch (attribute) {
         case IdAttribute: {
@@ -202,8 +202,8 @@ void ReadImageAttributes(NSTMLImage& image, const NAttributeList& attributes) {
 
 void ReadLineAttributes(NSTMLLine& line, const NAttributeList& attributes) {
     for (const auto& pair : attributes) {
-        const NString& value = pair->value;
-        const int32_t attribute = AttributeOf(*pair);
+        const NString& value = pair.value;
+        const int32_t attribute = AttributeOf(pair);
         ReadObjectAttribute(line, attribute, value);
         switch (attribute) {
         case SizeAttribute: line.size = NSTMLValues::ReadLength(value); break;
@@ -218,8 +218,8 @@ void ReadLineAttributes(NSTMLLine& line, const NAttributeList& attributes) {
 
 void ReadRectangleAttributes(NSTMLRectangle& rectangle, const NAttributeList& attributes) {
     for (const auto& pair : attributes) {
-        const NString& value = pair->value;
-        const int32_t attribute = AttributeOf(*pair);
+        const NString& value = pair.value;
+        const int32_t attribute = AttributeOf(pair);
         ReadObjectAttribute(rectangle, attribute, value);
         if (attribute == ColorAttribute) rectangle.color = NSTMLValues::ReadColor(value);
         if (attribute == BorderColorAttribute) rectangle.borderColor = NSTMLValues::ReadColor(value);
@@ -228,8 +228,8 @@ void ReadRectangleAttributes(NSTMLRectangle& rectangle, const NAttributeList& at
 
 void ReadIndicatorAttributes(NSTMLIndicator& indicator, const NAttributeList& attributes) {
     for (const auto& pair : attributes) {
-        const NString& value = pair->value;
-        const int32_t attribute = AttributeOf(*pair);
+        const NString& value = pair.value;
+        const int32_t attribute = AttributeOf(pair);
         ReadObjectAttribute(indicator, attribute, value);
         switch (attribute) {
         case ColorAttribute: indicator.color = static_cast<uint32_t>(NSTMLValues::ReadHex(value)); break;
@@ -246,7 +246,7 @@ void ReadIndicatorAttributes(NSTMLIndicator& indicator, const NAttributeList& at
 // The value of the first attribute of that name, or null.
 const NString* FindAttribute(const NAttributeList& attributes, int32_t wanted) {
     for (const auto& pair : attributes)
-        if (AttributeOf(*pair) == wanted) return &pair->value;
+        if (AttributeOf(pair) == wanted) return &pair.value;
     return nullptr;
 }
 

@@ -529,23 +529,59 @@ NString NMLReader::ReadUntilSequence(const NString& terminator) {
 
 // ---- Tokenizer ---------------------------------------------------------------------
 
-NMLParser::~NMLParser() { attributes_.Clear(); }
+NMLParser::~NMLParser() { DeleteAttributes(); }
 
 void NMLParser::Fail(const char* reason) {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText(NString(reason)));
 }
 
 void NMLParser::DeleteAttributes() noexcept {
-    // The array stays for the next tag's pairs.
-    attributes_.RemoveAll();
+    // Pairs of a tag given up before it ended (a tag read again generally, a
+    // failure) were never handed out: their room is taken again by the next.
+    for (int32_t i = 0; i < pairCount_; ++i) pairs_[i].~NAttribute();
+    if (pairsAlone_) NLibraryInternals::NXMLPages::Free(pairs_);
+    pairs_ = nullptr;
+    pairCount_ = pairRoom_ = 0;
+    pairsAlone_ = false;
+    // What the handler left of an ended tag's pairs goes with their array.
+    attributes_.Clear();
     attributesInOrder_ = true;
     namesMayRepeat_ = false;
 }
 
+void NMLParser::GrowPairs() {
+    constexpr int32_t PairBytes = static_cast<int32_t>(sizeof(NAttribute));
+    // The page is full: the pairs move to a block of their own, which
+    // doubles from then on (the page's room is left to the next tag).
+    if (pairRoom_ > 0x40000000 / PairBytes / 2) NThrowOutOfMemory();
+    const int32_t room = pairRoom_ * 2;
+    auto* moved = static_cast<NAttribute*>(
+        NLibraryInternals::NXMLPages::AllocateAlone(static_cast<size_t>(room) * sizeof(NAttribute)));
+    for (int32_t i = 0; i < pairCount_; ++i) {
+        ::new (static_cast<void*>(moved + i)) NAttribute(std::move(pairs_[i]));
+        pairs_[i].~NAttribute();
+    }
+    if (pairsAlone_) NLibraryInternals::NXMLPages::Free(pairs_);
+    pairs_ = moved;
+    pairRoom_ = room;
+    pairsAlone_ = true;
+}
+
 inline void NMLParser::AddAttribute(NString&& name, NString&& value) {
-    const int32_t count = attributes_.Count() + 1;
-    attributes_.Add(std::unique_ptr<NAttribute>(new (pages_) NAttribute(std::move(name), std::move(value))));
-    if (count > 1 && !Ascending(attributes_[count - 2]->name, attributes_[count - 1]->name)) {
+    if (pairCount_ == pairRoom_) {
+        if (pairCount_ == 0 && !pairsAlone_) {
+            // The first pair of a tag: the room at the end of the current
+            // page, a fresh page when fewer than a few pairs fit.
+            size_t room = 0;
+            pairs_ = static_cast<NAttribute*>(Pages().Tail(8 * sizeof(NAttribute), room));
+            pairRoom_ = static_cast<int32_t>(room / sizeof(NAttribute));
+        } else {
+            GrowPairs();
+        }
+    }
+    ::new (static_cast<void*>(pairs_ + pairCount_)) NAttribute(std::move(name), std::move(value));
+    const int32_t count = ++pairCount_;
+    if (count > 1 && !Ascending(pairs_[count - 2].name, pairs_[count - 1].name)) {
         attributesInOrder_ = false;
         namesMayRepeat_ = true;
     }
@@ -643,23 +679,39 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
 }
 
 void NMLParser::FinishAttributes() {
-    if (attributesInOrder_) return;
-    // Inserting each pair in turn before the first pair that is not smaller
-    // orders by name, and equal names newest first: a stable sort of the
-    // pairs taken newest first gives the same list without the quadratic
-    // cost of inserting into the middle of a long list.
-    std::unique_ptr<NAttribute>* first = attributes_.Items();
-    std::unique_ptr<NAttribute>* last = first + attributes_.Count();
-    std::reverse(first, last);
-    std::stable_sort(first, last, [](const std::unique_ptr<NAttribute>& a, const std::unique_ptr<NAttribute>& b) {
-        return a->name.CompareNoCase(b->name) < 0;
-    });
-    attributesInOrder_ = true;
+    if (pairCount_ == 0) return;
+    if (!attributesInOrder_) {
+        // Inserting each pair in turn before the first pair that is not
+        // smaller orders by name, and equal names newest first: a stable sort
+        // of the pairs taken newest first gives the same list without the
+        // quadratic cost of inserting into the middle of a long list.
+        NAttribute* first = pairs_;
+        NAttribute* last = first + pairCount_;
+        std::reverse(first, last);
+        std::stable_sort(first, last,
+                         [](const NAttribute& a, const NAttribute& b) { return a.name.CompareNoCase(b.name) < 0; });
+        attributesInOrder_ = true;
+    }
+    NAttribute* array =
+        pairsAlone_ ? pairs_
+                    : static_cast<NAttribute*>(Pages().TakeTail(static_cast<size_t>(pairCount_) * sizeof(NAttribute)));
+    const int32_t count = pairCount_;
+    pairs_ = nullptr;
+    pairCount_ = pairRoom_ = 0;
+    pairsAlone_ = false;
+    attributes_.AdoptArray(array, count);
 }
 
 bool NMLParser::Parse(NMLReader& reader) {
     reader.FillClassTable();
     DeleteAttributes();
+    // A failure inside a tag leaves its pairs in the pages' free room, which
+    // a handler cleaning up after the failure may allocate from: they go
+    // first, whatever ends the parse.
+    struct DropPairsOnExit {
+        NMLParser& parser;
+        ~DropPairsOnExit() { parser.DeleteAttributes(); }
+    } dropPairs{*this};
     int32_t passes = 0;
     for (;;) {
         bool opened = false;
@@ -732,8 +784,8 @@ bool NMLParser::Parse(NMLReader& reader) {
                 // A processing instruction: only an encoding matters. It takes
                 // effect from the next line on.
                 for (const auto& pair : attributes_) {
-                    if (pair->name.CompareNoCase(NString("encoding")) == 0) {
-                        reader.SetCodec(NEncoding::GetCodec(pair->value));
+                    if (pair.name.CompareNoCase(NString("encoding")) == 0) {
+                        reader.SetCodec(NEncoding::GetCodec(pair.value));
                         break;
                     }
                 }
@@ -781,15 +833,14 @@ namespace {
 void DropRepeatedAttributes(NAttributeList& attributes) {
     const int32_t count = attributes.Count();
     if (count < 2) return;
-    std::unique_ptr<NAttribute>* items = attributes.Items();
+    NAttribute* items = attributes.Items();
     int32_t kept = 1;
     for (int32_t i = 1; i < count; ++i) {
-        if (items[i]->name.CompareNoCase(items[kept - 1]->name) == 0)
-            items[i].reset();
-        else
-            items[kept++] = std::move(items[i]);
+        if (items[i].name.CompareNoCase(items[kept - 1].name) == 0) continue;
+        if (i != kept) items[kept] = std::move(items[i]);
+        ++kept;
     }
-    // The tail holds only emptied holders.
+    // Rare (a tag repeating a name): removing from the end never throws.
     for (int32_t i = count - 1; i >= kept; --i) attributes.RemoveAt(i);
 }
 
@@ -856,10 +907,9 @@ bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool
             target_->name = name;
         }
         levels_.Push({open_, children_.Count()});
-        // The item's list gets its array from the document's pages at its
-        // final size; the parser's list keeps its array for the next tag.
-        AppendAsArray(open_->attributes_, attributes.Items(), attributes.Count());
-        attributes.RemoveAll();
+        // The pairs were built in their array, from the document's pages at
+        // its final size: the item takes the array over.
+        open_->attributes_.MoveAppend(attributes);
         return false;
     }
     // With no open element (an end tag before any start tag) there is nothing

@@ -202,7 +202,7 @@ protected:
 
     // "Invalid file contents. " followed by the reason; code 256.
     [[noreturn]] static void Fail(const char* reason);
-    // Where the document's items and pairs are made.
+    // Where the document's items and list arrays are made.
     NLibraryInternals::NXMLPages& Pages() noexcept { return pages_; }
     // False when the pairs of the tag being reported came in strictly
     // ascending name order, so that no two of them have equal names.
@@ -218,6 +218,9 @@ private:
     PlainTag ReadPlainTag(NMLReader& reader);
     // Adds a pair as the tag's attribute.
     void AddAttribute(NString&& name, NString&& value);
+    // Moves the tag's pairs to a larger place of their own (the page's room
+    // is used up).
+    void GrowPairs();
     // a's name is before b's (NString::CompareNoCase); pairs of pooled
     // names are remembered, since every element of a kind repeats them.
     bool Ascending(const NString& a, const NString& b);
@@ -230,13 +233,22 @@ private:
     }
     // Brings the tag's pairs into name order, as if each had been inserted
     // in turn before the first pair whose name is not smaller (so a repeated
-    // name's later pair comes first).
+    // name's later pair comes first), and hands them to attributes_ in the
+    // array they were built in.
     void FinishAttributes();
     void DeleteAttributes() noexcept;
 
     // Declared first, so that it is destroyed last, after the pairs below.
     NLibraryInternals::NXMLPages pages_;
-    // The pairs of the tag being read, in the order read until the tag ends.
+    // The pairs of the tag being read, in the order read, built where they
+    // stay: in the room at the end of the current page (pairs_ in that
+    // page), or, once a tag outgrows that room, in a block of their own.
+    // The pages make no other allocation until the tag ends.
+    NAttribute* pairs_ = nullptr;
+    int32_t pairCount_ = 0;
+    int32_t pairRoom_ = 0;
+    bool pairsAlone_ = false;
+    // The ended tag's pairs, in name order, for the handler.
     NAttributeList attributes_;
     bool attributesInOrder_ = true;
     bool namesMayRepeat_ = false;

@@ -209,9 +209,9 @@ protected:
         log += Utf8(name);
         for (const auto& a : attributes) {
             log += ' ';
-            log += Utf8(a->name);
+            log += Utf8(a.name);
             log += "=[";
-            log += Utf8(a->value);
+            log += Utf8(a.value);
             log += ']';
         }
         log += ">";

@@ -24,7 +24,7 @@ namespace {
 // first pair whose name is not smaller, else the end.
 int32_t SortedInsertIndex(const NAttributeList& list, const NString& name) {
     return NLowerBound(list.Items(), list.Count(),
-                       [&](const std::unique_ptr<NAttribute>& pair) { return pair->name.CompareNoCase(name); });
+                       [&](const NAttribute& pair) { return pair.name.CompareNoCase(name); });
 }
 
 // The binding of MixRandomly to the module's shared random generator.
@@ -150,14 +150,6 @@ void NXMLPages::FreeBatch::Flush() noexcept {
 static_assert(alignof(NXMLItem) <= sizeof(void*) && alignof(NAttribute) <= sizeof(void*),
               "objects in pages are aligned for pointers only");
 
-void* NAttribute::operator new(size_t size) { return NLibraryInternals::NXMLPages::AllocateAlone(size); }
-
-void NAttribute::operator delete(void* pair) noexcept { NLibraryInternals::NXMLPages::Free(pair); }
-
-void NAttribute::operator delete(void* pair, NLibraryInternals::NXMLPages&) noexcept {
-    NLibraryInternals::NXMLPages::Free(pair);
-}
-
 void* NXMLListArrayMemory::Allocate(size_t bytes) noexcept {
     return NLibraryInternals::NXMLPages::TryAllocateAlone(bytes);
 }
@@ -209,13 +201,13 @@ void NXMLItem::DestroySubItems() {
         // The arrays, emptied holders only, go with the objects.
         memory.Free(subs.DetachArray());
         item->cachedSubItem_ = nullptr;
-        item->cachedAttribute_ = nullptr;
-        for (auto& held : item->attributes_) {
-            NAttribute* pair = held.release();
-            texts.Release(pair->name);
-            texts.Release(pair->value);
-            pair->~NAttribute();
-            memory.Free(pair);
+        item->cachedAttribute_ = -1;
+        // The pairs' texts are given back here, so the pairs' destructors
+        // find only empty texts.
+        for (NAttribute& pair : item->attributes_) {
+            texts.Release(pair.name);
+            texts.Release(pair.value);
+            pair.~NAttribute();
         }
         memory.Free(item->attributes_.DetachArray());
         texts.Release(item->name);
@@ -226,7 +218,7 @@ void NXMLItem::DestroySubItems() {
 }
 
 void NXMLItem::DeleteAttributes() {
-    cachedAttribute_ = nullptr;
+    cachedAttribute_ = -1;
     attributes_.Clear();
 }
 
@@ -251,13 +243,12 @@ void NXMLItem::SetAttachment(int32_t kind, NObject* attachment) {
 
 int32_t NXMLItem::FindAttributeIndex(int32_t first, int32_t last, const NAttributeList& list, const NString& name) {
     return NFindSorted(list.Items(), list.Count(), first, last,
-                       [&](const std::unique_ptr<NAttribute>& pair) { return pair->name.CompareNoCase(name); });
+                       [&](const NAttribute& pair) { return pair.name.CompareNoCase(name); });
 }
 
 NAttributeList& NXMLItem::CopyAttributeList(NAttributeList& target, const NAttributeList& source) {
     // Built aside first, so that a failure leaves the target as it was.
-    NAttributeList copy;
-    for (const auto& pair : source) copy.Add(std::make_unique<NAttribute>(pair->name, pair->value));
+    NAttributeList copy(source);
     target = std::move(copy);
     return target;
 }
@@ -265,11 +256,15 @@ NAttributeList& NXMLItem::CopyAttributeList(NAttributeList& target, const NAttri
 void NXMLItem::SetAttribute(const NString& attributeName, const NString& value) {
     int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
     if (index >= 0) {
-        attributes_[index]->value = value;
+        attributes_[index].value = value;
         return;
     }
-    attributes_.Insert(SortedInsertIndex(attributes_, attributeName),
-                       std::make_unique<NAttribute>(attributeName, value));
+    // The pair is made before the list changes: the texts handed in may be
+    // this list's own.
+    NAttribute pair(attributeName, value);
+    const int32_t at = SortedInsertIndex(attributes_, attributeName);
+    attributes_.Insert(at, std::move(pair));
+    if (cachedAttribute_ >= at) ++cachedAttribute_;
 }
 
 void NXMLItem::SetIntegerAttribute(const NString& attributeName, int32_t value) {
@@ -279,25 +274,28 @@ void NXMLItem::SetIntegerAttribute(const NString& attributeName, int32_t value) 
 void NXMLItem::RemoveAttribute(const NString& attributeName) {
     int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
     if (index < 0) return;
-    if (cachedAttribute_ == attributes_[index].get()) cachedAttribute_ = nullptr;
     attributes_.RemoveAt(index);
+    if (cachedAttribute_ == index)
+        cachedAttribute_ = -1;
+    else if (cachedAttribute_ > index)
+        --cachedAttribute_;
 }
 
 bool NXMLItem::HasAttribute(const NString& attributeName) {
     int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
-    cachedAttribute_ = index >= 0 ? attributes_[index].get() : nullptr;
+    cachedAttribute_ = index;
     return index >= 0;
 }
 
 NString NXMLItem::GetAttribute() const {
-    if (cachedAttribute_ == nullptr)
+    if (cachedAttribute_ < 0)
         NThrowGeneral("There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.");
-    return cachedAttribute_->value;
+    return attributes_[cachedAttribute_].value;
 }
 
 NString NXMLItem::GetAttributeOrDefault(const NString& attributeName, const NString& defaultValue) const {
     int32_t index = FindAttributeIndex(0, attributes_.Count() - 1, attributes_, attributeName);
-    return index >= 0 ? attributes_[index]->value : defaultValue;
+    return index >= 0 ? attributes_[index].value : defaultValue;
 }
 
 NString NXMLItem::GetRequiredAttribute(const NString& attributeName) const {
@@ -305,7 +303,7 @@ NString NXMLItem::GetRequiredAttribute(const NString& attributeName) const {
     if (index < 0)
         NThrowGeneral(
             NFormatter(TranslateText("Could not find required attribute ({0}).")).AddString(attributeName).GetResult());
-    return attributes_[index]->value;
+    return attributes_[index].value;
 }
 
 // ---- Sub-items ------------------------------------------------------------------
@@ -355,7 +353,7 @@ NXMLItem* NXMLItem::GetOrAddSubItem(const NString& subName) {
 NXMLItem* NXMLItem::FindSubItemByAttribute(const NString& subName, const NString& attributeName, const NString& value) {
     for (const auto& sub : subItems_) {
         if (sub->name.CompareNoCase(subName) != 0) continue;
-        if (sub->HasAttribute(attributeName) && sub->cachedAttribute_->value.CompareNoCase(value) == 0)
+        if (sub->HasAttribute(attributeName) && sub->attributes_[sub->cachedAttribute_].value.CompareNoCase(value) == 0)
             return sub.get();
     }
     return nullptr;
@@ -485,8 +483,8 @@ void NXMLItem::MixRandomly(NXMLItem& other, bool recursive, RandomDraw draw, voi
         }
         for (int32_t i = 0; i < from->attributes_.Count(); ++i) {
             if ((draw(context) & 1) == 0) continue;
-            const NAttribute* a = from->attributes_[i].get();
-            self->SetAttribute(a->name, a->value);
+            const NAttribute& a = from->attributes_[i];
+            self->SetAttribute(a.name, a.value);
         }
     }
 }

@@ -39,7 +39,9 @@ namespace NLibraryInternals {
 class NXMLParser;
 }  // namespace NLibraryInternals
 
-// A name/value pair.
+// A name/value pair, kept by value in attribute lists (32 bytes on 64-bit
+// systems): a document's pairs are moved into their items' arrays, never made
+// one by one.
 struct NAttribute {
     NString name;
     NString value;
@@ -47,14 +49,6 @@ struct NAttribute {
     NAttribute() = default;
     NAttribute(const NString& n, const NString& v) : name(n), value(v) {}
     NAttribute(NString&& n, NString&& v) noexcept : name(std::move(n)), value(std::move(v)) {}
-
-    // Pairs made with new come one to a block of their own; the reader takes
-    // a document's pairs from its pages (streams/xml/NXMLPages.h). Either way
-    // each pair is deleted on its own.
-    static void* operator new(size_t size);
-    static void* operator new(size_t size, NLibraryInternals::NXMLPages& pages) { return pages.Allocate(size); }
-    static void operator delete(void* pair) noexcept;
-    static void operator delete(void* pair, NLibraryInternals::NXMLPages& pages) noexcept;
 };
 
 class NXMLItem;
@@ -74,12 +68,12 @@ struct NXMLListArrayMemory {
     static void FreeArray(void* array) noexcept;
 };
 template <>
-struct NListArrayMemory<std::unique_ptr<NAttribute>> : NXMLListArrayMemory {};
+struct NListArrayMemory<NAttribute> : NXMLListArrayMemory {};
 template <>
 struct NListArrayMemory<std::unique_ptr<NXMLItem>> : NXMLListArrayMemory {};
 
-// Owned attribute pairs, sorted by name (NString::CompareNoCase).
-using NAttributeList = NList<std::unique_ptr<NAttribute>>;
+// Attribute pairs, sorted by name (NString::CompareNoCase).
+using NAttributeList = NList<NAttribute>;
 
 // Owned sub-items, in document order.
 using NXMLItemList = NList<std::unique_ptr<NXMLItem>>;
@@ -126,7 +120,7 @@ public:
 
     int32_t AttributeCount() const noexcept { return attributes_.Count(); }
     // The pair at index in name order (unchecked).
-    const NAttribute& AttributeAt(int32_t index) const noexcept { return *attributes_[index]; }
+    const NAttribute& AttributeAt(int32_t index) const noexcept { return attributes_[index]; }
     const NAttributeList& Attributes() const noexcept { return attributes_; }
 
     // Replaces the value of an equal name (the name keeps its spelling), or
@@ -324,8 +318,10 @@ private:
     NXMLItem* previousSibling_ = nullptr;
     NXMLItemList subItems_;
     NAttributeList attributes_;
-    NAttribute* cachedAttribute_ = nullptr;
     NXMLItem* cachedSubItem_ = nullptr;
     std::unique_ptr<AttachmentRecord> attachment_;
     int32_t level_ = 0;
+    // The cached attribute's index, or -1; kept in step when pairs before it
+    // are inserted or removed (the pairs move within their array).
+    int32_t cachedAttribute_ = -1;
 };

@@ -12,6 +12,7 @@
 #include "core/NRandom.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLTestSupport.h"
+#include "streams/xml/NXMLTreeTestSupport.h"
 
 using NXMLTestSupport::Dump;
 using NXMLTestSupport::Utf8;
@@ -22,7 +23,7 @@ std::string AttributeNames(const NXMLItem& item) {
     std::string out;
     for (const auto& a : item.Attributes()) {
         if (!out.empty()) out += ',';
-        out += Utf8(a->name);
+        out += Utf8(a.name);
     }
     return out;
 }
@@ -146,6 +147,37 @@ TEST(NXMLItem, AttributeCache) {
     EXPECT_EQ(MessageOf([&] { item.GetRequiredAttribute("id"); }), "Could not find required attribute (id).");
     item.SetAttribute("ID", "7");
     EXPECT_EQ(Utf8(item.GetRequiredAttribute("id")), "7");
+}
+
+// Pairs before the cached one are inserted and removed, in built and in read
+// lists (whose arrays then leave the document's pages): the cache keeps
+// handing out its own pair's value.
+TEST(NXMLItem, AttributeCacheFollowsItsPairWhileOthersComeAndGo) {
+    struct Step {
+        bool remove;
+        const char* name;
+    };
+    const Step steps[] = {{false, "a"}, {false, "z"}, {false, "b"}, {true, "a"}, {false, "A"}, {true, "z"},
+                          {false, "c"}, {false, "d"}, {true, "b"},  {true, "c"}, {true, "a"},  {true, "d"}};
+    for (bool read : {false, true}) {
+        NXMLItem item("t");
+        if (read)
+            ASSERT_TRUE(NXMLTestSupport::LoadBytes(item, "<t n=\"1\" m=\"cached\" y=\"2\"/>"));
+        else
+            item.SetAttribute("m", "cached");
+        ASSERT_TRUE(item.HasAttribute("M"));
+        for (const Step& step : steps) {
+            if (step.remove)
+                item.RemoveAttribute(step.name);
+            else
+                item.SetAttribute(step.name, "other");
+            EXPECT_EQ(Utf8(item.GetAttribute()), "cached") << (step.remove ? "removed " : "set ") << step.name;
+        }
+        item.SetAttribute("m", "changed");
+        EXPECT_EQ(Utf8(item.GetAttribute()), "changed");
+        item.RemoveAttribute("m");
+        EXPECT_EQ(MessageOf([&] { item.GetAttribute(); }), AttributeCacheMessage);
+    }
 }
 
 TEST(NXMLItem, SubItems) {
@@ -519,6 +551,50 @@ TEST(NXMLItem, ReadListsLongerThanAPage) {
     EXPECT_EQ(kept->GetAttributeOrDefault("i", ""), NString("2999"));
 }
 
+// Tags of 1 to 61 pairs (names out of order and repeated, some values with
+// entities, some tags in the general form) fill many pages, so that tags
+// meet the ends of pages: the tree equals one built pair by pair, and input
+// cut anywhere inside such tags fails or loads without harm.
+TEST(NXMLItem, ReadPairsCrossingPageEnds) {
+    std::string document = "<top>";
+    NXMLItem expected("top");
+    std::vector<size_t> cuts;
+    for (int32_t e = 0; e < 400; ++e) {
+        const int32_t count = 1 + (e * 7) % 61;
+        const int32_t distinct = count - count / 5;
+        const char* equals = e % 5 == 0 ? " = " : "=";
+        NXMLItem* sub = expected.AddSubItem("e");
+        document += "<e";
+        for (int32_t k = 0; k < count; ++k) {
+            const std::string name = "k" + std::to_string((k * 37 + e) % distinct);
+            std::string value = std::to_string(e * 100 + k);
+            std::string written = value;
+            if (k % 13 == 0) {
+                value += " & <";
+                written += " &amp; &lt;";
+            }
+            document += " " + name + equals + "\"" + written + "\"";
+            sub->SetAttribute(NString::CopyText(name.c_str()), NString::CopyText(value.c_str()));
+            if (k == count / 2) cuts.push_back(document.size() - 3);
+        }
+        document += "/>";
+    }
+    document += "</top>";
+    NXMLItem read;
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(read, document));
+    EXPECT_EQ(NXMLTreeTestSupport::TreeText(read), NXMLTreeTestSupport::TreeText(expected));
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(read), "");
+
+    for (size_t i = 0; i < cuts.size(); i += 37) {
+        NXMLItem cut;
+        try {
+            NXMLTestSupport::LoadBytes(cut, document.substr(0, cuts[i]));
+        } catch (const NException&) {
+        }
+        EXPECT_EQ(NXMLTestSupport::CheckLinks(cut), "");
+    }
+}
+
 // ---- Random mixing ---------------------------------------------------------
 
 namespace {
@@ -674,7 +750,7 @@ struct RefItem {
 
 RefItem ToRef(const NXMLItem& item) {
     RefItem r{item.name, item.text, {}, {}};
-    for (const auto& a : item.Attributes()) r.attributes.emplace_back(a->name, a->value);
+    for (const auto& a : item.Attributes()) r.attributes.emplace_back(a.name, a.value);
     for (const auto& sub : item.SubItems()) r.subs.push_back(ToRef(*sub));
     return r;
 }

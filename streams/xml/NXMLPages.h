@@ -1,12 +1,12 @@
 #pragma once
-// Memory for the items, attribute pairs and list arrays of one document
-// being read.
+// Memory for the items and list arrays of one document being read.
 //
-// A document's items, pairs and the arrays of its attribute and sub-item
-// lists are most of the allocations of a load. The reader takes them from
-// large pages instead, one after another, and each object remembers its page
-// in the word before it. Every object is still deleted on its own (NXMLItem,
-// NAttribute and the lists' arrays have their own allocation functions): a
+// A document's items and the arrays of its attribute lists (which hold the
+// pairs themselves) and sub-item lists are most of the allocations of a
+// load. The reader takes them from large pages instead, one after another,
+// and each object remembers its page in the word before it. Every object is
+// still deleted on its own (NXMLItem and the lists' arrays have their own
+// allocation functions): a
 // page goes when the last of its objects does and the reader
 // has moved on from it. Objects of one page may end up in different trees,
 // and trees on different threads, so a page counts its objects atomically.
@@ -31,6 +31,29 @@ public:
         const size_t slot = WordSize + (size + WordSize - 1) / WordSize * WordSize;
         // Most objects fit the current page: no call for them.
         if (static_cast<size_t>(end_ - next_) < slot) return AllocateOnNewPage(size);
+        void* object = next_ + WordSize;
+        *reinterpret_cast<Page**>(next_) = page_;
+        next_ += slot;
+        ++handed_;
+        return object;
+    }
+
+    // The free room at the end of the current page, for an array built in
+    // place before its final size is known: where it would start, and in
+    // room how many bytes it may take there. A page with less than minimum
+    // bytes free is left for a new one first. The room stays free until
+    // TakeTail or the next allocation.
+    void* Tail(size_t minimum, size_t& room) {
+        const size_t wanted = WordSize + (minimum + WordSize - 1) / WordSize * WordSize;
+        if (static_cast<size_t>(end_ - next_) < wanted) NewPage();
+        const size_t free = static_cast<size_t>(end_ - next_);
+        room = (free - WordSize) / WordSize * WordSize;
+        return next_ + WordSize;
+    }
+    // Hands out the first bytes of the room Tail gave as one object (at most
+    // that room, more than zero); returns the object, the start Tail gave.
+    void* TakeTail(size_t bytes) noexcept {
+        const size_t slot = WordSize + (bytes + WordSize - 1) / WordSize * WordSize;
         void* object = next_ + WordSize;
         *reinterpret_cast<Page**>(next_) = page_;
         next_ += slot;

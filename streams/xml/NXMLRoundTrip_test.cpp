@@ -68,7 +68,7 @@ std::string ExpectedDump(const NXMLItem& top) {
     NXMLTestSupport::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
         out.append(static_cast<size_t>(depth) * 2, ' ');
         out += "<" + Utf8(item.name) + ">";
-        for (const auto& a : item.Attributes()) out += " [" + Utf8(a->name) + "=" + Utf8(ExpectedValue(a->value)) + "]";
+        for (const auto& a : item.Attributes()) out += " [" + Utf8(a.name) + "=" + Utf8(ExpectedValue(a.value)) + "]";
         NString t = ExpectedText(item.text);
         if (!t.IsEmpty()) out += " {" + Utf8(t) + "}";
         out += "\n";
@@ -321,10 +321,10 @@ std::string StandardView(const NXMLItem& top) {
     NXMLTestSupport::ForEachItem(top, [&](const NXMLItem& item, int32_t depth) {
         out += "E " + std::to_string(depth) + " " + Hex(item.name) + "\n";
         for (const auto& a : item.Attributes()) {
-            std::u16string v = NXMLTestSupport::U16(a->value);
+            std::u16string v = NXMLTestSupport::U16(a.value);
             for (char16_t& c : v)
                 if (c == u'\t' || c == u'\r') c = u' ';
-            out += "A " + Hex(a->name) + " " + Hex(NXMLTestSupport::N(v)) + "\n";
+            out += "A " + Hex(a.name) + " " + Hex(NXMLTestSupport::N(v)) + "\n";
         }
         std::u16string t;
         bool pending = false;

@@ -65,7 +65,7 @@ inline std::string Dump(const NXMLItem& top) {
         // false overlap warning of the Windows compiler.
         out.append("<").append(Utf8(item.name)).append(">");
         for (const auto& a : item.Attributes())
-            out.append(" [").append(Utf8(a->name)).append("=").append(Utf8(a->value)).append("]");
+            out.append(" [").append(Utf8(a.name)).append("=").append(Utf8(a.value)).append("]");
         if (!item.text.IsEmpty()) out.append(" {").append(Utf8(item.text)).append("}");
         out += "\n";
     });

@@ -20,9 +20,9 @@ inline std::string TreeText(const NXMLItem& top) {
         out += '>';
         for (const auto& a : item.Attributes()) {
             out += " [";
-            out += NXMLTestSupport::Utf8(a->name);
+            out += NXMLTestSupport::Utf8(a.name);
             out += '=';
-            out += NXMLTestSupport::Utf8(a->value);
+            out += NXMLTestSupport::Utf8(a.value);
             out += ']';
         }
         if (!item.text.IsEmpty()) {
