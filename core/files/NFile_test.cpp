@@ -41,24 +41,6 @@ const bool echoChild = [] {
     std::_Exit(7);
 }();
 
-std::string ReadAll(const NString& path) {
-    std::string bytes;
-    std::FILE* f = NFileSystem::OpenCFile(path, "rb");
-    if (f == nullptr) return bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
-    return bytes;
-}
-
-void WriteAll(const NString& path, const std::string& bytes) {
-    std::FILE* f = NFileSystem::OpenCFile(path, "wb");
-    ASSERT_NE(f, nullptr) << FileShow(path);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 std::string Message(const NException& e) { return FileShow(e.Message()); }
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
@@ -110,7 +92,7 @@ TEST_F(NFileTest, ExistenceTests) {
     EXPECT_TRUE(NFile::Exists(NString()));
     EXPECT_TRUE(NFile::IsDirectory(NString()));
     EXPECT_TRUE(NFile::IsAvailableDirectory(NString()));
-    WriteAll(Path("f.txt"), "x");
+    NFileTestSupport::WriteFileBytes(Path("f.txt"), "x");
     EXPECT_TRUE(NFile::Exists(Path("f.txt")));
     EXPECT_FALSE(NFile::IsDirectory(Path("f.txt")));
     EXPECT_FALSE(NFile::IsAvailableDirectory(Path("f.txt")));
@@ -182,7 +164,7 @@ TEST_F(NFileTest, CreatesAWholePath) {
 }
 
 TEST_F(NFileTest, CreatingUnderAFileFailsAtThatLevel) {
-    WriteAll(Path("file"), "x");
+    NFileTestSupport::WriteFileBytes(Path("file"), "x");
     try {
         NFile::CreatePath(Path("file/x/y"));
         FAIL() << "no failure";
@@ -199,27 +181,27 @@ TEST_F(NFileTest, CreatingUnderAFileFailsAtThatLevel) {
 TEST_F(NFileTest, RenamesAcrossFolders) {
     NFile::CreatePath(Path("from"));
     NFile::CreatePath(Path("to"));
-    WriteAll(Path("from/x.txt"), "content");
+    NFileTestSupport::WriteFileBytes(Path("from/x.txt"), "content");
     NFile::Rename(Path("from/x.txt"), Path("to/y.txt"));
     EXPECT_FALSE(NFile::Exists(Path("from/x.txt")));
-    EXPECT_EQ(ReadAll(Path("to/y.txt")), "content");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("to/y.txt")), "content");
 
     NFile::Rename(Path("to"), Path("from/moved"));  // directories too
-    EXPECT_EQ(ReadAll(Path("from/moved/y.txt")), "content");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("from/moved/y.txt")), "content");
 
     // The same text is no rename at all, even for a missing file.
     NFile::Rename(Path("nothing"), Path("nothing"));
 
     // Names that differ only in an accent are different names.
-    WriteAll(Path(u"café.txt"), "accent");
+    NFileTestSupport::WriteFileBytes(Path(u"café.txt"), "accent");
     NFile::Rename(Path(u"café.txt"), Path("cafe.txt"));
     EXPECT_FALSE(NFile::Exists(Path(u"café.txt")));
-    EXPECT_EQ(ReadAll(Path("cafe.txt")), "accent");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("cafe.txt")), "accent");
 }
 
 TEST_F(NFileTest, RenameNeverReplacesAnExistingFile) {
-    WriteAll(Path("a"), "A");
-    WriteAll(Path("b"), "B");
+    NFileTestSupport::WriteFileBytes(Path("a"), "A");
+    NFileTestSupport::WriteFileBytes(Path("b"), "B");
     try {
         NFile::Rename(Path("a"), Path("b"));
         FAIL() << "no failure";
@@ -228,21 +210,21 @@ TEST_F(NFileTest, RenameNeverReplacesAnExistingFile) {
             "Could not rename file \"" + FileShow(Path("a")) + "\" to \"" + FileShow(Path("b")) + "\".";
         EXPECT_TRUE(StartsWith(Message(e), sentence)) << Message(e);
     }
-    EXPECT_EQ(ReadAll(Path("a")), "A");
-    EXPECT_EQ(ReadAll(Path("b")), "B");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("a")), "A");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("b")), "B");
 }
 
 TEST_F(NFileTest, ReplaceSwapsTheTargetInOneStep) {
-    WriteAll(Path("new"), "NEW");
-    WriteAll(Path("target"), "OLD");
+    NFileTestSupport::WriteFileBytes(Path("new"), "NEW");
+    NFileTestSupport::WriteFileBytes(Path("target"), "OLD");
     NFile::Replace(Path("new"), Path("target"));
-    EXPECT_EQ(ReadAll(Path("target")), "NEW");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("target")), "NEW");
     EXPECT_FALSE(NFile::Exists(Path("new")));
 
     // A missing target is simply made; a missing source fails and changes nothing.
-    WriteAll(Path("other"), "O");
+    NFileTestSupport::WriteFileBytes(Path("other"), "O");
     NFile::Replace(Path("other"), Path("fresh"));
-    EXPECT_EQ(ReadAll(Path("fresh")), "O");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("fresh")), "O");
     try {
         NFile::Replace(Path("missing"), Path("target"));
         FAIL() << "no failure";
@@ -251,7 +233,7 @@ TEST_F(NFileTest, ReplaceSwapsTheTargetInOneStep) {
             "Could not rename file \"" + FileShow(Path("missing")) + "\" to \"" + FileShow(Path("target")) + "\".";
         EXPECT_TRUE(StartsWith(Message(e), sentence)) << Message(e);
     }
-    EXPECT_EQ(ReadAll(Path("target")), "NEW");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("target")), "NEW");
 }
 
 TEST_F(NFileTest, CreateNewCFileNeverOpensAnExistingFile) {
@@ -261,11 +243,11 @@ TEST_F(NFileTest, CreateNewCFileNeverOpensAnExistingFile) {
     EXPECT_TRUE(NFileSystem::SyncCFile(made));
     std::fclose(made);
     EXPECT_EQ(NFileSystem::CreateNewCFile(Path("n")), nullptr);
-    EXPECT_EQ(ReadAll(Path("n")), "abc");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("n")), "abc");
 }
 
 TEST_F(NFileTest, DeletesFilesAndEmptyDirectories) {
-    WriteAll(Path("read-only.txt"), "x");
+    NFileTestSupport::WriteFileBytes(Path("read-only.txt"), "x");
     NFileTestSupport::MakeReadOnly(Path("read-only.txt"));
     NFile::Delete(Path("read-only.txt"));
     EXPECT_FALSE(NFile::Exists(Path("read-only.txt")));
@@ -279,7 +261,7 @@ TEST_F(NFileTest, DeletesFilesAndEmptyDirectories) {
     }
 
     NFile::CreatePath(Path("d"));
-    WriteAll(Path("d/f"), "x");
+    NFileTestSupport::WriteFileBytes(Path("d/f"), "x");
     try {
         NFile::DeleteDirectory(Path("d"));
         FAIL() << "no failure";
@@ -309,10 +291,10 @@ TEST_F(NFileTest, WalksATreeChildrenFirstAndDeletesIt) {
     NString tree = Path("tree");
     NFile::CreatePath(Path("tree/sub/deeper"));
     NFile::CreatePath(Path("tree/empty"));
-    WriteAll(Path("tree/a.txt"), "a");
-    WriteAll(Path("tree/.hidden"), "h");
-    WriteAll(Path("tree/sub/b.txt"), "b");
-    WriteAll(Path("tree/sub/deeper/c.txt"), "c");
+    NFileTestSupport::WriteFileBytes(Path("tree/a.txt"), "a");
+    NFileTestSupport::WriteFileBytes(Path("tree/.hidden"), "h");
+    NFileTestSupport::WriteFileBytes(Path("tree/sub/b.txt"), "b");
+    NFileTestSupport::WriteFileBytes(Path("tree/sub/deeper/c.txt"), "c");
     NFileTestSupport::MakeReadOnly(Path("tree/sub/deeper/c.txt"));
 
     NStringList seen;
@@ -343,7 +325,7 @@ TEST_F(NFileTest, WalksATreeChildrenFirstAndDeletesIt) {
     EXPECT_TRUE(NFile::IsDirectory(root));
 
     // A path that is no directory is handed to the action alone.
-    WriteAll(Path("single"), "s");
+    NFileTestSupport::WriteFileBytes(Path("single"), "s");
     NFile::ForEachInTree(Path("single"), NFile::DeleteTreeEntry, 0, false);
     EXPECT_FALSE(NFile::Exists(Path("single")));
 }
@@ -357,7 +339,7 @@ protected:
         dir = Path("list");
         NFile::CreatePath(Path("list/sub"));
         for (const char* name : {"b.wav", "a.Wav", "c.txt", ".x", "..x", ".hidden", "sub/f.txt"})
-            WriteAll(CombinePaths(dir, NString(name)), name);
+            NFileTestSupport::WriteFileBytes(CombinePaths(dir, NString(name)), name);
     }
     NString dir;
 };
@@ -485,7 +467,7 @@ TEST_F(NFileTest, NonAsciiNamesRoundTrip) {
     const NString fileName(u"€uro – ß.txt");
     const NString folder = CombinePaths(root, folderName);
     NFile::CreatePath(CombinePaths(folder, NString(u"ñ")));
-    WriteAll(CombinePaths(folder, fileName), "data");
+    NFileTestSupport::WriteFileBytes(CombinePaths(folder, fileName), "data");
 
     NFile::NFileFinder finder(root, true, true, nullptr);
     NFile::NFileEntry entry;
@@ -499,7 +481,7 @@ TEST_F(NFileTest, NonAsciiNamesRoundTrip) {
 
     const NString renamed = CombinePaths(folder, NString(u"Ωmega.txt"));
     NFile::Rename(CombinePaths(folder, fileName), renamed);
-    EXPECT_EQ(ReadAll(renamed), "data");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(renamed), "data");
     NFile::ForEachInTree(folder, NFile::DeleteTreeEntry, 0, false);
     EXPECT_FALSE(NFile::Exists(folder));
 }
@@ -536,7 +518,7 @@ TEST_F(NFileTest, ArgumentsReachAStartedProgramIntact) {
     EXPECT_TRUE(NFile::GetCurrentDirectory() == before);
 
     // The working directory first, then the arguments after the output file.
-    std::string echoed = ReadAll(output);
+    std::string echoed = NFileTestSupport::ReadFileBytes(output);
     std::vector<std::string> received;
     for (size_t start = 0; start < echoed.size();) {
         size_t end = echoed.find('\0', start);
@@ -558,7 +540,7 @@ TEST_F(NFileTest, ARelativeProgramIsFoundInTheWorkingDirectory) {
     arguments.Add(NString("x"));
     const NString relative = NString("./") + NFile::GetFileName(program);
     EXPECT_EQ(NFile::Execute(relative, &arguments, NFile::GetDirectory(program), true), 7);
-    std::string echoed = ReadAll(output);
+    std::string echoed = NFileTestSupport::ReadFileBytes(output);
     EXPECT_EQ(echoed, FileShow(NFile::MakeAbsolutePath(NFile::GetDirectory(program))) + std::string("\0x\0", 3));
 }
 
@@ -748,37 +730,37 @@ TEST_F(NFileMoveTest, MovingAFileRenamesItOrCopiesAndDeletesWhenTheRenameIsRefus
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         const NString source = Path(c.source), destination = Path((std::string("to-") + c.source).c_str());
-        WriteAll(source, std::string("new ") + c.source);
-        if (c.destinationExists) WriteAll(destination, "an old and longer content");
+        NFileTestSupport::WriteFileBytes(source, std::string("new ") + c.source);
+        if (c.destinationExists) NFileTestSupport::WriteFileBytes(destination, "an old and longer content");
         NFile::Move(source, destination);
-        EXPECT_EQ(ReadAll(destination), std::string("new ") + c.source);
+        EXPECT_EQ(NFileTestSupport::ReadFileBytes(destination), std::string("new ") + c.source);
         EXPECT_EQ(NFile::Exists(source), c.sourceStays);
     }
 }
 
 TEST_F(NFileMoveTest, AnUnexpectedFailureToDeleteTheSourceIsReported) {
-    WriteAll(Path("norename-oddfailure.xml"), "x");
+    NFileTestSupport::WriteFileBytes(Path("norename-oddfailure.xml"), "x");
     g_moveLog.clear();
     const NDebugMessageSink previousSink = SetDebugMessageSink(MoveLogSink);
     NFile::Move(Path("norename-oddfailure.xml"), Path("to.xml"));
     SetDebugMessageSink(previousSink);
     EXPECT_EQ(g_moveLog, std::vector<std::string>{"SYSTEM EXCEPTION! NFile::Move"});
-    EXPECT_EQ(ReadAll(Path("to.xml")), "x");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("to.xml")), "x");
     EXPECT_TRUE(NFile::Exists(Path("norename-oddfailure.xml")));
 }
 
 TEST_F(NFileMoveTest, MovingAFolderMergesItEntryByEntryAndRemovesIt) {
     NFile::CreatePath(Path("A/B"));
-    WriteAll(Path("A/x.xml"), "A's x");
-    WriteAll(Path("A/B/y.xml"), "A's y");
+    NFileTestSupport::WriteFileBytes(Path("A/x.xml"), "A's x");
+    NFileTestSupport::WriteFileBytes(Path("A/B/y.xml"), "A's y");
     NFile::CreatePath(Path("C"));
-    WriteAll(Path("C/x.xml"), "C's x, longer");
-    WriteAll(Path("C/z.xml"), "C's z");
+    NFileTestSupport::WriteFileBytes(Path("C/x.xml"), "C's x, longer");
+    NFileTestSupport::WriteFileBytes(Path("C/z.xml"), "C's z");
     NFile::Move(Path("A"), Path("C"));
     EXPECT_FALSE(NFile::Exists(Path("A")));
-    EXPECT_EQ(ReadAll(Path("C/x.xml")), "A's x");
-    EXPECT_EQ(ReadAll(Path("C/B/y.xml")), "A's y");
-    EXPECT_EQ(ReadAll(Path("C/z.xml")), "C's z");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("C/x.xml")), "A's x");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("C/B/y.xml")), "A's y");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("C/z.xml")), "C's z");
 
     NFile::CreatePath(Path("empty"));
     NFile::Move(Path("empty"), Path("moved/empty"));
@@ -789,23 +771,23 @@ TEST_F(NFileMoveTest, MovingAFolderMergesItEntryByEntryAndRemovesIt) {
 TEST_F(NFileMoveTest, AHeldFileIsCopiedAndKeepsItsFolder) {
     NFile::CreatePath(Path("A"));
     for (const char* name : {"a.xml", "b-norename-nodelete.xml", "c.xml"})
-        WriteAll(Path("A") + NString("/") + NString(name), name);
+        NFileTestSupport::WriteFileBytes(Path("A") + NString("/") + NString(name), name);
     NFile::Move(Path("A"), Path("D"));
-    EXPECT_EQ(ReadAll(Path("D/b-norename-nodelete.xml")), "b-norename-nodelete.xml");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("D/b-norename-nodelete.xml")), "b-norename-nodelete.xml");
     EXPECT_TRUE(NFile::Exists(Path("A/b-norename-nodelete.xml")));
     EXPECT_FALSE(NFile::Exists(Path("A/a.xml")));
     EXPECT_FALSE(NFile::Exists(Path("A/c.xml")));
-    EXPECT_EQ(ReadAll(Path("D/c.xml")), "c.xml");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("D/c.xml")), "c.xml");
     EXPECT_EQ(Joined(Listing(true, true, Path("A"), Path("A"), false, nullptr)), "b-norename-nodelete.xml");
 }
 
 TEST_F(NFileMoveTest, AFailingEntryStopsTheMoveThere) {
     NFile::CreatePath(Path("A/b-norename"));  // a folder: its rename is not tried, it moves entry by entry
-    WriteAll(Path("A/a.xml"), "a");
-    WriteAll(Path("A/c.xml"), "c");
+    NFileTestSupport::WriteFileBytes(Path("A/a.xml"), "a");
+    NFileTestSupport::WriteFileBytes(Path("A/c.xml"), "c");
     // A destination that cannot be created as a folder: a file of that name is in the way.
     NFile::CreatePath(Path("D"));
-    WriteAll(Path("D/b-norename"), "in the way");
+    NFileTestSupport::WriteFileBytes(Path("D/b-norename"), "in the way");
     try {
         NFile::Move(Path("A"), Path("D"));
         FAIL() << "no failure";
@@ -813,13 +795,13 @@ TEST_F(NFileMoveTest, AFailingEntryStopsTheMoveThere) {
         EXPECT_TRUE(StartsWith(Message(e), "Could not create path \"" + FileShow(Path("D/b-norename")) + "\"."))
             << Message(e);
     }
-    EXPECT_EQ(ReadAll(Path("D/a.xml")), "a");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("D/a.xml")), "a");
     EXPECT_TRUE(NFile::Exists(Path("A/c.xml")));
     EXPECT_FALSE(NFile::Exists(Path("D/c.xml")));
 }
 
 TEST_F(NFileMoveTest, CopyFailuresReachTheCallerAndLeaveTheSource) {
-    WriteAll(Path("norename.xml"), "source");
+    NFileTestSupport::WriteFileBytes(Path("norename.xml"), "source");
     NFile::CreatePath(Path("folder-in-the-way"));
     try {
         NFile::Move(Path("norename.xml"), Path("folder-in-the-way"));
@@ -830,7 +812,7 @@ TEST_F(NFileMoveTest, CopyFailuresReachTheCallerAndLeaveTheSource) {
                   "File \"" + FileShow(Path("folder-in-the-way")) +
                       "\" could not be created. Make sure there is no write-protected file already existing.");
     }
-    EXPECT_EQ(ReadAll(Path("norename.xml")), "source");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("norename.xml")), "source");
     try {
         NFile::CopyFile(Path("missing.xml"), Path("copy.xml"));
         FAIL() << "no failure";
@@ -844,24 +826,24 @@ TEST_F(NFileMoveTest, CopyMergesATreeAndLeavesTheSourceIntact) {
     std::string big(10000, 'x');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
     NFile::CreatePath(Path("S/sub"));
-    WriteAll(Path("S/big.bin"), big);
-    WriteAll(Path("S/sub/y.xml"), "y");
+    NFileTestSupport::WriteFileBytes(Path("S/big.bin"), big);
+    NFileTestSupport::WriteFileBytes(Path("S/sub/y.xml"), "y");
     NFile::CreatePath(Path("S/empty"));
     NFile::CreatePath(Path("T"));
-    WriteAll(Path("T/big.bin"), "old");
-    WriteAll(Path("T/kept.xml"), "kept");
+    NFileTestSupport::WriteFileBytes(Path("T/big.bin"), "old");
+    NFileTestSupport::WriteFileBytes(Path("T/kept.xml"), "kept");
     NFile::Copy(Path("S"), Path("T"));
-    EXPECT_EQ(ReadAll(Path("T/big.bin")), big);
-    EXPECT_EQ(ReadAll(Path("T/sub/y.xml")), "y");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("T/big.bin")), big);
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("T/sub/y.xml")), "y");
     EXPECT_TRUE(NFile::IsDirectory(Path("T/empty")));
-    EXPECT_EQ(ReadAll(Path("T/kept.xml")), "kept");
-    EXPECT_EQ(ReadAll(Path("S/big.bin")), big);
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("T/kept.xml")), "kept");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("S/big.bin")), big);
     NStringList left = Listing(true, true, Path("S"), Path("S"), true, nullptr);
     left.Sort();
     EXPECT_EQ(Joined(left), "big.bin|empty|sub|sub/y.xml");
     // A copy onto itself keeps the file.
     NFile::CopyFile(Path("S/big.bin"), Path("S/big.bin"));
-    EXPECT_EQ(ReadAll(Path("S/big.bin")), big);
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("S/big.bin")), big);
     EXPECT_TRUE(g_moveSteps.empty());
 }
 

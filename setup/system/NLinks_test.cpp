@@ -10,6 +10,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
+#include "core/files/NFileTestSupport.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NHelpTestSupport.h"
 #include "setup/system/NPathMacros.h"
@@ -22,23 +23,6 @@ std::string LinksTestShow(const NString& s) { return NStringTestSupport::Utf8(s)
 
 std::vector<std::string> linksTestLog;
 void LinksTestSink(const NString& text) { linksTestLog.push_back(LinksTestShow(text)); }
-
-std::string LinksTestRead(const NString& path) {
-    std::string bytes;
-    if (std::FILE* f = NFileSystem::OpenCFile(path, "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<char>(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-void LinksTestWrite(const NString& path, const std::string& bytes) {
-    std::FILE* f = NFileSystem::OpenCFile(path, "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
 
 // Attribute values are written with ' for readability; the reader takes them in ".
 void LinksTestParse(NXMLItem& item, std::string xml) {
@@ -67,8 +51,8 @@ protected:
     void SetUp() override {
         FolderTest::SetUp();
         for (const char* folder : {"app", "main", "links", "desktop"}) NFile::CreatePath(Path(folder));
-        LinksTestWrite(Path("app/Quindrel.exe"), "program");
-        LinksTestWrite(Path("main/setup.exe"), "stub");
+        NFileTestSupport::WriteFileBytes(Path("app/Quindrel.exe"), "program");
+        NFileTestSupport::WriteFileBytes(Path("main/setup.exe"), "stub");
         macros.CreatePathMacros(false);
         macros.AddPathMacro(NString("app"), Path("app"));
         context.macros = &macros;
@@ -101,12 +85,14 @@ TEST_F(LinksTest, LinksAreMadeWhereTheDefinitionSaysAndRemovedFromThere) {
         {"links/Extras/Deeper/Web2.url", true},
     };
     for (const auto& [path, exists] : expected) EXPECT_EQ(NFile::Exists(Path(path)), exists) << path;
-    EXPECT_EQ(LinksTestRead(Path("links/Web.url")), "[InternetShortcut]\nURL=http://www.orvendel.example/q\n");
-    EXPECT_EQ(LinksTestRead(Path("links/Extras/Deeper/Web2.url")), "[InternetShortcut]\nURL=https://x.example/\n");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("links/Web.url")),
+              "[InternetShortcut]\nURL=http://www.orvendel.example/q\n");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("links/Extras/Deeper/Web2.url")),
+              "[InternetShortcut]\nURL=https://x.example/\n");
 
     // Made again over the old links; a file of the user's keeps its folder at the removal.
     CreateLinks(context, Path("links"), definition);
-    LinksTestWrite(Path("links/Extras/notes.txt"), "mine");
+    NFileTestSupport::WriteFileBytes(Path("links/Extras/notes.txt"), "mine");
     RemoveLinks(context, Path("links"), definition);
     NStringList left;
     NFile::GetFileList(true, true, root, root, true, left, nullptr);
@@ -122,7 +108,7 @@ TEST_F(LinksTest, AFolderThatCannotBeMadeStopsTheLinks) {
     LinksTestParse(definition,
                    "<install><shortcutdirectory name='Extras'><shortcut name='M' "
                    "destination='{app}/Quindrel.exe'/></shortcutdirectory></install>");
-    LinksTestWrite(Path("links/Extras"), "in the way");
+    NFileTestSupport::WriteFileBytes(Path("links/Extras"), "in the way");
     try {
         CreateLinks(context, Path("links"), definition);
         FAIL() << "no failure";
@@ -137,7 +123,7 @@ TEST_F(LinksTest, FileLinksAndTheirRemoval) {
     CreateFileLink(Path("app/Quindrel.exe"), Path("links/Q"), NString(), NString());
     CreateFileLink(NString("ftp://files.example/q"), Path("links/Q"), NString("unused"), NString("unused"));
     EXPECT_TRUE(NFile::Exists(Path("links/Q.lnk")));
-    EXPECT_EQ(LinksTestRead(Path("links/Q.url")), "[InternetShortcut]\nURL=ftp://files.example/q\n");
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(Path("links/Q.url")), "[InternetShortcut]\nURL=ftp://files.example/q\n");
     RemoveFileLink(Path("links/Q"));  // the internet shortcut first
     EXPECT_FALSE(NFile::Exists(Path("links/Q.url")));
     EXPECT_TRUE(NFile::Exists(Path("links/Q.lnk")));

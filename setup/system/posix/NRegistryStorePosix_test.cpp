@@ -9,6 +9,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
+#include "core/files/NFileTestSupport.h"
 #include "core/text/NStringTestSupport.h"
 #include "setup/system/NRegistryKey.h"
 #include "setup/system/NRegistryTestSupport.h"
@@ -16,23 +17,6 @@
 namespace {
 
 using RegistryStoreTest = NRegistryTestSupport::RegistryTest;
-
-std::string RegistryStoreRead(const NString& path) {
-    std::string bytes;
-    if (std::FILE* f = NFileSystem::OpenCFile(path, "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<char>(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-void RegistryStoreWrite(const NString& path, const std::string& bytes) {
-    std::FILE* f = NFileSystem::OpenCFile(path, "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
 
 TEST_F(RegistryStoreTest, KeysAreFoldersOfTheStoreAndNamesCannotLeaveIt) {
     NRegistryKey key;
@@ -52,7 +36,7 @@ TEST_F(RegistryStoreTest, ADamagedValuesFileIsRefusedAndNotOverwritten) {
     key.SetNumber(NString("B"), 2);
     NString file = CombinePaths(NRegistryStore::GetFolder(), NString("HKEY_CURRENT_USER/software"));
     file = CombinePaths(CombinePaths(file, testKey.ToLowerCase()), NString("values.bin"));
-    const std::string good = RegistryStoreRead(file);
+    const std::string good = NFileTestSupport::ReadFileBytes(file);
     ASSERT_GT(good.size(), 20u);
 
     std::string flipped = good;
@@ -60,7 +44,7 @@ TEST_F(RegistryStoreTest, ADamagedValuesFileIsRefusedAndNotOverwritten) {
     const std::string damaged[] = {flipped, good.substr(0, good.size() - 1), good.substr(0, 10), good + "x",
                                    std::string()};
     for (const std::string& bytes : damaged) {
-        RegistryStoreWrite(file, bytes);
+        NFileTestSupport::WriteFileBytes(file, bytes);
         for (const char* name : {"A", "B"}) {
             try {
                 key.GetValue(NString(name));
@@ -71,9 +55,9 @@ TEST_F(RegistryStoreTest, ADamagedValuesFileIsRefusedAndNotOverwritten) {
             }
         }
         EXPECT_THROW(key.SetNumber(NString("C"), 3), NException);
-        EXPECT_EQ(RegistryStoreRead(file), bytes);
+        EXPECT_EQ(NFileTestSupport::ReadFileBytes(file), bytes);
     }
-    RegistryStoreWrite(file, good);
+    NFileTestSupport::WriteFileBytes(file, good);
     EXPECT_EQ(NStringTestSupport::Utf8(key.GetValue(NString("A"))), "first");
 }
 

@@ -8,6 +8,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
+#include "core/files/NFileTestSupport.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/NHelpTestSupport.h"
 #include "setup/system/NLinks.h"
@@ -15,16 +16,6 @@
 namespace {
 
 using ShellLinkPosixTest = NHelpTestSupport::FolderTest;
-
-std::string ShellLinkPosixRead(const NString& path) {
-    std::string bytes;
-    if (std::FILE* f = NFileSystem::OpenCFile(path, "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<char>(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 // The stand-in records what a shell link would hold: the target in the system's form, the
 // arguments, the description (the target when none is given) and the target's folder.
@@ -36,9 +27,9 @@ TEST_F(ShellLinkPosixTest, TheStandInRecordsTheLinksFields) {
     system.ReplaceChar(u'/', NString("\\"));
     const std::string t = NStringTestSupport::Utf8(system),
                       folder = NStringTestSupport::Utf8(NFile::GetDirectory(system));
-    EXPECT_EQ(ShellLinkPosixRead(CombinePaths(root, NString("a.lnk"))),
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(CombinePaths(root, NString("a.lnk"))),
               "[ShellLink]\nTarget=" + t + "\nArguments=-x\nDescription=Läuft\nWorkingDirectory=" + folder + "\n");
-    EXPECT_EQ(ShellLinkPosixRead(CombinePaths(root, NString("b.lnk"))),
+    EXPECT_EQ(NFileTestSupport::ReadFileBytes(CombinePaths(root, NString("b.lnk"))),
               "[ShellLink]\nTarget=" + t + "\nArguments=\nDescription=" + t + "\nWorkingDirectory=" + folder + "\n");
 }
 
