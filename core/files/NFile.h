@@ -182,6 +182,33 @@ public:
     //   NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);
     static void DeleteTreeEntry(const NString& path, int64_t context, bool isDirectory);
 
+    // ---- Moving and copying trees ------------------------------------------------------------------
+    // Both paths are full paths; the destination is the new path of the item itself.
+
+    // Moves a file, or a directory with everything below it (entries in NStringList::Sort
+    // order). A file whose system rename is refused (destination exists, other volume, in
+    // use) is copied with CopyFile and its source deleted; a source that cannot be deleted
+    // afterwards, or a directory that cannot be removed once emptied, stays where it is
+    // (NException silently, another failure reported as "SYSTEM EXCEPTION! NFile::Move").
+    // Any other failure reaches the caller and leaves the entries not yet moved in place.
+    static void Move(const NString& source, const NString& destination);
+    // Copies a file, or a directory tree merged into the destination (files of the same
+    // names replaced). The first failure ends the copy; what was copied stays.
+    static void Copy(const NString& source, const NString& destination);
+    // Copies one file's bytes into a new file at destination (an existing one is deleted
+    // first); no times or attributes. Throws the file streams' messages: "File \"{0}\" could
+    // not be open. Make sure it exists.", "File \"{0}\" could not be created. Make sure there
+    // is no write-protected file already existing.", "Error reading from file \"{0}\".",
+    // "Error writing to file \"{0}\". Probably disk full.".
+    static void CopyFile(const NString& source, const NString& destination);
+
+    // Test seam: called by Move before each system rename (deleting false) and before each
+    // delete of a copied source (deleting true), with the source path. A hook that throws
+    // NException makes that step fail as a refusing system would. Null: none. Returns the
+    // previous hook. Tests only; not for concurrent switching.
+    using MoveStepHook = void (*)(const NString& source, bool deleting);
+    static MoveStepHook SetMoveStepHook(MoveStepHook hook) noexcept;
+
     // ---- Starting programs and documents ---------------------------------------------------------
 
     // Starts a program (searched on PATH), passing the arguments one by one

@@ -705,4 +705,164 @@ TEST(NFileErrors, SystemErrorTextIsNeverEmpty) {
     EXPECT_FALSE(SystemErrorText().IsEmpty());
 }
 
+// ---- Moving and copying trees ---------------------------------------------------------------
+
+// The hook of the move tests: refuses the rename or the delete of sources whose names hold a marker.
+std::vector<std::string> g_moveSteps;
+void RefusingMoveHook(const NString& source, bool deleting) {
+    const std::string name = FileShow(NFile::GetFileName(source));
+    g_moveSteps.push_back((deleting ? "delete " : "rename ") + name);
+    if (!deleting && name.find("norename") != std::string::npos) NThrowGeneral(NString("refused rename"));
+    if (deleting && name.find("nodelete") != std::string::npos) NThrowGeneral(NString("refused delete"));
+    if (deleting && name.find("oddfailure") != std::string::npos) throw 1;
+}
+
+std::vector<std::string> g_moveLog;
+void MoveLogSink(const NString& text) { g_moveLog.push_back(FileShow(text)); }
+
+class NFileMoveTest : public NFileTest {
+protected:
+    void SetUp() override {
+        NFileTest::SetUp();
+        g_moveSteps.clear();
+        previous = NFile::SetMoveStepHook(RefusingMoveHook);
+    }
+    void TearDown() override {
+        NFile::SetMoveStepHook(previous);
+        NFileTest::TearDown();
+    }
+    NFile::MoveStepHook previous = nullptr;
+};
+
+TEST_F(NFileMoveTest, MovingAFileRenamesItOrCopiesAndDeletesWhenTheRenameIsRefused) {
+    struct Case {
+        const char* source;
+        bool destinationExists;
+        bool sourceStays;
+    } cases[] = {
+        {"plain.xml", false, false},            // the system rename
+        {"plain2.xml", true, false},            // the rename refuses an existing destination: replaced by the copy
+        {"norename.xml", false, false},         // another volume: copy and delete
+        {"norename-nodelete.xml", true, true},  // in use: copied, and the source stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const NString source = Path(c.source), destination = Path((std::string("to-") + c.source).c_str());
+        WriteAll(source, std::string("new ") + c.source);
+        if (c.destinationExists) WriteAll(destination, "an old and longer content");
+        NFile::Move(source, destination);
+        EXPECT_EQ(ReadAll(destination), std::string("new ") + c.source);
+        EXPECT_EQ(NFile::Exists(source), c.sourceStays);
+    }
+}
+
+TEST_F(NFileMoveTest, AnUnexpectedFailureToDeleteTheSourceIsReported) {
+    WriteAll(Path("norename-oddfailure.xml"), "x");
+    g_moveLog.clear();
+    const NDebugMessageSink previousSink = SetDebugMessageSink(MoveLogSink);
+    NFile::Move(Path("norename-oddfailure.xml"), Path("to.xml"));
+    SetDebugMessageSink(previousSink);
+    EXPECT_EQ(g_moveLog, std::vector<std::string>{"SYSTEM EXCEPTION! NFile::Move"});
+    EXPECT_EQ(ReadAll(Path("to.xml")), "x");
+    EXPECT_TRUE(NFile::Exists(Path("norename-oddfailure.xml")));
+}
+
+TEST_F(NFileMoveTest, MovingAFolderMergesItEntryByEntryAndRemovesIt) {
+    NFile::CreatePath(Path("A/B"));
+    WriteAll(Path("A/x.xml"), "A's x");
+    WriteAll(Path("A/B/y.xml"), "A's y");
+    NFile::CreatePath(Path("C"));
+    WriteAll(Path("C/x.xml"), "C's x, longer");
+    WriteAll(Path("C/z.xml"), "C's z");
+    NFile::Move(Path("A"), Path("C"));
+    EXPECT_FALSE(NFile::Exists(Path("A")));
+    EXPECT_EQ(ReadAll(Path("C/x.xml")), "A's x");
+    EXPECT_EQ(ReadAll(Path("C/B/y.xml")), "A's y");
+    EXPECT_EQ(ReadAll(Path("C/z.xml")), "C's z");
+
+    NFile::CreatePath(Path("empty"));
+    NFile::Move(Path("empty"), Path("moved/empty"));
+    EXPECT_FALSE(NFile::Exists(Path("empty")));
+    EXPECT_TRUE(NFile::IsDirectory(Path("moved/empty")));
+}
+
+TEST_F(NFileMoveTest, AHeldFileIsCopiedAndKeepsItsFolder) {
+    NFile::CreatePath(Path("A"));
+    for (const char* name : {"a.xml", "b-norename-nodelete.xml", "c.xml"})
+        WriteAll(Path("A") + NString("/") + NString(name), name);
+    NFile::Move(Path("A"), Path("D"));
+    EXPECT_EQ(ReadAll(Path("D/b-norename-nodelete.xml")), "b-norename-nodelete.xml");
+    EXPECT_TRUE(NFile::Exists(Path("A/b-norename-nodelete.xml")));
+    EXPECT_FALSE(NFile::Exists(Path("A/a.xml")));
+    EXPECT_FALSE(NFile::Exists(Path("A/c.xml")));
+    EXPECT_EQ(ReadAll(Path("D/c.xml")), "c.xml");
+    EXPECT_EQ(Joined(Listing(true, true, Path("A"), Path("A"), false, nullptr)), "b-norename-nodelete.xml");
+}
+
+TEST_F(NFileMoveTest, AFailingEntryStopsTheMoveThere) {
+    NFile::CreatePath(Path("A/b-norename"));  // a folder: its rename is not tried, it moves entry by entry
+    WriteAll(Path("A/a.xml"), "a");
+    WriteAll(Path("A/c.xml"), "c");
+    // A destination that cannot be created as a folder: a file of that name is in the way.
+    NFile::CreatePath(Path("D"));
+    WriteAll(Path("D/b-norename"), "in the way");
+    try {
+        NFile::Move(Path("A"), Path("D"));
+        FAIL() << "no failure";
+    } catch (const NException& e) {
+        EXPECT_TRUE(StartsWith(Message(e), "Could not create path \"" + FileShow(Path("D/b-norename")) + "\"."))
+            << Message(e);
+    }
+    EXPECT_EQ(ReadAll(Path("D/a.xml")), "a");
+    EXPECT_TRUE(NFile::Exists(Path("A/c.xml")));
+    EXPECT_FALSE(NFile::Exists(Path("D/c.xml")));
+}
+
+TEST_F(NFileMoveTest, CopyFailuresReachTheCallerAndLeaveTheSource) {
+    WriteAll(Path("norename.xml"), "source");
+    NFile::CreatePath(Path("folder-in-the-way"));
+    try {
+        NFile::Move(Path("norename.xml"), Path("folder-in-the-way"));
+        FAIL() << "no failure";
+    } catch (const NException& e) {
+        EXPECT_EQ(e.Code(), NException::OpenFailure);
+        EXPECT_EQ(Message(e),
+                  "File \"" + FileShow(Path("folder-in-the-way")) +
+                      "\" could not be created. Make sure there is no write-protected file already existing.");
+    }
+    EXPECT_EQ(ReadAll(Path("norename.xml")), "source");
+    try {
+        NFile::CopyFile(Path("missing.xml"), Path("copy.xml"));
+        FAIL() << "no failure";
+    } catch (const NException& e) {
+        EXPECT_EQ(Message(e), "File \"" + FileShow(Path("missing.xml")) + "\" could not be open. Make sure it exists.");
+    }
+    EXPECT_FALSE(NFile::Exists(Path("copy.xml")));
+}
+
+TEST_F(NFileMoveTest, CopyMergesATreeAndLeavesTheSourceIntact) {
+    std::string big(10000, 'x');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+    NFile::CreatePath(Path("S/sub"));
+    WriteAll(Path("S/big.bin"), big);
+    WriteAll(Path("S/sub/y.xml"), "y");
+    NFile::CreatePath(Path("S/empty"));
+    NFile::CreatePath(Path("T"));
+    WriteAll(Path("T/big.bin"), "old");
+    WriteAll(Path("T/kept.xml"), "kept");
+    NFile::Copy(Path("S"), Path("T"));
+    EXPECT_EQ(ReadAll(Path("T/big.bin")), big);
+    EXPECT_EQ(ReadAll(Path("T/sub/y.xml")), "y");
+    EXPECT_TRUE(NFile::IsDirectory(Path("T/empty")));
+    EXPECT_EQ(ReadAll(Path("T/kept.xml")), "kept");
+    EXPECT_EQ(ReadAll(Path("S/big.bin")), big);
+    NStringList left = Listing(true, true, Path("S"), Path("S"), true, nullptr);
+    left.Sort();
+    EXPECT_EQ(Joined(left), "big.bin|empty|sub|sub/y.xml");
+    // A copy onto itself keeps the file.
+    NFile::CopyFile(Path("S/big.bin"), Path("S/big.bin"));
+    EXPECT_EQ(ReadAll(Path("S/big.bin")), big);
+    EXPECT_TRUE(g_moveSteps.empty());
+}
+
 }  // namespace

@@ -1,0 +1,169 @@
+#include "setup/system/NLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/NException.h"
+#include "core/files/NFile.h"
+#include "core/files/NFileSystem.h"
+#include "core/files/NPath.h"
+#include "core/text/NStringTestSupport.h"
+#include "gui/NHelpTestSupport.h"
+#include "setup/system/NPathMacros.h"
+#include "streams/xml/NXMLItem.h"
+#include "streams/xml/NXMLTestSupport.h"
+
+namespace {
+
+std::string LinksTestShow(const NString& s) { return NStringTestSupport::Utf8(s); }
+
+std::vector<std::string> linksTestLog;
+void LinksTestSink(const NString& text) { linksTestLog.push_back(LinksTestShow(text)); }
+
+std::string LinksTestRead(const NString& path) {
+    std::string bytes;
+    if (std::FILE* f = NFileSystem::OpenCFile(path, "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<char>(c));
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void LinksTestWrite(const NString& path, const std::string& bytes) {
+    std::FILE* f = NFileSystem::OpenCFile(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// Attribute values are written with ' for readability; the reader takes them in ".
+void LinksTestParse(NXMLItem& item, std::string xml) {
+    for (char& c : xml)
+        if (c == '\'') c = '"';
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(item, xml));
+}
+
+const char* const linksTestDefinition =
+    "<install name='Quindrel'>"
+    "<shortcut name='Quindrel' destination='{app}/Quindrel.exe' arguments='-x'>Runs it</shortcut>"
+    "<shortcut name='Web' destination='http://www.orvendel.example/q'>Site</shortcut>"
+    "<shortcut name='Missing' destination='{app}/missing.exe'/>"
+    "<shortcut name='Desk' destination='{APP}/Quindrel.exe' desktop='1'/>"
+    "<shortcut name='Uninstall' preset='UNINSTALL' destination='{app}/Quindrel.exe'/>"
+    "<shortcut name='Odd' preset='other'/>"
+    "<shortcut destination='{app}/Quindrel.exe'/>"
+    "<shortcutdirectory name='Extras'>"
+    "<shortcut name='Manual' destination='{app}/Quindrel.exe'/>"
+    "<shortcutdirectory name='Deeper'><shortcut name='Web2' destination='https://x.example/'/></shortcutdirectory>"
+    "</shortcutdirectory>"
+    "</install>";
+
+class LinksTest : public NHelpTestSupport::FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        for (const char* folder : {"app", "main", "links", "desktop"}) NFile::CreatePath(Path(folder));
+        LinksTestWrite(Path("app/Quindrel.exe"), "program");
+        LinksTestWrite(Path("main/setup.exe"), "stub");
+        macros.CreatePathMacros(false);
+        macros.AddPathMacro(NString("app"), Path("app"));
+        context.macros = &macros;
+        context.mainPath = Path("main");
+        context.desktopFolder = Path("desktop");
+        linksTestLog.clear();
+        previousSink = SetDebugMessageSink(LinksTestSink);
+    }
+    void TearDown() override {
+        SetDebugMessageSink(previousSink);
+        FolderTest::TearDown();
+    }
+    NString Path(const char* relative) const { return CombinePaths(root, NString(relative)); }
+
+    NPathMacros macros;
+    NLinkContext context;
+    NDebugMessageSink previousSink = nullptr;
+};
+
+TEST_F(LinksTest, LinksAreMadeWhereTheDefinitionSaysAndRemovedFromThere) {
+    NXMLItem definition;
+    LinksTestParse(definition, linksTestDefinition);
+    CreateLinks(context, Path("links"), definition);
+    EXPECT_EQ(linksTestLog, std::vector<std::string>{"SYSTEM EXCEPTION! Links"});  // the shortcut without a name
+
+    const std::pair<const char*, bool> expected[] = {
+        {"links/Quindrel.lnk", true},           {"links/Web.url", true},    {"links/Missing.lnk", false},
+        {"links/Missing.url", false},           {"desktop/Desk.lnk", true}, {"links/Desk.lnk", false},
+        {"links/Uninstall.lnk", true},          {"links/Odd.lnk", false},   {"links/Extras/Manual.lnk", true},
+        {"links/Extras/Deeper/Web2.url", true},
+    };
+    for (const auto& [path, exists] : expected) EXPECT_EQ(NFile::Exists(Path(path)), exists) << path;
+    EXPECT_EQ(LinksTestRead(Path("links/Web.url")), "[InternetShortcut]\nURL=http://www.orvendel.example/q\n");
+    EXPECT_EQ(LinksTestRead(Path("links/Extras/Deeper/Web2.url")), "[InternetShortcut]\nURL=https://x.example/\n");
+
+    // Made again over the old links; a file of the user's keeps its folder at the removal.
+    CreateLinks(context, Path("links"), definition);
+    LinksTestWrite(Path("links/Extras/notes.txt"), "mine");
+    RemoveLinks(context, Path("links"), definition);
+    NStringList left;
+    NFile::GetFileList(true, true, root, root, true, left, nullptr);
+    left.Sort();
+    std::string listing;
+    for (const NString& entry : left) listing += LinksTestShow(entry) + "|";
+    EXPECT_EQ(listing, "app|app/Quindrel.exe|desktop|links|links/Extras|links/Extras/notes.txt|main|main/setup.exe|");
+    RemoveLinks(context, Path("links"), definition);  // nothing left to remove: no failure
+}
+
+TEST_F(LinksTest, AFolderThatCannotBeMadeStopsTheLinks) {
+    NXMLItem definition;
+    LinksTestParse(definition,
+                   "<install><shortcutdirectory name='Extras'><shortcut name='M' "
+                   "destination='{app}/Quindrel.exe'/></shortcutdirectory></install>");
+    LinksTestWrite(Path("links/Extras"), "in the way");
+    try {
+        CreateLinks(context, Path("links"), definition);
+        FAIL() << "no failure";
+    } catch (const NException& e) {
+        EXPECT_EQ(LinksTestShow(e.Message()).rfind("Could not create path \"" + LinksTestShow(Path("links/Extras")), 0),
+                  0u)
+            << LinksTestShow(e.Message());
+    }
+}
+
+TEST_F(LinksTest, FileLinksAndTheirRemoval) {
+    CreateFileLink(Path("app/Quindrel.exe"), Path("links/Q"), NString(), NString());
+    CreateFileLink(NString("ftp://files.example/q"), Path("links/Q"), NString("unused"), NString("unused"));
+    EXPECT_TRUE(NFile::Exists(Path("links/Q.lnk")));
+    EXPECT_EQ(LinksTestRead(Path("links/Q.url")), "[InternetShortcut]\nURL=ftp://files.example/q\n");
+    RemoveFileLink(Path("links/Q"));  // the internet shortcut first
+    EXPECT_FALSE(NFile::Exists(Path("links/Q.url")));
+    EXPECT_TRUE(NFile::Exists(Path("links/Q.lnk")));
+    RemoveFileLink(Path("links/Q"));
+    EXPECT_FALSE(NFile::Exists(Path("links/Q.lnk")));
+    try {
+        RemoveFileLink(Path("links/Q"));
+        FAIL() << "no failure";
+    } catch (const NException& e) {
+        EXPECT_EQ(LinksTestShow(e.Message())
+                      .rfind("Could not delete file \"" + LinksTestShow(Path("links/Q.lnk")) + "\".", 0),
+                  0u);
+    }
+    NString target = Path("app/Quindrel.exe");
+    target.ReplaceChar(u'/', NString("\\"));
+    try {
+        CreateFileLink(Path("app/Quindrel.exe"), Path("no-folder/Q"), NString(), NString());
+        FAIL() << "no failure";
+    } catch (const NException& e) {
+        EXPECT_EQ(LinksTestShow(e.Message())
+                      .rfind("Could not create file link at \"" + LinksTestShow(Path("no-folder/Q.lnk")) + "\" to \"" +
+                                 LinksTestShow(target) + "\". ",
+                             0),
+                  0u)
+            << LinksTestShow(e.Message());
+    }
+}
+
+}  // namespace
