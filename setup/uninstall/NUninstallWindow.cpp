@@ -14,6 +14,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "setup/definition/NSetupDefinition.h"
+#include "setup/install/NSetupProgressText.h"
 #include "streams/net/NWebForm.h"
 
 namespace {
@@ -64,7 +65,6 @@ const char* NUninstallWindow::ReasonText(int32_t index) noexcept {
 
 NUninstallWindow::NUninstallWindow(NControl* parent) : NWindow(nullptr, NString("uninstaller")) {
     NWindow::InitializeWindow(this, parent, UninstallWindowTranslated("Uninstaller"), true, 0, 0, 1, 1, 0);
-    if (UninstallWindowParts().makeThread != nullptr) uninstallThread = UninstallWindowParts().makeThread(*this);
     try {
         // The installed copy runs in the installation's main folder, where the state lies.
         NSetupDefinition::LoadState(state, NString());
@@ -81,8 +81,8 @@ NUninstallWindow::NUninstallWindow(NControl* parent) : NWindow(nullptr, NString(
 }
 
 NUninstallWindow::~NUninstallWindow() {
-    // The removal reads the state and the window's controls until it ends.
-    if (uninstallThread) uninstallThread->WaitFor(-1);
+    // The removal reads the state and writes to the window's controls until it ends.
+    uninstallThread.WaitFor(-1);
 }
 
 void NUninstallWindow::Build() {
@@ -142,7 +142,9 @@ void NUninstallWindow::Build() {
     cancelButton->modalValue = NModalValue::Cancel;
 
     UninstallWindowGap(this);
-    statusText = new NStatic(this, NString("info"), UninstallWindowText(UninstallWindowTranslated("Preparing...")));
+    // Shows what the removal writes from its thread.
+    statusText =
+        new NSetupProgressText(this, NString("info"), UninstallWindowText(UninstallWindowTranslated("Preparing...")));
     statusText->layoutRatioX = 100;
     UninstallWindowAddTop(this, statusText);
 
@@ -185,15 +187,18 @@ void NUninstallWindow::SendSurvey(const NString& reasonsText, const NString& com
 }
 
 void NUninstallWindow::StartRemoval() {
-    NEventBase::ConnectMember(&uninstallThread->EndEvent(), this, &NUninstallWindow::OnThreadEnd);
-    uninstallThread->Start();
+    uninstallThread.state = &state;
+    uninstallThread.mainPath = mainPath;
+    uninstallThread.statusText = statusText;
+    uninstallThread.progress = progressBar;
+    NEventBase::ConnectMember(&uninstallThread.EndEvent(), this, &NUninstallWindow::OnThreadEnd);
+    uninstallThread.Start();
 }
 
 void NUninstallWindow::OnUninstall() {
     NCatchAll("NUninstallWindow::OnUninstall", [&] {
-        if (!uninstallThread) NThrowGeneral(UninstallWindowTranslated("The uninstallation is not available."));
-        // The removal runs once per window.
-        if (uninstallThread->HasSystemThread()) return;
+        // The removal runs once per window, and never for a window that was not built.
+        if (!stateLoaded || uninstallThread.HasSystemThread()) return;
         const NString reasonsText = GetReasonsText();
         const NString commentText = GetComments();
         if (!reasonsText.IsEmpty() || !commentText.IsEmpty()) SendSurvey(reasonsText, commentText);
@@ -216,14 +221,10 @@ void NUninstallWindow::OnUpdate() {
 void NUninstallWindow::OnFinished() {
     NCatchAll("NUninstallWindow::OnFinished", [&] {
         progressBar->SetRange(0.0, 1.0, 1.0);
-        int32_t errors = 0;
-        if (uninstallThread) {
-            if (UninstallWindowParts().errorCount != nullptr)
-                errors = UninstallWindowParts().errorCount(*uninstallThread);
-            // The body's result is 0 only when it reached its end: one that ended early left its registry
-            // entry or state behind.
-            if (uninstallThread->GetExitCode() != 0 && errors < 1) errors = 1;
-        }
+        int32_t errors = uninstallThread.walker.errorCount;
+        // The body's result is 0 only when it reached its end: one that ended early left its registry entry or
+        // state behind.
+        if (uninstallThread.GetExitCode() != 0 && errors < 1) errors = 1;
         if (errors < 1) {
             NMessageDialogWindow::ShowInformation(
                 UninstallWindowText(UninstallWindowTranslated("Uninstallation has been completed.")), this, NString());

@@ -12,10 +12,10 @@
 // status text and the progress bar, through their setters.
 
 #include <cstdint>
-#include <memory>
 
 #include "core/text/NString.h"
 #include "gui/NControl.h"
+#include "setup/install/UninstallThread.h"
 #include "streams/xml/NXMLItem.h"
 
 class NButton;
@@ -23,19 +23,11 @@ class NCheckBox;
 class NMultiLineEdit;
 class NProgressBar;
 class NStatic;
-class NThread;
 class NUninstallWindow;
 struct NOnThreadNotifyParams;
 
 // What the uninstaller takes from other components, replaceable for tests. Set before a window is built.
 struct NUninstallWindowParts {
-    // Makes the removal thread for window (its owner), not yet started; its end notification (EndEvent)
-    // must reach the window thread by itself (queued to the global event processor, the loop woken). Null:
-    // no removal can run, and Uninstall throws "The uninstallation is not available." before anything is
-    // sent or disabled.
-    using ThreadMaker = std::unique_ptr<NThread> (*)(NUninstallWindow& window);
-    // The removals the thread's walk could not do.
-    using ErrorCounter = int32_t (*)(NThread& thread);
     // Shows the update manager and returns when it is closed.
     using UpdateManagerRunner = void (*)();
     // Posts a web-form message, with SendWebFormMessage's arguments and failures.
@@ -43,8 +35,6 @@ struct NUninstallWindowParts {
                                 const NString& message, const NString& email, const NString& attachmentName,
                                 const NString& attachmentData, bool attachmentIsHex);
 
-    ThreadMaker makeThread = nullptr;
-    ErrorCounter errorCount = nullptr;               // null: every removal counts as done
     UpdateManagerRunner runUpdateManager = nullptr;  // null: Update only closes the uninstaller
     FormSender sendForm = nullptr;                   // null: SendWebFormMessage
 };
@@ -79,18 +69,18 @@ public:
     // The comment without the characters of code 32 and below at both ends.
     NString GetComments() const;
 
-    NStatic* statusText = nullptr;             // "info"
-    NProgressBar* progressBar = nullptr;       // "progress"
-    NMultiLineEdit* comments = nullptr;        // "details"
-    NButton* uninstallButton = nullptr;        // "Uninstall"
-    NButton* updateButton = nullptr;           // "Update"
-    NButton* cancelButton = nullptr;           // "Cancel"
-    NCheckBox* reasons[ReasonCount] = {};      // "option0" .. "option6"
-    NString mainPath;                          // the state's "mainpath"
-    NString installationName;                  // the state's "name"
-    NXMLItem state;                            // the whole "setup.state" document
-    std::unique_ptr<NThread> uninstallThread;  // made with the window; started at most once
-    bool stateLoaded = false;                  // false: "setup.state" could not be loaded and nothing was built
+    NStatic* statusText = nullptr;         // "info"
+    NProgressBar* progressBar = nullptr;   // "progress"
+    NMultiLineEdit* comments = nullptr;    // "details"
+    NButton* uninstallButton = nullptr;    // "Uninstall"
+    NButton* updateButton = nullptr;       // "Update"
+    NButton* cancelButton = nullptr;       // "Cancel"
+    NCheckBox* reasons[ReasonCount] = {};  // "option0" .. "option6"
+    NString mainPath;                      // the state's "mainpath"
+    NString installationName;              // the state's "name"
+    NXMLItem state;                        // the whole "setup.state" document
+    UninstallThread uninstallThread;       // reads the state and the two progress displays; started once
+    bool stateLoaded = false;              // false: "setup.state" could not be loaded and nothing was built
 
 private:
     void Build();

@@ -1,16 +1,16 @@
 // The uninstaller window on the off-screen window system: the start-up failures (a state that cannot be
 // loaded, a state without "name" or "mainpath"), the window a state builds, the survey sent only when
-// something was ticked or written (a recording form sender), the removal on a test thread with the
-// completion boxes, Cancel and Update. Each window runs modally under a script, in a folder of its own
-// made the current folder.
+// something was ticked or written (a recording form sender), the removal of an installation (its files, its
+// uninstall entry in a registry store of the test's own, its state) with the completion boxes, Cancel and
+// Update. Each window runs modally under a script, in a folder of its own made the current folder.
 
 #include "setup/uninstall/NUninstallWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,10 +23,13 @@
 #include "controls/values/NProgressBar.h"
 #include "core/NException.h"
 #include "core/files/NPath.h"
-#include "core/threads/NThread.h"
+#include "core/files/NFile.h"
+#include "core/threads/NEvent.h"
 #include "gui/NKeyCodes.h"
 #include "gui/NWindows.h"
 #include "setup/payload/NLargeResourceLibraryTestSupport.h"
+#include "setup/system/NRegistryKey.h"
+#include "setup/system/NRegistryTestSupport.h"
 #include "setup/wizard/NSetupWizardTestSupport.h"
 #include "streams/net/NWebForm.h"
 
@@ -50,11 +53,6 @@ struct UninstallWindowTestRecord {
     std::vector<std::string> debugMessages;
     int32_t updateManagerRuns = 0;
     bool uninstallerShownDuringUpdate = true;
-    // The test thread's behaviour and what it saw.
-    int32_t threadErrors = 0;
-    bool threadFails = false;
-    std::atomic<int32_t> threadRuns{0};
-    std::atomic<bool> threadEnded{false};
     NUninstallWindow* window = nullptr;
 };
 
@@ -75,39 +73,6 @@ void UninstallWindowTestSend(const NString& address, const NString& subject, con
 
 void UninstallWindowTestSink(const NString& text) { UninstallWindowTestRecorded().debugMessages.push_back(Utf8(text)); }
 
-// ---- The test removal thread ---------------------------------------------------------------------------
-
-// Counts its runs and ends as told; its end reaches the window thread the way the setup threads' does.
-class UninstallWindowTestThread : public NThread {
-public:
-    ~UninstallWindowTestThread() override {
-        RequestStop();
-        WaitFor(-1);
-    }
-
-protected:
-    int32_t Thread() override {
-        UninstallWindowTestRecord& record = UninstallWindowTestRecorded();
-        ++record.threadRuns;
-        if (record.threadFails) throw NException(NString(), NString("Cannot delete registry key Demo."));
-        return 0;
-    }
-    void OnThreadEnd() override {
-        NOnThreadNotifyParams params;
-        params.sender = this;
-        if (EndEvent().Post(GetGlobalEventProcessor(), params))
-            if (NWindows* root = NWindows::Root()) root->RequestWake();
-        UninstallWindowTestRecorded().threadEnded = true;
-    }
-};
-
-std::unique_ptr<NThread> UninstallWindowTestMakeThread(NUninstallWindow& window) {
-    UninstallWindowTestRecorded().window = &window;
-    return std::make_unique<UninstallWindowTestThread>();
-}
-
-int32_t UninstallWindowTestErrors(NThread&) { return UninstallWindowTestRecorded().threadErrors; }
-
 void UninstallWindowTestUpdateManager() {
     UninstallWindowTestRecord& record = UninstallWindowTestRecorded();
     ++record.updateManagerRuns;
@@ -119,8 +84,6 @@ std::filesystem::path UninstallWindowTestFsPath(const NString& path) {
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-constexpr const char* uninstallWindowTestState = "<install name=\"Demo\" mainpath=\"C:/Demo\" adminrights=\"0\"/>";
-
 // ---- The fixture ---------------------------------------------------------------------------------------
 
 class UninstallWindowTest : public NHelpTestSupport::FolderTest {
@@ -131,10 +94,11 @@ protected:
         FolderTest::SetUp();
         previousFolder_ = std::filesystem::current_path();
         std::filesystem::current_path(UninstallWindowTestFsPath(root));
+        NRegistryTestSupport::UseStoreFolder(CombinePaths(root, NString("store")));
+        std::random_device random;
+        keyName = NString::Printf("QdUninstallTest-%08x%08x", random(), random());
         savedParts_ = UninstallWindowParts();
         NUninstallWindowParts& parts = UninstallWindowParts();
-        parts.makeThread = &UninstallWindowTestMakeThread;
-        parts.errorCount = &UninstallWindowTestErrors;
         parts.runUpdateManager = &UninstallWindowTestUpdateManager;
         parts.sendForm = &UninstallWindowTestSend;
         UninstallWindowTestRecord& record = UninstallWindowTestRecorded();
@@ -143,10 +107,6 @@ protected:
         record.debugMessages.clear();
         record.updateManagerRuns = 0;
         record.uninstallerShownDuringUpdate = true;
-        record.threadErrors = 0;
-        record.threadFails = false;
-        record.threadRuns = 0;
-        record.threadEnded = false;
         record.window = nullptr;
         previousSink_ = SetDebugMessageSink(&UninstallWindowTestSink);
     }
@@ -154,13 +114,45 @@ protected:
         window.reset();
         SetDebugMessageSink(previousSink_);
         UninstallWindowParts() = savedParts_;
+        NRegistryTestSupport::UseStoreFolder(NString());
         std::filesystem::current_path(previousFolder_);
         FolderTest::TearDown();
     }
 
+    NString InFolder(const char* name) const { return CombinePaths(root, NString(name)); }
     void WriteState(const std::string& text) {
         using namespace NLargeResourceLibraryTestSupport;
-        WriteBytesToFile(CombinePaths(root, NString("setup.state")), ToBytes(text));
+        WriteBytesToFile(InFolder("setup.state"), ToBytes(text));
+    }
+    // An installation of "Demo" in the folder: the file "app/a.txt", its uninstall entry (unless withEntry is
+    // false) and its state.
+    void Install(bool withEntry = true) {
+        using namespace NLargeResourceLibraryTestSupport;
+        NFile::CreatePath(InFolder("app"));
+        WriteBytesToFile(InFolder("app/a.txt"), ToBytes("A"));
+        if (withEntry) {
+            NRegistryKey entries;
+            entries.Create(NRegistryKey::LocalMachine(),
+                           NString("software\\microsoft\\windows\\currentversion\\uninstall"));
+            NRegistryKey entry;
+            entry.Create(entries.GetHandle(), keyName);
+            entry.SetText(NString("DisplayName"), NString("Demo"));
+        }
+        WriteState("<install name=\"Demo\" installationname=\"" + Utf8(keyName) + "\" mainpath=\"" + Utf8(root) +
+                   "\" adminrights=\"0\"><files enabled=\"1\" currentpath=\"" + Utf8(InFolder("app")) +
+                   "\"><file name=\"a.txt\" op=\"create\"/></files></install>");
+    }
+    bool EntryExists() const {
+        try {
+            NRegistryKey entries;
+            entries.Open(NRegistryKey::LocalMachine(),
+                         NString("software\\microsoft\\windows\\currentversion\\uninstall"));
+            NRegistryKey entry;
+            entry.Open(entries.GetHandle(), keyName);
+            return true;
+        } catch (const NException&) {
+            return false;
+        }
     }
 
     // Steps that run one at a time whenever a loop is idle, message boxes included.
@@ -177,6 +169,7 @@ protected:
     int32_t Run(std::vector<std::function<void()>> steps) {
         auto script = Steps(std::move(steps));
         window = std::make_unique<NUninstallWindow>(nullptr);
+        UninstallWindowTestRecorded().window = window.get();
         if (!window->stateLoaded) return -1;
         return window->ShowModal(nullptr);
     }
@@ -199,12 +192,15 @@ protected:
         NGuiTestSupport::Click(system, control->topWindow, control->windowX + 3, control->windowY + 3);
         ASSERT_TRUE(NGuiTestSupport::Drain(system));
     }
-    // Waits (bounded) until the test thread has posted its end; the loop then delivers it.
-    static std::function<void()> AwaitRemoval() {
-        return [] {
-            for (int32_t i = 0; i < 5000 && !UninstallWindowTestRecorded().threadEnded; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_TRUE(UninstallWindowTestRecorded().threadEnded);
+    // Runs the window thread's queued events (bounded) until the removal's end has been delivered and its
+    // completion box answered by the following step.
+    std::function<void()> AwaitRemoval() {
+        return [this] {
+            for (int32_t i = 0; i < 5000 && boxes.empty(); ++i) {
+                ExecuteQueuedEvents(GetGlobalEventProcessor());
+                if (boxes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_FALSE(boxes.empty());
         };
     }
 
@@ -212,6 +208,7 @@ protected:
     NWindowSystemOffscreen& system;
     std::unique_ptr<NUninstallWindow> window;
     std::vector<std::string> boxes;
+    NString keyName;  // the installation's uninstall entry
 
 private:
     std::filesystem::path previousFolder_;
@@ -244,7 +241,6 @@ TEST_F(UninstallWindowTest, AStateWithoutNameOrMainPathCannotBuildTheWindow) {
         EXPECT_EQ(UninstallWindowTestFailure([] { NUninstallWindow failing(nullptr); }), c.message);
         EXPECT_EQ(OpenBox(), nullptr);
     }
-    EXPECT_EQ(UninstallWindowTestRecorded().threadRuns, 0);
 }
 
 TEST_F(UninstallWindowTest, AStateThatCannotBeLoadedShowsItsOwnErrorAndBuildsNothing) {
@@ -264,11 +260,11 @@ TEST_F(UninstallWindowTest, AStateThatCannotBeLoadedShowsItsOwnErrorAndBuildsNot
 // ---- The window --------------------------------------------------------------------------------------------
 
 TEST_F(UninstallWindowTest, BuildsTheConfirmationForTheInstalledProduct) {
-    WriteState(uninstallWindowTestState);
+    Install();
     const int32_t result = Run({[&] {
         EXPECT_EQ(Utf8(window->GetId()), "uninstaller");
         EXPECT_EQ(Utf8(window->installationName), "Demo");
-        EXPECT_EQ(Utf8(window->mainPath), "C:/Demo");
+        EXPECT_EQ(Utf8(window->mainPath), Utf8(root));
         EXPECT_EQ(Utf8(window->state.name), "install");
         EXPECT_FALSE(window->GetFlag(NControlFlag::CloseOnEscape));
         EXPECT_FALSE(window->GetFlag(NControlFlag::SaveStateAutomatically));
@@ -309,7 +305,10 @@ TEST_F(UninstallWindowTest, BuildsTheConfirmationForTheInstalledProduct) {
     }});
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(UninstallWindowTestRecorded().posts.empty());
-    EXPECT_EQ(UninstallWindowTestRecorded().threadRuns, 0);
+    // Nothing removed.
+    EXPECT_TRUE(NFile::Exists(InFolder("app/a.txt")));
+    EXPECT_TRUE(NFile::Exists(InFolder("setup.state")));
+    EXPECT_TRUE(EntryExists());
 }
 
 // ---- The survey and the removal ---------------------------------------------------------------------------
@@ -328,13 +327,11 @@ TEST_F(UninstallWindowTest, SendsTheSurveyOnlyWhenSomethingWasTickedOrWritten) {
         {{1, 6}, "", true, "It is too complicated for me.\nSomething else... <i>(please specify)</i>\n\n\n"},
         {{0}, "again", true, "I like it, I will install it again.\n\n\nagain"},
     };
-    WriteState(uninstallWindowTestState);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
+        Install();
         UninstallWindowTestRecord& record = UninstallWindowTestRecorded();
         record.posts.clear();
-        record.threadRuns = 0;
-        record.threadEnded = false;
         boxes.clear();
         const int32_t result =
             Run({[&] {
@@ -346,9 +343,13 @@ TEST_F(UninstallWindowTest, SendsTheSurveyOnlyWhenSomethingWasTickedOrWritten) {
                  },
                  AwaitRemoval(), CloseBox()});
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(record.threadRuns, 1);
         EXPECT_EQ(boxes, std::vector<std::string>{"Uninstallation has been completed."});
+        EXPECT_EQ(ShownText(window->statusText->GetContent()), "Done.");
         EXPECT_EQ(window->progressBar->GetNormalized(), 1.0);
+        // The installation is gone: its file and folder, its uninstall entry, its state.
+        EXPECT_FALSE(NFile::Exists(InFolder("app")));
+        EXPECT_FALSE(EntryExists());
+        EXPECT_FALSE(NFile::Exists(InFolder("setup.state")));
         ASSERT_EQ(record.posts.size(), c.sent ? 1u : 0u);
         if (c.sent) {
             const UninstallWindowTestPost& post = record.posts[0];
@@ -371,13 +372,11 @@ TEST_F(UninstallWindowTest, AFailedSurveyNeverStopsTheRemoval) {
         {UninstallWindowTestReply::Refuse, {}},
         {UninstallWindowTestReply::Crash, {"SYSTEM EXCEPTION! NUninstallWindow::OnUninstall"}},
     };
-    WriteState(uninstallWindowTestState);
     for (const auto& c : cases) {
+        Install();
         UninstallWindowTestRecord& record = UninstallWindowTestRecorded();
         record.reply = c.reply;
         record.debugMessages.clear();
-        record.threadRuns = 0;
-        record.threadEnded = false;
         boxes.clear();
         const int32_t result = Run({[&] {
                                         window->comments->SetText(NString("slow"));
@@ -385,8 +384,8 @@ TEST_F(UninstallWindowTest, AFailedSurveyNeverStopsTheRemoval) {
                                     },
                                     AwaitRemoval(), CloseBox()});
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(record.threadRuns, 1);
         EXPECT_EQ(boxes, std::vector<std::string>{"Uninstallation has been completed."});
+        EXPECT_FALSE(NFile::Exists(InFolder("setup.state")));
         EXPECT_EQ(record.debugMessages, c.reported);
         window.reset();
     }
@@ -396,55 +395,45 @@ TEST_F(UninstallWindowTest, RemovalsLeftBehindChangeTheCompletionText) {
     const std::string leftBehind =
         "Uninstallation has been completed.\nSome of the files could not be deleted. You may delete them manually, "
         "but they are completely harmless.";
-    const struct {
-        int32_t errors;
-        bool fails;
-        std::string shown;
-    } cases[] = {
-        {1, false, leftBehind},
-        // A removal cut short by a registry or state-file failure left something behind too.
-        {0, true, leftBehind},
-    };
-    WriteState(uninstallWindowTestState);
-    for (const auto& c : cases) {
-        UninstallWindowTestRecord& record = UninstallWindowTestRecorded();
-        record.threadErrors = c.errors;
-        record.threadFails = c.fails;
-        record.threadEnded = false;
-        boxes.clear();
-        const int32_t result = Run({[&] { ClickOn(window->uninstallButton); }, AwaitRemoval(), CloseBox()});
-        EXPECT_EQ(result, 1);
-        EXPECT_EQ(boxes, std::vector<std::string>{c.shown});
-        EXPECT_TRUE(record.posts.empty());
-        window.reset();
-    }
+    // A file of the user's keeps the folder: one removal failed, the rest of the removal goes on.
+    Install();
+    NLargeResourceLibraryTestSupport::WriteBytesToFile(InFolder("app/user.txt"), {'u'});
+    EXPECT_EQ(Run({[&] { ClickOn(window->uninstallButton); }, AwaitRemoval(), CloseBox()}), 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{leftBehind});
+    EXPECT_EQ(window->uninstallThread.walker.errorCount, 1);
+    EXPECT_FALSE(NFile::Exists(InFolder("app/a.txt")));
+    EXPECT_TRUE(NFile::Exists(InFolder("app/user.txt")));
+    EXPECT_FALSE(NFile::Exists(InFolder("setup.state")));
+    window.reset();
+
+    // An uninstall entry that is already gone ends the removal early: the state stays behind, which the
+    // completion box says too.
+    NFile::Delete(InFolder("app/user.txt"));
+    Install(false);
+    boxes.clear();
+    EXPECT_EQ(Run({[&] { ClickOn(window->uninstallButton); }, AwaitRemoval(), CloseBox()}), 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{leftBehind});
+    EXPECT_EQ(window->uninstallThread.walker.errorCount, 0);
+    EXPECT_FALSE(NFile::Exists(InFolder("app")));
+    EXPECT_TRUE(NFile::Exists(InFolder("setup.state")));
 }
 
 TEST_F(UninstallWindowTest, UpdateLeavesForTheUpdateManagerAndRemovesNothing) {
-    WriteState(uninstallWindowTestState);
+    Install();
     const int32_t result = Run({[&] {
         window->reasons[2]->Toggle();
+        window->comments->SetText(NString("slow"));
         ClickOn(window->updateButton);
     }});
     UninstallWindowTestRecord& record = UninstallWindowTestRecorded();
     EXPECT_EQ(result, 1);
     EXPECT_EQ(record.updateManagerRuns, 1);
     EXPECT_FALSE(record.uninstallerShownDuringUpdate);
-    EXPECT_EQ(record.threadRuns, 0);
     EXPECT_TRUE(record.posts.empty());
-}
-
-TEST_F(UninstallWindowTest, WithoutARemovalThreadUninstallChangesNothing) {
-    UninstallWindowParts().makeThread = nullptr;
-    WriteState(uninstallWindowTestState);
-    const int32_t result = Run({[&] {
-        window->comments->SetText(NString("slow"));
-        ClickOn(window->uninstallButton);
-        EXPECT_TRUE(window->uninstallButton->GetFlag(NControlFlag::Enabled));
-        ClickOn(window->cancelButton);
-    }});
-    EXPECT_EQ(result, 2);
-    EXPECT_TRUE(UninstallWindowTestRecorded().posts.empty());
+    EXPECT_FALSE(window->uninstallThread.HasSystemThread());
+    EXPECT_TRUE(NFile::Exists(InFolder("app/a.txt")));
+    EXPECT_TRUE(NFile::Exists(InFolder("setup.state")));
+    EXPECT_TRUE(EntryExists());
 }
 
 }  // namespace
