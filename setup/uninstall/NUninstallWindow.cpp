@@ -1,5 +1,7 @@
 #include "setup/uninstall/NUninstallWindow.h"
 
+#include <algorithm>
+
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "controls/content/NStatic.h"
@@ -59,10 +61,6 @@ NUninstallWindowParts& UninstallWindowParts() noexcept {
     return parts;
 }
 
-const char* NUninstallWindow::ReasonText(int32_t index) noexcept {
-    return index >= 0 && index < ReasonCount ? uninstallWindowReasons[index] : "";
-}
-
 NUninstallWindow::NUninstallWindow(NControl* parent) : NWindow(nullptr, NString("uninstaller")) {
     NWindow::InitializeWindow(this, parent, UninstallWindowTranslated("Uninstaller"), true, 0, 0, 1, 1, 0);
     try {
@@ -105,10 +103,11 @@ void NUninstallWindow::Build() {
 
     auto* request = new NStaticMultiLine(
         this, NString("top2"),
-        UninstallWindowText(UninstallWindowTranslated(
+        UninstallWindowTranslated(
             "If you are certain you want to remove the software from your computer, please help us improve it by "
             "selecting the reasons you are doing so. We would appreciate any information that would help us make "
-            "our software better. Thank you!")));
+            "our software better. Thank you!"),
+        uninstallWindowTextFlags);
     request->SetFlag(NControlFlag::Plastic);
     UninstallWindowAddTop(this, request);
     UninstallWindowGap(this);
@@ -157,6 +156,21 @@ void NUninstallWindow::Build() {
     minimalClientWidth = uninstallWindowMinimalWidth;
     SetFlag(NControlFlag::CloseOnEscape, false);
     NDialogGrowToMinimalSize(this);
+    // A strip is as high as its control: the comments keep at least their least height, which the style's
+    // one-line default would take away again.
+    comments->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    comments->SetSize(comments->width, std::max(comments->height, comments->minimalHeight));
+    UpdateClientRects();
+    ArrangeLayouts();
+    // The closing gap takes up any shortfall of the layouts' estimate, so the sizing above cannot see that
+    // the strips above the buttons run into them: what they overlap is added.
+    const int32_t overlap = progressBar->y + progressBar->height + uninstallWindowGap - uninstallButton->y;
+    if (overlap > 0) {
+        SetSize(width, height + overlap);
+        minimalHeight = std::max(minimalHeight, height);
+        UpdateClientRects();
+        ArrangeLayouts();
+    }
 }
 
 NString NUninstallWindow::GetReasonsText() {

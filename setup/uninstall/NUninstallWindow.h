@@ -46,8 +46,6 @@ class NUninstallWindow : public NWindow {
 public:
     // The number of survey reasons.
     static constexpr int32_t ReasonCount = 7;
-    // The text of survey reason index (0 .. ReasonCount - 1): rich text, shown and sent as it stands.
-    static const char* ReasonText(int32_t index) noexcept;
 
     // Loads "setup.state" from the current folder and builds the window for parent (none for a stand-alone
     // window). A state that cannot be loaded shows "Sorry. The software definition file has not been found."

@@ -297,6 +297,11 @@ TEST_F(UninstallWindowTest, BuildsTheConfirmationForTheInstalledProduct) {
         EXPECT_EQ(window->cancelButton->modalValue, NModalValue::Cancel);
         for (NButton* button : {window->uninstallButton, window->updateButton, window->cancelButton})
             EXPECT_TRUE(button->GetFlag(NControlFlag::Enabled));
+        // Laid out whole: the comments at their least height, the status and the bar above the buttons.
+        EXPECT_GE(window->comments->height, 64);
+        EXPECT_LE(window->statusText->y + window->statusText->height, window->progressBar->y);
+        EXPECT_LE(window->progressBar->y + window->progressBar->height, window->uninstallButton->y);
+        EXPECT_LE(window->comments->y + window->comments->height, window->statusText->y);
         // Escape leaves the uninstaller open.
         NGuiTestSupport::Key(system, window.get(), NKeyCode::Escape);
         ASSERT_TRUE(NGuiTestSupport::Drain(system));
