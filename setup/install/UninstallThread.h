@@ -31,10 +31,10 @@ public:
     int32_t Run();
 
     // ---- Set by the owner before Start -----------------------------------------------------------------
-    NXMLItem* state = nullptr;             // the loaded "setup.state" document; not owned
-    NString mainPath;                      // its "mainpath": where the state file lies
-    NControl* statusText = nullptr;        // "Removing files...", "Done."; not owned, may be none
-    NProgressBar* progress = nullptr;      // the files removed of the walk; not owned, may be none
+    NXMLItem* state = nullptr;         // the loaded "setup.state" document; not owned
+    NString mainPath;                  // its "mainpath": where the state file lies
+    NControl* statusText = nullptr;    // "Removing files...", "Done."; not owned, may be none
+    NProgressBar* progress = nullptr;  // the files removed of the walk; not owned, may be none
 
     // ---- Results -----------------------------------------------------------------------------------------
     SetupFileWalker walker;  // its errorCount is the thread's error count

@@ -37,7 +37,7 @@ NProcessingSetupPage::NProcessingSetupPage(NSetupWindow* window) : NSetupPage(wi
         this, NString("header"),
         TranslateText(NString("Setup is now installing the software, please wait."), NString()));  // owned
     (new NLayoutTop(this))->AddControl(header);  // layouts are owned by the page
-    auto* grid = new NLayoutGrid(this, 2, 0);   // the last layout: AddLabel fills it
+    auto* grid = new NLayoutGrid(this, 2, 0);    // the last layout: AddLabel fills it
 
     auto* info = new NSetupProgressText(this, NString("Info"));  // owned by the page
     NControl::AddLabel(this, ProcessingSetupPageLabel("Actually performing"), info);

@@ -61,8 +61,8 @@ public:
     // an error text, else the next page.
     void OnInstallFinished(NOnThreadNotifyParams* params);
 
-    NControl* phaseText = nullptr;         // "Info", bold
-    NControl* operationText = nullptr;     // "FileInfo"
+    NControl* phaseText = nullptr;          // "Info", bold
+    NControl* operationText = nullptr;      // "FileInfo"
     NProgressBar* totalProgress = nullptr;  // "TotalProgess" (so spelled)
     NProgressBar* fileProgress = nullptr;   // "OpProgress"
     NString mainPath;                       // the first <directory>'s folder
