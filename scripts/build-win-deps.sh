@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries the Windows builds link (libFLAC, libmpg123, libpng, FreeType) as
+# Cross-builds the libraries the Windows builds link (libFLAC, libmpg123, libpng, FreeType, libbz2) as
 # static libraries from Debian's own source packages, with Debian's mingw-w64 (posix threads), into
 #   ${QD_DEPS_CACHE:-/var/cache/quindrel-deps}/<triplet>/{include,lib}
 # outside the source tree. A library whose cached build matches the installed Debian source
@@ -196,6 +196,29 @@ build_benchmark() {
   echo "$version" > "$prefix/.built-benchmark"
 }
 
+# libbz2 for the setup program's payload: the library's own sources compiled straight into a static
+# archive (its Makefile builds the programs and a shared library for the build machine).
+build_bzip2() {
+  local version
+  version=$(source_version libbz2-dev)
+  if is_current bzip2 "$version lib-only"; then return; fi
+  local src
+  src=$(fetch_source bzip2 "$version")
+  local build=$work/build-bzip2-$triplet
+  rm -rf "$build"
+  mkdir -p "$build" "$prefix/include" "$prefix/lib"
+  local file
+  for file in blocksort huffman crctable randtable compress decompress bzlib; do
+    "$cc" -O2 -D_FILE_OFFSET_BITS=64 -c "$src/$file.c" -o "$build/$file.o"
+  done
+  rm -f "$prefix/lib/libbz2.a"
+  "$triplet-ar" rcs "$prefix/lib/libbz2.a" "$build"/*.o
+  cp "$src/bzlib.h" "$prefix/include/"
+  rm -rf "$build"
+  echo "$version lib-only" > "$prefix/.built-bzip2"
+}
+
+build_bzip2
 build_flac
 build_mpg123
 build_png

@@ -40,9 +40,11 @@ configure() { # dir, extra cmake args...
 mkdir -p "$build"
 background=()
 trap 'for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
-# Static Windows builds of libFLAC, libmpg123, libpng and FreeType from Debian's sources (cached; see
-# the script), made while the native legs run.
-bash scripts/build-win-deps.sh x86_64-w64-mingw32 >"$build/win-deps.log" 2>&1 &
+# Static Windows builds of libFLAC, libmpg123, libpng, FreeType and libbz2 from Debian's sources (cached;
+# see the script), made while the native legs run: for both Windows builds, one after the other (they
+# share the unpacked sources).
+(bash scripts/build-win-deps.sh x86_64-w64-mingw32 && bash scripts/build-win-deps.sh i686-w64-mingw32) \
+  >"$build/win-deps.log" 2>&1 &
 win_deps=$!
 background+=("$win_deps")
 finish() { # pid, log, what: waits for a job started above; shows its log and fails when it failed

@@ -122,6 +122,22 @@ TEST_F(ProgressBarWindow, RepaintsOnlyTheStripWhileThePercentageStays) {
     EXPECT_EQ(Pending(), whole);
 }
 
+// A new range repaints the whole bar; the same range passes the value on as SetValue does.
+TEST_F(ProgressBarWindow, RangeAndValueInOneStep) {
+    NProgressBar* bar = ShownBar(0.501);
+    const NRect whole = WholeOf(bar);
+    bar->SetRange(0.0, 1.0, 0.504);
+    EXPECT_EQ(bar->GetValue(), 0.504);
+    EXPECT_EQ(Pending().right - Pending().left, 3);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+
+    bar->SetRange(0.0, 2000.0, 1000.0);
+    EXPECT_EQ(bar->GetMinimum(), 0.0);
+    EXPECT_EQ(bar->GetMaximum(), 2000.0);
+    EXPECT_EQ(bar->GetNormalized(), 0.5);
+    EXPECT_EQ(Pending(), whole);
+}
+
 TEST_F(ProgressBarWindow, FarValuesRepaintInsideTheBar) {
     struct Case {
         double from, to;

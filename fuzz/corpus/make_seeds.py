@@ -236,3 +236,40 @@ CUSTOM = ('<Generator Mode="Normal" value="2"><CustomSample Depth="0.8">%s</Cust
 put("signal_generator_xml", "normal.xml", GENERATOR)
 put("signal_generator_xml", "harmonics.xml", HARMONICS)
 put("signal_generator_xml", "custom-sample.xml", CUSTOM)
+
+# ---- Setup payload ------------------------------------------------------------------------------
+
+import bz2
+import hashlib
+
+
+def large_resource_library(files, flags):
+    """files: (name, bytes). Entries back to back, then the index and the 28-byte tail."""
+    def pack(data, bit):
+        if not flags & bit:
+            return data
+        return bz2.compress(data, 9) if flags & 4 else zlib.compress(data, 9)
+    stored = b""
+    items = []
+    for name, raw in files:
+        items.append('\t<file name="%s" filestart="%d" filesize="%d"/>\n' % (name, len(stored), len(raw)))
+        stored += pack(raw, 1)
+    index = ('<?xml version="1.0" encoding="UTF-8"?>\n<install title="Seed">\n%s</install>\n' %
+             "".join(items)).encode()
+    packed = pack(index, 2)
+    return stored + packed + hashlib.md5(index).digest() + struct.pack("<QI", len(packed), flags)
+
+
+def with_payload(program, library):
+    return program + library + b"NSFXNSFX" + struct.pack("<Q", len(library))
+
+
+SETUP_FILES = [("readme.txt", b"Read me first.\r\n" * 4), ("empty.dat", b""), ("plugin.dll", bytes(range(256)) * 8)]
+put("setup_payload", "bzip2.lib", large_resource_library(SETUP_FILES, 7))
+put("setup_payload", "plain.lib", large_resource_library(SETUP_FILES, 0))
+put("setup_payload", "zlib.lib", large_resource_library(SETUP_FILES, 3))
+put("setup_payload", "program.exe", with_payload(b"MZ" + bytes(62), large_resource_library(SETUP_FILES[:2], 7)))
+
+put("bzip2_stream", "text.bz2", bytes([3]) + bz2.compress(TEXT.encode(), 9))
+put("bzip2_stream", "runs.bz2", bytes([200]) + bz2.compress(b"a" * 5000 + bytes(range(256)), 1))
+put("bzip2_stream", "empty.bz2", bytes([0]) + bz2.compress(b""))

@@ -59,6 +59,18 @@ NString NSetupDefinition::InstallationName(const NXMLItem& root) {
     return ProductName(root);
 }
 
+NString NSetupDefinition::ComponentName(const NXMLItem& element) {
+    const NString name("name");
+    const NXMLItem* current = &element;
+    while (current->Parent() != nullptr) {
+        const int32_t index =
+            NXMLItem::FindAttributeIndex(0, current->AttributeCount() - 1, current->Attributes(), name);
+        if (index >= 0) return current->AttributeAt(index).value;
+        current = current->Parent();
+    }
+    return GetRequired(*current, name);
+}
+
 NString NSetupDefinition::StateFileName() { return NString("setup.state"); }
 
 NString NSetupDefinition::ProgramStubName() { return NString("setup") + NString(".exe"); }

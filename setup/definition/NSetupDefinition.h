@@ -52,6 +52,9 @@ struct NSetupDefinition {
     static NString ProductName(const NXMLItem& root);
     // The uninstall key name: "installationname", else the required "name".
     static NString InstallationName(const NXMLItem& root);
+    // The component label of a "files" or "copy" element: its own "name", else that of the nearest
+    // enclosing element that has one (a copy's group, then the root, whose "name" is required).
+    static NString ComponentName(const NXMLItem& element);
 
     // ---- Installation state --------------------------------------------------------------------------
 

@@ -104,6 +104,24 @@ TEST(NSetupDefinition, ElementsIgnoreCase) {
     EXPECT_EQ(NSetupDefinition::FindElement(root, NString("copy")), nullptr);
 }
 
+// A copy without a name takes its group's, a group without one the product's.
+TEST(NSetupDefinition, ComponentNames) {
+    NXMLItem root;
+    NSetupDefinitionTestParse(root,
+                              "<install name='Product'><files name='Effect'><copy/><copy name='Docs'/></files>"
+                              "<files><copy/></files></install>");
+    const NXMLItem& named = *root.SubItem(0);
+    const NXMLItem& nameless = *root.SubItem(1);
+    EXPECT_EQ(NXMLTestSupport::Utf8(NSetupDefinition::ComponentName(named)), "Effect");
+    EXPECT_EQ(NXMLTestSupport::Utf8(NSetupDefinition::ComponentName(*named.SubItem(0))), "Effect");
+    EXPECT_EQ(NXMLTestSupport::Utf8(NSetupDefinition::ComponentName(*named.SubItem(1))), "Docs");
+    EXPECT_EQ(NXMLTestSupport::Utf8(NSetupDefinition::ComponentName(nameless)), "Product");
+    EXPECT_EQ(NXMLTestSupport::Utf8(NSetupDefinition::ComponentName(*nameless.SubItem(0))), "Product");
+    root.RemoveAttribute(NString("name"));
+    EXPECT_EQ(NSetupDefinitionTestMessage([&] { NSetupDefinition::ComponentName(nameless); }),
+              "Could not find required attribute (name).");
+}
+
 TEST(NSetupDefinition, UninstallEntry) {
     struct Case {
         const char* root;
@@ -139,8 +157,9 @@ TEST(NSetupDefinition, UninstallEntry) {
 // with one tab per level, and read back the same.
 TEST_F(NSetupDefinitionStateTest, SaveAndLoad) {
     NXMLItem document;
-    NSetupDefinitionTestParse(document, "<install name='Q' custom='kept'><files Enabled='1'><file name='a' op='create'/>"
-                                    "</files><unknown x='1'/></install>");
+    NSetupDefinitionTestParse(document,
+                              "<install name='Q' custom='kept'><files Enabled='1'><file name='a' op='create'/>"
+                              "</files><unknown x='1'/></install>");
     document.SetAttribute(NString("mainpath"), root);
     EXPECT_FALSE(NSetupDefinition::HasState(root));
     NSetupDefinition::SaveState(document, root);

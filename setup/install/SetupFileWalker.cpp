@@ -156,10 +156,12 @@ void SetupFileWalker::ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* s
             const NString op = SetupFileWalkerDefinition::GetRequired(*entries[i], NString("op"));
             if (op.CompareNoCase(NString("leave")) != 0) ++count;
             if (op.CompareNoCase(NString("create")) == 0 || op.CompareNoCase(NString("update")) == 0)
-                size += static_cast<uint64_t>(SetupFileWalkerDefinition::GetRequiredNumber(*entries[i], NString("filesize")));
+                size += static_cast<uint64_t>(
+                    SetupFileWalkerDefinition::GetRequiredNumber(*entries[i], NString("filesize")));
         }
         if (SetupFileWalkerDefinition::GetFlag(group, enabled, 0)) {
-            if (!removal && SetupFileWalkerDefinition::GetFlag(group, createPath, 1)) NFile::CreatePath(SetupFileWalkerDefinition::GetRequired(group, currentPath));
+            if (!removal && SetupFileWalkerDefinition::GetFlag(group, createPath, 1))
+                NFile::CreatePath(SetupFileWalkerDefinition::GetRequired(group, currentPath));
             totalFiles += count;
             totalBytes += size;
         }
@@ -185,7 +187,9 @@ void SetupFileWalker::ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* s
             const NString folder = SetupFileWalkerDefinition::GetRequired(group, currentPath);
             SetupWalkOptions options;
             options.removal = removal ? 1 : 0;
-            options.flatten = SetupFileWalkerDefinition::GetByteFlag(group, ignoreSubdirs, 0) && !SetupFileWalkerHasDot(folder) ? 1 : 0;
+            options.flatten =
+                SetupFileWalkerDefinition::GetByteFlag(group, ignoreSubdirs, 0) && !SetupFileWalkerHasDot(folder) ? 1
+                                                                                                                  : 0;
             WalkElement(folder, group, true, options);
             if (removal && SetupFileWalkerDefinition::GetFlag(group, createPath, 1)) RemoveFolder(folder);
         }
@@ -193,11 +197,15 @@ void SetupFileWalker::ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* s
         SetupFileWalkerDefinition::CollectElements(group, copy, copies);
         for (int32_t c = 0; c < copies.Count(); ++c) {
             const NXMLItem& target = *copies[c];
-            if (!SetupFileWalkerDefinition::GetFlag(target, enabled, 0) || !SetupFileWalkerDefinition::GetFlag(target, windows, 1)) continue;
+            if (!SetupFileWalkerDefinition::GetFlag(target, enabled, 0) ||
+                !SetupFileWalkerDefinition::GetFlag(target, windows, 1))
+                continue;
             const NString folder = SetupFileWalkerDefinition::GetRequired(target, currentPath);
             SetupWalkOptions options;
             options.removal = removal ? 1 : 0;
-            options.flatten = SetupFileWalkerDefinition::GetByteFlag(target, ignoreSubdirs, 0) && !SetupFileWalkerHasDot(folder) ? 1 : 0;
+            options.flatten =
+                SetupFileWalkerDefinition::GetByteFlag(target, ignoreSubdirs, 0) && !SetupFileWalkerHasDot(folder) ? 1
+                                                                                                                   : 0;
             NList<NXMLItem*> pairs;
             SetupFileWalkerDefinition::CollectElements(target, NString("extension"), pairs);
             for (int32_t p = 0; p < pairs.Count(); ++p) {
@@ -228,7 +236,8 @@ void SetupFileWalker::WalkElement(const NString& folder, const NXMLItem& element
     };
     const NString rewritableName("rewritable");
     NList<Frame> stack;
-    stack.Add(Frame{folder, &element, inheritedRewritable && SetupFileWalkerDefinition::GetFlag(element, rewritableName, 1), 0,
+    stack.Add(Frame{folder, &element,
+                    inheritedRewritable && SetupFileWalkerDefinition::GetFlag(element, rewritableName, 1), 0,
                     options.flatten, false, NString()});
     while (!stack.IsEmpty()) {
         Frame& frame = stack[stack.Count() - 1];

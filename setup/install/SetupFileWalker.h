@@ -65,9 +65,8 @@ struct SetupFileWalker {
     // Throws a missing required attribute, and in install mode any failure to create a folder, to
     // read a stored entry or to write a target (files written before stay); failed removals are only
     // counted in errorCount.
-    void ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* library, NControl* phaseText,
-                           NControl* operationText, NProgressBar* fileProgress, NProgressBar* totalProgress,
-                           bool removal);
+    void ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* library, NControl* phaseText, NControl* operationText,
+                           NProgressBar* fileProgress, NProgressBar* totalProgress, bool removal);
 
     // The migration of older preset folders into the per-user data folder, run before each entry
     // whose target folder is that folder (argument: the folder). Installed by the system layer; none:

@@ -11,7 +11,7 @@
 #include "setup/payload/NLargeResourceLibraryTestSupport.h"
 #include "streams/NMemoryStream.h"
 
-using namespace NLargeResourceLibraryTestSupport;
+namespace NBZIPStreamFx = NLargeResourceLibraryTestSupport;
 
 namespace {
 
@@ -31,7 +31,7 @@ NBZIPStreamTestFailure NBZIPStreamTestCatch(F f) {
     return {};
 }
 
-void NBZIPStreamTestFill(NMemoryStream& stream, const Bytes& bytes) {
+void NBZIPStreamTestFill(NMemoryStream& stream, const NBZIPStreamFx::Bytes& bytes) {
     if (!bytes.empty()) stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     stream.Seek(0, NStream::FromStart);
 }
@@ -48,11 +48,11 @@ TEST(NBZIPStream, ReadsWhatLibbz2PackedWhateverThePieceSize) {
     const Case cases[] = {{0, 1}, {1, 1}, {20000, 1}, {150000, 4096}, {150000, 150001}, {150000, 7}, {3000, 1 << 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes in pieces of " + std::to_string(c.piece));
-        const Bytes data = Pattern(c.size, 3);
+        const NBZIPStreamFx::Bytes data = NBZIPStreamFx::Pattern(c.size, 3);
         NMemoryStream source;
-        NBZIPStreamTestFill(source, BZip2(data, 1));
+        NBZIPStreamTestFill(source, NBZIPStreamFx::BZip2(data, 1));
         NBZIPStream bz(&source, false, 100);
-        EXPECT_EQ(ReadAll(bz, c.piece), data);
+        EXPECT_EQ(NBZIPStreamFx::ReadAll(bz, c.piece), data);
         EXPECT_TRUE(bz.IsEnd());
         EXPECT_EQ(bz.GetPosition(), static_cast<int64_t>(c.size));
         uint8_t byte = 0;
@@ -62,15 +62,15 @@ TEST(NBZIPStream, ReadsWhatLibbz2PackedWhateverThePieceSize) {
 }
 
 TEST(NBZIPStream, PositionCountsDeliveredBytes) {
-    const Bytes data = Pattern(10000, 4);
+    const NBZIPStreamFx::Bytes data = NBZIPStreamFx::Pattern(10000, 4);
     NMemoryStream source;
-    NBZIPStreamTestFill(source, BZip2(data));
+    NBZIPStreamTestFill(source, NBZIPStreamFx::BZip2(data));
     NBZIPStream bz(&source, false, 100);
-    Bytes buffer(1234);
+    NBZIPStreamFx::Bytes buffer(1234);
     EXPECT_EQ(bz.Read(buffer.data(), 1234), 1234);
     EXPECT_EQ(bz.GetPosition(), 1234);
     EXPECT_FALSE(bz.IsEnd());
-    EXPECT_EQ(Bytes(data.begin(), data.begin() + 1234), buffer);
+    EXPECT_EQ(NBZIPStreamFx::Bytes(data.begin(), data.begin() + 1234), buffer);
     // The base's forward seek reads and drops.
     bz.Seek(5000, NStream::FromStart);
     EXPECT_EQ(bz.Read(buffer.data(), 1), 1);
@@ -79,14 +79,14 @@ TEST(NBZIPStream, PositionCountsDeliveredBytes) {
 }
 
 TEST(NBZIPStream, StopsAtTheEndMarkBeforeFollowingBytes) {
-    const Bytes data = Pattern(5000, 5);
-    Bytes stored = BZip2(data);
+    const NBZIPStreamFx::Bytes data = NBZIPStreamFx::Pattern(5000, 5);
+    NBZIPStreamFx::Bytes stored = NBZIPStreamFx::BZip2(data);
     const std::string after = "FOLLOWING BYTES";
     stored.insert(stored.end(), after.begin(), after.end());
     NMemoryStream source;
     NBZIPStreamTestFill(source, stored);
     NBZIPStream bz(&source, false, 100);
-    Bytes buffer(data.size() + 100);
+    NBZIPStreamFx::Bytes buffer(data.size() + 100);
     EXPECT_EQ(bz.Read(buffer.data(), static_cast<int32_t>(buffer.size())), static_cast<int32_t>(data.size()));
     buffer.resize(data.size());
     EXPECT_EQ(buffer, data);
@@ -94,38 +94,39 @@ TEST(NBZIPStream, StopsAtTheEndMarkBeforeFollowingBytes) {
 }
 
 TEST(NBZIPStream, TruncatedOrDamagedDataFailsInsteadOfWaiting) {
-    const Bytes data = Pattern(60000, 6);
-    const Bytes stored = BZip2(data);
+    const NBZIPStreamFx::Bytes data = NBZIPStreamFx::Pattern(60000, 6);
+    const NBZIPStreamFx::Bytes stored = NBZIPStreamFx::BZip2(data);
     struct Case {
         const char* what;
-        Bytes bytes;
+        NBZIPStreamFx::Bytes bytes;
     };
     std::vector<Case> cases;
     for (size_t keep : {size_t{0}, size_t{3}, size_t{10}, stored.size() / 2, stored.size() - 1})
-        cases.push_back({"truncated", Bytes(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(keep))});
+        cases.push_back(
+            {"truncated", NBZIPStreamFx::Bytes(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(keep))});
     for (size_t at : {size_t{0}, size_t{3}, size_t{20}, stored.size() / 2, stored.size() - 3}) {
-        Bytes damaged = stored;
+        NBZIPStreamFx::Bytes damaged = stored;
         damaged[at] ^= 0x5A;
         cases.push_back({"damaged", damaged});
     }
-    cases.push_back({"not bzip2", ToBytes("plain text, not compressed at all")});
+    cases.push_back({"not bzip2", NBZIPStreamFx::ToBytes("plain text, not compressed at all")});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.bytes.size()) + " bytes");
         NMemoryStream source;
         NBZIPStreamTestFill(source, c.bytes);
         NBZIPStream bz(&source, false, 100);
-        const NBZIPStreamTestFailure failure = NBZIPStreamTestCatch([&] { ReadAll(bz, 4096); });
+        const NBZIPStreamTestFailure failure = NBZIPStreamTestCatch([&] { NBZIPStreamFx::ReadAll(bz, 4096); });
         EXPECT_EQ(failure.message, NBZIPStreamTestInvalid);
         EXPECT_EQ(failure.code, NException::StreamFailure);
         // A second attempt repeats the failure rather than stepping a broken state.
-        EXPECT_EQ(NBZIPStreamTestCatch([&] { ReadAll(bz, 4096); }).message, NBZIPStreamTestInvalid);
+        EXPECT_EQ(NBZIPStreamTestCatch([&] { NBZIPStreamFx::ReadAll(bz, 4096); }).message, NBZIPStreamTestInvalid);
     }
 }
 
 TEST(NBZIPStream, WrittenDataUnpacksWithLibbz2AndWithARead) {
     for (size_t piece : {size_t{1}, size_t{1000}, size_t{1} << 20}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
-        const Bytes data = Pattern(piece == 1 ? 3000 : 400000, 7);
+        const NBZIPStreamFx::Bytes data = NBZIPStreamFx::Pattern(piece == 1 ? 3000 : 400000, 7);
         NMemoryStream target;
         NBZIPStream bz(&target, true, 100);
         for (size_t i = 0; i < data.size(); i += piece)
@@ -135,20 +136,21 @@ TEST(NBZIPStream, WrittenDataUnpacksWithLibbz2AndWithARead) {
         bz.Finish();  // nothing more on a finished compression
         bz.Close();
         target.Seek(0, NStream::FromStart);
-        const Bytes stored = ReadAll(target, 65536);
-        EXPECT_EQ(BUnzip2(stored, data.size()), data);
+        const NBZIPStreamFx::Bytes stored = NBZIPStreamFx::ReadAll(target, 65536);
+        EXPECT_EQ(NBZIPStreamFx::BUnzip2(stored, data.size()), data);
 
         NMemoryStream source;
         NBZIPStreamTestFill(source, stored);
         NBZIPStream reader(&source, false, 100);
-        EXPECT_EQ(ReadAll(reader, 4096), data);
+        EXPECT_EQ(NBZIPStreamFx::ReadAll(reader, 4096), data);
     }
 }
 
 TEST(NBZIPStream, BlockSizeFollowsQuality) {
-    const std::pair<int32_t, int32_t> cases[] = {{100, 9}, {91, 9}, {90, 8}, {11, 1}, {10, 0}, {1, 0},
+    const std::pair<int32_t, int32_t> cases[] = {{100, 9}, {91, 9},  {90, 8},   {11, 1},        {10, 0},       {1, 0},
                                                  {0, 0},   {-50, 0}, {1000, 9}, {INT32_MIN, 0}, {INT32_MAX, 9}};
-    for (const auto& [quality, blockSize] : cases) EXPECT_EQ(NBZIPStream::BlockSizeForQuality(quality), blockSize) << quality;
+    for (const auto& [quality, blockSize] : cases)
+        EXPECT_EQ(NBZIPStream::BlockSizeForQuality(quality), blockSize) << quality;
 
     NMemoryStream target;
     for (int32_t quality : {10, 0}) {
@@ -157,11 +159,11 @@ TEST(NBZIPStream, BlockSizeFollowsQuality) {
         EXPECT_EQ(failure.code, NException::OpenFailure);
     }
     NBZIPStream bz(&target, true, 11);
-    const Bytes data = Pattern(1000, 8);
+    const NBZIPStreamFx::Bytes data = NBZIPStreamFx::Pattern(1000, 8);
     bz.Write(data.data(), 1000);
     bz.Finish();
     target.Seek(0, NStream::FromStart);
-    const Bytes stored = ReadAll(target, 4096);
+    const NBZIPStreamFx::Bytes stored = NBZIPStreamFx::ReadAll(target, 4096);
     ASSERT_GE(stored.size(), 4u);
     EXPECT_EQ(stored[3], '1');  // the header names the block size
 }
@@ -186,18 +188,18 @@ TEST(NBZIPStream, ClosingAnUnfinishedCompressionIsReported) {
 }
 
 TEST(NBZIPStream, PartlyReadStreamsCloseAndRebind) {
-    const Bytes first = Pattern(50000, 9);
-    const Bytes second = Pattern(300, 10);
+    const NBZIPStreamFx::Bytes first = NBZIPStreamFx::Pattern(50000, 9);
+    const NBZIPStreamFx::Bytes second = NBZIPStreamFx::Pattern(300, 10);
     NMemoryStream a;
     NMemoryStream b;
-    NBZIPStreamTestFill(a, BZip2(first));
-    NBZIPStreamTestFill(b, BZip2(second));
+    NBZIPStreamTestFill(a, NBZIPStreamFx::BZip2(first));
+    NBZIPStreamTestFill(b, NBZIPStreamFx::BZip2(second));
     NBZIPStream bz(&a, false, 100);
     uint8_t buffer[100];
     EXPECT_EQ(bz.Read(buffer, 100), 100);
     bz.Init(&b, false, 100);  // closes the partly read binding
     EXPECT_EQ(bz.GetPosition(), 0);
-    EXPECT_EQ(ReadAll(bz, 64), second);
+    EXPECT_EQ(NBZIPStreamFx::ReadAll(bz, 64), second);
     bz.Init(&a, false, 100);
     EXPECT_NO_THROW(bz.Close());
     bz.Close();

@@ -2,10 +2,9 @@
 // Writers of large resource libraries and of programs with a payload, for
 // tests only (the setup builder is not part of this system). Compression
 // goes through libbz2's and zlib's own one-shot calls, so the readers are
-// checked against the libraries themselves rather than against our streams.
-
-#include <bzlib.h>
-#include <zlib.h>
+// checked against the libraries themselves rather than against our streams;
+// those calls live in NLargeResourceLibraryTestSupport_test.cpp, because
+// bzlib.h brings <windows.h> into whatever includes it on Windows.
 
 #include <cstdint>
 #include <cstdio>
@@ -25,40 +24,12 @@ using Bytes = std::vector<uint8_t>;
 inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 inline std::string ToText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// data as one bzip2 stream (block size 1 to 9).
-inline Bytes BZip2(const Bytes& data, int blockSize = 9) {
-    unsigned int size = static_cast<unsigned int>(data.size() + data.size() / 100 + 600);
-    Bytes out(size);
-    char none = 0;  // libbz2 refuses a null source even for no bytes
-    char* source = data.empty() ? &none : const_cast<char*>(reinterpret_cast<const char*>(data.data()));
-    const int result = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &size, source,
-                                                static_cast<unsigned int>(data.size()), blockSize, 0, 30);
-    if (result != BZ_OK) throw std::runtime_error("bzip2 compression failed");
-    out.resize(size);
-    return out;
-}
-
-// data unpacked by libbz2 itself; throws on any failure.
-inline Bytes BUnzip2(const Bytes& data, size_t limit) {
-    Bytes out(limit + 1);
-    unsigned int size = static_cast<unsigned int>(out.size());
-    const int result = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &size,
-                                                  const_cast<char*>(reinterpret_cast<const char*>(data.data())),
-                                                  static_cast<unsigned int>(data.size()), 0, 0);
-    if (result != BZ_OK) throw std::runtime_error("bzip2 decompression failed");
-    out.resize(size);
-    return out;
-}
-
-// data as one zlib stream (RFC 1950).
-inline Bytes ZLib(const Bytes& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    Bytes out(size);
-    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 9) != Z_OK)
-        throw std::runtime_error("zlib compression failed");
-    out.resize(size);
-    return out;
-}
+// data as one bzip2 stream (block size 1 to 9), by libbz2 itself.
+Bytes BZip2(const Bytes& data, int blockSize = 9);
+// data unpacked by libbz2 itself (at most limit bytes); throws on any failure.
+Bytes BUnzip2(const Bytes& data, size_t limit);
+// data as one zlib stream (RFC 1950), by zlib itself.
+Bytes ZLib(const Bytes& data);
 
 // The 16 digest bytes of data.
 inline Bytes Md5(const Bytes& data) {
@@ -101,7 +72,7 @@ struct Entry {
 // then the tail.
 struct Library {
     Bytes bytes;
-    std::string index;      // the unpacked index
+    std::string index;       // the unpacked index
     int64_t indexStart = 0;  // where the stored index begins
 };
 
@@ -145,7 +116,7 @@ inline Bytes WithPayload(const Bytes& program, const Bytes& library) {
     return out;
 }
 
-inline void WriteFile(const NString& path, const Bytes& bytes) {
+inline void WriteBytesToFile(const NString& path, const Bytes& bytes) {
     std::FILE* file = std::fopen(NStringTestSupport::Utf8(path).c_str(), "wb");
     if (file == nullptr) throw std::runtime_error("cannot create " + NStringTestSupport::Utf8(path));
     const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);

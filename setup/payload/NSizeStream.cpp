@@ -32,7 +32,8 @@ void NSizeStream::Attach(NStream* inner, bool seekable, int64_t start, int64_t s
     inner_ = inner;
     seekable_ = seekable;
     start_ = start > 0 ? start : 0;
-    size_ = size > 0 ? size : 0;
+    // Without an inner stream the window is empty, whatever size was asked.
+    size_ = size > 0 && inner != nullptr ? size : 0;
     position_ = 0;
 }
 
@@ -78,8 +79,9 @@ void NSizeStream::Seek(int64_t offset, int32_t origin) {
     }
     if (target < 0) target = 0;
     if (target > size_) target = size_;
+    // The position moves only once the inner stream has (a forward-only inner stream may refuse).
+    if (inner_ != nullptr) inner_->Seek(start_ + target, FromStart);
     position_ = target;
-    if (inner_ != nullptr) inner_->Seek(start_ + position_, FromStart);
 }
 
 void NSizeStream::Flush() {

@@ -39,7 +39,8 @@ public:
     // borrowed and must outlive the window (or the next Attach). The inner
     // stream is not moved: the first Read reads from its current position,
     // which the caller leaves at start (Seek moves it there). A previously
-    // owned inner stream is deleted. Negative start or size count as 0.
+    // owned inner stream is deleted. Negative start or size count as 0; a
+    // null inner stream makes an empty window that is not open.
     void Attach(NStream* inner, bool seekable, int64_t start, int64_t size);
     // As above; the window owns inner from then on.
     void Attach(std::unique_ptr<NStream> inner, bool seekable, int64_t start, int64_t size);
