@@ -7,6 +7,7 @@
 #include "core/text/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/NControl.h"
+#include "gui/NControlContent.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/payload/NLargeResourceLibrary.h"
 #include "setup/update/NUpdateServer.h"
@@ -31,13 +32,11 @@ NSharedContent UpdateInstallerMarkup(const NString& markup) {
     return content;
 }
 
-void UpdateInstallerShow(NControl* control, const NSharedContent& content) {
-    if (control == nullptr) return;
-    control->SetCaptionContent(content);
-    control->Invalidate();
+void UpdateInstallerShow(NControlContent* control, const NSharedContent& content) {
+    if (control != nullptr) control->SetSharedContent(content);
 }
 
-void UpdateInstallerShowText(NControl* control, const NString& text) {
+void UpdateInstallerShowText(NControlContent* control, const NString& text) {
     UpdateInstallerShow(control, NContentData::CreateSharedFromString(text, updateInstallerTextFlags));
 }
 

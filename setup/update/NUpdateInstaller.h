@@ -18,6 +18,7 @@
 #include "setup/install/SetupFileWalker.h"
 
 class NControl;
+class NControlContent;
 class NProgressBar;
 class NStream;
 class NXMLItem;
@@ -55,8 +56,8 @@ public:
 
     // The processing page's controls, any of them none; not owned.
     NControl* owner = nullptr;
-    NControl* description = nullptr;
-    NControl* fileInfo = nullptr;
+    NControlContent* description = nullptr;
+    NControlContent* fileInfo = nullptr;
     NProgressBar* fileProgress = nullptr;
     NProgressBar* totalProgress = nullptr;
 

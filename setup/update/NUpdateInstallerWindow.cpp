@@ -37,10 +37,7 @@ NSharedContent UpdateWindowText(const NString& text) {
     return NContentData::CreateSharedFromString(text, updateWindowTextFlags);
 }
 
-void UpdateWindowShow(NControl* control, const NSharedContent& content) {
-    control->SetCaptionContent(content);
-    control->Invalidate();
-}
+void UpdateWindowShow(NControlContent* control, const NSharedContent& content) { control->SetSharedContent(content); }
 
 // Day.month.year, hour:minute:second, without leading zeros in the day, month and hour.
 NString UpdateWindowDateTimeText(const NDateTime& value) {
@@ -113,7 +110,7 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
             UpdateWindowTranslate("Software definition file has not been found. Please reinstall the application."));
     }
     NWindow::InitializeWindow(this, nullptr, UpdateWindowTranslate("Update installer"), true, 0, 0,
-                               updateWindowInfoWidth, updateWindowSettingsHeight * 2, 0);
+                              updateWindowInfoWidth, updateWindowSettingsHeight * 2, 0);
     auto hold = LockExclusive();
     const bool listMode = singleItem == nullptr;
 
@@ -128,9 +125,8 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     bar->layoutRatioY = 0;
     bottom->AddControl(bar);
     auto* row = new NLayoutHorizontal(bar);
-    processButton = new NButton(
-        bar, NString("Process"),
-        UpdateWindowText(UpdateWindowTranslate(listMode ? "Download and install" : "Install")));
+    processButton = new NButton(bar, NString("Process"),
+                                UpdateWindowText(UpdateWindowTranslate(listMode ? "Download and install" : "Install")));
     exitButton = new NButton(bar, NString("Exit"), UpdateWindowText(UpdateWindowTranslate("Exit")));
     row->AddControl(processButton);
     row->AddControl(exitButton);
@@ -146,10 +142,12 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
 
     auto* settingsLayout = new NLayoutVertical(settingsPage);
     if (listMode) {
-        settingsLayout->AddControl(new NStatic(settingsPage, NString("updatestitle"), UpdateWindowText(NString("Available updates"))));
+        settingsLayout->AddControl(
+            new NStatic(settingsPage, NString("updatestitle"), UpdateWindowText(NString("Available updates"))));
         updateListControl = new ListBoxType(settingsPage, NString("UpdatesListBox"), &updateList);
         settingsLayout->AddControl(updateListControl);
-        settingsLayout->AddControl(new NSpacer(settingsPage, NString("spacer"), updateWindowSpacer, updateWindowSpacer));
+        settingsLayout->AddControl(
+            new NSpacer(settingsPage, NString("spacer"), updateWindowSpacer, updateWindowSpacer));
         settingsLayout->AddControl(
             new NStatic(settingsPage, NString("packagestitle"), UpdateWindowText(NString("Available packages"))));
         packageListControl = new ListBoxType(settingsPage, NString("PackagesListBox"), &packageList);
@@ -163,12 +161,12 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
         const NString intro = UpdateWindowTranslate(
             isPackage ? "<justify>You are going to install a package with following information:<p><p>"
                       : "<justify>You are going to install an update with following information:<p><p>");
-        auto* info = new NStaticMultiLine(
-            settingsPage, NString("info"),
-            UpdateWindowMarkup(intro + NFormatter(NString("<b>{0}</b><p><p>{1}"))
-                                           .AddString(NSetupDefinition::GetText(*singleItem, NString("name"), NString()))
-                                           .AddString(singleItem->text)
-                                           .GetResult()));
+        auto* info = new NStaticMultiLine(settingsPage, NString("info"),
+                                          UpdateWindowMarkup(intro + NFormatter(NString("<b>{0}</b><p><p>{1}"))
+                                                                         .AddString(NSetupDefinition::GetText(
+                                                                             *singleItem, NString("name"), NString()))
+                                                                         .AddString(singleItem->text)
+                                                                         .GetResult()));
         info->minimalClientWidth = updateWindowInfoWidth;
         settingsLayout->AddControl(info);
     }
@@ -185,13 +183,16 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     processingLayout->AddControl(gridPanel);
     auto* grid = new NLayoutGrid(gridPanel, 2, 3);
     totalProgress = new NProgressBar(gridPanel, NString("totalprogress"));
-    fileInfoText = new NStatic(gridPanel, NString("fileinfo"), UpdateWindowText(UpdateWindowTranslate("Processing files...")));
+    fileInfoText =
+        new NStatic(gridPanel, NString("fileinfo"), UpdateWindowText(UpdateWindowTranslate("Processing files...")));
     fileProgress = new NProgressBar(gridPanel, NString("opprogress"));
-    grid->AddControl(new NStatic(gridPanel, NString("totallabel"), UpdateWindowText(UpdateWindowTranslate("Total progress"))));
+    grid->AddControl(
+        new NStatic(gridPanel, NString("totallabel"), UpdateWindowText(UpdateWindowTranslate("Total progress"))));
     grid->AddControl(totalProgress);
     grid->AddControl(new NStatic(gridPanel, NString("emptylabel")));
     grid->AddControl(fileInfoText);
-    grid->AddControl(new NStatic(gridPanel, NString("filelabel"), UpdateWindowText(UpdateWindowTranslate("File progress"))));
+    grid->AddControl(
+        new NStatic(gridPanel, NString("filelabel"), UpdateWindowText(UpdateWindowTranslate("File progress"))));
     grid->AddControl(fileProgress);
 
     pageSwitch->SwitchTo(settingsPage, false);
@@ -253,11 +254,12 @@ void NUpdateInstallerWindow::DownloadFromUpdateServer(const NString& query, cons
 
 bool NUpdateInstallerWindow::DownloadUpdate(NXMLItem& element) {
     const NString name = NSetupDefinition::GetRequired(element, NString("name"));
-    UpdateWindowShow(descriptionText, UpdateWindowMarkup(NFormatter(UpdateWindowTranslate("<b>Installing {0}..."))
-                                                             .AddString(name)
-                                                             .GetResult()));
-    UpdateWindowShow(fileInfoText,
-                     UpdateWindowText(NFormatter(UpdateWindowTranslate("Downloading {0}...")).AddString(name).GetResult()));
+    UpdateWindowShow(
+        descriptionText,
+        UpdateWindowMarkup(NFormatter(UpdateWindowTranslate("<b>Installing {0}...")).AddString(name).GetResult()));
+    UpdateWindowShow(
+        fileInfoText,
+        UpdateWindowText(NFormatter(UpdateWindowTranslate("Downloading {0}...")).AddString(name).GetResult()));
     const NString file =
         NFile::GetFileNameWithoutExtension(NSetupDefinition::GetRequired(element, NString("filename")));
     auto package = std::make_unique<NMemoryStream>();
@@ -283,18 +285,19 @@ void NUpdateInstallerWindow::UpdateSummary() {
     itemsToProcess = updateList.Count() + ticked;
     processButton->SetEnabled(itemsToProcess > 0);
     if (summaryText == nullptr) return;
-    UpdateWindowShow(summaryText,
-                     UpdateWindowMarkup(NFormatter(UpdateWindowTranslate(
-                                                       "<tr><td><p>Number of updates: {0}<p>Size: {1}</td><td><p>Number "
-                                                       "of packages: {2} of {3}<p>Size: {4}</td><td valign=center><p><b>"
-                                                       "To download: <cred>{5}</cred></b>"))
-                                            .AddInteger(updateList.Count())
-                                            .AddString(FormatByteSize(updateBytes))
-                                            .AddInteger(ticked)
-                                            .AddInteger(packageList.Count())
-                                            .AddString(FormatByteSize(packageBytes))
-                                            .AddString(FormatByteSize(updateBytes + packageBytes))
-                                            .GetResult()));
+    UpdateWindowShow(
+        summaryText,
+        UpdateWindowMarkup(
+            NFormatter(UpdateWindowTranslate("<tr><td><p>Number of updates: {0}<p>Size: {1}</td><td><p>Number "
+                                             "of packages: {2} of {3}<p>Size: {4}</td><td valign=center><p><b>"
+                                             "To download: <cred>{5}</cred></b>"))
+                .AddInteger(updateList.Count())
+                .AddString(FormatByteSize(updateBytes))
+                .AddInteger(ticked)
+                .AddInteger(packageList.Count())
+                .AddString(FormatByteSize(packageBytes))
+                .AddString(FormatByteSize(updateBytes + packageBytes))
+                .GetResult()));
 }
 
 int32_t NUpdateInstallerWindow::ProcessUpdates() {

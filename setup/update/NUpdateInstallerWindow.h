@@ -17,6 +17,7 @@
 #include "core/containers/NList.h"
 #include "core/threads/NThread.h"
 #include "gui/NControl.h"
+#include "gui/NControlContent.h"
 #include "setup/update/NUpdateInstaller.h"
 #include "setup/update/NUpdateServer.h"
 #include "streams/xml/NXMLItem.h"
@@ -82,9 +83,9 @@ public:
     NLayoutSwitch* pageSwitch = nullptr;
     NControl* settingsPage = nullptr;
     NControl* processingPage = nullptr;
-    NControl* summaryText = nullptr;
-    NControl* descriptionText = nullptr;
-    NControl* fileInfoText = nullptr;
+    NControlContent* summaryText = nullptr;
+    NControlContent* descriptionText = nullptr;
+    NControlContent* fileInfoText = nullptr;
     NProgressBar* totalProgress = nullptr;
     NProgressBar* fileProgress = nullptr;
     ListBoxType* updateListControl = nullptr;
