@@ -263,9 +263,10 @@ TEST_F(SetupFileWalkerTest, FailedPresetMergeIsLoggedAndTheWalkGoesOn) {
 // An existing rewritable file is replaced whole whatever it held: longer, shorter or equal.
 TEST_F(SetupFileWalkerTest, ReplacedFilesHoldExactlyTheStoredContent) {
     for (const char* existing : {"a much longer older content", "", "NEW"}) {
-        Open("<install name='Q'><files enabled='1' currentpath='$/e'><file name='f.txt' op='update' @new@/>"
-             "</files></install>",
-             {{"new", "NEW"}});
+        Open(
+            "<install name='Q'><files enabled='1' currentpath='$/e'><file name='f.txt' op='update' @new@/>"
+            "</files></install>",
+            {{"new", "NEW"}});
         Write("e/f.txt", existing);
         Install();
         EXPECT_EQ(Read("e/f.txt"), "NEW") << existing;
