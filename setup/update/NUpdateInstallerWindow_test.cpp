@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -311,4 +314,73 @@ TEST_F(NUpdateInstallerWindowTest, SingleItemModeInstallsThePackageGiven) {
     // A restart in the single-item mode shows no message.
     EXPECT_EQ(boxes, (std::vector<std::string>{"Updates has been successfuly installed."}));
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/presets.xml"))), "<presets/>");
+}
+
+namespace {
+
+// Holds the processing thread inside the first item's information box until the test lets it go.
+struct UpdateWindowTestGate {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool entered = false;
+    bool released = false;
+};
+
+UpdateWindowTestGate* updateWindowTestGate = nullptr;
+
+void UpdateWindowTestHeldBox(NControl*, const NSharedContent&) {
+    std::unique_lock<std::mutex> lock(updateWindowTestGate->mutex);
+    updateWindowTestGate->entered = true;
+    updateWindowTestGate->wake.notify_all();
+    updateWindowTestGate->wake.wait_for(lock, std::chrono::milliseconds(NSocketTestSupport::WaitMs),
+                                        [] { return updateWindowTestGate->released; });
+}
+
+}  // namespace
+
+TEST_F(NUpdateInstallerWindowTest, ExitDuringProcessingStopsAfterTheCurrentItem) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/>"
+        "<update name='Two' time='2025-02-01 00:00:00' size='5' filename='two.lib'/></index>",
+        "");
+    UpdateWindowTestServer server({{Reply(index)}, {Reply(Package("one.txt", "1"))}, {Reply(Package("two.txt", "2"))}});
+    Query(server);
+    UpdateWindowTestGate gate;
+    updateWindowTestGate = &gate;
+    window->installer.informationBox = &UpdateWindowTestHeldBox;
+    auto awaitGate = [&] {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        EXPECT_TRUE(gate.wake.wait_for(lock, std::chrono::milliseconds(NSocketTestSupport::WaitMs),
+                                       [&] { return gate.entered; }));
+    };
+    auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            gate.released = true;
+        }
+        gate.wake.notify_all();
+    };
+    // No keeps processing; Yes asks the thread to stop before its next item.
+    EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), awaitGate,
+                    Press(&NUpdateInstallerWindow::exitButton), Answer(1), Press(&NUpdateInstallerWindow::exitButton),
+                    Answer(0), Answer(0), release, AwaitProcessing(), Answer(0)}),
+              1);
+    release();
+    updateWindowTestGate = nullptr;
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Are you sure you want to terminate the installation?",
+                                               "Are you sure you want to terminate the installation?",
+                                               "Program will terminate as soon as current update is installed.",
+                                               "Updates has been successfuly installed."}));
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/one.txt"))), "1");
+    EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("app/two.txt"))));
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST(NUpdateManagerEntry, NoInstallationStateInTheCurrentFolder) {
+    // The tests run in a build folder, which holds no installation.
+    ASSERT_FALSE(NSetupDefinition::HasState(NFile::GetCurrentDirectory()));
+    NGuiTestSupport::Session session(new NTestStyle);
+    EXPECT_EQ(NSocketTestSupport::FailureOf([] { RunUpdateManager(); }),
+              "Software definition file has not been found. Please reinstall the application.");
 }
