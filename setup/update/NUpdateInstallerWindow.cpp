@@ -236,8 +236,9 @@ void NUpdateInstallerWindow::QueryUpdateIndex() {
     }
     SortUpdateIndex(updateIndex, state, installed, updateList, packageList);
     if (!updateList.IsEmpty() || !packageList.IsEmpty()) {
-        updateListControl->Refresh();
-        packageListControl->Refresh();
+        // The single-item mode has no lists to show.
+        if (updateListControl != nullptr) updateListControl->Refresh();
+        if (packageListControl != nullptr) packageListControl->Refresh();
         UpdateSummary();
         return;
     }
