@@ -163,3 +163,7 @@ void RegisterDirectoryTreeCreators() {
     Loader::Initialize();
     Loader::Register(std::make_unique<Loader::Control<NDirectoryTreeControl>>(NString("directorytree")));
 }
+
+void SelectPathInTree(NDirectoryTreeControl& tree, const NString& path, bool notify) {
+    tree.SelectPath(NFile::GetRelativePath(path, tree.GetRootPath()), notify);
+}

@@ -75,3 +75,7 @@ private:
 
 // Registers "directorytree" with the control definition loader; a second call replaces it with the same.
 void RegisterDirectoryTreeCreators();
+
+// Selects a full path in the tree: made relative to the tree's root path (NFile::GetRelativePath), then
+// NDirectoryTreeControl::SelectPath with notify.
+void SelectPathInTree(NDirectoryTreeControl& tree, const NString& path, bool notify);

@@ -586,4 +586,18 @@ TEST_F(DirectoryTrees, SavedStateKeepsOpenFoldersAndTheSelection) {
     EXPECT_TRUE(reloaded->children.IsEmpty());
 }
 
+TEST_F(DirectoryTrees, SelectPathInTreeTakesAFullPath) {
+    Folders({"a/b", "c"});
+    Make();
+    SelectPathInTree(*tree, At("A/B"), true);
+    Settle();
+    EXPECT_EQ(tree->selectedItem, Find("a/b"));
+    EXPECT_EQ(events.log, std::vector<std::string>{"selection"});
+    // The root itself, and a path that goes on below an existing folder: the nearest folder.
+    SelectPathInTree(*tree, folder, false);
+    EXPECT_EQ(tree->selectedItem, tree->root);
+    SelectPathInTree(*tree, At("c/missing/deeper"), false);
+    EXPECT_EQ(tree->selectedItem, Find("c"));
+}
+
 }  // namespace
