@@ -725,7 +725,11 @@ void RefusingMoveHook(const NString& source, bool deleting) {
     g_moveSteps.push_back((deleting ? "delete " : "rename ") + name);
     if (!deleting && name.find("norename") != std::string::npos) NThrowGeneral(NString("refused rename"));
     if (deleting && name.find("nodelete") != std::string::npos) NThrowGeneral(NString("refused delete"));
+    if (deleting && name.find("oddfailure") != std::string::npos) throw 1;
 }
+
+std::vector<std::string> g_moveLog;
+void MoveLogSink(const NString& text) { g_moveLog.push_back(FileShow(text)); }
 
 class NFileMoveTest : public NFileTest {
 protected:
@@ -761,6 +765,17 @@ TEST_F(NFileMoveTest, MovingAFileRenamesItOrCopiesAndDeletesWhenTheRenameIsRefus
         EXPECT_EQ(ReadAll(destination), std::string("new ") + c.source);
         EXPECT_EQ(NFile::Exists(source), c.sourceStays);
     }
+}
+
+TEST_F(NFileMoveTest, AnUnexpectedFailureToDeleteTheSourceIsReported) {
+    WriteAll(Path("norename-oddfailure.xml"), "x");
+    g_moveLog.clear();
+    const NDebugMessageSink previousSink = SetDebugMessageSink(MoveLogSink);
+    NFile::Move(Path("norename-oddfailure.xml"), Path("to.xml"));
+    SetDebugMessageSink(previousSink);
+    EXPECT_EQ(g_moveLog, std::vector<std::string>{"SYSTEM EXCEPTION! NFile::Move"});
+    EXPECT_EQ(ReadAll(Path("to.xml")), "x");
+    EXPECT_TRUE(NFile::Exists(Path("norename-oddfailure.xml")));
 }
 
 TEST_F(NFileMoveTest, MovingAFolderMergesItEntryByEntryAndRemovesIt) {

@@ -348,10 +348,10 @@ void SetupFileWalker::HandleFile(const NXMLItem& child, const NString& target, c
             }
         }
     }
-    WriteFile(child, target);
+    WriteTarget(child, target);
 }
 
-void SetupFileWalker::WriteFile(const NXMLItem& child, const NString& target) {
+void SetupFileWalker::WriteTarget(const NXMLItem& child, const NString& target) {
     if (library == nullptr) NThrowGeneral(TranslateText(NString("No setup library to install files from.")));
     NStdFileStream output(target, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
     std::unique_ptr<NLargeResourceLibraryStream> entry = library->OpenEntry(child);

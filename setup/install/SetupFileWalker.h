@@ -78,7 +78,7 @@ private:
                      SetupWalkOptions& options);
     void HandleFile(const NXMLItem& child, const NString& target, const NString& op, bool rewritable,
                     const SetupWalkOptions& options);
-    void WriteFile(const NXMLItem& child, const NString& target);
+    void WriteTarget(const NXMLItem& child, const NString& target);
     void RemoveFolder(const NString& folder);
     void ShowOperation(const char* format, const NString& target);
     void ShowTotalFiles();

@@ -53,19 +53,20 @@ protected:
 
     // The library holding the entries, its index the definition.
     void Open(std::string definition, const std::vector<Entry>& entries) {
-        using namespace NLargeResourceLibraryTestSupport;
-        Bytes stored;
+        namespace Payload = NLargeResourceLibraryTestSupport;
+        Payload::Bytes stored;
         for (const Entry& entry : entries) {
             const std::string token = "@" + entry.name + "@";
             const std::string pair = "filestart='" + std::to_string(stored.size()) + "' filesize='" +
                                      std::to_string(entry.content.size()) + "'";
             for (size_t at = definition.find(token); at != std::string::npos; at = definition.find(token))
                 definition.replace(at, token.size(), pair);
-            const Bytes packed = PackAs(ToBytes(entry.content), 7, NLargeResourceLibrary::FlagEntriesPacked);
+            const Payload::Bytes packed =
+                Payload::PackAs(Payload::ToBytes(entry.content), 7, NLargeResourceLibrary::FlagEntriesPacked);
             stored.insert(stored.end(), packed.begin(), packed.end());
         }
-        const Bytes bytes =
-            WithIndex(std::move(stored), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Expand(definition), 7);
+        const Payload::Bytes bytes = Payload::WithIndex(
+            std::move(stored), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Expand(definition), 7);
         source_ = std::make_unique<NMemoryStream>();
         source_->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
         source_->Seek(0, NStream::FromStart);

@@ -259,3 +259,17 @@ TEST_F(SetupFileWalkerTest, FailedPresetMergeIsLoggedAndTheWalkGoesOn) {
     EXPECT_FALSE(Exists("p/Brokenpresets.xmlbackup"));
     EXPECT_EQ(Read("p/next.txt"), "X");
 }
+
+// An existing rewritable file is replaced whole whatever it held: longer, shorter or equal.
+TEST_F(SetupFileWalkerTest, ReplacedFilesHoldExactlyTheStoredContent) {
+    for (const char* existing : {"a much longer older content", "", "NEW"}) {
+        Open(
+            "<install name='Q'><files enabled='1' currentpath='$/e'><file name='f.txt' op='update' @new@/>"
+            "</files></install>",
+            {{"new", "NEW"}});
+        Write("e/f.txt", existing);
+        Install();
+        EXPECT_EQ(Read("e/f.txt"), "NEW") << existing;
+        EXPECT_EQ(walker.filesDone, 1);
+    }
+}

@@ -24,7 +24,7 @@ protected:
         WizardTest::SetUp();
         RecordedActions::Started().clear();
         for (const char* name : {"a.exe", "b.exe", "xfail"})
-            NLargeResourceLibraryTestSupport::WriteFile(File(name), {});
+            NLargeResourceLibraryTestSupport::WriteBytesToFile(File(name), {});
     }
     // An existing file of the test's folder.
     NString File(const char* name) const { return CombinePaths(root, NString(name)); }

@@ -321,7 +321,8 @@ protected:
         SetupWindowTest::SetUp();
         lookupFolder = root;
         for (const char* name : {"Old", "Fails"})
-            NLargeResourceLibraryTestSupport::WriteFile(root + NString("/") + NString(name) + NString(".exe"), {});
+            NLargeResourceLibraryTestSupport::WriteBytesToFile(root + NString("/") + NString(name) + NString(".exe"),
+                                                               {});
         SetupWindowParts().uninstallerLookup = &Lookup;
         SetupWindowParts().uninstallerRunner = &RunUninstaller;
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Handle = NRegistryPlatform::Handle;
+using RegistryPosixHandle = NRegistryPlatform::Handle;
 
 constexpr uint32_t RegistryPosixKeyMagic = 0x5152474bu;
 constexpr uint8_t RegistryPosixFileMagic[4] = {'Q', 'D', 'R', 'V'};
@@ -46,7 +46,7 @@ NString RegistryPosixStoreFolder() {
 }
 
 // The folder of a root handle, or empty when the handle is no root.
-NString RegistryPosixRootFolder(Handle handle) {
+NString RegistryPosixRootFolder(RegistryPosixHandle handle) {
     const auto value = static_cast<uint32_t>(reinterpret_cast<intptr_t>(handle));
     const char* name = nullptr;
     switch (value) {
@@ -62,7 +62,7 @@ NString RegistryPosixRootFolder(Handle handle) {
 
 // The folder of a parent handle (a root or an open key); false for anything else or a
 // key deleted since it was opened.
-bool RegistryPosixParentFolder(Handle parent, NString& folder) {
+bool RegistryPosixParentFolder(RegistryPosixHandle parent, NString& folder) {
     if (parent == nullptr) return false;
     folder = RegistryPosixRootFolder(parent);
     if (!folder.IsEmpty()) return true;

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(SetupWindowPosixRegistry, OffersRegisteredUninstallersThatExist) {
     const NString uninstaller = CombinePaths(root, NString("uninst.exe"));
-    NLargeResourceLibraryTestSupport::WriteFile(uninstaller, {});
+    NLargeResourceLibraryTestSupport::WriteBytesToFile(uninstaller, {});
     Register("Old Product", uninstaller);
     Register("Gone", CombinePaths(root, NString("missing.exe")));
     Define(
