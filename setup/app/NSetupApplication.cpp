@@ -14,6 +14,7 @@
 #include "dialogs/NProgressWindow.h"
 #include "gui/NContentData.h"
 #include "gui/NWindows.h"
+#include "hosts/module/NModuleSystem.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
 #include "setup/system/NRegistryKey.h"
 #include "setup/wizard/NSetupWindow.h"
@@ -28,6 +29,11 @@ NString SetupApplicationText(const char* text) { return TranslateText(NString(te
 NSharedContent SetupApplicationContent(const NString& text) { return NContentData::CreateSharedFromString(text, 24); }
 
 void SetupApplicationShowError(const NString& text) {
+    // Without a GUI (its style could not be loaded) the system's own box still tells the user.
+    if (NWindows::Root() == nullptr) {
+        NModuleSystem::ShowFatalMessage(text);
+        return;
+    }
     NMessageDialogWindow::ShowError(SetupApplicationContent(text), nullptr, NString());
 }
 

@@ -42,7 +42,8 @@ struct NSetupApplicationHooks {
     void (*runDownloader)(NSetupApplication& application, NStream& source) = nullptr;
 
     // The modal boxes without owner: an error box, a Yes/No question (true for Yes, default Yes) and the
-    // text dialog that shows a digest. Defaults: NMessageDialogWindow, NEditTextDialog.
+    // text dialog that shows a digest. Defaults: NMessageDialogWindow, NEditTextDialog; without a GUI root
+    // the error goes to the system's message box.
     void (*showError)(const NString& text) = nullptr;
     bool (*askQuestion)(const NString& text) = nullptr;
     void (*showText)(const NString& info, const NString& text) = nullptr;

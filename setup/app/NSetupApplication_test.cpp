@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 
+#include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplicationTestSupport.h"
 #include "setup/app/NSetupProgram.h"
@@ -249,3 +250,11 @@ TEST_F(SetupProgramTest, RunsTheApplicationAsTheProgramsModule) {
 }
 
 }  // namespace
+
+// A program whose GUI could not start still shows its error, in the system's box (the standard error here).
+TEST(SetupApplicationHooks, AnErrorWithoutAGuiGoesToTheSystemsBox) {
+    ASSERT_EQ(NWindows::Root(), nullptr);
+    testing::internal::CaptureStderr();
+    SetupApplicationHooks().showError(NString("The installer is corrupt, please download it again."));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("The installer is corrupt"), std::string::npos);
+}
