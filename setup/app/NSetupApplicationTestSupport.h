@@ -115,8 +115,25 @@ inline Bytes LibraryOf(const std::string& definition) {
     return NLargeResourceLibraryTestSupport::WithIndex(Bytes(), definition, 0);
 }
 
+// The helpers above are members too, so that test files reach them without a using-directive (which would
+// reach every later file of a unity batch).
 class ApplicationTest : public NSetupWizardTestSupport::WizardTest {
 protected:
+    using Bytes = NSetupApplicationTestSupport::Bytes;
+    static std::string Utf8(const NString& text) { return NStringTestSupport::Utf8(text); }
+    static std::vector<std::string>& Log() { return NSetupApplicationTestSupport::Log(); }
+    static Answers& TestAnswers() { return NSetupApplicationTestSupport::TestAnswers(); }
+    static Bytes ToBytes(const std::string& text) { return NLargeResourceLibraryTestSupport::ToBytes(text); }
+    static std::string LowerCase(const std::string& text) { return NSetupApplicationTestSupport::LowerCase(text); }
+    static std::string Md5Text(const Bytes& bytes) { return NSetupApplicationTestSupport::Md5Text(bytes); }
+    static std::string ReadText(const NString& path) { return NSetupApplicationTestSupport::ReadText(path); }
+    static std::string WizardDefinition(const std::string& rootAttributes = "", const std::string& body = "") {
+        return NSetupApplicationTestSupport::WizardDefinition(rootAttributes, body);
+    }
+    static Bytes LibraryOf(const std::string& definition) {
+        return NSetupApplicationTestSupport::LibraryOf(definition);
+    }
+
     void SetUp() override {
         WizardTest::SetUp();
         savedDirectory_ = NFile::GetCurrentDirectory();

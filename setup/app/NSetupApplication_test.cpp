@@ -16,9 +16,7 @@
 
 namespace {
 
-using namespace NSetupApplicationTestSupport;
-
-class SetupApplicationTest : public ApplicationTest {};
+class SetupApplicationTest : public NSetupApplicationTestSupport::ApplicationTest {};
 
 const char* const setupApplicationCorrupt = "error The installer is corrupt, please download it again.";
 const char* const setupApplicationNoInstallation =
@@ -235,7 +233,6 @@ class SetupProgramTest : public NSetupApplicationTestSupport::ApplicationTest {}
 // The program's body makes the module, hands it the arguments, runs it and destroys it again; a failure
 // other than NException out of the run gives -1.
 TEST_F(SetupProgramTest, RunsTheApplicationAsTheProgramsModule) {
-    using namespace NSetupApplicationTestSupport;
     Write("data.bin", ToBytes("abc"));
     NStringList arguments;
     arguments.Add(NString("md5"));

@@ -10,9 +10,7 @@
 
 namespace {
 
-using namespace NSetupApplicationTestSupport;
-
-class SetupApplicationPackageTest : public ApplicationTest {
+class SetupApplicationPackageTest : public NSetupApplicationTestSupport::ApplicationTest {
 protected:
     void TearDown() override {
         NRegistryTestSupport::UseStoreFolder(NString());
