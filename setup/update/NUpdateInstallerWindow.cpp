@@ -13,6 +13,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "setup/app/NSetupLibraryServices.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "streams/NMemoryStream.h"
 
@@ -38,18 +39,6 @@ NSharedContent UpdateWindowText(const NString& text) {
 }
 
 void UpdateWindowShow(NControlContent* control, const NSharedContent& content) { control->SetSharedContent(content); }
-
-// Day.month.year, hour:minute:second, without leading zeros in the day, month and hour.
-NString UpdateWindowDateTimeText(const NDateTime& value) {
-    return NFormatter(NString("{0}.{1}.{2} {3}:{4:02}:{5:02}"))
-        .AddInteger(value.date.day)
-        .AddInteger(value.date.month)
-        .AddInteger(value.date.year)
-        .AddInteger(value.time.hour)
-        .AddInteger(value.time.minute)
-        .AddInteger(value.time.second)
-        .GetResult();
-}
 
 NString UpdateWindowWithoutLineFeeds(NString text) {
     text.ReplaceChar(u'\n', NString());
@@ -89,7 +78,7 @@ NString NUpdateInstallerWindow::RowText(const NXMLItem& element) {
     return NFormatter(NString("<tr><td valign=center width=140><center>{0}<center><i>{1}</i></td><td><justify><b>{2}"
                               "</b></justify>{3}</td></tr>"))
         .AddString(FormatByteSize(NSetupDefinition::GetRequiredNumber(element, NString("size"))))
-        .AddString(UpdateWindowDateTimeText(released))
+        .AddString(FormatDateTimeText(released))
         .AddString(NSetupDefinition::GetRequired(element, NString("name")))
         .AddString(UpdateWindowWithoutLineFeeds(element.text))
         .GetResult();
