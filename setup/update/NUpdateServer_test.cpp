@@ -15,9 +15,6 @@
 
 namespace {
 
-using NStringTestSupport::Utf8;
-using NUpdateTestSupport::Reply;
-
 NXMLItem* UpdateServerTestParse(NXMLItem& item, const std::string& xml) {
     NMemoryStream stream;
     stream.Write(xml.data(), static_cast<int32_t>(xml.size()));
@@ -52,8 +49,8 @@ TEST(NUpdateServer, AddressComesFromTheState) {
         NXMLItem state;
         const NUpdateServerAddress address =
             DeriveUpdateServerAddress(*UpdateServerTestParse(state, NUpdateTestSupport::Expand(c.state, "")));
-        EXPECT_EQ(Utf8(address.host), c.host) << c.state;
-        EXPECT_EQ(Utf8(address.pathPrefix), c.prefix) << c.state;
+        EXPECT_EQ(NStringTestSupport::Utf8(address.host), c.host) << c.state;
+        EXPECT_EQ(NStringTestSupport::Utf8(address.pathPrefix), c.prefix) << c.state;
         EXPECT_EQ(address.port, 80);
     }
     NXMLItem state;
@@ -67,7 +64,7 @@ TEST(NUpdateServer, SizesAndPaths) {
         {0, "0 B"},          {10239, "10239 B"},          {10240, "10 kB"},         {10485759, "10239 kB"},
         {10485760, "10 MB"}, {10737418239LL, "10239 MB"}, {10737418240LL, "10 GB"},
     };
-    for (const auto& [bytes, text] : sizes) EXPECT_EQ(Utf8(FormatByteSize(bytes)), text) << bytes;
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(NStringTestSupport::Utf8(FormatByteSize(bytes)), text) << bytes;
 
     const std::pair<const char*, bool> paths[] = {
         {"a.dll", true},   {"sub\\a.dll", true}, {"sub/./a", true},       {"..a", true},
@@ -99,9 +96,11 @@ TEST(NUpdateServer, IndexSortsNewerUpdatesAndUninstalledPackages) {
                   [&] { SortUpdateIndex(index, state, ReadInstallationDateTime(state), updates, packages); }),
               "Could not find required attribute (time).");
     std::string names;
-    for (NXMLItem* e : updates) names += Utf8(e->GetAttributeOrDefault(NString("name"), NString())) + ";";
+    for (NXMLItem* e : updates)
+        names += NStringTestSupport::Utf8(e->GetAttributeOrDefault(NString("name"), NString())) + ";";
     names += "|";
-    for (NXMLItem* e : packages) names += Utf8(e->GetAttributeOrDefault(NString("name"), NString())) + ";";
+    for (NXMLItem* e : packages)
+        names += NStringTestSupport::Utf8(e->GetAttributeOrDefault(NString("name"), NString())) + ";";
     // The time texts are compared as texts: a leading space makes another package.
     EXPECT_EQ(names, "newer;|installed;pack;");
 
@@ -144,12 +143,12 @@ TEST_F(NUpdateServerDownload, BodyIsReadUntilTheServerCloses) {
 TEST_F(NUpdateServerDownload, FailuresAreReported) {
     const std::string failed = "Could not download a file from the update server.";
     {
-        NSocketTestSupport::ScriptedServer server({{Reply("missing", "404 Not Found")}});
+        NSocketTestSupport::ScriptedServer server({{NUpdateTestSupport::Reply("missing", "404 Not Found")}});
         EXPECT_EQ(Download(server), failed);
         EXPECT_EQ(target->GetSize(), 0);
     }
     {
-        NSocketTestSupport::ScriptedServer server({{Reply(std::string(3000, 'x'))}});
+        NSocketTestSupport::ScriptedServer server({{NUpdateTestSupport::Reply(std::string(3000, 'x'))}});
         EXPECT_EQ(Download(server, 2048), failed);
     }
     {
@@ -163,7 +162,7 @@ TEST_F(NUpdateServerDownload, FailuresAreReported) {
     {
         std::vector<NSocketTestSupport::ScriptedServer::Reply> replies(
             5, {"HTTP/1.0 301 Moved\r\nLocation: /updates/?op=getindex\r\n\r\n"});
-        replies.push_back({Reply("<index/>")});
+        replies.push_back({NUpdateTestSupport::Reply("<index/>")});
         NSocketTestSupport::ScriptedServer server(replies);
         EXPECT_EQ(Download(server), "");
         EXPECT_EQ(UpdateServerTestBody(*target), "<index/>");
