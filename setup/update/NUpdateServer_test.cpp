@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/values/NProgressBar.h"
 #include "core/text/NStringTestSupport.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
 #include "setup/update/NUpdateTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/net/NHTTPStream.h"
@@ -190,4 +193,21 @@ TEST_F(NUpdateServerDownload, UnreachableAndSilentServers) {
                   [&] { DownloadFromUpdateServer(address, NString("op=getindex"), *target, nullptr, 100); }, &code),
               "");
     EXPECT_EQ(code, 512);
+}
+
+TEST_F(NUpdateServerDownload, ProgressFollowsTheContentLength) {
+    NGuiTestSupport::Session session(new NTestStyle);
+    std::unique_ptr<NWindow> window = NGuiTestSupport::MakeWindow(u"progress", 0, 0, 200, 50);
+    auto* bar = new NProgressBar(window.get(), u"bar");  // owned by the window
+    bar->SetRange(0.0, 7.0, 3.0);
+    NSocketTestSupport::ScriptedServer server({{NUpdateTestSupport::Reply(std::string(2500, 'p'))}});
+    ASSERT_TRUE(server.Ok());
+    const NUpdateServerAddress address{NString("127.0.0.1"), NString("/?"), server.Port()};
+    EXPECT_EQ(NSocketTestSupport::FailureOf(
+                  [&] { DownloadFromUpdateServer(address, NString("op=getindex"), *target, bar, 1 << 20); }),
+              "");
+    EXPECT_EQ(bar->GetMinimum(), 0.0);
+    EXPECT_EQ(bar->GetMaximum(), 2500.0);
+    EXPECT_EQ(bar->GetValue(), 2500.0);
+    EXPECT_EQ(target->GetSize(), 2500);
 }
