@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "controls/buttons/NButton.h"
-#include "controls/content/NPanelGradient.h"
 #include "controls/content/NStatic.h"
 #include "controls/values/NProgressBar.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/text/NFormatter.h"
+#include "dialogs/NDialogHeader.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
@@ -103,11 +103,8 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     auto hold = LockExclusive();
     const bool listMode = singleItem == nullptr;
 
-    auto* header = new NPanelGradientBlack(  // owned by the window
-        this, NString("gradient"),
-        UpdateWindowText(NSetupDefinition::ProductName(state) + UpdateWindowTranslate(" update manager")));
-    header->font = int32_t(NStdFont::Large3);
-    (new NLayoutTop(this))->AddControl(header);  // layouts are owned by the window
+    AddGradientHeader(
+        this, UpdateWindowText(NSetupDefinition::ProductName(state) + UpdateWindowTranslate(" update manager")));
 
     auto* bottom = new NLayoutBottom(this);
     auto* bar = new NContainer(this, NString("buttons"));
