@@ -162,11 +162,12 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     settingsLayout->AddControl(panel);
 
     auto* processingLayout = new NLayoutTop(processingPage);
+    auto* progressLayout = new NLayoutVertical(processingPage);
     descriptionText = new NStaticMultiLine(processingPage, NString("info"),
                                            UpdateWindowText(UpdateWindowTranslate("Processing files...")));
     processingLayout->AddControl(descriptionText);
     auto* gridPanel = new NContainer(processingPage, NString("progress"));
-    processingLayout->AddControl(gridPanel);
+    progressLayout->AddControl(gridPanel);
     auto* grid = new NLayoutGrid(gridPanel, 2, 3);
     totalProgress = new NProgressBar(gridPanel, NString("totalprogress"));
     fileInfoText =
@@ -294,14 +295,21 @@ int32_t NUpdateInstallerWindow::ProcessUpdates() {
             InstallUpdate(*singleItem, *singleItemStream);
             return 0;
         }
+        int32_t done = 0;
         totalProgress->SetRange(0.0, static_cast<double>(itemsToProcess), 0.0);
+        // The file walk measures the total bar in the bytes of one package; between items it counts items again.
+        auto process = [&](NXMLItem& element) {
+            const bool restart = DownloadUpdate(element);
+            totalProgress->SetRange(0.0, static_cast<double>(itemsToProcess), static_cast<double>(++done));
+            return restart;
+        };
         for (NXMLItem* element : updateList) {
             if (processingThread.IsStopRequested()) return 0;
-            if (DownloadUpdate(*element)) return 1;
+            if (process(*element)) return 1;
         }
         for (int32_t i = 0; i < packageList.Count(); ++i) {
             if (processingThread.IsStopRequested()) return 0;
-            if (packageListControl->IsTicked(i) && DownloadUpdate(*packageList[i])) return 1;
+            if (packageListControl->IsTicked(i) && process(*packageList[i])) return 1;
         }
     } catch (const NException& e) {
         errorText = e.Message();

@@ -172,6 +172,8 @@ TEST_F(NUpdateInstallerWindowTest, ListModeInstallsUpdatesAndTickedPackages) {
 
     EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), AwaitProcessing(), Answer(0)}), 1);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Updates has been successfuly installed."}));
+    EXPECT_EQ(window->totalProgress->GetMaximum(), 2.0);
+    EXPECT_EQ(window->totalProgress->GetValue(), 2.0);
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/fix.txt"))), "fixed");
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/b.txt"))), "bee");
     const std::vector<std::string> requests = server.WaitForRequests(3);
