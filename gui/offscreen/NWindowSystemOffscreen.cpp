@@ -540,8 +540,9 @@ NBitmap* NWindowSystemOffscreen::GetBackBuffer(NControl* window) {
 
 NRect NWindowSystemOffscreen::GetUpdateRect(NControl* window) {
     Record* record = Find(window);
-    NSynchronizerHolder updating(&updateLock_);
-    return record == nullptr ? NRect{} : record->update;
+    if (record == nullptr) return NRect{};
+    NSynchronizerHolder hold(&queueLock_);
+    return record->update;
 }
 
 NString NWindowSystemOffscreen::GetTitle(NControl* window) {
@@ -593,8 +594,12 @@ bool NWindowSystemOffscreen::Take(Message& message, bool wait) {
         // Like the desktop, a paint is made up only when nothing else waits.
         for (NControl* window : windows_) {
             Record* record = Find(window);
-            NSynchronizerHolder updating(&updateLock_);
-            if (record->visible && !record->update.IsEmpty()) {
+            bool due = false;
+            if (record->visible) {
+                NSynchronizerHolder hold(&queueLock_);
+                due = !record->update.IsEmpty();
+            }
+            if (due) {
                 message = Message();
                 message.kind = Message::Paint;
                 message.window = window;
@@ -615,11 +620,12 @@ void NWindowSystemOffscreen::DropMessagesFor(NControl* window) {
 }
 
 void NWindowSystemOffscreen::AddToUpdate(Record& record, const NRect& inclusive) {
+    // Controls are invalidated from any thread (a worker's progress bar), under their window's lock only.
+    NSynchronizerHolder hold(&queueLock_);
     const NRect whole = Whole(record.rect);
     NRect clipped{std::max(inclusive.left, whole.left), std::max(inclusive.top, whole.top),
                   std::min(inclusive.right, whole.right), std::min(inclusive.bottom, whole.bottom)};
     if (clipped.IsEmpty()) return;
-    NSynchronizerHolder updating(&updateLock_);
     if (record.update.IsEmpty()) {
         record.update = clipped;
         return;
@@ -635,7 +641,7 @@ void NWindowSystemOffscreen::Paint(NControl* window) {
     // Invalidations made while painting collect for the next paint.
     NRect update;
     {
-        NSynchronizerHolder updating(&updateLock_);
+        NSynchronizerHolder hold(&queueLock_);
         update = record->update;
         record->update = NRect{};
     }
