@@ -17,6 +17,8 @@
 #include "hosts/module/NModuleSystem.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
 #include "setup/system/NRegistryKey.h"
+#include "setup/uninstall/NUninstallWindow.h"
+#include "setup/update/NUpdateInstallerWindow.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/crypto/NMD5Stream.h"
@@ -62,6 +64,12 @@ void SetupApplicationStartGui(NSetupApplication& application) {
     }
 }
 
+// A "setup.state" that cannot be loaded was reported by the window, which then is not shown.
+void SetupApplicationRunUninstaller(NSetupApplication&) {
+    auto window = std::make_unique<NUninstallWindow>(nullptr);
+    if (window->stateLoaded) window->ShowModal(nullptr);
+}
+
 // Reports a missing seam instead of failing without a word.
 void SetupApplicationMissing(const char* what) {
     throw NException(NString(), NString("The setup program was built without the ") + NString(what) + NString("."));
@@ -69,9 +77,9 @@ void SetupApplicationMissing(const char* what) {
 
 NSetupApplicationHooks MakeSetupApplicationHooks() {
     NSetupApplicationHooks hooks;
-    hooks.runUpdateManager = [](NSetupApplication&) { SetupApplicationMissing("update manager"); };
-    hooks.showPackageInstaller = [](NXMLItem&, NStream&) { SetupApplicationMissing("package installer"); };
-    hooks.runUninstaller = [](NSetupApplication&) { SetupApplicationMissing("uninstaller"); };
+    hooks.runUpdateManager = [](NSetupApplication&) { ::RunUpdateManager(); };
+    hooks.showPackageInstaller = &ShowUpdatePackageInstaller;
+    hooks.runUninstaller = &SetupApplicationRunUninstaller;
     hooks.runDownloader = [](NSetupApplication&, NStream&) { SetupApplicationMissing("downloader"); };
     hooks.showError = &SetupApplicationShowError;
     hooks.askQuestion = &SetupApplicationAskQuestion;

@@ -12,8 +12,8 @@
 // thread.
 //
 // The windows that other parts of the program build (update manager, package installer, uninstaller,
-// downloader) and the message boxes are reached through SetupApplicationHooks(), so that each can be
-// installed where it is built and tests can stand in for the modal ones.
+// downloader) and the message boxes are reached through SetupApplicationHooks(), so that tests can stand in
+// for the modal ones (and the downloader can be installed where it is built).
 
 #include <cstdint>
 
@@ -38,7 +38,7 @@ struct NSetupApplicationHooks {
     // "name" or "mainpath") reaches Run, which shows that the installer is corrupt.
     void (*runUninstaller)(NSetupApplication& application) = nullptr;
     // The downloader on the payload stream (at its start); a stream that is not a downloader document
-    // throws.
+    // throws. Default: none yet, which throws, so that Run shows that the installer is corrupt.
     void (*runDownloader)(NSetupApplication& application, NStream& source) = nullptr;
 
     // The modal boxes without owner: an error box, a Yes/No question (true for Yes, default Yes) and the

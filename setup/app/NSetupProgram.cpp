@@ -6,7 +6,10 @@
 #include "setup/app/NSetupApplication.h"
 #include "setup/app/NSetupBuiltinResources.h"
 #include "setup/app/NSetupLibraryServices.h"
+#include "setup/pages/NProcessingSetupPage.h"
 #include "setup/pages/NSetupChoicePages.h"
+#include "setup/uninstall/NUninstallWindow.h"
+#include "setup/update/NUpdateInstallerWindow.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "vector/VecDispatch.h"
 
@@ -15,8 +18,10 @@ int32_t RunSetupProgram(const NStringList& arguments) {
     VecInitDispatch();
     // Registered at load time already; named here so that a linker keeps the block in the program.
     NRegisterBuiltInResources(SetupBuiltInResourceBlock(), SetupBuiltInResourceBlockSize());
-    // The wizard's pages that other components build.
+    // The wizard's pages that other components build, and the uninstaller's way to the update manager.
     InstallSetupChoicePages(SetupWindowParts());
+    InstallProcessingSetupPage(SetupWindowParts());
+    UninstallWindowParts().runUpdateManager = &RunUpdateManager;
     SetModuleFactory([]() -> NModule* { return new NSetupApplication(); });
     NCreateModuleInstance();
     int32_t result = -1;
