@@ -84,7 +84,7 @@ NString NUpdateInstallerWindow::RowText(const NXMLItem& element) {
         .GetResult();
 }
 
-int32_t NUpdateInstallerWindow::NProcessingThread::Thread() { return owner != nullptr ? owner->ProcessUpdates() : 0; }
+int32_t NUpdateInstallerWindow::NProcessingThread::Body() { return owner != nullptr ? owner->ProcessUpdates() : 0; }
 
 // ---- Construction -----------------------------------------------------------------------------------------
 
@@ -326,7 +326,6 @@ void NUpdateInstallerWindow::OnProcess(NOnClickParams*) {
     processButton->SetEnabled(false);
     if (singleItem != nullptr) exitButton->SetEnabled(false);
     processingThread.owner = this;
-    processingThread.SetEndProcessor(GetGlobalEventProcessor());
     NEventBase::ConnectMember(&processingThread.EndEvent(), this, &NUpdateInstallerWindow::OnProcessingFinished);
     processingStarted_ = true;
     processingThread.Start();
