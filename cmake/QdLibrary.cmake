@@ -4,6 +4,7 @@
 #              [THREAD_TESTS <test files...>] [TEST_COST <n>])
 #
 # Sources are every *.cpp below the calling folder except tests (*_test.cpp),
+# sub-folders with a CMakeLists.txt of their own (their own libraries),
 # platform folders of the other system (win32/ on POSIX, posix/ on Windows)
 # gui/ sub-folders (their own libraries), testmodule/ sub-folders (the
 # sources of plug-in modules that tests load) and entry/ sub-folders (the
@@ -37,8 +38,25 @@ endif()
 
 function(qd_collect_sources out_var pattern)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${pattern})
+  # A sub-folder with a CMakeLists.txt of its own is a library of its own (hosts/module).
+  file(GLOB_RECURSE own_lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} */CMakeLists.txt)
+  set(own_dirs)
+  foreach(l ${own_lists})
+    get_filename_component(d ${l} DIRECTORY)
+    list(APPEND own_dirs ${d})
+  endforeach()
   set(result)
   foreach(f ${found})
+    set(skip FALSE)
+    foreach(d ${own_dirs})
+      string(FIND "${f}" "${d}/" at)
+      if(at EQUAL 0)
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(skip)
+      continue()
+    endif()
     if(WIN32 AND f MATCHES "(^|/)posix/")
       continue()
     endif()

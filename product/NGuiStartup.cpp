@@ -71,13 +71,6 @@ void SaveStyleConfigurationFile(NStyle& style, const NString& path) {
     NXMLDocument::SaveToFileAtomically(item, path, true, NString("utf-8"));
 }
 
-void ReadModuleStyleSource(NWindows* root, NBaseStyle::ModuleSource& source) {
-    NModule* module = root != nullptr ? root->module : nullptr;
-    if (module == nullptr) return;
-    source.resources = &module->resources;
-    source.modulePath = module->path;
-}
-
 bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
     return NCatchAll("NAudioPluginVSTAdapter::InitializeNWindows", false, [&] {
         if (NWindows::Root() != nullptr) return true;

@@ -6,6 +6,7 @@
 // Host GUI thread only; nothing here runs on the audio thread.
 
 #include "core/text/NString.h"
+#include "hosts/module/gui/NModuleStyleSource.h"
 #include "styles/NBaseStyle.h"
 
 class NModule;
@@ -26,10 +27,6 @@ void LoadStyleConfigurationFile(const NString& path, NStyleConfigurationItem& it
 // throw; the style command ends silently on them.
 void SaveStyleConfigurationFile(NStyle& style, const NString& path);
 
-// Fills the built-in style library's source from the module of a GUI root: the module's resources and the
-// path of its file. Nothing for a null root or a root without a module. The start-up installs it as the
-// base style's module source reader.
-void ReadModuleStyleSource(NWindows* root, NBaseStyle::ModuleSource& source);
 
 // Where the start-up reads from. Empty folders take the module's own data folder and the textured style's
 // own styles folder; a null maker takes the platform's window system.

@@ -376,6 +376,10 @@ NString NFile::MakeAbsolutePath(const NString& path) {
     return Normalize(full);
 }
 
+void NFile::SetCurrentDirectory(const NString& path) noexcept {
+    NCatchAll("NFile::SetCurrentDirectory", [&] { NFileSystem::ChangeCurrentDirectory(path); });
+}
+
 NString NFile::GetCurrentDirectory() {
     NString raw;
     if (!NFileSystem::CurrentDirectory(raw)) return NString();

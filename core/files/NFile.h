@@ -12,8 +12,9 @@
 // of the error (SystemErrorText) when it has one. The existence tests never
 // throw. Nothing here keeps state or takes a lock: any thread may call.
 //
-// Note for code that includes <windows.h>: its macro GetCurrentDirectory
-// renames NFile::GetCurrentDirectory in that file.
+// Note for code that includes <windows.h>: its macros GetCurrentDirectory and
+// SetCurrentDirectory rename NFile::GetCurrentDirectory and
+// NFile::SetCurrentDirectory in that file.
 
 #include <cstdint>
 
@@ -72,6 +73,9 @@ public:
     static NString MakeAbsolutePath(const NString& path);
     // The process's current directory in the library's own form.
     static NString GetCurrentDirectory();
+    // Makes the path the process's current directory; a failure is not
+    // reported (the directory then stays as it was).
+    static void SetCurrentDirectory(const NString& path) noexcept;
     // The path relative to the base directory, both in the library's own form,
     // components compared without regard to case: C:/a/b/c against C:/a/x gives
     // ../b/c. Equal paths give the empty text; paths with no leading component

@@ -35,6 +35,8 @@ bool IsRooted(const NString& path) noexcept;
 bool IsBareVolume(const NString& path) noexcept;
 // The process's current directory as the system gives it; false on failure.
 bool CurrentDirectory(NString& directory);
+// Makes the directory the process's current directory; false on failure.
+bool ChangeCurrentDirectory(const NString& directory);
 
 // ---- Queries (never fail loudly) -------------------------------------------
 

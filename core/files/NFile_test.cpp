@@ -170,6 +170,17 @@ TEST(NFileSystemPaths, DrivesAreDirectories) {
 
 // ---- Creating, renaming, deleting -------------------------------------------------------------
 
+TEST_F(NFileTest, SetsTheCurrentDirectoryAndIgnoresAMissingOne) {
+    const NString before = NFile::GetCurrentDirectory();
+    NFile::SetCurrentDirectory(root);
+    EXPECT_EQ(FileShow(NFile::GetCurrentDirectory()), FileShow(NFile::MakeAbsolutePath(root)));
+    // A folder that does not exist leaves the directory as it was, without a failure.
+    NFile::SetCurrentDirectory(Path("missing"));
+    EXPECT_EQ(FileShow(NFile::GetCurrentDirectory()), FileShow(NFile::MakeAbsolutePath(root)));
+    NFile::SetCurrentDirectory(before);
+    EXPECT_EQ(FileShow(NFile::GetCurrentDirectory()), FileShow(before));
+}
+
 TEST_F(NFileTest, CreatesAWholePath) {
     NString deep = Path("a/b/c");
     NFile::CreatePath(Path("a"));

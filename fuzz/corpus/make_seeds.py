@@ -269,6 +269,12 @@ put("setup_payload", "bzip2.lib", large_resource_library(SETUP_FILES, 7))
 put("setup_payload", "plain.lib", large_resource_library(SETUP_FILES, 0))
 put("setup_payload", "zlib.lib", large_resource_library(SETUP_FILES, 3))
 put("setup_payload", "program.exe", with_payload(b"MZ" + bytes(62), large_resource_library(SETUP_FILES[:2], 7)))
+put("update_index", "index.xml",
+    '<?xml version="1.0" encoding="utf-8"?>\n<index>'
+    '<update name="Fix" time="2024-03-08 10:00:00" size="10000" filename="dl/fix.lib">Line one\nline two</update>'
+    '<update name="Extra" package="1" time="2024-02-01 00:00:00" size="10737418240" filename="extra.lib" restart="1"/>'
+    '<update name="Installed" package="1" time="2023-01-01 10:00:00" size="5" filename="old.lib"/>'
+    '<note/></index>')
 
 put("bzip2_stream", "text.bz2", bytes([3]) + bz2.compress(TEXT.encode(), 9))
 put("bzip2_stream", "runs.bz2", bytes([200]) + bz2.compress(b"a" * 5000 + bytes(range(256)), 1))

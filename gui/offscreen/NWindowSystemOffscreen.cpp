@@ -540,6 +540,7 @@ NBitmap* NWindowSystemOffscreen::GetBackBuffer(NControl* window) {
 
 NRect NWindowSystemOffscreen::GetUpdateRect(NControl* window) {
     Record* record = Find(window);
+    NSynchronizerHolder updating(&updateLock_);
     return record == nullptr ? NRect{} : record->update;
 }
 
@@ -592,6 +593,7 @@ bool NWindowSystemOffscreen::Take(Message& message, bool wait) {
         // Like the desktop, a paint is made up only when nothing else waits.
         for (NControl* window : windows_) {
             Record* record = Find(window);
+            NSynchronizerHolder updating(&updateLock_);
             if (record->visible && !record->update.IsEmpty()) {
                 message = Message();
                 message.kind = Message::Paint;
@@ -617,6 +619,7 @@ void NWindowSystemOffscreen::AddToUpdate(Record& record, const NRect& inclusive)
     NRect clipped{std::max(inclusive.left, whole.left), std::max(inclusive.top, whole.top),
                   std::min(inclusive.right, whole.right), std::min(inclusive.bottom, whole.bottom)};
     if (clipped.IsEmpty()) return;
+    NSynchronizerHolder updating(&updateLock_);
     if (record.update.IsEmpty()) {
         record.update = clipped;
         return;
@@ -627,11 +630,16 @@ void NWindowSystemOffscreen::AddToUpdate(Record& record, const NRect& inclusive)
 
 void NWindowSystemOffscreen::Paint(NControl* window) {
     Record* record = Find(window);
-    if (record == nullptr || record->update.IsEmpty()) return;
+    if (record == nullptr) return;
     NSynchronizerHolder painting(&paintLock_);
     // Invalidations made while painting collect for the next paint.
-    const NRect update = record->update;
-    record->update = NRect{};
+    NRect update;
+    {
+        NSynchronizerHolder updating(&updateLock_);
+        update = record->update;
+        record->update = NRect{};
+    }
+    if (update.IsEmpty()) return;
     NWindowDispatch::PaintWindow(window, record->backBuffer, record->drawer,
                                  NRect{update.left, update.top, update.right + 1, update.bottom + 1}, false);
 }

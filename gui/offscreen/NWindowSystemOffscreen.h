@@ -198,6 +198,8 @@ private:
     std::vector<NControl*> windows_;  // every window with a record, in creation order
     NMessageLoopCounter loopCounter_;
     NLock paintLock_;
+    // Guards every record's update rectangle: worker threads invalidate at once through control setters.
+    mutable NLock updateLock_;
 
     // Guarded by queueLock_ (any thread may post).
     mutable NLock queueLock_;

@@ -271,6 +271,10 @@ bool CurrentDirectory(NString& directory) {
     return true;
 }
 
+bool ChangeCurrentDirectory(const NString& directory) {
+    return chdir(NativePath(directory).c_str()) == 0;
+}
+
 // ---- Queries -------------------------------------------------------------------------------
 
 NodeKind GetNodeKind(const NString& path) noexcept {

@@ -106,6 +106,10 @@ bool CurrentDirectory(NString& directory) {
     }
 }
 
+bool ChangeCurrentDirectory(const NString& directory) {
+    return SetCurrentDirectoryW(Wide(directory).c_str()) != 0;
+}
+
 // ---- Queries --------------------------------------------------------------------------------
 
 NodeKind GetNodeKind(const NString& path) noexcept {

@@ -1,0 +1,228 @@
+// A whole installation and its removal on the off-screen window system, with the system's folders (HOME and
+// the XDG folders) and the registry store pointed into the test's folder: the wizard's processing page
+// installs a program with its payload, then the uninstall thread takes it away again.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/NException.h"
+#include "core/files/NFile.h"
+#include "core/files/posix/NEnvironmentTestSupport.h"
+#include "setup/definition/NSetupDefinition.h"
+#include "setup/install/NSetupProgressText.h"
+#include "setup/install/UninstallThread.h"
+#include "setup/pages/NProcessingSetupPageTestSupport.h"
+#include "setup/system/NRegistryKey.h"
+#include "setup/system/NRegistryTestSupport.h"
+#include "streams/xml/NXMLItem.h"
+
+namespace {
+
+using namespace NProcessingSetupPageTestSupport;
+using NSetupPagesTestSupport::FindById;
+
+const char* const processingPosixUninstallKey = "software\\microsoft\\windows\\currentversion\\uninstall";
+
+class ProcessingSetupPagePosix : public ProcessingTest {
+protected:
+    void SetUp() override {
+        ProcessingTest::SetUp();
+        environment.Set("HOME", Folder("home"));
+        environment.Set("XDG_DATA_HOME", Folder("data"));
+        environment.Set("XDG_DATA_DIRS", Folder("shared"));
+        environment.Set("XDG_CONFIG_HOME", Folder("config"));
+        NFile::CreatePath(At("shared/applications"));  // the start menus of all users
+        NFile::CreatePath(At("data/applications"));    // and of the user
+        NRegistryTestSupport::UseStoreFolder(At("store"));
+        NRegistryKey list;  // the system's list of uninstall entries is always there
+        list.Create(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
+    }
+    void TearDown() override {
+        NRegistryTestSupport::UseStoreFolder(NString());
+        ProcessingTest::TearDown();
+    }
+
+    // Two chosen folders; a group to install with a nested folder and a copy, a group not chosen whose copy
+    // is; a program link and a folder of links with the uninstaller's.
+    void Define(const std::string& rootAttributes) {
+        Program("<install name=\"Demo Product\"" + rootAttributes + "><directory id=\"app\" name=\"App\" path=\"" +
+                    Folder("Program Files/Demo") + "\"/><directory id=\"shared\" name=\"Shared\" path=\"" +
+                    Folder("Shared/Demo") +
+                    "\"/>"
+                    "<files name=\"Main\" enabled=\"1\" destination=\"{app}\">"
+                    "<file name=\"demo.exe\" op=\"create\" @demo@/>"
+                    "<dir name=\"docs\" op=\"create\"><file name=\"readme.txt\" op=\"create\" @readme@/></dir>"
+                    "<copy enabled=\"1\" destination=\"{shared}\"/></files>"
+                    "<files name=\"Extra\" destination=\"{app}/extra\">"
+                    "<file name=\"extra.txt\" op=\"create\" @readme@/>"
+                    "<copy enabled=\"1\" destination=\"{shared}/fromextra\"/></files>"
+                    "<shortcut name=\"Demo\" destination=\"{app}/demo.exe\"/>"
+                    "<shortcutdirectory name=\"Demo Folder\"><shortcut name=\"Uninstall Demo\" preset=\"uninstall\"/>"
+                    "</shortcutdirectory>"
+                    "<onsuccess><info title=\"Done\"/></onsuccess><onerror><info title=\"Failed\"/></onerror>"
+                    "</install>",
+                {{"demo", "DEMO-PROGRAM"}, {"readme", "read me"}});
+    }
+
+    // Runs the wizard through the installation; the page it ends on.
+    std::string Install() {
+        Build();
+        std::string ended;
+        RunBuilt({AwaitInstallation(), [&] {
+                      ended = CurrentId();
+                      Current()->Exit();
+                  }});
+        // A failure shows its box before the page changes: name it.
+        const NString error = Processing()->installThread.errorText;
+        return error.IsEmpty() ? ended : ended + " (" + Utf8(error) + ")";
+    }
+
+    std::string Read(const std::string& relative) const {
+        std::ifstream file(Folder(relative), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    bool Exists(const std::string& relative) const { return NFile::Exists(At(relative)); }
+    static std::string Value(NRegistryKey& key, const char* name) { return Utf8(key.GetValue(NString(name))); }
+    static std::string Backslashed(std::string path) {
+        for (char& c : path)
+            if (c == '/') c = '\\';
+        return path;
+    }
+
+    NEnvironmentTestSupport::Environment environment;
+};
+
+// Receives the uninstall thread's end on the window thread and closes the window that waits for it.
+struct ProcessingPosixEndReceiver : NEventTarget {
+    void OnEnd(NOnThreadNotifyParams*) {
+        exitCode = thread->GetExitCode();
+        ++ends;
+        NWindow::Close(window, 1);
+    }
+    UninstallThread* thread = nullptr;
+    NControl* window = nullptr;
+    int32_t exitCode = -2;
+    int32_t ends = 0;
+};
+
+TEST_F(ProcessingSetupPagePosix, InstallsThenTheUninstallThreadRemovesTheInstallation) {
+    Define(" installationname=\"Demo\"");
+    ASSERT_EQ(Install(), "onsuccess");
+    EXPECT_TRUE(boxes.empty());
+    const std::string app = Folder("Program Files/Demo");
+
+    // Files, copies (also the copy of the group not chosen), the program stub without its payload.
+    EXPECT_EQ(Read("Program Files/Demo/demo.exe"), "DEMO-PROGRAM");
+    EXPECT_EQ(Read("Program Files/Demo/docs/readme.txt"), "read me");
+    EXPECT_EQ(Read("Shared/Demo/demo.exe"), "DEMO-PROGRAM");
+    EXPECT_EQ(Read("Shared/Demo/fromextra/extra.txt"), "read me");
+    EXPECT_FALSE(Exists("Program Files/Demo/extra"));
+    EXPECT_EQ(Read("Program Files/Demo/setup.exe"), ProgramBytes());
+    EXPECT_EQ(Utf8(window->installedSetupProgram), app + "/setup.exe");
+
+    // What the page showed last.
+    NProcessingSetupPage* page = Processing();
+    EXPECT_EQ(Shown(page->phaseText), "Creating shortcuts...");
+    EXPECT_EQ(page->totalProgress->GetNormalized(), 1.0);
+
+    // The uninstall entry, named by "installationname".
+    {
+        NRegistryKey key;
+        key.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey) + NString("\\Demo"));
+        EXPECT_EQ(Value(key, "DisplayName"), "Demo Product");
+        EXPECT_EQ(Value(key, "InstallLocation"), Backslashed(app));
+        EXPECT_EQ(Value(key, "UninstallString"), Backslashed(app + "/setup.exe"));
+        EXPECT_EQ(Value(key, "DisplayIcon"), Backslashed(app + "/setup.exe"));
+        EXPECT_EQ(Value(key, "Publisher"), "Orvendel");
+        EXPECT_EQ(Value(key, "NoModify"), "1");
+        EXPECT_EQ(Value(key, "NoRepair"), "1");
+    }
+
+    // Links in the all-users start menu (the wizard installs for all users).
+    EXPECT_TRUE(Exists("shared/applications/Demo.lnk"));
+    EXPECT_TRUE(Exists("shared/applications/Demo Folder/Uninstall Demo.lnk"));
+    EXPECT_NE(Read("shared/applications/Demo Folder/Uninstall Demo.lnk").find("Arguments=uninstall"),
+              std::string::npos);
+
+    // The state with its marks.
+    NXMLItem state;
+    NSetupDefinition::LoadState(state, At("Program Files/Demo"));
+    EXPECT_EQ(Utf8(NSetupDefinition::GetText(state, NString("mainpath"), NString())), app);
+    EXPECT_EQ(Utf8(NSetupDefinition::GetText(state, NString("adminrights"), NString())), "1");
+    NList<NXMLItem*> groups;
+    NSetupDefinition::CollectElements(state, NString("files"), groups);
+    ASSERT_EQ(groups.Count(), 2);
+    EXPECT_EQ(Utf8(NSetupDefinition::GetText(*groups[0], NString("currentpath"), NString())), app);
+    EXPECT_FALSE(groups[1]->HasAttribute(NString("currentpath")));  // not chosen
+    window.reset();
+
+    // The removal, on the uninstaller's thread, with the uninstaller's two controls.
+    auto uninstaller = NGuiTestSupport::MakeWindow(u"uninstaller", 0, 0, 400, 200);
+    auto* info = new NSetupProgressText(uninstaller.get(), NString("info"));  // owned by the window
+    auto* progress = new NProgressBar(uninstaller.get(), NString("progress"));
+    ProcessingPosixEndReceiver receiver;
+    {
+        UninstallThread thread;
+        thread.state = &state;
+        thread.mainPath = NSetupDefinition::GetText(state, NString("mainpath"), NString());
+        thread.statusText = info;
+        thread.progress = progress;
+        receiver.thread = &thread;
+        receiver.window = uninstaller.get();
+        NEventBase::ConnectMember(&thread.EndEvent(), &receiver, &ProcessingPosixEndReceiver::OnEnd);
+        thread.Start();
+        uninstaller->ShowModal(nullptr);  // until the end has arrived on this thread
+        EXPECT_EQ(thread.allUsers, 1);
+        EXPECT_TRUE(thread.WaitFor(-1));
+    }
+    EXPECT_EQ(receiver.ends, 1);
+    EXPECT_EQ(receiver.exitCode, 0);
+    EXPECT_EQ(Shown(info), "Done.");
+    EXPECT_GT(progress->GetNormalized(), 0.0);  // the walk counted its removals there
+    for (const char* gone : {"Program Files/Demo/demo.exe", "Program Files/Demo/docs", "Shared/Demo/demo.exe",
+                             "Shared/Demo/fromextra/extra.txt", "Program Files/Demo/setup.state",
+                             "shared/applications/Demo.lnk", "shared/applications/Demo Folder"})
+        EXPECT_FALSE(Exists(gone)) << gone;
+    NRegistryKey entries;
+    entries.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
+    NRegistryKey key;
+    EXPECT_THROW(key.Open(entries.GetHandle(), NString("Demo")), NException);
+}
+
+// Without "installationname" the entry is named after "name"; when it is gone before the removal, the body
+// fails with the registry's message after the files, and the state file stays.
+TEST_F(ProcessingSetupPagePosix, ARemovalWhoseEntryIsGoneFailsAndKeepsTheState) {
+    Define("");
+    ASSERT_EQ(Install(), "onsuccess");
+    window.reset();
+    {
+        NRegistryKey key;
+        key.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey) + NString("\\Demo Product"));
+    }
+    NRegistryKey entries;
+    entries.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
+    NRegistryKey::DeleteKey(entries.GetHandle(), NString("Demo Product"));
+
+    NXMLItem state;
+    NSetupDefinition::LoadState(state, At("Program Files/Demo"));
+    UninstallThread thread;
+    thread.state = &state;
+    thread.mainPath = At("Program Files/Demo");
+    std::string message;
+    try {
+        thread.Run();
+    } catch (const NException& failure) {
+        message = Utf8(failure.Message());
+    }
+    EXPECT_EQ(message, "Cannot delete registry key Demo Product.");
+    EXPECT_FALSE(Exists("Program Files/Demo/demo.exe"));
+    EXPECT_TRUE(Exists("Program Files/Demo/setup.state"));
+    // Run on its thread, the same failure ends it with -1 and its end still comes.
+    EXPECT_EQ(NThread::ThreadProc(&thread), uint32_t(-1));
+}
+
+}  // namespace

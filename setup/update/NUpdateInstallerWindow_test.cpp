@@ -1,0 +1,386 @@
+#include "setup/update/NUpdateInstallerWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "controls/buttons/NButton.h"
+#include "core/files/NPath.h"
+#include "dialogs/NMessageDialogWindow.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NHelpTestSupport.h"
+#include "gui/NTestStyle.h"
+#include "gui/stml/NSTML.h"
+#include "setup/definition/NSetupDefinition.h"
+#include "setup/update/NUpdateTestSupport.h"
+#include "setup/wizard/NSetupWizardTestSupport.h"
+#include "streams/NMemoryStream.h"
+#include "streams/net/NHTTPStream.h"
+#include "streams/net/NSocketTestSupport.h"
+
+namespace {
+
+using NStringTestSupport::Utf8;
+using NUpdateTestSupport::Reply;
+using UpdateWindowTestServer = NSocketTestSupport::ScriptedServer;
+
+constexpr const char* updateWindowTestState =
+    "<install name='Quill' id='Q' updateaddress='127.0.0.1/updates' time='2024-03-07 09:05:00' mainpath='$'>"
+    "<files name='Main' enabled='1' currentpath='$/app'/></install>";
+
+// The texts of a rich-text content, table cells included: each paragraph on a line of its own.
+std::string UpdateWindowTestShown(const NSharedContent& content) {
+    const NSTML* document = content->GetSTML();
+    if (document == nullptr) return Utf8(content->GetText());
+    std::string out;
+    std::function<void(const NSTMLItemList&)> walk = [&](const NSTMLItemList& items) {
+        for (const auto& item : items) {
+            if (auto* paragraph = dynamic_cast<const NSTMLParagraph*>(item.get())) {
+                std::string line;
+                for (const auto& run : paragraph->runs)
+                    if (run.object == nullptr) line += Utf8(run.text);
+                if (line.empty()) continue;
+                if (!out.empty()) out += '\n';
+                out += line;
+            } else if (auto* row = dynamic_cast<const NSTMLTableRow*>(item.get())) {
+                for (const auto& cell : row->cells) walk(cell->items);
+            } else if (auto* container = dynamic_cast<const NSTMLContainer*>(item.get())) {
+                walk(container->items);
+            }
+        }
+    };
+    walk(document->items);
+    return out;
+}
+
+class NUpdateInstallerWindowTest : public NHelpTestSupport::FolderTest {
+protected:
+    NUpdateInstallerWindowTest() : session(new NTestStyle), system(session.System()) {
+        NTCPClient::SetDefaultTimeoutsMilliseconds(NSocketTestSupport::WaitMs, NSocketTestSupport::WaitMs);
+    }
+    ~NUpdateInstallerWindowTest() override {
+        window.reset();
+        NTCPClient::SetDefaultTimeouts(20, 30);
+    }
+    void SetUp() override {
+        FolderTest::SetUp();
+        folder = Utf8(root);
+    }
+
+    void WriteState(const std::string& xml = updateWindowTestState) {
+        NUpdateTestSupport::WriteText(NSetupDefinition::StatePath(root), NUpdateTestSupport::Expand(xml, folder));
+    }
+    // A package installing one file into the group's folder.
+    std::string Package(const std::string& file, const std::string& content) {
+        return NUpdateTestSupport::Package(
+            "<install><files><file name='" + file + "' op='create' @f@/></files></install>", {{"f", content}}, folder);
+    }
+    // The window in list mode on the server, its index queried while the steps answer any box.
+    void Query(UpdateWindowTestServer& server, std::vector<std::function<void()>> steps = {}) {
+        ASSERT_TRUE(server.Ok());
+        window = std::make_unique<NUpdateInstallerWindow>(nullptr, root);
+        window->serverPort = server.Port();
+        NWindow::PrepareToShow(window.get());
+        NGuiTestSupport::Script<NWindowSystemOffscreen> script(system, Wrap(std::move(steps)));
+        window->QueryUpdateIndex();
+    }
+    // Shows the window modally while the steps run, one whenever its loops are idle; the modal result.
+    int32_t Show(std::vector<std::function<void()>> steps) {
+        NGuiTestSupport::Script<NWindowSystemOffscreen> script(system, Wrap(std::move(steps)));
+        return window->ShowModal(nullptr);
+    }
+    std::vector<std::function<void()>> Wrap(std::vector<std::function<void()>> steps) {
+        for (std::function<void()>& step : steps)
+            step = [this, step] {
+                NGuiTestSupport::WakeOnExit wake{system};
+                step();
+            };
+        return steps;
+    }
+
+    NMessageDialogWindow* OpenBox() const {
+        const NList<NControl*>& windows = session.Root().topLevelWindows;
+        return windows.IsEmpty() ? nullptr : dynamic_cast<NMessageDialogWindow*>(windows[windows.Count() - 1]);
+    }
+    // Answers the open box with its button (0: Yes, OK or Close; 1: No), keeping its text.
+    std::function<void()> Answer(int32_t button) {
+        return [this, button] {
+            NMessageDialogWindow* box = OpenBox();
+            ASSERT_NE(box, nullptr);
+            boxes.push_back(NSetupWizardTestSupport::ShownText(box->infoControl->GetContent()));
+            ClickOn(box->buttons[button]);
+        };
+    }
+    std::function<void()> Press(NButton* NUpdateInstallerWindow::*button) {
+        return [this, button] { ClickOn(window.get()->*button); };
+    }
+    // Waits (bounded) for the processing thread's body to end; its completion then reaches the loop.
+    std::function<void()> AwaitProcessing() {
+        return [this] { EXPECT_TRUE(window->processingThread.WaitFor(NSocketTestSupport::WaitMs * 2)); };
+    }
+    void ClickOn(NControl* control) {
+        system.AdvanceClock(1000);
+        NGuiTestSupport::Click(system, control->topWindow, control->windowX + 3, control->windowY + 3);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    }
+    void Tick(int32_t index, bool on) {
+        window->packageListControl->SetItemCheck(index, on ? 1 : 0, true);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    }
+    std::string Summary() const { return UpdateWindowTestShown(window->summaryText->GetContent()); }
+    static std::string RequestLine(const std::string& request) { return request.substr(0, request.find('\n')); }
+
+    NGuiTestSupport::Session session;
+    NWindowSystemOffscreen& system;
+    std::string folder;
+    std::unique_ptr<NUpdateInstallerWindow> window;
+    std::vector<std::string> boxes;
+};
+
+}  // namespace
+
+TEST_F(NUpdateInstallerWindowTest, ListModeInstallsUpdatesAndTickedPackages) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='Fix' time='2024-03-08 10:00:00' size='10000' filename='dl/fix.lib'>Line one\nline "
+        "two</update>"
+        "<update name='Old' time='2024-01-01 00:00:00' size='1' filename='old.lib'/>"
+        "<update name='Extra A' package='1' time='2024-02-01 00:00:00' size='10239' filename='a.lib'/>"
+        "<update name='Extra B' package='1' time='2024-02-02 00:00:00' size='300' filename='b.lib'/></index>",
+        "");
+    UpdateWindowTestServer server(
+        {{Reply(index)}, {Reply(Package("fix.txt", "fixed"))}, {Reply(Package("b.txt", "bee"))}});
+    Query(server);
+    ASSERT_EQ(window->updateList.Count(), 1);
+    ASSERT_EQ(window->packageList.Count(), 2);
+    EXPECT_TRUE(window->processButton->GetFlag(NControlFlag::Enabled));
+    window->updateList[0]->text = NString("Line one\nline two");
+    EXPECT_EQ(Utf8(NUpdateInstallerWindow::RowText(*window->updateList[0])),
+              "<tr><td valign=center width=140><center>10000 B<center><i>8.3.2024 10:00:00</i></td><td><justify><b>Fix"
+              "</b></justify>Line oneline two</td></tr>");
+    EXPECT_EQ(Summary(),
+              "Number of updates: 1\nSize: 10000 B\nNumber of packages: 0 of 2\nSize: 0 B\nTo download: 10000 B");
+    Tick(1, true);
+    EXPECT_EQ(window->itemsToProcess, 2);
+    EXPECT_EQ(Summary(),
+              "Number of updates: 1\nSize: 10000 B\nNumber of packages: 1 of 2\nSize: 300 B\nTo download: 10 kB");
+
+    EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), AwaitProcessing(), Answer(0)}), 1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Updates has been successfuly installed."}));
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/fix.txt"))), "fixed");
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/b.txt"))), "bee");
+    const std::vector<std::string> requests = server.WaitForRequests(3);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(RequestLine(requests[0]), "GET /updates/?op=getindex HTTP/1.0");
+    EXPECT_EQ(RequestLine(requests[1]), "GET /updates/?op=getupdate&updatename=fix HTTP/1.0");
+    EXPECT_EQ(RequestLine(requests[2]), "GET /updates/?op=getupdate&updatename=b HTTP/1.0");
+
+    NXMLItem saved;
+    NSetupDefinition::LoadState(saved, root);
+    EXPECT_EQ(Utf8(saved.GetRequiredAttribute(NString("time"))), "2024-03-08 10:00:00");
+    const NXMLItem* record = saved.SubItem(saved.SubItemCount() - 1);
+    EXPECT_EQ(Utf8(record->name), "package");
+    EXPECT_EQ(Utf8(record->GetRequiredAttribute(NString("name"))), "Extra B");
+}
+
+TEST_F(NUpdateInstallerWindowTest, PackagesOnlyWaitForATick) {
+    WriteState();
+    UpdateWindowTestServer server({{Reply(NUpdateTestSupport::Expand(
+        "<index><update name='P' package='1' time='2024-02-01 00:00:00' size='5' filename='p.lib'/></index>", ""))}});
+    Query(server);
+    EXPECT_FALSE(window->processButton->GetFlag(NControlFlag::Enabled));
+    Tick(0, true);
+    EXPECT_TRUE(window->processButton->GetFlag(NControlFlag::Enabled));
+    Tick(0, false);
+    EXPECT_FALSE(window->processButton->GetFlag(NControlFlag::Enabled));
+    // Exit before processing asks first; No keeps the window, Yes closes it.
+    EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::exitButton), Answer(1), Press(&NUpdateInstallerWindow::exitButton),
+                    Answer(0)}),
+              1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Are you sure you want to close the application?",
+                                               "Are you sure you want to close the application?"}));
+}
+
+TEST_F(NUpdateInstallerWindowTest, FailuresEndProcessingWithAnErrorBox) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='U' time='2025-01-01 00:00:00' size='5' filename='u.lib'/>"
+        "<update name='V' time='2025-02-01 00:00:00' size='5' filename='v.lib'/></index>",
+        "");
+    std::string damaged = Package("u.txt", "u");
+    damaged[damaged.size() - 28] ^= 0x55;  // the index digest
+    struct Case {
+        std::vector<UpdateWindowTestServer::Reply> replies;
+        int32_t transferMs;
+        std::string box;
+    };
+    const Case cases[] = {
+        {{{Reply(index)}, {Reply(damaged)}},
+         NSocketTestSupport::WaitMs,
+         "The update has not been downloaded correctly. Please try again."},
+        {{{Reply(index)}, {Reply("gone", "404 Not Found")}},
+         NSocketTestSupport::WaitMs,
+         "Could not download a file from the update server."},
+        // A server that stops answering: the transfer time-out ends the download.
+        {{{Reply(index)}, {std::string(), true}}, 300, ""},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        UpdateWindowTestServer server(c.replies);
+        Query(server);
+        NTCPClient::SetDefaultTimeoutsMilliseconds(NSocketTestSupport::WaitMs, c.transferMs);
+        EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), AwaitProcessing(), Answer(0)}), 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        if (!c.box.empty()) {
+            EXPECT_EQ(boxes[0], c.box);
+        }
+        EXPECT_NE(boxes[0], "Updates has been successfuly installed.");
+        EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("app/u.txt"))));
+        // Processing stopped at the failing item: the second update was never asked for.
+        EXPECT_EQ(server.Requests().size(), 2u);
+        NTCPClient::SetDefaultTimeoutsMilliseconds(NSocketTestSupport::WaitMs, NSocketTestSupport::WaitMs);
+        window.reset();
+    }
+}
+
+TEST_F(NUpdateInstallerWindowTest, NothingToOfferOrNoServer) {
+    struct Case {
+        const char* state;
+        std::string index;
+        const char* box;
+    };
+    const Case cases[] = {
+        {updateWindowTestState, "<index><other/><update name='Old' time='2020-01-01 00:00:00' size='1'/></index>",
+         "No updates or packages are available at the moment."},
+        {"<install name='Quill' mainpath='$'/>", "", "Sorry. This software does not support automatic updates."},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        WriteState(c.state);
+        UpdateWindowTestServer server({{Reply(NUpdateTestSupport::Expand(c.index, ""))}});
+        Query(server, {Answer(0)});
+        EXPECT_EQ(boxes, (std::vector<std::string>{c.box}));
+        EXPECT_TRUE(window->updateList.IsEmpty());
+        EXPECT_TRUE(window->packageList.IsEmpty());
+        window.reset();
+    }
+    // A reply that is no XML document.
+    WriteState();
+    UpdateWindowTestServer server({{Reply("not xml")}});
+    ASSERT_TRUE(server.Ok());
+    window = std::make_unique<NUpdateInstallerWindow>(nullptr, root);
+    window->serverPort = server.Port();
+    EXPECT_EQ(NSocketTestSupport::FailureOf([&] { window->QueryUpdateIndex(); }),
+              "Could not connect the server. Please try again later.");
+}
+
+TEST_F(NUpdateInstallerWindowTest, MissingStateFailsTheConstruction) {
+    for (const char* state : {"", "<install name='Quill'/>"}) {
+        if (*state != 0) WriteState(state);
+        EXPECT_EQ(NSocketTestSupport::FailureOf([&] { NUpdateInstallerWindow w(nullptr, root); }),
+                  "Software definition file has not been found. Please reinstall the application.");
+    }
+}
+
+TEST_F(NUpdateInstallerWindowTest, SingleItemModeInstallsThePackageGiven) {
+    WriteState();
+    NXMLItem item(NString("update"));
+    item.SetAttribute(NString("name"), NString("Presets"));
+    item.SetAttribute(NString("package"), NString("1"));
+    item.SetAttribute(NString("time"), NString("2020-01-01 00:00:00"));
+    item.SetAttribute(NString("restart"), NString("1"));
+    item.text = NString("More presets");
+    const std::string bytes = Package("presets.xml", "<presets/>");
+    NMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    window = std::make_unique<NUpdateInstallerWindow>(&item, root);
+    window->singleItemStream = &stream;
+    EXPECT_EQ(Utf8(window->processButton->GetContent()->GetText()), "Install");
+    bool exitEnabled = true;
+    EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton),
+                    [this, &exitEnabled] {
+                        exitEnabled = window->exitButton->GetFlag(NControlFlag::Enabled);
+                        EXPECT_TRUE(window->processingThread.WaitFor(NSocketTestSupport::WaitMs));
+                    },
+                    Answer(0)}),
+              1);
+    EXPECT_FALSE(exitEnabled);
+    // A restart in the single-item mode shows no message.
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Updates has been successfuly installed."}));
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/presets.xml"))), "<presets/>");
+}
+
+namespace {
+
+// Holds the processing thread inside the first item's information box until the test lets it go.
+struct UpdateWindowTestGate {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool entered = false;
+    bool released = false;
+};
+
+UpdateWindowTestGate* updateWindowTestGate = nullptr;
+
+void UpdateWindowTestHeldBox(NControl*, const NSharedContent&) {
+    std::unique_lock<std::mutex> lock(updateWindowTestGate->mutex);
+    updateWindowTestGate->entered = true;
+    updateWindowTestGate->wake.notify_all();
+    updateWindowTestGate->wake.wait_for(lock, std::chrono::milliseconds(NSocketTestSupport::WaitMs),
+                                        [] { return updateWindowTestGate->released; });
+}
+
+}  // namespace
+
+TEST_F(NUpdateInstallerWindowTest, ExitDuringProcessingStopsAfterTheCurrentItem) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/>"
+        "<update name='Two' time='2025-02-01 00:00:00' size='5' filename='two.lib'/></index>",
+        "");
+    UpdateWindowTestServer server({{Reply(index)}, {Reply(Package("one.txt", "1"))}, {Reply(Package("two.txt", "2"))}});
+    Query(server);
+    UpdateWindowTestGate gate;
+    updateWindowTestGate = &gate;
+    window->installer.informationBox = &UpdateWindowTestHeldBox;
+    auto awaitGate = [&] {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        EXPECT_TRUE(gate.wake.wait_for(lock, std::chrono::milliseconds(NSocketTestSupport::WaitMs),
+                                       [&] { return gate.entered; }));
+    };
+    auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            gate.released = true;
+        }
+        gate.wake.notify_all();
+    };
+    // No keeps processing; Yes asks the thread to stop before its next item.
+    EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), awaitGate,
+                    Press(&NUpdateInstallerWindow::exitButton), Answer(1), Press(&NUpdateInstallerWindow::exitButton),
+                    Answer(0), Answer(0), release, AwaitProcessing(), Answer(0)}),
+              1);
+    release();
+    updateWindowTestGate = nullptr;
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Are you sure you want to terminate the installation?",
+                                               "Are you sure you want to terminate the installation?",
+                                               "Program will terminate as soon as current update is installed.",
+                                               "Updates has been successfuly installed."}));
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/one.txt"))), "1");
+    EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("app/two.txt"))));
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST(NUpdateManagerEntry, NoInstallationStateInTheCurrentFolder) {
+    // The tests run in a build folder, which holds no installation.
+    ASSERT_FALSE(NSetupDefinition::HasState(NFile::GetCurrentDirectory()));
+    NGuiTestSupport::Session session(new NTestStyle);
+    EXPECT_EQ(NSocketTestSupport::FailureOf([] { RunUpdateManager(); }),
+              "Software definition file has not been found. Please reinstall the application.");
+}
