@@ -430,6 +430,17 @@ TEST_F(DownloaderTest, ChangedInstallerIsNotStarted) {
     EXPECT_TRUE(DownloaderTestStarted().empty());
 }
 
+TEST_F(DownloaderTest, OversizedIndexIsRefused) {
+    std::string index = DownloaderTestIndex(downloaderTestFiles, downloaderTestDirectories);
+    index += std::string(static_cast<size_t>(MaxDownloaderIndexSize) + 1 - index.size(), ' ');
+    DownloaderTestMirror mirror(DownloaderTestRoutes(downloaderTestFiles, index));
+    ASSERT_TRUE(mirror.Ok());
+    Run(Document({mirror.Base()}), {0});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Could not connect to any download server. Please check your internet connection."});
+    EXPECT_EQ(mirror.Count("/base/prod/s1.0.zip"), 0u);
+}
+
 TEST_F(DownloaderTest, DocumentFailures) {
     // No XML at all: the caller hears of it.
     EXPECT_THROW(Run("not a document", {}), NException);
