@@ -341,15 +341,23 @@ TEST_F(DownloaderTest, CancelAfterAPartKeepsThePosition) {
     const std::vector<DownloaderTestFile> files = {{"Setup.exe", "big", {"p0", "p1", "p2", "p3", "p4", "p5", "p6"}}};
     DownloaderTestMirror mirror(DownloaderTestRoutes(files, DownloaderTestIndex(files, "")));
     ASSERT_TRUE(mirror.Ok());
+    static std::string statistics;
     DownloaderHooks().partWritten = [](NProgressWindow& window) {
         static int32_t parts = 0;
-        if (++parts == 5) {
+        if (++parts == 4) statistics = Utf8(window.customStatistics);
+        if (parts == 5) {
             *window.cancelFlag = true;
             parts = 0;
         }
     };
+    // A clock that stands still: each part took the least time counted, 0.0001 s.
+    const NProgressWindow::Clocks clocks = NProgressWindow::clocks;
+    NProgressWindow::clocks.milliseconds = [] { return 7u; };
     Run(Document({mirror.Base()}), {});
+    NProgressWindow::clocks = clocks;
     EXPECT_TRUE(boxes.empty());  // no message
+    // Four rates of 2 bytes in 0.0001 s: 20000 bytes per second.
+    EXPECT_EQ(statistics, "Speed: 19 kB/s\nDownloaded: 8 B\nTotal size: 14 B");
     EXPECT_EQ(NUpdateTestSupport::FileText(InFolder("Setup.exe")), "p0p1p2p3p4");
 
     DownloaderHooks().partWritten = nullptr;
