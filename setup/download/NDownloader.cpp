@@ -73,14 +73,16 @@ NString DownloaderFileDigest(const NString& path) {
 class DownloaderRun {
 public:
     DownloaderRun(const NString& id, NStringList mirrors, const NString& programPath)
-        : id_(id), mirrors_(std::move(mirrors)), folder_(NFile::RemoveExtension(programPath)),
+        : id_(id),
+          mirrors_(std::move(mirrors)),
+          folder_(NFile::RemoveExtension(programPath)),
           statePath_(CombinePaths(folder_, NString("downloader.dat"))) {}
 
     // Shows the window, downloads what is missing and offers the installer; returns early on Cancel.
     void Run() {
-        window_ = std::make_unique<NProgressWindow>(
-            DownloaderContent(DownloaderText("Connecting the download server...")), nullptr, 0.0, 1.0, 0.0, true, 1,
-            id_ + DownloaderText(" downloader"));
+        window_ =
+            std::make_unique<NProgressWindow>(DownloaderContent(DownloaderText("Connecting the download server...")),
+                                              nullptr, 0.0, 1.0, 0.0, true, 1, id_ + DownloaderText(" downloader"));
         // Cancel only marks the request; it is read between parts.
         window_->progressFlags = NProgressWindow::ShowStatistics;
         window_->Show(nullptr);

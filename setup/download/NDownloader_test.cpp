@@ -38,8 +38,7 @@ std::string DownloaderTestMd5(const std::string& bytes) {
 // last one stays; a path without replies gets 404. It serves connections until it is destroyed.
 class DownloaderTestMirror {
 public:
-    explicit DownloaderTestMirror(std::map<std::string, std::vector<std::string>> routes)
-        : routes_(std::move(routes)) {
+    explicit DownloaderTestMirror(std::map<std::string, std::vector<std::string>> routes) : routes_(std::move(routes)) {
         ok_ = NSocketTestSupport::Listen(listener_);
         if (ok_) thread_ = std::thread([this] { Serve(); });
     }
@@ -160,7 +159,9 @@ protected:
     }
 
     NString Program() const { return CombinePaths(root, NString("Product.exe")); }
-    NString InFolder(const char* name) const { return CombinePaths(CombinePaths(root, NString("Product")), NString(name)); }
+    NString InFolder(const char* name) const {
+        return CombinePaths(CombinePaths(root, NString("Product")), NString(name));
+    }
 
     // Runs the downloader on document (plain XML) while the modal boxes are answered with buttons in
     // turn (0: Yes or Close, 1: No); the boxes' texts are kept in boxes.
@@ -170,8 +171,8 @@ protected:
             steps.push_back([this, button] {
                 NGuiTestSupport::WakeOnExit wake{system};
                 const NList<NControl*>& windows = session.Root().topLevelWindows;
-                auto* box = windows.IsEmpty() ? nullptr
-                                              : dynamic_cast<NMessageDialogWindow*>(windows[windows.Count() - 1]);
+                auto* box =
+                    windows.IsEmpty() ? nullptr : dynamic_cast<NMessageDialogWindow*>(windows[windows.Count() - 1]);
                 ASSERT_NE(box, nullptr);
                 boxes.push_back(Utf8(box->infoControl->GetContent()->GetText()));
                 system.AdvanceClock(1000);
