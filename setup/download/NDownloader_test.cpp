@@ -338,6 +338,43 @@ TEST_F(DownloaderTest, InterruptedDownloadResumesFromItsState) {
     EXPECT_EQ(DownloaderTestStarted().size(), 1u);
 }
 
+TEST_F(DownloaderTest, PositionsTheFileCannotHoldStartItOver) {
+    // A saved state is outside data too: positions beyond the parts or beyond the file on disk.
+    const struct {
+        const char* index;
+        const char* size;
+        const char* onDisk;
+    } cases[] = {
+        {"2", "24", nullptr}, {"2", "24", "MZ-part-one|"}, {"9", "0", ""}, {"-1", "0", ""}, {"0", "-5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + " " + c.size);
+        NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, true);
+        NFile::CreatePath(CombinePaths(root, NString("Product/docs")));
+        const std::vector<DownloaderTestFile> files = {downloaderTestFiles[0]};
+        const std::string xml = DownloaderTestIndex(files, "");
+        NMemoryStream plain;
+        plain.Write(xml.data(), static_cast<int32_t>(xml.size()));
+        plain.Seek(0, NStream::FromStart);
+        NXMLItem state;
+        state.Load(plain);
+        NXMLItem* file = state.FindSubItem(NString("File"));
+        ASSERT_NE(file, nullptr);
+        file->SetAttribute(NString("NextPartIndex"), NString(c.index));
+        file->SetAttribute(NString("NextPartSize"), NString(c.size));
+        NXMLDocument::SaveCompressedToFile(state, InFolder("downloader.dat"), NString("utf-8"));
+        if (c.onDisk != nullptr) NUpdateTestSupport::WriteText(InFolder("Setup.exe"), c.onDisk);
+
+        DownloaderTestMirror mirror(DownloaderTestRoutes(files, std::string()));
+        ASSERT_TRUE(mirror.Ok());
+        Run(Document({mirror.Base()}), {1});
+        // Each part once: the file starts over at once rather than after a failed whole-file check.
+        EXPECT_EQ(mirror.Count("/base/prod/s1.0.zip"), 1u);
+        EXPECT_EQ(mirror.Count("/base/prod/s1.2.zip"), 1u);
+        EXPECT_EQ(NUpdateTestSupport::FileText(InFolder("Setup.exe")), files[0].Whole());
+    }
+}
+
 TEST_F(DownloaderTest, CancelAfterAPartKeepsThePosition) {
     const std::vector<DownloaderTestFile> files = {{"Setup.exe", "big", {"p0", "p1", "p2", "p3", "p4", "p5", "p6"}}};
     DownloaderTestMirror mirror(DownloaderTestRoutes(files, DownloaderTestIndex(files, "")));
