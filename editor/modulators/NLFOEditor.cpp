@@ -220,20 +220,20 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::~LFOEditor() {
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
     randomButton = new NCaptionButton(NString(u"random"), LFOEditorFace(LFOEditorText("Random")));
+    InsertCaptionButton(captionButtons.Count(), randomButton);  // owned by the window
     randomButton->help = LFOEditorText(
         "<name>Random button</name> generates random settings. Note that unlike copy & paste, presets & "
         "randomization does NOT affect the set of parameters being modified, hence it serves to optimize "
         "adjustment of modulator behaviour assuming you already specified set of parameters to control.<p>If you "
         "hold <control>Shift</control>, the plugin will undo previous randomization.");
-    InsertCaptionButton(captionButtons.Count(), randomButton);  // owned by the window
-    NEventBase::ConnectMember(&randomButton->OnCaptionButtonClick, this, &LFOEditor::OnRandom);
+    NEventBase::ConnectMember(&randomButton->OnCaptionButtonClick, this, &LFOEditor::OnModulatorRandomButton);
 
     copyButton = new NCaptionButton(NString(u"ModulatorCopy"), LFOEditorIcon(NStdIcon::ClipboardCopy));
+    InsertCaptionButton(captionButtons.Count(), copyButton);
     pasteButton = new NCaptionButton(NString(u"ModulatorPaste"), LFOEditorIcon(NStdIcon::ClipboardPaste));
+    InsertCaptionButton(captionButtons.Count(), pasteButton);
     // The random button, the clipboard pair, the preset bar and the automation pair are groups apart.
     copyButton->flags = static_cast<uint16_t>(copyButton->flags | NCaptionButton::GapBefore);
-    InsertCaptionButton(captionButtons.Count(), copyButton);
-    InsertCaptionButton(captionButtons.Count(), pasteButton);
     NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &LFOEditor::OnCopy);
     NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &LFOEditor::OnPaste);
 
@@ -241,6 +241,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
 
     automationReadButton = new NCaptionButton(NString(u"AutomationR"), LFOEditorFace(NString(u" R ")), true,
                                               NValueLink<bool>(&modulator.automationRead));
+    InsertCaptionButton(captionButtons.Count(), automationReadButton);
     automationReadButton->help = LFOEditorText(
         "<name>R button</name> enables automation read. This way you can actually automate the modulation value. "
         "First you use <reference>W button</reference> to record the modulator value. After that you can modify it "
@@ -248,14 +249,13 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
         "different when automation is used with potentially lower audio quality and slower respose.");
     automationWriteButton = new NCaptionButton(NString(u"AutomationW"), LFOEditorFace(NString(u" W ")), true,
                                                NValueLink<bool>(&modulator.automationWrite));
+    InsertCaptionButton(captionButtons.Count(), automationWriteButton);
     automationWriteButton->help = LFOEditorText(
         "<name>W button</name> enables automation write. This way you can actually automate the modulation value. "
         "Use the button to record the modulator value. After that you can modify it anyhow and enable automation "
         "read to override the normal modulator behaviour. Note that the results may be different when automation "
         "is used with potentially lower audio quality and slower respose.");
     automationReadButton->flags = static_cast<uint16_t>(automationReadButton->flags | NCaptionButton::GapBefore);
-    InsertCaptionButton(captionButtons.Count(), automationReadButton);
-    InsertCaptionButton(captionButtons.Count(), automationWriteButton);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
@@ -266,12 +266,12 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
     restoreWhenDisabledButton =
         new NCaptionButton(NString(u"RestoreWhenDisabled"), LFOEditorFace(LFOEditorText("Restore when disabled")), true,
                            NValueLink<bool>(&modulator.restoreWhenDisabled));
+    parametersPanel->InsertCaptionButton(parametersPanel->captionButtons.Count(), restoreWhenDisabledButton);
     restoreWhenDisabledButton->help = LFOEditorText(
         "<name>Restore when disabled button</name> makes the LFO restore the original parameter values when "
         "disabled by automation or modulation. Normally when you manually disable the LFO, the original values are "
         "restored as it is usually desired. However when you control the LFO enable state by automation or "
         "modulation, you may or may not want this to happen.");
-    parametersPanel->InsertCaptionButton(parametersPanel->captionButtons.Count(), restoreWhenDisabledButton);
 
     targetList = new NListBoxT<NStringListBoxItem>(parametersPanel, NString(u"List"));
     targetList->minimalClientWidth = 150;
@@ -457,11 +457,11 @@ NPanel* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddProjectionPanel(NC
                     which == LFOEditorAutoTune ? "Auto-tune" : "Project onto the LFO shape", false, panelHelp);
     auto* button =
         new NCaptionButton(NString(u"enabled"), LFOEditorIcon(NStdIcon::Enable), true, NValueLink<bool>(&on));
+    panel->InsertCaptionButton(panel->captionButtons.Count(), button);  // owned by the panel
     button->help = LFOEditorText(which == LFOEditorAutoTune
                                      ? "<name><img icon=enable> button</name> enables or disables the auto-tuner."
                                      : "<name><img icon=enable> button</name> enables or disables the projection onto "
                                        "the LFO oscillator shape.");
-    panel->InsertCaptionButton(panel->captionButtons.Count(), button);
     NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &LFOEditor::OnProjectionSwitch);
     new NLayoutGrid(panel, editorMode != 0 ? 4 : 2, 0);
     if (which == LFOEditorAutoTune) {
@@ -1009,7 +1009,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorPresetLoaded(
 
 // ---- Caption bar ------------------------------------------------------------------------------------------
 
-void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnRandom(NOnItemParams<NCaptionButton*>*) {
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorRandomButton(NOnItemParams<NCaptionButton*>*) {
     uint8_t state = 0;
     if (NWindowSystem* system = GetWindowSystem()) system->GetInputState(state);
     Randomize((state & NSystemEvent::Shift) != 0);
@@ -1022,6 +1022,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Randomize(bool undo) {
         undoAvailable_ = true;
         if (GetModulatorEditorHooks().randomize != nullptr)
             GetModulatorEditorHooks().randomize(adapter, modulatorIndex);
+        else if (NAdapterPresetStepper* presets = adapter.presetStepper_.load())
+            // Settings only: the targets the user chose stay as they are.
+            presets->GenerateRandomSettingsFromPresets(modulatorIndex);
         return;
     }
     if (!undoAvailable_ || !undoSnapshot_) return;
