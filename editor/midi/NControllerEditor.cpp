@@ -292,8 +292,10 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
     if (presetBarBuilder != nullptr) presetBarBuilder(*this);
 
     NControllerSlots& slots = adapter->controllerSlots;
-    NController& firstController = slots.controllers[0];
-    NNoteController& firstNote = slots.notes[0];
+    controllerEdit = slots.controllers[0];
+    noteEdit = slots.notes[0];
+    NController& firstController = controllerEdit;
+    NNoteController& firstNote = noteEdit;
     auto hold = LockExclusive();
 
     // ---- Controllers ----
@@ -407,6 +409,15 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
     NEventBase::ConnectMember(&controllerParameterButton->leftClick, this,
                               &NControllerEditorWindow::OnControllerParameterClicked);
     NEventBase::ConnectMember(&noteParameterButton->leftClick, this, &NControllerEditorWindow::OnNoteParameterClicked);
+    for (NControl* control : {static_cast<NControl*>(controllerChannel), static_cast<NControl*>(controllerNumber),
+                              static_cast<NControl*>(controllerValue), static_cast<NControl*>(controllerMaxValue),
+                              static_cast<NControl*>(controllerDepth), static_cast<NControl*>(controllerRangeMode),
+                              static_cast<NControl*>(controllerInvert)})
+        NEventBase::ConnectMember(&control->changed, this, &NControllerEditorWindow::OnControllerValueChanged);
+    for (NControl* control : {static_cast<NControl*>(noteChannel), static_cast<NControl*>(noteNumber),
+                              static_cast<NControl*>(noteMode), static_cast<NControl*>(noteMinValue),
+                              static_cast<NControl*>(noteMaxValue)})
+        NEventBase::ConnectMember(&control->changed, this, &NControllerEditorWindow::OnNoteValueChanged);
 
     Actualise();
     OnEnableSwitchesChanged();
@@ -443,8 +454,12 @@ void NControllerEditorWindow::Actualise() {
     NControllerSlots& slots = adapter->controllerSlots;
     const int32_t c = SelectedControllerSlot();
     const int32_t n = SelectedNoteSlot();
-    NController& controller = slots.controllers[c];
-    NNoteController& note = slots.notes[n];
+    controllerEdit = slots.controllers[c];
+    controllerEditSlot = c;
+    noteEdit = slots.notes[n];
+    noteEditSlot = n;
+    NController& controller = controllerEdit;
+    NNoteController& note = noteEdit;
 
     controllerParameterButton->SetSharedContent(NControllerEditorFace(controller.parameterID));
     controllerChannelValue->Bind(NValueLink<int32_t>(&controller.channel));
@@ -469,6 +484,30 @@ void NControllerEditorWindow::Actualise() {
     // The "Learn" captions and the box show other flags now.
     controllersPanel->Invalidate();
     notesPanel->Invalidate();
+}
+
+void NControllerEditorWindow::OnControllerValueChanged(NOnNotifyParams*) {
+    const NController& edited = controllerEdit;
+    adapter->controllerSlots.EditController(controllerEditSlot, [&](NController& slot) {
+        slot.channel = edited.channel;
+        slot.controller = edited.controller;
+        slot.value.v.f.value = edited.value.v.f.value;
+        slot.maxValue.v.f.value = edited.maxValue.v.f.value;
+        slot.range.v.f.value = edited.range.v.f.value;
+        slot.rangeMode = edited.rangeMode;
+        slot.invert.v.s.value = edited.invert.v.s.value;
+    });
+}
+
+void NControllerEditorWindow::OnNoteValueChanged(NOnNotifyParams*) {
+    const NNoteController& edited = noteEdit;
+    adapter->controllerSlots.EditNote(noteEditSlot, [&](NNoteController& slot) {
+        slot.channel = edited.channel;
+        slot.note = edited.note;
+        slot.mode = edited.mode;
+        slot.value.v.f.value = edited.value.v.f.value;
+        slot.maxValue.v.f.value = edited.maxValue.v.f.value;
+    });
 }
 
 void NControllerEditorWindow::OnControllerLearned(int32_t channel, int32_t number) {
@@ -594,6 +633,6 @@ void NAudioEffectPluginToAudioPluginAdapter::RefreshMIDISettingsWindow() {
     if (window == nullptr) return;
     window->controllerList->Invalidate();
     window->noteList->Invalidate();
-    for (NControl* control : window->valueControls)
-        if (auto* valueControl = dynamic_cast<NControlValue*>(control)) valueControl->Actualise();
+    // The value controls show copies of the slots: taken again.
+    window->Actualise();
 }
