@@ -353,10 +353,10 @@ public:
     // notice raised on another thread (a host's state load, the preset stepping thread) is recorded and
     // acted on by DeliverEditorNotices from the editor's timer; on the editor's own thread, or before any
     // editor was shown, it is acted on at once.
-    static constexpr uint32_t RefreshEditorNotice = 1;    // NAdapterEditorView::Refresh
-    static constexpr uint32_t ActivePresetsNotice = 2;    // ActualiseActivePresetsAfterLoading
-    static constexpr uint32_t ModulatorTitlesNotice = 4;  // the installed modulator titles function
-    static constexpr uint32_t ModulatorEditorsNotice = 8; // the installed modulator editors function
+    static constexpr uint32_t RefreshEditorNotice = 1;     // NAdapterEditorView::Refresh
+    static constexpr uint32_t ActivePresetsNotice = 2;     // ActualiseActivePresetsAfterLoading
+    static constexpr uint32_t ModulatorTitlesNotice = 4;   // the installed modulator titles function
+    static constexpr uint32_t ModulatorEditorsNotice = 8;  // the installed modulator editors function
     // GUI thread (the editor's timer): acts on every recorded notice. Never throws.
     void DeliverEditorNotices() noexcept;
     uint32_t PendingEditorNotices() const noexcept { return editorNotices_.load(std::memory_order_acquire); }

@@ -117,8 +117,8 @@ TEST_F(NPresetPositionsTestFiles, ReplacingRefusesASlotThatNoLongerHoldsTheAppli
     const std::string p2 = PresetsTestSupport::PresetText("P2", 2, 12, 0, 0);
     const Case cases[] = {
         {"P1 deleted, P2 moved into its place", "<NTestSynthpresets>" + p0 + p2 + "</NTestSynthpresets>", 1},
-        {"P1 renamed", "<NTestSynthpresets>" + p0 + PresetsTestSupport::PresetText("Px", 1, 11, 0, 0) +
-                           "</NTestSynthpresets>", 1},
+        {"P1 renamed",
+         "<NTestSynthpresets>" + p0 + PresetsTestSupport::PresetText("Px", 1, 11, 0, 0) + "</NTestSynthpresets>", 1},
         {"index set to another slot", "<NTestSynthpresets>" + p0 + p1 + "</NTestSynthpresets>", 0},
     };
     for (const Case& c : cases) {

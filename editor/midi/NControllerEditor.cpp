@@ -414,9 +414,9 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
                               static_cast<NControl*>(controllerDepth), static_cast<NControl*>(controllerRangeMode),
                               static_cast<NControl*>(controllerInvert)})
         NEventBase::ConnectMember(&control->changed, this, &NControllerEditorWindow::OnControllerValueChanged);
-    for (NControl* control : {static_cast<NControl*>(noteChannel), static_cast<NControl*>(noteNumber),
-                              static_cast<NControl*>(noteMode), static_cast<NControl*>(noteMinValue),
-                              static_cast<NControl*>(noteMaxValue)})
+    for (NControl* control :
+         {static_cast<NControl*>(noteChannel), static_cast<NControl*>(noteNumber), static_cast<NControl*>(noteMode),
+          static_cast<NControl*>(noteMinValue), static_cast<NControl*>(noteMaxValue)})
         NEventBase::ConnectMember(&control->changed, this, &NControllerEditorWindow::OnNoteValueChanged);
 
     Actualise();

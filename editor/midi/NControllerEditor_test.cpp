@@ -116,19 +116,27 @@ TEST_F(MIDISettingsWindow, EditingWritesTheSelectedSlot) {
     };
     auto* w = window;
     const Case cases[] = {
-        {"channel", w->controllerChannel, [w] { w->controllerChannelValue->Set(3); }, [&] { return Controller(4).channel == 3; }},
-        {"controller", w->controllerNumber, [w] { w->controllerNumberValue->Set(129); }, [&] { return Controller(4).controller == 129; }},
-        {"value", w->controllerValue, [w] { w->controllerValueValue->Set(0.25); }, [&] { return Controller(4).value.v.f.value == 0.25; }},
+        {"channel", w->controllerChannel, [w] { w->controllerChannelValue->Set(3); },
+         [&] { return Controller(4).channel == 3; }},
+        {"controller", w->controllerNumber, [w] { w->controllerNumberValue->Set(129); },
+         [&] { return Controller(4).controller == 129; }},
+        {"value", w->controllerValue, [w] { w->controllerValueValue->Set(0.25); },
+         [&] { return Controller(4).value.v.f.value == 0.25; }},
         {"max value", w->controllerMaxValue, [w] { w->controllerMaxValueValue->Set(0.75); },
          [&] { return Controller(4).maxValue.v.f.value == 0.75; }},
-        {"depth", w->controllerDepth, [w] { w->controllerDepthValue->Set(0.5); }, [&] { return Controller(4).range.v.f.value == 0.5; }},
-        {"range mode", w->controllerRangeMode, [w] { w->controllerRangeModeValue->Set(1); }, [&] { return Controller(4).rangeMode == 1; }},
-        {"invert", w->controllerInvert, [w] { w->controllerInvert->Toggle(); }, [&] { return Controller(4).invert.v.s.value == 1; }},
+        {"depth", w->controllerDepth, [w] { w->controllerDepthValue->Set(0.5); },
+         [&] { return Controller(4).range.v.f.value == 0.5; }},
+        {"range mode", w->controllerRangeMode, [w] { w->controllerRangeModeValue->Set(1); },
+         [&] { return Controller(4).rangeMode == 1; }},
+        {"invert", w->controllerInvert, [w] { w->controllerInvert->Toggle(); },
+         [&] { return Controller(4).invert.v.s.value == 1; }},
         {"note channel", w->noteChannel, [w] { w->noteChannelValue->Set(16); }, [&] { return Note(9).channel == 16; }},
         {"note", w->noteNumber, [w] { w->noteValue->Set(60); }, [&] { return Note(9).note == 60; }},
         {"mode", w->noteMode, [w] { w->noteModeValue->Set(5); }, [&] { return Note(9).mode == 5; }},
-        {"min value", w->noteMinValue, [w] { w->noteMinValueValue->Set(0.125); }, [&] { return Note(9).value.v.f.value == 0.125; }},
-        {"note max value", w->noteMaxValue, [w] { w->noteMaxValueValue->Set(0.5); }, [&] { return Note(9).maxValue.v.f.value == 0.5; }},
+        {"min value", w->noteMinValue, [w] { w->noteMinValueValue->Set(0.125); },
+         [&] { return Note(9).value.v.f.value == 0.125; }},
+        {"note max value", w->noteMaxValue, [w] { w->noteMaxValueValue->Set(0.5); },
+         [&] { return Note(9).maxValue.v.f.value == 0.5; }},
     };
     for (const Case& c : cases) {
         c.edit();

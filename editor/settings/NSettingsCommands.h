@@ -39,4 +39,3 @@ void OnPasteSettings(NSettingsPluginLink& link);
 
 // The header preset selector's change: the plug-in switches to the requested slot.
 void OnActivePresetSelect(NSettingsPluginLink& link);
-
