@@ -325,6 +325,7 @@ void NAudioEffectPluginToAudioPluginAdapter::ReportParameterChange(int32_t index
 
 namespace {
 std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterModulatorTitlesFunction{nullptr};
+std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterModulatorEditorsFunction{nullptr};
 }  // namespace
 
 void NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(EditorNotice function) noexcept {
@@ -332,6 +333,12 @@ void NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(EditorNo
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles() { RaiseEditorNotice(ModulatorTitlesNotice); }
+
+void NAudioEffectPluginToAudioPluginAdapter::SetModulatorEditorsFunction(EditorNotice function) noexcept {
+    adapterModulatorEditorsFunction.store(function);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::ActualiseModulatorEditors() { RaiseEditorNotice(ModulatorEditorsNotice); }
 
 void NAudioEffectPluginToAudioPluginAdapter::SetEditorOpen(bool open) {
     if (open) editorThread_.store(NPlatform::CurrentThreadId(), std::memory_order_release);
@@ -359,6 +366,10 @@ void NAudioEffectPluginToAudioPluginAdapter::DeliverEditorNotices() noexcept {
     if ((notices & ModulatorTitlesNotice) != 0)
         Guard("NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles", [&] {
             if (EditorNotice function = adapterModulatorTitlesFunction.load()) function(*this);
+        });
+    if ((notices & ModulatorEditorsNotice) != 0)
+        Guard("NAudioEffectPluginToAudioPluginAdapter::ActualiseModulatorEditors", [&] {
+            if (EditorNotice function = adapterModulatorEditorsFunction.load()) function(*this);
         });
 }
 

@@ -342,15 +342,21 @@ public:
     static void SetModulatorTitlesFunction(EditorNotice function) noexcept;
     // On the editor's thread the titles follow at once; from any other thread at the editor's next tick.
     void UpdateModulatorTitles() override;
+    // The open modulator editors rebind to their modulators' target entries (a load may have replaced them)
+    // through the function the editor library installs (none: nothing happens); on the editor's thread at
+    // once, from any other thread at the editor's next tick.
+    static void SetModulatorEditorsFunction(EditorNotice function) noexcept;
+    void ActualiseModulatorEditors() override;
 
     // ---- Editor notices -----------------------------------------------------------------------------
     // What a load or a recording changed for the editor. Controls are touched on the GUI thread only: a
     // notice raised on another thread (a host's state load, the preset stepping thread) is recorded and
     // acted on by DeliverEditorNotices from the editor's timer; on the editor's own thread, or before any
     // editor was shown, it is acted on at once.
-    static constexpr uint32_t RefreshEditorNotice = 1;    // NAdapterEditorView::Refresh
-    static constexpr uint32_t ActivePresetsNotice = 2;    // ActualiseActivePresetsAfterLoading
-    static constexpr uint32_t ModulatorTitlesNotice = 4;  // the installed modulator titles function
+    static constexpr uint32_t RefreshEditorNotice = 1;     // NAdapterEditorView::Refresh
+    static constexpr uint32_t ActivePresetsNotice = 2;     // ActualiseActivePresetsAfterLoading
+    static constexpr uint32_t ModulatorTitlesNotice = 4;   // the installed modulator titles function
+    static constexpr uint32_t ModulatorEditorsNotice = 8;  // the installed modulator editors function
     // GUI thread (the editor's timer): acts on every recorded notice. Never throws.
     void DeliverEditorNotices() noexcept;
     uint32_t PendingEditorNotices() const noexcept { return editorNotices_.load(std::memory_order_acquire); }

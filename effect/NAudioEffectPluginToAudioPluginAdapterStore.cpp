@@ -149,7 +149,8 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreActivePresets(const NStorage& 
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::ActualiseAfterLoading() {
-    RaiseEditorNotice(RefreshEditorNotice | ActivePresetsNotice);
+    // A load may replace the modulators' target entries the open modulator editors point into.
+    RaiseEditorNotice(RefreshEditorNotice | ActivePresetsNotice | ModulatorEditorsNotice);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::StoreLFOItems(const NStorage& storage, NLFO* list, const char* prefix,

@@ -172,7 +172,7 @@ TEST_F(NPluginPresetHooksTestFiles, BandEffectPresetsNeedAShownBand) {
     // No band shown: nothing is applied or replaced, the file stays as it was.
     panel.band = -1;
     gain(1) = 0.1;
-    band.CurrentPresetIndex = 0;
+    band.LoadPresetAt(nullptr, 0);  // refused by the hook, but the slot is the current one
     EXPECT_FALSE(band.ApplyPreset(*document.SubItem(0), nullptr));
     EXPECT_FALSE(band.ReplaceCurrentPreset(nullptr));
     EXPECT_EQ(PresetsTestSupport::ReadBytes(band.GetPresetFilePath()), written);

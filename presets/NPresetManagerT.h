@@ -79,8 +79,9 @@ public:
     int32_t CountPresets() const;
     // Writes the target's current settings over the preset at CurrentPresetIndex, keeping its name
     // and other attributes (the save hook runs quietly, parent as owner), and writes the file. False,
-    // file untouched, when it is missing, unreadable, holds no preset or no preset at that index, or
-    // when the save hook stored nothing.
+    // file untouched, when it is missing, unreadable, holds no preset or no preset at that index, when
+    // that slot no longer holds the preset the manager applied there last (StepPreset, LoadPresetAt,
+    // ApplyRandomPreset: same place and name), or when the save hook stored nothing.
     bool ReplaceCurrentPreset(void* parent);
     bool OnNextPreset(void* sender) { return StepPreset(sender, 1); }
     bool OnPreviousPreset(void* sender) { return StepPreset(sender, -1); }
@@ -154,6 +155,17 @@ private:
 
     void (*windowDeleter_)(PresetWindow*) = nullptr;
 
+    // The preset just applied from the file becomes the current one; its place and name are kept for
+    // ReplaceCurrentPreset.
+    void RememberApplied(const NXMLItem& preset, int32_t index) {
+        CurrentPresetIndex = index;
+        appliedIndex_ = index;
+        appliedName_ = NString();
+        GetPresetName(preset, appliedName_);
+    }
+    int32_t appliedIndex_ = -1;
+    NString appliedName_;
+
     // The preset document read afresh: true when a document was read; false (document empty, named
     // Kind + "presets") when the file is missing or its reading threw.
     bool ReadQuietly(NXMLItem& document) const;
@@ -215,7 +227,7 @@ bool NPresetManagerT<X>::StepPreset(void* sender, int32_t step) {
     if (i < 0) i = 0;
     i %= n;
     ApplyPreset(*presets[static_cast<int32_t>(i)], sender);
-    CurrentPresetIndex = static_cast<int32_t>(i);
+    RememberApplied(*presets[static_cast<int32_t>(i)], static_cast<int32_t>(i));
     return true;
 }
 
@@ -229,7 +241,7 @@ bool NPresetManagerT<X>::ApplyRandomPreset(void* sender) {
     if (n == 0) return false;
     const int32_t i = static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(n));
     ApplyPreset(*presets[i], sender);
-    CurrentPresetIndex = i;
+    RememberApplied(*presets[i], i);
     return true;
 }
 
@@ -243,7 +255,7 @@ bool NPresetManagerT<X>::LoadPresetAt(void* sender, int32_t position) {
     // refused rather than read out of range.
     if (position < 0 || position >= presets.Count()) return false;
     ApplyPreset(*presets[position], sender);
-    CurrentPresetIndex = position;
+    RememberApplied(*presets[position], position);
     return true;
 }
 
@@ -263,10 +275,13 @@ bool NPresetManagerT<X>::ReplaceCurrentPreset(void* parent) {
     NList<NXMLItem*> presets;
     CollectPresets(document, presets);
     const int32_t n = presets.Count();
-    // A preset deleted since the index was set must not make another preset's slot (or none) the
-    // one overwritten silently.
-    if (CurrentPresetIndex < 0 || CurrentPresetIndex >= n) return false;
+    // A preset deleted or moved since it was applied must not make another preset's slot (or none)
+    // the one overwritten silently: the slot must still hold the applied preset, by place and name.
+    if (CurrentPresetIndex < 0 || CurrentPresetIndex >= n || CurrentPresetIndex != appliedIndex_) return false;
     NXMLItem& preset = *presets[CurrentPresetIndex];
+    NString name;
+    GetPresetName(preset, name);
+    if (name != appliedName_) return false;
     preset.DeleteSubItems();
     preset.text = NString();
     preset.RemoveAttribute(NString("compressed"));

@@ -50,7 +50,7 @@ TEST_F(NPresetPositionsTestFiles, ReplacingWritesTheSettingsOverTheCurrentPreset
     std::string text = NPresetPositionsTestDocument();
     text.replace(text.find("name=\"P1\""), 9, "name=\"P1\" ExchangeIndex=\"5\"");
     PresetsTestSupport::WriteBytes(path, text);
-    manager.CurrentPresetIndex = 1;
+    ASSERT_TRUE(manager.LoadPresetAt(nullptr, 1));
     synth.values[0] = 7;
     synth.values[1] = 77;
     ASSERT_TRUE(manager.ReplaceCurrentPreset(nullptr));
@@ -103,6 +103,40 @@ TEST_F(NPresetPositionsTestFiles, ReplacingWithoutAPresetAtTheIndexLeavesTheFile
         EXPECT_EQ(manager.CurrentPresetIndex, c.index) << c.what;
     }
     EXPECT_EQ(synth.saves, 0);
+}
+
+TEST_F(NPresetPositionsTestFiles, ReplacingRefusesASlotThatNoLongerHoldsTheAppliedPreset) {
+    // P1 (position 1) is applied; then the file or the index changes under the manager.
+    struct Case {
+        const char* what;
+        std::string file;  // written after the load
+        int32_t index;     // CurrentPresetIndex afterwards
+    };
+    const std::string p0 = PresetsTestSupport::PresetText("P0", 0, 10, 0, 0);
+    const std::string p1 = PresetsTestSupport::PresetText("P1", 1, 11, 0, 0);
+    const std::string p2 = PresetsTestSupport::PresetText("P2", 2, 12, 0, 0);
+    const Case cases[] = {
+        {"P1 deleted, P2 moved into its place", "<NTestSynthpresets>" + p0 + p2 + "</NTestSynthpresets>", 1},
+        {"P1 renamed",
+         "<NTestSynthpresets>" + p0 + PresetsTestSupport::PresetText("Px", 1, 11, 0, 0) + "</NTestSynthpresets>", 1},
+        {"index set to another slot", "<NTestSynthpresets>" + p0 + p1 + "</NTestSynthpresets>", 0},
+    };
+    for (const Case& c : cases) {
+        PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets>" + p0 + p1 + "</NTestSynthpresets>");
+        ASSERT_TRUE(manager.LoadPresetAt(nullptr, 1)) << c.what;
+        PresetsTestSupport::WriteBytes(path, c.file);
+        manager.CurrentPresetIndex = c.index;
+        const int32_t saves = synth.saves;
+        EXPECT_FALSE(manager.ReplaceCurrentPreset(nullptr)) << c.what;
+        EXPECT_EQ(PresetsTestSupport::ReadBytes(path), c.file) << c.what;
+        EXPECT_EQ(synth.saves, saves) << c.what;
+    }
+    // The same preset still in its place (P0 renamed beside it) is replaced.
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets>" + p0 + p1 + "</NTestSynthpresets>");
+    ASSERT_TRUE(manager.LoadPresetAt(nullptr, 1));
+    PresetsTestSupport::WriteBytes(
+        path, "<NTestSynthpresets>" + PresetsTestSupport::PresetText("Q0", 0, 10, 0, 0) + p1 + "</NTestSynthpresets>");
+    EXPECT_TRUE(manager.ReplaceCurrentPreset(nullptr));
 }
 
 }  // namespace

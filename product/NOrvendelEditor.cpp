@@ -65,6 +65,10 @@ void OrvendelEditorModulatorTitles(NAudioEffectPluginToAudioPluginAdapter& adapt
     if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter)) parts->modulatorSlots.UpdateModulatorTitles();
 }
 
+void OrvendelEditorModulatorEditors(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter)) parts->modulatorSlots.ActualiseModulatorEditors();
+}
+
 // The builders of the editor's parts reach each other through process-wide hooks; every product editor
 // installs the same ones.
 void OrvendelEditorInstallHooks() {
@@ -72,6 +76,7 @@ void OrvendelEditorInstallHooks() {
     modulatorEditor.addPresetBar = &OrvendelEditorModulatorPresetBar;
     modulatorEditor.editorMode = &OrvendelEditorModulatorEditorMode;
     NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(&OrvendelEditorModulatorTitles);
+    NAudioEffectPluginToAudioPluginAdapter::SetModulatorEditorsFunction(&OrvendelEditorModulatorEditors);
 
     NAdapterEditorSeams& frame = AdapterEditorSeams();
     frame.documentation = &OrvendelEditorDocumentation;

@@ -18,6 +18,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "editor/header/NEditorHeader.h"
 #include "editor/midi/NControllerEditor.h"
+#include "editor/modulators/NLFOEditor.h"
 #include "editor/modulators/NModulatorEditorSlots.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
 #include "editor/settings/NSettingsTestSupport.h"
@@ -368,4 +369,35 @@ TEST_F(OrvendelEditorLinksTest, AStateLoadedOnAHostThreadReachesTheControlsAtThe
     plugin->ProcessUpdate();
     EXPECT_EQ(title(), NString(u"Modulator 1"));
     EXPECT_EQ(plugin->PendingEditorNotices(), 0u);
+}
+
+// A state loaded on a host thread replaces the modulators' target entries: an open modulator editor is
+// rebound at the editor's next tick, so its target controls never write into entries that are gone.
+TEST_F(OrvendelEditorLinksTest, AStateLoadedOnAHostThreadRebindsTheOpenModulatorEditors) {
+    OpenEditor();
+    ASSERT_NE(plugin->EditorParts(), nullptr);
+    NModulatorEditorSlots& slots = plugin->EditorParts()->modulatorSlots;
+    NLFO& m = plugin->modulators[0];
+    NXMLItem state(NString("Settings"));
+    plugin->Store(NStorage{true, &state});
+    const int32_t before = m.TargetCount();
+    m.AddTarget(m.TargetCount(), 1);
+    m.AddTarget(m.TargetCount(), 2);
+    NAudioEffectPluginToAudioPluginAdapter::LFOEditor* editor = slots.OpenModulatorEditor(0);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    editor->targetList->SetSelectedIndex(m.TargetCount() - 1, false);
+    editor->OnSelectTarget(nullptr);
+    ASSERT_EQ(editor->SelectedTarget(), m.TargetCount() - 1);
+
+    std::thread([&] { plugin->Store(NStorage{false, &state}); }).join();
+    ASSERT_EQ(m.TargetCount(), before);
+    EXPECT_NE(plugin->PendingEditorNotices() & NAudioEffectPluginToAudioPluginAdapter::ModulatorEditorsNotice, 0u);
+    plugin->ProcessUpdate();
+    EXPECT_EQ(plugin->PendingEditorNotices(), 0u);
+    ASSERT_LT(editor->SelectedTarget(), m.TargetCount());
+    // The controls read and write the entries the modulator holds now.
+    editor->UpdateControls();
+    editor->targetDepth.Set(0.375);
+    EXPECT_DOUBLE_EQ(m.TargetAt(editor->SelectedTarget()).range.v.f.value, 0.375);
 }

@@ -228,6 +228,45 @@ Control* NControllerEditorLabelled(NControl* parent, const char16_t* id, const c
 // Points a caption toggle at another flag and redraws it.
 void NControllerEditorRebind(NCaptionButton* button, bool* flag) { button->switched.Apply(NValueLink<bool>(flag)); }
 
+// The parts the controllers and notes panels share: the switched panel with its "Enable" toggle, the slot
+// list (made by makeList inside the panel), the "Parameter" button, and the "MIDI" sub-panel with its
+// "Learn" toggle and the "Values" sub-panel, each with its empty grid.
+struct NControllerEditorListPanel {
+    NPanel* panel;
+    NCaptionButton* enable;
+    NButton* parameter;
+    NPanel* midi;
+    NCaptionButton* learn;
+    NPanel* values;
+};
+
+template <class MakeList>
+NControllerEditorListPanel NControllerEditorBuildListPanel(NControl* window, const char16_t* id, const char* caption,
+                                                           const char* help, bool* enabled, bool* firstLearn,
+                                                           MakeList makeList) {
+    NControllerEditorListPanel parts{};
+    parts.panel = NControllerEditorPanel(window, id, caption, NCaptionType::Normal);
+    parts.panel->SetHelp(NControllerEditorText(help));
+    parts.enable = NControllerEditorCaptionToggle(parts.panel, u"Enable", "Enable", enabled);
+    NControl* list = makeList(parts.panel);
+    list->minimalClientWidth = 150;
+    // Wide enough for the parameter names, whatever the style's default size of lists.
+    list->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    list->SetSize(150, 200);
+    (new NLayoutLeft(parts.panel))->AddControl(list);
+    parts.parameter = new NButton(parts.panel, NString(u"Parameter"), NControllerEditorFace(NString()));
+    parts.parameter->SetHelp(NControllerEditorText(NControllerEditorHelpParameter));
+    (new NLayoutTop(parts.panel))->AddControl(parts.parameter);
+
+    parts.midi = NControllerEditorPanel(parts.panel, u"MIDI", "MIDI", NCaptionType::Small);
+    parts.learn = NControllerEditorCaptionToggle(parts.midi, u"Learn", "Learn", firstLearn);
+    parts.learn->help = NControllerEditorText(NControllerEditorHelpLearn);
+    new NLayoutGrid(parts.midi, 4, 0);  // owned by the panel
+    parts.values = NControllerEditorPanel(parts.panel, u"Values", "Values", NCaptionType::Small);
+    new NLayoutGrid(parts.values, 2, 0);  // owned by the panel
+    return parts;
+}
+
 }  // namespace
 
 NStringList NControllerEditorWindow::MakeControllerNames() {
@@ -253,29 +292,24 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
     if (presetBarBuilder != nullptr) presetBarBuilder(*this);
 
     NControllerSlots& slots = adapter->controllerSlots;
-    NController& firstController = slots.controllers[0];
-    NNoteController& firstNote = slots.notes[0];
+    controllerEdit = slots.controllers[0];
+    noteEdit = slots.notes[0];
+    NController& firstController = controllerEdit;
+    NNoteController& firstNote = noteEdit;
     auto hold = LockExclusive();
 
     // ---- Controllers ----
-    controllersPanel = NControllerEditorPanel(this, u"Controllers", "Controllers", NCaptionType::Normal);
-    controllersPanel->SetHelp(NControllerEditorText(NControllerEditorHelpControllers));
-    controllersEnableButton =
-        NControllerEditorCaptionToggle(controllersPanel, u"Enable", "Enable", &slots.controllersEnabled);
-    controllerList = new ControllerListBox(controllersPanel, NString(u"Controllers"), adapter);
-    controllerList->minimalClientWidth = 150;
-    // Wide enough for the parameter names, whatever the style's default size of lists.
-    controllerList->SetFlag(NControlFlag::UseStyleDefaultSize, false);
-    controllerList->SetSize(150, 200);
-    (new NLayoutLeft(controllersPanel))->AddControl(controllerList);
-    controllerParameterButton = new NButton(controllersPanel, NString(u"Parameter"), NControllerEditorFace(NString()));
-    controllerParameterButton->SetHelp(NControllerEditorText(NControllerEditorHelpParameter));
-    (new NLayoutTop(controllersPanel))->AddControl(controllerParameterButton);
-
-    NPanel* midi = NControllerEditorPanel(controllersPanel, u"MIDI", "MIDI", NCaptionType::Small);
-    controllerLearnButton = NControllerEditorCaptionToggle(midi, u"Learn", "Learn", &controllerLearn[0]);
-    controllerLearnButton->help = NControllerEditorText(NControllerEditorHelpLearn);
-    new NLayoutGrid(midi, 4, 0);  // owned by the panel
+    const NControllerEditorListPanel controllerParts = NControllerEditorBuildListPanel(
+        this, u"Controllers", "Controllers", NControllerEditorHelpControllers, &slots.controllersEnabled,
+        &controllerLearn[0], [&](NPanel* panel) {
+            return controllerList = new ControllerListBox(panel, NString(u"Controllers"), adapter);  // owned by panel
+        });
+    controllersPanel = controllerParts.panel;
+    controllersEnableButton = controllerParts.enable;
+    controllerParameterButton = controllerParts.parameter;
+    controllerLearnButton = controllerParts.learn;
+    NPanel* midi = controllerParts.midi;
+    NPanel* values = controllerParts.values;
     controllerChannelValue = new ChannelValue(NValueLink<int32_t>(&firstController.channel), ChannelNames, 17);
     controllerChannel = NControllerEditorLabelled<NSwitcher>(midi, u"Channel", "Channel", controllerChannelValue,
                                                              NControllerEditorHelpChannel);
@@ -284,8 +318,6 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
     controllerNumber = NControllerEditorLabelled<NSwitcher>(midi, u"Controller", "Controller", controllerNumberValue,
                                                             NControllerEditorHelpController);
 
-    NPanel* values = NControllerEditorPanel(controllersPanel, u"Values", "Values", NCaptionType::Small);
-    new NLayoutGrid(values, 2, 0);  // owned by the panel
     controllerValueValue = new NumberValue(NValueLink<double>(&firstController.value.v.f.value), 0.0, 1.0);
     controllerValue = NControllerEditorLabelled<NTracker>(values, u"Value", "Value", controllerValueValue,
                                                           NControllerEditorHelpValue);
@@ -304,31 +336,23 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
     (new NLayoutTop(values))->AddControl(controllerInvert);
 
     // ---- Notes ----
-    notesPanel = NControllerEditorPanel(this, u"Notes", "Notes", NCaptionType::Normal);
-    notesPanel->SetHelp(NControllerEditorText(NControllerEditorHelpNotes));
-    notesEnableButton = NControllerEditorCaptionToggle(notesPanel, u"Enable", "Enable", &slots.noteControllersEnabled);
-    noteList = new NoteListBox(notesPanel, NString(u"NoteControllers"), adapter);
-    noteList->minimalClientWidth = 150;
-    // Wide enough for the parameter names, whatever the style's default size of lists.
-    noteList->SetFlag(NControlFlag::UseStyleDefaultSize, false);
-    noteList->SetSize(150, 200);
-    (new NLayoutLeft(notesPanel))->AddControl(noteList);
-    noteParameterButton = new NButton(notesPanel, NString(u"Parameter"), NControllerEditorFace(NString()));
-    noteParameterButton->SetHelp(NControllerEditorText(NControllerEditorHelpParameter));
-    (new NLayoutTop(notesPanel))->AddControl(noteParameterButton);
-
-    NPanel* noteMidi = NControllerEditorPanel(notesPanel, u"MIDI", "MIDI", NCaptionType::Small);
-    noteLearnButton = NControllerEditorCaptionToggle(noteMidi, u"Learn", "Learn", &noteLearn[0]);
-    noteLearnButton->help = NControllerEditorText(NControllerEditorHelpLearn);
-    new NLayoutGrid(noteMidi, 4, 0);  // owned by the panel
+    const NControllerEditorListPanel noteParts = NControllerEditorBuildListPanel(
+        this, u"Notes", "Notes", NControllerEditorHelpNotes, &slots.noteControllersEnabled, &noteLearn[0],
+        [&](NPanel* panel) {
+            return noteList = new NoteListBox(panel, NString(u"NoteControllers"), adapter);  // owned by panel
+        });
+    notesPanel = noteParts.panel;
+    notesEnableButton = noteParts.enable;
+    noteParameterButton = noteParts.parameter;
+    noteLearnButton = noteParts.learn;
+    NPanel* noteMidi = noteParts.midi;
+    NPanel* noteValues = noteParts.values;
     noteChannelValue = new ChannelValue(NValueLink<int32_t>(&firstNote.channel), ChannelNames, 17);
     noteChannel = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Channel", "Channel", noteChannelValue,
                                                        NControllerEditorHelpChannel);
     noteValue = new NValueMIDINote(NValueLink<int>(&firstNote.note), 0, 127);
     noteNumber = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Note", "Note", noteValue, NControllerEditorHelpNote);
 
-    NPanel* noteValues = NControllerEditorPanel(notesPanel, u"Values", "Values", NCaptionType::Small);
-    new NLayoutGrid(noteValues, 2, 0);  // owned by the panel
     noteModeValue = new NValueEnum<NNoteControllerMode>(NValueLink<int32_t>(&firstNote.mode));
     noteMode =
         NControllerEditorLabelled<NSwitcher>(noteValues, u"Mode", "Mode", noteModeValue, NControllerEditorHelpMode);
@@ -385,6 +409,15 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
     NEventBase::ConnectMember(&controllerParameterButton->leftClick, this,
                               &NControllerEditorWindow::OnControllerParameterClicked);
     NEventBase::ConnectMember(&noteParameterButton->leftClick, this, &NControllerEditorWindow::OnNoteParameterClicked);
+    for (NControl* control : {static_cast<NControl*>(controllerChannel), static_cast<NControl*>(controllerNumber),
+                              static_cast<NControl*>(controllerValue), static_cast<NControl*>(controllerMaxValue),
+                              static_cast<NControl*>(controllerDepth), static_cast<NControl*>(controllerRangeMode),
+                              static_cast<NControl*>(controllerInvert)})
+        NEventBase::ConnectMember(&control->changed, this, &NControllerEditorWindow::OnControllerValueChanged);
+    for (NControl* control :
+         {static_cast<NControl*>(noteChannel), static_cast<NControl*>(noteNumber), static_cast<NControl*>(noteMode),
+          static_cast<NControl*>(noteMinValue), static_cast<NControl*>(noteMaxValue)})
+        NEventBase::ConnectMember(&control->changed, this, &NControllerEditorWindow::OnNoteValueChanged);
 
     Actualise();
     OnEnableSwitchesChanged();
@@ -421,8 +454,12 @@ void NControllerEditorWindow::Actualise() {
     NControllerSlots& slots = adapter->controllerSlots;
     const int32_t c = SelectedControllerSlot();
     const int32_t n = SelectedNoteSlot();
-    NController& controller = slots.controllers[c];
-    NNoteController& note = slots.notes[n];
+    controllerEdit = slots.controllers[c];
+    controllerEditSlot = c;
+    noteEdit = slots.notes[n];
+    noteEditSlot = n;
+    NController& controller = controllerEdit;
+    NNoteController& note = noteEdit;
 
     controllerParameterButton->SetSharedContent(NControllerEditorFace(controller.parameterID));
     controllerChannelValue->Bind(NValueLink<int32_t>(&controller.channel));
@@ -447,6 +484,30 @@ void NControllerEditorWindow::Actualise() {
     // The "Learn" captions and the box show other flags now.
     controllersPanel->Invalidate();
     notesPanel->Invalidate();
+}
+
+void NControllerEditorWindow::OnControllerValueChanged(NOnNotifyParams*) {
+    const NController& edited = controllerEdit;
+    adapter->controllerSlots.EditController(controllerEditSlot, [&](NController& slot) {
+        slot.channel = edited.channel;
+        slot.controller = edited.controller;
+        slot.value.v.f.value = edited.value.v.f.value;
+        slot.maxValue.v.f.value = edited.maxValue.v.f.value;
+        slot.range.v.f.value = edited.range.v.f.value;
+        slot.rangeMode = edited.rangeMode;
+        slot.invert.v.s.value = edited.invert.v.s.value;
+    });
+}
+
+void NControllerEditorWindow::OnNoteValueChanged(NOnNotifyParams*) {
+    const NNoteController& edited = noteEdit;
+    adapter->controllerSlots.EditNote(noteEditSlot, [&](NNoteController& slot) {
+        slot.channel = edited.channel;
+        slot.note = edited.note;
+        slot.mode = edited.mode;
+        slot.value.v.f.value = edited.value.v.f.value;
+        slot.maxValue.v.f.value = edited.maxValue.v.f.value;
+    });
 }
 
 void NControllerEditorWindow::OnControllerLearned(int32_t channel, int32_t number) {
@@ -572,6 +633,6 @@ void NAudioEffectPluginToAudioPluginAdapter::RefreshMIDISettingsWindow() {
     if (window == nullptr) return;
     window->controllerList->Invalidate();
     window->noteList->Invalidate();
-    for (NControl* control : window->valueControls)
-        if (auto* valueControl = dynamic_cast<NControlValue*>(control)) valueControl->Actualise();
+    // The value controls show copies of the slots: taken again.
+    window->Actualise();
 }

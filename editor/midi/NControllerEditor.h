@@ -13,8 +13,9 @@
 // The adapter keeps the window: OpenMIDISettings replaces the previous window by a new one, closing only
 // hides it (the adapter forgets the open window), and the adapter's holder deletes the last one.
 //
-// Threads: GUI thread only. The audio thread reads the slots while handling MIDI, without a lock; the window
-// writes them one field at a time.
+// Threads: GUI thread only. The audio thread reads the slots while handling MIDI, without a lock: the value
+// controls edit copies of the selected slots, and every change is published whole (EditController /
+// EditNote), as are the lists' check marks.
 
 #include <cstdint>
 #include <memory>
@@ -92,6 +93,10 @@ public:
     void OnEnableClicked(NOnItemParams<NCaptionButton*>* params);
     void OnListSelect(NOnNotifyParams* params);
     void OnControllerParameterClicked(NOnClickParams* params);
+    // A value control of a panel changed its copy of the selected slot: the copy's edited fields are
+    // published into the slot it was taken from.
+    void OnControllerValueChanged(NOnNotifyParams* params);
+    void OnNoteValueChanged(NOnNotifyParams* params);
     void OnNoteParameterClicked(NOnClickParams* params);
     // The adapter forgets the window (closing only hides it), then the closed handlers run. Called
     // directly rather than through the window's own closed event, which also fires while the window dies.
@@ -133,7 +138,12 @@ public:
     bool presetTriggerLearn = false;
     // Declared before the values that read it.
     NStringList controllerNames;
-    // The values of the slot controls, owned by their controls (bound to the selected slots' fields).
+    // The copies of the selected slots the value controls are bound to, and the slots they came from.
+    NController controllerEdit;
+    NNoteController noteEdit;
+    int32_t controllerEditSlot = 0;
+    int32_t noteEditSlot = 0;
+    // The values of the slot controls, owned by their controls (bound to the copies' fields).
     ChannelValue* controllerChannelValue = nullptr;
     ControllerValue* controllerNumberValue = nullptr;
     NumberValue* controllerValueValue = nullptr;

@@ -107,29 +107,42 @@ TEST_F(MIDISettingsWindow, EditingWritesTheSelectedSlot) {
     Select(window->controllerList, 4);
     Select(window->noteList, 9);
 
+    // Each edit as its control makes it: the value written, then the control's change event.
     struct Case {
         std::string name;
+        NControl* control;
         std::function<void()> edit;
         std::function<bool()> written;
     };
     auto* w = window;
     const Case cases[] = {
-        {"channel", [w] { w->controllerChannelValue->Set(3); }, [&] { return Controller(4).channel == 3; }},
-        {"controller", [w] { w->controllerNumberValue->Set(129); }, [&] { return Controller(4).controller == 129; }},
-        {"value", [w] { w->controllerValueValue->Set(0.25); }, [&] { return Controller(4).value.v.f.value == 0.25; }},
-        {"max value", [w] { w->controllerMaxValueValue->Set(0.75); },
+        {"channel", w->controllerChannel, [w] { w->controllerChannelValue->Set(3); },
+         [&] { return Controller(4).channel == 3; }},
+        {"controller", w->controllerNumber, [w] { w->controllerNumberValue->Set(129); },
+         [&] { return Controller(4).controller == 129; }},
+        {"value", w->controllerValue, [w] { w->controllerValueValue->Set(0.25); },
+         [&] { return Controller(4).value.v.f.value == 0.25; }},
+        {"max value", w->controllerMaxValue, [w] { w->controllerMaxValueValue->Set(0.75); },
          [&] { return Controller(4).maxValue.v.f.value == 0.75; }},
-        {"depth", [w] { w->controllerDepthValue->Set(0.5); }, [&] { return Controller(4).range.v.f.value == 0.5; }},
-        {"range mode", [w] { w->controllerRangeModeValue->Set(1); }, [&] { return Controller(4).rangeMode == 1; }},
-        {"invert", [w] { w->controllerInvert->Toggle(); }, [&] { return Controller(4).invert.v.s.value == 1; }},
-        {"note channel", [w] { w->noteChannelValue->Set(16); }, [&] { return Note(9).channel == 16; }},
-        {"note", [w] { w->noteValue->Set(60); }, [&] { return Note(9).note == 60; }},
-        {"mode", [w] { w->noteModeValue->Set(5); }, [&] { return Note(9).mode == 5; }},
-        {"min value", [w] { w->noteMinValueValue->Set(0.125); }, [&] { return Note(9).value.v.f.value == 0.125; }},
-        {"note max value", [w] { w->noteMaxValueValue->Set(0.5); }, [&] { return Note(9).maxValue.v.f.value == 0.5; }},
+        {"depth", w->controllerDepth, [w] { w->controllerDepthValue->Set(0.5); },
+         [&] { return Controller(4).range.v.f.value == 0.5; }},
+        {"range mode", w->controllerRangeMode, [w] { w->controllerRangeModeValue->Set(1); },
+         [&] { return Controller(4).rangeMode == 1; }},
+        {"invert", w->controllerInvert, [w] { w->controllerInvert->Toggle(); },
+         [&] { return Controller(4).invert.v.s.value == 1; }},
+        {"note channel", w->noteChannel, [w] { w->noteChannelValue->Set(16); }, [&] { return Note(9).channel == 16; }},
+        {"note", w->noteNumber, [w] { w->noteValue->Set(60); }, [&] { return Note(9).note == 60; }},
+        {"mode", w->noteMode, [w] { w->noteModeValue->Set(5); }, [&] { return Note(9).mode == 5; }},
+        {"min value", w->noteMinValue, [w] { w->noteMinValueValue->Set(0.125); },
+         [&] { return Note(9).value.v.f.value == 0.125; }},
+        {"note max value", w->noteMaxValue, [w] { w->noteMaxValueValue->Set(0.5); },
+         [&] { return Note(9).maxValue.v.f.value == 0.5; }},
     };
     for (const Case& c : cases) {
         c.edit();
+        NOnNotifyParams params;
+        params.sender = c.control;
+        c.control->changed.CallNow(params);
         EXPECT_TRUE(c.written()) << c.name;
     }
     // The other slots keep their defaults.
@@ -227,6 +240,36 @@ TEST_F(MIDISettingsWindow, LearnRelayBetweenAnAudioAndTheGUIThread) {
     EXPECT_EQ((Note(3).channel - 1) % 16, Note(3).note % 16);  // channel and note of one notice
 }
 
+// The MIDI handling reads a slot whole while the window's controls edit it: it sees a channel only with the
+// source set together with it (the pairs below), never half an edit.
+TEST_F(MIDISettingsWindow, ValueEditsReachTheMIDIHandlingWhole) {
+    NControllerEditorTestWindow* window = Open();
+    Select(window->controllerList, 4);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> torn{0};
+    std::thread audio([&] {
+        NControllerView view;
+        while (!done.load()) {
+            if (!adapter->controllerSlots.ReadController(4, view)) continue;
+            const bool initial = view.channel == 0 && view.controller == 1;
+            if (!initial && view.channel != 1 + view.controller % 16) torn.fetch_add(1);
+        }
+    });
+    for (int32_t i = 0; i < 2000; ++i) {
+        // Channel first, then the source: between the two the copy is half edited, the slot is not.
+        window->controllerChannelValue->Set(1 + i % 16);
+        window->controllerNumberValue->Set(i % 16);
+        NOnNotifyParams params;
+        params.sender = window->controllerNumber;
+        window->controllerNumber->changed.CallNow(params);
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(Controller(4).channel, 1 + 1999 % 16);
+    EXPECT_EQ(Controller(4).controller, 1999 % 16);
+}
+
 TEST_F(MIDISettingsWindow, EnableSwitchesReachTheAdapterAndThePanels) {
     NControllerEditorTestWindow* window = Open();
     auto looksActive = [](NControl* panel) { return (panel->GetVisualState() & NVisualState::Enabled) != 0; };
@@ -286,9 +329,13 @@ TEST_F(MIDISettingsWindow, ValueTrackersSpeakTheTargetsLanguage) {
     const Case cases[] = {{u"5", 1.0}, {u"-3", 0.0}};
     for (const Case& c : cases) {
         window->controllerValueValue->SetFromDisplayText(NString(c.typed));
+        NOnNotifyParams params;
+        params.sender = window->controllerValue;
+        window->controllerValue->changed.CallNow(params);
         EXPECT_EQ(Controller(1).value.v.f.value, c.stored) << c.stored;
     }
     Controller(1).maxValue.v.f.value = 0.5;
+    adapter->RefreshMIDISettingsWindow();  // the controls show copies of the slots
     EXPECT_EQ(window->controllerMaxValueValue->GetDisplayText(), adapter->GetParameterValueNameFrom01(1, 0.5));
     Note(0).parameterIndex = 0;
     EXPECT_EQ(window->noteMinValueValue->GetDisplayText(), adapter->GetParameterValueNameFrom01(0, 0.0));

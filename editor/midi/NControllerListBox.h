@@ -8,7 +8,8 @@
 // switches (reading and writing), and keeps no check marks in its saved state (the switches are plug-in
 // settings, saved with the plug-in, not with the window).
 //
-// GUI thread only; the audio thread reads the switches without a lock (each is one byte).
+// GUI thread only; the audio thread reads the slots without a lock, so a switch is changed through
+// EditController / EditNote.
 
 #include <cstdint>
 
@@ -26,6 +27,9 @@ struct NAudioEffectPluginToAudioPluginAdapter::NControllerListBoxItem : NListBox
     NControllerListBoxItem& operator=(const NControllerListBoxItem&) = delete;
 
     Slot& GetSlot() const noexcept { return adapter->controllerSlots.controllers[index]; }
+    void SetEnabled(bool on) const {
+        adapter->controllerSlots.EditController(index, [&](Slot& slot) { slot.enabled.v.s.value = on ? 1 : 0; });
+    }
     // A new content of the slot's parameter ID, alignment 24.
     NSharedContent GetContent() const;
     NString GetText() const { return GetSlot().parameterID; }
@@ -43,6 +47,9 @@ struct NAudioEffectPluginToAudioPluginAdapter::NNoteControllerListBoxItem : NLis
     NNoteControllerListBoxItem& operator=(const NNoteControllerListBoxItem&) = delete;
 
     Slot& GetSlot() const noexcept { return adapter->controllerSlots.notes[index]; }
+    void SetEnabled(bool on) const {
+        adapter->controllerSlots.EditNote(index, [&](Slot& slot) { slot.enabled.v.s.value = on ? 1 : 0; });
+    }
     NSharedContent GetContent() const;
     NString GetText() const { return GetSlot().parameterID; }
 
@@ -76,7 +83,8 @@ protected:
     }
     void SetItemFlags(int32_t index, uint8_t flags) override {
         Item* item = (*this->items)[index];
-        item->GetSlot().enabled.v.s.value = (flags & NListBoxItemBaseWithFeatures::CheckMask) != 0 ? 1 : 0;
+        const bool on = (flags & NListBoxItemBaseWithFeatures::CheckMask) != 0;
+        if ((item->GetSlot().enabled.v.s.value != 0) != on) item->SetEnabled(on);
         item->flags = static_cast<uint8_t>(flags & ~NListBoxItemBaseWithFeatures::CheckMask);
     }
 };

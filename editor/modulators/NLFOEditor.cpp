@@ -133,6 +133,13 @@ private:
     bool wasOn_;
 };
 
+// The "Interval" of the Envelope and Random pages' projections.
+const char* const LFOEditorProjectionIntervalHelp =
+    "<name>Interval</name> defines size of the interval from the oscillator shape in addition to "
+    "<control>Phase</control>. As a result, phase defines where you start on the shape and interval specifies "
+    "size of the window on the shape. Default value is 50% as for example sine grows from minimum to maximum on "
+    "50% of the period.";
+
 uint32_t LFOEditorClipboardFormat() {
     return RegisterClipboardFormatName(NString(NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ClipboardFormatName));
 }
@@ -220,20 +227,20 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::~LFOEditor() {
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
     randomButton = new NCaptionButton(NString(u"random"), LFOEditorFace(LFOEditorText("Random")));
+    InsertCaptionButton(captionButtons.Count(), randomButton);  // owned by the window
     randomButton->help = LFOEditorText(
         "<name>Random button</name> generates random settings. Note that unlike copy & paste, presets & "
         "randomization does NOT affect the set of parameters being modified, hence it serves to optimize "
         "adjustment of modulator behaviour assuming you already specified set of parameters to control.<p>If you "
         "hold <control>Shift</control>, the plugin will undo previous randomization.");
-    InsertCaptionButton(captionButtons.Count(), randomButton);  // owned by the window
-    NEventBase::ConnectMember(&randomButton->OnCaptionButtonClick, this, &LFOEditor::OnRandom);
+    NEventBase::ConnectMember(&randomButton->OnCaptionButtonClick, this, &LFOEditor::OnModulatorRandomButton);
 
     copyButton = new NCaptionButton(NString(u"ModulatorCopy"), LFOEditorIcon(NStdIcon::ClipboardCopy));
+    InsertCaptionButton(captionButtons.Count(), copyButton);
     pasteButton = new NCaptionButton(NString(u"ModulatorPaste"), LFOEditorIcon(NStdIcon::ClipboardPaste));
+    InsertCaptionButton(captionButtons.Count(), pasteButton);
     // The random button, the clipboard pair, the preset bar and the automation pair are groups apart.
     copyButton->flags = static_cast<uint16_t>(copyButton->flags | NCaptionButton::GapBefore);
-    InsertCaptionButton(captionButtons.Count(), copyButton);
-    InsertCaptionButton(captionButtons.Count(), pasteButton);
     NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &LFOEditor::OnCopy);
     NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &LFOEditor::OnPaste);
 
@@ -241,6 +248,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
 
     automationReadButton = new NCaptionButton(NString(u"AutomationR"), LFOEditorFace(NString(u" R ")), true,
                                               NValueLink<bool>(&modulator.automationRead));
+    InsertCaptionButton(captionButtons.Count(), automationReadButton);
     automationReadButton->help = LFOEditorText(
         "<name>R button</name> enables automation read. This way you can actually automate the modulation value. "
         "First you use <reference>W button</reference> to record the modulator value. After that you can modify it "
@@ -248,14 +256,13 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
         "different when automation is used with potentially lower audio quality and slower respose.");
     automationWriteButton = new NCaptionButton(NString(u"AutomationW"), LFOEditorFace(NString(u" W ")), true,
                                                NValueLink<bool>(&modulator.automationWrite));
+    InsertCaptionButton(captionButtons.Count(), automationWriteButton);
     automationWriteButton->help = LFOEditorText(
         "<name>W button</name> enables automation write. This way you can actually automate the modulation value. "
         "Use the button to record the modulator value. After that you can modify it anyhow and enable automation "
         "read to override the normal modulator behaviour. Note that the results may be different when automation "
         "is used with potentially lower audio quality and slower respose.");
     automationReadButton->flags = static_cast<uint16_t>(automationReadButton->flags | NCaptionButton::GapBefore);
-    InsertCaptionButton(captionButtons.Count(), automationReadButton);
-    InsertCaptionButton(captionButtons.Count(), automationWriteButton);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
@@ -266,12 +273,12 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
     restoreWhenDisabledButton =
         new NCaptionButton(NString(u"RestoreWhenDisabled"), LFOEditorFace(LFOEditorText("Restore when disabled")), true,
                            NValueLink<bool>(&modulator.restoreWhenDisabled));
+    parametersPanel->InsertCaptionButton(parametersPanel->captionButtons.Count(), restoreWhenDisabledButton);
     restoreWhenDisabledButton->help = LFOEditorText(
         "<name>Restore when disabled button</name> makes the LFO restore the original parameter values when "
         "disabled by automation or modulation. Normally when you manually disable the LFO, the original values are "
         "restored as it is usually desired. However when you control the LFO enable state by automation or "
         "modulation, you may or may not want this to happen.");
-    parametersPanel->InsertCaptionButton(parametersPanel->captionButtons.Count(), restoreWhenDisabledButton);
 
     targetList = new NListBoxT<NStringListBoxItem>(parametersPanel, NString(u"List"));
     targetList->minimalClientWidth = 150;
@@ -457,11 +464,11 @@ NPanel* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddProjectionPanel(NC
                     which == LFOEditorAutoTune ? "Auto-tune" : "Project onto the LFO shape", false, panelHelp);
     auto* button =
         new NCaptionButton(NString(u"enabled"), LFOEditorIcon(NStdIcon::Enable), true, NValueLink<bool>(&on));
+    panel->InsertCaptionButton(panel->captionButtons.Count(), button);  // owned by the panel
     button->help = LFOEditorText(which == LFOEditorAutoTune
                                      ? "<name><img icon=enable> button</name> enables or disables the auto-tuner."
                                      : "<name><img icon=enable> button</name> enables or disables the projection onto "
                                        "the LFO oscillator shape.");
-    panel->InsertCaptionButton(panel->captionButtons.Count(), button);
     NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &LFOEditor::OnProjectionSwitch);
     new NLayoutGrid(panel, editorMode != 0 ? 4 : 2, 0);
     if (which == LFOEditorAutoTune) {
@@ -730,10 +737,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildEnvelopePage(NContr
                        "<name>Project onto the LFO shape panel</name> contains parameters of projection onto the LFO "
                        "oscillator shape, which takes the value generated by the envelope and puts it onto the "
                        "oscillator shape. This features is useful for several creative effects.",
-                       "<name>Interval</name> defines size of the interval from the oscillator shape in addition to "
-                       "<control>Phase</control>. As a result, phase defines where you start on the shape and "
-                       "interval specifies size of the window on the shape. Default value is 50% as for example sine "
-                       "grows from minimum to maximum on 50% of the period.");
+                       LFOEditorProjectionIntervalHelp);
     new NLayoutOccupyBorder(page, 0, 12, 0, 0);
     adsrEditor = new NADSREditor(page, NString(u"Envelope.ADSR"), NADSRHolder(&e.midiEnvelope));
     adsrEditor->controlType = NControlType::Panel;
@@ -761,10 +765,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildRandomPage(NControl
                        "<name>Project onto the LFO shape panel</name> contains parameters of projection onto the LFO "
                        "oscillator shape, which takes the value generated by the randomizer and puts it onto the "
                        "oscillator shape. This features is useful for several creative effects.",
-                       "<name>Interval</name> defines size of the interval from the oscillator shape in addition to "
-                       "<control>Phase</control>. As a result, phase defines where you start on the shape and "
-                       "interval specifies size of the window on the shape. Default value is 50% as for example sine "
-                       "grows from minimum to maximum on 50% of the period.");
+                       LFOEditorProjectionIntervalHelp);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl* page) {
@@ -1009,7 +1010,13 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorPresetLoaded(
 
 // ---- Caption bar ------------------------------------------------------------------------------------------
 
-void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnRandom(NOnItemParams<NCaptionButton*>*) {
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::StoreModulatorLocked(const NStorage& storage) {
+    NSynchronizerHolder processing(adapter.ProcessingLock());
+    NSynchronizerHolder hold(GetModulatorLock());
+    modulator.Store(storage, true);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorRandomButton(NOnItemParams<NCaptionButton*>*) {
     uint8_t state = 0;
     if (NWindowSystem* system = GetWindowSystem()) system->GetInputState(state);
     Randomize((state & NSystemEvent::Shift) != 0);
@@ -1022,15 +1029,14 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Randomize(bool undo) {
         undoAvailable_ = true;
         if (GetModulatorEditorHooks().randomize != nullptr)
             GetModulatorEditorHooks().randomize(adapter, modulatorIndex);
+        else if (NAdapterPresetStepper* presets = adapter.presetStepper_.load())
+            // Settings only: the targets the user chose stay as they are.
+            presets->GenerateRandomSettingsFromPresets(modulatorIndex);
         return;
     }
     if (!undoAvailable_ || !undoSnapshot_) return;
     undoAvailable_ = false;
-    {
-        NSynchronizerHolder processing(adapter.ProcessingLock());
-        NSynchronizerHolder hold(GetModulatorLock());
-        modulator.Store({false, undoSnapshot_.get()}, true);
-    }
+    StoreModulatorLocked({false, undoSnapshot_.get()});
     RefreshWhole();
 }
 
@@ -1045,11 +1051,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnCopy(NOnItemParams<NCa
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Copy() {
     NXMLItem item;
     item.name = NString(u"Modulator");
-    {
-        NSynchronizerHolder processing(adapter.ProcessingLock());
-        NSynchronizerHolder hold(GetModulatorLock());
-        modulator.Store({true, &item}, true);
-    }
+    StoreModulatorLocked({true, &item});
     NXMLDocument::SaveToClipboard(LFOEditorClipboardFormat(), item);
 }
 
@@ -1067,11 +1069,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Paste() {
     NXMLDocument::LoadFromClipboard(LFOEditorClipboardFormat(), item);
     // Text without markup loads as an empty item, which would reset every setting and drop the targets.
     if (item.name.IsEmpty()) NThrowGeneral(TranslateText(NString("No data present in clipboard. "), NString()));
-    {
-        NSynchronizerHolder processing(adapter.ProcessingLock());
-        NSynchronizerHolder hold(GetModulatorLock());
-        modulator.Store({false, &item}, true);
-    }
+    StoreModulatorLocked({false, &item});
     RefreshWhole();
 }
 

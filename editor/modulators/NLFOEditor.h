@@ -47,7 +47,7 @@ struct NModulatorEditorHooks {
     // every choice counts as cancelled.
     int32_t (*selectParameter)(Adapter& adapter, NControl* owner, int32_t preselected) = nullptr;
     // Mixes random settings into modulator index from its presets; the modulator's preset notification
-    // follows when it changed.
+    // follows when it changed. Null: the adapter's preset stepper does it.
     void (*randomize)(Adapter& adapter, int32_t index) = nullptr;
     // Appends the modulator's preset bar to the editor's caption bar (after the copy and paste buttons).
     void (*addPresetBar)(Adapter::LFOEditor& editor) = nullptr;
@@ -88,9 +88,10 @@ public:
     void OnModulatorPresetLoaded(NOnNotifyParams* params = nullptr);
 
     // ---- Caption bar ------------------------------------------------------------------------------------
-    // Without Shift: the settings are kept as the undo snapshot and the randomizer runs. With Shift: the
-    // snapshot is read back once (nothing without one).
-    void OnRandom(NOnItemParams<NCaptionButton*>* params);
+    // The "Random" button. Without Shift: the settings are kept as the undo snapshot and the randomizer
+    // runs (the randomize hook, else the adapter's preset stepper mixing the modulator's presets into its
+    // settings). With Shift: the snapshot is read back once (nothing without one).
+    void OnModulatorRandomButton(NOnItemParams<NCaptionButton*>* params);
     void Randomize(bool undo);
     // The modulator with its targets as a "Modulator" document on the clipboard under "OrvendelModulator".
     void OnCopy(NOnItemParams<NCaptionButton*>* params);
@@ -199,6 +200,8 @@ public:
     std::vector<NControlValue*> valueControls;
 
 private:
+    // Reads or writes the whole modulator with its targets under the processing and modulator locks.
+    void StoreModulatorLocked(const NStorage& storage);
     void BuildCaptionBar();
     void BuildTargetPanel();
     void BuildModeColumn();

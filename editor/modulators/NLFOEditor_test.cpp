@@ -410,6 +410,54 @@ TEST_F(LFOEditorTest, ShiftRandomUndoesTheLastRandomStepOnce) {
     EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.4);
 }
 
+// A preset stepper that "mixes" by halving the modulator's frequency, and counts its calls by modulator.
+struct LFOEditorTestStepper : NAdapterPresetStepper {
+    explicit LFOEditorTestStepper(NAudioEffectPluginToAudioPluginAdapter& owner) : adapter(owner) {}
+    void StepPreset(int32_t) override {}
+    int32_t CurrentPresetIndex() override { return 0; }
+    void SetCurrentPresetIndex(int32_t) override {}
+    int32_t GenerateRandomSettingsFromPresets(int32_t modulator) override {
+        mixed.push_back(modulator);
+        if (modulator < 0) return 0;
+        adapter.modulators[modulator].frequency.v.f.value *= 0.5;
+        return 4;
+    }
+    NAudioEffectPluginToAudioPluginAdapter& adapter;
+    std::vector<int32_t> mixed;
+};
+
+TEST_F(LFOEditorTest, TheRandomButtonMixesPresetsIntoTheSettingsAndShiftClickUndoesIt) {
+    GetModulatorEditorHooks().randomize = nullptr;
+    LFOEditorTestStepper stepper(adapter);
+    adapter.SetPresetStepper(&stepper);
+    SetTargets(2, {gain, shift});
+    NLFO& m = adapter.modulators[2];
+    m.frequency.v.f.value = 0.8;
+    LFOEditorTestEditor& editor = Open(2);
+    auto click = [&](uint8_t keys) {
+        system.SetInputState(keys);
+        NOnItemParams<NCaptionButton*> params;
+        params.sender = &editor;
+        params.item = editor.randomButton;
+        editor.randomButton->OnCaptionButtonClick.CallNow(params);
+        system.SetInputState(0);
+        Settle();
+    };
+    click(0);
+    EXPECT_EQ(stepper.mixed, std::vector<int32_t>{2});
+    EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.4);
+    EXPECT_EQ(m.TargetCount(), 2);  // the targets stay
+    EXPECT_TRUE(editor.UndoAvailable());
+    click(NSystemEvent::Shift);
+    EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.8);
+    EXPECT_EQ(m.TargetCount(), 2);
+    EXPECT_FALSE(editor.UndoAvailable());
+    click(NSystemEvent::Shift);  // nothing left to undo
+    EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.8);
+    EXPECT_EQ(stepper.mixed.size(), 1u);
+    adapter.SetPresetStepper(nullptr);
+}
+
 TEST_F(LFOEditorTest, TargetValuesReadInTheParametersUnitsAndRowChecksEnableTargets) {
     SetTargets(0, {gain, shift});
     NLFO& m = adapter.modulators[0];

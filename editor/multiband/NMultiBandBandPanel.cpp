@@ -30,13 +30,18 @@ constexpr uint8_t NMultiBandBandPanelTextFlags = 24;
 
 NString NMultiBandBandPanelText(const char* text) { return TranslateText(NString(text)); }
 
-NCaptionButton* NMultiBandBandPanelTextButton(const char16_t* id, const char* text) {
-    return new NCaptionButton(
+// Caption buttons appended to owner's caption at once, so that the owner holds each from its creation.
+NCaptionButton* NMultiBandBandPanelTextButton(NControl* owner, const char16_t* id, const char* text) {
+    auto* button = new NCaptionButton(
         id, NContentData::CreateSharedFromString(NMultiBandBandPanelText(text), NMultiBandBandPanelTextFlags));
+    owner->InsertCaptionButton(owner->captionButtons.Count(), button);
+    return button;
 }
 
-NCaptionButton* NMultiBandBandPanelIconButton(const char16_t* id, NStdIcon icon) {
-    return new NCaptionButton(id, NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(icon), 0));
+NCaptionButton* NMultiBandBandPanelIconButton(NControl* owner, const char16_t* id, NStdIcon icon) {
+    auto* button = new NCaptionButton(id, NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(icon), 0));
+    owner->InsertCaptionButton(owner->captionButtons.Count(), button);
+    return button;
 }
 
 // An effect value as the control shows it: finite, inside its range.
@@ -63,7 +68,7 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginPa
       presets(host.Plugin(), layer, &presetView) {
     presets.Band.band = band;
 
-    randomButton = NMultiBandBandPanelTextButton(u"random", "Random");
+    randomButton = NMultiBandBandPanelTextButton(this, u"random", "Random");
     randomButton->flags |= NCaptionButton::GapBefore;
     randomButton->help = NMultiBandBandPanelText(
         "<name>Random button</name> generates random settings. If you hold <control>Ctrl</control>, parameters will "
@@ -74,24 +79,21 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginPa
         "Smart randomization provides more limited set of results, but in most cases provides good results.If you "
         "hold <control>Shift</control>, the plugin will undo previous randomization. Note that some parameters "
         "cannot be randomized.");
-    copyButton = NMultiBandBandPanelIconButton(u"copy", NStdIcon::ClipboardCopy);
+    copyButton = NMultiBandBandPanelIconButton(this, u"copy", NStdIcon::ClipboardCopy);
     copyButton->help = NMultiBandBandPanelText(
         "<name><img icon=clipboardcopy> button</name> copies settings of selected band or master into system "
         "clipboard, so you can paste it somewhere.");
-    pasteButton = NMultiBandBandPanelIconButton(u"paste", NStdIcon::ClipboardPaste);
+    pasteButton = NMultiBandBandPanelIconButton(this, u"paste", NStdIcon::ClipboardPaste);
     pasteButton->help = NMultiBandBandPanelText(
         "<name><img icon=clipboardpaste> button</name> pastes settings of selected band or master from system "
         "clipboard.");
-    for (NCaptionButton* button : {randomButton, copyButton, pasteButton}) {
+    for (NCaptionButton* button : {randomButton, copyButton, pasteButton})
         NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &PluginParametersExtMB::OnCaptionButton);
-        InsertCaptionButton(captionButtons.Count(), button);
-    }
     presets.Manager.CreatePresetButtons(this, false, false);
-    resetButton = NMultiBandBandPanelTextButton(u"reset", "Reset");
+    resetButton = NMultiBandBandPanelTextButton(this, u"reset", "Reset");
     resetButton->help =
         NMultiBandBandPanelText("<name>Reset button</name> loads default settings to selected band or master.");
     NEventBase::ConnectMember(&resetButton->OnCaptionButtonClick, this, &PluginParametersExtMB::OnCaptionButton);
-    InsertCaptionButton(captionButtons.Count(), resetButton);
 
     new NLayoutGrid(this, 2, 0);  // owned by the panel
 }

@@ -208,11 +208,11 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     collapseButton = new NCaptionButton(
         u"CollapseMultiband", NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Collapse), 0), true,
         NValueLink<bool>(&collapsed));
+    window->InsertCaptionButton(window->captionButtons.Count(), collapseButton);  // owned by the window
     collapseButton->help = NMultiBandEditorText(
         "<name><img icon=collapse> button</name> shows or hides the multiband editor and peak meters leaving more "
         "space for the rest of the plugin.");
     NEventBase::ConnectMember(&collapseButton->OnCaptionButtonClick, this, &NMultiBandEditor::OnCollapseClick);
-    window->InsertCaptionButton(window->captionButtons.Count(), collapseButton);
 
     topPanel = new NContainer(multiBandPanel, u"top");
     (new NLayoutTop(multiBandPanel))->AddControl(topPanel);
@@ -326,8 +326,8 @@ void NMultiBandEditor::BuildBandPanels() {
         panel->linkButton = new NCaptionButton(
             u"link", NContentData::CreateSharedFromString(NMultiBandEditorText("Link"), NMultiBandEditorTextFlags),
             true, NValueLink<bool>(&layer.Link));
-        panel->linkButton->help = linkHelp;
         panel->InsertCaptionButton(panel->captionButtons.Count(), panel->linkButton);
+        panel->linkButton->help = linkHelp;
         panel->SetHelp(panelHelp);
         host.SetBandPanel(b, &panel->view);
     }

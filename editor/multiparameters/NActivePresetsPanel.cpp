@@ -54,10 +54,10 @@ NControl* NActivePresetsPanel::CreateActivePresetsPanel(NControl* editorWindow) 
 
     editCaptionButton = new NCaptionButton(u"EditButton", NActivePresetsPanelEditFace(), true,
                                            NValueLink<bool>(&adapter.activePresetEdit));
+    window->InsertCaptionButton(window->captionButtons.Count(), editCaptionButton);  // owned by the window
     editCaptionButton->flags |= NCaptionButton::GapBefore;
     NEventBase::ConnectMember(&editCaptionButton->OnCaptionButtonClick, this,
                               &NActivePresetsPanel::OnActivePresetsEditCaption);
-    window->InsertCaptionButton(window->captionButtons.Count(), editCaptionButton);
     if (NMultiParameterEditor::documentation)
         editCaptionButton->help = NMultiParameterEditor::documentation(NString("FActivePresets"));
 

@@ -164,12 +164,12 @@ NMultiParameterEditor::MultiParameterEditor(int32_t editedIndex, NMultiParameter
     const int32_t mode = editorModeSource ? std::clamp(editorModeSource(adapter), 0, 2) : 0;
 
     auto* copy = new NCaptionButton(u"Copy", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorCopyIcon, 0));
+    InsertCaptionButton(captionButtons.Count(), copy);  // owned by the window
     NEventBase::ConnectMember(&copy->OnCaptionButtonClick, this, &NMultiParameterEditor::OnCopy);
-    InsertCaptionButton(captionButtons.Count(), copy);
     auto* paste =
         new NCaptionButton(u"Paste", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorPasteIcon, 0));
-    NEventBase::ConnectMember(&paste->OnCaptionButtonClick, this, &NMultiParameterEditor::OnPaste);
     InsertCaptionButton(captionButtons.Count(), paste);
+    NEventBase::ConnectMember(&paste->OnCaptionButtonClick, this, &NMultiParameterEditor::OnPaste);
 
     BuildGlobalPanel(mode);
     BuildParametersPanel(mode);
@@ -307,8 +307,8 @@ void NMultiParameterEditor::BuildParametersPanel(int32_t mode) {
     shapeEnabledButton =
         new NCaptionButton(u"ShapeEnabled", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorEnableIcon, 0),
                            true, NValueLink<bool>(&shapeEnabledState));
+    shapeEditor->InsertCaptionButton(shapeEditor->captionButtons.Count(), shapeEnabledButton);  // owned by the graph
     NEventBase::ConnectMember(&shapeEnabledButton->OnCaptionButtonClick, this, &NMultiParameterEditor::OnShapeEnabled);
-    shapeEditor->InsertCaptionButton(shapeEditor->captionButtons.Count(), shapeEnabledButton);
     NEventBase::ConnectMember(&shapeEditor->changed, this, &NMultiParameterEditor::RebuildTargetShape);
 }
 

@@ -6,8 +6,6 @@
 #include "streams/net/NWebForm.h"
 #include "editor/settings/NSettingsWindow.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NContentData.h"
 #include "gui/NStyle.h"
 #include "plugin/NAudioPlugin.h"
 #include "plugin/NPluginConfiguration.h"
@@ -58,17 +56,6 @@ void OnPasteSettings(NSettingsPluginLink& link) {
 }
 
 void OnActivePresetSelect(NSettingsPluginLink& link) { link.ChangePreset(); }
-
-void UpdateChannelModeButton(NCaptionButton* button, int32_t channelMode, NControl* editorWindow) {
-    if (button == nullptr) return;
-    const NString shortName = GetChannelModeShortName(channelMode);
-    const NString current = button->face ? button->face->GetText() : NString();
-    if (current.CompareNoCase(shortName) == 0) return;
-    NSharedContent face = NSharedContent::Create();
-    face.Edit().SetText(shortName);
-    button->face = std::move(face);
-    if (editorWindow != nullptr) editorWindow->Refresh();
-}
 
 // ---- The settings window's configuration writers -----------------------------------------------------------
 

@@ -10,7 +10,6 @@
 
 #include "core/text/NString.h"
 
-class NCaptionButton;
 class NControl;
 class NSettingsPluginLink;
 class NStyle;
@@ -40,7 +39,3 @@ void OnPasteSettings(NSettingsPluginLink& link);
 
 // The header preset selector's change: the plug-in switches to the requested slot.
 void OnActivePresetSelect(NSettingsPluginLink& link);
-
-// Gives button (null: nothing happens) the short name of the channel mode when its text differs from it
-// without regard to case, and refreshes editorWindow (may be null) then.
-void UpdateChannelModeButton(NCaptionButton* button, int32_t channelMode, NControl* editorWindow);

@@ -147,18 +147,4 @@ TEST(NSettingsCommandsShortNames, OneForEachChannelMode) {
     EXPECT_EQ(names, (std::vector<std::string>{"", "L+R", "L", "R", "M", "S", "M+S", "L+R-", "7.1", ""}));
 }
 
-TEST_F(NSettingsCommandsTest, TheChannelModeButtonTakesTheShortName) {
-    UpdateChannelModeButton(nullptr, 3, nullptr);  // no editor: nothing happens
-
-    NCaptionButton button(NString("ChannelMode"), NContentData::CreateSharedFromString(NString("l+r"), 24));
-    const NContentData* before = button.face.Get();
-    UpdateChannelModeButton(&button, 0, nullptr);
-    EXPECT_EQ(button.face.Get(), before);  // equal but for case: kept
-
-    auto editor = NGuiTestSupport::MakeWindow(u"editor", 0, 0, 200, 100);
-    UpdateChannelModeButton(&button, 7, editor.get());
-    EXPECT_NE(button.face.Get(), before);
-    EXPECT_EQ(Utf8(button.face->GetText()), "7.1");
-}
-
 }  // namespace
