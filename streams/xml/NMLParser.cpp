@@ -298,7 +298,9 @@ void NMLReader::ReadWholeInput() {
     if (ts.bufferStream != nullptr) {
         int64_t left = -1;
         try {
-            left = ts.bufferStream->GetSize() - ts.bufferStream->GetPosition();
+            const int64_t size = ts.bufferStream->GetSize();
+            const int64_t at = ts.bufferStream->GetPosition();
+            if (at >= 0 && size >= at) left = size - at;
         } catch (const NException&) {
             left = -1;
         }
