@@ -286,6 +286,12 @@ NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& s
     return shared_.Get(units, count, true);
 }
 
+NString NMLReader::DecodedValue(const char16_t* units, int32_t count) {
+    decoded_.Clear();
+    char16_t* d = decoded_.Reserve(count);
+    return shared_.Value(d, NEntityTable::DecodeUnits(units, count, d));
+}
+
 void NMLReader::ReadWholeInput() {
     NTextStream& ts = *stream_;
     // The longest input read at once: its units must fit a unit buffer.
@@ -689,9 +695,9 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         const bool entity = p < length && units[p] == u'&';
         if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
         if (p >= length || units[p] != u'"') break;
-        NString value = reader.shared_.Value(units + valueStart, p - valueStart);
+        NString value = entity ? reader.DecodedValue(units + valueStart, p - valueStart)
+                               : reader.shared_.Value(units + valueStart, p - valueStart);
         ++p;
-        if (entity) value = NEntityTable::Decode(value);
         AddAttribute(reader.NameText(units + nameStart, nameEnd - nameStart), std::move(value));
     }
     if (reader.position_ == start) {
