@@ -286,12 +286,6 @@ NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& s
     return shared_.Get(units, count, true);
 }
 
-NString NMLReader::DecodedValue(const char16_t* units, int32_t count) {
-    decoded_.Clear();
-    char16_t* d = decoded_.Reserve(count);
-    return shared_.Value(d, NEntityTable::DecodeUnits(units, count, d));
-}
-
 void NMLReader::ReadWholeInput() {
     NTextStream& ts = *stream_;
     // The longest input read at once: its units must fit a unit buffer.
@@ -310,8 +304,12 @@ void NMLReader::ReadWholeInput() {
         } catch (const NException&) {
             left = -1;
         }
-        // The slack lets the read that finds the end happen without growing.
-        if (left >= 0 && left < Largest - count - 4096) capacity = std::max(capacity, count + left + 4096);
+        // Twice the size, as the doubling would have ended: the slack lets the
+        // read that finds the end happen without growing, and blocks of the
+        // same sizes as before keep the allocator's reuse of freed memory
+        // (a block just above the input's size was returned to the system
+        // after each load and paid for in fresh pages by the next).
+        if (left >= 0 && left < Largest / 2 - count) capacity = std::max(capacity, 2 * (count + left));
     }
     auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
     if (count > 0) std::memcpy(bytes.get(), ts.bytes.data + ts.position, static_cast<size_t>(count));
@@ -695,9 +693,9 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         const bool entity = p < length && units[p] == u'&';
         if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
         if (p >= length || units[p] != u'"') break;
-        NString value = entity ? reader.DecodedValue(units + valueStart, p - valueStart)
-                               : reader.shared_.Value(units + valueStart, p - valueStart);
+        NString value = reader.shared_.Value(units + valueStart, p - valueStart);
         ++p;
+        if (entity) value = NEntityTable::Decode(value);
         AddAttribute(reader.NameText(units + nameStart, nameEnd - nameStart), std::move(value));
     }
     if (reader.position_ == start) {

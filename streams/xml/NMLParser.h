@@ -150,9 +150,6 @@ private:
     // The end of the run of name characters from start on (the whole input
     // only: it reads the units after the input's end, which are zeros).
     int32_t NameEnd(int32_t start) const noexcept;
-    // A value of count units with its entities decoded, made without a text
-    // of its own first.
-    NString DecodedValue(const char16_t* units, int32_t count);
     // The first unit from start on above 32, or the input's end (the whole
     // input only, as NameEnd).
     int32_t SeparatorsEnd(int32_t start) const noexcept;
@@ -180,8 +177,6 @@ private:
     // The current line, as the codec's ReadLineUnits gave it.
     NEncoding::UnitBuffer line_;
     int32_t position_ = 0;
-    // Room for DecodedValue's units.
-    NEncoding::UnitBuffer decoded_;
     bool end_ = false;
     // Set once a line was read: until then there is no line end to pass.
     bool lineRead_ = false;
