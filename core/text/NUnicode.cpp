@@ -1,5 +1,7 @@
 #include "core/text/NUnicode.h"
 
+#include <cstring>
+
 namespace NUnicode {
 
 uint32_t NextCodePoint(const char16_t* units, int32_t count, int32_t& i) noexcept {
@@ -126,6 +128,19 @@ int32_t DecodeUTF8(const uint8_t* bytes, int32_t n, char16_t* out, Form form) no
     UTF8Decoder decoder(form);
     int32_t written = 0;
     for (int32_t i = 0; i < n; ++i) {
+        if (decoder.Idle()) {
+            // Eight ASCII bytes a step (most text is ASCII): they are the
+            // units themselves.
+            while (n - i >= 8) {
+                uint64_t w;
+                std::memcpy(&w, bytes + i, sizeof w);
+                if ((w & 0x8080808080808080u) != 0) break;
+                for (int k = 0; k < 8; ++k) out[written + k] = bytes[i + k];
+                written += 8;
+                i += 8;
+            }
+            if (i == n) break;
+        }
         const uint8_t b = bytes[i];
         if (b < 0x80 && decoder.Idle()) {
             out[written++] = b;

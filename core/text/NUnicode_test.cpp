@@ -93,6 +93,24 @@ TEST(NUnicode, DecodeAgreesWithPython) {
     }
 }
 
+// ASCII runs are decoded several bytes a step: a sequence (well formed, cut,
+// broken or a stray byte) at every place around a step's end, and runs ending
+// at every length, decode as byte by byte.
+TEST(NUnicode, AsciiRunsDecodeAsByteByByte) {
+    const std::string inserts[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82", "\xA9", "\xFF", "\xC3"};
+    for (const std::string& insert : inserts) {
+        for (size_t before = 0; before <= 17; ++before) {
+            for (size_t after : {0, 1, 7, 8, 9, 16}) {
+                const std::string bytes = std::string(before, 'a') + insert + std::string(after, '\x7F');
+                for (Form form : {Form::Text, Form::FileName})
+                    EXPECT_EQ(Decode(bytes, form), DecodeByteByByte(bytes, form)) << ::testing::PrintToString(bytes);
+            }
+        }
+    }
+    // A zero byte is a unit like any other, inside a run too.
+    EXPECT_EQ(Decode(std::string("abcdefg\0hijklmn", 15)), std::u16string(u"abcdefg\0hijklmn", 15));
+}
+
 TEST(NUnicode, EncodeReplacesUnpairedSurrogates) {
     const struct {
         std::u16string text;

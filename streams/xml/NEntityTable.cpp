@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+// The names' lengths are repeated in DecodeUnits.
 const NEntityTable::Entry NEntityTable::Entries[NEntityTable::EntryCount] = {
     {u'&', "amp"}, {u'<', "lt"}, {u'>', "gt"}, {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"},
 };
@@ -102,8 +103,53 @@ void NEntityTable::AppendEncoded(const NString& text, NEncoding::UnitBuffer& out
     }
 }
 
+int32_t NEntityTable::DecodeUnits(const char16_t* units, int32_t length, char16_t* d) noexcept {
+    // The names' lengths, in the order of Entries.
+    static constexpr int32_t NameLengths[EntryCount] = {3, 2, 2, 4, 4, 3};
+    int32_t n = 0;
+    int32_t i = 0;
+    while (i < length) {
+        const char16_t c = units[i];
+        if (c != u'&') {
+            d[n++] = c;
+            ++i;
+            continue;
+        }
+        // Each name compared as NString::CompareNoCase does.
+        int32_t match = -1;
+        for (int32_t e = 0; e < EntryCount; ++e) {
+            const int32_t len = NameLengths[e];
+            if (i + 1 + len <= length && NString::CompareNoCase16To8(units + i + 1, Entries[e].name, len) == 0) {
+                match = e;
+                break;
+            }
+        }
+        if (match < 0) {
+            d[n++] = c;
+            ++i;
+            continue;
+        }
+        // The ampersand, the name and the one character after it, whatever it
+        // is (fewer when the text ends first).
+        d[n++] = Entries[match].character;
+        i += NameLengths[match] + 2;
+    }
+    return n;
+}
+
 NString NEntityTable::Decode(const NString& text) {
     int32_t length = text.Length();
+    if (const char16_t* units = text.Text16()) {
+        int32_t first = 0;
+        while (first < length && units[first] != u'&') ++first;
+        if (first == length) return text;
+        NString out;
+        out.Reserve(length + 1);
+        char16_t* d = out.Buffer();
+        std::memcpy(d, units, static_cast<size_t>(first) * sizeof(char16_t));
+        out.SetLength(first + DecodeUnits(units + first, length - first, d + first));
+        return out;
+    }
     int32_t first = -1;
     for (int32_t i = 0; i < length; ++i)
         if (text.CharAt(i) == u'&') {

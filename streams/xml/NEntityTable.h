@@ -52,6 +52,9 @@ public:
     // scan goes on after it. Other ampersands stay, and so do numeric
     // references other than #10.
     static NString Decode(const NString& text);
+    // Decode's units for count units, written to out (room for count units:
+    // decoding never lengthens). Returns the units written.
+    static int32_t DecodeUnits(const char16_t* units, int32_t count, char16_t* out) noexcept;
 
 private:
     struct Lookup;

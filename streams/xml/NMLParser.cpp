@@ -194,18 +194,15 @@ inline int32_t NMLReader::NameEnd(int32_t start) const noexcept {
     const char16_t* units = line_.Units();
     int32_t i = start;
 #if defined(__SSE2__)
-    // Not a name character: 0 to 32, or one of the six special characters.
-    const __m128i space = _mm_set1_epi16(32);
+    // Not a name character: 0 to 34 (the separators, "!" and the quote),
+    // "/", or 60 to 62 ("<", "=" and ">"): three tests instead of seven.
     const __m128i zero = _mm_setzero_si128();
     for (;; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        __m128i stop = _mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero);
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('/')));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('!')));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('=')));
+        __m128i stop = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(u'"')), zero);
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16(u'/')));
+        const __m128i angle = _mm_sub_epi16(v, _mm_set1_epi16(u'<'));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(_mm_subs_epu16(angle, _mm_set1_epi16(2)), zero));
         const int mask = _mm_movemask_epi8(stop);
         if (mask != 0) {
             i += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
@@ -217,6 +214,29 @@ inline int32_t NMLReader::NameEnd(int32_t start) const noexcept {
 #endif
     // The zeros after the input stop every scan at its end.
     return i < line_.Length() ? i : line_.Length();
+}
+
+inline int32_t NMLReader::SeparatorsEnd(int32_t start) const noexcept {
+    const char16_t* units = line_.Units();
+    const int32_t length = line_.Length();
+    int32_t i = start;
+    // Most runs are short (one space, a line end and a few tabs): the first
+    // unit alone decides most calls.
+    if (i >= length || units[i] > 32) return i;
+#if defined(__SSE2__)
+    // The padding zeros are separators too: the loop ends at the input's end.
+    const __m128i space = _mm_set1_epi16(32);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i < length; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero)) ^ 0xFFFF;
+        if (mask != 0) return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+    return length;
+#else
+    while (i < length && units[i] <= 32) ++i;
+    return i;
+#endif
 }
 
 int32_t NMLReader::WordEnd(int32_t start, char16_t delimiter) const noexcept {
@@ -272,6 +292,25 @@ void NMLReader::ReadWholeInput() {
     constexpr int64_t Largest = 0x3FFFFFF0;
     int64_t count = ts.count > ts.position ? ts.count - ts.position : 0;
     int64_t capacity = count > 32768 ? 2 * count : 65536;
+    // A stream that knows what is left (memory, files) is read into one block
+    // of that size: growing by doubling copies the input about once more. The
+    // size is only a hint; the reading below still goes to the stream's end.
+    if (ts.bufferStream != nullptr) {
+        int64_t left = -1;
+        try {
+            const int64_t size = ts.bufferStream->GetSize();
+            const int64_t at = ts.bufferStream->GetPosition();
+            if (at >= 0 && size >= at) left = size - at;
+        } catch (const NException&) {
+            left = -1;
+        }
+        // Twice the size, as the doubling would have ended: the slack lets the
+        // read that finds the end happen without growing, and blocks of the
+        // same sizes as before keep the allocator's reuse of freed memory
+        // (a block just above the input's size was returned to the system
+        // after each load and paid for in fresh pages by the next).
+        if (left >= 0 && left < Largest / 2 - count) capacity = std::max(capacity, 2 * (count + left));
+    }
     auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
     if (count > 0) std::memcpy(bytes.get(), ts.bytes.data + ts.position, static_cast<size_t>(count));
     ts.position = ts.count;
@@ -628,7 +667,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     NString name = reader.NameText(units + first, p - first);
     bool empty = false;
     for (;;) {
-        while (p < length && units[p] <= 32) ++p;
+        p = reader.SeparatorsEnd(p);
         if (p >= length) break;
         const char16_t c = units[p];
         if (c == u'>') {
@@ -720,8 +759,7 @@ bool NMLParser::Parse(NMLReader& reader) {
             // nothing), and a plain tag: read straight from the input.
             const char16_t* units = reader.line_.Units();
             const int32_t length = reader.line_.Length();
-            int32_t p = reader.position_;
-            while (p < length && units[p] <= 32) ++p;
+            const int32_t p = reader.SeparatorsEnd(reader.position_);
             if (p < length && units[p] == u'<') {
                 reader.position_ = p + 1;
                 opened = true;

@@ -150,6 +150,9 @@ private:
     // The end of the run of name characters from start on (the whole input
     // only: it reads the units after the input's end, which are zeros).
     int32_t NameEnd(int32_t start) const noexcept;
+    // The first unit from start on above 32, or the input's end (the whole
+    // input only, as NameEnd).
+    int32_t SeparatorsEnd(int32_t start) const noexcept;
     // The end of the word from start on: the first unit from 0 to 32 or
     // equal to the delimiter (the whole input only, as NameEnd).
     int32_t WordEnd(int32_t start, char16_t delimiter) const noexcept;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "core/NException.h"
 #include "streams/codecs/NEncoding.h"
 #include "streams/NMemoryStream.h"
+#include "streams/NStreamTestSupport.h"
 #include "streams/codecs/NTextStream.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
@@ -579,4 +583,84 @@ TEST(NXMLReader, WholeInputReadsAsLineByLine) {
         ExpectSameAsLineByLine(damaged);
         if (HasFailure()) break;
     }
+}
+
+// The whole input is scanned several units a step: separator runs, names and
+// values of every length around a step's end, with units from multi-byte
+// sequences at their starts, middles and ends, read as line by line.
+TEST(NXMLReader, WholeInputRunsAcrossStepEnds) {
+    const std::string wide[] = {"", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5"};
+    const char separators[] = " \t\n\r";
+    for (size_t n = 0; n <= 18; ++n) {
+        std::string run;
+        for (size_t k = 0; k < n; ++k) run += separators[k % 4];
+        for (const std::string& w : wide) {
+            for (size_t at : {size_t{0}, n / 2, n}) {
+                std::string word(n, 'v');
+                word.insert(at, w);
+                const std::string name = "n" + word;
+                ExpectSameAsLineByLine("<r" + run + " " + name + "=\"" + word + "\"" + run + "/>");
+                ExpectSameAsLineByLine("<r>" + run + "<" + name + run + "a=\"" + word + "&amp;" + word + "\"/>" + run +
+                                       "</r" + run + ">");
+                ExpectSameAsLineByLine("<r>" + run + word + run + "<" + name + "/>" + word + "</r>");
+            }
+        }
+        if (HasFailure()) break;
+    }
+}
+
+namespace {
+
+// A stream that reports a size of its own choosing (an estimate that may be
+// wrong) and reads at most `piece` bytes a call.
+class NMLParserTestSizedStream : public NStream {
+public:
+    NMLParserTestSizedStream(std::string bytes, int64_t reported, int32_t piece)
+        : bytes_(std::move(bytes)), reported_(reported), piece_(piece) {}
+    int32_t Read(void* buffer, int32_t length) override {
+        const int64_t left = static_cast<int64_t>(bytes_.size()) - position_;
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>({length, piece_, left}));
+        if (n <= 0) return 0;
+        std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
+        position_ += n;
+        return n;
+    }
+    int64_t GetPosition() override { return position_; }
+    int64_t GetSize() override { return reported_; }
+
+private:
+    std::string bytes_;
+    int64_t reported_;
+    int32_t piece_;
+    int64_t position_ = 0;
+};
+
+}  // namespace
+
+// What a stream says is left only sizes the first block: the input is read
+// to its end whatever the size said, and streams that cannot tell their size
+// read the same.
+TEST(NXMLReader, StreamSizeIsOnlyAnEstimate) {
+    std::string doc = "<bank>";
+    for (int i = 0; i < 3000; ++i) doc += "\n\t<p id=\"" + std::to_string(i) + "\" v=\"x\xC3\xA9\"/>";
+    doc += "\n</bank>\n";
+    const std::string expected = LoadText(doc).dump;
+    ASSERT_NE(expected.find("[id=2999]"), std::string::npos) << expected.substr(expected.size() - 200);
+    const int64_t size = static_cast<int64_t>(doc.size());
+    const struct {
+        int64_t reported;
+        int32_t piece;
+    } cases[] = {{size, 0x7FFFFFFF}, {0, 0x7FFFFFFF}, {1, 1000}, {size / 2, 4096}, {size * 4, 777}, {-5, 0x7FFFFFFF},
+                 {INT64_MAX, 5000}, {INT64_MIN, 5000}};
+    for (const auto& c : cases) {
+        NMLParserTestSizedStream stream(doc, c.reported, c.piece);
+        NXMLItem item;
+        ASSERT_TRUE(item.Load(stream)) << c.reported;
+        EXPECT_EQ(Dump(item), expected) << c.reported << " " << c.piece;
+    }
+    // No size at all: the base stream's GetSize fails.
+    NStreamTestSupport::ReadOnlyStream unsized(doc, 3000, true);
+    NXMLItem item;
+    ASSERT_TRUE(item.Load(unsized));
+    EXPECT_EQ(Dump(item), expected);
 }
