@@ -540,7 +540,9 @@ NBitmap* NWindowSystemOffscreen::GetBackBuffer(NControl* window) {
 
 NRect NWindowSystemOffscreen::GetUpdateRect(NControl* window) {
     Record* record = Find(window);
-    return record == nullptr ? NRect{} : record->update;
+    if (record == nullptr) return NRect{};
+    NSynchronizerHolder hold(&queueLock_);
+    return record->update;
 }
 
 NString NWindowSystemOffscreen::GetTitle(NControl* window) {
@@ -592,7 +594,12 @@ bool NWindowSystemOffscreen::Take(Message& message, bool wait) {
         // Like the desktop, a paint is made up only when nothing else waits.
         for (NControl* window : windows_) {
             Record* record = Find(window);
-            if (record->visible && !record->update.IsEmpty()) {
+            bool due = false;
+            if (record->visible) {
+                NSynchronizerHolder hold(&queueLock_);
+                due = !record->update.IsEmpty();
+            }
+            if (due) {
                 message = Message();
                 message.kind = Message::Paint;
                 message.window = window;
@@ -613,6 +620,8 @@ void NWindowSystemOffscreen::DropMessagesFor(NControl* window) {
 }
 
 void NWindowSystemOffscreen::AddToUpdate(Record& record, const NRect& inclusive) {
+    // Controls are invalidated from any thread (a worker's progress bar), under their window's lock only.
+    NSynchronizerHolder hold(&queueLock_);
     const NRect whole = Whole(record.rect);
     NRect clipped{std::max(inclusive.left, whole.left), std::max(inclusive.top, whole.top),
                   std::min(inclusive.right, whole.right), std::min(inclusive.bottom, whole.bottom)};
@@ -627,11 +636,16 @@ void NWindowSystemOffscreen::AddToUpdate(Record& record, const NRect& inclusive)
 
 void NWindowSystemOffscreen::Paint(NControl* window) {
     Record* record = Find(window);
-    if (record == nullptr || record->update.IsEmpty()) return;
+    if (record == nullptr) return;
     NSynchronizerHolder painting(&paintLock_);
     // Invalidations made while painting collect for the next paint.
-    const NRect update = record->update;
-    record->update = NRect{};
+    NRect update;
+    {
+        NSynchronizerHolder hold(&queueLock_);
+        update = record->update;
+        record->update = NRect{};
+    }
+    if (update.IsEmpty()) return;
     NWindowDispatch::PaintWindow(window, record->backBuffer, record->drawer,
                                  NRect{update.left, update.top, update.right + 1, update.bottom + 1}, false);
 }

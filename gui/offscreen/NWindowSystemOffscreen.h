@@ -199,7 +199,7 @@ private:
     NMessageLoopCounter loopCounter_;
     NLock paintLock_;
 
-    // Guarded by queueLock_ (any thread may post).
+    // Guarded by queueLock_ (any thread may post), as are the records' update regions.
     mutable NLock queueLock_;
     std::deque<Message> queue_;
     NSemaphore posted_;

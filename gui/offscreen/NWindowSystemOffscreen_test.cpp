@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,25 @@ TEST_F(Offscreen, AnInvalidationFromAnotherThreadReachesTheWindowOnlyThroughTheG
     delete doomed;
     Drain(system);
     EXPECT_TRUE(system.GetUpdateRect(window.get()).IsEmpty());
+}
+
+// A worker's control setters invalidate at once, under the window lock only; the GUI thread meanwhile takes
+// and paints the update region (a race here shows under the thread sanitizer).
+TEST_F(Offscreen, ImmediateInvalidationsFromAWorkerMeetTheGuiThreadsPaints) {
+    auto window = ShownWindow(u"w");
+    auto* child = AddChild<ProbeControl>(window.get(), u"child", 20, 30, 40, 10);
+    window->InvalidateLayoutTree();
+    Drain(system);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int32_t i = 0; i < 200; ++i) child->Invalidate();
+        done.store(true);
+    });
+    while (!done.load()) system.ProcessPendingMessages();
+    worker.join();
+    Drain(system);
+    EXPECT_TRUE(system.GetUpdateRect(window.get()).IsEmpty());
+    EXPECT_EQ(Pixel(system, window.get(), 25, 35), child->colour);
 }
 
 TEST_F(Offscreen, PaintingFillsTheBackBufferFromTheControlTree) {

@@ -88,4 +88,21 @@ TEST_F(ProcessingSetupPageTest, ADirectoryWithoutItsMarksLeadsToTheErrorPage) {
     }
 }
 
+// Leaving the wizard from the page detaches it from the thread before waiting: the end, even one already
+// queued, never reaches the page, which stays where it is.
+TEST_F(ProcessingSetupPageTest, OnExitWaitsForTheThreadAndTakesNoCompletion) {
+    NLargeResourceLibraryTestSupport::WriteBytesToFile(At("blocked"), NLargeResourceLibraryTestSupport::ToBytes("x"));
+    Program("<install name=\"Prod\"><directory id=\"app\" name=\"App\" path=\"" + Folder("app") +
+                "\"/><files enabled=\"1\" destination=\"" + Folder("blocked/sub") + "\"/>" +
+                processingSetupPageTestEnds + "</install>",
+            {});
+    Build();
+    NProcessingSetupPage* page = Processing();
+    page->OnExit();
+    EXPECT_FALSE(page->installThread.HasSystemThread());
+    RunBuilt({[&] { EXPECT_EQ(CurrentId(), "processing"); }});
+    EXPECT_EQ(CurrentId(), "processing");
+    EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace

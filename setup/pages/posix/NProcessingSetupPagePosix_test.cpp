@@ -225,4 +225,17 @@ TEST_F(ProcessingSetupPagePosix, ARemovalWhoseEntryIsGoneFailsAndKeepsTheState) 
     EXPECT_EQ(NThread::ThreadProc(&thread), uint32_t(-1));
 }
 
+// Without <directory> nothing is made and no macro added: the program stub and the state go to the
+// system's "data" folder, and the installation runs at once.
+TEST_F(ProcessingSetupPagePosix, WithoutDirectoriesTheDataFolderIsTheMainPath) {
+    NFile::CreatePath(At("shared/Orvendel"));
+    Program("<install name=\"Bare\"><onsuccess><info title=\"Done\"/></onsuccess></install>", {});
+    ASSERT_EQ(Install(), "onsuccess");
+    EXPECT_EQ(Read("shared/Orvendel/setup.exe"), ProgramBytes());
+    EXPECT_TRUE(Exists("shared/Orvendel/setup.state"));
+    NRegistryKey key;
+    key.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey) + NString("\\Bare"));
+    EXPECT_EQ(Value(key, "InstallLocation"), Backslashed(Folder("shared/Orvendel")));
+}
+
 }  // namespace
