@@ -3,16 +3,17 @@
 #include <memory>
 
 #include "controls/buttons/NButton.h"
-#include "controls/content/NPanelGradient.h"
 #include "controls/content/NStatic.h"
 #include "controls/values/NProgressBar.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/text/NFormatter.h"
+#include "dialogs/NDialogHeader.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "setup/app/NSetupLibraryServices.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "streams/NMemoryStream.h"
 
@@ -38,18 +39,6 @@ NSharedContent UpdateWindowText(const NString& text) {
 }
 
 void UpdateWindowShow(NControlContent* control, const NSharedContent& content) { control->SetSharedContent(content); }
-
-// Day.month.year, hour:minute:second, without leading zeros in the day, month and hour.
-NString UpdateWindowDateTimeText(const NDateTime& value) {
-    return NFormatter(NString("{0}.{1}.{2} {3}:{4:02}:{5:02}"))
-        .AddInteger(value.date.day)
-        .AddInteger(value.date.month)
-        .AddInteger(value.date.year)
-        .AddInteger(value.time.hour)
-        .AddInteger(value.time.minute)
-        .AddInteger(value.time.second)
-        .GetResult();
-}
 
 NString UpdateWindowWithoutLineFeeds(NString text) {
     text.ReplaceChar(u'\n', NString());
@@ -89,13 +78,13 @@ NString NUpdateInstallerWindow::RowText(const NXMLItem& element) {
     return NFormatter(NString("<tr><td valign=center width=140><center>{0}<center><i>{1}</i></td><td><justify><b>{2}"
                               "</b></justify>{3}</td></tr>"))
         .AddString(FormatByteSize(NSetupDefinition::GetRequiredNumber(element, NString("size"))))
-        .AddString(UpdateWindowDateTimeText(released))
+        .AddString(FormatDateTimeText(released))
         .AddString(NSetupDefinition::GetRequired(element, NString("name")))
         .AddString(UpdateWindowWithoutLineFeeds(element.text))
         .GetResult();
 }
 
-int32_t NUpdateInstallerWindow::NProcessingThread::Thread() { return owner != nullptr ? owner->ProcessUpdates() : 0; }
+int32_t NUpdateInstallerWindow::NProcessingThread::Body() { return owner != nullptr ? owner->ProcessUpdates() : 0; }
 
 // ---- Construction -----------------------------------------------------------------------------------------
 
@@ -114,11 +103,8 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     auto hold = LockExclusive();
     const bool listMode = singleItem == nullptr;
 
-    auto* header = new NPanelGradientBlack(  // owned by the window
-        this, NString("gradient"),
-        UpdateWindowText(NSetupDefinition::ProductName(state) + UpdateWindowTranslate(" update manager")));
-    header->font = int32_t(NStdFont::Large3);
-    (new NLayoutTop(this))->AddControl(header);  // layouts are owned by the window
+    AddGradientHeader(
+        this, UpdateWindowText(NSetupDefinition::ProductName(state) + UpdateWindowTranslate(" update manager")));
 
     auto* bottom = new NLayoutBottom(this);
     auto* bar = new NContainer(this, NString("buttons"));
@@ -176,11 +162,12 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     settingsLayout->AddControl(panel);
 
     auto* processingLayout = new NLayoutTop(processingPage);
+    auto* progressLayout = new NLayoutVertical(processingPage);
     descriptionText = new NStaticMultiLine(processingPage, NString("info"),
                                            UpdateWindowText(UpdateWindowTranslate("Processing files...")));
     processingLayout->AddControl(descriptionText);
     auto* gridPanel = new NContainer(processingPage, NString("progress"));
-    processingLayout->AddControl(gridPanel);
+    progressLayout->AddControl(gridPanel);
     auto* grid = new NLayoutGrid(gridPanel, 2, 3);
     totalProgress = new NProgressBar(gridPanel, NString("totalprogress"));
     fileInfoText =
@@ -236,8 +223,9 @@ void NUpdateInstallerWindow::QueryUpdateIndex() {
     }
     SortUpdateIndex(updateIndex, state, installed, updateList, packageList);
     if (!updateList.IsEmpty() || !packageList.IsEmpty()) {
-        updateListControl->Refresh();
-        packageListControl->Refresh();
+        // The single-item mode has no lists to show.
+        if (updateListControl != nullptr) updateListControl->Refresh();
+        if (packageListControl != nullptr) packageListControl->Refresh();
         UpdateSummary();
         return;
     }
@@ -307,14 +295,21 @@ int32_t NUpdateInstallerWindow::ProcessUpdates() {
             InstallUpdate(*singleItem, *singleItemStream);
             return 0;
         }
+        int32_t done = 0;
         totalProgress->SetRange(0.0, static_cast<double>(itemsToProcess), 0.0);
+        // The file walk measures the total bar in the bytes of one package; between items it counts items again.
+        auto process = [&](NXMLItem& element) {
+            const bool restart = DownloadUpdate(element);
+            totalProgress->SetRange(0.0, static_cast<double>(itemsToProcess), static_cast<double>(++done));
+            return restart;
+        };
         for (NXMLItem* element : updateList) {
             if (processingThread.IsStopRequested()) return 0;
-            if (DownloadUpdate(*element)) return 1;
+            if (process(*element)) return 1;
         }
         for (int32_t i = 0; i < packageList.Count(); ++i) {
             if (processingThread.IsStopRequested()) return 0;
-            if (packageListControl->IsTicked(i) && DownloadUpdate(*packageList[i])) return 1;
+            if (packageListControl->IsTicked(i) && process(*packageList[i])) return 1;
         }
     } catch (const NException& e) {
         errorText = e.Message();
@@ -331,7 +326,6 @@ void NUpdateInstallerWindow::OnProcess(NOnClickParams*) {
     processButton->SetEnabled(false);
     if (singleItem != nullptr) exitButton->SetEnabled(false);
     processingThread.owner = this;
-    processingThread.SetEndProcessor(GetGlobalEventProcessor());
     NEventBase::ConnectMember(&processingThread.EndEvent(), this, &NUpdateInstallerWindow::OnProcessingFinished);
     processingStarted_ = true;
     processingThread.Start();

@@ -15,7 +15,7 @@
 
 #include "controls/lists/NListBox.h"
 #include "core/containers/NList.h"
-#include "core/threads/NThread.h"
+#include "setup/install/NSetupThread.h"
 #include "gui/NControl.h"
 #include "gui/NControlContent.h"
 #include "setup/update/NUpdateInstaller.h"
@@ -42,12 +42,13 @@ public:
         NList<NXMLItem*>* offers;
     };
 
-    class NProcessingThread : public NThread {
+    // Its end reaches the window thread as the setup threads' ends do (NSetupThread).
+    class NProcessingThread : public NSetupThread {
     public:
         NUpdateInstallerWindow* owner = nullptr;
 
     protected:
-        int32_t Thread() override;
+        int32_t Body() override;
     };
 
     // singleItem: the one element to install (single-item mode), or null (list mode). stateFolder: where

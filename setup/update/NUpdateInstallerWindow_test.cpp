@@ -26,8 +26,6 @@
 
 namespace {
 
-using NStringTestSupport::Utf8;
-using NUpdateTestSupport::Reply;
 using UpdateWindowTestServer = NSocketTestSupport::ScriptedServer;
 
 constexpr const char* updateWindowTestState =
@@ -37,14 +35,14 @@ constexpr const char* updateWindowTestState =
 // The texts of a rich-text content, table cells included: each paragraph on a line of its own.
 std::string UpdateWindowTestShown(const NSharedContent& content) {
     const NSTML* document = content->GetSTML();
-    if (document == nullptr) return Utf8(content->GetText());
+    if (document == nullptr) return NStringTestSupport::Utf8(content->GetText());
     std::string out;
     std::function<void(const NSTMLItemList&)> walk = [&](const NSTMLItemList& items) {
         for (const auto& item : items) {
             if (auto* paragraph = dynamic_cast<const NSTMLParagraph*>(item.get())) {
                 std::string line;
                 for (const auto& run : paragraph->runs)
-                    if (run.object == nullptr) line += Utf8(run.text);
+                    if (run.object == nullptr) line += NStringTestSupport::Utf8(run.text);
                 if (line.empty()) continue;
                 if (!out.empty()) out += '\n';
                 out += line;
@@ -70,7 +68,7 @@ protected:
     }
     void SetUp() override {
         FolderTest::SetUp();
-        folder = Utf8(root);
+        folder = NStringTestSupport::Utf8(root);
     }
 
     void WriteState(const std::string& xml = updateWindowTestState) {
@@ -154,14 +152,15 @@ TEST_F(NUpdateInstallerWindowTest, ListModeInstallsUpdatesAndTickedPackages) {
         "<update name='Extra A' package='1' time='2024-02-01 00:00:00' size='10239' filename='a.lib'/>"
         "<update name='Extra B' package='1' time='2024-02-02 00:00:00' size='300' filename='b.lib'/></index>",
         "");
-    UpdateWindowTestServer server(
-        {{Reply(index)}, {Reply(Package("fix.txt", "fixed"))}, {Reply(Package("b.txt", "bee"))}});
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
+                                   {NUpdateTestSupport::Reply(Package("fix.txt", "fixed"))},
+                                   {NUpdateTestSupport::Reply(Package("b.txt", "bee"))}});
     Query(server);
     ASSERT_EQ(window->updateList.Count(), 1);
     ASSERT_EQ(window->packageList.Count(), 2);
     EXPECT_TRUE(window->processButton->GetFlag(NControlFlag::Enabled));
     window->updateList[0]->text = NString("Line one\nline two");
-    EXPECT_EQ(Utf8(NUpdateInstallerWindow::RowText(*window->updateList[0])),
+    EXPECT_EQ(NStringTestSupport::Utf8(NUpdateInstallerWindow::RowText(*window->updateList[0])),
               "<tr><td valign=center width=140><center>10000 B<center><i>8.3.2024 10:00:00</i></td><td><justify><b>Fix"
               "</b></justify>Line oneline two</td></tr>");
     EXPECT_EQ(Summary(),
@@ -173,6 +172,8 @@ TEST_F(NUpdateInstallerWindowTest, ListModeInstallsUpdatesAndTickedPackages) {
 
     EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), AwaitProcessing(), Answer(0)}), 1);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Updates has been successfuly installed."}));
+    EXPECT_EQ(window->totalProgress->GetMaximum(), 2.0);
+    EXPECT_EQ(window->totalProgress->GetValue(), 2.0);
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/fix.txt"))), "fixed");
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/b.txt"))), "bee");
     const std::vector<std::string> requests = server.WaitForRequests(3);
@@ -183,15 +184,15 @@ TEST_F(NUpdateInstallerWindowTest, ListModeInstallsUpdatesAndTickedPackages) {
 
     NXMLItem saved;
     NSetupDefinition::LoadState(saved, root);
-    EXPECT_EQ(Utf8(saved.GetRequiredAttribute(NString("time"))), "2024-03-08 10:00:00");
+    EXPECT_EQ(NStringTestSupport::Utf8(saved.GetRequiredAttribute(NString("time"))), "2024-03-08 10:00:00");
     const NXMLItem* record = saved.SubItem(saved.SubItemCount() - 1);
-    EXPECT_EQ(Utf8(record->name), "package");
-    EXPECT_EQ(Utf8(record->GetRequiredAttribute(NString("name"))), "Extra B");
+    EXPECT_EQ(NStringTestSupport::Utf8(record->name), "package");
+    EXPECT_EQ(NStringTestSupport::Utf8(record->GetRequiredAttribute(NString("name"))), "Extra B");
 }
 
 TEST_F(NUpdateInstallerWindowTest, PackagesOnlyWaitForATick) {
     WriteState();
-    UpdateWindowTestServer server({{Reply(NUpdateTestSupport::Expand(
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(NUpdateTestSupport::Expand(
         "<index><update name='P' package='1' time='2024-02-01 00:00:00' size='5' filename='p.lib'/></index>", ""))}});
     Query(server);
     EXPECT_FALSE(window->processButton->GetFlag(NControlFlag::Enabled));
@@ -221,14 +222,14 @@ TEST_F(NUpdateInstallerWindowTest, FailuresEndProcessingWithAnErrorBox) {
         std::string box;
     };
     const Case cases[] = {
-        {{{Reply(index)}, {Reply(damaged)}},
+        {{{NUpdateTestSupport::Reply(index)}, {NUpdateTestSupport::Reply(damaged)}},
          NSocketTestSupport::WaitMs,
          "The update has not been downloaded correctly. Please try again."},
-        {{{Reply(index)}, {Reply("gone", "404 Not Found")}},
+        {{{NUpdateTestSupport::Reply(index)}, {NUpdateTestSupport::Reply("gone", "404 Not Found")}},
          NSocketTestSupport::WaitMs,
          "Could not download a file from the update server."},
         // A server that stops answering: the transfer time-out ends the download.
-        {{{Reply(index)}, {std::string(), true}}, 300, ""},
+        {{{NUpdateTestSupport::Reply(index)}, {std::string(), true}}, 300, ""},
     };
     for (const Case& c : cases) {
         boxes.clear();
@@ -263,7 +264,7 @@ TEST_F(NUpdateInstallerWindowTest, NothingToOfferOrNoServer) {
     for (const Case& c : cases) {
         boxes.clear();
         WriteState(c.state);
-        UpdateWindowTestServer server({{Reply(NUpdateTestSupport::Expand(c.index, ""))}});
+        UpdateWindowTestServer server({{NUpdateTestSupport::Reply(NUpdateTestSupport::Expand(c.index, ""))}});
         Query(server, {Answer(0)});
         EXPECT_EQ(boxes, (std::vector<std::string>{c.box}));
         EXPECT_TRUE(window->updateList.IsEmpty());
@@ -272,7 +273,7 @@ TEST_F(NUpdateInstallerWindowTest, NothingToOfferOrNoServer) {
     }
     // A reply that is no XML document.
     WriteState();
-    UpdateWindowTestServer server({{Reply("not xml")}});
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply("not xml")}});
     ASSERT_TRUE(server.Ok());
     window = std::make_unique<NUpdateInstallerWindow>(nullptr, root);
     window->serverPort = server.Port();
@@ -301,7 +302,7 @@ TEST_F(NUpdateInstallerWindowTest, SingleItemModeInstallsThePackageGiven) {
     stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     window = std::make_unique<NUpdateInstallerWindow>(&item, root);
     window->singleItemStream = &stream;
-    EXPECT_EQ(Utf8(window->processButton->GetContent()->GetText()), "Install");
+    EXPECT_EQ(NStringTestSupport::Utf8(window->processButton->GetContent()->GetText()), "Install");
     bool exitEnabled = true;
     EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton),
                     [this, &exitEnabled] {
@@ -344,7 +345,9 @@ TEST_F(NUpdateInstallerWindowTest, ExitDuringProcessingStopsAfterTheCurrentItem)
         "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/>"
         "<update name='Two' time='2025-02-01 00:00:00' size='5' filename='two.lib'/></index>",
         "");
-    UpdateWindowTestServer server({{Reply(index)}, {Reply(Package("one.txt", "1"))}, {Reply(Package("two.txt", "2"))}});
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
+                                   {NUpdateTestSupport::Reply(Package("one.txt", "1"))},
+                                   {NUpdateTestSupport::Reply(Package("two.txt", "2"))}});
     Query(server);
     UpdateWindowTestGate gate;
     updateWindowTestGate = &gate;

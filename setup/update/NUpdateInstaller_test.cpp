@@ -17,8 +17,6 @@
 
 namespace {
 
-using NStringTestSupport::Utf8;
-
 // An installation with two groups: an enabled one installed to a file path, with one copy, and a
 // disabled one.
 constexpr const char* updateInstallerTestState =
@@ -38,14 +36,15 @@ void UpdateInstallerTestBox(NControl*, const NSharedContent& text) {
 }
 
 void UpdateInstallerTestExecute(const NString& file, const NString& folder, bool wait) {
-    UpdateInstallerTestBoxes().push_back("run:" + Utf8(file) + "|" + Utf8(folder) + "|" + (wait ? "wait" : "nowait"));
+    UpdateInstallerTestBoxes().push_back("run:" + NStringTestSupport::Utf8(file) + "|" +
+                                         NStringTestSupport::Utf8(folder) + "|" + (wait ? "wait" : "nowait"));
 }
 
 class NUpdateInstallerTest : public NHelpTestSupport::FolderTest {
 protected:
     void SetUp() override {
         FolderTest::SetUp();
-        folder = Utf8(root);
+        folder = NStringTestSupport::Utf8(root);
         UpdateInstallerTestBoxes().clear();
         NUpdateTestSupport::WriteText(NSetupDefinition::StatePath(root),
                                       NUpdateTestSupport::Expand(updateInstallerTestState, folder));
@@ -109,22 +108,23 @@ TEST_F(NUpdateInstallerTest, UpdateReplacesFileListsAndIsRecorded) {
 
     NXMLItem saved;
     NSetupDefinition::LoadState(saved, root);
-    EXPECT_EQ(Utf8(saved.GetRequiredAttribute(NString("time"))), "2024-03-07 09:05:01");
+    EXPECT_EQ(NStringTestSupport::Utf8(saved.GetRequiredAttribute(NString("time"))), "2024-03-07 09:05:01");
     const NXMLItem& group = *saved.SubItem(0);
-    EXPECT_EQ(Utf8(group.GetRequiredAttribute(NString("currentpath"))), folder + "/app");
+    EXPECT_EQ(NStringTestSupport::Utf8(group.GetRequiredAttribute(NString("currentpath"))), folder + "/app");
     std::string children;
     for (const auto& child : group.SubItems())
-        children += Utf8(child->name) + ":" +
-                    Utf8(child->GetAttributeOrDefault(NString("currentpath"),
-                                                      child->GetAttributeOrDefault(NString("name"), NString()))) +
+        children += NStringTestSupport::Utf8(child->name) + ":" +
+                    NStringTestSupport::Utf8(child->GetAttributeOrDefault(
+                        NString("currentpath"), child->GetAttributeOrDefault(NString("name"), NString()))) +
                     ";";
     EXPECT_EQ(children, "copy:" + folder + "/copy;copy:" + folder + "/nocopy/y.dll;file:new.txt;");
-    EXPECT_EQ(Utf8(saved.SubItem(1)->GetRequiredAttribute(NString("currentpath"))), folder + "/off/y.z");
+    EXPECT_EQ(NStringTestSupport::Utf8(saved.SubItem(1)->GetRequiredAttribute(NString("currentpath"))),
+              folder + "/off/y.z");
 
     EXPECT_EQ(UpdateInstallerTestBoxes(),
               (std::vector<std::string>{
                   "Done", "The update requires the installer to exit. Please run the update installer again later.",
-                  "run:" + Utf8(Path("tools/run.exe")) + "|" + folder + "|nowait"}));
+                  "run:" + NStringTestSupport::Utf8(Path("tools/run.exe")) + "|" + folder + "|nowait"}));
 }
 
 TEST_F(NUpdateInstallerTest, PackagesAreRecordedWithoutDateCheck) {
@@ -139,15 +139,15 @@ TEST_F(NUpdateInstallerTest, PackagesAreRecordedWithoutDateCheck) {
     EXPECT_TRUE(restart);
     // No restart message in the single-item mode; the started file is not waited for.
     EXPECT_EQ(UpdateInstallerTestBoxes(),
-              (std::vector<std::string>{"run:" + Utf8(Path("a.exe")) + "|" + folder + "|nowait"}));
+              (std::vector<std::string>{"run:" + NStringTestSupport::Utf8(Path("a.exe")) + "|" + folder + "|nowait"}));
     EXPECT_EQ(NUpdateTestSupport::FileText(Path("app/old.exe/extra.bin")), "xyz");
     NXMLItem saved;
     NSetupDefinition::LoadState(saved, root);
-    EXPECT_EQ(Utf8(saved.GetRequiredAttribute(NString("time"))), "2024-03-07 09:05:00");
+    EXPECT_EQ(NStringTestSupport::Utf8(saved.GetRequiredAttribute(NString("time"))), "2024-03-07 09:05:00");
     NXMLItem* record = saved.SubItem(saved.SubItemCount() - 1);
-    EXPECT_EQ(Utf8(record->name), "package");
-    EXPECT_EQ(Utf8(record->GetRequiredAttribute(NString("time"))), "2001-01-01 00:00:00");
-    EXPECT_EQ(Utf8(record->text), "About");
+    EXPECT_EQ(NStringTestSupport::Utf8(record->name), "package");
+    EXPECT_EQ(NStringTestSupport::Utf8(record->GetRequiredAttribute(NString("time"))), "2001-01-01 00:00:00");
+    EXPECT_EQ(NStringTestSupport::Utf8(record->text), "About");
 
     // The next index no longer offers it.
     NList<NXMLItem*> updates, packages;

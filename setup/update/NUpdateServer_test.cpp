@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/values/NProgressBar.h"
 #include "core/text/NStringTestSupport.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
 #include "setup/update/NUpdateTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/net/NHTTPStream.h"
@@ -14,9 +17,6 @@
 #include "streams/xml/NXMLItem.h"
 
 namespace {
-
-using NStringTestSupport::Utf8;
-using NUpdateTestSupport::Reply;
 
 NXMLItem* UpdateServerTestParse(NXMLItem& item, const std::string& xml) {
     NMemoryStream stream;
@@ -52,8 +52,8 @@ TEST(NUpdateServer, AddressComesFromTheState) {
         NXMLItem state;
         const NUpdateServerAddress address =
             DeriveUpdateServerAddress(*UpdateServerTestParse(state, NUpdateTestSupport::Expand(c.state, "")));
-        EXPECT_EQ(Utf8(address.host), c.host) << c.state;
-        EXPECT_EQ(Utf8(address.pathPrefix), c.prefix) << c.state;
+        EXPECT_EQ(NStringTestSupport::Utf8(address.host), c.host) << c.state;
+        EXPECT_EQ(NStringTestSupport::Utf8(address.pathPrefix), c.prefix) << c.state;
         EXPECT_EQ(address.port, 80);
     }
     NXMLItem state;
@@ -67,7 +67,7 @@ TEST(NUpdateServer, SizesAndPaths) {
         {0, "0 B"},          {10239, "10239 B"},          {10240, "10 kB"},         {10485759, "10239 kB"},
         {10485760, "10 MB"}, {10737418239LL, "10239 MB"}, {10737418240LL, "10 GB"},
     };
-    for (const auto& [bytes, text] : sizes) EXPECT_EQ(Utf8(FormatByteSize(bytes)), text) << bytes;
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(NStringTestSupport::Utf8(FormatByteSize(bytes)), text) << bytes;
 
     const std::pair<const char*, bool> paths[] = {
         {"a.dll", true},   {"sub\\a.dll", true}, {"sub/./a", true},       {"..a", true},
@@ -99,9 +99,11 @@ TEST(NUpdateServer, IndexSortsNewerUpdatesAndUninstalledPackages) {
                   [&] { SortUpdateIndex(index, state, ReadInstallationDateTime(state), updates, packages); }),
               "Could not find required attribute (time).");
     std::string names;
-    for (NXMLItem* e : updates) names += Utf8(e->GetAttributeOrDefault(NString("name"), NString())) + ";";
+    for (NXMLItem* e : updates)
+        names += NStringTestSupport::Utf8(e->GetAttributeOrDefault(NString("name"), NString())) + ";";
     names += "|";
-    for (NXMLItem* e : packages) names += Utf8(e->GetAttributeOrDefault(NString("name"), NString())) + ";";
+    for (NXMLItem* e : packages)
+        names += NStringTestSupport::Utf8(e->GetAttributeOrDefault(NString("name"), NString())) + ";";
     // The time texts are compared as texts: a leading space makes another package.
     EXPECT_EQ(names, "newer;|installed;pack;");
 
@@ -144,12 +146,12 @@ TEST_F(NUpdateServerDownload, BodyIsReadUntilTheServerCloses) {
 TEST_F(NUpdateServerDownload, FailuresAreReported) {
     const std::string failed = "Could not download a file from the update server.";
     {
-        NSocketTestSupport::ScriptedServer server({{Reply("missing", "404 Not Found")}});
+        NSocketTestSupport::ScriptedServer server({{NUpdateTestSupport::Reply("missing", "404 Not Found")}});
         EXPECT_EQ(Download(server), failed);
         EXPECT_EQ(target->GetSize(), 0);
     }
     {
-        NSocketTestSupport::ScriptedServer server({{Reply(std::string(3000, 'x'))}});
+        NSocketTestSupport::ScriptedServer server({{NUpdateTestSupport::Reply(std::string(3000, 'x'))}});
         EXPECT_EQ(Download(server, 2048), failed);
     }
     {
@@ -163,7 +165,7 @@ TEST_F(NUpdateServerDownload, FailuresAreReported) {
     {
         std::vector<NSocketTestSupport::ScriptedServer::Reply> replies(
             5, {"HTTP/1.0 301 Moved\r\nLocation: /updates/?op=getindex\r\n\r\n"});
-        replies.push_back({Reply("<index/>")});
+        replies.push_back({NUpdateTestSupport::Reply("<index/>")});
         NSocketTestSupport::ScriptedServer server(replies);
         EXPECT_EQ(Download(server), "");
         EXPECT_EQ(UpdateServerTestBody(*target), "<index/>");
@@ -191,4 +193,21 @@ TEST_F(NUpdateServerDownload, UnreachableAndSilentServers) {
                   [&] { DownloadFromUpdateServer(address, NString("op=getindex"), *target, nullptr, 100); }, &code),
               "");
     EXPECT_EQ(code, 512);
+}
+
+TEST_F(NUpdateServerDownload, ProgressFollowsTheContentLength) {
+    NGuiTestSupport::Session session(new NTestStyle);
+    std::unique_ptr<NWindow> window = NGuiTestSupport::MakeWindow(u"progress", 0, 0, 200, 50);
+    auto* bar = new NProgressBar(window.get(), u"bar");  // owned by the window
+    bar->SetRange(0.0, 7.0, 3.0);
+    NSocketTestSupport::ScriptedServer server({{NUpdateTestSupport::Reply(std::string(2500, 'p'))}});
+    ASSERT_TRUE(server.Ok());
+    const NUpdateServerAddress address{NString("127.0.0.1"), NString("/?"), server.Port()};
+    EXPECT_EQ(NSocketTestSupport::FailureOf(
+                  [&] { DownloadFromUpdateServer(address, NString("op=getindex"), *target, bar, 1 << 20); }),
+              "");
+    EXPECT_EQ(bar->GetMinimum(), 0.0);
+    EXPECT_EQ(bar->GetMaximum(), 2500.0);
+    EXPECT_EQ(bar->GetValue(), 2500.0);
+    EXPECT_EQ(target->GetSize(), 2500);
 }
