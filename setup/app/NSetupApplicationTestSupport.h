@@ -81,6 +81,8 @@ public:
         hooks.startGui = [](NSetupApplication&) {};
     }
     ~RecordingHooks() { SetupApplicationHooks() = saved_; }
+    // The hooks in place before the recorders (the program's own windows).
+    const NSetupApplicationHooks& Saved() const noexcept { return saved_; }
     RecordingHooks(const RecordingHooks&) = delete;
     RecordingHooks& operator=(const RecordingHooks&) = delete;
 

@@ -97,6 +97,22 @@ TEST_F(SetupApplicationTest, ChoosesTheModeFromArgumentsPayloadAndNeighbours) {
     }
 }
 
+// The installed copy's own windows: a "setup.state" without the installation's name or main folder cannot
+// make the uninstaller or the update manager, and the user is told that the installer is corrupt.
+TEST_F(SetupApplicationTest, TheInstalledCopysWindowsRefuseAnIncompleteState) {
+    for (const char* argument : {"uninstall", "update"}) {
+        SCOPED_TRACE(argument);
+        NextCase();
+        SetupApplicationHooks().runUninstaller = hooks.Saved().runUninstaller;
+        SetupApplicationHooks().runUpdateManager = hooks.Saved().runUpdateManager;
+        WriteProgram("setup.exe", Bytes());
+        Write("setup.state", ToBytes("<install/>"));
+        SetArguments({argument});
+        EXPECT_EQ(RunApplication(), 0);
+        EXPECT_EQ(SetupApplicationJoined(Log()), setupApplicationCorrupt);
+    }
+}
+
 TEST_F(SetupApplicationTest, TheIntegrityQuestionNamesTheCorruptInstaller) {
     WriteProgram("prog.exe", Bytes());
     Write("setup.dat", LibraryOf(WizardDefinition()));
