@@ -27,15 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!FuzzSupport::LoadDocument(index, data, size)) return 0;
     const NXMLItem& state = UpdateIndexState();
     NList<NXMLItem*> updates, packages;
-    FuzzSupport::Refusable(
-        [&] { SortUpdateIndex(index, state, ReadInstallationDateTime(state), updates, packages); });
+    FuzzSupport::Refusable([&] { SortUpdateIndex(index, state, ReadInstallationDateTime(state), updates, packages); });
     for (NList<NXMLItem*>* list : {&updates, &packages})
         for (NXMLItem* offer : *list) {
             FuzzSupport::Check(offer->Parent() == &index, "an offer that is not one of the index's elements");
             FuzzSupport::Refusable([&] { NUpdateInstallerWindow::RowText(*offer); });
-            FuzzSupport::Refusable([&] {
-                FormatByteSize(NSetupDefinition::GetRequiredNumber(*offer, NString("size")));
-            });
+            FuzzSupport::Refusable(
+                [&] { FormatByteSize(NSetupDefinition::GetRequiredNumber(*offer, NString("size"))); });
         }
     return 0;
 }

@@ -27,7 +27,6 @@ void LoadStyleConfigurationFile(const NString& path, NStyleConfigurationItem& it
 // throw; the style command ends silently on them.
 void SaveStyleConfigurationFile(NStyle& style, const NString& path);
 
-
 // Where the start-up reads from. Empty folders take the module's own data folder and the textured style's
 // own styles folder; a null maker takes the platform's window system.
 struct NGuiStartupSources {

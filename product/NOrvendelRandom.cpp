@@ -165,7 +165,8 @@ void NOrvendelAudioEffectPlugin::GenerateRandomBandModulation(int32_t type) {
             modulator.RemoveAllButFirst();
             const int32_t assign = m == ModulatorCount - 1 ? left : static_cast<int32_t>(NextRandom() % left) + 1;
             for (int32_t k = 0; k < assign && left > 0; ++k) {
-                NLFOParameter& t = k == 0 ? modulator.TargetAt(0) : modulator.AppendTarget(std::make_unique<NLFOParameter>());
+                NLFOParameter& t =
+                    k == 0 ? modulator.TargetAt(0) : modulator.AppendTarget(std::make_unique<NLFOParameter>());
                 if (k > 0) t.restoreValue = -1.0;
                 const int32_t at = static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(left));
                 const int32_t n = candidates[at];
@@ -210,7 +211,8 @@ double NOrvendelAudioEffectPlugin::CorrectOutputGainFromAGC() {
     const double factor = GainCompensationGain();
     if (std::isfinite(factor) && factor > 0.0) {
         const double db = output.v.f.value + 20.0 * std::log10(factor);
-        output.v.f.value = std::clamp(std::isfinite(db) ? db : output.v.f.value, output.v.f.minimum, output.v.f.maximum);
+        output.v.f.value =
+            std::clamp(std::isfinite(db) ? db : output.v.f.value, output.v.f.minimum, output.v.f.maximum);
         multiBand_.OnParameterValueChange(output);
     }
     return output.v.f.value;

@@ -406,7 +406,8 @@ void NMultiParameterEditor::UpdateParameterList() {
     ReadSelectedTarget();
     // The entry's settings are written on this thread only; the audio thread only reads them.
     NParameterToEdit& t = *selected;
-    parameterButton->SetSharedContent(NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
+    parameterButton->SetSharedContent(
+        NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
     invertCheck->SetCheck(NValueLink<int8_t>(&invertState));
     useFirstRangeCheck->SetCheck(NValueLink<int8_t>(&useFirstRangeState));
     invertCheck->Invalidate();

@@ -55,8 +55,8 @@ double NControllerView::Map(double v) const noexcept {
 }
 
 NControllerView NController::View() const noexcept {
-    return {SwitchOn(enabled), SwitchOn(invert),    channel,         controller,     parameterIndex,
-            rangeMode,         value.v.f.value, maxValue.v.f.value, range.v.f.value};
+    return {SwitchOn(enabled), SwitchOn(invert),   channel,        controller, parameterIndex, rangeMode,
+            value.v.f.value,   maxValue.v.f.value, range.v.f.value};
 }
 
 bool NController::Accepts(int32_t messageChannel, int32_t source) const noexcept {
@@ -217,7 +217,8 @@ void NControllerSlots::ProcessController(int32_t channel, int32_t source, double
     if (!controllersEnabled) return;
     for (int32_t i = 0; i < Count; ++i) {
         NControllerView c;
-        if (ReadController(i, c) && c.Accepts(channel, source)) Write(controllers[i].plugin, c.parameterIndex, c.Map(v));
+        if (ReadController(i, c) && c.Accepts(channel, source))
+            Write(controllers[i].plugin, c.parameterIndex, c.Map(v));
     }
 }
 

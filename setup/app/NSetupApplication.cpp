@@ -16,6 +16,7 @@
 #include "gui/NWindows.h"
 #include "hosts/module/NModuleSystem.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
+#include "setup/download/NDownloader.h"
 #include "setup/system/NRegistryKey.h"
 #include "setup/uninstall/NUninstallWindow.h"
 #include "setup/update/NUpdateInstallerWindow.h"
@@ -71,16 +72,14 @@ void SetupApplicationRunUninstaller(NSetupApplication&) {
 }
 
 // Reports a missing seam instead of failing without a word.
-void SetupApplicationMissing(const char* what) {
-    throw NException(NString(), NString("The setup program was built without the ") + NString(what) + NString("."));
-}
-
 NSetupApplicationHooks MakeSetupApplicationHooks() {
     NSetupApplicationHooks hooks;
     hooks.runUpdateManager = [](NSetupApplication&) { ::RunUpdateManager(); };
     hooks.showPackageInstaller = &ShowUpdatePackageInstaller;
     hooks.runUninstaller = &SetupApplicationRunUninstaller;
-    hooks.runDownloader = [](NSetupApplication&, NStream&) { SetupApplicationMissing("downloader"); };
+    hooks.runDownloader = [](NSetupApplication& application, NStream& source) {
+        RunDownloader(source, application.path);
+    };
     hooks.showError = &SetupApplicationShowError;
     hooks.askQuestion = &SetupApplicationAskQuestion;
     hooks.showText = &SetupApplicationShowText;

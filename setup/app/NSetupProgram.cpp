@@ -6,8 +6,10 @@
 #include "setup/app/NSetupApplication.h"
 #include "setup/app/NSetupBuiltinResources.h"
 #include "setup/app/NSetupLibraryServices.h"
+#include "setup/install/SetupFileWalker.h"
 #include "setup/pages/NProcessingSetupPage.h"
 #include "setup/pages/NSetupChoicePages.h"
+#include "setup/system/NPresetFolderMigration.h"
 #include "setup/uninstall/NUninstallWindow.h"
 #include "setup/update/NUpdateInstallerWindow.h"
 #include "setup/wizard/NSetupWindow.h"
@@ -22,6 +24,8 @@ int32_t RunSetupProgram(const NStringList& arguments) {
     InstallSetupChoicePages(SetupWindowParts());
     InstallProcessingSetupPage(SetupWindowParts());
     UninstallWindowParts().runUpdateManager = &RunUpdateManager;
+    // Preset files and standard folders still in the old data folder move before files go there.
+    SetupFileWalker::movePresetFolders = &MovePresetFolders;
     SetModuleFactory([]() -> NModule* { return new NSetupApplication(); });
     NCreateModuleInstance();
     int32_t result = -1;

@@ -650,8 +650,8 @@ TEST(NXMLReader, StreamSizeIsOnlyAnEstimate) {
     const struct {
         int64_t reported;
         int32_t piece;
-    } cases[] = {{size, 0x7FFFFFFF}, {0, 0x7FFFFFFF}, {1, 1000}, {size / 2, 4096}, {size * 4, 777}, {-5, 0x7FFFFFFF},
-                 {INT64_MAX, 5000}, {INT64_MIN, 5000}};
+    } cases[] = {{size, 0x7FFFFFFF}, {0, 0x7FFFFFFF},  {1, 1000},         {size / 2, 4096},
+                 {size * 4, 777},    {-5, 0x7FFFFFFF}, {INT64_MAX, 5000}, {INT64_MIN, 5000}};
     for (const auto& c : cases) {
         NMLParserTestSizedStream stream(doc, c.reported, c.piece);
         NXMLItem item;

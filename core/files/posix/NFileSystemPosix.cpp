@@ -271,9 +271,7 @@ bool CurrentDirectory(NString& directory) {
     return true;
 }
 
-bool ChangeCurrentDirectory(const NString& directory) {
-    return chdir(NativePath(directory).c_str()) == 0;
-}
+bool ChangeCurrentDirectory(const NString& directory) { return chdir(NativePath(directory).c_str()) == 0; }
 
 // ---- Queries -------------------------------------------------------------------------------
 

@@ -106,9 +106,7 @@ bool CurrentDirectory(NString& directory) {
     }
 }
 
-bool ChangeCurrentDirectory(const NString& directory) {
-    return SetCurrentDirectoryW(Wide(directory).c_str()) != 0;
-}
+bool ChangeCurrentDirectory(const NString& directory) { return SetCurrentDirectoryW(Wide(directory).c_str()) != 0; }
 
 // ---- Queries --------------------------------------------------------------------------------
 
