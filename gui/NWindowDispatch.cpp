@@ -111,7 +111,10 @@ void FocusLost(NControl* window, NControl* other) {
     window->ProcessEvent(&event);
 }
 
-void CloseRequest(NControl* window) { NWindow::Cancel(window); }
+void CloseRequest(NControl* window) {
+    // The system's close (the caption's close box, Alt+F4) asks the window first, as its own close button does.
+    if (window->OnCloseRequest(nullptr)) NWindow::Cancel(window);
+}
 
 bool DropFiles(NControl* window, const NStringList& files) {
     if (IsBlocked(window)) return false;

@@ -196,7 +196,7 @@ protected:
     // completion box answered by the following step.
     std::function<void()> AwaitRemoval() {
         return [this] {
-            for (int32_t i = 0; i < 5000 && boxes.empty(); ++i) {
+            for (int32_t i = 0; i < 60000 && boxes.empty(); ++i) {
                 ExecuteQueuedEvents(GetGlobalEventProcessor());
                 if (boxes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }

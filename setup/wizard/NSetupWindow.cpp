@@ -76,6 +76,8 @@ NSetupWindow::~NSetupWindow() {
     DeleteChildren(0);
 }
 
+bool NSetupWindow::OnCloseRequest(NOnClickParams*) { return currentPage == nullptr || currentPage->CanExit(); }
+
 NXMLItem* NSetupWindow::GetDefinitionRoot() const noexcept { return definition; }
 
 void NSetupWindow::CreatePathMacros() { pathMacros.CreatePathMacros(x64 != 0); }

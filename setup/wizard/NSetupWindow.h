@@ -56,6 +56,9 @@ public:
     explicit NSetupWindow(NLargeResourceLibrary* definition);
     ~NSetupWindow() override;
 
+    // Refused while the current page cannot be left: the install thread writes into its controls.
+    bool OnCloseRequest(NOnClickParams* params) override;
+
     // The definition's root element (the library itself).
     NXMLItem* GetDefinitionRoot() const noexcept;
 

@@ -140,6 +140,21 @@ TEST_F(SetupWindowTest, ProcessingAloneIsTheFirstPageWithPreviousDisabled) {
     }});
 }
 
+// A close from the system (the caption's box, Alt+F4) is refused while the page cannot be left, and ends
+// the wizard like Exit's cancel where it can.
+TEST_F(SetupWindowTest, ASystemCloseWaitsForAPageThatCannotBeLeft) {
+    Define(SetupWindowTestDefinition("<processing next=\"0\" back=\"0\" exit=\"0\"/>"));
+    Run({[&] {
+        system.InjectClose(window.get());
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        EXPECT_TRUE(window->GetFlag(NControlFlag::ShownModally));
+        EXPECT_EQ(CurrentId(), "processing");
+    }});
+    window.reset();
+    Define(SetupWindowTestDefinition("<onstart><info/></onstart>"));
+    EXPECT_EQ(Run({[&] { system.InjectClose(window.get()); }}), 2);
+}
+
 // The buttons' states by kind of page, going forward with the Next button.
 TEST_F(SetupWindowTest, ButtonsFollowThePages) {
     Define(SetupWindowTestDefinition("<onstart><info/></onstart><configuration next=\"0\"/>"));
