@@ -54,15 +54,15 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
 }
 
 NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
-    // A preset step under way loads into everything below: it ends first.
+    // A preset step or slot switch under way loads into everything below, and its editor notices reach
+    // the editor's parts: both end first, and no switch may start while the object is taken apart.
     presets_.StopStepping();
+    presetSwitchThread_.RequestStop();
+    presetSwitchThread_.WaitFor(-1);
     // The editor shows the bands and the multiband layer: it goes while they exist.
     DestroyEditor();
     editorLinks_.modulatorSlots = nullptr;
     editorParts_.reset();
-    // No switch may start while the object is taken apart.
-    presetSwitchThread_.RequestStop();
-    presetSwitchThread_.WaitFor(-1);
     // The host parameters refer to the multiband layer's descriptions and the band effects: they go
     // first.
     ClearAutomationAdapters();
