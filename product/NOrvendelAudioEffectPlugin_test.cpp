@@ -810,13 +810,14 @@ TEST_F(ProductPlugin, CreatedAndDestroyedRepeatedly) {
     }
     // Every thread a plug-in starts (the preset switch, the automation updates) ends with it. The
     // system thread of a finished thread leaves the process's list a moment after its procedure
-    // returns, so a loaded machine may still list it: wait for the list to settle.
+    // returns, so a loaded machine may still list it: wait for the list to settle. For the same reason a
+    // thread of an earlier test may still have been listed at the start: the list may only shrink.
     int32_t threadsAfter = ThreadCount();
     for (int32_t wait = 0; wait < 1000 && threadsAfter > threadsBefore; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         threadsAfter = ThreadCount();
     }
-    EXPECT_EQ(threadsAfter, threadsBefore);
+    EXPECT_LE(threadsAfter, threadsBefore);
 }
 
 }  // namespace
