@@ -18,6 +18,9 @@ cd "$root"
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# One test executable that hangs (a modal box no script answers, say) fails its leg after this many seconds
+# instead of holding the whole run until the CI gives up.
+test_timeout=1500
 build=${QD_BUILD_DIR:-$root/build}
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/quindrel-ccache}
 mkdir -p "$CCACHE_DIR"
@@ -68,13 +71,13 @@ leg "native (ASan + UBSan)"
 configure "$build/native-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_SANITIZE=ON
 cmake --build "$build/native-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$build/native-asan" --output-on-failure -j "$jobs"
+  ctest --test-dir "$build/native-asan" --timeout "$test_timeout" --output-on-failure -j "$jobs"
 
 leg "native (TSan): tests that start threads"
 configure "$build/native-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_TSAN=ON
 cmake --build "$build/native-tsan" -j "$jobs" --target qd_thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir "$build/native-tsan" --output-on-failure -j "$jobs"
+  ctest --test-dir "$build/native-tsan" --timeout "$test_timeout" --output-on-failure -j "$jobs"
 
 leg "native Release: benchmarks once"
 configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF -DQD_BENCH=ON
@@ -97,7 +100,7 @@ finish "$bench_brief" "$build/release/bench-brief.txt" "a benchmark"
 wine_prefix
 # Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine. The GUI
 # tests, which need the keyboard focus, start an X server and a Wine server of their own (scripts/wine-run.sh).
-xvfb-run -a ctest --test-dir "$build/mingw64" --output-on-failure -j "$jobs"
+xvfb-run -a ctest --test-dir "$build/mingw64" --timeout "$test_timeout" --output-on-failure -j "$jobs"
 # A desktop window checked from the X server's side: a screenshot against its back buffer, and input sent
 # with xdotool (artefacts in $build/screen-check).
 xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-screen-check.sh "$build/mingw64/gui/gui_tests.exe" \
@@ -108,7 +111,7 @@ configure "$build/mingw32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$r
 if [ -x /usr/lib/wine/wine ] && bash scripts/kernel-runs-i386.sh; then
   cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests
   wine_prefix
-  ctest --test-dir "$build/mingw32" --output-on-failure -j "$jobs" -R "$(cat "$build/mingw32/setup-tests.regex")"
+  ctest --test-dir "$build/mingw32" --timeout "$test_timeout" --output-on-failure -j "$jobs" -R "$(cat "$build/mingw32/setup-tests.regex")"
 else
   # Nothing here can run the tests: the libraries are built, so that the 32-bit code still compiles.
   cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests_libs

@@ -11,12 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "controls/menus/NMenu.h"
 #include "controls/trees/NDirectoryTreeDynamic.h"
 #include "controls/trees/NTreeControlT.h"
 #include "core/containers/NOwnerPointer.h"
 #include "core/text/NStringList.h"
-
-class NMenu;
 
 class NDirectoryTreeControl : public NTreeControlT<NDirectoryTreeDynamic> {
 public:

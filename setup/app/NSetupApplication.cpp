@@ -83,6 +83,7 @@ NSetupApplicationHooks MakeSetupApplicationHooks() {
     hooks.showError = &SetupApplicationShowError;
     hooks.askQuestion = &SetupApplicationAskQuestion;
     hooks.showText = &SetupApplicationShowText;
+    hooks.showFatal = [](const NString& text) { NModuleSystem::ShowFatalMessage(text); };
     hooks.wait = &SetupApplicationWait;
     hooks.startGui = &SetupApplicationStartGui;
     return hooks;

@@ -47,6 +47,9 @@ struct NSetupApplicationHooks {
     void (*showError)(const NString& text) = nullptr;
     bool (*askQuestion)(const NString& text) = nullptr;
     void (*showText)(const NString& info, const NString& text) = nullptr;
+    // The program's last word when its run failed outright (the module could not be made, or the run threw):
+    // the system's message box without owner, whatever the state of the GUI.
+    void (*showFatal)(const NString& text) = nullptr;
     // The pause between two attempts of the self-replacement. Default: the thread sleeps.
     void (*wait)(int32_t milliseconds) = nullptr;
     // Makes the GUI root when none exists (Run's first step). Default: a textured style on the platform's

@@ -65,6 +65,7 @@ public:
             Log().push_back("downloader " + std::to_string(source.GetPosition()));
         };
         hooks.showError = [](const NString& text) { Log().push_back("error " + Utf8(text)); };
+        hooks.showFatal = [](const NString& text) { Log().push_back("fatal " + Utf8(text)); };
         hooks.askQuestion = [](const NString& text) {
             Log().push_back("question " + Utf8(text));
             return TestAnswers().question;

@@ -9,7 +9,6 @@
 
 #include <stdexcept>
 
-#include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplicationTestSupport.h"
 #include "setup/app/NSetupProgram.h"
@@ -260,14 +259,8 @@ TEST_F(SetupProgramTest, RunsTheApplicationAsTheProgramsModule) {
     SetupApplicationHooks().showText = [](const NString&, const NString&) { throw std::runtime_error("boom"); };
     EXPECT_EQ(RunSetupProgram(arguments), -1);
     EXPECT_EQ(GetModule(), nullptr);
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().back(), "fatal Fatal exception occured. Please contact the developer.");
 }
 
 }  // namespace
-
-// A program whose GUI could not start still shows its error, in the system's box (the standard error here).
-TEST(SetupApplicationHooks, AnErrorWithoutAGuiGoesToTheSystemsBox) {
-    ASSERT_EQ(NWindows::Root(), nullptr);
-    testing::internal::CaptureStderr();
-    SetupApplicationHooks().showError(NString("The installer is corrupt, please download it again."));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("The installer is corrupt"), std::string::npos);
-}

@@ -2,7 +2,6 @@
 
 #include "core/NException.h"
 #include "hosts/module/NModule.h"
-#include "hosts/module/NModuleSystem.h"
 #include "setup/app/NSetupApplication.h"
 #include "setup/app/NSetupBuiltinResources.h"
 #include "setup/app/NSetupLibraryServices.h"
@@ -38,10 +37,10 @@ int32_t RunSetupProgram(const NStringList& arguments) {
         application->Initialize();
         result = application->Run();
     } catch (const NException& e) {
-        NModuleSystem::ShowFatalMessage(e.Message());
+        SetupApplicationHooks().showFatal(e.Message());
         result = -1;
     } catch (...) {
-        NModuleSystem::ShowFatalMessage(NString("Fatal exception occured. Please contact the developer."));
+        SetupApplicationHooks().showFatal(NString("Fatal exception occured. Please contact the developer."));
         result = -1;
     }
     DestroyModuleInstance();

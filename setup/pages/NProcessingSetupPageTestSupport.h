@@ -39,9 +39,13 @@ protected:
         SetupWindowParts() = NSetupWindowParts();
         InstallProcessingSetupPage(SetupWindowParts());
     }
-    ~ProcessingTest() override {
+    ~ProcessingTest() override { SetupWindowParts() = saved_; }
+    // The program file is closed before the folder goes: Windows deletes no open file.
+    void TearDown() override {
         window.reset();  // before the payload it reads from
-        SetupWindowParts() = saved_;
+        library.reset();
+        payload.reset();
+        WizardTest::TearDown();
     }
 
     // Writes "setup-program.exe" (the program bytes, then a library of the entries with definition as its

@@ -5,6 +5,7 @@
 
 #include "setup/app/NSetupApplication.h"
 #include "setup/app/NSetupApplicationTestSupport.h"
+#include "gui/NWindows.h"
 #include "setup/system/NRegistryKey.h"
 #include "setup/system/NRegistryTestSupport.h"
 
@@ -67,3 +68,12 @@ TEST_F(SetupApplicationPackageTest, InstallsIntoTheInstallationTheRegistryNames)
 }
 
 }  // namespace
+
+// A program whose GUI could not start still shows its error in the system's box: the standard error here (on
+// Windows a real modal box, which no test may open).
+TEST(SetupApplicationHooks, AnErrorWithoutAGuiGoesToTheSystemsBox) {
+    ASSERT_EQ(NWindows::Root(), nullptr);
+    testing::internal::CaptureStderr();
+    SetupApplicationHooks().showError(NString("The installer is corrupt, please download it again."));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("The installer is corrupt"), std::string::npos);
+}
