@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/content/NStatic.h"
 #include "core/files/NFile.h"
 #include "core/files/NFileExecute.h"
 #include "core/files/NPath.h"

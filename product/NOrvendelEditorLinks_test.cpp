@@ -28,6 +28,7 @@
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
+#include "plugin/gui/NAudioPluginEditor.h"
 #include "presets/NActivePresetsFile.h"
 #include "presets/NPluginPresetHooks.h"
 #include "presets/NPresetExchange.h"

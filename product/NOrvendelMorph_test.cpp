@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/tabs/NSelector.h"
 #include "core/text/NStringTestSupport.h"
 
 #include "core/NException.h"

@@ -17,6 +17,7 @@
 #include "controls/edit/NEdit.h"
 #include "controls/edit/NEditCreators.h"
 #include "controls/edit/NKeyboardIcons.h"
+#include "controls/scrolling/NScrollBar.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
 #include "gui/NTestStyle.h"

@@ -1,9 +1,9 @@
 #include "dialogs/files/NFileSelector.h"
 
-#include "controls/menus/NMenu.h"  // completes the tree's drive menu holder
 #include "controls/trees/NDirectoryTreeControl.h"
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
+#include "core/files/NPath.h"
 #include "core/text/NFormatter.h"
 #include "dialogs/files/NDirectoryOperations.h"
 #include "dialogs/files/NDirectoryTreeControlAccess.h"

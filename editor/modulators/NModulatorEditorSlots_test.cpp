@@ -9,6 +9,7 @@
 #include "controls/lists/NListBoxItem.h"
 #include "controls/lists/NListBoxT.h"
 #include "controls/tabs/NTabSet.h"
+#include "controls/values/NControlValue.h"
 #include "core/threads/NLock.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "effect/NAdapterTestSupport.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "controls/content/NStatic.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "dialogs/NMessageDialogWindow.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/NException.h"
+#include "core/text/NStringTestSupport.h"
 #include "core/threads/NEvent.h"
 #include "gui/NContentData.h"
 #include "gui/NGuiTestSupport.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "controls/values/NProgressBar.h"
 #include "core/files/NPath.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/NGuiTestSupport.h"
