@@ -297,7 +297,7 @@ NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, co
         NEventBase::ConnectMember(&trackers[c]->changed, this, &NColorEditor::OnHSVChange);
     }
 
-    hexEdit = new NEdit(this, NString("hex"));
+    hexEdit = new NEdit(this, NString("hex"), NString(), true);  // with its on-screen keyboard's "Key" button
     NControl::AddLabel(this, NContentData::CreateSharedFromString(NString("Hex"), 24), hexEdit);
     NEventBase::ConnectMember(&hexEdit->changed, this, &NColorEditor::OnHexChange);
 }

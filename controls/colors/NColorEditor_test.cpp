@@ -127,6 +127,7 @@ TEST_F(ColorEditors, StartsAt255AndTheFieldAtItsDefaultsUntilAColourIsSet) {
     COLOR_EDITOR_EXPECT_HSV(FieldHSV(), 0, 128, 128);
     EXPECT_EQ(editor->field->mode, NColorEditorField::HueMode);
     EXPECT_EQ(Utf8(editor->hexEdit->GetText()), "");
+    EXPECT_NE(editor->hexEdit->keyboardButton, nullptr);
     // The children carry the names definitions and saved states refer to.
     const char* ids[] = {"field", "Redlabel",   "Red",   "Alphalabel", "Alpha",   "Huelabel",
                          "Hue",   "Valuelabel", "Value", "hex",        "hexLabel"};
