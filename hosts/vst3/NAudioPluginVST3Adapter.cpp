@@ -101,6 +101,8 @@ Vst3Result NAudioPluginVST3Adapter::queryInterface(const char* iid, void** objec
         *object = static_cast<Vst3EditController2*>(this);
     else if (Vst3ConnectionPoint::Iid.Matches(iid))
         *object = static_cast<Vst3ConnectionPoint*>(this);
+    else if (Vst3MidiMapping::Iid.Matches(iid))
+        *object = static_cast<Vst3MidiMapping*>(this);
     if (*object == nullptr) return Vst3NoInterface;
     addRef();
     return Vst3ResultOk;

@@ -25,6 +25,7 @@ class NAudioPluginVST3Adapter final : public Vst3Component,
                                       public Vst3EditController,
                                       public Vst3EditController2,
                                       public Vst3ConnectionPoint,
+                                      public Vst3MidiMapping,
                                       public NAudioPluginAdapter {
 public:
     static constexpr Vst3ParamId ControllerBase = 10000;
@@ -128,7 +129,8 @@ public:
     // ---- MIDI controller mapping --------------------------------------------------------------------
     // The parameter of a MIDI controller (0..129) on any bus and channel; other controllers answer
     // false.
-    Vst3Result getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t controller, Vst3ParamId& id);
+    Vst3Result getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t controller,
+                                           Vst3ParamId& id) override;
 
     // ---- The plug-in's side (NAudioPluginAdapter) ----------------------------------------------------
     // performEdit to the component handler for a plug-in parameter; 1 when the handler took it.

@@ -131,7 +131,7 @@ TEST(NAudioPluginVST3Adapter, InitialiseBuildsBusesOnceAndAnswersItsInterfaces) 
 
     const Vst3Tuid answered[] = {Vst3Unknown::Iid,        Vst3PluginBase::Iid,     Vst3Component::Iid,
                                  Vst3AudioProcessor::Iid, Vst3EditController::Iid, Vst3EditController2::Iid,
-                                 Vst3ConnectionPoint::Iid};
+                                 Vst3ConnectionPoint::Iid, Vst3MidiMapping::Iid};
     for (const Vst3Tuid& iid : answered) {
         void* object = nullptr;
         ASSERT_EQ(a->queryInterface(iid.bytes, &object), Vst3ResultOk);
@@ -219,14 +219,21 @@ TEST(NAudioPluginVST3Adapter, FortyParametersGiveTheirListThenBypassThenTheContr
     EXPECT_EQ(a->getParameterInfo(171, info), Vst3InvalidArgument);
     EXPECT_EQ(a->getParameterInfo(-1, info), Vst3InvalidArgument);
 
+    // Asked the way a host asks: through the interface the adapter answers for.
+    void* answer = nullptr;
+    ASSERT_EQ(a->queryInterface(Vst3MidiMapping::Iid.bytes, &answer), Vst3ResultOk);
+    Vst3MidiMapping* mapping = static_cast<Vst3MidiMapping*>(answer);
     Vst3ParamId id = 0;
     for (int16_t channel : {0, 15})
         for (int32_t bus : {0, 3}) {
-            ASSERT_EQ(a->getMidiControllerAssignment(bus, channel, 129, id), Vst3ResultOk);
+            ASSERT_EQ(mapping->getMidiControllerAssignment(bus, channel, 129, id), Vst3ResultOk);
             EXPECT_EQ(id, 10129u);
         }
-    EXPECT_EQ(a->getMidiControllerAssignment(0, 0, 130, id), Vst3ResultFalse);
-    EXPECT_EQ(a->getMidiControllerAssignment(0, 0, -1, id), Vst3ResultFalse);
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, 7, id), Vst3ResultOk);
+    EXPECT_EQ(id, 10007u);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 130, id), Vst3ResultFalse);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, -1, id), Vst3ResultFalse);
+    mapping->release();
 }
 
 TEST(NAudioPluginVST3Adapter, ParameterValuesAndTextsComeFromThePlugin) {

@@ -466,6 +466,15 @@ public:
     virtual Vst3Result openAboutBox(Vst3Bool onlyCheck) = 0;
 };
 
+// The host's question which parameter stands for a MIDI controller; it then sends the controller's
+// messages as changes of that parameter.
+class Vst3MidiMapping : public Vst3Unknown {
+public:
+    static constexpr Vst3Tuid Iid = Vst3MakeTuid(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
+    virtual Vst3Result getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t controller,
+                                                   Vst3ParamId& id) = 0;
+};
+
 class Vst3ParamValueQueue : public Vst3Unknown {
 public:
     static constexpr Vst3Tuid Iid = Vst3MakeTuid(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
