@@ -103,6 +103,8 @@ Vst3Result NAudioPluginVST3Adapter::queryInterface(const char* iid, void** objec
         *object = static_cast<Vst3ConnectionPoint*>(this);
     else if (Vst3MidiMapping::Iid.Matches(iid))
         *object = static_cast<Vst3MidiMapping*>(this);
+    else if (Vst3UnitInfoInterface::Iid.Matches(iid))
+        *object = static_cast<Vst3UnitInfoInterface*>(this);
     if (*object == nullptr) return Vst3NoInterface;
     addRef();
     return Vst3ResultOk;
@@ -885,6 +887,33 @@ Vst3Result NAudioPluginVST3Adapter::getMidiControllerAssignment(int32_t, int16_t
     id = ControllerBase + static_cast<Vst3ParamId>(controller);
     return Vst3ResultOk;
 }
+
+// ---- Units ---------------------------------------------------------------------------------------------
+
+Vst3Result NAudioPluginVST3Adapter::getUnitInfo(int32_t, Vst3UnitInfo&) { return Vst3InvalidArgument; }
+
+Vst3Result NAudioPluginVST3Adapter::getProgramListInfo(int32_t, Vst3ProgramListInfo&) { return Vst3InvalidArgument; }
+
+Vst3Result NAudioPluginVST3Adapter::getProgramName(int32_t, int32_t, Vst3String128) { return Vst3ResultFalse; }
+
+Vst3Result NAudioPluginVST3Adapter::getProgramInfo(int32_t, int32_t, const char*, Vst3String128) {
+    return Vst3ResultFalse;
+}
+
+Vst3Result NAudioPluginVST3Adapter::hasProgramPitchNames(int32_t, int32_t) { return Vst3ResultFalse; }
+
+Vst3Result NAudioPluginVST3Adapter::getProgramPitchName(int32_t, int32_t, int16_t, Vst3String128) {
+    return Vst3ResultFalse;
+}
+
+Vst3Result NAudioPluginVST3Adapter::selectUnit(int32_t unitId) {
+    selectedUnit_.store(unitId, std::memory_order_relaxed);
+    return Vst3ResultOk;
+}
+
+Vst3Result NAudioPluginVST3Adapter::getUnitByBus(int32_t, int32_t, int32_t, int32_t, int32_t&) { return Vst3ResultFalse; }
+
+Vst3Result NAudioPluginVST3Adapter::setUnitProgramData(int32_t, int32_t, Vst3BStream*) { return Vst3ResultFalse; }
 
 // ---- The plug-in's side --------------------------------------------------------------------------------
 

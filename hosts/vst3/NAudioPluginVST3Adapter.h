@@ -26,6 +26,7 @@ class NAudioPluginVST3Adapter final : public Vst3Component,
                                       public Vst3EditController2,
                                       public Vst3ConnectionPoint,
                                       public Vst3MidiMapping,
+                                      public Vst3UnitInfoInterface,
                                       public NAudioPluginAdapter {
 public:
     static constexpr Vst3ParamId ControllerBase = 10000;
@@ -131,6 +132,25 @@ public:
     // false.
     Vst3Result getMidiControllerAssignment(int32_t busIndex, int16_t channel, int16_t controller,
                                            Vst3ParamId& id) override;
+
+    // ---- Units --------------------------------------------------------------------------------------
+    // The plug-in is one root unit without program lists: no unit or list is described, programs have
+    // no names, and the selection only remembers the unit a host chose.
+    int32_t getUnitCount() override { return 0; }
+    Vst3Result getUnitInfo(int32_t unitIndex, Vst3UnitInfo& info) override;
+    int32_t getProgramListCount() override { return 0; }
+    Vst3Result getProgramListInfo(int32_t listIndex, Vst3ProgramListInfo& info) override;
+    Vst3Result getProgramName(int32_t listId, int32_t programIndex, Vst3String128 name) override;
+    Vst3Result getProgramInfo(int32_t listId, int32_t programIndex, const char* attributeId,
+                              Vst3String128 attributeValue) override;
+    Vst3Result hasProgramPitchNames(int32_t listId, int32_t programIndex) override;
+    Vst3Result getProgramPitchName(int32_t listId, int32_t programIndex, int16_t midiPitch,
+                                   Vst3String128 name) override;
+    int32_t getSelectedUnit() override { return selectedUnit_.load(std::memory_order_relaxed); }
+    Vst3Result selectUnit(int32_t unitId) override;
+    Vst3Result getUnitByBus(int32_t type, int32_t direction, int32_t busIndex, int32_t channel,
+                            int32_t& unitId) override;
+    Vst3Result setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, Vst3BStream* data) override;
 
     // ---- The plug-in's side (NAudioPluginAdapter) ----------------------------------------------------
     // performEdit to the component handler for a plug-in parameter; 1 when the handler took it.
@@ -252,6 +272,7 @@ private:
 
     // Where the part of the block the plug-in processes starts: its MIDI offsets count from there.
     std::atomic<int32_t> segmentStart_{0};
+    std::atomic<int32_t> selectedUnit_{0};  // the root unit until a host selects another
     NLock outputEventLock_;
     std::unique_ptr<Vst3Event[]> outputEvents_;
     int32_t outputEventCount_ = 0;

@@ -131,7 +131,7 @@ TEST(NAudioPluginVST3Adapter, InitialiseBuildsBusesOnceAndAnswersItsInterfaces) 
 
     const Vst3Tuid answered[] = {Vst3Unknown::Iid,        Vst3PluginBase::Iid,     Vst3Component::Iid,
                                  Vst3AudioProcessor::Iid, Vst3EditController::Iid, Vst3EditController2::Iid,
-                                 Vst3ConnectionPoint::Iid, Vst3MidiMapping::Iid};
+                                 Vst3ConnectionPoint::Iid, Vst3MidiMapping::Iid, Vst3UnitInfoInterface::Iid};
     for (const Vst3Tuid& iid : answered) {
         void* object = nullptr;
         ASSERT_EQ(a->queryInterface(iid.bytes, &object), Vst3ResultOk);
@@ -234,6 +234,30 @@ TEST(NAudioPluginVST3Adapter, FortyParametersGiveTheirListThenBypassThenTheContr
     EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 130, id), Vst3ResultFalse);
     EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, -1, id), Vst3ResultFalse);
     mapping->release();
+}
+
+// One root unit without program lists, answered through the unit interface a host asks for.
+TEST(NAudioPluginVST3Adapter, TheUnitInterfaceDescribesOneRootUnitWithoutProgramLists) {
+    Vst3Instance a;
+    void* answer = nullptr;
+    ASSERT_EQ(a->queryInterface(Vst3UnitInfoInterface::Iid.bytes, &answer), Vst3ResultOk);
+    Vst3UnitInfoInterface* units = static_cast<Vst3UnitInfoInterface*>(answer);
+    EXPECT_EQ(units->getUnitCount(), 0);
+    EXPECT_EQ(units->getProgramListCount(), 0);
+    Vst3UnitInfo unit{};
+    Vst3ProgramListInfo list{};
+    EXPECT_EQ(units->getUnitInfo(0, unit), Vst3InvalidArgument);
+    EXPECT_EQ(units->getProgramListInfo(0, list), Vst3InvalidArgument);
+    Vst3String128 name = {u'x'};
+    EXPECT_EQ(units->getProgramName(0, 0, name), Vst3ResultFalse);
+    EXPECT_EQ(name[0], u'x');  // left as it was
+    EXPECT_EQ(units->hasProgramPitchNames(0, 0), Vst3ResultFalse);
+    int32_t unitId = -5;
+    EXPECT_EQ(units->getUnitByBus(0, 0, 0, 0, unitId), Vst3ResultFalse);
+    EXPECT_EQ(units->getSelectedUnit(), 0);
+    EXPECT_EQ(units->selectUnit(3), Vst3ResultOk);
+    EXPECT_EQ(units->getSelectedUnit(), 3);
+    units->release();
 }
 
 TEST(NAudioPluginVST3Adapter, ParameterValuesAndTextsComeFromThePlugin) {

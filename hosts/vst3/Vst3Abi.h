@@ -475,6 +475,40 @@ public:
                                                    Vst3ParamId& id) = 0;
 };
 
+// A unit (a group of parameters) and a program list as the unit interface describes them.
+struct Vst3UnitInfo {
+    int32_t id;
+    int32_t parentUnitId;
+    Vst3String128 name;
+    int32_t programListId;
+};
+struct Vst3ProgramListInfo {
+    int32_t id;
+    Vst3String128 name;
+    int32_t programCount;
+};
+
+// The edit controller's structure: units, program lists and their programs.
+class Vst3UnitInfoInterface : public Vst3Unknown {
+public:
+    static constexpr Vst3Tuid Iid = Vst3MakeTuid(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
+    virtual int32_t getUnitCount() = 0;
+    virtual Vst3Result getUnitInfo(int32_t unitIndex, Vst3UnitInfo& info) = 0;
+    virtual int32_t getProgramListCount() = 0;
+    virtual Vst3Result getProgramListInfo(int32_t listIndex, Vst3ProgramListInfo& info) = 0;
+    virtual Vst3Result getProgramName(int32_t listId, int32_t programIndex, Vst3String128 name) = 0;
+    virtual Vst3Result getProgramInfo(int32_t listId, int32_t programIndex, const char* attributeId,
+                                      Vst3String128 attributeValue) = 0;
+    virtual Vst3Result hasProgramPitchNames(int32_t listId, int32_t programIndex) = 0;
+    virtual Vst3Result getProgramPitchName(int32_t listId, int32_t programIndex, int16_t midiPitch,
+                                           Vst3String128 name) = 0;
+    virtual int32_t getSelectedUnit() = 0;
+    virtual Vst3Result selectUnit(int32_t unitId) = 0;
+    virtual Vst3Result getUnitByBus(int32_t type, int32_t direction, int32_t busIndex, int32_t channel,
+                                    int32_t& unitId) = 0;
+    virtual Vst3Result setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, Vst3BStream* data) = 0;
+};
+
 class Vst3ParamValueQueue : public Vst3Unknown {
 public:
     static constexpr Vst3Tuid Iid = Vst3MakeTuid(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
@@ -624,6 +658,8 @@ static_assert(sizeof(Vst3ParameterInfo) == 792);
 static_assert(offsetof(Vst3ParameterInfo, title) == 4 && offsetof(Vst3ParameterInfo, shortTitle) == 260);
 static_assert(offsetof(Vst3ParameterInfo, units) == 516 && offsetof(Vst3ParameterInfo, stepCount) == 772);
 static_assert(offsetof(Vst3ParameterInfo, defaultNormalizedValue) == 776);
+static_assert(sizeof(Vst3UnitInfo) == 268 && offsetof(Vst3UnitInfo, programListId) == 264);
+static_assert(sizeof(Vst3ProgramListInfo) == 264 && offsetof(Vst3ProgramListInfo, programCount) == 260);
 static_assert(offsetof(Vst3ParameterInfo, unitId) == 784 && offsetof(Vst3ParameterInfo, flags) == 788);
 static_assert(sizeof(void*) != 8 || sizeof(Vst3Event) == 48);
 static_assert(offsetof(Vst3Event, ppqPosition) == 8 && offsetof(Vst3Event, flags) == 16);
