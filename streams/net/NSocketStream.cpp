@@ -188,6 +188,7 @@ void NTCPClient::SetTimeoutsMilliseconds(int32_t connectMs, int32_t transferMs) 
 void NTCPClient::CreateSocket() {
     // The replaced socket is never used again: close it now, not at the end.
     Close();
+    if (!NSocketPlatform::Startup()) NThrowSocketFailure("WinSock could not be initializated.");
     const NSocketPlatform::Handle s = NSocketPlatform::OpenTCP();
     if (s == NSocketPlatform::InvalidHandle) NThrowSocketFailure("Could not create TCP socket.");
     ReplaceSocket(s);
