@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs every benchmark executable (*_bench) of a folder and prints our cases against their peers.
 
-Usage: bench-ratios.py BENCH_DIR [--repetitions N] [--min-time SECONDS] [--brief]
+Usage: bench-ratios.py BENCH_DIR [--repetitions N] [--min-time SECONDS] [--brief] [--only NAME,...]
 
 --brief runs every benchmark once for a moment: a check that each one still runs, not a measurement.
+--only runs the named executables alone (NXML_bench,NZLib_bench): one table in one run.
 
 Naming convention (every *_bench.cpp follows it; nothing here needs to change for a new file):
 
@@ -85,6 +86,12 @@ def main():
 
     executables = sorted(f for f in os.listdir(bench_dir)
                          if f.endswith("_bench") and os.access(os.path.join(bench_dir, f), os.X_OK))
+    if "--only" in args:
+        wanted = [name for name in option("--only", "").split(",") if name]
+        missing = [name for name in wanted if name not in executables]
+        if missing or not wanted:
+            raise SystemExit(f"not in {bench_dir}: {', '.join(missing) or 'no name given'}")
+        executables = wanted
     if not executables:
         raise SystemExit(f"no *_bench executable in {bench_dir}")
 
