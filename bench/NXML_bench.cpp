@@ -12,8 +12,9 @@
 // of text into std::strings (UTF-8), but build no tree and sort nothing.
 // The trees are freed inside the timed loop for ours and pugixml alike.
 //
-// Writing: ours writes the tree through the UTF-8 codec; pugixml writes its
-// DOM (loaded from the same document) with tabs (format_default) or without
+// Writing: ours writes the tree through the UTF-8 codec, the tree built by
+// code (Ours) or read from the document (OursLoaded); pugixml writes its DOM
+// (loaded from the same document) with tabs (format_default) or without
 // (format_raw). Both hand their bytes to the same sink: a byte string whose
 // capacity (twice the document) is reserved before timing and which is
 // emptied before each write, so that neither side pays for growing its output
@@ -168,6 +169,33 @@ BENCHMARK(BM_WriteIndented_Ours)->Apply(Sizes);
 
 void BM_WriteCompact_Ours(benchmark::State& state) { Write(state, true); }
 BENCHMARK(BM_WriteCompact_Ours)->Apply(Sizes);
+
+// The same writing of the tree our reader made of the document, as pugixml
+// writes the DOM its reader made: items, pairs and texts laid out by a reader
+// on both sides instead of by code adding them one by one.
+void WriteLoaded(benchmark::State& state, bool compact) {
+    const Sample& sample = SampleOf(state.range(0));
+    NXMLItem loaded;
+    NMemoryStream document;
+    document.AttachData(sample.document.data(), static_cast<int32_t>(sample.document.size()));
+    if (!loaded.Load(document)) {
+        state.SkipWithError("the document did not read back");
+        return;
+    }
+    ByteSink sink(sample.document);
+    for (auto _ : state) {
+        sink.bytes.clear();
+        SinkStream stream(sink);
+        loaded.Save(stream, compact, NString("utf-8"));
+    }
+    CountDocument(state, static_cast<int64_t>(sink.bytes.size()));
+}
+
+void BM_WriteIndented_OursLoaded(benchmark::State& state) { WriteLoaded(state, false); }
+BENCHMARK(BM_WriteIndented_OursLoaded)->Apply(Sizes);
+
+void BM_WriteCompact_OursLoaded(benchmark::State& state) { WriteLoaded(state, true); }
+BENCHMARK(BM_WriteCompact_OursLoaded)->Apply(Sizes);
 
 #if defined(QD_HAVE_PUGIXML)
 

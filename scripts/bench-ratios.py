@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Runs every benchmark executable (*_bench) of a folder and prints our cases against their peers.
 
-Usage: bench-ratios.py BENCH_DIR [--repetitions N] [--min-time SECONDS] [--brief]
+Usage: bench-ratios.py BENCH_DIR [--repetitions N] [--min-time SECONDS] [--brief] [--only NAME,...]
 
 --brief runs every benchmark once for a moment: a check that each one still runs, not a measurement.
+--only runs the named executables alone (NXML_bench,NZLib_bench): one table in one run.
+The repetitions of an executable's cases run in random order, interleaved.
 
 Naming convention (every *_bench.cpp follows it; nothing here needs to change for a new file):
 
@@ -38,12 +40,21 @@ def run(executable, repetitions, min_time):
     """Returns {benchmark name: (times in ns, label, error or None)} for the executable's runs."""
     command = [executable, "--benchmark_format=json", f"--benchmark_min_time={min_time}",
                f"--benchmark_repetitions={repetitions}"]
+    if repetitions > 1:
+        # Repetitions of all cases in random order: a busy spell of the machine falls on ours and
+        # the peer alike instead of on whichever case ran during it.
+        command.append("--benchmark_enable_random_interleaving=true")
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
         sys.stderr.write(done.stderr)
         raise SystemExit(f"{os.path.basename(executable)} failed with exit status {done.returncode}")
+    # Interleaved repetitions come out in any order: the cases keep the order they were registered in.
+    listed = subprocess.run([executable, "--benchmark_list_tests=true"], capture_output=True, text=True)
+    order = {name: i for i, name in enumerate(listed.stdout.split())}
+    results = sorted(json.loads(done.stdout)["benchmarks"],
+                     key=lambda b: order.get(b.get("run_name", b["name"]), len(order)))
     runs = {}
-    for b in json.loads(done.stdout)["benchmarks"]:
+    for b in results:
         if b.get("run_type") == "aggregate":
             continue
         name = b.get("run_name", b["name"])
@@ -85,6 +96,12 @@ def main():
 
     executables = sorted(f for f in os.listdir(bench_dir)
                          if f.endswith("_bench") and os.access(os.path.join(bench_dir, f), os.X_OK))
+    if "--only" in args:
+        wanted = [name for name in option("--only", "").split(",") if name]
+        missing = [name for name in wanted if name not in executables]
+        if missing or not wanted:
+            raise SystemExit(f"not in {bench_dir}: {', '.join(missing) or 'no name given'}")
+        executables = wanted
     if not executables:
         raise SystemExit(f"no *_bench executable in {bench_dir}")
 
