@@ -304,12 +304,14 @@ void NMLReader::ReadWholeInput() {
         } catch (const NException&) {
             left = -1;
         }
-        // Twice the size, as the doubling would have ended: the slack lets the
-        // read that finds the end happen without growing, and blocks of the
-        // same sizes as before keep the allocator's reuse of freed memory
-        // (a block just above the input's size was returned to the system
-        // after each load and paid for in fresh pages by the next).
-        if (left >= 0 && left < Largest / 2 - count) capacity = std::max(capacity, 2 * (count + left));
+        // One byte of slack, so that the read that finds the end needs no
+        // growing. No more: the input's block and its units (two bytes a
+        // byte) are the load's largest, and the allocator keeps reusing
+        // freed blocks only while they stay below its limit for mapping
+        // blocks of their own (32 MB with glibc); a block above it is
+        // returned to the system after each load, and the next pays for it
+        // again in fresh pages (4x the time of a 10 MB document).
+        if (left >= 0 && left < Largest - count) capacity = std::max(capacity, count + left + 1);
     }
     auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
     if (count > 0) std::memcpy(bytes.get(), ts.bytes.data + ts.position, static_cast<size_t>(count));
