@@ -336,6 +336,9 @@ void NMLReader::ReadWholeInput() {
         count += got < room ? got : room;
     }
     line_.Clear();
+    // Room for the units (never more than the bytes), the decoder's margin and
+    // the padding at once: growing a block of the input's size copies it.
+    line_.Reserve(static_cast<int32_t>(count) + 2 * Padding);
     NEncoding::UTF8Codec::DecodeLines(bytes.get(), static_cast<int32_t>(count), line_);
     // Line by line, empty lines at the end are no lines: the input ends with
     // the last line that holds something.
