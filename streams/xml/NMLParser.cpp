@@ -160,6 +160,7 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
         h = (h ^ w) * 0x9E3779B97F4A7C15u;
     }
     for (; i < count; ++i) h = (h ^ units[i]) * 0x9E3779B97F4A7C15u;
+    if (!texts_) texts_ = std::make_unique<NString[]>(SlotCount);
     NString& slot = texts_[(h >> 40) & (SlotCount - 1)];
     if (slot.Length() == count) {
         i = 0;
@@ -274,6 +275,14 @@ inline NString NMLReader::NameText(const char16_t* units, int32_t count) {
     return NewNameText(units, count, slot, first);
 }
 
+NMLReader::NameSlot* NMLReader::ThreadNameSlots() {
+    // A reader nested in another's handler on the same thread shares them:
+    // a slot is only a guess, always checked against the units.
+    thread_local std::unique_ptr<NameSlot[]> slots;
+    if (!slots) slots = std::make_unique<NameSlot[]>(NameSlotCount);
+    return slots.get();
+}
+
 NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& slot, uint64_t first) {
     if (count <= SharedTexts::LongestShared) {
         if (const char* pooled = NamePool::Shared().Find(units, count)) {
@@ -346,7 +355,7 @@ void NMLReader::ReadWholeInput() {
     while (length > 0 && line_.Units()[length - 1] == u'\n') --length;
     line_.SetLength(length);
     std::memset(line_.Reserve(Padding), 0, Padding * sizeof(char16_t));
-    names_ = std::make_unique<NameSlot[]>(NameSlotCount);
+    names_ = ThreadNameSlots();
     position_ = 0;
     lineRead_ = line_.Length() > 0;
     whole_ = true;
