@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -15,6 +16,7 @@
 #include "core/NFailure.h"
 #include "core/text/NString.h"
 #include "streams/codecs/NEncoding.h"
+#include "streams/NMemoryStream.h"
 #include "streams/NStream.h"
 #include "streams/codecs/NTextStream.h"
 
@@ -300,6 +302,23 @@ void NMLReader::ReadWholeInput() {
     // The longest input read at once: its units must fit a unit buffer.
     constexpr int64_t Largest = 0x3FFFFFF0;
     int64_t count = ts.count > ts.position ? ts.count - ts.position : 0;
+    // Bytes a memory stream holds are decoded where they are: no copy, and no
+    // block of the input's size. The bytes the text stream buffered are the
+    // ones just before the memory stream's position (checked). Only the
+    // memory stream itself: a derived one may read differently.
+    if (ts.bufferStream != nullptr && typeid(*ts.bufferStream) == typeid(NMemoryStream)) {
+        auto* memory = static_cast<NMemoryStream*>(ts.bufferStream);
+        uint8_t* at = memory->GetCurrentData();
+        const int64_t from = memory->GetPosition();
+        const int64_t left = memory->GetSize() - from;
+        if (at != nullptr && from >= count && left >= 0 && left < Largest - count &&
+            (count == 0 || std::memcmp(at - count, ts.bytes.data + ts.position, static_cast<size_t>(count)) == 0)) {
+            memory->Seek(left, NStream::FromCurrent);
+            ts.position = ts.count;
+            DecodeWholeInput(at - count, static_cast<int32_t>(count + left));
+            return;
+        }
+    }
     int64_t capacity = count > 32768 ? 2 * count : 65536;
     // A stream that knows what is left (memory, files) is read into one block
     // of that size: growing by doubling copies the input about once more. The
@@ -344,11 +363,16 @@ void NMLReader::ReadWholeInput() {
         if (got <= 0) break;
         count += got < room ? got : room;
     }
+    bytes_ = std::move(bytes);
+    DecodeWholeInput(bytes_.get(), static_cast<int32_t>(count));
+}
+
+void NMLReader::DecodeWholeInput(uint8_t* bytes, int32_t count) {
     line_.Clear();
     // Room for the units (never more than the bytes), the decoder's margin and
     // the padding at once: growing a block of the input's size copies it.
-    line_.Reserve(static_cast<int32_t>(count) + 2 * Padding);
-    NEncoding::UTF8Codec::DecodeLines(bytes.get(), static_cast<int32_t>(count), line_);
+    line_.Reserve(count + 2 * Padding);
+    NEncoding::UTF8Codec::DecodeLines(bytes, count, line_);
     // Line by line, empty lines at the end are no lines: the input ends with
     // the last line that holds something.
     int32_t length = line_.Length();
@@ -359,8 +383,8 @@ void NMLReader::ReadWholeInput() {
     position_ = 0;
     lineRead_ = line_.Length() > 0;
     whole_ = true;
-    bytes_ = std::move(bytes);
-    byteCount_ = static_cast<int32_t>(count);
+    input_ = bytes;
+    byteCount_ = count;
 }
 
 void NMLReader::SetCodec(const NEncoding::Codec* codec) {
@@ -382,13 +406,13 @@ void NMLReader::LeaveWholeInput() {
     for (int32_t i = 0; i < cut; ++i) ends += units[i] == u'\n' ? 1 : 0;
     int32_t next = 0;
     while (next < byteCount_ && ends > 0) {
-        const uint8_t b = bytes_[static_cast<size_t>(next++)];
+        const uint8_t b = input_[next++];
         if (b == 10 || b == 0) --ends;
     }
     line_.SetLength(cut);
     NTextStream& ts = *stream_;
     ts.FreeBuffer();
-    ts.bytes.data = bytes_.get() + next;
+    ts.bytes.data = input_ + next;
     ts.bytes.capacity = byteCount_ - next;
     ts.bytes.flags = NTextStream::Borrowed;
     ts.count = byteCount_ - next;

@@ -161,11 +161,15 @@ private:
 
     NTextStream* stream_;
     uint8_t classes_[256];
-    // Set while the line holds the whole input (ReadWholeInput); bytes_
-    // then holds the input's bytes, for a change of codec.
+    // Set while the line holds the whole input (ReadWholeInput); input_
+    // then points at the input's bytes, for a change of codec: in bytes_,
+    // or in the memory stream read (which lives through the load).
     bool whole_ = false;
     std::unique_ptr<uint8_t[]> bytes_;
+    uint8_t* input_ = nullptr;
     int32_t byteCount_ = 0;
+    // The bytes' units into line_, as one long line (ReadWholeInput).
+    void DecodeWholeInput(uint8_t* bytes, int32_t count);
     // Direct-mapped by the hash; a slot holds the pooled name seen last,
     // with its first four units for a quick comparison. Pooled names live as
     // long as the process, so the slots stay true from one load to the next:

@@ -763,3 +763,38 @@ TEST(NXMLReader, NameSlotsServeNestedLaterAndParallelLoads) {
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], "") << t;
 }
+
+// A memory stream is read where its bytes are, from its position on and to
+// its end, as any other stream is read: the same trees, whatever the text
+// stream buffered first (a byte-order mark, a first piece of 1 KB) and
+// wherever the stream stood; an encoding declaration reads on from its bytes.
+TEST(NXMLReader, MemoryStreamReadsInPlaceLikeAnyStream) {
+    std::string bank = "<bank>";
+    for (int i = 0; i < 200; ++i) bank += "\n\t<p id=\"" + std::to_string(i) + "\" v=\"x\xC3\xA9\"/>";
+    bank += "\n</bank>\n";
+    const std::string documents[] = {
+        "<a b=\"1\">t</a>",
+        "\xEF\xBB\xBF<a b=\"1\">t</a>",
+        bank,
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<a v=\"\xE9\"/>\n",
+        "",
+    };
+    for (const std::string& doc : documents) {
+        for (const std::string& before : {std::string(), std::string("<skipped/>"), std::string(3000, 'z')}) {
+            NStreamTestSupport::ReadOnlyStream other(doc, 700);
+            NXMLItem expected;
+            bool expectedResult = false;
+            ASSERT_NO_THROW(expectedResult = expected.Load(other));
+            const std::string all = before + doc;
+            NMemoryStream memory;
+            memory.AttachData(all.data(), static_cast<int32_t>(all.size()));
+            memory.Seek(static_cast<int64_t>(before.size()), NStream::FromStart);
+            NXMLItem item;
+            bool result = !expectedResult;
+            ASSERT_NO_THROW(result = item.Load(memory));
+            EXPECT_EQ(result, expectedResult) << doc.substr(0, 40) << " after " << before.size();
+            EXPECT_EQ(Dump(item), Dump(expected)) << doc.substr(0, 40) << " after " << before.size();
+            EXPECT_EQ(memory.GetPosition(), static_cast<int64_t>(all.size()));
+        }
+    }
+}
