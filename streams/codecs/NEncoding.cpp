@@ -275,8 +275,10 @@ bool Codec::ReadLineUnits(NTextStream& stream, UnitBuffer& line) const {
 
 void UnitBuffer::Grow(int32_t n) {
     int64_t wanted = static_cast<int64_t>(length_) + n;
-    int64_t capacity = capacity_ < 64 ? 64 : capacity_;
-    while (capacity < wanted) capacity *= 2;
+    // Doubling, or exactly what is wanted when that is more: a buffer for a
+    // whole input of many MB must not round up to a power of two.
+    int64_t capacity = capacity_ < 32 ? 64 : 2 * static_cast<int64_t>(capacity_);
+    if (capacity < wanted) capacity = wanted;
     if (capacity > 0x3FFFFFFF) NThrowOutOfMemory();
     void* fresh = std::realloc(units_, static_cast<size_t>(capacity) * sizeof(char16_t));
     if (fresh == nullptr) NThrowOutOfMemory();

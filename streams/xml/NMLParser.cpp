@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -15,6 +16,7 @@
 #include "core/NFailure.h"
 #include "core/text/NString.h"
 #include "streams/codecs/NEncoding.h"
+#include "streams/NMemoryStream.h"
 #include "streams/NStream.h"
 #include "streams/codecs/NTextStream.h"
 
@@ -160,6 +162,7 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
         h = (h ^ w) * 0x9E3779B97F4A7C15u;
     }
     for (; i < count; ++i) h = (h ^ units[i]) * 0x9E3779B97F4A7C15u;
+    if (!texts_) texts_ = std::make_unique<NString[]>(SlotCount);
     NString& slot = texts_[(h >> 40) & (SlotCount - 1)];
     if (slot.Length() == count) {
         i = 0;
@@ -274,6 +277,14 @@ inline NString NMLReader::NameText(const char16_t* units, int32_t count) {
     return NewNameText(units, count, slot, first);
 }
 
+NMLReader::NameSlot* NMLReader::ThreadNameSlots() {
+    // A reader nested in another's handler on the same thread shares them:
+    // a slot is only a guess, always checked against the units.
+    thread_local std::unique_ptr<NameSlot[]> slots;
+    if (!slots) slots = std::make_unique<NameSlot[]>(NameSlotCount);
+    return slots.get();
+}
+
 NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& slot, uint64_t first) {
     if (count <= SharedTexts::LongestShared) {
         if (const char* pooled = NamePool::Shared().Find(units, count)) {
@@ -291,6 +302,23 @@ void NMLReader::ReadWholeInput() {
     // The longest input read at once: its units must fit a unit buffer.
     constexpr int64_t Largest = 0x3FFFFFF0;
     int64_t count = ts.count > ts.position ? ts.count - ts.position : 0;
+    // Bytes a memory stream holds are decoded where they are: no copy, and no
+    // block of the input's size. The bytes the text stream buffered are the
+    // ones just before the memory stream's position (checked). Only the
+    // memory stream itself: a derived one may read differently.
+    if (ts.bufferStream != nullptr && typeid(*ts.bufferStream) == typeid(NMemoryStream)) {
+        auto* memory = static_cast<NMemoryStream*>(ts.bufferStream);
+        uint8_t* at = memory->GetCurrentData();
+        const int64_t from = memory->GetPosition();
+        const int64_t left = memory->GetSize() - from;
+        if (at != nullptr && from >= count && left >= 0 && left < Largest - count &&
+            (count == 0 || std::memcmp(at - count, ts.bytes.data + ts.position, static_cast<size_t>(count)) == 0)) {
+            memory->Seek(left, NStream::FromCurrent);
+            ts.position = ts.count;
+            DecodeWholeInput(at - count, static_cast<int32_t>(count + left));
+            return;
+        }
+    }
     int64_t capacity = count > 32768 ? 2 * count : 65536;
     // A stream that knows what is left (memory, files) is read into one block
     // of that size: growing by doubling copies the input about once more. The
@@ -304,12 +332,14 @@ void NMLReader::ReadWholeInput() {
         } catch (const NException&) {
             left = -1;
         }
-        // Twice the size, as the doubling would have ended: the slack lets the
-        // read that finds the end happen without growing, and blocks of the
-        // same sizes as before keep the allocator's reuse of freed memory
-        // (a block just above the input's size was returned to the system
-        // after each load and paid for in fresh pages by the next).
-        if (left >= 0 && left < Largest / 2 - count) capacity = std::max(capacity, 2 * (count + left));
+        // One byte of slack, so that the read that finds the end needs no
+        // growing. No more: the input's block and its units (two bytes a
+        // byte) are the load's largest, and the allocator keeps reusing
+        // freed blocks only while they stay below its limit for mapping
+        // blocks of their own (32 MB with glibc); a block above it is
+        // returned to the system after each load, and the next pays for it
+        // again in fresh pages (4x the time of a 10 MB document).
+        if (left >= 0 && left < Largest - count) capacity = std::max(capacity, count + left + 1);
     }
     auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
     if (count > 0) std::memcpy(bytes.get(), ts.bytes.data + ts.position, static_cast<size_t>(count));
@@ -333,20 +363,28 @@ void NMLReader::ReadWholeInput() {
         if (got <= 0) break;
         count += got < room ? got : room;
     }
+    bytes_ = std::move(bytes);
+    DecodeWholeInput(bytes_.get(), static_cast<int32_t>(count));
+}
+
+void NMLReader::DecodeWholeInput(uint8_t* bytes, int32_t count) {
     line_.Clear();
-    NEncoding::UTF8Codec::DecodeLines(bytes.get(), static_cast<int32_t>(count), line_);
+    // Room for the units (never more than the bytes), the decoder's margin and
+    // the padding at once: growing a block of the input's size copies it.
+    line_.Reserve(count + 2 * Padding);
+    NEncoding::UTF8Codec::DecodeLines(bytes, count, line_);
     // Line by line, empty lines at the end are no lines: the input ends with
     // the last line that holds something.
     int32_t length = line_.Length();
     while (length > 0 && line_.Units()[length - 1] == u'\n') --length;
     line_.SetLength(length);
     std::memset(line_.Reserve(Padding), 0, Padding * sizeof(char16_t));
-    names_ = std::make_unique<NameSlot[]>(NameSlotCount);
+    names_ = ThreadNameSlots();
     position_ = 0;
     lineRead_ = line_.Length() > 0;
     whole_ = true;
-    bytes_ = std::move(bytes);
-    byteCount_ = static_cast<int32_t>(count);
+    input_ = bytes;
+    byteCount_ = count;
 }
 
 void NMLReader::SetCodec(const NEncoding::Codec* codec) {
@@ -368,13 +406,13 @@ void NMLReader::LeaveWholeInput() {
     for (int32_t i = 0; i < cut; ++i) ends += units[i] == u'\n' ? 1 : 0;
     int32_t next = 0;
     while (next < byteCount_ && ends > 0) {
-        const uint8_t b = bytes_[static_cast<size_t>(next++)];
+        const uint8_t b = input_[next++];
         if (b == 10 || b == 0) --ends;
     }
     line_.SetLength(cut);
     NTextStream& ts = *stream_;
     ts.FreeBuffer();
-    ts.bytes.data = bytes_.get() + next;
+    ts.bytes.data = input_ + next;
     ts.bytes.capacity = byteCount_ - next;
     ts.bytes.flags = NTextStream::Borrowed;
     ts.count = byteCount_ - next;

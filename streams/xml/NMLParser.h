@@ -122,7 +122,9 @@ private:
     private:
         NStringArena arena_;
         static constexpr int32_t SlotCount = 512;
-        NString texts_[SlotCount];
+        // Made when first needed: nearly every name comes from the pool,
+        // and a small document should not pay for the slots.
+        std::unique_ptr<NString[]> texts_;
     };
 
     // SkipSeparators past the line's end and through further lines.
@@ -159,21 +161,27 @@ private:
 
     NTextStream* stream_;
     uint8_t classes_[256];
-    // Set while the line holds the whole input (ReadWholeInput); bytes_
-    // then holds the input's bytes, for a change of codec.
+    // Set while the line holds the whole input (ReadWholeInput); input_
+    // then points at the input's bytes, for a change of codec: in bytes_,
+    // or in the memory stream read (which lives through the load).
     bool whole_ = false;
     std::unique_ptr<uint8_t[]> bytes_;
+    uint8_t* input_ = nullptr;
     int32_t byteCount_ = 0;
+    // The bytes' units into line_, as one long line (ReadWholeInput).
+    void DecodeWholeInput(uint8_t* bytes, int32_t count);
     // Direct-mapped by the hash; a slot holds the pooled name seen last,
-    // with its first four units for a quick comparison. Made with the whole
-    // input, on the heap.
+    // with its first four units for a quick comparison. Pooled names live as
+    // long as the process, so the slots stay true from one load to the next:
+    // each thread keeps its own (ThreadNameSlots), taken with the whole input.
     struct NameSlot {
         const char* text = nullptr;
         int32_t length = 0;
         uint64_t first = 0;
     };
     static constexpr uint32_t NameSlotCount = 1024;
-    std::unique_ptr<NameSlot[]> names_;
+    static NameSlot* ThreadNameSlots();
+    NameSlot* names_ = nullptr;
     // The current line, as the codec's ReadLineUnits gave it.
     NEncoding::UnitBuffer line_;
     int32_t position_ = 0;

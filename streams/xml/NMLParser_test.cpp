@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/NException.h"
@@ -663,4 +664,137 @@ TEST(NXMLReader, StreamSizeIsOnlyAnEstimate) {
     NXMLItem item;
     ASSERT_TRUE(item.Load(unsized));
     EXPECT_EQ(Dump(item), expected);
+}
+
+namespace {
+
+// Names of one length that share their first units and differ only further
+// on, in a bank: the reader's name slots must tell every one of them apart.
+std::string NMLParserTestNameBank(char kind, int count) {
+    std::string doc = "<bank>";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(1000 + i).substr(1);
+        doc += "\n<slotn" + n + kind + " at" + n + kind + "=\"" + std::to_string(i) + "\"/>";
+    }
+    return doc + "\n</bank>\n";
+}
+
+// Checks every item's and pair's name of a bank; an empty text when all match.
+std::string NMLParserTestCheckBank(const NXMLItem& bank, char kind, int count) {
+    if (bank.SubItemCount() != count) return "count " + std::to_string(bank.SubItemCount());
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(1000 + i).substr(1);
+        const NXMLItem& item = *bank.SubItem(i);
+        if (Utf8(item.name) != "slotn" + n + kind || item.AttributeCount() != 1 ||
+            Utf8(item.AttributeAt(0).name) != "at" + n + kind)
+            return "item " + std::to_string(i) + ": " + Utf8(item.name);
+    }
+    return std::string();
+}
+
+// Loads another bank (its names met first) when the outer bank's first
+// element is reported, in the middle of the outer parse on the same thread.
+class NMLParserTestNestingBuilder : public NLibraryInternals::NXMLParser {
+public:
+    explicit NMLParserTestNestingBuilder(NXMLItem* target) : NXMLParser(target) {}
+    NXMLItem inner;
+    bool innerLoaded = false;
+
+protected:
+    bool OnElement(const NString& name, NAttributeList& attributes, bool end) override {
+        if (!innerLoaded) {
+            innerLoaded = true;
+            NMemoryStream stream;
+            const std::string doc = NMLParserTestNameBank('q', 120);
+            stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
+            inner.Load(stream);
+        }
+        return NXMLParser::OnElement(name, attributes, end);
+    }
+};
+
+}  // namespace
+
+// Names are looked up through slots that outlive a load: a load nested in
+// another's handler, later loads and loads on other threads at the same time
+// all read every name as it stands.
+TEST(NXMLReader, NameSlotsServeNestedLaterAndParallelLoads) {
+    constexpr int Count = 120;
+    {
+        NXMLItem outer;
+        const std::string doc = NMLParserTestNameBank('p', Count);
+        NMemoryStream stream;
+        stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
+        NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
+        NTextStreamReadScope discard(textStream);
+        {
+            NMLParserTestNestingBuilder parser(&outer);
+            NMLReader reader(&textStream);
+            reader.ReadWholeInput();
+            ASSERT_TRUE(parser.Parse(reader));
+            EXPECT_EQ(NMLParserTestCheckBank(parser.inner, 'q', Count), "");
+        }
+        EXPECT_EQ(NMLParserTestCheckBank(outer, 'p', Count), "");
+    }
+    for (char kind : {'q', 'p', 'r'}) {
+        NXMLItem bank;
+        ASSERT_FALSE(LoadText(bank, NMLParserTestNameBank(kind, Count)).threw);
+        EXPECT_EQ(NMLParserTestCheckBank(bank, kind, Count), "") << kind;
+    }
+    std::vector<std::string> failures(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int round = 0; round < 3 && failures[t].empty(); ++round) {
+                const char kind = "pqrs"[(t + round) % 4];
+                NXMLItem bank;
+                NMemoryStream stream;
+                const std::string doc = NMLParserTestNameBank(kind, Count);
+                stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
+                try {
+                    bank.Load(stream);
+                    failures[t] = NMLParserTestCheckBank(bank, kind, Count);
+                } catch (const NException& e) {
+                    failures[t] = Utf8(e.Message());
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], "") << t;
+}
+
+// A memory stream is read where its bytes are, from its position on and to
+// its end, as any other stream is read: the same trees, whatever the text
+// stream buffered first (a byte-order mark, a first piece of 1 KB) and
+// wherever the stream stood; an encoding declaration reads on from its bytes.
+TEST(NXMLReader, MemoryStreamReadsInPlaceLikeAnyStream) {
+    std::string bank = "<bank>";
+    for (int i = 0; i < 200; ++i) bank += "\n\t<p id=\"" + std::to_string(i) + "\" v=\"x\xC3\xA9\"/>";
+    bank += "\n</bank>\n";
+    const std::string documents[] = {
+        "<a b=\"1\">t</a>",
+        "\xEF\xBB\xBF<a b=\"1\">t</a>",
+        bank,
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<a v=\"\xE9\"/>\n",
+        "",
+    };
+    for (const std::string& doc : documents) {
+        for (const std::string& before : {std::string(), std::string("<skipped/>"), std::string(3000, 'z')}) {
+            NStreamTestSupport::ReadOnlyStream other(doc, 700);
+            NXMLItem expected;
+            bool expectedResult = false;
+            ASSERT_NO_THROW(expectedResult = expected.Load(other));
+            const std::string all = before + doc;
+            NMemoryStream memory;
+            memory.AttachData(all.data(), static_cast<int32_t>(all.size()));
+            memory.Seek(static_cast<int64_t>(before.size()), NStream::FromStart);
+            NXMLItem item;
+            bool result = !expectedResult;
+            ASSERT_NO_THROW(result = item.Load(memory));
+            EXPECT_EQ(result, expectedResult) << doc.substr(0, 40) << " after " << before.size();
+            EXPECT_EQ(Dump(item), Dump(expected)) << doc.substr(0, 40) << " after " << before.size();
+            EXPECT_EQ(memory.GetPosition(), static_cast<int64_t>(all.size()));
+        }
+    }
 }
