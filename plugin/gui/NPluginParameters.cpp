@@ -18,6 +18,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"
+#include "values/NValueScale.h"
 
 namespace {
 
@@ -64,6 +65,31 @@ int32_t NPluginParametersModeBit(int32_t mode) {
     static constexpr uint32_t bits[3] = {NParameterInfo::FlagContinueGroup0, NParameterInfo::FlagContinueGroup1,
                                          NParameterInfo::FlagContinueGroup2};
     return static_cast<int32_t>(bits[std::clamp(mode, 0, 2)]);
+}
+
+// The number behind a control's value (a curve wraps it in a scale).
+NValue* NPluginParametersInner(NValue* value) {
+    if (auto* square = dynamic_cast<NValueScalePower<2>*>(value)) return square->Inner();
+    if (auto* fourth = dynamic_cast<NValueScalePower<4>*>(value)) return fourth->Inner();
+    return value;
+}
+
+// "Range: lo to hi, default d" in the description's own texts.
+NString NPluginParametersRangeHelp(const NParameterInfo& info) {
+    NParameterInfo copy = info;
+    const auto text = [&copy](double v) {
+        if (copy.type == NParameterInfo::TypeFloat)
+            copy.v.f.value = v;
+        else
+            copy.v.i.value = static_cast<int32_t>(v);
+        return NHostParameterTexts::ValueName(copy);
+    };
+    const bool isFloat = info.type == NParameterInfo::TypeFloat;
+    const NString lo = text(isFloat ? info.v.f.minimum : info.v.i.minimum);
+    const NString hi = text(isFloat ? info.v.f.maximum : info.v.i.maximum);
+    const NString d = text(isFloat ? info.v.f.defaultValue : info.v.i.defaultValue);
+    return NString("<p><range>Range: ") + lo + NString(" to ") + hi + NString(", default ") + d +
+           NString("</range>");
 }
 
 NString NPluginParametersControlId(const NParameterInfo& info, int32_t index) {
@@ -211,7 +237,12 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     }
     if (info.formatter != nullptr)
         value->SetTextHook(&NPluginParametersFormatText, new NPluginParametersFormatContext(info, effect), true);
+    if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveSquare)
+        value = new NValueScalePower<2>(value);
+    else if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveFourth)
+        value = new NValueScalePower<4>(value);
     NControlValue* control = CreateValueEditorControl(container, id, value, editorMode_);
+    control->help = info.help + NPluginParametersRangeHelp(info);
     // A knob shows the parameter's name itself.
     if (editorMode_ == 1) label = false;
     return control;
@@ -276,7 +307,10 @@ void NPluginParameters::Build(NPluginDescription& description) {
             made->SetCaption(info.name, NCaptionType::Small);
             if (!info.help.IsEmpty()) made->help = info.help;
             groups->AddControl(made);
-            info.groupControl = made;
+            {
+                NSynchronizerHolder lock(ShownEffect()->StateLock());
+                info.groupControl = made;
+            }
             const int32_t columns = info.columns[mode] >= 1 ? 2 * info.columns[mode] : defaultColumns;
             grid = new NLayoutGrid(made, columns, 0);  // owned by the group
             NCaptionButton* enable = nullptr;
@@ -323,7 +357,7 @@ void NPluginParameters::Build(NPluginDescription& description) {
                                                             : Kind::Value;
             NEventBase::ConnectMember(&control->changed, this, &NPluginParameters::OnControlChanged);
         }
-        if (!info.help.IsEmpty()) control->help = info.help;
+        if (control->help.IsEmpty()) control->help = info.help;
         if (label) {
             NStatic* made =
                 AddLabel(current, NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags), control);
@@ -393,7 +427,7 @@ void NPluginParameters::ReadValue(const Entry& entry) {
     switch (entry.kind) {
     case Kind::Value: {
         auto* control = static_cast<NControlValue*>(entry.control);
-        NValue* value = control->GetValue();
+        NValue* value = NPluginParametersInner(control->GetValue());
         if (auto* number = dynamic_cast<NPluginParametersFloat*>(value)) number->Set(ShownValue(copy));
         if (auto* integer = dynamic_cast<NPluginParametersInteger*>(value)) integer->Set(copy.v.i.value);
         if (auto* choice = dynamic_cast<NPluginParametersEnum*>(value)) choice->Set(copy.v.e.index);
@@ -435,7 +469,7 @@ void NPluginParameters::WriteValue(const Entry& entry) {
         const bool ramping = (info.flags & NParameterInfo::FlagRamping) != 0;
         switch (entry.kind) {
         case Kind::Value: {
-            NValue* value = static_cast<NControlValue*>(entry.control)->GetValue();
+            NValue* value = NPluginParametersInner(static_cast<NControlValue*>(entry.control)->GetValue());
             if (auto* number = dynamic_cast<NPluginParametersFloat*>(value))
                 (ramping ? info.v.f.rampValue : info.v.f.value) = number->Get();
             if (auto* integer = dynamic_cast<NPluginParametersInteger*>(value))

@@ -254,6 +254,38 @@ TEST_F(PluginParametersTest, EffectChangesArePostedToTheControls) {
     EXPECT_TRUE(events.changes.empty());  // the effect's own changes are no user edits
 }
 
+NString PluginParametersTestPercent(NParameterInfo& record, const NString& text) {
+    if (text.IsEmpty()) return NString::FormatDouble(record.v.f.value * 100.0, 1) + NString(" %");
+    record.v.f.value = text.ToDouble() / 100.0;
+    return NString();
+}
+
+// A float's curve scales the control's positions; its texts come from the effect's formatter (typed texts
+// are parsed by it too), and its help tells its range in those texts.
+TEST_F(PluginParametersTest, CurvesAndTextsFollowTheDescription) {
+    effect->p[Effect::Gain].formatter = &PluginParametersTestPercent;
+    struct Case {
+        int32_t curve;
+        double value;
+    };
+    for (const Case c : {Case{NParameterInfo::CurveLinear, 0.5}, Case{NParameterInfo::CurveSquare, 0.25},
+                         Case{NParameterInfo::CurveFourth, 0.0625}}) {
+        SCOPED_TRACE(c.curve);
+        panel->UpdateParameterControls(nullptr);
+        effect->p[Effect::Cutoff].v.f.curve = c.curve;
+        panel->UpdateParameterControls(host.Get());
+        static_cast<NControlValue*>(panel->ParameterControl(Effect::Cutoff))->SetPosition(0.5, false);
+        ASSERT_TRUE(Drain(system));
+        EXPECT_DOUBLE_EQ(effect->p[Effect::Cutoff].v.f.value, c.value);
+    }
+    auto* gain = static_cast<NControlValue*>(panel->ParameterControl(Effect::Gain));
+    EXPECT_EQ(Utf8(gain->GetValue()->GetDisplayText()), "100.0 %");
+    EXPECT_TRUE(gain->GetValue()->SetFromDisplayText(NString("150")));
+    EXPECT_DOUBLE_EQ(Shown(Effect::Gain), 1.5);
+    EXPECT_DOUBLE_EQ(effect->p[Effect::Gain].v.f.value, 1.0);  // the formatter parsed into a copy
+    EXPECT_EQ(Utf8(gain->help), "The gain.<p><range>Range: 0.0 % to 200.0 %, default 100.0 %</range>");
+}
+
 // The same host again rebuilds nothing; detaching empties the panel and gives the host back its callbacks
 // and slot, so that a later panel of the same host is the one the effect's reports reach.
 TEST_F(PluginParametersTest, AttachAndDetach) {
