@@ -11,8 +11,8 @@
 NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::PluginParametersExt(
     NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* parent, const NString& id, bool framed)
     : NPluginParameters(parent, id, framed), adapter(adapter) {
-    auto* button = new NCaptionButton(NString("copy"),
-                                      NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::ClipboardCopy), 0));
+    auto* button = new NCaptionButton(
+        NString("copy"), NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::ClipboardCopy), 0));
     InsertCaptionButton(captionButtons.Count(), button);  // owned by the panel
     copyButton = button;
     copyButton->help = TranslateText(

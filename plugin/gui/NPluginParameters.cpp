@@ -88,8 +88,7 @@ NString NPluginParametersRangeHelp(const NParameterInfo& info) {
     const NString lo = text(isFloat ? info.v.f.minimum : info.v.i.minimum);
     const NString hi = text(isFloat ? info.v.f.maximum : info.v.i.maximum);
     const NString d = text(isFloat ? info.v.f.defaultValue : info.v.i.defaultValue);
-    return NString("<p><range>Range: ") + lo + NString(" to ") + hi + NString(", default ") + d +
-           NString("</range>");
+    return NString("<p><range>Range: ") + lo + NString(" to ") + hi + NString(", default ") + d + NString("</range>");
 }
 
 NString NPluginParametersControlId(const NParameterInfo& info, int32_t index) {
@@ -208,18 +207,17 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     NValue* value = nullptr;
     switch (info.type) {
     case NParameterInfo::TypeFloat: {
-        auto* number = new NPluginParametersFloat(NValueLink<double>(ShownValue(info)), info.v.f.minimum,
-                                                  info.v.f.maximum);
+        auto* number =
+            new NPluginParametersFloat(NValueLink<double>(ShownValue(info)), info.v.f.minimum, info.v.f.maximum);
         number->defaultValue = info.v.f.defaultValue;
         if (!info.format.IsEmpty()) number->format = info.format;
         value = number;
         break;
     }
     case NParameterInfo::TypeInteger: {
-        auto* number = new NPluginParametersInteger(NValueLink<int>(std::clamp(info.v.i.value, info.v.i.minimum,
-                                                                               std::max(info.v.i.minimum,
-                                                                                        info.v.i.maximum))),
-                                                    info.v.i.minimum, info.v.i.maximum);
+        auto* number = new NPluginParametersInteger(
+            NValueLink<int>(std::clamp(info.v.i.value, info.v.i.minimum, std::max(info.v.i.minimum, info.v.i.maximum))),
+            info.v.i.minimum, info.v.i.maximum);
         number->defaultValue = info.v.i.defaultValue;
         if (!info.format.IsEmpty()) number->format = info.format;
         value = number;
@@ -316,8 +314,8 @@ void NPluginParameters::Build(NPluginDescription& description) {
             NCaptionButton* enable = nullptr;
             if (info.v.g.enable != nullptr) {
                 enable = new NCaptionButton(NString("enable"),
-                                            NContentData::CreateSharedWithStdIcon(NPluginParametersEnableIcon, 0),
-                                            true, NValueLink<bool>(*info.v.g.enable != 0));
+                                            NContentData::CreateSharedWithStdIcon(NPluginParametersEnableIcon, 0), true,
+                                            NValueLink<bool>(*info.v.g.enable != 0));
                 made->InsertCaptionButton(made->captionButtons.Count(), enable);  // owned by the group
                 NEventBase::ConnectMember(&enable->OnCaptionButtonClick, this,
                                           &NPluginParameters::OnCaptionButtonClicked);
@@ -330,9 +328,10 @@ void NPluginParameters::Build(NPluginDescription& description) {
         }
 
         if (info.type == NParameterInfo::TypeSwitch && info.v.s.captionButton != 0 && holder != nullptr) {
-            auto* button = new NCaptionButton(NPluginParametersControlId(info, index),
-                                              NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags),
-                                              true, NValueLink<bool>(info.v.s.value != 0));
+            auto* button =
+                new NCaptionButton(NPluginParametersControlId(info, index),
+                                   NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags), true,
+                                   NValueLink<bool>(info.v.s.value != 0));
             button->help = info.help;
             holder->InsertCaptionButton(holder->captionButtons.Count(), button);  // owned by the group
             NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &NPluginParameters::OnCaptionButtonClicked);
@@ -354,7 +353,7 @@ void NPluginParameters::Build(NPluginDescription& description) {
             if (control == nullptr) continue;
             kind = info.type == NParameterInfo::TypeSwitch ? Kind::Check
                    : info.type == NParameterInfo::TypeText ? Kind::Text
-                                                            : Kind::Value;
+                                                           : Kind::Value;
             NEventBase::ConnectMember(&control->changed, this, &NPluginParameters::OnControlChanged);
         }
         if (control->help.IsEmpty()) control->help = info.help;
@@ -477,13 +476,12 @@ void NPluginParameters::WriteValue(const Entry& entry) {
             if (auto* choice = dynamic_cast<NPluginParametersEnum*>(value)) info.v.e.index = choice->Get();
             break;
         }
-        case Kind::Check:
-            info.v.s.value = static_cast<NCheckBox*>(entry.control)->GetState() != 0 ? 1 : 0;
-            break;
+        case Kind::Check: info.v.s.value = static_cast<NCheckBox*>(entry.control)->GetState() != 0 ? 1 : 0; break;
         case Kind::Text: info.textValue = text; break;
         case Kind::Caption: info.v.s.value = entry.button->IsSwitched() ? 1 : 0; break;
         case Kind::Group:
-            if (info.v.g.enable != nullptr && entry.button != nullptr) *info.v.g.enable = entry.button->IsSwitched() ? 1 : 0;
+            if (info.v.g.enable != nullptr && entry.button != nullptr)
+                *info.v.g.enable = entry.button->IsSwitched() ? 1 : 0;
             break;
         case Kind::Button: break;
         }

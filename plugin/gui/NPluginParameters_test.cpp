@@ -137,24 +137,24 @@ TEST_F(PluginParametersTest, ControlsPerRecordType) {
         bool inGroup;
     };
     const Case cases[] = {
-        {Effect::Gain, "tracker", "Gain", false},    {Effect::Steps, "tracker", "Steps", false},
-        {Effect::Mode, "switcher", "Mode", false},   {Effect::Invert, "checkbox", "Invert", false},
-        {Effect::Hidden, "none", "", false},         {Effect::Filter, "group", "Group5", false},
-        {Effect::Sync, "none", "", false},           {Effect::Cutoff, "tracker", "Cutoff", true},
-        {Effect::Reset, "button", "Button8", true},  {Effect::Note, "edit", "Note", true},
+        {Effect::Gain, "tracker", "Gain", false},   {Effect::Steps, "tracker", "Steps", false},
+        {Effect::Mode, "switcher", "Mode", false},  {Effect::Invert, "checkbox", "Invert", false},
+        {Effect::Hidden, "none", "", false},        {Effect::Filter, "group", "Group5", false},
+        {Effect::Sync, "none", "", false},          {Effect::Cutoff, "tracker", "Cutoff", true},
+        {Effect::Reset, "button", "Button8", true}, {Effect::Note, "edit", "Note", true},
     };
     NControl* group = panel->ParameterControl(Effect::Filter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         NControl* control = panel->ParameterControl(c.index);
         const std::string kind = control == nullptr                             ? "none"
-                                 : dynamic_cast<NTracker*>(control) != nullptr   ? "tracker"
-                                 : dynamic_cast<NSwitcher*>(control) != nullptr  ? "switcher"
-                                 : dynamic_cast<NCheckBox*>(control) != nullptr  ? "checkbox"
-                                 : dynamic_cast<NEdit*>(control) != nullptr      ? "edit"
-                                 : dynamic_cast<NButton*>(control) != nullptr    ? "button"
-                                 : dynamic_cast<NPanel*>(control) != nullptr     ? "group"
-                                                                                 : "other";
+                                 : dynamic_cast<NTracker*>(control) != nullptr  ? "tracker"
+                                 : dynamic_cast<NSwitcher*>(control) != nullptr ? "switcher"
+                                 : dynamic_cast<NCheckBox*>(control) != nullptr ? "checkbox"
+                                 : dynamic_cast<NEdit*>(control) != nullptr     ? "edit"
+                                 : dynamic_cast<NButton*>(control) != nullptr   ? "button"
+                                 : dynamic_cast<NPanel*>(control) != nullptr    ? "group"
+                                                                                : "other";
         EXPECT_EQ(kind, c.kind);
         if (control == nullptr) continue;
         EXPECT_EQ(Utf8(control->id), c.id);
@@ -242,13 +242,20 @@ TEST_F(PluginParametersTest, EffectChangesArePostedToTheControls) {
     EXPECT_DOUBLE_EQ(Shown(Effect::Cutoff), 0.5);
     EXPECT_EQ(panel->hooked, std::vector<int32_t>{Effect::Gain});
 
+    // A parameter shown only as a caption button: the button follows, the panel repaints.
     effect->p[Effect::Sync].v.s.value = 1;
+    effect->Report(3, Effect::Sync);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_TRUE(panel->ParameterCaptionButton(Effect::Sync)->IsSwitched());
+    EXPECT_EQ(panel->hooked, (std::vector<int32_t>{Effect::Gain, Effect::Sync}));
+
+    effect->p[Effect::Sync].v.s.value = 0;
     effect->filterOn = 0;
     effect->Report(2, 0);
     effect->Report(3, 77);
     ASSERT_TRUE(Drain(system));
     EXPECT_DOUBLE_EQ(Shown(Effect::Cutoff), 0.75);
-    EXPECT_TRUE(panel->ParameterCaptionButton(Effect::Sync)->IsSwitched());
+    EXPECT_FALSE(panel->ParameterCaptionButton(Effect::Sync)->IsSwitched());
     EXPECT_FALSE(panel->ParameterControl(Effect::Filter)->captionButtons[0]->IsSwitched());
     EXPECT_FALSE(panel->ParameterControl(Effect::Cutoff)->GetFlag(NControlFlag::Enabled));
     EXPECT_TRUE(events.changes.empty());  // the effect's own changes are no user edits
