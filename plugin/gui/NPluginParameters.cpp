@@ -159,7 +159,6 @@ void NPluginParameters::UpdateParameterControls(NAudioEffectPluginHost* host) {
         host->SetCallback(2, &NPluginParameters::HostRefreshAll);
         host->SetCallback(3, &NPluginParameters::HostValueChanged);
         host->SetUserValue(PanelUserKey, this);
-        userContainer = fillContainer_;
         NHostCallArgs args;
         args.SetPointer(0, &userContainer);
         host->Dispatch(5, args);
@@ -186,6 +185,7 @@ void NPluginParameters::Detach() noexcept {
     args.SetPointer(0, &userContainer);
     host->Dispatch(6, args);
     userContainer = nullptr;
+    sideContainer = nullptr;
 }
 
 bool NPluginParameters::Clear() {
@@ -246,6 +246,50 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     return control;
 }
 
+NControl* NPluginParameters::BuildAreas(uint32_t flags) {
+    NControl* root = fillContainer_;
+    userContainer = root;
+    sideContainer = nullptr;
+    if ((flags & SplitAreas) == 0) return root;
+    const auto area = [](NControl* parent, const char* id) { return new NContainer(parent, NString(id)); };
+    NContainer* standard = nullptr;
+    if ((flags & LeftRightSplit) != 0) {
+        NContainer* left = area(root, "left");
+        NContainer* right = area(root, "right");
+        auto* row = new NLayoutHorizontal(root);  // owned by root
+        row->AddControl(left);
+        row->AddControl(right);
+        standard = area(left, "standard");
+        NContainer* user = area(left, "user");
+        auto* column = new NLayoutVertical(left);  // owned by left
+        column->AddControl(standard);
+        column->AddControl(user);
+        if ((flags & NaturalSideWidth) != 0) right->layoutRatioX = 0;
+        userContainer = user;
+        sideContainer = right;
+    } else {
+        standard = area(root, "standard");
+        NContainer* user = area(root, "user");
+        NContainer* right = area(root, "right");
+        if ((flags & NaturalSideWidth) != 0) {
+            (new NLayoutRight(root))->AddControl(right);  // owned by root
+            auto* column = new NLayoutVertical(root);     // owned by root
+            column->AddControl(standard);
+            column->AddControl(user);
+        } else {
+            auto* side = new NLayoutLeft(root);  // owned by root
+            side->AddControl(standard);
+            side->AddControl(user);
+            root->SetClientControl(right);
+        }
+        userContainer = user;
+        sideContainer = right;
+    }
+    // The parameters keep their natural height; the user area takes the rest.
+    standard->layoutRatioY = 0;
+    return standard;
+}
+
 void NPluginParameters::Build(NPluginDescription& description) {
     const int32_t count = description.parameters != nullptr ? std::max(description.parameterCount, 0) : 0;
     NParameterInfo* parameters = description.parameters;
@@ -270,7 +314,7 @@ void NPluginParameters::Build(NPluginDescription& description) {
         if (target <= p) ++p;  // after a forward move the same position is examined again
     }
 
-    NControl* standard = fillContainer_;
+    NControl* standard = BuildAreas(description.flags);
     NControl* current = standard;
     NLayoutTop* groups = nullptr;
     NControl* holder = nullptr;  // the framed group that takes switches as caption buttons

@@ -82,8 +82,18 @@ public:
     // Posted after the user changed a parameter through the panel.
     NEvent<NOnPluginParameterChangeParams> parameterChange;
 
-    // Where the effect may put controls of its own (handed to it when the panel attaches).
+    // Description flags that split the content into areas: "standard" (the parameters), "user" and
+    // "right"; with LeftRightSplit "standard" above "user" on the left of "right"; with NaturalSideWidth
+    // "right" keeps its natural width.
+    static constexpr uint32_t SplitAreas = 0x8;
+    static constexpr uint32_t NaturalSideWidth = 0x10;
+    static constexpr uint32_t LeftRightSplit = 0x20;
+
+    // Where the effect may put controls of its own (handed to it when the panel attaches): the "user" area,
+    // else the content itself.
     NControl* userContainer = nullptr;
+    // The "right" area, or null.
+    NControl* sideContainer = nullptr;
 
 protected:
     // A parameter was changed through the panel, or the effect reported a change of it; the adapters'
@@ -103,6 +113,8 @@ private:
     };
 
     void Build(NPluginDescription& description);
+    // The area containers the description's flags ask for; answers the container of the parameters.
+    NControl* BuildAreas(uint32_t flags);
     // Gives the host back its callbacks and user slot and tells the effect its controls are gone.
     void Detach() noexcept;
     void UpdateEnabled(const Entry& entry);

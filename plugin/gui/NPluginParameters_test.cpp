@@ -16,6 +16,7 @@
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
+#include "gui/layout/NLayoutSide.h"
 #include "values/NValueNumber.h"
 
 namespace {
@@ -174,6 +175,54 @@ TEST_F(PluginParametersTest, ControlsPerRecordType) {
     ASSERT_EQ(effect->editorFields.size(), 1u);
     EXPECT_EQ(effect->editorFields[0], &panel->userContainer);
     EXPECT_NE(panel->userContainer, nullptr);
+}
+
+// The description's flags split the content into areas: the parameters go to "standard", the effect gets
+// "user"; without the split both are the content itself.
+TEST_F(PluginParametersTest, DescriptionFlagsChooseTheAreas) {
+    struct Case {
+        uint32_t flags;
+        const char* rootChildren;  // ids of the content's children, up to the first generated control
+        const char* standardParent;
+        bool rightIsClient;
+    };
+    const Case cases[] = {
+        {0x22, "Gain", "MainPluginParameters", false},
+        {0x2A, "left right", "left", false},
+        {0x0A, "standard user right", "fillcontainer", true},
+        {0x1A, "standard user right", "fillcontainer", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        panel->UpdateParameterControls(nullptr);
+        effect->Description().flags = c.flags;
+        panel->UpdateParameterControls(host.Get());
+        NControl* standard = panel->ParameterControl(Effect::Gain)->parent;
+        NControl* root = panel->clientControl;
+        std::string ids;
+        for (NControl* child : root->children) {
+            if (child->id == NString("GainLabel")) break;
+            ids += (ids.empty() ? "" : " ") + Utf8(child->id);
+        }
+        EXPECT_EQ(ids, c.rootChildren);
+        EXPECT_EQ(Utf8(standard->parent->id), c.standardParent);
+        EXPECT_EQ(effect->editorFields.back(), &panel->userContainer);
+        if (standard == root) {
+            EXPECT_EQ(panel->userContainer, root);
+            EXPECT_EQ(panel->sideContainer, nullptr);
+            continue;
+        }
+        EXPECT_EQ(Utf8(standard->id), "standard");
+        EXPECT_EQ(standard->layoutRatioY, 0);
+        EXPECT_EQ(Utf8(panel->userContainer->id), "user");
+        ASSERT_NE(panel->sideContainer, nullptr);
+        EXPECT_EQ(Utf8(panel->sideContainer->id), "right");
+        EXPECT_EQ(root->clientControl == panel->sideContainer, c.rightIsClient);
+        const bool split = (c.flags & NPluginParameters::LeftRightSplit) != 0;
+        const bool natural = (c.flags & NPluginParameters::NaturalSideWidth) != 0;
+        EXPECT_EQ(panel->sideContainer->layoutRatioX, split && natural ? 0 : 100);
+        EXPECT_EQ(dynamic_cast<NLayoutRight*>(panel->sideContainer->owningLayout) != nullptr, !split && natural);
+    }
 }
 
 // Move counts reorder the display (clamped to the list's ends) but not the indices.
