@@ -353,6 +353,14 @@ void NPluginParameters::Build(NPluginDescription& description) {
                 NSynchronizerHolder lock(ShownEffect()->StateLock());
                 info.groupControl = made;
             }
+            if (info.v.g.icon != nullptr) {
+                // The effect's bitmap, borrowed: the panel detaches before the effect goes.
+                auto* icon =
+                    new NStatic(made, NString("icon"),
+                                NContentData::CreateSharedWithBitmap(static_cast<NBitmap*>(info.v.g.icon), 0), false);
+                icon->layoutRatioX = 0;
+                (new NLayoutRight(made))->AddControl(icon);  // owned by the group
+            }
             const int32_t columns = info.columns[mode] >= 1 ? 2 * info.columns[mode] : defaultColumns;
             grid = new NLayoutGrid(made, columns, 0);  // owned by the group
             NCaptionButton* enable = nullptr;

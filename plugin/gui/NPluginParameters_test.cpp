@@ -13,6 +13,7 @@
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
 #include "core/text/NStringTestSupport.h"
+#include "graphics/NBitmap.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
@@ -130,6 +131,8 @@ protected:
 
 // One control per shown description, chosen by its type; a hidden one keeps its index but gets none.
 TEST_F(PluginParametersTest, ControlsPerRecordType) {
+    NBitmap icon(NVector2DT<int>(4, 4), false);
+    effect->p[Effect::Filter].v.g.icon = &icon;
     Attach();
     struct Case {
         int32_t index;
@@ -171,10 +174,18 @@ TEST_F(PluginParametersTest, ControlsPerRecordType) {
     EXPECT_EQ(group->captionButtons[1], sync);
     EXPECT_TRUE(group->captionButtons[0]->IsSwitched());
     EXPECT_EQ(panel->ParameterCaptionButton(Effect::Invert), nullptr);
+    // The group's icon sits at its right, at its natural width.
+    ASSERT_FALSE(group->children.IsEmpty());
+    NControl* shown = group->children[0];
+    EXPECT_EQ(Utf8(shown->id), "icon");
+    EXPECT_NE(dynamic_cast<NLayoutRight*>(shown->owningLayout), nullptr);
+    EXPECT_EQ(shown->layoutRatioX, 0);
     // The effect was handed the panel's user container.
     ASSERT_EQ(effect->editorFields.size(), 1u);
     EXPECT_EQ(effect->editorFields[0], &panel->userContainer);
     EXPECT_NE(panel->userContainer, nullptr);
+    panel->UpdateParameterControls(nullptr);  // before the icon goes
+    effect->p[Effect::Filter].v.g.icon = nullptr;
 }
 
 // The description's flags split the content into areas: the parameters go to "standard", the effect gets
