@@ -16,6 +16,7 @@
 #include "gui/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
+#include "gui/layout/NLayoutSwitch.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"
 #include "values/NValueScale.h"
@@ -353,6 +354,8 @@ void NPluginParameters::Build(NPluginDescription& description) {
                 NSynchronizerHolder lock(ShownEffect()->StateLock());
                 info.groupControl = made;
             }
+            // An unframed group that continues another keeps a gap before its controls.
+            if (continues && !framed) new NLayoutOccupyBorder(made, 8, 0, 0, 0);  // owned by the group
             if (info.v.g.icon != nullptr) {
                 // The effect's bitmap, borrowed: the panel detaches before the effect goes.
                 auto* icon =

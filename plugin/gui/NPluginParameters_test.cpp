@@ -18,6 +18,7 @@
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
+#include "gui/layout/NLayoutSwitch.h"
 #include "values/NValueNumber.h"
 
 namespace {
@@ -234,6 +235,32 @@ TEST_F(PluginParametersTest, DescriptionFlagsChooseTheAreas) {
         EXPECT_EQ(panel->sideContainer->layoutRatioX, split && natural ? 0 : 100);
         EXPECT_EQ(dynamic_cast<NLayoutRight*>(panel->sideContainer->owningLayout) != nullptr, !split && natural);
     }
+}
+
+// A first group that continues the one before it puts the parameters before it into "MainContainer" and
+// shares its top layout; an unframed continuing group keeps a gap; a group that does not continue starts a
+// top layout of its own.
+TEST_F(PluginParametersTest, ContinuingGroupsChainToTheirPredecessor) {
+    NParameterInfo& second = effect->p[Effect::Hidden];
+    second = NParameterInfo();
+    second.InitSwitch(NString("Second"), NString(), true, NString("Second"), nullptr);
+    second.flags &= ~NParameterInfo::FlagFramed;
+    Attach();
+    NControl* gain = panel->ParameterControl(Effect::Gain);
+    ASSERT_EQ(Utf8(gain->parent->id), "MainContainer");
+    NControl* main = gain->parent;
+    NControl* chained = panel->ParameterControl(Effect::Hidden);
+    NControl* own = panel->ParameterControl(Effect::Filter);
+    ASSERT_NE(chained, nullptr);
+    EXPECT_EQ(Utf8(chained->id), "Group4");
+    EXPECT_EQ(chained->owningLayout, main->owningLayout);
+    EXPECT_NE(own->owningLayout, main->owningLayout);
+    EXPECT_EQ(panel->ParameterControl(Effect::Invert)->parent, main);
+    ASSERT_FALSE(chained->layouts.IsEmpty());
+    auto* gap = dynamic_cast<NLayoutOccupyBorder*>(chained->layouts[0]);
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(gap->left, 8);
+    for (NLayout* layout : own->layouts) EXPECT_EQ(dynamic_cast<NLayoutOccupyBorder*>(layout), nullptr);
 }
 
 // Move counts reorder the display (clamped to the list's ends) but not the indices.
