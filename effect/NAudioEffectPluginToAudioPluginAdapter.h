@@ -323,6 +323,11 @@ public:
     // The effect's parameter panel changed the control of effect parameter index: the host parameter made
     // for it, when there is one, sends all its sub-values to the host. GUI thread.
     void OnParameterControlChanged(int32_t index);
+    // The effect's parameter panel (defined by the editor library, editor/frame), made by CreateEditor.
+    class PluginParametersExt;
+    // The panel host parameters refresh (installed by the editor; null removes). GUI thread.
+    void SetParameterPanel(NParameterPanelView* panel) noexcept { parameterPanel_ = panel; }
+    NParameterPanelView* ParameterPanel() const noexcept { return parameterPanel_; }
     // Meters count as shown when a GUI link exists and their visible flag is set.
     bool MetersShown() const noexcept { return gui_.load() != nullptr && metersVisible_.load(); }
 

@@ -301,6 +301,14 @@ int64_t NPluginHost::HostCallbackEntry(void* host, int32_t opcode, NHostCallArgs
 }
 
 bool NPluginHost::SetUserValue(int32_t key, void* pointer) noexcept {
+    // A key keeps one slot: a second owner under the same key replaces the first, so that nobody reads a
+    // pointer its owner took back.
+    for (UserSlot& slot : user_) {
+        if (slot.key == key && key != -1) {
+            slot.tag.SetNotOwned(static_cast<NObject*>(pointer));
+            return true;
+        }
+    }
     for (UserSlot& slot : user_) {
         if (slot.key == -1) {
             slot.key = key;

@@ -284,8 +284,8 @@ public:
     void SetCallback(int32_t opcode, Callback callback) noexcept {
         if (opcode >= 1 && opcode <= 7) callbacks_[opcode - 1] = callback;
     }
-    // Puts the pointer (kind 1) under the key in the first free user slot;
-    // false when all are taken.
+    // Puts the pointer (kind 1) under the key: in the key's slot when it has
+    // one, else in the first free user slot; false when all are taken.
     bool SetUserValue(int32_t key, void* pointer) noexcept;
     // The pointer under the key, or null.
     void* UserValue(int32_t key) const noexcept;

@@ -292,6 +292,12 @@ TEST_F(NPluginTest, HostCallsAndUserValues) {
     EXPECT_FALSE(host->SetUserValue(99, &tagged));
     EXPECT_EQ(host->UserValue(3), &tagged);
     EXPECT_EQ(host->UserValue(99), nullptr);
+    // A key keeps its slot: a full table still takes a new value under it, and null clears it.
+    int other = 0;
+    EXPECT_TRUE(host->SetUserValue(3, &other));
+    EXPECT_EQ(host->UserValue(3), &other);
+    EXPECT_TRUE(host->SetUserValue(3, nullptr));
+    EXPECT_EQ(host->UserValue(3), nullptr);
 }
 
 std::vector<void*> randomizedShapes;

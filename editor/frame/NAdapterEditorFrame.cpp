@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/NException.h"
+#include "editor/frame/NAdapterParameterPanel.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
@@ -100,6 +101,12 @@ void NAudioEffectPluginToAudioPluginAdapter::CreateEditor(NControl* window) {
         parent->SetClientControl(parameters);
         if (seams.createParameterPanel) {
             if (NControl* panel = seams.createParameterPanel(*this, parameters)) parameters->SetClientControl(panel);
+        } else {
+            // The effect's own panel; it takes the effect once its controls exist.
+            auto* panel = new PluginParametersExt(*this, parameters, NString("MainPluginParameters"), false);
+            parameters->SetClientControl(panel);
+            panel->UpdateParameterControls(EffectHost());
+            panel->effect = Effect();
         }
 
         NContainer* multiParameters = AdapterEditorContainer(parameters, "MultiParameters");

@@ -29,7 +29,8 @@ struct NAdapterEditorSeams {
     std::function<NCaptionButton*(Adapter& adapter, NControl* window)> addPresetCaptionButtons;
     // The active-presets part of the editor; answers the control the editor goes into, or null.
     std::function<NControl*(Adapter& adapter, NControl* window)> createActivePresetsEditor;
-    // The panel of the effect's parameters in parent (one control per parameter); null: none.
+    // The panel of the effect's parameters in parent (one control per parameter); null: none. Empty: the
+    // adapter's own panel, "MainPluginParameters".
     std::function<NControl*(Adapter& adapter, NControl* parent)> createParameterPanel;
     // The rows of multiparameter and modulator buttons, each into its empty container.
     Builder createMultiParameterButtons;

@@ -1,7 +1,5 @@
 #include "editor/multiband/NMultiBandBandPanel.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "controls/buttons/NButton.h"
@@ -12,6 +10,7 @@
 #include "controls/values/NValueButton.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
+#include "editor/frame/NAdapterParameterPanel.h"
 #include "editor/multiband/NMultiBandEditor.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
@@ -45,16 +44,12 @@ NCaptionButton* NMultiBandBandPanelIconButton(NControl* owner, const char16_t* i
 }
 
 // An effect value as the control shows it: finite, inside its range.
-double NMultiBandBandPanelShown(const NParameterInfo& info) {
-    const double v = std::isfinite(info.v.f.value) ? info.v.f.value : info.v.f.defaultValue;
-    return std::clamp(v, std::min(info.v.f.minimum, info.v.f.maximum), std::max(info.v.f.minimum, info.v.f.maximum));
-}
+double NMultiBandBandPanelShown(const NParameterInfo& info) { return NPluginParameters::ShownValue(info); }
 
 }  // namespace
 
 uint32_t NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::ClipboardFormat() {
-    static const uint32_t format = RegisterClipboardFormatName(NString("NAudioPluginSettings"));
-    return format;
+    return NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::ClipboardFormat();
 }
 
 NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginParametersExtMB(
@@ -232,9 +227,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnR
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnCopy() {
     if (effect == nullptr) return;
-    NXMLItem item("Settings");
-    effect->SaveParameters(&item);
-    NXMLDocument::SaveToClipboard(ClipboardFormat(), item);
+    NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::CopySettings(*effect);
 }
 
 bool NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnPaste() {

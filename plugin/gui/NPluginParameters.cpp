@@ -1,0 +1,626 @@
+#include "plugin/gui/NPluginParameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/content/NStatic.h"
+#include "controls/edit/NEdit.h"
+#include "controls/values/NControlValue.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NValueEditorControl.h"
+#include "core/threads/NLock.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NContentData.h"
+#include "gui/layout/NLayoutGrid.h"
+#include "gui/layout/NLayoutSide.h"
+#include "gui/layout/NLayoutSwitch.h"
+#include "values/NValueList.h"
+#include "values/NValueNumber.h"
+#include "values/NValueScale.h"
+
+namespace {
+
+using NPluginParametersFloat = NValueNumber<double, double, 0, 0>;
+using NPluginParametersInteger = NValueNumber<int, int, 1, 0>;
+using NPluginParametersEnum = NValueList<const char*, const char* const*, int>;
+
+constexpr uint8_t NPluginParametersTextFlags = 24;
+constexpr int32_t NPluginParametersEnableIcon = 31;
+constexpr int32_t NPluginParametersGroupWidth = 195;
+
+// The description a value's text hook formats with, and the lock its fields are read under.
+struct NPluginParametersFormatContext : NObject {
+    NPluginParametersFormatContext(NParameterInfo& i, NPlugin& e) : info(i), effect(e) {}
+    NParameterInfo& info;
+    NPlugin& effect;
+};
+
+// Texts through the effect's formatter, on a copy of the description that holds the control's value: the
+// control's value is not yet the effect's, and the formatter may store what it parses.
+void NPluginParametersFormatText(NString& out, NValue& value, const NString& in) {
+    auto* context = dynamic_cast<NPluginParametersFormatContext*>(static_cast<NObject*>(value.tag.Payload()));
+    if (context == nullptr) return;
+    NParameterInfo copy;
+    {
+        NSynchronizerHolder hold(context->effect.StateLock());
+        copy = context->info;
+    }
+    if (copy.formatter == nullptr) return;
+    auto* number = dynamic_cast<NPluginParametersFloat*>(&value);
+    auto* integer = dynamic_cast<NPluginParametersInteger*>(&value);
+    if (number != nullptr) copy.v.f.value = number->Get();
+    if (integer != nullptr) copy.v.i.value = integer->Get();
+    if (in.IsEmpty()) {
+        out = copy.formatter(copy, NString());
+        return;
+    }
+    copy.formatter(copy, in);
+    if (number != nullptr) number->Set(copy.v.f.value);
+    if (integer != nullptr) integer->Set(copy.v.i.value);
+}
+
+int32_t NPluginParametersModeBit(int32_t mode) {
+    static constexpr uint32_t bits[3] = {NParameterInfo::FlagContinueGroup0, NParameterInfo::FlagContinueGroup1,
+                                         NParameterInfo::FlagContinueGroup2};
+    return static_cast<int32_t>(bits[std::clamp(mode, 0, 2)]);
+}
+
+// The number behind a control's value (a curve wraps it in a scale).
+NValue* NPluginParametersInner(NValue* value) {
+    if (auto* square = dynamic_cast<NValueScalePower<2>*>(value)) return square->Inner();
+    if (auto* fourth = dynamic_cast<NValueScalePower<4>*>(value)) return fourth->Inner();
+    return value;
+}
+
+// "Range: lo to hi, default d" in the description's own texts.
+NString NPluginParametersRangeHelp(const NParameterInfo& info) {
+    NParameterInfo copy = info;
+    const auto text = [&copy](double v) {
+        if (copy.type == NParameterInfo::TypeFloat)
+            copy.v.f.value = v;
+        else
+            copy.v.i.value = static_cast<int32_t>(v);
+        return NHostParameterTexts::ValueName(copy);
+    };
+    const bool isFloat = info.type == NParameterInfo::TypeFloat;
+    const NString lo = text(isFloat ? info.v.f.minimum : info.v.i.minimum);
+    const NString hi = text(isFloat ? info.v.f.maximum : info.v.i.maximum);
+    const NString d = text(isFloat ? info.v.f.defaultValue : info.v.i.defaultValue);
+    return NString("<p><range>Range: ") + lo + NString(" to ") + hi + NString(", default ") + d + NString("</range>");
+}
+
+NString NPluginParametersControlId(const NParameterInfo& info, int32_t index) {
+    if (!info.id.IsEmpty()) return info.id;
+    return NString("Parameter") + NString::FormatInteger(index, 10);
+}
+
+}  // namespace
+
+double NPluginParameters::ShownValue(const NParameterInfo& info) noexcept {
+    const double v = std::isfinite(info.v.f.value) ? info.v.f.value : info.v.f.defaultValue;
+    const double lo = std::min(info.v.f.minimum, info.v.f.maximum);
+    const double hi = std::max(info.v.f.minimum, info.v.f.maximum);
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : lo;
+}
+
+NPluginParameters::NPluginParameters(NControl* parent, const NString& id, bool framed) : NPanel(parent, id, framed) {
+    fillContainer_ = new NContainer(this, NString("fillcontainer"));  // owned by the panel
+    SetClientControl(fillContainer_);
+    NEventBase::ConnectMember(&valueChangedNotification, this, &NPluginParameters::OnValueChangedNotify);
+    NEventBase::ConnectMember(&refreshNotification, this, &NPluginParameters::OnRefreshNotify);
+}
+
+NPluginParameters::~NPluginParameters() {
+    Detach();
+    valueChangedNotification.CancelPending();
+    refreshNotification.CancelPending();
+    parameterChange.CancelPending();
+}
+
+NPlugin* NPluginParameters::ShownEffect() const noexcept {
+    return effectHost_ != nullptr ? static_cast<NPlugin*>(effectHost_->Instance()) : nullptr;
+}
+
+// ---- Host callbacks -----------------------------------------------------------------------------------------
+
+int64_t NPluginParameters::HostRefreshAll(NPluginHost* host, int32_t, NHostCallArgs&) {
+    auto* panel = host != nullptr ? static_cast<NPluginParameters*>(host->UserValue(PanelUserKey)) : nullptr;
+    NEventProcessor* gui = GetGlobalEventProcessor();
+    if (panel == nullptr || gui == nullptr) return 0;
+    NOnNotifyParams params;
+    params.sender = panel;
+    if (panel->refreshNotification.Post(gui, params)) gui->OnEventsPosted();
+    return 0;
+}
+
+int64_t NPluginParameters::HostValueChanged(NPluginHost* host, int32_t index, NHostCallArgs&) {
+    auto* panel = host != nullptr ? static_cast<NPluginParameters*>(host->UserValue(PanelUserKey)) : nullptr;
+    NEventProcessor* gui = GetGlobalEventProcessor();
+    if (panel == nullptr || gui == nullptr) return 0;
+    NOnNotifyParams params;
+    params.sender = panel;
+    params.code = index;
+    if (panel->valueChangedNotification.Post(gui, params)) gui->OnEventsPosted();
+    return 0;
+}
+
+// ---- Building ---------------------------------------------------------------------------------------------
+
+void NPluginParameters::UpdateParameterControls(NAudioEffectPluginHost* host) {
+    auto hold = LockExclusive();
+    if (host == effectHost_) return;
+    const bool focusInside = Clear();
+    NPluginDescription* description = host != nullptr ? host->Description() : nullptr;
+    if (description != nullptr) {
+        effectHost_ = host;
+        Build(*description);
+        host->SetCallback(2, &NPluginParameters::HostRefreshAll);
+        host->SetCallback(3, &NPluginParameters::HostValueChanged);
+        host->SetUserValue(PanelUserKey, this);
+        NHostCallArgs args;
+        args.SetPointer(0, &userContainer);
+        host->Dispatch(5, args);
+    }
+    if (focusInside) {
+        for (NControl* child : fillContainer_->children) {
+            if (!child->CanTakeFocus()) continue;
+            child->SetFocus();
+            break;
+        }
+    }
+    UpdateMinimalSize();
+    Refresh();
+}
+
+void NPluginParameters::Detach() noexcept {
+    NAudioEffectPluginHost* host = effectHost_;
+    if (host == nullptr) return;
+    effectHost_ = nullptr;
+    host->SetCallback(2, nullptr);
+    host->SetCallback(3, nullptr);
+    host->SetUserValue(PanelUserKey, nullptr);
+    NHostCallArgs args;
+    args.SetPointer(0, &userContainer);
+    host->Dispatch(6, args);
+    userContainer = nullptr;
+    sideContainer = nullptr;
+}
+
+bool NPluginParameters::Clear() {
+    auto hold = LockExclusive();
+    controls_.Clear();
+    captionButtons_.Clear();
+    if (effectHost_ == nullptr) return false;
+    Detach();
+    // Caption buttons belong to their groups, which go with the content.
+    const bool focused = fillContainer_->DeleteChildren(0);
+    fillContainer_->DeleteLayouts();
+    return focused;
+}
+
+NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NControl* container, bool& label) {
+    NPlugin& effect = *ShownEffect();
+    const NString id = NPluginParametersControlId(info, static_cast<int32_t>(&info - effect.Description().parameters));
+    label = true;
+    NValue* value = nullptr;
+    switch (info.type) {
+    case NParameterInfo::TypeFloat: {
+        auto* number =
+            new NPluginParametersFloat(NValueLink<double>(ShownValue(info)), info.v.f.minimum, info.v.f.maximum);
+        number->defaultValue = info.v.f.defaultValue;
+        if (!info.format.IsEmpty()) number->format = info.format;
+        value = number;
+        break;
+    }
+    case NParameterInfo::TypeInteger: {
+        auto* number = new NPluginParametersInteger(
+            NValueLink<int>(std::clamp(info.v.i.value, info.v.i.minimum, std::max(info.v.i.minimum, info.v.i.maximum))),
+            info.v.i.minimum, info.v.i.maximum);
+        number->defaultValue = info.v.i.defaultValue;
+        if (!info.format.IsEmpty()) number->format = info.format;
+        value = number;
+        break;
+    }
+    case NParameterInfo::TypeEnum: {
+        const int32_t count = info.v.e.itemNames != nullptr ? std::max(info.v.e.itemCount, 0) : 0;
+        auto* choice = new NPluginParametersEnum(NValueLink<int32_t>(info.v.e.index), info.v.e.itemNames, count);
+        return new NSwitcher(container, id, choice, true);
+    }
+    case NParameterInfo::TypeSwitch:
+        return new NCheckBox(container, id, NSharedContent(), NValueLink<int8_t>(info.v.s.value != 0 ? 1 : 0));
+    case NParameterInfo::TypeText: return new NEdit(container, id, info.textValue);
+    default: return nullptr;
+    }
+    if (info.formatter != nullptr)
+        value->SetTextHook(&NPluginParametersFormatText, new NPluginParametersFormatContext(info, effect), true);
+    if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveSquare)
+        value = new NValueScalePower<2>(value);
+    else if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveFourth)
+        value = new NValueScalePower<4>(value);
+    NControlValue* control = CreateValueEditorControl(container, id, value, editorMode_);
+    control->help = info.help + NPluginParametersRangeHelp(info);
+    // A knob shows the parameter's name itself.
+    if (editorMode_ == 1) label = false;
+    return control;
+}
+
+NControl* NPluginParameters::BuildAreas(uint32_t flags) {
+    NControl* root = fillContainer_;
+    userContainer = root;
+    sideContainer = nullptr;
+    if ((flags & SplitAreas) == 0) return root;
+    const auto area = [](NControl* parent, const char* id) { return new NContainer(parent, NString(id)); };
+    NContainer* standard = nullptr;
+    if ((flags & LeftRightSplit) != 0) {
+        NContainer* left = area(root, "left");
+        NContainer* right = area(root, "right");
+        auto* row = new NLayoutHorizontal(root);  // owned by root
+        row->AddControl(left);
+        row->AddControl(right);
+        standard = area(left, "standard");
+        NContainer* user = area(left, "user");
+        auto* column = new NLayoutVertical(left);  // owned by left
+        column->AddControl(standard);
+        column->AddControl(user);
+        if ((flags & NaturalSideWidth) != 0) right->layoutRatioX = 0;
+        userContainer = user;
+        sideContainer = right;
+    } else {
+        standard = area(root, "standard");
+        NContainer* user = area(root, "user");
+        NContainer* right = area(root, "right");
+        if ((flags & NaturalSideWidth) != 0) {
+            (new NLayoutRight(root))->AddControl(right);  // owned by root
+            auto* column = new NLayoutVertical(root);     // owned by root
+            column->AddControl(standard);
+            column->AddControl(user);
+        } else {
+            auto* side = new NLayoutLeft(root);  // owned by root
+            side->AddControl(standard);
+            side->AddControl(user);
+            root->SetClientControl(right);
+        }
+        userContainer = user;
+        sideContainer = right;
+    }
+    // The parameters keep their natural height; the user area takes the rest.
+    standard->layoutRatioY = 0;
+    return standard;
+}
+
+void NPluginParameters::Build(NPluginDescription& description) {
+    const int32_t count = description.parameters != nullptr ? std::max(description.parameterCount, 0) : 0;
+    NParameterInfo* parameters = description.parameters;
+    const int32_t mode = editorMode_;
+    const int32_t continueBit = NPluginParametersModeBit(mode);
+
+    // The display order: each parameter with a move count moves once, clamped to the list.
+    std::vector<int32_t> order(static_cast<size_t>(count));
+    std::vector<bool> moved(static_cast<size_t>(count), false);
+    for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    for (int32_t p = 0; p < count;) {
+        const int32_t index = order[static_cast<size_t>(p)];
+        const int32_t by = parameters[index].moveCounts[mode];
+        if (moved[static_cast<size_t>(index)] || by == 0) {
+            ++p;
+            continue;
+        }
+        moved[static_cast<size_t>(index)] = true;
+        const int32_t target = std::clamp(p + by, 0, count - 1);
+        order.erase(order.begin() + p);
+        order.insert(order.begin() + target, index);
+        if (target <= p) ++p;  // after a forward move the same position is examined again
+    }
+
+    NControl* standard = BuildAreas(description.flags);
+    NControl* current = standard;
+    NLayoutTop* groups = nullptr;
+    NControl* holder = nullptr;  // the framed group that takes switches as caption buttons
+    NControl* group = nullptr;
+    for (int32_t p = 0; p < count; ++p) {
+        const NParameterInfo& info = parameters[order[static_cast<size_t>(p)]];
+        if ((info.flags & NParameterInfo::FlagHidden) != 0 || info.type != NParameterInfo::TypeGroup) continue;
+        if ((info.flags & static_cast<uint32_t>(continueBit)) != 0) {
+            current = new NContainer(standard, NString("MainContainer"));
+            groups = new NLayoutTop(standard);  // owned by standard
+            groups->AddControl(current);
+        }
+        break;
+    }
+    const int32_t firstColumns = count > 0 ? parameters[order[0]].columns[mode] : 0;
+    const int32_t defaultColumns = 2 * std::max(1, firstColumns);
+    auto* grid = new NLayoutGrid(current, defaultColumns, 0);  // owned by current
+
+    for (int32_t p = 0; p < count; ++p) {
+        const int32_t index = order[static_cast<size_t>(p)];
+        NParameterInfo& info = parameters[index];
+        if ((info.flags & NParameterInfo::FlagHidden) != 0) continue;
+        if (p > 0 && info.columns[mode] >= 1) grid = new NLayoutGrid(current, 2 * info.columns[mode], 0);
+        if (info.type == NParameterInfo::TypeNone) continue;
+
+        if (info.type == NParameterInfo::TypeGroup) {
+            const bool continues = (info.flags & static_cast<uint32_t>(continueBit)) != 0;
+            const bool framed = (info.flags & NParameterInfo::FlagFramed) != 0;
+            if (!continues || groups == nullptr) groups = new NLayoutTop(standard);  // owned by standard
+            auto* made = new NPanel(standard, NString("Group") + NString::FormatInteger(p, 10), framed);
+            made->minimalClientWidth = NPluginParametersGroupWidth;
+            made->SetCaption(info.name, NCaptionType::Small);
+            if (!info.help.IsEmpty()) made->help = info.help;
+            groups->AddControl(made);
+            {
+                NSynchronizerHolder lock(ShownEffect()->StateLock());
+                info.groupControl = made;
+            }
+            // An unframed group that continues another keeps a gap before its controls.
+            if (continues && !framed) new NLayoutOccupyBorder(made, 8, 0, 0, 0);  // owned by the group
+            if (info.v.g.icon != nullptr) {
+                // The effect's bitmap, borrowed: the panel detaches before the effect goes.
+                auto* icon =
+                    new NStatic(made, NString("icon"),
+                                NContentData::CreateSharedWithBitmap(static_cast<NBitmap*>(info.v.g.icon), 0), false);
+                icon->layoutRatioX = 0;
+                (new NLayoutRight(made))->AddControl(icon);  // owned by the group
+            }
+            const int32_t columns = info.columns[mode] >= 1 ? 2 * info.columns[mode] : defaultColumns;
+            grid = new NLayoutGrid(made, columns, 0);  // owned by the group
+            NCaptionButton* enable = nullptr;
+            if (info.v.g.enable != nullptr) {
+                enable = new NCaptionButton(NString("enable"),
+                                            NContentData::CreateSharedWithStdIcon(NPluginParametersEnableIcon, 0), true,
+                                            NValueLink<bool>(*info.v.g.enable != 0));
+                made->InsertCaptionButton(made->captionButtons.Count(), enable);  // owned by the group
+                NEventBase::ConnectMember(&enable->OnCaptionButtonClick, this,
+                                          &NPluginParameters::OnCaptionButtonClicked);
+            }
+            controls_.Add({index, Kind::Group, made, enable, nullptr});
+            current = made;
+            group = made;
+            holder = framed ? made : nullptr;
+            continue;
+        }
+
+        if (info.type == NParameterInfo::TypeSwitch && info.v.s.captionButton != 0 && holder != nullptr) {
+            auto* button =
+                new NCaptionButton(NPluginParametersControlId(info, index),
+                                   NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags), true,
+                                   NValueLink<bool>(info.v.s.value != 0));
+            button->help = info.help;
+            holder->InsertCaptionButton(holder->captionButtons.Count(), button);  // owned by the group
+            NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &NPluginParameters::OnCaptionButtonClicked);
+            captionButtons_.Add({index, Kind::Caption, holder, button, nullptr});
+            continue;
+        }
+
+        NControl* control = nullptr;
+        bool label = false;
+        Kind kind = Kind::Value;
+        if (info.type == NParameterInfo::TypeButton) {
+            auto* button = new NButton(current, NString("Button") + NString::FormatInteger(p, 10),
+                                       NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags));
+            NEventBase::ConnectMember(&button->clickEvent, this, &NPluginParameters::OnButtonClicked);
+            control = button;
+            kind = Kind::Button;
+        } else {
+            control = CreateParameterControl(info, current, label);
+            if (control == nullptr) continue;
+            kind = info.type == NParameterInfo::TypeSwitch ? Kind::Check
+                   : info.type == NParameterInfo::TypeText ? Kind::Text
+                                                           : Kind::Value;
+            NEventBase::ConnectMember(&control->changed, this, &NPluginParameters::OnControlChanged);
+        }
+        if (control->help.IsEmpty()) control->help = info.help;
+        if (label) {
+            NStatic* made =
+                AddLabel(current, NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags), control);
+            if ((info.flags & NParameterInfo::FlagLabelFont1) != 0) made->font = 1;
+        } else {
+            grid->AddControl(control);
+            grid->SetControlSpan(control, 2, true);
+        }
+        controls_.Add({index, kind, control, nullptr, group});
+    }
+    // The display order is not the index order; the look-ups search by index.
+    std::sort(controls_.begin(), controls_.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
+    for (const Entry& entry : controls_) UpdateEnabled(entry);
+}
+
+// ---- Look-ups and values ------------------------------------------------------------------------------------
+
+const NPluginParameters::Entry* NPluginParameters::FindEntry(int32_t index) const {
+    const auto found = std::lower_bound(controls_.begin(), controls_.end(), index,
+                                        [](const Entry& e, int32_t i) { return e.index < i; });
+    return found != controls_.end() && found->index == index ? &*found : nullptr;
+}
+
+const NPluginParameters::Entry* NPluginParameters::FindEntryOf(const void* sender) const {
+    if (sender == nullptr) return nullptr;
+    for (const Entry& entry : controls_)
+        if (entry.control == sender || (entry.button != nullptr && entry.button == sender)) return &entry;
+    for (const Entry& entry : captionButtons_)
+        if (entry.button == sender) return &entry;
+    return nullptr;
+}
+
+NControl* NPluginParameters::ParameterControl(int32_t index) const {
+    const Entry* entry = FindEntry(index);
+    return entry != nullptr ? entry->control : nullptr;
+}
+
+NCaptionButton* NPluginParameters::ParameterCaptionButton(int32_t index) const {
+    for (const Entry& entry : captionButtons_)
+        if (entry.index == index) return entry.button;
+    return nullptr;
+}
+
+void NPluginParameters::UpdateEnabled(const Entry& entry) {
+    NPlugin* effect = ShownEffect();
+    if (effect == nullptr || entry.kind == Kind::Caption) return;
+    NPluginDescription& description = effect->Description();
+    bool on = (description.parameters[entry.index].flags & NParameterInfo::FlagEnabled) != 0;
+    // The controls of a group follow its enable flag as well.
+    const Entry* group = entry.group != nullptr ? FindEntryOf(entry.group) : nullptr;
+    const uint8_t* enable = group != nullptr ? description.parameters[group->index].v.g.enable : nullptr;
+    if (enable != nullptr) {
+        NSynchronizerHolder hold(effect->StateLock());
+        on = on && *enable != 0;
+    }
+    entry.control->SetEnabled(on);
+}
+
+void NPluginParameters::ReadValue(const Entry& entry) {
+    NPlugin* effect = ShownEffect();
+    if (effect == nullptr || entry.index >= effect->Description().parameterCount) return;
+    NParameterInfo copy;
+    {
+        NSynchronizerHolder hold(effect->StateLock());
+        copy = effect->Description().parameters[entry.index];
+    }
+    switch (entry.kind) {
+    case Kind::Value: {
+        auto* control = static_cast<NControlValue*>(entry.control);
+        NValue* value = NPluginParametersInner(control->GetValue());
+        if (auto* number = dynamic_cast<NPluginParametersFloat*>(value)) number->Set(ShownValue(copy));
+        if (auto* integer = dynamic_cast<NPluginParametersInteger*>(value)) integer->Set(copy.v.i.value);
+        if (auto* choice = dynamic_cast<NPluginParametersEnum*>(value)) choice->Set(copy.v.e.index);
+        control->Actualise();
+        break;
+    }
+    case Kind::Check:
+        static_cast<NCheckBox*>(entry.control)->SetCheck(NValueLink<int8_t>(copy.v.s.value != 0 ? 1 : 0));
+        break;
+    case Kind::Text: static_cast<NEdit*>(entry.control)->SetText(copy.textValue); break;
+    case Kind::Caption:
+        entry.button->SetSwitched(copy.v.s.value != 0);
+        entry.control->Invalidate();
+        break;
+    case Kind::Group:
+        if (entry.button != nullptr && copy.v.g.enable != nullptr) {
+            bool on = false;
+            {
+                NSynchronizerHolder hold(effect->StateLock());
+                on = *copy.v.g.enable != 0;
+            }
+            entry.button->SetSwitched(on);
+            entry.control->Invalidate();
+        }
+        break;
+    case Kind::Button: break;
+    }
+}
+
+void NPluginParameters::WriteValue(const Entry& entry) {
+    NPlugin* effect = ShownEffect();
+    if (effect == nullptr || entry.index >= effect->Description().parameterCount) return;
+    NPluginDescription& description = effect->Description();
+    NParameterInfo& info = description.parameters[entry.index];
+    NString text;
+    if (entry.kind == Kind::Text) text = static_cast<NEdit*>(entry.control)->GetText();
+    {
+        NSynchronizerHolder hold(effect->StateLock());
+        const bool ramping = (info.flags & NParameterInfo::FlagRamping) != 0;
+        switch (entry.kind) {
+        case Kind::Value: {
+            NValue* value = NPluginParametersInner(static_cast<NControlValue*>(entry.control)->GetValue());
+            if (auto* number = dynamic_cast<NPluginParametersFloat*>(value))
+                (ramping ? info.v.f.rampValue : info.v.f.value) = number->Get();
+            if (auto* integer = dynamic_cast<NPluginParametersInteger*>(value))
+                (ramping ? info.v.i.rampValue : info.v.i.value) = integer->Get();
+            if (auto* choice = dynamic_cast<NPluginParametersEnum*>(value)) info.v.e.index = choice->Get();
+            break;
+        }
+        case Kind::Check: info.v.s.value = static_cast<NCheckBox*>(entry.control)->GetState() != 0 ? 1 : 0; break;
+        case Kind::Text: info.textValue = text; break;
+        case Kind::Caption: info.v.s.value = entry.button->IsSwitched() ? 1 : 0; break;
+        case Kind::Group:
+            if (info.v.g.enable != nullptr && entry.button != nullptr)
+                *info.v.g.enable = entry.button->IsSwitched() ? 1 : 0;
+            break;
+        case Kind::Button: break;
+        }
+        if ((info.flags & NParameterInfo::FlagNeedsApply) != 0)
+            description.flags |= NPluginDescription::FlagParametersChanged;
+    }
+    // As a host's change of the parameter would.
+    effect->OnParameterChange(entry.index);
+}
+
+void NPluginParameters::ParameterEdited(int32_t index) {
+    OnParameterControlChanged(index);
+    NEventProcessor* gui = GetGlobalEventProcessor();
+    if (gui == nullptr) return;
+    NOnPluginParameterChangeParams params;
+    params.sender = this;
+    params.index = index;
+    if (parameterChange.Post(gui, params)) gui->OnEventsPosted();
+}
+
+void NPluginParameters::UpdateParameterControl(int32_t index) {
+    auto hold = LockExclusive();
+    if (const Entry* entry = FindEntry(index)) {
+        ReadValue(*entry);
+        return;
+    }
+    for (const Entry& entry : captionButtons_) {
+        if (entry.index != index) continue;
+        ReadValue(entry);
+        Invalidate();
+        return;
+    }
+}
+
+void NPluginParameters::UpdateAllParameterControls() {
+    auto hold = LockExclusive();
+    for (const Entry& entry : controls_) {
+        ReadValue(entry);
+        UpdateEnabled(entry);
+    }
+    for (const Entry& entry : captionButtons_) ReadValue(entry);
+    Invalidate();
+}
+
+// ---- Handlers ------------------------------------------------------------------------------------------------
+
+void NPluginParameters::OnControlChanged(NOnNotifyParams* params) {
+    const Entry* entry = params != nullptr ? FindEntryOf(params->sender) : nullptr;
+    if (entry == nullptr) return;
+    const int32_t index = entry->index;
+    WriteValue(*entry);
+    ParameterEdited(index);
+}
+
+void NPluginParameters::OnButtonClicked(NOnClickParams* params) {
+    const Entry* entry = params != nullptr ? FindEntryOf(params->sender) : nullptr;
+    if (entry == nullptr || ShownEffect() == nullptr) return;
+    const int32_t index = entry->index;
+    ShownEffect()->OnParameterChange(index);
+    ParameterEdited(index);
+}
+
+void NPluginParameters::OnCaptionButtonClicked(NOnItemParams<NCaptionButton*>* params) {
+    const Entry* entry = params != nullptr ? FindEntryOf(params->item) : nullptr;
+    if (entry == nullptr) return;
+    const Entry copy = *entry;
+    WriteValue(copy);
+    if (copy.kind == Kind::Group) {
+        // The group's controls follow its enable flag at once.
+        for (const Entry& e : controls_)
+            if (e.group == copy.control) UpdateEnabled(e);
+        copy.control->Refresh();
+    }
+    ParameterEdited(copy.index);
+}
+
+void NPluginParameters::OnValueChangedNotify(NOnNotifyParams* params) {
+    if (params == nullptr) return;
+    if (params->code < 0) {
+        UpdateAllParameterControls();
+        return;
+    }
+    UpdateParameterControl(params->code);
+    OnParameterControlChanged(params->code);
+}
+
+void NPluginParameters::OnRefreshNotify(NOnNotifyParams*) { UpdateAllParameterControls(); }

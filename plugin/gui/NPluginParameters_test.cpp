@@ -1,0 +1,412 @@
+#include "plugin/gui/NPluginParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/edit/NEdit.h"
+#include "controls/values/NControlValue.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NTracker.h"
+#include "core/text/NStringTestSupport.h"
+#include "graphics/NBitmap.h"
+#include "gui/NCaptionButton.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NTestStyle.h"
+#include "gui/layout/NLayoutSide.h"
+#include "gui/layout/NLayoutSwitch.h"
+#include "values/NValueNumber.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+using NStringTestSupport::Utf8;
+
+const char* const pluginParametersTestModes[] = {"Soft", "Hard", "Fold"};
+
+// An effect with one parameter of each kind the panel shows; it records what its owner tells it.
+class PluginParametersTestEffect : public NAudioEffectPlugin {
+public:
+    enum : int32_t { Gain, Steps, Mode, Invert, Hidden, Filter, Sync, Cutoff, Reset, Note, Count };
+
+    PluginParametersTestEffect() {
+        p[Gain].SetNumber(NString("Gain"), NString("Gain"), NString("The gain."), 0.0, 2.0, 1.0, NString(), nullptr);
+        p[Steps].type = NParameterInfo::TypeInteger;
+        p[Steps].name = p[Steps].id = NString("Steps");
+        p[Steps].v.i = {0, 10, 3, 3, 3, 0};
+        p[Mode].SetupEnum(NString("Mode"), NString("Mode"), NString(), pluginParametersTestModes, 3, 1, nullptr);
+        // Marked for a caption button, but no framed group holds one yet.
+        SetSwitch(Invert, "Invert", 1, 1);
+        p[Hidden].SetNumber(NString("Hidden"), NString("Hidden"), NString(), 0.0, 1.0, 0.5, NString(), nullptr);
+        p[Hidden].flags |= NParameterInfo::FlagHidden;
+        p[Filter].InitSwitch(NString("Filter"), NString(), false, NString("Filter"), &filterOn);
+        SetSwitch(Sync, "Sync", 0, 1);
+        p[Cutoff].SetNumber(NString("Cutoff"), NString("Cutoff"), NString(), 0.0, 1.0, 0.5, NString(), nullptr);
+        p[Reset].type = NParameterInfo::TypeButton;
+        p[Reset].name = NString("Reset");
+        p[Note].type = NParameterInfo::TypeText;
+        p[Note].name = p[Note].id = NString("Note");
+        p[Note].textValue = NString("hello");
+        SetParameters(p, Count);
+    }
+    void SetSwitch(int32_t i, const char* name, uint8_t value, uint8_t captionButton) {
+        p[i].type = NParameterInfo::TypeSwitch;
+        p[i].name = p[i].id = NString(name);
+        p[i].v.s = {0, value, captionButton};
+    }
+    void Process(NProcessingContext*, float* const*, float* const*, int32_t) override {}
+    void OnParameterChange(int32_t index) override { changes.push_back(index); }
+    void CreateEditorControls(void* field) override { editorFields.push_back(field); }
+    void ReleaseEditorControls(void* field) override { editorFields.push_back(field); }
+    // The effect reports a change of its own through its owner's callback (opcode 2: all, 3: one).
+    void Report(int32_t opcode, int32_t index) {
+        NHostCallArgs args;
+        args.SetValue(0, index);
+        HostCallback()(HostHandle(), opcode, args);
+    }
+
+    NParameterInfo p[Count];
+    uint8_t filterOn = 1;
+    std::vector<int32_t> changes;
+    std::vector<void*> editorFields;
+};
+
+int64_t PluginParametersTestInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<PluginParametersTestEffect>(instance, opcode, args);
+}
+
+// A panel that records the changes it passes on.
+class PluginParametersTestPanel : public NPluginParameters {
+public:
+    using NPluginParameters::NPluginParameters;
+    std::vector<int32_t> hooked;
+
+protected:
+    void OnParameterControlChanged(int32_t index) override { hooked.push_back(index); }
+};
+
+class PluginParametersTestEvents : public NEventTarget {
+public:
+    void OnChange(NOnPluginParameterChangeParams* params) { changes.push_back(params->index); }
+    std::vector<int32_t> changes;
+};
+
+class PluginParametersTest : public ::testing::Test {
+protected:
+    using Effect = PluginParametersTestEffect;
+
+    PluginParametersTest() : session(new NTestStyle), system(session.System()) {
+        EXPECT_EQ(NAudioEffectPluginHost::Create(nullptr, NString("Effect"), &PluginParametersTestInterface, host), 0);
+        effect = static_cast<Effect*>(static_cast<NPlugin*>(host->Instance()));
+        window = MakeWindow(u"editor", 0, 0, 600, 500);
+        panel = new PluginParametersTestPanel(window.get(), NString("MainPluginParameters"), false);
+        window->SetClientControl(panel);
+        NEventBase::ConnectMember(&panel->parameterChange, &events, &PluginParametersTestEvents::OnChange);
+    }
+    ~PluginParametersTest() override {
+        window.reset();
+        host.Reset();
+    }
+    void Attach() {
+        panel->UpdateParameterControls(host.Get());
+        window->Show(nullptr);
+        ASSERT_TRUE(Drain(system));
+    }
+    double Shown(int32_t index) {
+        auto* control = dynamic_cast<NControlValue*>(panel->ParameterControl(index));
+        return control != nullptr ? static_cast<NValueNumber<double, double, 0, 0>*>(control->GetValue())->Get() : -1.0;
+    }
+
+    Session session;
+    NWindowSystemOffscreen& system;
+    NOwnerPointer<NAudioEffectPluginHost> host;
+    Effect* effect = nullptr;
+    std::unique_ptr<NWindow> window;
+    PluginParametersTestPanel* panel = nullptr;  // owned by the window
+    PluginParametersTestEvents events;
+};
+
+// One control per shown description, chosen by its type; a hidden one keeps its index but gets none.
+TEST_F(PluginParametersTest, ControlsPerRecordType) {
+    NBitmap icon(NVector2DT<int>(4, 4), false);
+    effect->p[Effect::Filter].v.g.icon = &icon;
+    Attach();
+    struct Case {
+        int32_t index;
+        const char* kind;
+        const char* id;
+        bool inGroup;
+    };
+    const Case cases[] = {
+        {Effect::Gain, "tracker", "Gain", false},   {Effect::Steps, "tracker", "Steps", false},
+        {Effect::Mode, "switcher", "Mode", false},  {Effect::Invert, "checkbox", "Invert", false},
+        {Effect::Hidden, "none", "", false},        {Effect::Filter, "group", "Group5", false},
+        {Effect::Sync, "none", "", false},          {Effect::Cutoff, "tracker", "Cutoff", true},
+        {Effect::Reset, "button", "Button8", true}, {Effect::Note, "edit", "Note", true},
+    };
+    NControl* group = panel->ParameterControl(Effect::Filter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        NControl* control = panel->ParameterControl(c.index);
+        const std::string kind = control == nullptr                             ? "none"
+                                 : dynamic_cast<NTracker*>(control) != nullptr  ? "tracker"
+                                 : dynamic_cast<NSwitcher*>(control) != nullptr ? "switcher"
+                                 : dynamic_cast<NCheckBox*>(control) != nullptr ? "checkbox"
+                                 : dynamic_cast<NEdit*>(control) != nullptr     ? "edit"
+                                 : dynamic_cast<NButton*>(control) != nullptr   ? "button"
+                                 : dynamic_cast<NPanel*>(control) != nullptr    ? "group"
+                                                                                : "other";
+        EXPECT_EQ(kind, c.kind);
+        if (control == nullptr) continue;
+        EXPECT_EQ(Utf8(control->id), c.id);
+        EXPECT_EQ(control->parent == group, c.inGroup);
+    }
+    EXPECT_DOUBLE_EQ(Shown(Effect::Gain), 1.0);
+    EXPECT_EQ(Utf8(static_cast<NEdit*>(panel->ParameterControl(Effect::Note))->GetText()), "hello");
+    // The group's switch became its caption button, beside the group's enable button.
+    NCaptionButton* sync = panel->ParameterCaptionButton(Effect::Sync);
+    ASSERT_NE(sync, nullptr);
+    ASSERT_EQ(group->captionButtons.Count(), 2);
+    EXPECT_EQ(Utf8(group->captionButtons[0]->id), "enable");
+    EXPECT_EQ(group->captionButtons[1], sync);
+    EXPECT_TRUE(group->captionButtons[0]->IsSwitched());
+    EXPECT_EQ(panel->ParameterCaptionButton(Effect::Invert), nullptr);
+    // The group's icon sits at its right, at its natural width.
+    ASSERT_FALSE(group->children.IsEmpty());
+    NControl* shown = group->children[0];
+    EXPECT_EQ(Utf8(shown->id), "icon");
+    EXPECT_NE(dynamic_cast<NLayoutRight*>(shown->owningLayout), nullptr);
+    EXPECT_EQ(shown->layoutRatioX, 0);
+    // The effect was handed the panel's user container.
+    ASSERT_EQ(effect->editorFields.size(), 1u);
+    EXPECT_EQ(effect->editorFields[0], &panel->userContainer);
+    EXPECT_NE(panel->userContainer, nullptr);
+    panel->UpdateParameterControls(nullptr);  // before the icon goes
+    effect->p[Effect::Filter].v.g.icon = nullptr;
+}
+
+// The description's flags split the content into areas: the parameters go to "standard", the effect gets
+// "user"; without the split both are the content itself.
+TEST_F(PluginParametersTest, DescriptionFlagsChooseTheAreas) {
+    struct Case {
+        uint32_t flags;
+        const char* rootChildren;  // ids of the content's children, up to the first generated control
+        const char* standardParent;
+        bool rightIsClient;
+    };
+    const Case cases[] = {
+        {0x22, "Gain", "MainPluginParameters", false},
+        {0x2A, "left right", "left", false},
+        {0x0A, "standard user right", "fillcontainer", true},
+        {0x1A, "standard user right", "fillcontainer", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        panel->UpdateParameterControls(nullptr);
+        effect->Description().flags = c.flags;
+        panel->UpdateParameterControls(host.Get());
+        NControl* standard = panel->ParameterControl(Effect::Gain)->parent;
+        NControl* root = panel->clientControl;
+        std::string ids;
+        for (NControl* child : root->children) {
+            if (child->id == NString("GainLabel")) break;
+            ids += (ids.empty() ? "" : " ") + Utf8(child->id);
+        }
+        EXPECT_EQ(ids, c.rootChildren);
+        EXPECT_EQ(Utf8(standard->parent->id), c.standardParent);
+        EXPECT_EQ(effect->editorFields.back(), &panel->userContainer);
+        if (standard == root) {
+            EXPECT_EQ(panel->userContainer, root);
+            EXPECT_EQ(panel->sideContainer, nullptr);
+            continue;
+        }
+        EXPECT_EQ(Utf8(standard->id), "standard");
+        EXPECT_EQ(standard->layoutRatioY, 0);
+        EXPECT_EQ(Utf8(panel->userContainer->id), "user");
+        ASSERT_NE(panel->sideContainer, nullptr);
+        EXPECT_EQ(Utf8(panel->sideContainer->id), "right");
+        EXPECT_EQ(root->clientControl == panel->sideContainer, c.rightIsClient);
+        const bool split = (c.flags & NPluginParameters::LeftRightSplit) != 0;
+        const bool natural = (c.flags & NPluginParameters::NaturalSideWidth) != 0;
+        EXPECT_EQ(panel->sideContainer->layoutRatioX, split && natural ? 0 : 100);
+        EXPECT_EQ(dynamic_cast<NLayoutRight*>(panel->sideContainer->owningLayout) != nullptr, !split && natural);
+    }
+}
+
+// A first group that continues the one before it puts the parameters before it into "MainContainer" and
+// shares its top layout; an unframed continuing group keeps a gap; a group that does not continue starts a
+// top layout of its own.
+TEST_F(PluginParametersTest, ContinuingGroupsChainToTheirPredecessor) {
+    NParameterInfo& second = effect->p[Effect::Hidden];
+    second = NParameterInfo();
+    second.InitSwitch(NString("Second"), NString(), true, NString("Second"), nullptr);
+    second.flags &= ~NParameterInfo::FlagFramed;
+    Attach();
+    NControl* gain = panel->ParameterControl(Effect::Gain);
+    ASSERT_EQ(Utf8(gain->parent->id), "MainContainer");
+    NControl* main = gain->parent;
+    NControl* chained = panel->ParameterControl(Effect::Hidden);
+    NControl* own = panel->ParameterControl(Effect::Filter);
+    ASSERT_NE(chained, nullptr);
+    EXPECT_EQ(Utf8(chained->id), "Group4");
+    EXPECT_EQ(chained->owningLayout, main->owningLayout);
+    EXPECT_NE(own->owningLayout, main->owningLayout);
+    EXPECT_EQ(panel->ParameterControl(Effect::Invert)->parent, main);
+    ASSERT_FALSE(chained->layouts.IsEmpty());
+    auto* gap = dynamic_cast<NLayoutOccupyBorder*>(chained->layouts[0]);
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(gap->left, 8);
+    for (NLayout* layout : own->layouts) EXPECT_EQ(dynamic_cast<NLayoutOccupyBorder*>(layout), nullptr);
+}
+
+// Move counts reorder the display (clamped to the list's ends) but not the indices.
+TEST_F(PluginParametersTest, MoveCountsClampToTheEnds) {
+    struct Case {
+        int32_t move;
+        bool first;
+    };
+    for (const Case c : {Case{-100, true}, Case{100, false}}) {
+        SCOPED_TRACE(c.move);
+        panel->UpdateParameterControls(nullptr);
+        effect->p[Effect::Steps].moveCounts[0] = c.move;
+        panel->UpdateParameterControls(host.Get());
+        NControl* steps = panel->ParameterControl(Effect::Steps);
+        ASSERT_NE(steps, nullptr);
+        if (c.first) {
+            EXPECT_EQ(steps->parent->children[0], steps);
+        } else {
+            // Last in the display order: after the group, inside it.
+            EXPECT_EQ(steps->parent, panel->ParameterControl(Effect::Filter));
+        }
+        EXPECT_EQ(Utf8(panel->ParameterControl(Effect::Gain)->id), "Gain");
+    }
+}
+
+// A control the user moves writes the effect's description, tells the effect and the subclass, and posts
+// the parameter-change event; a caption button and a group's enable button do the same for their bytes.
+TEST_F(PluginParametersTest, UserEditsReachTheEffect) {
+    Attach();
+    effect->Description().flags &= ~NPluginDescription::FlagParametersChanged;
+    static_cast<NControlValue*>(panel->ParameterControl(Effect::Gain))->SetPosition(0.25, false);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_DOUBLE_EQ(effect->p[Effect::Gain].v.f.value, 0.5);
+    EXPECT_NE(effect->Description().flags & NPluginDescription::FlagParametersChanged, 0u);
+    EXPECT_EQ(effect->changes, std::vector<int32_t>{Effect::Gain});
+    EXPECT_EQ(panel->hooked, std::vector<int32_t>{Effect::Gain});
+    EXPECT_EQ(events.changes, std::vector<int32_t>{Effect::Gain});
+
+    NControl* group = panel->ParameterControl(Effect::Filter);
+    for (NCaptionButton* button : {panel->ParameterCaptionButton(Effect::Sync), group->captionButtons[0]}) {
+        button->SetSwitched(!button->IsSwitched());
+        NOnItemParams<NCaptionButton*> click;
+        click.sender = group;
+        click.item = button;
+        button->OnCaptionButtonClick.CallNow(click);
+    }
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(effect->p[Effect::Sync].v.s.value, 1);
+    EXPECT_EQ(effect->filterOn, 0);
+    EXPECT_EQ(events.changes, (std::vector<int32_t>{Effect::Gain, Effect::Sync, Effect::Filter}));
+    // The group's controls follow its enable flag.
+    EXPECT_FALSE(panel->ParameterControl(Effect::Cutoff)->GetFlag(NControlFlag::Enabled));
+    EXPECT_TRUE(panel->ParameterControl(Effect::Gain)->GetFlag(NControlFlag::Enabled));
+}
+
+// The effect's own changes reach the controls only once the posted notification runs on the GUI thread;
+// a single change is passed on to the subclass, an index without a control changes nothing.
+TEST_F(PluginParametersTest, EffectChangesArePostedToTheControls) {
+    Attach();
+    effect->p[Effect::Gain].v.f.value = 1.5;
+    effect->p[Effect::Cutoff].v.f.value = 0.75;
+    effect->Report(3, Effect::Gain);
+    EXPECT_DOUBLE_EQ(Shown(Effect::Gain), 1.0);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_DOUBLE_EQ(Shown(Effect::Gain), 1.5);
+    EXPECT_DOUBLE_EQ(Shown(Effect::Cutoff), 0.5);
+    EXPECT_EQ(panel->hooked, std::vector<int32_t>{Effect::Gain});
+
+    // A parameter shown only as a caption button: the button follows, the panel repaints.
+    effect->p[Effect::Sync].v.s.value = 1;
+    effect->Report(3, Effect::Sync);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_TRUE(panel->ParameterCaptionButton(Effect::Sync)->IsSwitched());
+    EXPECT_EQ(panel->hooked, (std::vector<int32_t>{Effect::Gain, Effect::Sync}));
+
+    effect->p[Effect::Sync].v.s.value = 0;
+    effect->filterOn = 0;
+    effect->Report(2, 0);
+    effect->Report(3, 77);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_DOUBLE_EQ(Shown(Effect::Cutoff), 0.75);
+    EXPECT_FALSE(panel->ParameterCaptionButton(Effect::Sync)->IsSwitched());
+    EXPECT_FALSE(panel->ParameterControl(Effect::Filter)->captionButtons[0]->IsSwitched());
+    EXPECT_FALSE(panel->ParameterControl(Effect::Cutoff)->GetFlag(NControlFlag::Enabled));
+    EXPECT_TRUE(events.changes.empty());  // the effect's own changes are no user edits
+}
+
+NString PluginParametersTestPercent(NParameterInfo& record, const NString& text) {
+    if (text.IsEmpty()) return NString::FormatDouble(record.v.f.value * 100.0, 1) + NString(" %");
+    record.v.f.value = text.ToDouble() / 100.0;
+    return NString();
+}
+
+// A float's curve scales the control's positions; its texts come from the effect's formatter (typed texts
+// are parsed by it too), and its help tells its range in those texts.
+TEST_F(PluginParametersTest, CurvesAndTextsFollowTheDescription) {
+    effect->p[Effect::Gain].formatter = &PluginParametersTestPercent;
+    struct Case {
+        int32_t curve;
+        double value;
+    };
+    for (const Case c : {Case{NParameterInfo::CurveLinear, 0.5}, Case{NParameterInfo::CurveSquare, 0.25},
+                         Case{NParameterInfo::CurveFourth, 0.0625}}) {
+        SCOPED_TRACE(c.curve);
+        panel->UpdateParameterControls(nullptr);
+        effect->p[Effect::Cutoff].v.f.curve = c.curve;
+        panel->UpdateParameterControls(host.Get());
+        static_cast<NControlValue*>(panel->ParameterControl(Effect::Cutoff))->SetPosition(0.5, false);
+        ASSERT_TRUE(Drain(system));
+        EXPECT_DOUBLE_EQ(effect->p[Effect::Cutoff].v.f.value, c.value);
+    }
+    auto* gain = static_cast<NControlValue*>(panel->ParameterControl(Effect::Gain));
+    EXPECT_EQ(Utf8(gain->GetValue()->GetDisplayText()), "100.0 %");
+    EXPECT_TRUE(gain->GetValue()->SetFromDisplayText(NString("150")));
+    EXPECT_DOUBLE_EQ(Shown(Effect::Gain), 1.5);
+    EXPECT_DOUBLE_EQ(effect->p[Effect::Gain].v.f.value, 1.0);  // the formatter parsed into a copy
+    EXPECT_EQ(Utf8(gain->help), "The gain.<p><range>Range: 0.0 % to 200.0 %, default 100.0 %</range>");
+}
+
+// The same host again rebuilds nothing; detaching empties the panel and gives the host back its callbacks
+// and slot, so that a later panel of the same host is the one the effect's reports reach.
+TEST_F(PluginParametersTest, AttachAndDetach) {
+    Attach();
+    NControl* gain = panel->ParameterControl(Effect::Gain);
+    panel->UpdateParameterControls(host.Get());
+    EXPECT_EQ(panel->ParameterControl(Effect::Gain), gain);
+
+    panel->UpdateParameterControls(nullptr);
+    EXPECT_EQ(panel->ParameterControl(Effect::Gain), nullptr);
+    EXPECT_EQ(host->UserValue(NPluginParameters::PanelUserKey), nullptr);
+    ASSERT_EQ(effect->editorFields.size(), 2u);  // opened, then closed
+    effect->Report(3, Effect::Gain);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_TRUE(panel->hooked.empty());
+
+    delete panel;
+    auto* second = new PluginParametersTestPanel(window.get(), NString("second"), true);
+    second->UpdateParameterControls(host.Get());
+    EXPECT_EQ(host->UserValue(NPluginParameters::PanelUserKey), second);
+    effect->Report(3, Effect::Gain);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(second->hooked, std::vector<int32_t>{Effect::Gain});
+    delete second;
+    EXPECT_EQ(host->UserValue(NPluginParameters::PanelUserKey), nullptr);
+    effect->Report(2, 0);  // no panel: nothing to post to
+    EXPECT_TRUE(Drain(system));
+}
+
+}  // namespace
