@@ -32,6 +32,4 @@ bool AskPresetNameInDialog(NXMLItem& preset, int32_t index, NControl* parent) {
     return true;
 }
 
-void InstallPresetNamePrompt() {
-    NPresetManagerBase::namePrompt = &AskPresetNameInDialog;
-}
+void InstallPresetNamePrompt() { NPresetManagerBase::namePrompt = &AskPresetNameInDialog; }
