@@ -1,13 +1,16 @@
 #include "dialogs/NDocumentationGenerator.h"
 
+#include <string>
 #include <vector>
 
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
+#include "core/text/NUnicode.h"
 #include "dialogs/NControlHelp.h"
 #include "dialogs/NDialogCursorOverride.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "dialogs/files/NFileDialog.h"
 #include "graphics/NBitmap.h"
 #include "gui/NContentData.h"
 #include "gui/NControl.h"
@@ -24,9 +27,29 @@ NString (*NDocumentationGenerator::loadDocumentation)(const NString& topic) = nu
 NString (*NDocumentationGenerator::developerFolder)() = nullptr;
 const NStringList* NDocumentationGenerator::extraFiles = nullptr;
 NString NDocumentationGenerator::pictureFolder("C:/");
-NString (*NDocumentationGenerator::askDocumentationFile)(NControl* control) = nullptr;
 
 namespace {
+
+// The developers' "Generate documentation" dialog: the library's file dialog in save mode, for HTM files.
+NString DocumentationGeneratorAskFile(NControl* control) {
+    NString file;
+    if (!NFileDialog::Choose(control, NString("generatedocumentation"), true,
+                             TranslateText(NString("Generate documentation")), TranslateText(NString("HTM files")),
+                             NString("htm"), file))
+        return NString();
+    return file;
+}
+
+}  // namespace
+
+NString (*NDocumentationGenerator::askDocumentationFile)(NControl* control) = &DocumentationGeneratorAskFile;
+
+namespace {
+
+// The first two lines of every page; a file that starts otherwise is not one of ours.
+const char* const DocumentationGeneratorDocType = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">";
+const char* const DocumentationGeneratorHtmlHead =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">";
 
 NString DocumentationGeneratorModuleName() {
     NWindows* root = NWindows::Root();
@@ -53,6 +76,39 @@ void DocumentationGeneratorCopyFile(NStream& out, const NString& folder, const N
     }
 }
 
+// The pictures an earlier page at file refers to ("images/" sources), when that file is one of our pages:
+// names of the picture export, directly in the images folder or in its "controls" sub-folder, ending
+// ".png". A user's files beside the page never count, whatever their names.
+std::vector<NString> DocumentationGeneratorOldPictures(const NString& file) {
+    std::vector<NString> names;
+    if (!NFile::Exists(file) || NFile::IsAvailableDirectory(file)) return names;
+    std::string page;
+    {
+        NStdFileStream in(file, NStdFileStream::OpenRead);
+        std::vector<char> buffer(65536);
+        for (int32_t count; (count = in.Read(buffer.data(), int32_t(buffer.size()))) > 0;)
+            page.append(buffer.data(), size_t(count));
+    }
+    const std::string head = std::string(DocumentationGeneratorDocType) + "\n" + DocumentationGeneratorHtmlHead + "\n";
+    if (page.compare(0, head.size(), head) != 0) return names;
+    const std::string source = "src=\"images/";
+    for (size_t at = page.find(source); at != std::string::npos; at = page.find(source, at + 1)) {
+        const size_t start = at + source.size();
+        const size_t end = page.find('"', start);
+        if (end == std::string::npos) break;
+        std::string name = page.substr(start, end - start);
+        const std::string leaf = name.rfind("controls/", 0) == 0 ? name.substr(9) : name;
+        if (leaf.size() <= 4 || leaf.compare(leaf.size() - 4, 4, ".png") != 0 ||
+            leaf.find_first_of("/\\") != std::string::npos)
+            continue;
+        std::u16string units(name.size(), u'\0');
+        const int32_t n =
+            NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(name.data()), int32_t(name.size()), units.data());
+        names.push_back(NString(units.data(), n));
+    }
+    return names;
+}
+
 // Paints the control's whole window into picture.
 void DocumentationGeneratorWindowPicture(NControl* control, NBitmap& picture) {
     NControl* window = control->topWindow != nullptr ? control->topWindow : control;
@@ -75,13 +131,22 @@ void NDocumentationGenerator::GenerateDocumentation(NControl* control, const NSt
     // The descriptions of the kinds of control met; emptied when the page is done, whatever happened.
     NStringPairHashMap kinds;
     try {
+        // The page replaced takes its pictures with it, so that the new page's pictures get the same names;
+        // anything else in the images folder (a user's own files) stays. A folder that cannot be made shows
+        // up when the first picture is written.
+        std::vector<NString> oldPictures;
+        try {
+            oldPictures = DocumentationGeneratorOldPictures(file);
+        } catch (const NException&) {
+        }
         NStdFileStream out(file, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
         const NString images = CombinePaths(NFile::GetDirectory(file), NString("images"));
-        // Each page starts from an empty images folder; a folder that cannot be emptied or made shows up
-        // when the first picture is written.
-        try {
-            if (NFile::Exists(images)) NFile::ForEachInTree(images, NFile::DeleteTreeEntry, 0, false);
-        } catch (const NException&) {
+        for (const NString& name : oldPictures) {
+            const NString path = CombinePaths(images, name);
+            try {
+                if (NFile::Exists(path) && !NFile::IsAvailableDirectory(path)) NFile::Delete(path);
+            } catch (const NException&) {
+            }
         }
         try {
             NFile::CreatePath(images);
@@ -99,9 +164,8 @@ void NDocumentationGenerator::GenerateDocumentation(NControl* control, const NSt
         }
         const NString folder = developerFolder != nullptr ? developerFolder() : NString();
 
-        out.WriteLine(NString("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"));
-        out.WriteLine(
-            NString("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"));
+        out.WriteLine(NString(DocumentationGeneratorDocType));
+        out.WriteLine(NString(DocumentationGeneratorHtmlHead));
         out.WriteLine(NString("<head>"));
         // The module's name is no markup: it is escaped like any text of the page.
         out.WriteLine(NString("<title>") + NEntityTable().Encode(DocumentationGeneratorModuleName()) +

@@ -3,8 +3,8 @@
 //
 // GenerateDocumentation writes one page: a fixed head, the program's documentation texts, the developers'
 // text files, the help sections of every control of the window (with their pictures in the folder
-// "images" beside the page, emptied first) and, for a main window, the "Control specification" chapter
-// with one description per kind of control met. Lines are UTF-8, each ended by one line feed; text files
+// "images" beside the page; the pictures of the page it replaces are deleted first, nothing else there)
+// and, for a main window, the "Control specification" chapter with one description per kind of control met. Lines are UTF-8, each ended by one line feed; text files
 // are copied byte for byte. The module's name is escaped for the page; help texts and documentation texts
 // are the program's own markup and pass as they are.
 //
@@ -46,8 +46,9 @@ public:
     // for the page's file with askDocumentationFile and writes the page there; the button's second
     // handler (a right click) exports the window picture.
     static void OnCaptionHelp(NControl* control, bool ask);
-    // The "Generate documentation" file dialog: the chosen file, empty when cancelled. Null: the click
-    // does nothing.
+    // The "Generate documentation" file dialog: the chosen file, empty when cancelled. The library's file
+    // dialog in save mode ("generatedocumentation", filter "HTM files" / "htm") unless replaced; null: the
+    // click does nothing.
     static NString (*askDocumentationFile)(NControl* control);
 
     // Makes the help's "View in web browser" write the page through GenerateDocumentation, with these

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controls/content/NStatic.h"
+#include "controls/edit/NEdit.h"
 #include "core/files/NFile.h"
 #include "core/files/NFileExecute.h"
 #include "core/files/NPath.h"
@@ -22,6 +23,7 @@
 #include "dialogs/NControlHelp.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/NViewerWindow.h"
+#include "dialogs/files/NFileDialog.h"
 #include "controls/buttons/NButton.h"
 #include "graphics/NBitmap.h"
 #include "gui/NGuiTestSupport.h"
@@ -84,6 +86,7 @@ protected:
         docGenTestTexts.clear();
         docGenTestOpened.clear();
         savedOpener = NFileExecute::SetOpener(&DocGenTestOpener);
+        savedAsk = NDocumentationGenerator::askDocumentationFile;
     }
     void SetUp() override {
         FolderTest::SetUp();
@@ -104,7 +107,7 @@ protected:
         NDocumentationGenerator::developerFolder = nullptr;
         NDocumentationGenerator::extraFiles = nullptr;
         NDocumentationGenerator::pictureFolder = NString("C:/");
-        NDocumentationGenerator::askDocumentationFile = nullptr;
+        NDocumentationGenerator::askDocumentationFile = savedAsk;
         NTexturedStyle::documentationGenerator = nullptr;
         docGenTestFolder = NString();
     }
@@ -157,6 +160,7 @@ protected:
     Session session;
     NWindowSystemOffscreen& system;
     NFileExecute::Opener savedOpener = nullptr;
+    NString (*savedAsk)(NControl*) = nullptr;
     NString developer;
     NString pages;
     NString page;
@@ -261,15 +265,17 @@ TEST_F(DocumentationGenerator, MainWindowPage) {
 }
 
 // A dialog (a window with an owner) is documented without the chapter on the kinds of control; without any
-// texts or developer files their lines stay empty. A second page starts from an empty images folder.
+// texts or developer files their lines stay empty. A second page replaces the first page's pictures under
+// the same names, and a file of the user's in the images folder stays.
 TEST_F(DocumentationGenerator, DialogPageAndFreshImagesFolder) {
     docGenTestFolder = NString();
     auto owner = MakeWindow(NString("owner"), 0, 0, 300, 200);
     owner->Show(nullptr);
     auto dialog = MakeDocumentedWindow("Dialog", owner.get());
+    const NString stale = CombinePaths(images, NString("stale.png"));
+    std::vector<std::string> firstPictures;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        const NString stale = CombinePaths(images, NString("stale.png"));
         if (run == 1) DocGenTestWrite(stale, "old");
         NDocumentationGenerator::GenerateDocumentation(dialog.get(), page);
         const std::string text = DocGenTestRead(page);
@@ -279,9 +285,63 @@ TEST_F(DocumentationGenerator, DialogPageAndFreshImagesFolder) {
         EXPECT_EQ(text.find("Control specification"), std::string::npos);
         EXPECT_EQ(text.find("<h2>Knob</h2>"), std::string::npos);
         EXPECT_EQ(text.substr(text.size() - 9), "\n</body>\n");
-        EXPECT_FALSE(NFile::Exists(stale));
-        for (const std::string& name : NHelpTestSupport::PagePictures(text))
+        const std::vector<std::string> pictures = NHelpTestSupport::PagePictures(text);
+        EXPECT_FALSE(pictures.empty());
+        if (run == 0) firstPictures = pictures;
+        EXPECT_EQ(pictures, firstPictures);
+        for (const std::string& name : pictures)
             EXPECT_TRUE(NFile::Exists(CombinePaths(images, NString(name.c_str())))) << name;
+    }
+    EXPECT_EQ(DocGenTestRead(stale), "old");
+}
+
+// Only the pictures a page of the generator at that file names are deleted: a user's own page there, files
+// it refers to, names outside the images folder or its "controls" sub-folder and other kinds of file stay.
+TEST_F(DocumentationGenerator, ForeignFilesInTheImagesFolderSurvive) {
+    docGenTestFolder = NString();
+    auto window = MakeDocumentedWindow("Main");
+    const std::string ours =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">\n";
+    struct Case {
+        const char* name;
+        std::string oldPage;                   // empty: no page at that file
+        std::vector<const char16_t*> kept;     // below the pages' folder
+        std::vector<const char16_t*> deleted;  // below the pages' folder
+    };
+    const Case cases[] = {
+        {"no page",
+         "",
+         {u"images/logo.png", u"images/notes.txt", u"images/controls/mine.png", u"images/sub/a.png"},
+         {}},
+        {"the user's page",
+         "<html><img src=\"images/logo.png\"><img src=\"images/controls/mine.png\">",
+         {u"images/logo.png", u"images/controls/mine.png"},
+         {}},
+        {"our page",
+         ours + "<img src=\"images/old \xC3\xA9.png\"><img src=\"images/controls/oldkind.png\">"
+                "<img src=\"images/../outside.png\"><img src=\"images/sub/a.png\"><img src=\"images/notes.txt\">"
+                "<img src=\"images/controls/sub/b.png\"><img src=\"images/unended.png",
+         {u"outside.png", u"images/sub/a.png", u"images/notes.txt", u"images/controls/sub/b.png", u"images/logo.png",
+          u"images/unended.png"},
+         {u"images/old \u00E9.png", u"images/controls/oldkind.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (NFile::Exists(page)) NFile::Delete(page);
+        if (!c.oldPage.empty()) DocGenTestWrite(page, c.oldPage);
+        for (const auto* list : {&c.kept, &c.deleted})
+            for (const char16_t* name : *list) {
+                const NString path = CombinePaths(pages, NString(name));
+                NFile::CreatePath(NFile::GetDirectory(path));
+                DocGenTestWrite(path, Utf8(NString(name)));
+            }
+        NDocumentationGenerator::GenerateDocumentation(window.get(), page);
+        ASSERT_EQ(DocGenTestRead(page).compare(0, ours.size(), ours), 0);
+        for (const char16_t* name : c.kept)
+            EXPECT_EQ(DocGenTestRead(CombinePaths(pages, NString(name))), Utf8(NString(name))) << Utf8(NString(name));
+        for (const char16_t* name : c.deleted)
+            EXPECT_FALSE(NFile::Exists(CombinePaths(pages, NString(name)))) << Utf8(NString(name));
     }
 }
 
@@ -445,6 +505,7 @@ TEST_F(DocumentationGenerator, CaptionHelpShortcut) {
     auto window = MakeDocumentedWindow("Main");
     ASSERT_EQ(NTexturedStyle::documentationGenerator, &NDocumentationGenerator::OnCaptionHelp);
 
+    NDocumentationGenerator::askDocumentationFile = nullptr;
     NTexturedStyle::documentationGenerator(window.get(), true);
     EXPECT_FALSE(NFile::Exists(page));
     NDocumentationGenerator::askDocumentationFile = &DocGenTestAsk;
@@ -460,6 +521,45 @@ TEST_F(DocumentationGenerator, CaptionHelpShortcut) {
     NTexturedStyle::documentationGenerator(window.get(), false);
     EXPECT_TRUE(NFile::Exists(CombinePaths(root, NString("Quindrel00.png"))));
     docGenTestChosen = NString();
+}
+
+// The shortcut's file prompt is the library's file dialog in save mode: Cancel writes nothing; a typed
+// name gets the filter's extension and the page is written there.
+TEST_F(DocumentationGenerator, ShortcutAsksWithTheFileDialog) {
+    auto window = MakeDocumentedWindow("Main");
+    const NString chosen = CombinePaths(pages, NString("chosen"));
+    struct Seen {
+        std::string id, caption, filter;
+        bool saveMode = false;
+    } seen;
+    auto top = [this]() -> NFileDialog* {
+        const NList<NControl*>& windows = session.Root().topLevelWindows;
+        return windows.IsEmpty() ? nullptr : dynamic_cast<NFileDialog*>(windows[windows.Count() - 1]);
+    };
+    Run([&] { NTexturedStyle::documentationGenerator(window.get(), true); }, {[&] {
+            NFileDialog* dialog = top();
+            ASSERT_NE(dialog, nullptr);
+            seen = {Utf8(dialog->id), Utf8(dialog->GetCaption()), Utf8(dialog->FilterButton->GetContent()->GetText()),
+                    dialog->FileNameEdit != nullptr};
+            NWindow::Close(dialog, 2);
+        }});
+    EXPECT_EQ(seen.id, "generatedocumentation");
+    EXPECT_EQ(seen.caption, "Generate documentation");
+    EXPECT_EQ(seen.filter, "HTM files (htm)");
+    EXPECT_TRUE(seen.saveMode);
+    EXPECT_FALSE(NFile::Exists(chosen + NString(".htm")));
+
+    Run([&] { NTexturedStyle::documentationGenerator(window.get(), true); }, {[&] {
+            NFileDialog* dialog = top();
+            ASSERT_NE(dialog, nullptr);
+            dialog->FileNameEdit->SetText(chosen);
+            system.AdvanceClock(1000);
+            NControl* ok = dialog->OkButton;
+            Click(system, ok->topWindow, ok->windowX + 3, ok->windowY + 3);
+            ASSERT_TRUE(Drain(system));
+        }});
+    ASSERT_TRUE(NFile::Exists(chosen + NString(".htm")));
+    EXPECT_NE(DocGenTestRead(chosen + NString(".htm")).find("<span class=\"name\">Gain</span>"), std::string::npos);
 }
 
 }  // namespace

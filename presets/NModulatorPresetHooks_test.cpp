@@ -6,6 +6,7 @@
 #include "gui/NTestStyle.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
+#include "presets/gui/NPresetNamePrompt.h"
 #include "presets/gui/PresetsGuiTestSupport.h"
 
 namespace {
@@ -14,6 +15,7 @@ class NModulatorPresetHooksTest : public PresetsTestSupport::PresetFolder {
 protected:
     void SetUp() override {
         PresetFolder::SetUp();
+        InstallPresetNamePrompt();
         modulators.Kind = "NModulator";
         modulators.Target = &modulator;
     }

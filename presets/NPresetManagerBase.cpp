@@ -28,6 +28,13 @@ bool NPresetManagerBaseNamed(const NXMLItem& item, const char* name) {
 
 NPresetManagerBase::~NPresetManagerBase() = default;
 
+NPresetManagerBase::NamePrompt NPresetManagerBase::namePrompt = nullptr;
+
+bool NPresetManagerBase::AskNewPresetName(NXMLItem& preset, int32_t index, NControl* parent, bool quiet) {
+    if (quiet) return true;
+    return namePrompt != nullptr && namePrompt(preset, index, parent);
+}
+
 void NPresetManagerBase::SetPresetFolder(const NString& folder) { NPresetManagerBasePresetFolder() = folder; }
 
 NString NPresetManagerBase::GetPresetFolder() {

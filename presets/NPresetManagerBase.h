@@ -82,12 +82,15 @@ public:
     // The first direct "Directory" sub-item of root whose "Name" equals name (ASCII case ignored).
     static NXMLItem* FindTopFolder(NXMLItem& root, const NString& name);
 
-    // ---- Name prompt (defined with the preset GUI, presets/gui) ---------------------------------
+    // ---- Name prompt ---------------------------------------------------------------------------
 
-    // Asks the name of a new preset over parent (may be null), proposing "Preset " and index + 1,
-    // again while the answer is empty, and sets preset's "name" to it exactly as entered: true.
-    // Cancel: false, preset untouched. quiet: true at once, nothing asked or changed. Exceptions of
-    // the dialog reach the caller.
+    // The dialog that asks the name of a new preset over parent (may be null), proposing "Preset " and
+    // index + 1, and sets preset's "name" to the answer: true; Cancel: false, preset untouched. The
+    // preset GUI installs its own at start-up (InstallPresetNamePrompt); none until then.
+    using NamePrompt = bool (*)(NXMLItem& preset, int32_t index, NControl* parent);
+    static NamePrompt namePrompt;
+    // quiet: true at once, nothing asked or changed. Otherwise the installed prompt's answer; without
+    // one, false as if the prompt had been cancelled. Exceptions of the dialog reach the caller.
     static bool AskNewPresetName(NXMLItem& preset, int32_t index, NControl* parent, bool quiet);
 
     // One online preset exchange of this manager's preset file with the exchange script at address,

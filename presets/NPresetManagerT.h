@@ -44,6 +44,16 @@ protected:
     ~NPresetView() = default;
 };
 
+// A party that keeps a pointer to a preset manager without being owned by it (a preset window while
+// OwnsWindow is off): the manager clears it on its way out, so that the pointer never dangles.
+class NPresetManagerLink {
+public:
+    virtual void ForgetManager() noexcept = 0;
+
+protected:
+    ~NPresetManagerLink() = default;
+};
+
 template <class X>
 class NPresetManagerT : public NPresetManagerBase {
 public:
@@ -51,8 +61,11 @@ public:
     class PresetWindow;
 
     NPresetManagerT() = default;
-    // An owned preset window goes with the manager.
-    ~NPresetManagerT() override { ReleaseWindow(); }
+    // An owned preset window goes with the manager; every other window still linked to it forgets it.
+    ~NPresetManagerT() override {
+        ReleaseWindow();
+        for (NPresetManagerLink* link : links_) link->ForgetManager();
+    }
 
     // ---- Reading, writing and applying -----------------------------------------------------------
 
@@ -135,6 +148,15 @@ public:
     void ForgetWindow(const PresetWindow* window) noexcept {
         if (window == Window) Window = nullptr;
     }
+    // link is told when the manager goes before it (Unlink when link goes first). Each once.
+    void Link(NPresetManagerLink* link) { links_.Add(link); }
+    void Unlink(const NPresetManagerLink* link) noexcept {
+        for (int32_t i = links_.Count() - 1; i >= 0; --i)
+            if (links_[i] == link) {
+                links_.RemoveAt(i);
+                return;
+            }
+    }
 
     X* Target = nullptr;
     NPresetView* View = nullptr;
@@ -154,6 +176,7 @@ private:
     }
 
     void (*windowDeleter_)(PresetWindow*) = nullptr;
+    NList<NPresetManagerLink*> links_;
 
     // The preset just applied from the file becomes the current one; its place and name are kept for
     // ReplaceCurrentPreset.

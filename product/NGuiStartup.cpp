@@ -30,6 +30,7 @@
 #include "product/Module.h"
 #include "presets/gui/NColorEditorPresets.h"
 #include "presets/gui/NPresetExchangeWindow.h"
+#include "presets/gui/NPresetNamePrompt.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "styles/NTexturedStyle.h"
@@ -103,6 +104,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         RegisterFileListCreators();
         RegisterColorCreators();
         InstallColorEditorPresets();
+        InstallPresetNamePrompt();
         // An online preset exchange shows its steps in a progress window.
         NPresetExchange::makeProgress = &NPresetExchangeWindow::MakeProgress;
         RegisterVector2DEditorCreators();

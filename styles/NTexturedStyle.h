@@ -451,7 +451,7 @@ public:
     static void DrawTracker(const TrackerElements& tracker, NDrawer& drawer, NControl& control, double start,
                             double end, NRect rect, uint8_t state);
     // A window set's frame and, for caption types 1 to 3, its caption band and caption text.
-    void PaintWindowElements(const WindowElements& set, NControl& control, NDrawer& drawer, NRect rect, uint8_t state);
+    void PaintWindowFrame(const WindowElements& set, NControl& control, NDrawer& drawer, NRect rect, uint8_t state);
     // The control's caption in its caption band, in the caption element's colour (scaled by the visual
     // state), font and operation, cut before the caption bar's buttons: its caption content when it has one
     // (drawn left and centred vertically, or centred in the room between the buttons, or in the bar when

@@ -190,8 +190,8 @@ void NTexturedStyle::DrawTracker(const TrackerElements& tracker, NDrawer& drawer
 
 // ---- Windows and captions -------------------------------------------------------------------------------
 
-void NTexturedStyle::PaintWindowElements(const WindowElements& set, NControl& control, NDrawer& drawer, NRect rect,
-                                         uint8_t state) {
+void NTexturedStyle::PaintWindowFrame(const WindowElements& set, NControl& control, NDrawer& drawer, NRect rect,
+                                      uint8_t state) {
     const int32_t type = static_cast<int32_t>(control.captionType);
     if (type < 1 || type > 3) {
         DrawElement(set.frame, drawer, rect, state);
@@ -271,7 +271,7 @@ void NTexturedStyle::PaintBackground(NControl* control, NDrawer& drawer, int32_t
     NSavedClipRect saved(drawer);
     switch (control->controlType) {
     case NControlType::Window: {
-        PaintWindowElements(t.window, *control, drawer, whole, state);
+        PaintWindowFrame(t.window, *control, drawer, whole, state);
         if (control->GetFlag(NControlFlag::ResizableHorizontally) ||
             control->GetFlag(NControlFlag::ResizableVertically)) {
             const int32_t w = control->ShownWidth();
@@ -286,13 +286,13 @@ void NTexturedStyle::PaintBackground(NControl* control, NDrawer& drawer, int32_t
         }
         break;
     }
-    case NControlType::Panel: PaintWindowElements(t.panel, *control, drawer, whole, state); break;
+    case NControlType::Panel: PaintWindowFrame(t.panel, *control, drawer, whole, state); break;
     case NControlType::Control:
     case NControlType::ListBox:
-    case NControlType::TreeControl: PaintWindowElements(t.control, *control, drawer, whole, state); break;
+    case NControlType::TreeControl: PaintWindowFrame(t.control, *control, drawer, whole, state); break;
     case NControlType::Edit:
-    case NControlType::Switcher: PaintWindowElements(t.edit, *control, drawer, whole, state); break;
-    case NControlType::Menu: PaintWindowElements(t.menu, *control, drawer, whole, state); break;
+    case NControlType::Switcher: PaintWindowFrame(t.edit, *control, drawer, whole, state); break;
+    case NControlType::Menu: PaintWindowFrame(t.menu, *control, drawer, whole, state); break;
     case NControlType::Button: DrawElement(t.button.element, drawer, whole, state); break;
     case NControlType::CaptionButton: DrawElement(t.captionButton.element, drawer, whole, state); break;
     case NControlType::CheckBox:

@@ -31,6 +31,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "presets/PresetsTestSupport.h"
+#include "presets/gui/NPresetNamePrompt.h"
 #include "presets/gui/NPresetWindow.h"
 #include "presets/gui/PresetsGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
@@ -61,7 +62,7 @@ NControl* SignalGeneratorEditorFind(NControl* root, const char* id) {
 
 class SignalGeneratorEditorTest : public ::testing::Test {
 protected:
-    SignalGeneratorEditorTest() : session(new NTestStyle), system(session.System()) {}
+    SignalGeneratorEditorTest() : session(new NTestStyle), system(session.System()) { InstallPresetNamePrompt(); }
     ~SignalGeneratorEditorTest() override {
         window.reset();
         ExecuteQueuedEvents(GetGlobalEventProcessor());

@@ -28,6 +28,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "presets/PresetsTestSupport.h"
+#include "presets/gui/NPresetNamePrompt.h"
 #include "presets/gui/NPresetWindow.h"
 #include "presets/gui/PresetsGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
@@ -85,7 +86,7 @@ public:
 
 class StepSequencerEditorTest : public ::testing::Test {
 protected:
-    StepSequencerEditorTest() : session(new NTestStyle), system(session.System()) {}
+    StepSequencerEditorTest() : session(new NTestStyle), system(session.System()) { InstallPresetNamePrompt(); }
     ~StepSequencerEditorTest() override { StepSequencerEditorTest::Run(); }
     // Runs what was posted, and what that posted.
     static void Run() {

@@ -237,3 +237,39 @@ TEST_F(PresetButtonsTest, FailedOpeningKeepsThePreviousWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A manager that does not own its windows may go first: every window built for it, the current one
+// and one it has replaced, forgets it, still lists its presets by name and loads or adds nothing.
+TEST_F(PresetButtonsTest, WindowsOutliveAManagerThatDoesNotOwnThem) {
+    WriteFile();
+    auto local = std::make_unique<NPresetManagerT<PresetsTestSupport::Synth>>();
+    local->Kind = "NTestSynth";
+    local->Target = &synth;
+    local->OwnsWindow = false;
+    local->OpenPresetWindow(owner.get());
+    std::unique_ptr<PresetButtonsTestWindow> replaced(local->Window);
+    local->OpenPresetWindow(owner.get());
+    std::unique_ptr<PresetButtonsTestWindow> current(local->Window);
+    ASSERT_NE(replaced.get(), current.get());
+    local.reset();
+
+    const std::string before = PresetsTestSupport::ReadBytes(path);
+    for (PresetButtonsTestWindow* window : {replaced.get(), current.get()}) {
+        EXPECT_EQ(window->Manager, nullptr);
+        window->Actualise();
+        ASSERT_EQ(window->RowPresets.Count(), 3);
+        window->SelectPreset(window->RowPresets[1]);
+        window->OnLoadPreset();
+        window->OnAddPreset();
+        EXPECT_TRUE(window->GetFlag(NControlFlag::WindowShown));
+    }
+    EXPECT_EQ(synth.loads, 0);
+    EXPECT_EQ(PresetsTestSupport::ReadBytes(path), before);
+    replaced.reset();
+    current.reset();
+    EXPECT_EQ(PresetWindows(), 0);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "gui/NStyleTypes.h"
 #include "presets/NPresetManagerBase.h"
 #include "presets/NPresetTree.h"
+#include "presets/gui/NPresetNamePrompt.h"
 #include "streams/xml/NXMLItem.h"
 
 NSharedContent NPresetTree::GetContent() const {
@@ -17,8 +18,7 @@ NSharedContent NPresetTree::GetContent() const {
     return content;
 }
 
-bool NPresetManagerBase::AskNewPresetName(NXMLItem& preset, int32_t index, NControl* parent, bool quiet) {
-    if (quiet) return true;
+bool AskPresetNameInDialog(NXMLItem& preset, int32_t index, NControl* parent) {
     const NSharedContent info =
         NContentData::CreateSharedFromString(TranslateText(NString("Enter name of the new preset")), 24);
     NString number;
@@ -31,3 +31,5 @@ bool NPresetManagerBase::AskNewPresetName(NXMLItem& preset, int32_t index, NCont
     preset.SetAttribute(NString("name"), name);
     return true;
 }
+
+void InstallPresetNamePrompt() { NPresetManagerBase::namePrompt = &AskPresetNameInDialog; }

@@ -1,5 +1,5 @@
 // The name prompt of new presets: the proposed name, the prompt asked again after an empty answer,
-// Cancel, names taken as entered, and the quiet call that asks nothing.
+// Cancel, names taken as entered, the quiet call that asks nothing, and a model without a prompt.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "presets/NPresetManagerBase.h"
+#include "presets/gui/NPresetNamePrompt.h"
 #include "presets/gui/PresetsGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -18,6 +19,7 @@ namespace {
 TEST(PresetNamePrompt, AnswersAndNames) {
     using PresetsGuiTestSupport::Answer;
     NGuiTestSupport::Session session(new NTestStyle);
+    InstallPresetNamePrompt();
     struct Case {
         const char* name;
         int32_t index;
@@ -58,6 +60,23 @@ TEST(PresetNamePrompt, QuietAsksNothingAndKeepsTheElement) {
     EXPECT_TRUE(NPresetManagerBase::AskNewPresetName(preset, 0, nullptr, true));
     EXPECT_EQ(preset.AttributeCount(), 2);
     EXPECT_EQ(NStringTestSupport::Utf8(preset.GetAttributeOrDefault("name", "")), "old");
+    EXPECT_TRUE(answers.seen.empty());
+}
+
+// Until the GUI installs its prompt, a save that would ask a name behaves as a cancelled prompt;
+// quiet saves still go through.
+TEST(PresetNamePrompt, NoneInstalledActsAsCancelled) {
+    NGuiTestSupport::Session session(new NTestStyle);
+    PresetsGuiTestSupport::Answers answers(session, {});
+    const NPresetManagerBase::NamePrompt installed = NPresetManagerBase::namePrompt;
+    NPresetManagerBase::namePrompt = nullptr;
+    NXMLItem preset("preset");
+    const bool asked = NPresetManagerBase::AskNewPresetName(preset, 0, nullptr, false);
+    const bool quiet = NPresetManagerBase::AskNewPresetName(preset, 0, nullptr, true);
+    NPresetManagerBase::namePrompt = installed;
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(quiet);
+    EXPECT_EQ(preset.AttributeCount(), 0);
     EXPECT_TRUE(answers.seen.empty());
 }
 

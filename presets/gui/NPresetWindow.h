@@ -25,45 +25,59 @@
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLItem.h"
 
+// The default row: the preset's name; false when it has none.
+inline bool NPresetNameRowContent(const NXMLItem& preset, NSharedContent& content) {
+    NString name;
+    if (!NPresetManagerBase::GetPresetName(preset, name)) return false;
+    content = NContentData::CreateSharedFromString(name, 24);
+    return true;
+}
+
 template <class X>
 struct NPresetRowContent {
     // Fills content for preset; false when the preset gets no row.
     static bool Make(NPresetManagerT<X>&, const NXMLItem& preset, NSharedContent& content, NControl*) {
-        NString name;
-        if (!NPresetManagerBase::GetPresetName(preset, name)) return false;
-        content = NContentData::CreateSharedFromString(name, 24);
-        return true;
+        return NPresetNameRowContent(preset, content);
     }
 };
 
 template <class X>
-class NPresetManagerT<X>::PresetWindow : public NPresetWindowBase {
+class NPresetManagerT<X>::PresetWindow : public NPresetWindowBase, private NPresetManagerLink {
 public:
-    // The window for manager (not owned) as a top-level window of parent's window, not shown yet. The
-    // manager's current preset, when it is in the collected list, is shown and kept pending.
+    // The window for manager as a top-level window of parent's window, not shown yet. The manager's
+    // current preset, when it is in the collected list, is shown and kept pending. A manager that goes
+    // first (a window it does not own) leaves Manager null: rows then show the preset's name, and
+    // loading, adding and replacing do nothing.
     PresetWindow(NPresetManagerT<X>& manager, NControl* parent)
         : NPresetWindowBase(manager, manager.ExchangeId, manager.ExchangeInterval, parent), Manager(&manager) {
         FinishBuilding(manager.CurrentPresetIndex);
+        manager.Link(this);
     }
     ~PresetWindow() override {
-        if (Manager != nullptr) Manager->ForgetWindow(this);
+        if (Manager == nullptr) return;
+        Manager->Unlink(this);
+        Manager->ForgetWindow(this);
     }
 
     NPresetManagerT<X>* Manager;
 
 protected:
     bool MakeRowContent(NXMLItem& preset, NSharedContent& content) override {
+        if (Manager == nullptr) return NPresetNameRowContent(preset, content);
         return NPresetRowContent<X>::Make(*Manager, preset, content, this);
     }
     void LoadPresetElement(NXMLItem& preset) override {
-        Presets.LoadPreset(preset, *Manager, static_cast<NControl*>(this));
+        if (Manager != nullptr) Presets.LoadPreset(preset, *Manager, static_cast<NControl*>(this));
     }
     bool AddPresetElement(NPresetTree& folder) override {
-        return Presets.AddPreset(folder, *Manager, static_cast<NControl*>(this));
+        return Manager != nullptr && Presets.AddPreset(folder, *Manager, static_cast<NControl*>(this));
     }
     void ReplacePresetElement(NXMLItem& preset) override {
-        Presets.ReplacePreset(preset, *Manager, static_cast<NControl*>(this));
+        if (Manager != nullptr) Presets.ReplacePreset(preset, *Manager, static_cast<NControl*>(this));
     }
+
+private:
+    void ForgetManager() noexcept override { Manager = nullptr; }
 };
 
 // ---- Manager members -------------------------------------------------------------------------------
