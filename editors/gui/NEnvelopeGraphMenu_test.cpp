@@ -317,6 +317,39 @@ TEST_F(EnvelopeGraphMenuTest, TheStepSequencerReplacesThePointsByStairsAndCloses
     EXPECT_GE(changes.count, 1);
 }
 
+// The modal envelope editor window offers the same menu on its graph; "Clear points" empties the caller's
+// envelope but for its fixed points.
+TEST_F(EnvelopeGraphMenuTest, TheEnvelopeEditorWindowsGraphHasTheMenu) {
+    NEnvelope edited;
+    edited.AddRampPoints(0.0, 1.0);  // X-fixed ends
+    edited.points.Insert(1, NEnvelopePoint(0.5, 0.2));
+    NEnvelopeEditor shapeWindow(NString("shape"), NString("Shape"), edited);
+    shapeWindow.SetFlag(NControlFlag::MoveToScreenCentre, false);
+    shapeWindow.SetSize(500, 400);
+    shapeWindow.Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    NGraphEditor& graphEditor = *shapeWindow.graphEditor;
+    const int32_t x = graphEditor.windowX + EnvelopePixelRound(shapeWindow.graph.mapping.XToPixel(0.25));
+    const int32_t y = graphEditor.windowY + EnvelopePixelRound(shapeWindow.graph.mapping.YToPixel(0.95));
+    bool shown = false;
+    system.AdvanceClock(1000);
+    Script script(system, {[&] {
+                      WakeOnExit wake{system};
+                      auto* menu = EnvelopeGraphMenuTopWindow<NEnvelopeGraphMenu>(session);
+                      ASSERT_NE(menu, nullptr);
+                      shown = true;
+                      EXPECT_EQ(menu->graph, &shapeWindow.graph);
+                      static_cast<NButton*>(EnvelopeGraphMenuFind(menu, "Clear"))->Click(0, 0);
+                  }});
+    Mouse(system, &shapeWindow, NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
+    Mouse(system, &shapeWindow, NSystemEvent::RightUp, x, y);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(edited.points.Count(), 2);
+    NWindow::Close(&shapeWindow, 1);
+    ASSERT_TRUE(Drain(system));
+}
+
 TEST_F(EnvelopeGraphMenuTest, EachTypeHasARecognisablePicture) {
     const NList<NEnvelopePoint*> points = Points({1});
     NEnvelopeGraphMenu menu(Editor(), Graph(), 10, 10, points, true);
