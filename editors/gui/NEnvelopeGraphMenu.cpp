@@ -29,8 +29,8 @@ constexpr int32_t EnvelopeGraphMenuPictureSpan = 42;
 
 NString EnvelopeGraphMenuText(const char* text) { return TranslateText(NString(text)); }
 
-NCheckBox* EnvelopeGraphMenuCheckBox(NControl* owner, NLayout* row, const char* id, const char* title,
-                                     const char* info, bool on) {
+NCheckBox* EnvelopeGraphMenuCheckBox(NControl* owner, NLayout* row, const char* id, const char* title, const char* info,
+                                     bool on) {
     auto* box = new NCheckBoxWithInfo(owner, NString(id), EnvelopeGraphMenuText(title), EnvelopeGraphMenuText(info),
                                       NValueLink<int8_t>(int8_t(on ? 1 : 0)));
     row->AddControl(box);
@@ -92,9 +92,9 @@ void NEnvelopeGraphMenu::Build(bool offerInsert) {
     okButton = NControl::AddOkCancelButtons(this, false).ok;
 
     auto* row1 = new NLayoutTop(this);
-    drawingModeBox = EnvelopeGraphMenuCheckBox(this, row1, "DrawingMode", "Drawing mode",
-                                               "Drawing mode hides smoothing and curvatures and lets you draw the shape.",
-                                               envelope->DrawingMode);
+    drawingModeBox = EnvelopeGraphMenuCheckBox(
+        this, row1, "DrawingMode", "Drawing mode",
+        "Drawing mode hides smoothing and curvatures and lets you draw the shape.", envelope->DrawingMode);
     NEventBase::ConnectMember(&drawingModeBox->changed, this, &NEnvelopeGraphMenu::OnGlobalChange);
     lockedBox = EnvelopeGraphMenuCheckBox(this, row1, "Locked", "Locked", "Locked points cannot be moved or changed.",
                                           lockedCount == menuPoints->Count());
@@ -103,13 +103,13 @@ void NEnvelopeGraphMenu::Build(bool offerInsert) {
     auto* row2 = new NLayoutTop(this);
     static const char* const snapInfo = "In snap to grid mode most operations are moved to the nearest grid.";
     if (!editor->gridX.values.IsEmpty()) {
-        snapXBox = EnvelopeGraphMenuCheckBox(this, row2, "SnaptogridX", "Snap to grid X", snapInfo,
-                                             envelope->SnapToGridX);
+        snapXBox =
+            EnvelopeGraphMenuCheckBox(this, row2, "SnaptogridX", "Snap to grid X", snapInfo, envelope->SnapToGridX);
         NEventBase::ConnectMember(&snapXBox->changed, this, &NEnvelopeGraphMenu::OnGlobalChange);
     }
     if (!editor->gridY.values.IsEmpty()) {
-        snapYBox = EnvelopeGraphMenuCheckBox(this, row2, "SnaptogridY", "Snap to grid Y", snapInfo,
-                                             envelope->SnapToGridY);
+        snapYBox =
+            EnvelopeGraphMenuCheckBox(this, row2, "SnaptogridY", "Snap to grid Y", snapInfo, envelope->SnapToGridY);
         NEventBase::ConnectMember(&snapYBox->changed, this, &NEnvelopeGraphMenu::OnGlobalChange);
     }
 
@@ -158,9 +158,9 @@ void NEnvelopeGraphMenu::BuildPointPanels() {
     typeSelector->SetValue(NValueLink<int32_t>(std::clamp(first.Type, 0, EnvelopePointTypeCount - 1)), false);
     (new NLayoutTop(curvature))->AddControl(typeSelector);
     NEventBase::ConnectMember(&typeSelector->changed, this, &NEnvelopeGraphMenu::OnCurvatureChange);
-    NButton* clearCurvature = EnvelopeGraphMenuButton(curvature, new NLayoutTop(curvature), "Clear", "Clear curvature",
-                                                      "Makes the curvature default value, thus straight line.",
-                                                      NStdIcon::Delete);
+    NButton* clearCurvature =
+        EnvelopeGraphMenuButton(curvature, new NLayoutTop(curvature), "Clear", "Clear curvature",
+                                "Makes the curvature default value, thus straight line.", NStdIcon::Delete);
     NEventBase::ConnectMember(&clearCurvature->clickEvent, this, &NEnvelopeGraphMenu::OnClearCurvature);
 
     auto* smoothing = new NPanel(this, NString("Smoothing"));

@@ -91,7 +91,7 @@ protected:
 TEST_F(EnvelopeGraphMenuTest, ARightClickOnTheEditorOpensTheMenuForTheChosenPoints) {
     struct Case {
         const char* what;
-        double x, y;             // where the right button is released
+        double x, y;              // where the right button is released
         std::vector<int> chosen;  // selected beforehand
         const char* caption;
         bool insert;
