@@ -14,6 +14,7 @@
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/tabs/NSelector.h"
+#include "core/threads/NLock.h"
 #include "editors/gui/NEnvelopeEditor.h"
 #include "editors/gui/NStepSequencerEditor.h"
 #include "gui/NGuiTestSupport.h"
@@ -42,6 +43,12 @@ T* EnvelopeGraphMenuTopWindow(Session& session) {
     const NList<NControl*>& windows = session.Root().topLevelWindows;
     return windows.IsEmpty() ? nullptr : dynamic_cast<T*>(windows[windows.Count() - 1]);
 }
+
+// A graph lock that can never be taken.
+struct EnvelopeGraphMenuRefusingLock final : NSynchronizer {
+    int32_t Lock(int32_t) override { return NotAcquired; }
+    void Unlock() override {}
+};
 
 // Runs what was posted, and what that posted.
 void EnvelopeGraphMenuRunQueue() {
@@ -225,6 +232,28 @@ TEST_F(EnvelopeGraphMenuTest, ControlsChangeTheMenusPointsAndAnnounceIt) {
     EXPECT_EQ(envelope.points[4].Flags, outside.Flags);
     EXPECT_EQ(envelope.points[4].Type, outside.Type);
     EXPECT_EQ(envelope.points[4].SmoothingType, outside.SmoothingType);
+    // A locked menu point no longer follows a drag; a point outside the menu still does.
+    NEnvelopeGraphEditorView view(Editor());
+    for (const int32_t index : {2, 6}) {
+        const int32_t x = Px(envelope.points[index].x), y = Py(envelope.points[index].y);
+        EXPECT_TRUE(Graph().PressLeft(view, x, y, true, NEnvelopeGraphKeys{}));
+        Graph().MoveMouse(view, x, y - 30, NEnvelopeGraphKeys{});
+        Graph().ReleaseLeft(view, NEnvelopeGraphKeys{});
+    }
+    EXPECT_EQ(envelope.points[2].y, 0.5);
+    EXPECT_GT(envelope.points[6].y, 0.5);
+
+    // A graph lock that cannot be taken: the handler gives up without a change.
+    EnvelopeGraphMenuRefusingLock refusing;
+    Graph().lock = &refusing;
+    EnvelopeGraphMenuRunQueue();  // what the press posted
+    changes.count = 0;
+    menu.lockedBox->Toggle();
+    EnvelopeGraphMenuRunQueue();
+    EXPECT_NE(envelope.points[2].Flags & NEnvelopePoint::Locked, 0u);
+    EXPECT_EQ(changes.count, 0);
+    Graph().lock = nullptr;
+
     // The envelope's switches: no change events.
     changes.count = 0;
     menu.drawingModeBox->Toggle();
