@@ -49,6 +49,10 @@ int32_t GetEnvelopePointTypeParameters(int32_t type) noexcept {
     return type >= 0 && type < EnvelopePointTypeCount ? PointTypeParameters[type] : 0;
 }
 
+const char* GetEnvelopePointTypeName(int32_t type) noexcept {
+    return type >= 0 && type < EnvelopePointTypeCount ? PointTypeNames[type] : nullptr;
+}
+
 NString GetEnvelopePointTypeDescription(int32_t type) {
     return type >= 0 && type < EnvelopePointTypeCount ? NString(PointTypeDescriptions[type]) : NString();
 }

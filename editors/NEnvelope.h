@@ -58,6 +58,8 @@ struct NEnumTraits<NEnvelopeSmoothingType> {
 // Parameter set of a point type: bit 1 uses cx, bit 2 uses c, bit 4 the graph
 // draws the curvature handle. 0 outside 0..11.
 int32_t GetEnvelopePointTypeParameters(int32_t type) noexcept;
+// The name of a point type as a static text ("Mode 1" to "Sines"); null outside the types.
+const char* GetEnvelopePointTypeName(int32_t type) noexcept;
 // The description text of a point type (empty outside 0..11).
 NString GetEnvelopePointTypeDescription(int32_t type);
 // The description text of a smoothing type (empty outside 0..1).

@@ -82,24 +82,28 @@ void NMenuT<Item>::FitSize() {
     this->SetSize(w, h);
 }
 
-template <class Item>
-void NMenuT<Item>::MoveInsideWorkArea(int32_t px, int32_t py) {
+void NMoveInsideWorkArea(NControl& window, int32_t px, int32_t py) {
     NWindowSystem* windowSystem = NControl::GetWindowSystem();
-    if (windowSystem == nullptr || !this->GetFlag(NControlFlag::HasNativeWindow)) {
-        this->x = px;
-        this->y = py;
+    if (windowSystem == nullptr || !window.GetFlag(NControlFlag::HasNativeWindow)) {
+        window.x = px;
+        window.y = py;
         return;
     }
     const NVector2DT<int> point{px, py};
     NRect area;
     windowSystem->GetWorkArea(area, &point);
-    const int32_t w = this->ShownWidth();
-    const int32_t h = this->ShownHeight();
+    const int32_t w = window.ShownWidth();
+    const int32_t h = window.ShownHeight();
     if (int64_t(px) + w - 1 > area.right) px = area.right - w + 1;
     if (int64_t(py) + h - 1 > area.bottom) py = area.bottom - h + 1;
     px = std::max(px, area.left);
     py = std::max(py, area.top);
-    windowSystem->SetPosition(this, NVector2DT<int>{px, py});
+    windowSystem->SetPosition(&window, NVector2DT<int>{px, py});
+}
+
+template <class Item>
+void NMenuT<Item>::MoveInsideWorkArea(int32_t px, int32_t py) {
+    NMoveInsideWorkArea(*this, px, py);
 }
 
 template <class Item>

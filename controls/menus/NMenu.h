@@ -20,6 +20,10 @@
 #include "controls/lists/NListBoxT.h"
 #include "controls/menus/NMenuItem.h"
 
+// Moves a top-level window's top left to x, y (screen), moved back inside the work area there so that the
+// whole window shows; a window without a native window only takes the position.
+void NMoveInsideWorkArea(NControl& window, int32_t x, int32_t y);
+
 template <class Item>
 class NMenuT : public NListBoxT<Item> {
 public:

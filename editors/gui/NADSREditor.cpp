@@ -10,6 +10,7 @@
 #include "controls/values/NTracker.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
+#include "editors/gui/NEnvelopeGraphMenu.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
@@ -164,6 +165,7 @@ NADSREditor::NADSREditor(NControl* parentControl, const NString& editorId, const
     customPanel->SetClientControl(customGraphEditor);
     // A drawn stage changes the resulting envelope as much as a tracker does.
     NEventBase::ConnectMember(&graph.changeEvent, this, &NADSREditor::OnValueChange);
+    graph.contextMenuFunction = &NEnvelopeGraphMenu::Open;
 
     Refresh();
 }

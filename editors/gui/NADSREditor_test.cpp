@@ -12,10 +12,12 @@
 #include <tuple>
 #include <vector>
 
+#include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/tabs/NSelector.h"
 #include "controls/values/NTracker.h"
 #include "core/threads/NLock.h"
+#include "editors/gui/NEnvelopeGraphMenu.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
@@ -302,6 +304,38 @@ TEST_F(ADSREditorInWindow, DrawingAStageRebuildsTheResultingEnvelope) {
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(adsr.attackEnvelope.points.Count(), 4);
     // The attack stage, three points before, now gives four points before the two of the release.
+    EXPECT_EQ(adsr.envelope.points.Count(), 6);
+    EXPECT_FALSE(changes.senders.empty());
+}
+
+// A right click on a drawn stage opens the envelope graph's context menu; its "Insert point" adds a point
+// there, which rebuilds the ADSR as a drawn point does.
+TEST_F(ADSREditorInWindow, TheStagesContextMenuInsertsAPoint) {
+    Open();
+    ClickPencil();
+    Select(NADSREditor::PartAttack);
+    changes.senders.clear();
+    NGraphEditor* graphEditor = editor->customGraphEditor;
+    const NRect& plot = graphEditor->plotRect;
+    ASSERT_GT(plot.right - plot.left, 20);
+    const int32_t x = graphEditor->windowX + plot.left + (plot.right - plot.left) / 4;
+    const int32_t y = graphEditor->windowY + plot.top + 2;
+    bool shown = false;
+    system.AdvanceClock(1000);
+    Script script(system, {[&] {
+                      WakeOnExit wake{system};
+                      const NList<NControl*>& windows = session.Root().topLevelWindows;
+                      auto* menu = dynamic_cast<NEnvelopeGraphMenu*>(windows[windows.Count() - 1]);
+                      ASSERT_NE(menu, nullptr);
+                      shown = true;
+                      for (NControl* child : menu->children)
+                          if (child->GetId() == NString("Insert")) static_cast<NButton*>(child)->Click(0, 0);
+                  }});
+    Mouse(system, window.get(), NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
+    Mouse(system, window.get(), NSystemEvent::RightUp, x, y);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(adsr.attackEnvelope.points.Count(), 4);
     EXPECT_EQ(adsr.envelope.points.Count(), 6);
     EXPECT_FALSE(changes.senders.empty());
 }

@@ -3,6 +3,8 @@
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "core/NRounding.h"
+#include "core/threads/NLock.h"
+#include "editors/gui/NEnvelopeGraphMenu.h"
 #include "presets/gui/NPresetWindow.h"
 
 namespace {
@@ -59,6 +61,7 @@ NEnvelopeEditorControl::NEnvelopeEditorControl(NControl* parentControl, const NS
     SetExternalItemList(envelope);
     NEventBase::ConnectNamedMember(&graph.changeEvent, &changed, &NEventBase::Forward<NOnNotifyParams>);
     graphEditor->AddGraph(&graph, true);
+    graph.contextMenuFunction = &NEnvelopeGraphMenu::Open;
     NEnvelopeEditorAttachPresets(presets, graph, this);
 }
 
@@ -97,6 +100,7 @@ NEnvelopeEditor::NEnvelopeEditor(const NString& name, const NString& title, NEnv
     NEventBase::ConnectNamedMember(&graph.changeEvent, &changed, &NEventBase::Forward<NOnNotifyParams>);
     graphEditor = NEnvelopeEditorMakeGraphEditor(this, "graph", &horizontalAxis, &verticalAxis);
     graphEditor->AddGraph(&graph, true);
+    graph.contextMenuFunction = &NEnvelopeGraphMenu::Open;
     // The OK button is made the window's default control with the row.
     buttons = NControl::AddOkCancelButtons(this, true);
     NEventBase::ConnectMember(&buttons.cancel->clickEvent, this, &NEnvelopeEditor::OnCancel);
@@ -119,6 +123,7 @@ void NEnvelopeEditor::Restore() {
     restored_ = true;
     {
         auto hold = LockExclusive();
+        NSynchronizerHolder locked = NSynchronizerHolder::AcquireIfAny(graph.lock);
         *edited_ = savedEnvelope;
         graphEditor->Invalidate();
     }

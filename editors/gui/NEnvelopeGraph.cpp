@@ -10,18 +10,6 @@
 
 namespace {
 
-// The editor as the model's view: its grid lists and its repaint.
-class EnvelopeGraphEditorView final : public NEnvelopeGraphView {
-public:
-    explicit EnvelopeGraphEditorView(NGraphEditor& editor) noexcept : editor_(editor) {}
-    double SnapToGridX(double position) override { return editor_.SnapToGridX(position); }
-    double SnapToGridY(double position) override { return editor_.SnapToGridY(position); }
-    void InvalidateView() override { editor_.Invalidate(); }
-
-private:
-    NGraphEditor& editor_;
-};
-
 // The editor's value texts, and the graph's point text.
 class EnvelopeGraphEditorTexts final : public NEnvelopeGraphTexts {
 public:
@@ -39,6 +27,10 @@ private:
 };
 
 }  // namespace
+
+double NEnvelopeGraphEditorView::SnapToGridX(double position) { return editor_.SnapToGridX(position); }
+double NEnvelopeGraphEditorView::SnapToGridY(double position) { return editor_.SnapToGridY(position); }
+void NEnvelopeGraphEditorView::InvalidateView() { editor_.Invalidate(); }
 
 NEnvelopeGraph::NEnvelopeGraph() {
     notifyObject_ = this;
@@ -90,22 +82,22 @@ void NEnvelopeGraph::LoadFromItem(NXMLItem& item) {
 }
 
 void NEnvelopeGraph::InsertPointAt(NGraphEditor& editor, int32_t x, int32_t y, int32_t direction) {
-    EnvelopeGraphEditorView view(editor);
+    NEnvelopeGraphEditorView view(editor);
     InsertPointAt(view, x, y, direction);
 }
 
 void NEnvelopeGraph::DrawPointAt(NGraphEditor& editor, int32_t x, int32_t y, int32_t previousX) {
-    EnvelopeGraphEditorView view(editor);
+    NEnvelopeGraphEditorView view(editor);
     DrawPointAt(view, x, y, previousX);
 }
 
 bool NEnvelopeGraph::DeletePointAt(NGraphEditor& editor, int32_t x, int32_t y) {
-    EnvelopeGraphEditorView view(editor);
+    NEnvelopeGraphEditorView view(editor);
     return DeletePointAt(view, x, y);
 }
 
 void NEnvelopeGraph::DeletePointsInRange(NGraphEditor& editor, int32_t x, int32_t y, int32_t previousX) {
-    EnvelopeGraphEditorView view(editor);
+    NEnvelopeGraphEditorView view(editor);
     DeletePointsInRange(view, x, y, previousX);
 }
 
@@ -118,7 +110,7 @@ int32_t NEnvelopeGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
     keys.leftHeld = editor.GetFlag(NControlFlag::LeftButtonHeld);
     keys.middleHeld = editor.GetFlag(NControlFlag::MiddleButtonHeld);
     keys.rightHeld = editor.GetFlag(NControlFlag::RightButtonHeld);
-    EnvelopeGraphEditorView view(editor);
+    NEnvelopeGraphEditorView view(editor);
     switch (event.type) {
     case NSystemEvent::LeftDown: {
         auto hold = editor.LockExclusive();

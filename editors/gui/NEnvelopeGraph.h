@@ -13,6 +13,20 @@
 #include "controls/graphs/NGraph.h"
 #include "editors/NEnvelopeGraphModel.h"
 
+class NGraphEditor;
+
+// A graph editor as the envelope model's view: its grid lists and its repaint.
+class NEnvelopeGraphEditorView final : public NEnvelopeGraphView {
+public:
+    explicit NEnvelopeGraphEditorView(NGraphEditor& editor) noexcept : editor_(editor) {}
+    double SnapToGridX(double position) override;
+    double SnapToGridY(double position) override;
+    void InvalidateView() override;
+
+private:
+    NGraphEditor& editor_;
+};
+
 class NEnvelopeGraph : public NGraphWithRanges<NEnvelopeGraphModel> {
 public:
     // The flag word of a new graph: active, visible, filled, the bits 64, 256
@@ -66,4 +80,10 @@ public:
     using ContextMenuFunction = void (*)(NEnvelopeGraph& graph, NGraphEditor& editor, int32_t x, int32_t y,
                                          NList<NEnvelopePoint*>& menuPoints, bool offerInsert);
     ContextMenuFunction contextMenuFunction = nullptr;
+
+    // The steps the context menu's step sequencer edits, kept between its uses: the count (-1 before the
+    // first use) and the levels.
+    static constexpr int32_t MaxSequencerSteps = 32;
+    int32_t stepCount = -1;
+    float stepValues[MaxSequencerSteps] = {};
 };

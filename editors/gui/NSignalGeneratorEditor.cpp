@@ -12,6 +12,7 @@
 #include "core/NException.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
+#include "editors/gui/NEnvelopeEditor.h"
 #include "editors/gui/NSignalGeneratorEditorAdvanced.h"
 #include "editors/gui/NSignalGeneratorViewer.h"
 #include "editors/gui/NStepSequencerEditor.h"
@@ -294,8 +295,8 @@ void NSignalGeneratorEditor::AddShapeControl(NControl* owner, int32_t kind, NLay
 void NSignalGeneratorEditor::AddCustomShapeControls(NControl* owner, int32_t kind, NLayoutGrid* grid) {
     envelopeDepthValue.Set(generator.Get().EnvelopeDepth);
     valueControls[1] = CreateLabelledValueControl(owner, kind, &envelopeDepthValue, u"EnvelopeDepth", "Custom shape");
-    // The custom-shape window is not part of this editor yet: the button stays without a handler.
-    AddEditButton(owner, grid);
+    NButton* edit = AddEditButton(owner, grid);
+    NEventBase::ConnectMember(&edit->clickEvent, this, &NSignalGeneratorEditor::OnEditCustomShape);
 }
 
 void NSignalGeneratorEditor::AddSmoothnessControl(NControl* owner, int32_t kind, NLayoutGrid* grid) {
@@ -423,6 +424,18 @@ void NSignalGeneratorEditor::OnAdvanced(NOnClickParams*) {
     NSignalGeneratorEditorAdvanced window(&generator.Get());
     NEventBase::ConnectMember(&window.changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
     window.ShowModal(this);
+}
+
+void NSignalGeneratorEditor::OnEditCustomShape(NOnClickParams*) {
+    NSignalGenerator& g = generator.Get();
+    NEnvelopeEditor window(NString("signalenvelopeeditor"), TranslateText(NString("Edit signal shape")), g.Envelope);
+    // A recomputation on another thread (automation) reads the points while the window changes them.
+    window.graph.lock = &g.Lock;
+    NEventBase::ConnectMember(&window.changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
+    if (window.ShowModal(this) == int32_t(NModalValue::Ok)) {
+        g.ComputeWaveTable();
+        Invalidate();
+    }
 }
 
 void NSignalGeneratorEditor::OnStepSequencer(NOnClickParams*) {

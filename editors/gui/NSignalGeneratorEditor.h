@@ -78,6 +78,10 @@ public:
     void OnPresetChange(NOnNotifyParams* params);
     // Opens the advanced settings window modally; its changes arrive through OnMainValuesChange.
     void OnAdvanced(NOnClickParams* params);
+    // The "Edit" button beside the custom-shape depth: the window "signalenvelopeeditor" over the generator's
+    // drawn envelope, modally; its changes (and Cancel's restoring) arrive through OnMainValuesChange, and OK
+    // recomputes the table and redraws the editor.
+    void OnEditCustomShape(NOnClickParams* params);
     // The "Edit" button beside the step depth: the step sequencer window over the generator's steps, modally;
     // its changes arrive through OnMainValuesChange, and OK recomputes the table and redraws the editor.
     void OnStepSequencer(NOnClickParams* params);

@@ -21,6 +21,7 @@
 #include "controls/values/NValueButton.h"
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "editors/gui/NEnvelopeEditor.h"
 #include "editors/gui/NSignalGeneratorEditorAdvanced.h"
 #include "editors/gui/NSignalGeneratorViewer.h"
 #include "gui/NCaptionButton.h"
@@ -378,6 +379,55 @@ TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
 
 // The signal-type menu's "Presets" opens the generator's preset window, "Randomize" mixes stored presets (and with
 // fewer than two changes nothing), and a menu closed without a choice changes nothing.
+// The custom shape's "Edit" opens the envelope editor window over the generator's drawn envelope: OK keeps the
+// drawn change in the generator and its table, Cancel gives both back as they were.
+TEST_F(SignalGeneratorEditorTest, TheCustomShapesEditButtonOpensTheEnvelopeWindow) {
+    generator.EnvelopeDepth = 1.0;  // the drawn envelope shapes the table
+    generator.ComputeWaveTable();
+    const int32_t drawn = generator.Envelope.points.Count();
+    Open(0);
+    NButton* edit = nullptr;  // the first "Edit": the custom shape's
+    for (NControl* child : editor->valueControls[1]->parent->children)
+        if (edit == nullptr && child->GetId() == NString("edit")) edit = dynamic_cast<NButton*>(child);
+    ASSERT_NE(edit, nullptr);
+    NSignalGenerator original;
+    original = generator;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Changes();
+        bool shown = false;
+        system.AdvanceClock(1000);
+        Script script(system, {[&] {
+                          WakeOnExit wake{system};
+                          const NList<NControl*>& windows = session.Root().topLevelWindows;
+                          auto* shape = dynamic_cast<NEnvelopeEditor*>(windows[windows.Count() - 1]);
+                          ASSERT_NE(shape, nullptr);
+                          shown = true;
+                          EXPECT_EQ(shape->GetId(), NString("signalenvelopeeditor"));
+                          EXPECT_EQ(shape->GetCaption(), NString("Edit signal shape"));
+                          EXPECT_EQ(shape->graph.GetEnvelope(), &generator.Envelope);
+                          EXPECT_EQ(shape->graph.lock, &generator.Lock);
+                          const NRect& plot = shape->graphEditor->plotRect;
+                          shape->graph.InsertPointAt(*shape->graphEditor, (plot.left + plot.right) / 2 + 5,
+                                                     plot.top + 3, 0);
+                          EXPECT_EQ(generator.Envelope.points.Count(), drawn + 1);
+                          (ok ? shape->buttons.ok : shape->buttons.cancel)->Click(0, 0);
+                      }});
+        edit->Click(0, 0);
+        ASSERT_TRUE(Drain(system));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        EXPECT_TRUE(shown);
+        EXPECT_GE(Changes(), 1);  // the drawn change reached the owner
+        NSignalGenerator expected;
+        expected = original;
+        if (ok) expected.Envelope = generator.Envelope;
+        expected.ComputeWaveTable();
+        EXPECT_EQ(generator.Envelope.points.Count(), ok ? drawn + 1 : drawn);
+        EXPECT_TRUE(SignalGeneratorEditorSameTable(generator, expected));
+        EXPECT_EQ(ok, !SignalGeneratorEditorSameTable(generator, original));
+    }
+}
+
 TEST_F(SignalGeneratorEditorTest, TheSignalTypeMenuReachesThePresets) {
     using PresetsGuiTestSupport::Answer;
     PresetsTestSupport::TemporaryPresetFolder presetFolder;
