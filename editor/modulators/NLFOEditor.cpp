@@ -996,7 +996,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateParameterList(bool
 }
 
 NLFOParameter* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::FindShownTarget() noexcept {
-    return static_cast<NLFOParameter*>(modulator.FindTarget(shown_.position, shown_.parameterIndex, shown_.parameterID));
+    return static_cast<NLFOParameter*>(
+        modulator.FindTarget(shown_.position, shown_.parameterIndex, shown_.parameterID));
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ShowTargetFlags() {

@@ -246,7 +246,7 @@ private:
         bool shapeEnabled = false;
     };
     ShownTarget shown_;
-    NEnvelope shownShape_;  // the copy of the shown target's shape that the shape graph edits
+    NEnvelope shownShape_;                    // the copy of the shown target's shape that the shape graph edits
     std::unique_ptr<NXMLItem> undoSnapshot_;  // the settings before the last random step
     bool undoAvailable_ = false;
     std::unique_ptr<NAdvancedDetectorSettingsSlot> advancedDetector_;

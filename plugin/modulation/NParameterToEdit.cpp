@@ -123,7 +123,7 @@ void NParameterToEditListBase::ApplyTargetCheck(int32_t position, int32_t checkS
 }
 
 NParameterToEdit* NParameterToEditListBase::FindTarget(int32_t position, int32_t parameterIndex,
-                                                        const NString& parameterID) noexcept {
+                                                       const NString& parameterID) noexcept {
     if (position < 0 || position >= TargetCount()) return nullptr;
     NParameterToEdit& target = TargetAt(position);
     if (target.parameterIndex != parameterIndex) return nullptr;
