@@ -340,6 +340,12 @@ void NAudioEffectPluginToAudioPluginAdapter::SetModulatorEditorsFunction(EditorN
 
 void NAudioEffectPluginToAudioPluginAdapter::ActualiseModulatorEditors() { RaiseEditorNotice(ModulatorEditorsNotice); }
 
+bool NAudioEffectPluginToAudioPluginAdapter::CreateEditor() {
+    const bool made = NAudioPlugin::CreateEditor();
+    if (made) editorThread_.store(NPlatform::CurrentThreadId(), std::memory_order_release);
+    return made;
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::SetEditorOpen(bool open) {
     if (open) editorThread_.store(NPlatform::CurrentThreadId(), std::memory_order_release);
     NAudioPlugin::SetEditorOpen(open);

@@ -341,6 +341,9 @@ public:
     void CreateEditor(NControl* window);
     // The plug-in's editor root, made on first demand (the framework's CreateEditor), stays reachable.
     using NAudioPlugin::CreateEditor;
+    // The framework's creation; the calling thread (the host's GUI thread) becomes the editor's, so that a
+    // load on another thread before the editor is first shown leaves its refresh to the editor's tick too.
+    bool CreateEditor() override;
     // The modulator buttons' titles follow the modulators' recording through the function the editor
     // library installs (none: nothing happens).
     using EditorNotice = void (*)(NAudioEffectPluginToAudioPluginAdapter& adapter);
@@ -452,7 +455,7 @@ protected:
     void RaiseEditorNotice(uint32_t notices) noexcept;
     bool OnEditorThread() const noexcept;
     std::atomic<uint32_t> editorNotices_{0};
-    std::atomic<uint32_t> editorThread_{0};  // 0: no editor shown yet
+    std::atomic<uint32_t> editorThread_{0};  // 0: no editor made or shown yet
 
 public:
     // ---- The "MIDI settings" window (defined by the editor library, editor/midi) ----------------------

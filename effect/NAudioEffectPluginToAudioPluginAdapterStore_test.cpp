@@ -6,6 +6,7 @@
 #include "effect/NAdapterTestSupport.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "core/threads/NPlatformSync.h"
+#include "plugin/NAudioPluginEditorServices.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -331,4 +332,46 @@ TEST(EffectAdapterState, LoadsOffTheEditorThreadRefreshTheEditorAtItsTick) {
         EXPECT_EQ(a.PendingEditorNotices(), 0u);
         a.SetEditorView(nullptr);
     }
+}
+
+// Editor services that make an editor without a window: enough for the plug-in to count as having one.
+class AdapterStoreWindowlessEditorServices final : public NAudioPluginEditorServices {
+public:
+    bool BuildEditor(NAudioPlugin&) override { return true; }
+    NAudioPlugin::NEditor* CreatePlainEditor(NAudioPlugin&, NControl*, const NString&) override { return nullptr; }
+    NEventProcessor* EventProcessor() override { return nullptr; }
+    void PrepareEditor(NAudioPlugin&, int32_t, int32_t) override {}
+    bool GetEditorSize(NAudioPlugin&, int32_t&, int32_t&) override { return false; }
+    bool ShowEditor(NAudioPlugin&, void*) override { return false; }
+    void HideEditor(NAudioPlugin&) override {}
+    void RunQueuedEvents() override {}
+    bool EditorKey(NAudioPlugin&, char16_t, int32_t, bool) override { return false; }
+    void SetEditorSize(NAudioPlugin&, int32_t, int32_t) override {}
+    void GetEditorMinimalSize(NAudioPlugin&, int32_t& width, int32_t& height) override { width = height = 0; }
+    void* GetEditorNativeWindow(NAudioPlugin&) override { return nullptr; }
+};
+
+// An editor made on this thread but not shown yet: a load on a host thread leaves the refresh to the editor's
+// tick, on this thread, as for a shown editor.
+TEST(EffectAdapterState, LoadsOffTheThreadOfAnEditorNotShownYetRefreshItAtItsTick) {
+    AdapterStoreWindowlessEditorServices services;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    a.SetEditorServices(&services);
+    a.MaxLFOBlockSize = 8;
+    auto item = Save(a);
+    a.MaxLFOBlockSize = 64;
+    ASSERT_TRUE(a.CreateEditor());
+    AdapterStoreShowingEditor editor(a);
+    a.SetEditorView(&editor);
+    std::thread([&] { Load(a, *item); }).join();
+    EXPECT_EQ(editor.refreshes, 0);
+    EXPECT_NE(a.PendingEditorNotices(), 0u);
+    a.ProcessUpdate();
+    EXPECT_EQ(editor.refreshes, 1);
+    EXPECT_EQ(editor.shown, 8);
+    EXPECT_EQ(editor.thread, NPlatform::CurrentThreadId());
+    a.SetEditorView(nullptr);
+    a.DestroyEditor();
+    a.SetEditorServices(nullptr);
 }

@@ -24,6 +24,7 @@
 #include "editor/settings/NSettingsTestSupport.h"
 #include "editor/settings/NSettingsWindow.h"
 #include "controls/buttons/NButton.h"
+#include "controls/values/NControlValue.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
@@ -397,8 +398,11 @@ TEST_F(OrvendelEditorLinksTest, AStateLoadedOnAHostThreadRebindsTheOpenModulator
     plugin->ProcessUpdate();
     EXPECT_EQ(plugin->PendingEditorNotices(), 0u);
     ASSERT_LT(editor->SelectedTarget(), m.TargetCount());
-    // The controls read and write the entries the modulator holds now.
+    // An edit of the depth control reaches the entry the modulator holds now.
     editor->UpdateControls();
     editor->targetDepth.Set(0.375);
+    NOnNotifyParams edited;
+    edited.sender = editor->depthControl;
+    editor->depthControl->changed.CallNow(edited);
     EXPECT_DOUBLE_EQ(m.TargetAt(editor->SelectedTarget()).range.v.f.value, 0.375);
 }

@@ -86,6 +86,7 @@ TEST_F(OrvendelRandomTest, EachModeChangesItsOwnParameters) {
         SetRandomState(12345);
         layer->OutputGain().v.f.value = 3.0;
         layer->InputGain().v.f.value = -2.0;
+        layer->DryWet().v.f.value = 0.3;
         const double multiBefore = plugin->multiParameters[0].value.v.f.value;
         const double unnamedBefore = plugin->multiParameters[1].value.v.f.value;
         const std::vector<double> before = Values();
@@ -97,6 +98,7 @@ TEST_F(OrvendelRandomTest, EachModeChangesItsOwnParameters) {
         const std::vector<double> after = Values();
         EXPECT_EQ(layer->OutputGain().v.f.value, 3.0);
         EXPECT_EQ(layer->InputGain().v.f.value, -2.0);
+        EXPECT_EQ(layer->DryWet().v.f.value, 0.3) << "dry/wet is never randomised";
         EXPECT_EQ(plugin->multiParameters[1].value.v.f.value, unnamedBefore) << "unnamed multiparameter";
         int32_t effectChanged = 0;
         for (size_t i = 0; i < before.size(); ++i) {

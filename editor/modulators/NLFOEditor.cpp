@@ -159,18 +159,15 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::TargetNumber::TargetNumber(LF
 }
 
 NString NAudioEffectPluginToAudioPluginAdapter::LFOEditor::TargetNumber::FormatNumber(double v) const {
-    NLFO& m = editor_.modulator;
-    const int32_t selected = editor_.selectedTarget_;
-    if (selected < 0 || selected >= m.TargetCount()) return NValueNumber::FormatNumber(v);
-    return editor_.adapter.GetParameterValueNameFrom01(m.TargetAt(selected).parameterIndex, v);
+    // The shown target's parameter as copied: the list itself may be being replaced on a host thread.
+    if (editor_.shown_.position < 0) return NValueNumber::FormatNumber(v);
+    return editor_.adapter.GetParameterValueNameFrom01(editor_.shown_.parameterIndex, v);
 }
 
 bool NAudioEffectPluginToAudioPluginAdapter::LFOEditor::TargetNumber::ParseNumber(const NString& text,
                                                                                   double& out) const {
-    NLFO& m = editor_.modulator;
-    const int32_t selected = editor_.selectedTarget_;
-    if (selected < 0 || selected >= m.TargetCount()) return NValueNumber::ParseNumber(text, out);
-    const double parsed = editor_.adapter.ParseParameterValueName(m.TargetAt(selected).parameterIndex, text);
+    if (editor_.shown_.position < 0) return NValueNumber::ParseNumber(text, out);
+    const double parsed = editor_.adapter.ParseParameterValueName(editor_.shown_.parameterIndex, text);
     // A text the parameter cannot read is no number, rather than a silent jump to a limit.
     if (!std::isfinite(parsed)) return false;
     out = std::clamp(parsed, 0.0, 1.0);
@@ -223,6 +220,8 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LFOEditor(int32_t index, NLFO
 NAudioEffectPluginToAudioPluginAdapter::LFOEditor::~LFOEditor() {
     // The advanced window goes before the modulator it edits can go.
     advancedDetector_.reset();
+    // The graph shows the editor's own shape copy, which goes before the window base deletes the graph.
+    if (shapeGraph != nullptr) shapeGraph->SetExternalItemList(nullptr);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
@@ -342,6 +341,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
         NControl::AddLabel(settings, LFOEditorFace(LFOEditorText(label)), control);
         control->SetHelp(LFOEditorText(help));
         valueControls.push_back(control);
+        NEventBase::ConnectMember(&control->changed, this, &LFOEditor::OnTargetValueChange);
         return control;
     };
     valueControl =
@@ -368,7 +368,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
     NEventBase::ConnectMember(&invertCheck->changed, this, &LFOEditor::OnTargetFlagChange);
     NEventBase::ConnectMember(&useFirstRangeCheck->changed, this, &LFOEditor::OnTargetFlagChange);
 
-    shapeGraph = new NEnvelopeEditorControl(parametersPanel, NString(u"Shape"), nullptr);
+    shapeGraph = new NEnvelopeEditorControl(parametersPanel, NString(u"Shape"), &shownShape_);
     shapeGraph->SetCaption(LFOEditorText("Shape"), NCaptionType::Small);
     shapeGraph->controlType = NControlType::Panel;
     shapeGraph->SetHelp(LFOEditorText(
@@ -929,16 +929,30 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateControls() {
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateParameterList(bool rebuild) {
     NLFO& m = modulator;
-    // The audio thread takes the modulators' lock every block: it is held here only to copy the rows and to
-    // find the selected entry; the list and the controls are worked on after.
+    // The audio thread takes the modulators' lock every block: it is held here only to copy the rows and the
+    // selected target's settings; the list and the controls are worked on after.
     std::vector<NParameterToEditListBase::TargetRow> rows;
     if (rebuild) m.CopyTargetRows(rows);
-    NLFOParameter* selected = nullptr;
+    double value = 0.5, maxValue = 0.5, depth = 1.0;
     {
         NSynchronizerHolder hold(GetModulatorLock());
         const int32_t count = m.TargetCount();
         selectedTarget_ = std::max(0, std::min(selectedTarget_, count - 1));
-        if (count > 0) selected = &m.TargetAt(selectedTarget_);
+        shown_.position = count > 0 ? selectedTarget_ : -1;
+        if (count > 0) {
+            const NLFOParameter& t = m.TargetAt(selectedTarget_);
+            shown_.parameterIndex = t.parameterIndex;
+            shown_.parameterID = t.parameterID;
+            shown_.rangeMode = t.rangeMode;
+            shown_.invert = t.invert;
+            shown_.useFirstRange = t.useFirstRange;
+            shown_.shapeEnabled = t.shapeEnabled;
+            value = t.value.v.f.value;
+            maxValue = t.maxValue.v.f.value;
+            depth = t.range.v.f.value;
+            // A few points: the copy is short, and the graph must not edit the entry itself.
+            shownShape_ = t.shape;
+        }
     }
     if (rebuild) {
         targetList->DeleteAllItems();
@@ -954,39 +968,42 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateParameterList(bool
         targetList->SetSelectedIndex(selectedTarget_, false);
     }
     if (targetList->IsValidIndex(selectedTarget_)) targetList->EnsureVisible(selectedTarget_);
-    if (selected == nullptr) return;  // a modulator always keeps one target; nothing to bind otherwise
+    if (shown_.position < 0) return;  // a modulator always keeps one target; nothing to show otherwise
 
-    // The entry's settings are written on this thread only; the audio thread only reads them.
-    NLFOParameter& t = *selected;
-    if (targetValue.Variable() != &t.value.v.f.value) targetValue.Bind(LFOEditorLink(t.value));
-    if (targetMaxValue.Variable() != &t.maxValue.v.f.value) targetMaxValue.Bind(LFOEditorLink(t.maxValue));
-    if (targetDepth.Variable() != &t.range.v.f.value) targetDepth.Bind(LFOEditorLink(t.range));
-    targetRangeMode.Bind(NValueLink<int32_t>(&t.rangeMode));
-    parameterButton->SetSharedContent(LFOEditorFace(t.parameterID));
-    BindTargetFlags(t);
+    targetValue.Set(value);
+    targetMaxValue.Set(maxValue);
+    targetDepth.Set(depth);
+    targetRangeMode.Set(shown_.rangeMode);
+    parameterButton->SetSharedContent(LFOEditorFace(shown_.parameterID));
+    ShowTargetFlags();
 
     useFirstRangeCheck->SetEnabled(selectedTarget_ > 0);
-    const bool own = selectedTarget_ == 0 || !t.useFirstRange;
+    const bool own = selectedTarget_ == 0 || !shown_.useFirstRange;
     valueControl->SetEnabled(own);
     rangeModeSwitcher->SetEnabled(own);
-    maxValueControl->SetEnabled(own && t.rangeMode == Interval);
-    depthControl->SetEnabled(own && t.rangeMode != Interval);
+    maxValueControl->SetEnabled(own && shown_.rangeMode == Interval);
+    depthControl->SetEnabled(own && shown_.rangeMode != Interval);
     // The values' texts come from the host parameters, whose lock is taken before the modulators' lock
     // everywhere else: they are formatted without the modulators' lock.
     for (NControl* control : {static_cast<NControl*>(valueControl), static_cast<NControl*>(maxValueControl),
                               static_cast<NControl*>(depthControl), static_cast<NControl*>(rangeModeSwitcher)})
         static_cast<NControlValue*>(control)->Actualise();
 
-    shapeGraph->SetExternalItemList(&selected->shape);
-    SetContentEnabled(shapeGraph, selected->shapeEnabled);
+    shapeGraph->SetExternalItemList(&shownShape_);
+    SetContentEnabled(shapeGraph, shown_.shapeEnabled);
     shapeGraph->Refresh();
     parametersPanel->Refresh();
 }
 
-void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BindTargetFlags(NParameterToEdit& target) {
-    invertCheck->SetCheck(NValueLink<int8_t>(int8_t(target.invert ? 1 : 0)));
-    useFirstRangeCheck->SetCheck(NValueLink<int8_t>(int8_t(target.useFirstRange ? 1 : 0)));
-    shapeEnabledButton->SetSwitched(target.shapeEnabled);
+NLFOParameter* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::FindShownTarget() noexcept {
+    return static_cast<NLFOParameter*>(
+        modulator.FindTarget(shown_.position, shown_.parameterIndex, shown_.parameterID));
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ShowTargetFlags() {
+    invertCheck->SetCheck(NValueLink<int8_t>(int8_t(shown_.invert ? 1 : 0)));
+    useFirstRangeCheck->SetCheck(NValueLink<int8_t>(int8_t(shown_.useFirstRange ? 1 : 0)));
+    shapeEnabledButton->SetSwitched(shown_.shapeEnabled);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ShowModulatorMode() {
@@ -1087,8 +1104,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnSelectTarget(NOnNotify
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnShapeEnabledClick(NOnItemParams<NCaptionButton*>*) {
     {
         NSynchronizerHolder hold(GetModulatorLock());
-        if (selectedTarget_ < modulator.TargetCount())
-            modulator.TargetAt(selectedTarget_).shapeEnabled = shapeEnabledButton->IsSwitched();
+        if (NLFOParameter* t = FindShownTarget()) t->shapeEnabled = shapeEnabledButton->IsSwitched();
     }
     OnSelectTarget(nullptr);
 }
@@ -1123,7 +1139,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnChooseTargetParameter(
     int32_t current = 0;
     {
         NSynchronizerHolder hold(GetModulatorLock());
-        if (selectedTarget_ < modulator.TargetCount()) current = modulator.TargetAt(selectedTarget_).parameterIndex;
+        if (NLFOParameter* t = FindShownTarget()) current = t->parameterIndex;
     }
     const int32_t parameter = select != nullptr ? select(adapter, this, current) : -1;
     if (parameter < 0) return;
@@ -1146,34 +1162,54 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::DeleteSelectedTarget() {
     {
         NSynchronizerHolder processing(adapter.ProcessingLock());
         NSynchronizerHolder hold(GetModulatorLock());
-        // Checked again under the lock: the list may have changed since the click.
-        if (modulator.TargetCount() <= 1 || selectedTarget_ >= modulator.TargetCount()) return;
+        // Checked again under the lock: the list may have changed since the click (a load replaces it).
+        NLFOParameter* t = FindShownTarget();
+        if (modulator.TargetCount() <= 1 || t == nullptr) return;
         LFOEditorSwitchOff off(modulator);
-        NLFOParameter& t = modulator.TargetAt(selectedTarget_);
-        if (t.restoreValue >= 0.0) adapter.SetParameter(t.parameterIndex, t.restoreValue, false);
-        modulator.RemoveTarget(selectedTarget_);
+        if (t->restoreValue >= 0.0) adapter.SetParameter(t->parameterIndex, t->restoreValue, false);
+        modulator.RemoveTarget(shown_.position);
     }
     UpdateParameterList(true);
 }
 
-void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnTargetRangeChange(NOnNotifyParams*) {
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnTargetRangeChange(NOnNotifyParams* params) {
+    if (params != nullptr && params->sender == rangeModeSwitcher) {
+        NSynchronizerHolder hold(GetModulatorLock());
+        if (NLFOParameter* t = FindShownTarget()) t->rangeMode = targetRangeMode.Get();
+    }
     UpdateParameterList(true);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnTargetValueChange(NOnNotifyParams* params) {
+    const NObject* sender = params != nullptr ? params->sender : nullptr;
+    NSynchronizerHolder hold(GetModulatorLock());
+    NLFOParameter* t = FindShownTarget();
+    if (t == nullptr) return;  // replaced meanwhile: the notice of that change shows the new target
+    if (sender == valueControl)
+        t->value.v.f.value = targetValue.Get();
+    else if (sender == maxValueControl)
+        t->maxValue.v.f.value = targetMaxValue.Get();
+    else if (sender == depthControl)
+        t->range.v.f.value = targetDepth.Get();
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnTargetFlagChange(NOnNotifyParams* params) {
     {
         NSynchronizerHolder hold(GetModulatorLock());
-        if (selectedTarget_ >= modulator.TargetCount()) return;
-        NLFOParameter& t = modulator.TargetAt(selectedTarget_);
-        t.invert = invertCheck->GetState() == 1;
-        t.useFirstRange = useFirstRangeCheck->GetState() == 1;
+        NLFOParameter* t = FindShownTarget();
+        if (t == nullptr) return;
+        t->invert = invertCheck->GetState() == 1;
+        t->useFirstRange = useFirstRangeCheck->GetState() == 1;
     }
     if (params != nullptr && params->sender == useFirstRangeCheck) OnTargetRangeChange(params);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnTargetShapeChange(NOnNotifyParams*) {
     NSynchronizerHolder hold(GetModulatorLock());
-    if (selectedTarget_ < modulator.TargetCount()) modulator.TargetAt(selectedTarget_).RebuildShape();
+    if (NLFOParameter* t = FindShownTarget()) {
+        t->shape = shownShape_;
+        t->RebuildShape();
+    }
 }
 
 // ---- Mode pages -------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "editors/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/NControl.h"
 #include "plugin/NModulatorEnums.h"
@@ -80,8 +81,9 @@ public:
     void UpdateControls();
     // Under the modulator lock: with rebuild the list rows are made again from the targets (an empty target
     // name is filled from the plug-in) and the selection is clamped into the list; the selected row is
-    // selected, and the target controls are bound to the selected target. Throws "Could not acquire
-    // mutex." when the lock fails.
+    // selected, and the selected target's settings are copied into the target controls' own values (the
+    // controls never point into the entries, which a load on a host thread may replace at any time).
+    // Throws "Could not acquire mutex." when the lock fails.
     void UpdateParameterList(bool rebuild);
     // The list, the controls and the mode tab follow a modulator that changed as a whole (paste, undo,
     // preset), and the window is redrawn.
@@ -114,6 +116,8 @@ public:
     void DeleteSelectedTarget();
     void OnChooseTargetParameter(NOnClickParams* params);
     void OnTargetRangeChange(NOnNotifyParams* params);
+    // Value, Maximal value or Depth edited: written into the shown target.
+    void OnTargetValueChange(NOnNotifyParams* params);
     void OnTargetFlagChange(NOnNotifyParams* params);
     void OnTargetShapeChange(NOnNotifyParams* params);
 
@@ -151,8 +155,8 @@ public:
         bool maximum_;
     };
 
-    // The working values of the selected target (the editor owns them; UpdateParameterList points them at
-    // the target's fields).
+    // The working values of the selected target (the editor owns them and their storage; UpdateParameterList
+    // copies the target's settings in, edits are written back to the target).
     TargetNumber targetValue;
     TargetNumber targetMaxValue;
     NValuePercents targetDepth;
@@ -220,14 +224,29 @@ private:
     NCheckBox* AddSideChainCheckBox(NControl* parent);
     // A framed sub-panel in a new top layout of page, after a 12-pixel gap.
     NPanel* AddSubPanel(NControl* page, const char* id, const char* caption, bool translated, const char* help);
-    // Copies of the three target flags the check boxes and the caption button show; written back on change.
-    void BindTargetFlags(NParameterToEdit& target);
+    // The shown target's three flags into the check boxes and the caption button.
+    void ShowTargetFlags();
+    // The entry of the shown target while it is still that target, else null. The modulator lock is held.
+    NLFOParameter* FindShownTarget() noexcept;
     void SetContentEnabled(NControl* panel, bool on);
     // The window's Mode tab to the modulator's mode (the tab set keeps a copy).
     void ShowModulatorMode();
     void RefreshWhole();
 
     int32_t selectedTarget_ = 0;
+    // The target the target controls show, kept by value: its position and parameter identify it again, and
+    // an edit reaches the entry only while the entry found there is still that target.
+    struct ShownTarget {
+        int32_t position = -1;  // -1: none shown
+        int32_t parameterIndex = 0;
+        NString parameterID;
+        int32_t rangeMode = 0;
+        bool invert = false;
+        bool useFirstRange = false;
+        bool shapeEnabled = false;
+    };
+    ShownTarget shown_;
+    NEnvelope shownShape_;                    // the copy of the shown target's shape that the shape graph edits
     std::unique_ptr<NXMLItem> undoSnapshot_;  // the settings before the last random step
     bool undoAvailable_ = false;
     std::unique_ptr<NAdvancedDetectorSettingsSlot> advancedDetector_;

@@ -31,6 +31,7 @@
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "streams/clipboard/NClipboard.h"
+#include "streams/xml/NXMLItem.h"
 #include "effect/gui/NSyncPanel.h"
 #include "values/NValueChoice.h"
 
@@ -101,6 +102,12 @@ protected:
                 m.AddTarget(m.TargetCount(), p);
             }
         }
+    }
+    // What a control does after the user changed its value: its change event, with it as sender.
+    static void Edited(NControl* control) {
+        NOnNotifyParams params;
+        params.sender = control;
+        control->changed.CallNow(params);
     }
     void Select(LFOEditorTestEditor& editor, int32_t row) {
         editor.targetList->SetSelectedIndex(row, true);
@@ -219,10 +226,13 @@ TEST_F(LFOEditorTest, EditsGoIntoTheSelectedTargetAndControlsFollowModelChanges)
     NLFO& m = adapter.modulators[0];
     LFOEditorTestEditor& editor = Open(0);
     Select(editor, 1);
-    // The working values write straight into the selected target.
+    // An edit of a working value is written into the selected target.
     editor.targetValue.Set(0.25);
+    Edited(editor.valueControl);
     editor.targetDepth.Set(0.75);
+    Edited(editor.depthControl);
     editor.targetRangeMode.Set(Interval);
+    Edited(editor.rangeModeSwitcher);
     EXPECT_DOUBLE_EQ(m.TargetAt(1).value.v.f.value, 0.25);
     EXPECT_DOUBLE_EQ(m.TargetAt(1).range.v.f.value, 0.75);
     EXPECT_EQ(m.TargetAt(1).rangeMode, Interval);
@@ -259,7 +269,7 @@ TEST_F(LFOEditorTest, EditsGoIntoTheSelectedTargetAndControlsFollowModelChanges)
     editor.UpdateParameterList(true);
     EXPECT_EQ(editor.targetList->GetCount(), 1);
     EXPECT_EQ(editor.SelectedTarget(), 0);
-    EXPECT_EQ(editor.targetValue.Variable(), &m.TargetAt(0).value.v.f.value);
+    EXPECT_EQ(editor.targetValue.Get(), m.TargetAt(0).value.v.f.value);
 }
 
 TEST_F(LFOEditorTest, AddInsertsAfterTheSelectedTargetAndCancelChangesNothing) {
@@ -469,8 +479,10 @@ TEST_F(LFOEditorTest, TargetValuesReadInTheParametersUnitsAndRowChecksEnableTarg
     const NString text = editor.targetValue.FormatValue();
     editor.targetValue.Set(0.1);
     EXPECT_TRUE(editor.targetValue.ParseText(text));
+    Edited(editor.valueControl);
     EXPECT_NEAR(m.TargetAt(1).value.v.f.value, 0.75, 1e-3);
     EXPECT_TRUE(editor.targetValue.ParseText(NString("1000")));
+    Edited(editor.valueControl);
     EXPECT_DOUBLE_EQ(m.TargetAt(1).value.v.f.value, 1.0);
 
     // A row's check box enables or disables the target at that row.
@@ -617,5 +629,61 @@ TEST_F(LFOEditorTest, TargetListRebuildsWhileBlocksModulate) {
     audio.join();
     EXPECT_GT(blocks.load(), 0);
     EXPECT_EQ(editor.targetList->GetCount(), 2);
-    EXPECT_EQ(editor.targetValue.Variable(), &m.TargetAt(editor.SelectedTarget()).value.v.f.value);
+    // The editor shows the target's value from its own storage, never from inside the entry.
+    EXPECT_EQ(editor.targetValue.Get(), m.TargetAt(editor.SelectedTarget()).value.v.f.value);
+    EXPECT_NE(editor.targetValue.Variable(), &m.TargetAt(editor.SelectedTarget()).value.v.f.value);
+}
+
+// A host loads a state on its own thread while the editor shows a target that the load replaces. Until the
+// editor's tick delivers the notice, painting and clicking the editor reads and writes nothing of the freed
+// entry, and an edit meant for the old target does not land on the entry that now stands at its position.
+TEST_F(LFOEditorTest, AStateLoadOnAHostThreadLeavesTheOpenEditorNothingToDangle) {
+    NLFO& m = adapter.modulators[0];
+    SetTargets(0, {shift, gain});
+    {
+        NSynchronizerHolder hold(GetModulatorLock());
+        m.TargetAt(1).value.v.f.value = 0.25;
+        m.TargetAt(1).shapeEnabled = true;
+    }
+    NXMLItem state;
+    adapter.Store(NStorage{true, &state});
+    {
+        NSynchronizerHolder hold(GetModulatorLock());
+        m.RemoveAllButFirst();
+    }
+    SetTargets(0, {gain, shift});
+    LFOEditorTestEditor& editor = Open(0);
+    Select(editor, 1);
+    ASSERT_EQ(editor.SelectedTarget(), 1);
+    NWindow::PrepareToShow(&editor);
+    adapter.SetEditorOpen(true);  // this thread is the editor's
+
+    std::thread host([&] { adapter.Store(NStorage{false, &state}); });
+    host.join();
+    ASSERT_EQ(m.TargetCount(), 2);
+    ASSERT_EQ(m.TargetAt(1).parameterIndex, gain);
+
+    // Before the tick: a repaint, a drag on the value control and a click on each target control.
+    NBitmap picture;
+    system.CaptureWindowBitmap(&editor, picture);
+    SendToControl(editor.valueControl, NSystemEvent::LeftDown, 2, 2, NSystemEvent::LeftButton);
+    SendToControl(editor.valueControl, NSystemEvent::MouseMove, 1, 1, NSystemEvent::LeftButton);
+    SendToControl(editor.valueControl, NSystemEvent::LeftUp, 1, 1);
+    for (NControl* control : {static_cast<NControl*>(editor.invertCheck), static_cast<NControl*>(editor.shapeGraph)}) {
+        SendToControl(control, NSystemEvent::LeftDown, 3, 3, NSystemEvent::LeftButton);
+        SendToControl(control, NSystemEvent::LeftUp, 3, 3);
+    }
+    editor.targetValue.Set(0.875);
+    Edited(editor.valueControl);
+    Settle();
+    system.CaptureWindowBitmap(&editor, picture);
+    EXPECT_EQ(m.TargetAt(1).value.v.f.value, 0.25);
+    EXPECT_FALSE(m.TargetAt(1).invert);
+
+    // The tick's notice shows the loaded target.
+    editor.UpdateParameterList(true);
+    EXPECT_EQ(editor.targetList->GetItemAt(1)->text, adapter.GetParameterID(gain));
+    EXPECT_EQ(editor.targetValue.Get(), 0.25);
+    EXPECT_TRUE(editor.shapeEnabledButton->IsSwitched());
+    adapter.SetEditorOpen(false);
 }

@@ -152,7 +152,7 @@ TEST_F(ModulatorEditorSlotsTest, EnableBoxSwitchesTheModulatorAndEditorsFollowTh
     slots->ActualiseModulatorEditors();
     EXPECT_FALSE(editor->frequencyControl->GetFlag(NControlFlag::Enabled));
 
-    // A read that replaces the targets: the editor's controls are bound to the new entries.
+    // A read that replaces the targets: the editor shows the new entries (from copies of its own).
     NXMLItem document;
     m.AddTarget(1, 0);
     m.AddTarget(2, 0);
@@ -167,7 +167,7 @@ TEST_F(ModulatorEditorSlotsTest, EnableBoxSwitchesTheModulatorAndEditorsFollowTh
     ASSERT_EQ(m.TargetCount(), 3);
     EXPECT_EQ(editor->targetList->GetCount(), 3);
     EXPECT_EQ(editor->modeTabs->GetSelected(), LFOPitch);
-    EXPECT_EQ(editor->targetValue.Variable(), &m.TargetAt(editor->SelectedTarget()).value.v.f.value);
+    EXPECT_EQ(editor->targetValue.Get(), m.TargetAt(editor->SelectedTarget()).value.v.f.value);
 }
 
 }  // namespace

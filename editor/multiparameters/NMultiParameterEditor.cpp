@@ -190,7 +190,10 @@ NMultiParameterEditor::MultiParameterEditor(int32_t editedIndex, NMultiParameter
     UpdateParameterList();
 }
 
-NMultiParameterEditor::~MultiParameterEditor() = default;
+NMultiParameterEditor::~MultiParameterEditor() {
+    // The shape editor shows the window's own shape copy, which goes before the window base deletes the editor.
+    if (shapeEditor != nullptr) shapeEditor->SetExternalItemList(nullptr);
+}
 
 void NMultiParameterEditor::BuildGlobalPanel(int32_t mode) {
     (void)mode;
@@ -328,8 +331,14 @@ void NMultiParameterEditor::ReadSelectedTarget() {
     bool invert = false, useFirstRange = false, shapeEnabled = false;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
-        if (selectedTarget < 0 || selectedTarget >= multiparameter.TargetCount()) return;
+        const bool inside = selectedTarget >= 0 && selectedTarget < multiparameter.TargetCount();
+        shownPosition_ = inside ? selectedTarget : -1;
+        if (!inside) return;
         const NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
+        shownParameter_ = t.parameterIndex;
+        shownParameterID_ = t.parameterID;
+        // A few points: the copy is short, and the shape editor must not edit the entry itself.
+        shownShape_ = t.shape;
         value = t.value.v.f.value;
         maxValue = t.maxValue.v.f.value;
         range = t.range.v.f.value;
@@ -345,6 +354,10 @@ void NMultiParameterEditor::ReadSelectedTarget() {
     invertState = invert ? 1 : 0;
     useFirstRangeState = useFirstRange ? 1 : 0;
     shapeEnabledState = shapeEnabled;
+}
+
+NParameterToEdit* NMultiParameterEditor::FindShownTarget() noexcept {
+    return multiparameter.FindTarget(shownPosition_, shownParameter_, shownParameterID_);
 }
 
 void NMultiParameterEditor::ApplyEnabledRules() {
@@ -391,30 +404,25 @@ void NMultiParameterEditor::UpdateParameterList() {
             list->Actualise();
         }
     }
-    NParameterToEdit* selected = nullptr;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
-        const int32_t count = m.TargetCount();
-        selectedTarget = std::max(0, std::min(selectedTarget, count - 1));
-        if (count > 0) selected = &m.TargetAt(selectedTarget);
+        selectedTarget = std::max(0, std::min(selectedTarget, m.TargetCount() - 1));
     }
     if (selectedTarget < list->GetCount() && selectedTarget != list->current) {
         list->SetSelectedIndex(selectedTarget, false);
         list->EnsureVisible(selectedTarget);
     }
-    if (selected == nullptr) return;
     ReadSelectedTarget();
-    // The entry's settings are written on this thread only; the audio thread only reads them.
-    NParameterToEdit& t = *selected;
+    if (shownPosition_ < 0) return;
     parameterButton->SetSharedContent(
-        NContentData::CreateSharedFromString(t.parameterID, NMultiParameterEditorTextFlags));
+        NContentData::CreateSharedFromString(shownParameterID_, NMultiParameterEditorTextFlags));
     invertCheck->SetCheck(NValueLink<int8_t>(&invertState));
     useFirstRangeCheck->SetCheck(NValueLink<int8_t>(&useFirstRangeState));
     invertCheck->Invalidate();
     useFirstRangeCheck->Invalidate();
     ApplyEnabledRules();
-    shapeEditor->SetExternalItemList(&t.shape);
-    shapeEditor->SetEnabled(t.shapeEnabled);
+    shapeEditor->SetExternalItemList(&shownShape_);
+    shapeEditor->SetEnabled(shapeEnabledState);
     shapeEditor->Refresh();
     // The values' texts come from the host parameters, whose lock is taken before the multiparameters'
     // lock everywhere else: they are formatted without it.
@@ -436,8 +444,9 @@ void NMultiParameterEditor::OnTargetValueChanged(NOnNotifyParams* params) {
     const NObject* sender = params != nullptr ? params->sender : nullptr;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
-        if (selectedTarget >= multiparameter.TargetCount()) return;
-        NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
+        NParameterToEdit* shown = FindShownTarget();
+        if (shown == nullptr) return;  // replaced meanwhile: the notice of that change shows the new target
+        NParameterToEdit& t = *shown;
         if (sender == valueControl)
             t.value.v.f.value = targetValue->Get();
         else if (sender == maxValueControl)
@@ -454,8 +463,9 @@ void NMultiParameterEditor::OnTargetSettingChanged(NOnNotifyParams* params) {
     const NObject* sender = params != nullptr ? params->sender : nullptr;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
-        if (selectedTarget >= multiparameter.TargetCount()) return;
-        NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
+        NParameterToEdit* shown = FindShownTarget();
+        if (shown == nullptr) return;
+        NParameterToEdit& t = *shown;
         if (sender == rangeModeSwitcher)
             t.rangeMode = rangeModeValue->Get();
         else if (sender == useFirstRangeCheck)
@@ -468,8 +478,7 @@ void NMultiParameterEditor::OnTargetSettingChanged(NOnNotifyParams* params) {
 void NMultiParameterEditor::OnShapeEnabled(NOnItemParams<NCaptionButton*>* params) {
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
-        if (selectedTarget < multiparameter.TargetCount())
-            multiparameter.TargetAt(selectedTarget).shapeEnabled = shapeEnabledButton->IsSwitched();
+        if (NParameterToEdit* t = FindShownTarget()) t->shapeEnabled = shapeEnabledButton->IsSwitched();
     }
     (void)params;
     OnTargetSelected(nullptr);
@@ -477,7 +486,10 @@ void NMultiParameterEditor::OnShapeEnabled(NOnItemParams<NCaptionButton*>* param
 
 void NMultiParameterEditor::RebuildTargetShape(NOnNotifyParams*) {
     NSynchronizerHolder hold(GetMultiParameterLock());
-    if (selectedTarget < multiparameter.TargetCount()) multiparameter.TargetAt(selectedTarget).RebuildShape();
+    if (NParameterToEdit* t = FindShownTarget()) {
+        t->shape = shownShape_;
+        t->RebuildShape();
+    }
 }
 
 void NMultiParameterEditor::OnItemCheck(NOnItemParams<NStringListBoxItem*>* params) {
@@ -500,11 +512,12 @@ void NMultiParameterEditor::TargetValueText(NString& out, NValue& value, const N
     auto* editor = dynamic_cast<NMultiParameterEditor*>(static_cast<NObject*>(value.tag.Payload()));
     auto& number = static_cast<NMultiParameterEditorNumber&>(value);
     out = NString();
-    if (editor == nullptr || editor->selectedTarget >= editor->multiparameter.TargetCount()) {
+    // The shown target's parameter as copied: the list itself may be being replaced on a host thread.
+    if (editor == nullptr || editor->shownPosition_ < 0) {
         if (in.IsEmpty()) out = number.FormatValue();
         return;
     }
-    const int32_t parameter = editor->multiparameter.TargetAt(editor->selectedTarget).parameterIndex;
+    const int32_t parameter = editor->shownParameter_;
     if (in.IsEmpty()) {
         out = editor->adapter.GetParameterValueNameFrom01(parameter, number.Get());
         return;
@@ -542,19 +555,20 @@ void NMultiParameterEditor::OnChangeTarget(NOnClickParams*) {
     int32_t current = 0;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
-        if (selectedTarget >= multiparameter.TargetCount()) return;
-        current = multiparameter.TargetAt(selectedTarget).parameterIndex;
+        NParameterToEdit* t = FindShownTarget();
+        if (t == nullptr) return;
+        current = t->parameterIndex;
     }
     const int32_t chosen = parameterChooser ? parameterChooser(this, adapter, current) : -1;
     if (chosen < 0 || chosen >= adapter.GetParameterCount()) return;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
         // The target list may have changed while the chooser was open.
-        if (selectedTarget >= multiparameter.TargetCount()) return;
-        NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
-        t.parameterIndex = chosen;
-        t.parameterID = adapter.GetParameterID(chosen);
-        t.restoreValue = adapter.GetParameter(chosen);
+        NParameterToEdit* t = FindShownTarget();
+        if (t == nullptr) return;
+        t->parameterIndex = chosen;
+        t->parameterID = adapter.GetParameterID(chosen);
+        t->restoreValue = adapter.GetParameter(chosen);
     }
     UpdateParameterList();
     Refresh();

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/text/NString.h"
+#include "editors/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/NControl.h"
 #include "plugin/NModulatorEnums.h"
@@ -57,8 +58,9 @@ public:
 
     // The working values and their controls show the model again.
     void Actualise();
-    // Rebuilds the target rows under the multiparameter lock, keeps the selection inside the list, and binds
-    // the target controls to the selected target with their enabled rules.
+    // Rebuilds the target rows under the multiparameter lock, keeps the selection inside the list, and shows
+    // the selected target's settings (copies: nothing here points into the entries, which a load on a host
+    // thread may replace at any time) with the enabled rules.
     void UpdateParameterList();
 
     // ---- Commands --------------------------------------------------------------------------------------------
@@ -122,8 +124,11 @@ public:
 private:
     void BuildGlobalPanel(int32_t mode);
     void BuildParametersPanel(int32_t mode);
-    // The selected target's fields into the working values (the caller holds the multiparameter lock).
+    // The selected target's fields into the working values and the shown target (under the multiparameter
+    // lock, which it takes).
     void ReadSelectedTarget();
+    // The entry of the shown target while it is still that target, else null. The multiparameter lock is held.
+    NParameterToEdit* FindShownTarget() noexcept;
     void ApplyEnabledRules();
     void RefreshTitles();
     void OnSwitchTimeChanged(NOnNotifyParams* params);
@@ -131,6 +136,13 @@ private:
     void OnTargetSettingChanged(NOnNotifyParams* params);
     void OnShapeEnabled(NOnItemParams<NCaptionButton*>* params);
     void OnItemCheck(NOnItemParams<NStringListBoxItem*>* params);
+
+    // The target the target controls show, kept by value: its position and parameter identify it again, and
+    // an edit reaches the entry only while the entry found there is still that target.
+    int32_t shownPosition_ = -1;  // -1: none shown
+    int32_t shownParameter_ = 0;
+    NString shownParameterID_;
+    NEnvelope shownShape_;  // the copy of the shown target's shape that the shape editor edits
 };
 
 // The name the window is known by in the editor library.

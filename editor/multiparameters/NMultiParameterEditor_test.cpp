@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
@@ -22,6 +23,7 @@
 #include "gui/NTestStyle.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "streams/clipboard/NClipboard.h"
+#include "streams/xml/NXMLItem.h"
 #include "values/NValueUnits.h"
 
 namespace {
@@ -336,6 +338,56 @@ TEST_F(NMultiParameterEditorTest, CopyAndPasteThroughTheClipboard) {
     EXPECT_EQ(m.name, NString("Sweep"));
     EXPECT_EQ(m.mode, MultiTrigger);
     EXPECT_EQ(TargetParameters(m), (std::vector<int32_t>{1, 0}));
+}
+
+// A host loads a state on its own thread while the window shows a target that the load replaces. Until the
+// editor's tick, painting and editing the window reads and writes nothing of the freed entry, and an edit meant
+// for the old target does not land on the entry now standing at its position.
+TEST_F(NMultiParameterEditorTest, AStateLoadOnAHostThreadLeavesTheOpenWindowNothingToDangle) {
+    const int32_t gain = adapter.FindParameterByID(NString("Gain"));
+    const int32_t shift = adapter.FindParameterByID(NString("Shift"));
+    NMultiParameter& m = adapter.multiParameters[0];
+    SetTargets(m, {shift, gain});
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        m.TargetAt(1).value.v.f.value = 0.25;
+        m.TargetAt(1).shapeEnabled = true;
+    }
+    NXMLItem state;
+    adapter.Store(NStorage{true, &state});
+    SetTargets(m, {gain, shift});
+    NMultiParameterEditor* editor = Open(0);
+    ASSERT_NE(editor, nullptr);
+    editor->list->SetSelectedIndex(1, true);
+    Settle();
+    ASSERT_EQ(editor->selectedTarget, 1);
+    NWindow::PrepareToShow(editor);
+    adapter.SetEditorOpen(true);  // this thread is the editor's
+
+    std::thread host([&] { adapter.Store(NStorage{false, &state}); });
+    host.join();
+    ASSERT_EQ(TargetParameters(m), (std::vector<int32_t>{shift, gain}));
+
+    NBitmap picture;
+    system.CaptureWindowBitmap(editor, picture);
+    SendToControl(editor->shapeEditor, NSystemEvent::LeftDown, 3, 3, NSystemEvent::LeftButton);
+    SendToControl(editor->shapeEditor, NSystemEvent::LeftUp, 3, 3);
+    editor->targetValue->Set(0.875);
+    NOnNotifyParams edited;
+    edited.sender = editor->valueControl;
+    editor->valueControl->changed.CallNow(edited);
+    Settle();
+    system.CaptureWindowBitmap(editor, picture);
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        EXPECT_EQ(m.TargetAt(1).value.v.f.value, 0.25);
+    }
+
+    // The tick's notice shows the loaded target.
+    editor->UpdateParameterList();
+    EXPECT_EQ(editor->list->GetItemAt(1)->text, adapter.GetParameterID(gain));
+    EXPECT_TRUE(editor->shapeEnabledState);
+    adapter.SetEditorOpen(false);
 }
 
 }  // namespace

@@ -122,6 +122,15 @@ void NParameterToEditListBase::ApplyTargetCheck(int32_t position, int32_t checkS
     TargetAt(position).enabled = (checkState & 3) != 0;
 }
 
+NParameterToEdit* NParameterToEditListBase::FindTarget(int32_t position, int32_t parameterIndex,
+                                                       const NString& parameterID) noexcept {
+    if (position < 0 || position >= TargetCount()) return nullptr;
+    NParameterToEdit& target = TargetAt(position);
+    if (target.parameterIndex != parameterIndex) return nullptr;
+    const bool sameID = target.parameterID.IsEmpty() || parameterID.IsEmpty() || target.parameterID == parameterID;
+    return sameID ? &target : nullptr;
+}
+
 double NParameterToEdit::Map(double position, const NParameterToEdit& rangeSource) noexcept {
     double x = position;
     if (shapeEnabled) {

@@ -112,6 +112,11 @@ public:
     // enabled unless the check state's two low bits are 0. A position outside the list changes nothing
     // (the row may have gone with its target).
     void ApplyTargetCheck(int32_t position, int32_t checkState) noexcept;
+    // The target at a position while it still names the same parameter (index, and ID where both have one:
+    // an empty ID is filled from the index later), else null: how an editor finds again the target it shows,
+    // since a load may have replaced (and freed) the entries meanwhile. The caller holds the list's lock for
+    // as long as it uses the answer.
+    NParameterToEdit* FindTarget(int32_t position, int32_t parameterIndex, const NString& parameterID) noexcept;
     virtual void StartRecording(bool replace) = 0;
 
     // The Learn menu: id 0 starts a recording that keeps the targets, id 1 one
