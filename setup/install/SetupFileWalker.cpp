@@ -10,9 +10,9 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NFormatter.h"
-#include "gui/NContentData.h"
 #include "gui/NControl.h"
 #include "setup/definition/NSetupDefinition.h"
+#include "setup/install/NSetupProgressText.h"
 #include "setup/payload/NLargeResourceLibrary.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NPresetMerge.h"
@@ -26,15 +26,6 @@ using SetupFileWalkerDefinition = NSetupDefinition;
 // Deleting a target that another program still holds open is tried this often, this far apart.
 constexpr int32_t SetupFileWalkerDeleteAttempts = 10;
 constexpr int32_t SetupFileWalkerDeleteWaitMs = 100;
-
-// The shown texts take the text flags the page's labels draw single lines with.
-constexpr uint8_t SetupFileWalkerTextFlags = 24;
-
-void SetupFileWalkerShow(NControl* control, const NString& text) {
-    if (control == nullptr) return;
-    control->SetCaptionContent(NContentData::CreateSharedFromString(text, SetupFileWalkerTextFlags));
-    control->Invalidate();
-}
 
 void SetupFileWalkerProgress(NProgressBar* bar, double maximum, double value) {
     if (bar != nullptr) bar->SetRange(0.0, maximum, value);
@@ -89,11 +80,11 @@ SetupFileWalker::SetupFileWalker() {
 
 void SetupFileWalker::ShowOperation(const char* format, const NString& target) {
     if (operationText == nullptr) return;
-    SetupFileWalkerShow(operationText, NFormatter(TranslateText(NString(format)))
-                                           .AddString(target)
-                                           .AddInteger(filesDone)
-                                           .AddInteger(totalFiles)
-                                           .GetResult());
+    NSetupProgressText::Show(operationText, NFormatter(TranslateText(NString(format)))
+                                                .AddString(target)
+                                                .AddInteger(filesDone)
+                                                .AddInteger(totalFiles)
+                                                .GetResult());
 }
 
 void SetupFileWalker::ShowTotalFiles() {
@@ -139,7 +130,7 @@ void SetupFileWalker::ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* s
     const NString windows("windows");
     const NString ignoreSubdirs("ignoresubdirs");
 
-    SetupFileWalkerShow(phaseText, TranslateText(NString("Checking installation...")));
+    NSetupProgressText::Show(phaseText, TranslateText(NString("Checking installation...")));
     NList<NXMLItem*> groups;
     SetupFileWalkerDefinition::CollectElements(root, files, groups);
     for (int32_t g = 0; g < groups.Count(); ++g) {
@@ -179,7 +170,7 @@ void SetupFileWalker::ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* s
         }
     }
 
-    SetupFileWalkerShow(phaseText, TranslateText(NString("Copying files...")));
+    NSetupProgressText::Show(phaseText, TranslateText(NString("Copying files...")));
     for (int32_t g = 0; g < groups.Count(); ++g) {
         const NXMLItem& group = *groups[g];
         if (removal && !SetupFileWalkerDefinition::GetFlag(group, NString("uninstall"), 1)) continue;

@@ -33,6 +33,7 @@ UninstallThread::~UninstallThread() {
 int32_t UninstallThread::Body() { return Run(); }
 
 int32_t UninstallThread::Run() {
+    completed = false;
     NXMLItem& root = *state;
     allUsers = NSetupDefinition::GetRequiredNumber(root, NString("adminrights")) != 0 ? 1 : 0;
     NSetupProgressText::Show(statusText, TranslateText(NString("Removing files..."), NString()));
@@ -57,5 +58,6 @@ int32_t UninstallThread::Run() {
     NFile::Delete(NSetupDefinition::StatePath(mainPath));
     NSetupProgressText::Show(statusText, TranslateText(NString("Done."), NString()));
     entries.Close();
+    completed = true;
     return 0;
 }

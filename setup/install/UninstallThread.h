@@ -5,7 +5,7 @@
 // window thread (NSetupThread).
 //
 // The owner fills the fields below on the window thread, then calls Start; it reads walker.errorCount and
-// the exit code once the end notification has arrived. While the body runs, the owner leaves the state
+// completed once the end notification has arrived. While the body runs, the owner leaves the state
 // document, the main path and the two controls alone; the controls are written only through their setters,
 // which take the window lock.
 
@@ -39,6 +39,9 @@ public:
     // ---- Results -----------------------------------------------------------------------------------------
     SetupFileWalker walker;  // its errorCount is the thread's error count
     uint8_t allUsers = 0;    // the state's "adminrights", read when the body starts
+    // The body reached its end. Kept here rather than read from the exit code, which waiting for the thread
+    // resets when it releases the system thread.
+    bool completed = false;
 
 protected:
     int32_t Body() override;

@@ -236,9 +236,8 @@ void NUninstallWindow::OnFinished() {
     NCatchAll("NUninstallWindow::OnFinished", [&] {
         progressBar->SetRange(0.0, 1.0, 1.0);
         int32_t errors = uninstallThread.walker.errorCount;
-        // The body's result is 0 only when it reached its end: one that ended early left its registry entry or
-        // state behind.
-        if (uninstallThread.GetExitCode() != 0 && errors < 1) errors = 1;
+        // A body that ended early left its registry entry or state behind.
+        if (!uninstallThread.completed && errors < 1) errors = 1;
         if (errors < 1) {
             NMessageDialogWindow::ShowInformation(
                 UninstallWindowText(UninstallWindowTranslated("Uninstallation has been completed.")), this, NString());

@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "controls/buttons/NButton.h"
@@ -91,11 +89,6 @@ protected:
     UninstallWindowTest() : session(new NTestStyle), system(session.System()) {}
 
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        // Under the thread sanitizer the removal's end was not seen in two of these runs within a minute;
-        // until that is understood the uninstall thread is checked there by the processing page's tests.
-        GTEST_SKIP() << "not run under the thread sanitizer";
-#endif
         FolderTest::SetUp();
         previousFolder_ = std::filesystem::current_path();
         std::filesystem::current_path(UninstallWindowTestFsPath(root));
@@ -116,7 +109,6 @@ protected:
         previousSink_ = SetDebugMessageSink(&UninstallWindowTestSink);
     }
     void TearDown() override {
-        if (IsSkipped()) return;  // nothing was set up
         window.reset();
         SetDebugMessageSink(previousSink_);
         UninstallWindowParts() = savedParts_;
@@ -198,16 +190,12 @@ protected:
         NGuiTestSupport::Click(system, control->topWindow, control->windowX + 3, control->windowY + 3);
         ASSERT_TRUE(NGuiTestSupport::Drain(system));
     }
-    // Runs the window thread's queued events (bounded) until the removal's end has been delivered and its
-    // completion box answered by the following step.
+    // Waits for the uninstall thread's body to end; the completion box its end opens is answered by the
+    // following step. The end may also have been delivered before this step (when the thread finished while
+    // the click was still being handled): this step then runs inside the box's own loop, the wait returns at
+    // once and the following step answers the box all the same.
     std::function<void()> AwaitRemoval() {
-        return [this] {
-            for (int32_t i = 0; i < 60000 && boxes.empty(); ++i) {
-                ExecuteQueuedEvents(GetGlobalEventProcessor());
-                if (boxes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            ASSERT_FALSE(boxes.empty());
-        };
+        return [this] { EXPECT_TRUE(window->uninstallThread.WaitFor(-1)); };
     }
 
     NGuiTestSupport::Session session;

@@ -9,6 +9,7 @@
 #include "gui/NControl.h"
 #include "gui/NControlContent.h"
 #include "setup/definition/NSetupDefinition.h"
+#include "setup/install/NSetupProgressText.h"
 #include "setup/payload/NLargeResourceLibrary.h"
 #include "setup/update/NUpdateServer.h"
 #include "streams/NStream.h"
@@ -34,10 +35,6 @@ NSharedContent UpdateInstallerMarkup(const NString& markup) {
 
 void UpdateInstallerShow(NControlContent* control, const NSharedContent& content) {
     if (control != nullptr) control->SetSharedContent(content);
-}
-
-void UpdateInstallerShowText(NControlContent* control, const NString& text) {
-    UpdateInstallerShow(control, NContentData::CreateSharedFromString(text, updateInstallerTextFlags));
 }
 
 bool UpdateInstallerIsNamed(const NXMLItem& item, const char* name) {
@@ -135,12 +132,12 @@ bool NUpdateInstaller::InstallUpdate(NXMLItem& element, NStream& stream) {
     if (!inside || (executeIndex >= 0 && !UpdatePathStaysInside(execute)))
         NThrowGeneral(TranslateText(NString("The update names a file outside the installation's folders.")));
 
-    UpdateInstallerShowText(fileInfo,
-                            NFormatter(TranslateText(NString("Installing {0}..."))).AddString(name).GetResult());
+    NSetupProgressText::Show(fileInfo,
+                             NFormatter(TranslateText(NString("Installing {0}..."))).AddString(name).GetResult());
     MergeFileGroups(*stateRoot, library);
     walker.ProcessSetupFiles(*stateRoot, &library, nullptr, fileInfo, fileProgress, totalProgress, false);
 
-    UpdateInstallerShowText(fileInfo, NString("Updating installation state..."));
+    NSetupProgressText::Show(fileInfo, NString("Updating installation state..."));
     if (isPackage) {
         NXMLItem* record = stateRoot->AddSubItem(NString("package"));
         record->CopyFrom(element);

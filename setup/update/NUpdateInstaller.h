@@ -20,6 +20,7 @@
 class NControl;
 class NControlContent;
 class NProgressBar;
+class NSetupProgressText;
 class NStream;
 class NXMLItem;
 
@@ -57,7 +58,8 @@ public:
     // The processing page's controls, any of them none; not owned.
     NControl* owner = nullptr;
     NControlContent* description = nullptr;
-    NControlContent* fileInfo = nullptr;
+    // Its texts, the walk's lines among them, go to its caption content (NSetupProgressText::Show).
+    NSetupProgressText* fileInfo = nullptr;
     NProgressBar* fileProgress = nullptr;
     NProgressBar* totalProgress = nullptr;
 

@@ -15,6 +15,7 @@
 #include "gui/layout/NLayoutSwitch.h"
 #include "setup/app/NSetupLibraryServices.h"
 #include "setup/definition/NSetupDefinition.h"
+#include "setup/install/NSetupProgressText.h"
 #include "streams/NMemoryStream.h"
 
 namespace {
@@ -170,8 +171,9 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     progressLayout->AddControl(gridPanel);
     auto* grid = new NLayoutGrid(gridPanel, 2, 3);
     totalProgress = new NProgressBar(gridPanel, NString("totalprogress"));
-    fileInfoText =
-        new NStatic(gridPanel, NString("fileinfo"), UpdateWindowText(UpdateWindowTranslate("Processing files...")));
+    // The processing thread and the file walk write their lines into its caption content.
+    fileInfoText = new NSetupProgressText(gridPanel, NString("fileinfo"),
+                                          UpdateWindowText(UpdateWindowTranslate("Processing files...")));
     fileProgress = new NProgressBar(gridPanel, NString("opprogress"));
     grid->AddControl(
         new NStatic(gridPanel, NString("totallabel"), UpdateWindowText(UpdateWindowTranslate("Total progress"))));
@@ -245,9 +247,8 @@ bool NUpdateInstallerWindow::DownloadUpdate(NXMLItem& element) {
     UpdateWindowShow(
         descriptionText,
         UpdateWindowMarkup(NFormatter(UpdateWindowTranslate("<b>Installing {0}...")).AddString(name).GetResult()));
-    UpdateWindowShow(
-        fileInfoText,
-        UpdateWindowText(NFormatter(UpdateWindowTranslate("Downloading {0}...")).AddString(name).GetResult()));
+    NSetupProgressText::Show(fileInfoText,
+                             NFormatter(UpdateWindowTranslate("Downloading {0}...")).AddString(name).GetResult());
     const NString file =
         NFile::GetFileNameWithoutExtension(NSetupDefinition::GetRequired(element, NString("filename")));
     auto package = std::make_unique<NMemoryStream>();

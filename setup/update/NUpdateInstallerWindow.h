@@ -25,6 +25,7 @@
 class NButton;
 class NLayoutSwitch;
 class NProgressBar;
+class NSetupProgressText;
 class NStream;
 struct NOnClickParams;
 
@@ -86,7 +87,7 @@ public:
     NControl* processingPage = nullptr;
     NControlContent* summaryText = nullptr;
     NControlContent* descriptionText = nullptr;
-    NControlContent* fileInfoText = nullptr;
+    NSetupProgressText* fileInfoText = nullptr;  // shows the texts written into its caption content
     NProgressBar* totalProgress = nullptr;
     NProgressBar* fileProgress = nullptr;
     ListBoxType* updateListControl = nullptr;

@@ -19,6 +19,7 @@
 #include "gui/NTestStyle.h"
 #include "gui/stml/NSTML.h"
 #include "setup/definition/NSetupDefinition.h"
+#include "setup/install/NSetupProgressText.h"
 #include "setup/update/NUpdateTestSupport.h"
 #include "setup/wizard/NSetupWizardTestSupport.h"
 #include "streams/NMemoryStream.h"
@@ -316,6 +317,45 @@ TEST_F(NUpdateInstallerWindowTest, SingleItemModeInstallsThePackageGiven) {
     // A restart in the single-item mode shows no message.
     EXPECT_EQ(boxes, (std::vector<std::string>{"Updates has been successfuly installed."}));
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/presets.xml"))), "<presets/>");
+}
+
+TEST_F(NUpdateInstallerWindowTest, TheFileInfoLineFollowsTheInstallation) {
+    // Where the installation ended shows in "fileinfo": after the state was written, or at the file whose copy
+    // failed (a folder of that name stands in its way).
+    struct Case {
+        const char* file;
+        bool blocked;
+        std::string box;
+        std::string fileInfo;
+    };
+    const Case cases[] = {
+        {"done.txt", false, "Updates has been successfuly installed.", "Updating installation state..."},
+        {"busy.txt", true, "", "creating file $/app/busy.txt (0 of 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        boxes.clear();
+        WriteState();
+        if (c.blocked) NFile::CreatePath(CombinePaths(root, NString("app/") + NString(c.file)));
+        NXMLItem item(NString("update"));
+        item.SetAttribute(NString("name"), NString("Busy"));
+        item.SetAttribute(NString("package"), NString("1"));
+        item.SetAttribute(NString("time"), NString("2020-01-01 00:00:00"));
+        const std::string bytes = Package(c.file, "b");
+        NMemoryStream stream;
+        stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        window = std::make_unique<NUpdateInstallerWindow>(&item, root);
+        window->singleItemStream = &stream;
+        EXPECT_EQ(UpdateWindowTestShown(window->fileInfoText->GetContent()), "Processing files...");
+        EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), AwaitProcessing(), Answer(0)}), 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        if (!c.box.empty()) {
+            EXPECT_EQ(boxes[0], c.box);
+        }
+        EXPECT_EQ(UpdateWindowTestShown(window->fileInfoText->GetContent()),
+                  NUpdateTestSupport::Expand(c.fileInfo, folder));
+        window.reset();
+    }
 }
 
 namespace {

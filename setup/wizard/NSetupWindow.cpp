@@ -145,7 +145,9 @@ void NSetupWindow::BuildFrame(const NString& title) {
     } else {
         headerContent = NContentData::CreateSharedFromString(title, 24);
     }
-    // The black gradient panel draws its content in white with borders of 8.
+    // The black gradient panel draws its content in white with borders of 8. Not the dialogs' gradient header:
+    // that one adds a 10-pixel border on every side at once, while the wizard's button bar and side picture
+    // reach the window's edges and its page area keeps 8-pixel margins.
     auto* header = new NPanelGradientBlack(this, NString("gradient"), headerContent);  // owned by the window
     header->font = int32_t(NStdFont::Large3);
     (new NLayoutTop(this))->AddControl(header);  // layouts are owned by the window
