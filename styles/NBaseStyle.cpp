@@ -178,6 +178,12 @@ void NBaseStyle::SaveConfiguration(NStyleConfigurationItem& item) {
 
 // ---- Definition ---------------------------------------------------------------------------------------
 
+bool (*NBaseStyle::configurationWindow)(NBaseStyle& style, NControl* owner, bool textured) = nullptr;
+
+bool NBaseStyle::ShowConfiguration(NControl* owner) {
+    return configurationWindow != nullptr && configurationWindow(*this, owner, false);
+}
+
 void NBaseStyle::LoadDefinition(NWindows* root) {
     NResourceLibrary& library = BeginDefinitionLoad(root);
     auto definition = std::make_unique<Definition>();
