@@ -69,6 +69,9 @@ NTexturedStyleConfiguration::NTexturedStyleConfiguration(NControl*, NTexturedSty
         if (selected < 0 && name.CompareNoCase(style->styleName) == 0) selected = i;
         stylesList->AddItem(new NStringListBoxItem(name));  // owned by the list
     }
+    // The list always has a current item; a style name without a file leaves it unchosen until the user
+    // picks one, so that a size change alone never loads another file.
+    styleChosen = selected >= 0;
     if (selected >= 0) stylesList->SetSelectedIndex(selected, false);
     NEventBase::ConnectMember(&stylesList->OnSelectionChange, this, &NTexturedStyleConfiguration::OnSettingChanged);
     vertical->AddControl(stylesList);
@@ -101,17 +104,15 @@ NTexturedStyleConfiguration::NTexturedStyleConfiguration(NControl*, NTexturedSty
 
 NTexturedStyleConfiguration::~NTexturedStyleConfiguration() = default;
 
-void NTexturedStyleConfiguration::OnSettingChanged(NOnNotifyParams*) {
+void NTexturedStyleConfiguration::OnSettingChanged(NOnNotifyParams* params) {
+    if (params != nullptr && params->sender == stylesList) styleChosen = true;
     NString chosen;
     bool isChosen = false;
-    {
+    if (styleChosen) {
         auto hold = stylesList->LockShared();
-        const int32_t index = stylesList->GetFirstSelectedIndex();
-        if (index >= 0 && index < stylesList->GetCount()) {
-            if (NStringListBoxItem* item = stylesList->GetItemAt(index)) {
-                chosen = item->text;
-                isChosen = true;
-            }
+        if (NStringListBoxItem* item = stylesList->GetCurrentItem()) {
+            chosen = item->text;
+            isChosen = true;
         }
     }
     session.ApplySettings(isChosen ? &chosen : nullptr, resizeX->Get(), resizeY->Get());

@@ -25,6 +25,8 @@ public:
     NListBoxT<NStringListBoxItem>* stylesList = nullptr;  // "styles"
     NTracker* resizeXTracker = nullptr;                    // "resizex"
     NTracker* resizeYTracker = nullptr;                    // "resizey"
+    // Whether the list's current item is a chosen style: the style's own at opening, or one the user picked.
+    bool styleChosen = false;
     NString stylesFolder;
     // The size values, each owned by its tracker; they start at the style's factors, not clamped.
     NValueStepPercents* resizeX = nullptr;
