@@ -10,6 +10,7 @@
 #include "dialogs/files/NFileDialog.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
+#include "presets/gui/NPresetWindow.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyle.h"
 #include "styles/NTexturedStyle.h"
@@ -36,6 +37,7 @@ NBaseStyleConfiguration::NBaseStyleConfiguration(NControl* parent, NBaseStyle* s
     SetFlag(NControlFlag::SaveSubControlState, false);
     if (derived) return;
 
+    AddPresetButtons(this);
     new NLayoutGrid(this, 4, 0);  // owned by the window's layouts
     AddColorRows(this);
 
@@ -79,6 +81,13 @@ void NBaseStyleConfiguration::AddColorRows(NControl* container) {
                            button);
         colorButtons[i] = button;
     }
+}
+
+void NBaseStyleConfiguration::AddPresetButtons(NControl* captionOwner) {
+    presetManager.Kind = NString("nbasestyleconfiguration");
+    presetManager.Target = this;
+    presetManager.CreatePresetButtons(captionOwner, true, false);
+    NEventBase::ConnectNamedMember(&presetManager.OnPresetChange, &changed, &NEventBase::Forward<NOnNotifyParams>);
 }
 
 void NBaseStyleConfiguration::AddOkCancel(NLayout* layout) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "gui/NControl.h"
+#include "presets/NPresetManagerT.h"
 #include "styles/NStyleConfiguration.h"
 
 class NBaseStyle;
@@ -43,6 +44,9 @@ public:
     bool IsChanged() const noexcept { return session.IsChanged(); }
 
     NStyleConfigurationSession session;
+    // The presets of the four main colours ("nbasestyleconfiguration"); its buttons sit in this window's
+    // caption (the textured window: in its colour panel's caption).
+    NPresetManagerT<NBaseStyleConfiguration> presetManager;
     NColorSelectButton* colorButtons[NBaseStyle::MainColorCount] = {};  // "maincoloreditor0".."3"
     NButton* loadButton = nullptr;                                    // "loaddef"; vector window only
     NButton* saveButton = nullptr;                                    // "savedef"; vector window only
@@ -52,12 +56,28 @@ public:
 protected:
     // The four colour rows into container, whose last layout is a grid of 4 columns: two colours a row.
     void AddColorRows(NControl* container);
+    // The preset manager's "Presets", previous and next buttons into the caption of captionOwner; its
+    // notifications become this window's change notification.
+    void AddPresetButtons(NControl* captionOwner);
     // "ok" and "cancel" into layout's owner's layout.
     void AddOkCancel(NLayout* layout);
 
 private:
     // Runs the definition file dialog; loads or saves the chosen file.
     void RunDefinitionDialog(bool save);
+};
+
+// A colour preset holds the four main colours as "value0" to "value3"; applying one applies the colours.
+template <>
+struct NPresetHooks<NBaseStyleConfiguration> {
+    static bool Save(NBaseStyleConfiguration& window, NXMLItem& preset, int32_t, void*, bool) {
+        window.session.SaveColorPreset(preset);
+        return true;
+    }
+    static bool Load(NBaseStyleConfiguration& window, NXMLItem& preset, void*) {
+        window.session.ApplyColorPreset(preset, &window);
+        return true;
+    }
 };
 
 // Hands the styles the maker of the configuration windows (NStyle::ShowConfiguration of the vector and the

@@ -15,6 +15,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/colors/NColorButton.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "gui/NCaptionButton.h"
 #include "dialogs/files/NFileDialog.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "dialogs/files/NFileSelector.h"
@@ -137,6 +138,28 @@ TEST_F(BaseStyleConfWin, TheColourRowsShareGridRowsTwoByTwo) {
     EXPECT_GT(b[1]->x, b[0]->x);
     NWindow::Close(&window, 1);
     ASSERT_TRUE(Drain(system));
+}
+
+TEST_F(BaseStyleConfWin, AColourPresetSetsTheColoursItHoldsAndSavesAllFour) {
+    NBaseStyleConfiguration window(nullptr, &Style());
+    std::string buttons;
+    for (NCaptionButton* button : window.captionButtons) buttons += Utf8(button->id) + " ";
+    EXPECT_EQ(buttons, "presetbutton presetprevious presetnext ");
+    const NColor kept = Style().GetMainColor(1);
+    NXMLItem preset(NString("preset"));
+    preset.SetAttribute(NString("value0"), NString("11223344"));
+    preset.SetAttribute(NString("value2"), NString("556677"));
+    ASSERT_TRUE(window.presetManager.ApplyPreset(preset, nullptr));
+    EXPECT_EQ(IndexColor(0), "11223344");
+    EXPECT_EQ(IndexColor(2), "556677FF");
+    EXPECT_EQ(Style().GetMainColor(1), kept);
+    EXPECT_TRUE(window.IsChanged());
+
+    NXMLItem saved(NString("preset"));
+    NPresetHooks<NBaseStyleConfiguration>::Save(window, saved, 0, nullptr, true);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(Utf8(saved.GetAttributeOrDefault(NString("value") + NString::FormatInteger(i, 10), NString())),
+                  IndexColor(i));
 }
 
 TEST_F(BaseStyleConfWin, ASavedDefinitionLoadsBack) {

@@ -94,6 +94,7 @@ NTexturedStyleConfiguration::NTexturedStyleConfiguration(NControl*, NTexturedSty
     auto* colors = new NPanel(this, NString("colors"));
     colors->SetCaption(TexturedStyleConfigurationTranslated("Color settings"), NCaptionType::Normal);
     colors->layoutRatioY = 0;
+    AddPresetButtons(colors);
     new NLayoutGrid(colors, 4, 0);  // owned by the panel's layouts
     AddColorRows(colors);
     vertical->AddControl(colors);
