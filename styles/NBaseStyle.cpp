@@ -115,6 +115,11 @@ void NBaseStyle::LoadResources(NStream& stream) {
     resources_ = std::move(library);
 }
 
+std::unique_ptr<NResourceLibrary> NBaseStyle::ExchangeResources(std::unique_ptr<NResourceLibrary> library) noexcept {
+    resources_.swap(library);
+    return library;
+}
+
 void NBaseStyle::SaveResources(NStream& stream) { GetResources().Save(stream); }
 
 void NBaseStyle::LoadDefaultResources() {

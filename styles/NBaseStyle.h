@@ -171,6 +171,9 @@ public:
     // The loaded library; throws "Style resources have not been loaded." without one.
     NResourceLibrary& GetResources();
     bool HasResources() const noexcept { return resources_ != nullptr; }
+    // Puts library (may be null) in place of the loaded one, which is returned; the definition read from
+    // the old one stays in place.
+    std::unique_ptr<NResourceLibrary> ExchangeResources(std::unique_ptr<NResourceLibrary> library) noexcept;
     // Loads the built-in library: the module's resource "nstyle", else "nstyle.nrf" beside the module's
     // file, else in the current folder; none throws "No style definition has been found.".
     void LoadDefaultResources();

@@ -1,5 +1,7 @@
 #include "styles/NStyleConfiguration.h"
 
+#include <memory>
+
 #include "gui/NControl.h"
 #include "gui/NWindows.h"
 #include "streams/resources/NResourceLibrary.h"
@@ -57,8 +59,18 @@ void NStyleConfigurationSession::ApplySettings(const NString* chosenStyle, doubl
 }
 
 void NStyleConfigurationSession::LoadResourcesFrom(NStream& stream) {
-    style_->LoadResources(stream);
-    Reload();
+    // A library whose definition cannot be read would stay in place and make every later change fail:
+    // the previous library comes back then.
+    std::unique_ptr<NResourceLibrary> previous = style_->ExchangeResources(nullptr);
+    try {
+        style_->LoadResources(stream);
+        style_->LoadDefinition(style_->GetRoot());
+    } catch (...) {
+        style_->ExchangeResources(std::move(previous));
+        throw;
+    }
+    changed_ = true;
+    RefreshStyleWindows(style_->GetRoot(), style_);
 }
 
 void NStyleConfigurationSession::Cancel() {

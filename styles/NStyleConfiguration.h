@@ -35,8 +35,9 @@ public:
     // style's own LoadConfiguration (the textured style reads that style file), otherwise only colours and
     // sizes are applied. Then the definition is read again, the changed flag set and the windows refreshed.
     void ApplySettings(const NString* chosenStyle, double resizeX, double resizeY);
-    // "Load definition": the library read from the stream replaces the style's (a failed read keeps the old
-    // one), then the definition is read again, the changed flag set and the windows refreshed.
+    // "Load definition": the library read from the stream replaces the style's, then the definition is read
+    // again, the changed flag set and the windows refreshed. When the read or the definition fails, the
+    // previous library is put back and the failure passes on.
     void LoadResourcesFrom(NStream& stream);
     // Applies the opening configuration again (reloading its style file), reads the definition, sets the
     // changed flag (the style was reloaded) and refreshes the windows. Closing the window is the window's.

@@ -192,11 +192,21 @@ TEST_F(BaseStyleConfWin, ASavedDefinitionLoadsBack) {
 
 TEST_F(BaseStyleConfWin, ABrokenOrUnwritableDefinitionShowsTheErrorBoxAndKeepsTheWindow) {
     Make({"broken.nrf"});  // a few bytes of text: no resource library
+    {
+        // A library whose definition lacks its icon colour.
+        NResourceLibrary library;
+        NStdFileStream in(NBaseStyleTestSupport::TestStylePath("VectorTest"), NStdFileStream::OpenRead);
+        library.Load(in);
+        library.Index().RemoveAttribute(NString("iconcolor"));
+        NStdFileStream out(Path("nodefinition.nrf"), NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        library.Save(out);
+    }
     struct Case {
         bool save;
         const char* name;
     };
-    for (const Case& c : {Case{false, "broken.nrf"}, Case{true, "missing-folder/style"}}) {
+    for (const Case& c :
+         {Case{false, "broken.nrf"}, Case{false, "nodefinition.nrf"}, Case{true, "missing-folder/style"}}) {
         SCOPED_TRACE(c.name);
         const std::string before = IndexColor(0);
         std::vector<std::string> seen;
@@ -217,7 +227,10 @@ TEST_F(BaseStyleConfWin, ABrokenOrUnwritableDefinitionShowsTheErrorBoxAndKeepsTh
         EXPECT_EQ(errors, std::vector<std::string>{"Error loading specified style definition."});
         EXPECT_TRUE(stillShown);
         EXPECT_EQ(IndexColor(0), before);
+        // The library in place is still the one the definition was read from: a colour change applies.
         EXPECT_TRUE(Style().HasResources());
+        EXPECT_EQ(Utf8(Style().GetResources().Index().GetAttributeOrDefault(NString("iconcolor"), NString())).size(),
+                  8u);
     }
 }
 
