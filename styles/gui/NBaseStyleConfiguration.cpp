@@ -42,16 +42,16 @@ NBaseStyleConfiguration::NBaseStyleConfiguration(NControl* parent, NBaseStyle* s
     AddColorRows(this);
 
     auto* row = new NLayoutHorizontal(this);
-    loadButton = new NButton(this, NString("loaddef"),
-                             NContentData::CreateSharedFromString(NString("Load definition"),
-                                                                  BaseStyleConfigurationButtonText));
-    loadButton->SetHelp(BaseStyleConfigurationTranslated(
-        "<name>Load definition button</name> loads style resource from a file."));
+    loadButton =
+        new NButton(this, NString("loaddef"),
+                    NContentData::CreateSharedFromString(NString("Load definition"), BaseStyleConfigurationButtonText));
+    loadButton->SetHelp(
+        BaseStyleConfigurationTranslated("<name>Load definition button</name> loads style resource from a file."));
     NEventBase::ConnectMember(&loadButton->clickEvent, this, &NBaseStyleConfiguration::OnLoadDefinition);
     row->AddControl(loadButton);
-    saveButton = new NButton(this, NString("savedef"),
-                             NContentData::CreateSharedFromString(NString("Save definition"),
-                                                                  BaseStyleConfigurationButtonText));
+    saveButton =
+        new NButton(this, NString("savedef"),
+                    NContentData::CreateSharedFromString(NString("Save definition"), BaseStyleConfigurationButtonText));
     saveButton->SetHelp(BaseStyleConfigurationTranslated(
         "<name>Save definition button</name> saves current style resource into a file."));
     NEventBase::ConnectMember(&saveButton->clickEvent, this, &NBaseStyleConfiguration::OnSaveDefinition);
@@ -69,16 +69,16 @@ void NBaseStyleConfiguration::AddColorRows(NControl* container) {
                                               NSharedContent(), NValueLink<NColor>(style->MainColorVariable(i)));
         button->SetCaption(NFormatter(BaseStyleConfigurationTranslated("Main color {0}")).AddInteger(i).GetResult(),
                            NCaptionType::Normal);
-        button->SetHelp(
-            BaseStyleConfigurationTranslated("<name>Color button</name> shows a color editor to configure particular color."));
+        button->SetHelp(BaseStyleConfigurationTranslated(
+            "<name>Color button</name> shows a color editor to configure particular color."));
         button->minimalClientHeight = 32;
         button->SetFlag(NControlFlag::StateSavingEnabled, false);
         NEventBase::ConnectMember(&button->changed, this, &NBaseStyleConfiguration::OnColorChanged);
-        NControl::AddLabel(container,
-                           NContentData::CreateSharedFromString(
-                               BaseStyleConfigurationTranslated(BaseStyleConfigurationColorLabels[i]),
-                               BaseStyleConfigurationButtonText),
-                           button);
+        NControl::AddLabel(
+            container,
+            NContentData::CreateSharedFromString(BaseStyleConfigurationTranslated(BaseStyleConfigurationColorLabels[i]),
+                                                 BaseStyleConfigurationButtonText),
+            button);
         colorButtons[i] = button;
     }
 }
@@ -99,7 +99,8 @@ void NBaseStyleConfiguration::AddOkCancel(NLayout* layout) {
     layout->AddControl(okButton);
     cancelButton =
         new NButton(this, NString("cancel"), NContentData::CreateSharedWithStdIcon(int32_t(NStdIcon::Cancel), 0));
-    cancelButton->SetHelp(BaseStyleConfigurationTranslated("<name><img icon=cancel> button</name> cancels any changes."));
+    cancelButton->SetHelp(
+        BaseStyleConfigurationTranslated("<name><img icon=cancel> button</name> cancels any changes."));
     cancelButton->layoutRatioY = 0;
     NEventBase::ConnectMember(&cancelButton->clickEvent, this, &NBaseStyleConfiguration::OnCancel);
     layout->AddControl(cancelButton);

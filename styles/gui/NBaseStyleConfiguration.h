@@ -48,10 +48,10 @@ public:
     // caption (the textured window: in its colour panel's caption).
     NPresetManagerT<NBaseStyleConfiguration> presetManager;
     NColorSelectButton* colorButtons[NBaseStyle::MainColorCount] = {};  // "maincoloreditor0".."3"
-    NButton* loadButton = nullptr;                                    // "loaddef"; vector window only
-    NButton* saveButton = nullptr;                                    // "savedef"; vector window only
-    NButton* okButton = nullptr;                                      // "ok"
-    NButton* cancelButton = nullptr;                                  // "cancel"
+    NButton* loadButton = nullptr;                                      // "loaddef"; vector window only
+    NButton* saveButton = nullptr;                                      // "savedef"; vector window only
+    NButton* okButton = nullptr;                                        // "ok"
+    NButton* cancelButton = nullptr;                                    // "cancel"
 
 protected:
     // The four colour rows into container, whose last layout is a grid of 4 columns: two colours a row.

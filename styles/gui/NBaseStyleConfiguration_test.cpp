@@ -100,21 +100,21 @@ TEST_F(BaseStyleConfWin, OpensWithTheStyleColoursAndAppliesAChangeThatOkKeepsAnd
     const NColor chosen = NColor::FromRGBA(0x12, 0x34, 0x56, 0x78);
     const NColor opening = Style().GetMainColor(1);
     ASSERT_NE(opening, chosen);
-    for (const Case& c : {Case{"cancel", true, false, true}, Case{"ok", false, false, false},
-                          Case{"ok", true, true, true}}) {
+    for (const Case& c :
+         {Case{"cancel", true, false, true}, Case{"ok", false, false, false}, Case{"ok", true, true, true}}) {
         SCOPED_TRACE(std::string(c.button) + (c.change ? " after a change" : " without a change"));
         std::vector<NColor> shown;
         std::string applied;
         Script script(system, {[&] {
-            auto* window = OpenTop<NBaseStyleConfiguration>();
-            ASSERT_NE(window, nullptr);
-            for (NColorSelectButton* button : window->colorButtons) shown.push_back(button->GetColor());
-            if (c.change) {
-                ChooseColor(window, 1, chosen);
-                applied = IndexColor(1);
-            }
-            Press(std::string(c.button) == "ok" ? window->okButton : window->cancelButton);
-        }});
+                          auto* window = OpenTop<NBaseStyleConfiguration>();
+                          ASSERT_NE(window, nullptr);
+                          for (NColorSelectButton* button : window->colorButtons) shown.push_back(button->GetColor());
+                          if (c.change) {
+                              ChooseColor(window, 1, chosen);
+                              applied = IndexColor(1);
+                          }
+                          Press(std::string(c.button) == "ok" ? window->okButton : window->cancelButton);
+                      }});
         EXPECT_EQ(Style().ShowConfiguration(nullptr), c.changed);
         ASSERT_EQ(shown.size(), 4u);
         for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(shown[i], i == 1 ? opening : Style().GetMainColor(i)) << i;
@@ -168,22 +168,22 @@ TEST_F(BaseStyleConfWin, ASavedDefinitionLoadsBack) {
     std::vector<std::string> seen;
     NColor afterChange;
     NColor afterLoad;
-    Script script(system, {[&] { Press(OpenTop<NBaseStyleConfiguration>()->saveButton); },
-                           AnswerFileDialog(seen, "saved"),
-                           [&] {
-                               auto* window = OpenTop<NBaseStyleConfiguration>();
-                               ChooseColor(window, 2, other);
-                               afterChange = Style().GetMainColor(2);
-                               Press(window->loadButton);
-                           },
-                           AnswerFileDialog(seen, "saved.nrf"),
-                           [&] {
-                               afterLoad = Style().GetMainColor(2);
-                               Press(OpenTop<NBaseStyleConfiguration>()->okButton);
-                           }});
+    Script script(system,
+                  {[&] { Press(OpenTop<NBaseStyleConfiguration>()->saveButton); }, AnswerFileDialog(seen, "saved"),
+                   [&] {
+                       auto* window = OpenTop<NBaseStyleConfiguration>();
+                       ChooseColor(window, 2, other);
+                       afterChange = Style().GetMainColor(2);
+                       Press(window->loadButton);
+                   },
+                   AnswerFileDialog(seen, "saved.nrf"),
+                   [&] {
+                       afterLoad = Style().GetMainColor(2);
+                       Press(OpenTop<NBaseStyleConfiguration>()->okButton);
+                   }});
     EXPECT_TRUE(Style().ShowConfiguration(nullptr));
     EXPECT_EQ(seen, (std::vector<std::string>{"BaseStyleLoadDialog Style definition files (nrf)",
-                                               "BaseStyleLoadDialog Style definition files (nrf)"}));
+                                              "BaseStyleLoadDialog Style definition files (nrf)"}));
     EXPECT_TRUE(NFile::Exists(Path("saved.nrf")));
     EXPECT_EQ(afterChange, other);
     EXPECT_EQ(afterLoad, saved);

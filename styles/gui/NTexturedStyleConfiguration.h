@@ -23,8 +23,8 @@ public:
     void OnSettingChanged(NOnNotifyParams* params);
 
     NListBoxT<NStringListBoxItem>* stylesList = nullptr;  // "styles"
-    NTracker* resizeXTracker = nullptr;                    // "resizex"
-    NTracker* resizeYTracker = nullptr;                    // "resizey"
+    NTracker* resizeXTracker = nullptr;                   // "resizex"
+    NTracker* resizeYTracker = nullptr;                   // "resizey"
     // Whether the list's current item is a chosen style: the style's own at opening, or one the user picked.
     bool styleChosen = false;
     NString stylesFolder;

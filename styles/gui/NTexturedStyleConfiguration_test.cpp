@@ -14,6 +14,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/lists/NListBoxItem.h"
 #include "controls/values/NTracker.h"
+#include "gui/NCaptionButton.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyleTestSupport.h"
@@ -94,25 +95,31 @@ protected:
 
 TEST_F(TexturedStyleConfWin, AStyleChoiceAndASizeApplyAtOnceAndCancelReloadsTheOpeningStyle) {
     std::string listed;
+    std::string presetButtons;
     double shownX = 0;
     std::string afterSize;
     double appliedX = 0;
     std::string afterChoice;
     Script script(system, {[&] {
-        auto* window = OpenTop<NTexturedStyleConfiguration>();
-        ASSERT_NE(window, nullptr);
-        listed = Listed(window);
-        shownX = window->resizeX->Get();
-        MoveTracker(window->resizeXTracker, window->resizeX, 1.2);
-        afterSize = Utf8(Style().styleName);
-        appliedX = Style().GetResizeX();
-        window->stylesList->SetSelectedIndex(1, true);
-        ASSERT_TRUE(Drain(system));
-        afterChoice = Utf8(Style().styleName);
-        Press(window->cancelButton);
-    }});
+                      auto* window = OpenTop<NTexturedStyleConfiguration>();
+                      ASSERT_NE(window, nullptr);
+                      listed = Listed(window);
+                      for (NControl* child : window->children)
+                          if (child->id == NString("colors"))
+                              for (NCaptionButton* button : child->captionButtons)
+                                  presetButtons += Utf8(button->id) + " ";
+                      shownX = window->resizeX->Get();
+                      MoveTracker(window->resizeXTracker, window->resizeX, 1.2);
+                      afterSize = Utf8(Style().styleName);
+                      appliedX = Style().GetResizeX();
+                      window->stylesList->SetSelectedIndex(1, true);
+                      ASSERT_TRUE(Drain(system));
+                      afterChoice = Utf8(Style().styleName);
+                      Press(window->cancelButton);
+                  }});
     EXPECT_TRUE(Style().ShowConfiguration(nullptr));
     EXPECT_EQ(listed, "[Default]|other");
+    EXPECT_EQ(presetButtons, "presetbutton presetprevious presetnext ");
     EXPECT_DOUBLE_EQ(shownX, 1.0);
     EXPECT_EQ(afterSize, "Default");
     EXPECT_DOUBLE_EQ(appliedX, 1.2);
@@ -125,12 +132,12 @@ TEST_F(TexturedStyleConfWin, AStyleNameWithoutAFileSelectsNothingAndASizeKeepsTh
     Style().styleName = NString("Gone");
     std::string listed;
     Script script(system, {[&] {
-        auto* window = OpenTop<NTexturedStyleConfiguration>();
-        ASSERT_NE(window, nullptr);
-        listed = Listed(window);
-        MoveTracker(window->resizeYTracker, window->resizeY, 1.5);
-        Press(window->okButton);
-    }});
+                      auto* window = OpenTop<NTexturedStyleConfiguration>();
+                      ASSERT_NE(window, nullptr);
+                      listed = Listed(window);
+                      MoveTracker(window->resizeYTracker, window->resizeY, 1.5);
+                      Press(window->okButton);
+                  }});
     EXPECT_TRUE(Style().ShowConfiguration(nullptr));
     EXPECT_EQ(listed, "Default|other");
     EXPECT_EQ(Utf8(Style().styleName), "Gone");
@@ -142,11 +149,11 @@ TEST_F(TexturedStyleConfWin, AnEmptyStylesFolderGivesAnEmptyList) {
     Make({"sub/empty/"});
     std::string listed = "not shown";
     Script script(system, {[&] {
-        auto* window = OpenTop<NTexturedStyleConfiguration>();
-        ASSERT_NE(window, nullptr);
-        listed = Listed(window);
-        Press(window->okButton);
-    }});
+                      auto* window = OpenTop<NTexturedStyleConfiguration>();
+                      ASSERT_NE(window, nullptr);
+                      listed = Listed(window);
+                      Press(window->okButton);
+                  }});
     EXPECT_FALSE(Style().ShowConfiguration(nullptr));
     EXPECT_EQ(listed, "");
 }
