@@ -33,6 +33,7 @@
 #include "presets/gui/NPresetNamePrompt.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
+#include "styles/gui/NBaseStyleConfiguration.h"
 #include "styles/NTexturedStyle.h"
 
 NString StyleConfigurationPath(const NString& folder) { return CombinePaths(folder, NString("Style.cfg")); }
@@ -89,6 +90,8 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
         // Caption bars hold real buttons, and definitions can name the controls (both idempotent).
         NCaptionBarButtonMaker::Install();
+        // The editor's style command opens the style's configuration window.
+        InstallStyleConfigurationWindows();
         RegisterContentControlCreators();
         RegisterButtonCreators();
         RegisterGraphCreators();

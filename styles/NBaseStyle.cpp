@@ -115,6 +115,11 @@ void NBaseStyle::LoadResources(NStream& stream) {
     resources_ = std::move(library);
 }
 
+std::unique_ptr<NResourceLibrary> NBaseStyle::ExchangeResources(std::unique_ptr<NResourceLibrary> library) noexcept {
+    resources_.swap(library);
+    return library;
+}
+
 void NBaseStyle::SaveResources(NStream& stream) { GetResources().Save(stream); }
 
 void NBaseStyle::LoadDefaultResources() {
@@ -177,6 +182,12 @@ void NBaseStyle::SaveConfiguration(NStyleConfigurationItem& item) {
 }
 
 // ---- Definition ---------------------------------------------------------------------------------------
+
+bool (*NBaseStyle::configurationWindow)(NBaseStyle& style, NControl* owner, bool textured) = nullptr;
+
+bool NBaseStyle::ShowConfiguration(NControl* owner) {
+    return configurationWindow != nullptr && configurationWindow(*this, owner, false);
+}
 
 void NBaseStyle::LoadDefinition(NWindows* root) {
     NResourceLibrary& library = BeginDefinitionLoad(root);

@@ -118,6 +118,8 @@ public:
     // Stores the GUI root, takes the built-in library when none is loaded, and reads the whole definition;
     // on any failure the previous definition stays in place and the exception passes on.
     void LoadDefinition(NWindows* root) override;
+    // Runs the vector style's configuration window through the installed window maker; false without one.
+    bool ShowConfiguration(NControl* owner) override;
     // Numbers outside the tables answer null.
     NBitmap* GetStdIcon(NStdIcon icon, NControl* control, uint8_t state) override;
     NBitmap* GetStdBitmap(NStdBitmap bitmap, NControl* control, uint8_t state) override;
@@ -169,11 +171,18 @@ public:
     // The loaded library; throws "Style resources have not been loaded." without one.
     NResourceLibrary& GetResources();
     bool HasResources() const noexcept { return resources_ != nullptr; }
+    // Puts library (may be null) in place of the loaded one, which is returned; the definition read from
+    // the old one stays in place.
+    std::unique_ptr<NResourceLibrary> ExchangeResources(std::unique_ptr<NResourceLibrary> library) noexcept;
     // Loads the built-in library: the module's resource "nstyle", else "nstyle.nrf" beside the module's
     // file, else in the current folder; none throws "No style definition has been found.".
     void LoadDefaultResources();
     // True once a definition was put in place.
     bool IsDefinitionLoaded() const noexcept { return definitionLoaded_; }
+
+    // The configuration windows live above the dialogs, which this library is below: the GUI start-up
+    // installs the function that builds and runs them (textured: the textured style's window). Null: none.
+    static bool (*configurationWindow)(NBaseStyle& style, NControl* owner, bool textured);
 
     // The size factor a definition or configuration text gives: 0, negative and non-numeric factors read
     // as 1, others are clamped to the configuration's range.
@@ -185,6 +194,8 @@ public:
     void SetMainColor(int32_t i, NColor colour) noexcept {
         if (i >= 0 && i < MainColorCount) mainColors_[i] = colour;
     }
+    // The variable of main colour i, which a colour button may be bound to; null outside 0 to 3.
+    NColor* MainColorVariable(int32_t i) noexcept { return i >= 0 && i < MainColorCount ? &mainColors_[i] : nullptr; }
     NColor GetIconColor() const noexcept { return iconColor_; }
     double GetResizeX() const noexcept { return resizeX_; }
     double GetResizeY() const noexcept { return resizeY_; }

@@ -1,5 +1,7 @@
 #include "styles/NStyleConfiguration.h"
 
+#include <memory>
+
 #include "gui/NControl.h"
 #include "gui/NWindows.h"
 #include "streams/resources/NResourceLibrary.h"
@@ -24,17 +26,17 @@ namespace {
 NString IndexedAttributeName(const char* prefix, int32_t i) { return NString(prefix) + NString::FormatInteger(i, 10); }
 }  // namespace
 
-NBaseStyleConfiguration::NBaseStyleConfiguration(NBaseStyle* style) : style_(style) {
+NStyleConfigurationSession::NStyleConfigurationSession(NBaseStyle* style) : style_(style) {
     style_->SaveConfiguration(opening_);
 }
 
-void NBaseStyleConfiguration::Reload() {
+void NStyleConfigurationSession::Reload() {
     style_->LoadDefinition(style_->GetRoot());
     changed_ = true;
     RefreshStyleWindows(style_->GetRoot(), style_);
 }
 
-void NBaseStyleConfiguration::ApplyMainColors(NControl* configurationWindow) {
+void NStyleConfigurationSession::ApplyMainColors(NControl* configurationWindow) {
     NXMLItem& root = style_->GetResources().Index();
     for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i)
         root.SetAttribute(IndexedAttributeName("maincolor", i), style_->GetMainColor(i).ToHexString());
@@ -42,7 +44,7 @@ void NBaseStyleConfiguration::ApplyMainColors(NControl* configurationWindow) {
     if (configurationWindow != nullptr) configurationWindow->Invalidate();
 }
 
-void NBaseStyleConfiguration::ApplySettings(const NString* chosenStyle, double resizeX, double resizeY) {
+void NStyleConfigurationSession::ApplySettings(const NString* chosenStyle, double resizeX, double resizeY) {
     NStyleConfigurationItem item;
     style_->SaveConfiguration(item);
     if (chosenStyle != nullptr) item.SetAttribute(NString("Style"), *chosenStyle);
@@ -56,12 +58,27 @@ void NBaseStyleConfiguration::ApplySettings(const NString* chosenStyle, double r
     Reload();
 }
 
-void NBaseStyleConfiguration::Cancel() {
+void NStyleConfigurationSession::LoadResourcesFrom(NStream& stream) {
+    // A library whose definition cannot be read would stay in place and make every later change fail:
+    // the previous library comes back then.
+    std::unique_ptr<NResourceLibrary> previous = style_->ExchangeResources(nullptr);
+    try {
+        style_->LoadResources(stream);
+        style_->LoadDefinition(style_->GetRoot());
+    } catch (...) {
+        style_->ExchangeResources(std::move(previous));
+        throw;
+    }
+    changed_ = true;
+    RefreshStyleWindows(style_->GetRoot(), style_);
+}
+
+void NStyleConfigurationSession::Cancel() {
     style_->LoadConfiguration(opening_);
     Reload();
 }
 
-void NBaseStyleConfiguration::ApplyColorPreset(const NXMLItem& preset, NControl* configurationWindow) {
+void NStyleConfigurationSession::ApplyColorPreset(const NXMLItem& preset, NControl* configurationWindow) {
     for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i) {
         const NString current = style_->GetMainColor(i).ToHexString();
         style_->SetMainColor(
@@ -70,7 +87,7 @@ void NBaseStyleConfiguration::ApplyColorPreset(const NXMLItem& preset, NControl*
     ApplyMainColors(configurationWindow);
 }
 
-void NBaseStyleConfiguration::SaveColorPreset(NXMLItem& preset) const {
+void NStyleConfigurationSession::SaveColorPreset(NXMLItem& preset) const {
     for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i)
         preset.SetAttribute(IndexedAttributeName("value", i), style_->GetMainColor(i).ToHexString());
 }

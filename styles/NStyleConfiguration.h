@@ -1,13 +1,14 @@
 #pragma once
 // Applying a style configuration while the configuration windows are open: every change is written into
 // the style, the definition is read again, and every top-level window painted by the style is laid out
-// and drawn anew. NBaseStyleConfiguration holds what both configuration windows share: the style, the
+// and drawn anew. NStyleConfigurationSession holds what both configuration windows share: the style, the
 // changed flag and the configuration the window opened with, which Cancel applies again.
 
 #include "core/text/NString.h"
 #include "styles/NBaseStyle.h"
 
 class NControl;
+class NStream;
 class NStyle;
 class NWindows;
 class NXMLItem;
@@ -17,13 +18,13 @@ class NXMLItem;
 // its prepared flag is cleared, so that it is prepared and measured again, and it is refreshed.
 void RefreshStyleWindows(NWindows* root, NStyle* style);
 
-class NBaseStyleConfiguration {
+class NStyleConfigurationSession {
 public:
     // Records the style's current configuration as the opening one. Throws without a style library.
-    explicit NBaseStyleConfiguration(NBaseStyle* style);
-    virtual ~NBaseStyleConfiguration() = default;
-    NBaseStyleConfiguration(const NBaseStyleConfiguration&) = delete;
-    NBaseStyleConfiguration& operator=(const NBaseStyleConfiguration&) = delete;
+    explicit NStyleConfigurationSession(NBaseStyle* style);
+    virtual ~NStyleConfigurationSession() = default;
+    NStyleConfigurationSession(const NStyleConfigurationSession&) = delete;
+    NStyleConfigurationSession& operator=(const NStyleConfigurationSession&) = delete;
 
     // Writes the style's four main colours onto the library's index root ("maincolor0" to "maincolor3",
     // RRGGBBAA), reads the definition again, sets the changed flag, refreshes the style's windows and
@@ -34,6 +35,10 @@ public:
     // style's own LoadConfiguration (the textured style reads that style file), otherwise only colours and
     // sizes are applied. Then the definition is read again, the changed flag set and the windows refreshed.
     void ApplySettings(const NString* chosenStyle, double resizeX, double resizeY);
+    // "Load definition": the library read from the stream replaces the style's, then the definition is read
+    // again, the changed flag set and the windows refreshed. When the read or the definition fails, the
+    // previous library is put back and the failure passes on.
+    void LoadResourcesFrom(NStream& stream);
     // Applies the opening configuration again (reloading its style file), reads the definition, sets the
     // changed flag (the style was reloaded) and refreshes the windows. Closing the window is the window's.
     void Cancel();

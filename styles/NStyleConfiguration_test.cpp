@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(StyleConfiguration, ChangingOneColourRewritesAllFour) {
-    NBaseStyleConfiguration configuration(&style);
+    NStyleConfigurationSession configuration(&style);
     EXPECT_FALSE(configuration.IsChanged());
     style.GetResources().Index().SetAttribute(NString("maincolor2"), NString("eda50bdc"));
     style.SetMainColor(1, NColor::FromRGBA(1, 2, 3, 4));
@@ -76,7 +76,7 @@ TEST_F(StyleConfiguration, WindowsOfTheStyleAreRefreshed) {
         w->SetFlag(NControlFlag::Prepared);
         root.Get()->topLevelWindows.Add(w);
     }
-    NBaseStyleConfiguration configuration(&style);
+    NStyleConfigurationSession configuration(&style);
     style.SetMainColor(0, NColor::FromRGBA(9, 9, 9));
     configuration.ApplyMainColors();
     EXPECT_FALSE(ours.GetFlag(NControlFlag::Prepared));
@@ -91,7 +91,7 @@ TEST_F(StyleConfiguration, WindowsOfTheStyleAreRefreshed) {
 }
 
 TEST_F(StyleConfiguration, SettingsAndCancel) {
-    NBaseStyleConfiguration configuration(&style);
+    NStyleConfigurationSession configuration(&style);
     EXPECT_EQ(Text(configuration.OpeningConfiguration().GetAttributeOrDefault(NString("Style"), NString())), "Default");
 
     // A size change without a chosen style keeps the style file.
@@ -123,7 +123,7 @@ TEST_F(StyleConfiguration, SettingsAndCancel) {
 }
 
 TEST_F(StyleConfiguration, ColourPresets) {
-    NBaseStyleConfiguration configuration(&style);
+    NStyleConfigurationSession configuration(&style);
     auto preset = std::make_unique<NXMLItem>(NString("Preset"));
     preset->SetAttribute(NString("value0"), NString("11223344"));
     preset->SetAttribute(NString("value1"), NString("556677"));
@@ -141,7 +141,7 @@ TEST_F(StyleConfiguration, ColourPresets) {
 }
 
 TEST_F(StyleConfiguration, ConfigurationFileRoundTrip) {
-    NBaseStyleConfiguration configuration(&style);
+    NStyleConfigurationSession configuration(&style);
     style.SetMainColor(2, NColor::FromRGBA(10, 20, 30, 40));
     configuration.ApplyMainColors();
     const NString plain("Plain");
@@ -171,7 +171,7 @@ TEST_F(StyleConfiguration, ConfigurationFileRoundTrip) {
 TEST(NStyleConfigurationFailures, WithoutALibraryNothingIsWritten) {
     VectorStyle style;
     try {
-        NBaseStyleConfiguration configuration(&style);
+        NStyleConfigurationSession configuration(&style);
         ADD_FAILURE();
     } catch (const NException& e) {
         EXPECT_EQ(Text(e.Message()), "Style resources have not been loaded.");

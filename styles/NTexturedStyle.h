@@ -368,6 +368,8 @@ public:
     void LoadConfiguration(NStyleConfigurationItem& item) override;
     // The vector style's configuration, then "Style" set to the style name.
     void SaveConfiguration(NStyleConfigurationItem& item) override;
+    // Runs the textured style's configuration window through the installed window maker; false without one.
+    bool ShowConfiguration(NControl* owner) override;
     // Both rectangles are moved by the kind's content offset. A tracker showing its value box answers
     // that box; a rotator its whole area; everything else the vector style's rectangles with the kind's
     // borders.

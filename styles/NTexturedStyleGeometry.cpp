@@ -34,6 +34,10 @@ void NTexturedStyle::LoadConfiguration(NStyleConfigurationItem& item) {
     LoadStyleFileConfiguration(*this, item, GetStylesDirectory(), defaultStyleName, styleName);
 }
 
+bool NTexturedStyle::ShowConfiguration(NControl* owner) {
+    return configurationWindow != nullptr && configurationWindow(*this, owner, true);
+}
+
 void NTexturedStyle::SaveConfiguration(NStyleConfigurationItem& item) {
     NBaseStyle::SaveConfiguration(item);
     item.SetAttribute(NString("Style"), styleName);
