@@ -72,12 +72,30 @@ NDirectoryTreeDynamic* NDirectoryTreeControl::FindPath(const NString& path, bool
     path.Split(u'/', pieces);
     NDirectoryTreeDynamic* item = root;
     item->ListChildrenIfNeeded();
+    // Under the whole computer the first piece names a drive: "C:" for "C:/"; an absolute path that starts
+    // with '/' is below the drive "/".
+    const bool underDrives = root->basePath.IsEmpty();
+    const auto driveName = [](const NString& name) {
+        NString trimmed = name;
+        while (!trimmed.IsEmpty() && trimmed.CharAt(trimmed.Length() - 1) == u'/')
+            trimmed = trimmed.Mid(0, trimmed.Length() - 1);
+        return trimmed;
+    };
+    if (underDrives && !path.IsEmpty() && path.CharAt(0) == u'/') {
+        NDirectoryTreeDynamic* slash = nullptr;
+        for (NDirectoryTreeDynamic* child : item->children)
+            if (driveName(child->name).IsEmpty()) slash = child;
+        if (slash == nullptr) return nearest ? item : nullptr;
+        item = slash;
+        item->ListChildrenIfNeeded();
+    }
     for (int32_t k = 0; k < pieces.Count(); ++k) {
         const NString& piece = pieces[k];
         if (piece.IsEmpty()) continue;
+        const bool drivePiece = underDrives && item == root;
         NDirectoryTreeDynamic* match = nullptr;
         for (NDirectoryTreeDynamic* child : item->children)
-            if (child->name.CompareNoCase(piece) == 0) {
+            if ((drivePiece ? driveName(child->name) : child->name).CompareNoCase(piece) == 0) {
                 match = child;
                 break;
             }

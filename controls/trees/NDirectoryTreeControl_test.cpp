@@ -356,6 +356,22 @@ TEST_F(DirectoryTrees, TheEmptyRootPathShowsTheDrives) {
     EXPECT_EQ(DirTreeUtf8(tree->GetRootCaption()->GetText()), "Root");
 }
 
+// Under the whole computer an absolute path starts at its drive ("/" here, "C:/" on Windows) and is found
+// down to the folder itself, not only to the tree's top.
+TEST_F(DirectoryTrees, AbsolutePathsAreFoundBelowTheirDrive) {
+    Folders({"inner/deeper"});
+    Make();
+    tree->SetRootPath(NString(), false);
+    Settle();
+    const NString target = At("inner/deeper");
+    DirItem* found = tree->FindPath(target, false);
+    ASSERT_NE(found, nullptr) << DirTreeUtf8(target);
+    EXPECT_EQ(found->GetFullPath(), target);
+    SelectPathInTree(*tree, target, false);
+    ASSERT_NE(tree->selectedItem, nullptr);
+    EXPECT_EQ(tree->selectedItem->GetFullPath(), target);
+}
+
 TEST_F(DirectoryTrees, DriveChoicesAndSystemFolderButtonsChangeTheRoot) {
     Folders({"d0", "d1"});
     Make();
