@@ -911,7 +911,9 @@ Vst3Result NAudioPluginVST3Adapter::selectUnit(int32_t unitId) {
     return Vst3ResultOk;
 }
 
-Vst3Result NAudioPluginVST3Adapter::getUnitByBus(int32_t, int32_t, int32_t, int32_t, int32_t&) { return Vst3ResultFalse; }
+Vst3Result NAudioPluginVST3Adapter::getUnitByBus(int32_t, int32_t, int32_t, int32_t, int32_t&) {
+    return Vst3ResultFalse;
+}
 
 Vst3Result NAudioPluginVST3Adapter::setUnitProgramData(int32_t, int32_t, Vst3BStream*) { return Vst3ResultFalse; }
 

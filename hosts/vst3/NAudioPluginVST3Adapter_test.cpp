@@ -129,9 +129,9 @@ TEST(NAudioPluginVST3Adapter, InitialiseBuildsBusesOnceAndAnswersItsInterfaces) 
     EXPECT_EQ(a->getBusInfo(7, Vst3DirectionInput, 0, bus), Vst3InvalidArgument);
     EXPECT_EQ(a->getBusCount(Vst3MediaAudio, 5), 0);
 
-    const Vst3Tuid answered[] = {Vst3Unknown::Iid,        Vst3PluginBase::Iid,     Vst3Component::Iid,
-                                 Vst3AudioProcessor::Iid, Vst3EditController::Iid, Vst3EditController2::Iid,
-                                 Vst3ConnectionPoint::Iid, Vst3MidiMapping::Iid, Vst3UnitInfoInterface::Iid};
+    const Vst3Tuid answered[] = {Vst3Unknown::Iid,         Vst3PluginBase::Iid,     Vst3Component::Iid,
+                                 Vst3AudioProcessor::Iid,  Vst3EditController::Iid, Vst3EditController2::Iid,
+                                 Vst3ConnectionPoint::Iid, Vst3MidiMapping::Iid,    Vst3UnitInfoInterface::Iid};
     for (const Vst3Tuid& iid : answered) {
         void* object = nullptr;
         ASSERT_EQ(a->queryInterface(iid.bytes, &object), Vst3ResultOk);
