@@ -34,7 +34,7 @@ NSharedContent SetupApplicationContent(const NString& text) { return NContentDat
 void SetupApplicationShowError(const NString& text) {
     // Without a GUI (its style could not be loaded) the system's own box still tells the user.
     if (NWindows::Root() == nullptr) {
-        NModuleSystem::ShowFatalMessage(text);
+        SetupApplicationHooks().showFatal(text);
         return;
     }
     NMessageDialogWindow::ShowError(SetupApplicationContent(text), nullptr, NString());
@@ -83,7 +83,7 @@ NSetupApplicationHooks MakeSetupApplicationHooks() {
     hooks.showError = &SetupApplicationShowError;
     hooks.askQuestion = &SetupApplicationAskQuestion;
     hooks.showText = &SetupApplicationShowText;
-    hooks.showFatal = [](const NString& text) { NModuleSystem::ShowFatalMessage(text); };
+    hooks.showFatal = &NModuleSystem::ShowFatalMessage;
     hooks.wait = &SetupApplicationWait;
     hooks.startGui = &SetupApplicationStartGui;
     return hooks;

@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 
+#include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplicationTestSupport.h"
 #include "setup/app/NSetupProgram.h"
@@ -261,6 +262,18 @@ TEST_F(SetupProgramTest, RunsTheApplicationAsTheProgramsModule) {
     EXPECT_EQ(GetModule(), nullptr);
     ASSERT_FALSE(Log().empty());
     EXPECT_EQ(Log().back(), "fatal Fatal exception occured. Please contact the developer.");
+}
+
+// Without a GUI root the default error box hands the text to the program's last word (the system's box).
+TEST(SetupApplicationHooks, AnErrorWithoutAGuiGoesToTheProgramsLastWord) {
+    ASSERT_EQ(NWindows::Root(), nullptr);
+    const NSetupApplicationHooks saved = SetupApplicationHooks();
+    static std::string shown;
+    shown.clear();
+    SetupApplicationHooks().showFatal = [](const NString& text) { shown = NStringTestSupport::Utf8(text); };
+    SetupApplicationHooks().showError(NString("The installer is corrupt, please download it again."));
+    SetupApplicationHooks() = saved;
+    EXPECT_EQ(shown, "The installer is corrupt, please download it again.");
 }
 
 }  // namespace
