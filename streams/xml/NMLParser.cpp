@@ -743,16 +743,17 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         return PlainTag::Declined;
     }
     FinishAttributes();
-    if (OnElement(name, attributes_, false)) {
-        DeleteAttributes();
-        return PlainTag::Stop;
-    }
-    if (empty && OnElement(name, attributes_, true)) {
+    if (empty ? OnEmptyElement(name, attributes_) : OnElement(name, attributes_, false)) {
         DeleteAttributes();
         return PlainTag::Stop;
     }
     DeleteAttributes();
     return PlainTag::Read;
+}
+
+bool NMLParser::OnEmptyElement(const NString& name, NAttributeList& attributes) {
+    if (OnElement(name, attributes, false)) return true;
+    return OnElement(name, attributes, true);
 }
 
 void NMLParser::FinishAttributes() {
@@ -960,24 +961,35 @@ void NXMLParser::CloseLevel() {
     levels_.Pop();
 }
 
+NXMLItem* NXMLParser::AddChild(const NString& name) {
+    // The item waits among children_ until its parent's end tag; the links
+    // are made now, as appending to the parent's list would.
+    std::unique_ptr<NXMLItem> made(new (Pages()) NXMLItem(name));
+    NXMLItem* item = made.get();
+    item->parent_ = open_;
+    item->level_ = open_->level_ + 1;
+    if (children_.Count() > levels_.Top().first) {
+        NXMLItem* previous = children_.Top();
+        previous->nextSibling_ = item;
+        item->previousSibling_ = previous;
+    }
+    children_.Push(item);
+    return made.release();
+}
+
+bool NXMLParser::OnEmptyElement(const NString& name, NAttributeList& attributes) {
+    // The top item's end ends the document: opened and closed as usual.
+    if (open_ == nullptr) return NMLParser::OnEmptyElement(name, attributes);
+    if (NamesMayRepeat()) DropRepeatedAttributes(attributes);
+    AddChild(name)->attributes_.MoveAppend(attributes);
+    return false;
+}
+
 bool NXMLParser::OnElement(const NString& name, NAttributeList& attributes, bool end) {
     if (!end) {
         if (NamesMayRepeat()) DropRepeatedAttributes(attributes);
         if (open_ != nullptr) {
-            // The item waits among children_ until its parent's end tag; the
-            // links are made now, as appending to the parent's list would.
-            std::unique_ptr<NXMLItem> made(new (Pages()) NXMLItem(name));
-            NXMLItem* item = made.get();
-            item->parent_ = open_;
-            item->level_ = open_->level_ + 1;
-            if (children_.Count() > levels_.Top().first) {
-                NXMLItem* previous = children_.Top();
-                previous->nextSibling_ = item;
-                item->previousSibling_ = previous;
-            }
-            children_.Push(item);
-            made.release();
-            open_ = item;
+            open_ = AddChild(name);
         } else {
             open_ = target_;
             target_->name = name;

@@ -208,6 +208,9 @@ protected:
     // list), an end tag, or the end of an empty-element tag (end true).
     // Returns true to stop the parse.
     virtual bool OnElement(const NString& name, NAttributeList& attributes, bool end) = 0;
+    // An empty-element tag ("<name/>"): by default its start and its end
+    // through OnElement, as two tags would be. True to stop.
+    virtual bool OnEmptyElement(const NString& name, NAttributeList& attributes);
     // A piece of text (entities decoded, except in CDATA). True to stop.
     virtual bool OnText(const NString& text) = 0;
 
@@ -287,9 +290,16 @@ public:
 
 protected:
     bool OnElement(const NString& name, NAttributeList& attributes, bool end) override;
+    // Below the top item, the item is made and linked without opening a
+    // level that its end would close at once (most elements of a document
+    // are empty); OnElement is not called for it.
+    bool OnEmptyElement(const NString& name, NAttributeList& attributes) override;
     bool OnText(const NString& text) override;
 
 private:
+    // Makes the item of a start tag below open_, links it to its parent and
+    // its previous sibling, and puts it among children_.
+    NXMLItem* AddChild(const NString& name);
     // An open element and where its sub-items begin in children_.
     struct Level {
         NXMLItem* item;

@@ -413,6 +413,38 @@ TEST(NXMLReader, RepeatedNamesStayIndependent) {
     }
 }
 
+// An empty-element tag gives the item that a start tag and its end tag give:
+// the same tree, pairs (a repeated name included), texts and links, wherever
+// it stands, the top item included; other handlers still see a start and an
+// end.
+TEST(NXMLReader, EmptyElementsReadAsStartAndEnd) {
+    struct Case {
+        const char* empty;
+        const char* pair;
+    };
+    const Case cases[] = {
+        {"<a/>", "<a></a>"},
+        {"<a x=\"1\" w=\"2\"/>", "<a x=\"1\" w=\"2\"></a>"},
+        {"<a><b/></a>", "<a><b></b></a>"},
+        {"<a><b/><c>t</c><d k=\"1\" k=\"2\"/>u<e/></a>", "<a><b></b><c>t</c><d k=\"1\" k=\"2\"></d>u<e></e></a>"},
+        {"<a>\n <b>\n  <c/>\n  <d><e/></d>\n </b>\n <f/>\n</a>", "<a><b><c></c><d><e></e></d></b><f></f></a>"},
+        {"<a><b/><c/>", "<a><b></b><c></c>"},
+        {"<a><b/></x>", "<a><b></b></x>"},
+    };
+    for (const Case& c : cases) {
+        NXMLItem empty;
+        NXMLItem pair;
+        const Outcome a = LoadText(empty, c.empty);
+        const Outcome b = LoadText(pair, c.pair);
+        EXPECT_EQ(a.threw, b.threw) << c.empty;
+        EXPECT_EQ(a.message, b.message) << c.empty;
+        EXPECT_EQ(a.result, b.result) << c.empty;
+        EXPECT_EQ(a.dump, b.dump) << c.empty;
+        EXPECT_EQ(NXMLTestSupport::CheckLinks(empty), "") << c.empty;
+    }
+    EXPECT_EQ(Tokens("<a><b x=\"1\"/></a>"), "<a><b x=[1]></b x=[1]></a>");
+}
+
 TEST(NXMLReader, DeepNesting) {
     const int32_t depth = 100000;
     std::string doc;
