@@ -2,16 +2,19 @@
 # libraries they need, exporting exactly the names given.
 #
 #   qd_plugin_module(NAME <target> [OUTPUT_NAME <file name>] SOURCES <entry files...>
-#                    LIBS <libraries...> EXPORTS <C names...> [VST3_BUNDLE])
+#                    LIBS <libraries...> EXPORTS <C names...> [VST3_BUNDLE]
+#                    [BESIDE <files...> DEPENDS_TARGETS <targets that make them>])
 #
 # Windows: a module-definition file lists the exports (the DLL then exports nothing else).
 # Elsewhere: a linker version script keeps the exports global and everything else local.
 # VST3_BUNDLE also lays the module out as a VST3 bundle beside it after each build:
 #   <name>.vst3/Contents/x86_64-win/<name>.vst3      (Windows)
 #   <name>.vst3/Contents/x86_64-linux/<name>.so      (Linux)
+# BESIDE files are copied next to the module (and next to it in the bundle) after each build: what the
+# module finds beside its own file, such as its style library.
 
 function(qd_plugin_module)
-  cmake_parse_arguments(ARG "VST3_BUNDLE" "NAME;OUTPUT_NAME" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "VST3_BUNDLE" "NAME;OUTPUT_NAME" "SOURCES;LIBS;EXPORTS;BESIDE;DEPENDS_TARGETS" ${ARGN})
   if(NOT ARG_OUTPUT_NAME)
     set(ARG_OUTPUT_NAME ${ARG_NAME})
   endif()
@@ -60,4 +63,18 @@ function(qd_plugin_module)
                        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${ARG_NAME}> ${bundle_dir}/${bundle_file}
                        VERBATIM)
   endif()
+
+  if(ARG_DEPENDS_TARGETS)
+    add_dependencies(${ARG_NAME} ${ARG_DEPENDS_TARGETS})
+  endif()
+  foreach(file ${ARG_BESIDE})
+    add_custom_command(TARGET ${ARG_NAME} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} $<TARGET_FILE_DIR:${ARG_NAME}>
+                       VERBATIM)
+    if(ARG_VST3_BUNDLE)
+      add_custom_command(TARGET ${ARG_NAME} POST_BUILD
+                         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${bundle_dir}
+                         VERBATIM)
+    endif()
+  endforeach()
 endfunction()
