@@ -152,6 +152,9 @@ TEST_F(BuiltinStyle, EveryElementThePaintingAsksForIsDefined) {
             const NTexturedStyle::CaptionElement* element = t.CaptionElementOf(type, caption);
             ASSERT_NE(element, nullptr) << int(type) << " " << int(caption);
             EXPECT_GT(element->captionHeight, 0) << int(type) << " " << int(caption);
+            // The band is drawn at its look's own height: a look without one would leave the band empty.
+            EXPECT_GE(element->looks[NTexturedStyle::Normal].height, element->captionImageHeight)
+                << int(type) << " " << int(caption);
             if (type == NControlType::Window) {
                 EXPECT_TRUE(BuiltinStyleShows(element->looks[NTexturedStyle::Normal]));
             }
