@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/NException.h"
+#include "core/files/NFile.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
 #include "graphics/NFont.h"
@@ -168,7 +169,8 @@ TEST_F(BuiltinStyle, EveryElementThePaintingAsksForIsDefined) {
     EXPECT_GT(knob.y, 0);
 }
 
-// Each kind painted over a plain background by the style: something of the style's own must show.
+// Each kind painted over a plain background by the style: something of the style's own must show. The cells
+// are kept side by side as artefacts/NBuiltinStyle_kinds.png.
 TEST_F(BuiltinStyle, EveryControlKindPaintsItsOwnParts) {
     using NTexturedStyleTestSupport::Sample;
     constexpr NColor background{1, 2, 3, 255};
@@ -200,6 +202,13 @@ TEST_F(BuiltinStyle, EveryControlKindPaintsItsOwnParts) {
         {NControlType::Menu, 120, 80, NVisualState::Enabled},
         {NControlType::MenuBar, 160, 22, NVisualState::Enabled},
     };
+    constexpr int32_t gap = 4;
+    int32_t sheetHeight = gap;
+    for (const Row& row : rows) sheetHeight += row.height + gap;
+    NBitmap sheet(NVector2DT<int>{200 + 2 * gap, sheetHeight}, false);
+    std::fill_n(sheet.Pixels(), sheet.Width() * sheet.Height(), NColor{255, 255, 255, 255});
+    NDrawerToNBitmap sheetDrawer(sheet);
+    int32_t top = gap;
     for (const Row& row : rows) {
         SCOPED_TRACE(NStringTestSupport::Utf8(NControlTypeNames.GetName(int32_t(row.type))) + " state " +
                      std::to_string(row.state));
@@ -217,7 +226,13 @@ TEST_F(BuiltinStyle, EveryControlKindPaintsItsOwnParts) {
             return c.red != background.red || c.green != background.green || c.blue != background.blue;
         });
         EXPECT_GT(changed, row.width * row.height / 20) << "pixels of the style: " << changed;
+        sheetDrawer.BitBlt(NRect{gap, top, gap + row.width - 1, top + row.height - 1}, bitmap, {0, 0}, 255,
+                           NColorOp::Copy);
+        top += row.height + gap;
     }
+    NFile::CreatePath(NString("artefacts"));
+    NStdFileStream out(NString("artefacts/NBuiltinStyle_kinds.png"), NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+    sheet.SavePNG(out);
 }
 
 }  // namespace
