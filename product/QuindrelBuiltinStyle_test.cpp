@@ -30,8 +30,8 @@ class QuindrelBuiltinStyleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device random;
-        folder = CombinePaths(NFile::GetSystemPath(15),
-                              NString::Printf("qd-builtin-style-%08x%08x", random(), random()));
+        folder =
+            CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-builtin-style-%08x%08x", random(), random()));
         NFile::CreatePath(folder);
         configuration = NPluginConfiguration(folder, NString("Orvendel Quindrel"));
         // The module as the host loaded it: its own resource index (which names "nstyle" only as an

@@ -147,8 +147,8 @@ TEST_F(BuiltinStyle, EveryElementThePaintingAsksForIsDefined) {
         }
     }
     // Captions of every framed kind, in all three sizes; the window's show a colour band.
-    for (const NControlType type : {NControlType::Window, NControlType::Panel, NControlType::Control,
-                                    NControlType::Edit, NControlType::Menu}) {
+    for (const NControlType type :
+         {NControlType::Window, NControlType::Panel, NControlType::Control, NControlType::Edit, NControlType::Menu}) {
         for (const NCaptionType caption : {NCaptionType::Small, NCaptionType::Normal, NCaptionType::Large}) {
             const NTexturedStyle::CaptionElement* element = t.CaptionElementOf(type, caption);
             ASSERT_NE(element, nullptr) << int(type) << " " << int(caption);
@@ -231,7 +231,8 @@ TEST_F(BuiltinStyle, EveryControlKindPaintsItsOwnParts) {
         top += row.height + gap;
     }
     NFile::CreatePath(NString("artefacts"));
-    NStdFileStream out(NString("artefacts/NBuiltinStyle_kinds.png"), NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+    NStdFileStream out(NString("artefacts/NBuiltinStyle_kinds.png"),
+                       NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
     sheet.SavePNG(out);
 }
 
