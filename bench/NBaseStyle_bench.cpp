@@ -1,5 +1,5 @@
 // A full definition load of the test style "VectorTest" (styles/tests/data, made by
-// styles/tests/make_test_styles.py): the index read into fresh tables, 53 icons and 5 message bitmaps
+// styles/tools/make_style_libraries.py): the index read into fresh tables, 53 icons and 5 message bitmaps
 // from their entries (most of them missing, a 1 x 1 placeholder each), eight fonts from the DejaVu entry
 // and from the system font list, 14 cursors (12 inflated from zlib entries), the colours and the content
 // rendering, then the tables put in place. Figures are milliseconds per load.

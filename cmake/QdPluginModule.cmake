@@ -2,16 +2,19 @@
 # libraries they need, exporting exactly the names given.
 #
 #   qd_plugin_module(NAME <target> [OUTPUT_NAME <file name>] SOURCES <entry files...>
-#                    LIBS <libraries...> EXPORTS <C names...> [VST3_BUNDLE])
+#                    LIBS <libraries...> EXPORTS <C names...> [VST3_BUNDLE]
+#                    [BESIDE <files...> DEPENDS_TARGETS <targets that make them>])
 #
 # Windows: a module-definition file lists the exports (the DLL then exports nothing else).
 # Elsewhere: a linker version script keeps the exports global and everything else local.
 # VST3_BUNDLE also lays the module out as a VST3 bundle beside it after each build:
 #   <name>.vst3/Contents/x86_64-win/<name>.vst3      (Windows)
 #   <name>.vst3/Contents/x86_64-linux/<name>.so      (Linux)
+# BESIDE files (made by DEPENDS_TARGETS) are kept copied next to the module (and next to it in the
+# bundle): what the module finds beside its own file, such as its style library.
 
 function(qd_plugin_module)
-  cmake_parse_arguments(ARG "VST3_BUNDLE" "NAME;OUTPUT_NAME" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "VST3_BUNDLE" "NAME;OUTPUT_NAME" "SOURCES;LIBS;EXPORTS;BESIDE;DEPENDS_TARGETS" ${ARGN})
   if(NOT ARG_OUTPUT_NAME)
     set(ARG_OUTPUT_NAME ${ARG_NAME})
   endif()
@@ -59,5 +62,28 @@ function(qd_plugin_module)
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle_dir}
                        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${ARG_NAME}> ${bundle_dir}/${bundle_file}
                        VERBATIM)
+  endif()
+
+  # Copied by file-level rules, so that a changed file reaches the module's folder without a relink.
+  set(beside_copies)
+  foreach(file ${ARG_BESIDE})
+    get_filename_component(file_name ${file} NAME)
+    set(targets ${CMAKE_CURRENT_BINARY_DIR}/${file_name})
+    if(ARG_VST3_BUNDLE)
+      list(APPEND targets ${bundle_dir}/${file_name})
+    endif()
+    foreach(target_file ${targets})
+      get_filename_component(target_dir ${target_file} DIRECTORY)
+      add_custom_command(OUTPUT ${target_file}
+                         COMMAND ${CMAKE_COMMAND} -E make_directory ${target_dir}
+                         COMMAND ${CMAKE_COMMAND} -E copy ${file} ${target_file}
+                         DEPENDS ${file} ${ARG_DEPENDS_TARGETS}
+                         VERBATIM)
+      list(APPEND beside_copies ${target_file})
+    endforeach()
+  endforeach()
+  if(beside_copies)
+    add_custom_target(${ARG_NAME}_beside DEPENDS ${beside_copies})
+    add_dependencies(${ARG_NAME} ${ARG_NAME}_beside)
   endif()
 endfunction()

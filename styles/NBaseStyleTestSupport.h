@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers of the base style: a concrete style over NBaseStyle with fixed borders and captions, the
-// test style libraries made by styles/tests/make_test_styles.py, and a snapshot of everything a
+// test style libraries made by styles/tools/make_style_libraries.py, and a snapshot of everything a
 // definition load fills.
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The textured definition read from the test style library (styles/tests/data/TexturedTest.xml, made by
-// styles/tests/make_test_styles.py): elements, copies, sizes, defaults, the guarded dial sections, and
+// styles/tools/make_style_libraries.py): elements, copies, sizes, defaults, the guarded dial sections, and
 // failures that leave the previous definition in place whole.
 
 #include <gtest/gtest.h>

@@ -1,39 +1,15 @@
 #include "setup/app/NSetupBuiltinResources.h"
 
-#include <cstddef>
-
 #include "hosts/module/NModule.h"
 
 namespace {
 
-constexpr char setupBuiltInIndex[] =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<solution><resources><external file=\"updatetop.tga\" id=\"updatetopimage\"/></resources></solution>\n";
-constexpr size_t setupBuiltInIndexLength = sizeof(setupBuiltInIndex) - 1;
-
-struct SetupBuiltInBlock {
-    uint8_t bytes[12 + setupBuiltInIndexLength];
-};
-
-constexpr void SetupBuiltInPut32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-constexpr SetupBuiltInBlock MakeSetupBuiltInBlock() {
-    SetupBuiltInBlock block{};
-    SetupBuiltInPut32(block.bytes, 0);
-    SetupBuiltInPut32(block.bytes + 4, static_cast<uint32_t>(setupBuiltInIndexLength));
-    SetupBuiltInPut32(block.bytes + 8, 0);  // no data: every resource is external
-    for (size_t i = 0; i < setupBuiltInIndexLength; ++i)
-        block.bytes[12 + i] = static_cast<uint8_t>(setupBuiltInIndex[i]);
-    return block;
-}
-
-alignas(8) constexpr SetupBuiltInBlock setupBuiltInBlock = MakeSetupBuiltInBlock();
+// The block is made at build time from the built-in style library (setup/app/tools).
+#include "setup/app/NSetupBuiltinBlock.inc"
 
 // Registered while the program loads, before any module exists.
 const bool setupBuiltInRegistered = [] {
-    NRegisterBuiltInResources(setupBuiltInBlock.bytes, static_cast<int32_t>(sizeof(setupBuiltInBlock.bytes)));
+    NRegisterBuiltInResources(setupBuiltInBlockBytes, static_cast<int32_t>(sizeof(setupBuiltInBlockBytes)));
     return true;
 }();
 
@@ -41,7 +17,7 @@ const bool setupBuiltInRegistered = [] {
 
 const uint8_t* SetupBuiltInResourceBlock() noexcept {
     (void)setupBuiltInRegistered;
-    return setupBuiltInBlock.bytes;
+    return setupBuiltInBlockBytes;
 }
 
-int32_t SetupBuiltInResourceBlockSize() noexcept { return static_cast<int32_t>(sizeof(setupBuiltInBlock.bytes)); }
+int32_t SetupBuiltInResourceBlockSize() noexcept { return static_cast<int32_t>(sizeof(setupBuiltInBlockBytes)); }

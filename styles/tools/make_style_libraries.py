@@ -1,21 +1,23 @@
 #!/usr/bin/env python3
-"""Builds the style libraries the style tests load:
+"""Builds style libraries from their definitions: the product's built-in style (styles/product) and the
+libraries the style tests load (styles/tests/data):
 
-    python3 styles/tests/make_test_styles.py OUTDIR [DEFINITION.xml ...]
+    python3 styles/tools/make_style_libraries.py OUTDIR [DEFINITION.xml ...]
 
 Each definition (default: every styles/tests/data/*.xml) becomes OUTDIR/<name>.nrf. A definition is the
 index root of a style library as the style reads it, plus one element the script consumes:
 
-    <testentries>
+    <entries>
       <picture id="iconleft" size="16x16" color="#0A141E80" [magick="-fill red -draw 'point 1 1'"]
                [compressed="1"] [any other attribute, copied onto the entry]/>
       <font id="DejaVuSans" file="DejaVuSans.ttf" [compressed="1"]/>
       <repeat prefix="cursor" names="arrow wait ..." size="32x32" color="#000000FF" .../>
-    </testentries>
+    </entries>
 
 Pictures are 32-bit TGA images made by ImageMagick's convert: a canvas of the size and colour (RRGGBBAA),
-then the optional further convert arguments. "repeat" makes one picture per name, each entry named prefix
-+ name. Fonts are read from Debian's fonts-dejavu-core folder. The entries replace <testentries> by the
+then the optional further convert arguments, in which "{fonts}" names the DejaVu folder (glyphs drawn
+with -annotate). "repeat" makes one picture per name, each entry named prefix
++ name. Fonts are read from Debian's fonts-dejavu-core folder. The entries replace <entries> by the
 library's "resources" element; entries are stored plain unless compressed="1" (zlib).
 
 Library layout (little-endian 32-bit numbers): 0, index length, data length, the UTF-8 XML index, the data.
@@ -30,7 +32,7 @@ import xml.etree.ElementTree as ET
 import zlib
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests")
 
 
 def picture(size, colour, magick, cache):
@@ -41,7 +43,7 @@ def picture(size, colour, magick, cache):
             rgba = colour.lstrip("#")
             if len(rgba) == 6:
                 rgba += "FF"
-            command = ["convert", "-size", size, "xc:#" + rgba] + shlex.split(magick or "")
+            command = ["convert", "-size", size, "xc:#" + rgba] + shlex.split((magick or "").replace("{fonts}", FONT_FOLDER))
             command += ["-orient", "TopLeft", "-alpha", "on", "-depth", "8", "-type", "TrueColorAlpha", "-compress", "None", "TGA:" + out]
             subprocess.run(command, check=True)
             with open(out, "rb") as f:
@@ -53,7 +55,7 @@ def build(definition_path, cache):
     tree = ET.parse(definition_path)
     root = tree.getroot()
     entries = []  # (attributes, bytes, compressed)
-    for holder in root.findall("testentries"):
+    for holder in root.findall("entries"):
         for item in holder:
             attributes = {k: v for k, v in item.attrib.items()
                           if k not in ("size", "color", "magick", "file", "compressed", "prefix", "names")}
@@ -71,7 +73,7 @@ def build(definition_path, cache):
                 with open(os.path.join(FONT_FOLDER, item.get("file")), "rb") as f:
                     entries.append((attributes, f.read(), compressed))
             else:
-                raise SystemExit("%s: unknown test entry <%s>" % (definition_path, item.tag))
+                raise SystemExit("%s: unknown entry <%s>" % (definition_path, item.tag))
         root.remove(holder)
 
     resources = ET.SubElement(root, "resources")
