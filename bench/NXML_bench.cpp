@@ -16,7 +16,7 @@
 // code (Ours) or read from the document (OursLoaded); pugixml writes its DOM
 // (loaded from the same document) with tabs (format_default) or without
 // (format_raw). Both hand their bytes to the same sink: a byte string whose
-// capacity (twice the document) is reserved before timing and which is
+// capacity (twice the document) is reserved and written once before timing and which is
 // emptied before each write, so that neither side pays for growing its output
 // or for fresh pages (what a growing string costs at 10 MB is the allocator's
 // work, not the writer's). Ours reaches the sink through a stream, pugixml
@@ -134,7 +134,14 @@ BENCHMARK(BM_Parse_Ours)->Apply(Sizes);
 // grows while timed.
 struct ByteSink {
     std::string bytes;
-    explicit ByteSink(const std::string& document) { bytes.reserve(2 * document.size()); }
+    // The room is written once before timing: a fresh block's pages would
+    // otherwise be mapped during the first write, which at 10 MB costs more
+    // than the write itself on some machines, and lands on whichever side
+    // happens to write first.
+    explicit ByteSink(const std::string& document) {
+        bytes.assign(2 * document.size(), ' ');
+        bytes.clear();
+    }
     void Append(const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); }
 };
 
