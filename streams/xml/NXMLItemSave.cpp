@@ -2,9 +2,11 @@
 // declaration line and then the tree indented (one element per line, one
 // tab per level up to 32, texts wrapped at spaces after 60 characters) or
 // compact (no indentation; a line feed only after the top element and its
-// direct sub-elements). Lines end in a line feed alone; a carriage return
-// inside a text goes out as a space. Attribute values and texts escape the
-// six characters of the entity table; names are written as they are.
+// direct sub-elements). Lines end in a line feed alone. Attribute values and
+// texts escape the characters of the entity table, the line feed and the
+// carriage return among them (reading drops every carriage return of the
+// input, so only a reference brings one back); names are written as they
+// are.
 
 #include <bit>
 #include <cstddef>
@@ -52,11 +54,6 @@ void ForEachWrappedLine(const char16_t* e, int32_t length, Tabs&& tabs, Line&& l
 // few thousand units; the bytes are the same as piece by piece, since a run
 // never ends inside a piece (so never between the two halves of a surrogate
 // pair).
-//
-// A carriage return in a text goes out as a space. Reading drops carriage
-// returns with the line ends, before any text is seen, so one standing
-// between two words would join them; as a space it separates them, as the
-// other whitespace of a text does. Attribute values are written as they are.
 class UnitWriter {
 public:
     UnitWriter(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {}
@@ -88,8 +85,8 @@ public:
         pending_.SetLength(pending_.Length() + n);
         FlushWhenFull();
     }
-    void Escaped(const NString& text, bool spaceForCarriageReturn) {
-        table_.AppendEncoded(text, pending_, spaceForCarriageReturn);
+    void Escaped(const NString& text) {
+        table_.AppendEncoded(text, pending_);
         FlushWhenFull();
     }
 
@@ -123,7 +120,7 @@ public:
                 Markup(" ");
                 Text(a.name);
                 Markup("=\"");
-                Escaped(a.value, false);
+                Escaped(a.value);
                 Markup("\"");
             }
             return;
@@ -174,7 +171,7 @@ public:
     // depth tabs.
     void WrappedText(const NString& text, int32_t depth) {
         escaped_.Clear();
-        table_.AppendEncoded(text, escaped_, true);
+        table_.AppendEncoded(text, escaped_);
         ForEachWrappedLine(
             escaped_.Units(), escaped_.Length(), [&] { Tabs(depth); },
             [&](const char16_t* units, int32_t n) { Line(units, n); });
@@ -233,10 +230,7 @@ public:
             r.bytes[n++] = ';';
             r.length = static_cast<uint8_t>(n);
         }
-        for (int32_t c = 0; c < 128; ++c) {
-            plainInValue_[c] = references_[c].length == 0 ? 1 : 0;
-            plainInText_[c] = plainInValue_[c] != 0 && c != u'\r' ? 1 : 0;
-        }
+        for (int32_t c = 0; c < 128; ++c) plain_[c] = references_[c].length == 0 ? 1 : 0;
     }
     Utf8Writer(const Utf8Writer&) = delete;
     Utf8Writer& operator=(const Utf8Writer&) = delete;
@@ -255,15 +249,14 @@ public:
         if (n <= 0) return;
         Done(PutTabs(Room(TabsRoom(n)), n));
     }
-    void Escaped(const NString& text, bool spaceForCarriageReturn) {
+    void Escaped(const NString& text) {
         const int32_t n = text.Length();
         // A reference is copied as 7 bytes: one byte spare after the last.
         uint8_t* d = Room(static_cast<int64_t>(NEntityTable::LongestReference) * n + 1);
         if (const char16_t* units = text.Text16())
-            d = spaceForCarriageReturn ? EscapeUnits<true>(units, n, d) : EscapeUnits<false>(units, n, d);
+            d = EscapeUnits(units, n, d);
         else
-            d = spaceForCarriageReturn ? EscapeUnits<true>(text.LiteralText(), n, d)
-                                       : EscapeUnits<false>(text.LiteralText(), n, d);
+            d = EscapeUnits(text.LiteralText(), n, d);
         Done(d);
     }
 
@@ -297,9 +290,9 @@ public:
             *d++ = '=';
             *d++ = '"';
             if (const char16_t* units = a.value.Text16())
-                d = EscapeUnits<false>(units, a.value.Length(), d);
+                d = EscapeUnits(units, a.value.Length(), d);
             else
-                d = EscapeUnits<false>(a.value.LiteralText(), a.value.Length(), d);
+                d = EscapeUnits(a.value.LiteralText(), a.value.Length(), d);
             *d++ = '"';
         }
         d = RoomAt(d, 3);
@@ -321,9 +314,8 @@ public:
 
     // The lines ForEachWrappedLine makes of the escaped text, found on the
     // text itself: a line reaches past its 60th escaped unit at the unit
-    // holding the 61st, and breaks at the next space or carriage return
-    // (which escapes as a space). No character that escapes to more than
-    // itself is a space, so the break is the same.
+    // holding the 61st, and breaks at the next space. No character that
+    // escapes to more than itself is a space, so the break is the same.
     void WrappedText(const NString& text, int32_t depth) {
         if (const char16_t* units = text.Text16())
             WrapUnits(units, text.Length(), depth);
@@ -367,11 +359,11 @@ private:
                 if (width > WrapColumn) break;
                 ++k;
             }
-            while (k < n && UnitOf(units[k]) != u' ' && UnitOf(units[k]) != u'\r') ++k;
+            while (k < n && UnitOf(units[k]) != u' ') ++k;
             // Tabs, the escaped units (a reference is copied as 7 bytes: one
             // byte spare) and the line feed.
             uint8_t* d = Room(TabsRoom(tabs) + static_cast<int64_t>(NEntityTable::LongestReference) * (k - s) + 2);
-            d = EscapeUnits<true>(units + s, k - s, PutTabs(d, tabs));
+            d = EscapeUnits(units + s, k - s, PutTabs(d, tabs));
             *d++ = '\n';
             Done(d);
             if (k >= n) return;
@@ -450,9 +442,8 @@ private:
     }
 
     // The entity table's escaping and the encoding together.
-    template <bool SpaceForCarriageReturn, class U>
+    template <class U>
     uint8_t* EscapeUnits(const U* units, int32_t n, uint8_t* d) const {
-        const uint8_t* plain = SpaceForCarriageReturn ? plainInText_ : plainInValue_;
         int32_t i = 0;
         while (i < n) {
             // Eight units at a time while none needs more than its own byte:
@@ -460,7 +451,7 @@ private:
             uint64_t bytes = 0;
             while (n - i >= 8 && AsciiEight(units + i, bytes)) {
                 uint32_t all = 1;
-                for (int k = 0; k < 8; ++k) all &= plain[(bytes >> (8 * k)) & 0x7F];
+                for (int k = 0; k < 8; ++k) all &= plain_[(bytes >> (8 * k)) & 0x7F];
                 if (all == 0) break;
                 std::memcpy(d, &bytes, sizeof bytes);
                 d += 8;
@@ -474,7 +465,7 @@ private:
                     std::memcpy(d, r.bytes, sizeof r.bytes);
                     d += r.length;
                 } else {
-                    *d++ = SpaceForCarriageReturn && c == u'\r' ? static_cast<uint8_t>(' ') : static_cast<uint8_t>(c);
+                    *d++ = static_cast<uint8_t>(c);
                 }
                 ++i;
                 continue;
@@ -516,10 +507,8 @@ private:
 
     NTextStream& stream_;
     Reference references_[128];
-    // 1 for the ASCII units that are their own byte: in values, and in texts
-    // (where a carriage return becomes a space).
-    uint8_t plainInValue_[128];
-    uint8_t plainInText_[128];
+    // 1 for the ASCII units that are their own byte.
+    uint8_t plain_[128];
     uint8_t* bytes_ = nullptr;
     int32_t length_ = 0;
     int32_t capacity_ = 0;
@@ -556,7 +545,7 @@ void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable&
             w.OpenTag(item, tabs(f.depth), false, !compact);
             if (!item.text.IsEmpty()) {
                 if (compact)
-                    w.Escaped(item.text, true);
+                    w.Escaped(item.text);
                 else
                     w.WrappedText(item.text, f.depth + 1);
             }

@@ -102,14 +102,14 @@ TEST(NXMLWriter, Layouts) {
     }
 }
 
-TEST(NXMLWriter, SixEntitiesAndNothingElse) {
+TEST(NXMLWriter, TableEntitiesAndNothingElse) {
     NXMLItem a("a");
     a.SetAttribute("v", NString(u"&<>'\"\n\t\r\u00E9x"));
     a.text = NString(u"&<>'\"\n\t\r\u00E9x");
-    const std::string escaped = "&amp;&lt;&gt;&apos;&quot;&#10;\t\r\xC3\xA9x";
-    // In a text a carriage return goes out as a space (reading would drop it
-    // and join the words around it).
-    const std::string escapedText = "&amp;&lt;&gt;&apos;&quot;&#10;\t \xC3\xA9x";
+    // A carriage return goes out as its reference (reading drops every
+    // carriage return of the input).
+    const std::string escaped = "&amp;&lt;&gt;&apos;&quot;&#10;\t&#13;\xC3\xA9x";
+    const std::string escapedText = escaped;
     EXPECT_EQ(SaveText(a, false), Declaration + "<a v=\"" + escaped + "\">\n\t" + escapedText + "\n</a>\n");
     EXPECT_EQ(SaveText(a, true), Declaration + "<a v=\"" + escaped + "\">" + escapedText + "</a>\n");
 
@@ -120,11 +120,11 @@ TEST(NXMLWriter, SixEntitiesAndNothingElse) {
 
     // Encoding with and without the lookup agree.
     NEntityTable table;
-    NString sample(u"a&b<c>d'e\"f\ng&amp;\u0100<");
+    NString sample(u"a&b<c>d'e\"f\ng&amp;\u0100<\r");
     NString plain = table.Encode(sample);
     table.PrepareLookup();
     EXPECT_EQ(Utf8(table.Encode(sample)), Utf8(plain));
-    EXPECT_EQ(Utf8(plain), "a&amp;b&lt;c&gt;d&apos;e&quot;f&#10;g&amp;amp;\xC4\x80&lt;");
+    EXPECT_EQ(Utf8(plain), "a&amp;b&lt;c&gt;d&apos;e&quot;f&#10;g&amp;amp;\xC4\x80&lt;&#13;");
     EXPECT_EQ(Utf8(NEntityTable::Decode(plain)), Utf8(sample));
 }
 
