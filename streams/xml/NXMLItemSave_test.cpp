@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -197,6 +198,47 @@ TEST(NXMLWriter, IndentationStopsAt32Tabs) {
         expected += std::string(static_cast<size_t>(tabs), '\t') + "</e>\n";
     }
     EXPECT_EQ(out, expected);
+}
+
+TEST(NXMLWriter, LargeTreesAreWrittenWhole) {
+    // Tens of thousands of items (the writer fetches a large tree's memory
+    // ahead of its walk): wide lists, empty and non-empty items, chains
+    // deeper than the indentation, and a tree that ends deep down.
+    NXMLItem top("t");
+    std::string indented = Declaration + "<t>\n";
+    std::string compact = Declaration + "<t>";
+    constexpr int items = 12000;
+    constexpr int chain = 40;
+    for (int i = 0; i < items; ++i) {
+        const std::string n = std::to_string(i);
+        NXMLItem* b = top.AddSubItem("b");
+        b->SetAttribute("n", NString::CopyText(n.c_str()));
+        if (i % 3 == 0) b->SetAttribute("a", "&");
+        const std::string pairs = " " + std::string(i % 3 == 0 ? "a=\"&amp;\" " : "") + "n=\"" + n + "\"";
+        b->AddSubItem("c")->text = NString::CopyText(("x" + n).c_str());
+        indented += "\t<b" + pairs + ">\n\t\t<c>\n\t\t\tx" + n + "\n\t\t</c>\n";
+        compact += "<b" + pairs + "><c>x" + n + "</c>";
+        if (i % 1000 == 999 || i == items - 1) {
+            NXMLItem* d = b;
+            for (int k = 0; k < chain; ++k) d = d->AddSubItem("d");
+            for (int k = 0; k < chain; ++k) {
+                const size_t tabs = static_cast<size_t>(std::min(k + 2, 32));
+                indented += std::string(tabs, '\t') + (k == chain - 1 ? "<d/>\n" : "<d>\n");
+                compact += k == chain - 1 ? "<d/>" : "<d>";
+            }
+            for (int k = chain - 2; k >= 0; --k) {
+                indented += std::string(static_cast<size_t>(std::min(k + 2, 32)), '\t') + "</d>\n";
+                compact += "</d>";
+            }
+        }
+        indented += "\t</b>\n";
+        compact += "</b>\n";
+    }
+    indented += "</t>\n";
+    compact += "</t>\n";
+    EXPECT_TRUE(SaveText(top, false) == indented);
+    EXPECT_TRUE(SaveText(top, true) == compact);
+    ExpectUtf8IsUtf16Encoded(top, false);
 }
 
 TEST(NXMLWriter, EmptyNameFailsAfterWritingWhatCameBefore) {
