@@ -360,9 +360,7 @@ void FreshReads(benchmark::State& state, Read&& read) {
     CountDocument(state, static_cast<int64_t>(doc.size()));
 }
 
-void FreshSize(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
-}
+void FreshSize(benchmark::internal::Benchmark* b) { b->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime(); }
 
 void BM_ParseFresh_Ours(benchmark::State& state) {
     FreshReads(state, [](const std::string& doc) {
