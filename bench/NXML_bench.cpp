@@ -16,21 +16,35 @@
 // code (Ours) or read from the document (OursLoaded); pugixml writes its DOM
 // (loaded from the same document) with tabs (format_default) or without
 // (format_raw). Both hand their bytes to the same sink: a byte string whose
-// capacity (twice the document) is reserved before timing and which is
+// capacity (twice the document) is reserved and written once before timing and which is
 // emptied before each write, so that neither side pays for growing its output
 // or for fresh pages (what a growing string costs at 10 MB is the allocator's
 // work, not the writer's). Ours reaches the sink through a stream, pugixml
 // through its writer interface; both buffer their output in pieces of a few
-// KB. Ours also wraps long texts and escapes six characters in texts and
+// KB. Ours also wraps long texts and escapes seven characters in texts and
 // values; pugixml escapes fewer. Neither side's output is read back here.
+//
+// First read (ParseFresh, 1 MB): every other case repeats its work in one
+// warm process, where the pages, the heap and our reader's per-thread name
+// cache are ready from the repetition before. Here each repetition reads
+// the document once in a child process forked for it, on a new thread of
+// the child (so a thread-local cache and the thread's heap start empty),
+// and only that read and the freeing of its tree are timed; what starting
+// a real program costs besides (loading the code, the first touch of the
+// document's own bytes) is not compared.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "streams/NMemoryStream.h"
@@ -134,7 +148,14 @@ BENCHMARK(BM_Parse_Ours)->Apply(Sizes);
 // grows while timed.
 struct ByteSink {
     std::string bytes;
-    explicit ByteSink(const std::string& document) { bytes.reserve(2 * document.size()); }
+    // The room is written once before timing: a fresh block's pages would
+    // otherwise be mapped during the first write, which at 10 MB costs more
+    // than the write itself on some machines, and lands on whichever side
+    // happens to write first.
+    explicit ByteSink(const std::string& document) {
+        bytes.assign(2 * document.size(), ' ');
+        bytes.clear();
+    }
     void Append(const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); }
 };
 
@@ -290,6 +311,89 @@ void BM_Parse_Expat(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse_Expat)->Apply(Sizes);
 
+#endif
+
+// Seconds that read() took on a new thread of a freshly forked child, or a
+// negative value when the child could not be made or did not report.
+template <class Read>
+double SecondsOfFreshRead(Read&& read) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return -1;
+    }
+    if (child == 0) {
+        close(pipeEnds[0]);
+        double seconds = -1;
+        std::thread reader([&] {
+            const auto start = std::chrono::steady_clock::now();
+            read();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+        reader.join();
+        const bool sent = write(pipeEnds[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+        _exit(sent ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    double seconds = -1;
+    if (::read(pipeEnds[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+template <class Read>
+void FreshReads(benchmark::State& state, Read&& read) {
+    const std::string& doc = SampleOf(state.range(0)).document;
+    for (auto _ : state) {
+        const double seconds = SecondsOfFreshRead([&] { read(doc); });
+        if (seconds < 0) {
+            state.SkipWithError("the child process did not report");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    CountDocument(state, static_cast<int64_t>(doc.size()));
+}
+
+void FreshSize(benchmark::internal::Benchmark* b) { b->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime(); }
+
+void BM_ParseFresh_Ours(benchmark::State& state) {
+    FreshReads(state, [](const std::string& doc) {
+        NMemoryStream stream;
+        stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
+        NXMLItem item;
+        bool ok = item.Load(stream);
+        benchmark::DoNotOptimize(ok);
+    });
+}
+BENCHMARK(BM_ParseFresh_Ours)->Apply(FreshSize);
+
+#if defined(QD_HAVE_PUGIXML)
+void BM_ParseFresh_Pugixml(benchmark::State& state) {
+    FreshReads(state, [](const std::string& doc) {
+        pugi::xml_document d;
+        pugi::xml_parse_result r = d.load_buffer(doc.data(), doc.size());
+        benchmark::DoNotOptimize(r.status);
+    });
+}
+BENCHMARK(BM_ParseFresh_Pugixml)->Apply(FreshSize);
+#endif
+
+#if defined(QD_HAVE_EXPAT)
+void BM_ParseFresh_Expat(benchmark::State& state) {
+    FreshReads(state, [](const std::string& doc) {
+        ExpatCopies copies;
+        XML_Status status = ParseExpat(doc, copies);
+        benchmark::DoNotOptimize(status);
+    });
+    state.SetLabel("handlers copy names, values and texts; no tree");
+}
+BENCHMARK(BM_ParseFresh_Expat)->Apply(FreshSize);
 #endif
 
 }  // namespace

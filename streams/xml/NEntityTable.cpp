@@ -5,7 +5,7 @@
 
 // The names' lengths are repeated in DecodeUnits.
 const NEntityTable::Entry NEntityTable::Entries[NEntityTable::EntryCount] = {
-    {u'&', "amp"}, {u'<', "lt"}, {u'>', "gt"}, {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"},
+    {u'&', "amp"}, {u'<', "lt"}, {u'>', "gt"}, {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"}, {u'\r', "#13"},
 };
 
 struct NEntityTable::Lookup {
@@ -105,7 +105,7 @@ void NEntityTable::AppendEncoded(const NString& text, NEncoding::UnitBuffer& out
 
 int32_t NEntityTable::DecodeUnits(const char16_t* units, int32_t length, char16_t* d) noexcept {
     // The names' lengths, in the order of Entries.
-    static constexpr int32_t NameLengths[EntryCount] = {3, 2, 2, 4, 4, 3};
+    static constexpr int32_t NameLengths[EntryCount] = {3, 2, 2, 4, 4, 3, 3};
     int32_t n = 0;
     int32_t i = 0;
     while (i < length) {

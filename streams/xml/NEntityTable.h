@@ -1,7 +1,7 @@
 #pragma once
-// The XML entity table shared by the reader and the writer: six characters
-// and their entity names. Decoding knows only these six references; writing
-// escapes exactly these six characters.
+// The XML entity table shared by the reader and the writer: seven characters
+// and their entity names. Decoding knows only these seven references; writing
+// escapes exactly these seven characters.
 
 #include <cstdint>
 
@@ -14,9 +14,11 @@ public:
         char16_t character;
         const char* name;
     };
-    static constexpr int32_t EntryCount = 6;
+    static constexpr int32_t EntryCount = 7;
     // In this order: ampersand amp (first, so that no inserted ampersand is
-    // escaped again), lt, gt, apos, quot, and the line feed #10.
+    // escaped again), lt, gt, apos, quot, the line feed #10 and the carriage
+    // return #13 (as a reference it outlives the line reading, which drops
+    // every carriage return of the input).
     static const Entry Entries[EntryCount];
 
     NEntityTable() = default;
@@ -50,7 +52,7 @@ public:
     // name (case ignored); the ampersand, the name and the one character
     // after it (whatever it is) give way to the entry's character, and the
     // scan goes on after it. Other ampersands stay, and so do numeric
-    // references other than #10.
+    // references other than #10 and #13.
     static NString Decode(const NString& text);
     // Decode's units for count units, written to out (room for count units:
     // decoding never lengthens). Returns the units written.

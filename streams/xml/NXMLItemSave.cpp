@@ -2,9 +2,11 @@
 // declaration line and then the tree indented (one element per line, one
 // tab per level up to 32, texts wrapped at spaces after 60 characters) or
 // compact (no indentation; a line feed only after the top element and its
-// direct sub-elements). Lines end in a line feed alone; a carriage return
-// inside a text goes out as a space. Attribute values and texts escape the
-// six characters of the entity table; names are written as they are.
+// direct sub-elements). Lines end in a line feed alone. Attribute values and
+// texts escape the characters of the entity table, the line feed and the
+// carriage return among them (reading drops every carriage return of the
+// input, so only a reference brings one back); names are written as they
+// are.
 
 #include <bit>
 #include <cstddef>
@@ -52,11 +54,6 @@ void ForEachWrappedLine(const char16_t* e, int32_t length, Tabs&& tabs, Line&& l
 // few thousand units; the bytes are the same as piece by piece, since a run
 // never ends inside a piece (so never between the two halves of a surrogate
 // pair).
-//
-// A carriage return in a text goes out as a space. Reading drops carriage
-// returns with the line ends, before any text is seen, so one standing
-// between two words would join them; as a space it separates them, as the
-// other whitespace of a text does. Attribute values are written as they are.
 class UnitWriter {
 public:
     UnitWriter(NTextStream& stream, const NEntityTable& table) : stream_(stream), table_(table) {}
@@ -88,8 +85,8 @@ public:
         pending_.SetLength(pending_.Length() + n);
         FlushWhenFull();
     }
-    void Escaped(const NString& text, bool spaceForCarriageReturn) {
-        table_.AppendEncoded(text, pending_, spaceForCarriageReturn);
+    void Escaped(const NString& text) {
+        table_.AppendEncoded(text, pending_);
         FlushWhenFull();
     }
 
@@ -123,7 +120,7 @@ public:
                 Markup(" ");
                 Text(a.name);
                 Markup("=\"");
-                Escaped(a.value, false);
+                Escaped(a.value);
                 Markup("\"");
             }
             return;
@@ -174,7 +171,7 @@ public:
     // depth tabs.
     void WrappedText(const NString& text, int32_t depth) {
         escaped_.Clear();
-        table_.AppendEncoded(text, escaped_, true);
+        table_.AppendEncoded(text, escaped_);
         ForEachWrappedLine(
             escaped_.Units(), escaped_.Length(), [&] { Tabs(depth); },
             [&](const char16_t* units, int32_t n) { Line(units, n); });
@@ -233,10 +230,7 @@ public:
             r.bytes[n++] = ';';
             r.length = static_cast<uint8_t>(n);
         }
-        for (int32_t c = 0; c < 128; ++c) {
-            plainInValue_[c] = references_[c].length == 0 ? 1 : 0;
-            plainInText_[c] = plainInValue_[c] != 0 && c != u'\r' ? 1 : 0;
-        }
+        for (int32_t c = 0; c < 128; ++c) plain_[c] = references_[c].length == 0 ? 1 : 0;
     }
     Utf8Writer(const Utf8Writer&) = delete;
     Utf8Writer& operator=(const Utf8Writer&) = delete;
@@ -255,15 +249,14 @@ public:
         if (n <= 0) return;
         Done(PutTabs(Room(TabsRoom(n)), n));
     }
-    void Escaped(const NString& text, bool spaceForCarriageReturn) {
+    void Escaped(const NString& text) {
         const int32_t n = text.Length();
         // A reference is copied as 7 bytes: one byte spare after the last.
         uint8_t* d = Room(static_cast<int64_t>(NEntityTable::LongestReference) * n + 1);
         if (const char16_t* units = text.Text16())
-            d = spaceForCarriageReturn ? EscapeUnits<true>(units, n, d) : EscapeUnits<false>(units, n, d);
+            d = EscapeUnits(units, n, d);
         else
-            d = spaceForCarriageReturn ? EscapeUnits<true>(text.LiteralText(), n, d)
-                                       : EscapeUnits<false>(text.LiteralText(), n, d);
+            d = EscapeUnits(text.LiteralText(), n, d);
         Done(d);
     }
 
@@ -297,9 +290,9 @@ public:
             *d++ = '=';
             *d++ = '"';
             if (const char16_t* units = a.value.Text16())
-                d = EscapeUnits<false>(units, a.value.Length(), d);
+                d = EscapeUnits(units, a.value.Length(), d);
             else
-                d = EscapeUnits<false>(a.value.LiteralText(), a.value.Length(), d);
+                d = EscapeUnits(a.value.LiteralText(), a.value.Length(), d);
             *d++ = '"';
         }
         d = RoomAt(d, 3);
@@ -321,9 +314,8 @@ public:
 
     // The lines ForEachWrappedLine makes of the escaped text, found on the
     // text itself: a line reaches past its 60th escaped unit at the unit
-    // holding the 61st, and breaks at the next space or carriage return
-    // (which escapes as a space). No character that escapes to more than
-    // itself is a space, so the break is the same.
+    // holding the 61st, and breaks at the next space. No character that
+    // escapes to more than itself is a space, so the break is the same.
     void WrappedText(const NString& text, int32_t depth) {
         if (const char16_t* units = text.Text16())
             WrapUnits(units, text.Length(), depth);
@@ -367,11 +359,11 @@ private:
                 if (width > WrapColumn) break;
                 ++k;
             }
-            while (k < n && UnitOf(units[k]) != u' ' && UnitOf(units[k]) != u'\r') ++k;
+            while (k < n && UnitOf(units[k]) != u' ') ++k;
             // Tabs, the escaped units (a reference is copied as 7 bytes: one
             // byte spare) and the line feed.
             uint8_t* d = Room(TabsRoom(tabs) + static_cast<int64_t>(NEntityTable::LongestReference) * (k - s) + 2);
-            d = EscapeUnits<true>(units + s, k - s, PutTabs(d, tabs));
+            d = EscapeUnits(units + s, k - s, PutTabs(d, tabs));
             *d++ = '\n';
             Done(d);
             if (k >= n) return;
@@ -450,9 +442,8 @@ private:
     }
 
     // The entity table's escaping and the encoding together.
-    template <bool SpaceForCarriageReturn, class U>
+    template <class U>
     uint8_t* EscapeUnits(const U* units, int32_t n, uint8_t* d) const {
-        const uint8_t* plain = SpaceForCarriageReturn ? plainInText_ : plainInValue_;
         int32_t i = 0;
         while (i < n) {
             // Eight units at a time while none needs more than its own byte:
@@ -460,7 +451,7 @@ private:
             uint64_t bytes = 0;
             while (n - i >= 8 && AsciiEight(units + i, bytes)) {
                 uint32_t all = 1;
-                for (int k = 0; k < 8; ++k) all &= plain[(bytes >> (8 * k)) & 0x7F];
+                for (int k = 0; k < 8; ++k) all &= plain_[(bytes >> (8 * k)) & 0x7F];
                 if (all == 0) break;
                 std::memcpy(d, &bytes, sizeof bytes);
                 d += 8;
@@ -474,7 +465,7 @@ private:
                     std::memcpy(d, r.bytes, sizeof r.bytes);
                     d += r.length;
                 } else {
-                    *d++ = SpaceForCarriageReturn && c == u'\r' ? static_cast<uint8_t>(' ') : static_cast<uint8_t>(c);
+                    *d++ = static_cast<uint8_t>(c);
                 }
                 ++i;
                 continue;
@@ -516,13 +507,112 @@ private:
 
     NTextStream& stream_;
     Reference references_[128];
-    // 1 for the ASCII units that are their own byte: in values, and in texts
-    // (where a carriage return becomes a space).
-    uint8_t plainInValue_[128];
-    uint8_t plainInText_[128];
+    // 1 for the ASCII units that are their own byte.
+    uint8_t plain_[128];
     uint8_t* bytes_ = nullptr;
     int32_t length_ = 0;
     int32_t capacity_ = 0;
+};
+
+// Asks for the memory at p ahead of its use (a hint: never faults).
+[[gnu::always_inline]] inline void XMLSavePrefetch(const void* p) noexcept { __builtin_prefetch(p, 0, 3); }
+[[gnu::always_inline]] inline void XMLSavePrefetchText(const NString& s) noexcept {
+    if (const char16_t* units = s.Text16())
+        XMLSavePrefetch(units);
+    else
+        XMLSavePrefetch(s.LiteralText());
+}
+
+// A large tree's items, pair arrays and texts lie apart in memory, and the
+// walk would wait for each in turn. A second walk in the same order runs a
+// few items ahead and asks for their memory in steps, each using what the
+// step before brought in: the items ahead of it among their siblings, the
+// arrays and texts of the item it reaches, and the texts of the pairs of
+// the item halfway back.
+class XMLSaveLookahead {
+public:
+    XMLSaveLookahead() = default;
+    XMLSaveLookahead(const XMLSaveLookahead&) = delete;
+    XMLSaveLookahead& operator=(const XMLSaveLookahead&) = delete;
+
+    bool IsRunning() const noexcept { return running_; }
+    // Starts at the item the writer is beginning: the parents' positions
+    // are the writer's (each at the sub-item after the one on the way down).
+    template <class Frames>
+    void Start(Frames& frames, int32_t count) {
+        running_ = true;
+        for (int32_t i = 0; i + 1 < count; ++i) stack_.Push({frames[i].item, frames[i].next});
+        current_ = frames[count - 1].item;
+        for (int32_t i = 0; i < Distance; ++i) Step();
+    }
+
+    // Once for each item the writer begins: the walk stays as far ahead.
+    void Step() {
+        if (current_ == nullptr) return;
+        const NXMLItem* item = current_;
+        // The next item in the writer's order: the first sub-item, else the
+        // next sibling of the item or of the nearest parent that has one.
+        current_ = nullptr;
+        if (item->SubItemCount() > 0) {
+            stack_.Push({item, 0});
+        }
+        while (!stack_.IsEmpty()) {
+            Position& p = stack_.Top();
+            const int32_t count = p.item->SubItemCount();
+            if (p.next < count) {
+                const NXMLItemList& subs = p.item->SubItems();
+                if (p.next + SiblingsAhead < count) FetchItem(subs.Items()[p.next + SiblingsAhead].get());
+                current_ = subs.Items()[p.next++].get();
+                break;
+            }
+            stack_.Pop();
+        }
+        if (current_ == nullptr) return;
+        FetchContents(*current_);
+        const int32_t slot = visited_++ & (Ring - 1);
+        ring_[slot] = current_;
+        if (visited_ > Ring / 2) FetchPairTexts(*ring_[(slot - Ring / 2) & (Ring - 1)]);
+    }
+
+private:
+    static constexpr int32_t Distance = 16;
+    static constexpr int32_t Ring = 16;
+    static constexpr int32_t SiblingsAhead = 4;
+
+    struct Position {
+        const NXMLItem* item;
+        int32_t next;
+    };
+
+    [[gnu::always_inline]] static void FetchItem(const NXMLItem* item) noexcept {
+        const char* bytes = reinterpret_cast<const char*>(item);
+        XMLSavePrefetch(bytes);
+        XMLSavePrefetch(bytes + sizeof(NXMLItem) - 1);
+    }
+    [[gnu::always_inline]] static void FetchContents(const NXMLItem& item) noexcept {
+        XMLSavePrefetchText(item.name);
+        if (!item.text.IsEmpty()) XMLSavePrefetchText(item.text);
+        if (item.AttributeCount() > 0) {
+            const char* pairs = reinterpret_cast<const char*>(item.Attributes().Items());
+            const int32_t bytes = item.AttributeCount() * static_cast<int32_t>(sizeof(NAttribute));
+            for (int32_t b = 0; b < bytes && b < 256; b += 64) XMLSavePrefetch(pairs + b);
+            XMLSavePrefetch(pairs + bytes - 1);
+        }
+        if (item.SubItemCount() > 0) XMLSavePrefetch(item.SubItems().Items());
+    }
+    [[gnu::always_inline]] static void FetchPairTexts(const NXMLItem& item) noexcept {
+        const int32_t n = item.AttributeCount() < 8 ? item.AttributeCount() : 8;
+        for (int32_t i = 0; i < n; ++i) {
+            XMLSavePrefetchText(item.AttributeAt(i).name);
+            XMLSavePrefetchText(item.AttributeAt(i).value);
+        }
+    }
+
+    bool running_ = false;
+    const NXMLItem* current_ = nullptr;
+    NXMLStack<Position> stack_;
+    const NXMLItem* ring_[Ring] = {};
+    int32_t visited_ = 0;
 };
 
 // One element being written: the sub-item to write next, -1 before the
@@ -543,10 +633,19 @@ void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable&
     auto lineEnd = [&](int32_t d) { return !compact || d <= 1; };
     NXMLStack<Frame> frames;
     frames.Push({&top, depth, -1});
+    // Trees that fit the caches are written without the walk ahead, which
+    // would only cost them time: it starts after this many items.
+    constexpr int32_t lookaheadAfter = 16384;
+    int32_t begun = 0;
+    XMLSaveLookahead ahead;
     while (!frames.IsEmpty()) {
         Frame& f = frames.Top();
         const NXMLItem& item = *f.item;
         if (f.next < 0) {
+            if (ahead.IsRunning())
+                ahead.Step();
+            else if (++begun == lookaheadAfter)
+                ahead.Start(frames, frames.Count());
             w.CheckName(item);
             if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
                 w.OpenTag(item, tabs(f.depth), true, lineEnd(f.depth));
@@ -556,7 +655,7 @@ void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable&
             w.OpenTag(item, tabs(f.depth), false, !compact);
             if (!item.text.IsEmpty()) {
                 if (compact)
-                    w.Escaped(item.text, true);
+                    w.Escaped(item.text);
                 else
                     w.WrappedText(item.text, f.depth + 1);
             }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -102,14 +103,14 @@ TEST(NXMLWriter, Layouts) {
     }
 }
 
-TEST(NXMLWriter, SixEntitiesAndNothingElse) {
+TEST(NXMLWriter, TableEntitiesAndNothingElse) {
     NXMLItem a("a");
     a.SetAttribute("v", NString(u"&<>'\"\n\t\r\u00E9x"));
     a.text = NString(u"&<>'\"\n\t\r\u00E9x");
-    const std::string escaped = "&amp;&lt;&gt;&apos;&quot;&#10;\t\r\xC3\xA9x";
-    // In a text a carriage return goes out as a space (reading would drop it
-    // and join the words around it).
-    const std::string escapedText = "&amp;&lt;&gt;&apos;&quot;&#10;\t \xC3\xA9x";
+    // A carriage return goes out as its reference (reading drops every
+    // carriage return of the input).
+    const std::string escaped = "&amp;&lt;&gt;&apos;&quot;&#10;\t&#13;\xC3\xA9x";
+    const std::string escapedText = escaped;
     EXPECT_EQ(SaveText(a, false), Declaration + "<a v=\"" + escaped + "\">\n\t" + escapedText + "\n</a>\n");
     EXPECT_EQ(SaveText(a, true), Declaration + "<a v=\"" + escaped + "\">" + escapedText + "</a>\n");
 
@@ -120,11 +121,11 @@ TEST(NXMLWriter, SixEntitiesAndNothingElse) {
 
     // Encoding with and without the lookup agree.
     NEntityTable table;
-    NString sample(u"a&b<c>d'e\"f\ng&amp;\u0100<");
+    NString sample(u"a&b<c>d'e\"f\ng&amp;\u0100<\r");
     NString plain = table.Encode(sample);
     table.PrepareLookup();
     EXPECT_EQ(Utf8(table.Encode(sample)), Utf8(plain));
-    EXPECT_EQ(Utf8(plain), "a&amp;b&lt;c&gt;d&apos;e&quot;f&#10;g&amp;amp;\xC4\x80&lt;");
+    EXPECT_EQ(Utf8(plain), "a&amp;b&lt;c&gt;d&apos;e&quot;f&#10;g&amp;amp;\xC4\x80&lt;&#13;");
     EXPECT_EQ(Utf8(NEntityTable::Decode(plain)), Utf8(sample));
 }
 
@@ -197,6 +198,47 @@ TEST(NXMLWriter, IndentationStopsAt32Tabs) {
         expected += std::string(static_cast<size_t>(tabs), '\t') + "</e>\n";
     }
     EXPECT_EQ(out, expected);
+}
+
+TEST(NXMLWriter, LargeTreesAreWrittenWhole) {
+    // Tens of thousands of items (the writer fetches a large tree's memory
+    // ahead of its walk): wide lists, empty and non-empty items, chains
+    // deeper than the indentation, and a tree that ends deep down.
+    NXMLItem top("t");
+    std::string indented = Declaration + "<t>\n";
+    std::string compact = Declaration + "<t>";
+    constexpr int items = 12000;
+    constexpr int chain = 40;
+    for (int i = 0; i < items; ++i) {
+        const std::string n = std::to_string(i);
+        NXMLItem* b = top.AddSubItem("b");
+        b->SetAttribute("n", NString::CopyText(n.c_str()));
+        if (i % 3 == 0) b->SetAttribute("a", "&");
+        const std::string pairs = " " + std::string(i % 3 == 0 ? "a=\"&amp;\" " : "") + "n=\"" + n + "\"";
+        b->AddSubItem("c")->text = NString::CopyText(("x" + n).c_str());
+        indented += "\t<b" + pairs + ">\n\t\t<c>\n\t\t\tx" + n + "\n\t\t</c>\n";
+        compact += "<b" + pairs + "><c>x" + n + "</c>";
+        if (i % 1000 == 999 || i == items - 1) {
+            NXMLItem* d = b;
+            for (int k = 0; k < chain; ++k) d = d->AddSubItem("d");
+            for (int k = 0; k < chain; ++k) {
+                const size_t tabs = static_cast<size_t>(std::min(k + 2, 32));
+                indented += std::string(tabs, '\t') + (k == chain - 1 ? "<d/>\n" : "<d>\n");
+                compact += k == chain - 1 ? "<d/>" : "<d>";
+            }
+            for (int k = chain - 2; k >= 0; --k) {
+                indented += std::string(static_cast<size_t>(std::min(k + 2, 32)), '\t') + "</d>\n";
+                compact += "</d>";
+            }
+        }
+        indented += "\t</b>\n";
+        compact += "</b>\n";
+    }
+    indented += "</t>\n";
+    compact += "</t>\n";
+    EXPECT_TRUE(SaveText(top, false) == indented);
+    EXPECT_TRUE(SaveText(top, true) == compact);
+    ExpectUtf8IsUtf16Encoded(top, false);
 }
 
 TEST(NXMLWriter, EmptyNameFailsAfterWritingWhatCameBefore) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,16 +32,16 @@ std::string RoundTripSaveText(const NXMLItem& item, bool compact, const char* en
 
 bool IsWhite(char16_t c) { return c <= 32; }
 
-// What the reader gives back for a text: runs of separators (codes up to 32,
-// carriage returns included; a line feed is written as a reference and
-// survives) become one space, and the ends are trimmed of every code up to
-// 32, line feeds included.
+// What the reader gives back for a text: runs of separators (codes up to 32;
+// a line feed or a carriage return is written as a reference and survives)
+// become one space, and the ends are trimmed of every code up to 32, line
+// feeds and carriage returns included.
 NString ExpectedText(const NString& text) {
     std::u16string out;
     bool pending = false;
     for (int32_t i = 0; i < text.Length(); ++i) {
         char16_t c = text.CharAt(i);
-        if (c != u'\n' && IsWhite(c)) {
+        if (c != u'\n' && c != u'\r' && IsWhite(c)) {
             pending = true;
             continue;
         }
@@ -54,13 +55,9 @@ NString ExpectedText(const NString& text) {
     return NXMLTestSupport::N(out.substr(b, e - b));
 }
 
-// Values lose their carriage returns (the reader's line reading drops them).
-NString ExpectedValue(const NString& value) {
-    std::u16string out;
-    for (int32_t i = 0; i < value.Length(); ++i)
-        if (value.CharAt(i) != u'\r') out += value.CharAt(i);
-    return NXMLTestSupport::N(out);
-}
+// Values come back as they were, carriage returns included (written as
+// references, which the line reading does not drop).
+NString ExpectedValue(const NString& value) { return value; }
 
 // Dump of the tree as it should read back.
 std::string ExpectedDump(const NXMLItem& top) {
@@ -103,8 +100,8 @@ TEST(NXMLRoundTrip, TableOfTrees) {
         {"<a><b/></a>", u"  lead and  trail\t\r\n ", u"  keep \t spaces  ", "utf-8"},
         {"<a/>", u"&<>'\"\n&amp;&#10;", u"&<>'\"\n&amp;&#10;", "utf-8"},
         {"<a/>", u"line\none\n", u"cr\r\nlf", "utf-8"},
-        // Carriage returns between words separate them, also in a text
-        // long enough to wrap; a value loses its carriage returns.
+        // Carriage returns come back, in texts (also one long enough to
+        // wrap) and values.
         {"<a/>", u"a\rb\r\r c\r\nd\r", u"a\rb", "utf-8"},
         {"<a><b/></a>", u"one\rtwo\rthree\rfour\rfive\rsix\rseven\reight\rnine\rten\releven\rtwelve", u"", "utf-8"},
         {"<a/>", u"\U0001F600 \u4E2D\u6587 \u00E9", u"\U0001F600\u00A0x", "utf-8"},
@@ -126,6 +123,30 @@ TEST(NXMLRoundTrip, TableOfTrees) {
         for (bool compact : {false, true}) {
             std::string bytes = RoundTripSaveText(top, compact, c.encoding);
             EXPECT_EQ(ReadBack(bytes), ExpectedDump(top)) << c.skeleton << (compact ? " compact" : " indented");
+        }
+    }
+}
+
+TEST(NXMLRoundTrip, CarriageReturnsComeBack) {
+    const char16_t* values[] = {u"\r", u"a\rb", u"\r\n", u"line\r\nline\r\n", u"\r\r x \r", u"&#13;\r&amp;"};
+    for (const char* encoding : {"utf-8", "utf-16", "windows-1252"}) {
+        for (bool compact : {false, true}) {
+            NXMLItem top("a");
+            NXMLItem* sub = top.AddSubItem("b");
+            for (int32_t i = 0; i < static_cast<int32_t>(std::size(values)); ++i) {
+                top.SetAttribute(NString::Printf("v%d", i), NString(values[i]));
+                sub->SetAttribute(NString::Printf("v%d", i), NString(values[i]));
+            }
+            sub->text = NString(u"one\rtwo\r three");
+            NXMLItem back;
+            ASSERT_TRUE(NXMLTestSupport::LoadBytes(back, RoundTripSaveText(top, compact, encoding))) << encoding;
+            ASSERT_EQ(back.SubItemCount(), 1) << encoding;
+            for (const NXMLItem* item : {&back, back.SubItem(0)})
+                for (int32_t i = 0; i < static_cast<int32_t>(std::size(values)); ++i)
+                    EXPECT_EQ(NXMLTestSupport::U16(item->GetRequiredAttribute(NString::Printf("v%d", i))),
+                              std::u16string(values[i]))
+                        << encoding << (compact ? " compact" : " indented") << " value " << i;
+            EXPECT_EQ(Utf8(back.SubItem(0)->text), "one\rtwo\r three") << encoding;
         }
     }
 }
@@ -322,8 +343,10 @@ std::string StandardView(const NXMLItem& top) {
         out += "E " + std::to_string(depth) + " " + Hex(item.name) + "\n";
         for (const auto& a : item.Attributes()) {
             std::u16string v = NXMLTestSupport::U16(a.value);
+            // A tab in a value is read as a space; a carriage return is
+            // written as its reference, which a standard parser keeps.
             for (char16_t& c : v)
-                if (c == u'\t' || c == u'\r') c = u' ';
+                if (c == u'\t') c = u' ';
             out += "A " + Hex(a.name) + " " + Hex(NXMLTestSupport::N(v)) + "\n";
         }
         std::u16string t;
