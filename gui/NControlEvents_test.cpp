@@ -157,13 +157,14 @@ class NControlEventsLevel : public NControl {
 public:
     using NControl::NControl;
     int32_t PreprocessWindowEvent(NSystemEvent* event) override {
-        if (event->type == NSystemEvent::KeyDown) offered->push_back(id.ToUtf8());
+        if (event->type == NSystemEvent::KeyDown) offered->push_back(name);
         return NControl::PreprocessWindowEvent(event);
     }
     int32_t OnEvent(NSystemEvent* event) override {
         if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) handled.push_back(event->type);
         return 1;
     }
+    std::string name;
     std::vector<std::string>* offered = nullptr;
     std::vector<uint32_t> handled;
 };
@@ -191,6 +192,9 @@ TEST(NControlEvents, KeysAreOfferedToEveryLevelOnTheWayToTheFocusedControl) {
     auto* inner = NGuiTestSupport::AddChild<NControlEventsLevel>(outer, "inner", 10, 10, 150, 80);
     auto* field = NGuiTestSupport::AddChild<NControlEventsLevel>(inner, "field", 10, 10, 50, 20);
     std::vector<std::string> offered;
+    outer->name = "outer";
+    inner->name = "inner";
+    field->name = "field";
     for (NControlEventsLevel* level : {outer, inner, field}) level->offered = &offered;
     ShortcutReceiver receiver;
     NKeyboardShortcut outerKey;
@@ -219,7 +223,9 @@ TEST(NControlEvents, KeysAreOfferedToEveryLevelOnTheWayToTheFocusedControl) {
         ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
         EXPECT_EQ(offered, c.offered);
         ASSERT_EQ(receiver.calls.size(), c.taker != nullptr ? 1u : 0u);
-        if (c.taker != nullptr) EXPECT_EQ(static_cast<NControl*>(receiver.calls[0].sender)->id, NString(c.taker));
+        if (c.taker != nullptr) {
+            EXPECT_EQ(static_cast<NControlEventsLevel*>(receiver.calls[0].sender)->name, std::string(c.taker));
+        }
         EXPECT_EQ(field->handled, c.focused);
         EXPECT_TRUE(outer->handled.empty());
     }
