@@ -590,6 +590,10 @@ public:
     static void DoClose(NControl* window);
     // Prepares the window before it is shown.
     static void PrepareToShow(NControl* window);
+    // Shows the control's top-level window without a modal loop for the owner it has, brings it to the
+    // front with the keyboard focus and has it painted at once, for a window that must be seen before the
+    // GUI thread goes back to its messages (a progress window over blocking work). Under the window lock.
+    static void ShowNow(NControl* window);
     // The open modal window that blocks input to the window, or null.
     static NControl* GetBlockingModalWindow(NControl* window);
     // Walks from the control's top-level window through the windows it was shown for (the owner link,
