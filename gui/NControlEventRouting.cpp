@@ -61,8 +61,7 @@ int32_t NControl::OfferKeyAlongFocusPath(NControl* focused, NSystemEvent* event)
     NList<NControl*> path;
     {
         auto hold = LockShared();
-        for (NControl* level = focused; level != nullptr && level != this; level = level->parent)
-            path.Insert(0, level);
+        for (NControl* level = focused; level != nullptr && level != this; level = level->parent) path.Insert(0, level);
     }
     NStyle* s = GetStyle();
     for (NControl* level : path) {

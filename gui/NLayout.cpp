@@ -1,6 +1,7 @@
 #include "gui/NLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "core/NRounding.h"
@@ -258,8 +259,8 @@ void NControl::FitPlasticToScreen(int32_t& fitWidth, int32_t& fitHeight) {
     if (!(r > 0) || !std::isfinite(r)) return;
     // The wide end: the whole work area's width and the height it needs there.
     NStyle* s = GetStyle();
-    const int32_t workContent = s != nullptr ? s->RemoveBorders(this, false, NLayout::Bound(workWidth))
-                                             : NLayout::Bound(workWidth);
+    const int32_t workContent =
+        s != nullptr ? s->RemoveBorders(this, false, NLayout::Bound(workWidth)) : NLayout::Bound(workWidth);
     int32_t b = ComputePlasticSize(0, workContent);
     int32_t a = ComputePlasticSize(1, b);
     // Four halvings between the two ends; the end further from the screen's shape moves to the middle.

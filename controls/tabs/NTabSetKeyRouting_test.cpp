@@ -50,8 +50,8 @@ TEST(NTabSetKeyRouting, APagesShortcutTakesItsKeyBeforeTheFocusedControl) {
         const char* name;
         bool tabSetFocused;  // else the edit
         uint32_t key;
-        bool taken;           // the page's shortcut ran
-        int32_t caretAfter;   // where the edit's caret is after the key (it starts at the end, 3)
+        bool taken;          // the page's shortcut ran
+        int32_t caretAfter;  // where the edit's caret is after the key (it starts at the end, 3)
     };
     const Case cases[] = {
         {"Home with the edit focused: the page's", false, NKeyCode::Home, true, 3},
