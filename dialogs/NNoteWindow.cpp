@@ -46,7 +46,8 @@ NNoteWindow::NNoteWindow(NControl* parent, const NString& id, const NString& cap
     const NString shownCaption = caption.IsEmpty() ? NoteWindowTranslated("Enter your note") : caption;
     NWindow::InitializeWindow(this, parent, shownCaption, true, 0, 0, 1, 1, 0);
     auto hold = LockExclusive();
-    if (info) NoteWindowAddInfo(this, info);
+    // The contact form's text runs twice as wide for its height as the screen's shape would have it.
+    if (info) NoteWindowAddInfo(this, info)->aspectFactor = 2.0f;
 
     new NLayoutGrid(this, 2, 0);                                     // appended to the window's layouts, which own it
     emailEdit = new NEdit(this, NString("email"), NString(), true);  // owned by the window

@@ -86,6 +86,7 @@ TEST_F(NoteWindow, ContactFormWithInfo) {
     EXPECT_EQ(shown->layoutRatioX, 100);
     EXPECT_EQ(shown->layoutRatioY, 100);
     EXPECT_TRUE(shown->GetFlag(NControlFlag::PlasticAdaptSize));
+    EXPECT_EQ(shown->aspectFactor, 2.0f);
 
     auto* grid = dynamic_cast<NLayoutGrid*>(window.layouts[1]);
     ASSERT_NE(grid, nullptr);
@@ -212,6 +213,23 @@ TEST_F(NoteWindow, SendRefusesAnEmptyNote) {
     }
 }
 
+// A long info text is fitted to the screen's shape with the contact form's factor: its least width is that
+// of the fit, wider than the form's least width, where it needs fewer lines.
+TEST_F(NoteWindow, TheContactFormsInfoIsFittedToTheScreenWithFactorTwo) {
+    NString text;
+    for (int32_t i = 0; i < 60; ++i) text.Append(NString("word "));
+    NNoteWindow window(nullptr, NString("note"), NString(), NContentData::CreateSharedFromString(text, 0));
+    auto* shown = dynamic_cast<NStaticMultiLine*>(window.layouts[0]->Controls()[0]);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->aspectFactor, 2.0f);
+    int32_t fitWidth = 0;
+    int32_t fitHeight = 0;
+    shown->FitPlasticToScreen(fitWidth, fitHeight);
+    EXPECT_GT(fitWidth, 300);
+    EXPECT_LT(fitHeight, shown->ComputePlasticSize(0, 300));
+    EXPECT_GE(shown->minimalWidth, fitWidth);
+}
+
 TEST_F(NoteWindow, SubmissionWindow) {
     NNoteWindowWithAttachement window(NString("SendPreset"), NString());
     EXPECT_EQ(window.GetId(), NString("SendPreset"));
@@ -226,6 +244,7 @@ TEST_F(NoteWindow, SubmissionWindow) {
     EXPECT_EQ(shown->GetId(), NString("info"));
     EXPECT_EQ(shown->minimalClientWidth, 300);
     EXPECT_TRUE(shown->GetFlag(NControlFlag::PlasticAdaptSize));
+    EXPECT_EQ(shown->aspectFactor, 1.0f);
     EXPECT_EQ(shown->layoutRatioX, 100);
     EXPECT_EQ(shown->layoutRatioY, 100);
     const NSharedContent info = shown->GetContent();

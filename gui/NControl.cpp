@@ -101,6 +101,7 @@ void NControl::ResetDefaults() {
     layoutSpace = 0;
     layoutRatioX = layoutRatioY = 100;
     layoutBorderX = layoutBorderY = 0;
+    aspectFactor = 1.0f;
     clientControl = nullptr;
     owningLayout = nullptr;
     placement = 1;

@@ -332,8 +332,15 @@ public:
     // Applies the layouts in order to the client rectangle; the rest becomes the client rectangle and
     // holds the client control.
     void ArrangeLayouts();
-    // The minimal size from the layouts, children first.
+    // The minimal size from the layouts, children first. A control with PlasticAdaptSize also takes at
+    // least the size FitPlasticToScreen gives it.
     void UpdateMinimalSize();
+    // Fits a control whose height follows its width to the shape of its monitor's work area (width over
+    // height, times aspectFactor): four halvings between its narrowest width and the whole work area's
+    // width, each keeping the end nearer that shape; the content width and height in and out are raised
+    // to the wide end's. Measured as a plastic control (ComputePlasticSize); nothing changes without a
+    // work area or with a factor that is not above 0. Exclusive lock.
+    void FitPlasticToScreen(int32_t& width, int32_t& height);
     bool IsVisibleOnScreen() const;
     void InvalidateLayoutTree();
     static void InvalidateControls(const NList<NControl*>& controls);
@@ -361,7 +368,9 @@ public:
     // ---- Operations the controls build on ------------------------------------------------------------
     // Routes an event of the window system through the tree: mouse events to the captured child or else
     // to the enabled sub-control under the point (mouse-over kept up to date on the way), then to the
-    // control itself (a button release only when the press was on it); key events to the focused control.
+    // control itself (a button release only when the press was on it); key events to the focused control,
+    // after every level on the way down to it (the control included) was offered them through
+    // PreprocessWindowEvent.
     // The style's pre-filter and the window's frame drags come first. A control handles an event with
     // BeforeEvent, OnEvent and AfterEvent. Not 0 when a control used it.
     int32_t ProcessEvent(NSystemEvent* event);
@@ -489,6 +498,7 @@ public:
     int32_t layoutRatioY = 100;
     int32_t layoutBorderX = 0;
     int32_t layoutBorderY = 0;
+    float aspectFactor = 1.0f;  // multiplies the screen's aspect ratio in FitPlasticToScreen
     NControl* clientControl = nullptr;
     NList<NLayout*> layouts;
     NLayout* owningLayout = nullptr;  // not owned
@@ -540,6 +550,10 @@ private:
     // Offers a window's unused event to its default controls; not 0 when one used it.
     int32_t OfferUnhandled(NSystemEvent* event);
     void MoveFocus(bool forward);
+    // Offers a key event to the style's pre-filter and to PreprocessWindowEvent of every level from the
+    // window's child on the way to the focused control down to that control; the first that uses it ends
+    // the walk. Not 0 when one used it.
+    int32_t OfferKeyAlongFocusPath(NControl* focused, NSystemEvent* event);
     // A window's F1 (with F1Help): context help on the deepest control under the event's point.
     void RequestF1Help(const NSystemEvent* event);
     // The mouse part of ProcessEvent.
@@ -576,6 +590,10 @@ public:
     static void DoClose(NControl* window);
     // Prepares the window before it is shown.
     static void PrepareToShow(NControl* window);
+    // Shows the control's top-level window without a modal loop for the owner it has, brings it to the
+    // front with the keyboard focus and has it painted at once, for a window that must be seen before the
+    // GUI thread goes back to its messages (a progress window over blocking work). Under the window lock.
+    static void ShowNow(NControl* window);
     // The open modal window that blocks input to the window, or null.
     static NControl* GetBlockingModalWindow(NControl* window);
     // Walks from the control's top-level window through the windows it was shown for (the owner link,

@@ -39,14 +39,38 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
             auto hold = LockShared();
             focused = parent == nullptr ? focusedControl : nullptr;
         }
-        if (focused != nullptr && focused != this)
+        if (focused != nullptr && focused != this) {
+            if (int32_t used = OfferKeyAlongFocusPath(focused, event)) {
+                // A shortcut on F1 does not keep the help away.
+                RequestF1Help(event);
+                return used;
+            }
             if (int32_t used = focused->OnEvent(event)) return used;
+        }
     }
     if (int32_t used = HandleOwnEvent(event)) return used;
     if (parent != nullptr) return 0;
     const int32_t used = OfferUnhandled(event);
     RequestF1Help(event);
     return used;
+}
+
+int32_t NControl::OfferKeyAlongFocusPath(NControl* focused, NSystemEvent* event) {
+    // The levels below the window down to the focused control, top first, taken at once: a level that
+    // takes the key may change the tree (a page's shortcut switches pages).
+    NList<NControl*> path;
+    {
+        auto hold = LockShared();
+        for (NControl* level = focused; level != nullptr && level != this; level = level->parent) path.Insert(0, level);
+    }
+    NStyle* s = GetStyle();
+    for (NControl* level : path) {
+        if (s != nullptr)
+            if (int32_t used = s->PreprocessEvent(level, event)) return used;
+        // The levels' own shortcuts, and a tab set's page shortcuts, go before the focused control's handler.
+        if (int32_t used = level->PreprocessWindowEvent(event)) return used;
+    }
+    return 0;
 }
 
 void NControl::RequestF1Help(const NSystemEvent* event) {

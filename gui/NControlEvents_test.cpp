@@ -152,6 +152,85 @@ TEST(NControlEvents, AWindowsShortcutsTakeTheirKeysBeforeTheFocusedControl) {
     }
 }
 
+// A level on the way to the focused control: records when it is offered a key, then lets the base take it.
+class NControlEventsLevel : public NControl {
+public:
+    using NControl::NControl;
+    int32_t PreprocessWindowEvent(NSystemEvent* event) override {
+        if (event->type == NSystemEvent::KeyDown) offered->push_back(name);
+        return NControl::PreprocessWindowEvent(event);
+    }
+    int32_t OnEvent(NSystemEvent* event) override {
+        if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) handled.push_back(event->type);
+        return 1;
+    }
+    std::string name;
+    std::vector<std::string>* offered = nullptr;
+    std::vector<uint32_t> handled;
+};
+
+// A key goes down the focus path: each level below the window is offered it, top first, the focused control
+// last, before the focused control's handler; a level's shortcut that takes it keeps it from the handler.
+TEST(NControlEvents, KeysAreOfferedToEveryLevelOnTheWayToTheFocusedControl) {
+    constexpr uint32_t keyS = 0x53;
+    constexpr uint8_t ctrl = NSystemEvent::Ctrl;
+    struct Case {
+        const char* name;
+        uint8_t held;
+        std::vector<std::string> offered;  // the levels the press was offered to, in order
+        const char* taker;                 // the level whose shortcut took the press, or null
+        std::vector<uint32_t> focused;     // what reached the focused control's handler
+    };
+    const Case cases[] = {
+        {"Ctrl+S, the outer panel's", ctrl, {"outer"}, "outer", {}},
+        {"Alt+S, the focused control's own", NSystemEvent::Alt, {"outer", "inner", "field"}, "field", {}},
+        {"S, nobody's shortcut", 0, {"outer", "inner", "field"}, nullptr, {NSystemEvent::KeyDown, NSystemEvent::KeyUp}},
+    };
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 120);
+    auto* outer = NGuiTestSupport::AddChild<NControlEventsLevel>(window.get(), "outer", 0, 0, 200, 120);
+    auto* inner = NGuiTestSupport::AddChild<NControlEventsLevel>(outer, "inner", 10, 10, 150, 80);
+    auto* field = NGuiTestSupport::AddChild<NControlEventsLevel>(inner, "field", 10, 10, 50, 20);
+    std::vector<std::string> offered;
+    outer->name = "outer";
+    inner->name = "inner";
+    field->name = "field";
+    for (NControlEventsLevel* level : {outer, inner, field}) level->offered = &offered;
+    ShortcutReceiver receiver;
+    NKeyboardShortcut outerKey;
+    outerKey.key = keyS;
+    outerKey.modifiers = ctrl;
+    NEventBase::ConnectMember(&outer->keyboardShortcuts, &receiver, &ShortcutReceiver::OnShortcut, outerKey);
+    NKeyboardShortcut fieldKey = outerKey;
+    fieldKey.modifiers = NSystemEvent::Alt;
+    NEventBase::ConnectMember(&field->keyboardShortcuts, &receiver, &ShortcutReceiver::OnShortcut, fieldKey);
+    window->Show(nullptr);
+    NGuiTestSupport::Drain(session.System());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->focusedControl = field;
+        receiver.calls.clear();
+        field->handled.clear();
+        offered.clear();
+        session.System().SetInputState(c.held);
+        NSystemEvent event;
+        event.key = keyS;
+        event.type = NSystemEvent::KeyDown;
+        session.System().InjectEvent(window.get(), event);
+        event.type = NSystemEvent::KeyUp;
+        session.System().InjectEvent(window.get(), event);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        EXPECT_EQ(offered, c.offered);
+        ASSERT_EQ(receiver.calls.size(), c.taker != nullptr ? 1u : 0u);
+        if (c.taker != nullptr) {
+            EXPECT_EQ(static_cast<NControlEventsLevel*>(receiver.calls[0].sender)->name, std::string(c.taker));
+        }
+        EXPECT_EQ(field->handled, c.focused);
+        EXPECT_TRUE(outer->handled.empty());
+    }
+}
+
 // Records which click events of two controls were posted, with the sender and the point.
 class NControlEventsClickLog : public NEventTarget {
 public:

@@ -1,7 +1,10 @@
 #include "gui/NLayout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
+#include "core/NRounding.h"
 #include "gui/NControl.h"
 #include "gui/NStyle.h"
 #include "gui/NWindows.h"
@@ -14,6 +17,31 @@ namespace {
 int32_t ShownSize(const NControl* control, bool vertical) noexcept {
     return vertical ? control->ShownHeight() : control->ShownWidth();
 }
+
+// How far a width and height lie from the aspect ratio r: 1 when they match it, more the further off either
+// way. A zero height is as far off as can be.
+double NLayoutAspectDeviation(int32_t w, int32_t h, double r) noexcept {
+    const double d = double(h) * r / double(std::max(w, 1));
+    if (!(d > 0)) return std::numeric_limits<double>::infinity();
+    return d < 1 ? 1 / d : d;
+}
+
+// Clears or restores a flag when the scope ends, whatever way it ends.
+class NLayoutFlagScope {
+public:
+    NLayoutFlagScope(NControl* control, NControlFlag flag, bool on)
+        : control_(control), flag_(flag), was_(control->GetFlag(flag)) {
+        control_->SetFlag(flag_, on);
+    }
+    ~NLayoutFlagScope() { control_->SetFlag(flag_, was_); }
+    NLayoutFlagScope(const NLayoutFlagScope&) = delete;
+    NLayoutFlagScope& operator=(const NLayoutFlagScope&) = delete;
+
+private:
+    NControl* control_;
+    NControlFlag flag_;
+    bool was_;
+};
 
 }  // namespace
 
@@ -200,8 +228,9 @@ void NControl::ArrangeLayouts() {
 void NControl::UpdateMinimalSize() {
     auto hold = LockExclusive();
     for (NControl* child : children) child->UpdateMinimalSize();
-    // A control that lays nothing out keeps the minimal size its content gave it.
-    if (layouts.IsEmpty() && clientControl == nullptr) return;
+    // A control that lays nothing out keeps the minimal size its content gave it, unless it fits its
+    // content to the screen's shape.
+    if (layouts.IsEmpty() && clientControl == nullptr && !GetFlag(NControlFlag::PlasticAdaptSize)) return;
     int32_t w = 0;
     int32_t h = 0;
     NLayoutComputeOwnerSize(this, true, w, h);
@@ -211,6 +240,48 @@ void NControl::UpdateMinimalSize() {
         minimalWidth = w;
         minimalHeight = h;
     }
+}
+
+void NControl::FitPlasticToScreen(int32_t& fitWidth, int32_t& fitHeight) {
+    auto hold = LockExclusive();
+    // Measured as a plastic control whatever it is otherwise: its content then gives its narrowest width.
+    NLayoutFlagScope plastic(this, NControlFlag::Plastic, true);
+    // The narrow end: the least width and the height it needs.
+    int32_t cw = fitWidth;
+    int32_t ch = 0;
+    GetMinimalContentSize(cw, ch);
+    ch = ComputePlasticSize(0, cw);
+    const NRect work = GetMonitorWorkArea();
+    const int64_t workWidth = int64_t(work.right) - work.left + 1;
+    const int64_t workHeight = int64_t(work.bottom) - work.top + 1;
+    const double r = workWidth > 0 && workHeight > 0 ? double(workWidth) / double(workHeight) * aspectFactor : 0.0;
+    // Without a screen, or with a factor that gives no shape, there is nothing to fit to.
+    if (!(r > 0) || !std::isfinite(r)) return;
+    // The wide end: the whole work area's width and the height it needs there.
+    NStyle* s = GetStyle();
+    const int32_t workContent =
+        s != nullptr ? s->RemoveBorders(this, false, NLayout::Bound(workWidth)) : NLayout::Bound(workWidth);
+    int32_t b = ComputePlasticSize(0, workContent);
+    int32_t a = ComputePlasticSize(1, b);
+    // Four halvings between the two ends; the end further from the screen's shape moves to the middle.
+    for (int32_t step = 0; step < 4; ++step) {
+        const int32_t m = RoundHalfUpToInt32((double(ch) + double(b)) * r);
+        int32_t o = ComputePlasticSize(0, m / 2);
+        int32_t t = ComputePlasticSize(1, o);
+        if (t == cw || t == a) {
+            o = ComputePlasticSize(0, NLayout::Bound((int64_t(a) + cw) / 2));
+            t = ComputePlasticSize(1, o);
+        }
+        if (NLayoutAspectDeviation(cw, ch, r) > NLayoutAspectDeviation(a, b, r)) {
+            cw = t;
+            ch = o;
+        } else {
+            a = t;
+            b = o;
+        }
+    }
+    fitWidth = std::max(fitWidth, a);
+    fitHeight = std::max(fitHeight, b);
 }
 
 void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int32_t& height) {
@@ -244,6 +315,14 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
             needX = std::max(needX, NLayout::Bound(int64_t(child->x) + child->ShownWidth()));
             needY = std::max(needY, NLayout::Bound(int64_t(child->y) + child->ShownHeight()));
         }
+    }
+    if (owner->GetFlag(NControlFlag::PlasticAdaptSize)) {
+        // A text that follows its width takes the screen's shape rather than its narrowest column.
+        int32_t fitX = needX;
+        int32_t fitY = needY;
+        owner->FitPlasticToScreen(fitX, fitY);
+        needX = std::max(needX, fitX);
+        needY = std::max(needY, fitY);
     }
     int64_t consumedX = sizes.consumedWidth;
     int64_t consumedY = sizes.consumedHeight;

@@ -143,6 +143,14 @@ int32_t NControl::ShowModal(NControl* owner) {
 
 void NControl::Show(NControl* owner) { BeginShow(topWindow, owner, true); }
 
+void NWindow::ShowNow(NControl* window) {
+    NControl* top = window->topWindow;
+    auto hold = top->LockExclusive();
+    top->Show(keepOwner);
+    Activate(top);
+    top->UpdateWindow();
+}
+
 void NWindow::Close(NControl* window, int32_t result) {
     auto hold = window->LockExclusive();
     if (!window->GetFlag(NControlFlag::ShownModally)) {

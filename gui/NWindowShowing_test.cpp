@@ -466,3 +466,31 @@ TEST_F(OffscreenWindows, AFailedPreparationLeavesTheShownFlagAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// ShowNow, from any control of the window: shown without a loop for the owner the window already has,
+// holding the keyboard focus, and painted before the GUI thread handles another message.
+TEST_F(OffscreenWindows, ShowNowShowsActivatesAndPaintsAtOnceForTheCurrentOwner) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "owned" : "without an owner");
+        auto window = MakeWindow<Recorder<NWindow>>(u"progress", 150, 120, 100, 60, owned ? owner.get() : nullptr);
+        auto* inner = AddChild<Recorder<NControl>>(window.get(), u"inner", 10, 10, 30, 20);
+        inner->colour = NColor::FromRGBA(200, 0, 0);
+        NWindow::ShowNow(inner);
+        EXPECT_TRUE(NativelyVisible(window.get()));
+        EXPECT_TRUE(window->GetFlag(NControlFlag::WindowShown));
+        EXPECT_EQ(window->ownerWindow, owned ? owner.get() : nullptr);
+        EXPECT_EQ(system.GetFocusWindow(), window.get());
+        EXPECT_TRUE(system.GetUpdateRect(window.get()).IsEmpty()) << "nothing left to paint";
+        EXPECT_EQ(Pixel(system, window.get(), 5, 5), window->colour);
+        EXPECT_EQ(Pixel(system, window.get(), 15, 15), inner->colour);
+        NWindow::DoClose(window.get());
+        ASSERT_TRUE(Drain(system));
+    }
+}
+
+}  // namespace

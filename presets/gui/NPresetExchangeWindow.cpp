@@ -11,7 +11,8 @@ class NPresetExchangeWindowProgress final : public NPresetExchangeProgress {
 public:
     explicit NPresetExchangeWindowProgress(NControl* parent)
         : window_(NContentData::CreateSharedFromString(NString(), 0), parent, 0, 5, 0, false, 1, NString()) {
-        window_.Show(parent);
+        // Seen before the exchange blocks the GUI thread in its first request.
+        NWindow::ShowNow(&window_);
     }
     // The window is drawn at once with each new line.
     void SetMessage(const NString& message) override {
