@@ -178,6 +178,12 @@ void NEnvelopePointList::Assign(const NEnvelopePointList& other) {
     points_.swap(copy.points_);
 }
 
+bool NEnvelopePointList::AssignInPlace(const NEnvelopePointList& other) noexcept {
+    if (other.Count() != Count()) return false;
+    for (size_t i = 0; i < points_.size(); ++i) *points_[i] = *other.points_[i];
+    return true;
+}
+
 void NEnvelopePointList::AppendCopies(const NEnvelopePointList& other) {
     const int32_t n = other.Count();  // other may be this list
     points_.reserve(points_.size() + static_cast<size_t>(n));
@@ -264,6 +270,18 @@ void NEnvelopePointList::Store(const NStorage& storage, const NString& itemName,
 }
 
 // ---- NEnvelope ---------------------------------------------------------------------------
+
+bool NEnvelope::AssignInPlace(const NEnvelope& other) noexcept {
+    if (!points.AssignInPlace(other.points)) return false;
+    MinX = other.MinX;
+    MaxX = other.MaxX;
+    MinY = other.MinY;
+    MaxY = other.MaxY;
+    DrawingMode = other.DrawingMode;
+    SnapToGridX = other.SnapToGridX;
+    SnapToGridY = other.SnapToGridY;
+    return true;
+}
 
 void NEnvelope::AddRampPoints(double y0, double y1) {
     NEnvelopePoint first(MinX, y0);

@@ -129,6 +129,9 @@ public:
     void Assign(const NEnvelopePointList& other);
     // Appends a copy of every point of the other list.
     void AppendCopies(const NEnvelopePointList& other);
+    // Copies the other list's points over the own ones when both hold as many, allocating and freeing
+    // nothing (for copies made under a lock the audio thread takes); false, nothing changed, otherwise.
+    bool AssignInPlace(const NEnvelopePointList& other) noexcept;
     // Exchanges the points at two valid indices.
     void Swap(int32_t a, int32_t b) noexcept { points_[static_cast<size_t>(a)].swap(points_[static_cast<size_t>(b)]); }
 
@@ -169,6 +172,9 @@ public:
     NEnvelope(double minX, double maxX, double minY, double maxY) noexcept
         : MinX(minX), MaxX(maxX), MinY(minY), MaxY(maxY) {}
 
+    // The points and every setting of the other envelope, when both hold as many points: nothing is
+    // allocated or freed. False, nothing changed, otherwise.
+    bool AssignInPlace(const NEnvelope& other) noexcept;
     // Appends an X-fixed point at the X minimum with level y0 and one at the X maximum with level y1.
     void AddRampPoints(double y0, double y1);
     // The value at one position through a temporary computer.

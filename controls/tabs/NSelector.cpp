@@ -48,12 +48,17 @@ NColor SelectorGradientColour(const NColor& c) noexcept {
 // ---- Construction ------------------------------------------------------------------------------------------
 
 NSelector::NSelector(NControl* parentControl, const NString& selectorId, NValue* value, bool owns)
+    : NSelector(parentControl, selectorId, NOwnerPointer<NValue>(value, owns)) {}
+
+NSelector::NSelector(NControl* parentControl, const NString& selectorId, NOwnerPointer<NValue> value)
     : NControl(parentControl, selectorId) {
     controlType = NControlType::NoBackground;
     SetFlag(NControlFlag::ShowsHoverLook);
-    // Bound before the ownership bit is set, so that binding never deletes anything.
-    SetValueObject(value);
-    selectorFlags = owns ? OwnsValue : 0;
+    // Bound before the ownership bit is set, so that binding never deletes anything; the holder keeps an
+    // owned value until then, since building the items from it may throw.
+    SetValueObject(value.Get());
+    selectorFlags = value.Owns() ? OwnsValue : 0;
+    value.Disown();
 }
 
 NSelector::~NSelector() {

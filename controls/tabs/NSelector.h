@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/containers/NList.h"
+#include "core/containers/NOwnerPointer.h"
 #include "gui/NContentData.h"
 #include "gui/NControl.h"
 #include "values/NValueLink.h"
@@ -31,6 +32,9 @@ public:
     // the value object (may be null) is bound (SetValueObject) and owns decides whether it dies with the
     // selector. The layout bits are cleared: the code that builds the selector sets them.
     NSelector(NControl* parent, const NString& id, NValue* value = nullptr, bool owns = false);
+    // The same with the value in a holder: an owned value stays with the holder until the selector is made,
+    // so a constructor that throws deletes it.
+    NSelector(NControl* parent, const NString& id, NOwnerPointer<NValue> value);
     // Deletes an owned value object; the items' references go with the list.
     ~NSelector() override;
 

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "controls/scrolling/NScrollingTestSupport.h"
+#include "core/threads/NSynchronizationObject.h"
 #include "gui/NControlContent.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
@@ -227,6 +229,52 @@ TEST_F(Selectors, BoundValueGivesTheItemsAndFollowsTheSelection) {
     selector->selectorFlags |= NSelector::OwnsValue;
     delete selector;
     EXPECT_EQ(deletions, 3);
+}
+
+// Its step contents cannot be made: binding it to a selector throws once the selector holds it.
+class SelectorUnshownValue : public SelectorTestValue {
+public:
+    using SelectorTestValue::SelectorTestValue;
+    NContentData* GetStepContent(int32_t) override { throw std::bad_alloc(); }
+};
+
+// The parent's next exclusive hold fails once taken, before the selector joins the parent's children.
+class SelectorFailingLock : public NERWLock {
+public:
+    bool armed = false;
+
+protected:
+    void OnAcquired(int32_t mode) override {
+        if (armed && mode != 0) {
+            armed = false;
+            throw std::bad_alloc();
+        }
+        NERWLock::OnAcquired(mode);
+    }
+};
+
+TEST_F(Selectors, AConstructorThatThrowsDeletesAnOwnedValueOnly) {
+    auto* lock = new SelectorFailingLock;
+    window->windowLock.Set(lock, true);
+    const int32_t children = window->children.Count();
+    enum class Failure { ParentLock, StepContents };
+    for (const Failure failure : {Failure::ParentLock, Failure::StepContents})
+        for (const bool owned : {true, false}) {
+            SCOPED_TRACE(std::string(failure == Failure::ParentLock ? "parent lock" : "step contents") +
+                         (owned ? ", owned" : ", borrowed"));
+            int32_t deletions = 0;
+            auto make = [&] {
+                return failure == Failure::ParentLock ? new SelectorTestValue(3, 0.0, &deletions)
+                                                      : new SelectorUnshownValue(3, 0.0, &deletions);
+            };
+            lock->armed = failure == Failure::ParentLock;
+            std::unique_ptr<SelectorTestValue> borrowed(owned ? nullptr : make());
+            NOwnerPointer<NValue> value =
+                owned ? NOwnerPointer<NValue>(make(), true) : NOwnerPointer<NValue>(borrowed.get(), false);
+            EXPECT_THROW(new NSelector(window.get(), NString("selector"), std::move(value)), std::bad_alloc);
+            EXPECT_EQ(deletions, owned ? 1 : 0);
+            EXPECT_EQ(window->children.Count(), children);
+        }
 }
 
 TEST_F(Selectors, AddedItemsAreCentredCopies) {

@@ -16,7 +16,12 @@
 
 NControlValue::NControlValue(NControl* parent, const NString& id, NValue* boundValue, bool ownsValue,
                              NValue* boundMaxValue, bool ownsMaxValue)
-    : NControlContent(parent, id), value(boundValue, ownsValue), maxValue(boundMaxValue, ownsMaxValue) {
+    : NControlValue(parent, id, NOwnerPointer<NValue>(boundValue, ownsValue),
+                    NOwnerPointer<NValue>(boundMaxValue, ownsMaxValue)) {}
+
+NControlValue::NControlValue(NControl* parent, const NString& id, NOwnerPointer<NValue> boundValue,
+                             NOwnerPointer<NValue> boundMaxValue)
+    : NControlContent(parent, id), value(std::move(boundValue)), maxValue(std::move(boundMaxValue)) {
     if (value.Get() != nullptr) Actualise();
 }
 

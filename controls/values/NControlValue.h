@@ -38,6 +38,10 @@ public:
     // the face shows it at once.
     NControlValue(NControl* parent, const NString& id, NValue* value = nullptr, bool ownsValue = false,
                   NValue* maxValue = nullptr, bool ownsMaxValue = false);
+    // The same with the values in holders: an owned value belongs to a holder before the control is made,
+    // so a constructor that throws deletes it.
+    NControlValue(NControl* parent, const NString& id, NOwnerPointer<NValue> value,
+                  NOwnerPointer<NValue> maxValue = {});
     // Deletes the owned values, then the entry dialog and the value menu.
     ~NControlValue() override;
 

@@ -28,7 +28,10 @@ int32_t DialCursor(uint8_t flags, bool typing) {
 // ---- Rotator -------------------------------------------------------------------------------------------
 
 NRotator::NRotator(NControl* parent, const NString& id, NValue* boundValue, bool ownsValue)
-    : NControlValue(parent, id, boundValue, ownsValue) {
+    : NRotator(parent, id, NOwnerPointer<NValue>(boundValue, ownsValue)) {}
+
+NRotator::NRotator(NControl* parent, const NString& id, NOwnerPointer<NValue> boundValue)
+    : NControlValue(parent, id, std::move(boundValue)) {
     controlType = NControlType::Rotator;
     valueFlags &= uint8_t(~Dragging);
     layoutRatioX = 0;
@@ -52,7 +55,10 @@ int32_t NRotator::GetCursorAt(int32_t, int32_t) { return DialCursor(GetValueFlag
 // ---- Knob ----------------------------------------------------------------------------------------------
 
 NKnob::NKnob(NControl* parent, const NString& id, NValue* boundValue, bool ownsValue)
-    : NControlValue(parent, id, boundValue, ownsValue), label(NSharedContent::Create()) {
+    : NKnob(parent, id, NOwnerPointer<NValue>(boundValue, ownsValue)) {}
+
+NKnob::NKnob(NControl* parent, const NString& id, NOwnerPointer<NValue> boundValue)
+    : NControlValue(parent, id, std::move(boundValue)), label(NSharedContent::Create()) {
     controlType = NControlType::Knob;
     valueFlags &= uint8_t(~Dragging);
     layoutRatioX = 100;

@@ -11,6 +11,8 @@ class NRotator : public NControlValue {
 public:
     // Control type "rotator", layout ratios 0 and 0, the style's default size.
     NRotator(NControl* parent, const NString& id, NValue* value = nullptr, bool ownsValue = false);
+    // The same with the value in a holder (see NControlValue).
+    NRotator(NControl* parent, const NString& id, NOwnerPointer<NValue> value);
 
     void GetHelpInfo(NXMLItem& info) override;
     bool HasBuiltInHelp() override;
@@ -24,6 +26,8 @@ class NKnob : public NControlValue {
 public:
     // Control type "knob", layout ratios 100 and 0, an empty label, the style's default size.
     NKnob(NControl* parent, const NString& id, NValue* value = nullptr, bool ownsValue = false);
+    // The same with the value in a holder (see NControlValue).
+    NKnob(NControl* parent, const NString& id, NOwnerPointer<NValue> value);
 
     // Horizontal only (1).
     int32_t GetGrowDirections() override;

@@ -26,7 +26,10 @@ NRepeaterButton* AddSwitcherArrow(NSwitcher* switcher, const char* id, NStdIcon 
 }  // namespace
 
 NSwitcher::NSwitcher(NControl* parent, const NString& id, NValue* boundValue, bool ownsValue)
-    : NControlValue(parent, id, boundValue, ownsValue) {
+    : NSwitcher(parent, id, NOwnerPointer<NValue>(boundValue, ownsValue)) {}
+
+NSwitcher::NSwitcher(NControl* parent, const NString& id, NOwnerPointer<NValue> boundValue)
+    : NControlValue(parent, id, std::move(boundValue)) {
     controlType = NControlType::Switcher;
     upButton = AddSwitcherArrow(this, "Up", NStdIcon::Right, &NSwitcher::StepUp);
     downButton = AddSwitcherArrow(this, "Down", NStdIcon::Left, &NSwitcher::StepDown);

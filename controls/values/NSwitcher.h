@@ -13,6 +13,8 @@ public:
     // Control type "switcher", its arrow buttons "Up" (icon "right") and "Down" (icon "left") in two right
     // side layouts, layout ratio 0 vertically, the style's default size. No maximum value.
     NSwitcher(NControl* parent, const NString& id, NValue* value = nullptr, bool ownsValue = false);
+    // The same with the value in a holder (see NControlValue).
+    NSwitcher(NControl* parent, const NString& id, NOwnerPointer<NValue> value);
 
     // Horizontal only (1).
     int32_t GetGrowDirections() override;

@@ -7,7 +7,12 @@
 
 NTracker::NTracker(NControl* parent, const NString& id, NValue* boundValue, bool ownsValue, NValue* boundMaxValue,
                    bool ownsMaxValue)
-    : NControlValue(parent, id, boundValue, ownsValue, boundMaxValue, ownsMaxValue) {
+    : NTracker(parent, id, NOwnerPointer<NValue>(boundValue, ownsValue),
+               NOwnerPointer<NValue>(boundMaxValue, ownsMaxValue)) {}
+
+NTracker::NTracker(NControl* parent, const NString& id, NOwnerPointer<NValue> boundValue,
+                   NOwnerPointer<NValue> boundMaxValue)
+    : NControlValue(parent, id, std::move(boundValue), std::move(boundMaxValue)) {
     controlType = NControlType::Tracker;
     valueFlags = uint8_t((valueFlags & ~(Dragging | Tracking)) | ValueTextArea);
     SetFlag(NControlFlag::TrackerValueBox);

@@ -17,6 +17,8 @@ public:
     // Control type "tracker", hover look, layout ratios 100 and 0, the style's default size.
     NTracker(NControl* parent, const NString& id, NValue* value = nullptr, bool ownsValue = false,
              NValue* maxValue = nullptr, bool ownsMaxValue = false);
+    // The same with the values in holders (see NControlValue).
+    NTracker(NControl* parent, const NString& id, NOwnerPointer<NValue> value, NOwnerPointer<NValue> maxValue = {});
 
     // Horizontal only (1).
     int32_t GetGrowDirections() override;

@@ -7,10 +7,13 @@
 #include "streams/xml/NXMLItem.h"
 
 NValueButton::NValueButton(NControl* parent, const NString& id, NValue* boundValue, bool ownsValue)
-    : NControlValue(parent, id, boundValue, ownsValue) {
+    : NValueButton(parent, id, NOwnerPointer<NValue>(boundValue, ownsValue)) {}
+
+NValueButton::NValueButton(NControl* parent, const NString& id, NOwnerPointer<NValue> boundValue)
+    : NControlValue(parent, id, std::move(boundValue)) {
     controlType = NControlType::Edit;
     valueFlags &= uint8_t(~Dragging);
-    const int32_t steps = boundValue != nullptr ? boundValue->GetStepCount() : 0;
+    const int32_t steps = value.Get() != nullptr ? value->GetStepCount() : 0;
     if (steps >= 10 && steps <= 99) valueFlags |= MenuButton;
     if (steps >= 1 && steps <= 9) valueFlags |= StepButton;
     SetFlag(NControlFlag::ShowsHoverLook);

@@ -15,6 +15,8 @@ public:
 
     // Control type "edit", hover look, layout ratios 100 and 0, the style's default size.
     NValueButton(NControl* parent, const NString& id, NValue* value = nullptr, bool ownsValue = false);
+    // The same with the value in a holder (see NControlValue).
+    NValueButton(NControl* parent, const NString& id, NOwnerPointer<NValue> value);
 
     // Horizontal only (1).
     int32_t GetGrowDirections() override;

@@ -5,7 +5,12 @@
 #include "controls/values/NValueButton.h"
 
 NControlValue* CreateValueEditorControl(NControl* parent, const NString& id, NValue* value, int32_t mode) {
-    if (mode == 1) return new NKnob(parent, id, value, true);
-    if (mode == 2) return new NValueButton(parent, id, value, true);
-    return new NTracker(parent, id, value, true);
+    return CreateValueEditorControl(parent, id, NOwnerPointer<NValue>(value, true), mode);
+}
+
+NControlValue* CreateValueEditorControl(NControl* parent, const NString& id, NOwnerPointer<NValue> value,
+                                        int32_t mode) {
+    if (mode == 1) return new NKnob(parent, id, std::move(value));
+    if (mode == 2) return new NValueButton(parent, id, std::move(value));
+    return new NTracker(parent, id, std::move(value));
 }

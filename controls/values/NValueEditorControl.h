@@ -7,3 +7,6 @@
 #include "controls/values/NControlValue.h"
 
 NControlValue* CreateValueEditorControl(NControl* parent, const NString& id, NValue* value, int32_t mode);
+// The same with the value in a holder: a borrowed value stays the caller's, an owned one is deleted when the
+// control cannot be made.
+NControlValue* CreateValueEditorControl(NControl* parent, const NString& id, NOwnerPointer<NValue> value, int32_t mode);

@@ -5,6 +5,7 @@
 // wrapped values).
 
 #include <type_traits>
+#include <utility>
 
 #include "core/NObject.h"
 
@@ -28,6 +29,12 @@ public:
             other.owns_ = false;
         }
         return *this;
+    }
+    // Takes over a holder of a derived class (an owned value handed to a base-class holder).
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>>>
+    NOwnerPointer(NOwnerPointer<U>&& other) noexcept : object_(other.object_), owns_(other.owns_) {
+        other.object_ = nullptr;
+        other.owns_ = false;
     }
     NOwnerPointer(const NOwnerPointer&) = delete;
     NOwnerPointer& operator=(const NOwnerPointer&) = delete;
@@ -60,6 +67,16 @@ public:
     bool Owns() const noexcept { return owns_; }
 
 private:
+    template <class>
+    friend class NOwnerPointer;
+
     T* object_ = nullptr;
     bool owns_ = false;
 };
+
+// A new object of type T, owned by the returned holder from the moment it exists: handed on (to a
+// constructor that keeps it), it is deleted by whichever holder has it when something throws.
+template <class T, class... Args>
+NOwnerPointer<T> NMakeOwned(Args&&... args) {
+    return NOwnerPointer<T>(new T(std::forward<Args>(args)...), true);
+}

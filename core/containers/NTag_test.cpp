@@ -56,6 +56,22 @@ TEST(NOwnerPointer, ResetDeletesOnlyWhenOwning) {
     EXPECT_EQ(live, 1);
 }
 
+TEST(NOwnerPointer, MadeObjectsPassToBaseHoldersWithTheirOwnsFlag) {
+    int live = 0;
+    Counted outside(&live);
+    {
+        NOwnerPointer<NObject> owning(NMakeOwned<Counted>(&live));
+        NOwnerPointer<Counted> borrowedSource(&outside, false);
+        NOwnerPointer<NObject> borrowed(std::move(borrowedSource));
+        EXPECT_EQ(live, 2);
+        EXPECT_TRUE(owning.Owns());
+        EXPECT_FALSE(borrowed.Owns());
+        EXPECT_EQ(borrowed.Get(), &outside);
+        EXPECT_EQ(borrowedSource.Get(), nullptr);
+    }
+    EXPECT_EQ(live, 1);  // only the made object went with its holder
+}
+
 TEST(NTaggedString, DestroyingDeletesAnOwnedObjectAndReleasesTheText) {
     int live = 0;
     Counted outside(&live);

@@ -146,10 +146,10 @@ void NEditorHeader::Build(NControl* editorWindow) {
     column->AddControl(agcButton);
 
     activePresetSlot = bindings_.activePresetSlot;
-    auto* slots = new NValueList<const char*, const char* const*, int>(NValueLink<int32_t>(&activePresetSlot),
-                                                                       editorHeaderSlotNames, 8);
+    auto slots = NMakeOwned<NValueList<const char*, const char* const*, int>>(NValueLink<int32_t>(&activePresetSlot),
+                                                                              editorHeaderSlotNames, 8);
     slots->id = NString("value");
-    presetsSelector = new NSelector(container, NString("presets"), slots, true);
+    presetsSelector = new NSelector(container, NString("presets"), std::move(slots));
     presetsSelector->SetSelectorFlags(NSelector::Vertical, true);
     presetsSelector->font = 1;
     presetsSelector->SetHelp(Documentation("FAHPresets"));

@@ -216,10 +216,14 @@ NCaptionButton* NControllerEditorCaptionToggle(NControl* panel, const char16_t* 
     return button;
 }
 
-template <class Control>
-Control* NControllerEditorLabelled(NControl* parent, const char16_t* id, const char* label, NValue* value,
-                                   const char* help) {
-    auto* control = new Control(parent, NString(id), value, true);  // owned by parent, owning the value
+// The control's value is made here, its pointer kept for the editor, and it stays in a holder until the
+// control owns it.
+template <class Control, class Value, class... Args>
+Control* NControllerEditorLabelled(NControl* parent, const char16_t* id, const char* label, const char* help,
+                                   Value*& kept, Args&&... valueArguments) {
+    auto value = NMakeOwned<Value>(std::forward<Args>(valueArguments)...);
+    kept = value.Get();
+    auto* control = new Control(parent, NString(id), std::move(value));  // owned by parent, owning the value
     control->SetHelp(NControllerEditorText(help));
     NControl::AddLabel(parent, NControllerEditorLabel(label), control);
     return control;
@@ -310,26 +314,25 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
     controllerLearnButton = controllerParts.learn;
     NPanel* midi = controllerParts.midi;
     NPanel* values = controllerParts.values;
-    controllerChannelValue = new ChannelValue(NValueLink<int32_t>(&firstController.channel), ChannelNames, 17);
-    controllerChannel = NControllerEditorLabelled<NSwitcher>(midi, u"Channel", "Channel", controllerChannelValue,
-                                                             NControllerEditorHelpChannel);
-    controllerNumberValue = new ControllerValue(NValueLink<int32_t>(&firstController.controller), controllerNames,
-                                                NControllerEditorControllerNames);
-    controllerNumber = NControllerEditorLabelled<NSwitcher>(midi, u"Controller", "Controller", controllerNumberValue,
-                                                            NControllerEditorHelpController);
+    controllerChannel = NControllerEditorLabelled<NSwitcher>(
+        midi, u"Channel", "Channel", NControllerEditorHelpChannel, controllerChannelValue,
+        NValueLink<int32_t>(&firstController.channel), ChannelNames, 17);
+    controllerNumber = NControllerEditorLabelled<NSwitcher>(
+        midi, u"Controller", "Controller", NControllerEditorHelpController, controllerNumberValue,
+        NValueLink<int32_t>(&firstController.controller), controllerNames, NControllerEditorControllerNames);
 
-    controllerValueValue = new NumberValue(NValueLink<double>(&firstController.value.v.f.value), 0.0, 1.0);
-    controllerValue = NControllerEditorLabelled<NTracker>(values, u"Value", "Value", controllerValueValue,
-                                                          NControllerEditorHelpValue);
-    controllerMaxValueValue = new NumberValue(NValueLink<double>(&firstController.maxValue.v.f.value), 0.0, 1.0);
-    controllerMaxValue = NControllerEditorLabelled<NTracker>(values, u"MaxValue", "Max value", controllerMaxValueValue,
-                                                             NControllerEditorHelpMaxValue);
-    controllerDepthValue = new NValuePercents(NValueLink<double>(&firstController.range.v.f.value), 0.0, 1.0);
-    controllerDepth = NControllerEditorLabelled<NTracker>(values, u"Depth", "Depth", controllerDepthValue,
-                                                          NControllerEditorHelpDepth);
-    controllerRangeModeValue = new NValueEnum<NRangeMode>(NValueLink<int32_t>(&firstController.rangeMode));
-    controllerRangeMode = NControllerEditorLabelled<NSwitcher>(
-        values, u"Range mode", "Range mode", controllerRangeModeValue, NControllerEditorHelpRangeMode);
+    controllerValue =
+        NControllerEditorLabelled<NTracker>(values, u"Value", "Value", NControllerEditorHelpValue, controllerValueValue,
+                                            NValueLink<double>(&firstController.value.v.f.value), 0.0, 1.0);
+    controllerMaxValue = NControllerEditorLabelled<NTracker>(
+        values, u"MaxValue", "Max value", NControllerEditorHelpMaxValue, controllerMaxValueValue,
+        NValueLink<double>(&firstController.maxValue.v.f.value), 0.0, 1.0);
+    controllerDepth =
+        NControllerEditorLabelled<NTracker>(values, u"Depth", "Depth", NControllerEditorHelpDepth, controllerDepthValue,
+                                            NValueLink<double>(&firstController.range.v.f.value), 0.0, 1.0);
+    controllerRangeMode =
+        NControllerEditorLabelled<NSwitcher>(values, u"Range mode", "Range mode", NControllerEditorHelpRangeMode,
+                                             controllerRangeModeValue, NValueLink<int32_t>(&firstController.rangeMode));
     controllerInvert = new NCheckBox(values, NString(u"Invert"), NControllerEditorFace(NControllerEditorText("Invert")),
                                      NValueLink<int8_t>(reinterpret_cast<int8_t*>(&firstController.invert.v.s.value)));
     controllerInvert->SetHelp(NControllerEditorText(NControllerEditorHelpInvert));
@@ -347,21 +350,20 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
     noteLearnButton = noteParts.learn;
     NPanel* noteMidi = noteParts.midi;
     NPanel* noteValues = noteParts.values;
-    noteChannelValue = new ChannelValue(NValueLink<int32_t>(&firstNote.channel), ChannelNames, 17);
-    noteChannel = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Channel", "Channel", noteChannelValue,
-                                                       NControllerEditorHelpChannel);
-    noteValue = new NValueMIDINote(NValueLink<int>(&firstNote.note), 0, 127);
-    noteNumber = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Note", "Note", noteValue, NControllerEditorHelpNote);
+    noteChannel = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Channel", "Channel", NControllerEditorHelpChannel,
+                                                       noteChannelValue, NValueLink<int32_t>(&firstNote.channel),
+                                                       ChannelNames, 17);
+    noteNumber = NControllerEditorLabelled<NSwitcher>(noteMidi, u"Note", "Note", NControllerEditorHelpNote, noteValue,
+                                                      NValueLink<int>(&firstNote.note), 0, 127);
 
-    noteModeValue = new NValueEnum<NNoteControllerMode>(NValueLink<int32_t>(&firstNote.mode));
-    noteMode =
-        NControllerEditorLabelled<NSwitcher>(noteValues, u"Mode", "Mode", noteModeValue, NControllerEditorHelpMode);
-    noteMinValueValue = new NumberValue(NValueLink<double>(&firstNote.value.v.f.value), 0.0, 1.0);
-    noteMinValue = NControllerEditorLabelled<NTracker>(noteValues, u"MinValue", "Min value", noteMinValueValue,
-                                                       NControllerEditorHelpMinValue);
-    noteMaxValueValue = new NumberValue(NValueLink<double>(&firstNote.maxValue.v.f.value), 0.0, 1.0);
-    noteMaxValue = NControllerEditorLabelled<NTracker>(noteValues, u"MaxValue", "Max value", noteMaxValueValue,
-                                                       NControllerEditorHelpNoteMaxValue);
+    noteMode = NControllerEditorLabelled<NSwitcher>(noteValues, u"Mode", "Mode", NControllerEditorHelpMode,
+                                                    noteModeValue, NValueLink<int32_t>(&firstNote.mode));
+    noteMinValue = NControllerEditorLabelled<NTracker>(noteValues, u"MinValue", "Min value",
+                                                       NControllerEditorHelpMinValue, noteMinValueValue,
+                                                       NValueLink<double>(&firstNote.value.v.f.value), 0.0, 1.0);
+    noteMaxValue = NControllerEditorLabelled<NTracker>(noteValues, u"MaxValue", "Max value",
+                                                       NControllerEditorHelpNoteMaxValue, noteMaxValueValue,
+                                                       NValueLink<double>(&firstNote.maxValue.v.f.value), 0.0, 1.0);
 
     // ---- Preset switch trigger ----
     PresetController& trigger = adapter->previousNextPresetController;
@@ -374,13 +376,12 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
         NControllerEditorCaptionToggle(presetTriggerPanel, u"Learn", "Learn", &presetTriggerLearn);
     presetTriggerLearnButton->help = NControllerEditorText(NControllerEditorHelpLearn);
     new NLayoutGrid(presetTriggerPanel, 2, 0);  // owned by the panel
-    presetTriggerChannelValue = new ChannelValue(NValueLink<int32_t>(&trigger.channel), ChannelNames, 17);
     presetTriggerChannel = NControllerEditorLabelled<NSwitcher>(
-        presetTriggerPanel, u"Channel", "Channel", presetTriggerChannelValue, NControllerEditorHelpChannel);
-    presetTriggerControllerValue = new ControllerValue(NValueLink<int32_t>(&trigger.controller), controllerNames,
-                                                       NControllerEditorControllerNames);
+        presetTriggerPanel, u"Channel", "Channel", NControllerEditorHelpChannel, presetTriggerChannelValue,
+        NValueLink<int32_t>(&trigger.channel), ChannelNames, 17);
     presetTriggerController = NControllerEditorLabelled<NSwitcher>(
-        presetTriggerPanel, u"Controller", "Controller", presetTriggerControllerValue, NControllerEditorHelpController);
+        presetTriggerPanel, u"Controller", "Controller", NControllerEditorHelpController, presetTriggerControllerValue,
+        NValueLink<int32_t>(&trigger.controller), controllerNames, NControllerEditorControllerNames);
 
     AddOkCancelButtons(this, false);
 

@@ -19,6 +19,7 @@
 #include "core/threads/NLock.h"
 #include "dialogs/NDocumentationGenerator.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "editor/modulators/NTargetShapeCopy.h"
 #include "editors/NSignalGeneratorHolder.h"
 #include "editors/gui/NADSREditor.h"
 #include "editors/gui/NEnvelopeEditor.h"
@@ -67,18 +68,27 @@ bool& LFOEditorProjectionFlag(NLFO& m, int32_t which) {
 // The float block of a description as a number value's storage.
 NValueLink<double> LFOEditorLink(NParameterInfo& info) { return NValueLink<double>(&info.v.f.value); }
 
+// An owned value on a square or fourth-power scale. The inner value stays in its holder until the wrapper
+// exists: the wrapper takes it as the last step of a constructor that cannot fail after it.
+template <class Scale>
+NOwnerPointer<NValue> LFOEditorScaled(NOwnerPointer<NValue> inner) {
+    NOwnerPointer<NValue> scaled = NMakeOwned<Scale>(inner.Get(), true);
+    inner.Disown();
+    return scaled;
+}
+
 // Time in seconds shown in milliseconds on a square-law scale.
-NValue* LFOEditorTime(NParameterInfo& info, double maximum, double defaultValue) {
-    auto* time = new NValueTimeMS(LFOEditorLink(info), 0.0, maximum);
+NOwnerPointer<NValue> LFOEditorTime(NParameterInfo& info, double maximum, double defaultValue) {
+    auto time = NMakeOwned<NValueTimeMS>(LFOEditorLink(info), 0.0, maximum);
     time->increment = static_cast<double>(0.001f);
     time->maximalIncrement = static_cast<double>(0.01f);
     time->defaultValue = defaultValue;
-    return new NValueScaleSqr(time);
+    return LFOEditorScaled<NValueScaleSqr>(std::move(time));
 }
 
 // A linear gain 0..1 shown in dB on a square-law scale.
-NValue* LFOEditorLevel(NParameterInfo& info) {
-    auto* level = new NValueVolume(LFOEditorLink(info), 0.0, 1.0);
+NOwnerPointer<NValue> LFOEditorLevel(NParameterInfo& info) {
+    auto level = NMakeOwned<NValueVolume>(LFOEditorLink(info), 0.0, 1.0);
     double step = static_cast<double>(0.0004f), maximal = static_cast<double>(0.1f);
     if ((level->maximum - level->minimum) * 0.01 < step) {
         step = (level->maximum - level->minimum) * 0.01;
@@ -87,17 +97,17 @@ NValue* LFOEditorLevel(NParameterInfo& info) {
     level->increment = step;
     level->maximalIncrement = maximal;
     level->defaultValue = info.v.f.defaultValue;
-    return new NValueScaleSqr(level);
+    return LFOEditorScaled<NValueScaleSqr>(std::move(level));
 }
 
-NValue* LFOEditorPercent(NParameterInfo& info, double minimum, double maximum, double defaultValue) {
-    auto* percent = new NValuePercents(LFOEditorLink(info), minimum, maximum);
+NOwnerPointer<NValue> LFOEditorPercent(NParameterInfo& info, double minimum, double maximum, double defaultValue) {
+    auto percent = NMakeOwned<NValuePercents>(LFOEditorLink(info), minimum, maximum);
     percent->defaultValue = defaultValue;
     return percent;
 }
 
-NValue* LFOEditorAngle(NParameterInfo& info, double maximum, double defaultValue) {
-    auto* angle = new NValueDegreesFrom01(LFOEditorLink(info), 0.0, maximum);
+NOwnerPointer<NValue> LFOEditorAngle(NParameterInfo& info, double maximum, double defaultValue) {
+    auto angle = NMakeOwned<NValueDegreesFrom01>(LFOEditorLink(info), 0.0, maximum);
     angle->defaultValue = defaultValue;
     return angle;
 }
@@ -105,14 +115,14 @@ NValue* LFOEditorAngle(NParameterInfo& info, double maximum, double defaultValue
 constexpr double LFOEditorLog20 = 1.3010299956639813;
 constexpr double LFOEditorLog20000 = 4.301029995663981;
 
-NValue* LFOEditorLogFrequency(NParameterInfo& info, double defaultValue) {
-    auto* frequency = new NValueFrequencyLog(LFOEditorLink(info), LFOEditorLog20, LFOEditorLog20000);
+NOwnerPointer<NValue> LFOEditorLogFrequency(NParameterInfo& info, double defaultValue) {
+    auto frequency = NMakeOwned<NValueFrequencyLog>(LFOEditorLink(info), LFOEditorLog20, LFOEditorLog20000);
     frequency->defaultValue = defaultValue;
     return frequency;
 }
 
-NValue* LFOEditorDecibels(NParameterInfo& info, double defaultValue) {
-    auto* level = new LFOEditorNumber(LFOEditorLink(info), -120.0, 0.0);
+NOwnerPointer<NValue> LFOEditorDecibels(NParameterInfo& info, double defaultValue) {
+    auto level = NMakeOwned<LFOEditorNumber>(LFOEditorLink(info), -120.0, 0.0);
     level->format = NString("{+0.2} dB");
     level->defaultValue = defaultValue;
     return level;
@@ -331,13 +341,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
     NEventBase::ConnectMember(&rangeModeSwitcher->changed, this, &LFOEditor::OnTargetRangeChange);
     if (editorMode != 0) new NLayoutGrid(settings, 6, 0);
     auto addTargetValue = [&](const char* id, const char* label, NValue* value, const char* help) {
-        NControlValue* control = nullptr;
-        if (editorMode == 1)
-            control = new NKnob(settings, NString(id), value, false);
-        else if (editorMode == 2)
-            control = new NValueButton(settings, NString(id), value, false);
-        else
-            control = new NTracker(settings, NString(id), value, false);
+        // The target values are the editor's own.
+        NControlValue* control =
+            CreateValueEditorControl(settings, NString(id), NOwnerPointer<NValue>(value, false), editorMode);
         NControl::AddLabel(settings, LFOEditorFace(LFOEditorText(label)), control);
         control->SetHelp(LFOEditorText(help));
         valueControls.push_back(control);
@@ -428,10 +434,11 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildModeColumn() {
 }
 
 NControlValue* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddValue(NControl* parent, const char* id,
-                                                                           const char* label, NValue* value,
+                                                                           const char* label,
+                                                                           NOwnerPointer<NValue> value,
                                                                            const char* help,
                                                                            NParameterInfo* automated) {
-    NControlValue* control = CreateValueEditorControl(parent, NString(id), value, editorMode);
+    NControlValue* control = CreateValueEditorControl(parent, NString(id), std::move(value), editorMode);
     if (label != nullptr) NControl::AddLabel(parent, LFOEditorFace(LFOEditorText(label)), control);
     if (help != nullptr) control->SetHelp(LFOEditorText(help));
     valueControls.push_back(control);
@@ -522,11 +529,11 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
                                          "only when the to-host synchronization is off.");
     frequencyPanel->SetCaptionType(NCaptionType::Normal);
     auto* grid = new NLayoutGrid(frequencyPanel, 3, 0);
-    auto* frequency = new NValueFrequency(LFOEditorLink(m.frequency), 0.001, 1.0);
+    auto frequency = NMakeOwned<NValueFrequency>(LFOEditorLink(m.frequency), 0.001, 1.0);
     frequency->defaultValue = 0.1;
     frequency->increment = 0.00999;
     frequency->maximalIncrement = 0.0999;
-    frequencyControl = AddValue(frequencyPanel, "Frequency", "Frequency", frequency,
+    frequencyControl = AddValue(frequencyPanel, "Frequency", "Frequency", std::move(frequency),
                                 "<name>Frequency</name> defines modulation speed.", &m.frequency);
     frequencyControl->minimalClientWidth = 250;
     highSpeedCheck = new NCheckBox(frequencyPanel, NString(u"High-speed"), LFOEditorFace(LFOEditorText("High-speed")),
@@ -577,21 +584,21 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
     NEventBase::ConnectMember(&midiResetButton->OnCaptionButtonClick, this, &LFOEditor::OnMIDIResetSwitch);
     new NLayoutGrid(midiResetPanel, 2, 0);
     auto* velocity = new NTracker(midiResetPanel, NString(u"Velocity"),
-                                  new NValuePercents(NValueLink<double>(&m.minVelocity), 0.0, 1.0), true,
-                                  new NValuePercents(NValueLink<double>(&m.maxVelocity), 0.0, 1.0), true);
+                                  NMakeOwned<NValuePercents>(NValueLink<double>(&m.minVelocity), 0.0, 1.0),
+                                  NMakeOwned<NValuePercents>(NValueLink<double>(&m.maxVelocity), 0.0, 1.0));
     NControl::AddLabel(midiResetPanel, LFOEditorFace(LFOEditorText("Velocity range")), velocity);
     velocity->SetHelp(
         LFOEditorText("<name>Velocity range</name> defines velocity range of notes, that would reset the modulator."));
     static const char* const channels[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
                                              "9",   "10", "11", "12", "13", "14", "15", "16"};
     m.resetChannel = std::clamp(m.resetChannel, 0, 16);
-    auto* channel = new NSwitcher(
-        midiResetPanel, NString(u"Channel"),
-        new NValueList<const char*, const char* const*, int>(NValueLink<int32_t>(&m.resetChannel), channels, 17), true);
+    auto* channel = new NSwitcher(midiResetPanel, NString(u"Channel"),
+                                  NMakeOwned<NValueList<const char*, const char* const*, int>>(
+                                      NValueLink<int32_t>(&m.resetChannel), channels, 17));
     NControl::AddLabel(midiResetPanel, LFOEditorFace(LFOEditorText("Channel")), channel);
     channel->SetHelp(LFOEditorText("<name>Channel</name> defines note MIDI channel to reset the modulator."));
     auto* phase = new NTracker(midiResetPanel, NString(u"Phase"),
-                               new NValueDegreesFrom01(NValueLink<double>(&m.resetPhase), 0.0, 1.0), true);
+                               NMakeOwned<NValueDegreesFrom01>(NValueLink<double>(&m.resetPhase), 0.0, 1.0));
     NControl::AddLabel(midiResetPanel, LFOEditorFace(LFOEditorText("Phase")), phase);
     phase->SetHelp(LFOEditorText("<name>Phase</name> defines initial modulator phase after reset."));
 }
@@ -644,7 +651,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NContr
     new NLayoutGrid(advancedPanel, 2, 0);
     f.followerMode = std::clamp(f.followerMode, 0, static_cast<int32_t>(FollowerModeCount) - 1);
     auto* mode = new NSwitcher(advancedPanel, NString(u"Mode"),
-                               new NValueEnum<NLFOFollowerMode>(NValueLink<int32_t>(&f.followerMode)), true);
+                               NMakeOwned<NValueEnum<NLFOFollowerMode>>(NValueLink<int32_t>(&f.followerMode)));
     NControl::AddLabel(advancedPanel, LFOEditorFace(LFOEditorText("Mode")), mode);
     mode->SetHelp(LFOEditorText(
         "<name>Mode</name> controls the way the audio level is treated. <value>Linear</value> mode takes the audio "
@@ -662,7 +669,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NContr
     maximizeCheck->layoutRatioX = 0;
     static_cast<NLayoutGrid*>(advancedPanel->layouts[0])->AddControl(maximizeCheck);
     NEventBase::ConnectMember(&maximizeCheck->changed, this, &LFOEditor::OnMaximize);
-    auto* threshold = new NTracker(advancedPanel, NString(u"Threshold"), LFOEditorLevel(f.threshold), true);
+    auto* threshold = new NTracker(advancedPanel, NString(u"Threshold"), LFOEditorLevel(f.threshold));
     static_cast<NLayoutGrid*>(advancedPanel->layouts[0])->AddControl(threshold);
     threshold->SetHelp(LFOEditorText(
         "<name>Maximize</name> enables threshold-based maximization. Normally the input signal is used to drive the "
@@ -693,9 +700,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NContr
              "<name>Maximum</name> defines the low-pass filter cutoff frequency.The bandpass is disabled if both "
              "frequencies are set to their limits, thus from 20Hz to 20kHz.",
              &f.bandPassMax);
-    auto* q = new LFOEditorNumber(LFOEditorLink(f.bandPassQ), 0.05, 10.0);
+    auto q = NMakeOwned<LFOEditorNumber>(LFOEditorLink(f.bandPassQ), 0.05, 10.0);
     q->defaultValue = 0.70711;
-    AddValue(bandPass, "Q", "Q", new NValueScalePower<4>(q),
+    AddValue(bandPass, "Q", "Q", LFOEditorScaled<NValueScalePower<4>>(std::move(q)),
              "<name>Q</name> defines the bandwidth for the high-pass and low-pass filters.", &f.bandPassQ);
 }
 
@@ -704,7 +711,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildEnvelopePage(NContr
     e.envelopeMode = std::clamp(e.envelopeMode, 0, static_cast<int32_t>(EnvelopeModeCount) - 1);
     new NLayoutGrid(page, 2, 0);
     auto* mode = new NSwitcher(page, NString(u"Mode"),
-                               new NValueEnum<NLFOEnvelopeMode>(NValueLink<int32_t>(&e.envelopeMode)), true);
+                               NMakeOwned<NValueEnum<NLFOEnvelopeMode>>(NValueLink<int32_t>(&e.envelopeMode)));
     NControl::AddLabel(page, LFOEditorFace(LFOEditorText("Mode")), mode);
     NEventBase::ConnectMember(&mode->changed, this, &LFOEditor::OnEnvelopeMode);
     if (editorMode != 0) new NLayoutGrid(page, 4, 0);
@@ -808,12 +815,12 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl*
     if (editorMode != 0) new NLayoutGrid(detector, 4, 0);
     {
         const double a = p.stabilization.v.f.minimum, b = p.stabilization.v.f.maximum;
-        auto* stabilization = new NValueTimeMS(LFOEditorLink(p.stabilization), std::min(a, b), std::max(a, b));
+        auto stabilization = NMakeOwned<NValueTimeMS>(LFOEditorLink(p.stabilization), std::min(a, b), std::max(a, b));
         const double range = std::fabs(b - a);
         stabilization->increment = range > 0.0 ? range / 1000.0 : 1.0;
         stabilization->maximalIncrement = stabilization->increment * 10.0;
         stabilization->defaultValue = p.stabilization.v.f.defaultValue;
-        AddValue(detector, "Stabilization", "Stabilization", stabilization,
+        AddValue(detector, "Stabilization", "Stabilization", std::move(stabilization),
                  "<name>Stabilization</name> specifies how quickly can the pitch make bigger changes. This can be "
                  "useful for more complicated material, such as voice, which often contains short pieces of "
                  "inharmonic material, which would normally make the detector jump too quickly.",
@@ -829,9 +836,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl*
              "higher CPU usage.",
              &p.accuracy);
     {
-        auto* threshold = new NValueVolume(LFOEditorLink(p.threshold), 0.0, 1.0);
+        auto threshold = NMakeOwned<NValueVolume>(LFOEditorLink(p.threshold), 0.0, 1.0);
         threshold->defaultValue = p.threshold.v.f.defaultValue;
-        AddValue(detector, "Threshold", "Threshold", threshold,
+        AddValue(detector, "Threshold", "Threshold", std::move(threshold),
                  "<name>Threshold</name> controls the minimum input level for the pitch to change. This is provided to "
                  "minimize artifacts caused by beginning and ending sections of vocals for example, where the pitch "
                  "usually fluctuates a lot. It also makes the detector ignore noise in between actual performances.",
@@ -845,7 +852,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl*
     // The shifts are whole numbers kept in the descriptions' float blocks: the controls edit the value as a
     // double with whole steps.
     auto wholeNumber = [](NParameterInfo& info, double limit) {
-        auto* number = new LFOEditorNumber(LFOEditorLink(info), -limit, limit);
+        auto number = NMakeOwned<LFOEditorNumber>(LFOEditorLink(info), -limit, limit);
         number->increment = 1.0;
         number->maximalIncrement = 1.0;
         number->format = NString("{+0}");
@@ -856,10 +863,10 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl*
              "<name>Octaves</name> shifts the detected pitch by specified number of octaves.", &p.shiftOctaves);
     AddValue(shift, "Semitones", "Semitones", wholeNumber(p.shiftSemitones, 24.0),
              "<name>Semitones</name> shifts the detected pitch by specified number of semitones.", &p.shiftSemitones);
-    auto* cents = new LFOEditorNumber(LFOEditorLink(p.shiftCents), -100.0, 100.0);
+    auto cents = NMakeOwned<LFOEditorNumber>(LFOEditorLink(p.shiftCents), -100.0, 100.0);
     cents->format = NString("{+0.1}");
     cents->defaultValue = 0.0;
-    AddValue(shift, "Cents", "Cents", cents,
+    AddValue(shift, "Cents", "Cents", std::move(cents),
              "<name>Cents</name> shifts the detected pitch by specified number of cents of a semitone.", &p.shiftCents);
 
     AddProjectionPanel(page, LFOEditorAutoTune, p.autoTuneEnabled, p.autoTuneSpeed, p.autoTuneDepth,
@@ -934,15 +941,21 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateParameterList(bool
     std::vector<NParameterToEditListBase::TargetRow> rows;
     if (rebuild) m.CopyTargetRows(rows);
     double value = 0.5, maxValue = 0.5, depth = 1.0;
-    {
+    // The graph edits a copy of the shape, never the entry itself. The copy's points are made before the lock
+    // and the texts released after it, so that nothing is allocated or freed while the audio thread may wait.
+    NTargetShapeReader shape;
+    NString parameterID;
+    for (;;) {
+        shape.Prepare();
         NSynchronizerHolder hold(GetModulatorLock());
         const int32_t count = m.TargetCount();
         selectedTarget_ = std::max(0, std::min(selectedTarget_, count - 1));
         shown_.position = count > 0 ? selectedTarget_ : -1;
         if (count > 0) {
             const NLFOParameter& t = m.TargetAt(selectedTarget_);
+            if (!shape.Read(t.shape)) continue;  // the shape changed size meanwhile: sized again
             shown_.parameterIndex = t.parameterIndex;
-            shown_.parameterID = t.parameterID;
+            parameterID = t.parameterID;
             shown_.rangeMode = t.rangeMode;
             shown_.invert = t.invert;
             shown_.useFirstRange = t.useFirstRange;
@@ -950,9 +963,12 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateParameterList(bool
             value = t.value.v.f.value;
             maxValue = t.maxValue.v.f.value;
             depth = t.range.v.f.value;
-            // A few points: the copy is short, and the graph must not edit the entry itself.
-            shownShape_ = t.shape;
         }
+        break;
+    }
+    if (shown_.position >= 0) {
+        shown_.parameterID = parameterID;
+        shape.MoveTo(shownShape_);
     }
     if (rebuild) {
         targetList->DeleteAllItems();
@@ -1205,11 +1221,10 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnTargetFlagChange(NOnNo
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnTargetShapeChange(NOnNotifyParams*) {
+    // Built before the lock; the target's previous shape goes with the writer, after it.
+    NTargetShapeWriter shape(shownShape_);
     NSynchronizerHolder hold(GetModulatorLock());
-    if (NLFOParameter* t = FindShownTarget()) {
-        t->shape = shownShape_;
-        t->RebuildShape();
-    }
+    if (NLFOParameter* t = FindShownTarget()) shape.Install(*t);
 }
 
 // ---- Mode pages -------------------------------------------------------------------------------------------

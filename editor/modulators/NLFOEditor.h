@@ -217,8 +217,8 @@ private:
     NControl* AddPage(NControl* modePanel, const char* id, const char* help);
     // A value control of the editor mode with its label, appended to valueControls; with a description the
     // control sends the description's automation when it changes.
-    NControlValue* AddValue(NControl* parent, const char* id, const char* label, NValue* value, const char* help,
-                            NParameterInfo* automated = nullptr);
+    NControlValue* AddValue(NControl* parent, const char* id, const char* label, NOwnerPointer<NValue> value,
+                            const char* help, NParameterInfo* automated = nullptr);
     NPanel* AddProjectionPanel(NControl* page, int32_t which, bool& on, NParameterInfo& phase, NParameterInfo& interval,
                                const char* panelHelp, const char* intervalHelp);
     NCheckBox* AddSideChainCheckBox(NControl* parent);

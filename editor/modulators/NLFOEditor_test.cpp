@@ -634,6 +634,87 @@ TEST_F(LFOEditorTest, TargetListRebuildsWhileBlocksModulate) {
     EXPECT_NE(editor.targetValue.Variable(), &m.TargetAt(editor.SelectedTarget()).value.v.f.value);
 }
 
+// A target's shape as three points at levels a, b and c.
+void LFOEditorTestSetShape(NEnvelope& shape, double a, double b, double c) {
+    shape.points.Clear();
+    shape.points.Add(NEnvelopePoint(0.0, a));
+    shape.points.Add(NEnvelopePoint(0.5, b));
+    shape.points.Add(NEnvelopePoint(1.0, c));
+}
+
+TEST_F(LFOEditorTest, TheShapeGraphEditsACopyThatGoesBackIntoTheTarget) {
+    SetTargets(0, {gain, shift});
+    NLFO& m = adapter.modulators[0];
+    {
+        NSynchronizerHolder hold(GetModulatorLock());
+        LFOEditorTestSetShape(m.TargetAt(1).shape, 0.2, 1.0, 0.4);
+        m.TargetAt(1).RebuildShape();
+    }
+    LFOEditorTestEditor& editor = Open(0);
+    Select(editor, 1);
+    NEnvelope* shown = editor.shapeGraph->graph.GetEnvelope();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, &m.TargetAt(1).shape);
+    ASSERT_EQ(shown->points.Count(), 3);
+    EXPECT_EQ(shown->points[1].y, 1.0);
+
+    // An edit of the graph's copy goes into the target with its evaluator; the other target keeps its own.
+    shown->points[1].y = 0.0;
+    shown->points.Add(NEnvelopePoint(1.0, 0.4));
+    shown->points[2].x = 0.75;
+    Edited(editor.shapeGraph);
+    const NLFOParameter& t = m.TargetAt(1);
+    ASSERT_EQ(t.shape.points.Count(), 4);
+    EXPECT_EQ(t.shape.points[1].y, 0.0);
+    EXPECT_EQ(t.shape.points[2].x, 0.75);
+    NEnvelopeComputer reference;
+    reference.BuildSegments(t.shape);
+    EXPECT_EQ(m.TargetAt(1).shapeComputer.ComputeAt(0.5), reference.ComputeAt(0.5));
+    EXPECT_EQ(m.TargetAt(0).shape.points.Count(), 2);
+
+    // Shown again, each target shows its own shape.
+    Select(editor, 0);
+    EXPECT_EQ(editor.shapeGraph->graph.GetEnvelope()->points.Count(), 2);
+    Select(editor, 1);
+    ASSERT_EQ(editor.shapeGraph->graph.GetEnvelope()->points.Count(), 4);
+    EXPECT_EQ(editor.shapeGraph->graph.GetEnvelope()->points[2].x, 0.75);
+}
+
+// Blocks evaluate the shape of an enabled target while the editor reads and writes shapes of changing sizes.
+TEST_F(LFOEditorTest, ShapesGoBothWaysWhileBlocksModulate) {
+    SetTargets(0, {gain, shift});
+    NLFO& m = adapter.modulators[0];
+    {
+        NSynchronizerHolder hold(GetModulatorLock());
+        for (int32_t i = 0; i < 2; ++i) m.TargetAt(i).shapeEnabled = true;
+    }
+    SetSwitch(m.enabled, true);
+    LFOEditorTestEditor& editor = Open(0);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&] {
+        NAdapterTestSupport::Buffers b(64);
+        while (!done.load() || blocks.load() == 0) {
+            adapter.ProcessAudio(b.In(), b.Out(), 64, true);
+            blocks.fetch_add(1);
+        }
+    });
+    for (int32_t k = 0; k < 100; ++k) {
+        Select(editor, k % 2);
+        NEnvelope& shown = *editor.shapeGraph->graph.GetEnvelope();
+        LFOEditorTestSetShape(shown, 0.0, 0.1 * (k % 10), 1.0);
+        for (int32_t extra = 0; extra < k % 4; ++extra) shown.points.Insert(1, NEnvelopePoint(0.25, 0.5));
+        Edited(editor.shapeGraph);
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+    // The last edit (k = 99: target 1, three points and three more) stands in the target.
+    Select(editor, 1);
+    EXPECT_EQ(m.TargetAt(1).shape.points.Count(), 6);
+    EXPECT_EQ(editor.shapeGraph->graph.GetEnvelope()->points.Count(), 6);
+}
+
 // A host loads a state on its own thread while the editor shows a target that the load replaces. Until the
 // editor's tick delivers the notice, painting and clicking the editor reads and writes nothing of the freed
 // entry, and an edit meant for the old target does not land on the entry that now stands at its position.

@@ -5,9 +5,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
 #include "controls/values/NControlValue.h"
-#include "controls/values/NKnob.h"
-#include "controls/values/NTracker.h"
-#include "controls/values/NValueButton.h"
+#include "controls/values/NValueEditorControl.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
 #include "editor/frame/NAdapterParameterPanel.h"
@@ -139,17 +137,12 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::Upd
         NControl* control = nullptr;
         NValue* value = nullptr;
         if (info.type == NParameterInfo::TypeFloat) {
-            auto* number = new NMultiBandBandPanelNumber(NValueLink<double>(NMultiBandBandPanelShown(info)),
-                                                         info.v.f.minimum, info.v.f.maximum);
+            auto number = NMakeOwned<NMultiBandBandPanelNumber>(NValueLink<double>(NMultiBandBandPanelShown(info)),
+                                                                info.v.f.minimum, info.v.f.maximum);
             number->defaultValue = info.v.f.defaultValue;
             if (!info.format.IsEmpty()) number->format = info.format;
-            value = number;
-            if (editorMode == 1)
-                control = new NKnob(this, id, number, true);
-            else if (editorMode == 2)
-                control = new NValueButton(this, id, number, true);
-            else
-                control = new NTracker(this, id, number, true);
+            value = number.Get();
+            control = CreateValueEditorControl(this, id, std::move(number), editorMode);
         } else if (info.type == NParameterInfo::TypeSwitch) {
             auto* button = new NButton(this, id, NContentData::CreateSharedFromString(info.name, 25));
             button->SetButtonFlags(NButton::Switchable, true);

@@ -10,8 +10,7 @@
 #include "controls/graphs/NGraphKinds.h"
 #include "controls/values/NControlValue.h"
 #include "controls/values/NKnob.h"
-#include "controls/values/NTracker.h"
-#include "controls/values/NValueButton.h"
+#include "controls/values/NValueEditorControl.h"
 #include "core/NException.h"
 #include "core/text/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
@@ -333,14 +332,8 @@ void NMultiBandEditor::BuildBandPanels() {
     }
 }
 
-NControl* NMultiBandEditor::MakeValueControl(NControl* parent, const char16_t* id, NMultiBandEditorNumber* value) {
-    NControl* control = nullptr;
-    if (editorMode == 1)
-        control = new NKnob(parent, id, value, true);
-    else if (editorMode == 2)
-        control = new NValueButton(parent, id, value, true);
-    else
-        control = new NTracker(parent, id, value, true);
+NControl* NMultiBandEditor::MakeValueControl(NControl* parent, const char16_t* id, NOwnerPointer<NValue> value) {
+    NControl* control = CreateValueEditorControl(parent, id, std::move(value), editorMode);
     NEventBase::ConnectMember(&control->changed, this, &NMultiBandEditor::OnMasterValueChanged);
     return control;
 }
@@ -349,11 +342,16 @@ void NMultiBandEditor::BuildMasterControls() {
     NBoundParameterInfo& dryWet = layer.DryWet();
     NBoundParameterInfo& inputGain = layer.InputGain();
     NBoundParameterInfo& outputGain = layer.OutputGain();
-    dryWetValue_ = new NValuePercents(NValueLink<double>(dryWet.v.f.value), dryWet.v.f.minimum, dryWet.v.f.maximum);
-    inputGainValue_ = new NMultiBandEditorNumber(NValueLink<double>(inputGain.v.f.value), inputGain.v.f.minimum,
-                                                 inputGain.v.f.maximum);
-    outputGainValue_ = new NMultiBandEditorNumber(NValueLink<double>(outputGain.v.f.value), outputGain.v.f.minimum,
-                                                  outputGain.v.f.maximum);
+    // Held here until their controls take them, so that a failure on the way deletes them.
+    NOwnerPointer<NMultiBandEditorNumber> dryWetValue =
+        NMakeOwned<NValuePercents>(NValueLink<double>(dryWet.v.f.value), dryWet.v.f.minimum, dryWet.v.f.maximum);
+    NOwnerPointer<NMultiBandEditorNumber> inputGainValue = NMakeOwned<NMultiBandEditorNumber>(
+        NValueLink<double>(inputGain.v.f.value), inputGain.v.f.minimum, inputGain.v.f.maximum);
+    NOwnerPointer<NMultiBandEditorNumber> outputGainValue = NMakeOwned<NMultiBandEditorNumber>(
+        NValueLink<double>(outputGain.v.f.value), outputGain.v.f.minimum, outputGain.v.f.maximum);
+    dryWetValue_ = dryWetValue.Get();
+    inputGainValue_ = inputGainValue.Get();
+    outputGainValue_ = outputGainValue.Get();
     for (NMultiBandEditorNumber* gain : {inputGainValue_, outputGainValue_}) gain->format = NString("{+0.2} dB");
     dryWetValue_->defaultValue = dryWet.v.f.defaultValue;
     inputGainValue_->defaultValue = inputGain.v.f.defaultValue;
@@ -381,7 +379,7 @@ void NMultiBandEditor::BuildMasterControls() {
     if (editorMode == 1) {
         masterGrid = nullptr;
         masterLayout = new NLayoutTop(topPanel);
-        dryWetEditor = MakeValueControl(topPanel, u"DryWet.Editor", dryWetValue_);
+        dryWetEditor = MakeValueControl(topPanel, u"DryWet.Editor", std::move(dryWetValue));
         masterLayout->AddControl(dryWetEditor);
         auto* buttons = new NContainer(topPanel, u"DryWetButtons");
         buttons->layoutRatioX = 0;
@@ -392,9 +390,9 @@ void NMultiBandEditor::BuildMasterControls() {
         column->AddControl(dryWet0Button);
         column->AddControl(dryWet100Button);
         masterLayout->AddControl(buttons);
-        inputGainEditor = MakeValueControl(topPanel, u"InputGain.Editor", inputGainValue_);
+        inputGainEditor = MakeValueControl(topPanel, u"InputGain.Editor", std::move(inputGainValue));
         masterLayout->AddControl(inputGainEditor);
-        outputGainEditor = MakeValueControl(topPanel, u"OutputGain.Editor", outputGainValue_);
+        outputGainEditor = MakeValueControl(topPanel, u"OutputGain.Editor", std::move(outputGainValue));
         masterLayout->AddControl(outputGainEditor);
         for (auto [control, text] : {std::pair<NControl*, const NString*>{dryWetEditor, &dryWetText},
                                      {inputGainEditor, &inputGainText},
@@ -409,16 +407,16 @@ void NMultiBandEditor::BuildMasterControls() {
                 topPanel, NContentData::CreateSharedFromString(text, NControlValue::LabelTextFlags), control);
             label->font = 1;
         };
-        dryWetEditor = MakeValueControl(topPanel, u"DryWet.Editor", dryWetValue_);
+        dryWetEditor = MakeValueControl(topPanel, u"DryWet.Editor", std::move(dryWetValue));
         addWithLabel(dryWetEditor, dryWetText);
         dryWet0Button = makeComparisonButton(topPanel, u"drywetb0", "  0%  ", &layer.DryWet0, "0%");
         masterGrid->AddControl(dryWet0Button);
         dryWet100Button = makeComparisonButton(topPanel, u"drywetb100", " 100% ", &layer.DryWet100, "100%");
         masterGrid->AddControl(dryWet100Button);
-        inputGainEditor = MakeValueControl(topPanel, u"InputGain.Editor", inputGainValue_);
+        inputGainEditor = MakeValueControl(topPanel, u"InputGain.Editor", std::move(inputGainValue));
         addWithLabel(inputGainEditor, inputGainText);
         masterGrid->SetControlSpan(inputGainEditor, masterGridSpan, true);
-        outputGainEditor = MakeValueControl(topPanel, u"OutputGain.Editor", outputGainValue_);
+        outputGainEditor = MakeValueControl(topPanel, u"OutputGain.Editor", std::move(outputGainValue));
         addWithLabel(outputGainEditor, outputGainText);
     }
     dryWetEditor->help = NString(

@@ -206,7 +206,7 @@ private:
     void BuildMeters();
     void BuildBandPanels();
     void BuildMasterControls();
-    NControl* MakeValueControl(NControl* parent, const char16_t* id, NValueNumber<double, double, 0, 0>* value);
+    NControl* MakeValueControl(NControl* parent, const char16_t* id, NOwnerPointer<NValue> value);
     void OnCollapseClick(NOnItemParams<NCaptionButton*>* params);
     void OnDryWetButton(NOnClickParams* params);
     void OnAutoButton(NOnClickParams* params);

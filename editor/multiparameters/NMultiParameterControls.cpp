@@ -55,9 +55,11 @@ void NMultiParameterControlsValueText(NString& out, NValue& value, const NString
 }
 
 // A percent value 0..1 of its own, holding the multiparameter's value, with its text conversion.
-NValuePercents* NMultiParameterControlsValue(NMultiParameter& m, double step, double largeStep, double defaultValue) {
+NOwnerPointer<NValue> NMultiParameterControlsValue(NMultiParameter& m, double step, double largeStep,
+                                                   double defaultValue) {
     const double v = m.value.v.f.value;
-    auto* value = new NValuePercents(NValueLink<double>(std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0), 0.0, 1.0);
+    auto value =
+        NMakeOwned<NValuePercents>(NValueLink<double>(std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0), 0.0, 1.0);
     value->id = u"value";
     value->format = u"{0}";
     value->increment = step;
@@ -154,8 +156,8 @@ void NMultiParameterControls::CreateMultiParameterButtons(NControl* parent) {
         (new NLayoutBottom(button))->AddControl(editors);
 
         NMultiParameter& model = adapter.multiParameters[m];
-        NValuePercents* value = NMultiParameterControlsValue(model, 0.001, 0.01, model.value.v.f.value);
-        auto* slider = new NTracker(editors, u"value", value, true);
+        auto* slider =
+            new NTracker(editors, u"value", NMultiParameterControlsValue(model, 0.001, 0.01, model.value.v.f.value));
         slider->layoutRatioY = 100;
         SetIndexOf(slider, m);
         NEventBase::ConnectMember(&slider->changed, this, &NMultiParameterControls::OnMultiParameterValue);
@@ -339,8 +341,7 @@ void NMultiParameterControls::BuildPanelEntry(NMultiParameter& m, NControl* row)
     auto* label = new NStatic(inner, u"Label", labelText);
     label->layoutRatioY = 0;
     column->AddControl(label);
-    NValuePercents* value = NMultiParameterControlsValue(m, 0.001, 0.01, m.value.v.f.defaultValue);
-    auto* knob = new NRotator(inner, m.name, value, true);
+    auto* knob = new NRotator(inner, m.name, NMultiParameterControlsValue(m, 0.001, 0.01, m.value.v.f.defaultValue));
     knob->placement = 4;
     SetIndexOf(knob, m.index);
     NEventBase::ConnectMember(&knob->changed, this, &NMultiParameterControls::OnMultiParameterValue);

@@ -18,6 +18,7 @@
 #include "core/NException.h"
 #include "core/threads/NLock.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "editor/modulators/NTargetShapeCopy.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
 #include "editors/gui/NEnvelopeEditor.h"
 #include "gui/NCaptionButton.h"
@@ -52,8 +53,8 @@ NSharedContent NMultiParameterEditorLabel(const char* text) {
 double NMultiParameterEditorUnit(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
 // A number 0..1 of its own with the single-precision increments the target controls step by.
-NMultiParameterEditorNumber* NMultiParameterEditorTargetNumber(double initial) {
-    auto* value = new NMultiParameterEditorNumber(NValueLink<double>(initial), 0.0, 1.0);
+NOwnerPointer<NMultiParameterEditorNumber> NMultiParameterEditorTargetNumber(double initial) {
+    auto value = NMakeOwned<NMultiParameterEditorNumber>(NValueLink<double>(initial), 0.0, 1.0);
     value->increment = static_cast<double>(0.001f);
     value->maximalIncrement = static_cast<double>(0.01f);
     value->defaultValue = initial;
@@ -212,19 +213,23 @@ void NMultiParameterEditor::BuildGlobalPanel(int32_t mode) {
     AddLabel(global, NMultiParameterEditorLabel("Information"), infoEdit);
     infoEdit->layoutSpace = 3;  // three grid columns
 
-    modeValue = new NValueEnum<NMultiParameterMode>(NValueLink<int32_t>(m.mode));
-    modeSwitcher = new NSwitcher(global, u"Mode", modeValue, true);
+    // Each value is held until its control takes it; the editor keeps a pointer to read it back.
+    auto ownedMode = NMakeOwned<NValueEnum<NMultiParameterMode>>(NValueLink<int32_t>(m.mode));
+    modeValue = ownedMode.Get();
+    modeSwitcher = new NSwitcher(global, u"Mode", std::move(ownedMode));
     AddLabel(global, NMultiParameterEditorLabel("Mode"), modeSwitcher);
-    valueModeValue = new NValueEnum<NMultiParameterValueMode>(NValueLink<int32_t>(m.valueMode));
-    valueModeSwitcher = new NSwitcher(global, u"ValueMode", valueModeValue, true);
+    auto ownedValueMode = NMakeOwned<NValueEnum<NMultiParameterValueMode>>(NValueLink<int32_t>(m.valueMode));
+    valueModeValue = ownedValueMode.Get();
+    valueModeSwitcher = new NSwitcher(global, u"ValueMode", std::move(ownedValueMode));
     AddLabel(global, NMultiParameterEditorLabel("Value mode"), valueModeSwitcher);
 
     const double time = m.switchTime.v.f.value;
-    switchTimeValue = new NValueTimeMS(NValueLink<double>(std::isfinite(time) ? time : 1.0), 0.0, 60.0);
+    auto ownedSwitchTime = NMakeOwned<NValueTimeMS>(NValueLink<double>(std::isfinite(time) ? time : 1.0), 0.0, 60.0);
+    switchTimeValue = ownedSwitchTime.Get();
     switchTimeValue->increment = static_cast<double>(0.001f);
     switchTimeValue->maximalIncrement = static_cast<double>(0.01f);
     switchTimeValue->defaultValue = 1.0;
-    switchTimeTracker = new NTracker(global, u"SwitchTime", switchTimeValue, true);
+    switchTimeTracker = new NTracker(global, u"SwitchTime", std::move(ownedSwitchTime));
     AddLabel(global, NMultiParameterEditorLabel("Switch time"), switchTimeTracker);
 
     setDefaultButton = new NButton(global, u"SetDefault", NMultiParameterEditorLabel("Set current value as defaut"));
@@ -271,22 +276,27 @@ void NMultiParameterEditor::BuildParametersPanel(int32_t mode) {
     AddLabel(grid, NMultiParameterEditorLabel("Parameter"), parameterButton);
     NEventBase::ConnectMember(&parameterButton->clickEvent, this, &NMultiParameterEditor::OnChangeTarget);
 
-    rangeModeValue = new NValueEnum<NRangeMode>(NValueLink<int32_t>(0));
+    // Each value is held until its control takes it; the editor keeps a pointer to read it back.
+    auto ownedRangeMode = NMakeOwned<NValueEnum<NRangeMode>>(NValueLink<int32_t>(0));
+    rangeModeValue = ownedRangeMode.Get();
     rangeModeValue->id = u"value";
-    rangeModeSwitcher = new NSwitcher(grid, u"RangeMode", rangeModeValue, true);
+    rangeModeSwitcher = new NSwitcher(grid, u"RangeMode", std::move(ownedRangeMode));
     AddLabel(grid, NMultiParameterEditorLabel("Range mode"), rangeModeSwitcher);
     NEventBase::ConnectMember(&rangeModeSwitcher->changed, this, &NMultiParameterEditor::OnTargetSettingChanged);
 
-    targetValue = NMultiParameterEditorTargetNumber(0.5);
+    auto ownedValue = NMultiParameterEditorTargetNumber(0.5);
+    targetValue = ownedValue.Get();
     targetValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
-    valueControl = CreateValueEditorControl(grid, u"Value", targetValue, mode);
+    valueControl = CreateValueEditorControl(grid, u"Value", std::move(ownedValue), mode);
     AddLabel(grid, NMultiParameterEditorLabel("Value"), valueControl);
-    targetMaxValue = NMultiParameterEditorTargetNumber(0.5);
+    auto ownedMaxValue = NMultiParameterEditorTargetNumber(0.5);
+    targetMaxValue = ownedMaxValue.Get();
     targetMaxValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
-    maxValueControl = CreateValueEditorControl(grid, u"MaxValue", targetMaxValue, mode);
+    maxValueControl = CreateValueEditorControl(grid, u"MaxValue", std::move(ownedMaxValue), mode);
     AddLabel(grid, NMultiParameterEditorLabel("Maximal value"), maxValueControl);
-    targetDepth = new NValuePercents(NValueLink<double>(1.0), 0.0, 1.0);
-    depthControl = CreateValueEditorControl(grid, u"Depth", targetDepth, mode);
+    auto ownedDepth = NMakeOwned<NValuePercents>(NValueLink<double>(1.0), 0.0, 1.0);
+    targetDepth = ownedDepth.Get();
+    depthControl = CreateValueEditorControl(grid, u"Depth", std::move(ownedDepth), mode);
     AddLabel(grid, NMultiParameterEditorLabel("Depth"), depthControl);
     for (NControl* c : {static_cast<NControl*>(valueControl), static_cast<NControl*>(maxValueControl),
                         static_cast<NControl*>(depthControl)})
@@ -329,16 +339,21 @@ void NMultiParameterEditor::ReadSelectedTarget() {
     double value = 0.0, maxValue = 0.0, range = 0.0;
     int32_t rangeMode = 0;
     bool invert = false, useFirstRange = false, shapeEnabled = false;
-    {
+    // The shape editor edits a copy of the shape, never the entry itself. The copy's points are made before
+    // the lock and the texts released after it, so that nothing is allocated or freed while the audio thread
+    // may wait.
+    NTargetShapeReader shape;
+    NString parameterID;
+    for (;;) {
+        shape.Prepare();
         NSynchronizerHolder hold(GetMultiParameterLock());
         const bool inside = selectedTarget >= 0 && selectedTarget < multiparameter.TargetCount();
         shownPosition_ = inside ? selectedTarget : -1;
         if (!inside) return;
         const NParameterToEdit& t = multiparameter.TargetAt(selectedTarget);
+        if (!shape.Read(t.shape)) continue;  // the shape changed size meanwhile: sized again
         shownParameter_ = t.parameterIndex;
-        shownParameterID_ = t.parameterID;
-        // A few points: the copy is short, and the shape editor must not edit the entry itself.
-        shownShape_ = t.shape;
+        parameterID = t.parameterID;
         value = t.value.v.f.value;
         maxValue = t.maxValue.v.f.value;
         range = t.range.v.f.value;
@@ -346,7 +361,10 @@ void NMultiParameterEditor::ReadSelectedTarget() {
         invert = t.invert;
         useFirstRange = t.useFirstRange;
         shapeEnabled = t.shapeEnabled;
+        break;
     }
+    shownParameterID_ = parameterID;
+    shape.MoveTo(shownShape_);
     targetValue->Set(NMultiParameterEditorUnit(value));
     targetMaxValue->Set(NMultiParameterEditorUnit(maxValue));
     targetDepth->Set(NMultiParameterEditorUnit(range));
@@ -485,11 +503,10 @@ void NMultiParameterEditor::OnShapeEnabled(NOnItemParams<NCaptionButton*>* param
 }
 
 void NMultiParameterEditor::RebuildTargetShape(NOnNotifyParams*) {
+    // Built before the lock; the target's previous shape goes with the writer, after it.
+    NTargetShapeWriter shape(shownShape_);
     NSynchronizerHolder hold(GetMultiParameterLock());
-    if (NParameterToEdit* t = FindShownTarget()) {
-        t->shape = shownShape_;
-        t->RebuildShape();
-    }
+    if (NParameterToEdit* t = FindShownTarget()) shape.Install(*t);
 }
 
 void NMultiParameterEditor::OnItemCheck(NOnItemParams<NStringListBoxItem*>* params) {

@@ -140,8 +140,9 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
             global.GetAttributeOrDefault(NString("DefaultBandCount"), NString("3")).ToInteger(10), 1, 6));
     }
     new NLayoutGrid(general, 2, 0);  // owned by the panel; AddLabel fills its row
-    auto* bandValue = new NValueNumber<int, int, 1, 0>(NValueLink<int>(&defaultBandCount), 1, 6);
-    defaultBandsTracker = new NTracker(general, NString("DefaultBands"), bandValue, true);
+    defaultBandsTracker =
+        new NTracker(general, NString("DefaultBands"),
+                     NMakeOwned<NValueNumber<int, int, 1, 0>>(NValueLink<int>(&defaultBandCount), 1, 6));
     AddLabel(
         general,
         NContentData::CreateSharedFromString(TranslateText(NString("Default bands")), NControlValue::LabelTextFlags),
@@ -157,9 +158,10 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
         auto* row = new NLayoutTop(crossover);  // owned by the panel
         row->AddControl(new NSpacer(crossover, NString("Spacer"), 32, 1));
         crossoverSlope_ = std::clamp<int32_t>(multiBand.CrossoverMode, 0, 5);
-        crossoverSlopeValue =
-            new NValueEnum<NAudioFilters::CrossoverGeneralizedType>(NValueLink<int32_t>(&crossoverSlope_));
-        auto* selector = new NSelector(crossover, NString("CrossoverMode"), crossoverSlopeValue, true);
+        auto slope =
+            NMakeOwned<NValueEnum<NAudioFilters::CrossoverGeneralizedType>>(NValueLink<int32_t>(&crossoverSlope_));
+        crossoverSlopeValue = slope.Get();
+        auto* selector = new NSelector(crossover, NString("CrossoverMode"), std::move(slope));
         selector->SetSelectorFlags(NSelector::GradientHighlight, true);
         row->AddControl(selector);
         NEventBase::ConnectMember(&selector->changed, this, &NSettingsWindow::OnCrossoverSlope);

@@ -186,9 +186,8 @@ NTracker* NADSREditor::AddTracker(NControl* panel, const char* name, const char*
                                   bool scaled) {
     NTracker* tracker = nullptr;
     if (scaled) {
-        auto shown = std::make_unique<NValueScalePower<4>>(value, false);
-        tracker = new NTracker(panel, NString(name), shown.get(), true);  // owned by the tree, the value by it
-        shown.release();
+        // Owned by the tree, the scaled view by the tracker; the value stays the caller's.
+        tracker = new NTracker(panel, NString(name), NMakeOwned<NValueScalePower<4>>(value, false));
     } else {
         tracker = new NTracker(panel, NString(name), value, false);
     }

@@ -237,10 +237,10 @@ void NSignalGeneratorEditor::OnShapeMenuItem(int32_t shape) {
 
 void NSignalGeneratorEditor::BuildHarmonicsPage() {
     NSignalGenerator& g = generator.Get();
-    auto* count =
-        new NValueNumber<int, int, 1, 0>(NValueLink<int>(&g.HarmonicsCount), 1, NSignalGenerator::MaxHarmonics);
+    auto count =
+        NMakeOwned<NValueNumber<int, int, 1, 0>>(NValueLink<int>(&g.HarmonicsCount), 1, NSignalGenerator::MaxHarmonics);
     count->defaultValue = SignalGeneratorEditorHarmonicCountDefault;
-    countControl = new NTracker(harmonicsPage, u"Count", count, true);
+    countControl = new NTracker(harmonicsPage, u"Count", std::move(count));
     countControl->layoutRatioY = 0;
     NControl::AddLabel(harmonicsPage, SignalGeneratorEditorText("Count"), countControl);
     NEventBase::ConnectMember(&countControl->changed, this, &NSignalGeneratorEditor::OnHarmonicCountChange);

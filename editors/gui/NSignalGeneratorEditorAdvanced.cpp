@@ -97,17 +97,17 @@ NSignalGeneratorEditorAdvanced::NSignalGeneratorEditorAdvanced(NSignalGenerator*
 
 NControl* NSignalGeneratorEditorAdvanced::AddTracker(NControl* panel, const NString& id, const NString* label,
                                                      double* field, double min, double max, bool degrees) {
-    NValue* value = nullptr;
+    NOwnerPointer<NValue> value;
     if (degrees) {
-        auto* v = new NValueDegreesFrom01(NValueLink<double>(field), min, max);
+        auto v = NMakeOwned<NValueDegreesFrom01>(NValueLink<double>(field), min, max);
         v->defaultValue = 0.0;
-        value = v;
+        value = std::move(v);
     } else {
-        auto* v = new NValuePercents(NValueLink<double>(field), min, max);
+        auto v = NMakeOwned<NValuePercents>(NValueLink<double>(field), min, max);
         v->defaultValue = 0.0;
-        value = v;
+        value = std::move(v);
     }
-    NTracker* tracker = new NTracker(panel, id, value, true);
+    NTracker* tracker = new NTracker(panel, id, std::move(value));
     if (label != nullptr) NControl::AddLabel(panel, SignalGeneratorEditorAdvancedLabel(*label), tracker);
     NEventBase::ConnectNamedMember(&tracker->changed, &changed, &NEventBase::Forward<NOnNotifyParams>);
     return tracker;
