@@ -459,6 +459,16 @@ TEST_F(PluginParametersTest, TallContentScrollsUnlessTheDescriptionForbidsIt) {
         EXPECT_GT(bar->GetPosition(), 0);
         EXPECT_EQ(gain->windowY, top - bar->GetPosition());
     }
+    // One panel follows each description it shows: the scroller's content goes with the next build.
+    MakePanel(true, 300, 120);
+    effect->Description().flags = 0x22;
+    Attach();
+    effect->Description().flags = 0x26;
+    Rebuild();
+    EXPECT_TRUE(panel->Scroller()->container->children.IsEmpty());
+    EXPECT_FALSE(panel->Scroller()->GetFlag(NControlFlag::Visible));
+    EXPECT_EQ(panel->ParameterControl(Effect::Gain)->parent, panel->ContentRoot());
+    EXPECT_NE(panel->ContentRoot(), panel->Scroller()->container);
 }
 
 // Group collapsing: a group keeps its own collapsable flag (from its description or the panel's option)
