@@ -102,6 +102,9 @@ struct NProcessingState {
     NOwnerPointer<NObject> ownedCallback;  // deleted with the state
     uint8_t flag0 = 0;
     uint8_t flag1 = 1;
+    // The editor mode the generic parameter panels are built in (0 sliders, 1 knobs, 2 value buttons);
+    // null: sliders. Not owned.
+    const int32_t* editorMode = nullptr;
 };
 
 // What an effect exposes through opcode 2.

@@ -10,7 +10,7 @@
 
 NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::PluginParametersExt(
     NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* parent, const NString& id, bool framed)
-    : NPluginParameters(parent, id, framed), adapter(adapter) {
+    : NPluginParameters(parent, id, framed, false), adapter(adapter) {
     auto* button = new NCaptionButton(
         NString("copy"), NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::ClipboardCopy), 0));
     InsertCaptionButton(captionButtons.Count(), button);  // owned by the panel

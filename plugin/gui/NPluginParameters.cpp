@@ -9,8 +9,10 @@
 #include "controls/content/NStatic.h"
 #include "controls/edit/NEdit.h"
 #include "controls/values/NControlValue.h"
+#include "controls/values/NKnob.h"
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NValueEditorControl.h"
+#include "controls/views/NScroller.h"
 #include "core/threads/NLock.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
@@ -28,6 +30,9 @@ using NPluginParametersInteger = NValueNumber<int, int, 1, 0>;
 using NPluginParametersEnum = NValueList<const char*, const char* const*, int>;
 
 constexpr uint8_t NPluginParametersTextFlags = 24;
+// The label texts of the knob and value-button modes.
+constexpr uint8_t NPluginParametersCompactLabelFlags = 25;
+constexpr int32_t NPluginParametersLabelBorder = 2;
 constexpr int32_t NPluginParametersEnableIcon = 31;
 constexpr int32_t NPluginParametersGroupWidth = 195;
 
@@ -92,6 +97,32 @@ NString NPluginParametersRangeHelp(const NParameterInfo& info) {
     return NString("<p><range>Range: ") + lo + NString(" to ") + hi + NString(", default ") + d + NString("</range>");
 }
 
+// Holds a window's painting back while its tree is rebuilt, and gives the shown state back however the
+// rebuild ends.
+class NPluginParametersPaintHold {
+public:
+    explicit NPluginParametersPaintHold(NControl* window)
+        : window_(window), shown_(window != nullptr && window->GetFlag(NControlFlag::WindowShown)) {
+        if (window_ != nullptr) window_->SetFlag(NControlFlag::WindowShown, false);
+    }
+    ~NPluginParametersPaintHold() {
+        if (window_ != nullptr) window_->SetFlag(NControlFlag::WindowShown, shown_);
+    }
+    NPluginParametersPaintHold(const NPluginParametersPaintHold&) = delete;
+    NPluginParametersPaintHold& operator=(const NPluginParametersPaintHold&) = delete;
+
+private:
+    NControl* window_;
+    bool shown_;
+};
+
+// The mode a description asks for; one it does not know builds sliders.
+int32_t NPluginParametersEditorMode(const NPluginDescription& description) {
+    const NProcessingState* state = description.processingState;
+    const int32_t mode = state != nullptr && state->editorMode != nullptr ? *state->editorMode : 0;
+    return mode >= 0 && mode <= 2 ? mode : 0;
+}
+
 NString NPluginParametersControlId(const NParameterInfo& info, int32_t index) {
     if (!info.id.IsEmpty()) return info.id;
     return NString("Parameter") + NString::FormatInteger(index, 10);
@@ -106,9 +137,15 @@ double NPluginParameters::ShownValue(const NParameterInfo& info) noexcept {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : lo;
 }
 
-NPluginParameters::NPluginParameters(NControl* parent, const NString& id, bool framed) : NPanel(parent, id, framed) {
-    fillContainer_ = new NContainer(this, NString("fillcontainer"));  // owned by the panel
-    SetClientControl(fillContainer_);
+NPluginParameters::NPluginParameters(NControl* parent, const NString& id, bool framed, bool scrollable)
+    : NPanel(parent, id, framed) {
+    if (scrollable) scroller_ = new NScroller(this, NString("container"), NScroller::VerticalBar);  // owned
+    fillContainer_ = new NContainer(this, NString("fillcontainer"));                                // owned
+    contentRoot_ = fillContainer_;
+    layoutSwitch_ = new NLayoutSwitch(this);  // owned by the panel's layouts
+    if (scroller_ != nullptr) layoutSwitch_->AddControl(scroller_);
+    layoutSwitch_->AddControl(fillContainer_);
+    layoutSwitch_->SwitchTo(fillContainer_, false);
     NEventBase::ConnectMember(&valueChangedNotification, this, &NPluginParameters::OnValueChangedNotify);
     NEventBase::ConnectMember(&refreshNotification, this, &NPluginParameters::OnRefreshNotify);
 }
@@ -153,25 +190,41 @@ void NPluginParameters::UpdateParameterControls(NAudioEffectPluginHost* host) {
     auto hold = LockExclusive();
     if (host == effectHost_) return;
     const bool focusInside = Clear();
-    NPluginDescription* description = host != nullptr ? host->Description() : nullptr;
-    if (description != nullptr) {
-        effectHost_ = host;
-        Build(*description);
-        host->SetCallback(2, &NPluginParameters::HostRefreshAll);
-        host->SetCallback(3, &NPluginParameters::HostValueChanged);
-        host->SetUserValue(PanelUserKey, this);
-        NHostCallArgs args;
-        args.SetPointer(0, &userContainer);
-        host->Dispatch(5, args);
-    }
-    if (focusInside) {
-        for (NControl* child : fillContainer_->children) {
-            if (!child->CanTakeFocus()) continue;
-            child->SetFocus();
-            break;
+    {
+        NPluginParametersPaintHold paintHold(topWindow);
+        NPluginDescription* description = host != nullptr ? host->Description() : nullptr;
+        const bool scrolls =
+            scroller_ != nullptr && (description == nullptr || (description->flags & NoScrolling) == 0);
+        contentRoot_ = scrolls ? scroller_->container : fillContainer_;
+        if (description != nullptr) {
+            effectHost_ = host;
+            editorMode_ = NPluginParametersEditorMode(*description);
+            Build(*description);
+            host->SetCallback(2, &NPluginParameters::HostRefreshAll);
+            host->SetCallback(3, &NPluginParameters::HostValueChanged);
+            host->SetUserValue(PanelUserKey, this);
+            NHostCallArgs args;
+            args.SetPointer(0, &userContainer);
+            host->Dispatch(5, args);
         }
+        topWindow->RebuildTabOrder();
+        if (focusInside) {
+            for (NControl* child : contentRoot_->children) {
+                if (!child->CanTakeFocus()) continue;
+                child->SetFocus();
+                break;
+            }
+        }
+        if (scrolls) {
+            layoutSwitch_->SwitchTo(scroller_, false);
+            scroller_->Actualise();
+        } else {
+            layoutSwitch_->SwitchTo(fillContainer_, false);
+            fillContainer_->UpdateMinimalSize();
+        }
+        ShareSplitWidth();
+        UpdateMinimalSize();
     }
-    UpdateMinimalSize();
     Refresh();
 }
 
@@ -196,8 +249,11 @@ bool NPluginParameters::Clear() {
     if (effectHost_ == nullptr) return false;
     Detach();
     // Caption buttons belong to their groups, which go with the content.
-    const bool focused = fillContainer_->DeleteChildren(0);
-    fillContainer_->DeleteLayouts();
+    const bool focused = contentRoot_->DeleteChildren(0);
+    contentRoot_->DeleteLayouts();
+    userContainer = nullptr;
+    sideContainer = nullptr;
+    sharedLeft_ = nullptr;
     return focused;
 }
 
@@ -243,16 +299,31 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     NControlValue* control = CreateValueEditorControl(container, id, value, editorMode_);
     control->help = info.help + NPluginParametersRangeHelp(info);
     // A knob shows the parameter's name itself.
-    if (editorMode_ == 1) label = false;
+    if (auto* knob = dynamic_cast<NKnob*>(control)) {
+        knob->SetLabel(NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags));
+        label = false;
+    }
     return control;
 }
 
-NControl* NPluginParameters::BuildAreas(uint32_t flags) {
-    NControl* root = fillContainer_;
+void NPluginParameters::ShareSplitWidth() {
+    if (sharedLeft_ == nullptr || sideContainer == nullptr) return;
+    // The minimal widths are known once the parameters and the effect's own controls are in place.
+    contentRoot_->UpdateMinimalSize();
+    sharedLeft_->layoutRatioX = sharedLeft_->minimalWidth;
+    sideContainer->layoutRatioX = sideContainer->minimalWidth;
+}
+
+NControl* NPluginParameters::BuildAreas(NControl* root, uint32_t flags) {
     userContainer = root;
     sideContainer = nullptr;
-    if ((flags & SplitAreas) == 0) return root;
     const auto area = [](NControl* parent, const char* id) { return new NContainer(parent, NString(id)); };
+    if (singleStandardArea) {
+        NContainer* standard = area(root, "standard");
+        (new NLayoutLeft(root))->AddControl(standard);  // owned by root
+        return standard;
+    }
+    if ((flags & SplitAreas) == 0) return root;
     NContainer* standard = nullptr;
     if ((flags & LeftRightSplit) != 0) {
         NContainer* left = area(root, "left");
@@ -265,7 +336,10 @@ NControl* NPluginParameters::BuildAreas(uint32_t flags) {
         auto* column = new NLayoutVertical(left);  // owned by left
         column->AddControl(standard);
         column->AddControl(user);
-        if ((flags & NaturalSideWidth) != 0) right->layoutRatioX = 0;
+        if ((flags & NaturalSideWidth) != 0)
+            right->layoutRatioX = 0;
+        else
+            sharedLeft_ = left;
         userContainer = user;
         sideContainer = right;
     } else {
@@ -315,7 +389,7 @@ void NPluginParameters::Build(NPluginDescription& description) {
         if (target <= p) ++p;  // after a forward move the same position is examined again
     }
 
-    NControl* standard = BuildAreas(description.flags);
+    NControl* standard = BuildAreas(contentRoot_, description.flags);
     NControl* current = standard;
     NLayoutTop* groups = nullptr;
     NControl* holder = nullptr;  // the framed group that takes switches as caption buttons
@@ -344,11 +418,24 @@ void NPluginParameters::Build(NPluginDescription& description) {
         if (info.type == NParameterInfo::TypeGroup) {
             const bool continues = (info.flags & static_cast<uint32_t>(continueBit)) != 0;
             const bool framed = (info.flags & NParameterInfo::FlagFramed) != 0;
+            NControl* previous = current != standard ? current : nullptr;
+            if (previous != nullptr) previous->ArrangeLayouts();
             if (!continues || groups == nullptr) groups = new NLayoutTop(standard);  // owned by standard
             auto* made = new NPanel(standard, NString("Group") + NString::FormatInteger(p, 10), framed);
             made->minimalClientWidth = NPluginParametersGroupWidth;
+            // A chain of continuing groups collapses as one, from its last group: the groups before it give
+            // up collapsing on their own. A group that starts afresh leaves the one before it as it was.
+            if (continues && previous != nullptr) {
+                previous->SetFlag(NControlFlag::Collapsable, false);
+                made->nextInCollapseGroup = previous;
+            }
             made->SetCaption(info.name, NCaptionType::Small);
-            if (!info.help.IsEmpty()) made->help = info.help;
+            if (collapsableGroups || (info.flags & NParameterInfo::FlagCollapsable) != 0)
+                made->SetFlag(NControlFlag::Collapsable);
+            if (!info.help.IsEmpty())
+                made->help = info.help;
+            else
+                made->captionFlags = 7;  // no help button on a group with nothing to tell
             groups->AddControl(made);
             {
                 NSynchronizerHolder lock(ShownEffect()->StateLock());
@@ -413,8 +500,10 @@ void NPluginParameters::Build(NPluginDescription& description) {
         }
         if (control->help.IsEmpty()) control->help = info.help;
         if (label) {
-            NStatic* made =
-                AddLabel(current, NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags), control);
+            const uint8_t textFlags = mode == 0 ? NPluginParametersTextFlags : NPluginParametersCompactLabelFlags;
+            NStatic* made = AddLabel(current, NContentData::CreateSharedFromString(info.name, textFlags), control);
+            made->layoutBorderX = NPluginParametersLabelBorder;
+            if (mode == 1) made->placement = 0;  // centred in its cell
             if ((info.flags & NParameterInfo::FlagLabelFont1) != 0) made->font = 1;
         } else {
             grid->AddControl(control);

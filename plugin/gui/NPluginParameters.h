@@ -21,6 +21,8 @@
 
 class NAudioEffectPluginHost;
 class NCaptionButton;
+class NLayoutSwitch;
+class NScroller;
 
 // A parameter changed through the panel: its index in the effect's descriptions.
 struct NOnPluginParameterChangeParams : NEventParams {
@@ -32,8 +34,9 @@ public:
     // The key of the panel in its effect host's user slots (the bytes E, d, P, t in memory order).
     static constexpr int32_t PanelUserKey = 0x74506445;
 
-    // An empty panel; framed panels draw a frame.
-    NPluginParameters(NControl* parent, const NString& id, bool framed);
+    // An empty panel; framed panels draw a frame. A scrollable panel shows its content in the scroller
+    // "container" (a vertical bar only) unless the shown effect's description asks for no scrolling.
+    NPluginParameters(NControl* parent, const NString& id, bool framed, bool scrollable);
     // Detaches from the effect host, so that the host's callbacks never reach a panel that is gone.
     ~NPluginParameters() override;
 
@@ -85,6 +88,7 @@ public:
     // Description flags that split the content into areas: "standard" (the parameters), "user" and
     // "right"; with LeftRightSplit "standard" above "user" on the left of "right"; with NaturalSideWidth
     // "right" keeps its natural width.
+    static constexpr uint32_t NoScrolling = 0x4;
     static constexpr uint32_t SplitAreas = 0x8;
     static constexpr uint32_t NaturalSideWidth = 0x10;
     static constexpr uint32_t LeftRightSplit = 0x20;
@@ -94,6 +98,19 @@ public:
     NControl* userContainer = nullptr;
     // The "right" area, or null.
     NControl* sideContainer = nullptr;
+
+    // Panel options, read by the next build: all groups in one "standard" area placed at the left, and
+    // every group collapsable.
+    bool singleStandardArea = false;
+    bool collapsableGroups = false;
+
+    // Null for a panel made without scrolling.
+    NScroller* Scroller() const noexcept { return scroller_; }
+    // What the controls were built in: the scroller's container while the panel scrolls, else the fill
+    // container.
+    NControl* ContentRoot() const noexcept { return contentRoot_; }
+    // The editor mode of the last build: 0 sliders, 1 knobs, 2 value buttons.
+    int32_t EditorMode() const noexcept { return editorMode_; }
 
 protected:
     // A parameter was changed through the panel, or the effect reported a change of it; the adapters'
@@ -113,8 +130,11 @@ private:
     };
 
     void Build(NPluginDescription& description);
-    // The area containers the description's flags ask for; answers the container of the parameters.
-    NControl* BuildAreas(uint32_t flags);
+    // The area containers the description's flags ask for in root; answers the container of the
+    // parameters.
+    NControl* BuildAreas(NControl* root, uint32_t flags);
+    // Left and right areas without a natural side width share the width as their minimal widths do.
+    void ShareSplitWidth();
     // Gives the host back its callbacks and user slot and tells the effect its controls are gone.
     void Detach() noexcept;
     void UpdateEnabled(const Entry& entry);
@@ -135,10 +155,15 @@ private:
     void OnValueChangedNotify(NOnNotifyParams* params);
     void OnRefreshNotify(NOnNotifyParams* params);
 
-    // The descriptions carry no editor mode here: panels are built as sliders.
-    static constexpr int32_t editorMode_ = 0;
+    // From the description's processing state; sliders when it names none.
+    int32_t editorMode_ = 0;
     NAudioEffectPluginHost* effectHost_ = nullptr;
+    NScroller* scroller_ = nullptr;  // children, owned by the panel
     NContainer* fillContainer_ = nullptr;
+    NControl* contentRoot_ = nullptr;
+    NLayoutSwitch* layoutSwitch_ = nullptr;  // owned by the panel's layouts
+    // The "left" area when it shares the width with "right" by their minimal widths, else null.
+    NControl* sharedLeft_ = nullptr;
     // Sorted by index; groups, buttons and value controls, then caption buttons in a list of their own.
     NList<Entry> controls_;
     NList<Entry> captionButtons_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,9 +10,13 @@
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "controls/edit/NEdit.h"
+#include "controls/scrolling/NScrollBar.h"
 #include "controls/values/NControlValue.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NValueButton.h"
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
+#include "controls/views/NScroller.h"
 #include "core/text/NStringTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "gui/NCaptionButton.h"
@@ -60,7 +65,12 @@ public:
     }
     void Process(NProcessingContext*, float* const*, float* const*, int32_t) override {}
     void OnParameterChange(int32_t index) override { changes.push_back(index); }
-    void CreateEditorControls(void* field) override { editorFields.push_back(field); }
+    void CreateEditorControls(void* field) override {
+        editorFields.push_back(field);
+        // The effect reaches the editor's window through the container it is handed.
+        NControl* user = *static_cast<NControl**>(field);
+        shownWhileOpened.push_back(user != nullptr && user->topWindow->GetFlag(NControlFlag::WindowShown));
+    }
     void ReleaseEditorControls(void* field) override { editorFields.push_back(field); }
     // The effect reports a change of its own through its owner's callback (opcode 2: all, 3: one).
     void Report(int32_t opcode, int32_t index) {
@@ -73,6 +83,7 @@ public:
     uint8_t filterOn = 1;
     std::vector<int32_t> changes;
     std::vector<void*> editorFields;
+    std::vector<bool> shownWhileOpened;
 };
 
 int64_t PluginParametersTestInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
@@ -102,10 +113,21 @@ protected:
     PluginParametersTest() : session(new NTestStyle), system(session.System()) {
         EXPECT_EQ(NAudioEffectPluginHost::Create(nullptr, NString("Effect"), &PluginParametersTestInterface, host), 0);
         effect = static_cast<Effect*>(static_cast<NPlugin*>(host->Instance()));
-        window = MakeWindow(u"editor", 0, 0, 600, 500);
-        panel = new PluginParametersTestPanel(window.get(), NString("MainPluginParameters"), false);
+        MakePanel(false, 600, 500);
+    }
+    // A new window of width x height whose client is a new, unattached panel.
+    void MakePanel(bool scrollable, int32_t width, int32_t height) {
+        window.reset();
+        window = MakeWindow(u"editor", 0, 0, width, height);
+        panel = new PluginParametersTestPanel(window.get(), NString("MainPluginParameters"), false, scrollable);
         window->SetClientControl(panel);
         NEventBase::ConnectMember(&panel->parameterChange, &events, &PluginParametersTestEvents::OnChange);
+    }
+    // Builds the panel again from the effect's descriptions as they are now.
+    void Rebuild() {
+        panel->UpdateParameterControls(nullptr);
+        panel->UpdateParameterControls(host.Get());
+        ASSERT_TRUE(Drain(system));
     }
     ~PluginParametersTest() override {
         window.reset();
@@ -210,7 +232,7 @@ TEST_F(PluginParametersTest, DescriptionFlagsChooseTheAreas) {
         effect->Description().flags = c.flags;
         panel->UpdateParameterControls(host.Get());
         NControl* standard = panel->ParameterControl(Effect::Gain)->parent;
-        NControl* root = panel->clientControl;
+        NControl* root = panel->ContentRoot();
         std::string ids;
         for (NControl* child : root->children) {
             if (child->id == NString("GainLabel")) break;
@@ -232,7 +254,15 @@ TEST_F(PluginParametersTest, DescriptionFlagsChooseTheAreas) {
         EXPECT_EQ(root->clientControl == panel->sideContainer, c.rightIsClient);
         const bool split = (c.flags & NPluginParameters::LeftRightSplit) != 0;
         const bool natural = (c.flags & NPluginParameters::NaturalSideWidth) != 0;
-        EXPECT_EQ(panel->sideContainer->layoutRatioX, split && natural ? 0 : 100);
+        if (split && !natural) {
+            // Left and right share the width as their minimal widths do.
+            NControl* left = standard->parent;
+            EXPECT_GT(left->minimalWidth, 0);
+            EXPECT_EQ(left->layoutRatioX, left->minimalWidth);
+            EXPECT_EQ(panel->sideContainer->layoutRatioX, panel->sideContainer->minimalWidth);
+        } else {
+            EXPECT_EQ(panel->sideContainer->layoutRatioX, split && natural ? 0 : 100);
+        }
         EXPECT_EQ(dynamic_cast<NLayoutRight*>(panel->sideContainer->owningLayout) != nullptr, !split && natural);
     }
 }
@@ -380,6 +410,187 @@ TEST_F(PluginParametersTest, CurvesAndTextsFollowTheDescription) {
     EXPECT_EQ(Utf8(gain->help), "The gain.<p><range>Range: 0.0 % to 200.0 %, default 100.0 %</range>");
 }
 
+// A scrollable panel shows its content in the scroller: a content taller than the view gives the vertical
+// bar a range and moves up as the wheel scrolls; the description's no-scrolling bit, or a panel made
+// without scrolling, shows the fill container, which takes the content's whole height.
+TEST_F(PluginParametersTest, TallContentScrollsUnlessTheDescriptionForbidsIt) {
+    struct Case {
+        bool scrollable;
+        uint32_t flags;
+        bool scrolls;
+    };
+    const Case cases[] = {{true, 0x22, true}, {true, 0x26, false}, {false, 0x22, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scrollable) + " " + std::to_string(c.flags));
+        MakePanel(c.scrollable, 300, 120);
+        effect->Description().flags = c.flags;
+        Attach();
+        NControl* fill = nullptr;
+        for (NControl* child : panel->children)
+            if (child->id == NString("fillcontainer")) fill = child;
+        ASSERT_NE(fill, nullptr);
+        NScroller* scroller = panel->Scroller();
+        ASSERT_EQ(scroller != nullptr, c.scrollable);
+        EXPECT_EQ(fill->GetFlag(NControlFlag::Visible), !c.scrolls);
+        NControl* root = panel->ContentRoot();
+        EXPECT_EQ(root, c.scrolls ? scroller->container : fill);
+        NControl* gain = panel->ParameterControl(Effect::Gain);
+        ASSERT_NE(gain, nullptr);
+        EXPECT_EQ(gain->parent, root);
+        const int32_t content = root->minimalHeight;
+        EXPECT_GT(content, panel->clientRect.Height());
+        if (!c.scrolls) {
+            EXPECT_GE(panel->minimalHeight, content);
+            if (scroller != nullptr) EXPECT_FALSE(scroller->GetFlag(NControlFlag::Visible));
+            continue;
+        }
+        EXPECT_TRUE(scroller->GetFlag(NControlFlag::Visible));
+        EXPECT_EQ(Utf8(scroller->id), "container");
+        EXPECT_FALSE(scroller->horizontalBar->GetFlag(NControlFlag::Visible));
+        NScrollBar* bar = scroller->verticalBar;
+        EXPECT_LT(panel->minimalHeight, content);
+        EXPECT_TRUE(bar->GetFlag(NControlFlag::Enabled));
+        EXPECT_EQ(bar->GetMaximum(), content);
+        EXPECT_EQ(bar->GetPageSize(), scroller->clientRect.Height());
+        const int32_t top = gain->windowY;
+        Mouse(system, window.get(), NSystemEvent::MouseMove, 50, 60);
+        Mouse(system, window.get(), NSystemEvent::Wheel, 50, 60, 0, -120);
+        ASSERT_TRUE(Drain(system));
+        EXPECT_GT(bar->GetPosition(), 0);
+        EXPECT_EQ(gain->windowY, top - bar->GetPosition());
+    }
+    // One panel follows each description it shows: the scroller's content goes with the next build.
+    MakePanel(true, 300, 120);
+    effect->Description().flags = 0x22;
+    Attach();
+    effect->Description().flags = 0x26;
+    Rebuild();
+    EXPECT_TRUE(panel->Scroller()->container->children.IsEmpty());
+    EXPECT_FALSE(panel->Scroller()->GetFlag(NControlFlag::Visible));
+    EXPECT_EQ(panel->ParameterControl(Effect::Gain)->parent, panel->ContentRoot());
+    EXPECT_NE(panel->ContentRoot(), panel->Scroller()->container);
+}
+
+// Group collapsing: a group keeps its own collapsable flag (from its description or the panel's option)
+// when a group starting afresh follows; a chain of continuing groups collapses as one from its last group.
+// Collapsing gives the room to the groups below, expanding takes it back.
+TEST_F(PluginParametersTest, GroupsCollapseAloneOrAsAChain) {
+    NParameterInfo& first = effect->p[Effect::Hidden];
+    first = NParameterInfo();
+    first.InitSwitch(NString("First"), NString(), false, NString("First"), nullptr);
+    struct Case {
+        bool option;
+        uint32_t firstFlags, secondFlags;
+        bool firstCollapsable, secondCollapsable, chained;
+    };
+    const uint32_t collapsable = NParameterInfo::FlagCollapsable;
+    const uint32_t chain = NParameterInfo::FlagContinueGroup0 | NParameterInfo::FlagCollapsable;
+    const Case cases[] = {
+        {false, 0, 0, false, false, false},
+        {false, collapsable, collapsable, true, true, false},
+        {true, 0, 0, true, true, false},
+        {false, collapsable, chain, false, true, true},
+    };
+    Attach();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        panel->collapsableGroups = c.option;
+        first.flags = (first.flags & ~collapsable) | c.firstFlags;
+        effect->p[Effect::Filter].flags = (effect->p[Effect::Filter].flags & ~chain) | c.secondFlags;
+        Rebuild();
+        NControl* one = panel->ParameterControl(Effect::Hidden);
+        NControl* two = panel->ParameterControl(Effect::Filter);
+        ASSERT_NE(one, nullptr);
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(one->GetFlag(NControlFlag::Collapsable), c.firstCollapsable);
+        EXPECT_EQ(two->GetFlag(NControlFlag::Collapsable), c.secondCollapsable);
+        const int32_t oneY = one->y;
+        const int32_t twoY = two->y;
+        const int32_t height = one->ShownHeight();
+        // A chain shares one row; a group starting afresh starts a row of its own.
+        if (c.chained) {
+            EXPECT_EQ(twoY, oneY);
+            EXPECT_GT(two->x, one->x);
+        } else {
+            EXPECT_GT(twoY, oneY);
+        }
+        NControl* collapsing = c.firstCollapsable ? one : c.secondCollapsable ? two : nullptr;
+        if (collapsing == nullptr) continue;
+        collapsing->SetCollapsed(true);
+        ASSERT_TRUE(Drain(system));
+        EXPECT_EQ(one->GetFlag(NControlFlag::Collapsed), collapsing == one || c.chained);
+        EXPECT_EQ(two->GetFlag(NControlFlag::Collapsed), collapsing == two);
+        EXPECT_LT(collapsing->ShownHeight(), height);
+        if (c.chained) EXPECT_LT(one->ShownHeight(), height);
+        if (collapsing == one) EXPECT_LT(two->y, twoY);
+        EXPECT_EQ(one->y, oneY);
+        collapsing->SetCollapsed(false);
+        ASSERT_TRUE(Drain(system));
+        EXPECT_FALSE(one->GetFlag(NControlFlag::Collapsed));
+        EXPECT_FALSE(two->GetFlag(NControlFlag::Collapsed));
+        EXPECT_EQ(two->y, twoY);
+    }
+}
+
+// The description's editor mode chooses the value controls and places the labels: sliders and value
+// buttons have labels at the left of their column, a knob shows its name itself and the labels of the
+// other controls are centred in their column. A mode the panel does not know builds sliders.
+TEST_F(PluginParametersTest, EditorModesPlaceTheLabels) {
+    struct Case {
+        int32_t mode;
+        const char* gain;  // the kind of Gain's control
+        bool centred;
+    };
+    const Case cases[] = {{0, "tracker", false}, {1, "knob", true}, {2, "value button", false}, {7, "tracker", false}};
+    Attach();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        int32_t mode = c.mode;
+        effect->Description().processing.editorMode = &mode;
+        Rebuild();
+        effect->Description().processing.editorMode = nullptr;
+        NControl* gain = panel->ParameterControl(Effect::Gain);
+        const std::string kind = dynamic_cast<NTracker*>(gain) != nullptr       ? "tracker"
+                                 : dynamic_cast<NKnob*>(gain) != nullptr        ? "knob"
+                                 : dynamic_cast<NValueButton*>(gain) != nullptr ? "value button"
+                                                                                : "other";
+        EXPECT_EQ(kind, c.gain);
+        EXPECT_EQ(gain->chainedControl == nullptr, c.mode == 1);
+        if (auto* knob = dynamic_cast<NKnob*>(gain)) EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), "Gain");
+        // The labels of the first column: "Mode" and "Invert" have different widths.
+        auto* mode0 = panel->ParameterControl(Effect::Mode)->chainedControl;
+        auto* invert = panel->ParameterControl(Effect::Invert)->chainedControl;
+        ASSERT_NE(mode0, nullptr);
+        ASSERT_NE(invert, nullptr);
+        // Narrower than the column, the label shows where it is placed in its cell.
+        invert->width = mode0->width / 2;
+        panel->ContentRoot()->ArrangeLayouts();
+        EXPECT_LT(mode0->x + mode0->width, panel->ParameterControl(Effect::Mode)->x);
+        if (c.centred) {
+            EXPECT_LE(std::abs((2 * mode0->x + mode0->width) - (2 * invert->x + invert->width)), 1);
+        } else {
+            const int32_t left = panel->ContentRoot()->clientRect.left + 2;
+            EXPECT_EQ(mode0->x, left);
+            EXPECT_EQ(invert->x, left);
+        }
+    }
+}
+
+// The window's painting is held back while the panel is rebuilt (the effect opens its controls meanwhile)
+// and comes back as it was.
+TEST_F(PluginParametersTest, RebuildHoldsThePaintingBack) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        panel->UpdateParameterControls(nullptr);
+        window->SetFlag(NControlFlag::WindowShown, shown);
+        panel->UpdateParameterControls(host.Get());
+        ASSERT_FALSE(effect->shownWhileOpened.empty());
+        EXPECT_FALSE(effect->shownWhileOpened.back());
+        EXPECT_EQ(window->GetFlag(NControlFlag::WindowShown), shown);
+    }
+    window->SetFlag(NControlFlag::WindowShown, false);
+}
+
 // The same host again rebuilds nothing; detaching empties the panel and gives the host back its callbacks
 // and slot, so that a later panel of the same host is the one the effect's reports reach.
 TEST_F(PluginParametersTest, AttachAndDetach) {
@@ -397,7 +608,7 @@ TEST_F(PluginParametersTest, AttachAndDetach) {
     EXPECT_TRUE(panel->hooked.empty());
 
     delete panel;
-    auto* second = new PluginParametersTestPanel(window.get(), NString("second"), true);
+    auto* second = new PluginParametersTestPanel(window.get(), NString("second"), true, false);
     second->UpdateParameterControls(host.Get());
     EXPECT_EQ(host->UserValue(NPluginParameters::PanelUserKey), second);
     effect->Report(3, Effect::Gain);
