@@ -78,7 +78,8 @@ void NEqualizerAreasGraph::FollowModel() {
         item->color = EqualizerEditorAreaColor(area.color);
         item->row = area.row;
         item->rowSpan = area.rowSpan;
-        areas.AddPointer(item.release());  // owned by the list
+        areas.AddPointer(item.get());
+        item.release();  // owned by the list from here on
     }
 }
 
