@@ -23,6 +23,7 @@
 #include "dialogs/NDocumentationGenerator.h"
 #include "dialogs/files/NFileListBox.h"
 #include "dialogs/files/NFileSelector.h"
+#include "editors/gui/NSignalGeneratorEditor.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
@@ -112,6 +113,7 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         NPresetExchange::makeProgress = &NPresetExchangeWindow::MakeProgress;
         RegisterVector2DEditorCreators();
         RegisterFileSelectorCreators();
+        RegisterSignalGeneratorEditorCreators();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);

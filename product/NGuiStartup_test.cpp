@@ -144,7 +144,8 @@ TEST_F(GuiStartup, MadeOnceOwnedByTheModuleWithTheStateFilesInTheDataFolder) {
         EXPECT_EQ(NTexturedStyle::documentationGenerator, &NDocumentationGenerator::OnCaptionHelp);
         // Caption bars get real buttons and definitions can name the controls.
         EXPECT_NE(NTexturedStyle::GetCaptionBarButtons(), nullptr);
-        for (const char* element : {"button", "checkbox", "static", "scrollbar", "zoomer", "filelistbox"})
+        for (const char* element :
+             {"button", "checkbox", "static", "scrollbar", "zoomer", "filelistbox", "signalgeneratoreditor"})
             EXPECT_NE(NControl::NXmlLoader::Find(NString(element)), nullptr) << element;
 
         // A second editor of the process finds the root: nothing is read or made again.

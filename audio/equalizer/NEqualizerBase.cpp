@@ -4,6 +4,7 @@
 
 #include "core/NException.h"
 #include "core/text/NFormatter.h"
+#include "core/text/NNumberText.h"
 #include "core/threads/NLock.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -75,6 +76,46 @@ NXMLItem* AppendChild(NXMLItem& parent, const NString& name) {
     NXMLItem* child = parent.GetOrAddSubItem(NString());
     child->name = name;
     return child;
+}
+
+// Eight hexadecimal digits RRGGBBAA; anything else keeps the colour as it was.
+void EqualizerAreasReadColor(const NString& text, uint32_t& color) {
+    if (text.Length() != 8) return;
+    uint32_t read = 0;
+    for (int32_t i = 0; i < 8; ++i) {
+        const char16_t c = text[i];
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+        if (!hex) return;
+        read = (read << 4) | static_cast<uint32_t>(HexDigitValue(c));
+    }
+    color = read;
+}
+
+void EqualizerAreasStoreItem(NEqualizerBase::AreaItem& area, const NStorage& storage) {
+    NXMLItem& item = *storage.item;
+    if (storage.saving) {
+        item.SetAttribute(NString("Name"), area.name);
+        item.SetAttribute(NString("Start"), NString::FormatDouble(area.start, 12));
+        item.SetAttribute(NString("End"), NString::FormatDouble(area.end, 12));
+        item.SetAttribute(NString("Color"), NFormatter("{0x;08}").AddUnsigned(area.color).GetResult());
+    } else {
+        if (item.HasAttribute(NString("Name"))) area.name = item.GetAttribute();
+        if (item.HasAttribute(NString("Start"))) area.start = item.GetAttribute().ToDouble();
+        if (item.HasAttribute(NString("End"))) area.end = item.GetAttribute().ToDouble();
+        if (item.HasAttribute(NString("Color"))) EqualizerAreasReadColor(item.GetAttribute(), area.color);
+    }
+    StoreInteger(storage, NString("Row"), area.row, 0, true);
+    StoreInteger(storage, NString("RowSpan"), area.rowSpan, 1, true);
+    int32_t flags = area.flags;
+    StoreInteger(storage, NString("Flags"), flags, 1, true);
+    if (!storage.saving) {
+        area.flags = static_cast<uint8_t>(flags);
+        // A state is outside data: what the graph draws stays on its axis and within a sane height.
+        area.start = LimitDouble(area.start, NEqualizerBase::MinX, NEqualizerBase::MaxX);
+        area.end = LimitDouble(area.end, NEqualizerBase::MinX, NEqualizerBase::MaxX);
+        area.row = LimitInteger(area.row, 0, NEqualizerBase::AreasSettings::MaxRows);
+        area.rowSpan = LimitInteger(area.rowSpan, 1, NEqualizerBase::AreasSettings::MaxRows);
+    }
 }
 
 }  // namespace
@@ -198,6 +239,40 @@ void NEqualizerBase::OnBandChanged(int32_t band) {
     if (view) view->BandsChanged(band);
 }
 
+void NEqualizerBase::StoreAreaItems(NList<AreaItem>& items, const NStorage& storage) {
+    NXMLItem& item = *storage.item;
+    const NString name("Item");
+    if (storage.saving) {
+        for (int32_t i = item.SubItemCount() - 1; i >= 0; --i)
+            if (item.SubItem(i)->name.CompareNoCase(name) == 0) item.RemoveSubItem(i, false);
+        for (AreaItem& area : items) EqualizerAreasStoreItem(area, {true, AppendChild(item, name)});
+        return;
+    }
+    NList<AreaItem> read;
+    NXMLItem::Iterator it;
+    it.Start(&item, name);
+    while (NXMLItem* child = it.Next()) {
+        AreaItem area;
+        EqualizerAreasStoreItem(area, {false, child});
+        read.Add(std::move(area));
+    }
+    items = std::move(read);
+}
+
+void NEqualizerBase::StoreAreas(AreasSettings& areas, const NStorage& storage) {
+    NSynchronizerHolder hold(&areas.lock);
+    StoreAreaItems(areas.items, storage);
+    StoreInteger(storage, NString("RowHeight"), areas.rowHeight, AreasSettings::DefaultRowHeight, true);
+    StoreBool(storage, NString("FromTop"), areas.fromTop, false, true);
+    StoreBool(storage, NString("InvertRows"), areas.invertRows, false, true);
+    StoreBool(storage, NString("MaximizeRows"), areas.maximizeRows, false, true);
+    StoreDouble(storage, NString("Alpha"), areas.alpha, AreasSettings::DefaultAlpha, 12, true);
+    if (!storage.saving) {
+        areas.rowHeight = LimitInteger(areas.rowHeight, 1, AreasSettings::MaxRows);
+        areas.alpha = LimitDouble(areas.alpha, 0.0, 1.0);
+    }
+}
+
 void NEqualizerBase::Store(const NStorage& storage) {
     NXMLItem& item = *storage.item;
     const NString point("point");
@@ -205,7 +280,7 @@ void NEqualizerBase::Store(const NStorage& storage) {
         NXMLItem* graph = item.GetOrAddSubItem(NString("Graph"));
         graph->DeleteSubItems();
         for (int32_t i = 0; i < EqualizerBandCount; ++i) bands[i].Store({true, AppendChild(*graph, point)});
-        item.GetOrAddSubItem(NString("Areas"));
+        StoreAreas(areas, {true, item.GetOrAddSubItem(NString("Areas"))});
     } else {
         ResetBands(true);
         for (BandPoint& b : bands) b.enabled = false;
@@ -218,7 +293,8 @@ void NEqualizerBase::Store(const NStorage& storage) {
             bands[j].Store({false, p});
         }
         for (BandPoint& b : bands) b.Limit();
-        item.GetOrAddSubItem(NString("Areas"));
+        // An older state without areas reads as the defaults.
+        StoreAreas(areas, {false, item.GetOrAddSubItem(NString("Areas"))});
     }
     StoreBool(storage, NString("AutoListenEnabled"), autoListenEnabled, false, true);
     if (highPassFrequency) {

@@ -13,6 +13,8 @@
 
 #include "audio/equalizer/NEqualizerAutomation.h"
 #include "audio/filters/NAudioFilters.h"
+#include "core/containers/NList.h"
+#include "core/threads/NLock.h"
 #include "streams/NStorage.h"
 #include "core/text/NString.h"
 #include "values/NValueNumber.h"
@@ -69,6 +71,46 @@ public:
         void Store(const NStorage& storage);
     };
 
+    // One labelled frequency area an editor draws over the response.
+    struct AreaItem {
+        uint8_t flags = 1;  // shown when bit 0 or bit 1 is set
+        NString name;
+        double start = MinX;          // log10 Hz
+        double end = MaxX;            // log10 Hz
+        uint32_t color = 0x808080FF;  // RRGGBBAA
+        int32_t row = 0;
+        int32_t rowSpan = 1;  // rows covered, at least 1
+
+        friend bool operator==(const AreaItem&, const AreaItem&) = default;
+    };
+    // The frequency areas and how an editor stacks them into rows. They belong to the model so that they
+    // are saved and read with the equalizer; the editor's areas graph draws from them. Whoever reads or
+    // changes them holds lock; the audio thread never touches them.
+    struct AreasSettings {
+        static constexpr int32_t DefaultRowHeight = 20;
+        static constexpr double DefaultAlpha = 0.5;
+        static constexpr int32_t MaxRows = 1000;  // limit of a row, a row span and the row height when read
+
+        NList<AreaItem> items;
+        NLock lock;
+        int32_t rowHeight = DefaultRowHeight;  // unscaled pixels
+        bool fromTop = false;
+        bool invertRows = false;
+        bool maximizeRows = false;
+        double alpha = DefaultAlpha;  // 0..1, the opacity of the fills
+    };
+
+    // Reads or writes the area list as "Item" children of the storage's item, one per area in list order
+    // ("Name", "Start" and "End" in log10 Hz, "Color" as RRGGBBAA hex digits, "Row", "RowSpan", "Flags";
+    // the last three only when not 0, 1 and 1). Writing replaces the item's "Item" children; reading limits
+    // the frequencies to the axis and the rows to 0..MaxRows (spans 1..MaxRows).
+    static void StoreAreaItems(NList<AreaItem>& items, const NStorage& storage);
+    // Reads or writes areas under its lock: the items, then "RowHeight" (default 20), "FromTop",
+    // "InvertRows", "MaximizeRows" (default false) and "Alpha" (default 0.5, 12 significant digits). A
+    // default is never written (an attribute holding one is removed); a missing key reads as its default.
+    // Reading limits the row height to 1..MaxRows and alpha to 0..1.
+    static void StoreAreas(AreasSettings& areas, const NStorage& storage);
+
     // The quality factor of a normalised Q position, and back (limited to 0..1).
     static double QualityOf(double q) noexcept;
     static double PositionOfQuality(double quality) noexcept;
@@ -105,7 +147,7 @@ public:
     void OnBandChanged(int32_t band);
 
     // Reads or writes the equalizer in the item the caller named ("Graph" child with six "point"
-    // children, the "Areas" child, auto-listen and the edge settings). Reading limits every band and
+    // children, the "Areas" child with the areas settings, auto-listen and the edge settings). Reading limits every band and
     // every edge slope; the caller calls Update afterwards.
     void Store(const NStorage& storage);
 
@@ -150,6 +192,8 @@ public:
     NAudioFilters::BiquadCascade lowPass;
     bool showResponse = true;
     bool showTwoResponses = false;
+    // The frequency areas an editor shows, saved as "Areas".
+    AreasSettings areas;
     // The bands as automatable parameters.
     NEqualizerAutomation automation{*this};
 };

@@ -220,3 +220,134 @@ TEST(EqualizerTexts, SlopeNamesAndQValue) {
 }
 
 }  // namespace
+
+namespace {
+
+using EqualizerAreas = NEqualizerBase::AreasSettings;
+
+// The "Areas" element a saved equalizer holds.
+NXMLItem* EqualizerStoreAreasOf(NXMLItem& top) { return top.FindSubItem(NString("Areas")); }
+
+// The areas and their settings, stored with the equalizer and read back from the text into a fresh one, are
+// equal; a setting at its default writes nothing.
+TEST(EqualizerAreasStore, RoundTripThroughText) {
+    struct Case {
+        const char* name;
+        void (*set)(EqualizerAreas&);
+        const char* attributes;  // the "Areas" element's attributes as saved
+    };
+    const Case cases[] = {
+        {"defaults", [](EqualizerAreas&) {}, ""},
+        {"alpha a quarter", [](EqualizerAreas& a) { a.alpha = 0.25; }, " [Alpha=0.25]"},
+        {"every setting",
+         [](EqualizerAreas& a) {
+             a.rowHeight = 32;
+             a.fromTop = true;
+             a.invertRows = true;
+             a.maximizeRows = true;
+             a.alpha = 1.0 / 3.0;
+         },
+         " [Alpha=0.333333333333] [FromTop=1] [InvertRows=1] [MaximizeRows=1] [RowHeight=32]"},
+        {"two areas",
+         [](EqualizerAreas& a) {
+             NEqualizerBase::AreaItem low;
+             low.name = NString(u"Bass \u00e9");
+             low.start = NEqualizerBase::MinX;
+             low.end = std::log10(250.0);
+             low.color = 0x1234ABCD;
+             NEqualizerBase::AreaItem high;
+             high.name = NString("Air");
+             high.start = std::log10(8000.0);
+             high.row = 2;
+             high.rowSpan = 3;
+             high.flags = 0;
+             a.items.Add(low);
+             a.items.Add(high);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NEqualizerProcessor eq;
+        c.set(eq.areas);
+        NXMLItem top(NString("SideChainEq"));
+        eq.Store({true, &top});
+        NXMLItem* areas = EqualizerStoreAreasOf(top);
+        ASSERT_NE(areas, nullptr);
+        std::string attributes;
+        for (const auto& a : areas->Attributes())
+            attributes.append(" [").append(Utf8(a.name)).append("=").append(Utf8(a.value)).append("]");
+        EXPECT_EQ(attributes, c.attributes);
+        EXPECT_EQ(areas->SubItemCount(), eq.areas.items.Count());
+
+        ReadBack r(SaveText(top));
+        const EqualizerAreas &a = eq.areas, &b = r.eq.areas;
+        EXPECT_EQ(b.rowHeight, a.rowHeight);
+        EXPECT_EQ(b.fromTop, a.fromTop);
+        EXPECT_EQ(b.invertRows, a.invertRows);
+        EXPECT_EQ(b.maximizeRows, a.maximizeRows);
+        EXPECT_NEAR(b.alpha, a.alpha, 1e-12);  // twelve significant digits
+        ASSERT_EQ(b.items.Count(), a.items.Count());
+        for (int32_t i = 0; i < a.items.Count(); ++i) {
+            EXPECT_EQ(Utf8(b.items[i].name), Utf8(a.items[i].name));
+            EXPECT_NEAR(b.items[i].start, a.items[i].start, 1e-10);
+            EXPECT_NEAR(b.items[i].end, a.items[i].end, 1e-10);
+            NEqualizerBase::AreaItem rounded = b.items[i];
+            rounded.start = a.items[i].start;
+            rounded.end = a.items[i].end;
+            EXPECT_TRUE(rounded == a.items[i]) << i;
+        }
+
+        // Saving again over the same element replaces the areas instead of adding to them, and a setting put
+        // back to its default is removed.
+        eq.areas.alpha = EqualizerAreas::DefaultAlpha;
+        eq.Store({true, &top});
+        EXPECT_EQ(EqualizerStoreAreasOf(top)->SubItemCount(), eq.areas.items.Count());
+        EXPECT_FALSE(EqualizerStoreAreasOf(top)->HasAttribute(NString("Alpha")));
+    }
+}
+
+// A state written before the equalizer kept its areas (no "Areas", or an empty one) reads as the defaults and
+// drops areas held before; hostile settings and areas end in their ranges.
+TEST(EqualizerAreasStore, OlderAndHostileStatesRead) {
+    struct Case {
+        const char* name;
+        const char* xml;
+        int32_t rowHeight;
+        double alpha;
+        int32_t items;
+    };
+    const Case cases[] = {
+        {"no areas", "<SideChainEq><Graph/></SideChainEq>", 20, 0.5, 0},
+        {"empty areas", "<SideChainEq><Areas/></SideChainEq>", 20, 0.5, 0},
+        {"hostile settings", "<SideChainEq><Areas RowHeight=\"-5\" Alpha=\"7\"/></SideChainEq>", 1, 1.0, 0},
+        {"huge rows", "<SideChainEq><Areas RowHeight=\"99999999\" Alpha=\"nan\"/></SideChainEq>", 1000, 0.0, 0},
+        {"one hostile area",
+         "<SideChainEq><Areas><Item Start=\"-9\" End=\"1e300\" Row=\"-3\" RowSpan=\"0\" Color=\"xyz\"/></Areas>"
+         "</SideChainEq>",
+         20, 0.5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NEqualizerProcessor eq;
+        eq.areas.items.Add(NEqualizerBase::AreaItem{});
+        eq.areas.rowHeight = 7;
+        NXMLItem top;
+        ASSERT_TRUE(LoadBytes(top, c.xml));
+        eq.Store({false, &top});
+        EXPECT_NE(EqualizerStoreAreasOf(top), nullptr);
+        EXPECT_EQ(eq.areas.rowHeight, c.rowHeight);
+        EXPECT_EQ(eq.areas.alpha, c.alpha);
+        EXPECT_FALSE(eq.areas.fromTop || eq.areas.invertRows || eq.areas.maximizeRows);
+        ASSERT_EQ(eq.areas.items.Count(), c.items);
+        for (const NEqualizerBase::AreaItem& item : eq.areas.items) {
+            EXPECT_EQ(item.start, NEqualizerBase::MinX);
+            EXPECT_EQ(item.end, NEqualizerBase::MaxX);
+            EXPECT_EQ(item.row, 0);
+            EXPECT_EQ(item.rowSpan, 1);
+            EXPECT_EQ(item.color, NEqualizerBase::AreaItem{}.color);
+        }
+    }
+}
+
+}  // namespace

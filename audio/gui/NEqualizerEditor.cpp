@@ -1,5 +1,9 @@
 #include "audio/gui/NEqualizerEditor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include "audio/gui/NEqualizerBandWindow.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/values/NControlValue.h"
@@ -27,10 +31,70 @@ void EqualizerEditorRefresh(NControl* control) {
         control->Invalidate();
 }
 
+// An area's frequency (log10 Hz) as the graph places it: on the equalizer's axis.
+double EqualizerEditorAreaFrequency(double x) {
+    return std::isnan(x) ? NEqualizerBase::MinX : std::clamp(x, NEqualizerBase::MinX, NEqualizerBase::MaxX);
+}
+
+void EqualizerEditorSetAreaFrequency(NValueFrequencyLog& value, double x) {
+    value.minimum = NEqualizerBase::MinX;
+    value.maximum = NEqualizerBase::MaxX;
+    value.Set(EqualizerEditorAreaFrequency(x));
+}
+
+NColor EqualizerEditorAreaColor(uint32_t rgba) {
+    return NColor::FromRGBA(static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
+                            static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba));
+}
+
+bool EqualizerEditorAreaShows(const NAreasGraphT<NValueFrequencyLog>::Item& shown,
+                              const NEqualizerBase::AreaItem& area) {
+    return shown.flags == area.flags && shown.name == area.name && shown.row == area.row &&
+           shown.rowSpan == area.rowSpan && shown.color == EqualizerEditorAreaColor(area.color) &&
+           shown.start.Get() == EqualizerEditorAreaFrequency(area.start) &&
+           shown.end.Get() == EqualizerEditorAreaFrequency(area.end);
+}
+
 }  // namespace
 
+void NEqualizerAreasGraph::FollowModel() {
+    NSynchronizerHolder model(&source_.lock);
+    NSynchronizerHolder own(&lock);
+    rowHeight = source_.rowHeight;
+    fromTop = source_.fromTop;
+    invertRows = source_.invertRows;
+    maximizeRows = source_.maximizeRows;
+    alpha = source_.alpha;
+    bool same = areas.Count() == source_.items.Count();
+    for (int32_t i = 0; same && i < areas.Count(); ++i) same = EqualizerEditorAreaShows(*areas[i], source_.items[i]);
+    if (same) return;
+    areas.DeleteAll();
+    for (const NEqualizerBase::AreaItem& area : source_.items) {
+        auto item = std::make_unique<Item>();
+        item->flags = area.flags;
+        item->name = area.name;
+        EqualizerEditorSetAreaFrequency(item->start, area.start);
+        EqualizerEditorSetAreaFrequency(item->end, area.end);
+        item->color = EqualizerEditorAreaColor(area.color);
+        item->row = area.row;
+        item->rowSpan = area.rowSpan;
+        areas.AddPointer(item.get());
+        item.release();  // owned by the list from here on
+    }
+}
+
+void NEqualizerAreasGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
+    FollowModel();
+    NAreasGraphT<NValueFrequencyLog>::Draw(editor, drawer);
+}
+
 NEqualizerEditor::NEqualizerEditor(NEqualizerBase& owner)
-    : equalizer(owner), bandGraph(owner), shapeGraph0(owner, 0), shapeGraph1(owner, 1), autoListenGraph(owner) {
+    : equalizer(owner),
+      bandGraph(owner),
+      shapeGraph0(owner, 0),
+      shapeGraph1(owner, 1),
+      autoListenGraph(owner),
+      areasGraph(owner.areas) {
     static const char* const words[NEqualizerBase::MaxBandType + 1] = {
         "peak", "lowshelf", "highshelf", "lowpass", "highpass", "lowpass", "highpass", "bandpass", "notch"};
     if (NModule* module = GetModule()) {

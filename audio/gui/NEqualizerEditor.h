@@ -25,6 +25,22 @@ class NControl;
 class NGraphEditor;
 class NEqualizerBandWindow;
 
+// The equalizer's frequency areas as a graph: every paint first takes the model's areas and settings
+// (NEqualizerBase::areas, under its lock), so that what is saved with the equalizer is what is shown.
+// The graph's own list follows the model only when they differ.
+class NEqualizerAreasGraph : public NAreasGraphT<NValueFrequencyLog> {
+public:
+    explicit NEqualizerAreasGraph(NEqualizerBase::AreasSettings& source) : source_(source) {}
+
+    // Follows the model (under the model's lock, then the graph's), then paints as the areas graph does.
+    void Draw(NGraphEditor& editor, NDrawer& drawer) override;
+    // The model's areas and settings into the graph; the list is rebuilt only when it differs.
+    void FollowModel();
+
+private:
+    NEqualizerBase::AreasSettings& source_;
+};
+
 class NEqualizerEditor : public NEventTarget, public NEqualizerView {
 public:
     // Which band (and automation kind, -1 for all seven) a registered control edits.
@@ -91,7 +107,7 @@ public:
     NEqualizerShapeGraph shapeGraph1;
     NEqualizerShapeGraph* shapeGraphs[2] = {&shapeGraph0, &shapeGraph1};
     NEqualizerAutoListenGraph autoListenGraph;
-    NAreasGraphT<NValueFrequencyLog> areasGraph;
+    NEqualizerAreasGraph areasGraph;  // draws the equalizer's areas
     // The edge frequencies as vertical lines, bound to the values the equalizer's owner provides (null: none);
     // an owner that shows them adds them to the editor.
     NLineGraphVerticalLogFrequency highPassLine;

@@ -644,6 +644,68 @@ TEST_F(EqualizerEditorTest, HelpNamesTheGraphAndItsMouseGestures) {
     EXPECT_EQ(Utf8(editor->GetYValueText(6.0)), "+6.00 dB");
 }
 
+// The areas graph draws what the model holds (the areas saved with the equalizer) with the model's settings,
+// following each change of the model at the next paint and keeping its own list while nothing changed.
+TEST_F(EqualizerEditorTest, TheAreasGraphDrawsTheModelsAreas) {
+    NEqualizerBase::AreasSettings& model = equalizer.areas;
+    NEqualizerAreasGraph& graph = editorSide->areasGraph;
+    const NRect plot = editor->plotRect;
+    struct Case {
+        const char* name;
+        void (*change)(NEqualizerBase::AreasSettings&);
+        int32_t fills;
+        int32_t bottom, top;  // of the first fill, pixels above the plot bottom
+        uint8_t alpha;
+    };
+    const Case cases[] = {
+        {"none", [](NEqualizerBase::AreasSettings&) {}, 0, 0, 0, 0},
+        {"one shown, one hidden",
+         [](NEqualizerBase::AreasSettings& m) {
+             NEqualizerBase::AreaItem shown;
+             shown.name = NString("Low mids");
+             shown.start = 2.0;
+             shown.end = 3.0;
+             shown.color = 0xFF0000FF;
+             NEqualizerBase::AreaItem hidden = shown;
+             hidden.flags = 0;
+             m.items.Add(shown);
+             m.items.Add(hidden);
+         },
+         1, 0, 20, 127},
+        {"second row, opaque",
+         [](NEqualizerBase::AreasSettings& m) {
+             m.items[0].row = 1;
+             m.alpha = 1.0;
+         },
+         1, 20, 40, 255},
+        {"taller rows", [](NEqualizerBase::AreasSettings& m) { m.rowHeight = 30; }, 1, 30, 60, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            NSynchronizerHolder hold(&model.lock);
+            c.change(model);
+        }
+        RecordingDrawer drawer;
+        graph.Draw(*editor, drawer);
+        EXPECT_EQ(graph.rowHeight, model.rowHeight);
+        EXPECT_EQ(graph.alpha, model.alpha);
+        const auto fills = drawer.Of('f');
+        ASSERT_EQ(static_cast<int32_t>(fills.size()), c.fills);
+        if (c.fills == 0) continue;
+        EXPECT_NEAR(fills[0].x1, Graph().transform.x.ToPixel(2.0), 1.5);
+        EXPECT_NEAR(fills[0].x2, Graph().transform.x.ToPixel(3.0), 1.5);
+        EXPECT_EQ(fills[0].y2, plot.bottom - c.bottom);
+        EXPECT_EQ(fills[0].y1, plot.bottom - c.top);
+        EXPECT_EQ(fills[0].colour.red, 255);
+        EXPECT_EQ(fills[0].colour.alpha, c.alpha);
+        // A paint without a change keeps the graph's items.
+        const NAreasGraphT<NValueFrequencyLog>::Item* first = graph.areas[0];
+        graph.Draw(*editor, drawer);
+        EXPECT_EQ(graph.areas[0], first);
+    }
+}
+
 TEST_F(EqualizerEditorTest, SavedStateRestoresTheBandsClamped) {
     equalizer.bands[2].enabled = true;
     equalizer.bands[2].x = 2.5;

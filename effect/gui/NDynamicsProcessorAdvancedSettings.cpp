@@ -1,5 +1,7 @@
 #include "effect/gui/NDynamicsProcessorAdvancedSettings.h"
 
+#include "audio/gui/NEqualizerEditor.h"
+
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/values/NControlValue.h"
@@ -158,13 +160,28 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
     attackShapeEditor->AddGraph(&attackShapeGraph, true);
     releaseShapeEditor->AddGraph(&releaseShapeGraph, true);
 
-    // The side-chain equalizer's editor goes into this panel, linked to it (SetClientControl), with a least
-    // client size of 300 x 300; until it exists the panel keeps that room.
     sideChainEqPanel = new NPanel(this, u"SideChainEq");
     sideChainEqPanel->SetCaption(NDynamicsAdvancedText("Side-chain equalizer"), NCaptionType::Normal);
-    sideChainEqPanel->minimalClientWidth = 300;
-    sideChainEqPanel->minimalClientHeight = 300;
     columns->AddControl(sideChainEqPanel);
+    // The equalizer's band edits recompute its sections, which the audio thread filters with while it holds
+    // the processing lock: they must take that lock, never only the window's.
+    NEqualizerProcessor& equalizer = sideChain->SideChainEq;
+    if (equalizer.lock == nullptr && follower->processingLock != nullptr) {
+        equalizer.lock = follower->processingLock;
+        lentEqualizerLock_ = true;
+    }
+    sideChainEqEditor = std::make_unique<NEqualizerEditor>(equalizer);
+    try {
+        sideChainEqGraphEditor = sideChainEqEditor->CreateEditor(sideChainEqPanel);
+    } catch (const NException&) {
+        // The band point pictures could not be built: the panel keeps an editor without graphs, and the
+        // rest of the window still works.
+    }
+    if (sideChainEqGraphEditor != nullptr) {
+        sideChainEqGraphEditor->minimalClientWidth = 300;
+        sideChainEqGraphEditor->minimalClientHeight = 300;
+        sideChainEqPanel->SetClientControl(sideChainEqGraphEditor);
+    }
     // The button keeps its own state (a copy): the window writes the side chain under the lock.
     sideChainEqButton = new NCaptionButton(
         u"Enabled",
@@ -198,6 +215,8 @@ NDynamicsProcessorAdvancedSettings::~NDynamicsProcessorAdvancedSettings() {
     // An editor's destructor still reaches its graphs, which are members and die before the control base:
     // the controls go first.
     DeleteChildren(0);
+    sideChainEqEditor.reset();
+    if (lentEqualizerLock_) sideChain->SideChainEq.lock = nullptr;
 }
 
 void NDynamicsProcessorAdvancedSettings::OnModeChange(NOnNotifyParams*) {

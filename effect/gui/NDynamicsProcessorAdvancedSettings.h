@@ -2,13 +2,15 @@
 // NDynamicsProcessorAdvancedSettings: the modeless window in which the user edits the level detector's
 // settings that have no parameter of their own: the true RMS detector, the side chain's psycho-acoustic
 // prefilter and spectral smoothing, the attack and release curve modes with the custom curves, and the
-// side-chain equalizer's switch. Every change goes straight into the owner's objects and is announced
+// side-chain equalizer with its switch. Every change goes straight into the owner's objects and is announced
 // through the window's change event (NControl::changed); the owner answers by preparing its follower again
 // (NAdvancedDetectorSettingsSlot does that for a modulator).
 //
 // Threads: GUI thread. The audio thread reads the side chain's switches while it runs, so the window
 // writes every edited field under the follower's processing lock, and the curve graphs edit the
-// follower's curves under the same lock.
+// follower's curves under the same lock. The side chain's equalizer recomputes under that lock too: while
+// the window is open the equalizer's lock is the follower's processing lock (when it had none of its own),
+// so edits in its editor never make the audio thread wait on a window lock.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,7 @@
 
 class NCaptionButton;
 class NCheckBoxWithInfo;
+class NEqualizerEditor;
 class NGraphEditor;
 class NLFO;
 class NSwitcher;
@@ -48,7 +51,8 @@ public:
     // modulator's NDetectorCurves, else empty curves of their own.
     NDynamicsProcessorAdvancedSettings(NDynamicsProcessorFollower* follower, NDynamicsSettings* settings,
                                        NDynamicsSideChain* sideChain, const NString& title, const NString& id);
-    // The curve editors go first, as they still reach the graphs, then the graphs, then the control base.
+    // The curve editors and the equalizer's editor control go first, as they still reach the graphs, then the
+    // equalizer's editor side (and the equalizer's lock as it was), then the graphs, then the control base.
     ~NDynamicsProcessorAdvancedSettings() override;
 
     // Each curve editor is enabled exactly when its mode is a custom one (Mode::UsesCustomShape).
@@ -75,14 +79,20 @@ public:
     NSwitcher* releaseMode = nullptr;
     NGraphEditor* attackShapeEditor = nullptr;
     NGraphEditor* releaseShapeEditor = nullptr;
-    // The framed panel that holds the side-chain equalizer's editor (empty until that editor exists).
+    // The framed panel that holds the side-chain equalizer's editor control (linked to it as its client).
     NPanel* sideChainEqPanel = nullptr;
     NCaptionButton* sideChainEqButton = nullptr;  // owned by the panel
+    // The side chain's equalizer editor: its graphs and band controls, and its graph editor control "EqEditor"
+    // (owned by the panel; null when building it failed).
+    std::unique_ptr<NEqualizerEditor> sideChainEqEditor;
+    NGraphEditor* sideChainEqGraphEditor = nullptr;
 
 private:
     // The modes the switchers edit (their own storage: the objects are written under the lock).
     NValueEnum<Mode>* attackModeValue_ = nullptr;
     NValueEnum<Mode>* releaseModeValue_ = nullptr;
+    // Whether the window gave the equalizer the processing lock, to take it back when closing.
+    bool lentEqualizerLock_ = false;
 };
 
 // A modulator's advanced settings window: at most one at a time. Opening it again deletes the window

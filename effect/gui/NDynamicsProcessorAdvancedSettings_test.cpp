@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 
+#include "audio/gui/NEqualizerEditor.h"
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/values/NSwitcher.h"
+#include "core/threads/NLock.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
@@ -131,6 +134,67 @@ TEST_F(NDynamicsAdvancedSettingsTest, ControlsShowTheSettings) {
         EXPECT_NE(NDynamicsAdvancedFind(window.get(), ids[i]), nullptr) << "id " << i;
     EXPECT_EQ(NDynamicsAdvancedFind(window.get(), u"cancelbutton"), nullptr);
     EXPECT_EQ(window->attackMode->GetValue()->id, NString(u"value"));
+}
+
+// The side-chain panel holds the equalizer's editor as its client; a band dragged in it lands in the side
+// chain's equalizer, whose sections are recomputed under the processing lock (the lock the audio thread
+// filters under), not under a window lock. Closing hands the equalizer back as it was.
+TEST_F(NDynamicsAdvancedSettingsTest, SideChainEqualizerEditorEditsTheSideChain) {
+    sideChain.SideChainEqEnabled = true;
+    sideChain.SetSampleRate(48000.0);
+    Open();
+    NEqualizerProcessor& equalizer = sideChain.SideChainEq;
+    ASSERT_NE(window->sideChainEqEditor, nullptr);
+    NGraphEditor* editor = window->sideChainEqGraphEditor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->id, NString(u"EqEditor"));
+    EXPECT_EQ(editor->parent, window->sideChainEqPanel);
+    EXPECT_EQ(window->sideChainEqEditor->editor, editor);
+    EXPECT_EQ(equalizer.view, window->sideChainEqEditor.get());
+    EXPECT_EQ(equalizer.lock, &lock);
+    EXPECT_EQ(editor->graphs.Count(), 5);
+    EXPECT_GE(editor->width, 300);
+    EXPECT_GE(editor->height, 300);
+    EXPECT_GE(editor->x, 0);
+    EXPECT_LE(editor->x + editor->width, window->sideChainEqPanel->width);
+
+    for (NGraph* graph : editor->graphs) graph->UpdateTransform(*editor);
+    NEqualizerBandGraph& bands = window->sideChainEqEditor->bandGraph;
+    const auto pixel = [&](double x, double y) {
+        return std::pair<int32_t, int32_t>(static_cast<int32_t>(std::trunc(bands.transform.x.ToPixel(x))),
+                                           static_cast<int32_t>(std::trunc(bands.transform.y.ToPixel(y))));
+    };
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const auto from = pixel(band.x, band.y);
+    const auto to = pixel(std::log10(2000.0), 6.0);
+    const int32_t taken = lock.acquisitions;
+    ASSERT_EQ(SendToControl(editor, NSystemEvent::LeftDown, from.first, from.second, NSystemEvent::LeftButton), 1);
+    ASSERT_EQ(SendToControl(editor, NSystemEvent::MouseMove, to.first, to.second, NSystemEvent::LeftButton), 1);
+    SendToControl(editor, NSystemEvent::LeftUp, to.first, to.second);
+    Settle();
+    EXPECT_NEAR(band.x, std::log10(2000.0), 0.05);
+    EXPECT_NEAR(band.y, 6.0, 0.5);
+    EXPECT_GT(lock.acquisitions, taken);
+    EXPECT_EQ(lock.depth, 0);
+    NEqualizerBase::ResponseSnapshot snapshot;
+    equalizer.TakeSnapshot(snapshot);
+    EXPECT_NEAR(snapshot.ResponseAt(band.x), band.y, 0.01);
+
+    window.reset();
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    EXPECT_EQ(equalizer.view, nullptr);
+    EXPECT_EQ(equalizer.lock, nullptr);
+}
+
+// An equalizer that has a lock of its own keeps it, also after the window closed.
+TEST_F(NDynamicsAdvancedSettingsTest, SideChainEqualizerKeepsItsOwnLock) {
+    NLock own;
+    sideChain.SideChainEq.lock = &own;
+    Open();
+    EXPECT_EQ(sideChain.SideChainEq.lock, &own);
+    window.reset();
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    EXPECT_EQ(sideChain.SideChainEq.lock, &own);
 }
 
 // The OK button closes the modeless window; the edits made before stay, and closing announces nothing.
