@@ -367,6 +367,8 @@ void NMultiParameterEditor::ApplyEnabledRules() {
 }
 
 void NMultiParameterEditor::Actualise() {
+    // A host change of targets 2 to 4 reaches their entries first, so the controls read it.
+    multiparameter.SyncValues();
     double time = 0.0;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());
