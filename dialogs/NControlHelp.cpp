@@ -28,10 +28,11 @@ NString ControlHelpInfoOf(NControl* control) {
     return info.HasAttribute(NString("info")) ? info.GetAttribute() : NString();
 }
 
-// The installed context help: the F1 key. An error never leaves the window system's handling of the key.
-void ControlHelpOnF1(NControl* control) {
+// The installed context help: the F1 key and the caption's help button. An error never leaves the window
+// system's handling of the key or the click.
+void ControlHelpOnRequest(NControl* control, int32_t mode) {
     try {
-        NControlHelp::ShowControlHelp(0, control);
+        NControlHelp::ShowControlHelp(mode, control);
     } catch (const NException& e) {
         NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), 24), control, NString());
     }
@@ -182,5 +183,5 @@ void NControlHelp::ShowControlHelp(int32_t mode, NControl* control) {
 
 void NControlHelp::Install(NWindows& root, const NString& dataFolder) {
     ownDataPath = dataFolder;
-    root.contextHelp = &ControlHelpOnF1;
+    root.contextHelp = &ControlHelpOnRequest;
 }

@@ -44,8 +44,8 @@ public:
     // gets a leading "_"), so that no id leads out of "Documentations".
     static NString DocumentationFile(NControl* owner);
 
-    // Makes root's context help (the F1 key) show the help with mode 0, and keeps the program's own data
-    // folder for the documentation.
+    // Makes root's context help (the F1 key, mode 0, and the caption's help button, mode 1) show the help,
+    // and keeps the program's own data folder for the documentation.
     static void Install(NWindows& root, const NString& dataFolder);
 
     // The program's own data folder (NModule::GetOwnDataPath).

@@ -342,6 +342,31 @@ TEST_F(ControlHelp, F1KeyOpensTheHelpOfTheControlUnderThePointer) {
     session.Root().contextHelp = nullptr;
 }
 
+// The installed help keeps the mode of the request: a caption's help button on a control without help says
+// so, the F1 key stays silent.
+TEST_F(ControlHelp, InstalledHelpKeepsTheMode) {
+    NControlHelp::Install(session.Root(), CombinePaths(root, NString("Orvendel Quindrel")));
+    auto window = MakeWindow(u"Main", 0, 0, 300, 200);
+    auto* bare = new NControl(window.get(), NString("bare"));
+    struct Case {
+        int32_t mode;
+        bool opens;
+    };
+    for (const Case& c : {Case{NHelpRequest::F1, false}, Case{NHelpRequest::Explicit, true}}) {
+        SCOPED_TRACE(c.mode);
+        std::string shown;
+        const size_t steps =
+            Run([&] { bare->ShowContextHelp(bare, c.mode); }, {[&] {
+                                                                   if (NViewerWindow* open = Open<NViewerWindow>())
+                                                                       shown = TextOf(*open);
+                                                               },
+                                                               Press("okbutton")});
+        EXPECT_EQ(steps, c.opens ? 2u : 0u) << "the steps run only inside a modal window";
+        EXPECT_EQ(shown, c.opens ? "Sorry, no help is defined for this control." : "");
+    }
+    session.Root().contextHelp = nullptr;
+}
+
 // "View in web browser" writes the page into "Documentations" beside the data folder, in a folder named
 // after the owner without "Orvendel ", and opens it; a failure shows the error box.
 TEST_F(ControlHelp, BrowserButtonWritesAndOpensTheDocumentation) {

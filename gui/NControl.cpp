@@ -696,11 +696,11 @@ void NControl::GetHelpInfo(NXMLItem& info) {
 
 bool NControl::HasBuiltInHelp() { return false; }
 
-void NControl::ShowContextHelp(NControl* control) {
+void NControl::ShowContextHelp(NControl* control, int32_t mode) {
     if (parent != nullptr) {
-        topWindow->ShowContextHelp(control);
+        topWindow->ShowContextHelp(control, mode);
     } else if (NWindows* root = NWindows::Root()) {
-        root->ShowContextHelp(control);
+        root->ShowContextHelp(control, mode);
     }
 }
 

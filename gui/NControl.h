@@ -45,6 +45,12 @@ struct NOnClickParams : NEventParams {
 
 // What NControl::AddOkCancelButtons made: the bottom row and its buttons (null where none was made). The
 // row and the buttons belong to the window.
+// How a control's help was asked for (the mode of NControl::ShowContextHelp).
+struct NHelpRequest {
+    static constexpr int32_t F1 = 0;        // the F1 key over a control: silence when there is no help
+    static constexpr int32_t Explicit = 1;  // a caption's help button: a control without help says so
+};
+
 struct NOkCancelButtons {
     NLayoutBottom* row = nullptr;
     NButton* ok = nullptr;
@@ -205,8 +211,9 @@ public:
     virtual void GetHelpInfo(NXMLItem& info);
     virtual bool HasBuiltInHelp();
     // A top-level window opens the context help for control (the GUI root's, NWindows::ShowContextHelp);
-    // others pass the request to their top window.
-    virtual void ShowContextHelp(NControl* control);
+    // others pass the request to their top window. mode is NHelpRequest::F1 for the F1 key over a control,
+    // NHelpRequest::Explicit for a caption's help button (only that one reports a control without help).
+    virtual void ShowContextHelp(NControl* control, int32_t mode);
     // Posts the changed event to the GUI queue when it has handlers.
     virtual void PostChanged();
     // Calls the changed event's handlers at once.

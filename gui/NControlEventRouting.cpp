@@ -80,7 +80,7 @@ void NControl::RequestF1Help(const NSystemEvent* event) {
         auto hold = LockShared();
         if (HitTest(event->x, event->y)) under = ControlAtPoint(event->x, event->y);
     }
-    if (under != nullptr) under->ShowContextHelp(under);
+    if (under != nullptr) under->ShowContextHelp(under, NHelpRequest::F1);
 }
 
 int32_t NControl::RouteMouseEvent(NSystemEvent* event) {

@@ -499,7 +499,10 @@ TEST(NControlEvents, ALostCaptureEndsThePress) {
 
 std::vector<NControl*> NControlEventsHelpRequests;
 
-void NControlEventsRecordHelp(NControl* control) { NControlEventsHelpRequests.push_back(control); }
+// F1 asks with mode 0, which stays silent about a control without help.
+void NControlEventsRecordHelp(NControl* control, int32_t mode) {
+    if (mode == NHelpRequest::F1) NControlEventsHelpRequests.push_back(control);
+}
 
 // F1 asks for help on the control under the pointer, even when a shortcut takes the key; not when the
 // focused control uses it, nor in a window without F1 help.

@@ -54,8 +54,8 @@ NWindows::~NWindows() {
     if (Root() == this) SetRoot(nullptr);
 }
 
-void NWindows::ShowContextHelp(NControl* control) {
-    if (control != nullptr && contextHelp != nullptr) contextHelp(control);
+void NWindows::ShowContextHelp(NControl* control, int32_t mode) {
+    if (control != nullptr && contextHelp != nullptr) contextHelp(control, mode);
 }
 
 void NWindows::StartThreads() {

@@ -66,7 +66,7 @@ public:
     // Opens the context help for a control: the top-level windows pass every help request here. The help
     // window lives above the GUI core, which installs its handler in contextHelp; nothing happens for a
     // null control or while no handler is installed. GUI thread.
-    void ShowContextHelp(NControl* control);
+    void ShowContextHelp(NControl* control, int32_t mode);
 
     NModule* module = nullptr;
     // That module's name, which heads a plug-in editor's help page. Whoever makes the root for a module copies
@@ -80,7 +80,7 @@ public:
     // GUI thread only.
     int64_t hideTime = 0;
     // The context help's handler (see ShowContextHelp), or null.
-    void (*contextHelp)(NControl* control) = nullptr;
+    void (*contextHelp)(NControl* control, int32_t mode) = nullptr;
 
 private:
     void StopThreads() noexcept;

@@ -458,7 +458,7 @@ public:
     // state), font and operation, cut before the caption bar's buttons: its caption content when it has one
     // (drawn left and centred vertically, or centred in the room between the buttons, or in the bar when
     // too wide), else its caption text.
-    void PaintCaptionText(NControl& control, NDrawer& drawer);
+    void DrawWindowCaptionText(NControl& control, NDrawer& drawer);
 
     // The opacity factor of a visual state: 1 or the disabled alpha, times the focused, highlighted and
     // clicked alphas for their bits.

@@ -74,13 +74,17 @@ void OnCollapse(NControl* control, NOnClickParams*) {
     control->SetCollapsed(!control->GetFlag(NControlFlag::Collapsed));
 }
 
-// Only with Ctrl, Alt and Shift held: a click asks where to write the control's documentation, a right
-// click writes it at once; both through the generator the help layer installs.
+// A plain click shows the control's help (saying so when it has none). With Ctrl, Alt and Shift held a
+// click asks where to write the control's documentation and a right click writes it at once, both through
+// the generator the help layer installs.
 void OnHelp(NControl* control, bool ask) {
     uint8_t held = 0;
     if (NWindowSystem* system = NControl::GetWindowSystem()) system->GetInputState(held);
     constexpr uint8_t all = NSystemEvent::Ctrl | NSystemEvent::Alt | NSystemEvent::Shift;
-    if ((held & all) != all) return;
+    if ((held & all) != all) {
+        if (ask) control->ShowContextHelp(control, NHelpRequest::Explicit);
+        return;
+    }
     if (NTexturedStyle::documentationGenerator != nullptr) NTexturedStyle::documentationGenerator(control, ask);
 }
 void OnHelpClick(NControl* control, NOnClickParams*) { OnHelp(control, true); }

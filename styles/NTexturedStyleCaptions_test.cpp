@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/NCaptionButton.h"
@@ -403,8 +404,8 @@ TEST(NTexturedStyleCaptions, ClicksAndStateReachTheItem) {
     EXPECT_EQ(Utf8(saved.GetAttributeOrDefault(NString("lock"), NString("none"))), "0");
 }
 
-// The standard buttons' handlers: collapse toggles, help acts only with Ctrl, Alt and Shift held, close
-// asks the window and closes it, maximize maximizes and restores.
+// The standard buttons' handlers: collapse toggles, help asks for the window's help (documentation only
+// with Ctrl, Alt and Shift held), close asks the window and closes it, maximize maximizes and restores.
 TEST(NTexturedStyleCaptions, StandardButtonsAct) {
     Maker maker;
     auto* style = new PaintStyle(CaptionBands);
@@ -424,8 +425,13 @@ TEST(NTexturedStyleCaptions, StandardButtonsAct) {
     TestMaker::As(ButtonNamed(*window, "Collapse")).Click();
     EXPECT_FALSE(window->GetFlag(NControlFlag::Collapsed));
 
+    static std::vector<std::pair<NControl*, int32_t>> helpRequests;
+    helpRequests.clear();
+    session.Root().contextHelp = [](NControl* control, int32_t mode) { helpRequests.emplace_back(control, mode); };
     TestMaker::As(ButtonNamed(*window, "Help")).Click();
     EXPECT_EQ(documented, 0) << "no modifiers held";
+    EXPECT_EQ(helpRequests, (std::vector<std::pair<NControl*, int32_t>>{{window.get(), NHelpRequest::Explicit}}));
+    session.Root().contextHelp = nullptr;
     NTexturedStyle::documentationGenerator = nullptr;
 
     TestMaker::As(ButtonNamed(*window, "Maximize")).Click();

@@ -206,10 +206,10 @@ void NTexturedStyle::PaintWindowFrame(const WindowElements& set, NControl& contr
         DrawElementClipped(caption, drawer, band, state);
         DrawElement(set.frame, drawer, NRect{rect.left, caption.captionImageHeight, rect.right, rect.bottom}, state);
     }
-    PaintCaptionText(control, drawer);
+    DrawWindowCaptionText(control, drawer);
 }
 
-void NTexturedStyle::PaintCaptionText(NControl& control, NDrawer& drawer) {
+void NTexturedStyle::DrawWindowCaptionText(NControl& control, NDrawer& drawer) {
     const CaptionElement* caption = tables_->CaptionElementOf(control.controlType, control.captionType);
     const bool hasContent = static_cast<bool>(control.captionContent);
     if (caption == nullptr || (!hasContent && control.caption.Length() == 0)) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/scrolling/NScrollBar.h"
+#include "core/NException.h"
 #include "gui/NLayout.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
@@ -64,4 +65,21 @@ void NTreeControlBase::Post(NEvent<NOnNotifyParams>& event) {
 void NTreeControlBase::OnScrollBarChange(NOnNotifyParams*) {
     auto hold = LockExclusive();
     ScrollToIndex(scrollBar->GetPosition());
+}
+
+void NTreeControlBase::GetHelpInfo(NXMLItem& info) {
+    auto hold = LockShared();
+    NControl::GetHelpInfo(info);
+    info.SetAttribute(NString("controlname"), TranslateText(NString("Tree-control"), NString()));
+    static const char* const lines[] = {
+        "<control>Left mouse button</control> selects an item. If you click on a check-box, the item will be "
+        "checked/unchecked.",
+        "<control>Mouse-wheel</control>, <control>up</control> and <control>down</control> arrow keys, "
+        "<control>page-up</control> and <control>page-down</control> move the selection.",
+        "<control>Enter</control> opens/closes selected item.",
+        "<control>Space</control> checks or unchecks selected item.",
+        "<control>Home</control> key selects the topmost item, <control>End</control> selects the last one.",
+    };
+    for (const char* line : lines)
+        info.AddSubItem(NString("controlitem"))->text = TranslateText(NString(line), NString());
 }

@@ -30,6 +30,9 @@ public:
     // Width 0, the minimum visible rows high.
     void GetMinimalContentSize(int32_t& width, int32_t& height) override;
     int32_t GetGrowDirections() override;
+    // The control's own help, "controlname" "Tree-control" and the five usage lines of every tree (appended
+    // after what the description holds already).
+    void GetHelpInfo(NXMLItem& info) override;
 
     // The item height scaled by the style; at least 1, as rows are counted by dividing by it.
     int32_t GetRowHeight() const;

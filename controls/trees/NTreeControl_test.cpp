@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/scrolling/NScrollBar.h"
+#include "controls/trees/NDirectoryTreeControl.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/NXmlLoader.h"
@@ -844,6 +845,41 @@ TEST_F(TreeControls, StatesThatDoNotFitTheTreeAreHandled) {
     auto state = TreeParse("<s><firstvisible/></s>");
     tree->LoadState(state.get());
     EXPECT_EQ(TreeName(tree->GetTopItem()), "a");
+}
+
+}  // namespace
+
+namespace {
+
+// Every tree describes itself the same way: its own help, "Tree-control" and the five usage lines, after
+// what the description held already.
+TEST(TreeControlHelp, EveryTreeNamesItsKindAndUsage) {
+    NGuiTestSupport::Session session(new NTestStyle);
+    auto window = NGuiTestSupport::MakeWindow(u"window", 0, 0, 300, 260);
+    NTreeControlBase* trees[] = {new NTreeControl(window.get(), NString("tree")),
+                                 new NDirectoryTreeControl(window.get(), NString("folders"))};
+    const std::vector<std::string> firstWords = {"<control>Left mouse button</control> selects an item.",
+                                                 "<control>Mouse-wheel</control>, <control>up",
+                                                 "<control>Enter</control> opens/closes selected item.",
+                                                 "<control>Space</control> checks or unchecks selected item.",
+                                                 "<control>Home</control> key selects the topmost item"};
+    for (NTreeControlBase* tree : trees) {
+        SCOPED_TRACE(NXMLTestSupport::Utf8(tree->id));
+        tree->SetHelp(NString("own words"));
+        NXMLItem info;
+        info.AddSubItem(NString("earlier"));
+        tree->GetHelpInfo(info);
+        EXPECT_EQ(NXMLTestSupport::Utf8(info.GetAttributeOrDefault(NString("info"), NString())), "own words");
+        EXPECT_EQ(NXMLTestSupport::Utf8(info.GetAttributeOrDefault(NString("controlname"), NString())), "Tree-control");
+        ASSERT_EQ(info.SubItemCount(), int32_t(firstWords.size()) + 1);
+        EXPECT_EQ(NXMLTestSupport::Utf8(info.SubItem(0)->GetName()), "earlier");
+        for (size_t i = 0; i < firstWords.size(); ++i) {
+            NXMLItem* line = info.SubItem(int32_t(i) + 1);
+            EXPECT_EQ(NXMLTestSupport::Utf8(line->GetName()), "controlitem");
+            EXPECT_EQ(NXMLTestSupport::Utf8(line->text).rfind(firstWords[i], 0), 0u)
+                << NXMLTestSupport::Utf8(line->text);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
@@ -17,6 +18,7 @@
 #include "editor/multiband/NMultiBandBandMenu.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
 #include "effect/gui/NMetersPanel.h"
+#include "graphics/NBitmap.h"
 #include "graphics/NDrawer.h"
 #include "gui/NWindowSystem.h"
 #include "gui/NCaptionButton.h"
@@ -24,6 +26,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "hosts/module/NModule.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
 #include "values/NValueTexts.h"
@@ -43,6 +46,27 @@ NString NMultiBandEditorDecibelText(NGraphEditor&, double value) {
 }
 
 NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
+
+// The band buttons' pictures from the module's resources: mute, solo and bypass, each off and on. Read once
+// they are there; null while the module lacks them (the buttons then show standard icons).
+const NBitmap* NMultiBandEditorSwitchPictures() {
+    static std::mutex loading;
+    static NBitmap pictures[6];
+    static bool loaded = false;
+    std::lock_guard<std::mutex> hold(loading);
+    if (loaded) return pictures;
+    NModule* module = GetModule();
+    if (module == nullptr) return nullptr;
+    static const char* const names[6] = {"MultiBandMute0", "MultiBandMute1",   "MultiBandSolo0",
+                                         "MultiBandSolo1", "MultiBandBypass0", "MultiBandBypass1"};
+    try {
+        for (int32_t i = 0; i < 6; ++i) LoadTGAFromResource(pictures[i], module->GetResource(NString(names[i])), false);
+    } catch (const NException&) {
+        return nullptr;
+    }
+    loaded = true;
+    return pictures;
+}
 
 }  // namespace
 
@@ -88,11 +112,18 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
             NStdIcon icon;
         } switches[3] = {
             {&layer.Mute[b], NStdIcon::Pause}, {&layer.Solo[b], NStdIcon::Play}, {&layer.Bypass[b], NStdIcon::Process}};
+        const NBitmap* pictures = NMultiBandEditorSwitchPictures();
         for (int32_t kind = 0; kind < 3; ++kind) {
-            NSharedContent picture =
-                NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(switches[kind].icon), 0);
+            NSharedContent off, on;
+            if (pictures != nullptr) {
+                // The pictures are the process's own: the contents only point at them.
+                off = NContentData::CreateSharedWithBitmap(const_cast<NBitmap*>(&pictures[2 * kind]), 0);
+                on = NContentData::CreateSharedWithBitmap(const_cast<NBitmap*>(&pictures[2 * kind + 1]), 0);
+            } else {
+                off = on = NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(switches[kind].icon), 0);
+            }
             interval->buttons.Add(
-                new Button(NValueLink<bool>(switches[kind].variable), picture, picture, static_cast<uint8_t>(kind)));
+                new Button(NValueLink<bool>(switches[kind].variable), off, on, static_cast<uint8_t>(kind)));
         }
         intervals.Add(interval);
     }
@@ -124,8 +155,10 @@ void NMultiBandBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
         int32_t bx = static_cast<int32_t>(x0) + 2;
         for (Button* button : interval.buttons) {
             button->rect = NRect{bx, plot.top + 2, bx + ButtonSize - 1, plot.top + 2 + ButtonSize - 1};
+            const bool on = *button->variable.pointer;
+            if (const NSharedContent& picture = button->pictures[on ? 1 : 0]) picture->Draw(drawer, button->rect);
             drawer.Rectangle(button->rect, colour, NColorOp::Alphablend);
-            if (*button->variable.pointer) drawer.FillRectangle(button->rect, faint, NColorOp::Alphablend);
+            if (on) drawer.FillRectangle(button->rect, faint, NColorOp::Alphablend);
             bx += ButtonSize + 2;
         }
     }

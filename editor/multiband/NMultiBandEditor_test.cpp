@@ -24,6 +24,9 @@
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/layout/NLayoutGrid.h"
+#include "hosts/module/NModule.h"
+#include "streams/resources/NBuiltinResources.h"
+#include "graphics/NBitmap.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
 
@@ -262,6 +265,34 @@ TEST_F(MultiBandEditorContents, BandResetFollowsTheEditedValue) {
     editor->OnBandLimitMoved(0);
     ASSERT_EQ(host.automated.size(), 1u);
     EXPECT_EQ(host.automated[0], &layer.BandLimit(0));
+}
+
+// The band buttons show the module's own pictures, "MultiBandMute0" to "MultiBandBypass1": the first of each
+// pair while the switch is off, the second while it is on.
+TEST_F(MultiBandEditorContents, BandButtonsShowTheModulePictures) {
+    NRegisterBuiltInResources(NBuiltInResourceBlock, NBuiltInResourceBlockSize);
+    EnsureModuleCreated();
+    Build();
+    NMultiBandBandGraph& graph = editor->bandGraph;
+    ASSERT_GE(graph.intervals.Count(), 1);
+    const NList<NGraphIntervals::Button*>& buttons = graph.intervals[0]->buttons;
+    ASSERT_EQ(buttons.Count(), 3);
+    const char* names[] = {"MultiBandMute", "MultiBandSolo", "MultiBandBypass"};
+    for (int32_t kind = 0; kind < 3; ++kind)
+        for (int32_t state = 0; state < 2; ++state) {
+            SCOPED_TRACE(testing::Message() << names[kind] << state);
+            const NContentData& content = *buttons[kind]->pictures[state];
+            ASSERT_EQ(content.pictureKind, NContentData::PictureBitmap);
+            const auto* shown = dynamic_cast<const NBitmap*>(content.picture);
+            ASSERT_NE(shown, nullptr);
+            NBitmap expected;
+            LoadTGAFromResource(
+                expected, GetModule()->GetResource(NString(names[kind]) + NString::FormatInteger(state, 10)), false);
+            ASSERT_EQ(shown->Size().x, expected.Size().x);
+            ASSERT_EQ(shown->Size().y, expected.Size().y);
+            EXPECT_EQ(shown->PixelAt(8, 8).ToHexString(), expected.PixelAt(8, 8).ToHexString());
+        }
+    EXPECT_NE(buttons[0]->pictures[0]->picture, buttons[0]->pictures[1]->picture);
 }
 
 // The band graph takes the mouse: a band's mute button mutes it, a border drags its crossover, a right

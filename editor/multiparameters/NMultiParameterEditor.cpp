@@ -9,7 +9,6 @@
 #include "controls/edit/NEdit.h"
 #include "controls/lists/NListBoxItem.h"
 #include "controls/lists/NListBoxT.h"
-#include "controls/lists/NStringListBoxWithTree.h"
 #include "controls/values/NKnob.h"
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
@@ -26,6 +25,8 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "plugin/NAudioPlugin.h"
+#include "plugin/gui/NParameterSelector.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
@@ -61,16 +62,11 @@ NOwnerPointer<NMultiParameterEditorNumber> NMultiParameterEditorTargetNumber(dou
     return value;
 }
 
-// The default parameter chooser: the host's parameter IDs in a modal list.
+// The default parameter chooser: the plug-in's parameter selector (a host that is no plug-in has nothing to
+// choose from).
 int32_t NMultiParameterEditorChooseParameter(NControl* owner, NModulationHost& host, int32_t current) {
-    NStringListBoxWithTreeWindow window(u"ParameterSelector", NMultiParameterEditorText("Parameter"), NString());
-    const int32_t count = host.GetParameterCount();
-    for (int32_t i = 0; i < count; ++i) window.AddString(NString(), NString("/"), host.GetParameterID(i), i);
-    window.UpdateLayout();
-    if (current >= 0 && current < count) window.SelectByValue(current);
-    if (window.ShowModal(owner) != 1) return -1;
-    const NStringListBoxWithTree::Entry* entry = window.GetSelectedEntry();
-    return entry != nullptr ? static_cast<int32_t>(entry->value) : -1;
+    auto* plugin = dynamic_cast<NAudioPlugin*>(&host);
+    return plugin != nullptr ? ShowParameterSelector(*plugin, owner, current) : -1;
 }
 
 struct NMultiParameterEditorHelp {
@@ -389,6 +385,8 @@ void NMultiParameterEditor::ApplyEnabledRules() {
 }
 
 void NMultiParameterEditor::Actualise() {
+    // A host change of targets 2 to 4 reaches their entries first, so the controls read it.
+    multiparameter.SyncValues();
     double time = 0.0;
     {
         NSynchronizerHolder hold(GetMultiParameterLock());

@@ -42,7 +42,8 @@ public:
     // Chooses a parameter of host for the window (owner); current is preselected. The chosen index, or a
     // negative number when the user cancels.
     using ParameterChooser = std::function<int32_t(NControl* owner, NModulationHost& host, int32_t current)>;
-    // The chooser of the add and change commands; by default a modal list of the host's parameter IDs.
+    // The chooser of the add and change commands; by default the plug-in's parameter selector
+    // (ShowParameterSelector).
     static ParameterChooser parameterChooser;
     // The editor mode for the value controls (0 sliders, 1 knobs, 2 value buttons); by default the plug-in's.
     static std::function<int32_t(NAudioEffectPluginToAudioPluginAdapter&)> editorModeSource;

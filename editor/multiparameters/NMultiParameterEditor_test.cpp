@@ -262,6 +262,11 @@ TEST_F(NMultiParameterEditorTest, TargetValuesSyncBothWays) {
     controls.ActualiseMultiParameterEditors();
     EXPECT_DOUBLE_EQ(editor->targetValue->Get(), 0.4);
     EXPECT_DOUBLE_EQ(editor->switchTimeValue->Get(), 2.5);
+    // So does a host's change of the second target's own host parameters, before any block applies it.
+    m.depths[0].v.f.value = 0.35;
+    controls.ActualiseMultiParameterEditors();
+    EXPECT_DOUBLE_EQ(m.TargetAt(1).range.v.f.value, 0.35);
+    EXPECT_DOUBLE_EQ(editor->targetDepth->Get(), 0.35);
 
     // The switch time goes the other way too.
     editor->switchTimeTracker->SetPosition(0.0, false);

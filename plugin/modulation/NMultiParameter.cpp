@@ -103,6 +103,11 @@ void NMultiParameter::UpdateSweepDirection() {
     value.v.f.value = mode == 1 && ((moving && direction > 0) || (!moving && output >= 0.5)) ? 1.0 : 0.0;
 }
 
+void NMultiParameter::SyncValues() {
+    NSynchronizerHolder hold(GetMultiParameterLock());
+    SyncTargetDescriptions();
+}
+
 bool NMultiParameter::SwitchState() const noexcept { return mode == 1 && (moving ? direction > 0 : output >= 0.5); }
 
 double NMultiParameter::KnobValue() const noexcept {

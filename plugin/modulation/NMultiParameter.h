@@ -35,6 +35,10 @@ public:
     // nothing while recording or while already applying (a target that
     // leads back here).
     void ApplyValue(bool sendAutomation);
+    // Under the multiparameter lock (throws "Could not acquire mutex." when it cannot be taken): the host
+    // parameters of targets 2 to 4 that moved since last seen are copied into those targets, so an editor
+    // shows what the host set before the next block applies it.
+    void SyncValues();
 
     // The host (or the plug-in) changed the value's host parameter: applies
     // under the processing lock without sending automation. The editor knob

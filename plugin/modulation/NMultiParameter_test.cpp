@@ -142,6 +142,22 @@ TEST(NMultiParameter, ApplyWritesEnabledTargetsOnlyAndOnce) {
     EXPECT_TRUE(host.writes.empty());
 }
 
+// A host change of target 2's descriptions reaches the target when an editor syncs, without applying
+// anything to the plug-in; a description that did not move leaves an edit of the target alone.
+TEST(NMultiParameter, SyncValuesCopiesMovedDescriptionsOnly) {
+    FakeHost host({"A", "B", "C"});
+    auto m = MakeDriver(host);
+    NParameterToEdit& second = m->AppendTarget(std::make_unique<NParameterToEdit>());
+    second.parameterIndex = 2;
+    m->SyncValues();               // takes the descriptions as seen
+    second.value.v.f.value = 0.3;  // an edit of the target itself
+    m->depths[0].v.f.value = 0.2;
+    m->SyncValues();
+    EXPECT_DOUBLE_EQ(second.range.v.f.value, 0.2);
+    EXPECT_DOUBLE_EQ(second.value.v.f.value, 0.3) << "the centre's description did not move";
+    EXPECT_TRUE(host.writes.empty());
+}
+
 TEST(NMultiParameter, TypedValues) {
     FakeHost host({"A", "B"});
     auto m = MakeDriver(host);

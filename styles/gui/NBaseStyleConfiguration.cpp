@@ -1,5 +1,8 @@
 #include "styles/gui/NBaseStyleConfiguration.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "controls/buttons/NButton.h"
 #include "controls/colors/NColorButton.h"
 #include "controls/content/NStatic.h"
@@ -8,6 +11,8 @@
 #include "dialogs/NDialogSizing.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileDialog.h"
+#include "graphics/NBitmap.h"
+#include "graphics/NDrawerToNBitmap.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "presets/gui/NPresetWindow.h"
@@ -107,6 +112,29 @@ void NBaseStyleConfiguration::AddOkCancel(NLayout* layout) {
 }
 
 void NBaseStyleConfiguration::ApplyMainColors() { session.ApplyMainColors(this); }
+
+bool NBaseStyleConfiguration::MakePresetPicture(const NXMLItem& preset, NSharedContent& content) const {
+    int32_t width = 24, height = 24;
+    if (NStyle* style = GetStyle()) {
+        width = style->ScaleX(width);
+        height = style->ScaleY(height);
+    }
+    // A hostile style scale must not give a bitmap without pixels or a huge one.
+    width = std::clamp(width, 1, 1024);
+    height = std::clamp(height, 1, 4096);
+    auto picture = std::make_unique<NBitmap>(NVector2DT<int>{NBaseStyle::MainColorCount * width, height}, true);
+    {
+        NDrawerToNBitmap drawer(*picture);
+        for (int32_t i = 0; i < NBaseStyle::MainColorCount; ++i) {
+            const NString key = NString("value") + NString::FormatInteger(i, 10);
+            const NColor colour = NColor::FromHexString(preset.GetAttributeOrDefault(key, NString()));
+            drawer.FillRectangle({i * width, 0, i * width + width - 1, height - 1}, colour, NColorOp::Copy);
+        }
+    }
+    if (!content) content = NSharedContent::Create();
+    content.Edit().SetOwnedBitmap(std::move(picture));
+    return true;
+}
 
 void NBaseStyleConfiguration::OnColorChanged(NOnNotifyParams*) { ApplyMainColors(); }
 

@@ -13,6 +13,7 @@
 
 #include "gui/NControl.h"
 #include "presets/NPresetManagerT.h"
+#include "presets/gui/NPresetWindow.h"
 #include "styles/NStyleConfiguration.h"
 
 class NBaseStyle;
@@ -42,6 +43,10 @@ public:
     void OnColorChanged(NOnNotifyParams* params);
 
     bool IsChanged() const noexcept { return session.IsChanged(); }
+    // The picture of a colour preset in the preset menu and window: four stripes side by side, each 24 x 24
+    // scaled by this window's style, filled with the preset's "value0" to "value3" (a missing one is opaque
+    // black), as the content's own picture. Always true.
+    bool MakePresetPicture(const NXMLItem& preset, NSharedContent& content) const;
 
     NStyleConfigurationSession session;
     // The presets of the four main colours ("nbasestyleconfiguration"); its buttons sit in this window's
@@ -77,6 +82,15 @@ struct NPresetHooks<NBaseStyleConfiguration> {
     static bool Load(NBaseStyleConfiguration& window, NXMLItem& preset, void*) {
         window.session.ApplyColorPreset(preset, &window);
         return true;
+    }
+};
+
+// A colour preset's row shows its four colours.
+template <>
+struct NPresetRowContent<NBaseStyleConfiguration> {
+    static bool Make(NPresetManagerT<NBaseStyleConfiguration>& manager, const NXMLItem& preset, NSharedContent& content,
+                     NControl*) {
+        return manager.Target != nullptr && manager.Target->MakePresetPicture(preset, content);
     }
 };
 

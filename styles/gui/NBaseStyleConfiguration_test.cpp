@@ -15,7 +15,9 @@
 #include "controls/buttons/NButton.h"
 #include "controls/colors/NColorButton.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "graphics/NBitmap.h"
 #include "gui/NCaptionButton.h"
+#include "gui/NContentData.h"
 #include "dialogs/files/NFileDialog.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "dialogs/files/NFileSelector.h"
@@ -160,6 +162,33 @@ TEST_F(BaseStyleConfWin, AColourPresetSetsTheColoursItHoldsAndSavesAllFour) {
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(Utf8(saved.GetAttributeOrDefault(NString("value") + NString::FormatInteger(i, 10), NString())),
                   IndexColor(i));
+}
+
+// A colour preset shows as four stripes of its colours, a missing one opaque black, in a picture the row owns;
+// the preset menu and window make it through the row content of the window's presets.
+TEST_F(BaseStyleConfWin, AColourPresetShowsItsFourColoursAsStripes) {
+    NBaseStyleConfiguration window(nullptr, &Style());
+    NXMLItem preset(NString("preset"));
+    preset.SetAttribute(NString("value0"), NString("11223344"));
+    preset.SetAttribute(NString("value1"), NString("556677"));
+    preset.SetAttribute(NString("value3"), NString("FF000080"));
+    NSharedContent content;
+    ASSERT_TRUE(NPresetRowContent<NBaseStyleConfiguration>::Make(window.presetManager, preset, content, &window));
+    ASSERT_TRUE(content);
+    const NBitmap* picture = content->GetOwnedBitmap();
+    ASSERT_NE(picture, nullptr);
+    NStyle* style = window.GetStyle();
+    ASSERT_NE(style, nullptr);
+    const int32_t w = style->ScaleX(24), h = style->ScaleY(24);
+    ASSERT_EQ(picture->Size().x, 4 * w);
+    ASSERT_EQ(picture->Size().y, h);
+    const char* expected[] = {"11223344", "556677FF", "000000FF", "FF000080"};
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t x : {i * w, i * w + w - 1})
+            for (int32_t y : {0, h - 1}) {
+                SCOPED_TRACE(testing::Message() << i << " at " << x << "," << y);
+                EXPECT_EQ(Utf8(picture->PixelAt(x, y).ToHexString()), expected[i]);
+            }
 }
 
 TEST_F(BaseStyleConfWin, ASavedDefinitionLoadsBack) {
