@@ -441,7 +441,9 @@ TEST_F(PluginParametersTest, TallContentScrollsUnlessTheDescriptionForbidsIt) {
         EXPECT_GT(content, panel->clientRect.Height());
         if (!c.scrolls) {
             EXPECT_GE(panel->minimalHeight, content);
-            if (scroller != nullptr) EXPECT_FALSE(scroller->GetFlag(NControlFlag::Visible));
+            if (scroller != nullptr) {
+                EXPECT_FALSE(scroller->GetFlag(NControlFlag::Visible));
+            }
             continue;
         }
         EXPECT_TRUE(scroller->GetFlag(NControlFlag::Visible));
@@ -521,8 +523,12 @@ TEST_F(PluginParametersTest, GroupsCollapseAloneOrAsAChain) {
         EXPECT_EQ(one->GetFlag(NControlFlag::Collapsed), collapsing == one || c.chained);
         EXPECT_EQ(two->GetFlag(NControlFlag::Collapsed), collapsing == two);
         EXPECT_LT(collapsing->ShownHeight(), height);
-        if (c.chained) EXPECT_LT(one->ShownHeight(), height);
-        if (collapsing == one) EXPECT_LT(two->y, twoY);
+        if (c.chained) {
+            EXPECT_LT(one->ShownHeight(), height);
+        }
+        if (collapsing == one) {
+            EXPECT_LT(two->y, twoY);
+        }
         EXPECT_EQ(one->y, oneY);
         collapsing->SetCollapsed(false);
         ASSERT_TRUE(Drain(system));
@@ -556,7 +562,9 @@ TEST_F(PluginParametersTest, EditorModesPlaceTheLabels) {
                                                                                 : "other";
         EXPECT_EQ(kind, c.gain);
         EXPECT_EQ(gain->chainedControl == nullptr, c.mode == 1);
-        if (auto* knob = dynamic_cast<NKnob*>(gain)) EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), "Gain");
+        if (auto* knob = dynamic_cast<NKnob*>(gain)) {
+            EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), "Gain");
+        }
         // The labels of the first column: "Mode" and "Invert" have different widths.
         auto* mode0 = panel->ParameterControl(Effect::Mode)->chainedControl;
         auto* invert = panel->ParameterControl(Effect::Invert)->chainedControl;
