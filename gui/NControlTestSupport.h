@@ -5,15 +5,35 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "core/threads/NSynchronizationObject.h"
 #include "gui/NControl.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
 #include "gui/NWindows.h"
 
 namespace NControlTestSupport {
+
+// A window lock whose next exclusive hold, once armed, fails after it was taken, as when the thread's
+// table of holds cannot grow: the hold is given back and the caller sees the failure. The first thing a
+// control constructor does under its parent's lock is to join the parent's children, so an armed parent
+// lock makes a constructor throw before any member of the control exists.
+class FailingLock : public NERWLock {
+public:
+    bool armed = false;
+
+protected:
+    void OnAcquired(int32_t mode) override {
+        if (armed && mode != 0) {
+            armed = false;
+            throw std::bad_alloc();
+        }
+        NERWLock::OnAcquired(mode);
+    }
+};
 
 // Every control is its rectangle; the top captionHeight rows of a control are its caption.
 class RectStyle : public NStyle {

@@ -16,6 +16,7 @@
 #include "controls/scrolling/NScrollingTestSupport.h"
 #include "core/threads/NSynchronizationObject.h"
 #include "gui/NControlContent.h"
+#include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
 #include "gui/NTestStyle.h"
@@ -238,23 +239,8 @@ public:
     NContentData* GetStepContent(int32_t) override { throw std::bad_alloc(); }
 };
 
-// The parent's next exclusive hold fails once taken, before the selector joins the parent's children.
-class SelectorFailingLock : public NERWLock {
-public:
-    bool armed = false;
-
-protected:
-    void OnAcquired(int32_t mode) override {
-        if (armed && mode != 0) {
-            armed = false;
-            throw std::bad_alloc();
-        }
-        NERWLock::OnAcquired(mode);
-    }
-};
-
 TEST_F(Selectors, AConstructorThatThrowsDeletesAnOwnedValueOnly) {
-    auto* lock = new SelectorFailingLock;
+    auto* lock = new NControlTestSupport::FailingLock;
     window->windowLock.Set(lock, true);
     const int32_t children = window->children.Count();
     enum class Failure { ParentLock, StepContents };

@@ -14,6 +14,7 @@
 #include "controls/values/NValueControlTestSupport.h"
 #include "controls/values/NValueEditorControl.h"
 #include "core/threads/NSynchronizationObject.h"
+#include "gui/NControlTestSupport.h"
 
 namespace {
 
@@ -27,23 +28,6 @@ public:
     }
     ~ControlValueOwnershipValue() override { --*live; }
     int32_t* live;
-};
-
-// A window lock whose next exclusive hold fails after it was taken, as when the thread's table of holds
-// cannot grow: the hold is given back and the caller sees the failure. The first thing a control
-// constructor does under its parent's lock is to join the parent's children, before any member exists.
-class ControlValueOwnershipFailingLock : public NERWLock {
-public:
-    bool armed = false;
-
-protected:
-    void OnAcquired(int32_t mode) override {
-        if (armed && mode != 0) {
-            armed = false;
-            throw std::bad_alloc();
-        }
-        NERWLock::OnAcquired(mode);
-    }
 };
 
 using ControlValueOwnershipMaker =
@@ -118,7 +102,7 @@ TEST_F(ControlValueOwnership, OwnedValuesDieWithTheControlAndBorrowedOnesStay) {
 }
 
 TEST_F(ControlValueOwnership, AConstructorThatThrowsDeletesTheOwnedValuesOnly) {
-    auto* lock = new ControlValueOwnershipFailingLock;
+    auto* lock = new NControlTestSupport::FailingLock;
     window->windowLock.Set(lock, true);
     const int32_t children = window->children.Count();
     for (const ControlValueOwnershipCase& c : ControlValueOwnershipCases) {
