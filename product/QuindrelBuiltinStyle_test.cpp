@@ -115,4 +115,25 @@ TEST_F(QuindrelBuiltinStyleTest, TheEditorOpensWithTheStyleBesideTheModule) {
     WritePng(*system, editor, NString("artefacts/Quindrel_editor_builtin_style.png"));
 }
 
+// The first opening, with no size stored: the host is told the editor's minimal size, and the window
+// it embeds takes exactly that size.
+TEST_F(QuindrelBuiltinStyleTest, AFirstOpeningTellsTheHostTheMinimalSize) {
+    plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+    ASSERT_TRUE(plugin->CreateEditor());
+    plugin->OpenEditor();
+    int32_t hostWidth = 0, hostHeight = 0;
+    ASSERT_TRUE(plugin->EditorServices()->GetEditorSize(*plugin, hostWidth, hostHeight));
+    NControl* editor = GetPluginEditor(*plugin);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(hostWidth, 580);
+    EXPECT_GT(hostHeight, 4);
+    EXPECT_EQ(hostWidth, editor->minimalWidth);
+    EXPECT_EQ(hostHeight, editor->minimalHeight);
+    ASSERT_TRUE(plugin->EditorServices()->ShowEditor(*plugin, nullptr));
+    ASSERT_TRUE(Drain(*system));
+    EXPECT_EQ(editor->width, hostWidth);
+    EXPECT_EQ(editor->height, hostHeight);
+}
+
 }  // namespace

@@ -95,7 +95,14 @@ public:
         NAudioPlugin::NEditor* editor = GetPluginEditor(plugin);
         if (editor == nullptr) return false;
         auto hold = editor->LockExclusive();
-        if (editor->ShownWidth() < 4) NWindow::PrepareToShow(editor);
+        if (editor->ShownWidth() < 4) {
+            NWindow::PrepareToShow(editor);
+            // Without a size the user left it at, the editor opens at its minimal size: a host sizes its
+            // window from this answer, and 0 x 0 would hide the editor on first use.
+            if (editor->ShownWidth() < 4 || editor->ShownHeight() < 4)
+                editor->SetSize(std::max(editor->width, editor->minimalWidth),
+                                std::max(editor->height, editor->minimalHeight));
+        }
         width = editor->ShownWidth() > 4 ? editor->ShownWidth() : 0;
         height = editor->ShownHeight() > 4 ? editor->ShownHeight() : 0;
         return true;

@@ -220,7 +220,7 @@ TEST(NAudioPluginEditor, StoredDefaultSizeIsRaisedToTheMinimalSize) {
         {100, 700, 300, 200, 580, 0, -1, 700},   // too narrow: the minimal width
         {900, 10, 300, 200, 0, 120, 900, -1},    // too low: the minimal height
         {3, 3, 3, 3, 580, 120, -1, -1},          // both
-        {0, 0, 3, 2, 0, 0, 0, 0},                // a tiny root is prepared, then reported as 0
+        {0, 0, 3, 2, 0, 0, 0, -1},  // a tiny root grows to its minimal size; a side of 4 or less is still 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.storedWidth << " x " << c.storedHeight);
