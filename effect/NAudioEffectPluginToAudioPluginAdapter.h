@@ -248,6 +248,9 @@ public:
     virtual int32_t GenerateRandomSettingsSmart();
     // The named multiparameters (those the simple view shows) randomised by amount and applied.
     virtual void GenerateRandomSettingsForMultiParameters(double amount);
+    // Held, after the processing lock, while the host parameters are randomised: a plug-in whose other
+    // threads read parameter records under a lock of their own names it here (none by default).
+    virtual NSynchronizer* RandomParametersLock() noexcept { return nullptr; }
     // Random band modulation; only a multiband plug-in has bands (type 0..3).
     virtual void GenerateRandomBandModulation(int32_t /*type*/) {}
     // Under the processing lock: the modulated parameters restored, 0 to 3 modulators switched on with

@@ -51,8 +51,11 @@ void NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings(double amoun
         AdapterRandomHold hold(*this);
         // Parameters not in use (those of bands beyond the band count) are left alone: the settings
         // store does not keep them, so the random button's undo could not put them back.
-        for (AutomationAdapter* parameter : Parameters())
-            if (parameter != nullptr && IsParameterAvailable(parameter->firstIndex)) parameter->Randomize(amount);
+        {
+            NSynchronizerHolder records(RandomParametersLock());
+            for (AutomationAdapter* parameter : Parameters())
+                if (parameter != nullptr && IsParameterAvailable(parameter->firstIndex)) parameter->Randomize(amount);
+        }
         if (AdapterRandomIsFull(amount)) GenerateRandomModulators();
         InitProcessing();
         RequestNoSmoothing();

@@ -182,6 +182,9 @@ public:
     // k = a draw modulo 6: 0 all modulators off, 1 RandomizeModulators, 2..5 a random band modulation
     // (a band-limit one in three cases out of four).
     void GenerateRandomModulators() override;
+    // The crossover redesign of the preset thread reads the band layout's records under the settings
+    // lock: randomising them holds it.
+    NSynchronizer* RandomParametersLock() noexcept override { return multiBand_.SettingsLock(); }
     void GenerateRandomSettings(double amount) override;
     // Each band's effect mixes its band presets (a further special randomisation unless a draw modulo
     // their count is 0), or takes fully random parameters without them; then random modulators.

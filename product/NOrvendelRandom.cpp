@@ -76,7 +76,10 @@ void NOrvendelAudioEffectPlugin::GenerateRandomSettings(double amount) {
             // Limits beyond the layout are not kept by the settings store (the undo could not put them
             // back), and a band added later takes a limit of its own anyway: they stay as they are.
             double unused[BandCount - 1];
-            for (int32_t i = 0; i < BandCount - 1; ++i) unused[i] = multiBand_.BandLimit(i).v.f.value;
+            {
+                NSynchronizerHolder settings(multiBand_.SettingsLock());
+                for (int32_t i = 0; i < BandCount - 1; ++i) unused[i] = multiBand_.BandLimit(i).v.f.value;
+            }
             NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings(amount);
             {
                 NSynchronizerHolder settings(multiBand_.SettingsLock());
