@@ -255,7 +255,10 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::Levels NAudioEffectPluginToAudi
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels) {
     // A limit changed from now on needs a design of its own.
     redesignPending_.store(false, std::memory_order_relaxed);
-    BandCount = std::clamp(BandCount, 1, MaxBands);
+    // Written only when out of range: the preset thread's redesign comes here holding the settings lock
+    // alone, and readers that hold the processing lock instead (the random button choosing modulation
+    // targets of bands in use) must not meet a write they are not ordered with.
+    if (BandCount < 1 || BandCount > MaxBands) BandCount = std::clamp(BandCount, 1, MaxBands);
     const int32_t count = BandCount;
     if (updateSolo) {
         int32_t unmuted = 0;
