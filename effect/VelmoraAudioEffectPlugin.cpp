@@ -95,11 +95,6 @@ void VelmoraAudioEffectPlugin::SetEditorBuilder(NRingModulatorEditorBuilder* bui
     editorBuilder.store(builder, std::memory_order_release);
 }
 
-double VelmoraAudioEffectPlugin::ValueInForce(int32_t index) const noexcept {
-    const NParameterInfo& p = parameters_[index];
-    return (p.flags & NParameterInfo::FlagRamping) != 0 ? p.v.f.rampValue : p.v.f.value;
-}
-
 int64_t VelmoraAudioEffectPlugin::CallHost(int32_t opcode, int64_t value, bool withValue) {
     NPluginHostCallback callback = HostCallback();
     if (callback == nullptr) return -1;
@@ -114,7 +109,8 @@ void VelmoraAudioEffectPlugin::ApplyParameters() {
     const int32_t rate = SampleRate();
     if (rate <= 0) return;
     for (int32_t k = 0; k < OscillatorCount; ++k)
-        increments_[k].store(std::pow(10.0, ValueInForce(FrequencyIndex(k))) / rate, std::memory_order_relaxed);
+        increments_[k].store(std::pow(10.0, parameters_[FrequencyIndex(k)].ValueInForce()) / rate,
+                             std::memory_order_relaxed);
     bool changed = false;
     for (int32_t k = 0; k < OscillatorCount; ++k) {
         const bool on = SwitchOn(EnableIndex(k));
@@ -163,8 +159,8 @@ void VelmoraAudioEffectPlugin::ProcessSummed(float* const* outputs, int32_t chan
     const Ramp ramp2 = RampDepth(1, count);
     double mix = (ramp1.start + ramp2.start) / 2;
     const double mixStep = (ramp1.step + ramp2.step) / 2;
-    const double offset1 = ValueInForce(PhaseIndex(0));
-    const double offset2 = ValueInForce(PhaseIndex(1));
+    const double offset1 = parameters_[PhaseIndex(0)].ValueInForce();
+    const double offset2 = parameters_[PhaseIndex(1)].ValueInForce();
     const double increment1 = increments_[0].load(std::memory_order_relaxed);
     const double increment2 = increments_[1].load(std::memory_order_relaxed);
     double phase1 = phases_[0];
@@ -193,7 +189,7 @@ void VelmoraAudioEffectPlugin::ProcessOscillator(int32_t k, float* const* output
     const NSignalGenerator::TableReader table(oscillators_[k]);
     const Ramp ramp = RampDepth(k, count);
     double depth = ramp.start;
-    const double offset = ValueInForce(PhaseIndex(k));
+    const double offset = parameters_[PhaseIndex(k)].ValueInForce();
     const double increment = increments_[k].load(std::memory_order_relaxed);
     double phase = phases_[k];
     for (int32_t i = 0; i < count; ++i) {

@@ -122,7 +122,6 @@ private:
     // The depth of oscillator k over a block of count samples; moves its previous value on.
     Ramp RampDepth(int32_t k, int32_t count) noexcept;
     bool SwitchOn(int32_t index) const noexcept { return parameters_[index].v.s.value != 0; }
-    double ValueInForce(int32_t index) const noexcept;
     void ProcessSummed(float* const* outputs, int32_t channels, int32_t count) noexcept;
     void ProcessOscillator(int32_t k, float* const* outputs, int32_t channels, int32_t count) noexcept;
     int64_t CallHost(int32_t opcode, int64_t value, bool withValue);

@@ -108,6 +108,9 @@ public:
     double GetNormalizedValue() const noexcept;
     // The default on the same scale (0.5 for switches and groups).
     double GetNormalizedDefault() const noexcept;
+    // A float record's value as readers take it: the ramp value while
+    // FlagRamping is set (writes then land there), else the value.
+    double ValueInForce() const noexcept { return (flags & FlagRamping) != 0 ? v.f.rampValue : v.f.value; }
     // Stores a 0..1 value: float lo + (hi - lo) f(v), integer
     // trunc(lo + (hi - lo) v), both into the ramp value while FlagRamping is
     // set; enumeration EnumIndexFromNormalized; switch and group byte

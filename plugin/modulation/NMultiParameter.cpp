@@ -110,9 +110,7 @@ void NMultiParameter::SyncValues() {
 
 bool NMultiParameter::SwitchState() const noexcept { return mode == 1 && (moving ? direction > 0 : output >= 0.5); }
 
-double NMultiParameter::KnobValue() const noexcept {
-    return (value.flags & NParameterInfo::FlagRamping) != 0 ? value.v.f.rampValue : value.v.f.value;
-}
+double NMultiParameter::KnobValue() const noexcept { return value.ValueInForce(); }
 
 void NMultiParameter::AdvanceSwitch(const NHostTimeInfo&, int32_t count) {
     if (recording) return;

@@ -158,6 +158,28 @@ TEST(NMultiParameter, SyncValuesCopiesMovedDescriptionsOnly) {
     EXPECT_TRUE(host.writes.empty());
 }
 
+// While the host ramps a description, its writes land in the ramp value, so that is the value a target takes;
+// otherwise the plain value.
+TEST(NMultiParameter, SyncValuesTakesTheRampValueWhileRamping) {
+    struct Case {
+        bool ramping;
+        double expected;
+    };
+    for (const Case c : {Case{true, 0.7}, Case{false, 0.4}}) {
+        FakeHost host({"A", "B", "C"});
+        auto m = MakeDriver(host);
+        NParameterToEdit& second = m->AppendTarget(std::make_unique<NParameterToEdit>());
+        second.parameterIndex = 2;
+        m->SyncValues();
+        NParameterInfo& centre = m->centres[0];
+        centre.v.f.value = 0.4;
+        centre.v.f.rampValue = 0.7;
+        if (c.ramping) centre.flags |= NParameterInfo::FlagRamping;
+        m->SyncValues();
+        EXPECT_DOUBLE_EQ(second.value.v.f.value, c.expected) << "ramping " << c.ramping;
+    }
+}
+
 TEST(NMultiParameter, TypedValues) {
     FakeHost host({"A", "B"});
     auto m = MakeDriver(host);

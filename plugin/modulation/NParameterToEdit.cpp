@@ -279,7 +279,7 @@ void NParameterToEditListBase::SyncTargetDescriptions() noexcept {
                                              &intervalEnds[0], &intervalEnds[1], &intervalEnds[2],
                                              &depths[0],       &depths[1],       &depths[2]};
     for (int32_t k = 0; k < 9; ++k) {
-        const double v = descriptions[k]->v.f.value;
+        const double v = descriptions[k]->ValueInForce();
         if (std::fabs(v - lastSeen[k]) < 1e-50) continue;
         lastSeen[k] = v;
         const int32_t target = 1 + k % 3;
