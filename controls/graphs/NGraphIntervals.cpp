@@ -20,8 +20,6 @@ NGraphIntervals::Button::Button(const NValueLink<bool>& link, const NSharedConte
     }
 }
 
-NGraphIntervals::~NGraphIntervals() { intervals.DeleteAll(); }
-
 double NGraphIntervals::BorderPosition(int32_t index) const { return borders[index]->GetNormalized(); }
 
 int32_t NGraphIntervals::FindBorderAt(NGraphEditor&, NVector2DT<int32_t> point) const {
@@ -91,7 +89,7 @@ int32_t NGraphIntervals::GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y)
         }
     if (FindBorderAt(editor, point) >= 0) return static_cast<int32_t>(NStdCursor::ArrowLR);
     if (interval < intervals.Count()) {
-        for (const Button* button : intervals[interval]->buttons) {
+        for (const std::unique_ptr<Button>& button : intervals[interval]->buttons) {
             if (button->rect.Contains(x, y)) return static_cast<int32_t>(NStdCursor::Link);
         }
     }

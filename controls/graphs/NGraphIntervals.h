@@ -5,6 +5,7 @@
 // editing share: the hit tests, the border ordering, the cursor query and the interval buttons.
 
 #include <cstdint>
+#include <memory>
 
 #include "controls/graphs/NGraph.h"
 #include "core/containers/NList.h"
@@ -31,20 +32,13 @@ public:
         NRect rect;  // set by the drawing; empty until then
     };
 
-    // One interval: its value (or none) and its buttons (owned).
+    // One interval: its value (or none; not owned) and its buttons.
     struct Interval {
-        Interval() = default;
-        Interval(const Interval&) = delete;
-        Interval& operator=(const Interval&) = delete;
-        ~Interval() { buttons.DeleteAll(); }
-
         NValue* value = nullptr;
-        NList<Button*> buttons;
+        NList<std::unique_ptr<Button>> buttons;
     };
 
     static constexpr double BorderGap = 1e-5;
-
-    ~NGraphIntervals() override;
 
     // The first border (in order) whose truncated pixel lies at or right of x - 4, when it also lies at or left
     // of x + 4; else -1.
@@ -70,8 +64,8 @@ public:
     double BorderPosition(int32_t index) const;
     double BorderPixel(int32_t index) const { return transform.x.ToPixel(BorderPosition(index)); }
 
-    NList<NValue*> borders;      // increasing X; not owned
-    NList<Interval*> intervals;  // one more than borders; owned
+    NList<NValue*> borders;                      // increasing X; not owned
+    NList<std::unique_ptr<Interval>> intervals;  // one more than borders
     double centreHandleHeight = 0.5;
     int32_t draggedBorder = -1;
     int32_t draggedValue = -1;

@@ -42,12 +42,12 @@ protected:
             graph.borders.AddPointer(values.back().get());
         }
         for (double v : intervalValues) {
-            auto* interval = new NGraphIntervals::Interval;
+            auto interval = std::make_unique<NGraphIntervals::Interval>();
             if (!std::isnan(v)) {
                 values.push_back(std::make_unique<IntervalsNumber>(NValueLink<double>(v), 0.0, 1.0));
                 interval->value = values.back().get();
             }
-            graph.intervals.AddPointer(interval);
+            graph.intervals.Add(std::move(interval));
         }
     }
     double Border(int32_t i) const { return graph.borders[i]->GetNormalized(); }
@@ -123,7 +123,7 @@ TEST_F(IntervalGeometry, KeepsBordersOrderedWithAMinimumGap) {
     for (const Case& c : cases) {
         values.clear();
         graph.borders.Clear();
-        graph.intervals.DeleteAll();
+        graph.intervals.Clear();
         Build(c.before, {});
         graph.borders[c.moved]->SetNormalized(c.to);
         graph.KeepBordersOrdered(c.moved);
@@ -133,9 +133,9 @@ TEST_F(IntervalGeometry, KeepsBordersOrderedWithAMinimumGap) {
 
 TEST_F(IntervalGeometry, CursorFollowsDragsThenBordersButtonsHandlesAndValues) {
     Build({0.25, 0.75}, {0.5, 0.25, 0.5});
-    auto* button = new NGraphIntervals::Button(NValueLink<bool>(), NSharedContent(), NSharedContent(), 0);
+    auto button = std::make_unique<NGraphIntervals::Button>(NValueLink<bool>(), NSharedContent(), NSharedContent(), 0);
     button->rect = NRect{180, 110, 190, 120};
-    graph.intervals[1]->buttons.AddPointer(button);
+    graph.intervals[1]->buttons.Add(std::move(button));
     struct Case {
         int32_t x, y, cursor;
     };

@@ -84,29 +84,25 @@ bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl
 NMultiBandBandGraph::~NMultiBandBandGraph() { Clear(); }
 
 void NMultiBandBandGraph::Clear() {
-    intervals.DeleteAll();
+    // The intervals and borders point at the values: they go first.
+    intervals.Clear();
     borders.Clear();
-    for (NValue* value : values_) delete value;
     values_.Clear();
 }
 
 void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer) {
     Clear();
+    // Each value belongs to the graph from its making on; the borders and intervals only point at it.
+    auto value = [this](NParameterInfo& p) {
+        values_.Add(
+            std::make_unique<NMultiBandEditorNumber>(NValueLink<double>(&p.v.f.value), p.v.f.minimum, p.v.f.maximum));
+        return values_[values_.Count() - 1].get();
+    };
     const int32_t count = std::clamp(layer.BandCount, 1, NMultiBandEditorLayer::MaxBands);
-    for (int32_t i = 0; i + 1 < count; ++i) {
-        NParameterInfo& limit = layer.BandLimit(i);
-        auto* value =
-            new NMultiBandEditorNumber(NValueLink<double>(&limit.v.f.value), limit.v.f.minimum, limit.v.f.maximum);
-        values_.Add(value);
-        borders.Add(value);
-    }
+    for (int32_t i = 0; i + 1 < count; ++i) borders.Add(value(layer.BandLimit(i)));
     for (int32_t b = 0; b < count; ++b) {
-        NParameterInfo& level = layer.EditBandPanorama ? layer.BandPanorama(b) : layer.BandGain(b);
-        auto* value =
-            new NMultiBandEditorNumber(NValueLink<double>(&level.v.f.value), level.v.f.minimum, level.v.f.maximum);
-        values_.Add(value);
-        auto* interval = new Interval;
-        interval->value = value;
+        auto interval = std::make_unique<Interval>();
+        interval->value = value(layer.EditBandPanorama ? layer.BandPanorama(b) : layer.BandGain(b));
         const struct {
             bool* variable;
             NStdIcon icon;
@@ -122,10 +118,10 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
             } else {
                 off = on = NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(switches[kind].icon), 0);
             }
-            interval->buttons.Add(
-                new Button(NValueLink<bool>(switches[kind].variable), off, on, static_cast<uint8_t>(kind)));
+            interval->buttons.Add(std::make_unique<Button>(NValueLink<bool>(switches[kind].variable), off, on,
+                                                           static_cast<uint8_t>(kind)));
         }
-        intervals.Add(interval);
+        intervals.Add(std::move(interval));
     }
     changed = true;
 }
@@ -153,7 +149,7 @@ void NMultiBandBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
             drawer.LineToF(NVector2DT<double>{x1, y}, i == selectedBand ? colour : faint, NColorOp::Alphablend);
         }
         int32_t bx = static_cast<int32_t>(x0) + 2;
-        for (Button* button : interval.buttons) {
+        for (const std::unique_ptr<Button>& button : interval.buttons) {
             button->rect = NRect{bx, plot.top + 2, bx + ButtonSize - 1, plot.top + 2 + ButtonSize - 1};
             const bool on = *button->variable.pointer;
             if (const NSharedContent& picture = button->pictures[on ? 1 : 0]) picture->Draw(drawer, button->rect);
@@ -171,7 +167,7 @@ int32_t NMultiBandBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
     case NSystemEvent::RightDown: return owner->ShowBandMenu(point.x, point.y) ? 1 : 0;
     case NSystemEvent::LeftDown: {
         for (int32_t i = 0; i < intervals.Count(); ++i)
-            for (Button* button : intervals[i]->buttons)
+            for (const std::unique_ptr<Button>& button : intervals[i]->buttons)
                 if (button->rect.Contains(point.x, point.y)) {
                     owner->OnBandButton(i, button->kind);
                     return 1;

@@ -100,7 +100,7 @@ public:
 
 private:
     void Clear();
-    NList<NValue*> values_;  // owned: the border and interval values
+    NList<std::unique_ptr<NValue>> values_;  // the border and interval values
 };
 
 class NMultiBandEditor final : public NEventTarget, public NMultiBandBandView {

@@ -11,6 +11,7 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
+#include "core/AllocationTestState.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "gui/NCaptionButton.h"
@@ -275,7 +276,7 @@ TEST_F(MultiBandEditorContents, BandButtonsShowTheModulePictures) {
     Build();
     NMultiBandBandGraph& graph = editor->bandGraph;
     ASSERT_GE(graph.intervals.Count(), 1);
-    const NList<NGraphIntervals::Button*>& buttons = graph.intervals[0]->buttons;
+    const NList<std::unique_ptr<NGraphIntervals::Button>>& buttons = graph.intervals[0]->buttons;
     ASSERT_EQ(buttons.Count(), 3);
     const char* names[] = {"MultiBandMute", "MultiBandSolo", "MultiBandBypass"};
     for (int32_t kind = 0; kind < 3; ++kind)
@@ -293,6 +294,33 @@ TEST_F(MultiBandEditorContents, BandButtonsShowTheModulePictures) {
             EXPECT_EQ(shown->PixelAt(8, 8).ToHexString(), expected.PixelAt(8, 8).ToHexString());
         }
     EXPECT_NE(buttons[0]->pictures[0]->picture, buttons[0]->pictures[1]->picture);
+}
+
+// An allocation failing anywhere in a rebuild of the band graph throws, leaves no value, interval or button
+// behind (the leak check at exit sees them) and keeps the graph fit for the next rebuild.
+TEST_F(MultiBandEditorContents, BandGraphRebuildLeaksNothingWhenAnAllocationFails) {
+    NMultiBandBandGraph graph;
+    int failures = 0;
+    for (int passing = 0; passing < 10000; ++passing) {
+        bool thrown = false;
+        bool happened = false;
+        {
+            AllocationTestSupport::Failure failure(passing);
+            try {
+                graph.Rebuild(layer);
+            } catch (const std::bad_alloc&) {
+                thrown = true;
+            }
+            happened = failure.Happened();
+        }
+        if (!happened) break;
+        EXPECT_TRUE(thrown) << passing;
+        ++failures;
+    }
+    EXPECT_GE(failures, 10) << "the allocations of a three-band rebuild";
+    graph.Rebuild(layer);
+    EXPECT_EQ(graph.intervals.Count(), 3);
+    EXPECT_EQ(graph.borders.Count(), 2);
 }
 
 // The band graph takes the mouse: a band's mute button mutes it, a border drags its crossover, a right
@@ -317,7 +345,7 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
         event.y = plot.windowY + y;
         return graph.OnEvent(plot, event);
     };
-    NGraphIntervals::Button* mute = graph.intervals[1]->buttons[0];
+    NGraphIntervals::Button* mute = graph.intervals[1]->buttons[0].get();
     mute->rect = NRect{300, 2, 313, 15};
     EXPECT_EQ(send(NSystemEvent::LeftDown, 305, 8), 1);
     EXPECT_TRUE(layer.Mute[1]);

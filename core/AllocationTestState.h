@@ -1,0 +1,59 @@
+#pragma once
+// The switches the replacement allocation operators of AllocationTestSupport.h consult: a counter of
+// operator new calls and a failure of one of them. Any number of test files may include this header;
+// the switches act only in an executable one of whose test files includes AllocationTestSupport.h.
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace AllocationTestSupport {
+inline std::atomic<bool> counting{false};
+inline std::atomic<int> allocations{0};
+// Per thread, so that a failure meant for the tested code never lands on a window or worker thread.
+inline thread_local int allocationsBeforeFailure = -1;  // -1: none fails
+inline thread_local bool failureHappened = false;
+
+class Counter {
+public:
+    Counter() {
+        allocations = 0;
+        counting = true;
+    }
+    ~Counter() { counting = false; }
+    Counter(const Counter&) = delete;
+    Counter& operator=(const Counter&) = delete;
+    int Count() const { return allocations.load(); }
+};
+
+// While it lives, one operator new call of the constructing thread fails (the throwing forms throw
+// std::bad_alloc, the others return null): the one after `passing` successful calls.
+class Failure {
+public:
+    explicit Failure(int passing) {
+        failureHappened = false;
+        allocationsBeforeFailure = passing;
+    }
+    ~Failure() { allocationsBeforeFailure = -1; }
+    Failure(const Failure&) = delete;
+    Failure& operator=(const Failure&) = delete;
+    // Whether the failing call came.
+    bool Happened() const { return failureHappened; }
+};
+
+// Two allocations a counter must see: direct calls of the replaceable operators, which the compiler
+// may not leave out (a new-expression whose result goes unused it may drop altogether).
+inline void AllocateTwiceObservably() {
+    ::operator delete(::operator new(16));
+    ::operator delete[](::operator new[](16));
+}
+
+inline void* Allocate(std::size_t size) noexcept {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
+        failureHappened = true;
+        return nullptr;
+    }
+    return std::malloc(size != 0 ? size : 1);
+}
+}  // namespace AllocationTestSupport
