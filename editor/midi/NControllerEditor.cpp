@@ -229,6 +229,26 @@ Control* NControllerEditorLabelled(NControl* parent, const char16_t* id, const c
     return control;
 }
 
+// The "Channel" and "Controller" switchers of a controller source (a slot or the preset trigger), bound to
+// its channel and controller number, with their values kept for the editor.
+struct NControllerEditorSourceControls {
+    NSwitcher* channel;
+    NSwitcher* controller;
+};
+NControllerEditorSourceControls NControllerEditorSource(NControl* parent, int32_t& channel, int32_t& controller,
+                                                        const NStringList& controllerNames,
+                                                        NControllerEditorWindow::ChannelValue*& channelValue,
+                                                        NControllerEditorWindow::ControllerValue*& controllerValue) {
+    NControllerEditorSourceControls controls{};
+    controls.channel =
+        NControllerEditorLabelled<NSwitcher>(parent, u"Channel", "Channel", NControllerEditorHelpChannel, channelValue,
+                                             NValueLink<int32_t>(&channel), NControllerEditorWindow::ChannelNames, 17);
+    controls.controller = NControllerEditorLabelled<NSwitcher>(
+        parent, u"Controller", "Controller", NControllerEditorHelpController, controllerValue,
+        NValueLink<int32_t>(&controller), controllerNames, NControllerEditorControllerNames);
+    return controls;
+}
+
 // Points a caption toggle at another flag and redraws it.
 void NControllerEditorRebind(NCaptionButton* button, bool* flag) { button->switched.Apply(NValueLink<bool>(flag)); }
 
@@ -314,12 +334,11 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
     controllerLearnButton = controllerParts.learn;
     NPanel* midi = controllerParts.midi;
     NPanel* values = controllerParts.values;
-    controllerChannel = NControllerEditorLabelled<NSwitcher>(
-        midi, u"Channel", "Channel", NControllerEditorHelpChannel, controllerChannelValue,
-        NValueLink<int32_t>(&firstController.channel), ChannelNames, 17);
-    controllerNumber = NControllerEditorLabelled<NSwitcher>(
-        midi, u"Controller", "Controller", NControllerEditorHelpController, controllerNumberValue,
-        NValueLink<int32_t>(&firstController.controller), controllerNames, NControllerEditorControllerNames);
+    const NControllerEditorSourceControls controllerSource =
+        NControllerEditorSource(midi, firstController.channel, firstController.controller, controllerNames,
+                                controllerChannelValue, controllerNumberValue);
+    controllerChannel = controllerSource.channel;
+    controllerNumber = controllerSource.controller;
 
     controllerValue =
         NControllerEditorLabelled<NTracker>(values, u"Value", "Value", NControllerEditorHelpValue, controllerValueValue,
@@ -376,12 +395,11 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
         NControllerEditorCaptionToggle(presetTriggerPanel, u"Learn", "Learn", &presetTriggerLearn);
     presetTriggerLearnButton->help = NControllerEditorText(NControllerEditorHelpLearn);
     new NLayoutGrid(presetTriggerPanel, 2, 0);  // owned by the panel
-    presetTriggerChannel = NControllerEditorLabelled<NSwitcher>(
-        presetTriggerPanel, u"Channel", "Channel", NControllerEditorHelpChannel, presetTriggerChannelValue,
-        NValueLink<int32_t>(&trigger.channel), ChannelNames, 17);
-    presetTriggerController = NControllerEditorLabelled<NSwitcher>(
-        presetTriggerPanel, u"Controller", "Controller", NControllerEditorHelpController, presetTriggerControllerValue,
-        NValueLink<int32_t>(&trigger.controller), controllerNames, NControllerEditorControllerNames);
+    const NControllerEditorSourceControls triggerSource =
+        NControllerEditorSource(presetTriggerPanel, trigger.channel, trigger.controller, controllerNames,
+                                presetTriggerChannelValue, presetTriggerControllerValue);
+    presetTriggerChannel = triggerSource.channel;
+    presetTriggerController = triggerSource.controller;
 
     AddOkCancelButtons(this, false);
 
