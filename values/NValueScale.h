@@ -18,6 +18,8 @@ class NValueScalePower : public NValue {
 public:
     // Wraps inner; with owned set the wrapper deletes it.
     explicit NValueScalePower(NValue* inner, bool owned = true) : holder_(inner, owned), inner_(inner) {}
+    // Wraps the value in the holder, taking it over (an owned one is then the wrapper's to delete).
+    explicit NValueScalePower(NOwnerPointer<NValue> inner) : holder_(std::move(inner)), inner_(holder_.Get()) {}
 
     NValue* Inner() const noexcept { return inner_; }
 

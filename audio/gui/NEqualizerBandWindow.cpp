@@ -113,9 +113,9 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     general->InsertCaptionButton(general->captionButtons.Count(), invertGainButton);  // owned by the panel
     NEventBase::ConnectMember(&invertGainButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnInvertGain);
 
-    auto addValue = [&](NControl* panel, const char* id, const char* label, NValue* value, int32_t kind,
+    auto addValue = [&](NControl* panel, const char* id, const char* label, NOwnerPointer<NValue> value, int32_t kind,
                         const char* help) {
-        NControlValue* control = CreateValueEditorControl(panel, NString(id), value, mode);
+        NControlValue* control = CreateValueEditorControl(panel, NString(id), std::move(value), mode);
         control->SetHelp(EqualizerBandWindowText(help));
         NControl::AddLabel(
             panel,
@@ -127,27 +127,28 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
         return control;
     };
 
-    auto* frequency = new NValueFrequencyLog(NValueLink<double>(&band->x), NEqualizerBase::MinX, NEqualizerBase::MaxX);
+    auto frequency =
+        NMakeOwned<NValueFrequencyLog>(NValueLink<double>(&band->x), NEqualizerBase::MinX, NEqualizerBase::MaxX);
     frequency->defaultValue =
         NEqualizerBase::MinX + (NEqualizerBase::MaxX - NEqualizerBase::MinX) * (bandIndex + 1) / 7.0;
-    addValue(general, "freq", "Frequency", frequency, NEqualizerAutomation::Frequency,
+    addValue(general, "freq", "Frequency", std::move(frequency), NEqualizerAutomation::Frequency,
              "<name>Frequency</name> defines band central frequency, which has different meaning depending of filter "
              "type.");
-    auto* q = new NValueQ(NValueLink<double>(&band->q), 0.0, 1.0);
+    auto q = NMakeOwned<NValueQ>(NValueLink<double>(&band->q), 0.0, 1.0);
     q->increment = 0.001;
     q->maximalIncrement = 0.01;
     q->defaultValue = NEqualizerBase::DefaultQ;
     qControl =
-        addValue(general, "Q", "Q", q, NEqualizerAutomation::Q,
+        addValue(general, "Q", "Q", std::move(q), NEqualizerAutomation::Q,
                  "<name>Q</name> defines bandwidth. Note that Q is an engineering term and the higher it is, the "
                  "lower the bandwidth. Therefore our implementation is trying to be more user-friendly, and by "
                  "increasing the value (thus to the right), the bandwidth is increased as well. The editor "
                  "still displays the Q value correctly.");
-    auto* gain =
-        new EqualizerBandWindowNumber(NValueLink<double>(&band->y), NEqualizerBase::MinGain, NEqualizerBase::MaxGain);
+    auto gain = NMakeOwned<EqualizerBandWindowNumber>(NValueLink<double>(&band->y), NEqualizerBase::MinGain,
+                                                      NEqualizerBase::MaxGain);
     gain->format = NString("{+0.2} dB");
     gain->defaultValue = 0.0;
-    gainControl = addValue(general, "Gain", "Gain", gain, NEqualizerAutomation::Gain,
+    gainControl = addValue(general, "Gain", "Gain", std::move(gain), NEqualizerAutomation::Gain,
                            "<name>Gain</name> defines how the particular frequencies are amplified or attenuated. This "
                            "parameter is used only by peak and shelf filters.");
     if (mode != 0) new NLayoutGrid(general, 2, 0);
@@ -156,7 +157,7 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     if (band->order < 0 || band->order > NEqualizerBase::MaxOrder) band->order = 0;
     orderSwitcher = new NSwitcher(
         general, NString("Order"),
-        new EqualizerBandWindowOrder(NValueLink<int32_t>(&band->order), orderTexts, orderTexts.Count()), true);
+        NMakeOwned<EqualizerBandWindowOrder>(NValueLink<int32_t>(&band->order), orderTexts, orderTexts.Count()));
     NControl::AddLabel(general, EqualizerBandWindowFace(EqualizerBandWindowText("Order")), orderSwitcher);
     orderSwitcher->SetHelp(EqualizerBandWindowText(
         "<name>Order</name> can potentially duplicate some of the filters creating steeper ones. By default, the "
@@ -189,24 +190,24 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
         "behaviour, which is not always possible.");
     harmonics->InsertCaptionButton(harmonics->captionButtons.Count(), linearButton);  // owned by the panel
     NEventBase::ConnectMember(&linearButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnLinearClick);
-    auto* depth = new NValuePercents(NValueLink<double>(&band->harmonicsDepth), -1.0, 1.0);
+    auto depth = NMakeOwned<NValuePercents>(NValueLink<double>(&band->harmonicsDepth), -1.0, 1.0);
     depth->defaultValue = 0.0;
-    addValue(harmonics, "Depth", "Depth", depth, NEqualizerAutomation::Harmonics,
+    addValue(harmonics, "Depth", "Depth", std::move(depth), NEqualizerAutomation::Harmonics,
              "<name>Depth</name> defines gain of the created harmonics. With maximum depth, all harmonics will have "
              "the same gain as the original band. Lower value makes higher harmonics have lower gain. Negative depth "
              "may even make one have positive and the other negative gain and is particulary useful for creative "
              "effects.");
-    auto* semitones = new EqualizerBandWindowNumber(NValueLink<double>(&band->harmonicsSemitones), 1.0, 48.0);
+    auto semitones = NMakeOwned<EqualizerBandWindowNumber>(NValueLink<double>(&band->harmonicsSemitones), 1.0, 48.0);
     semitones->defaultValue = 12.0;
-    addValue(harmonics, "Semitones", "Semitones", semitones, NEqualizerAutomation::HarmonicsSemitones,
+    addValue(harmonics, "Semitones", "Semitones", std::move(semitones), NEqualizerAutomation::HarmonicsSemitones,
              "<name>Semitones</name> defines frequency of the harmonics. For example if the band is at 100Hz and "
              "number of semitones is 12 (default), then the first harmonic will be at 200Hz (12 semitones higher), "
              "second at 400Hz etc., thus logarithmically spaced harmonics. When linearily spaced harmonics are "
              "enabled, this merely changes the ratio between them. In this mode, 100Hz is followed by 200Hz, 300Hz, "
              "400Hz, 500Hz etc.");
-    auto* count = new EqualizerBandWindowCount(NValueLink<int>(&band->harmonicsMaxCount), 1, 16);
+    auto count = NMakeOwned<EqualizerBandWindowCount>(NValueLink<int>(&band->harmonicsMaxCount), 1, 16);
     count->defaultValue = 16;
-    addValue(harmonics, "maxcount", "Maximal count", count, -1,
+    addValue(harmonics, "maxcount", "Maximal count", std::move(count), -1,
              "<name>Maximal count</name> defines maximum number of harmonics created.");
     if (mode != 0) new NLayoutGrid(harmonics, 2, 0);
     auto* switches = new NPanel(harmonics, NString("Harmonics"), false);

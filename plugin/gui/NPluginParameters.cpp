@@ -261,29 +261,30 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     NPlugin& effect = *ShownEffect();
     const NString id = NPluginParametersControlId(info, static_cast<int32_t>(&info - effect.Description().parameters));
     label = true;
-    NValue* value = nullptr;
+    NOwnerPointer<NValue> value;
     switch (info.type) {
     case NParameterInfo::TypeFloat: {
-        auto* number =
-            new NPluginParametersFloat(NValueLink<double>(ShownValue(info)), info.v.f.minimum, info.v.f.maximum);
+        auto number = NMakeOwned<NPluginParametersFloat>(NValueLink<double>(ShownValue(info)), info.v.f.minimum,
+                                                         info.v.f.maximum);
         number->defaultValue = info.v.f.defaultValue;
         if (!info.format.IsEmpty()) number->format = info.format;
-        value = number;
+        value = std::move(number);
         break;
     }
     case NParameterInfo::TypeInteger: {
-        auto* number = new NPluginParametersInteger(
+        auto number = NMakeOwned<NPluginParametersInteger>(
             NValueLink<int>(std::clamp(info.v.i.value, info.v.i.minimum, std::max(info.v.i.minimum, info.v.i.maximum))),
             info.v.i.minimum, info.v.i.maximum);
         number->defaultValue = info.v.i.defaultValue;
         if (!info.format.IsEmpty()) number->format = info.format;
-        value = number;
+        value = std::move(number);
         break;
     }
     case NParameterInfo::TypeEnum: {
         const int32_t count = info.v.e.itemNames != nullptr ? std::max(info.v.e.itemCount, 0) : 0;
-        auto* choice = new NPluginParametersEnum(NValueLink<int32_t>(info.v.e.index), info.v.e.itemNames, count);
-        return new NSwitcher(container, id, choice, true);
+        return new NSwitcher(
+            container, id,
+            NMakeOwned<NPluginParametersEnum>(NValueLink<int32_t>(info.v.e.index), info.v.e.itemNames, count));
     }
     case NParameterInfo::TypeSwitch:
         return new NCheckBox(container, id, NSharedContent(), NValueLink<int8_t>(info.v.s.value != 0 ? 1 : 0));
@@ -293,10 +294,10 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     if (info.formatter != nullptr)
         value->SetTextHook(&NPluginParametersFormatText, new NPluginParametersFormatContext(info, effect), true);
     if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveSquare)
-        value = new NValueScalePower<2>(value);
+        value = NMakeOwned<NValueScalePower<2>>(std::move(value));
     else if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveFourth)
-        value = new NValueScalePower<4>(value);
-    NControlValue* control = CreateValueEditorControl(container, id, value, editorMode_);
+        value = NMakeOwned<NValueScalePower<4>>(std::move(value));
+    NControlValue* control = CreateValueEditorControl(container, id, std::move(value), editorMode_);
     control->help = info.help + NPluginParametersRangeHelp(info);
     // A knob shows the parameter's name itself.
     if (auto* knob = dynamic_cast<NKnob*>(control)) {

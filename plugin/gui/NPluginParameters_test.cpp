@@ -17,6 +17,7 @@
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
 #include "controls/views/NScroller.h"
+#include "core/AllocationTestSupport.h"
 #include "core/text/NStringTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "gui/NCaptionButton.h"
@@ -408,6 +409,32 @@ TEST_F(PluginParametersTest, CurvesAndTextsFollowTheDescription) {
     EXPECT_DOUBLE_EQ(Shown(Effect::Gain), 1.5);
     EXPECT_DOUBLE_EQ(effect->p[Effect::Gain].v.f.value, 1.0);  // the formatter parsed into a copy
     EXPECT_EQ(Utf8(gain->help), "The gain.<p><range>Range: 0.0 % to 200.0 %, default 100.0 %</range>");
+}
+
+// A float value is held from its making until its control has it: an allocation failing in between (the
+// formatter's context, the curve's scale) or anywhere else in a build leaks nothing (the leak check at exit
+// sees it), and the panel builds again afterwards.
+TEST_F(PluginParametersTest, ABuildWithAFailingAllocationLeaksNoValue) {
+    effect->p[Effect::Gain].formatter = &PluginParametersTestPercent;
+    effect->p[Effect::Cutoff].v.f.curve = NParameterInfo::CurveFourth;
+    int failures = 0;
+    for (int passing = 0; passing < 100000; ++passing) {
+        bool happened = false;
+        {
+            AllocationTestSupport::Failure failure(passing);
+            try {
+                panel->UpdateParameterControls(host.Get());
+            } catch (const std::bad_alloc&) {
+            }
+            happened = failure.Happened();
+        }
+        panel->UpdateParameterControls(nullptr);
+        if (!happened) break;
+        ++failures;
+    }
+    EXPECT_GE(failures, 10);
+    Attach();
+    EXPECT_NE(panel->ParameterControl(Effect::Cutoff), nullptr);
 }
 
 // A scrollable panel shows its content in the scroller: a content taller than the view gives the vertical
