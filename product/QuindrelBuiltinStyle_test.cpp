@@ -12,7 +12,9 @@
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
+#include "core/text/NStringTestSupport.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
+#include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NWindows.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
@@ -25,6 +27,7 @@
 namespace {
 
 using namespace NGuiTestSupport;
+using NStringTestSupport::Utf8;
 
 class QuindrelBuiltinStyleTest : public ::testing::Test {
 protected:
@@ -134,6 +137,114 @@ TEST_F(QuindrelBuiltinStyleTest, AFirstOpeningTellsTheHostTheMinimalSize) {
     ASSERT_TRUE(Drain(*system));
     EXPECT_EQ(editor->width, hostWidth);
     EXPECT_EQ(editor->height, hostHeight);
+}
+
+// A framed window of the built-in style, shown: every button of its caption bar has at least the size
+// the style gives a caption button, is wide enough for its face, lies in the bar beside the others, and a
+// click on it reaches its command (an item's handler, the window's close request).
+TEST_F(QuindrelBuiltinStyleTest, CaptionButtonsOfAShownWindowHaveTheStyleSizeAndTakeClicks) {
+    auto window = MakeWindow(NString("Framed"), 40, 40, 320, 160);
+    window->captionFlags = 1;  // close only
+    struct Counter : NEventTarget {
+        static void OnClick(Counter* counter, NOnItemParams<NCaptionButton*>*) { ++counter->clicks; }
+        int32_t clicks = 0;
+    };
+    Counter icon, word;
+    NSharedContent wordFace = NSharedContent::Create();
+    wordFace.Edit().SetText(NString("Presets"));
+    auto* iconItem = new NCaptionButton(NString("icon"), NContentData::CreateSharedWithStdIcon(3, 0));
+    auto* wordItem = new NCaptionButton(NString("word"), wordFace);
+    NEventBase::ConnectNamedMember(&iconItem->OnCaptionButtonClick, &icon, &Counter::OnClick);
+    NEventBase::ConnectNamedMember(&wordItem->OnCaptionButtonClick, &word, &Counter::OnClick);
+    window->InsertCaptionButton(0, iconItem);
+    window->InsertCaptionButton(1, wordItem);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(*system));
+
+    auto* instance = static_cast<NTexturedStyle::ControlCaptionInstance*>(
+        window->systemData.Get(NTexturedStyle::CaptionInstanceKey));
+    ASSERT_NE(instance, nullptr);
+    NControl& bar = *instance->panel;
+    ASSERT_GT(bar.width, 0);
+    ASSERT_GT(bar.height, 0);
+    NControl* buttons[3] = {};
+    for (NControl* button : bar.children) {
+        const NString id = button->GetId();
+        const int32_t slot = id == NString("Button0")   ? 0
+                             : id == NString("Button1") ? 1
+                             : id == NString("Close")   ? 2
+                                                        : -1;
+        ASSERT_GE(slot, 0);
+        buttons[slot] = button;
+        int32_t styleWidth = 0, styleHeight = 0, faceWidth = 0, faceHeight = 0;
+        button->GetStyle()->GetDefaultSize(button, styleWidth, styleHeight);
+        button->GetContentSize(faceWidth, faceHeight);
+        EXPECT_GT(styleWidth, 0);
+        EXPECT_GE(button->width, styleWidth) << Utf8(id);
+        EXPECT_GE(button->width, faceWidth) << Utf8(id);
+        EXPECT_EQ(button->height, bar.height) << Utf8(id);
+        EXPECT_GE(button->x, 0) << Utf8(id);
+        EXPECT_LE(button->x + button->width, bar.width) << Utf8(id);
+    }
+    ASSERT_NE(buttons[0], nullptr);
+    ASSERT_NE(buttons[1], nullptr);
+    ASSERT_NE(buttons[2], nullptr);
+    EXPECT_GT(buttons[1]->width, buttons[0]->width) << "the word is wider than the icon";
+    // From the right: Close, then the items from the last to the first, none over another.
+    EXPECT_LE(buttons[1]->x + buttons[1]->width, buttons[2]->x);
+    EXPECT_LE(buttons[0]->x + buttons[0]->width, buttons[1]->x);
+
+    const auto clickOn = [&](NControl* button) {
+        Click(*system, window.get(), button->windowX + button->width / 2, button->windowY + button->height / 2);
+        ASSERT_TRUE(Drain(*system));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+    };
+    clickOn(buttons[0]);
+    clickOn(buttons[1]);
+    clickOn(buttons[1]);
+    EXPECT_EQ(icon.clicks, 1);
+    EXPECT_EQ(word.clicks, 2);
+    bool visible = false;
+    system->IsVisible(window.get(), visible);
+    ASSERT_TRUE(visible);
+    clickOn(buttons[2]);
+    system->IsVisible(window.get(), visible);
+    EXPECT_FALSE(visible) << "Close closed the window";
+    EXPECT_EQ(window->modalResult, 2);
+}
+
+// The plug-in's editor, shown as a host shows it: its caption bar's buttons (the product's own ones
+// among them) are laid out with a size, side by side inside the bar.
+TEST_F(QuindrelBuiltinStyleTest, TheEditorsCaptionButtonsHaveASize) {
+    plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+    ASSERT_TRUE(plugin->CreateEditor());
+    plugin->OpenEditor();
+    int32_t hostWidth = 0, hostHeight = 0;
+    ASSERT_TRUE(plugin->EditorServices()->GetEditorSize(*plugin, hostWidth, hostHeight));
+    ASSERT_TRUE(plugin->EditorServices()->ShowEditor(*plugin, nullptr));
+    ASSERT_TRUE(Drain(*system));
+    NControl* editor = GetPluginEditor(*plugin);
+    ASSERT_NE(editor, nullptr);
+    auto* instance = static_cast<NTexturedStyle::ControlCaptionInstance*>(
+        editor->systemData.Get(NTexturedStyle::CaptionInstanceKey));
+    ASSERT_NE(instance, nullptr);
+    NControl& bar = *instance->panel;
+    ASSERT_GT(editor->captionButtons.Count(), 0);
+    int32_t left = bar.width;
+    int32_t shown = 0;
+    // Placed from the right edge inward in creation order: each one ends where the next one to its
+    // right begins, or before.
+    for (NControl* button : bar.children) {
+        if (!button->GetFlag(NControlFlag::Visible)) continue;
+        ++shown;
+        EXPECT_GT(button->width, 0) << Utf8(button->GetId());
+        EXPECT_GT(button->height, 0) << Utf8(button->GetId());
+        EXPECT_GE(button->x, 0) << Utf8(button->GetId());
+        EXPECT_LE(button->x + button->width, left) << Utf8(button->GetId());
+        left = button->x;
+    }
+    EXPECT_GE(shown, editor->captionButtons.Count());
 }
 
 }  // namespace
