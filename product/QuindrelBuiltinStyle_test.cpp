@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "controls/buttons/NCaptionBarButtonMaker.h"
+#include "controls/values/NKnob.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
@@ -245,6 +246,57 @@ TEST_F(QuindrelBuiltinStyleTest, TheEditorsCaptionButtonsHaveASize) {
         left = button->x;
     }
     EXPECT_GE(shown, editor->captionButtons.Count());
+}
+
+// A knob shows its label above its value: with the built-in style both lines keep their descenders. Each
+// line is painted with a text that has descenders ("yyy") and with one that has none ("vvv"); the lowest
+// row where either differs from the painting without that text is the lowest ink of the line, and the
+// descenders reach below the baseline the other one ends on.
+TEST_F(QuindrelBuiltinStyleTest, AKnobsTwoLinesKeepTheirDescenders) {
+    auto window = MakeWindow(NString("Knobs"), 40, 40, 320, 120);
+    window->captionType = NCaptionType::None;
+    auto* knob = new NKnob(window.get(), NString("knob"));
+    knob->x = 10;
+    knob->y = 10;
+    knob->width = 240;
+    knob->UpdateWindowPosition();
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(*system));
+    ASSERT_GT(knob->height, 0);
+
+    const auto paint = [&](const char* label, const char* face) {
+        knob->SetLabel(NContentData::CreateSharedFromString(NString(label), NControlValue::LabelTextFlags));
+        knob->SetText(NString(face));
+        knob->Invalidate();
+        EXPECT_TRUE(Drain(*system));
+        auto picture = std::make_unique<NBitmap>();
+        system->CaptureWindowBitmap(window.get(), *picture);
+        return picture;
+    };
+    // The lowest row of the knob where two paintings differ, or -1.
+    const auto lowestDifference = [&](const std::unique_ptr<NBitmap>& a, const std::unique_ptr<NBitmap>& b) {
+        for (int32_t y = knob->windowY + knob->height - 1; y >= knob->windowY; --y)
+            for (int32_t x = knob->windowX; x < knob->windowX + knob->width; ++x)
+                if (a->PixelAt(x, y) != b->PixelAt(x, y)) return y;
+        return -1;
+    };
+    const auto none = paint("", "");
+    struct Line {
+        const char* name;
+        const char* label[2];  // without and with descenders
+        const char* face[2];
+    } lines[] = {{"label", {"vvv", "yyy"}, {"", ""}}, {"value", {"", ""}, {"vvv", "yyy"}}};
+    int32_t previousBaseline = -1;
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        const int32_t baseline = lowestDifference(paint(line.label[0], line.face[0]), none);
+        const int32_t descender = lowestDifference(paint(line.label[1], line.face[1]), none);
+        ASSERT_GE(baseline, 0);
+        // The descent of the style's text is 3 rows; at least two of them are drawn.
+        EXPECT_GE(descender, baseline + 2);
+        EXPECT_GT(baseline, previousBaseline) << "the value is below the label";
+        previousBaseline = baseline;
+    }
 }
 
 }  // namespace
