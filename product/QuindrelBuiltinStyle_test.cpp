@@ -191,6 +191,9 @@ TEST_F(QuindrelBuiltinStyleTest, CaptionButtonsOfAShownWindowHaveTheStyleSizeAnd
     ASSERT_NE(buttons[1], nullptr);
     ASSERT_NE(buttons[2], nullptr);
     EXPECT_GT(buttons[1]->width, buttons[0]->width) << "the word is wider than the icon";
+    const int32_t wordWidth = buttons[1]->width;
+    window->ApplyStyleDefaultSizes();
+    EXPECT_EQ(buttons[1]->width, wordWidth) << "kept when the style sizes the window's controls again";
     // From the right: Close, then the items from the last to the first, none over another.
     EXPECT_LE(buttons[1]->x + buttons[1]->width, buttons[2]->x);
     EXPECT_LE(buttons[0]->x + buttons[0]->width, buttons[1]->x);

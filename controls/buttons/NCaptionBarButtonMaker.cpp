@@ -28,7 +28,7 @@ NControl* NCaptionBarButtonMaker::Create(NControl* bar, const NString& name, NSh
     // The style prepares the bar when the window is laid out after it was shown, past the one pass that
     // gives every control of a new window its style's size: the button takes that size here, or the bar's
     // layouts place it with none. A face wider than that (a word rather than an icon) widens it, and an
-    // asked size replaces both on its axis and stays when the window is shown again.
+    // asked size replaces both on its axis. Sized here, it keeps its size when that pass runs again.
     button->ApplyStyleDefaultSize();
     if (NStyle* style = button->GetStyle()) {
         int32_t contentWidth = 0, contentHeight = 0, framedWidth = 0, framedHeight = 0;
@@ -38,7 +38,7 @@ NControl* NCaptionBarButtonMaker::Create(NControl* bar, const NString& name, NSh
     }
     if (width > 0) button->width = width;
     if (height > 0) button->height = height;
-    if (width > 0 || height > 0) button->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    button->SetFlag(NControlFlag::UseStyleDefaultSize, false);
     return button;
 }
 
