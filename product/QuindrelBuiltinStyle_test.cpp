@@ -10,9 +10,12 @@
 #include <tuple>
 
 #include "controls/buttons/NCaptionBarButtonMaker.h"
+#include "controls/values/NKnob.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
+#include "core/text/NStringTestSupport.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
+#include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NWindows.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
@@ -25,6 +28,7 @@
 namespace {
 
 using namespace NGuiTestSupport;
+using NStringTestSupport::Utf8;
 
 class QuindrelBuiltinStyleTest : public ::testing::Test {
 protected:
@@ -134,6 +138,168 @@ TEST_F(QuindrelBuiltinStyleTest, AFirstOpeningTellsTheHostTheMinimalSize) {
     ASSERT_TRUE(Drain(*system));
     EXPECT_EQ(editor->width, hostWidth);
     EXPECT_EQ(editor->height, hostHeight);
+}
+
+// A framed window of the built-in style, shown: every button of its caption bar has at least the size
+// the style gives a caption button, is wide enough for its face, lies in the bar beside the others, and a
+// click on it reaches its command (an item's handler, the window's close request).
+TEST_F(QuindrelBuiltinStyleTest, CaptionButtonsOfAShownWindowHaveTheStyleSizeAndTakeClicks) {
+    auto window = MakeWindow(NString("Framed"), 40, 40, 320, 160);
+    window->captionFlags = 1;  // close only
+    struct Counter : NEventTarget {
+        static void OnClick(Counter* counter, NOnItemParams<NCaptionButton*>*) { ++counter->clicks; }
+        int32_t clicks = 0;
+    };
+    Counter icon, word;
+    NSharedContent wordFace = NSharedContent::Create();
+    wordFace.Edit().SetText(NString("Presets"));
+    auto* iconItem = new NCaptionButton(NString("icon"), NContentData::CreateSharedWithStdIcon(3, 0));
+    auto* wordItem = new NCaptionButton(NString("word"), wordFace);
+    NEventBase::ConnectNamedMember(&iconItem->OnCaptionButtonClick, &icon, &Counter::OnClick);
+    NEventBase::ConnectNamedMember(&wordItem->OnCaptionButtonClick, &word, &Counter::OnClick);
+    window->InsertCaptionButton(0, iconItem);
+    window->InsertCaptionButton(1, wordItem);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(*system));
+
+    auto* instance = static_cast<NTexturedStyle::ControlCaptionInstance*>(
+        window->systemData.Get(NTexturedStyle::CaptionInstanceKey));
+    ASSERT_NE(instance, nullptr);
+    NControl& bar = *instance->panel;
+    ASSERT_GT(bar.width, 0);
+    ASSERT_GT(bar.height, 0);
+    NControl* buttons[3] = {};
+    for (NControl* button : bar.children) {
+        const NString id = button->GetId();
+        const int32_t slot = id == NString("Button0")   ? 0
+                             : id == NString("Button1") ? 1
+                             : id == NString("Close")   ? 2
+                                                        : -1;
+        ASSERT_GE(slot, 0);
+        buttons[slot] = button;
+        int32_t styleWidth = 0, styleHeight = 0, faceWidth = 0, faceHeight = 0;
+        button->GetStyle()->GetDefaultSize(button, styleWidth, styleHeight);
+        button->GetContentSize(faceWidth, faceHeight);
+        EXPECT_GT(styleWidth, 0);
+        EXPECT_GE(button->width, styleWidth) << Utf8(id);
+        EXPECT_GE(button->width, faceWidth) << Utf8(id);
+        EXPECT_EQ(button->height, bar.height) << Utf8(id);
+        EXPECT_GE(button->x, 0) << Utf8(id);
+        EXPECT_LE(button->x + button->width, bar.width) << Utf8(id);
+    }
+    ASSERT_NE(buttons[0], nullptr);
+    ASSERT_NE(buttons[1], nullptr);
+    ASSERT_NE(buttons[2], nullptr);
+    EXPECT_GT(buttons[1]->width, buttons[0]->width) << "the word is wider than the icon";
+    const int32_t wordWidth = buttons[1]->width;
+    window->ApplyStyleDefaultSizes();
+    EXPECT_EQ(buttons[1]->width, wordWidth) << "kept when the style sizes the window's controls again";
+    // From the right: Close, then the items from the last to the first, none over another.
+    EXPECT_LE(buttons[1]->x + buttons[1]->width, buttons[2]->x);
+    EXPECT_LE(buttons[0]->x + buttons[0]->width, buttons[1]->x);
+
+    const auto clickOn = [&](NControl* button) {
+        Click(*system, window.get(), button->windowX + button->width / 2, button->windowY + button->height / 2);
+        ASSERT_TRUE(Drain(*system));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+    };
+    clickOn(buttons[0]);
+    clickOn(buttons[1]);
+    clickOn(buttons[1]);
+    EXPECT_EQ(icon.clicks, 1);
+    EXPECT_EQ(word.clicks, 2);
+    bool visible = false;
+    system->IsVisible(window.get(), visible);
+    ASSERT_TRUE(visible);
+    clickOn(buttons[2]);
+    system->IsVisible(window.get(), visible);
+    EXPECT_FALSE(visible) << "Close closed the window";
+    EXPECT_EQ(window->modalResult, 2);
+}
+
+// The plug-in's editor, shown as a host shows it: its caption bar's buttons (the product's own ones
+// among them) are laid out with a size, side by side inside the bar.
+TEST_F(QuindrelBuiltinStyleTest, TheEditorsCaptionButtonsHaveASize) {
+    plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+    ASSERT_TRUE(plugin->CreateEditor());
+    plugin->OpenEditor();
+    int32_t hostWidth = 0, hostHeight = 0;
+    ASSERT_TRUE(plugin->EditorServices()->GetEditorSize(*plugin, hostWidth, hostHeight));
+    ASSERT_TRUE(plugin->EditorServices()->ShowEditor(*plugin, nullptr));
+    ASSERT_TRUE(Drain(*system));
+    NControl* editor = GetPluginEditor(*plugin);
+    ASSERT_NE(editor, nullptr);
+    auto* instance = static_cast<NTexturedStyle::ControlCaptionInstance*>(
+        editor->systemData.Get(NTexturedStyle::CaptionInstanceKey));
+    ASSERT_NE(instance, nullptr);
+    NControl& bar = *instance->panel;
+    ASSERT_GT(editor->captionButtons.Count(), 0);
+    int32_t left = bar.width;
+    int32_t shown = 0;
+    // Placed from the right edge inward in creation order: each one ends where the next one to its
+    // right begins, or before.
+    for (NControl* button : bar.children) {
+        if (!button->GetFlag(NControlFlag::Visible)) continue;
+        ++shown;
+        EXPECT_GT(button->width, 0) << Utf8(button->GetId());
+        EXPECT_GT(button->height, 0) << Utf8(button->GetId());
+        EXPECT_GE(button->x, 0) << Utf8(button->GetId());
+        EXPECT_LE(button->x + button->width, left) << Utf8(button->GetId());
+        left = button->x;
+    }
+    EXPECT_GE(shown, editor->captionButtons.Count());
+}
+
+// A knob shows its label above its value: with the built-in style both lines keep their descenders. Each
+// line is painted with a text that has descenders ("yyy") and with one that has none ("vvv"); the lowest
+// row where either differs from the painting without that text is the lowest ink of the line, and the
+// descenders reach below the baseline the other one ends on.
+TEST_F(QuindrelBuiltinStyleTest, AKnobsTwoLinesKeepTheirDescenders) {
+    auto window = MakeWindow(NString("Knobs"), 40, 40, 320, 120);
+    window->captionType = NCaptionType::None;
+    auto* knob = new NKnob(window.get(), NString("knob"));
+    knob->x = 10;
+    knob->y = 10;
+    knob->width = 240;
+    knob->UpdateWindowPosition();
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(*system));
+    ASSERT_GT(knob->height, 0);
+
+    const auto paint = [&](const char* label, const char* face) {
+        knob->SetLabel(NContentData::CreateSharedFromString(NString(label), NControlValue::LabelTextFlags));
+        knob->SetText(NString(face));
+        knob->Invalidate();
+        EXPECT_TRUE(Drain(*system));
+        auto picture = std::make_unique<NBitmap>();
+        system->CaptureWindowBitmap(window.get(), *picture);
+        return picture;
+    };
+    // The lowest row of the knob where two paintings differ, or -1.
+    const auto lowestDifference = [&](const std::unique_ptr<NBitmap>& a, const std::unique_ptr<NBitmap>& b) {
+        for (int32_t y = knob->windowY + knob->height - 1; y >= knob->windowY; --y)
+            for (int32_t x = knob->windowX; x < knob->windowX + knob->width; ++x)
+                if (a->PixelAt(x, y) != b->PixelAt(x, y)) return y;
+        return -1;
+    };
+    const auto none = paint("", "");
+    struct Line {
+        const char* name;
+        const char* label[2];  // without and with descenders
+        const char* face[2];
+    } lines[] = {{"label", {"vvv", "yyy"}, {"", ""}}, {"value", {"", ""}, {"vvv", "yyy"}}};
+    int32_t previousBaseline = -1;
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        const int32_t baseline = lowestDifference(paint(line.label[0], line.face[0]), none);
+        const int32_t descender = lowestDifference(paint(line.label[1], line.face[1]), none);
+        ASSERT_GE(baseline, 0);
+        // The descent of the style's text is 3 rows; at least two of them are drawn.
+        EXPECT_GE(descender, baseline + 2);
+        EXPECT_GT(baseline, previousBaseline) << "the value is below the label";
+        previousBaseline = baseline;
+    }
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(BuiltinStyle, EveryControlKindPaintsItsOwnParts) {
         {NControlType::CheckBox, 80, 20, NVisualState::Enabled},
         {NControlType::Tracker, 120, 20, NVisualState::Enabled},
         {NControlType::Rotator, 48, 48, NVisualState::Enabled},
-        {NControlType::Knob, 88, 28, NVisualState::Enabled},
+        {NControlType::Knob, 88, 34, NVisualState::Enabled},
         {NControlType::HScrollBar, 120, 14, NVisualState::Enabled},
         {NControlType::VScrollBar, 14, 120, NVisualState::Enabled},
         {NControlType::Edit, 120, 22, NVisualState::Enabled},

@@ -1,6 +1,9 @@
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 
+#include <algorithm>
+
 #include "controls/buttons/NButton.h"
+#include "gui/NStyle.h"
 #include "styles/NTexturedStyle.h"
 
 namespace {
@@ -22,6 +25,20 @@ NControl* NCaptionBarButtonMaker::Create(NControl* bar, const NString& name, NSh
     button->minimalClientWidth = width;
     button->minimalClientHeight = height;
     button->layoutRatioX = 0;
+    // The style prepares the bar when the window is laid out after it was shown, past the one pass that
+    // gives every control of a new window its style's size: the button takes that size here, or the bar's
+    // layouts place it with none. A face wider than that (a word rather than an icon) widens it, and an
+    // asked size replaces both on its axis. Sized here, it keeps its size when that pass runs again.
+    button->ApplyStyleDefaultSize();
+    if (NStyle* style = button->GetStyle()) {
+        int32_t contentWidth = 0, contentHeight = 0, framedWidth = 0, framedHeight = 0;
+        button->GetContentSize(contentWidth, contentHeight);
+        style->AddFrame(button, contentWidth, contentHeight, framedWidth, framedHeight, false);
+        button->width = std::max(button->width, framedWidth);
+    }
+    if (width > 0) button->width = width;
+    if (height > 0) button->height = height;
+    button->SetFlag(NControlFlag::UseStyleDefaultSize, false);
     return button;
 }
 

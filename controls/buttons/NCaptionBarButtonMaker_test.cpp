@@ -47,7 +47,14 @@ protected:
     void SetUp() override { NCaptionBarButtonMaker::Install(); }
     void TearDown() override { NTexturedStyle::SetCaptionBarButtons(nullptr); }
 
-    PaintStyle* style = new PaintStyle(CaptionBands);
+    // With the size a style definition gives its caption buttons.
+    struct SizedStyle : PaintStyle {
+        SizedStyle() : PaintStyle(CaptionBands) {
+            defaultSizes_[int32_t(NControlType::CaptionButton)] = {20, 18};
+            minimalSizes_[int32_t(NControlType::CaptionButton)] = {8, 8};
+        }
+    };
+    PaintStyle* style = new SizedStyle;
     NGuiTestSupport::Session session{style};
 };
 
@@ -123,6 +130,34 @@ TEST_F(CaptionBarButtons, ReleasedOnceOnEveryPath) {
         case DeleteChildren: window->DeleteChildren(0); break;
         case Destroy: window.reset(); break;
         }
+    }
+}
+
+// The bar is prepared after its window was shown, past the pass that sizes a new window's controls: each
+// button takes the style's caption-button size itself, and an item's size replaces the style's and stays
+// when the window's controls are sized by the style again. (That a word face widens its button needs the
+// real fonts: the product's built-in style test shows it.)
+TEST_F(CaptionBarButtons, ButtonsTakeTheStyleSizeOrTheItemsSize) {
+    auto window = NGuiTestSupport::MakeWindow(NString("Editor"), 0, 0, 400, 80);
+    window->captionType = NCaptionType::Normal;
+    window->InsertCaptionButton(0, new NCaptionButton(NString("icon"), NContentData::CreateSharedWithStdIcon(3, 0)));
+    auto* sized = new NCaptionButton(NString("sized"), NContentData::CreateSharedWithStdIcon(3, 0));
+    sized->fixedWidth = 50;
+    window->InsertCaptionButton(1, sized);
+    style->PrepareControl(window.get());
+
+    NButton* icon = ButtonNamed(*window, "Button0");
+    NButton* fixed = ButtonNamed(*window, "Button1");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(fixed, nullptr);
+    for (const char* when : {"made", "sized by the style again"}) {
+        SCOPED_TRACE(when);
+        EXPECT_GE(icon->width, 20);
+        EXPECT_LT(icon->width, 50);
+        EXPECT_EQ(icon->height, 18);
+        EXPECT_EQ(fixed->width, 50);
+        EXPECT_EQ(fixed->height, 18);
+        window->ApplyStyleDefaultSizes();
     }
 }
 
