@@ -11,6 +11,7 @@
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
+#include "gui/NTestStyle.h"
 
 namespace {
 
@@ -819,6 +820,56 @@ TEST(NControlEvents, APressIsUsedByTheControlUnderItUnlessItPassesPressesOn) {
                   c.offered ? std::vector<uint32_t>{NSystemEvent::LeftDown} : std::vector<uint32_t>{});
         EXPECT_EQ(window->GetFlag(NControlFlag::BeingMoved), c.moving);
         window->ReleaseCapture();
+        window.reset();
+    }
+}
+
+// Answers a fixed cursor kind everywhere.
+template <class Base>
+class NControlEventsCursor : public Base {
+public:
+    using Base::Base;
+    int32_t GetCursorAt(int32_t, int32_t) override { return static_cast<int32_t>(kind); }
+    NStdCursor kind = NStdCursor::Arrow;
+};
+
+// A mouse move over a child: a child that may have the mouse gets it and sets its cursor; a disabled one or
+// one without input leaves both to its parent.
+TEST(NControlEvents, AChildThatMayNotHaveTheMouseLeavesTheEventAndTheCursorToItsParent) {
+    using Child = NControlEventsCursor<NGuiTestSupport::Recorder<NControl>>;
+    struct Case {
+        const char* name;
+        bool passive;
+        bool enabled;
+        bool input;
+        bool childGotIt;
+    };
+    const Case cases[] = {
+        {"an enabled child", false, true, true, true},
+        {"a disabled passive child", true, false, true, false},
+        {"a child without input", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NTestStyle);
+        auto window = NGuiTestSupport::MakeWindow<NControlEventsCursor<NGuiTestSupport::Recorder<NWindow>>>(
+            "window", 0, 0, 200, 100);
+        window->kind = NStdCursor::Cross;
+        auto* child = NGuiTestSupport::AddChild<Child>(window.get(), "child", 20, 20, 60, 30);
+        child->kind = NStdCursor::IBeam;
+        child->SetFlag(NControlFlag::Passive, c.passive);
+        child->SetFlag(NControlFlag::Enabled, c.enabled);
+        child->SetFlag(NControlFlag::AcceptsInput, c.input);
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        window->events.clear();
+        NGuiTestSupport::Mouse(session.System(), window.get(), NSystemEvent::MouseMove, child->windowX + 5,
+                               child->windowY + 5);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        EXPECT_EQ(child->Count(NSystemEvent::MouseMove), c.childGotIt ? 1 : 0);
+        EXPECT_EQ(window->Count(NSystemEvent::MouseMove), c.childGotIt ? 0 : 1);
+        EXPECT_EQ(session.System().GetCurrentCursor(),
+                  window->GetStyle()->GetCursor(c.childGotIt ? NStdCursor::IBeam : NStdCursor::Cross));
         window.reset();
     }
 }
