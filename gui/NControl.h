@@ -381,7 +381,8 @@ public:
     // to the enabled sub-control that accepts input under the point (mouse-over kept up to date on the
     // way), then to the control itself (a button release only when the press was on it); key events to the
     // focused control, after every level on the way down to it (the control included) was offered them
-    // through PreprocessWindowEvent.
+    // through PreprocessWindowEvent; a window handles a key itself only while none of its controls has the
+    // focus.
     // The style's pre-filter and the window's frame drags come first. A control handles an event with
     // BeforeEvent, OnEvent and AfterEvent. An event a window's controls left unused is offered to its
     // default controls, then F1 asks for help; a press is used unless the control passes presses on or

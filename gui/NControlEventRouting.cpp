@@ -46,7 +46,11 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
                 RequestF1Help(event);
                 return used;
             }
-            if (int32_t used = focused->OnEvent(event)) return used;
+            // The window's own handler is for keys while no control of it has the focus.
+            if (int32_t used = focused->HandleOwnEvent(event)) return used;
+            const int32_t used = OfferUnhandled(event);
+            RequestF1Help(event);
+            return used;
         }
     }
     if (int32_t used = HandleOwnEvent(event)) return used;

@@ -91,9 +91,10 @@ public:
     using NControl::NControl;
     int32_t OnEvent(NSystemEvent* event) override {
         if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) events.push_back(event->type);
-        return 1;
+        return answer;
     }
     std::vector<uint32_t> events;
+    int32_t answer = 1;
 };
 
 TEST(NControlEvents, AWindowsShortcutsTakeTheirKeysBeforeTheFocusedControl) {
@@ -870,6 +871,44 @@ TEST(NControlEvents, AChildThatMayNotHaveTheMouseLeavesTheEventAndTheCursorToIts
         EXPECT_EQ(window->Count(NSystemEvent::MouseMove), c.childGotIt ? 0 : 1);
         EXPECT_EQ(session.System().GetCurrentCursor(),
                   window->GetStyle()->GetCursor(c.childGotIt ? NStdCursor::IBeam : NStdCursor::Cross));
+        window.reset();
+    }
+}
+
+// A key nobody used: the window's own handler has it only while no control of the window has the focus;
+// either way the window's default controls are offered it.
+TEST(NControlEvents, AWindowHandlesKeysItselfOnlyWithoutAFocusedControl) {
+    struct Case {
+        const char* name;
+        bool focused;
+        bool windowGotIt;
+    };
+    const Case cases[] = {
+        {"a focused child that leaves the key", true, false},
+        {"no focused control", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        auto window = NGuiTestSupport::MakeWindow<NGuiTestSupport::Recorder<NWindow>>("window", 0, 0, 200, 100);
+        window->answer = 0;
+        auto* field = NGuiTestSupport::AddChild<KeyRecorder>(window.get(), "field", 10, 10, 50, 20);
+        field->answer = 0;
+        auto* fallback = NGuiTestSupport::AddChild<NControlEventsDefault>(window.get(), "default", 120, 20, 40, 20);
+        fallback->RegisterDefaultControl();
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        window->focusedControl = c.focused ? field : nullptr;
+        window->events.clear();
+        field->events.clear();
+        fallback->offered.clear();
+        NSystemEvent event;
+        event.type = NSystemEvent::KeyDown;
+        event.key = 0x53;
+        EXPECT_EQ(window->ProcessEvent(&event), 0);
+        EXPECT_EQ(field->events.size(), c.focused ? 1u : 0u);
+        EXPECT_EQ(window->Count(NSystemEvent::KeyDown), c.windowGotIt ? 1 : 0);
+        EXPECT_EQ(fallback->offered, std::vector<uint32_t>{NSystemEvent::KeyDown});
         window.reset();
     }
 }
