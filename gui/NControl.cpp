@@ -87,7 +87,9 @@ void NControl::ResetDefaults() {
                               NControlFlag::SaveSubControlState,
                               NControlFlag::PassesEnabledState,
                               NControlFlag::SaveWindowSize,
-                              NControlFlag::F1Help})
+                              NControlFlag::F1Help,
+                              NControlFlag::AcceptsInput,
+                              NControlFlag::ConsumesPresses})
         flags.Set(flag);
     x = y = width = height = 0;
     minimalWidth = minimalHeight = 0;
@@ -803,9 +805,9 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
         case NKeyCode::Down: FocusNext(); return 1;
         default: break;
         }
-        if (event->key == NKeyCode::Escape && window->GetFlag(NControlFlag::CloseOnEscape) &&
-            window->GetFlag(NControlFlag::ShownModally)) {
-            NWindow::Close(window, 2);
+        if (event->key == NKeyCode::Escape && window->GetFlag(NControlFlag::CloseOnEscape)) {
+            // Used even when the window refuses: Escape means nothing else there.
+            if (window->OnCloseRequest(nullptr)) NWindow::CloseFromUser(window);
             return 1;
         }
         return 0;
@@ -817,6 +819,7 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
         case NKeyCode::Up:
         case NKeyCode::Right:
         case NKeyCode::Down: return 1;
+        case NKeyCode::Escape: return window->GetFlag(NControlFlag::CloseOnEscape) ? 1 : 0;
         default: return 0;
         }
     default: return 0;
@@ -827,17 +830,24 @@ bool NControl::OnCloseRequest(NOnClickParams*) { return true; }
 
 void NControl::OnCollapsedChanged() {}
 
-void NControl::OnMouseExit() {
-    {
-        auto hold = LockExclusive();
-        // The system's capture ended: no control below keeps the mouse any longer.
-        for (NControl* c = this; c != nullptr;) {
-            NControl* below = c->capturedChild;
-            c->capturedChild = nullptr;
-            c = below;
-        }
+void NControl::OnCaptureLost() {
+    auto hold = LockExclusive();
+    if (NControl* below = capturedChild) below->OnCaptureLost();
+    SetFlag(NControlFlag::MouseOver, false);
+    capturedChild = nullptr;
+    // Quietly: nobody below may think the mouse still over it, and the leave event comes from the top.
+    for (NControl* c = this; c->hoveredChild != nullptr;) {
+        NControl* below = c->hoveredChild;
+        c->hoveredChild = nullptr;
+        below->SetFlag(NControlFlag::MouseOver, false);
+        c = below;
     }
-    OnMouseLeave();
+    NSystemEvent left;
+    left.type = NSystemEvent::MouseLeave;
+    GetCursorPosInWindow(left.x, left.y);
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(left.modifiers);
+    ProcessEvent(&left);
+    UpdateMouseOver(left.x, left.y);
 }
 
 void NControl::OnMouseEnter() { SetMouseOver(true); }
@@ -1150,6 +1160,7 @@ void NControl::Refresh() {
 void NControl::SetVisible(bool visible) {
     auto hold = LockExclusive();
     if (GetFlag(NControlFlag::Visible) == visible) return;
+    const bool wasOnScreen = IsVisibleOnScreen();
     NRect covered{windowX, windowY, windowX + ShownWidth() - 1, windowY + ShownHeight() - 1};
     if (!visible) {
         if (HasFocus()) FocusNext();
@@ -1158,6 +1169,7 @@ void NControl::SetVisible(bool visible) {
         if (HoldsCapture()) ReleaseCapture();
     }
     SetFlag(NControlFlag::Visible, visible);
+    if (!visible && wasOnScreen) SendHideEvent();
     if (!topWindow->GetFlag(NControlFlag::WindowShown) || parent == nullptr) return;
     if (GetFlag(NControlFlag::PlacedByLayout)) {
         parent->InvalidateLayoutTree();
@@ -1191,7 +1203,7 @@ void NControl::ReleaseCaptureInParents() {
 
 void NControl::CaptureMouse() {
     auto hold = LockExclusive();
-    // The system's capture first: a system that reports a capture change at once (OnMouseExit), even to
+    // The system's capture first: a system that reports a capture change at once (OnCaptureLost), even to
     // the window that already held it, must not undo the chain built below. A window whose chain leads
     // down already holds the system's capture.
     if (topWindow->capturedChild == nullptr)
@@ -1231,7 +1243,8 @@ void NControl::SetHoveredChild(NControl* child) {
 
 bool NControl::CanTakeFocus() const {
     auto hold = LockShared();
-    return GetFlag(NControlFlag::TabStop) && IsVisibleOnScreen() && IsEnabledInWindow();
+    return GetFlag(NControlFlag::TabStop) && GetFlag(NControlFlag::AcceptsInput) && IsVisibleOnScreen() &&
+           IsEnabledInWindow();
 }
 
 void NControl::FocusNext() { MoveFocus(true); }
@@ -1260,16 +1273,15 @@ void NControl::SetFocus() {
     NControl* previous = window->focusedControl;
     if (previous == this) return;
     window->focusedControl = this;
+    // Routed, so that the style sees them and the controls repaint their focus look.
     if (previous != nullptr) {
         NSystemEvent lost;
         lost.type = NSystemEvent::FocusLost;
-        previous->OnEvent(&lost);
-        previous->Invalidate();
+        previous->ProcessEvent(&lost);
     }
     NSystemEvent gained;
     gained.type = NSystemEvent::FocusGained;
-    OnEvent(&gained);
-    Invalidate();
+    ProcessEvent(&gained);
 }
 
 bool NControl::HasFocus() const {

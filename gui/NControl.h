@@ -134,6 +134,9 @@ enum class NControlFlag : uint8_t {
     NoCaptureOnLeft,  // a left press does not capture the mouse
     F1Help,           // top-level windows: F1 asks for help on the control under the pointer
     Embedded,         // top-level windows: the native window lives inside a host's window
+    Active,           // top-level windows: the native window has the input focus
+    AcceptsInput,     // set by default: the control may take the focus and gets the mouse over it
+    ConsumesPresses,  // top-level windows, set by default: a press no control used counts as used
     Count
 };
 
@@ -232,9 +235,10 @@ public:
     // Whether the window may close.
     virtual bool OnCloseRequest(NOnClickParams* params);
     virtual void OnCollapsedChanged();
-    // The window system's capture of the window ended: the capture chain is dropped, then OnMouseLeave
-    // (which also drops the held buttons).
-    virtual void OnMouseExit();
+    // The window system's capture of the window ended: the capture chain and the hover chain are dropped,
+    // the control processes a mouse-left event at the pointer (which drops its held buttons) and the
+    // hovered controls are found again there.
+    virtual void OnCaptureLost();
     virtual void OnMouseEnter();
     virtual void OnMouseLeave();
     // The cursor kind for a point of the control (NStdCursor), -1 for the style's choice.
@@ -374,18 +378,30 @@ public:
 
     // ---- Operations the controls build on ------------------------------------------------------------
     // Routes an event of the window system through the tree: mouse events to the captured child or else
-    // to the enabled sub-control under the point (mouse-over kept up to date on the way), then to the
-    // control itself (a button release only when the press was on it); key events to the focused control,
-    // after every level on the way down to it (the control included) was offered them through
-    // PreprocessWindowEvent.
+    // to the enabled sub-control that accepts input under the point (mouse-over kept up to date on the
+    // way), then to the control itself (a button release only when the press was on it); key events to the
+    // focused control, after every level on the way down to it (the control included) was offered them
+    // through PreprocessWindowEvent; a window handles a key itself only while none of its controls has the
+    // focus.
     // The style's pre-filter and the window's frame drags come first. A control handles an event with
-    // BeforeEvent, OnEvent and AfterEvent. Not 0 when a control used it.
+    // BeforeEvent, OnEvent and AfterEvent. An event a window's controls left unused is offered to its
+    // default controls, then F1 asks for help; a press is used unless the control passes presses on or
+    // its window does not consume them. Not 0 when a control used it.
     int32_t ProcessEvent(NSystemEvent* event);
+    // ProcessEvent on this control: an event made up by code (a host's key) enters the tree here.
+    int32_t SendEvent(NSystemEvent* event);
+    // Hands an event to a control that may live in another window: a mouse event's point is moved from
+    // this control's window into the target's (by the windows' screen positions) first.
+    int32_t ForwardEvent(NControl* target, NSystemEvent* event);
+    // The control and every visible control below it are being hidden: the renderer drops what it keeps
+    // for each, and each processes the control-hidden event.
+    void SendHideEvent();
     // What every control does before its own handler: a press focuses the control (when it may take the
     // focus), fires the link-press event (left press inside the client rectangle with FirePressEvent),
     // captures the mouse (not for a left press with NoCaptureOnLeft) and marks the button held; a double
     // click captures and marks the button; presses and the mouse entering repaint a control with a hover
-    // look.
+    // look; gaining or losing the focus repaints a control that is not passive; the window's activation
+    // sets or clears its active mark (and, when gained, updates the cursor).
     void BeforeEvent(NSystemEvent* event);
     // What every control does after its own handler; returns result unchanged. A button release clears the
     // button's held mark, gives the capture back and, when the point lies in the client rectangle, posts
@@ -418,7 +434,8 @@ public:
     bool HoldsCapture() const;
     bool IsEnabledInWindow() const;
     void SetHoveredChild(NControl* child);
-    // Whether the control may take the focus: a tab stop, visible on screen and enabled in its window.
+    // Whether the control may take the focus: a tab stop that accepts input, visible on screen and enabled
+    // in its window.
     bool CanTakeFocus() const;
     // Moves the focus to the next (previous) control of the tab ring that may take it.
     void FocusNext();
@@ -556,6 +573,10 @@ private:
     void DeleteChild(NControl* child, bool clearCaptureChain);
     // Offers a window's unused event to its default controls; not 0 when one used it.
     int32_t OfferUnhandled(NSystemEvent* event);
+    // The last steps for a mouse event the control's routing left with result: a window offers an unused
+    // event to its default controls, and an unused press counts as used when the window consumes presses
+    // and the control does not pass them on.
+    int32_t FinishMouseEvent(NSystemEvent* event, int32_t result);
     void MoveFocus(bool forward);
     // Offers a key event to the style's pre-filter and to PreprocessWindowEvent of every level from the
     // window's child on the way to the focused control down to that control; the first that uses it ends
@@ -593,6 +614,9 @@ public:
     static void Cancel(NControl* window);
     // Closes a shown window with a result.
     static void Close(NControl* window, int32_t result);
+    // The user's close command (close button, Escape): the window and first every window it owns close
+    // with modal result 2, as Cancel does.
+    static void CloseFromUser(NControl* window) { Cancel(window); }
     // Hides the window and every window it owns, reactivates the owner and calls the closed handlers.
     static void DoClose(NControl* window);
     // Prepares the window before it is shown.

@@ -1,5 +1,6 @@
 #include "gui/NControl.h"
 #include "gui/NKeyCodes.h"
+#include "gui/NRenderer.h"
 #include "gui/NStyle.h"
 #include "gui/NWindowSystem.h"
 
@@ -45,7 +46,11 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
                 RequestF1Help(event);
                 return used;
             }
-            if (int32_t used = focused->OnEvent(event)) return used;
+            // The window's own handler is for keys while no control of it has the focus.
+            if (int32_t used = focused->HandleOwnEvent(event)) return used;
+            const int32_t used = OfferUnhandled(event);
+            RequestF1Help(event);
+            return used;
         }
     }
     if (int32_t used = HandleOwnEvent(event)) return used;
@@ -53,6 +58,32 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
     const int32_t used = OfferUnhandled(event);
     RequestF1Help(event);
     return used;
+}
+
+int32_t NControl::SendEvent(NSystemEvent* event) { return ProcessEvent(event); }
+
+int32_t NControl::ForwardEvent(NControl* target, NSystemEvent* event) {
+    if (event->type < NSystemEvent::KeyDown) {
+        // Window coordinates on both sides: only the windows' screen positions differ.
+        NControl* from = topWindow;
+        NControl* to = target->topWindow;
+        event->x += from->x - to->x;
+        event->y += from->y - to->y;
+    }
+    return target->ProcessEvent(event);
+}
+
+void NControl::SendHideEvent() {
+    auto hold = LockExclusive();
+    if (NStyle* s = GetStyle())
+        if (NRenderer* renderer = s->GetRenderer()) renderer->ReleaseControl(this);
+    NSystemEvent hidden;
+    hidden.type = NSystemEvent::Hidden;
+    ProcessEvent(&hidden);
+    // A copy: a control's reaction to being hidden may change the tree.
+    const NList<NControl*> below = children;
+    for (NControl* child : below)
+        if (child->GetFlag(NControlFlag::Visible)) child->SendHideEvent();
 }
 
 int32_t NControl::OfferKeyAlongFocusPath(NControl* focused, NSystemEvent* event) {
@@ -91,15 +122,17 @@ int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
     {
         auto hold = LockShared();
         under = ControlFromPoint(event->x, event->y);
-        // A disabled control or one off screen takes no mouse: its parent handles the event.
-        routable = under != nullptr && under->IsEnabledInWindow() && under->IsVisibleOnScreen();
+        // A disabled control, one that takes no input or one off screen gets no mouse: its parent handles
+        // the event.
+        routable = under != nullptr && under->IsEnabledInWindow() && under->GetFlag(NControlFlag::AcceptsInput) &&
+                   under->IsVisibleOnScreen();
         captured = capturedChild;
     }
     if (type <= NSystemEvent::Wheel) UpdateMouseOver(event->x, event->y, under);
     if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
     if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
     // Everything goes to the captured control until the capture ends, wherever the pointer is.
-    if (captured != nullptr) return captured->ProcessEvent(event);
+    if (captured != nullptr) return FinishMouseEvent(event, captured->ProcessEvent(event));
     bool served = false;
     if (routable && !HoldsCapture()) {
         served = true;
@@ -111,6 +144,18 @@ int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
     if (!NControlEventRoutingIsRelease(type) || GetFlag(NControlEventRoutingButtonFlag(type)))
         result = HandleOwnEvent(event);
     if (!served) UpdateCursor(event->x - windowX, event->y - windowY);
+    return FinishMouseEvent(event, result);
+}
+
+int32_t NControl::FinishMouseEvent(NSystemEvent* event, int32_t result) {
+    if (result != 0) return result;
+    if (parent == nullptr) result = OfferUnhandled(event);
+    // A press on a control nobody used is still the control's: it does not fall through to what lies
+    // behind (a window would start moving). Controls that pass presses on (a caption) leave it unused.
+    if (result == 0 && event->type <= NSystemEvent::MiddleDown && !GetFlag(NControlFlag::PassesMousePresses)) {
+        auto hold = LockShared();
+        if (topWindow->GetFlag(NControlFlag::ConsumesPresses)) result = 1;
+    }
     return result;
 }
 
@@ -150,6 +195,21 @@ void NControl::BeforeEvent(NSystemEvent* event) {
     case NSystemEvent::MouseEnter: {
         auto hold = LockShared();
         RepaintFeedback();
+        break;
+    }
+    case NSystemEvent::FocusGained:
+    case NSystemEvent::FocusLost: {
+        auto hold = LockExclusive();
+        if (!GetFlag(NControlFlag::Passive)) Invalidate();
+        break;
+    }
+    case NSystemEvent::Activation: {
+        {
+            auto hold = LockExclusive();
+            topWindow->SetFlag(NControlFlag::Active, event->flag != 0);
+        }
+        // The pointer may rest over a control whose cursor the window could not set while inactive.
+        if (event->flag != 0) UpdateMouseCursor();
         break;
     }
     default: break;

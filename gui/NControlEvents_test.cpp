@@ -11,6 +11,7 @@
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
+#include "gui/NTestStyle.h"
 
 namespace {
 
@@ -90,9 +91,10 @@ public:
     using NControl::NControl;
     int32_t OnEvent(NSystemEvent* event) override {
         if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) events.push_back(event->type);
-        return 1;
+        return answer;
     }
     std::vector<uint32_t> events;
+    int32_t answer = 1;
 };
 
 TEST(NControlEvents, AWindowsShortcutsTakeTheirKeysBeforeTheFocusedControl) {
@@ -547,6 +549,366 @@ TEST(NControlEvents, F1AsksForHelpOnTheControlUnderThePointer) {
             c.asked < 0 ? std::vector<NControl*>{} : std::vector<NControl*>{c.asked == 0 ? window.get() : child};
         EXPECT_EQ(NControlEventsHelpRequests, expected);
         EXPECT_EQ(receiver.calls.size(), c.shortcut ? 1u : 0u);
+        window.reset();
+    }
+}
+
+// Hiding a control tells it and every visible control below it, once each; closing a window hides its tree.
+// A control hidden under a parent that is already hidden is not on screen: it is told nothing.
+TEST(NControlEvents, HidingSendsTheHiddenEventToEveryVisibleControlBelow) {
+    using Rec = NGuiTestSupport::Recorder<NControl>;
+    enum How { HidePanel, HideUnderHiddenParent, CloseWindow };
+    struct Case {
+        const char* name;
+        How how;
+        std::vector<const char*> told;  // controls that got the hidden event, once each
+    };
+    const Case cases[] = {
+        {"hiding the panel", HidePanel, {"panel", "shown"}},
+        {"hiding under a hidden parent", HideUnderHiddenParent, {}},
+        {"closing the window", CloseWindow, {"window", "panel", "shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        auto window = NGuiTestSupport::MakeWindow<Rec>("window", 0, 0, 200, 100);
+        auto* panel = NGuiTestSupport::AddChild<Rec>(window.get(), "panel", 10, 10, 150, 80);
+        auto* shown = NGuiTestSupport::AddChild<Rec>(panel, "shown", 10, 10, 40, 20);
+        auto* hidden = NGuiTestSupport::AddChild<Rec>(panel, "hidden", 60, 10, 40, 20);
+        hidden->SetVisible(false);
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        for (Rec* control : {window.get(), panel, shown, hidden}) control->events.clear();
+        if (c.how == HideUnderHiddenParent) {
+            panel->SetVisible(false);
+            for (Rec* control : {window.get(), panel, shown, hidden}) control->events.clear();
+            shown->SetVisible(false);
+        } else if (c.how == HidePanel) {
+            panel->SetVisible(false);
+        } else {
+            NWindow::Close(window.get(), 0);
+        }
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        std::vector<const char*> told;
+        const std::pair<const char*, Rec*> all[] = {
+            {"window", window.get()}, {"panel", panel}, {"shown", shown}, {"hidden", hidden}};
+        for (const auto& [name, control] : all) {
+            const int32_t count = control->Count(NSystemEvent::Hidden);
+            EXPECT_LE(count, 1) << name;
+            if (count > 0) told.push_back(name);
+        }
+        EXPECT_EQ(std::vector<std::string>(told.begin(), told.end()),
+                  std::vector<std::string>(c.told.begin(), c.told.end()));
+        window.reset();
+    }
+}
+
+// A mouse event handed to a control of another window arrives at the same screen point in that window's
+// coordinates; a key event is handed on as it is.
+TEST(NControlEvents, ForwardEventMovesMousePointsIntoTheTargetsWindow) {
+    using Rec = NGuiTestSupport::Recorder<NControl>;
+    struct Case {
+        const char* name;
+        uint32_t type;
+        NVector2DT<int> sent;
+        NVector2DT<int> arrived;
+    };
+    const Case cases[] = {
+        // Screen point (315, 35): (215, -15) in the first window, (15, 15) in the second.
+        {"mouse move", NSystemEvent::MouseMove, {215, -15}, {15, 15}},
+        {"key down", NSystemEvent::KeyDown, {215, -15}, {215, -15}},
+    };
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    auto from = NGuiTestSupport::MakeWindow("from", 100, 50, 200, 100);
+    auto to = NGuiTestSupport::MakeWindow("to", 300, 20, 200, 100);
+    auto* target = NGuiTestSupport::AddChild<Rec>(to.get(), "target", 10, 10, 50, 30);
+    ASSERT_EQ(from->x, 100);
+    ASSERT_EQ(to->y, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->events.clear();
+        target->positions.clear();
+        NSystemEvent event;
+        event.type = c.type;
+        event.x = c.sent.x;
+        event.y = c.sent.y;
+        EXPECT_EQ(from->ForwardEvent(target, &event), 1);
+        // A mouse event also tells the target the mouse entered it.
+        ASSERT_EQ(target->Count(c.type), 1);
+        EXPECT_EQ(target->positions.back(), c.arrived);
+    }
+    to.reset();
+    from.reset();
+}
+
+// The focus moving repaints the controls it leaves and reaches, unless they are passive; the window's
+// active mark follows the system's focus.
+TEST(NControlEvents, FocusChangesRepaintControlsThatAreNotPassiveAndActivationMarksTheWindow) {
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    NWindowSystemOffscreen& system = session.System();
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+    auto* a = NGuiTestSupport::AddChild(window.get(), "a", 10, 10, 40, 20);
+    auto* b = NGuiTestSupport::AddChild(window.get(), "b", 100, 10, 40, 20);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    for (bool passive : {false, true}) {
+        SCOPED_TRACE(passive ? "passive" : "not passive");
+        a->SetFlag(NControlFlag::Passive, passive);
+        b->SetFlag(NControlFlag::Passive, passive);
+        for (int32_t change = 0; change < 2; ++change) {
+            NControl* next = window->focusedControl == a ? b : a;
+            ASSERT_TRUE(NGuiTestSupport::Drain(system));
+            ASSERT_TRUE(system.GetUpdateRect(window.get()).IsEmpty());
+            next->SetFocus();
+            ASSERT_EQ(window->focusedControl, next);
+            EXPECT_EQ(system.GetUpdateRect(window.get()).IsEmpty(), passive);
+        }
+    }
+    system.InjectFocus(window.get());
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_TRUE(window->GetFlag(NControlFlag::Active));
+    system.InjectFocus(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_FALSE(window->GetFlag(NControlFlag::Active));
+    window.reset();
+}
+
+// A window that answers the close request as told.
+class NControlEventsClosable : public NWindow {
+public:
+    using NWindow::NWindow;
+    bool OnCloseRequest(NOnClickParams*) override {
+        ++asked;
+        return agrees;
+    }
+    bool agrees = true;
+    int32_t asked = 0;
+};
+
+// Escape closes a window with the close-on-Escape flag as the user's close command does (its owned window
+// first), when the window agrees; with the flag it is used either way, without it not at all.
+TEST(NControlEvents, EscapeAsksAWindowThatClosesOnEscapeToClose) {
+    struct Case {
+        const char* name;
+        bool closeOnEscape;
+        bool agrees;
+        int32_t used;  // the press's and the release's answer
+        bool closed;
+    };
+    const Case cases[] = {
+        {"without the flag", false, true, 0, false},
+        {"the window refuses", true, false, 1, false},
+        {"the window agrees", true, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        auto window = NGuiTestSupport::MakeWindow<NControlEventsClosable>("window", 0, 0, 200, 100);
+        auto owned = NGuiTestSupport::MakeWindow("owned", 250, 0, 100, 50, window.get());
+        window->SetFlag(NControlFlag::CloseOnEscape, c.closeOnEscape);
+        window->agrees = c.agrees;
+        window->Show(nullptr);
+        owned->Show(window.get());
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        NSystemEvent event;
+        event.key = NKeyCode::Escape;
+        event.type = NSystemEvent::KeyDown;
+        EXPECT_EQ(window->ProcessEvent(&event), c.used);
+        event.type = NSystemEvent::KeyUp;
+        EXPECT_EQ(window->ProcessEvent(&event), c.used);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        EXPECT_EQ(window->asked, c.closeOnEscape ? 1 : 0);
+        EXPECT_EQ(window->GetFlag(NControlFlag::WindowShown), !c.closed);
+        EXPECT_EQ(owned->GetFlag(NControlFlag::WindowShown), !c.closed);
+        owned.reset();
+        window.reset();
+    }
+}
+
+// A lost capture drops the whole hover chain below the window and finds the control under the pointer again.
+TEST(NControlEvents, ALostCaptureRebuildsTheHoverChainAtThePointer) {
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    NWindowSystemOffscreen& system = session.System();
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+    auto* panel = NGuiTestSupport::AddChild(window.get(), "panel", 10, 10, 100, 80);
+    auto* inner = NGuiTestSupport::AddChild(panel, "inner", 10, 10, 40, 20);
+    auto* other = NGuiTestSupport::AddChild(window.get(), "other", 150, 10, 40, 40);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    const int32_t ix = inner->windowX + 5;
+    const int32_t iy = inner->windowY + 5;
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, ix, iy);
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftDown, ix, iy, NSystemEvent::LeftButton);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    ASSERT_EQ(window->hoveredChild, panel);
+    ASSERT_EQ(panel->hoveredChild, inner);
+    ASSERT_TRUE(inner->GetFlag(NControlFlag::MouseOver));
+    // Dragged over the other control: the capture keeps the hover chain where the press was.
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, 160, 20, NSystemEvent::LeftButton);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    ASSERT_EQ(window->hoveredChild, panel);
+    system.SetMouseCapture(window.get(), false);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_EQ(window->capturedChild, nullptr);
+    EXPECT_EQ(panel->hoveredChild, nullptr);
+    EXPECT_FALSE(panel->GetFlag(NControlFlag::MouseOver));
+    EXPECT_FALSE(inner->GetFlag(NControlFlag::MouseOver));
+    EXPECT_FALSE(inner->GetFlag(NControlFlag::LeftButtonHeld));
+    EXPECT_EQ(window->hoveredChild, other);
+    EXPECT_TRUE(window->GetFlag(NControlFlag::MouseOver));
+    window.reset();
+}
+
+// A window's control that records which events nobody else used it was offered.
+class NControlEventsDefault : public NControl {
+public:
+    using NControl::NControl;
+    int32_t OnUnhandledEvent(NSystemEvent* event) override {
+        offered.push_back(event->type);
+        return 0;
+    }
+    std::vector<uint32_t> offered;
+};
+
+// A left press over a child: whether the child may have it, what the press answers, whether the window's
+// default controls are offered it and whether the window starts moving.
+TEST(NControlEvents, APressIsUsedByTheControlUnderItUnlessItPassesPressesOn) {
+    struct Case {
+        const char* name;
+        bool input;         // the child accepts input
+        bool passThrough;   // the child passes presses on (a caption panel)
+        bool consumes;      // the window consumes presses
+        bool movable;       // the window moves when dragged anywhere
+        bool childPressed;  // the child's handler got the press
+        int32_t answer;
+        bool offered;  // the window's default control was offered the press
+        bool moving;
+    };
+    const Case cases[] = {
+        {"a plain child", true, false, true, false, true, 1, false, false},
+        {"a plain child of a movable window", true, false, true, true, true, 1, false, false},
+        {"a child passing presses on", true, true, true, false, true, 1, true, false},
+        {"a caption of a movable window", true, true, true, true, true, 1, false, true},
+        {"a window that does not consume presses", true, false, false, false, true, 0, true, false},
+        {"a child without input", false, false, true, false, false, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 100);
+        auto* child =
+            NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(window.get(), "child", 20, 20, 60, 30);
+        auto* fallback = NGuiTestSupport::AddChild<NControlEventsDefault>(window.get(), "default", 120, 20, 40, 20);
+        fallback->RegisterDefaultControl();
+        child->answer = 0;
+        child->SetFlag(NControlFlag::AcceptsInput, c.input);
+        child->SetFlag(NControlFlag::PassesMousePresses, c.passThrough);
+        window->SetFlag(NControlFlag::ConsumesPresses, c.consumes);
+        window->SetFlag(NControlFlag::Movable, c.movable);
+        window->SetFlag(NControlFlag::MoveOnlyOnStyleAreas, false);
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        fallback->offered.clear();
+        NSystemEvent press;
+        press.type = NSystemEvent::LeftDown;
+        press.x = child->windowX + 5;
+        press.y = child->windowY + 5;
+        press.modifiers = NSystemEvent::LeftButton;
+        EXPECT_EQ(window->ProcessEvent(&press), c.answer);
+        EXPECT_EQ(child->Count(NSystemEvent::LeftDown), c.childPressed ? 1 : 0);
+        EXPECT_EQ(window->focusedControl == child, c.childPressed);
+        EXPECT_EQ(fallback->offered,
+                  c.offered ? std::vector<uint32_t>{NSystemEvent::LeftDown} : std::vector<uint32_t>{});
+        EXPECT_EQ(window->GetFlag(NControlFlag::BeingMoved), c.moving);
+        window->ReleaseCapture();
+        window.reset();
+    }
+}
+
+// Answers a fixed cursor kind everywhere.
+template <class Base>
+class NControlEventsCursor : public Base {
+public:
+    using Base::Base;
+    int32_t GetCursorAt(int32_t, int32_t) override { return static_cast<int32_t>(kind); }
+    NStdCursor kind = NStdCursor::Arrow;
+};
+
+// A mouse move over a child: a child that may have the mouse gets it and sets its cursor; a disabled one or
+// one without input leaves both to its parent.
+TEST(NControlEvents, AChildThatMayNotHaveTheMouseLeavesTheEventAndTheCursorToItsParent) {
+    using Child = NControlEventsCursor<NGuiTestSupport::Recorder<NControl>>;
+    struct Case {
+        const char* name;
+        bool passive;
+        bool enabled;
+        bool input;
+        bool childGotIt;
+    };
+    const Case cases[] = {
+        {"an enabled child", false, true, true, true},
+        {"a disabled passive child", true, false, true, false},
+        {"a child without input", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NTestStyle);
+        auto window = NGuiTestSupport::MakeWindow<NControlEventsCursor<NGuiTestSupport::Recorder<NWindow>>>(
+            "window", 0, 0, 200, 100);
+        window->kind = NStdCursor::Cross;
+        auto* child = NGuiTestSupport::AddChild<Child>(window.get(), "child", 20, 20, 60, 30);
+        child->kind = NStdCursor::IBeam;
+        child->SetFlag(NControlFlag::Passive, c.passive);
+        child->SetFlag(NControlFlag::Enabled, c.enabled);
+        child->SetFlag(NControlFlag::AcceptsInput, c.input);
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        window->events.clear();
+        NGuiTestSupport::Mouse(session.System(), window.get(), NSystemEvent::MouseMove, child->windowX + 5,
+                               child->windowY + 5);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        EXPECT_EQ(child->Count(NSystemEvent::MouseMove), c.childGotIt ? 1 : 0);
+        EXPECT_EQ(window->Count(NSystemEvent::MouseMove), c.childGotIt ? 0 : 1);
+        EXPECT_EQ(session.System().GetCurrentCursor(),
+                  window->GetStyle()->GetCursor(c.childGotIt ? NStdCursor::IBeam : NStdCursor::Cross));
+        window.reset();
+    }
+}
+
+// A key nobody used: the window's own handler has it only while no control of the window has the focus;
+// either way the window's default controls are offered it.
+TEST(NControlEvents, AWindowHandlesKeysItselfOnlyWithoutAFocusedControl) {
+    struct Case {
+        const char* name;
+        bool focused;
+        bool windowGotIt;
+    };
+    const Case cases[] = {
+        {"a focused child that leaves the key", true, false},
+        {"no focused control", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        auto window = NGuiTestSupport::MakeWindow<NGuiTestSupport::Recorder<NWindow>>("window", 0, 0, 200, 100);
+        window->answer = 0;
+        auto* field = NGuiTestSupport::AddChild<KeyRecorder>(window.get(), "field", 10, 10, 50, 20);
+        field->answer = 0;
+        auto* fallback = NGuiTestSupport::AddChild<NControlEventsDefault>(window.get(), "default", 120, 20, 40, 20);
+        fallback->RegisterDefaultControl();
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        window->focusedControl = c.focused ? field : nullptr;
+        window->events.clear();
+        field->events.clear();
+        fallback->offered.clear();
+        NSystemEvent event;
+        event.type = NSystemEvent::KeyDown;
+        event.key = 0x53;
+        EXPECT_EQ(window->ProcessEvent(&event), 0);
+        EXPECT_EQ(field->events.size(), c.focused ? 1u : 0u);
+        EXPECT_EQ(window->Count(NSystemEvent::KeyDown), c.windowGotIt ? 1 : 0);
+        EXPECT_EQ(fallback->offered, std::vector<uint32_t>{NSystemEvent::KeyDown});
         window.reset();
     }
 }

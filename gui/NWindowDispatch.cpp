@@ -113,7 +113,7 @@ void FocusLost(NControl* window, NControl* other) {
 
 void CloseRequest(NControl* window) {
     // The system's close (the caption's close box, Alt+F4) asks the window first, as its own close button does.
-    if (window->OnCloseRequest(nullptr)) NWindow::Cancel(window);
+    if (window->OnCloseRequest(nullptr)) NWindow::CloseFromUser(window);
 }
 
 bool DropFiles(NControl* window, const NStringList& files) {

@@ -174,6 +174,7 @@ void NWindow::DoClose(NControl* window) {
     }
     if (!IsNativelyVisible(window)) return;
     SaveStateOnClose(window);
+    window->SendHideEvent();
     HideWindow(window);
     window->SetFlag(NControlFlag::WindowShown, false);
     if (window->ownerWindow != nullptr) Activate(window->ownerWindow);

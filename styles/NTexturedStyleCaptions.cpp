@@ -52,7 +52,7 @@ bool IsOwnerChainUnblocked(NControl* window) {
 // ---- Handlers; the target is the control that carries the caption bar ----------------------------------
 
 void OnClose(NControl* control, NOnClickParams* params) {
-    if (control->OnCloseRequest(params)) NWindow::Cancel(control);
+    if (control->OnCloseRequest(params)) NWindow::CloseFromUser(control);
 }
 
 void OnMaximize(NControl* control, NOnClickParams*) {

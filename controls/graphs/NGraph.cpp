@@ -60,6 +60,7 @@ NGraph::NOverlayPainter::NOverlayPainter(NGraphEditor* owner, const NString& id,
     SetFlag(NControlFlag::Passive);
     SetFlag(NControlFlag::ShowsHoverLook, false);
     SetFlag(NControlFlag::TabStop, false);
+    SetFlag(NControlFlag::AcceptsInput, false);
 }
 
 NGraph::NOverlayPainter::~NOverlayPainter() = default;

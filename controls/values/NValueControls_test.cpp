@@ -193,8 +193,9 @@ TEST_F(ValueInput, EscapeOrBackspaceUndoADragOnlyWhileDragging) {
         EXPECT_EQ(ValueOf(tracker), 500);
         MouseAt(tracker, NSystemEvent::LeftUp, 90, 5);
 
-        // Not dragging, the key is passed on: Esc closes the window as a dialog would close.
-        EXPECT_EQ(Direct(rotator, NSystemEvent::KeyUp, 0, 0, 0, key), 0);
+        // Not dragging, the key is passed on: Esc closes the window as a dialog would close (and its release
+        // is the window's too).
+        EXPECT_EQ(Direct(rotator, NSystemEvent::KeyUp, 0, 0, 0, key), key == ValueKeyEscape ? 1 : 0);
         const int32_t answer = Direct(rotator, NSystemEvent::KeyDown, 0, 0, 0, key);
         if (key == ValueKeyEscape)
             EXPECT_FALSE(window->GetFlag(NControlFlag::WindowShown));

@@ -753,7 +753,7 @@ void NWindowSystemOffscreen::HandleMessage(const Message& message) {
             break;
         case Message::CaptureChanged:
             // Posted, as on the desktop: a window that took the capture again meanwhile keeps it.
-            if (capture_ != window) window->OnMouseExit();
+            if (capture_ != window) window->OnCaptureLost();
             break;
         case Message::InvalidateControl: NWindowDispatch::InvalidateLater(window, message.control); break;
         case Message::Show:

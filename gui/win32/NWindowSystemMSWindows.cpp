@@ -742,7 +742,7 @@ intptr_t NWindowSystemMSWindows::Handle(NControl* window, Record& record, void* 
     }
     case WM_CAPTURECHANGED: PostMessageW(hwnd, CaptureLostMessage, 0, 0); return 0;
     case CaptureLostMessage:
-        if (GetCapture() != hwnd) window->OnMouseExit();
+        if (GetCapture() != hwnd) window->OnCaptureLost();
         return 0;
     case WM_DROPFILES:
         if (DroppedFiles(window, wParam)) {
