@@ -308,7 +308,7 @@ TEST_F(QuindrelBuiltinStyleTest, AKnobsTwoLinesKeepTheirDescenders) {
 // the baseline) and with one that has both capitals and descenders ("Bypass"); rows where a painting
 // differs from the one without a face are the word's ink. The descenders reach below the baseline, the ink
 // stays clear of the button's edges, and a word cut by the button or by its bar would show fewer rows than
-// the same word on the roomiest caption, which every caption has to match.
+// the same word on the roomiest caption, which every caption, pressed or not, has to match.
 TEST_F(QuindrelBuiltinStyleTest, WordsOnCaptionButtonsKeepTheirDescenders) {
     const struct Case {
         const char* name;
@@ -376,18 +376,30 @@ TEST_F(QuindrelBuiltinStyleTest, WordsOnCaptionButtonsKeepTheirDescenders) {
                     }
             return rows;
         };
-        const auto none = paint("");
-        const int32_t baseline = ink(paint("vvv"), none).second;
-        const auto [top, bottom] = ink(paint("Bypass"), none);
-        ASSERT_GE(baseline, 0);
-        ASSERT_GE(top, 0);
-        // The descent of the style's text is 3 rows; at least two of them are drawn.
-        EXPECT_GE(bottom, baseline + 2) << "descenders below the baseline";
-        EXPECT_GT(top, button->windowY) << "the word is clear of the button's top";
-        EXPECT_LT(bottom, button->windowY + button->height - 1) << "the word is clear of the button's bottom";
-        const int32_t rows = bottom - top + 1;
-        if (referenceRows < 0) referenceRows = rows;
-        EXPECT_EQ(rows, referenceRows) << "the word is whole";
+        // Released, then held down: a pressed button moves its face, which has to stay whole as well.
+        int32_t releasedTop = -1;
+        for (const bool pressed : {false, true}) {
+            SCOPED_TRACE(pressed ? "pressed" : "released");
+            // Handed straight to the button: only its pressed look is wanted here, not the routing.
+            if (pressed) SendToControl(button, NSystemEvent::LeftDown, button->width / 2, button->height / 2);
+            const auto none = paint("");
+            const int32_t baseline = ink(paint("vvv"), none).second;
+            const auto [top, bottom] = ink(paint("Bypass"), none);
+            ASSERT_GE(baseline, 0);
+            ASSERT_GE(top, 0);
+            // The descent of the style's text is 3 rows; at least two of them are drawn.
+            EXPECT_GE(bottom, baseline + 2) << "descenders below the baseline";
+            EXPECT_GT(top, button->windowY) << "the word is clear of the button's top";
+            EXPECT_LT(bottom, button->windowY + button->height - 1) << "the word is clear of the button's bottom";
+            const int32_t rows = bottom - top + 1;
+            if (referenceRows < 0) referenceRows = rows;
+            if (pressed) {
+                EXPECT_GT(top, releasedTop) << "the pressed face moved down";
+            }
+            releasedTop = top;
+            EXPECT_EQ(rows, referenceRows) << "the word is whole";
+        }
+        SendToControl(button, NSystemEvent::LeftUp, button->width / 2, button->height / 2);
     }
 }
 
