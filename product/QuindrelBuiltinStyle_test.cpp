@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "controls/values/NKnob.h"
@@ -299,6 +300,106 @@ TEST_F(QuindrelBuiltinStyleTest, AKnobsTwoLinesKeepTheirDescenders) {
         EXPECT_GE(descender, baseline + 2);
         EXPECT_GT(baseline, previousBaseline) << "the value is below the label";
         previousBaseline = baseline;
+    }
+}
+
+// A word on a caption-bar button keeps its descenders on every caption the product's windows and panels
+// use. The button is painted without a face, with a word that has no descenders ("vvv": its lowest ink is
+// the baseline) and with one that has both capitals and descenders ("Bypass"); rows where a painting
+// differs from the one without a face are the word's ink. The descenders reach below the baseline, the ink
+// stays clear of the button's edges, and a word cut by the button or by its bar would show fewer rows than
+// the same word on the roomiest caption, which every caption, pressed or not, has to match.
+TEST_F(QuindrelBuiltinStyleTest, WordsOnCaptionButtonsKeepTheirDescenders) {
+    const struct Case {
+        const char* name;
+        bool panel;  // on a framed panel of the window, else on the window itself
+        NCaptionType caption;
+    } cases[] = {
+        {"window, large", false, NCaptionType::Large},  // the reference: first
+        {"window, normal", false, NCaptionType::Normal}, {"window, small", false, NCaptionType::Small},
+        {"panel, large", true, NCaptionType::Large},     {"panel, normal", true, NCaptionType::Normal},
+        {"panel, small", true, NCaptionType::Small},
+    };
+    constexpr uint8_t faceTextFlags = 24;  // as the product's word buttons ask
+    int32_t referenceRows = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = MakeWindow(NString("Captions"), 40, 40, 320, 160);
+        NControl* owner = window.get();
+        if (c.panel) {
+            window->captionType = NCaptionType::None;
+            owner = new NPanel(window.get(), NString("panel"), true);  // owned by the window
+            owner->x = 10;
+            owner->y = 10;
+            owner->width = 280;
+            owner->height = 120;
+            owner->UpdateWindowPosition();
+        }
+        owner->SetCaption(NString("Caption"), c.caption);
+        auto* item =
+            new NCaptionButton(NString("word"), NContentData::CreateSharedFromString(NString(), faceTextFlags));
+        item->fixedWidth = 80;                // one width for every face
+        owner->InsertCaptionButton(0, item);  // owned by its control
+        window->Show(nullptr);
+        ASSERT_TRUE(Drain(*system));
+
+        auto* instance = static_cast<NTexturedStyle::ControlCaptionInstance*>(
+            owner->systemData.Get(NTexturedStyle::CaptionInstanceKey));
+        ASSERT_NE(instance, nullptr);
+        NControl& bar = *instance->panel;
+        NControl* button = nullptr;
+        for (NControl* child : bar.children)
+            if (child->GetId() == NString("Button0")) button = child;
+        ASSERT_NE(button, nullptr);
+        ASSERT_GT(button->height, 0);
+        EXPECT_GE(button->windowY, bar.windowY);
+        EXPECT_LE(button->windowY + button->height, bar.windowY + bar.height) << "the button lies in its bar";
+
+        const auto paint = [&](const char* face) {
+            NCaptionBarButtonMaker().SetContent(button,
+                                                NContentData::CreateSharedFromString(NString(face), faceTextFlags));
+            button->Invalidate();
+            EXPECT_TRUE(Drain(*system));
+            auto picture = std::make_unique<NBitmap>();
+            system->CaptureWindowBitmap(window.get(), *picture);
+            return picture;
+        };
+        // The highest and lowest rows of the button where two paintings differ, or -1.
+        const auto ink = [&](const std::unique_ptr<NBitmap>& a, const std::unique_ptr<NBitmap>& b) {
+            std::pair<int32_t, int32_t> rows{-1, -1};
+            for (int32_t y = button->windowY; y < button->windowY + button->height; ++y)
+                for (int32_t x = button->windowX; x < button->windowX + button->width; ++x)
+                    if (a->PixelAt(x, y) != b->PixelAt(x, y)) {
+                        if (rows.first < 0) rows.first = y;
+                        rows.second = y;
+                        break;
+                    }
+            return rows;
+        };
+        // Released, then held down: a pressed button moves its face, which has to stay whole as well.
+        int32_t releasedTop = -1;
+        for (const bool pressed : {false, true}) {
+            SCOPED_TRACE(pressed ? "pressed" : "released");
+            // Handed straight to the button: only its pressed look is wanted here, not the routing.
+            if (pressed) SendToControl(button, NSystemEvent::LeftDown, button->width / 2, button->height / 2);
+            const auto none = paint("");
+            const int32_t baseline = ink(paint("vvv"), none).second;
+            const auto [top, bottom] = ink(paint("Bypass"), none);
+            ASSERT_GE(baseline, 0);
+            ASSERT_GE(top, 0);
+            // The descent of the style's text is 3 rows; at least two of them are drawn.
+            EXPECT_GE(bottom, baseline + 2) << "descenders below the baseline";
+            EXPECT_GT(top, button->windowY) << "the word is clear of the button's top";
+            EXPECT_LT(bottom, button->windowY + button->height - 1) << "the word is clear of the button's bottom";
+            const int32_t rows = bottom - top + 1;
+            if (referenceRows < 0) referenceRows = rows;
+            if (pressed) {
+                EXPECT_GT(top, releasedTop) << "the pressed face moved down";
+            }
+            releasedTop = top;
+            EXPECT_EQ(rows, referenceRows) << "the word is whole";
+        }
+        SendToControl(button, NSystemEvent::LeftUp, button->width / 2, button->height / 2);
     }
 }
 
