@@ -693,6 +693,10 @@ TEST_F(Desktop, TheScreenShowsTheBackBufferAndTheXServersInputArrives) {
     red->colour = NColor::FromRGBA(220, 30, 30);
     auto* green = NGuiTestSupport::AddChild<Swatch>(window.get(), NString(u"green"), 150, 100, 80, 50);
     green->colour = NColor::FromRGBA(30, 200, 60);
+    // The swatches only show colours: without the focus on one of them, the keys typed reach the window's
+    // own handler, which records them.
+    red->SetFlag(NControlFlag::TabStop, false);
+    green->SetFlag(NControlFlag::TabStop, false);
     auto other = MakeWindow<Win32ProbeWindow>(NString(u"other"), 500, 120, 100, 100);
     window->Show(nullptr);
     other->Show(nullptr);
