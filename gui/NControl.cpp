@@ -144,7 +144,14 @@ NControl::~NControl() {
         if (topLevel && GetFlag(NControlFlag::HasNativeWindow) && windowSystem != nullptr) {
             bool visible = false;
             windowSystem->IsVisible(this, visible);
-            if (visible) NWindow::DoClose(this);
+            // Nothing may leave a destructor: a close that fails part way (out of memory while its owner
+            // and listeners hear of it) still ends with the window destroyed below.
+            if (visible) {
+                try {
+                    NWindow::DoClose(this);
+                } catch (...) {
+                }
+            }
         }
         if (owningLayout != nullptr) owningLayout->ReleaseControl(this);
         owningLayout = nullptr;
