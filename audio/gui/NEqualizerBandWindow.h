@@ -26,7 +26,6 @@ public:
 
     // A window "EqBandSettings" titled "Band <index + 1> settings" over band of editor's equalizer; not shown.
     NEqualizerBandWindow(NEqualizerEditor& editor, int32_t bandIndex);
-    ~NEqualizerBandWindow() override;
 
     // Type button texts and looks, and the enabled states of order, gain and Q for the band's type.
     void UpdateTypeButtons();
@@ -74,4 +73,13 @@ public:
     NCaptionButton* pasteButton = nullptr;       // owned by the window
     NCaptionButton* invertGainButton = nullptr;  // owned by the "General" panel
     NCaptionButton* linearButton = nullptr;      // owned by the "Harmonics" panel
+
+private:
+    // Takes the window's controls off the editor's tags when the window goes, and as well when building it
+    // fails part way: the controls are still there then (the control base deletes them after the members).
+    struct TagRelease {
+        NEqualizerBandWindow& window;
+        ~TagRelease();
+    };
+    TagRelease tagRelease{*this};
 };

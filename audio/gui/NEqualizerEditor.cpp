@@ -173,8 +173,10 @@ void NEqualizerEditor::OnPointRightClicked(NOnItemParams<int32_t>* params) { Ope
 void NEqualizerEditor::OpenBandWindow(int32_t band) {
     if (band < 0 || band >= EqualizerBandCount) return;
     bandWindow.Reset();
-    bandWindow.Set(new NEqualizerBandWindow(*this, band), true);
-    bandWindow->Show(editor);
+    // Kept only once shown: a failure while showing leaves no half-open window behind.
+    NOwnerPointer<NEqualizerBandWindow> made = NMakeOwned<NEqualizerBandWindow>(*this, band);
+    made->Show(editor);
+    bandWindow = std::move(made);
 }
 
 void NEqualizerEditor::BandsChanged(int32_t band) {

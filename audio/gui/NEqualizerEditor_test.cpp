@@ -32,6 +32,7 @@
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
+#include "core/AllocationTestSupport.h"
 #include "core/NException.h"
 #include "values/NValueNumber.h"
 #include "values/NValueTexts.h"
@@ -354,6 +355,62 @@ TEST_F(EqualizerEditorTest, TheEditorModeChoosesSlidersKnobsOrValueButtons) {
         EXPECT_EQ(dynamic_cast<NKnob*>(frequency) != nullptr, c.knob);
         EXPECT_EQ(dynamic_cast<NValueButton*>(frequency) != nullptr, c.valueButton);
         EXPECT_EQ(dynamic_cast<NTracker*>(frequency) != nullptr, !c.knob && !c.valueButton);
+    }
+    editorSide->editorMode = nullptr;
+}
+
+// Opening the band window with one of its allocations failing, each in turn and for every kind of value
+// control: only an out-of-memory failure escapes, nothing leaks (the leak check at exit sees it), and the
+// window is either open and shown or gone with every control it registered; the editor goes on working.
+TEST_F(EqualizerEditorTest, OpeningTheBandWindowWithAFailingAllocationLeavesItOpenOrAbsent) {
+    const int32_t tagsWithoutWindow = editorSide->tags.Count();
+    const int32_t ownedWithoutWindow = window->GetOwnedWindows().Count();
+    for (const int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        editorSide->editorMode = &mode;
+        editorSide->OpenBandWindow(1);  // a window for the failing openings to replace
+        int failures = 0;
+        for (int passing = 0; passing < 100000; ++passing) {
+            bool happened = false;
+            bool escaped = false;
+            {
+                AllocationTestSupport::Failure failure(passing);
+                try {
+                    editorSide->OpenBandWindow(3);
+                } catch (const std::bad_alloc&) {
+                    escaped = true;
+                } catch (const NException& e) {
+                    escaped = true;
+                    EXPECT_EQ(Utf8(e.Message()), "Out of memory.") << passing;
+                } catch (...) {
+                    escaped = true;
+                    ADD_FAILURE() << "an exception of another type at " << passing;
+                }
+                happened = failure.Happened();
+            }
+            if (!happened) {
+                EXPECT_FALSE(escaped) << passing;
+                break;
+            }
+            ++failures;
+            EXPECT_TRUE(Drain(system)) << passing;
+            if (NEqualizerBandWindow* opened = editorSide->bandWindow.Get()) {
+                // Whatever failed was handled inside: the window is whole.
+                EXPECT_FALSE(escaped) << passing;
+                EXPECT_TRUE(opened->IsVisibleOnScreen()) << passing;
+                EXPECT_EQ(opened->valueControls.Count(), 6) << passing;
+                continue;
+            }
+            EXPECT_TRUE(escaped) << passing;
+            EXPECT_EQ(editorSide->tags.Count(), tagsWithoutWindow) << passing;
+            EXPECT_EQ(window->GetOwnedWindows().Count(), ownedWithoutWindow) << passing;
+            editorSide->UpdateBandControls();  // no registered control of a deleted window is touched
+        }
+        EXPECT_GE(failures, 50);
+        ASSERT_NE(editorSide->bandWindow.Get(), nullptr);
+        EXPECT_TRUE(Drain(system));
+        EXPECT_TRUE(editorSide->bandWindow->IsVisibleOnScreen());
+        EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[3]);
     }
     editorSide->editorMode = nullptr;
 }
