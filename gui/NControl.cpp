@@ -745,8 +745,10 @@ bool NControl::OfferKeyToShortcuts(const NSystemEvent& event) {
 
 int32_t NControl::PreprocessWindowEvent(NSystemEvent* event) {
     if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) {
+        // A modifier held or let go may change the cursor; the shortcuts wait for what the focused control
+        // leaves.
         UpdateMouseCursor();
-        return OfferKeyToShortcuts(*event) ? 1 : 0;
+        return 0;
     }
     if (parent != nullptr) return 0;
     bool handled = false;

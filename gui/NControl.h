@@ -221,8 +221,8 @@ public:
     virtual void PostChanged();
     // Calls the changed event's handlers at once.
     virtual void NotifyChanged();
-    // Keyboard shortcuts (a press a record takes is posted and used; the release of a shortcut key is used
-    // too) and frame drags of a top-level window; not 0 when used.
+    // Offered every event before the control's handler: a top-level window's frame drags, and keys on
+    // their way to the focused control (the base takes none: it only updates the cursor); not 0 when used.
     virtual int32_t PreprocessWindowEvent(NSystemEvent* event);
     // Offers a key press or release to this control's keyboard shortcuts: a
     // press is posted to the matching shortcut, a release is taken when it
@@ -382,11 +382,12 @@ public:
     // way), then to the control itself (a button release only when the press was on it); key events to the
     // focused control, after every level on the way down to it (the control included) was offered them
     // through PreprocessWindowEvent; a window handles a key itself only while none of its controls has the
-    // focus.
+    // focus. A key press or release the handler left goes to the keyboard shortcuts of the controls from
+    // the focused one up to the window, nearest first.
     // The style's pre-filter and the window's frame drags come first. A control handles an event with
     // BeforeEvent, OnEvent and AfterEvent. An event a window's controls left unused is offered to its
-    // default controls, then F1 asks for help; a press is used unless the control passes presses on or
-    // its window does not consume them. Not 0 when a control used it.
+    // default controls, then F1 asks for help (also when a shortcut took it); a press is used unless the
+    // control passes presses on or its window does not consume them. Not 0 when a control used it.
     int32_t ProcessEvent(NSystemEvent* event);
     // ProcessEvent on this control: an event made up by code (a host's key) enters the tree here.
     int32_t SendEvent(NSystemEvent* event);
@@ -582,6 +583,10 @@ private:
     // window's child on the way to the focused control down to that control; the first that uses it ends
     // the walk. Not 0 when one used it.
     int32_t OfferKeyAlongFocusPath(NControl* focused, NSystemEvent* event);
+    // An event no handler used: a key press or release goes to the keyboard shortcuts of the controls from
+    // `from` up to this one, nearest first; then a window offers what is still unused to its default
+    // controls and answers F1. Not 0 when used.
+    int32_t OfferUnusedEvent(NControl* from, NSystemEvent* event);
     // A window's F1 (with F1Help): context help on the deepest control under the event's point.
     void RequestF1Help(const NSystemEvent* event);
     // The mouse part of ProcessEvent.

@@ -30,7 +30,7 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
     if (type < NSystemEvent::KeyDown) return RouteMouseEvent(event);
     if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
     if (parent == nullptr && PreprocessWindowEvent(event) != 0) {
-        // A shortcut on F1 does not keep the help away.
+        // What the window takes first does not keep F1's help away.
         RequestF1Help(event);
         return 1;
     }
@@ -42,22 +42,17 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
         }
         if (focused != nullptr && focused != this) {
             if (int32_t used = OfferKeyAlongFocusPath(focused, event)) {
-                // A shortcut on F1 does not keep the help away.
+                // A tab set's page shortcut on F1 does not keep the help away.
                 RequestF1Help(event);
                 return used;
             }
             // The window's own handler is for keys while no control of it has the focus.
             if (int32_t used = focused->HandleOwnEvent(event)) return used;
-            const int32_t used = OfferUnhandled(event);
-            RequestF1Help(event);
-            return used;
+            return OfferUnusedEvent(focused, event);
         }
     }
     if (int32_t used = HandleOwnEvent(event)) return used;
-    if (parent != nullptr) return 0;
-    const int32_t used = OfferUnhandled(event);
-    RequestF1Help(event);
-    return used;
+    return OfferUnusedEvent(this, event);
 }
 
 int32_t NControl::SendEvent(NSystemEvent* event) { return ProcessEvent(event); }
@@ -98,10 +93,31 @@ int32_t NControl::OfferKeyAlongFocusPath(NControl* focused, NSystemEvent* event)
     for (NControl* level : path) {
         if (s != nullptr)
             if (int32_t used = s->PreprocessEvent(level, event)) return used;
-        // The levels' own shortcuts, and a tab set's page shortcuts, go before the focused control's handler.
+        // A tab set offers its page's shortcuts here, before the focused control's handler.
         if (int32_t used = level->PreprocessWindowEvent(event)) return used;
     }
     return 0;
+}
+
+int32_t NControl::OfferUnusedEvent(NControl* from, NSystemEvent* event) {
+    // Shortcuts get only what the focused control left, so that typing into an edit never triggers one;
+    // the nearest level's go first.
+    bool taken = false;
+    if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) {
+        NList<NControl*> path;
+        {
+            auto hold = LockShared();
+            for (NControl* level = from; level != nullptr; level = level == this ? nullptr : level->parent)
+                path.Add(level);
+        }
+        for (NControl* level : path)
+            if ((taken = level->OfferKeyToShortcuts(*event))) break;
+    }
+    if (parent != nullptr) return taken ? 1 : 0;
+    const int32_t used = taken ? 1 : OfferUnhandled(event);
+    // A shortcut on F1 does not keep the help away.
+    RequestF1Help(event);
+    return used;
 }
 
 void NControl::RequestF1Help(const NSystemEvent* event) {

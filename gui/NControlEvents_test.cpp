@@ -97,23 +97,26 @@ public:
     int32_t answer = 1;
 };
 
-TEST(NControlEvents, AWindowsShortcutsTakeTheirKeysBeforeTheFocusedControl) {
+// A window's shortcut gets a key only when the focused control leaves it; the press drops the mouse
+// buttons from the modifiers, the release compares the whole byte.
+TEST(NControlEvents, AWindowsShortcutsTakeTheKeysTheFocusedControlLeaves) {
     constexpr uint32_t keyS = 0x53;
     constexpr uint8_t ctrl = NSystemEvent::Ctrl;
     constexpr uint8_t shift = NSystemEvent::Shift;
     constexpr uint8_t button = NSystemEvent::LeftButton;
     struct Case {
         const char* name;
-        uint8_t held;  // on the press and the release
-        bool called;   // the shortcut's handler ran (the press was used)
-        std::vector<uint32_t> focused;
+        uint8_t held;     // on the press and the release
+        int32_t answer;   // the focused control's
+        bool called;      // the shortcut's handler ran
+        int32_t release;  // what the release's routing reports
     };
     const Case cases[] = {
-        {"Ctrl+S", ctrl, true, {}},
-        // The press drops the mouse buttons; the release compares the whole byte, so it goes on.
-        {"Ctrl+S with a button held", ctrl | button, true, {NSystemEvent::KeyUp}},
-        {"S alone", 0, false, {NSystemEvent::KeyDown, NSystemEvent::KeyUp}},
-        {"Ctrl+Shift+S, exact record", ctrl | shift, false, {NSystemEvent::KeyDown, NSystemEvent::KeyUp}},
+        {"Ctrl+S, the focused control leaves it", ctrl, 0, true, 1},
+        {"Ctrl+S, the focused control uses it", ctrl, 1, false, 1},
+        {"Ctrl+S with a button held", ctrl | button, 0, true, 0},
+        {"S alone", 0, 0, false, 0},
+        {"Ctrl+Shift+S, exact record", ctrl | shift, 0, false, 0},
     };
     NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
     auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 100, 80);
@@ -133,28 +136,30 @@ TEST(NControlEvents, AWindowsShortcutsTakeTheirKeysBeforeTheFocusedControl) {
         SCOPED_TRACE(c.name);
         receiver.calls.clear();
         field->events.clear();
-        session.System().SetInputState(c.held);  // key events carry the held buttons and keys
+        field->answer = c.answer;
         NSystemEvent event;
         event.key = keyS;
+        event.modifiers = c.held;
         event.type = NSystemEvent::KeyDown;
-        session.System().InjectEvent(window.get(), event);
+        EXPECT_EQ(window->ProcessEvent(&event), c.answer != 0 || c.called ? 1 : 0);
         event.type = NSystemEvent::KeyUp;
-        session.System().InjectEvent(window.get(), event);
+        EXPECT_EQ(window->ProcessEvent(&event), c.release);
         ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
-        EXPECT_EQ(field->events, c.focused);
+        EXPECT_EQ(field->events, (std::vector<uint32_t>{NSystemEvent::KeyDown, NSystemEvent::KeyUp}));
         ASSERT_EQ(receiver.calls.size(), c.called ? 1u : 0u);
         if (c.called) {
             const ShortcutReceiver::Call& call = receiver.calls[0];
             EXPECT_EQ(call.number, 7);
             EXPECT_EQ(call.data, 70);
             EXPECT_EQ(call.key, int32_t(keyS));
-            EXPECT_EQ(call.modifiers, ctrl);
+            EXPECT_EQ(call.modifiers, c.held & ~button);
             EXPECT_EQ(call.sender, window.get());
         }
     }
 }
 
-// A level on the way to the focused control: records when it is offered a key, then lets the base take it.
+// A level on the way to the focused control: records when it is offered a key, and answers its own
+// handler with answer.
 class NControlEventsLevel : public NControl {
 public:
     using NControl::NControl;
@@ -164,29 +169,36 @@ public:
     }
     int32_t OnEvent(NSystemEvent* event) override {
         if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) handled.push_back(event->type);
-        return 1;
+        return answer;
     }
     std::string name;
     std::vector<std::string>* offered = nullptr;
     std::vector<uint32_t> handled;
+    int32_t answer = 0;
 };
 
 // A key goes down the focus path: each level below the window is offered it, top first, the focused control
-// last, before the focused control's handler; a level's shortcut that takes it keeps it from the handler.
-TEST(NControlEvents, KeysAreOfferedToEveryLevelOnTheWayToTheFocusedControl) {
+// last; none of them takes it there, and only the focused control's handler gets it. What that handler
+// leaves goes to the shortcuts of the focused control, then of each level above it, then of the window.
+TEST(NControlEvents, AKeyTheFocusedControlLeavesGoesToTheNearestShortcut) {
     constexpr uint32_t keyS = 0x53;
     constexpr uint8_t ctrl = NSystemEvent::Ctrl;
+    constexpr uint8_t alt = NSystemEvent::Alt;
+    constexpr uint8_t shift = NSystemEvent::Shift;
     struct Case {
         const char* name;
         uint8_t held;
-        std::vector<std::string> offered;  // the levels the press was offered to, in order
-        const char* taker;                 // the level whose shortcut took the press, or null
-        std::vector<uint32_t> focused;     // what reached the focused control's handler
+        int32_t answer;     // the focused control's
+        const char* taker;  // whose shortcut took the press, or null
     };
+    // Shortcuts: Ctrl+S on the outer panel and the window, Alt+S on the focused control, Shift+S on the
+    // window.
     const Case cases[] = {
-        {"Ctrl+S, the outer panel's", ctrl, {"outer"}, "outer", {}},
-        {"Alt+S, the focused control's own", NSystemEvent::Alt, {"outer", "inner", "field"}, "field", {}},
-        {"S, nobody's shortcut", 0, {"outer", "inner", "field"}, nullptr, {NSystemEvent::KeyDown, NSystemEvent::KeyUp}},
+        {"Ctrl+S: the outer panel's before the window's", ctrl, 0, "outer"},
+        {"Alt+S: the focused control's own", alt, 0, "field"},
+        {"Shift+S: the window's", shift, 0, "window"},
+        {"Ctrl+S used by the focused control", ctrl, 1, nullptr},
+        {"S: nobody's", 0, 0, nullptr},
     };
     NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
     auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 200, 120);
@@ -199,38 +211,60 @@ TEST(NControlEvents, KeysAreOfferedToEveryLevelOnTheWayToTheFocusedControl) {
     field->name = "field";
     for (NControlEventsLevel* level : {outer, inner, field}) level->offered = &offered;
     ShortcutReceiver receiver;
-    NKeyboardShortcut outerKey;
-    outerKey.key = keyS;
-    outerKey.modifiers = ctrl;
-    NEventBase::ConnectMember(&outer->keyboardShortcuts, &receiver, &ShortcutReceiver::OnShortcut, outerKey);
-    NKeyboardShortcut fieldKey = outerKey;
-    fieldKey.modifiers = NSystemEvent::Alt;
-    NEventBase::ConnectMember(&field->keyboardShortcuts, &receiver, &ShortcutReceiver::OnShortcut, fieldKey);
+    auto connect = [&](NControl* control, uint8_t modifiers) {
+        NKeyboardShortcut shortcut;
+        shortcut.key = keyS;
+        shortcut.modifiers = modifiers;
+        NEventBase::ConnectMember(&control->keyboardShortcuts, &receiver, &ShortcutReceiver::OnShortcut, shortcut);
+    };
+    connect(outer, ctrl);
+    connect(window.get(), ctrl);
+    connect(field, alt);
+    connect(window.get(), shift);
     window->Show(nullptr);
     NGuiTestSupport::Drain(session.System());
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window->focusedControl = field;
+        field->answer = c.answer;
         receiver.calls.clear();
         field->handled.clear();
         offered.clear();
-        session.System().SetInputState(c.held);
         NSystemEvent event;
         event.key = keyS;
+        event.modifiers = c.held;
         event.type = NSystemEvent::KeyDown;
-        session.System().InjectEvent(window.get(), event);
+        const int32_t used = c.answer != 0 || c.taker != nullptr ? 1 : 0;
+        EXPECT_EQ(window->ProcessEvent(&event), used);
         event.type = NSystemEvent::KeyUp;
-        session.System().InjectEvent(window.get(), event);
+        EXPECT_EQ(window->ProcessEvent(&event), used) << "the release of a shortcut's key goes nowhere else";
         ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
-        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(offered, (std::vector<std::string>{"outer", "inner", "field"}));
         ASSERT_EQ(receiver.calls.size(), c.taker != nullptr ? 1u : 0u);
         if (c.taker != nullptr) {
-            EXPECT_EQ(static_cast<NControlEventsLevel*>(receiver.calls[0].sender)->name, std::string(c.taker));
+            NObject* sender = receiver.calls[0].sender;
+            EXPECT_EQ(sender == window.get() ? std::string("window") : static_cast<NControlEventsLevel*>(sender)->name,
+                      std::string(c.taker));
         }
-        EXPECT_EQ(field->handled, c.focused);
+        EXPECT_EQ(field->handled, (std::vector<uint32_t>{NSystemEvent::KeyDown, NSystemEvent::KeyUp}));
         EXPECT_TRUE(outer->handled.empty());
+        EXPECT_TRUE(inner->handled.empty());
     }
+
+    // A key handed to a control itself (a host's key sent to it) reaches only that control's shortcuts.
+    field->answer = 0;
+    receiver.calls.clear();
+    for (uint8_t held : {alt, ctrl}) {
+        NSystemEvent event;
+        event.type = NSystemEvent::KeyDown;
+        event.key = keyS;
+        event.modifiers = held;
+        EXPECT_EQ(field->SendEvent(&event), held == alt ? 1 : 0);
+    }
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    ASSERT_EQ(receiver.calls.size(), 1u);
+    EXPECT_EQ(receiver.calls[0].sender, field);
 }
 
 // Records which click events of two controls were posted, with the sender and the point.
@@ -509,20 +543,22 @@ void NControlEventsRecordHelp(NControl* control, int32_t mode) {
 // F1 asks for help on the control under the pointer, even when a shortcut takes the key; not when the
 // focused control uses it, nor in a window without F1 help.
 TEST(NControlEvents, F1AsksForHelpOnTheControlUnderThePointer) {
+    enum Focus { NoFocus, FocusUses, FocusLeaves };
     struct Case {
         const char* name;
         int32_t x, y;
         bool f1Help;
         bool shortcut;
-        bool focusedUsesKeys;
+        Focus focus;
         int32_t asked;  // -1 none, 0 the window, 1 the child
     };
     const Case cases[] = {
-        {"over the child", 20, 20, true, false, false, 1},
-        {"over the window", 150, 80, true, false, false, 0},
-        {"a shortcut on F1", 20, 20, true, true, false, 1},
-        {"the focused control uses it", 20, 20, true, false, true, -1},
-        {"no F1 help", 20, 20, false, false, false, -1},
+        {"over the child", 20, 20, true, false, NoFocus, 1},
+        {"over the window", 150, 80, true, false, NoFocus, 0},
+        {"a shortcut on F1", 20, 20, true, true, NoFocus, 1},
+        {"a shortcut on F1 the focused control leaves", 20, 20, true, true, FocusLeaves, 1},
+        {"the focused control uses it", 20, 20, true, true, FocusUses, -1},
+        {"no F1 help", 20, 20, false, false, NoFocus, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -541,14 +577,15 @@ TEST(NControlEvents, F1AsksForHelpOnTheControlUnderThePointer) {
         }
         window->Show(nullptr);
         ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
-        if (c.focusedUsesKeys) window->focusedControl = field;
+        if (c.focus != NoFocus) window->focusedControl = field;
+        field->answer = c.focus == FocusUses ? 1 : 0;
         NGuiTestSupport::Mouse(session.System(), window.get(), NSystemEvent::MouseMove, c.x, c.y);
         NGuiTestSupport::Key(session.System(), window.get(), NKeyCode::F1);
         ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
         const std::vector<NControl*> expected =
             c.asked < 0 ? std::vector<NControl*>{} : std::vector<NControl*>{c.asked == 0 ? window.get() : child};
         EXPECT_EQ(NControlEventsHelpRequests, expected);
-        EXPECT_EQ(receiver.calls.size(), c.shortcut ? 1u : 0u);
+        EXPECT_EQ(receiver.calls.size(), c.shortcut && c.focus != FocusUses ? 1u : 0u);
         window.reset();
     }
 }

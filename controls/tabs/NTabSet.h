@@ -95,7 +95,8 @@ public:
     void Paint(NDrawer& drawer) override;
     // "info" (the own help), "controlname", "control" and four "controlitem" sub-items.
     void GetHelpInfo(NXMLItem& info) override;
-    // A window's key press or release that the selected page's keyboard shortcuts take.
+    // A key press or release that the selected page's keyboard shortcuts take, while the focus is on the
+    // tab set or below it: before the focused control's handler, unlike the shortcuts of the page itself.
     int32_t PreprocessWindowEvent(NSystemEvent* event) override;
     // Left press selects the tab under the pointer (notifying); moves and leaving track the hovered tab; a
     // right release opens the tab menu (not in fit-all mode); Left and Right arrows select the neighbours.

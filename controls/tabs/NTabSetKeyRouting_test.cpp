@@ -1,6 +1,6 @@
-// A tab set's page shortcuts on the way of key events through a shown window: the page's shortcuts take
-// their keys while an edit inside the page, or the tab set itself, has the focus, before the edit or the
-// tab set handles them; other keys reach the focused control.
+// Keyboard shortcuts of a tab set's page on the way of key events through a shown window: with the tab set
+// focused, the tab set offers them the key before its own handler; with an edit inside the page focused,
+// the edit goes first and the page's shortcuts get only what it leaves (typing never triggers one).
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,15 @@ public:
     std::vector<int32_t> keys;
 };
 
-TEST(NTabSetKeyRouting, APagesShortcutTakesItsKeyBeforeTheFocusedControl) {
+TEST(NTabSetKeyRouting, APagesShortcutsComeBeforeTheTabSetButAfterTheFocusedEdit) {
+    constexpr uint32_t keyS = 'S';
+    constexpr uint32_t keyF5 = 116;  // no control here uses it
     Session session(new NTestStyle);
     NWindowSystemOffscreen& system = session.System();
     auto window = MakeWindow(u"window", 0, 0, 400, 200);
     auto* tabSet = AddChild<NTabSet>(window.get(), u"tabs", 10, 10, 300, 24);
     tabSet->SetFlag(NControlFlag::AbsolutePosition);
+    // The pages lie beside the tab set, as an editor lays them out.
     NControl* pages[2] = {};
     for (int32_t i = 0; i < 2; ++i) {
         pages[i] = AddChild<NPanel>(window.get(), u"page", 10, 40, 300, 100);
@@ -40,9 +43,11 @@ TEST(NTabSetKeyRouting, APagesShortcutTakesItsKeyBeforeTheFocusedControl) {
     auto* edit = AddChild<NEdit>(pages[0], u"edit", 10, 10, 150, 24);
     edit->SetFlag(NControlFlag::AbsolutePosition);
     NTabSetKeyRoutingLog log;
-    NKeyboardShortcut home;
-    home.key = NKeyCode::Home;
-    NEventBase::ConnectMember(&pages[0]->keyboardShortcuts, &log, &NTabSetKeyRoutingLog::OnShortcut, home);
+    for (uint32_t key : {keyS, NKeyCode::Right, keyF5}) {
+        NKeyboardShortcut shortcut;
+        shortcut.key = int32_t(key);
+        NEventBase::ConnectMember(&pages[0]->keyboardShortcuts, &log, &NTabSetKeyRoutingLog::OnShortcut, shortcut);
+    }
     window->Show(nullptr);
     ASSERT_TRUE(Drain(system));
 
@@ -50,18 +55,21 @@ TEST(NTabSetKeyRouting, APagesShortcutTakesItsKeyBeforeTheFocusedControl) {
         const char* name;
         bool tabSetFocused;  // else the edit
         uint32_t key;
-        bool taken;          // the page's shortcut ran
-        int32_t caretAfter;  // where the edit's caret is after the key (it starts at the end, 3)
+        bool shortcut;       // the page's shortcut ran
+        int32_t caretAfter;  // where the edit's caret is after the key (it starts at 1)
     };
     const Case cases[] = {
-        {"Home with the edit focused: the page's", false, NKeyCode::Home, true, 3},
-        {"Home with the tab set focused: the page's", true, NKeyCode::Home, true, 3},
-        {"Left with the edit focused: the edit's", false, NKeyCode::Left, false, 2},
+        {"S with the edit focused: typing", false, keyS, false, 1},
+        {"Right with the edit focused: the caret moves", false, NKeyCode::Right, false, 2},
+        {"F5 with the edit focused: the edit leaves it to the page", false, keyF5, true, 1},
+        {"S with the tab set focused", true, keyS, true, 1},
+        {"Right with the tab set focused: no tab change", true, NKeyCode::Right, true, 1},
+        {"F5 with the tab set focused", true, keyF5, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         edit->SetText(NString("abc"));
-        edit->SetCaretPosition(3);
+        edit->SetCaretPosition(1);
         if (c.tabSetFocused)
             window->focusedControl = tabSet;
         else
@@ -71,13 +79,14 @@ TEST(NTabSetKeyRouting, APagesShortcutTakesItsKeyBeforeTheFocusedControl) {
         NSystemEvent event;
         event.key = c.key;
         event.type = NSystemEvent::KeyDown;
-        system.InjectEvent(window.get(), event);
+        EXPECT_EQ(window->ProcessEvent(&event), 1);
         event.type = NSystemEvent::KeyUp;
-        system.InjectEvent(window.get(), event);
+        EXPECT_EQ(window->ProcessEvent(&event), 1) << "the release is the edit's or the shortcut's";
         ASSERT_TRUE(Drain(system));
-        EXPECT_EQ(log.keys, c.taken ? std::vector<int32_t>{int32_t(NKeyCode::Home)} : std::vector<int32_t>{});
+        EXPECT_EQ(log.keys, c.shortcut ? std::vector<int32_t>{int32_t(c.key)} : std::vector<int32_t>{});
         EXPECT_EQ(edit->caretPosition, c.caretAfter);
         EXPECT_EQ(tabSet->GetSelected(), 0) << "no key reached the tab set's own handler";
+        EXPECT_EQ(edit->GetText(), NString("abc"));
     }
 }
 
