@@ -110,23 +110,14 @@ void NAudioEffectPluginToAudioPluginAdapter::OnParameterControlChanged(int32_t i
 
 void NAudioEffectPluginToAudioPluginAdapter::InitProcessing() {
     Guard("NAudioEffectPluginToAudioPluginAdapter::InitProcessing", [&] {
-        Suspend();
-        struct Resumer {
-            NAudioPlugin& plugin;
-            bool done = false;
-            void Now() {
-                if (!done) plugin.Resume();
-                done = true;
-            }
-            ~Resumer() { Now(); }
-        } resumer{*this};
+        NSuspensionHolder suspension(*this);
         {
             NSynchronizerHolder editor(InitialisationLock());
             NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
             InitProcessing_LockedPart();
             InitProcessingActivePresets();
         }
-        resumer.Now();
+        suspension.Release();
         InitProcessing_UnLockedPart();
         if (editor_.load() != nullptr)
             if (NAdapterGUILink* gui = gui_.load()) gui->ProcessingInitialised();

@@ -8,30 +8,6 @@
 
 namespace {
 
-// Blocks come out silent while the counter is raised; restored however the operation ends.
-class AdapterRandomSuspension {
-public:
-    explicit AdapterRandomSuspension(NAudioPlugin& plugin) noexcept : plugin_(plugin) { plugin_.Suspend(); }
-    ~AdapterRandomSuspension() { plugin_.Resume(); }
-    AdapterRandomSuspension(const AdapterRandomSuspension&) = delete;
-    AdapterRandomSuspension& operator=(const AdapterRandomSuspension&) = delete;
-
-private:
-    NAudioPlugin& plugin_;
-};
-
-// The plug-in's order: counter, editor lock, processing lock; released in reverse.
-class AdapterRandomHold {
-public:
-    explicit AdapterRandomHold(NAudioPlugin& plugin)
-        : suspension_(plugin), editor_(plugin.InitialisationLock()), processing_(plugin.ProcessingLock()) {}
-
-private:
-    AdapterRandomSuspension suspension_;
-    NSynchronizerHolder editor_;
-    NSynchronizerHolder processing_;
-};
-
 bool AdapterRandomIsFull(double amount) noexcept { return std::fabs(amount - 1.0) < 1e-50; }
 
 }  // namespace
@@ -48,7 +24,7 @@ void NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings(double amoun
         // A host or preset may hand in anything: an amount outside 0..1 would push values out of range.
         if (!(amount >= 0.0)) amount = 0.0;
         if (amount > 1.0) amount = 1.0;
-        AdapterRandomHold hold(*this);
+        NReinitialisationHolder hold(*this);
         // Parameters not in use (those of bands beyond the band count) are left alone: the settings
         // store does not keep them, so the random button's undo could not put them back.
         {
@@ -66,7 +42,7 @@ void NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsForMultiParam
     Guard("NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsForMultiParameters", [&] {
         if (!(amount >= 0.0)) amount = 0.0;
         if (amount > 1.0) amount = 1.0;
-        AdapterRandomHold hold(*this);
+        NReinitialisationHolder hold(*this);
         for (NMultiParameter& m : multiParameters) {
             if (m.name.IsEmpty()) continue;
             m.value.Randomize(amount, true);
@@ -80,7 +56,7 @@ void NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsForMultiParam
 int32_t NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsSmart() {
     int32_t result = 0;
     Guard("NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsSmart", [&] {
-        AdapterRandomHold hold(*this);
+        NReinitialisationHolder hold(*this);
         NAdapterPresetStepper* presets = presetStepper_.load();
         const int32_t n = presets != nullptr ? presets->GenerateRandomSettingsFromPresets(-1) : 0;
         if (n <= 0) return;

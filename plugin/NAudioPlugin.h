@@ -536,3 +536,36 @@ private:
     float* localOutputs_[MaxPositions] = {};
     std::unique_ptr<NResampler> resamplers_[MaxPositions];
 };
+
+// Keeps the plug-in's blocks silent from construction until Release or the
+// end of the scope, however that ends: blocks that arrive while the plug-in
+// is prepared again come out silent instead of waiting.
+class NSuspensionHolder {
+public:
+    explicit NSuspensionHolder(NAudioPlugin& plugin) noexcept : plugin_(&plugin) { plugin.Suspend(); }
+    ~NSuspensionHolder() { Release(); }
+    NSuspensionHolder(const NSuspensionHolder&) = delete;
+    NSuspensionHolder& operator=(const NSuspensionHolder&) = delete;
+    // Lets the blocks play again now; the end of the scope then does nothing.
+    void Release() noexcept {
+        if (plugin_ != nullptr) plugin_->Resume();
+        plugin_ = nullptr;
+    }
+
+private:
+    NAudioPlugin* plugin_;
+};
+
+// What changing the plug-in's whole setting holds, in the plug-in's order:
+// the blocks suspended, the editor lock, the processing lock; released in
+// reverse.
+class NReinitialisationHolder {
+public:
+    explicit NReinitialisationHolder(NAudioPlugin& plugin)
+        : suspension_(plugin), editor_(plugin.InitialisationLock()), processing_(plugin.ProcessingLock()) {}
+
+private:
+    NSuspensionHolder suspension_;
+    NSynchronizerHolder editor_;
+    NSynchronizerHolder processing_;
+};

@@ -241,6 +241,29 @@ TEST(NAudioPlugin, SuspendedBlocks) {
     EXPECT_NEAR(b.out[0][5], 0.5f, 1e-7);
 }
 
+// The holder keeps blocks silent until it is released, early or at the end of its scope, and resumes
+// once only: a holder released early does nothing more when its scope ends.
+TEST(NAudioPlugin, SuspensionHolderResumesOnce) {
+    TestPlugin p;
+    Buffers b(2, 64);
+    const auto processed = [&] {
+        p.calls.clear();
+        p.ProcessAudio(b.inPointers, b.outPointers, 64, true);
+        return !p.calls.empty();
+    };
+    {
+        NSuspensionHolder outer(p);
+        {
+            NSuspensionHolder inner(p);
+            EXPECT_FALSE(processed());
+            inner.Release();
+            EXPECT_FALSE(processed());
+        }
+        EXPECT_FALSE(processed());
+    }
+    EXPECT_TRUE(processed());
+}
+
 TEST(NAudioPlugin, HostInputsAreNeverWritten) {
     // The denormal guard and the mid/side and polarity modes work on the
     // plug-in's own copies.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/NException.h"
 #include "core/threads/NPlatformSync.h"
@@ -244,15 +245,8 @@ void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
     NCatchAll("Store", [&] {
         if (storage.item == nullptr) return;
         // A load changes what the blocks play: blocks meanwhile are silent rather than waiting.
-        const bool loading = !storage.saving;
-        if (loading) Suspend();
-        struct Resumer {
-            NAudioPlugin& plugin;
-            bool active;
-            ~Resumer() {
-                if (active) plugin.Resume();
-            }
-        } resumer{*this, loading};
+        std::optional<NSuspensionHolder> suspension;
+        if (!storage.saving) suspension.emplace(*this);
         NSynchronizerHolder slots(&slotsLock_);
         NXMLItem& item = *storage.item;
         if (storage.saving) {

@@ -19,30 +19,6 @@
 
 namespace {
 
-// Blocks stay silent while the counter is raised; restored however the operation ends.
-class OrvendelRandomSuspension {
-public:
-    explicit OrvendelRandomSuspension(NAudioPlugin& plugin) noexcept : plugin_(plugin) { plugin_.Suspend(); }
-    ~OrvendelRandomSuspension() { plugin_.Resume(); }
-    OrvendelRandomSuspension(const OrvendelRandomSuspension&) = delete;
-    OrvendelRandomSuspension& operator=(const OrvendelRandomSuspension&) = delete;
-
-private:
-    NAudioPlugin& plugin_;
-};
-
-// Counter, editor lock, processing lock; released in reverse.
-class OrvendelRandomHold {
-public:
-    explicit OrvendelRandomHold(NAudioPlugin& plugin)
-        : suspension_(plugin), editor_(plugin.InitialisationLock()), processing_(plugin.ProcessingLock()) {}
-
-private:
-    OrvendelRandomSuspension suspension_;
-    NSynchronizerHolder editor_;
-    NSynchronizerHolder processing_;
-};
-
 // A uniform number 0..1 from one draw.
 double OrvendelRandomUniform() noexcept { return static_cast<double>(NextRandom() & 0x7FFF) / 32767.0; }
 
@@ -72,7 +48,7 @@ void NOrvendelAudioEffectPlugin::GenerateRandomModulators() {
 void NOrvendelAudioEffectPlugin::GenerateRandomSettings(double amount) {
     Guard("NAudioEffectPluginToAudioPluginMultiBandAdapter::GenerateRandomSettings", [&] {
         {
-            OrvendelRandomHold hold(*this);
+            NReinitialisationHolder hold(*this);
             // Limits beyond the layout are not kept by the settings store (the undo could not put them
             // back), and a band added later takes a limit of its own anyway: they stay as they are.
             double unused[BandCount - 1];
@@ -98,7 +74,7 @@ int32_t NOrvendelAudioEffectPlugin::GenerateRandomSettingsSmart() {
     constexpr int32_t smartCount = 65536;
     const bool done = Guard("NAudioEffectPluginToAudioPluginMultiBandAdapter::GenerateRandomSettingsSmart", [&] {
         {
-            OrvendelRandomHold hold(*this);
+            NReinitialisationHolder hold(*this);
             int32_t count;
             {
                 NSynchronizerHolder settings(multiBand_.SettingsLock());
@@ -129,7 +105,7 @@ int32_t NOrvendelAudioEffectPlugin::GenerateRandomSettingsSmart() {
 void NOrvendelAudioEffectPlugin::GenerateRandomBandModulation(int32_t type) {
     if (type < 0 || type > 3) return;
     {
-        OrvendelRandomHold hold(*this);
+        NReinitialisationHolder hold(*this);
         DisableModulators();
         int32_t bands;
         {

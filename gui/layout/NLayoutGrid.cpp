@@ -18,6 +18,13 @@ NControl* CheckedOwner(NControl* owner, int32_t columns) {
     return owner;
 }
 
+// The base joined the owner's layouts on construction: a grid that fails after that leaves them again.
+void LeaveOwner(NControl* owner, const NLayout* grid) noexcept {
+    if (owner == nullptr) return;
+    for (int32_t i = owner->layouts.Count() - 1; i >= 0; --i)
+        if (owner->layouts[i] == grid) owner->layouts.RemoveAt(i);
+}
+
 int32_t ClampSpan(int32_t span) noexcept { return std::clamp(span, 1, 32767); }
 
 // The width a control needs in its column: for a plastic control, its width at the row's height.
@@ -33,7 +40,12 @@ int32_t FixedWidth(NControl* control, int32_t rowHeight, const NLayout::SizeComp
 
 NLayoutGrid::NLayoutGrid(NControl* owner, int32_t columns, int32_t rows)
     : NLayout(CheckedOwner(owner, columns)), columnCount_(columns) {
-    SetRowCount(rows);
+    try {
+        SetRowCount(rows);
+    } catch (...) {
+        LeaveOwner(owner, this);
+        throw;
+    }
 }
 
 NLayoutGrid* NLayoutGrid::Create(NControl* owner, NXMLItem* element) {
@@ -42,9 +54,7 @@ NLayoutGrid* NLayoutGrid::Create(NControl* owner, NXMLItem* element) {
         grid->LoadFromXML(element);
     } catch (...) {
         // A refused definition leaves no layout behind in the owner.
-        if (owner != nullptr)
-            for (int32_t i = owner->layouts.Count() - 1; i >= 0; --i)
-                if (owner->layouts[i] == grid) owner->layouts.RemoveAt(i);
+        LeaveOwner(owner, grid);
         delete grid;
         throw;
     }

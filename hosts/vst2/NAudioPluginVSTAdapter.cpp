@@ -229,12 +229,7 @@ intptr_t NAudioPluginVSTAdapter::CallHost(int32_t opcode, int32_t index, intptr_
 
 void NAudioPluginVSTAdapter::InitProcessing() {
     if (!plugin_) return;
-    // Blocks that arrive meanwhile come out silent instead of waiting.
-    plugin_->Suspend();
-    struct ResumeOnExit {
-        NAudioPlugin& plugin;
-        ~ResumeOnExit() { plugin.Resume(); }
-    } resumeOnExit{*plugin_};
+    NSuspensionHolder suspension(*plugin_);
     plugin_->InitProcessing();
 }
 
@@ -388,11 +383,7 @@ bool NAudioPluginVSTAdapter::setSpeakerArrangement(const Vst2SpeakerArrangementH
     int32_t inPerGroup = 0;
     if (inputs / k > 0) inPerGroup = input == nullptr ? -1 : std::min(input->numChannels, k);
     const int32_t outPerGroup = output == nullptr ? 1 : std::max(std::min(output->numChannels, k), 1);
-    plugin_->Suspend();
-    struct ResumeOnExit {
-        NAudioPlugin& plugin;
-        ~ResumeOnExit() { plugin.Resume(); }
-    } resumeOnExit{*plugin_};
+    NSuspensionHolder suspension(*plugin_);
     plugin_->SetRequestedChannels(inPerGroup, outPerGroup);
     return true;
 }

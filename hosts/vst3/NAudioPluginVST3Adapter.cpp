@@ -21,18 +21,6 @@ constexpr size_t MaxStateBytes = size_t{64} << 20;
 // The plug-in's note velocity 0..127 as the host's 0..1 (1/127 in single precision).
 constexpr double VelocityScale = 0.007874015718698502;
 
-// Holds the plug-in's blocks silent while its processing is prepared again.
-class SuspendHold {
-public:
-    explicit SuspendHold(NAudioPlugin& plugin) : plugin_(plugin) { plugin_.Suspend(); }
-    ~SuspendHold() { plugin_.Resume(); }
-    SuspendHold(const SuspendHold&) = delete;
-    SuspendHold& operator=(const SuspendHold&) = delete;
-
-private:
-    NAudioPlugin& plugin_;
-};
-
 // A number per thread that is never 0.
 uintptr_t ThisThread() noexcept {
     static thread_local char marker;
@@ -130,7 +118,7 @@ Vst3Result NAudioPluginVST3Adapter::initialize(Vst3Unknown* context) {
         sendingThread_.store(0);
         plugin_->SetAdapter(this);
 
-        SuspendHold hold(*plugin_);
+        NSuspensionHolder hold(*plugin_);
         inputArrangement_ = Vst3ArrangementStereo;
         outputArrangement_ = Vst3ArrangementStereo;
         plugin_->SetRequestedChannels(2, 2);
@@ -259,7 +247,7 @@ int32_t NAudioPluginVST3Adapter::ParameterPosition(Vst3ParamId id) const noexcep
 }
 
 void NAudioPluginVST3Adapter::Reinitialise() {
-    SuspendHold hold(*plugin_);
+    NSuspensionHolder hold(*plugin_);
     plugin_->InitProcessing();
 }
 
@@ -361,7 +349,7 @@ Vst3Result NAudioPluginVST3Adapter::setBusArrangements(Vst3Speakers* inputs, int
         }
 
         if (proposedIn != inputArrangement_ || proposedOut != outputArrangement_) {
-            SuspendHold hold(*plugin_);
+            NSuspensionHolder hold(*plugin_);
             inputArrangement_ = proposedIn;
             outputArrangement_ = proposedOut;
             SetupBuses();
