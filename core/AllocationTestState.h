@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/NException.h"
+
 namespace AllocationTestSupport {
 inline std::atomic<bool> counting{false};
 inline std::atomic<int> allocations{0};
@@ -40,6 +42,21 @@ public:
     // Whether the failing call came.
     bool Happened() const { return failureHappened; }
 };
+
+// Runs body while the allocation after `passing` successful ones of the calling thread fails; true when
+// that failure came. Only the out-of-memory errors leave body quietly (std::bad_alloc, or the library's own
+// "Out of memory."); any other exception passes on to the test.
+template <class Body>
+bool RunWithFailure(int passing, Body&& body) {
+    Failure failure(passing);
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+    } catch (const NException& e) {
+        if (!(e.Message() == NString("Out of memory."))) throw;
+    }
+    return failure.Happened();
+}
 
 // Two allocations a counter must see: direct calls of the replaceable operators, which the compiler
 // may not leave out (a new-expression whose result goes unused it may drop altogether).

@@ -30,7 +30,7 @@ NComboEdit::~NComboEdit() {
 
 void NComboEdit::SetItems(const NStringList& texts) {
     menu_->DeleteAllItems();
-    for (const NString& choice : texts) menu_->AddItem(new MenuItem(choice));
+    for (const NString& choice : texts) menu_->AddItem(std::make_unique<MenuItem>(choice));
 }
 
 NStringList NComboEdit::GetItems() const {

@@ -1066,10 +1066,10 @@ NMenu* NEdit::BuildContextMenu() {
                 {"Clear", NStdIcon::Cancel, editable && !text.IsEmpty()}};
     uint64_t value = 0;
     for (const auto& row : rows) {
-        NMenuItem* item = NMenuItem::CreateWithIcon(TranslateText(NString(row.text), NString()),
-                                                    static_cast<int32_t>(row.icon), value++);
+        std::unique_ptr<NMenuItem> item = NMenuItem::CreateWithIcon(TranslateText(NString(row.text), NString()),
+                                                                    static_cast<int32_t>(row.icon), value++);
         item->SetEnabled(row.enabled);
-        contextMenu_->AddItem(item);
+        contextMenu_->AddItem(std::move(item));
     }
     NEventBase::ConnectMember(&contextMenu_->closed, this, &NEdit::OnContextMenuClosed);
     return contextMenu_.get();

@@ -23,7 +23,7 @@ void NListBox::LoadFromXML(NXMLItem* element) {
         data.alignment = 1;  // left, centred vertically
         auto item = std::make_unique<NListBoxItem>(std::move(content));
         NListBoxItem::LoadFromXML(*item, *sub);
-        AddItem(item.release());
+        AddItem(std::move(item));
     }
     int32_t selected = 0;
     if (NLayoutReadInteger(element, "selected", selected)) SetSelectedIndex(selected, false);

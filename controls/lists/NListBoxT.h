@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "controls/lists/NListBoxBase.h"
 #include "core/containers/NList.h"
@@ -43,12 +44,20 @@ public:
         options = static_cast<uint8_t>(owned ? options | OwnsItems : options & ~OwnsItems);
         Actualise();
     }
-    // Appends an item (taken over while the list owns its items), then actualises.
+    // Appends an item (taken over while the list owns its items), then actualises. An item the list owns is
+    // the list's from the call on: when it cannot be appended it is deleted.
     void AddItem(Item* item) {
+        std::unique_ptr<Item> held(Has(OwnsItems) ? item : nullptr);
         auto hold = LockExclusive();
         EnsureItemList();
         items->AddPointer(item);
+        held.release();
         Actualise();
+    }
+    // Appends an item that the list takes over; for lists that own their items.
+    template <class Made, class = std::enable_if_t<std::is_convertible_v<Made*, Item*>>>
+    void AddItem(std::unique_ptr<Made> item) {
+        AddItem(static_cast<Item*>(item.release()));
     }
     // Deletes every item; the list stays, empty.
     void DeleteAllItems() {

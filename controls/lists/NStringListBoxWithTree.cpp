@@ -1,5 +1,7 @@
 #include "controls/lists/NStringListBoxWithTree.h"
 
+#include <memory>
+
 #include "controls/trees/NTreeControl.h"
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
@@ -13,9 +15,9 @@ NStringListBoxWithTree::NStringListBoxWithTree(NControl* parent, const NString& 
     SetClientControl(splitter);
 
     tree = new NTreeControl(splitter, NString("tree"));
-    auto* root = new NTreeControlItem;
+    auto root = std::make_unique<NTreeControlItem>();
     root->content.Edit().SetText(rootText);
-    tree->SetRoot(root);  // the tree owns its root (OwnsRoot by default)
+    tree->SetRoot(root.release());  // the tree owns its root (OwnsRoot by default)
     tree->minimalClientWidth = 200;
     tree->minimalClientHeight = 200;
     NEventBase::ConnectMember(&tree->OnSelectionChange, this, &NStringListBoxWithTree::OnTreeSelection);
@@ -67,9 +69,10 @@ void NStringListBoxWithTree::AddString(const NString& path, const NString& separ
                 cumulative += parts[k];
                 NTreeControlItem* next = FindBranch(cumulative);
                 if (next == nullptr) {
-                    auto* created = new NTreeControlItem;
-                    created->content.Edit().SetText(parts[k]);
-                    NTreeAppendChild(*branch, created);  // the parent owns it from here on
+                    auto made = std::make_unique<NTreeControlItem>();
+                    made->content.Edit().SetText(parts[k]);
+                    NTreeControlItem* created = made.get();
+                    NTreeAppendChild(*branch, made.release());  // the parent owns it from here on
                     pathIndex[BucketOf(cumulative)].InsertSortedByName(PathRecord{cumulative, created});
                     ++branchCount;
                     next = created;
@@ -88,9 +91,10 @@ void NStringListBoxWithTree::RefreshItems() {
     if (selected != nullptr) {
         for (int32_t k = 0; k < entries.Count(); ++k) {
             if (entries[k].branch != selected) continue;
-            auto* row = new NStringListBoxItem(entries[k].text);
-            shownItems.AddPointer(row);  // owned by shownItems from here on
+            auto row = std::make_unique<NStringListBoxItem>(entries[k].text);
             row->tag.SetOwned(new RowTag(k));
+            shownItems.AddPointer(row.get());  // owned by shownItems from here on
+            row.release();
         }
     }
     list->Actualise();

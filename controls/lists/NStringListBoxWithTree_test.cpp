@@ -12,6 +12,7 @@
 
 #include "controls/trees/NTreeControl.h"
 #include "controls/views/NSplitter.h"
+#include "core/AllocationTestState.h"
 #include "core/NException.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
@@ -108,6 +109,28 @@ TEST_F(StringListsWithTree, ManyPathsShareTheirPrefixes) {
     for (int32_t i = 0; i < 200; ++i)
         EXPECT_EQ(control->entries[i].branch,
                   control->FindBranch(NString::Printf("Band %d - Group %d", i % 10, i % 3)));
+}
+
+// Made, filled and shown on a branch with any one allocation failing, the control throws nothing but the
+// out-of-memory error and leaves no branch or row unowned (the leak check at exit sees them).
+TEST_F(StringListsWithTree, ABuildWithAFailingAllocationLeaksNothing) {
+    GetGlobalEventProcessor();  // made once on first use, not part of the build
+    int failures = 0;
+    for (int passing = 0; passing < 100000; ++passing) {
+        std::unique_ptr<NStringListBoxWithTree> made;
+        if (!AllocationTestSupport::RunWithFailure(passing, [&] {
+                made = std::make_unique<NStringListBoxWithTree>(window.get(), NString("made"), NString("Global"));
+                made->AddString(NString("A - B"), NString(" - "), NString("one"), 1);
+                made->AddString(NString("A - B"), NString(" - "), NString("two"), 2);
+                made->AddString(NString("C"), NString(" - "), NString("three"), 3);
+                made->SelectByValue(2);
+            })) {
+            EXPECT_EQ(Rows(made->list), (std::vector<std::string>{"one", "two"}));
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GE(failures, 10);
 }
 
 // The tree's selection event refreshes the rows: the selected branch's entries in the order added,

@@ -182,9 +182,9 @@ void NMenuT<Item>::AddSeparator(NMenuT* menu) {
     NContentData& data = content.Edit();
     data.SetSTMLObject(std::move(document));
     data.alignment = NAlignment::Left;
-    auto* item = new Item(std::move(content), 0);
+    auto item = std::make_unique<Item>(std::move(content), 0);
     item->SetEnabled(false);
-    menu->AddItem(item);
+    menu->AddItem(std::move(item));
 }
 
 template <class Item>
@@ -490,12 +490,12 @@ void NMenu::LoadFromXML(NXMLItem* element) {
                                  ? NStdIconNames.Parse(sub->GetAttributeOrDefault(NString("icon"), NString()))
                                  : -1;
         const int64_t value = sub->GetAttributeOrDefault(NString("id"), NString("0")).ToInteger(10);
-        std::unique_ptr<NMenuItem> item(NMenuItem::CreateWithIcon(text, icon, static_cast<uint64_t>(value)));
+        std::unique_ptr<NMenuItem> item = NMenuItem::CreateWithIcon(text, icon, static_cast<uint64_t>(value));
         if (MenuHasItemElements(sub)) {
             auto subMenu = std::make_unique<NMenu>(nullptr, NString());
             subMenu->LoadFromXML(sub);
             item->SetSubMenu(subMenu.release(), true);
         }
-        AddItem(item.release());
+        AddItem(std::move(item));
     }
 }

@@ -28,10 +28,16 @@ bool MenuBarIsItemElement(NXMLItem* element) { return element->GetName().Compare
 template <class Menu>
 NMenuBarT<Menu>::Item::Item(NSharedContent itemContent, Menu* itemMenu, bool ownsMenu, bool enabled)
     : content(std::move(itemContent)), menu(itemMenu) {
+    std::unique_ptr<Menu> held(ownsMenu ? itemMenu : nullptr);
     if (menu != nullptr) menu->systemData.Attach(CorrectorTag, new ItemCorrector(this), true);
     flags = static_cast<uint8_t>((ownsMenu ? OwnsMenu : 0) | (enabled ? Enabled : 0));
     tag.SetNotOwned(nullptr);
+    held.release();
 }
+
+template <class Menu>
+NMenuBarT<Menu>::Item::Item(NSharedContent itemContent, std::unique_ptr<Menu> ownedMenu, bool enabled)
+    : Item(std::move(itemContent), ownedMenu.release(), true, enabled) {}
 
 template <class Menu>
 NMenuBarT<Menu>::Item::~Item() {
@@ -65,8 +71,10 @@ NMenuBarT<Menu>::~NMenuBarT() {
 
 template <class Menu>
 void NMenuBarT<Menu>::AddEntry(Item* entry) {
+    std::unique_ptr<Item> held(entry);
     auto hold = LockExclusive();
     entries.AddPointer(entry);
+    held.release();
 }
 
 template <class Menu>
@@ -330,7 +338,8 @@ void NMenuBar::LoadFromXML(NXMLItem* element) {
             }
         NSharedContent content = NSharedContent::Create();
         content.Edit().LoadFromXML(*sub);
-        AddEntry(new Item(std::move(content), menu.release(), true, true));
+        auto entry = std::make_unique<Item>(std::move(content), std::move(menu), true);
+        AddEntry(entry.release());
     }
 }
 

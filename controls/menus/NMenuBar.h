@@ -16,6 +16,7 @@
 // NMenuBar is the bar over NMenu that also reads its entries from a definition ("menubar").
 
 #include <cstdint>
+#include <memory>
 
 #include "controls/menus/NMenu.h"
 #include "core/containers/NList.h"
@@ -31,8 +32,11 @@ public:
         static constexpr uint8_t OwnsMenu = 0x01;
         static constexpr uint8_t Enabled = 0x02;
 
-        // Takes the caller's reference to content; a menu gets the corrector of this entry.
+        // Takes the caller's reference to content; a menu gets the corrector of this entry. An owned menu is
+        // the entry's from the call on, also when the constructor throws.
         Item(NSharedContent itemContent, Menu* itemMenu, bool ownsMenu, bool enabled);
+        // The same with a menu the entry owns.
+        Item(NSharedContent itemContent, std::unique_ptr<Menu> ownedMenu, bool enabled);
         // Deletes an owned menu; a menu that is not owned loses this entry's corrector.
         ~Item() override;
         Item(const Item&) = delete;
@@ -66,7 +70,8 @@ public:
     // Deletes every entry (and the menus they own).
     ~NMenuBarT() override;
 
-    // Appends an entry (taken over) under the exclusive lock.
+    // Appends an entry (taken over from the call on: deleted when it cannot be appended) under the exclusive
+    // lock.
     void AddEntry(Item* entry);
     // Moves the hot entry (-1: none), closing the old entry's menu and, in menu mode, opening the new one's.
     void SetHotItem(int32_t index);

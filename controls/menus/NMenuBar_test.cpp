@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AllocationTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NKeyCodes.h"
 #include "gui/NTestStyle.h"
@@ -234,6 +235,31 @@ TEST_F(MenuBars, EntriesForgetMenusDestroyedElsewhere) {
     delete new MenuBarEntry(NContentData::CreateSharedFromString(NString("Kept"), 24), kept, false, true);
     EXPECT_EQ(kept->systemData.Find(NMenuBarT<NMenu>::CorrectorTag), nullptr);
     delete kept;
+}
+
+// A definition read with any one allocation failing throws nothing but the out-of-memory error and leaves no
+// entry, menu or item unowned (the leak check at exit sees them); read in full, it gives every entry.
+TEST_F(MenuBars, ADefinitionReadWithAFailingAllocationLeaksNothing) {
+    auto definition = std::make_unique<NXMLItem>();
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(
+        *definition,
+        "<menubar><item text=\"File\"><item text=\"Open\" id=\"1\"/>"
+        "<item text=\"Recent\"><item text=\"a\" id=\"4\"/><item text=\"b\" id=\"5\"/></item></item>"
+        "<item text=\"Help\"/><item text=\"Edit\"><item text=\"Undo\" id=\"3\"/></item></menubar>"));
+    int failures = 0;
+    for (int passing = 0; passing < 100000; ++passing) {
+        auto read = std::make_unique<NMenuBar>(window.get(), u"read");
+        if (!AllocationTestSupport::RunWithFailure(passing, [&] { read->LoadFromXML(definition.get()); })) {
+            ASSERT_EQ(read->entries.Count(), 3);
+            ASSERT_NE(read->entries[0]->menu, nullptr);
+            EXPECT_EQ(read->entries[0]->menu->GetCount(), 2);
+            EXPECT_NE(read->entries[0]->menu->GetItemAt(1)->GetSubMenu(), nullptr);
+            EXPECT_EQ(read->entries[1]->menu, nullptr);
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GE(failures, 10);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ NString MenuItemIconCell(int32_t icon) {
 const char* const menuItemIconColumn =
     "<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 padding=3>";
 
-NMenuItem* MenuItemFromRow(const NString& row, uint64_t value, NBitmap* picture = nullptr) {
+std::unique_ptr<NMenuItem> MenuItemFromRow(const NString& row, uint64_t value, NBitmap* picture = nullptr) {
     auto document = std::make_unique<NSTML>();
     document->Parse(row);
     // The row's image number 0; the table does not own it.
@@ -27,7 +27,7 @@ NMenuItem* MenuItemFromRow(const NString& row, uint64_t value, NBitmap* picture 
     NContentData& data = content.Edit();
     data.SetSTMLObject(std::move(document));
     data.SetBorders(0, 0);
-    return new NMenuItem(std::move(content), value);
+    return std::make_unique<NMenuItem>(std::move(content), value);
 }
 
 }  // namespace
@@ -55,15 +55,16 @@ NString NMenuItem::IconAndInfoRowText(const NString& title, const NString& info,
            title + NString("</b><p>") + info + NString("</td></tr>");
 }
 
-NMenuItem* NMenuItem::CreateWithIcon(const NString& text, int32_t icon, uint64_t value) {
+std::unique_ptr<NMenuItem> NMenuItem::CreateWithIcon(const NString& text, int32_t icon, uint64_t value) {
     return MenuItemFromRow(IconRowText(text, icon), value);
 }
 
-NMenuItem* NMenuItem::CreateWithIconAndInfo(const NString& title, const NString& info, int32_t icon, uint64_t value) {
+std::unique_ptr<NMenuItem> NMenuItem::CreateWithIconAndInfo(const NString& title, const NString& info, int32_t icon,
+                                                            uint64_t value) {
     return MenuItemFromRow(IconAndInfoRowText(title, info, icon), value);
 }
 
-NMenuItem* NMenuItem::CreateWithPicture(const NString& text, NBitmap* picture, uint64_t value) {
+std::unique_ptr<NMenuItem> NMenuItem::CreateWithPicture(const NString& text, NBitmap* picture, uint64_t value) {
     return MenuItemFromRow(NString(menuItemIconColumn) + NString("<img number=0 align=center valign=center></td>") +
                                NString("<td valign=center>") + text + NString("</td></tr>"),
                            value, picture);

@@ -6,6 +6,7 @@
 // Items are plain records on the GUI thread; the menu that holds them locks its window.
 
 #include <cstdint>
+#include <memory>
 
 #include "controls/lists/NListBoxItem.h"
 #include "core/containers/NTag.h"
@@ -28,12 +29,13 @@ public:
     NMenuItem& operator=(const NMenuItem&) = delete;
 
     // A row of an icon cell (empty for icon -1, the column keeps its width) and the text, as rich text.
-    static NMenuItem* CreateWithIcon(const NString& text, int32_t icon, uint64_t value);
+    static std::unique_ptr<NMenuItem> CreateWithIcon(const NString& text, int32_t icon, uint64_t value);
     // The same with a bold title over an information paragraph.
-    static NMenuItem* CreateWithIconAndInfo(const NString& title, const NString& info, int32_t icon, uint64_t value);
+    static std::unique_ptr<NMenuItem> CreateWithIconAndInfo(const NString& title, const NString& info, int32_t icon,
+                                                            uint64_t value);
     // The same with a picture (such as a file's icon) in the icon cell; the caller keeps and frees picture,
     // which must outlive the item.
-    static NMenuItem* CreateWithPicture(const NString& text, NBitmap* picture, uint64_t value);
+    static std::unique_ptr<NMenuItem> CreateWithPicture(const NString& text, NBitmap* picture, uint64_t value);
     // The rich-text rows of the two makers; texts are put in unchanged, so markup inside them takes effect.
     static NString IconRowText(const NString& text, int32_t icon);
     static NString IconAndInfoRowText(const NString& title, const NString& info, int32_t icon);

@@ -12,7 +12,7 @@ NMenuValueMenu::~NMenuValueMenu() {
 }
 
 void NMenuValueMenu::AddItem(const NSharedContent& content, int32_t userValue) {
-    menu_->AddItem(new NMenuItem(content, static_cast<uint64_t>(static_cast<int64_t>(userValue))));
+    menu_->AddItem(std::make_unique<NMenuItem>(content, static_cast<uint64_t>(static_cast<int64_t>(userValue))));
 }
 
 void NMenuValueMenu::SetColumnCount(int32_t columns) {

@@ -113,10 +113,11 @@ protected:
         system.AdvanceClock(500);
     }
     static NMenuItem* Add(NMenuT<NMenuItem>& to, const char* text, uint64_t value, bool enabled = true) {
-        NMenuItem* item = NMenuItem::CreateWithIcon(NString(text), -1, value);
+        std::unique_ptr<NMenuItem> item = NMenuItem::CreateWithIcon(NString(text), -1, value);
         item->SetEnabled(enabled);
-        to.AddItem(item);
-        return item;
+        NMenuItem* added = item.get();
+        to.AddItem(std::move(item));
+        return added;
     }
     // A menu of the rows
     //   0 "one" (1), 1 separator, 2 "two" (2, disabled), 3 "three" (3),
@@ -525,11 +526,11 @@ TEST_F(Menus, ItemRows) {
                            c.cell + "</td><td valign=center>" + NXMLTestSupport::Utf8(c.text) + "</td></tr>");
     }
     // Deleting an item deletes its owned sub-menu with that sub-menu's own items (ASan watches).
-    auto* item = NMenuItem::CreateWithIconAndInfo(NString("title"), NString("info"), -1, 3);
+    std::unique_ptr<NMenuItem> item = NMenuItem::CreateWithIconAndInfo(NString("title"), NString("info"), -1, 3);
     auto* sub = new NMenu(nullptr, u"sub");
     Add(*sub, "x", 1)->SetSubMenu(new NMenu(nullptr, u"deeper"), true);
     item->SetSubMenu(sub, true);
-    delete item;
+    item.reset();
 }
 
 // Menus and lists describe themselves as list boxes: the kind's name and the usage lines that apply, in order,

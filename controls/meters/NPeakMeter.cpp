@@ -126,9 +126,10 @@ void NPEAKMETER::Item::OpenChannelMenu(NControl* at) {
         channelMenu.Add(entry);
     }
     for (const ChannelMenuEntry& entry : channelMenu) {
-        NMenuItem* item = NMenuItem::CreateWithIcon(entry.text, entry.icon, static_cast<uint64_t>(entry.id));
+        std::unique_ptr<NMenuItem> item =
+            NMenuItem::CreateWithIcon(entry.text, entry.icon, static_cast<uint64_t>(entry.id));
         NEventBase::ConnectMember(&item->OnItemChosen, this, &Item::OnChannelChosen);
-        menu->AddItem(item);
+        menu->AddItem(std::move(item));
     }
     menu->Show(at);
 }

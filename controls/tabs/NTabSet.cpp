@@ -461,7 +461,8 @@ void NTabSet::ShowTabMenu() {
     auto menu = std::make_unique<NMenu>(nullptr, NString(TabMenuId));
     {
         auto hold = LockShared();
-        for (int32_t i = 0; i < tabs.Count(); ++i) menu->AddItem(new NMenuItem(tabs[i].caption, uint64_t(i)));
+        for (int32_t i = 0; i < tabs.Count(); ++i)
+            menu->AddItem(std::make_unique<NMenuItem>(tabs[i].caption, uint64_t(i)));
     }
     NEventBase::ConnectMember(&menu->closed, this, &NTabSet::OnTabMenuItem);
     if (tabMenu) tabMenu->closed.RemoveTarget(this);

@@ -8,6 +8,7 @@
 // (Actualise).
 
 #include <cstdint>
+#include <memory>
 
 #include "core/containers/NList.h"
 #include "core/containers/NTag.h"
@@ -28,15 +29,19 @@ struct NTreeItemFlags {
 };
 
 // Links child as the last child of parent: parent pointer, level, sibling links and the child list, which
-// takes the child over. Any item type with the tree item's link fields serves.
+// takes the child over from the call on (a child that cannot be listed is deleted, its siblings untouched).
+// Any item type with the tree item's link fields serves.
 template <class Item>
 void NTreeAppendChild(Item& parent, Item* child) {
+    std::unique_ptr<Item> held(child);
+    Item* previous = parent.children.IsEmpty() ? nullptr : parent.children[parent.children.Count() - 1];
+    parent.children.AddPointer(child);
+    held.release();
     child->parent = &parent;
     child->level = parent.level + 1;
     child->nextSibling = nullptr;
-    child->previousSibling = parent.children.IsEmpty() ? nullptr : parent.children[parent.children.Count() - 1];
-    if (child->previousSibling != nullptr) child->previousSibling->nextSibling = child;
-    parent.children.AddPointer(child);
+    child->previousSibling = previous;
+    if (previous != nullptr) previous->nextSibling = child;
 }
 
 struct NTreeControlItem {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "controls/content/NStatic.h"
 #include "controls/scrolling/NScrollBar.h"
@@ -116,12 +117,13 @@ NScroller::~NScroller() {
     if (contentLayout_ != nullptr) contentLayout_->scroller = nullptr;
 }
 
-void NScroller::InsertLayoutBeforeContent(NLayout* layout) {
+void NScroller::InsertLayoutBeforeContent(std::unique_ptr<NLayout> layout) {
     auto hold = LockExclusive();
     int32_t index = layouts.Count();
     for (int32_t i = 0; i < layouts.Count(); ++i)
         if (layouts[i] == contentLayout_) index = i;
-    layouts.Insert(index, layout);
+    layouts.Insert(index, layout.get());
+    layout.release();
 }
 
 void NScroller::LoadFromXML(NXMLItem* element) {
@@ -188,7 +190,8 @@ void NScroller::OnBarChanged(NOnNotifyParams*) { Refresh(); }
 
 NViewer::NViewer(NControl* parentControl, const NString& viewerId, const NSharedContent& shown, bool fit)
     : NScroller(parentControl, viewerId, VerticalBar, NControlType::Panel) {
-    InsertLayoutBeforeContent(new NLayoutOccupyBorder(nullptr, viewerMargin, viewerMargin, viewerMargin, viewerMargin));
+    InsertLayoutBeforeContent(
+        std::make_unique<NLayoutOccupyBorder>(nullptr, viewerMargin, viewerMargin, viewerMargin, viewerMargin));
     text = new NStaticMultiLine(container, NString("static"), shown);  // owned by the container
     text->minimalClientWidth = viewerMinimalTextWidth;
     {

@@ -11,6 +11,7 @@
 // GUI thread only; operations take the window lock as the control base does.
 
 #include <cstdint>
+#include <memory>
 
 #include "gui/NContentData.h"
 #include "gui/NControl.h"
@@ -58,7 +59,7 @@ public:
 protected:
     // Takes a layout made without an owner into the scroller's layouts (which own it from here on) just
     // before the container's place, so that it frames the container as the layouts made before it do.
-    void InsertLayoutBeforeContent(NLayout* layout);
+    void InsertLayoutBeforeContent(std::unique_ptr<NLayout> layout);
 
 private:
     class ContentLayout;

@@ -12,6 +12,7 @@
 // EditController / EditNote.
 
 #include <cstdint>
+#include <memory>
 
 #include "controls/lists/NListBoxItem.h"
 #include "controls/lists/NListBoxT.h"
@@ -66,7 +67,11 @@ public:
         this->options = static_cast<uint8_t>(this->options | NListBoxBase::ItemChecks);
         auto hold = this->LockExclusive();
         this->EnsureItemList();
-        for (int32_t k = 0; k < NControllerSlots::Count; ++k) this->items->AddPointer(new Item(adapter, k));
+        for (int32_t k = 0; k < NControllerSlots::Count; ++k) {
+            auto item = std::make_unique<Item>(adapter, k);
+            this->items->AddPointer(item.get());
+            item.release();
+        }
         this->Actualise();
     }
 

@@ -55,12 +55,12 @@ void NLearnMenu::Open(NParameterToEditListBase& container, NControl* owner, cons
     if (reorderFrom != nullptr) {
         NMenu::AddSeparator(menu_.get());
         for (int32_t k = 0; k < NMultiParameter::Count; ++k) {
-            NMenuItem* item = NMenuItem::CreateWithIcon(
+            std::unique_ptr<NMenuItem> item = NMenuItem::CreateWithIcon(
                 TranslateText(NString("Reorder -> Multiparameter ")) + NString::FormatInteger(k + 1, 10), -1,
                 static_cast<uint64_t>(NMultiParameter::ReorderFirstCommand + k));
             // Moving a multiparameter onto its own position changes nothing.
             item->SetEnabled(k != reorderFrom->index);
-            menu_->AddItem(item);
+            menu_->AddItem(std::move(item));
         }
     }
     NEventBase::ConnectMember(&menu_->closed, this, &NLearnMenu::OnLearnMenuChoice);

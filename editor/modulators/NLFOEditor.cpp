@@ -68,13 +68,10 @@ bool& LFOEditorProjectionFlag(NLFO& m, int32_t which) {
 // The float block of a description as a number value's storage.
 NValueLink<double> LFOEditorLink(NParameterInfo& info) { return NValueLink<double>(&info.v.f.value); }
 
-// An owned value on a square or fourth-power scale. The inner value stays in its holder until the wrapper
-// exists: the wrapper takes it as the last step of a constructor that cannot fail after it.
+// An owned value on a square or fourth-power scale; the wrapper takes the inner value's holder over.
 template <class Scale>
 NOwnerPointer<NValue> LFOEditorScaled(NOwnerPointer<NValue> inner) {
-    NOwnerPointer<NValue> scaled = NMakeOwned<Scale>(inner.Get(), true);
-    inner.Disown();
-    return scaled;
+    return NMakeOwned<Scale>(std::move(inner));
 }
 
 // Time in seconds shown in milliseconds on a square-law scale.
@@ -973,10 +970,10 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateParameterList(bool
     if (rebuild) {
         targetList->DeleteAllItems();
         for (const NParameterToEditListBase::TargetRow& row : rows) {
-            auto* item = new NStringListBoxItem(row.parameterID.IsEmpty() ? adapter.GetParameterID(row.parameterIndex)
-                                                                          : row.parameterID);
+            auto item = std::make_unique<NStringListBoxItem>(
+                row.parameterID.IsEmpty() ? adapter.GetParameterID(row.parameterIndex) : row.parameterID);
             item->flags = static_cast<uint8_t>((item->flags & ~NStringListBoxItem::CheckMask) | (row.enabled ? 1 : 0));
-            targetList->AddItem(item);  // owned by the list
+            targetList->AddItem(std::move(item));  // owned by the list
         }
     }
     if (selectedTarget_ < targetList->GetCount() && selectedTarget_ != targetList->current) {

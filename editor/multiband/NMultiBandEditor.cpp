@@ -620,10 +620,10 @@ void NMultiBandEditor::BuildBandMenu(int32_t band) {
             NMenu::AddSeparator(bandMenu.Get());
             continue;
         }
-        NMenuItem* item = NMenuItem::CreateWithIcon(entry.caption, static_cast<int32_t>(entry.icon),
-                                                    static_cast<uint64_t>(entry.value));
+        std::unique_ptr<NMenuItem> item = NMenuItem::CreateWithIcon(entry.caption, static_cast<int32_t>(entry.icon),
+                                                                    static_cast<uint64_t>(entry.value));
         item->SetEnabled(entry.enabled);
-        bandMenu->AddItem(item);
+        bandMenu->AddItem(std::move(item));
     }
 }
 

@@ -369,6 +369,22 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
     EXPECT_TRUE(layer.Mute[2]);
 }
 
+// The band menu built with any one allocation failing throws nothing but the out-of-memory error and leaves no
+// item unowned (the leak check at exit sees them); the next complete build holds every entry.
+TEST_F(MultiBandEditorContents, BandMenuBuildWithAFailingAllocationLeaksNothing) {
+    Build();
+    editor->BuildBandMenu(1);
+    const int32_t entries = editor->bandMenu->items->Count();
+    int failures = 0;
+    for (int passing = 0; passing < 100000; ++passing) {
+        if (!AllocationTestSupport::RunWithFailure(passing, [&] { editor->BuildBandMenu(1); })) break;
+        ++failures;
+    }
+    EXPECT_GE(failures, 10);
+    ASSERT_NE(editor->bandMenu.Get(), nullptr);
+    EXPECT_EQ(editor->bandMenu->items->Count(), entries);
+}
+
 // Inserting and deleting bands from the menu: the graph, the meters and the selection follow.
 TEST_F(MultiBandEditorContents, BandMenuInsertsAndDeletesBands) {
     Build();

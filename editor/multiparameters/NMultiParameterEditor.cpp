@@ -412,11 +412,12 @@ void NMultiParameterEditor::UpdateParameterList() {
         list->DeleteAllItems();
         list->EnsureItemList();
         for (const NParameterToEditListBase::TargetRow& target : rows) {
-            auto* row = new NStringListBoxItem(
+            auto row = std::make_unique<NStringListBoxItem>(
                 target.parameterID.IsEmpty() ? adapter.GetParameterID(target.parameterIndex) : target.parameterID);
             row->flags = static_cast<uint8_t>((row->flags & ~NListBoxItemBaseWithFeatures::CheckMask) |
                                               (target.enabled ? 1 : 0));
-            list->items->AddPointer(row);
+            list->items->AddPointer(row.get());
+            row.release();
             list->Actualise();
         }
     }
