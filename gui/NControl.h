@@ -239,8 +239,16 @@ public:
     // the control processes a mouse-left event at the pointer (which drops its held buttons) and the
     // hovered controls are found again there.
     virtual void OnCaptureLost();
-    virtual void OnMouseEnter();
-    virtual void OnMouseLeave();
+    // The mouse came over the control: it is marked hovered and becomes its parent's hovered child, and it
+    // processes a mouse-entered event at the pointer. A window then asks the window system to report the
+    // mouse leaving it and returns whether the system took the request; other controls return what their
+    // handling of the event answered.
+    virtual int32_t OnMouseEnter();
+    // The mouse left the control: a window first cancels the leave report it asked for; the hovered control
+    // below leaves first, then the control drops its hover mark, its captured child and its parent's
+    // hovered-child link, and processes a mouse-left event at the pointer (which drops its held buttons).
+    // Returns what its handling of the event answered.
+    virtual int32_t OnMouseLeave();
     // The cursor kind for a point of the control (NStdCursor), -1 for the style's choice.
     virtual int32_t GetCursorAt(int32_t x, int32_t y);
     // Calls the closed event's handlers.
@@ -595,9 +603,8 @@ private:
     // Invalidates a control that shows a hover look and is not passive.
     void RepaintFeedback();
     void SetMaximized(bool maximize);
-    // Marks or clears mouse-over, sends the enter or leave event and, for a window, switches the system's
-    // leave report on or off.
-    void SetMouseOver(bool over);
+    // An event of the type at the pointer's place in the window, with the buttons and keys held now.
+    NSystemEvent PointerEvent(uint32_t type);
     // Records the start of a frame drag and takes the capture; false for a maximized or inner control.
     bool StartFrameDrag(int32_t pointX, int32_t pointY);
 

@@ -913,4 +913,90 @@ TEST(NControlEvents, AWindowHandlesKeysItselfOnlyWithoutAFocusedControl) {
     }
 }
 
+// The base operations of the mouse entering and leaving, called on a control of each level: what they
+// answer, and the hover, capture and leave-report state they leave behind.
+TEST(NControlEvents, EnteringAndLeavingKeepTheHoverLinksAndAnswer) {
+    using Probe = NGuiTestSupport::Recorder<NControl>;
+    enum Level { Window, Panel, Inner };
+    struct Case {
+        const char* name;
+        Level level;
+        bool enter;
+        bool reports;    // the system reports the mouse leaving a window
+        int32_t answer;  // of the operation
+        bool tracking;   // afterwards, the window's leave report is asked for
+    };
+    const Case cases[] = {
+        {"a control enters: its handler's answer", Inner, true, true, 7, true},
+        {"a window enters: the system took the leave request", Window, true, true, 1, true},
+        {"a window enters where leaving is not reported", Window, true, false, 0, false},
+        {"a control leaves: its handler's answer", Inner, false, true, 7, true},
+        {"a panel leaves, the control below first", Panel, false, true, 5, true},
+        {"a window leaves: its leave report is cancelled", Window, false, true, 9, false},
+    };
+    const NVector2DT<int> background{150, 80};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        NWindowSystemOffscreen& system = session.System();
+        system.SetCapabilities(c.reports ? 3 : 2);
+        auto window = NGuiTestSupport::MakeWindow<NGuiTestSupport::Recorder<NWindow>>("window", 0, 0, 200, 100);
+        auto* panel = NGuiTestSupport::AddChild<Probe>(window.get(), "panel", 10, 10, 100, 60);
+        auto* inner = NGuiTestSupport::AddChild<Probe>(panel, "inner", 10, 10, 40, 20);
+        window->answer = 9;
+        panel->answer = 5;
+        inner->answer = 7;
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        NControl* levels[] = {window.get(), panel, inner};
+        NControl* control = levels[c.level];
+        const NVector2DT<int> at = c.enter ? background : NVector2DT<int>{inner->windowX + 5, inner->windowY + 5};
+        NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, at.x, at.y);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        if (!c.enter) {
+            inner->CaptureMouse();
+            ASSERT_EQ(panel->hoveredChild, inner);
+            ASSERT_EQ(panel->capturedChild, inner);
+        }
+        for (auto* probe : {static_cast<Probe*>(panel), static_cast<Probe*>(inner)}) {
+            probe->events.clear();
+            probe->positions.clear();
+        }
+        window->events.clear();
+        window->positions.clear();
+
+        const int32_t answer = c.enter ? control->OnMouseEnter() : control->OnMouseLeave();
+
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(system.IsTrackingMouseLeave(window.get()), c.tracking);
+        auto* probe = dynamic_cast<Probe*>(control);
+        const std::vector<uint32_t>& events = probe != nullptr ? probe->events : window->events;
+        const std::vector<NVector2DT<int>>& points = probe != nullptr ? probe->positions : window->positions;
+        ASSERT_EQ(events, std::vector<uint32_t>{c.enter ? NSystemEvent::MouseEnter : NSystemEvent::MouseLeave});
+        EXPECT_EQ(points[0], at) << "at the pointer";
+        EXPECT_EQ(control->GetFlag(NControlFlag::MouseOver), c.enter);
+        if (c.enter) {
+            if (control->parent != nullptr) {
+                EXPECT_EQ(control->parent->hoveredChild, control);
+            }
+            continue;
+        }
+        // Everything from the control down has left; the levels above are still under the mouse.
+        for (int32_t level = c.level; level <= Inner; ++level) {
+            SCOPED_TRACE(level);
+            EXPECT_FALSE(levels[level]->GetFlag(NControlFlag::MouseOver));
+            EXPECT_EQ(levels[level]->hoveredChild, nullptr);
+        }
+        for (int32_t level = Window; level < c.level; ++level)
+            EXPECT_TRUE(levels[level]->GetFlag(NControlFlag::MouseOver));
+        EXPECT_EQ(control->capturedChild, nullptr);
+        if (control->parent != nullptr) {
+            EXPECT_EQ(control->parent->hoveredChild, nullptr);
+        }
+        EXPECT_EQ(inner->Count(NSystemEvent::MouseLeave), 1);
+        window->ReleaseCapture();
+        window.reset();
+    }
+}
+
 }  // namespace

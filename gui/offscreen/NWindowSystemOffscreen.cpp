@@ -436,16 +436,26 @@ bool NWindowSystemOffscreen::SetWindowCursorPos(NControl* window, NVector2DT<int
     return true;
 }
 
-void NWindowSystemOffscreen::TrackMouseLeave(NControl* window, bool track) {
-    if (!track) return;
+bool NWindowSystemOffscreen::TrackMouseLeave(NControl* window, bool track) {
     Record* record = Find(window);
-    if (record == nullptr || (capabilities_ & ReportsMouseLeave) == 0) return;
+    if (record == nullptr) return false;
+    if (!track) {
+        record->trackLeave = false;
+        return true;
+    }
+    if ((capabilities_ & ReportsMouseLeave) == 0) return false;
     if (cursorWindow_ == window) {
         record->trackLeave = true;
-        return;
+        return true;
     }
     // The mouse is elsewhere already: the report comes at once.
     PostTo(Message::MouseLeave, window);
+    return true;
+}
+
+bool NWindowSystemOffscreen::IsTrackingMouseLeave(NControl* window) const {
+    const Record* record = Find(window);
+    return record != nullptr && record->trackLeave;
 }
 
 void NWindowSystemOffscreen::GetInputState(uint8_t& state) {

@@ -86,7 +86,8 @@ public:
     void GetScreenCursorPos(NVector2DT<int>& position) override;
     void GetWindowCursorPos(NControl* window, NVector2DT<int>& position) override;
     bool SetWindowCursorPos(NControl* window, NVector2DT<int> position) override;
-    void TrackMouseLeave(NControl* window, bool track) override;
+    // Records the request; asked for while the cursor is elsewhere, the report comes at once (posted).
+    bool TrackMouseLeave(NControl* window, bool track) override;
     void GetInputState(uint8_t& state) override;
     void SetControlTimer(NControl* control, int32_t intervalMs) override;
 
@@ -131,6 +132,8 @@ public:
     NControl* GetFocusWindow() const noexcept { return focus_; }
     NControl* GetCaptureWindow() const noexcept { return capture_; }
     NCursor* GetCurrentCursor() const noexcept { return cursor_; }
+    // Whether a report of the mouse leaving the window is asked for and not yet given.
+    bool IsTrackingMouseLeave(NControl* window) const;
     NString GetTitle(NControl* window);
     // The last drag frame drawn (screen coordinates, inclusive).
     NRect GetDragFrame() const noexcept { return dragFrame_; }

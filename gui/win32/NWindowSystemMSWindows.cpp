@@ -535,16 +535,15 @@ bool NWindowSystemMSWindows::SetWindowCursorPos(NControl* window, NVector2DT<int
     return true;
 }
 
-void NWindowSystemMSWindows::TrackMouseLeave(NControl* window, bool track) {
-    if (!track) return;
+bool NWindowSystemMSWindows::TrackMouseLeave(NControl* window, bool track) {
     Record* record = Find(window);
-    if (record == nullptr) return;
+    if (record == nullptr) return false;
     TRACKMOUSEEVENT request = {};
     request.cbSize = sizeof(request);
-    request.dwFlags = TME_LEAVE;
+    request.dwFlags = track ? TME_LEAVE : TME_LEAVE | TME_CANCEL;
     request.hwndTrack = record->handle;
     request.dwHoverTime = 0;
-    _TrackMouseEvent(&request);
+    return _TrackMouseEvent(&request) != FALSE;
 }
 
 void NWindowSystemMSWindows::GetInputState(uint8_t& state) {
