@@ -32,6 +32,7 @@ class NDrawer;
 class NLayout;
 class NLayoutBottom;
 class NStatic;
+class NStringList;
 class NStyle;
 class NWindowSystem;
 class NXMLItem;
@@ -228,6 +229,14 @@ public:
     // press is posted to the matching shortcut, a release is taken when it
     // ends one. True when a shortcut took the key.
     bool OfferKeyToShortcuts(const NSystemEvent& event);
+    // Files dropped on the window: offered to the deepest visible control under the pointer (the window
+    // itself when there is none), or rather to the nearest control on the way up from it that accepts
+    // dropped files; that control's OnFilesDropped answers. False while an open modal window blocks the
+    // window, and when no control on the way accepts files.
+    bool DropFiles(const NStringList& files);
+    // Dropped files offered to a control that accepts them; true when it took them. Base: the parent's
+    // answer, false at the top.
+    virtual bool OnFilesDropped(const NStringList& files);
     // A left press on a top-level window starts a resize or move drag; true when it did.
     virtual bool OnFrameMouseDown(NSystemEvent* event);
     // The base event handler; not 0 when used.

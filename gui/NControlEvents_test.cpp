@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/NStringList.h"
 #include "core/threads/NEvent.h"
 #include "gui/NControl.h"
 #include "gui/NControlTestSupport.h"
@@ -995,6 +996,116 @@ TEST(NControlEvents, EnteringAndLeavingKeepTheHoverLinksAndAnswer) {
         }
         EXPECT_EQ(inner->Count(NSystemEvent::MouseLeave), 1);
         window->ReleaseCapture();
+        window.reset();
+    }
+}
+
+// Records the dropped files offered to it and answers with answer.
+template <class Base>
+class NControlEventsFileTaker : public Base {
+public:
+    NControlEventsFileTaker(NControl* parent, const NString& id) : Base(parent, id) {}
+    bool OnFilesDropped(const NStringList& files) override {
+        taken = files;
+        return answer;
+    }
+    NStringList taken;
+    bool answer = true;
+};
+
+// Files dropped at the pointer reach the nearest control on the way up from the deepest visible control under
+// it that accepts files; its answer is the drop's.
+TEST(NControlEvents, DroppedFilesReachTheNearestAcceptingControlUnderThePointer) {
+    using Taker = NControlEventsFileTaker<NControl>;
+    enum At { OnInner, OnPlain, OnBackground };
+    enum Who { Nobody, TheWindow, ThePanel, TheInner };
+    struct Case {
+        const char* name;
+        std::vector<Who> accepting;
+        bool plainAccepts;  // a control without a handler of its own
+        At at;
+        bool innerVisible;
+        bool innerRefuses;
+        bool blocked;  // an open modal window blocks the window
+        bool answer;
+        Who taker;
+    };
+    const Case cases[] = {
+        {"the control under the pointer",
+         {TheWindow, ThePanel, TheInner},
+         false,
+         OnInner,
+         true,
+         false,
+         false,
+         true,
+         TheInner},
+        {"the nearest accepting control above it",
+         {TheWindow, ThePanel},
+         false,
+         OnInner,
+         true,
+         false,
+         false,
+         true,
+         ThePanel},
+        {"an accepting control passes them to its parent", {}, true, OnPlain, true, false, false, true, ThePanel},
+        {"a hidden control is passed over", {ThePanel, TheInner}, false, OnInner, false, false, false, true, ThePanel},
+        {"the window over its background",
+         {TheWindow, ThePanel, TheInner},
+         false,
+         OnBackground,
+         true,
+         false,
+         false,
+         true,
+         TheWindow},
+        {"a taker that refuses them", {ThePanel, TheInner}, false, OnInner, true, true, false, false, TheInner},
+        {"nobody accepts them", {}, false, OnInner, true, false, false, false, Nobody},
+        {"an open modal window blocks the window",
+         {TheWindow, ThePanel, TheInner},
+         false,
+         OnInner,
+         true,
+         false,
+         true,
+         false,
+         Nobody},
+    };
+    NStringList files;
+    files.Add(NString(u"/tmp/a.wav"));
+    files.Add(NString(u"/tmp/b.flac"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        NWindowSystemOffscreen& system = session.System();
+        auto window = NGuiTestSupport::MakeWindow<NControlEventsFileTaker<NWindow>>("window", 0, 0, 200, 100);
+        auto* panel = NGuiTestSupport::AddChild<Taker>(window.get(), "panel", 10, 10, 120, 60);
+        auto* inner = NGuiTestSupport::AddChild<Taker>(panel, "inner", 10, 10, 40, 20);
+        auto* plain = NGuiTestSupport::AddChild(panel, "plain", 60, 10, 40, 20);
+        NControl* controls[] = {nullptr, window.get(), panel, inner};
+        for (Who who : c.accepting) controls[who]->SetFlag(NControlFlag::AcceptsDroppedFiles);
+        plain->SetFlag(NControlFlag::AcceptsDroppedFiles, c.plainAccepts);
+        inner->SetFlag(NControlFlag::Visible, c.innerVisible);
+        inner->answer = !c.innerRefuses;
+        window->Show(nullptr);
+        auto blocking = NGuiTestSupport::MakeWindow("blocking", 400, 0, 100, 80);
+        if (c.blocked) blocking->Show(window.get());
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        const NControl* over[] = {inner, plain, nullptr};
+        const NControl* point = over[c.at];
+        system.SetWindowCursorPos(window.get(), point != nullptr
+                                                    ? NVector2DT<int>{point->windowX + 5, point->windowY + 5}
+                                                    : NVector2DT<int>{150, 80});
+
+        EXPECT_EQ(window->DropFiles(files), c.answer);
+
+        const NStringList* taken[] = {nullptr, &window->taken, &panel->taken, &inner->taken};
+        for (int32_t who = TheWindow; who <= TheInner; ++who) {
+            SCOPED_TRACE(who);
+            EXPECT_EQ(taken[who]->Count(), who == c.taker ? 2 : 0);
+        }
+        blocking.reset();
         window.reset();
     }
 }

@@ -757,7 +757,7 @@ void NWindowSystemOffscreen::HandleMessage(const Message& message) {
         case Message::TimerTick:
             if (GetTimerInterval(message.control) > 0) NWindowDispatch::TimerTick(message.control);
             break;
-        case Message::DroppedFiles: NWindowDispatch::DropFiles(window, message.files); break;
+        case Message::DroppedFiles: window->DropFiles(message.files); break;
         case Message::MouseLeave:
             if ((options_ & 1) != 0) window->OnMouseLeave();
             break;

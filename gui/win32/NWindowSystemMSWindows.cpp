@@ -853,5 +853,5 @@ bool NWindowSystemMSWindows::DroppedFiles(NControl* window, uintptr_t drop) {
             NString(reinterpret_cast<const char16_t*>(name.c_str()), static_cast<int32_t>(length))));
     }
     DragFinish(handle);
-    return NWindowDispatch::DropFiles(window, files);
+    return window->DropFiles(files);
 }
