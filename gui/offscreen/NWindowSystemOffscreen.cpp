@@ -283,7 +283,9 @@ void NWindowSystemOffscreen::HideNativeWindow(NControl* window) {
         record->visible = false;
         if (focus_ == window) SetFocusWindow(nullptr);
     }
-    if (root_ != nullptr) root_->hideTime = Now() + clickGuardMs;
+    NSynchronizerHolder hold(&queueLock_);
+    hideSerial_ = lastSerial_;
+    if (root_ != nullptr) root_->hideTime = now_ + clickGuardMs;
 }
 
 void NWindowSystemOffscreen::Activate(NControl* window) {
@@ -585,6 +587,7 @@ void NWindowSystemOffscreen::PostTo(Message::Kind kind, NControl* window, NContr
 void NWindowSystemOffscreen::Post(Message message) {
     {
         NSynchronizerHolder hold(&queueLock_);
+        message.serial = ++lastSerial_;
         queue_.push_back(std::move(message));
     }
     posted_.Unlock();
@@ -693,6 +696,13 @@ void NWindowSystemOffscreen::HandleInput(const Message& message) {
     NControl* window = message.window;
     NSystemEvent event = message.event;
     if (IsMouseType(event.type)) {
+        // Input given after the last hide was not meant for the hidden window: the click guard is over.
+        bool afterHide = false;
+        {
+            NSynchronizerHolder hold(&queueLock_);
+            afterHide = message.serial > hideSerial_;
+        }
+        if (afterHide && root_ != nullptr) root_->hideTime = 0;
         const bool fromCursor = event.type == NSystemEvent::Wheel;
         if (!fromCursor) {
             MoveCursorIntoWindow(window, event.x, event.y);
