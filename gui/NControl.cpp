@@ -851,34 +851,45 @@ void NControl::OnCaptureLost() {
         below->SetFlag(NControlFlag::MouseOver, false);
         c = below;
     }
-    NSystemEvent left;
-    left.type = NSystemEvent::MouseLeave;
-    GetCursorPosInWindow(left.x, left.y);
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(left.modifiers);
+    NSystemEvent left = PointerEvent(NSystemEvent::MouseLeave);
     ProcessEvent(&left);
     UpdateMouseOver(left.x, left.y);
 }
 
-void NControl::OnMouseEnter() { SetMouseOver(true); }
-
-void NControl::OnMouseLeave() {
-    if (hoveredChild != nullptr) {
-        NControl* child = hoveredChild;
-        hoveredChild = nullptr;
-        child->OnMouseLeave();
-    }
-    SetMouseOver(false);
+int32_t NControl::OnMouseEnter() {
+    auto hold = LockExclusive();
+    SetFlag(NControlFlag::MouseOver);
+    if (parent != nullptr) parent->hoveredChild = this;
+    // The control's own handling repaints a hover look.
+    NSystemEvent entered = PointerEvent(NSystemEvent::MouseEnter);
+    const int32_t result = HandleOwnEvent(&entered);
+    if (parent != nullptr) return result;
+    // A window asks the system to report the mouse leaving it while the mouse is over it.
+    NWindowSystem* windowSystem = GetWindowSystem();
+    return windowSystem != nullptr && windowSystem->TrackMouseLeave(this, true) ? 1 : 0;
 }
 
-void NControl::SetMouseOver(bool over) {
-    SetFlag(NControlFlag::MouseOver, over);
-    // The control's own handling repaints a hover look and, on leaving, drops the held buttons.
-    NSystemEvent event;
-    event.type = over ? NSystemEvent::MouseEnter : NSystemEvent::MouseLeave;
-    HandleOwnEvent(&event);
-    // A window asks the system to report the mouse leaving it while the mouse is over it.
+int32_t NControl::OnMouseLeave() {
+    auto hold = LockExclusive();
     if (parent == nullptr)
-        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->TrackMouseLeave(this, over);
+        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->TrackMouseLeave(this, false);
+    // The chain below leaves from the bottom up; each level unlinks itself from its parent.
+    if (NControl* child = hoveredChild) child->OnMouseLeave();
+    hoveredChild = nullptr;
+    SetFlag(NControlFlag::MouseOver, false);
+    capturedChild = nullptr;
+    if (parent != nullptr) parent->hoveredChild = nullptr;
+    // The control's own handling repaints a hover look and drops the held buttons.
+    NSystemEvent left = PointerEvent(NSystemEvent::MouseLeave);
+    return HandleOwnEvent(&left);
+}
+
+NSystemEvent NControl::PointerEvent(uint32_t type) {
+    NSystemEvent event;
+    event.type = type;
+    GetCursorPosInWindow(event.x, event.y);
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(event.modifiers);
+    return event;
 }
 
 int32_t NControl::GetCursorAt(int32_t, int32_t) { return -1; }
@@ -1034,9 +1045,9 @@ void NControl::UpdateMouseOver(int32_t pointX, int32_t pointY, NControl* found) 
         auto hold = LockExclusive();
         NControl* under = found != nullptr ? found : ControlFromPoint(pointX, pointY);
         if (under != hoveredChild) {
-            NControl* previous = hoveredChild;
+            // The one left first: leaving unlinks it from this control.
+            if (NControl* previous = hoveredChild) previous->OnMouseLeave();
             hoveredChild = under;
-            if (previous != nullptr) previous->OnMouseLeave();
         }
     }
     int32_t capabilities = 0;
@@ -1245,9 +1256,9 @@ bool NControl::IsEnabledInWindow() const {
 void NControl::SetHoveredChild(NControl* child) {
     auto hold = LockExclusive();
     if (child == hoveredChild) return;
-    NControl* previous = hoveredChild;
+    // The one left first: leaving unlinks it from this control.
+    if (NControl* previous = hoveredChild) previous->OnMouseLeave();
     hoveredChild = child;
-    if (previous != nullptr) previous->OnMouseLeave();
 }
 
 bool NControl::CanTakeFocus() const {

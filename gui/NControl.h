@@ -32,6 +32,7 @@ class NDrawer;
 class NLayout;
 class NLayoutBottom;
 class NStatic;
+class NStringList;
 class NStyle;
 class NWindowSystem;
 class NXMLItem;
@@ -228,6 +229,14 @@ public:
     // press is posted to the matching shortcut, a release is taken when it
     // ends one. True when a shortcut took the key.
     bool OfferKeyToShortcuts(const NSystemEvent& event);
+    // Files dropped on the window: offered to the deepest visible control under the pointer (the window
+    // itself when there is none), or rather to the nearest control on the way up from it that accepts
+    // dropped files; that control's OnFilesDropped answers. False while an open modal window blocks the
+    // window, and when no control on the way accepts files.
+    bool DropFiles(const NStringList& files);
+    // Dropped files offered to a control that accepts them; true when it took them. Base: the parent's
+    // answer, false at the top.
+    virtual bool OnFilesDropped(const NStringList& files);
     // A left press on a top-level window starts a resize or move drag; true when it did.
     virtual bool OnFrameMouseDown(NSystemEvent* event);
     // The base event handler; not 0 when used.
@@ -239,8 +248,16 @@ public:
     // the control processes a mouse-left event at the pointer (which drops its held buttons) and the
     // hovered controls are found again there.
     virtual void OnCaptureLost();
-    virtual void OnMouseEnter();
-    virtual void OnMouseLeave();
+    // The mouse came over the control: it is marked hovered and becomes its parent's hovered child, and it
+    // processes a mouse-entered event at the pointer. A window then asks the window system to report the
+    // mouse leaving it and returns whether the system took the request; other controls return what their
+    // handling of the event answered.
+    virtual int32_t OnMouseEnter();
+    // The mouse left the control: a window first cancels the leave report it asked for; the hovered control
+    // below leaves first, then the control drops its hover mark, its captured child and its parent's
+    // hovered-child link, and processes a mouse-left event at the pointer (which drops its held buttons).
+    // Returns what its handling of the event answered.
+    virtual int32_t OnMouseLeave();
     // The cursor kind for a point of the control (NStdCursor), -1 for the style's choice.
     virtual int32_t GetCursorAt(int32_t x, int32_t y);
     // Calls the closed event's handlers.
@@ -600,9 +617,8 @@ private:
     // Invalidates a control that shows a hover look and is not passive.
     void RepaintFeedback();
     void SetMaximized(bool maximize);
-    // Marks or clears mouse-over, sends the enter or leave event and, for a window, switches the system's
-    // leave report on or off.
-    void SetMouseOver(bool over);
+    // An event of the type at the pointer's place in the window, with the buttons and keys held now.
+    NSystemEvent PointerEvent(uint32_t type);
     // Records the start of a frame drag and takes the capture; false for a maximized or inner control.
     bool StartFrameDrag(int32_t pointX, int32_t pointY);
 

@@ -1,3 +1,4 @@
+#include "core/text/NStringList.h"
 #include "gui/NControl.h"
 #include "gui/NKeyCodes.h"
 #include "gui/NRenderer.h"
@@ -67,6 +68,23 @@ int32_t NControl::ForwardEvent(NControl* target, NSystemEvent* event) {
     }
     return target->ProcessEvent(event);
 }
+
+bool NControl::DropFiles(const NStringList& files) {
+    if (NWindow::GetBlockingModalWindow(topWindow) != nullptr) return false;
+    int32_t pointX = 0;
+    int32_t pointY = 0;
+    GetCursorPosInWindow(pointX, pointY);
+    NControl* target = nullptr;
+    {
+        auto hold = LockShared();
+        target = ControlAtPoint(pointX, pointY);
+        while (target != nullptr && !target->GetFlag(NControlFlag::AcceptsDroppedFiles)) target = target->parent;
+    }
+    // Asked outside the lock: taking files may change the tree (a list filled from them).
+    return target != nullptr && target->OnFilesDropped(files);
+}
+
+bool NControl::OnFilesDropped(const NStringList& files) { return parent != nullptr && parent->OnFilesDropped(files); }
 
 void NControl::SendHideEvent() {
     auto hold = LockExclusive();

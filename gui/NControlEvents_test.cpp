@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/NStringList.h"
 #include "core/threads/NEvent.h"
 #include "gui/NControl.h"
 #include "gui/NControlTestSupport.h"
@@ -946,6 +947,202 @@ TEST(NControlEvents, AWindowHandlesKeysItselfOnlyWithoutAFocusedControl) {
         EXPECT_EQ(field->events.size(), c.focused ? 1u : 0u);
         EXPECT_EQ(window->Count(NSystemEvent::KeyDown), c.windowGotIt ? 1 : 0);
         EXPECT_EQ(fallback->offered, std::vector<uint32_t>{NSystemEvent::KeyDown});
+        window.reset();
+    }
+}
+
+// The base operations of the mouse entering and leaving, called on a control of each level: what they
+// answer, and the hover, capture and leave-report state they leave behind.
+TEST(NControlEvents, EnteringAndLeavingKeepTheHoverLinksAndAnswer) {
+    using Probe = NGuiTestSupport::Recorder<NControl>;
+    enum Level { Window, Panel, Inner };
+    struct Case {
+        const char* name;
+        Level level;
+        bool enter;
+        bool reports;    // the system reports the mouse leaving a window
+        int32_t answer;  // of the operation
+        bool tracking;   // afterwards, the window's leave report is asked for
+    };
+    const Case cases[] = {
+        {"a control enters: its handler's answer", Inner, true, true, 7, true},
+        {"a window enters: the system took the leave request", Window, true, true, 1, true},
+        {"a window enters where leaving is not reported", Window, true, false, 0, false},
+        {"a control leaves: its handler's answer", Inner, false, true, 7, true},
+        {"a panel leaves, the control below first", Panel, false, true, 5, true},
+        {"a window leaves: its leave report is cancelled", Window, false, true, 9, false},
+    };
+    const NVector2DT<int> background{150, 80};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        NWindowSystemOffscreen& system = session.System();
+        system.SetCapabilities(c.reports ? 3 : 2);
+        auto window = NGuiTestSupport::MakeWindow<NGuiTestSupport::Recorder<NWindow>>("window", 0, 0, 200, 100);
+        auto* panel = NGuiTestSupport::AddChild<Probe>(window.get(), "panel", 10, 10, 100, 60);
+        auto* inner = NGuiTestSupport::AddChild<Probe>(panel, "inner", 10, 10, 40, 20);
+        window->answer = 9;
+        panel->answer = 5;
+        inner->answer = 7;
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        NControl* levels[] = {window.get(), panel, inner};
+        NControl* control = levels[c.level];
+        const NVector2DT<int> at = c.enter ? background : NVector2DT<int>{inner->windowX + 5, inner->windowY + 5};
+        NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, at.x, at.y);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        if (!c.enter) {
+            inner->CaptureMouse();
+            ASSERT_EQ(panel->hoveredChild, inner);
+            ASSERT_EQ(panel->capturedChild, inner);
+        }
+        for (auto* probe : {static_cast<Probe*>(panel), static_cast<Probe*>(inner)}) {
+            probe->events.clear();
+            probe->positions.clear();
+        }
+        window->events.clear();
+        window->positions.clear();
+
+        const int32_t answer = c.enter ? control->OnMouseEnter() : control->OnMouseLeave();
+
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(system.IsTrackingMouseLeave(window.get()), c.tracking);
+        auto* probe = dynamic_cast<Probe*>(control);
+        const std::vector<uint32_t>& events = probe != nullptr ? probe->events : window->events;
+        const std::vector<NVector2DT<int>>& points = probe != nullptr ? probe->positions : window->positions;
+        ASSERT_EQ(events, std::vector<uint32_t>{c.enter ? NSystemEvent::MouseEnter : NSystemEvent::MouseLeave});
+        EXPECT_EQ(points[0], at) << "at the pointer";
+        EXPECT_EQ(control->GetFlag(NControlFlag::MouseOver), c.enter);
+        if (c.enter) {
+            if (control->parent != nullptr) {
+                EXPECT_EQ(control->parent->hoveredChild, control);
+            }
+            continue;
+        }
+        // Everything from the control down has left; the levels above are still under the mouse.
+        for (int32_t level = c.level; level <= Inner; ++level) {
+            SCOPED_TRACE(level);
+            EXPECT_FALSE(levels[level]->GetFlag(NControlFlag::MouseOver));
+            EXPECT_EQ(levels[level]->hoveredChild, nullptr);
+        }
+        for (int32_t level = Window; level < c.level; ++level)
+            EXPECT_TRUE(levels[level]->GetFlag(NControlFlag::MouseOver));
+        EXPECT_EQ(control->capturedChild, nullptr);
+        if (control->parent != nullptr) {
+            EXPECT_EQ(control->parent->hoveredChild, nullptr);
+        }
+        EXPECT_EQ(inner->Count(NSystemEvent::MouseLeave), 1);
+        window->ReleaseCapture();
+        window.reset();
+    }
+}
+
+// Records the dropped files offered to it and answers with answer.
+template <class Base>
+class NControlEventsFileTaker : public Base {
+public:
+    NControlEventsFileTaker(NControl* parent, const NString& id) : Base(parent, id) {}
+    bool OnFilesDropped(const NStringList& files) override {
+        taken = files;
+        return answer;
+    }
+    NStringList taken;
+    bool answer = true;
+};
+
+// Files dropped at the pointer reach the nearest control on the way up from the deepest visible control under
+// it that accepts files; its answer is the drop's.
+TEST(NControlEvents, DroppedFilesReachTheNearestAcceptingControlUnderThePointer) {
+    using Taker = NControlEventsFileTaker<NControl>;
+    enum At { OnInner, OnPlain, OnBackground };
+    enum Who { Nobody, TheWindow, ThePanel, TheInner };
+    struct Case {
+        const char* name;
+        std::vector<Who> accepting;
+        bool plainAccepts;  // a control without a handler of its own
+        At at;
+        bool innerVisible;
+        bool innerRefuses;
+        bool blocked;  // an open modal window blocks the window
+        bool answer;
+        Who taker;
+    };
+    const Case cases[] = {
+        {"the control under the pointer",
+         {TheWindow, ThePanel, TheInner},
+         false,
+         OnInner,
+         true,
+         false,
+         false,
+         true,
+         TheInner},
+        {"the nearest accepting control above it",
+         {TheWindow, ThePanel},
+         false,
+         OnInner,
+         true,
+         false,
+         false,
+         true,
+         ThePanel},
+        {"an accepting control passes them to its parent", {}, true, OnPlain, true, false, false, true, ThePanel},
+        {"a hidden control is passed over", {ThePanel, TheInner}, false, OnInner, false, false, false, true, ThePanel},
+        {"the window over its background",
+         {TheWindow, ThePanel, TheInner},
+         false,
+         OnBackground,
+         true,
+         false,
+         false,
+         true,
+         TheWindow},
+        {"a taker that refuses them", {ThePanel, TheInner}, false, OnInner, true, true, false, false, TheInner},
+        {"nobody accepts them", {}, false, OnInner, true, false, false, false, Nobody},
+        {"an open modal window blocks the window",
+         {TheWindow, ThePanel, TheInner},
+         false,
+         OnInner,
+         true,
+         false,
+         true,
+         false,
+         Nobody},
+    };
+    NStringList files;
+    files.Add(NString(u"/tmp/a.wav"));
+    files.Add(NString(u"/tmp/b.flac"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+        NWindowSystemOffscreen& system = session.System();
+        auto window = NGuiTestSupport::MakeWindow<NControlEventsFileTaker<NWindow>>("window", 0, 0, 200, 100);
+        auto* panel = NGuiTestSupport::AddChild<Taker>(window.get(), "panel", 10, 10, 120, 60);
+        auto* inner = NGuiTestSupport::AddChild<Taker>(panel, "inner", 10, 10, 40, 20);
+        auto* plain = NGuiTestSupport::AddChild(panel, "plain", 60, 10, 40, 20);
+        NControl* controls[] = {nullptr, window.get(), panel, inner};
+        for (Who who : c.accepting) controls[who]->SetFlag(NControlFlag::AcceptsDroppedFiles);
+        plain->SetFlag(NControlFlag::AcceptsDroppedFiles, c.plainAccepts);
+        inner->SetFlag(NControlFlag::Visible, c.innerVisible);
+        inner->answer = !c.innerRefuses;
+        window->Show(nullptr);
+        auto blocking = NGuiTestSupport::MakeWindow("blocking", 400, 0, 100, 80);
+        if (c.blocked) blocking->Show(window.get());
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        const NControl* over[] = {inner, plain, nullptr};
+        const NControl* point = over[c.at];
+        system.SetWindowCursorPos(window.get(), point != nullptr
+                                                    ? NVector2DT<int>{point->windowX + 5, point->windowY + 5}
+                                                    : NVector2DT<int>{150, 80});
+
+        EXPECT_EQ(window->DropFiles(files), c.answer);
+
+        const NStringList* taken[] = {nullptr, &window->taken, &panel->taken, &inner->taken};
+        for (int32_t who = TheWindow; who <= TheInner; ++who) {
+            SCOPED_TRACE(who);
+            EXPECT_EQ(taken[who]->Count(), who == c.taker ? 2 : 0);
+        }
+        blocking.reset();
         window.reset();
     }
 }

@@ -169,7 +169,10 @@ public:
     void GetScreenCursorPos(NVector2DT<int>& p) override { p = {}; }
     void GetWindowCursorPos(NControl*, NVector2DT<int>& p) override { p = {}; }
     bool SetWindowCursorPos(NControl*, NVector2DT<int>) override { return true; }
-    void TrackMouseLeave(NControl*, bool track) override { calls.push_back(track ? "Track" : "Untrack"); }
+    bool TrackMouseLeave(NControl*, bool track) override {
+        calls.push_back(track ? "Track" : "Untrack");
+        return true;
+    }
     void GetInputState(uint8_t& state) override { state = 0; }
     void SetControlTimer(NControl*, int32_t interval) override {
         calls.push_back(interval > 0 ? "StartTimer" : "StopTimer");

@@ -77,7 +77,7 @@ public:
     void GetScreenCursorPos(NVector2DT<int>& position) override { position = {0, 0}; }
     void GetWindowCursorPos(NControl*, NVector2DT<int>& position) override { position = {0, 0}; }
     bool SetWindowCursorPos(NControl*, NVector2DT<int>) override { return false; }
-    void TrackMouseLeave(NControl*, bool) override {}
+    bool TrackMouseLeave(NControl*, bool) override { return true; }
     void GetInputState(uint8_t& state) override { state = 0; }
     void SetControlTimer(NControl*, int32_t) override {}
 

@@ -116,22 +116,6 @@ void CloseRequest(NControl* window) {
     if (window->OnCloseRequest(nullptr)) NWindow::CloseFromUser(window);
 }
 
-bool DropFiles(NControl* window, const NStringList& files) {
-    if (IsBlocked(window)) return false;
-    int32_t x = 0;
-    int32_t y = 0;
-    window->GetCursorPosInWindow(x, y);
-    NControl* target = nullptr;
-    {
-        auto hold = window->LockShared();
-        target = window->ControlAtPoint(x, y);
-        while (target != nullptr && !target->GetFlag(NControlFlag::AcceptsDroppedFiles)) target = target->parent;
-    }
-    if (target == nullptr) return false;
-    NStringList list = files;
-    return target->QueryParent(DroppedFilesQuery, window, &list);
-}
-
 void TimerTick(NControl* control) { control->Redraw(); }
 
 void InvalidateLater(NControl* window, NControl* control) {

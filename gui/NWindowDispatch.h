@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "core/text/NStringList.h"
 #include "graphics/NRect.h"
 
 class NBitmap;
@@ -16,9 +15,6 @@ class NDrawerToNBitmap;
 struct NSystemEvent;
 
 namespace NWindowDispatch {
-
-// The QueryParent code with which dropped files are offered to a control; the data is the NStringList.
-constexpr int32_t DroppedFilesQuery = 1;
 
 // Mouse input for a top-level window. event holds the type, the position in window coordinates, the
 // modifier bits and the wheel delta. With mouse input switched off, or while an open modal window blocks
@@ -39,11 +35,6 @@ void FocusLost(NControl* window, NControl* other);
 // The system's close command. Every window is cancelled (NWindow::Cancel): a modal window ends its loop
 // with result 2, a window shown without a loop is closed with result 2, any other window is closed.
 void CloseRequest(NControl* window);
-
-// Files dropped on the window. Unless an open modal window blocks it, the control under the cursor and then
-// its ancestors are searched for one that accepts dropped files, which is asked (QueryParent with
-// DroppedFilesQuery); true when it took them.
-bool DropFiles(NControl* window, const NStringList& files);
 
 // A control timer fired: the control redraws itself.
 void TimerTick(NControl* control);

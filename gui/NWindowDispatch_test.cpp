@@ -48,9 +48,10 @@ INSTANTIATE_TEST_SUITE_P(On, Dispatch, ::testing::ValuesIn(WindowSystems()),
 TEST_P(Dispatch, ClicksJustAfterAWindowWasHiddenAreSwallowedButMovesGoThrough) {
     auto other = ShownWindow(u"other", 500, 100);
     auto window = ShownWindow(u"w");
-    system.HideNativeWindow(other.get());
+    // On their way when the other window hides.
     Mouse(*driver, window.get(), NSystemEvent::MouseMove, 60, 60);
     Click(*driver, window.get(), 60, 60);
+    system.HideNativeWindow(other.get());
     Drain(*driver);
     EXPECT_EQ(window->Count(NSystemEvent::MouseMove), 1);
     EXPECT_EQ(window->Count(NSystemEvent::LeftDown), 0);

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/NException.h"
+#include "core/text/NStringList.h"
 #include "core/threads/NEvent.h"
 #include "core/threads/NPlatformSync.h"
 #include "core/threads/NSynchronizationObject.h"
 #include "gui/NControl.h"
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
-#include "gui/NWindowDispatch.h"
 #include "gui/NWindowPreparation.h"
 
 namespace {
@@ -31,8 +31,8 @@ public:
         if (event->type == NSystemEvent::Activation && event->flag == 1) ++focusGained;
         return NWindow::OnEvent(event);
     }
-    bool QueryParent(int32_t code, NObject*, void*) override {
-        if (code == NWindowDispatch::DroppedFilesQuery) ++drops;
+    bool OnFilesDropped(const NStringList&) override {
+        ++drops;
         return true;
     }
     void FireClosed() override {

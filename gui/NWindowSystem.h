@@ -162,8 +162,9 @@ public:
     // The mouse position in the window's client coordinates.
     virtual void GetWindowCursorPos(NControl* window, NVector2DT<int>& position) = 0;
     virtual bool SetWindowCursorPos(NControl* window, NVector2DT<int> position) = 0;
-    // With track, asks once for a mouse-leave report; without it nothing happens.
-    virtual void TrackMouseLeave(NControl* window, bool track) = 0;
+    // With track, asks once for a report of the mouse leaving the window (the window's OnMouseLeave);
+    // without it, cancels a report asked for. True when the system took the request.
+    virtual bool TrackMouseLeave(NControl* window, bool track) = 0;
     // Buttons and modifier keys held now: the modifier bits of NSystemEvent.
     virtual void GetInputState(uint8_t& state) = 0;
     // Starts or restarts the control's timer; an interval below 1 stops it.

@@ -283,7 +283,9 @@ void NWindowSystemOffscreen::HideNativeWindow(NControl* window) {
         record->visible = false;
         if (focus_ == window) SetFocusWindow(nullptr);
     }
-    if (root_ != nullptr) root_->hideTime = Now() + clickGuardMs;
+    NSynchronizerHolder hold(&queueLock_);
+    hideSerial_ = lastSerial_;
+    if (root_ != nullptr) root_->hideTime = now_ + clickGuardMs;
 }
 
 void NWindowSystemOffscreen::Activate(NControl* window) {
@@ -436,16 +438,26 @@ bool NWindowSystemOffscreen::SetWindowCursorPos(NControl* window, NVector2DT<int
     return true;
 }
 
-void NWindowSystemOffscreen::TrackMouseLeave(NControl* window, bool track) {
-    if (!track) return;
+bool NWindowSystemOffscreen::TrackMouseLeave(NControl* window, bool track) {
     Record* record = Find(window);
-    if (record == nullptr || (capabilities_ & ReportsMouseLeave) == 0) return;
+    if (record == nullptr) return false;
+    if (!track) {
+        record->trackLeave = false;
+        return true;
+    }
+    if ((capabilities_ & ReportsMouseLeave) == 0) return false;
     if (cursorWindow_ == window) {
         record->trackLeave = true;
-        return;
+        return true;
     }
     // The mouse is elsewhere already: the report comes at once.
     PostTo(Message::MouseLeave, window);
+    return true;
+}
+
+bool NWindowSystemOffscreen::IsTrackingMouseLeave(NControl* window) const {
+    const Record* record = Find(window);
+    return record != nullptr && record->trackLeave;
 }
 
 void NWindowSystemOffscreen::GetInputState(uint8_t& state) {
@@ -575,6 +587,7 @@ void NWindowSystemOffscreen::PostTo(Message::Kind kind, NControl* window, NContr
 void NWindowSystemOffscreen::Post(Message message) {
     {
         NSynchronizerHolder hold(&queueLock_);
+        message.serial = ++lastSerial_;
         queue_.push_back(std::move(message));
     }
     posted_.Unlock();
@@ -683,6 +696,13 @@ void NWindowSystemOffscreen::HandleInput(const Message& message) {
     NControl* window = message.window;
     NSystemEvent event = message.event;
     if (IsMouseType(event.type)) {
+        // Input given after the last hide was not meant for the hidden window: the click guard is over.
+        bool afterHide = false;
+        {
+            NSynchronizerHolder hold(&queueLock_);
+            afterHide = message.serial > hideSerial_;
+        }
+        if (afterHide && root_ != nullptr) root_->hideTime = 0;
         const bool fromCursor = event.type == NSystemEvent::Wheel;
         if (!fromCursor) {
             MoveCursorIntoWindow(window, event.x, event.y);
@@ -747,7 +767,7 @@ void NWindowSystemOffscreen::HandleMessage(const Message& message) {
         case Message::TimerTick:
             if (GetTimerInterval(message.control) > 0) NWindowDispatch::TimerTick(message.control);
             break;
-        case Message::DroppedFiles: NWindowDispatch::DropFiles(window, message.files); break;
+        case Message::DroppedFiles: window->DropFiles(message.files); break;
         case Message::MouseLeave:
             if ((options_ & 1) != 0) window->OnMouseLeave();
             break;

@@ -9,6 +9,10 @@
 // Messages are queued like a desktop message queue and handled by one window procedure on the GUI thread
 // (the thread that called Initialize): posting (Wake, EndModal, deferred invalidation, showing from another
 // thread, injection) may be done from any thread; everything else runs on the GUI thread.
+//
+// Hiding a window swallows the clicks that follow for 100 ms of the test clock, as on the desktop, but only
+// clicks that were already queued when the window hid: the clock stands still unless a test moves it, so
+// the queue's order is what tells a click meant for the hidden window from one given to what shows after.
 
 #include <cstdint>
 #include <deque>
@@ -86,7 +90,8 @@ public:
     void GetScreenCursorPos(NVector2DT<int>& position) override;
     void GetWindowCursorPos(NControl* window, NVector2DT<int>& position) override;
     bool SetWindowCursorPos(NControl* window, NVector2DT<int> position) override;
-    void TrackMouseLeave(NControl* window, bool track) override;
+    // Records the request; asked for while the cursor is elsewhere, the report comes at once (posted).
+    bool TrackMouseLeave(NControl* window, bool track) override;
     void GetInputState(uint8_t& state) override;
     void SetControlTimer(NControl* control, int32_t intervalMs) override;
 
@@ -131,6 +136,8 @@ public:
     NControl* GetFocusWindow() const noexcept { return focus_; }
     NControl* GetCaptureWindow() const noexcept { return capture_; }
     NCursor* GetCurrentCursor() const noexcept { return cursor_; }
+    // Whether a report of the mouse leaving the window is asked for and not yet given.
+    bool IsTrackingMouseLeave(NControl* window) const;
     NString GetTitle(NControl* window);
     // The last drag frame drawn (screen coordinates, inclusive).
     NRect GetDragFrame() const noexcept { return dragFrame_; }
@@ -170,12 +177,14 @@ private:
         NControl* control = nullptr;
         NSystemEvent event;
         NStringList files;
+        uint64_t serial = 0;  // the order of posting, from 1
     };
 
     Record* Find(NControl* window) const;
     // Whether window has a record, by address only (a posted message may name a window deleted since).
     bool IsKnown(const NControl* window) const;
     bool IsGuiThread() const;
+    // Queues the message with the next serial number.
     void Post(Message message);
     void PostTo(Message::Kind kind, NControl* window, NControl* control = nullptr);
     // Takes the next message: posted ones first, then a paint of a window with an update region, then a
@@ -202,6 +211,8 @@ private:
     // Guarded by queueLock_ (any thread may post), as are the records' update regions.
     mutable NLock queueLock_;
     std::deque<Message> queue_;
+    uint64_t lastSerial_ = 0;
+    uint64_t hideSerial_ = 0;  // the last message posted when a window was last hidden
     NSemaphore posted_;
     int64_t now_ = 0;
     uint8_t inputState_ = 0;

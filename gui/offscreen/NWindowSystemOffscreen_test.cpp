@@ -220,4 +220,61 @@ TEST(OffscreenRenderer, AStyleWithARendererPaintsTheTreeThroughIt) {
     WritePng(system, window.get(), NFile::MakeAbsolutePath(u"NWindowSystemOffscreen_styled.png"));
 }
 
+// The clock stands still here: clicks given after a window hid are not taken for that window's, only those
+// queued before it hid.
+TEST_F(Offscreen, OnlyClicksQueuedBeforeAWindowHidAreSwallowed) {
+    auto other = ShownWindow(u"other", 500, 100);
+    auto window = ShownWindow(u"w");
+    Click(system, window.get(), 60, 60);
+    system.HideNativeWindow(other.get());
+    Click(system, window.get(), 60, 60);
+    Drain(system);
+    EXPECT_EQ(window->Count(NSystemEvent::LeftDown), 1);
+    EXPECT_EQ(window->Count(NSystemEvent::LeftUp), 1);
+    EXPECT_EQ(session.Root().hideTime, 0);
+}
+
+// A press shows the pressed look of a button in every window a test opens in turn, however the window
+// before it went.
+TEST(OffscreenPress, EveryWindowOpenedInTurnShowsItsPressedButton) {
+    enum End { Closed, Deleted, ClosedWhilePressed };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {{"closed", Closed}, {"deleted", Deleted}, {"closed while pressed", ClosedWhilePressed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session(new NTestStyle);
+        NWindowSystemOffscreen& system = session.System();
+        std::unique_ptr<NWindow> earlier;
+        for (int32_t round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            auto window = MakeWindow(u"window", 100, 100, 200, 100);
+            auto* button = AddChild(window.get(), u"button", 10, 10, 60, 24);
+            button->controlType = NControlType::Button;
+            button->SetFlag(NControlFlag::ShowsHoverLook);
+            button->SetFlag(NControlFlag::ShowsPressedLook);
+            window->Show(nullptr);
+            ASSERT_TRUE(Drain(system));
+            const int32_t x = button->windowX + 5;
+            const int32_t y = button->windowY + 5;
+            Mouse(system, window.get(), NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
+            ASSERT_TRUE(Drain(system));
+            EXPECT_TRUE(button->GetFlag(NControlFlag::LeftButtonHeld));
+            EXPECT_EQ(system.GetCaptureWindow(), window.get());
+            const uint8_t state = button->GetVisualState();
+            EXPECT_TRUE(state & NVisualState::Clicked);
+            EXPECT_EQ(Pixel(system, window.get(), x, y), NTestStyle::FlatColor(NControlType::Button, state));
+            if (c.end != ClosedWhilePressed || round == 1) {
+                Mouse(system, window.get(), NSystemEvent::LeftUp, x, y);
+                ASSERT_TRUE(Drain(system));
+            }
+            if (c.end == Deleted) continue;
+            NWindow::Close(window.get(), 1);
+            ASSERT_TRUE(Drain(system));
+            earlier = std::move(window);
+        }
+    }
+}
+
 }  // namespace

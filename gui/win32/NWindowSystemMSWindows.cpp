@@ -535,16 +535,15 @@ bool NWindowSystemMSWindows::SetWindowCursorPos(NControl* window, NVector2DT<int
     return true;
 }
 
-void NWindowSystemMSWindows::TrackMouseLeave(NControl* window, bool track) {
-    if (!track) return;
+bool NWindowSystemMSWindows::TrackMouseLeave(NControl* window, bool track) {
     Record* record = Find(window);
-    if (record == nullptr) return;
+    if (record == nullptr) return false;
     TRACKMOUSEEVENT request = {};
     request.cbSize = sizeof(request);
-    request.dwFlags = TME_LEAVE;
+    request.dwFlags = track ? TME_LEAVE : TME_LEAVE | TME_CANCEL;
     request.hwndTrack = record->handle;
     request.dwHoverTime = 0;
-    _TrackMouseEvent(&request);
+    return _TrackMouseEvent(&request) != FALSE;
 }
 
 void NWindowSystemMSWindows::GetInputState(uint8_t& state) {
@@ -854,5 +853,5 @@ bool NWindowSystemMSWindows::DroppedFiles(NControl* window, uintptr_t drop) {
             NString(reinterpret_cast<const char16_t*>(name.c_str()), static_cast<int32_t>(length))));
     }
     DragFinish(handle);
-    return NWindowDispatch::DropFiles(window, files);
+    return window->DropFiles(files);
 }

@@ -90,7 +90,7 @@ public:
     void GetScreenCursorPos(NVector2DT<int>& position) override;
     void GetWindowCursorPos(NControl* window, NVector2DT<int>& position) override;
     bool SetWindowCursorPos(NControl* window, NVector2DT<int> position) override;
-    void TrackMouseLeave(NControl* window, bool track) override;
+    bool TrackMouseLeave(NControl* window, bool track) override;
     void GetInputState(uint8_t& state) override;
     void SetControlTimer(NControl* control, int32_t intervalMs) override;
 

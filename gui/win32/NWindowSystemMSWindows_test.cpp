@@ -39,12 +39,9 @@ public:
         events.push_back(*event);
         return answer;
     }
-    bool QueryParent(int32_t code, NObject* sender, void* data) override {
-        if (code == 1) {
-            dropped = *static_cast<NStringList*>(data);
-            return true;
-        }
-        return NWindow::QueryParent(code, sender, data);
+    bool OnFilesDropped(const NStringList& files) override {
+        dropped = files;
+        return true;
     }
     // The types of the events, moves and the mouse entering or leaving left out.
     std::vector<uint32_t> Types() const {
