@@ -177,6 +177,28 @@ public:
     // list. The first entry object is never deleted while others follow: the
     // second is assigned onto it instead (host parameters point into it).
     void RemoveTarget(int32_t position);
+    // RemoveTarget, handing back the entry object that leaves the list (null
+    // when the last one is only disabled), so that the caller frees it after
+    // the lock.
+    std::unique_ptr<T> TakeOutTarget(int32_t position);
+
+    // The entries' storage. An insertion made under the lock takes its room
+    // from one made before it:
+    //     auto entry = ...; TargetStorage room; int32_t needed = 0;
+    //     for (;;) { if (needed > 0) room = RoomFor(needed); lock;
+    //                if (!CanInsertTarget(room)) { needed = TargetCount() + 1; continue; }
+    //                InsertTargetInRoom(position, std::move(entry), room); break; }
+    // and room, holding the list's previous storage when the list moved, is
+    // freed after the lock.
+    using TargetStorage = std::vector<std::unique_ptr<T>>;
+    // Outside the lock: empty storage with room for count entries.
+    static TargetStorage RoomFor(int32_t count);
+    // Whether InsertTargetInRoom can insert one entry with this room.
+    bool CanInsertTarget(const TargetStorage& room) const noexcept;
+    // InsertTarget allocating and freeing nothing, once CanInsertTarget said
+    // so: when the list's storage is full its entries move into room's, and
+    // room takes the list's old storage.
+    void InsertTargetInRoom(int32_t position, std::unique_ptr<T> entry, TargetStorage& room) noexcept;
     // Keeps only the first entry.
     void RemoveAllButFirst() noexcept;
 
