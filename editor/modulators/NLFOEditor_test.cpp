@@ -743,17 +743,24 @@ TEST_F(LFOEditorTest, TargetEditsAllocateNothingWhileTheModulatorsLockIsHeld) {
              Edited(editor.valueControl);
          },
          [&] { EXPECT_EQ(m.TargetAt(0).value.v.f.value, 0.375); }},
+        // The first entry object stays and takes over the second with its shape.
+        {"delete the first", [&] { editor.DeleteSelectedTarget(); },
+         [&] {
+             ASSERT_EQ(m.TargetCount(), 1);
+             EXPECT_EQ(m.TargetAt(0).parameterIndex, shift);
+             EXPECT_EQ(m.TargetAt(0).shape.points.Count(), 3);
+         }},
         {"add",
          [&] {
              LFOEditorTestChoice = gain;
              editor.OnAddTarget(nullptr);
          },
-         [&] { ASSERT_EQ(m.TargetCount(), 3); }},
+         [&] { ASSERT_EQ(m.TargetCount(), 2); }},
         {"add to a full list",
          [&] {
              for (int32_t k = 0; k < 8; ++k) editor.OnAddTarget(nullptr);
          },
-         [&] { EXPECT_EQ(m.TargetCount(), 11); }},
+         [&] { EXPECT_EQ(m.TargetCount(), 10); }},
         {"change",
          [&] {
              LFOEditorTestChoice = shift;
@@ -765,7 +772,7 @@ TEST_F(LFOEditorTest, TargetEditsAllocateNothingWhileTheModulatorsLockIsHeld) {
              Select(editor, 2);
              editor.DeleteSelectedTarget();
          },
-         [&] { EXPECT_EQ(m.TargetCount(), 10); }},
+         [&] { EXPECT_EQ(m.TargetCount(), 9); }},
         {"stop a recording",
          [&] {
              m.StartRecording(false);
@@ -773,7 +780,7 @@ TEST_F(LFOEditorTest, TargetEditsAllocateNothingWhileTheModulatorsLockIsHeld) {
              m.TargetAt(3).maxValue.v.f.value = m.TargetAt(3).value.v.f.value;
              m.StopRecording();
          },
-         [&] { EXPECT_EQ(m.TargetCount(), 9); }},
+         [&] { EXPECT_EQ(m.TargetCount(), 8); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

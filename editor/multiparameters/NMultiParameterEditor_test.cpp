@@ -217,6 +217,12 @@ TEST_F(NMultiParameterEditorTest, EditsAllocateNothingWhileTheMultiparametersLoc
              editor->OnDeleteTarget(nullptr);
          },
          [&] { EXPECT_EQ(m.TargetCount(), 10); }},
+        {"delete the first",
+         [&] {
+             editor->selectedTarget = 0;
+             editor->OnDeleteTarget(nullptr);
+         },
+         [&] { EXPECT_EQ(m.TargetCount(), 9); }},
         {"value",
          [&] {
              editor->targetValue->Set(0.625);

@@ -1,6 +1,7 @@
 #include "plugin/modulation/NParameterToEdit.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/NException.h"
 #include "core/NFailure.h"
@@ -65,6 +66,20 @@ void AssignKeepingBinding(NParameterInfo& target, const NParameterInfo& source) 
 
 NParameterToEdit& NParameterToEdit::operator=(const NParameterToEdit& other) {
     if (this == &other) return *this;
+    AssignSettings(other);
+    shape = other.shape;
+    shapeComputer = other.shapeComputer;
+    return *this;
+}
+
+void NParameterToEdit::TakeOver(NParameterToEdit& leaving) {
+    if (this == &leaving) return;
+    AssignSettings(leaving);
+    std::swap(shape, leaving.shape);
+    std::swap(shapeComputer, leaving.shapeComputer);
+}
+
+void NParameterToEdit::AssignSettings(const NParameterToEdit& other) {
     parameterIndex = other.parameterIndex;
     parameterID = other.parameterID;
     AssignKeepingBinding(value, other.value);
@@ -75,13 +90,10 @@ NParameterToEdit& NParameterToEdit::operator=(const NParameterToEdit& other) {
     useFirstRange = other.useFirstRange;
     enabled = other.enabled;
     shapeEnabled = other.shapeEnabled;
-    shape = other.shape;
-    shapeComputer = other.shapeComputer;
     recordedMinimum = other.recordedMinimum;
     recordedMaximum = other.recordedMaximum;
     placeholder = other.placeholder;
     restoreValue = other.restoreValue;
-    return *this;
 }
 
 NSynchronizer* NParameterToEdit::ListLock() noexcept { return GetMultiParameterLock(); }
@@ -320,9 +332,10 @@ std::unique_ptr<T> NParameterToEditContainer<T>::TakeOutTarget(int32_t position)
             TargetAt(0).enabled = false;
             return nullptr;
         }
-        // The first entry object stays: host parameters point at its descriptions.
-        static_cast<NParameterToEdit&>(TargetAt(0)) = static_cast<const NParameterToEdit&>(TargetAt(1));
-        if constexpr (!std::is_same_v<T, NParameterToEdit>) TargetAt(0) = TargetAt(1);
+        // The first entry object stays: host parameters point at its descriptions. It takes over the second,
+        // which leaves the list instead.
+        static_assert(sizeof(T) == sizeof(NParameterToEdit), "an entry type adds no settings of its own");
+        TargetAt(0).TakeOver(TargetAt(1));
         PointTextConversions(TargetAt(0));
         position = 1;
     }
@@ -437,7 +450,7 @@ void NParameterToEditContainer<T>::StartRecording(bool replace) {
 
 template <class T>
 void NParameterToEditContainer<T>::StopRecording() {
-    // The entries that go are kept in room made before the lock and freed after it, as are the titles drawn.
+    // The entries that go are kept in room made before the lock and freed after it; the titles are drawn after it.
     TargetStorage removed;
     int32_t needed = 0;
     for (;;) {

@@ -39,6 +39,10 @@ public:
     // (host parameter, name, flags, user value): the first entry of a list
     // is assigned over in place and its descriptions stay published.
     NParameterToEdit& operator=(const NParameterToEdit& other);
+    // The same for an entry that leaves its list: the shape and its
+    // evaluator are exchanged with it rather than copied, so that nothing is
+    // allocated for them.
+    void TakeOver(NParameterToEdit& leaving);
 
     static NSynchronizer* ListLock() noexcept;
 
@@ -74,6 +78,10 @@ public:
     double recordedMaximum = -1.0;
     bool placeholder = false;
     double restoreValue = -1.0;
+
+private:
+    // Every field but the shape and its evaluator, as operator= copies them.
+    void AssignSettings(const NParameterToEdit& other);
 };
 
 // The modulators' target entry: stores its restore value as "ValueBackup".
