@@ -1138,6 +1138,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnTargetCheck(NOnItemPar
                 state = params->item->GetCheckState();
             }
     }
+    // Under the modulators' lock, as every other write of a target: a load may be replacing the entries.
+    NSynchronizerHolder hold(GetModulatorLock());
     modulator.ApplyTargetCheck(position, state);
 }
 

@@ -730,6 +730,12 @@ TEST_F(LFOEditorTest, TargetEditsAllocateNothingWhileTheModulatorsLockIsHeld) {
     };
     const Case cases[] = {
         {"select", [&] { Select(editor, 1); }, [&] { EXPECT_EQ(editor.SelectedTarget(), 1); }},
+        {"row check",
+         [&] {
+             editor.targetList->SetItemCheck(1, 0, true);
+             Settle();
+         },
+         [&] { EXPECT_FALSE(m.TargetAt(1).enabled); }},
         {"shape",
          [&] {
              editor.shapeGraph->graph.GetEnvelope()->points.Insert(1, NEnvelopePoint(0.5, 0.25));
