@@ -554,11 +554,13 @@ void NMultiParameterEditor::OnAddTarget(NOnClickParams*) {
     const int32_t chosen = parameterChooser ? parameterChooser(this, adapter, 0) : -1;
     if (chosen < 0 || chosen >= adapter.GetParameterCount()) return;
     // The entry and the list's room are made before the lock, which the blocks wait on; a list that moved to
-    // the new room leaves its old storage in room, freed after it.
+    // the new room leaves its old storage in room, freed after it. The parameter's value is read before it too:
+    // the read takes the processing lock, which the blocks hold while they take this one.
     NMultiParameter& m = multiparameter;
     auto entry = std::make_unique<NParameterToEdit>();
     entry->parameterIndex = chosen;
     entry->parameterID = adapter.GetParameterID(chosen);
+    entry->restoreValue = adapter.GetParameter(chosen);
     NMultiParameter::TargetStorage room;
     int32_t needed = 0;
     for (;;) {
@@ -569,7 +571,6 @@ void NMultiParameterEditor::OnAddTarget(NOnClickParams*) {
             continue;
         }
         selectedTarget = std::min(selectedTarget + 1, m.TargetCount());
-        entry->restoreValue = adapter.GetParameter(chosen);
         m.InsertTargetInRoom(selectedTarget, std::move(entry), room);
         break;
     }
@@ -588,15 +589,17 @@ void NMultiParameterEditor::OnChangeTarget(NOnClickParams*) {
     const int32_t chosen = parameterChooser ? parameterChooser(this, adapter, current) : -1;
     if (chosen < 0 || chosen >= adapter.GetParameterCount()) return;
     {
-        // Made before the lock; the old ID goes with it after the lock.
+        // Made before the lock; the old ID goes with it after the lock. The value is read before it too: the
+        // read takes the processing lock, which the blocks hold while they take this one.
         NString id = adapter.GetParameterID(chosen);
+        const double restoreValue = adapter.GetParameter(chosen);
         NSynchronizerHolder hold(GetMultiParameterLock());
         // The target list may have changed while the chooser was open.
         NParameterToEdit* t = FindShownTarget();
         if (t == nullptr) return;
         t->parameterIndex = chosen;
         std::swap(t->parameterID, id);
-        t->restoreValue = adapter.GetParameter(chosen);
+        t->restoreValue = restoreValue;
     }
     UpdateParameterList();
     Refresh();
