@@ -12,6 +12,9 @@
 namespace AllocationTestSupport {
 inline std::atomic<bool> counting{false};
 inline std::atomic<int> allocations{0};
+// Every operator new call of the thread so far, counted or not: what a thread did over a stretch is the
+// difference of two readings, whatever other threads allocate meanwhile.
+inline thread_local int threadAllocations = 0;
 // Per thread, so that a failure meant for the tested code never lands on a window or worker thread.
 inline thread_local int allocationsBeforeFailure = -1;  // -1: none fails
 inline thread_local bool failureHappened = false;
@@ -66,6 +69,7 @@ inline void AllocateTwiceObservably() {
 }
 
 inline void* Allocate(std::size_t size) noexcept {
+    ++threadAllocations;
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
         failureHappened = true;

@@ -1,5 +1,6 @@
 #include "editor/modulators/NLFOEditor.h"
 
+#include <memory>
 #include <algorithm>
 #include <cmath>
 
@@ -1134,6 +1135,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnTargetCheck(NOnItemPar
                 state = params->item->GetCheckState();
             }
     }
+    // Under the modulators' lock, as every other write of a target: a load may be replacing the entries.
+    NSynchronizerHolder hold(GetModulatorLock());
     modulator.ApplyTargetCheck(position, state);
 }
 
@@ -1173,6 +1176,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnDeleteTarget(NOnClickP
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::DeleteSelectedTarget() {
     {
+        // The entry that leaves the list is freed after the locks.
+        std::unique_ptr<NLFOParameter> removed;
         NSynchronizerHolder processing(adapter.ProcessingLock());
         NSynchronizerHolder hold(GetModulatorLock());
         // Checked again under the lock: the list may have changed since the click (a load replaces it).
@@ -1180,7 +1185,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::DeleteSelectedTarget() {
         if (modulator.TargetCount() <= 1 || t == nullptr) return;
         LFOEditorSwitchOff off(modulator);
         if (t->restoreValue >= 0.0) adapter.SetParameter(t->parameterIndex, t->restoreValue, false);
-        modulator.RemoveTarget(shown_.position);
+        removed = modulator.TakeOutTarget(shown_.position);
     }
     UpdateParameterList(true);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "gui/NTestStyle.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
+#include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLItem.h"
 #include "effect/gui/NSyncPanel.h"
@@ -713,6 +715,87 @@ TEST_F(LFOEditorTest, ShapesGoBothWaysWhileBlocksModulate) {
     Select(editor, 1);
     EXPECT_EQ(m.TargetAt(1).shape.points.Count(), 6);
     EXPECT_EQ(editor.shapeGraph->graph.GetEnvelope()->points.Count(), 6);
+}
+
+// The blocks wait on the modulators' lock: what the editor does while it holds it allocates nothing, whatever
+// it has to make room for (a target added to a full list, a shape of another size, a new parameter's ID).
+TEST_F(LFOEditorTest, TargetEditsAllocateNothingWhileTheModulatorsLockIsHeld) {
+    SetTargets(0, {gain, shift});
+    NLFO& m = adapter.modulators[0];
+    LFOEditorTestEditor& editor = Open(0);
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"select", [&] { Select(editor, 1); }, [&] { EXPECT_EQ(editor.SelectedTarget(), 1); }},
+        {"row check",
+         [&] {
+             editor.targetList->SetItemCheck(1, 0, true);
+             Settle();
+         },
+         [&] { EXPECT_FALSE(m.TargetAt(1).enabled); }},
+        {"shape",
+         [&] {
+             editor.shapeGraph->graph.GetEnvelope()->points.Insert(1, NEnvelopePoint(0.5, 0.25));
+             Edited(editor.shapeGraph);
+         },
+         [&] { EXPECT_EQ(m.TargetAt(1).shape.points.Count(), 3); }},
+        {"reselect", [&] { Select(editor, 0); }, [&] { EXPECT_EQ(editor.SelectedTarget(), 0); }},
+        {"value",
+         [&] {
+             editor.targetValue.Set(0.375);
+             Edited(editor.valueControl);
+         },
+         [&] { EXPECT_EQ(m.TargetAt(0).value.v.f.value, 0.375); }},
+        // The first entry object stays and takes over the second with its shape.
+        {"delete the first", [&] { editor.DeleteSelectedTarget(); },
+         [&] {
+             ASSERT_EQ(m.TargetCount(), 1);
+             EXPECT_EQ(m.TargetAt(0).parameterIndex, shift);
+             EXPECT_EQ(m.TargetAt(0).shape.points.Count(), 3);
+         }},
+        {"add",
+         [&] {
+             LFOEditorTestChoice = gain;
+             editor.OnAddTarget(nullptr);
+         },
+         [&] { ASSERT_EQ(m.TargetCount(), 2); }},
+        {"add to a full list",
+         [&] {
+             for (int32_t k = 0; k < 8; ++k) editor.OnAddTarget(nullptr);
+         },
+         [&] { EXPECT_EQ(m.TargetCount(), 10); }},
+        {"change",
+         [&] {
+             LFOEditorTestChoice = shift;
+             editor.OnChooseTargetParameter(nullptr);
+         },
+         [&] { EXPECT_EQ(m.TargetAt(editor.SelectedTarget()).parameterIndex, shift); }},
+        {"delete",
+         [&] {
+             Select(editor, 2);
+             editor.DeleteSelectedTarget();
+         },
+         [&] { EXPECT_EQ(m.TargetCount(), 9); }},
+        {"stop a recording",
+         [&] {
+             m.StartRecording(false);
+             m.TargetAt(3).recordedMinimum = m.TargetAt(3).recordedMaximum = 0.5;
+             m.TargetAt(3).maxValue.v.f.value = m.TargetAt(3).value.v.f.value;
+             m.StopRecording();
+         },
+         [&] { EXPECT_EQ(m.TargetCount(), 8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NModulationLocksTestSupport::HeldLockAllocations held;
+        c.edit();
+        EXPECT_GT(held.Takes(), 0);
+        EXPECT_EQ(held.Count(), 0);
+        c.check();
+    }
 }
 
 // A host loads a state on its own thread while the editor shows a target that the load replaces. Until the

@@ -3,13 +3,11 @@
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "core/NException.h"
-#include "core/threads/NLock.h"
 #include "editors/gui/NADSREditor.h"
 #include "editors/gui/NSignalGeneratorEditor.h"
 #include "gui/NContentData.h"
 #include "gui/NStyleTypes.h"
 #include "gui/layout/NLayoutSide.h"
-#include "plugin/modulation/NModulationLocks.h"
 
 namespace {
 
@@ -117,10 +115,8 @@ void NModulatorEditorSlots::OnModulatorButtonClicked(NOnClickParams* params) {
     if (m < 0) return;
     NLFO& modulator = adapter.modulators[m];
     if (modulator.recording) {
-        {
-            NSynchronizerHolder hold(GetModulatorLock());
-            modulator.StopRecording();
-        }
+        // Takes the modulators' lock itself, and draws no title under it.
+        modulator.StopRecording();
         UpdateModulatorTitles();
         return;
     }

@@ -17,7 +17,6 @@
 #include "gui/NContentData.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
-#include "plugin/modulation/NModulationLocks.h"
 #include "values/NValueUnits.h"
 
 namespace {
@@ -263,10 +262,8 @@ void NMultiParameterControls::OpenMultiParameterEditor(int32_t index) {
     if (index < 0 || index >= Count) return;
     NMultiParameter& m = adapter.multiParameters[index];
     if (m.recording) {
-        {
-            NSynchronizerHolder hold(GetMultiParameterLock());
-            m.StopRecording();
-        }
+        // Takes the multiparameters' lock itself, and draws no title under it.
+        m.StopRecording();
         UpdateMultiParameterTitles();
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
@@ -553,15 +554,26 @@ void NMultiParameterEditor::OnTargetSelected(NOnNotifyParams*) {
 void NMultiParameterEditor::OnAddTarget(NOnClickParams*) {
     const int32_t chosen = parameterChooser ? parameterChooser(this, adapter, 0) : -1;
     if (chosen < 0 || chosen >= adapter.GetParameterCount()) return;
-    {
+    // The entry and the list's room are made before the lock, which the blocks wait on; a list that moved to
+    // the new room leaves its old storage in room, freed after it. The parameter's value is read before it too:
+    // the read takes the processing lock, which the blocks hold while they take this one.
+    NMultiParameter& m = multiparameter;
+    auto entry = std::make_unique<NParameterToEdit>();
+    entry->parameterIndex = chosen;
+    entry->parameterID = adapter.GetParameterID(chosen);
+    entry->restoreValue = adapter.GetParameter(chosen);
+    NMultiParameter::TargetStorage room;
+    int32_t needed = 0;
+    for (;;) {
+        if (needed > 0) room = NMultiParameter::RoomFor(needed);
         NSynchronizerHolder hold(GetMultiParameterLock());
-        NMultiParameter& m = multiparameter;
+        if (!m.CanInsertTarget(room)) {
+            needed = m.TargetCount() + 1;  // the list grew meanwhile: sized again
+            continue;
+        }
         selectedTarget = std::min(selectedTarget + 1, m.TargetCount());
-        auto entry = std::make_unique<NParameterToEdit>();
-        entry->parameterIndex = chosen;
-        entry->parameterID = adapter.GetParameterID(chosen);
-        entry->restoreValue = adapter.GetParameter(chosen);
-        m.InsertTarget(selectedTarget, std::move(entry));
+        m.InsertTargetInRoom(selectedTarget, std::move(entry), room);
+        break;
     }
     UpdateParameterList();
     Refresh();
@@ -578,13 +590,17 @@ void NMultiParameterEditor::OnChangeTarget(NOnClickParams*) {
     const int32_t chosen = parameterChooser ? parameterChooser(this, adapter, current) : -1;
     if (chosen < 0 || chosen >= adapter.GetParameterCount()) return;
     {
+        // Made before the lock; the old ID goes with it after the lock. The value is read before it too: the
+        // read takes the processing lock, which the blocks hold while they take this one.
+        NString id = adapter.GetParameterID(chosen);
+        const double restoreValue = adapter.GetParameter(chosen);
         NSynchronizerHolder hold(GetMultiParameterLock());
         // The target list may have changed while the chooser was open.
         NParameterToEdit* t = FindShownTarget();
         if (t == nullptr) return;
         t->parameterIndex = chosen;
-        t->parameterID = adapter.GetParameterID(chosen);
-        t->restoreValue = adapter.GetParameter(chosen);
+        std::swap(t->parameterID, id);
+        t->restoreValue = restoreValue;
     }
     UpdateParameterList();
     Refresh();
@@ -594,16 +610,19 @@ void NMultiParameterEditor::OnDeleteTarget(NOnClickParams*) {
     NMultiParameter& m = multiparameter;
     bool refused;
     {
+        // The entry that leaves the list is freed after the lock.
+        std::unique_ptr<NParameterToEdit> removed;
         NSynchronizerHolder hold(GetMultiParameterLock());
         refused = m.TargetCount() <= 1;
         if (!refused) {
             const uint8_t enabled = m.enabled.v.s.value;
             m.enabled.v.s.value = 0;
-            m.RemoveTarget(std::clamp(selectedTarget, 0, m.TargetCount() - 1));
+            removed = m.TakeOutTarget(std::clamp(selectedTarget, 0, m.TargetCount() - 1));
             m.enabled.v.s.value = enabled;
-            UpdateParameterList();
         }
     }
+    // The list and the controls are rebuilt without the lock.
+    if (!refused) UpdateParameterList();
     if (refused) {
         NSharedContent text = NContentData::CreateSharedFromString(
             NMultiParameterEditorText("There must be at least one parameter for each modulator."), 24);
@@ -613,12 +632,16 @@ void NMultiParameterEditor::OnDeleteTarget(NOnClickParams*) {
 
 void NMultiParameterEditor::OnTextsChanged(NOnNotifyParams*) {
     {
+        // The texts are taken before the locks and exchanged under them; the old ones go after them.
+        NString name = nameEdit->GetText();
+        NString group = groupEdit->GetText();
+        NString info = infoEdit->GetText();
         // The block reads the mode directly: the change waits for it.
         NSynchronizerHolder processing(adapter.ProcessingLock());
         NSynchronizerHolder hold(GetMultiParameterLock());
-        multiparameter.name = nameEdit->GetText();
-        multiparameter.group = groupEdit->GetText();
-        multiparameter.info = infoEdit->GetText();
+        std::swap(multiparameter.name, name);
+        std::swap(multiparameter.group, group);
+        std::swap(multiparameter.info, info);
         multiparameter.mode = modeValue->Get();
         multiparameter.valueMode = valueModeValue->Get();
     }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
@@ -22,6 +24,7 @@
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "plugin/modulation/NModulationLocks.h"
+#include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueUnits.h"
@@ -173,6 +176,78 @@ TEST_F(NMultiParameterEditorTest, AddChangeAndDeleteTargets) {
     EXPECT_EQ(TargetParameters(m), (std::vector<int32_t>{0}));
     EXPECT_EQ(editor->selectedTarget, 0);
     EXPECT_EQ(editor->list->GetCount(), 1);
+}
+
+// The blocks wait on the multiparameters' lock: what the editor does while it holds it allocates nothing,
+// whatever it has to make room for (a target added to a full list, a new parameter's ID, new texts).
+TEST_F(NMultiParameterEditorTest, EditsAllocateNothingWhileTheMultiparametersLockIsHeld) {
+    ASSERT_GE(adapter.GetParameterCount(), 2);
+    NMultiParameter& m = adapter.multiParameters[0];
+    SetTargets(m, {0, 1});
+    NMultiParameterEditor* editor = Open(0);
+    ASSERT_NE(editor, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"add",
+         [&] {
+             choice = 1;
+             editor->OnAddTarget(nullptr);
+         },
+         [&] {
+             EXPECT_EQ(TargetParameters(m), (std::vector<int32_t>{0, 1, 1}));
+         }},
+        {"add to a full list",
+         [&] {
+             for (int32_t k = 0; k < 8; ++k) editor->OnAddTarget(nullptr);
+         },
+         [&] { EXPECT_EQ(m.TargetCount(), 11); }},
+        {"change",
+         [&] {
+             choice = 0;
+             editor->OnChangeTarget(nullptr);
+         },
+         [&] { EXPECT_EQ(m.TargetAt(editor->selectedTarget).parameterID, adapter.GetParameterID(0)); }},
+        {"delete",
+         [&] {
+             editor->selectedTarget = 2;
+             editor->OnDeleteTarget(nullptr);
+         },
+         [&] { EXPECT_EQ(m.TargetCount(), 10); }},
+        {"delete the first",
+         [&] {
+             editor->selectedTarget = 0;
+             editor->OnDeleteTarget(nullptr);
+         },
+         [&] { EXPECT_EQ(m.TargetCount(), 9); }},
+        {"value",
+         [&] {
+             editor->targetValue->Set(0.625);
+             NOnNotifyParams edited;
+             edited.sender = editor->valueControl;
+             editor->valueControl->changed.CallNow(edited);
+         },
+         [&] { EXPECT_EQ(m.TargetAt(editor->selectedTarget).value.v.f.value, 0.625); }},
+        {"texts",
+         [&] {
+             editor->nameEdit->SetText(NString("Drive"));
+             editor->groupEdit->SetText(NString("Tone"));
+             editor->infoEdit->SetText(NString("More drive"));
+             editor->OnTextsChanged(nullptr);
+         },
+         [&] { EXPECT_EQ(m.info, NString("More drive")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NModulationLocksTestSupport::HeldLockAllocations held;
+        c.edit();
+        EXPECT_GT(held.Takes(), 0);
+        EXPECT_EQ(held.Count(), 0);
+        c.check();
+    }
 }
 
 TEST_F(NMultiParameterEditorTest, TheLastTargetIsNotDeleted) {

@@ -1,6 +1,8 @@
 #include "plugin/modulation/NLFO.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "core/threads/NLock.h"
 #include "plugin/modulation/ModulationValues.h"
@@ -254,6 +256,8 @@ void NLFO::CommitSwitch() {
 
 void NLFO::ChangeTarget(int32_t position, int32_t parameterIndex) {
     if (parameterIndex < 0 || owner == nullptr) return;
+    // The ID is made before the locks, which the blocks wait on; the old one goes with it after them.
+    NString id = owner->GetParameterID(parameterIndex);
     NSynchronizerHolder processing(owner->ProcessingLock());
     NSynchronizerHolder hold(GetModulatorLock());
     if (position < 0 || position >= TargetCount()) return;
@@ -262,23 +266,35 @@ void NLFO::ChangeTarget(int32_t position, int32_t parameterIndex) {
     NLFOParameter& t = TargetAt(position);
     if (t.restoreValue >= 0.0) owner->SetParameter(t.parameterIndex, t.restoreValue, false);
     t.parameterIndex = parameterIndex;
-    t.parameterID = owner->GetParameterID(parameterIndex);
+    std::swap(t.parameterID, id);
     t.restoreValue = owner->GetParameter(parameterIndex);
     SetSwitch(enabled, wasOn);
 }
 
 void NLFO::AddTarget(int32_t position, int32_t parameterIndex) {
     if (parameterIndex < 0 || owner == nullptr) return;
-    NSynchronizerHolder processing(owner->ProcessingLock());
-    NSynchronizerHolder hold(GetModulatorLock());
-    const bool wasOn = IsOn();
-    SetSwitch(enabled, false);
+    // The entry and the list's room are made before the locks, which the blocks wait on; a list that moved
+    // to the new room leaves its old storage in room, freed after them.
     auto entry = std::make_unique<NLFOParameter>();
     entry->parameterIndex = parameterIndex;
     entry->parameterID = owner->GetParameterID(parameterIndex);
-    entry->restoreValue = owner->GetParameter(parameterIndex);
-    InsertTarget(position, std::move(entry));
-    SetSwitch(enabled, wasOn);
+    TargetStorage room;
+    int32_t needed = 0;
+    for (;;) {
+        if (needed > 0) room = RoomFor(needed);
+        NSynchronizerHolder processing(owner->ProcessingLock());
+        NSynchronizerHolder hold(GetModulatorLock());
+        if (!CanInsertTarget(room)) {
+            needed = TargetCount() + 1;  // the list grew meanwhile: sized again
+            continue;
+        }
+        const bool wasOn = IsOn();
+        SetSwitch(enabled, false);
+        entry->restoreValue = owner->GetParameter(parameterIndex);
+        InsertTargetInRoom(position, std::move(entry), room);
+        SetSwitch(enabled, wasOn);
+        break;
+    }
 }
 
 NString NLFO::SetTargetValueFromText(int32_t position, bool maximum, const NString& text) {

@@ -8,3 +8,8 @@ class NSynchronizer;
 
 NSynchronizer* GetModulatorLock() noexcept;
 NSynchronizer* GetMultiParameterLock() noexcept;
+
+// Told on the taking thread right after every take (taken true) and right before every release (false) of
+// either lock, so that a test can see what a thread does while it holds one; null (the default) tells no one.
+using NModulationLockObserver = void (*)(NSynchronizer* lock, bool taken);
+void SetModulationLockObserver(NModulationLockObserver observer) noexcept;

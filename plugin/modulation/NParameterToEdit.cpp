@@ -1,6 +1,7 @@
 #include "plugin/modulation/NParameterToEdit.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/NException.h"
 #include "core/NFailure.h"
@@ -65,6 +66,20 @@ void AssignKeepingBinding(NParameterInfo& target, const NParameterInfo& source) 
 
 NParameterToEdit& NParameterToEdit::operator=(const NParameterToEdit& other) {
     if (this == &other) return *this;
+    AssignSettings(other);
+    shape = other.shape;
+    shapeComputer = other.shapeComputer;
+    return *this;
+}
+
+void NParameterToEdit::TakeOver(NParameterToEdit& leaving) {
+    if (this == &leaving) return;
+    AssignSettings(leaving);
+    std::swap(shape, leaving.shape);
+    std::swap(shapeComputer, leaving.shapeComputer);
+}
+
+void NParameterToEdit::AssignSettings(const NParameterToEdit& other) {
     parameterIndex = other.parameterIndex;
     parameterID = other.parameterID;
     AssignKeepingBinding(value, other.value);
@@ -75,13 +90,10 @@ NParameterToEdit& NParameterToEdit::operator=(const NParameterToEdit& other) {
     useFirstRange = other.useFirstRange;
     enabled = other.enabled;
     shapeEnabled = other.shapeEnabled;
-    shape = other.shape;
-    shapeComputer = other.shapeComputer;
     recordedMinimum = other.recordedMinimum;
     recordedMaximum = other.recordedMaximum;
     placeholder = other.placeholder;
     restoreValue = other.restoreValue;
-    return *this;
 }
 
 NSynchronizer* NParameterToEdit::ListLock() noexcept { return GetMultiParameterLock(); }
@@ -309,20 +321,50 @@ T& NParameterToEditContainer<T>::InsertTarget(int32_t position, std::unique_ptr<
 
 template <class T>
 void NParameterToEditContainer<T>::RemoveTarget(int32_t position) {
+    TakeOutTarget(position);
+}
+
+template <class T>
+std::unique_ptr<T> NParameterToEditContainer<T>::TakeOutTarget(int32_t position) {
     if (position < 0 || position >= TargetCount()) NThrowIndexOutOfRange();
-    if (position > 0) {
-        targets_.erase(targets_.begin() + position);
-        return;
+    if (position == 0) {
+        if (TargetCount() == 1) {
+            TargetAt(0).enabled = false;
+            return nullptr;
+        }
+        // The first entry object stays: host parameters point at its descriptions. It takes over the second,
+        // which leaves the list instead.
+        static_assert(sizeof(T) == sizeof(NParameterToEdit), "an entry type adds no settings of its own");
+        TargetAt(0).TakeOver(TargetAt(1));
+        PointTextConversions(TargetAt(0));
+        position = 1;
     }
-    if (TargetCount() == 1) {
-        TargetAt(0).enabled = false;
-        return;
+    std::unique_ptr<T> removed = std::move(targets_[static_cast<size_t>(position)]);
+    targets_.erase(targets_.begin() + position);
+    return removed;
+}
+
+template <class T>
+typename NParameterToEditContainer<T>::TargetStorage NParameterToEditContainer<T>::RoomFor(int32_t count) {
+    TargetStorage room;
+    room.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    return room;
+}
+
+template <class T>
+bool NParameterToEditContainer<T>::CanInsertTarget(const TargetStorage& room) const noexcept {
+    return targets_.size() < targets_.capacity() || (room.empty() && room.capacity() > targets_.size());
+}
+
+template <class T>
+void NParameterToEditContainer<T>::InsertTargetInRoom(int32_t position, std::unique_ptr<T> entry,
+                                                      TargetStorage& room) noexcept {
+    if (targets_.size() == targets_.capacity()) {
+        // Moves of owning pointers within reserved room: nothing allocates or throws.
+        for (std::unique_ptr<T>& e : targets_) room.push_back(std::move(e));
+        targets_.swap(room);
     }
-    // The first entry object stays: host parameters point at its descriptions.
-    static_cast<NParameterToEdit&>(TargetAt(0)) = static_cast<const NParameterToEdit&>(TargetAt(1));
-    if constexpr (!std::is_same_v<T, NParameterToEdit>) TargetAt(0) = TargetAt(1);
-    PointTextConversions(TargetAt(0));
-    targets_.erase(targets_.begin() + 1);
+    InsertTarget(position, std::move(entry));
 }
 
 template <class T>
@@ -398,35 +440,46 @@ void NParameterToEditContainer<T>::StartRecording(bool replace) {
                 entry->placeholder = false;
             }
         }
-        if (owner != nullptr) {
-            owner->UpdateMultiParameterTitles();
-            owner->UpdateModulatorTitles();
-        }
+    }
+    // The titles are drawn without the list's lock, which the blocks wait on.
+    if (owner != nullptr) {
+        owner->UpdateMultiParameterTitles();
+        owner->UpdateModulatorTitles();
     }
 }
 
 template <class T>
 void NParameterToEditContainer<T>::StopRecording() {
-    NSynchronizerHolder hold(T::ListLock());
-    recording = false;
-    int32_t i = 0;
-    while (i < TargetCount()) {
-        T& entry = TargetAt(i);
-        const bool moved = entry.recordedMinimum < entry.recordedMaximum - 1e-20;
-        const bool stays = entry.placeholder ? moved
-                                             : (entry.recordedMinimum < -0.5 || moved ||
-                                                std::fabs(entry.value.v.f.value - entry.maxValue.v.f.value) >= 1e-50);
-        if (stays) {
-            entry.enabled = true;
-            ++i;
-        } else if (i > 0) {
-            RemoveTarget(i);
-        } else if (TargetCount() > 1) {
-            RemoveTarget(0);
-        } else {
-            entry.enabled = false;
-            ++i;
+    // The entries that go are kept in room made before the lock and freed after it; the titles are drawn after it.
+    TargetStorage removed;
+    int32_t needed = 0;
+    for (;;) {
+        if (needed > 0) removed = RoomFor(needed);
+        NSynchronizerHolder hold(T::ListLock());
+        if (static_cast<size_t>(TargetCount()) > removed.capacity()) {
+            needed = TargetCount();
+            continue;
         }
+        recording = false;
+        int32_t i = 0;
+        while (i < TargetCount()) {
+            T& entry = TargetAt(i);
+            const bool moved = entry.recordedMinimum < entry.recordedMaximum - 1e-20;
+            const bool stays = entry.placeholder
+                                   ? moved
+                                   : (entry.recordedMinimum < -0.5 || moved ||
+                                      std::fabs(entry.value.v.f.value - entry.maxValue.v.f.value) >= 1e-50);
+            if (stays) {
+                entry.enabled = true;
+                ++i;
+            } else if (i > 0 || TargetCount() > 1) {
+                removed.push_back(TakeOutTarget(i));
+            } else {
+                entry.enabled = false;
+                ++i;
+            }
+        }
+        break;
     }
     if (owner != nullptr) {
         owner->UpdateMultiParameterTitles();

@@ -39,6 +39,10 @@ public:
     // (host parameter, name, flags, user value): the first entry of a list
     // is assigned over in place and its descriptions stay published.
     NParameterToEdit& operator=(const NParameterToEdit& other);
+    // The same for an entry that leaves its list: the shape and its
+    // evaluator are exchanged with it rather than copied, so that nothing is
+    // allocated for them.
+    void TakeOver(NParameterToEdit& leaving);
 
     static NSynchronizer* ListLock() noexcept;
 
@@ -74,6 +78,10 @@ public:
     double recordedMaximum = -1.0;
     bool placeholder = false;
     double restoreValue = -1.0;
+
+private:
+    // Every field but the shape and its evaluator, as operator= copies them.
+    void AssignSettings(const NParameterToEdit& other);
 };
 
 // The modulators' target entry: stores its restore value as "ValueBackup".
@@ -177,6 +185,28 @@ public:
     // list. The first entry object is never deleted while others follow: the
     // second is assigned onto it instead (host parameters point into it).
     void RemoveTarget(int32_t position);
+    // RemoveTarget, handing back the entry object that leaves the list (null
+    // when the last one is only disabled), so that the caller frees it after
+    // the lock.
+    std::unique_ptr<T> TakeOutTarget(int32_t position);
+
+    // The entries' storage. An insertion made under the lock takes its room
+    // from one made before it:
+    //     auto entry = ...; TargetStorage room; int32_t needed = 0;
+    //     for (;;) { if (needed > 0) room = RoomFor(needed); lock;
+    //                if (!CanInsertTarget(room)) { needed = TargetCount() + 1; continue; }
+    //                InsertTargetInRoom(position, std::move(entry), room); break; }
+    // and room, holding the list's previous storage when the list moved, is
+    // freed after the lock.
+    using TargetStorage = std::vector<std::unique_ptr<T>>;
+    // Outside the lock: empty storage with room for count entries.
+    static TargetStorage RoomFor(int32_t count);
+    // Whether InsertTargetInRoom can insert one entry with this room.
+    bool CanInsertTarget(const TargetStorage& room) const noexcept;
+    // InsertTarget allocating and freeing nothing, once CanInsertTarget said
+    // so: when the list's storage is full its entries move into room's, and
+    // room takes the list's old storage.
+    void InsertTargetInRoom(int32_t position, std::unique_ptr<T> entry, TargetStorage& room) noexcept;
     // Keeps only the first entry.
     void RemoveAllButFirst() noexcept;
 
