@@ -251,9 +251,11 @@ NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, co
     }
     color.Apply(link);
 
+    // Each button is the editor's from its insertion on: made and inserted in turn, so that a failure while
+    // making the second leaves no first one unowned.
     copyButton = new NCaptionButton(NString("copy"), ColorEditorIconFace(NStdIcon::ClipboardCopy));
+    InsertCaptionButton(captionButtons.Count(), copyButton);
     pasteButton = new NCaptionButton(NString("paste"), ColorEditorIconFace(NStdIcon::ClipboardPaste));
-    InsertCaptionButton(captionButtons.Count(), copyButton);  // owned by the editor
     InsertCaptionButton(captionButtons.Count(), pasteButton);
     NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &NColorEditor::OnCopyClick);
     NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &NColorEditor::OnPasteClick);
