@@ -85,8 +85,12 @@ NStatic* NControl::AddLabel(NControl* parent, const NSharedContent& face, NContr
     label->GetMinimalContentSize(contentWidth, contentHeight);
     if (contentWidth <= 0) return label;  // nothing to show yet: the style's default size stays
     auto hold = parent->LockExclusive();
+    const int32_t defaultWidth = label->width;
+    const int32_t defaultHeight = label->height;
     label->SetFlag(NControlFlag::UseStyleDefaultSize, false);
     label->UpdateContentSize();
+    label->width = std::max(label->width, defaultWidth);
+    label->height = std::max(label->height, defaultHeight);
     label->minimalWidth = label->width;
     label->minimalHeight = label->height;
     return label;
