@@ -1,7 +1,9 @@
 #include "controls/content/NStatic.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "gui/NStyle.h"
 #include "gui/NXmlLoader.h"
 #include "gui/layout/NLayoutGrid.h"
 
@@ -17,6 +19,24 @@ public:
     }
 };
 
+// The label and the control in the parent's last layout (a new two-column grid when it has none).
+NStatic* NStaticAddLabelToLayout(NControl* parent, const NSharedContent& face, NControl* control) {
+    auto hold = parent->LockExclusive();
+    // A new grid appends itself to the parent's layouts, which own it.
+    NLayout* layout =
+        parent->layouts.IsEmpty() ? new NLayoutGrid(parent, 2, 0) : parent->layouts[parent->layouts.Count() - 1];
+    NString labelId = control->id;
+    labelId.AppendText("Label");
+    auto* label = new NStatic(parent, labelId, face);  // owned by parent
+    label->layoutRatioX = 0;
+    label->layoutRatioY = 0;
+    layout->AddControl(label);
+    control->layoutRatioX = 100;
+    control->chainedControl = label;
+    layout->AddControl(control);
+    return label;
+}
+
 }  // namespace
 
 NStatic::NStatic(NControl* parent, const NString& id, const NSharedContent& initial, bool stretch)
@@ -26,6 +46,22 @@ NStatic::NStatic(NControl* parent, const NString& id, const NSharedContent& init
     controlType = NControlType::Static;
     ApplyStyleDefaultSize();
     if (!stretch) layoutRatioX = 0;
+}
+
+void NStatic::UpdateContentSize() {
+    NControl::UpdateContentSize();
+    if (GetFlag(NControlFlag::Plastic)) return;
+    int32_t contentWidth = 0;
+    int32_t contentHeight = 0;
+    GetMinimalContentSize(contentWidth, contentHeight);
+    NStyle* style = GetStyle();
+    if (style == nullptr || contentWidth <= 0) return;
+    int32_t w = 0;
+    int32_t h = 0;
+    style->AddFrame(this, contentWidth, contentHeight, w, h, false);
+    auto hold = LockExclusive();
+    width = std::max(width, w);
+    height = std::max(height, h);
 }
 
 NStaticMultiLine::NStaticMultiLine(NControl* parent, const NString& id, const NSharedContent& initial)
@@ -41,19 +77,22 @@ NStaticMultiLine::NStaticMultiLine(NControl* parent, const NString& id, const NS
                            text, static_cast<uint8_t>(textFlags & ~NContentData::SingleLineTextFlag))) {}
 
 NStatic* NControl::AddLabel(NControl* parent, const NSharedContent& face, NControl* control) {
+    NStatic* label = NStaticAddLabelToLayout(parent, face, control);
+    // A layout keeps the width of a control that does not stretch, and showing would put the style's
+    // default size back: the label keeps the size that shows its whole text instead.
+    int32_t contentWidth = 0;
+    int32_t contentHeight = 0;
+    label->GetMinimalContentSize(contentWidth, contentHeight);
+    if (contentWidth <= 0) return label;  // nothing to show yet: the style's default size stays
     auto hold = parent->LockExclusive();
-    // A new grid appends itself to the parent's layouts, which own it.
-    NLayout* layout =
-        parent->layouts.IsEmpty() ? new NLayoutGrid(parent, 2, 0) : parent->layouts[parent->layouts.Count() - 1];
-    NString labelId = control->id;
-    labelId.AppendText("Label");
-    auto* label = new NStatic(parent, labelId, face);  // owned by parent
-    label->layoutRatioX = 0;
-    label->layoutRatioY = 0;
-    layout->AddControl(label);
-    control->layoutRatioX = 100;
-    control->chainedControl = label;
-    layout->AddControl(control);
+    const int32_t defaultWidth = label->width;
+    const int32_t defaultHeight = label->height;
+    label->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    label->UpdateContentSize();
+    label->width = std::max(label->width, defaultWidth);
+    label->height = std::max(label->height, defaultHeight);
+    label->minimalWidth = label->width;
+    label->minimalHeight = label->height;
     return label;
 }
 

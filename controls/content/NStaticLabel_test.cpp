@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "controls/content/NStatic.h"
+#include "core/text/NStringTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/layout/NLayoutGrid.h"
@@ -102,6 +104,37 @@ TEST_F(LabelWindow, LabelAndControlShareARowWhenShown) {
     EXPECT_GE(pan->y, volume->y + volume->height) << "the second pair is the next row";
     EXPECT_EQ(panLabel->x, volumeLabel->x);
     EXPECT_EQ(pan->x, volume->x);
+}
+
+// A label is as wide as its text, however long, and stays so when the window is shown (which puts the
+// style's default size back on other controls) and when it fits its sizes to the contents.
+TEST_F(LabelWindow, ALabelKeepsTheWidthOfItsWholeText) {
+    const char16_t* texts[] = {u"Q", u"Frequency", u"Maximal value of the range"};
+    std::vector<std::pair<NStatic*, int32_t>> labels;
+    for (const char16_t* text : texts) {
+        const NSharedContent face = NContentData::CreateSharedFromString(text, 24);
+        NStatic* label = NControl::AddLabel(window.get(), face, LabelTarget(text));
+        int32_t textWidth = 0;
+        int32_t textHeight = 0;
+        label->GetMinimalContentSize(textWidth, textHeight);
+        ASSERT_GT(textWidth, 0);
+        labels.push_back({label, textWidth});
+    }
+    const auto check = [&](const char* when) {
+        for (const auto& [label, textWidth] : labels) {
+            EXPECT_GE(label->width, textWidth) << when << ": " << NStringTestSupport::Utf8(label->id);
+            EXPECT_GE(label->minimalWidth, textWidth) << when;
+        }
+    };
+    check("made");
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    check("shown");
+    window->AdaptSizes();
+    check("fitted");
+    // The default size stays with a label that has nothing to show yet.
+    NStatic* empty = NControl::AddLabel(window.get(), NSharedContent(), LabelTarget(u"empty"));
+    EXPECT_TRUE(empty->GetFlag(NControlFlag::UseStyleDefaultSize));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "controls/values/NTracker.h"
 #include "controls/views/NScroller.h"
 #include "core/AllocationTestSupport.h"
+#include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "gui/NCaptionButton.h"
@@ -425,6 +426,9 @@ TEST_F(PluginParametersTest, ABuildWithAFailingAllocationLeaksNoValue) {
             try {
                 panel->UpdateParameterControls(host.Get());
             } catch (const std::bad_alloc&) {
+            } catch (const NException& e) {
+                // Text measured while the labels are made reports the library's own out-of-memory failure.
+                EXPECT_EQ(Utf8(e.Message()), "Out of memory.");
             }
             happened = failure.Happened();
         }

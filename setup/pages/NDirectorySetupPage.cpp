@@ -89,10 +89,11 @@ NDirectorySetupPage::NDirectorySetupPage(NSetupWindow* window, const NString& id
         face.Edit().SetSTMLFromText(NString("<i>") + directory->text);
         info->SetSharedContent(face);
         info->SetFlag(NControlFlag::Plastic, true);
+        // Under the edit and the button: an empty cell, then the text across the two (the span moves the
+        // insertion point past the second), so the next directory starts a row of its own.
         grid->NextCell();
         grid->AddControl(info);
         grid->SetControlSpan(info, 2, true);
-        grid->NextCell();
     }
 }
 

@@ -1,0 +1,264 @@
+// Pictures of every window a user of the plug-in meets, painted by the built-in style on the off-screen
+// window system, one PNG per window and per page of its tab sets, for a person to look at. Runs only when
+// QD_SCREEN_DIR names the folder to write into:
+//   QD_SCREEN_DIR=/tmp/screens build/product/product_tests --gtest_filter='QuindrelScreens*'
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "audio/equalizer/NEqualizerProcessor.h"
+#include "audio/gui/NEqualizerBandWindow.h"
+#include "audio/gui/NEqualizerEditor.h"
+#include "controls/buttons/NCaptionBarButtonMaker.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/tabs/NTabSet.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
+#include "core/text/NStringTestSupport.h"
+#include <typeinfo>
+#include "dialogs/NEditTextDialog.h"
+#include "dialogs/NMessageDialogWindow.h"
+#include "dialogs/NNoteWindow.h"
+#include "dialogs/NProgressWindow.h"
+#include "dialogs/NViewerWindow.h"
+#include "dialogs/files/NFileDialog.h"
+#include "editor/midi/NControllerEditor.h"
+#include "editor/modulators/NLFOEditor.h"
+#include "editor/multiparameters/NMultiParameterEditor.h"
+#include "editor/settings/NSettingsWindow.h"
+#include "effect/VelmoraAudioEffectPlugin.h"
+#include "gui/NGuiTestSupport.h"
+#include "gui/NWindows.h"
+#include "hosts/module/gui/NModuleStyleSource.h"
+#include "hosts/module/gui/NWindowsModule.h"
+#include "plugin/gui/NAudioPluginEditor.h"
+#include "presets/gui/NPresetWindow.h"
+#include "product/NOrvendelAudioEffectPlugin.h"
+#include "styles/NTexturedStyle.h"
+#include "testhost/QdTestModule.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+
+class QuindrelScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* dir = std::getenv("QD_SCREEN_DIR");
+        if (dir == nullptr || *dir == 0) GTEST_SKIP() << "QD_SCREEN_DIR names no folder";
+        out = dir;
+        std::random_device random;
+        folder = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-screens-%08x%08x", random(), random()));
+        NFile::CreatePath(folder);
+        NFile::CreatePath(NString(out.c_str()));
+        configuration = NPluginConfiguration(folder, NString("Orvendel Quindrel"));
+        module.LoadBuiltInResources();
+        module.path = QdTestModulePath(QD_QUINDREL_MODULE);
+        NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
+        NCaptionBarButtonMaker::Install();
+        system = new NWindowSystemOffscreen;
+        NWindows::Create(&module, new NTexturedStyle, system);
+    }
+    void TearDown() override {
+        if (system == nullptr) return;
+        plugin.reset();
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        delete NWindows::Root();
+        NWindows::SetRoot(nullptr);
+        NBaseStyle::SetModuleSourceReader(nullptr);
+        if (NFile::Exists(folder)) NFile::ForEachInTree(folder, NFile::DeleteTreeEntry, 0, false);
+    }
+
+    void Settle() {
+        EXPECT_TRUE(Drain(*system));
+        for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
+        EXPECT_TRUE(Drain(*system));
+    }
+    void Write(NControl* window, const std::string& name) {
+        Settle();
+        WritePng(*system, window, NString((out + "/" + name + ".png").c_str()));
+    }
+    static void FindTabSets(NControl* control, std::vector<NTabSet*>& found) {
+        if (auto* tabs = dynamic_cast<NTabSet*>(control)) found.push_back(tabs);
+        for (int32_t i = 0; i < control->children.Count(); ++i) FindTabSets(control->children[i], found);
+    }
+    static std::string ContentSize(NControl* c) {
+        int32_t w = -1, h = -1;
+        c->GetMinimalContentSize(w, h);
+        return " content " + std::to_string(w) + "x" + std::to_string(h);
+    }
+    static void Tree(NControl* c, int depth, std::string& text) {
+        text += std::string(depth * 2, ' ') + typeid(*c).name() + " '" + NStringTestSupport::Utf8(c->id) + "' " +
+                std::to_string(c->x) + "," + std::to_string(c->y) + " " + std::to_string(c->width) + "x" +
+                std::to_string(c->height) + " min " + std::to_string(c->minimalWidth) + "x" +
+                std::to_string(c->minimalHeight) + ContentSize(c) +
+                (c->GetFlag(NControlFlag::Visible) ? "" : " hidden") +
+                (c->GetFlag(NControlFlag::Collapsed) ? " collapsed" : "") + "\n";
+        for (int32_t i = 0; i < c->children.Count(); ++i) Tree(c->children[i], depth + 1, text);
+    }
+    // The window as it opens, then every other page of each of its tab sets.
+    void Shoot(NControl* window, const std::string& name) {
+        Write(window, name);
+        {
+            std::string text;
+            Tree(window, 0, text);
+            NStdFileStream file(NString((out + "/" + name + ".txt").c_str()),
+                                NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+            file.Write(text.data(), int32_t(text.size()));
+        }
+        std::vector<NTabSet*> tabSets;
+        FindTabSets(window, tabSets);
+        for (size_t t = 0; t < tabSets.size(); ++t) {
+            NTabSet* tabs = tabSets[t];
+            const int32_t first = tabs->GetSelected();
+            for (int32_t i = 0; i < tabs->GetTabCount(); ++i) {
+                if (i == first) continue;
+                tabs->SetValue(NValueLink<int32_t>(i), true);
+                Write(window, name + "_tabs" + std::to_string(t) + "_page" + std::to_string(i));
+            }
+            tabs->SetValue(NValueLink<int32_t>(first), true);
+        }
+    }
+    // A window that opens modally: shot from the loop's idle time, then closed.
+    void ShootModal(const std::string& name, const std::function<void()>& open) {
+        bool shot = false;
+        system->SetIdleHandler([&] {
+            if (shot) return;
+            NControl* window = nullptr;
+            system->IsForeground(window);
+            if (window == nullptr) return;
+            shot = true;
+            Shoot(window, name);
+            system->EndModal(window, 0);
+        });
+        open();
+        system->SetIdleHandler(nullptr);
+        EXPECT_TRUE(shot) << name;
+        Settle();
+    }
+
+    std::string out;
+    NWindowsModule module;
+    NWindowSystemOffscreen* system = nullptr;  // owned by the root
+    NString folder;
+    NPluginConfiguration configuration{NString("unused")};
+    std::unique_ptr<NOrvendelAudioEffectPlugin> plugin;
+};
+
+NSharedContent ScreenText(const char* text) { return NContentData::CreateSharedFromText(text, 24); }
+
+TEST_F(QuindrelScreens, WritesEveryWindow) {
+    plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+    ASSERT_TRUE(plugin->CreateEditor());
+    plugin->OpenEditor();
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(plugin->EditorServices()->GetEditorSize(*plugin, width, height));
+    ASSERT_TRUE(plugin->EditorServices()->ShowEditor(*plugin, nullptr));
+    NControl* editor = GetPluginEditor(*plugin);
+    ASSERT_NE(editor, nullptr);
+    Shoot(editor, "editor");
+
+    for (int32_t m = 0; m < 2; ++m) {
+        NAudioEffectPluginToAudioPluginAdapter::LFOEditor lfo(m, plugin->modulators[m], *plugin);
+        lfo.Show(nullptr);
+        Shoot(&lfo, "lfo_editor" + std::to_string(m));
+    }
+    {
+        NAudioEffectPluginToAudioPluginAdapter::MultiParameterEditor multi(0, plugin->multiParameters[0], *plugin);
+        multi.Show(nullptr);
+        Shoot(&multi, "multiparameter_editor");
+    }
+    {
+        NAudioEffectPluginToAudioPluginAdapter::ControllerEditor midi(plugin.get());
+        midi.Show(nullptr);
+        Shoot(&midi, "midi_settings");
+    }
+    {
+        NSettingsWindow settings(plugin->EditorLinks().settings);
+        settings.Show(nullptr);
+        Shoot(&settings, "settings");
+    }
+    plugin->Presets().Plugin.OpenPresetWindow(editor);
+    {
+        NControl* window = nullptr;
+        system->IsForeground(window);
+        ASSERT_NE(window, nullptr);
+        Shoot(window, "preset_window");
+        NWindow::Close(window, 0);
+        Settle();
+    }
+    {
+        NLock lock;
+        NEqualizerProcessor equalizer;
+        equalizer.lock = &lock;
+        equalizer.sampleRate = 48000.0;
+        equalizer.Update();
+        auto side = std::make_unique<NEqualizerEditor>(equalizer);
+        auto host = MakeWindow(u"window", 0, 0, 600, 400);
+        NGraphEditor* graph = side->CreateEditor(host.get());
+        graph->x = 0;
+        graph->y = 0;
+        graph->width = 500;
+        graph->height = 300;
+        graph->UpdateWindowPosition();
+        host->Show(nullptr);
+        Shoot(host.get(), "equalizer_editor");
+        side->OpenBandWindow(2);
+        Shoot(side->bandWindow.Get(), "equalizer_band_window");
+        side->bandWindow.Reset();
+        host.reset();
+        side.reset();
+    }
+
+    ShootModal("message_information", [&] {
+        NMessageDialogWindow::ShowInformation(ScreenText("The preset was saved in the folder you chose."), editor,
+                                              NString());
+    });
+    ShootModal("message_error",
+               [&] { NMessageDialogWindow::ShowError(ScreenText("Could not open the file."), editor, NString()); });
+    ShootModal("message_question", [&] {
+        NMessageDialogWindow::AskQuestion(ScreenText("Do you really want to delete the preset?"), editor, true,
+                                          NString());
+    });
+    {
+        NEditTextDialog dialog(editor, ScreenText("Name of the new preset:"), NString("Bright bells"), true,
+                               NString("Save preset"), nullptr);
+        dialog.Show(nullptr);
+        Shoot(&dialog, "edit_text_dialog");
+    }
+    {
+        NProgressWindow progress(ScreenText("Processing presets"), editor, 0, 100, 40, true, 2, NString());
+        progress.Show(nullptr);
+        Shoot(&progress, "progress_window");
+    }
+    {
+        NNoteWindow note(nullptr, NString("note"), NString("Contact"), ScreenText("Write us a note."));
+        note.Show(nullptr);
+        Shoot(&note, "note_window");
+    }
+    {
+        NNoteWindowWithAttachement submit(NString("SendPreset"), NString());
+        submit.Show(nullptr);
+        Shoot(&submit, "submit_preset_window");
+    }
+    {
+        NViewerWindow viewer(editor, NString("viewer"),
+                             ScreenText("Quindrel splits the signal into bands and ring-modulates each band."),
+                             NString("About"), 0);
+        viewer.Show(nullptr);
+        Shoot(&viewer, "viewer_window");
+    }
+    {
+        NFileDialog files(NString("FileDialog"), false, NString("Open preset"), nullptr, folder, 0);
+        files.Show(nullptr);
+        Shoot(&files, "file_dialog");
+    }
+}
+
+}  // namespace
