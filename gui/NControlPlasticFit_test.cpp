@@ -83,7 +83,7 @@ TEST_F(NControlPlasticFitTest, APlasticAdaptingControlTakesTheFittedSizeAsItsMin
         int32_t minimalWidth, minimalHeight;
     };
     const Case cases[] = {
-        {"without the flag the minimum stays", false, 1.0f, 5, 6},
+        {"without the flag the content's minimal size", false, 1.0f, 500, 16},
         {"factor 1", true, 1.0f, 953, 42},
         {"factor 2", true, 2.0f, 98, 409},
     };

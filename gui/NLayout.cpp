@@ -228,17 +228,48 @@ void NControl::ArrangeLayouts() {
 void NControl::UpdateMinimalSize() {
     auto hold = LockExclusive();
     for (NControl* child : children) child->UpdateMinimalSize();
-    // A control that lays nothing out keeps the minimal size its content gave it, unless it fits its
-    // content to the screen's shape.
-    if (layouts.IsEmpty() && clientControl == nullptr && !GetFlag(NControlFlag::PlasticAdaptSize)) return;
+    NStyle* s = GetStyle();
     int32_t w = 0;
     int32_t h = 0;
-    NLayoutComputeOwnerSize(this, true, w, h);
-    if (NStyle* s = GetStyle())
-        s->AddFrame(this, w, h, minimalWidth, minimalHeight, false);
-    else {
-        minimalWidth = w;
-        minimalHeight = h;
+    if (layouts.IsEmpty() && clientControl == nullptr && !GetFlag(NControlFlag::PlasticAdaptSize)) {
+        // A control that lays nothing out keeps the minimal size it was given, raised to what its content
+        // needs.
+        GetMinimalContentSize(w, h);
+        int32_t outerW = w;
+        int32_t outerH = h;
+        if (s != nullptr) s->AddFrame(this, w, h, outerW, outerH, false);
+        minimalWidth = std::max(minimalWidth, outerW);
+        minimalHeight = std::max(minimalHeight, outerH);
+    } else {
+        NLayoutComputeOwnerSize(this, true, w, h);
+        if (s != nullptr)
+            s->AddFrame(this, w, h, minimalWidth, minimalHeight, false);
+        else {
+            minimalWidth = w;
+            minimalHeight = h;
+        }
+    }
+    // Then the control grows to its minimal size, so that the layouts above never place it smaller.
+    if (!GetFlag(NControlFlag::AdaptSize) || GetFlag(NControlFlag::Overlay)) return;
+    const int32_t grownWidth = std::max(width, minimalWidth);
+    const int32_t grownHeight = std::max(height, minimalHeight);
+    if (grownWidth == width && grownHeight == height) return;
+    // A window's native size follows at once.
+    if (parent == nullptr) {
+        SetSize(grownWidth, grownHeight);
+        if (GetFlag(NControlFlag::WindowShown)) Refresh();
+        return;
+    }
+    width = grownWidth;
+    height = grownHeight;
+    // On a shown window the new size takes effect at once: a control placed by its parent's layouts makes
+    // the parent lay out again.
+    if (topWindow == nullptr || !topWindow->GetFlag(NControlFlag::WindowShown)) return;
+    if (GetFlag(NControlFlag::PlacedByLayout)) {
+        parent->InvalidateLayoutTree();
+        parent->Invalidate();
+    } else {
+        Invalidate();
     }
 }
 
@@ -323,6 +354,13 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
         owner->FitPlasticToScreen(fitX, fitY);
         needX = std::max(needX, fitX);
         needY = std::max(needY, fitY);
+    }
+    if (minimal && !owner->GetFlag(NControlFlag::PlasticAdaptSize)) {
+        int32_t contentX = 0;
+        int32_t contentY = 0;
+        owner->GetMinimalContentSize(contentX, contentY);
+        needX = std::max(needX, contentX);
+        needY = std::max(needY, contentY);
     }
     int64_t consumedX = sizes.consumedWidth;
     int64_t consumedY = sizes.consumedHeight;

@@ -15,6 +15,7 @@
 #include "gui/NControlTestSupport.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NWindowPreparation.h"
+#include "gui/layout/NLayoutSide.h"
 
 namespace {
 
@@ -406,6 +407,41 @@ TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
     EXPECT_EQ(window->overlayQueries, 1);
     system.GetRect(rect, window.get());
     EXPECT_EQ(rect.left, 5);  // centred once only
+}
+
+// Preparing a window grows every control to its minimal size: a control that lays nothing out to its
+// content's (or the larger minimum it was given), a container to what its layouts need, and the window,
+// natively too, to what its controls need.
+TEST_F(OffscreenWindows, PreparationGrowsControlsAndTheWindowToTheirMinimalSizes) {
+    struct Content : NControl {
+        using NControl::NControl;
+        void GetMinimalContentSize(int32_t& w, int32_t& h) override {
+            w = 120;
+            h = 30;
+        }
+    };
+    auto window = Window(u"w", 0, 0);  // 200 x 150
+    auto* column = new NControl(window.get(), u"column");
+    auto* first = new Content(column, u"first");
+    auto* second = new Content(column, u"second");
+    second->minimalWidth = 250;
+    auto* strip = new NLayoutLeft(column);
+    strip->AddControl(first);
+    strip->AddControl(second);
+    (new NLayoutTop(window.get()))->AddControl(column);
+    for (NControl* c : {column, static_cast<NControl*>(first), static_cast<NControl*>(second)})
+        c->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    NWindow::PrepareToShow(window.get());
+    EXPECT_EQ(first->minimalWidth, 120);
+    EXPECT_EQ(first->height, 30);
+    EXPECT_EQ(second->width, 250);
+    EXPECT_EQ(column->minimalWidth, 250);
+    EXPECT_GE(column->height, 60);
+    EXPECT_GE(window->width, 250);
+    NRect native;
+    system.GetRect(native, window.get());
+    EXPECT_EQ(native.right - native.left + 1, window->width);
+    EXPECT_EQ(native.bottom - native.top + 1, window->height);
 }
 
 TEST_F(OffscreenWindows, PreparationDoesNotCentreAWindowWhoseStateRestoredItsPlace) {

@@ -94,7 +94,8 @@ protected:
     }
     static void Tree(NControl* c, int depth, std::string& text) {
         text += std::string(depth * 2, ' ') + typeid(*c).name() + " '" + NStringTestSupport::Utf8(c->id) + "' " +
-                std::to_string(c->x) + "," + std::to_string(c->y) + " " + std::to_string(c->width) + "x" +
+                std::to_string(c->x) + "," + std::to_string(c->y) + " at " + std::to_string(c->windowX) + "," +
+                std::to_string(c->windowY) + " " + std::to_string(c->width) + "x" +
                 std::to_string(c->height) + " min " + std::to_string(c->minimalWidth) + "x" +
                 std::to_string(c->minimalHeight) + ContentSize(c) +
                 (c->GetFlag(NControlFlag::Visible) ? "" : " hidden") +

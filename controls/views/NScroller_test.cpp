@@ -129,12 +129,13 @@ TEST_F(Scrollers, EachShownBarLetsTheContentExceedTheView) {
         int32_t contentWidth, contentHeight;
         bool horizontalEnabled, verticalEnabled;
     };
-    // Content of 300 x 400 in a scroller of 218 x 168.
+    // Content of 300 x 400 in a scroller of 218 x 168: without a bar in a direction the scroller grows to
+    // the content there, with one the content goes past the view.
     const Case cases[] = {
         {3, 200, 150, 300, 400, true, true},
-        {1, 218, 150, 300, 150, true, false},
-        {2, 200, 168, 200, 400, false, true},
-        {0, 218, 168, 218, 168, false, false},
+        {1, 218, 400, 300, 400, true, false},
+        {2, 300, 168, 300, 400, false, true},
+        {0, 300, 400, 300, 400, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bars);

@@ -259,7 +259,7 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     metersSide->AddControl(metersControl);
 
     bandPanelContainer = new NContainer(contentParent, u"PluginParametersContainer");
-    contentParent->clientControl = bandPanelContainer;
+    contentParent->SetClientControl(bandPanelContainer);
     bandPanelSwitch = new NLayoutSwitch(bandPanelContainer);
     BuildBandPanels();
 

@@ -155,6 +155,8 @@ TEST_F(MultiBandEditorContents, BuildsTheAreasAndSixBandPanels) {
     EXPECT_EQ(editor->bandEditor->parent, editor->topPanel);
     EXPECT_EQ(editor->metersControl->parent, editor->topPanel);
     EXPECT_EQ(window->clientControl, editor->bandPanelContainer);
+    // Placed in the area the layouts leave, whose coordinates count from the window's edge already.
+    EXPECT_TRUE(editor->bandPanelContainer->GetFlag(NControlFlag::PlacedByLayout));
     EXPECT_EQ(editor->bandEditor->graphs.Count(), 1);
     EXPECT_EQ(editor->bandGraph.intervals.Count(), 3);
     EXPECT_EQ(editor->bandGraph.borders.Count(), 2);

@@ -341,6 +341,13 @@ void NLayoutCorner::RemoveControl(NControl* control) {
 
 void NLayoutCorner::AddControl(NControl*) {}
 
+int64_t NLayoutCorner::CornerSpacing() const {
+    // The corners and the sides are no controls of the layout itself: the spacing is the default style's.
+    NWindows* root = NWindows::Root();
+    NStyle* style = root != nullptr ? root->DefaultStyle() : nullptr;
+    return int64_t(style != nullptr ? style->GetMetric(NStyleMetric::DefLayoutSpace) : 0) + layoutSpace;
+}
+
 NLayoutCorner::Frame NLayoutCorner::MeasureFrame(NControl* owner) {
     auto measure = [owner](NLayout& strip) {
         NLayoutSizes sizes;
@@ -368,9 +375,7 @@ NLayoutCorner::Frame NLayoutCorner::MeasureFrame(NControl* owner) {
 }
 
 NRect NLayoutCorner::Arrange(NControl* owner, const NRect& rect) {
-    NWindows* root = NWindows::Root();
-    NStyle* style = root != nullptr ? root->DefaultStyle() : nullptr;
-    const int64_t s = int64_t(style != nullptr ? style->GetMetric(NStyleMetric::DefLayoutSpace) : 0) + layoutSpace;
+    const int64_t s = CornerSpacing();
     const Frame f = MeasureFrame(owner);
     const int64_t x0 = rect.left, y0 = rect.top, x1 = rect.right, y1 = rect.bottom;
     const int64_t l = f.left, t = f.top, r = f.right, b = f.bottom;
@@ -412,12 +417,15 @@ NRect NLayoutCorner::Arrange(NControl* owner, const NRect& rect) {
 
 void NLayoutCorner::ComputeSize(NControl* owner, NLayoutSizes& sizes, const SizeComputer&) {
     const Frame f = MeasureFrame(owner);
-    const int64_t s = GetSpacing();
+    const int64_t s = CornerSpacing();
     auto set = [this](Corner c) { return corners_[c] != nullptr ? 1 : 0; };
     const int64_t leftCount = set(TopLeft) + set(BottomLeft), rightCount = set(TopRight) + set(BottomRight);
     const int64_t topCount = set(TopLeft) + set(TopRight), bottomCount = set(BottomLeft) + set(BottomRight);
-    const int64_t w = int64_t(f.left) + f.right + s * std::max(leftCount, rightCount);
-    const int64_t h = int64_t(f.top) + f.bottom + s * std::max(topCount, bottomCount);
+    // Arranging leaves the spacing between each side that holds something and the area inside.
+    const int64_t sidesX = (f.left > 0 ? 1 : 0) + (f.right > 0 ? 1 : 0);
+    const int64_t sidesY = (f.top > 0 ? 1 : 0) + (f.bottom > 0 ? 1 : 0);
+    const int64_t w = int64_t(f.left) + f.right + s * std::max({sidesX, leftCount, rightCount});
+    const int64_t h = int64_t(f.top) + f.bottom + s * std::max({sidesY, topCount, bottomCount});
     sizes.consumedWidth = Bound(sizes.consumedWidth + w);
     sizes.consumedHeight = Bound(sizes.consumedHeight + h);
     sizes.neededWidth = std::max(Bound(std::max<int64_t>(0, sizes.neededWidth - w)), f.horizontalNeed);

@@ -129,6 +129,8 @@ private:
         int32_t left = 0, top = 0, right = 0, bottom = 0;
         int32_t horizontalNeed = 0, verticalNeed = 0;
     };
+    // The spacing between the sides, the corners and the area inside, as arranging uses it.
+    int64_t CornerSpacing() const;
     Frame MeasureFrame(NControl* owner);
 
     NControl* corners_[4] = {};
