@@ -24,6 +24,7 @@
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "styles/NTexturedStyle.h"
+#include "product/QuindrelEditorTestSupport.h"
 #include "testhost/QdTestModule.h"
 
 namespace {
@@ -31,38 +32,9 @@ namespace {
 using namespace NGuiTestSupport;
 using NStringTestSupport::Utf8;
 
-class QuindrelBuiltinStyleTest : public ::testing::Test {
+class QuindrelBuiltinStyleTest : public QuindrelEditorFixture {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        folder =
-            CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-builtin-style-%08x%08x", random(), random()));
-        NFile::CreatePath(folder);
-        configuration = NPluginConfiguration(folder, NString("Orvendel Quindrel"));
-        // The module as the host loaded it: its own resource index (which names "nstyle" only as an
-        // external file) and its file's path, beside which the build put the style library.
-        module.LoadBuiltInResources();
-        module.path = QdTestModulePath(QD_QUINDREL_MODULE);
-        NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
-        // Caption bars hold their buttons, as after the plug-in's own start-up.
-        NCaptionBarButtonMaker::Install();
-        system = new NWindowSystemOffscreen;
-        NWindows::Create(&module, new NTexturedStyle, system);
-    }
-    void TearDown() override {
-        plugin.reset();
-        ExecuteQueuedEvents(GetGlobalEventProcessor());
-        delete NWindows::Root();
-        NWindows::SetRoot(nullptr);
-        NBaseStyle::SetModuleSourceReader(nullptr);
-        if (NFile::Exists(folder)) NFile::ForEachInTree(folder, NFile::DeleteTreeEntry, 0, false);
-    }
-
-    NWindowsModule module;
-    NWindowSystemOffscreen* system = nullptr;  // owned by the root
-    NString folder;
-    NPluginConfiguration configuration{NString("unused")};
-    std::unique_ptr<NOrvendelAudioEffectPlugin> plugin;
+    void SetUp() override { StartSession("qd-builtin-style"); }
 };
 
 TEST_F(QuindrelBuiltinStyleTest, TheEditorOpensWithTheStyleBesideTheModule) {

@@ -40,38 +40,21 @@
 #include "presets/gui/NPresetWindow.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "styles/NTexturedStyle.h"
+#include "product/QuindrelEditorTestSupport.h"
 #include "testhost/QdTestModule.h"
 
 namespace {
 
 using namespace NGuiTestSupport;
 
-class QuindrelScreens : public ::testing::Test {
+class QuindrelScreens : public QuindrelEditorFixture {
 protected:
     void SetUp() override {
         const char* dir = std::getenv("QD_SCREEN_DIR");
         if (dir == nullptr || *dir == 0) GTEST_SKIP() << "QD_SCREEN_DIR names no folder";
         out = dir;
-        std::random_device random;
-        folder = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-screens-%08x%08x", random(), random()));
-        NFile::CreatePath(folder);
         NFile::CreatePath(NString(out.c_str()));
-        configuration = NPluginConfiguration(folder, NString("Orvendel Quindrel"));
-        module.LoadBuiltInResources();
-        module.path = QdTestModulePath(QD_QUINDREL_MODULE);
-        NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
-        NCaptionBarButtonMaker::Install();
-        system = new NWindowSystemOffscreen;
-        NWindows::Create(&module, new NTexturedStyle, system);
-    }
-    void TearDown() override {
-        if (system == nullptr) return;
-        plugin.reset();
-        ExecuteQueuedEvents(GetGlobalEventProcessor());
-        delete NWindows::Root();
-        NWindows::SetRoot(nullptr);
-        NBaseStyle::SetModuleSourceReader(nullptr);
-        if (NFile::Exists(folder)) NFile::ForEachInTree(folder, NFile::DeleteTreeEntry, 0, false);
+        StartSession("qd-screens");
     }
 
     void Settle() {
@@ -95,9 +78,8 @@ protected:
     static void Tree(NControl* c, int depth, std::string& text) {
         text += std::string(depth * 2, ' ') + typeid(*c).name() + " '" + NStringTestSupport::Utf8(c->id) + "' " +
                 std::to_string(c->x) + "," + std::to_string(c->y) + " at " + std::to_string(c->windowX) + "," +
-                std::to_string(c->windowY) + " " + std::to_string(c->width) + "x" +
-                std::to_string(c->height) + " min " + std::to_string(c->minimalWidth) + "x" +
-                std::to_string(c->minimalHeight) + ContentSize(c) +
+                std::to_string(c->windowY) + " " + std::to_string(c->width) + "x" + std::to_string(c->height) +
+                " min " + std::to_string(c->minimalWidth) + "x" + std::to_string(c->minimalHeight) + ContentSize(c) +
                 (c->GetFlag(NControlFlag::Visible) ? "" : " hidden") +
                 (c->GetFlag(NControlFlag::Collapsed) ? " collapsed" : "") + "\n";
         for (int32_t i = 0; i < c->children.Count(); ++i) Tree(c->children[i], depth + 1, text);
@@ -144,11 +126,6 @@ protected:
     }
 
     std::string out;
-    NWindowsModule module;
-    NWindowSystemOffscreen* system = nullptr;  // owned by the root
-    NString folder;
-    NPluginConfiguration configuration{NString("unused")};
-    std::unique_ptr<NOrvendelAudioEffectPlugin> plugin;
 };
 
 NSharedContent ScreenText(const char* text) { return NContentData::CreateSharedFromText(text, 24); }
