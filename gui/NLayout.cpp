@@ -228,27 +228,19 @@ void NControl::ArrangeLayouts() {
 void NControl::UpdateMinimalSize() {
     auto hold = LockExclusive();
     for (NControl* child : children) child->UpdateMinimalSize();
-    NStyle* s = GetStyle();
+    const bool laysOut = !layouts.IsEmpty() || clientControl != nullptr || GetFlag(NControlFlag::PlasticAdaptSize);
     int32_t w = 0;
     int32_t h = 0;
-    if (layouts.IsEmpty() && clientControl == nullptr && !GetFlag(NControlFlag::PlasticAdaptSize)) {
-        // A control that lays nothing out keeps the minimal size it was given, raised to what its content
-        // needs.
-        GetMinimalContentSize(w, h);
-        int32_t outerW = w;
-        int32_t outerH = h;
-        if (s != nullptr) s->AddFrame(this, w, h, outerW, outerH, false);
-        minimalWidth = std::max(minimalWidth, outerW);
-        minimalHeight = std::max(minimalHeight, outerH);
-    } else {
+    if (laysOut)
         NLayoutComputeOwnerSize(this, true, w, h);
-        if (s != nullptr)
-            s->AddFrame(this, w, h, minimalWidth, minimalHeight, false);
-        else {
-            minimalWidth = w;
-            minimalHeight = h;
-        }
-    }
+    else
+        GetMinimalContentSize(w, h);
+    int32_t outerW = w;
+    int32_t outerH = h;
+    if (NStyle* s = GetStyle()) s->AddFrame(this, w, h, outerW, outerH, false);
+    // A control that lays nothing out keeps the minimal size it was given, raised to what its content needs.
+    minimalWidth = laysOut ? outerW : std::max(minimalWidth, outerW);
+    minimalHeight = laysOut ? outerH : std::max(minimalHeight, outerH);
     // Then the control grows to its minimal size, so that the layouts above never place it smaller.
     if (!GetFlag(NControlFlag::AdaptSize) || GetFlag(NControlFlag::Overlay)) return;
     const int32_t grownWidth = std::max(width, minimalWidth);
