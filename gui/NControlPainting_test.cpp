@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "core/files/NFile.h"
 #include "core/text/NStringTestSupport.h"
 #include "graphics/NDrawer.h"
 #include "gui/NGuiTestSupport.h"
@@ -83,7 +82,7 @@ TEST_F(OverlayPass, OverlayControlsStayOnTopAndCallbacksRunAfterTheirSubtree) {
         {"the window's callback, drawn last", 61, 61, PaintingWhite},
     };
     for (const Point& p : whole) EXPECT_EQ(Pixel(system, window.get(), p.x, p.y), p.expected) << p.name;
-    WritePng(system, window.get(), NFile::MakeAbsolutePath(u"NControl_overlay_pass.png"));
+    WritePng(system, window.get(), TemporaryPicturePath("qd-NControl_overlay_pass.png"));
 
     // Repainting the button alone paints it over the caption again; the overlay pass puts the caption back.
     recorder.senders.clear();

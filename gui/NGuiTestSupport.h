@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -258,6 +259,12 @@ NColor Pixel(Target& target, NControl* window, int32_t x, int32_t y) {
     if (buffer == nullptr || x < 0 || y < 0 || x >= buffer->Size().x || y >= buffer->Size().y)
         return NColor::FromRGBA(255, 0, 255);
     return buffer->PixelAt(x, y);
+}
+
+// A file name in the system's folder for temporary files, so that pictures a test writes to look at stay
+// out of the working folder.
+inline NString TemporaryPicturePath(const char* name) {
+    return NString::CopyText((std::filesystem::temp_directory_path() / name).string().c_str());
 }
 
 // Paints the whole window and writes it, opaque, as a PNG file.

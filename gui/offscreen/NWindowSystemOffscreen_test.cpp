@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/files/NFile.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawer.h"
 #include "gui/NControlTestSupport.h"
@@ -156,7 +155,7 @@ TEST_F(Offscreen, PaintingFillsTheBackBufferFromTheControlTree) {
     EXPECT_EQ(Pixel(system, window.get(), 30, 15), panel->colour);  // under the hidden control
     EXPECT_EQ(Pixel(system, window.get(), 60, 44), window->colour);
 
-    const NString path = NFile::MakeAbsolutePath(u"NWindowSystemOffscreen_painted.png");
+    const NString path = TemporaryPicturePath("qd-NWindowSystemOffscreen_painted.png");
     WritePng(system, window.get(), path);
     NBitmap written;
     NStdFileStream file(path, NStdFileStream::OpenRead);
@@ -217,7 +216,7 @@ TEST(OffscreenRenderer, AStyleWithARendererPaintsTheTreeThroughIt) {
         EXPECT_EQ(Pixel(system, window.get(), p.x, p.y),
                   NTestStyle::FlatColor(p.control->controlType, p.control->GetVisualState()))
             << p.name;
-    WritePng(system, window.get(), NFile::MakeAbsolutePath(u"NWindowSystemOffscreen_styled.png"));
+    WritePng(system, window.get(), TemporaryPicturePath("qd-NWindowSystemOffscreen_styled.png"));
 }
 
 // The clock stands still here: clicks given after a window hid are not taken for that window's, only those
