@@ -310,9 +310,11 @@ void NMultiParameterEditor::BuildParametersPanel(int32_t mode) {
     NEventBase::ConnectMember(&invertCheck->changed, this, &NMultiParameterEditor::OnTargetValueChanged);
     NEventBase::ConnectMember(&useFirstRangeCheck->changed, this, &NMultiParameterEditor::OnTargetSettingChanged);
 
-    shapeEditor = new NEnvelopeEditorControl(parametersPanel, u"Shape", nullptr);
+    // Below the target's rows, beside the list: the list and the targets' panel leave the parameters panel no
+    // room of its own.
+    shapeEditor = new NEnvelopeEditorControl(grid, u"Shape", nullptr);
     shapeEditor->controlType = static_cast<NControlType>(3);
-    (new NLayoutVertical(parametersPanel))->AddControl(shapeEditor);
+    (new NLayoutVertical(grid))->AddControl(shapeEditor);
     shapeEditor->SetCaption(NMultiParameterEditorText("Shape"), NCaptionType::Small);
     shapeEnabledButton =
         new NCaptionButton(u"ShapeEnabled", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorEnableIcon, 0),
