@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/tabs/NTabSet.h"
 #include "core/text/NStringTestSupport.h"
 #include "editor/midi/NControllerEditor.h"
 #include "editor/modulators/NLFOEditor.h"
@@ -47,6 +48,45 @@ protected:
                           std::to_string(c->minimalWidth) + "x" + std::to_string(c->minimalHeight));
         for (int32_t i = 0; i < c->children.Count(); ++i) FindCut(c->children[i], cut);
     }
+    static bool Shown(NControl* c) {
+        return c->GetFlag(NControlFlag::Visible) && !c->GetFlag(NControlFlag::Collapsed) && c->width > 0 &&
+               c->height > 0;
+    }
+    // Every two shown siblings that the layouts placed over each other, as "path and path".
+    static void FindOverlaps(NControl* c, std::vector<std::string>& overlaps) {
+        if (!Shown(c)) return;
+        for (int32_t i = 0; i < c->children.Count(); ++i) {
+            NControl* a = c->children[i];
+            if (!Shown(a) || !a->GetFlag(NControlFlag::PlacedByLayout)) continue;
+            for (int32_t j = i + 1; j < c->children.Count(); ++j) {
+                NControl* b = c->children[j];
+                if (!Shown(b) || !b->GetFlag(NControlFlag::PlacedByLayout)) continue;
+                if (a->x < b->x + b->width && b->x < a->x + a->width && a->y < b->y + b->height &&
+                    b->y < a->y + a->height)
+                    overlaps.push_back(PathOf(a) + " and " + PathOf(b));
+            }
+            FindOverlaps(a, overlaps);
+        }
+    }
+    static void FindTabSets(NControl* c, std::vector<NTabSet*>& found) {
+        if (auto* tabs = dynamic_cast<NTabSet*>(c)) found.push_back(tabs);
+        for (int32_t i = 0; i < c->children.Count(); ++i) FindTabSets(c->children[i], found);
+    }
+    // The window as it opens, then with every page of each of its tab sets.
+    void ExpectNothingCutOnAnyPage(NControl* window) {
+        ExpectNothingCut(window);
+        std::vector<NTabSet*> tabSets;
+        FindTabSets(window, tabSets);
+        for (NTabSet* tabs : tabSets) {
+            const int32_t first = tabs->GetSelected();
+            for (int32_t i = 0; i < tabs->GetTabCount(); ++i) {
+                SCOPED_TRACE("page " + std::to_string(i));
+                tabs->SetValue(NValueLink<int32_t>(i), true);
+                ExpectNothingCut(window);
+            }
+            tabs->SetValue(NValueLink<int32_t>(first), true);
+        }
+    }
     void ExpectNothingCut(NControl* window) {
         EXPECT_TRUE(Drain(*system));
         std::vector<std::string> cut;
@@ -54,6 +94,11 @@ protected:
         std::string text;
         for (const std::string& line : cut) text += line + "\n";
         EXPECT_TRUE(cut.empty()) << text;
+        std::vector<std::string> overlaps;
+        FindOverlaps(window, overlaps);
+        text.clear();
+        for (const std::string& line : overlaps) text += line + "\n";
+        EXPECT_TRUE(overlaps.empty()) << text;
     }
 };
 
@@ -85,6 +130,16 @@ TEST_F(QuindrelWindowGeometry, EveryShownControlGetsItsMinimalSize) {
              midi.Show(nullptr);
              check(&midi);
          }},
+        {"preset window",
+         [&](const std::function<void(NControl*)>& check) {
+             ASSERT_TRUE(plugin->EditorServices()->ShowEditor(*plugin, nullptr));
+             plugin->Presets().Plugin.OpenPresetWindow(GetPluginEditor(*plugin));
+             NControl* window = nullptr;
+             system->IsForeground(window);
+             check(window);
+             if (window != nullptr) NWindow::Close(window, 0);
+             EXPECT_TRUE(Drain(*system));
+         }},
         {"settings",
          [&](const std::function<void(NControl*)>& check) {
              NSettingsWindow settings(plugin->EditorLinks().settings);
@@ -96,7 +151,7 @@ TEST_F(QuindrelWindowGeometry, EveryShownControlGetsItsMinimalSize) {
         SCOPED_TRACE(c.name);
         c.open([&](NControl* window) {
             ASSERT_NE(window, nullptr);
-            ExpectNothingCut(window);
+            ExpectNothingCutOnAnyPage(window);
         });
     }
 }
