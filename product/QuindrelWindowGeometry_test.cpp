@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/equalizer/NEqualizerProcessor.h"
+#include "audio/gui/NEqualizerBandWindow.h"
+#include "audio/gui/NEqualizerEditor.h"
 #include "controls/tabs/NTabSet.h"
 #include "core/text/NStringTestSupport.h"
 #include "editor/midi/NControllerEditor.h"
@@ -139,6 +142,21 @@ TEST_F(QuindrelWindowGeometry, EveryShownControlGetsItsMinimalSize) {
              check(window);
              if (window != nullptr) NWindow::Close(window, 0);
              EXPECT_TRUE(Drain(*system));
+         }},
+        {"equalizer band window",
+         [&](const std::function<void(NControl*)>& check) {
+             NLock lock;
+             NEqualizerProcessor equalizer;
+             equalizer.lock = &lock;
+             equalizer.sampleRate = 48000.0;
+             equalizer.Update();
+             NEqualizerEditor side(equalizer);
+             auto host = MakeWindow(u"window", 0, 0, 600, 400);
+             side.CreateEditor(host.get());
+             host->Show(nullptr);
+             side.OpenBandWindow(2);
+             check(side.bandWindow.Get());
+             side.bandWindow.Reset();
          }},
         {"settings",
          [&](const std::function<void(NControl*)>& check) {
