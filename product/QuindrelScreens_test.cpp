@@ -80,6 +80,8 @@ protected:
                 std::to_string(c->x) + "," + std::to_string(c->y) + " at " + std::to_string(c->windowX) + "," +
                 std::to_string(c->windowY) + " " + std::to_string(c->width) + "x" + std::to_string(c->height) +
                 " min " + std::to_string(c->minimalWidth) + "x" + std::to_string(c->minimalHeight) + ContentSize(c) +
+                " client " + std::to_string(c->clientRect.left) + "," + std::to_string(c->clientRect.top) + "-" +
+                std::to_string(c->clientRect.right) + "," + std::to_string(c->clientRect.bottom) +
                 (c->GetFlag(NControlFlag::Visible) ? "" : " hidden") +
                 (c->GetFlag(NControlFlag::Collapsed) ? " collapsed" : "") + "\n";
         for (int32_t i = 0; i < c->children.Count(); ++i) Tree(c->children[i], depth + 1, text);

@@ -236,23 +236,6 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
 
     buttons = NControl::AddOkCancelButtons(this, false);
     UpdateTypeButtons();
-    // The type rows and the panels take the sizes their contents need at the style's control sizes.
-    // A grid reports its rows as consumed rather than needed height, so each panel asks for its rows itself.
-    ApplyStyleDefaultSizes();
-    for (NControl* panel : {static_cast<NControl*>(general), static_cast<NControl*>(harmonics)}) {
-        int32_t rowsHeight = 0;
-        for (NControl* child : panel->children)
-            if (child->chainedControl != nullptr) rowsHeight += child->ShownHeight() + 4;
-        panel->minimalClientHeight = rowsHeight + 8;
-    }
-    AdaptSizes();
-    // The window's own minimal height counts the border gaps between the strips and its caption bar as well.
-    int32_t total = 32;
-    for (NControl* strip : {typeBox, static_cast<NControl*>(general), static_cast<NControl*>(harmonics),
-                            static_cast<NControl*>(buttons.ok)})
-        if (strip != nullptr) total += strip->ShownHeight() + 8;
-    minimalClientHeight = total;
-    height = std::max(height, total);
 }
 
 NEqualizerBandWindow::TagRelease::~TagRelease() {

@@ -1,6 +1,9 @@
 #include "controls/graphs/NStaticAxis.h"
 
+#include <algorithm>
+
 #include "graphics/NDrawer.h"
+#include "gui/NControlContent.h"
 #include "values/NAlignment.h"
 
 namespace {
@@ -28,6 +31,24 @@ NStaticAxis::NStaticAxis(NControl* parent, const NString& id, NAxisRenderer* ren
     ApplyStyleDefaultSize();
     minimalWidth = 0;
     minimalHeight = 0;
+}
+
+void NStaticAxis::GetMinimalContentSize(int32_t& width, int32_t& height) {
+    width = 0;
+    height = 0;
+    auto hold = LockShared();
+    auto* list = dynamic_cast<NAxisRendererList*>(renderer);
+    if (list == nullptr || list->Count() == 0) return;
+    NMeasuringScope scope(*this);
+    if (scope.Drawer() == nullptr) return;
+    for (const auto& item : list->items) {
+        if (!item->label) continue;
+        int32_t w = 0;
+        int32_t h = 0;
+        item->label->ComputeSize(*scope.Drawer(), w, h);
+        width = std::max(width, w);
+        height = std::max(height, h);
+    }
 }
 
 void NStaticAxis::Paint(NDrawer& drawer) {

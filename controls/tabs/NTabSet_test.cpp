@@ -253,6 +253,25 @@ TEST_F(TabSets, SetValueClampsSwitchesPagesAndNotifiesOnAChange) {
     EXPECT_EQ(outside, 2);
 }
 
+TEST_F(TabSets, TheWindowShowsTheSelectedPageOnceSelected) {
+    NTabSet* tabSet = Add(400, {});
+    std::vector<Recorder<NControl>*> pages;
+    for (const uint8_t red : {200, 40}) {
+        auto* page = AddChild<Recorder<NControl>>(window.get(), NString("page"), 10, 40, 200, 100);
+        page->colour = NColor::FromRGBA(red, 90, 90);
+        tabSet->AddTab(NContentData::CreateSharedFromText("tab", 24), page, 40);
+        pages.push_back(page);
+    }
+    Show();
+    for (const int32_t selected : {1, 0, 1}) {
+        SCOPED_TRACE(selected);
+        tabSet->SetValue(NValueLink<int32_t>(selected), true);
+        ASSERT_TRUE(Drain(system));
+        EXPECT_EQ(Pixel(system, window.get(), pages[0]->windowX + 50, pages[0]->windowY + 50),
+                  pages[size_t(selected)]->colour);
+    }
+}
+
 TEST_F(TabSets, MouseAndKeysSelect) {
     NTabSet* tabSet = Add(400, {40, 60, 50}, false, true);
     Show();

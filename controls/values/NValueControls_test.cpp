@@ -311,6 +311,34 @@ TEST_F(ValueInput, TheKnobsLabelIsItsOwnAndWidensIt) {
     EXPECT_GE(height, bareHeight);
 }
 
+TEST_F(ValueInput, AKnobsTextsStandBesideItsDialHoweverWideItIs) {
+    std::vector<NKnob*> knobs;
+    for (const int32_t width : {101, 600}) {
+        knobs.push_back(Place(new NKnob(window.get(), u"k", Wide(), true), 10, 40 * int32_t(knobs.size()), width, 30));
+        knobs.back()->SetLabel(NContentData::CreateSharedFromString(NString("Depth"), 24));
+    }
+    Show();
+    for (NKnob* knob : knobs) {
+        SCOPED_TRACE(knob->width);
+        NMeasuringScope scope(*knob);
+        ASSERT_NE(scope.Drawer(), nullptr);
+        const NRect text = knob->GetValueTextRect(*scope.Drawer());
+        EXPECT_GE(text.left, knob->ShownHeight()) << "the texts leave the dial free";
+        EXPECT_GT(text.right, text.left);
+        // Within the client rectangle as the style offsets it for painting.
+        NRect client = knob->clientRect;
+        knob->GetStyle()->OffsetPressedContent(knob, client, 0);
+        EXPECT_LE(text.right, client.right);
+        EXPECT_GE(text.top, client.top);
+        EXPECT_LE(text.bottom, client.bottom);
+        EXPECT_LT(text.right, knob->ShownHeight() + 100) << "the texts stay beside the dial";
+        int32_t minimalWidth = 0;
+        int32_t minimalHeight = 0;
+        knob->GetMinimalContentSize(minimalWidth, minimalHeight);
+        EXPECT_GE(minimalWidth, knob->ShownHeight() + (text.right - text.left + 1)) << "dial and texts fit";
+    }
+}
+
 // ---- Value button --------------------------------------------------------------------------------------
 
 TEST_F(ValueInput, ValueButtonStepsRoundThroughFewValues) {

@@ -198,7 +198,7 @@ void NMultiParameterEditor::BuildGlobalPanel(int32_t mode) {
     NMultiParameter& m = multiparameter;
     auto* global = new NPanel(this, u"global", false);
     (new NLayoutTop(this))->AddControl(global);
-    new NLayoutGrid(global, 4, 0);  // owned by the panel
+    auto* globalGrid = new NLayoutGrid(global, 4, 0);  // owned by the panel
 
     nameEdit = new NEdit(global, u"Name", m.name);
     AddLabel(global, NMultiParameterEditorLabel("Name"), nameEdit);
@@ -208,7 +208,8 @@ void NMultiParameterEditor::BuildGlobalPanel(int32_t mode) {
     infoEdit->SetMultiLine(true);
     infoEdit->minimalClientHeight = 80;
     AddLabel(global, NMultiParameterEditorLabel("Information"), infoEdit);
-    infoEdit->layoutSpace = 3;  // three grid columns
+    // Three grid columns, the rest of its row: the next label starts a row rather than landing under it.
+    globalGrid->SetControlSpan(infoEdit, 3, true);
 
     // Each value is held until its control takes it; the editor keeps a pointer to read it back.
     auto ownedMode = NMakeOwned<NValueEnum<NMultiParameterMode>>(NValueLink<int32_t>(m.mode));
@@ -310,9 +311,11 @@ void NMultiParameterEditor::BuildParametersPanel(int32_t mode) {
     NEventBase::ConnectMember(&invertCheck->changed, this, &NMultiParameterEditor::OnTargetValueChanged);
     NEventBase::ConnectMember(&useFirstRangeCheck->changed, this, &NMultiParameterEditor::OnTargetSettingChanged);
 
-    shapeEditor = new NEnvelopeEditorControl(parametersPanel, u"Shape", nullptr);
+    // Below the target's rows, beside the list: the list and the targets' panel leave the parameters panel no
+    // room of its own.
+    shapeEditor = new NEnvelopeEditorControl(grid, u"Shape", nullptr);
     shapeEditor->controlType = static_cast<NControlType>(3);
-    (new NLayoutVertical(parametersPanel))->AddControl(shapeEditor);
+    (new NLayoutVertical(grid))->AddControl(shapeEditor);
     shapeEditor->SetCaption(NMultiParameterEditorText("Shape"), NCaptionType::Small);
     shapeEnabledButton =
         new NCaptionButton(u"ShapeEnabled", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorEnableIcon, 0),

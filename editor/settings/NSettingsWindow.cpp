@@ -82,8 +82,8 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
     const NPluginConfiguration& configuration = link.configuration;
 
     auto hold = LockExclusive();
+    // Rows keep the heights their panels need: shared out evenly, a row could get less than its content.
     auto* grid = new NLayoutGrid(this, 2, 0);  // owned by the window
-    grid->verticalFill = true;
 
     // ---- General settings ----
     NPanel* general = NSettingsWindowPanel(this, grid, u"general", "General settings");

@@ -10,6 +10,7 @@
 #include "setup/wizard/NSetupWindow.h"
 #include "setup/wizard/NStaticHeader.h"
 #include "streams/xml/NXMLItem.h"
+#include "values/NAlignment.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ NConfigurationSetupPage::NConfigurationSetupPage(NSetupWindow* window) : NSetupP
         NSharedContent caption = NSharedContent::Create();
         caption.Edit().SetSTMLFromText(
             NFormatter(NString("<b>{0}</b><justify>{1}")).AddString(name).AddString(element->text).GetResult());
+        // The boxes share the page's height and the mark is centred in it: the text is centred beside it.
+        caption.Edit().alignment = NAlignment::Left;
         auto* box = new NCheckBox(this, id, caption, NValueLink<int8_t>(int8_t(1)));  // owned by the page
         AttachSetupElement(*box, element);
         NEventBase::ConnectMember(&box->changed, this, &NConfigurationSetupPage::OnChoiceChanged);

@@ -5,16 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
+#include "controls/graphs/NGraphTestSupport.h"
 #include "setup/pages/NSetupPagesTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
 
 using namespace NSetupPagesTestSupport;
+
+// Records the rows that rich text inks: its glyphs arrive as alpha masks.
+class GlyphRowsDrawer : public NGraphTestSupport::RecordingDrawer {
+public:
+    void AlphaMask(NRect dest, const NAlphaMask&, NVector2DT<int>, const NColor&, NColorOp) override {
+        top = std::min(top, dest.top);
+        bottom = std::max(bottom, dest.bottom);
+    }
+    int32_t top = INT32_MAX;
+    int32_t bottom = INT32_MIN;
+};
 
 NCheckBox* ConfigurationPageBox(NConfigurationSetupPage* page, const char* id) {
     return dynamic_cast<NCheckBox*>(FindById(page, id));
@@ -114,6 +128,31 @@ TEST(ConfigurationSetupPage, AChoiceWithoutNameOrIdFailsTheWizard) {
     // One for another system is never read.
     Wizard other("<install name=\"P\"><configuration windows=\"0\"/></install>");
     EXPECT_NO_THROW(other.Open());
+}
+
+TEST(ConfigurationSetupPage, EachChoicesTextStandsBesideItsMark) {
+    // The boxes share the page's height; the style draws each mark centred in its box's height.
+    Wizard wizard(
+        "<install name=\"P\"><configuration id=\"one\" name=\"One\">For every host.</configuration>"
+        "<configuration id=\"two\" name=\"Two\">Only the plug-in.</configuration></install>");
+    NSetupWindow& window = wizard.Open();
+    window.Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(wizard.system));
+    auto* page = wizard.PageById<NConfigurationSetupPage>("configuration");
+    for (const char* id : {"one", "two"}) {
+        SCOPED_TRACE(id);
+        NCheckBox* box = ConfigurationPageBox(page, id);
+        ASSERT_NE(box, nullptr);
+        GlyphRowsDrawer drawer;
+        box->Paint(drawer);
+        const int32_t top = drawer.top;
+        const int32_t bottom = drawer.bottom;
+        ASSERT_LE(top, bottom) << "the box draws its text";
+        ASSERT_GT(box->height, 2 * (bottom - top + 1)) << "a box taller than its text";
+        const double markCentre = (box->ShownHeight() - 1) / 2.0;
+        EXPECT_LE(top, markCentre);
+        EXPECT_GE(bottom, markCentre);
+    }
 }
 
 }  // namespace
