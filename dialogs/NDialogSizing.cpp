@@ -21,4 +21,5 @@ void NDialogGrowToMinimalSize(NControl* window) {
     window->SetSize(window->width + missingX, window->height + missingY);
     window->minimalWidth = std::max(window->minimalWidth, window->width);
     window->minimalHeight = std::max(window->minimalHeight, window->height);
+    window->SetFlag(NControlFlag::KeepGivenMinimum);  // measuring the window again must not undo it
 }
