@@ -7,6 +7,7 @@
 
 void NDialogGrowToMinimalSize(NControl* window) {
     auto hold = window->LockExclusive();
+    window->SetFlag(NControlFlag::KeepGivenMinimum, false);  // the contents may have changed since
     window->ApplyStyleDefaultSizes();
     window->UpdateMinimalSize();
     window->SetSize(std::max(window->width, window->minimalWidth), std::max(window->height, window->minimalHeight));
