@@ -7,6 +7,7 @@
 
 void NDialogGrowToMinimalSize(NControl* window) {
     auto hold = window->LockExclusive();
+    window->SetFlag(NControlFlag::KeepGivenMinimum, false);  // the contents may have changed since
     window->ApplyStyleDefaultSizes();
     window->UpdateMinimalSize();
     window->SetSize(std::max(window->width, window->minimalWidth), std::max(window->height, window->minimalHeight));
@@ -21,4 +22,5 @@ void NDialogGrowToMinimalSize(NControl* window) {
     window->SetSize(window->width + missingX, window->height + missingY);
     window->minimalWidth = std::max(window->minimalWidth, window->width);
     window->minimalHeight = std::max(window->minimalHeight, window->height);
+    window->SetFlag(NControlFlag::KeepGivenMinimum);  // measuring the window again must not undo it
 }

@@ -89,7 +89,8 @@ void NControl::ResetDefaults() {
                               NControlFlag::SaveWindowSize,
                               NControlFlag::F1Help,
                               NControlFlag::AcceptsInput,
-                              NControlFlag::ConsumesPresses})
+                              NControlFlag::ConsumesPresses,
+                              NControlFlag::LayoutsGiveSize})
         flags.Set(flag);
     x = y = width = height = 0;
     minimalWidth = minimalHeight = 0;

@@ -138,6 +138,13 @@ enum class NControlFlag : uint8_t {
     Active,           // top-level windows: the native window has the input focus
     AcceptsInput,     // set by default: the control may take the focus and gets the mouse over it
     ConsumesPresses,  // top-level windows, set by default: a press no control used counts as used
+    // How the minimal-size pass treats the control (UpdateMinimalSize).
+    LayoutsGiveSize,       // set by default: the layouts' needs count toward the minimal size
+    KeepGivenMinimum,      // the minimum set by the program stays; the computed one is not stored
+    ShrinkToMinimal,       // the control takes exactly its minimal size, even when that is smaller
+    ChildrenExtendSize,    // children placed freely (not by a layout, not overlays) extend the minimal size
+    MinimumToLayoutRatio,  // the layout ratios follow the minimal width and height
+    KeepWindowSize,        // top-level windows: the pass never shrinks the window in a direction it cannot grow
     Count
 };
 
@@ -360,8 +367,12 @@ public:
     // Applies the layouts in order to the client rectangle; the rest becomes the client rectangle and
     // holds the client control.
     void ArrangeLayouts();
-    // The minimal size from the layouts, children first. A control with PlasticAdaptSize also takes at
-    // least the size FitPlasticToScreen gives it.
+    // The minimal size, children first (NLayoutComputeOwnerSize, framed by the style). A control with
+    // PlasticAdaptSize also takes at least the size FitPlasticToScreen gives it. The result is stored as
+    // the minimum with DetectMinimalSize, unless KeepGivenMinimum keeps the one the program set (which
+    // then counts as the result). A control with AdaptSize that is no overlay then grows to it, or takes
+    // it exactly with ShrinkToMinimal; a window without KeepWindowSize takes it exactly in each direction
+    // GetGrowDirections does not report.
     void UpdateMinimalSize();
     // Fits a control whose height follows its width to the shape of its monitor's work area (width over
     // height, times aspectFactor): four halvings between its narrowest width and the whole work area's

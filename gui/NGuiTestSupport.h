@@ -138,6 +138,8 @@ std::unique_ptr<Window> MakeWindow(const NString& id, int32_t x, int32_t y, int3
                                    NControl* owner = nullptr) {
     auto window = std::make_unique<Window>(nullptr, id);
     window->SetFlag(NControlFlag::MoveToScreenCentre, false);
+    // The test chose the size: measuring the window may grow it, never shrink it.
+    window->SetFlag(NControlFlag::KeepWindowSize);
     NWindow::InitializeWindow(window.get(), owner, id, false, x, y, width, height, 0);
     return window;
 }

@@ -228,32 +228,45 @@ void NControl::ArrangeLayouts() {
 void NControl::UpdateMinimalSize() {
     auto hold = LockExclusive();
     for (NControl* child : children) child->UpdateMinimalSize();
-    const bool laysOut = !layouts.IsEmpty() || clientControl != nullptr || GetFlag(NControlFlag::PlasticAdaptSize);
     int32_t w = 0;
     int32_t h = 0;
-    if (laysOut)
-        NLayoutComputeOwnerSize(this, true, w, h);
-    else
-        GetMinimalContentSize(w, h);
+    NLayoutComputeOwnerSize(this, true, w, h);
     int32_t outerW = w;
     int32_t outerH = h;
     if (NStyle* s = GetStyle()) s->AddFrame(this, w, h, outerW, outerH, false);
-    // A control that lays nothing out keeps the minimal size it was given, raised to what its content needs.
-    minimalWidth = laysOut ? outerW : std::max(minimalWidth, outerW);
-    minimalHeight = laysOut ? outerH : std::max(minimalHeight, outerH);
+    if (GetFlag(NControlFlag::DetectMinimalSize)) {
+        if (GetFlag(NControlFlag::KeepGivenMinimum)) {
+            outerW = minimalWidth;
+            outerH = minimalHeight;
+        } else {
+            minimalWidth = outerW;
+            minimalHeight = outerH;
+        }
+    }
+    if (GetFlag(NControlFlag::MinimumToLayoutRatio)) {
+        layoutRatioX = minimalWidth;
+        layoutRatioY = minimalHeight;
+    }
     // Then the control grows to its minimal size, so that the layouts above never place it smaller.
     if (!GetFlag(NControlFlag::AdaptSize) || GetFlag(NControlFlag::Overlay)) return;
-    const int32_t grownWidth = std::max(width, minimalWidth);
-    const int32_t grownHeight = std::max(height, minimalHeight);
-    if (grownWidth == width && grownHeight == height) return;
+    const bool shrink = GetFlag(NControlFlag::ShrinkToMinimal);
+    int32_t newWidth = shrink ? outerW : std::max(width, outerW);
+    int32_t newHeight = shrink ? outerH : std::max(height, outerH);
+    // A window is exactly as large as its content needs in a direction its layouts cannot use more room.
+    if (parent == nullptr && !GetFlag(NControlFlag::KeepWindowSize)) {
+        const int32_t directions = GetGrowDirections();
+        if ((directions & 1) == 0) newWidth = outerW;
+        if ((directions & 2) == 0) newHeight = outerH;
+    }
+    if (newWidth == width && newHeight == height) return;
     // A window's native size follows at once.
     if (parent == nullptr) {
-        SetSize(grownWidth, grownHeight);
+        SetSize(newWidth, newHeight);
         if (GetFlag(NControlFlag::WindowShown)) Refresh();
         return;
     }
-    width = grownWidth;
-    height = grownHeight;
+    width = newWidth;
+    height = newHeight;
     // On a shown window the new size takes effect at once: a control placed by its parent's layouts makes
     // the parent lay out again.
     if (topWindow == nullptr || !topWindow->GetFlag(NControlFlag::WindowShown)) return;
@@ -309,26 +322,48 @@ void NControl::FitPlasticToScreen(int32_t& fitWidth, int32_t& fitHeight) {
 
 void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int32_t& height) {
     NLayoutSizes sizes;
-    for (NLayout* layout : owner->layouts) {
-        if (minimal)
-            layout->ComputeMinimalSize(owner, sizes);
-        else
-            layout->ComputeCurrentSize(owner, sizes);
+    if (owner->GetFlag(NControlFlag::LayoutsGiveSize)) {
+        for (NLayout* layout : owner->layouts) {
+            if (minimal)
+                layout->ComputeMinimalSize(owner, sizes);
+            else
+                layout->ComputeCurrentSize(owner, sizes);
+        }
     }
     NStyle* s = owner->GetStyle();
-    int32_t needX =
-        std::max(sizes.neededWidth, s != nullptr ? s->ScaleX(owner->minimalClientWidth) : owner->minimalClientWidth);
-    int32_t needY =
-        std::max(sizes.neededHeight, s != nullptr ? s->ScaleY(owner->minimalClientHeight) : owner->minimalClientHeight);
+    int32_t needX = sizes.neededWidth;
+    int32_t needY = sizes.neededHeight;
+    if (owner->minimalClientWidth != 0)
+        needX = std::max(needX, s != nullptr ? s->ScaleX(owner->minimalClientWidth) : owner->minimalClientWidth);
+    if (owner->minimalClientHeight != 0)
+        needY = std::max(needY, s != nullptr ? s->ScaleY(owner->minimalClientHeight) : owner->minimalClientHeight);
     bool filled = false;
     if (NControl* client = owner->clientControl; client != nullptr && client->GetFlag(NControlFlag::Visible)) {
         filled = true;
-        const int32_t cw = minimal ? client->minimalWidth : client->ShownWidth();
-        const int32_t ch = minimal ? client->minimalHeight : client->ShownHeight();
-        needX = std::max(needX, NLayout::Bound(int64_t(cw) + 2 * int64_t(client->layoutBorderX)));
-        needY = std::max(needY, NLayout::Bound(int64_t(ch) + 2 * int64_t(client->layoutBorderY)));
+        if (client->GetFlag(NControlFlag::Plastic)) {
+            // A control that trades width for height: of the two shapes that fit around what the rest
+            // needs, the one that adds less wins (the taller one on a tie).
+            const int32_t e = std::max(client->minimalHeight, needY);
+            const int32_t b = std::max(client->minimalWidth, needX);
+            const int32_t x1 = std::max(needX, client->GetPlasticExtent(1, e));
+            const int32_t y2 = std::max(needY, client->GetPlasticExtent(0, b));
+            const int64_t growth1 = int64_t(std::max(0, x1 - needX)) + std::max(0, e - needY);
+            const int64_t growth2 = int64_t(std::max(0, b - needX)) + std::max(0, y2 - needY);
+            if (growth1 < growth2) {
+                needX = x1;
+                needY = e;
+            } else {
+                needX = b;
+                needY = y2;
+            }
+        } else {
+            needX = std::max(needX, minimal ? client->minimalWidth : client->ShownWidth());
+            needY = std::max(needY, minimal ? client->minimalHeight : client->ShownHeight());
+        }
+        needX = NLayout::Bound(int64_t(needX) + 2 * int64_t(client->layoutBorderX));
+        needY = NLayout::Bound(int64_t(needY) + 2 * int64_t(client->layoutBorderY));
     }
-    if (owner->GetFlag(NControlFlag::DetectMinimalSize)) {
+    if (owner->GetFlag(NControlFlag::ChildrenExtendSize)) {
         for (NControl* child : owner->children) {
             if (!child->GetFlag(NControlFlag::Visible) || child == owner->clientControl ||
                 child->GetFlag(NControlFlag::PlacedByLayout) || child->GetFlag(NControlFlag::Overlay) ||
@@ -347,6 +382,12 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
         needX = std::max(needX, fitX);
         needY = std::max(needY, fitY);
     }
+    int64_t consumedX = sizes.consumedWidth;
+    int64_t consumedY = sizes.consumedHeight;
+    if (!filled) {
+        consumedX -= int64_t(sizes.trailingLeft) + sizes.trailingRight;
+        consumedY -= int64_t(sizes.trailingTop) + sizes.trailingBottom;
+    }
     if (minimal && !owner->GetFlag(NControlFlag::PlasticAdaptSize)) {
         int32_t contentX = 0;
         int32_t contentY = 0;
@@ -354,12 +395,16 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
         needX = std::max(needX, contentX);
         needY = std::max(needY, contentY);
     }
-    int64_t consumedX = sizes.consumedWidth;
-    int64_t consumedY = sizes.consumedHeight;
-    if (!filled) {
-        consumedX -= int64_t(sizes.trailingLeft) + sizes.trailingRight;
-        consumedY -= int64_t(sizes.trailingTop) + sizes.trailingBottom;
+    int64_t totalX = consumedX + needX;
+    int64_t totalY = consumedY + needY;
+    if (minimal && s != nullptr) {
+        // Never below the least size the style gives a control of this kind.
+        int32_t styleX = 0;
+        int32_t styleY = 0;
+        s->GetMinimalClientSize(owner, styleX, styleY);
+        totalX = std::max<int64_t>(totalX, styleX);
+        totalY = std::max<int64_t>(totalY, styleY);
     }
-    width = NLayout::Bound(consumedX + needX);
-    height = NLayout::Bound(consumedY + needY);
+    width = NLayout::Bound(totalX);
+    height = NLayout::Bound(totalY);
 }

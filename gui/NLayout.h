@@ -123,8 +123,10 @@ protected:
 // digits read as 0); false, value untouched, when the attribute is absent.
 bool NLayoutReadInteger(NXMLItem* element, const char* name, int32_t& value);
 
-// The owner's size from its layouts (minimal or current size computer), its scaled minimal client size,
-// its visible client control and, when it detects its minimal size, its visible children that no layout
-// places; the trailing spacing is dropped when nothing fills the remaining area. The result is the
-// client size, before the style adds the frame.
+// The owner's size from its layouts (minimal or current size computer; only with LayoutsGiveSize), its
+// scaled minimal client size, its visible client control (a plastic one in the cheaper of its two shapes)
+// with the control's layout borders and, with ChildrenExtendSize, its visible children that no layout
+// places; the trailing spacing is dropped when nothing fills the remaining area. The minimal size also
+// takes the owner's minimal content size and the style's least client size of the owner's kind. The
+// result is the client size, before the style adds the frame.
 void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int32_t& height);

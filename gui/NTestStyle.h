@@ -140,7 +140,8 @@ public:
     bool IsInCaption(NControl* control, int32_t x, int32_t y) override {
         return HitTest(control, x, y) && y < Border(control) + CaptionHeight(control);
     }
-    void GetMinimalClientSize(NControl*, int32_t& width, int32_t& height) override { width = height = 8; }
+    // No least size of its own: the tests' controls keep the sizes they are given.
+    void GetMinimalClientSize(NControl*, int32_t& width, int32_t& height) override { width = height = 0; }
     // Windows 200 x 150, panels 100 x 60, everything else 60 x 20.
     void GetDefaultSize(NControl* control, int32_t& width, int32_t& height) override {
         const NControlType type = TypeOf(control);

@@ -378,6 +378,7 @@ TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
     parent->SetFlag(NControlFlag::UseStyleDefaultSize, false);
     parent->minimalWidth = 40;
     parent->minimalHeight = 30;
+    parent->SetFlag(NControlFlag::KeepGivenMinimum);
 
     NWindow::PrepareToShow(window.get());
     EXPECT_EQ(log.calls, 1);
@@ -410,8 +411,8 @@ TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
 }
 
 // Preparing a window grows every control to its minimal size: a control that lays nothing out to its
-// content's (or the larger minimum it was given), a container to what its layouts need, and the window,
-// natively too, to what its controls need.
+// content's (or the minimum it was given, when it keeps that), a container to what its layouts need, and
+// the window, natively too, to what its controls need.
 TEST_F(OffscreenWindows, PreparationGrowsControlsAndTheWindowToTheirMinimalSizes) {
     struct Content : NControl {
         using NControl::NControl;
@@ -425,6 +426,8 @@ TEST_F(OffscreenWindows, PreparationGrowsControlsAndTheWindowToTheirMinimalSizes
     auto* first = new Content(column, u"first");
     auto* second = new Content(column, u"second");
     second->minimalWidth = 250;
+    second->minimalHeight = 30;
+    second->SetFlag(NControlFlag::KeepGivenMinimum);
     auto* strip = new NLayoutLeft(column);
     strip->AddControl(first);
     strip->AddControl(second);

@@ -74,6 +74,7 @@ protected:
         control->layoutRatioY = ratioY;
         control->minimalWidth = minimalWidth;
         control->minimalHeight = minimalHeight;
+        control->SetFlag(NControlFlag::KeepGivenMinimum);
         splitter->SetCellControl(column, row, control);
         return control;
     }

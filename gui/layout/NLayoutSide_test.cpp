@@ -240,6 +240,7 @@ TEST_F(NLayoutSides, RandomTreesAtTheirMinimalSize) {
                 c->minimalWidth = c->width;
                 c->minimalHeight = c->height;
                 if (shares) (column ? c->minimalHeight : c->minimalWidth) = shareMinimum;
+                c->SetFlag(NControlFlag::KeepGivenMinimum);
                 layout->AddControl(c);
                 placed.push_back(c);
             }
@@ -255,6 +256,7 @@ TEST_F(NLayoutSides, RandomTreesAtTheirMinimalSize) {
                     NControl* c = Child(&w, pick(1, 30), pick(1, 30), shares[col] ? 1 : 0, 100);
                     c->minimalWidth = shares[col] ? shareMinimum : c->width;
                     c->minimalHeight = c->height;
+                    c->SetFlag(NControlFlag::KeepGivenMinimum);
                     grid->AddControl(c);
                     placed.push_back(c);
                 }

@@ -67,6 +67,7 @@ public:
             editor->SetFlag(NControlFlag::MoveToScreenCentre, false);
             editor->SetFlag(NControlFlag::SaveStateAutomatically, false);
             editor->SetFlag(NControlFlag::CloseOnEscape, false);
+            editor->SetFlag(NControlFlag::KeepWindowSize);
         }
         {
             // Only the help button in the caption.
