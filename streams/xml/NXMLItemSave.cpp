@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/NException.h"
 #include "core/text/NUnicode.h"
 #include "streams/codecs/NEncoding.h"
@@ -231,6 +235,10 @@ public:
             r.length = static_cast<uint8_t>(n);
         }
         for (int32_t c = 0; c < 128; ++c) plain_[c] = references_[c].length == 0 ? 1 : 0;
+#if defined(__SSE2__)
+        for (int32_t k = 0; k < NEntityTable::EntryCount; ++k)
+            escaped_[k] = _mm_set1_epi8(static_cast<char>(NEntityTable::Entries[k].character));
+#endif
     }
     Utf8Writer(const Utf8Writer&) = delete;
     Utf8Writer& operator=(const Utf8Writer&) = delete;
@@ -347,19 +355,62 @@ private:
         return c < 0x80 && references_[c].length != 0 ? references_[c].length : 1;
     }
 
+    // Whether one of the n units at u is a character escaped by a reference.
+    template <class U>
+    bool AnyReferenced(const U* u, int32_t n) const noexcept {
+        int32_t i = 0;
+#if defined(__SSE2__)
+        for (; n - i >= 16; i += 16) {
+            int special = 0;
+            Sixteen(u + i, escaped_, special);
+            if (special == 0) continue;
+            // Some are not ASCII: those are one escaped unit each.
+            for (int32_t k = i; k < i + 16; ++k)
+                if (EscapedWidth(UnitOf(u[k])) != 1) return true;
+        }
+#endif
+        for (; i < n; ++i)
+            if (EscapedWidth(UnitOf(u[i])) != 1) return true;
+        return false;
+    }
+
+    // The index of the first space from i on, or n.
+    static int32_t FindSpace(const char16_t* u, int32_t i, int32_t n) noexcept {
+#if defined(__SSE2__)
+        const __m128i space = _mm_set1_epi16(u' ');
+        for (; n - i >= 8; i += 8) {
+            const int hit =
+                _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i)), space));
+            if (hit != 0) return i + __builtin_ctz(static_cast<unsigned>(hit)) / 2;
+        }
+#endif
+        while (i < n && u[i] != u' ') ++i;
+        return i;
+    }
+    static int32_t FindSpace(const char* u, int32_t i, int32_t n) noexcept {
+        if (i >= n) return n;
+        const void* hit = std::memchr(u + i, ' ', static_cast<size_t>(n - i));
+        return hit != nullptr ? static_cast<int32_t>(static_cast<const char*>(hit) - u) : n;
+    }
+
     template <class U>
     void WrapUnits(const U* units, int32_t n, int32_t depth) {
         const int32_t tabs = depth > 0 ? depth : 0;
         int32_t s = 0;
         for (;;) {
-            int32_t width = 0;
             int32_t k = s;
-            while (k < n) {
-                width += EscapedWidth(UnitOf(units[k]));
-                if (width > WrapColumn) break;
-                ++k;
+            if (n - s > WrapColumn && !AnyReferenced(units + s, WrapColumn + 1)) {
+                // Each of the first 61 units is one escaped unit.
+                k = s + WrapColumn;
+            } else {
+                int32_t width = 0;
+                while (k < n) {
+                    width += EscapedWidth(UnitOf(units[k]));
+                    if (width > WrapColumn) break;
+                    ++k;
+                }
             }
-            while (k < n && UnitOf(units[k]) != u' ') ++k;
+            k = FindSpace(units, k, n);
             // Tabs, the escaped units (a reference is copied as 7 bytes: one
             // byte spare) and the line feed.
             uint8_t* d = Room(TabsRoom(tabs) + static_cast<int64_t>(NEntityTable::LongestReference) * (k - s) + 2);
@@ -441,11 +492,59 @@ private:
         return d;
     }
 
+#if defined(__SSE2__)
+    // The sixteen units at u as bytes (those of ASCII units exact), and a
+    // mask with a bit set for each unit that is not its own byte.
+    static __m128i Sixteen(const char16_t* u, const __m128i* escaped, int& special) noexcept {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 8));
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        // 0xFF per ASCII unit.
+        const __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                              _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
+        const __m128i bytes = _mm_packus_epi16(a, b);
+        special = ~_mm_movemask_epi8(_mm_andnot_si128(Hits(bytes, escaped), ascii)) & 0xFFFF;
+        return bytes;
+    }
+    static __m128i Sixteen(const char* u, const __m128i* escaped, int& special) noexcept {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+        special = _mm_movemask_epi8(_mm_or_si128(bytes, Hits(bytes, escaped)));
+        return bytes;
+    }
+    // 0xFF for each byte that is an escaped character.
+    static __m128i Hits(__m128i bytes, const __m128i* escaped) noexcept {
+        __m128i hits = _mm_cmpeq_epi8(bytes, escaped[0]);
+        for (int32_t k = 1; k < NEntityTable::EntryCount; ++k)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, escaped[k]));
+        return hits;
+    }
+#endif
+
     // The entity table's escaping and the encoding together.
     template <class U>
     uint8_t* EscapeUnits(const U* units, int32_t n, uint8_t* d) const {
         int32_t i = 0;
         while (i < n) {
+#if defined(__SSE2__)
+            // Sixteen units at a time up to the first that is not its own
+            // byte (the room for a reference per unit covers the store).
+            while (n - i >= 16) {
+                int special = 0;
+                const __m128i bytes = Sixteen(units + i, escaped_, special);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
+                if (special == 0) {
+                    d += 16;
+                    i += 16;
+                    continue;
+                }
+                const int plain = __builtin_ctz(static_cast<unsigned>(special));
+                d += plain;
+                i += plain;
+                break;
+            }
+            if (i == n) break;
+#endif
             // Eight units at a time while none needs more than its own byte:
             // the usual case, tested without a branch per unit.
             uint64_t bytes = 0;
@@ -509,6 +608,10 @@ private:
     Reference references_[128];
     // 1 for the ASCII units that are their own byte.
     uint8_t plain_[128];
+#if defined(__SSE2__)
+    // Each escaped character in every byte.
+    __m128i escaped_[NEntityTable::EntryCount];
+#endif
     uint8_t* bytes_ = nullptr;
     int32_t length_ = 0;
     int32_t capacity_ = 0;
@@ -554,6 +657,11 @@ public:
         // next sibling of the item or of the nearest parent that has one.
         current_ = nullptr;
         if (item->SubItemCount() > 0) {
+            // The first sub-items are not reached by the fetch ahead among
+            // siblings below: they are asked for now, together.
+            const int32_t count = item->SubItemCount();
+            const auto* subs = item->SubItems().Items();
+            for (int32_t i = 1; i <= SiblingsAhead && i < count; ++i) FetchItem(subs[i].get());
             stack_.Push({item, 0});
         }
         while (!stack_.IsEmpty()) {
@@ -577,7 +685,7 @@ public:
 private:
     static constexpr int32_t Distance = 16;
     static constexpr int32_t Ring = 16;
-    static constexpr int32_t SiblingsAhead = 4;
+    static constexpr int32_t SiblingsAhead = 10;
 
     struct Position {
         const NXMLItem* item;
@@ -598,7 +706,12 @@ private:
             for (int32_t b = 0; b < bytes && b < 256; b += 64) XMLSavePrefetch(pairs + b);
             XMLSavePrefetch(pairs + bytes - 1);
         }
-        if (item.SubItemCount() > 0) XMLSavePrefetch(item.SubItems().Items());
+        if (item.SubItemCount() > 0) {
+            const char* subs = reinterpret_cast<const char*>(item.SubItems().Items());
+            const int32_t bytes = item.SubItemCount() * static_cast<int32_t>(sizeof(item.SubItems().Items()[0]));
+            for (int32_t b = 0; b < bytes && b < 256; b += 64) XMLSavePrefetch(subs + b);
+            XMLSavePrefetch(subs + (bytes < 256 ? bytes : 256) - 1);
+        }
     }
     [[gnu::always_inline]] static void FetchPairTexts(const NXMLItem& item) noexcept {
         const int32_t n = item.AttributeCount() < 8 ? item.AttributeCount() : 8;
