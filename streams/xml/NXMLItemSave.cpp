@@ -450,8 +450,79 @@ private:
         return (w | w >> 16) & 0x00000000FFFFFFFFu;
     }
 
+#if defined(__SSE2__)
+    // The n units at u (n 2, 4 or 8) as the low bytes (those of ASCII units
+    // exact), and a mask with a bit set for each unit that is not its own
+    // byte (not ASCII, or escaped when escaped is given).
+    template <int N>
+    static __m128i Block(const char16_t* u, const __m128i* escaped, int& special) noexcept {
+        __m128i v;
+        if constexpr (N == 8) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+        } else if constexpr (N == 4) {
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u));
+        } else {
+            int32_t two;
+            std::memcpy(&two, u, sizeof two);
+            v = _mm_cvtsi32_si128(two);
+        }
+        const __m128i ascii =
+            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+        __m128i plain = _mm_packs_epi16(ascii, ascii);
+        const __m128i bytes = _mm_packus_epi16(v, v);
+        if (escaped != nullptr) plain = _mm_andnot_si128(Hits(bytes, escaped), plain);
+        special = ~_mm_movemask_epi8(plain) & ((1 << N) - 1);
+        return bytes;
+    }
+    template <int N>
+    static __m128i Block(const char* u, const __m128i* escaped, int& special) noexcept {
+        __m128i v;
+        if constexpr (N == 8) {
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u));
+        } else {
+            int32_t four = 0;
+            std::memcpy(&four, u, N);
+            v = _mm_cvtsi32_si128(four);
+        }
+        if (escaped != nullptr) v = _mm_or_si128(v, Hits(v, escaped));
+        special = _mm_movemask_epi8(v) & ((1 << N) - 1);
+        return v;
+    }
+    template <int N>
+    static void StoreLow(uint8_t* d, __m128i bytes) noexcept {
+        if constexpr (N == 8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), bytes);
+        } else {
+            const int32_t low = _mm_cvtsi128_si32(bytes);
+            std::memcpy(d, &low, N);
+        }
+    }
+    // A short run (2 to 15 units) as two overlapping blocks: when every unit
+    // is its own byte, their bytes at d (exactly n of them), true.
+    template <int N, class U>
+    static bool TwoBlocks(const U* u, int32_t n, uint8_t* d, const __m128i* escaped) noexcept {
+        int first = 0;
+        int last = 0;
+        const __m128i a = Block<N>(u, escaped, first);
+        const __m128i b = Block<N>(u + n - N, escaped, last);
+        if ((first | last) != 0) return false;
+        StoreLow<N>(d, a);
+        StoreLow<N>(d + n - N, b);
+        return true;
+    }
+    template <class U>
+    static bool ShortRun(const U* u, int32_t n, uint8_t* d, const __m128i* escaped) noexcept {
+        if (n >= 8) return TwoBlocks<8>(u, n, d, escaped);
+        if (n >= 4) return TwoBlocks<4>(u, n, d, escaped);
+        return n >= 2 && TwoBlocks<2>(u, n, d, escaped);
+    }
+#endif
+
     // ASCII units as their bytes; each run of other units through the encoder.
     static uint8_t* Encode(const char16_t* units, int32_t n, uint8_t* d) {
+#if defined(__SSE2__)
+        if (n < 16 && ShortRun(units, n, d, nullptr)) return d + n;
+#endif
         int32_t i = 0;
         while (i < n) {
             // Eight ASCII units at a time while they last.
@@ -477,6 +548,9 @@ private:
     // A literal's ASCII bytes as they are; from the first other byte on, the
     // encoder's widening and encoding.
     static uint8_t* EncodeLiteral(const char* bytes, int32_t n, uint8_t* d) {
+#if defined(__SSE2__)
+        if (n < 16 && ShortRun(bytes, n, d, nullptr)) return d + n;
+#endif
         int32_t i = 0;
         uint64_t eight = 0;
         while (n - i >= 8 && AsciiEight(bytes + i, eight)) {
@@ -527,6 +601,12 @@ private:
         int32_t i = 0;
         while (i < n) {
 #if defined(__SSE2__)
+            // A short text or the end of a longer one in two overlapping
+            // blocks, when none of it needs more than its own byte.
+            if (n - i < 16 && ShortRun(units + i, n - i, d, escaped_)) {
+                d += n - i;
+                break;
+            }
             // Sixteen units at a time up to the first that is not its own
             // byte (the room for a reference per unit covers the store).
             while (n - i >= 16) {

@@ -406,3 +406,36 @@ TEST(NXMLWriter, Utf8WritingAtSixteenUnitRunEdges) {
     }
     for (bool compact : {false, true}) ExpectUtf8IsUtf16Encoded(top, compact);
 }
+
+// Texts, values and names shorter than sixteen units are written in
+// overlapping blocks: every length, with a character that is not its own
+// byte at every position (or none), UTF-16 and 8-bit, come out as the
+// UTF-16 writer's units encoded.
+TEST(NXMLWriter, Utf8WritingOfShortTexts) {
+    const char16_t specials[] = {u'&', u'"', u'\n', 0xE9, 0x3B1, 0xFF21, 0x8026};
+    const char byteSpecials[] = {'&', '<', '\r', '\xE9'};
+    std::vector<std::string> literals;
+    literals.reserve(18 * 18 * sizeof byteSpecials);
+    NXMLItem top("top");
+    for (int32_t length = 1; length <= 17; ++length) {
+        for (int32_t at = -1; at < length; ++at) {
+            for (char16_t special : specials) {
+                std::u16string units(static_cast<size_t>(length), u'k');
+                if (at >= 0) units[static_cast<size_t>(at)] = special;
+                NString text(units.c_str(), length);
+                NXMLItem* item = top.AddSubItem(text);
+                item->text = text;
+                item->SetAttribute(text, text);
+            }
+            for (char special : byteSpecials) {
+                literals.push_back(std::string(static_cast<size_t>(length), 'k'));
+                if (at >= 0) literals.back()[static_cast<size_t>(at)] = special;
+                const char* literal = literals.back().c_str();
+                NXMLItem* item = top.AddSubItem(literal);
+                item->text = literal;
+                item->SetAttribute(literal, literal);
+            }
+        }
+    }
+    for (bool compact : {false, true}) ExpectUtf8IsUtf16Encoded(top, compact);
+}
