@@ -697,116 +697,29 @@ private:
     int32_t capacity_ = 0;
 };
 
-// Asks for the memory at p ahead of its use (a hint: never faults).
-[[gnu::always_inline]] inline void XMLSavePrefetch(const void* p) noexcept { __builtin_prefetch(p, 0, 3); }
-[[gnu::always_inline]] inline void XMLSavePrefetchText(const NString& s) noexcept {
-    if (const char16_t* units = s.Text16())
-        XMLSavePrefetch(units);
-    else
-        XMLSavePrefetch(s.LiteralText());
+// Asks for the memory bytes past p ahead of its use (a hint: never faults,
+// wherever it points).
+[[gnu::always_inline]] inline void XMLSavePrefetch(const void* p, uintptr_t bytes) noexcept {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + bytes), 0, 3);
 }
 
-// A large tree's items, pair arrays and texts lie apart in memory, and the
-// walk would wait for each in turn. A second walk in the same order runs a
-// few items ahead and asks for their memory in steps, each using what the
-// step before brought in: the items ahead of it among their siblings, the
-// arrays and texts of the item it reaches, and the texts of the pairs of
-// the item halfway back.
-class XMLSaveLookahead {
-public:
-    XMLSaveLookahead() = default;
-    XMLSaveLookahead(const XMLSaveLookahead&) = delete;
-    XMLSaveLookahead& operator=(const XMLSaveLookahead&) = delete;
-
-    bool IsRunning() const noexcept { return running_; }
-    // Starts at the item the writer is beginning: the parents' positions
-    // are the writer's (each at the sub-item after the one on the way down).
-    template <class Frames>
-    void Start(Frames& frames, int32_t count) {
-        running_ = true;
-        for (int32_t i = 0; i + 1 < count; ++i) stack_.Push({frames[i].item, frames[i].next});
-        current_ = frames[count - 1].item;
-        for (int32_t i = 0; i < Distance; ++i) Step();
+// A large tree is written from memory far beyond the caches, and the walk
+// would wait for each item, pair array and text in turn. Trees are made in
+// the order they are written, by code or by the reader, so each of those
+// mostly lies in memory after the one before: the memory 16 KB past the
+// item and past its first value, where the items about to be written lie,
+// is asked for as each item begins (far enough for the memory to arrive in
+// time, near enough for it to stay in the cache until used).
+[[gnu::always_inline]] inline void XMLSaveFetchAhead(const NXMLItem& item) noexcept {
+    constexpr uintptr_t ahead = 16384;
+    for (uintptr_t b = 0; b < 384; b += 64) XMLSavePrefetch(&item, ahead + b);
+    if (item.AttributeCount() > 0) {
+        const NString& value = item.AttributeAt(0).value;
+        const void* units = value.Text16() != nullptr ? static_cast<const void*>(value.Text16()) : value.LiteralText();
+        XMLSavePrefetch(units, ahead);
+        XMLSavePrefetch(units, ahead + 64);
     }
-
-    // Once for each item the writer begins: the walk stays as far ahead.
-    void Step() {
-        if (current_ == nullptr) return;
-        const NXMLItem* item = current_;
-        // The next item in the writer's order: the first sub-item, else the
-        // next sibling of the item or of the nearest parent that has one.
-        current_ = nullptr;
-        if (item->SubItemCount() > 0) {
-            // The first sub-items are not reached by the fetch ahead among
-            // siblings below: they are asked for now, together.
-            const int32_t count = item->SubItemCount();
-            const auto* subs = item->SubItems().Items();
-            for (int32_t i = 1; i <= SiblingsAhead && i < count; ++i) FetchItem(subs[i].get());
-            stack_.Push({item, 0});
-        }
-        while (!stack_.IsEmpty()) {
-            Position& p = stack_.Top();
-            const int32_t count = p.item->SubItemCount();
-            if (p.next < count) {
-                const NXMLItemList& subs = p.item->SubItems();
-                if (p.next + SiblingsAhead < count) FetchItem(subs.Items()[p.next + SiblingsAhead].get());
-                current_ = subs.Items()[p.next++].get();
-                break;
-            }
-            stack_.Pop();
-        }
-        if (current_ == nullptr) return;
-        FetchContents(*current_);
-        const int32_t slot = visited_++ & (Ring - 1);
-        ring_[slot] = current_;
-        if (visited_ > Ring / 2) FetchPairTexts(*ring_[(slot - Ring / 2) & (Ring - 1)]);
-    }
-
-private:
-    static constexpr int32_t Distance = 16;
-    static constexpr int32_t Ring = 16;
-    static constexpr int32_t SiblingsAhead = 10;
-
-    struct Position {
-        const NXMLItem* item;
-        int32_t next;
-    };
-
-    [[gnu::always_inline]] static void FetchItem(const NXMLItem* item) noexcept {
-        const char* bytes = reinterpret_cast<const char*>(item);
-        XMLSavePrefetch(bytes);
-        XMLSavePrefetch(bytes + sizeof(NXMLItem) - 1);
-    }
-    [[gnu::always_inline]] static void FetchContents(const NXMLItem& item) noexcept {
-        XMLSavePrefetchText(item.name);
-        if (!item.text.IsEmpty()) XMLSavePrefetchText(item.text);
-        if (item.AttributeCount() > 0) {
-            const char* pairs = reinterpret_cast<const char*>(item.Attributes().Items());
-            const int32_t bytes = item.AttributeCount() * static_cast<int32_t>(sizeof(NAttribute));
-            for (int32_t b = 0; b < bytes && b < 256; b += 64) XMLSavePrefetch(pairs + b);
-            XMLSavePrefetch(pairs + bytes - 1);
-        }
-        if (item.SubItemCount() > 0) {
-            const char* subs = reinterpret_cast<const char*>(item.SubItems().Items());
-            const int32_t bytes = item.SubItemCount() * static_cast<int32_t>(sizeof(item.SubItems().Items()[0]));
-            for (int32_t b = 0; b < bytes && b < 256; b += 64) XMLSavePrefetch(subs + b);
-            XMLSavePrefetch(subs + (bytes < 256 ? bytes : 256) - 1);
-        }
-    }
-    [[gnu::always_inline]] static void FetchPairTexts(const NXMLItem& item) noexcept {
-        const int32_t n = item.AttributeCount() < 8 ? item.AttributeCount() : 8;
-        for (int32_t i = 0; i < n; ++i) {
-            XMLSavePrefetchText(item.AttributeAt(i).name);
-            XMLSavePrefetchText(item.AttributeAt(i).value);
-        }
-    }
-
-    bool running_ = false;
-    const NXMLItem* current_ = nullptr;
-    NXMLStack<Position> stack_;
-    const NXMLItem* ring_[Ring] = {};
-    int32_t visited_ = 0;
-};
+}
 
 // One element being written: the sub-item to write next, -1 before the
 // element's own start tag.
@@ -826,19 +739,19 @@ void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable&
     auto lineEnd = [&](int32_t d) { return !compact || d <= 1; };
     NXMLStack<Frame> frames;
     frames.Push({&top, depth, -1});
-    // Trees that fit the caches are written without the walk ahead, which
-    // would only cost them time: it starts after this many items.
-    constexpr int32_t lookaheadAfter = 16384;
+    // Trees that fit the caches are written without asking for memory
+    // ahead, which would only cost them time: it starts after this many
+    // items.
+    constexpr int32_t fetchAfter = 16384;
     int32_t begun = 0;
-    XMLSaveLookahead ahead;
     while (!frames.IsEmpty()) {
         Frame& f = frames.Top();
         const NXMLItem& item = *f.item;
         if (f.next < 0) {
-            if (ahead.IsRunning())
-                ahead.Step();
-            else if (++begun == lookaheadAfter)
-                ahead.Start(frames, frames.Count());
+            if (begun >= fetchAfter)
+                XMLSaveFetchAhead(item);
+            else
+                ++begun;
             w.CheckName(item);
             if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
                 w.OpenTag(item, tabs(f.depth), true, lineEnd(f.depth));
