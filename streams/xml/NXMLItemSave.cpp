@@ -810,7 +810,9 @@ void NXMLItem::Save(NStream& stream, bool compact, const NString& encoding) cons
     textStream.codec->WriteLine(textStream, declaration);
 
     NEntityTable table;
-    table.PrepareLookup();
+    // The UTF-8 writer escapes through its own tables: the lookup (which
+    // changes no result, only the speed) serves the other encodings.
+    if (textStream.codec != &NEncoding::UTF8()) table.PrepareLookup();
     if (compact)
         WriteCompact(textStream, table, 0);
     else
