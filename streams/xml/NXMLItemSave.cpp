@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/NException.h"
 #include "core/text/NUnicode.h"
 #include "streams/codecs/NEncoding.h"
@@ -231,6 +235,10 @@ public:
             r.length = static_cast<uint8_t>(n);
         }
         for (int32_t c = 0; c < 128; ++c) plain_[c] = references_[c].length == 0 ? 1 : 0;
+#if defined(__SSE2__)
+        for (int32_t k = 0; k < NEntityTable::EntryCount; ++k)
+            escaped_[k] = _mm_set1_epi8(static_cast<char>(NEntityTable::Entries[k].character));
+#endif
     }
     Utf8Writer(const Utf8Writer&) = delete;
     Utf8Writer& operator=(const Utf8Writer&) = delete;
@@ -347,19 +355,62 @@ private:
         return c < 0x80 && references_[c].length != 0 ? references_[c].length : 1;
     }
 
+    // Whether one of the n units at u is a character escaped by a reference.
+    template <class U>
+    bool AnyReferenced(const U* u, int32_t n) const noexcept {
+        int32_t i = 0;
+#if defined(__SSE2__)
+        for (; n - i >= 16; i += 16) {
+            int special = 0;
+            Sixteen(u + i, escaped_, special);
+            if (special == 0) continue;
+            // Some are not ASCII: those are one escaped unit each.
+            for (int32_t k = i; k < i + 16; ++k)
+                if (EscapedWidth(UnitOf(u[k])) != 1) return true;
+        }
+#endif
+        for (; i < n; ++i)
+            if (EscapedWidth(UnitOf(u[i])) != 1) return true;
+        return false;
+    }
+
+    // The index of the first space from i on, or n.
+    static int32_t FindSpace(const char16_t* u, int32_t i, int32_t n) noexcept {
+#if defined(__SSE2__)
+        const __m128i space = _mm_set1_epi16(u' ');
+        for (; n - i >= 8; i += 8) {
+            const int hit =
+                _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i)), space));
+            if (hit != 0) return i + __builtin_ctz(static_cast<unsigned>(hit)) / 2;
+        }
+#endif
+        while (i < n && u[i] != u' ') ++i;
+        return i;
+    }
+    static int32_t FindSpace(const char* u, int32_t i, int32_t n) noexcept {
+        if (i >= n) return n;
+        const void* hit = std::memchr(u + i, ' ', static_cast<size_t>(n - i));
+        return hit != nullptr ? static_cast<int32_t>(static_cast<const char*>(hit) - u) : n;
+    }
+
     template <class U>
     void WrapUnits(const U* units, int32_t n, int32_t depth) {
         const int32_t tabs = depth > 0 ? depth : 0;
         int32_t s = 0;
         for (;;) {
-            int32_t width = 0;
             int32_t k = s;
-            while (k < n) {
-                width += EscapedWidth(UnitOf(units[k]));
-                if (width > WrapColumn) break;
-                ++k;
+            if (n - s > WrapColumn && !AnyReferenced(units + s, WrapColumn + 1)) {
+                // Each of the first 61 units is one escaped unit.
+                k = s + WrapColumn;
+            } else {
+                int32_t width = 0;
+                while (k < n) {
+                    width += EscapedWidth(UnitOf(units[k]));
+                    if (width > WrapColumn) break;
+                    ++k;
+                }
             }
-            while (k < n && UnitOf(units[k]) != u' ') ++k;
+            k = FindSpace(units, k, n);
             // Tabs, the escaped units (a reference is copied as 7 bytes: one
             // byte spare) and the line feed.
             uint8_t* d = Room(TabsRoom(tabs) + static_cast<int64_t>(NEntityTable::LongestReference) * (k - s) + 2);
@@ -399,8 +450,79 @@ private:
         return (w | w >> 16) & 0x00000000FFFFFFFFu;
     }
 
+#if defined(__SSE2__)
+    // The n units at u (n 2, 4 or 8) as the low bytes (those of ASCII units
+    // exact), and a mask with a bit set for each unit that is not its own
+    // byte (not ASCII, or escaped when escaped is given).
+    template <int N>
+    static __m128i Block(const char16_t* u, const __m128i* escaped, int& special) noexcept {
+        __m128i v;
+        if constexpr (N == 8) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+        } else if constexpr (N == 4) {
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u));
+        } else {
+            int32_t two;
+            std::memcpy(&two, u, sizeof two);
+            v = _mm_cvtsi32_si128(two);
+        }
+        const __m128i ascii =
+            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+        __m128i plain = _mm_packs_epi16(ascii, ascii);
+        const __m128i bytes = _mm_packus_epi16(v, v);
+        if (escaped != nullptr) plain = _mm_andnot_si128(Hits(bytes, escaped), plain);
+        special = ~_mm_movemask_epi8(plain) & ((1 << N) - 1);
+        return bytes;
+    }
+    template <int N>
+    static __m128i Block(const char* u, const __m128i* escaped, int& special) noexcept {
+        __m128i v;
+        if constexpr (N == 8) {
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u));
+        } else {
+            int32_t four = 0;
+            std::memcpy(&four, u, N);
+            v = _mm_cvtsi32_si128(four);
+        }
+        if (escaped != nullptr) v = _mm_or_si128(v, Hits(v, escaped));
+        special = _mm_movemask_epi8(v) & ((1 << N) - 1);
+        return v;
+    }
+    template <int N>
+    static void StoreLow(uint8_t* d, __m128i bytes) noexcept {
+        if constexpr (N == 8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), bytes);
+        } else {
+            const int32_t low = _mm_cvtsi128_si32(bytes);
+            std::memcpy(d, &low, N);
+        }
+    }
+    // A short run (2 to 15 units) as two overlapping blocks: when every unit
+    // is its own byte, their bytes at d (exactly n of them), true.
+    template <int N, class U>
+    static bool TwoBlocks(const U* u, int32_t n, uint8_t* d, const __m128i* escaped) noexcept {
+        int first = 0;
+        int last = 0;
+        const __m128i a = Block<N>(u, escaped, first);
+        const __m128i b = Block<N>(u + n - N, escaped, last);
+        if ((first | last) != 0) return false;
+        StoreLow<N>(d, a);
+        StoreLow<N>(d + n - N, b);
+        return true;
+    }
+    template <class U>
+    static bool ShortRun(const U* u, int32_t n, uint8_t* d, const __m128i* escaped) noexcept {
+        if (n >= 8) return TwoBlocks<8>(u, n, d, escaped);
+        if (n >= 4) return TwoBlocks<4>(u, n, d, escaped);
+        return n >= 2 && TwoBlocks<2>(u, n, d, escaped);
+    }
+#endif
+
     // ASCII units as their bytes; each run of other units through the encoder.
     static uint8_t* Encode(const char16_t* units, int32_t n, uint8_t* d) {
+#if defined(__SSE2__)
+        if (n < 16 && ShortRun(units, n, d, nullptr)) return d + n;
+#endif
         int32_t i = 0;
         while (i < n) {
             // Eight ASCII units at a time while they last.
@@ -426,6 +548,9 @@ private:
     // A literal's ASCII bytes as they are; from the first other byte on, the
     // encoder's widening and encoding.
     static uint8_t* EncodeLiteral(const char* bytes, int32_t n, uint8_t* d) {
+#if defined(__SSE2__)
+        if (n < 16 && ShortRun(bytes, n, d, nullptr)) return d + n;
+#endif
         int32_t i = 0;
         uint64_t eight = 0;
         while (n - i >= 8 && AsciiEight(bytes + i, eight)) {
@@ -441,11 +566,65 @@ private:
         return d;
     }
 
+#if defined(__SSE2__)
+    // The sixteen units at u as bytes (those of ASCII units exact), and a
+    // mask with a bit set for each unit that is not its own byte.
+    static __m128i Sixteen(const char16_t* u, const __m128i* escaped, int& special) noexcept {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 8));
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        // 0xFF per ASCII unit.
+        const __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                              _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
+        const __m128i bytes = _mm_packus_epi16(a, b);
+        special = ~_mm_movemask_epi8(_mm_andnot_si128(Hits(bytes, escaped), ascii)) & 0xFFFF;
+        return bytes;
+    }
+    static __m128i Sixteen(const char* u, const __m128i* escaped, int& special) noexcept {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+        special = _mm_movemask_epi8(_mm_or_si128(bytes, Hits(bytes, escaped)));
+        return bytes;
+    }
+    // 0xFF for each byte that is an escaped character.
+    static __m128i Hits(__m128i bytes, const __m128i* escaped) noexcept {
+        __m128i hits = _mm_cmpeq_epi8(bytes, escaped[0]);
+        for (int32_t k = 1; k < NEntityTable::EntryCount; ++k)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, escaped[k]));
+        return hits;
+    }
+#endif
+
     // The entity table's escaping and the encoding together.
     template <class U>
     uint8_t* EscapeUnits(const U* units, int32_t n, uint8_t* d) const {
         int32_t i = 0;
         while (i < n) {
+#if defined(__SSE2__)
+            // A short text or the end of a longer one in two overlapping
+            // blocks, when none of it needs more than its own byte.
+            if (n - i < 16 && ShortRun(units + i, n - i, d, escaped_)) {
+                d += n - i;
+                break;
+            }
+            // Sixteen units at a time up to the first that is not its own
+            // byte (the room for a reference per unit covers the store).
+            while (n - i >= 16) {
+                int special = 0;
+                const __m128i bytes = Sixteen(units + i, escaped_, special);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
+                if (special == 0) {
+                    d += 16;
+                    i += 16;
+                    continue;
+                }
+                const int plain = __builtin_ctz(static_cast<unsigned>(special));
+                d += plain;
+                i += plain;
+                break;
+            }
+            if (i == n) break;
+#endif
             // Eight units at a time while none needs more than its own byte:
             // the usual case, tested without a branch per unit.
             uint64_t bytes = 0;
@@ -509,111 +688,38 @@ private:
     Reference references_[128];
     // 1 for the ASCII units that are their own byte.
     uint8_t plain_[128];
+#if defined(__SSE2__)
+    // Each escaped character in every byte.
+    __m128i escaped_[NEntityTable::EntryCount];
+#endif
     uint8_t* bytes_ = nullptr;
     int32_t length_ = 0;
     int32_t capacity_ = 0;
 };
 
-// Asks for the memory at p ahead of its use (a hint: never faults).
-[[gnu::always_inline]] inline void XMLSavePrefetch(const void* p) noexcept { __builtin_prefetch(p, 0, 3); }
-[[gnu::always_inline]] inline void XMLSavePrefetchText(const NString& s) noexcept {
-    if (const char16_t* units = s.Text16())
-        XMLSavePrefetch(units);
-    else
-        XMLSavePrefetch(s.LiteralText());
+// Asks for the memory bytes past p ahead of its use (a hint: never faults,
+// wherever it points).
+[[gnu::always_inline]] inline void XMLSavePrefetch(const void* p, uintptr_t bytes) noexcept {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + bytes), 0, 3);
 }
 
-// A large tree's items, pair arrays and texts lie apart in memory, and the
-// walk would wait for each in turn. A second walk in the same order runs a
-// few items ahead and asks for their memory in steps, each using what the
-// step before brought in: the items ahead of it among their siblings, the
-// arrays and texts of the item it reaches, and the texts of the pairs of
-// the item halfway back.
-class XMLSaveLookahead {
-public:
-    XMLSaveLookahead() = default;
-    XMLSaveLookahead(const XMLSaveLookahead&) = delete;
-    XMLSaveLookahead& operator=(const XMLSaveLookahead&) = delete;
-
-    bool IsRunning() const noexcept { return running_; }
-    // Starts at the item the writer is beginning: the parents' positions
-    // are the writer's (each at the sub-item after the one on the way down).
-    template <class Frames>
-    void Start(Frames& frames, int32_t count) {
-        running_ = true;
-        for (int32_t i = 0; i + 1 < count; ++i) stack_.Push({frames[i].item, frames[i].next});
-        current_ = frames[count - 1].item;
-        for (int32_t i = 0; i < Distance; ++i) Step();
+// A large tree is written from memory far beyond the caches, and the walk
+// would wait for each item, pair array and text in turn. Trees are made in
+// the order they are written, by code or by the reader, so each of those
+// mostly lies in memory after the one before: the memory 16 KB past the
+// item and past its first value, where the items about to be written lie,
+// is asked for as each item begins (far enough for the memory to arrive in
+// time, near enough for it to stay in the cache until used).
+[[gnu::always_inline]] inline void XMLSaveFetchAhead(const NXMLItem& item) noexcept {
+    constexpr uintptr_t ahead = 16384;
+    for (uintptr_t b = 0; b < 384; b += 64) XMLSavePrefetch(&item, ahead + b);
+    if (item.AttributeCount() > 0) {
+        const NString& value = item.AttributeAt(0).value;
+        const void* units = value.Text16() != nullptr ? static_cast<const void*>(value.Text16()) : value.LiteralText();
+        XMLSavePrefetch(units, ahead);
+        XMLSavePrefetch(units, ahead + 64);
     }
-
-    // Once for each item the writer begins: the walk stays as far ahead.
-    void Step() {
-        if (current_ == nullptr) return;
-        const NXMLItem* item = current_;
-        // The next item in the writer's order: the first sub-item, else the
-        // next sibling of the item or of the nearest parent that has one.
-        current_ = nullptr;
-        if (item->SubItemCount() > 0) {
-            stack_.Push({item, 0});
-        }
-        while (!stack_.IsEmpty()) {
-            Position& p = stack_.Top();
-            const int32_t count = p.item->SubItemCount();
-            if (p.next < count) {
-                const NXMLItemList& subs = p.item->SubItems();
-                if (p.next + SiblingsAhead < count) FetchItem(subs.Items()[p.next + SiblingsAhead].get());
-                current_ = subs.Items()[p.next++].get();
-                break;
-            }
-            stack_.Pop();
-        }
-        if (current_ == nullptr) return;
-        FetchContents(*current_);
-        const int32_t slot = visited_++ & (Ring - 1);
-        ring_[slot] = current_;
-        if (visited_ > Ring / 2) FetchPairTexts(*ring_[(slot - Ring / 2) & (Ring - 1)]);
-    }
-
-private:
-    static constexpr int32_t Distance = 16;
-    static constexpr int32_t Ring = 16;
-    static constexpr int32_t SiblingsAhead = 4;
-
-    struct Position {
-        const NXMLItem* item;
-        int32_t next;
-    };
-
-    [[gnu::always_inline]] static void FetchItem(const NXMLItem* item) noexcept {
-        const char* bytes = reinterpret_cast<const char*>(item);
-        XMLSavePrefetch(bytes);
-        XMLSavePrefetch(bytes + sizeof(NXMLItem) - 1);
-    }
-    [[gnu::always_inline]] static void FetchContents(const NXMLItem& item) noexcept {
-        XMLSavePrefetchText(item.name);
-        if (!item.text.IsEmpty()) XMLSavePrefetchText(item.text);
-        if (item.AttributeCount() > 0) {
-            const char* pairs = reinterpret_cast<const char*>(item.Attributes().Items());
-            const int32_t bytes = item.AttributeCount() * static_cast<int32_t>(sizeof(NAttribute));
-            for (int32_t b = 0; b < bytes && b < 256; b += 64) XMLSavePrefetch(pairs + b);
-            XMLSavePrefetch(pairs + bytes - 1);
-        }
-        if (item.SubItemCount() > 0) XMLSavePrefetch(item.SubItems().Items());
-    }
-    [[gnu::always_inline]] static void FetchPairTexts(const NXMLItem& item) noexcept {
-        const int32_t n = item.AttributeCount() < 8 ? item.AttributeCount() : 8;
-        for (int32_t i = 0; i < n; ++i) {
-            XMLSavePrefetchText(item.AttributeAt(i).name);
-            XMLSavePrefetchText(item.AttributeAt(i).value);
-        }
-    }
-
-    bool running_ = false;
-    const NXMLItem* current_ = nullptr;
-    NXMLStack<Position> stack_;
-    const NXMLItem* ring_[Ring] = {};
-    int32_t visited_ = 0;
-};
+}
 
 // One element being written: the sub-item to write next, -1 before the
 // element's own start tag.
@@ -633,19 +739,19 @@ void WriteTreeWith(const NXMLItem& top, NTextStream& stream, const NEntityTable&
     auto lineEnd = [&](int32_t d) { return !compact || d <= 1; };
     NXMLStack<Frame> frames;
     frames.Push({&top, depth, -1});
-    // Trees that fit the caches are written without the walk ahead, which
-    // would only cost them time: it starts after this many items.
-    constexpr int32_t lookaheadAfter = 16384;
+    // Trees that fit the caches are written without asking for memory
+    // ahead, which would only cost them time: it starts after this many
+    // items.
+    constexpr int32_t fetchAfter = 16384;
     int32_t begun = 0;
-    XMLSaveLookahead ahead;
     while (!frames.IsEmpty()) {
         Frame& f = frames.Top();
         const NXMLItem& item = *f.item;
         if (f.next < 0) {
-            if (ahead.IsRunning())
-                ahead.Step();
-            else if (++begun == lookaheadAfter)
-                ahead.Start(frames, frames.Count());
+            if (begun >= fetchAfter)
+                XMLSaveFetchAhead(item);
+            else
+                ++begun;
             w.CheckName(item);
             if (item.SubItemCount() == 0 && item.text.IsEmpty()) {
                 w.OpenTag(item, tabs(f.depth), true, lineEnd(f.depth));
@@ -704,7 +810,9 @@ void NXMLItem::Save(NStream& stream, bool compact, const NString& encoding) cons
     textStream.codec->WriteLine(textStream, declaration);
 
     NEntityTable table;
-    table.PrepareLookup();
+    // The UTF-8 writer escapes through its own tables: the lookup (which
+    // changes no result, only the speed) serves the other encodings.
+    if (textStream.codec != &NEncoding::UTF8()) table.PrepareLookup();
     if (compact)
         WriteCompact(textStream, table, 0);
     else

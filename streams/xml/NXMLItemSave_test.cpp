@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/NException.h"
 #include "core/text/NUnicode.h"
@@ -359,4 +360,82 @@ TEST(NXMLWriter, StreamFailuresPassThrough) {
     NXMLItem small("s");
     FailingStream stream(5);
     EXPECT_THROW(small.Save(stream, true, NString("utf-8")), NException);
+}
+
+// The UTF-8 writer takes sixteen units at a time and skips the scan of a
+// line's first 61 units when none is escaped: every character that is not
+// its own byte at every offset of a sixteen-unit run, in texts and values,
+// UTF-16 and 8-bit; and a space at every offset around the break, after
+// first units that are all plain or hold a reference, come out as the
+// UTF-16 writer's units encoded.
+TEST(NXMLWriter, Utf8WritingAtSixteenUnitRunEdges) {
+    const char16_t specials[][3] = {{u'&', 0},   {u'<', 0},  {u'>', 0},  {u'\'', 0},         {u'"', 0},
+                                    {u'\r', 0},  {u'\n', 0}, {0xE9, 0},  {0x3B1, 0},         {0xFF21, 0},
+                                    {0x8026, 0}, {0x100, 0}, {0x7FF, 0}, {0xD83C, 0xDFB5, 0}};
+    const char byteSpecials[] = {'&', '<', '>', '\'', '"', '\r', '\n', '\xE9'};
+    // 8-bit literals must outlive the writing.
+    std::vector<std::string> literals;
+    literals.reserve(sizeof byteSpecials * 41 + 64);
+    NXMLItem top("top");
+    int32_t n = 0;
+    for (int32_t at = 0; at <= 40; ++at) {
+        for (const char16_t* special : specials) {
+            NString text;
+            for (int32_t i = 0; i < at; ++i) text.AppendText("x");
+            text.Append(NString(special));
+            for (int32_t i = at; i < 80; ++i) text.AppendText("y");
+            text.AppendText(" tail");
+            NXMLItem* item = top.AddSubItem(NString::Printf("u%d", n++));
+            item->text = text;
+            item->SetAttribute("value", text);
+        }
+        for (char special : byteSpecials) {
+            literals.push_back(std::string(static_cast<size_t>(at), 'x') + special + std::string(80, 'y') + " tail");
+            NXMLItem* item = top.AddSubItem(NString::Printf("b%d", n++));
+            item->text = literals.back().c_str();
+            item->SetAttribute("value", literals.back().c_str());
+        }
+    }
+    for (int32_t space = 50; space <= 90; ++space) {
+        for (const char* first : {"x", "&"}) {
+            std::string line = first + std::string(static_cast<size_t>(space) - 1, 'z') + " " + std::string(70, 'w');
+            literals.push_back(line);
+            top.AddSubItem(NString::Printf("s%d", n++))->text = literals.back().c_str();
+            top.AddSubItem(NString::Printf("s%d", n++))->text = NString::CopyText(line.c_str());
+        }
+    }
+    for (bool compact : {false, true}) ExpectUtf8IsUtf16Encoded(top, compact);
+}
+
+// Texts, values and names shorter than sixteen units are written in
+// overlapping blocks: every length, with a character that is not its own
+// byte at every position (or none), UTF-16 and 8-bit, come out as the
+// UTF-16 writer's units encoded.
+TEST(NXMLWriter, Utf8WritingOfShortTexts) {
+    const char16_t specials[] = {u'&', u'"', u'\n', 0xE9, 0x3B1, 0xFF21, 0x8026};
+    const char byteSpecials[] = {'&', '<', '\r', '\xE9'};
+    std::vector<std::string> literals;
+    literals.reserve(18 * 18 * sizeof byteSpecials);
+    NXMLItem top("top");
+    for (int32_t length = 1; length <= 17; ++length) {
+        for (int32_t at = -1; at < length; ++at) {
+            for (char16_t special : specials) {
+                std::u16string units(static_cast<size_t>(length), u'k');
+                if (at >= 0) units[static_cast<size_t>(at)] = special;
+                NString text(units.c_str(), length);
+                NXMLItem* item = top.AddSubItem(text);
+                item->text = text;
+                item->SetAttribute(text, text);
+            }
+            for (char special : byteSpecials) {
+                literals.push_back(std::string(static_cast<size_t>(length), 'k'));
+                if (at >= 0) literals.back()[static_cast<size_t>(at)] = special;
+                const char* literal = literals.back().c_str();
+                NXMLItem* item = top.AddSubItem(literal);
+                item->text = literal;
+                item->SetAttribute(literal, literal);
+            }
+        }
+    }
+    for (bool compact : {false, true}) ExpectUtf8IsUtf16Encoded(top, compact);
 }
