@@ -41,6 +41,9 @@ void NStringArena::ReleaseBatch::ReleaseOther(NString& text) noexcept {
     if (block != block_) {
         Flush();
         block_ = block;
+        // A shared block's own header holds its size.
+        runStart_ = reinterpret_cast<uintptr_t>(block);
+        runBytes_ = static_cast<uintptr_t>(block->capacity);
     }
     ++count_;
     // The reference is counted in the run: the text lets go without
@@ -53,5 +56,6 @@ void NStringArena::ReleaseBatch::Flush() noexcept {
     if (std::atomic_ref<int32_t>(block_->references).fetch_sub(count_, std::memory_order_acq_rel) == count_)
         std::free(block_);
     block_ = nullptr;
+    runStart_ = runBytes_ = 0;
     count_ = 0;
 }

@@ -63,9 +63,13 @@ public:
         ~ReleaseBatch() { Flush(); }
         void Release(NString& text) noexcept {
             if (text.IsLiteral()) return;
-            NString::BlockHeader* own = text.Header();
-            // The common case, a text from the block of the run: no call.
-            if (own->capacity < 0 && NString::CountingHeader(own) == block_) {
+            // The common case, a text from the block of the run: no call,
+            // and known by its address alone. Only the run's block holds
+            // texts at addresses inside it, and the text's own header is
+            // left unread: in a large tree those headers are as much memory
+            // again as the holders being released.
+            const auto at = reinterpret_cast<uintptr_t>(text.RawText());
+            if (at - runStart_ < runBytes_) {
                 ++count_;
                 text.InitLiteral(NStringEmptyText);
                 return;
@@ -79,6 +83,9 @@ public:
         void Flush() noexcept;
 
         NString::BlockHeader* block_ = nullptr;
+        // The run's block as an address range (empty without a run).
+        uintptr_t runStart_ = 0;
+        uintptr_t runBytes_ = 0;
         int32_t count_ = 0;
     };
 

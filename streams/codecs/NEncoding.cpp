@@ -477,6 +477,22 @@ void UTF8Codec::DecodeLines(const uint8_t* bytes, int32_t size, UnitBuffer& out)
 #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
             const __m128i cr = _mm_set1_epi8(13);
+            // Two blocks a step with one test for both: a byte with its top
+            // bit set, or a stop byte made all ones, leaves its mark.
+            while (end - p >= 32) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+                const __m128i marks =
+                    _mm_or_si128(_mm_or_si128(_mm_or_si128(a, _mm_cmpeq_epi8(a, zero)), _mm_cmpeq_epi8(a, cr)),
+                                 _mm_or_si128(_mm_or_si128(b, _mm_cmpeq_epi8(b, zero)), _mm_cmpeq_epi8(b, cr)));
+                if (_mm_movemask_epi8(marks) != 0) break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(a, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(a, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_unpacklo_epi8(b, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 24), _mm_unpackhi_epi8(b, zero));
+                o += 32;
+                p += 32;
+            }
             while (end - p >= 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                 const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr));

@@ -427,3 +427,28 @@ TEST(NTextStream, LinesRoundTripThroughCodecs) {
 }
 
 }  // namespace
+
+// A whole text decoded at once gives the lines read one by one, each ended by
+// a line feed: runs of plain bytes with one other byte or sequence at every
+// place, around the ends of the blocks the decoder takes at once.
+TEST(NTextStream, UTF8DecodeLinesGivesTheLinesReadOneByOne) {
+    const std::string others[] = {"\r", std::string(1, '\0'), "\n", "\r\n", "\xC3\xA9", "\xE2\x82\xAC", "\xFF", "\xC3"};
+    for (const std::string& other : others) {
+        for (size_t at = 0; at <= 70; ++at) {
+            std::string bytes(70, 'q');
+            bytes.insert(at, other);
+            bytes += '\n';
+            NMemoryStream source;
+            source.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+            source.Seek(0, NStream::FromStart);
+            Reader reader(&NEncoding::UTF8(), source);
+            std::u16string expected;
+            for (const std::u16string& line : reader.Lines()) expected += line + u'\n';
+            NEncoding::UnitBuffer decoded;
+            NEncoding::UTF8Codec::DecodeLines(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                              static_cast<int32_t>(bytes.size()), decoded);
+            EXPECT_EQ(std::u16string(decoded.Units(), static_cast<size_t>(decoded.Length())), expected)
+                << ::testing::PrintToString(other) << " at " << at;
+        }
+    }
+}

@@ -271,6 +271,19 @@ inline NString NMLReader::NameText(const char16_t* units, int32_t count) {
     NameSlot& slot = names_[(mixed >> 40) & (NameSlotCount - 1)];
     if (slot.length == count && slot.first == first) {
         int32_t k = 4;
+#if defined(__SSE2__)
+        // Units 4 to 11 at once, against the slot's copy of them: the
+        // input's padding makes eight units readable after any name's fifth.
+        if (count > 4) {
+            const __m128i read = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 4));
+            const __m128i held =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&slot.next)), _mm_setzero_si128());
+            const int equal = _mm_movemask_epi8(_mm_cmpeq_epi16(read, held));
+            const int wanted = count >= 12 ? 0xFFFF : (1 << (2 * (count - 4))) - 1;
+            if ((equal & wanted) != wanted) return NewNameText(units, count, slot, first);
+            k = 12;
+        }
+#endif
         while (k < count && static_cast<unsigned char>(slot.text[k]) == units[k]) ++k;
         if (k >= count) return NString::Literal(slot.text, count);
     }
@@ -291,6 +304,9 @@ NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& s
             slot.text = pooled;
             slot.length = count;
             slot.first = first;
+            char next[8] = {};
+            for (int32_t k = 4; k < count && k < 12; ++k) next[k - 4] = pooled[k];
+            std::memcpy(&slot.next, next, sizeof next);
             return NString::Literal(pooled, count);
         }
     }

@@ -171,13 +171,15 @@ private:
     // The bytes' units into line_, as one long line (ReadWholeInput).
     void DecodeWholeInput(uint8_t* bytes, int32_t count);
     // Direct-mapped by the hash; a slot holds the pooled name seen last,
-    // with its first four units for a quick comparison. Pooled names live as
+    // with its first four units for a quick comparison and its next eight
+    // bytes (zeros after its end) for a comparison in one step. Pooled names live as
     // long as the process, so the slots stay true from one load to the next:
     // each thread keeps its own (ThreadNameSlots), taken with the whole input.
     struct NameSlot {
         const char* text = nullptr;
         int32_t length = 0;
         uint64_t first = 0;
+        uint64_t next = 0;
     };
     static constexpr uint32_t NameSlotCount = 1024;
     static NameSlot* ThreadNameSlots();

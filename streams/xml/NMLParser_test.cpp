@@ -830,3 +830,35 @@ TEST(NXMLReader, MemoryStreamReadsInPlaceLikeAnyStream) {
         }
     }
 }
+
+// Names that agree in their first four units, their length and their last
+// unit share a name slot; they must still differ wherever they differ,
+// after the fourth unit and past the twelfth too, and by a unit whose low
+// byte is a pooled name's byte ("X" against U+0158).
+TEST(NXMLReader, NameSlotsTellNamesApartAtEveryPosition) {
+    std::string doc = "<top>";
+    std::vector<std::u16string> expected;
+    for (size_t length = 5; length <= 20; ++length) {
+        for (size_t d = 4; d + 1 < length; ++d) {
+            for (const char16_t c : {u'X', u'\u0158', u'Y', u'X'}) {
+                std::u16string name = u"abcd" + std::u16string(length - 5, u'm') + u"z";
+                name[d] = c;
+                expected.push_back(name);
+                const std::string utf8 = Utf8(NString(name.data(), static_cast<int32_t>(name.size())));
+                doc += "<" + utf8 + " " + utf8 + "=\"1\"/>";
+            }
+        }
+    }
+    doc += "</top>";
+    NXMLItem top;
+    ASSERT_FALSE(LoadText(top, doc).threw);
+    ASSERT_EQ(top.SubItemCount(), static_cast<int32_t>(expected.size()));
+    for (int32_t i = 0; i < top.SubItemCount(); ++i) {
+        const NXMLItem& item = *top.SubItem(i);
+        const NString name(expected[static_cast<size_t>(i)].data(),
+                           static_cast<int32_t>(expected[static_cast<size_t>(i)].size()));
+        EXPECT_EQ(item.name.Compare(name), 0) << i;
+        ASSERT_EQ(item.AttributeCount(), 1) << i;
+        EXPECT_EQ(item.AttributeAt(0).name.Compare(name), 0) << i;
+    }
+}

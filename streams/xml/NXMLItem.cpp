@@ -51,9 +51,15 @@ namespace {
 constexpr int32_t Bias = 0x40000000;
 // The word before each object; objects need no more than pointer alignment.
 constexpr size_t WordSize = sizeof(void*);
-// Somewhat below 16 KB, so that the C heap's own header keeps the block
-// within 16 KB.
-constexpr size_t PageBytes = 16384 - 64;
+// Pages grow from 16 KB to 64 KB, each somewhat below its size so that the
+// C heap's own header keeps the block within it: a small document takes
+// little, and a large one makes a quarter of the calls to the C heap (whose
+// time for a block, not for its bytes, grows with the blocks freed before).
+constexpr size_t FirstPageBytes = 16384;
+constexpr int32_t PageDoublings = 2;
+constexpr size_t PageBytes(int32_t made) noexcept {
+    return (FirstPageBytes << (made < PageDoublings ? made : PageDoublings)) - 64;
+}
 // The page's header, before the first object's word.
 constexpr size_t HeaderBytes = sizeof(void*);
 static_assert(sizeof(NXMLPages::Page) <= HeaderBytes);
@@ -80,16 +86,18 @@ void NXMLPages::Leave() noexcept {
 
 void NXMLPages::NewPage() {
     Leave();
-    void* memory = std::malloc(PageBytes);
+    const size_t bytes = PageBytes(pagesMade_);
+    void* memory = std::malloc(bytes);
     if (memory == nullptr) throw std::bad_alloc();
     page_ = ::new (memory) Page{Bias};
     next_ = static_cast<unsigned char*>(memory) + HeaderBytes;
-    end_ = static_cast<unsigned char*>(memory) + PageBytes;
+    end_ = static_cast<unsigned char*>(memory) + bytes;
+    if (pagesMade_ < PageDoublings) ++pagesMade_;
 }
 
 void* NXMLPages::AllocateOnNewPage(size_t size) {
     const size_t slot = WordSize + (size + WordSize - 1) / WordSize * WordSize;
-    if (slot > PageBytes - HeaderBytes) return AllocateAlone(size);
+    if (slot > PageBytes(pagesMade_) - HeaderBytes) return AllocateAlone(size);
     NewPage();
     return Allocate(size);
 }

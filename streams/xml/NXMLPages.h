@@ -115,6 +115,8 @@ private:
     unsigned char* end_ = nullptr;
     // Objects handed out from the current page.
     int32_t handed_ = 0;
+    // Pages made so far, as far as their growth goes.
+    int32_t pagesMade_ = 0;
 };
 
 }  // namespace NLibraryInternals
