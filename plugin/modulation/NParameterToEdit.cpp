@@ -519,6 +519,19 @@ void NParameterToEditContainer<T>::RecordParameterChange(int32_t parameterIndex,
             if (!t->placeholder && t->parameterIndex == parameterIndex) entry = t.get();
         if (entry == nullptr) {
             if (added == nullptr) {
+                for (auto& prepared : preparedEntries_)
+                    if (prepared != nullptr && prepared->parameterIndex == parameterIndex) {
+                        added = std::move(prepared);
+                        break;
+                    }
+                if (added != nullptr && CanInsertTarget(preparedRoom_)) {
+                    InsertTargetInRoom(TargetCount(), std::move(added), preparedRoom_);
+                    entry = targets_.back().get();
+                }
+            }
+        }
+        if (entry == nullptr) {
+            if (added == nullptr) {
                 host = owner;  // made after the lock
                 continue;
             }
@@ -543,6 +556,42 @@ void NParameterToEditContainer<T>::RecordParameterChange(int32_t parameterIndex,
         entry->rangeMode = 4;
         return;
     }
+}
+
+template <class T>
+void NParameterToEditContainer<T>::PrepareRecordingEntries(const std::vector<int32_t>& parameterIndices) {
+    std::vector<bool> held(parameterIndices.size());
+    int32_t count = 0;
+    {
+        NSynchronizerHolder hold(T::ListLock());
+        if (!recording || owner == nullptr) return;
+        count = TargetCount();
+        for (size_t k = 0; k < parameterIndices.size(); ++k)
+            for (const auto& t : targets_)
+                if (!t->placeholder && t->parameterIndex == parameterIndices[k]) held[k] = true;
+    }
+    TargetStorage entries;
+    for (size_t k = 0; k < parameterIndices.size(); ++k) {
+        if (held[k]) continue;
+        auto added = std::make_unique<T>();
+        added->parameterIndex = parameterIndices[k];
+        added->parameterID = owner->GetParameterID(parameterIndices[k]);
+        added->restoreValue = owner->GetParameter(parameterIndices[k]);
+        entries.push_back(std::move(added));
+    }
+    TargetStorage room = RoomFor(count + static_cast<int32_t>(entries.size()));
+    NSynchronizerHolder hold(T::ListLock());
+    // What an earlier preparation left goes with these, after the lock.
+    preparedEntries_.swap(entries);
+    preparedRoom_.swap(room);
+}
+
+template <class T>
+void NParameterToEditContainer<T>::ReleaseRecordingEntries() {
+    TargetStorage entries, room;
+    NSynchronizerHolder hold(T::ListLock());
+    preparedEntries_.swap(entries);
+    preparedRoom_.swap(room);
 }
 
 template <class T>

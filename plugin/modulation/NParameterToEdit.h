@@ -232,6 +232,12 @@ public:
     // value the target maps "Interval" over it. The adapter calls this for
     // every change it reports to the host as automation.
     void RecordParameterChange(int32_t parameterIndex, double value);
+    // For a caller about to report changes of many parameters under a lock the blocks wait on (the morph
+    // under the processing lock): while recording, the entries of those parameters the list does not hold
+    // yet, and room for them, are made now, before that lock; RecordParameterChange then takes them instead
+    // of making its own. Those left over go with ReleaseRecordingEntries, after that lock.
+    void PrepareRecordingEntries(const std::vector<int32_t>& parameterIndices);
+    void ReleaseRecordingEntries();
     // Copies the other list's entries (entry objects of this list are kept
     // where they exist), owner and recording flags.
     void AssignTargets(const NParameterToEditContainer& other);
@@ -272,6 +278,11 @@ public:
 
 protected:
     std::vector<std::unique_ptr<T>> targets_;
+
+private:
+    // What PrepareRecordingEntries made, under the list's lock.
+    TargetStorage preparedEntries_;
+    TargetStorage preparedRoom_;
 };
 
 template <class T>
