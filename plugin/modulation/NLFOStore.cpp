@@ -83,7 +83,11 @@ void NLFO::Store(const NStorage& storage, bool withTargets, ReadTargets* targets
     }
 
     if (!storage.saving) {
-        recording = false;
+        {
+            // Recording reads the flag under the modulator lock, from the threads that report changes.
+            NSynchronizerHolder hold(GetModulatorLock());
+            recording = false;
+        }
         if (owner != nullptr) owner->RequestInterpolationReset();
     }
 }
