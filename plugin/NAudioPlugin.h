@@ -26,6 +26,7 @@
 #include "core/threads/NEvent.h"
 #include "core/threads/NLock.h"
 #include "plugin/NHostTimeInfo.h"
+#include "plugin/NObservedLock.h"
 #include "plugin/NMIDIProcessor.h"
 #include "plugin/NGainCompensator.h"
 #include "plugin/NResampler.h"
@@ -503,7 +504,7 @@ private:
     int32_t totalLatency_ = 0;
     bool gainCompensationActive_ = false;
 
-    NLock processingLock_;
+    NObservedLock processingLock_;
     NLock initialisationLock_;
 
     int32_t configuredChannelMode_ = 0;

@@ -26,3 +26,14 @@ QD_DEFINE_ENUM_TRAITS(NLFOMode, LFOModeNames)
 QD_DEFINE_ENUM_TRAITS(NMultiParameterMode, MultiParameterModeNames)
 QD_DEFINE_ENUM_TRAITS(NMultiParameterValueMode, MultiParameterValueModeNames)
 QD_DEFINE_ENUM_TRAITS(NNoteControllerMode, NoteControllerModeNames)
+
+namespace {
+
+// The name indexes are built on first use: built at load instead, so that no settings load under the locks
+// the blocks wait on builds one.
+const bool EnumIndexesBuiltAtLoad =
+    (NRangeModeTable.Find(NString()), NLFOFollowerModeTable.Find(NString()), NLFOEnvelopeModeTable.Find(NString()),
+     NLFOModeTable.Find(NString()), NMultiParameterModeTable.Find(NString()),
+     NMultiParameterValueModeTable.Find(NString()), NNoteControllerModeTable.Find(NString()), true);
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <functional>
@@ -33,6 +34,8 @@
 #include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/NOrvendelEditor.h"
+#include "plugin/modulation/NModulationLocks.h"
+#include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -177,6 +180,41 @@ TEST_F(OrvendelMorphTest, MorphBlendsTheFourSlots) {
     }
     morph.Restore();
     ExpectLive(orvendelMorphValues[4], "restored");
+}
+
+// A move of the point writes the parameters under the processing lock, which the blocks wait on: nothing is
+// allocated while it is held, also when recording modulators and multiparameters learn the moved parameters.
+TEST_F(OrvendelMorphTest, ApplyingAllocatesNothingWhileTheProcessingLockIsHeld) {
+    FillSlots(4);
+    NXMLItem corners[4];
+    for (int32_t c = 0; c < 4; ++c) plugin->CopyPresetSlot(c, corners[c]);
+    const NXMLItem* const pointers[4] = {&corners[0], &corners[1], &corners[2], &corners[3]};
+    NABCDMorph morph(*plugin, pointers);
+    NLFO& learning = plugin->modulators[1];
+    NMultiParameter& learningToo = plugin->multiParameters[2];
+    learning.StartRecording(true);
+    learningToo.StartRecording(true);
+    NSynchronizer* processing = plugin->NAudioPlugin::ProcessingLock();
+    for (const double x : {0.25, 0.75}) {
+        SCOPED_TRACE(x);
+        NModulationLocksTestSupport::HeldLockAllocations held;
+        morph.Apply(x, 0.5);
+        EXPECT_GT(held.TakesOf(processing), 0);
+        EXPECT_EQ(held.CountWhileHolding(processing), 0);
+        ExpectLiveMix(x, 0.5);
+    }
+    for (NParameterToEditListBase* list :
+         {static_cast<NParameterToEditListBase*>(&learning), static_cast<NParameterToEditListBase*>(&learningToo)}) {
+        std::vector<NParameterToEditListBase::TargetRow> rows;
+        list->CopyTargetRows(rows);
+        for (int32_t k = 0; k < orvendelMorphParameterCount; ++k) {
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+                return row.parameterIndex == parameters[k];
+            })) << parameters[k];
+        }
+    }
+    learning.StopRecording();
+    learningToo.StopRecording();
 }
 
 // Slots nobody changed hold the initial settings: blending them changes no parameter.

@@ -158,7 +158,13 @@ void ExecuteQueuedEvents(NEventProcessor* processor) {
 
 NEventProcessor* GetGlobalEventProcessor() noexcept {
     // Never destroyed: events of other load-time globals may post to it
-    // while the module unloads.
-    static NEventProcessor* const processor = new NEventProcessor;
-    return processor;
+    // while the module unloads. It lives in static storage, so that making
+    // it on first use allocates nothing and cannot fail.
+    union Storage {
+        Storage() noexcept : processor() {}
+        ~Storage() {}
+        NEventProcessor processor;
+    };
+    static Storage storage;
+    return &storage.processor;
 }

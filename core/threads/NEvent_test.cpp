@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/threads/NEvent.h"
+#include "core/AllocationTestSupport.h"
 #include "core/NException.h"
 
 namespace {
@@ -535,6 +537,24 @@ TEST(NEventTest, CancelAndWaitForCallsWaitsForACallRunningOnAnotherThread) {
     owner.join();
     EXPECT_TRUE(finishedBeforeReturn);
     EXPECT_TRUE(processor.QueuedEvents().IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Made on first use without the heap: a failing allocation at that moment cannot end the program. The check runs
+// in a fresh process, where the processor does not exist yet.
+TEST(NEventDeathTest, TheGlobalProcessorIsMadeWithoutAllocating) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            NEventProcessor* processor = nullptr;
+            const bool failed =
+                AllocationTestSupport::RunWithFailure(0, [&] { processor = GetGlobalEventProcessor(); });
+            std::_Exit(!failed && processor != nullptr && processor == GetGlobalEventProcessor() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1042,9 +1042,12 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorPresetLoaded(
 // ---- Caption bar ------------------------------------------------------------------------------------------
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::StoreModulatorLocked(const NStorage& storage) {
+    // The targets are read before the locks and the replaced ones freed after them; Store holds the
+    // modulation lock only to copy or exchange them.
+    NLFO::ReadTargets targets;
+    if (!storage.saving) targets = modulator.ReadTargetsAside(storage);
     NSynchronizerHolder processing(adapter.ProcessingLock());
-    NSynchronizerHolder hold(GetModulatorLock());
-    modulator.Store(storage, true);
+    modulator.Store(storage, true, storage.saving ? nullptr : &targets);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorRandomButton(NOnItemParams<NCaptionButton*>*) {

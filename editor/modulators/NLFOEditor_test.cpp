@@ -798,6 +798,69 @@ TEST_F(LFOEditorTest, TargetEditsAllocateNothingWhileTheModulatorsLockIsHeld) {
     }
 }
 
+// The caption commands read or write the whole modulator, its targets included: the target entries are copied
+// or read before the modulators' lock, which is held only to exchange them.
+TEST_F(LFOEditorTest, CaptionCommandsAllocateNothingWhileTheModulatorsLockIsHeld) {
+    SetTargets(0, {gain, shift});
+    NLFO& m = adapter.modulators[0];
+    {
+        NSynchronizerHolder hold(GetModulatorLock());
+        m.TargetAt(1).shapeEnabled = true;
+        m.TargetAt(1).shape.points.Insert(1, NEnvelopePoint(0.5, 0.25));
+    }
+    m.frequency.v.f.value = 0.25;
+    LFOEditorTestEditor& editor = Open(0);
+    LFOEditorTestEditor& other = Open(1);
+    NLFO& pasted = adapter.modulators[1];
+    struct Case {
+        const char* name;
+        bool processing;  // whether the command holds the processing lock too
+        std::function<void()> command;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"copy", true, [&] { editor.Copy(); }, [] {}},
+        {"paste", true,
+         [&] {
+             other.Paste();
+             Settle();
+         },
+         [&] {
+             ASSERT_EQ(pasted.TargetCount(), 2);
+             EXPECT_EQ(pasted.TargetAt(1).parameterIndex, shift);
+             EXPECT_EQ(pasted.TargetAt(1).shape.points.Count(), 3);
+             EXPECT_DOUBLE_EQ(pasted.frequency.v.f.value, 0.25);
+         }},
+        {"random", false, [&] { editor.Randomize(false); },
+         [&] {
+             EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.125);
+             EXPECT_TRUE(editor.UndoAvailable());
+         }},
+        {"undo the random step", true,
+         [&] {
+             editor.Randomize(true);
+             Settle();
+         },
+         [&] {
+             EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.25);
+             ASSERT_EQ(m.TargetCount(), 2);
+             EXPECT_EQ(m.TargetAt(1).shape.points.Count(), 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NModulationLocksTestSupport::HeldLockAllocations held;
+        c.command();
+        EXPECT_GT(held.TakesOf(GetModulatorLock()), 0);
+        EXPECT_EQ(held.TakesOf(adapter.ProcessingLock()) > 0, c.processing);
+        EXPECT_EQ(held.CountWhileHolding(GetModulatorLock()), 0);
+        if (!c.processing) {
+            EXPECT_EQ(held.Count(), 0);
+        }
+        c.check();
+    }
+}
+
 // A host loads a state on its own thread while the editor shows a target that the load replaces. Until the
 // editor's tick delivers the notice, painting and clicking the editor reads and writes nothing of the freed
 // entry, and an edit meant for the old target does not land on the entry that now stands at its position.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/NException.h"
 #include "core/threads/NLock.h"
@@ -61,10 +62,17 @@ double NABCDMorph::Mix(const double (&corner)[Corners], double x, double y) noex
 }
 
 void NABCDMorph::Apply(double x, double y) {
+    // The table was sized when the window opened; parameters added since stay as they are.
+    const int32_t count = std::min(table_.Count(), plugin_.GetParameterCount());
+    // A recording modulator or multiparameter learns the parameters the blend moves: their entries are made
+    // before the processing lock, which the blocks wait on, and those left over go after it.
+    std::vector<int32_t> moving;
+    for (int32_t i = 0; i < count; ++i)
+        if (std::fabs(Mix(table_[i].value, x, y) - plugin_.GetParameter(i)) > Tolerance) moving.push_back(i);
+    for (NLFO& m : plugin_.modulators) m.PrepareRecordingEntries(moving);
+    for (NMultiParameter& m : plugin_.multiParameters) m.PrepareRecordingEntries(moving);
     {
         NSynchronizerHolder processing(plugin_.NAudioPlugin::ProcessingLock());
-        // The table was sized when the window opened; parameters added since stay as they are.
-        const int32_t count = std::min(table_.Count(), plugin_.GetParameterCount());
         for (int32_t i = 0; i < count; ++i) {
             const double v = Mix(table_[i].value, x, y);
             if (std::fabs(v - plugin_.GetParameter(i)) <= Tolerance) continue;
@@ -74,6 +82,8 @@ void NABCDMorph::Apply(double x, double y) {
         plugin_.RequestNoSmoothing();
         plugin_.ApplyParameters();
     }
+    for (NLFO& m : plugin_.modulators) m.ReleaseRecordingEntries();
+    for (NMultiParameter& m : plugin_.multiParameters) m.ReleaseRecordingEntries();
     if (NAdapterEditorView* editor = plugin_.EditorView()) editor->Refresh();
 }
 

@@ -658,7 +658,7 @@ void NMultiParameterEditor::OnSetDefault(NOnClickParams*) {
 
 void NMultiParameterEditor::OnCopy(NOnItemParams<NCaptionButton*>*) {
     NCatchAll("MultiParameterEditor::OnCopy", [&] {
-        NSynchronizerHolder hold(GetMultiParameterLock());
+        // Store copies the multiparameter under its lock and writes the document after it.
         const uint32_t format = RegisterClipboardFormatName(NString("OrvendelMultiParameter"));
         NXMLItem item(NString("MultiParameter"));
         multiparameter.Store(NStorage{true, &item});
@@ -674,10 +674,12 @@ void NMultiParameterEditor::OnPaste(NOnItemParams<NCaptionButton*>*) {
         // Data without markup loads as an empty item, which would clear the multiparameter.
         if (item.AttributeCount() == 0 && item.SubItemCount() == 0)
             NThrowStreamFailure(TranslateText(NString("No data present in clipboard. ")));
+        // The targets are read before the locks, which the blocks wait on; the replaced ones go after them.
+        NMultiParameter::ReadTargets targets = multiparameter.ReadTargetsAside(NStorage{false, &item});
         // The block reads the value and the switch state: the read waits for it.
         NSynchronizerHolder processing(adapter.ProcessingLock());
         NSynchronizerHolder hold(GetMultiParameterLock());
-        multiparameter.Store(NStorage{false, &item});
+        multiparameter.Store(NStorage{false, &item}, &targets);
     });
     if (!read) return;
     nameEdit->SetText(multiparameter.name);

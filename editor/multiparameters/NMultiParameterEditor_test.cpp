@@ -250,6 +250,51 @@ TEST_F(NMultiParameterEditorTest, EditsAllocateNothingWhileTheMultiparametersLoc
     }
 }
 
+// Copy and paste carry the whole multiparameter: the document is built or parsed and every entry made before
+// the locks, so the blocks never wait on an allocation.
+TEST_F(NMultiParameterEditorTest, CopyAndPasteAllocateNothingWhileTheLocksAreHeld) {
+    NMultiParameter& m = adapter.multiParameters[0];
+    SetTargets(m, {1, 0});
+    m.name = NString("Sweep");
+    {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        m.TargetAt(1).shape.points.Insert(1, NEnvelopePoint(0.5, 0.25));
+    }
+    NMultiParameterEditor* editor = Open(0);
+    ASSERT_NE(editor, nullptr);
+    struct Case {
+        const char* name;
+        bool processing;  // whether the command holds the processing lock too
+        std::function<void()> prepare;
+        std::function<void()> command;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"copy", false, [] {}, [&] { editor->OnCopy(nullptr); }, [] {}},
+        {"paste", true,
+         [&] {
+             SetTargets(m, {0});
+             m.name = NString("Other");
+         },
+         [&] { editor->OnPaste(nullptr); },
+         [&] {
+             EXPECT_EQ(m.name, NString("Sweep"));
+             EXPECT_EQ(TargetParameters(m), (std::vector<int32_t>{1, 0}));
+             EXPECT_EQ(m.TargetAt(1).shape.points.Count(), 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        NModulationLocksTestSupport::HeldLockAllocations held;
+        c.command();
+        EXPECT_GT(held.TakesOf(GetMultiParameterLock()), 0);
+        EXPECT_EQ(held.TakesOf(adapter.ProcessingLock()) > 0, c.processing);
+        EXPECT_EQ(held.Count(), 0);
+        c.check();
+    }
+}
+
 TEST_F(NMultiParameterEditorTest, TheLastTargetIsNotDeleted) {
     NMultiParameter& m = adapter.multiParameters[3];
     SetTargets(m, {1});

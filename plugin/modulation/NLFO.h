@@ -187,8 +187,12 @@ public:
 
     // Reads or writes the settings document of the modulator; with targets
     // also "Enabled" and the target list (plug-in state, block presets,
-    // clipboard), without them not (presets of one modulator).
-    void Store(const NStorage& storage, bool withTargets);
+    // clipboard), without them not (presets of one modulator). The target
+    // list is copied or read before the modulator lock, which is held only
+    // to exchange it; a caller that holds locks the blocks wait on reads the
+    // targets before it takes them (ReadTargetsAside on the same storage) and
+    // passes them as targetsReadAside.
+    void Store(const NStorage& storage, bool withTargets, ReadTargets* targetsReadAside = nullptr);
 
     bool IsOn() const noexcept { return enabled.v.s.value != 0; }
 

@@ -22,7 +22,7 @@ void StoreFlag(const NStorage& storage, const char* key, bool& value, bool defau
 
 }  // namespace
 
-void NLFO::Store(const NStorage& storage, bool withTargets) {
+void NLFO::Store(const NStorage& storage, bool withTargets, ReadTargets* targetsReadAside) {
     NXMLItem& item = *storage.item;
     if (withTargets) StoreSwitchValue(storage, "Enabled", enabled, false);
     requestedOn = IsOn();
@@ -43,11 +43,14 @@ void NLFO::Store(const NStorage& storage, bool withTargets) {
     }
 
     if (withTargets) {
-        NSynchronizerHolder hold(GetModulatorLock());
-        if (storage.saving)
+        if (storage.saving) {
             StoreTargetList(storage, false);
-        else
+        } else if (targetsReadAside != nullptr) {
+            NSynchronizerHolder hold(GetModulatorLock());
+            ReplaceTargets(*targetsReadAside);
+        } else {
             LoadTargetsReplacing(storage);
+        }
     }
 
     {
@@ -80,7 +83,11 @@ void NLFO::Store(const NStorage& storage, bool withTargets) {
     }
 
     if (!storage.saving) {
-        recording = false;
+        {
+            // Recording reads the flag under the modulator lock, from the threads that report changes.
+            NSynchronizerHolder hold(GetModulatorLock());
+            recording = false;
+        }
         if (owner != nullptr) owner->RequestInterpolationReset();
     }
 }

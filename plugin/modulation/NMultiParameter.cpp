@@ -252,7 +252,30 @@ void StoreText(const NStorage& storage, const char* key, NString& text) {
 
 }  // namespace
 
-void NMultiParameter::Store(const NStorage& storage) {
+void NMultiParameter::Store(const NStorage& storage, ReadTargets* targetsReadAside) {
+    if (storage.saving) {
+        // The settings are copied with the targets under the lock, which the blocks wait on; the document is
+        // written from the copy after it.
+        NMultiParameter copy;
+        copy.owner = owner;
+        TargetStorage entries = CopyTargetsAside([&]() noexcept { copy.CopySettings(*this); });
+        copy.StoreSettings(storage);
+        WriteTargets(storage, entries);
+        return;
+    }
+    StoreSettings(storage);
+    if (targetsReadAside != nullptr) {
+        NSynchronizerHolder hold(GetMultiParameterLock());
+        ReplaceTargets(*targetsReadAside);
+    } else {
+        LoadTargetsReplacing(storage);
+    }
+    recording = false;
+    moving = false;
+    output = value.v.f.value >= 0.5 ? 1.0 : 0.0;
+}
+
+void NMultiParameter::StoreSettings(const NStorage& storage) {
     NXMLItem& item = *storage.item;
     StoreText(storage, "Name", name);
     StoreSwitchValue(storage, "Enabled", enabled, false);
@@ -268,18 +291,18 @@ void NMultiParameter::Store(const NStorage& storage) {
         if (std::isfinite(v)) value.v.f.value = std::fmin(std::fmax(v, 0.0), 1.0);
     }
     StoreBoundedDouble(storage, "DefaultValue", value.v.f.defaultValue, 0.5, 0.0, 1.0);
-    {
-        NSynchronizerHolder hold(GetMultiParameterLock());
-        if (storage.saving)
-            StoreTargetList(storage, false);
-        else
-            LoadTargetsReplacing(storage);
-    }
-    if (!storage.saving) {
-        recording = false;
-        moving = false;
-        output = value.v.f.value >= 0.5 ? 1.0 : 0.0;
-    }
+}
+
+void NMultiParameter::CopySettings(const NMultiParameter& other) noexcept {
+    name = other.name;
+    group = other.group;
+    info = other.info;
+    enabled.v.s.value = other.enabled.v.s.value;
+    mode = other.mode;
+    valueMode = other.valueMode;
+    switchTime.v.f.value = other.switchTime.v.f.value;
+    value.v.f.value = other.value.v.f.value;
+    value.v.f.defaultValue = other.value.v.f.defaultValue;
 }
 
 int32_t NMultiParameter::ExecuteMenuCommand(int32_t id) {

@@ -74,8 +74,11 @@ public:
     // The value description's conversion (its context is the multiparameter).
     static NString ValueDescriptionText(NParameterInfo& record, const NString& text);
 
-    // Reads or writes the multiparameter as attributes and "Parameter" sub-items.
-    void Store(const NStorage& storage);
+    // Reads or writes the multiparameter as attributes and "Parameter" sub-items. Writing copies the
+    // settings and targets under the multiparameter lock and writes the copy after it; reading takes the
+    // lock around the exchange of the targets, which are read before it, or were read aside by the caller
+    // (ReadTargetsAside on the same storage) when targetsReadAside is given.
+    void Store(const NStorage& storage, ReadTargets* targetsReadAside = nullptr);
 
     // Reorder commands 10 to 13 move this multiparameter to position id - 10
     // among its siblings (the adapter's four); others are ignored.
@@ -96,6 +99,12 @@ public:
     bool formatting = false;
     bool applying = false;
     NMultiParameter* siblings = nullptr;  // the adapter's array of Count, or null
+
+private:
+    // The settings Store reads and writes, without the targets.
+    void StoreSettings(const NStorage& storage);
+    // Those settings of other, copied without allocating.
+    void CopySettings(const NMultiParameter& other) noexcept;
 };
 
 namespace NMultiParameters {

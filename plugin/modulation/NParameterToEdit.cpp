@@ -1,6 +1,7 @@
 #include "plugin/modulation/NParameterToEdit.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "core/NException.h"
@@ -77,6 +78,13 @@ void NParameterToEdit::TakeOver(NParameterToEdit& leaving) {
     AssignSettings(leaving);
     std::swap(shape, leaving.shape);
     std::swap(shapeComputer, leaving.shapeComputer);
+}
+
+bool NParameterToEdit::AssignInPlace(const NParameterToEdit& other) noexcept {
+    if (this == &other) return true;
+    if (!shape.AssignInPlace(other.shape)) return false;
+    AssignSettings(other);
+    return true;
 }
 
 void NParameterToEdit::AssignSettings(const NParameterToEdit& other) {
@@ -489,30 +497,101 @@ void NParameterToEditContainer<T>::StopRecording() {
 
 template <class T>
 void NParameterToEditContainer<T>::RecordParameterChange(int32_t parameterIndex, double value) {
-    NSynchronizerHolder hold(T::ListLock());
-    if (!recording || owner == nullptr || !std::isfinite(value)) return;
-    T* entry = nullptr;
-    for (auto& t : targets_)
-        if (!t->placeholder && t->parameterIndex == parameterIndex) entry = t.get();
-    if (entry == nullptr) {
-        auto added = std::make_unique<T>();
-        added->parameterIndex = parameterIndex;
-        added->parameterID = owner->GetParameterID(parameterIndex);
-        added->restoreValue = owner->GetParameter(parameterIndex);
-        entry = &AppendTarget(std::move(added));
-    }
-    if (entry->recordedMinimum < -0.5) {
-        entry->recordedMinimum = value;
-        entry->recordedMaximum = value;
+    // A parameter met for the first time gets its entry, made (with the parameter's ID and value) without the
+    // list's lock, which the blocks wait on; the list's old storage, when it moves, goes after it too.
+    std::unique_ptr<T> added;
+    TargetStorage room;
+    int32_t needed = 0;
+    NModulationHost* host = nullptr;
+    for (;;) {
+        if (host != nullptr) {
+            added = std::make_unique<T>();
+            added->parameterIndex = parameterIndex;
+            added->parameterID = host->GetParameterID(parameterIndex);
+            added->restoreValue = host->GetParameter(parameterIndex);
+            host = nullptr;
+        }
+        if (needed > 0) room = RoomFor(needed);
+        NSynchronizerHolder hold(T::ListLock());
+        if (!recording || owner == nullptr || !std::isfinite(value)) return;
+        T* entry = nullptr;
+        for (auto& t : targets_)
+            if (!t->placeholder && t->parameterIndex == parameterIndex) entry = t.get();
+        if (entry == nullptr) {
+            if (added == nullptr) {
+                for (auto& prepared : preparedEntries_)
+                    if (prepared != nullptr && prepared->parameterIndex == parameterIndex) {
+                        added = std::move(prepared);
+                        break;
+                    }
+                if (added != nullptr && CanInsertTarget(preparedRoom_)) {
+                    InsertTargetInRoom(TargetCount(), std::move(added), preparedRoom_);
+                    entry = targets_.back().get();
+                }
+            }
+        }
+        if (entry == nullptr) {
+            if (added == nullptr) {
+                host = owner;  // made after the lock
+                continue;
+            }
+            if (!CanInsertTarget(room)) {
+                needed = TargetCount() + 1;  // the list grew meanwhile: sized again
+                continue;
+            }
+            InsertTargetInRoom(TargetCount(), std::move(added), room);
+            entry = targets_.back().get();
+        }
+        if (entry->recordedMinimum < -0.5) {
+            entry->recordedMinimum = value;
+            entry->recordedMaximum = value;
+            return;
+        }
+        if (value == entry->recordedMinimum && value == entry->recordedMaximum) return;
+        entry->recordedMinimum = std::fmin(entry->recordedMinimum, value);
+        entry->recordedMaximum = std::fmax(entry->recordedMaximum, value);
+        entry->value.v.f.value = entry->recordedMinimum;
+        entry->maxValue.v.f.value = entry->recordedMaximum;
+        entry->range.v.f.value = entry->recordedMaximum - entry->recordedMinimum;
+        entry->rangeMode = 4;
         return;
     }
-    if (value == entry->recordedMinimum && value == entry->recordedMaximum) return;
-    entry->recordedMinimum = std::fmin(entry->recordedMinimum, value);
-    entry->recordedMaximum = std::fmax(entry->recordedMaximum, value);
-    entry->value.v.f.value = entry->recordedMinimum;
-    entry->maxValue.v.f.value = entry->recordedMaximum;
-    entry->range.v.f.value = entry->recordedMaximum - entry->recordedMinimum;
-    entry->rangeMode = 4;
+}
+
+template <class T>
+void NParameterToEditContainer<T>::PrepareRecordingEntries(const std::vector<int32_t>& parameterIndices) {
+    std::vector<bool> held(parameterIndices.size());
+    int32_t count = 0;
+    {
+        NSynchronizerHolder hold(T::ListLock());
+        if (!recording || owner == nullptr) return;
+        count = TargetCount();
+        for (size_t k = 0; k < parameterIndices.size(); ++k)
+            for (const auto& t : targets_)
+                if (!t->placeholder && t->parameterIndex == parameterIndices[k]) held[k] = true;
+    }
+    TargetStorage entries;
+    for (size_t k = 0; k < parameterIndices.size(); ++k) {
+        if (held[k]) continue;
+        auto added = std::make_unique<T>();
+        added->parameterIndex = parameterIndices[k];
+        added->parameterID = owner->GetParameterID(parameterIndices[k]);
+        added->restoreValue = owner->GetParameter(parameterIndices[k]);
+        entries.push_back(std::move(added));
+    }
+    TargetStorage room = RoomFor(count + static_cast<int32_t>(entries.size()));
+    NSynchronizerHolder hold(T::ListLock());
+    // What an earlier preparation left goes with these, after the lock.
+    preparedEntries_.swap(entries);
+    preparedRoom_.swap(room);
+}
+
+template <class T>
+void NParameterToEditContainer<T>::ReleaseRecordingEntries() {
+    TargetStorage entries, room;
+    NSynchronizerHolder hold(T::ListLock());
+    preparedEntries_.swap(entries);
+    preparedRoom_.swap(room);
 }
 
 template <class T>
@@ -533,9 +612,11 @@ template <class T>
 void NParameterToEditContainer<T>::StoreTargetList(const NStorage& storage, bool clear) {
     NXMLItem& item = *storage.item;
     if (storage.saving) {
-        for (auto& entry : targets_) entry->Store(storage.On(item.AddSubItem(NString("Parameter"))), owner);
+        // The blocks wait on the list's lock: the document is written from copies, after it.
+        WriteTargets(storage, CopyTargetsAside([]() noexcept {}));
         return;
     }
+    NSynchronizerHolder hold(T::ListLock());
     if (clear) RemoveAllButFirst();
     for (int32_t s = 0; s < item.SubItemCount(); ++s) {
         NXMLItem* sub = item.SubItem(s);
@@ -547,21 +628,75 @@ void NParameterToEditContainer<T>::StoreTargetList(const NStorage& storage, bool
 }
 
 template <class T>
-void NParameterToEditContainer<T>::LoadTargetsReplacing(const NStorage& storage) {
+void NParameterToEditContainer<T>::WriteTargets(const NStorage& storage, const TargetStorage& entries) {
+    for (const auto& entry : entries) entry->Store(storage.On(storage.item->AddSubItem(NString("Parameter"))), owner);
+}
+
+template <class T>
+typename NParameterToEditContainer<T>::ReadTargets NParameterToEditContainer<T>::ReadTargetsAside(
+    const NStorage& storage) const {
     NXMLItem& item = *storage.item;
-    if (TargetCount() == 0) AppendTarget(std::make_unique<T>());
-    RemoveAllButFirst();
+    ReadTargets read;
+    read.spare = std::make_unique<T>();
     if (item.FindSubItem(NString("Parameter")) != nullptr) {
-        StoreTargetList(storage, false);
-        // The first stored entry takes the place of the kept first object.
-        if (TargetCount() > 1) {
-            TargetAt(0) = TargetAt(1);
-            targets_.erase(targets_.begin() + 1);
+        for (int32_t s = 0; s < item.SubItemCount(); ++s) {
+            NXMLItem* sub = item.SubItem(s);
+            if (sub->name.CompareNoCase(NString("Parameter")) != 0) continue;
+            auto entry = std::make_unique<T>();
+            entry->Store(storage.On(sub), owner);
+            read.entries.push_back(std::move(entry));
         }
     } else {
-        TargetAt(0).Store(storage, owner);
+        auto entry = std::make_unique<T>();
+        entry->Store(storage, owner);
+        read.entries.push_back(std::move(entry));
+        read.singleForm = true;
+        read.singleShape = item.FindSubItem(NString("Shape")) != nullptr;
     }
+    read.room.reserve(read.entries.size() + 1);
+    read.ready = true;
+    return read;
+}
+
+template <class T>
+void NParameterToEditContainer<T>::ReplaceTargets(ReadTargets& read) noexcept {
+    if (!read.ready) return;
+    read.ready = false;
+    // The new list is laid out in the room made for it; the old storage, with every entry but the first,
+    // stays in the room.
+    TargetStorage& room = read.room;
+    room.clear();
+    room.push_back(targets_.empty() ? std::move(read.spare) : std::move(targets_.front()));
+    T& first = *room.front();
+    if (read.singleForm) {
+        // The first entry reads the item's attributes: what the item does not store stays as it was.
+        T& stored = *read.entries.front();
+        if (!read.singleShape) {
+            std::swap(stored.shape, first.shape);
+            std::swap(stored.shapeComputer, first.shapeComputer);
+            stored.shapeEnabled = first.shapeEnabled;
+        }
+        stored.recordedMinimum = first.recordedMinimum;
+        stored.recordedMaximum = first.recordedMaximum;
+        stored.placeholder = first.placeholder;
+        // The multiparameters' entries store no restore value.
+        if constexpr (std::is_same_v<T, NParameterToEdit>) stored.restoreValue = first.restoreValue;
+    }
+    if (!read.entries.empty()) {
+        // Taken over rather than assigned: the old ID and shape go with the read entries.
+        std::swap(first.parameterID, read.retiredID);
+        first.TakeOver(*read.entries.front());
+        for (size_t i = 1; i < read.entries.size(); ++i) room.push_back(std::move(read.entries[i]));
+    }
+    targets_.swap(room);
     for (auto& entry : targets_) PointTextConversions(*entry);
+}
+
+template <class T>
+void NParameterToEditContainer<T>::LoadTargetsReplacing(const NStorage& storage) {
+    ReadTargets read = ReadTargetsAside(storage);
+    NSynchronizerHolder hold(T::ListLock());
+    ReplaceTargets(read);
 }
 
 template class NParameterToEditContainer<NParameterToEdit>;

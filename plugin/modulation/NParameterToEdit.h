@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/threads/NLock.h"
 #include "editors/NEnvelope.h"
 #include "editors/NEnvelopeComputer.h"
 #include "plugin/NParameterInfo.h"
@@ -43,6 +44,10 @@ public:
     // evaluator are exchanged with it rather than copied, so that nothing is
     // allocated for them.
     void TakeOver(NParameterToEdit& leaving);
+    // Every setting and the shape of other (descriptions as operator= copies them), when both shapes hold as
+    // many points: nothing is allocated (for copies made under the list's lock). The shape evaluator is
+    // left as it is. False, nothing changed, otherwise.
+    bool AssignInPlace(const NParameterToEdit& other) noexcept;
 
     static NSynchronizer* ListLock() noexcept;
 
@@ -227,23 +232,95 @@ public:
     // value the target maps "Interval" over it. The adapter calls this for
     // every change it reports to the host as automation.
     void RecordParameterChange(int32_t parameterIndex, double value);
+    // For a caller about to report changes of many parameters under a lock the blocks wait on (the morph
+    // under the processing lock): while recording, the entries of those parameters the list does not hold
+    // yet, and room for them, are made now, before that lock; RecordParameterChange then takes them instead
+    // of making its own. Those left over go with ReleaseRecordingEntries, after that lock.
+    void PrepareRecordingEntries(const std::vector<int32_t>& parameterIndices);
+    void ReleaseRecordingEntries();
     // Copies the other list's entries (entry objects of this list are kept
     // where they exist), owner and recording flags.
     void AssignTargets(const NParameterToEditContainer& other);
-    // Reads or writes the entries as sub-items "Parameter". Reading appends
-    // the stored entries (after deleting the old ones when clear is set; the
-    // first entry object is kept whatever happens).
+    // Reads or writes the entries as sub-items "Parameter". Writing copies the entries under the list's
+    // lock and writes the copies after it. Reading appends the stored entries (after deleting the old ones
+    // when clear is set; the first entry object is kept whatever happens).
     void StoreTargetList(const NStorage& storage, bool clear);
     // Reads the stored list so that it replaces the targets, the first entry
     // object kept: every target but the first goes, the stored ones are
     // appended and the first stored one assigned onto the first. Without any
     // "Parameter" sub-item the first target reads the item's own attributes
-    // (the older single-target form).
+    // (the older single-target form). The list is read aside first
+    // (ReadTargetsAside) and put in place under the list's lock.
     void LoadTargetsReplacing(const NStorage& storage);
+
+    // A stored target list read before the list's lock, so that the lock is held only while the entries are
+    // exchanged; what leaves the list stays here and is freed with it, after the lock.
+    struct ReadTargets {
+        TargetStorage entries;     // the stored entries in their order
+        TargetStorage room;        // room for the new list; takes the replaced storage
+        std::unique_ptr<T> spare;  // the first entry object for a list that has none
+        NString retiredID;         // the first entry's previous ID
+        bool singleForm = false;   // no "Parameter" sub-item: the first entry reads the item itself
+        bool singleShape = false;  // the single form stores a shape
+        bool ready = false;        // read, and not yet put in place
+    };
+    // Outside the lock: what LoadTargetsReplacing reads (IDs resolved through the owner).
+    ReadTargets ReadTargetsAside(const NStorage& storage) const;
+    // Under the list's lock: LoadTargetsReplacing with targets read aside, allocating and freeing nothing.
+    void ReplaceTargets(ReadTargets& read) noexcept;
+    // Copies of the entries, taken together under the list's lock; the copies' shapes are sized before it
+    // and their evaluators not built. underLock runs under the same hold, once the copies are taken (for
+    // settings the caller wants to copy with them); it must neither allocate nor throw.
+    template <class F>
+    TargetStorage CopyTargetsAside(F&& underLock) const;
+    // Writes entries (copies taken by CopyTargetsAside) as sub-items "Parameter".
+    void WriteTargets(const NStorage& storage, const TargetStorage& entries);
 
 protected:
     std::vector<std::unique_ptr<T>> targets_;
+
+private:
+    // What PrepareRecordingEntries made, under the list's lock.
+    TargetStorage preparedEntries_;
+    TargetStorage preparedRoom_;
 };
+
+template <class T>
+template <class F>
+typename NParameterToEditContainer<T>::TargetStorage NParameterToEditContainer<T>::CopyTargetsAside(
+    F&& underLock) const {
+    TargetStorage copies;
+    std::vector<int32_t> sizes;  // the shapes' point counts when last seen
+    for (;;) {
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            if (i == copies.size()) copies.push_back(std::make_unique<T>());
+            NEnvelopePointList& points = copies[i]->shape.points;
+            if (points.Count() == sizes[i]) continue;
+            points.Clear();
+            for (int32_t k = 0; k < sizes[i]; ++k) points.Add(NEnvelopePoint());
+        }
+        copies.resize(sizes.size());
+        int32_t count = 0;
+        {
+            NSynchronizerHolder hold(T::ListLock());
+            count = TargetCount();
+            bool fits = copies.size() == static_cast<size_t>(count);
+            for (int32_t i = 0; fits && i < count; ++i)
+                fits = copies[static_cast<size_t>(i)]->AssignInPlace(TargetAt(i));
+            if (fits) {
+                underLock();
+                return copies;
+            }
+            // Sized again: the counts are noted in room made before the lock.
+            if (sizes.capacity() >= static_cast<size_t>(count)) {
+                sizes.resize(static_cast<size_t>(count));
+                for (int32_t i = 0; i < count; ++i) sizes[static_cast<size_t>(i)] = TargetAt(i).shape.points.Count();
+                continue;
+            }
+        }
+        sizes.reserve(static_cast<size_t>(count));
+    }
+}
 
 extern template class NParameterToEditContainer<NParameterToEdit>;
 extern template class NParameterToEditContainer<NLFOParameter>;

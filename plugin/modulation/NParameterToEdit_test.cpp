@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <vector>
 
 #include "core/NRandom.h"
 #include "plugin/modulation/ModulationTestSupport.h"
+#include "plugin/modulation/NModulationLocks.h"
+#include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "plugin/modulation/RangeMode.h"
 
 using namespace ModulationTestSupport;
@@ -454,3 +457,110 @@ TEST(NParameterToEditContainer, TargetRowsCopyTheListAndNameUnnamedTargets) {
         EXPECT_EQ(ToStd(list.TargetAt(i).parameterID), targets[i].shown);
     }
 }
+
+namespace {
+
+// The list's lock is taken by the blocks: recording, writing and reading the list allocate nothing while it
+// is held, and the list comes out as before.
+TEST(NParameterToEditContainer, ListWorkAllocatesNothingWhileTheListsLockIsHeld) {
+    FakeHost host({"A", "B", "C"});
+    host.parameters[2].value = 0.4;
+    NParameterToEditContainer<NLFOParameter> list;
+    list.owner = &host;
+    list.AppendTarget(std::make_unique<NLFOParameter>()).parameterID = NString("A");
+    NLFOParameter* const first = &list.TargetAt(0);
+    NXMLItem saved(NString("Modulator"));
+    struct Case {
+        const char* name;
+        std::function<void()> work;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"record a new parameter",
+         [&] {
+             list.StartRecording(false);
+             list.RecordParameterChange(2, 0.3);
+             list.RecordParameterChange(2, 0.7);
+         },
+         [&] {
+             ASSERT_EQ(list.TargetCount(), 2);
+             EXPECT_EQ(ToStd(list.TargetAt(1).parameterID), "C");
+             EXPECT_DOUBLE_EQ(list.TargetAt(1).restoreValue, 0.4);
+             EXPECT_DOUBLE_EQ(list.TargetAt(1).maxValue.v.f.value, 0.7);
+             list.recording = false;
+         }},
+        {"write",
+         [&] {
+             list.StoreTargetList(NStorage{true, &saved}, false);
+         },
+         [&] { EXPECT_EQ(saved.SubItemCount(), 2); }},
+        {"read",
+         [&] {
+             list.RemoveAllButFirst();
+             list.LoadTargetsReplacing(NStorage{false, &saved});
+         },
+         [&] {
+             ASSERT_EQ(list.TargetCount(), 2);
+             EXPECT_EQ(&list.TargetAt(0), first);  // host parameters point into the first entry
+             EXPECT_EQ(ToStd(list.TargetAt(1).parameterID), "C");
+             EXPECT_EQ(list.TargetAt(1).parameterIndex, 2);
+             EXPECT_DOUBLE_EQ(list.TargetAt(1).maxValue.v.f.value, 0.7);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NModulationLocksTestSupport::HeldLockAllocations held;
+        c.work();
+        EXPECT_GT(held.TakesOf(GetModulatorLock()), 0);
+        EXPECT_EQ(held.Count(), 0);
+        c.check();
+    }
+}
+
+// The older single-target form reads onto the first entry: what it does not store (the shape, when it has
+// none, and the recording state) stays as it was; the other entries go.
+TEST(NParameterToEditContainer, TheSingleTargetFormReadsOntoTheFirstEntry) {
+    FakeHost host({"A", "B", "C"});
+    NParameterToEditContainer<NParameterToEdit> list;
+    list.owner = &host;
+    for (int i = 0; i < 3; ++i) list.AppendTarget(std::make_unique<NParameterToEdit>());
+    NParameterToEdit& first = list.TargetAt(0);
+    first.shapeEnabled = true;
+    first.shape.points[1].y = 0.5;
+    first.RebuildShape();
+    first.recordedMinimum = 0.25;
+    first.restoreValue = 0.75;
+    NXMLItem item(NString("MultiParameter"));
+    item.SetAttribute(NString("ParameterName"), NString("B"));
+    item.SetAttribute(NString("Value"), NString("0.125"));
+    list.LoadTargetsReplacing(NStorage{false, &item});
+    ASSERT_EQ(list.TargetCount(), 1);
+    EXPECT_EQ(&list.TargetAt(0), &first);
+    EXPECT_EQ(first.parameterIndex, 1);
+    EXPECT_DOUBLE_EQ(first.value.v.f.value, 0.125);
+    EXPECT_DOUBLE_EQ(first.maxValue.v.f.value, 1.0);
+    EXPECT_TRUE(first.shapeEnabled);
+    EXPECT_DOUBLE_EQ(first.shape.points[1].y, 0.5);
+    // The evaluator follows the shape the entry holds.
+    auto evaluatesItsShape = [](NParameterToEdit& entry) {
+        NParameterToEdit rebuilt(entry);
+        rebuilt.RebuildShape();
+        for (double x : {0.0, 0.25, 0.75, 1.0}) EXPECT_DOUBLE_EQ(entry.Map(x, entry), rebuilt.Map(x, rebuilt)) << x;
+    };
+    evaluatesItsShape(first);
+    EXPECT_DOUBLE_EQ(first.recordedMinimum, 0.25);
+    EXPECT_DOUBLE_EQ(first.restoreValue, 0.75);
+
+    // With a shape the entry takes it.
+    NXMLItem* shape = item.AddSubItem(NString("Shape"));
+    NEnvelope ramp(0.0, 1.0, 0.0, 1.0);
+    ramp.AddRampPoints(1.0, 0.0);
+    NEnvelopeGraphBase::LoadFromXML(ramp, NStorage{true, shape});
+    item.SetAttribute(NString("ShapeEnabled"), NString("1"));
+    list.LoadTargetsReplacing(NStorage{false, &item});
+    EXPECT_TRUE(first.shapeEnabled);
+    EXPECT_DOUBLE_EQ(first.shape.points[1].y, 0.0);
+    evaluatesItsShape(first);
+}
+
+}  // namespace
