@@ -385,8 +385,9 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
     int64_t consumedX = sizes.consumedWidth;
     int64_t consumedY = sizes.consumedHeight;
     if (!filled) {
-        consumedX -= int64_t(sizes.trailingLeft) + sizes.trailingRight;
-        consumedY -= int64_t(sizes.trailingTop) + sizes.trailingBottom;
+        // Strips from opposite sides face each other across the empty rest: one spacing still parts them.
+        consumedX -= std::max(sizes.trailingLeft, sizes.trailingRight);
+        consumedY -= std::max(sizes.trailingTop, sizes.trailingBottom);
     }
     if (minimal && !owner->GetFlag(NControlFlag::PlasticAdaptSize)) {
         int32_t contentX = 0;

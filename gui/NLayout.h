@@ -105,6 +105,12 @@ public:
     static int32_t MulDiv(int64_t a, int64_t b, int64_t c) noexcept;
     // A 64-bit value bounded to the 32-bit range.
     static int32_t Bound(int64_t value) noexcept;
+    // Where the rest begins after a strip that ends just before edge, on an axis running toward limit (the
+    // rest's far edge + 1): the spacing s after the strip is taken only as far as limit, the strip always.
+    // (Mirror the axis to use it from the far side.)
+    static int64_t TakeSpacing(int64_t edge, int64_t s, int64_t limit) noexcept {
+        return edge + s <= limit ? edge + s : (edge > limit ? edge : limit);
+    }
     // The empty rectangle that layouts consuming everything return.
     static constexpr NRect Empty() noexcept { return NRect{0, 0, -1, -1}; }
 

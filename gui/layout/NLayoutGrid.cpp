@@ -198,20 +198,26 @@ bool NLayoutGrid::Counts(const NControl* control) const noexcept {
 
 // Heights and the all-plastic flags; with a computer (size passes) the heights it gives, else the current
 // heights and the row ratios.
+// A row that does not share the free height is arranged as tall as its tallest control now is, so size
+// passes count that height too.
 void NLayoutGrid::MeasureRows(const SizeComputer* computer) {
     for (Row& row : rows_) {
         row.allPlastic = 1;
         row.height = 0;
         row.ratio = 0;
+        int32_t shownHeight = 0;
         for (int32_t c = 0; c < columnCount_; ++c) {
             NControl* control = row.cells[c];
             if (!Counts(control)) continue;
             if (!Plastic(control)) row.allPlastic = 0;
-            const int32_t h = computer != nullptr
-                                  ? computer->GetHeight(control)
-                                  : Bound(int64_t(control->ShownHeight()) + 2 * int64_t(control->layoutBorderY));
-            row.height = std::max(row.height, h);
-            if (computer == nullptr) row.ratio = std::max(row.ratio, RatioY(control));
+            const int32_t shown = Bound(int64_t(control->ShownHeight()) + 2 * int64_t(control->layoutBorderY));
+            shownHeight = std::max(shownHeight, shown);
+            row.height = std::max(row.height, computer != nullptr ? computer->GetHeight(control) : shown);
+            row.ratio = std::max(row.ratio, RatioY(control));
+        }
+        if (computer != nullptr) {
+            if (!verticalFill || row.ratio == 0) row.height = std::max(row.height, shownHeight);
+            row.ratio = 0;
         }
     }
 }
@@ -377,7 +383,8 @@ NRect NLayoutGrid::Arrange(NControl*, const NRect& rect) {
         y += row.height + s;
     }
     NRect rest = rect;
-    rest.top = Bound(y);
+    // The spacing after the last row only as far as the rectangle has room for it (as side strips do).
+    rest.top = Bound(y > rect.top ? TakeSpacing(y - s, s, int64_t(rect.bottom) + 1) : y);
     return rest;
 }
 

@@ -235,7 +235,9 @@ TEST_F(NLayoutGrids, RowsAndVerticalFill) {
     EXPECT_EQ(RectOf(one).bottom, 59);
     EXPECT_EQ(RectOf(other).top, 65);
     EXPECT_EQ(RectOf(other).bottom, 99);
-    EXPECT_EQ(rest.top, 105);
+    // The spacing after the last row goes only as far as the rectangle: the rest is empty, not negative.
+    EXPECT_EQ(rest.top, 100);
+    EXPECT_EQ(rest.bottom, 99);
 
     // A row of plastic controls only takes its height at its column's width; a control spanning two rows
     // gets both and the spacing between them.

@@ -174,12 +174,17 @@ NRect NLayoutSide::Arrange(NControl*, const NRect& rect) {
             PlaceColumn(strip, fixed, m.ratioSum);
         else
             PlaceRow(strip, fixed, m.ratioSum);
-        const int64_t taken = int64_t(thickness) + s;
+        // The spacing after the strip is taken only as far as the rectangle has room for it: the minimal
+        // size leaves out spacing that nothing after the strip needs, and the rest must not turn negative.
         switch (direction) {
-        case 0: result.left = Bound(result.left + taken); break;
-        case 1: result.top = Bound(result.top + taken); break;
-        case 2: result.right = Bound(result.right - taken); break;
-        default: result.bottom = Bound(result.bottom - taken); break;
+        case 0: result.left = Bound(TakeSpacing(int64_t(rect.left) + thickness, s, int64_t(rect.right) + 1)); break;
+        case 1: result.top = Bound(TakeSpacing(int64_t(rect.top) + thickness, s, int64_t(rect.bottom) + 1)); break;
+        case 2:
+            result.right = Bound(-TakeSpacing(-(int64_t(rect.right) - thickness), s, -(int64_t(rect.left) - 1)));
+            break;
+        default:
+            result.bottom = Bound(-TakeSpacing(-(int64_t(rect.bottom) - thickness), s, -(int64_t(rect.top) - 1)));
+            break;
         }
     }
     return result;
@@ -189,9 +194,16 @@ void NLayoutSide::ComputeSize(NControl*, NLayoutSizes& sizes, const SizeComputer
     if (direction < 0 || direction > 3) ThrowBadDirection();
     if (controls_.IsEmpty()) return;
     const bool vertical = direction == 0 || direction == 2;
+    // The strip is arranged as thick as its thickest control now is, also where a control that fills the
+    // strip could be narrower: the size counts the strip as it will be arranged.
+    const CurrentSizeComputer current;
     int32_t thickness = -1;
-    for (NControl* c : controls_)
-        if (IsVisibleChild(c)) thickness = std::max(thickness, vertical ? computer.GetWidth(c) : computer.GetHeight(c));
+    for (NControl* c : controls_) {
+        if (!IsVisibleChild(c)) continue;
+        const int32_t own = vertical ? computer.GetWidth(c) : computer.GetHeight(c);
+        const int32_t now = vertical ? current.GetWidth(c) : current.GetHeight(c);
+        thickness = std::max({thickness, own, now});
+    }
     if (thickness < 0) return;
     const Measure m = vertical ? MeasureColumn(thickness, computer) : MeasureRow(thickness, computer);
     if (thickness <= 0) return;
