@@ -197,9 +197,8 @@ bool NLayoutGrid::Counts(const NControl* control) const noexcept {
 }
 
 // Heights and the all-plastic flags; with a computer (size passes) the heights it gives, else the current
-// heights and the row ratios.
-// A row that does not share the free height is arranged as tall as its tallest control now is, so size
-// passes count that height too.
+// heights and the row ratios. A row that does not share the free height is arranged as tall as its tallest
+// control now is, so size passes count that height too.
 void NLayoutGrid::MeasureRows(const SizeComputer* computer) {
     for (Row& row : rows_) {
         row.allPlastic = 1;
