@@ -169,6 +169,8 @@ void NADSR::TakeLoaded(NADSR& other) {
     std::swap(customShape, other.customShape);
     std::swap(attackEnvelope, other.attackEnvelope);
     std::swap(releaseEnvelope, other.releaseEnvelope);
+    // The time scale changed since other was built (a new sample rate): built again, for the one in force.
+    if (other.timeScale != timeScale) RebuildEnvelope();
 }
 
 double NADSR::LevelAt(double position) noexcept {
