@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/threads/NLock.h"
 #include "streams/xml/NXMLItem.h"
@@ -154,6 +155,22 @@ void NADSR::Store(const NStorage& storage) {
         smoothing = std::clamp(smoothing, 0.0, 1.0);
         RebuildEnvelope();
     }
+}
+
+void NADSR::TakeLoaded(NADSR& other) {
+    NSynchronizerHolder holder = NSynchronizerHolder::AcquireIfAny(lock, -1);
+    for (double NADSR::*field :
+         {&NADSR::delay, &NADSR::attack, &NADSR::hold, &NADSR::decay, &NADSR::release, &NADSR::sustain,
+          &NADSR::smoothing, &NADSR::attackShape, &NADSR::decayShape, &NADSR::releaseShape})
+        std::swap(this->*field, other.*field);
+    std::swap(stagePositions, other.stagePositions);
+    std::swap(envelope, other.envelope);
+    std::swap(computer, other.computer);
+    std::swap(customShape, other.customShape);
+    std::swap(attackEnvelope, other.attackEnvelope);
+    std::swap(releaseEnvelope, other.releaseEnvelope);
+    // The time scale changed since other was built (a new sample rate): built again, for the one in force.
+    if (other.timeScale != timeScale) RebuildEnvelope();
 }
 
 double NADSR::LevelAt(double position) noexcept {

@@ -48,6 +48,10 @@ public:
     // Takes over the eleven settings (the times, sustain, smoothing, the three shapes and the time scale) of
     // another ADSR; the envelope is stale until the next rebuild.
     void CopySettingsFrom(const NADSR& other) noexcept;
+    // Exchanges everything a load sets (the settings, the drawn envelopes, the built envelope and its
+    // segments) with other, an ADSR loaded aside with this one's time scale; under the lock, allocation-free.
+    // The time scale and the lock stay; built with another time scale, the envelope is built again.
+    void TakeLoaded(NADSR& other);
 
     // Stepping a running envelope over the stage positions (samples). The
     // state is a position and a hold count; the owner keeps it (1e50 and

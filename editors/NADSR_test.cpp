@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/AllocationTestState.h"
 #include "editors/EditorsTestSupport.h"
 
 using editorstest::Attr;
@@ -203,4 +204,40 @@ TEST(NADSR, RetriggerContinuesFromTheSameLevel) {
     position = 200.0;
     adsr.Retrigger(position, hold, -7.0);
     EXPECT_EQ(position, -7.0);
+}
+
+// An ADSR loaded aside is taken over by exchange: with the same time scale nothing is allocated and the
+// result is the loaded one; built for an older time scale, it is built again for the one in force.
+TEST(NADSR, TakesOverAnADSRLoadedAside) {
+    for (const double loadedScale : {44100.0, 22050.0}) {
+        SCOPED_TRACE(loadedScale);
+        NADSR live;
+        live.RebuildEnvelope();
+        NADSR loaded;
+        loaded.timeScale = loadedScale;
+        loaded.customShape = true;
+        loaded.attack = 0.25;
+        loaded.releaseEnvelope.points.Insert(1, NEnvelopePoint(0.5, 0.75));
+        loaded.RebuildEnvelope();
+        NADSR expected;
+        expected.CopySettingsFrom(loaded);
+        expected.timeScale = live.timeScale;
+        expected.customShape = true;
+        expected.releaseEnvelope = loaded.releaseEnvelope;
+        expected.RebuildEnvelope();
+        {
+            AllocationTestSupport::Counter counter;
+            live.TakeLoaded(loaded);
+            if (loadedScale == live.timeScale) {
+                EXPECT_EQ(counter.Count(), 0);
+            }
+        }
+        EXPECT_EQ(live.timeScale, 44100.0);
+        EXPECT_TRUE(live.customShape);
+        EXPECT_EQ(live.attack, 0.25);
+        EXPECT_EQ(PointsOf(live.envelope), PointsOf(expected.envelope));
+        EXPECT_EQ(PointsOf(live.releaseEnvelope), PointsOf(expected.releaseEnvelope));
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(live.stagePositions[i], expected.stagePositions[i]) << i;
+        EXPECT_EQ(live.computer.SegmentCount(), expected.computer.SegmentCount());
+    }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -74,6 +75,24 @@ NSignalGenerator::NSignalGenerator() {
 
 NSignalGenerator& NSignalGenerator::operator=(const NSignalGenerator& other) {
     if (this == &other) return *this;
+    Envelope = other.Envelope;
+    SmoothingKernel = other.SmoothingKernel;
+    Operations = other.Operations;
+    CopyPlainFrom(other);
+    PublishCopyOf(other);
+    return *this;
+}
+
+void NSignalGenerator::TakeLoaded(NSignalGenerator& other) {
+    if (this == &other) return;
+    std::swap(Envelope, other.Envelope);
+    SmoothingKernel.ExchangeTaps(other.SmoothingKernel);
+    std::swap(Operations, other.Operations);
+    CopyPlainFrom(other);
+    PublishCopyOf(other);
+}
+
+void NSignalGenerator::CopyPlainFrom(const NSignalGenerator& other) noexcept {
     CountPerLength = other.CountPerLength;
     PointsPerLength = other.PointsPerLength;
     MorphFraction = other.MorphFraction;
@@ -81,32 +100,31 @@ NSignalGenerator& NSignalGenerator::operator=(const NSignalGenerator& other) {
     value = other.value;
     PeriodLength = other.PeriodLength;
     PeriodCount = other.PeriodCount;
-    Envelope = other.Envelope;
     EnvelopeDepth = other.EnvelopeDepth;
     HasCustomSample = other.HasCustomSample;
     std::memcpy(CustomSample, other.CustomSample, sizeof CustomSample);
     Depth = other.Depth;
     Smoothness = other.Smoothness;
-    SmoothingKernel = other.SmoothingKernel;
     TableInvalid = other.TableInvalid;
     std::memcpy(StepItems, other.StepItems, sizeof StepItems);
     StepItemCount = other.StepItemCount;
     std::memcpy(Types, other.Types, sizeof Types);
     StepBaseLowest = other.StepBaseLowest;
     StepDepth = other.StepDepth;
-    Operations = other.Operations;
     HarmonicsCount = other.HarmonicsCount;
     std::memcpy(HarmonicsX, other.HarmonicsX, sizeof HarmonicsX);
     std::memcpy(HarmonicsY, other.HarmonicsY, sizeof HarmonicsY);
     std::memcpy(W_, other.W_, sizeof W_);
     std::memcpy(A_, other.A_, sizeof A_);
     std::memcpy(B_, other.B_, sizeof B_);
+}
+
+void NSignalGenerator::PublishCopyOf(const NSignalGenerator& other) {
     // The table goes through the same publication as a computation.
     NSynchronizerHolder holder(&Lock);
     float* target = AcquireWriteTable();
     std::memcpy(target, other.Table(), sizeof(float) * (N + 1));
     current_.store(target == tables_[0] ? 0 : 1, std::memory_order_seq_cst);
-    return *this;
 }
 
 // ---- Table publication ----------------------------------------------------------------------

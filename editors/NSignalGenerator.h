@@ -102,6 +102,9 @@ public:
     // Copies the settings, the table and the work buffers; neither the lock nor the readers.
     NSignalGenerator& operator=(const NSignalGenerator& other);
     NSignalGenerator(const NSignalGenerator&) = delete;
+    // What an assignment from other would copy, with the envelopes and the smoothing taps taken by
+    // exchange: allocation-free, for a generator loaded aside and put in place under a lock.
+    void TakeLoaded(NSignalGenerator& other);
 
     // Rebuilds the table from the settings under Lock; publishes it when complete.
     void ComputeWaveTable();
@@ -144,6 +147,10 @@ public:
     static void NormalizeTable(float* dst, const float* src, int32_t n);
 
 private:
+    // The settings and buffers an assignment copies, but for the envelopes, the smoothing taps and the table.
+    void CopyPlainFrom(const NSignalGenerator& other) noexcept;
+    // Publishes a copy of other's table.
+    void PublishCopyOf(const NSignalGenerator& other);
     void ComputeNormal();
     void ComputeHarmonics(float* target);
     // The 8192-point transform, set up on first use; throws "Out of memory." when it cannot be.

@@ -941,7 +941,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateParameterList(bool
     double value = 0.5, maxValue = 0.5, depth = 1.0;
     // The graph edits a copy of the shape, never the entry itself. The copy's points are made before the lock
     // and the texts released after it, so that nothing is allocated or freed while the audio thread may wait.
-    NTargetShapeReader shape;
+    NEnvelopeReader shape;
     NString parameterID;
     for (;;) {
         shape.Prepare();
@@ -1042,12 +1042,12 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorPresetLoaded(
 // ---- Caption bar ------------------------------------------------------------------------------------------
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::StoreModulatorLocked(const NStorage& storage) {
-    // The targets are read before the locks and the replaced ones freed after them; Store holds the
-    // modulation lock only to copy or exchange them.
-    NLFO::ReadTargets targets;
-    if (!storage.saving) targets = modulator.ReadTargetsAside(storage);
+    // A load reads what allocates (the targets, envelopes, shape and curves) before the locks and frees
+    // the replaced parts after them; under the locks Store only exchanges them.
+    NLFO::PreparedLoad prepared;
+    if (!storage.saving) prepared = modulator.PrepareLoad(storage, true);
     NSynchronizerHolder processing(adapter.ProcessingLock());
-    modulator.Store(storage, true, storage.saving ? nullptr : &targets);
+    modulator.Store(storage, true, storage.saving ? nullptr : &prepared);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorRandomButton(NOnItemParams<NCaptionButton*>*) {

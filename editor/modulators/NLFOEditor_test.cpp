@@ -814,13 +814,14 @@ TEST_F(LFOEditorTest, CaptionCommandsAllocateNothingWhileTheModulatorsLockIsHeld
     NLFO& pasted = adapter.modulators[1];
     struct Case {
         const char* name;
-        bool processing;  // whether the command holds the processing lock too
+        bool processing;       // whether the command holds the processing lock too
+        bool processingClean;  // whether it allocates nothing while holding it
         std::function<void()> command;
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"copy", true, [&] { editor.Copy(); }, [] {}},
-        {"paste", true,
+        {"copy", true, false, [&] { editor.Copy(); }, [] {}},
+        {"paste", true, true,
          [&] {
              other.Paste();
              Settle();
@@ -831,12 +832,12 @@ TEST_F(LFOEditorTest, CaptionCommandsAllocateNothingWhileTheModulatorsLockIsHeld
              EXPECT_EQ(pasted.TargetAt(1).shape.points.Count(), 3);
              EXPECT_DOUBLE_EQ(pasted.frequency.v.f.value, 0.25);
          }},
-        {"random", false, [&] { editor.Randomize(false); },
+        {"random", false, true, [&] { editor.Randomize(false); },
          [&] {
              EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.125);
              EXPECT_TRUE(editor.UndoAvailable());
          }},
-        {"undo the random step", true,
+        {"undo the random step", true, true,
          [&] {
              editor.Randomize(true);
              Settle();
@@ -854,6 +855,9 @@ TEST_F(LFOEditorTest, CaptionCommandsAllocateNothingWhileTheModulatorsLockIsHeld
         EXPECT_GT(held.TakesOf(GetModulatorLock()), 0);
         EXPECT_EQ(held.TakesOf(adapter.ProcessingLock()) > 0, c.processing);
         EXPECT_EQ(held.CountWhileHolding(GetModulatorLock()), 0);
+        if (c.processingClean) {
+            EXPECT_EQ(held.CountWhileHolding(adapter.ProcessingLock()), 0);
+        }
         if (!c.processing) {
             EXPECT_EQ(held.Count(), 0);
         }

@@ -1,33 +1,15 @@
 #pragma once
 // The editors' copies of a modulation target's shape, made around the lock the audio path takes every block
 // (the modulators' or the multiparameters'): what needs memory is done before the lock, under it only
-// point values are copied or whole storages exchanged, and what goes is freed after it.
+// point values are copied (NEnvelopeReader) or whole storages exchanged, and what goes is freed after it.
 
 #include <cstdint>
 
 #include "editors/NEnvelope.h"
+#include "editors/NEnvelopeReader.h"
 #include "editors/NEnvelopeComputer.h"
 
 class NParameterToEdit;
-
-// Reads a target's shape into an editor's copy:
-//     NTargetShapeReader reader;
-//     for (;;) { reader.Prepare(); lock; if (!reader.Read(target.shape)) continue; ...; break; }
-//     reader.MoveTo(shown);
-class NTargetShapeReader {
-public:
-    // Outside the lock: room for as many points as the last Read met (none at first).
-    void Prepare();
-    // Under the lock: copies the shape into the room and answers true when the room fits it; otherwise notes
-    // its size, copies nothing and answers false: release the lock, Prepare and read again.
-    bool Read(const NEnvelope& shape) noexcept;
-    // After the lock: the copy becomes shown (whose previous points are freed here); the room is empty after.
-    void MoveTo(NEnvelope& shown) noexcept;
-
-private:
-    NEnvelope room_;
-    int32_t count_ = 0;
-};
 
 // Writes an editor's copy into a target: the new shape and its evaluator are built when the writer is made,
 // and the target takes them by exchange.

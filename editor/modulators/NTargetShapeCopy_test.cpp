@@ -1,5 +1,4 @@
-// The shape copies of the target editors: what they copy, that a size changed between making room and
-// copying is caught, and that the steps done under the lock allocate nothing.
+// The shape writer of the target editors: what it installs, and that installing allocates nothing.
 
 #include "editor/modulators/NTargetShapeCopy.h"
 
@@ -51,40 +50,6 @@ void TargetShapeCopyExpectSame(const NEnvelope& a, const NEnvelope& b) {
 
 const int32_t TargetShapeCopySizes[] = {0, 1, 2, 5};
 
-TEST(NTargetShapeReader, CopiesEveryFieldOnceTheRoomFitsAndAllocatesNothingWhileCopying) {
-    for (const int32_t before : TargetShapeCopySizes)
-        for (const int32_t after : TargetShapeCopySizes) {
-            SCOPED_TRACE(std::to_string(before) + " then " + std::to_string(after) + " points");
-            NTargetShapeReader reader;
-            // Sized by a first read, as the editor's previous look at the target does.
-            const NEnvelope first = TargetShapeCopyEnvelope(before);
-            reader.Prepare();
-            if (!reader.Read(first)) {
-                reader.Prepare();
-                ASSERT_TRUE(reader.Read(first));
-            }
-            // The target changes between making room and copying.
-            const NEnvelope source = TargetShapeCopyEnvelope(after);
-            reader.Prepare();
-            bool read = false;
-            {
-                AllocationTestSupport::Counter counter;
-                read = reader.Read(source);
-                EXPECT_EQ(counter.Count(), 0);
-            }
-            EXPECT_EQ(read, before == after);
-            if (!read) {
-                reader.Prepare();
-                AllocationTestSupport::Counter counter;
-                ASSERT_TRUE(reader.Read(source));
-                EXPECT_EQ(counter.Count(), 0);
-            }
-            NEnvelope shown = TargetShapeCopyEnvelope(3);
-            reader.MoveTo(shown);
-            TargetShapeCopyExpectSame(shown, source);
-        }
-}
-
 TEST(NTargetShapeWriter, TheTargetTakesTheShapeWithItsEvaluatorAllocatingNothing) {
     for (const int32_t n : TargetShapeCopySizes) {
         SCOPED_TRACE(std::to_string(n) + " points");
@@ -104,7 +69,7 @@ TEST(NTargetShapeWriter, TheTargetTakesTheShapeWithItsEvaluatorAllocatingNothing
             EXPECT_EQ(target.shapeComputer.ComputeAt(x), reference.ComputeAt(x)) << x;
 
         // Read back by the editor, the shape is the one written.
-        NTargetShapeReader reader;
+        NEnvelopeReader reader;
         reader.Prepare();
         if (!reader.Read(target.shape)) {
             reader.Prepare();

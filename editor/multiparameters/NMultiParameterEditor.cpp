@@ -342,7 +342,7 @@ void NMultiParameterEditor::ReadSelectedTarget() {
     // The shape editor edits a copy of the shape, never the entry itself. The copy's points are made before
     // the lock and the texts released after it, so that nothing is allocated or freed while the audio thread
     // may wait.
-    NTargetShapeReader shape;
+    NEnvelopeReader shape;
     NString parameterID;
     for (;;) {
         shape.Prepare();

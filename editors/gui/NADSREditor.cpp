@@ -271,11 +271,14 @@ void NADSREditor::Refresh() {
         graph.lock = edited.lock;
         graph.SetFlags(NGraph::Active, true);
     } else {
-        auto shown = std::make_unique<NEnvelope>();
-        {
+        // The lock is the one the audio thread waits on: the copy's points are made before it.
+        for (;;) {
+            shownReader_.Prepare();
             NSynchronizerHolder locked = NSynchronizerHolder::AcquireIfAny(edited.lock, -1);
-            *shown = edited.envelope;
+            if (shownReader_.Read(edited.envelope)) break;
         }
+        auto shown = std::make_unique<NEnvelope>();
+        shownReader_.MoveTo(*shown);
         // On 0..1, whatever the time scale; an envelope without length is shown as it is.
         const double end = shown->MaxX;
         if (end > 0.0 && std::isfinite(end)) {

@@ -11,6 +11,7 @@
 
 #include "core/containers/NList.h"
 #include "editors/NADSR.h"
+#include "editors/NEnvelopeReader.h"
 #include "editors/gui/NEnvelopeGraph.h"
 #include "gui/NControl.h"
 #include "values/NValueUnits.h"
@@ -100,4 +101,6 @@ private:
     // Binds the values; true when binding clamped a field of the ADSR.
     bool BindValues();
     bool refreshing_ = false;
+    // Remembers the size of the envelope last shown, so that a refresh mostly takes the lock once.
+    NEnvelopeReader shownReader_;
 };

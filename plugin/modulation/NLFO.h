@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "audio/dynamics/NDynamicsProcessorFollower.h"
@@ -185,14 +186,31 @@ public:
     // (clamped to 0..1); the input comes back unchanged.
     NString SetTargetValueFromText(int32_t position, bool maximum, const NString& text);
 
+    // The parts of a settings document whose loading allocates (the target list, the MIDI envelope, the
+    // signal shape, the detector settings and curves), read before the locks by PrepareLoad for Store to
+    // put in place by exchange. What Store replaces is left here, to be freed after the locks.
+    struct PreparedLoad {
+        bool withTargets = false;
+        ReadTargets targets;
+        std::unique_ptr<NADSR> midiEnvelope;
+        std::unique_ptr<NSignalGenerator> shape;
+        NDynamicsSettings settings;
+        NEnvelope attack, release;
+    };
+    // Reads the allocating parts of a document for loading, starting from the modulator's current values
+    // where the document omits them: the result of Store with it is the result of Store without it. The
+    // storage's item gains the sub-items loading adds, so that Store finds them. A document the shape
+    // refuses throws here, before anything changed.
+    PreparedLoad PrepareLoad(const NStorage& storage, bool withTargets) const;
+
     // Reads or writes the settings document of the modulator; with targets
     // also "Enabled" and the target list (plug-in state, block presets,
     // clipboard), without them not (presets of one modulator). The target
     // list is copied or read before the modulator lock, which is held only
-    // to exchange it; a caller that holds locks the blocks wait on reads the
-    // targets before it takes them (ReadTargetsAside on the same storage) and
-    // passes them as targetsReadAside.
-    void Store(const NStorage& storage, bool withTargets, ReadTargets* targetsReadAside = nullptr);
+    // to exchange it; a caller that holds locks the blocks wait on prepares
+    // the load before it takes them (PrepareLoad on the same storage, with
+    // the same withTargets) and passes it as prepared.
+    void Store(const NStorage& storage, bool withTargets, PreparedLoad* prepared = nullptr);
 
     bool IsOn() const noexcept { return enabled.v.s.value != 0; }
 
@@ -243,8 +261,8 @@ private:
     void SetupSyncDescriptions();
     void SyncDescriptionsToRecord() noexcept;
     void SyncRecordToDescriptions() noexcept;
-    void StoreFollower(const NStorage& storage);
-    void StoreAdvanced(NXMLItem& envelopeItem, bool saving);
+    void StoreFollower(const NStorage& storage, PreparedLoad* prepared);
+    void StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared);
     void SetupFollowerDetector();
     void StoreEnvelope(const NStorage& storage);
     void StoreRandomizer(const NStorage& storage);

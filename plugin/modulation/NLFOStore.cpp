@@ -1,6 +1,7 @@
 // The settings document of one modulator.
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "core/threads/NLock.h"
@@ -20,9 +21,49 @@ void StoreFlag(const NStorage& storage, const char* key, bool& value, bool defau
     NStorageValues::StoreBool(storage, NString(key), value, defaultValue, true);
 }
 
+// The detector settings and both custom curves of an "Advanced" item.
+void ReadAdvanced(const NDetectorCurves& curves, NXMLItem& advanced, NDynamicsSettings& settings, NEnvelope& attack,
+                  NEnvelope& release) {
+    NDynamicsProcessorFollower::StoreSettings(settings, NStorage{false, &advanced});
+    curves.ReadCurve(NDynamicsCustomShapes::AttackShape, *advanced.GetOrAddSubItem(NString("CustomAttackShape")),
+                     attack);
+    curves.ReadCurve(NDynamicsCustomShapes::ReleaseShape, *advanced.GetOrAddSubItem(NString("CustomReleaseShape")),
+                     release);
+}
+
 }  // namespace
 
-void NLFO::Store(const NStorage& storage, bool withTargets, ReadTargets* targetsReadAside) {
+NLFO::PreparedLoad NLFO::PrepareLoad(const NStorage& storage, bool withTargets) const {
+    PreparedLoad prepared;
+    NXMLItem& item = *storage.item;
+    prepared.withTargets = withTargets;
+    // The sub-items loading adds, added now in Store's order, so that Store finds them all.
+    for (const char* name :
+         {"MIDIReset", "Envelope", "MIDIEnvelope", "AudioEnvelope", "Random", "Pitch", "Signal", "Sync"})
+        item.GetOrAddSubItem(NString(name));
+    if (withTargets) prepared.targets = ReadTargetsAside(storage);
+
+    prepared.midiEnvelope = std::make_unique<NADSR>();
+    NADSR& adsr = *prepared.midiEnvelope;
+    const NADSR& current = envelope.midiEnvelope;
+    adsr.CopySettingsFrom(current);
+    adsr.customShape = current.customShape;
+    adsr.attackEnvelope = current.attackEnvelope;
+    adsr.releaseEnvelope = current.releaseEnvelope;
+    adsr.Store(storage.On(item.FindSubItem(NString("MIDIEnvelope"))));
+
+    prepared.shape = std::make_unique<NSignalGenerator>();
+    *prepared.shape = shape;
+    prepared.shape->LoadFromXML(*item.FindSubItem(NString("Signal")));
+
+    NXMLItem* advanced = item.FindSubItem(NString("Envelope"))->FindSubItem(NString("Advanced"));
+    prepared.settings = follower.settings;
+    if (advanced != nullptr)
+        ReadAdvanced(follower.curves, *advanced, prepared.settings, prepared.attack, prepared.release);
+    return prepared;
+}
+
+void NLFO::Store(const NStorage& storage, bool withTargets, PreparedLoad* prepared) {
     NXMLItem& item = *storage.item;
     if (withTargets) StoreSwitchValue(storage, "Enabled", enabled, false);
     requestedOn = IsOn();
@@ -45,9 +86,9 @@ void NLFO::Store(const NStorage& storage, bool withTargets, ReadTargets* targets
     if (withTargets) {
         if (storage.saving) {
             StoreTargetList(storage, false);
-        } else if (targetsReadAside != nullptr) {
+        } else if (prepared != nullptr && prepared->withTargets) {
             NSynchronizerHolder hold(GetModulatorLock());
-            ReplaceTargets(*targetsReadAside);
+            ReplaceTargets(prepared->targets);
         } else {
             LoadTargetsReplacing(storage);
         }
@@ -61,8 +102,11 @@ void NLFO::Store(const NStorage& storage, bool withTargets, ReadTargets* targets
         StoreBoundedDouble(reset, "Phase", resetPhase, 0.0, 0.0, 1.0);
         StoreBoundedInteger(reset, "Channel", resetChannel, 0, 0, 16);
     }
-    StoreFollower(SubStorage(storage, "Envelope"));
-    envelope.midiEnvelope.Store(SubStorage(storage, "MIDIEnvelope"));
+    StoreFollower(SubStorage(storage, "Envelope"), prepared);
+    if (prepared != nullptr && !storage.saving && prepared->midiEnvelope)
+        envelope.midiEnvelope.TakeLoaded(*prepared->midiEnvelope);
+    else
+        envelope.midiEnvelope.Store(SubStorage(storage, "MIDIEnvelope"));
     StoreEnvelope(SubStorage(storage, "AudioEnvelope"));
     StoreRandomizer(SubStorage(storage, "Random"));
     StorePitch(SubStorage(storage, "Pitch"));
@@ -70,6 +114,8 @@ void NLFO::Store(const NStorage& storage, bool withTargets, ReadTargets* targets
         NXMLItem* signal = item.GetOrAddSubItem(NString("Signal"));
         if (storage.saving)
             shape.SaveToXML(*signal);
+        else if (prepared != nullptr && prepared->shape)
+            shape.TakeLoaded(*prepared->shape);
         else
             shape.LoadFromXML(*signal);
     }
@@ -92,7 +138,7 @@ void NLFO::Store(const NStorage& storage, bool withTargets, ReadTargets* targets
     }
 }
 
-void NLFO::StoreFollower(const NStorage& storage) {
+void NLFO::StoreFollower(const NStorage& storage, PreparedLoad* prepared) {
     FollowerBlock& f = follower;
     StoreDescriptionValue(storage, "LFOModulation", f.lfoModulation, 0.0);
     StoreDescriptionValue(storage, "Attack", f.attack, 0.01);
@@ -113,10 +159,10 @@ void NLFO::StoreFollower(const NStorage& storage) {
     // The older documents switched the follower on with a flag of their own.
     if (!storage.saving && storage.item->HasAttribute(NString("Enabled")))
         mode = NStorageValues::ReadInteger(storage.item->GetAttribute()) != 0 ? 1 : 0;
-    StoreAdvanced(*storage.item, storage.saving);
+    StoreAdvanced(*storage.item, storage.saving, prepared);
 }
 
-void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving) {
+void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared) {
     FollowerBlock& f = follower;
     const NString attackName("CustomAttackShape"), releaseName("CustomReleaseShape");
     if (saving) {
@@ -135,11 +181,14 @@ void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving) {
     NXMLItem* advanced = envelopeItem.FindSubItem(NString("Advanced"));
     NDynamicsSettings settings = f.settings;
     NEnvelope attack, release;
-    if (advanced != nullptr) {
-        const NStorage storage{false, advanced};
-        NDynamicsProcessorFollower::StoreSettings(settings, storage);
-        f.curves.ReadCurve(NDynamicsCustomShapes::AttackShape, *advanced->GetOrAddSubItem(attackName), attack);
-        f.curves.ReadCurve(NDynamicsCustomShapes::ReleaseShape, *advanced->GetOrAddSubItem(releaseName), release);
+    if (prepared != nullptr) {
+        if (advanced != nullptr) {
+            settings = prepared->settings;
+            std::swap(attack, prepared->attack);
+            std::swap(release, prepared->release);
+        }
+    } else if (advanced != nullptr) {
+        ReadAdvanced(f.curves, *advanced, settings, attack, release);
     }
 
     NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : f.detector.processingLock);
@@ -153,6 +202,11 @@ void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving) {
         f.settings.SampleRate = rate;
         std::swap(f.curves.attack, attack);
         std::swap(f.curves.release, release);
+        // The replaced curves go back to be freed with the prepared load, after the locks.
+        if (prepared != nullptr) {
+            std::swap(prepared->attack, attack);
+            std::swap(prepared->release, release);
+        }
         f.bandPass.StoreSettings(NStorage{false, advanced}, true);
     }
     // Until processing is prepared there is no sample rate to design for: Prepare does it then.

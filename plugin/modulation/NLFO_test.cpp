@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/ModulationValues.h"
@@ -260,6 +261,114 @@ TEST(NLFO, SettingsRoundTrip) {
     single->Store(NStorage{false, &item}, false);
     EXPECT_FALSE(single->IsOn());
     EXPECT_EQ(ToStd(single->TargetAt(0).parameterID), "");
+}
+
+// The saved document as one text, items and attributes in order, for comparing two modulators.
+std::string LFOTestDump(const NXMLItem& item) {
+    std::string text = "<" + ToStd(item.name);
+    for (int32_t i = 0; i < item.AttributeCount(); ++i)
+        text += " " + ToStd(item.AttributeAt(i).name) + "=" + ToStd(item.AttributeAt(i).value);
+    text += ">";
+    for (int32_t i = 0; i < item.SubItemCount(); ++i) text += LFOTestDump(*item.SubItem(i));
+    return text + "</>";
+}
+
+std::string LFOTestState(NLFO& lfo) {
+    NXMLItem item(NString("LFO"));
+    lfo.Store(NStorage{true, &item}, true);
+    std::string text = LFOTestDump(item);
+    // What the document does not show: the built envelope, the published table, the smoothing taps.
+    const NADSR& adsr = lfo.envelope.midiEnvelope;
+    for (int32_t i = 0; i < adsr.envelope.points.Count(); ++i)
+        text += " p" + std::to_string(adsr.envelope.points[i].x) + "," + std::to_string(adsr.envelope.points[i].y);
+    for (double d : adsr.stagePositions) text += " s" + std::to_string(d);
+    text += " segments" + std::to_string(adsr.computer.SegmentCount());
+    text += " taps" + std::to_string(lfo.shape.SmoothingKernel.Taps().Count());
+    const float* table = lfo.shape.Table();
+    for (int32_t i = 0; i <= NSignalGenerator::TableSize; i += 97) text += " t" + std::to_string(table[i]);
+    return text;
+}
+
+// A modulator whose settings differ from the defaults everywhere a load may keep them.
+void LFOTestCustomise(NLFO& lfo, double k) {
+    lfo.frequency.v.f.value = 0.3 * k;
+    lfo.mode = 2;
+    NADSR& adsr = lfo.envelope.midiEnvelope;
+    adsr.attack = 0.2 * k;
+    adsr.sustain = 0.3 * k;
+    adsr.attackEnvelope.points.Insert(1, NEnvelopePoint(0.25, 0.75 * k));
+    adsr.releaseEnvelope.points.Insert(1, NEnvelopePoint(0.5, 0.5 * k));
+    adsr.RebuildEnvelope();
+    lfo.shape.value = 3.0 * k;
+    lfo.shape.Smoothness = 0.2 * k;
+    lfo.shape.Envelope.points.Insert(1, NEnvelopePoint(0.1, 0.5 * k));
+    lfo.shape.ComputeWaveTable();
+    lfo.follower.settings.Attack = 0.02 * k;
+    lfo.follower.curves.attack.points.Insert(1, NEnvelopePoint(0.5, 0.25 * k));
+    lfo.hostSync.LengthIndex = 4;
+    lfo.syncLength.v.e.index = 4;
+}
+
+// The editor loads in two steps (prepared before the locks, exchanged under them): every document,
+// whatever it omits, gives the modulator the same state as loading in one step.
+TEST(NLFO, APreparedLoadEndsWhereALoadInOneStepEnds) {
+    FakeHost host({"Gain", "Freq"});
+    auto source = MakeModulator(&host);
+    LFOTestCustomise(*source, 0.5);
+    source->envelope.midiEnvelope.customShape = true;
+    source->TargetAt(0).parameterID = NString("Freq");
+    NXMLItem full(NString("LFO"));
+    source->Store(NStorage{true, &full}, true);
+    const std::string fullText = LFOTestDump(full);
+
+    struct Case {
+        const char* name;
+        const char* document;  // parsed, or null for the full document
+        const char* dropped;   // a sub-item of the full document left out, or null
+        bool withTargets;
+    };
+    const Case cases[] = {
+        {"everything omitted", "<LFO/>", nullptr, true},
+        {"the full document", nullptr, nullptr, true},
+        {"without targets", nullptr, nullptr, false},
+        {"no MIDI envelope", nullptr, "MIDIEnvelope", true},
+        {"no signal", nullptr, "Signal", true},
+        {"no follower", nullptr, "Envelope", true},
+        {"no sync", nullptr, "Sync", true},
+        {"one envelope time", "<LFO><MIDIEnvelope Attack=\"0.5\"/></LFO>", nullptr, true},
+        {"drawn envelope without its points", "<LFO><MIDIEnvelope CustomShape=\"1\" Release=\"0.2\"/></LFO>", nullptr,
+         true},
+        {"part of the detector", "<LFO><Envelope><Advanced Attack=\"0.3\"/></Envelope></LFO>", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = [&] {
+            std::unique_ptr<NXMLItem> item = c.document != nullptr ? ParseXML(c.document) : ParseXML("<LFO/>");
+            if (c.document == nullptr) {
+                item = std::make_unique<NXMLItem>(NString("LFO"));
+                source->Store(NStorage{true, item.get()}, true);
+                if (c.dropped != nullptr)
+                    for (int32_t i = 0; i < item->SubItemCount(); ++i)
+                        if (ToStd(item->SubItem(i)->name) == c.dropped) item->RemoveSubItem(i--, false);
+            }
+            return item;
+        };
+        auto once = MakeModulator(&host);
+        auto twice = MakeModulator(&host);
+        LFOTestCustomise(*once, 1.0);
+        LFOTestCustomise(*twice, 1.0);
+        ASSERT_EQ(LFOTestState(*once), LFOTestState(*twice));
+
+        auto first = document();
+        once->Store(NStorage{false, first.get()}, c.withTargets);
+        auto second = document();
+        NLFO::PreparedLoad prepared = twice->PrepareLoad(NStorage{false, second.get()}, c.withTargets);
+        twice->Store(NStorage{false, second.get()}, c.withTargets, &prepared);
+        EXPECT_EQ(LFOTestState(*once), LFOTestState(*twice));
+        // The document gained the same sub-items either way.
+        EXPECT_EQ(LFOTestDump(*first), LFOTestDump(*second));
+    }
+    EXPECT_EQ(LFOTestDump(full), fullText);
 }
 
 TEST(NLFO, HostileSettingsLoadClamped) {

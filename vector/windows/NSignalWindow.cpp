@@ -1,6 +1,7 @@
 #include "vector/windows/NSignalWindow.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/NException.h"
 #include "vector/basic/VecBasic.h"
@@ -126,6 +127,14 @@ NGaussianKernel& NGaussianKernel::operator=(const NGaussianKernel& other) {
         spectrumSize_ = 0;
     }
     return *this;
+}
+
+void NGaussianKernel::ExchangeTaps(NGaussianKernel& other) noexcept {
+    std::swap(radius_, other.radius_);
+    std::swap(taps_, other.taps_);
+    std::swap(state_, other.state_);
+    std::swap(weight_, other.weight_);
+    spectrumSize_ = other.spectrumSize_ = 0;
 }
 
 void NGaussianKernel::SetRadius(double r) {

@@ -43,6 +43,9 @@ public:
     // Copies take the taps; their convolution buffers start empty.
     NGaussianKernel(const NGaussianKernel& other);
     NGaussianKernel& operator=(const NGaussianKernel& other);
+    // What an assignment from other would copy, taken by exchange: allocation-free. Both spectra are made
+    // anew on their next use.
+    void ExchangeTaps(NGaussianKernel& other) noexcept;
 
     // Rebuilds the taps for r (above 0) unless r equals the stored radius: radius = ceil(r), side taps
     // exp(-x²) at x = 2k/r (x advanced by repeated addition), all taps divided by their sum. A list
