@@ -15,6 +15,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "core/text/NStringTestSupport.h"
+#include "editors/EditorsTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"
@@ -39,24 +40,6 @@ NEnvelope EnvelopeEditorFixture() {
     envelope.points.Add(NEnvelopePoint(0.5, 1.0));
     envelope.points.Add(NEnvelopePoint(0.875, 0.25));
     return envelope;
-}
-
-void EnvelopeEditorExpectSame(const NEnvelope& a, const NEnvelope& b) {
-    ASSERT_EQ(a.points.Count(), b.points.Count());
-    for (int32_t i = 0; i < a.points.Count(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(a.points[i].x, b.points[i].x);
-        EXPECT_EQ(a.points[i].y, b.points[i].y);
-        EXPECT_EQ(a.points[i].Flags, b.points[i].Flags);
-        EXPECT_EQ(a.points[i].c, b.points[i].c);
-    }
-    EXPECT_EQ(a.MinX, b.MinX);
-    EXPECT_EQ(a.MaxX, b.MaxX);
-    EXPECT_EQ(a.MinY, b.MinY);
-    EXPECT_EQ(a.MaxY, b.MaxY);
-    EXPECT_EQ(a.DrawingMode, b.DrawingMode);
-    EXPECT_EQ(a.SnapToGridX, b.SnapToGridX);
-    EXPECT_EQ(a.SnapToGridY, b.SnapToGridY);
 }
 
 NString EnvelopeEditorLabel(const NAxisRendererPercents& axis, int32_t i) { return axis[i].label->GetText(); }
@@ -181,7 +164,7 @@ TEST_F(EnvelopeEditors, ControlsSavedStateRoundTrips) {
     envelope.points[1].y = 0.75;
     envelope.points.RemoveAndFreeAt(2);
     control->LoadState(&saved);
-    EnvelopeEditorExpectSame(envelope, before);
+    editorstest::ExpectSameEnvelope(envelope, before);
 }
 
 TEST_F(EnvelopeEditors, WindowIsBuiltOnTheCallersEnvelope) {
@@ -193,7 +176,7 @@ TEST_F(EnvelopeEditors, WindowIsBuiltOnTheCallersEnvelope) {
     EXPECT_EQ(editor.captionFlags, 8);
     EXPECT_FALSE(editor.GetFlag(NControlFlag::SaveSubControlState));
     EXPECT_EQ(editor.graph.GetEnvelope(), &envelope);
-    EnvelopeEditorExpectSame(editor.savedEnvelope, envelope);
+    editorstest::ExpectSameEnvelope(editor.savedEnvelope, envelope);
     ASSERT_NE(editor.graphEditor, nullptr);
     EXPECT_EQ(editor.graphEditor->GetId(), NString("graph"));
     EXPECT_EQ(editor.clientControl, editor.graphEditor);
@@ -259,12 +242,12 @@ TEST_F(EnvelopeEditors, WindowOkKeepsTheEditsAndEveryOtherEndRestores) {
         EXPECT_EQ(result, c.result);
         ASSERT_EQ(edited.points.Count(), 3);
         EXPECT_TRUE(edited.SnapToGridX);
-        EnvelopeEditorExpectSame(envelope, c.kept ? edited : original);
+        editorstest::ExpectSameEnvelope(envelope, c.kept ? edited : original);
         // A restore is announced as a change, once, however Cancel came (the Cancel button's own click
         // handler runs later and finds the envelope restored).
         ASSERT_TRUE(Drain(system));
         EXPECT_EQ(editor.graph.GetEnvelope(), &envelope);
-        if (!c.kept) EnvelopeEditorExpectSame(envelope, original);
+        if (!c.kept) editorstest::ExpectSameEnvelope(envelope, original);
         EXPECT_EQ(changes.count, seenBeforeEnd + (c.kept ? 0 : 1));
     }
 }
@@ -336,7 +319,7 @@ TEST_F(EnvelopeEditors, PresetButtonsStoreStepAndPictureEnvelopes) {
     EXPECT_EQ(envelope.MaxX, 0.875);
     click(control->captionButtons[2]);  // next wraps to the first
     EXPECT_EQ(presets.CurrentPresetIndex, 0);
-    EnvelopeEditorExpectSame(envelope, first);
+    editorstest::ExpectSameEnvelope(envelope, first);
     EXPECT_GT(changes.count, before);
 
     click(control->captionButtons[0]);
