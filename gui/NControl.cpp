@@ -625,19 +625,6 @@ int32_t NControl::GetGrowDirections() {
     return directions;
 }
 
-void NControl::UpdateContentSize() {
-    auto hold = LockExclusive();
-    int32_t needX = 0;
-    int32_t needY = 0;
-    NLayoutComputeOwnerSize(this, false, needX, needY);
-    if (NStyle* s = GetStyle()) {
-        s->AddFrame(this, needX, needY, width, height, false);
-    } else {
-        width = needX;
-        height = needY;
-    }
-}
-
 int32_t NControl::ComputePlasticSize(int32_t, int32_t) {
     NThrowGeneral(NFormatter(TranslateText("Service \"{0}\" is not implemented."))
                       .AddString(TranslateText("compute plastic control size"))

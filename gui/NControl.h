@@ -201,6 +201,10 @@ public:
     virtual void GetContentSize(int32_t& width, int32_t& height);
     // Bit 0 horizontal, bit 1 vertical: the visible client control's answer, OR-ed with every layout's.
     virtual int32_t GetGrowDirections();
+    // Fits the control to its current content: the computation of UpdateMinimalSize without the children,
+    // with the layouts' current needs, a client control's shown size (a plastic one's minimum as there)
+    // and GetContentSize. The control only grows (a window through SetSize); a shown window lays out
+    // again. What it needs becomes its minimum, whatever DetectMinimalSize says.
     virtual void UpdateContentSize();
     // Axis 1: the content width for a content height; axis 0: the height for a width. The base throws.
     virtual int32_t ComputePlasticSize(int32_t axis, int32_t extent);
@@ -600,6 +604,9 @@ public:
 
 private:
     void DeleteChild(NControl* child, bool clearCaptureChain);
+    // Stores a size the size passes computed: a window through SetSize (refreshed when shown); on a shown
+    // window any other control makes its layout-placing parent lay out again, or repaints itself.
+    void TakeComputedSize(int32_t newWidth, int32_t newHeight);
     // Offers a window's unused event to its default controls; not 0 when one used it.
     int32_t OfferUnhandled(NSystemEvent* event);
     // The last steps for a mouse event the control's routing left with result: a window offers an unused

@@ -267,4 +267,104 @@ TEST_F(NControlMinimalSizeTest, AWindowTakesItsMinimalSizeWhereItsContentCannotG
     }
 }
 
+// The current-content pass: what counts toward the size a control takes from what it shows now, that it
+// only grows, and that what it needs becomes its minimum whatever the minimal-size flags say.
+TEST_F(NControlMinimalSizeTest, AdaptingTakesTheCurrentContentGrowsAndStoresTheMinimum) {
+    // Its current content needs 50 x 40, its least content 30 x 20.
+    class Adapting : public NMinimalSizeBox {
+    public:
+        using NMinimalSizeBox::NMinimalSizeBox;
+        void GetContentSize(int32_t& w, int32_t& h) override {
+            w = 50;
+            h = 40;
+        }
+    };
+    enum class Extra { None, Strip, Client, PlasticClient };
+    struct Case {
+        const char* name;
+        Extra extra;
+        std::initializer_list<NControlFlag> on, off;
+        int32_t width, height;        // size before the pass
+        int32_t newWidth, newHeight;  // size after
+        int32_t minWidth, minHeight;  // minimum after
+    };
+    const Case cases[] = {
+        {"a larger content grows the control", Extra::None, {}, {}, 10, 10, 50, 40, 50, 40},
+        {"a smaller content leaves the size", Extra::None, {}, {}, 80, 60, 80, 60, 50, 40},
+        {"no minimal-size flag keeps it from growing or from storing the minimum",
+         Extra::None,
+         {NControlFlag::KeepGivenMinimum, NControlFlag::ShrinkToMinimal, NControlFlag::Overlay},
+         {NControlFlag::DetectMinimalSize, NControlFlag::AdaptSize},
+         80,
+         10,
+         80,
+         40,
+         50,
+         40},
+        // The strip shows 70 x 15 but needs only 5 x 5: its shown size counts, on top of the content.
+        {"a layout adds what it takes now", Extra::Strip, {}, {}, 10, 10, 70, 55, 70, 55},
+        // The client control shows 60 x 70 but needs only 5 x 5; its borders are 3 and 4.
+        {"a plain client control counts as shown", Extra::Client, {}, {}, 10, 10, 66, 78, 66, 78},
+        // Shown 300 x 300, but counted as in the minimal pass: its least width 100 and the height that
+        // width needs.
+        {"a plastic client control counts by its shapes", Extra::PlasticClient, {}, {}, 10, 10, 106, 408, 106, 408},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* box = new Adapting(window.get(), "box");  // owned by the window until deleted below
+        box->width = c.width;
+        box->height = c.height;
+        box->contentWidth = 30;
+        box->contentHeight = 20;
+        box->minimalWidth = 7;
+        box->minimalHeight = 7;
+        for (NControlFlag f : c.on) box->SetFlag(f);
+        for (NControlFlag f : c.off) box->SetFlag(f, false);
+        NMinimalSizeBox* child = nullptr;
+        if (c.extra != Extra::None) {
+            child = Box(box,
+                        c.extra == Extra::Strip    ? 70
+                        : c.extra == Extra::Client ? 60
+                                                   : 300,
+                        c.extra == Extra::Strip    ? 15
+                        : c.extra == Extra::Client ? 70
+                                                   : 300);
+            child->minimalWidth = c.extra == Extra::PlasticClient ? 100 : 5;
+            child->minimalHeight = c.extra == Extra::PlasticClient ? 0 : 5;
+            child->contentWidth = 90;  // what a pass into the children would find
+            child->contentHeight = 90;
+        }
+        if (c.extra == Extra::Strip) (new NLayoutTop(box))->AddControl(child);
+        if (c.extra == Extra::Client || c.extra == Extra::PlasticClient) {
+            child->SetFlag(NControlFlag::Plastic, c.extra == Extra::PlasticClient);
+            child->layoutBorderX = 3;
+            child->layoutBorderY = 4;
+            box->SetClientControl(child);
+        }
+        box->UpdateContentSize();
+        EXPECT_EQ(box->width, c.newWidth);
+        EXPECT_EQ(box->height, c.newHeight);
+        EXPECT_EQ(box->minimalWidth, c.minWidth);
+        EXPECT_EQ(box->minimalHeight, c.minHeight);
+        if (child != nullptr) {
+            // Children are not measured again.
+            EXPECT_EQ(child->minimalWidth, c.extra == Extra::PlasticClient ? 100 : 5);
+        }
+        delete box;
+    }
+}
+
+// Where the minimal pass makes a window exactly as large as its content, the current-content pass only
+// grows it.
+TEST_F(NControlMinimalSizeTest, AdaptingAWindowOnlyGrowsIt) {
+    auto host = NGuiTestSupport::MakeWindow("host", 0, 0, 300, 20);
+    NMinimalSizeBox* client = Box(host.get(), 120, 40);
+    host->SetClientControl(client);
+    host->UpdateContentSize();
+    EXPECT_EQ(host->width, 300);
+    EXPECT_EQ(host->height, 40);
+    EXPECT_EQ(host->minimalWidth, 120);
+    EXPECT_EQ(host->minimalHeight, 40);
+}
+
 }  // namespace

@@ -258,6 +258,24 @@ void NControl::UpdateMinimalSize() {
         if ((directions & 1) == 0) newWidth = outerW;
         if ((directions & 2) == 0) newHeight = outerH;
     }
+    TakeComputedSize(newWidth, newHeight);
+}
+
+void NControl::UpdateContentSize() {
+    auto hold = LockExclusive();
+    int32_t w = 0;
+    int32_t h = 0;
+    NLayoutComputeOwnerSize(this, false, w, h);
+    int32_t outerW = w;
+    int32_t outerH = h;
+    if (NStyle* s = GetStyle()) s->AddFrame(this, w, h, outerW, outerH, false);
+    // The control only grows to its content; what it needs now becomes its minimum.
+    TakeComputedSize(std::max(width, outerW), std::max(height, outerH));
+    minimalWidth = outerW;
+    minimalHeight = outerH;
+}
+
+void NControl::TakeComputedSize(int32_t newWidth, int32_t newHeight) {
     if (newWidth == width && newHeight == height) return;
     // A window's native size follows at once.
     if (parent == nullptr) {
@@ -389,16 +407,19 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
         consumedX -= std::max(sizes.trailingLeft, sizes.trailingRight);
         consumedY -= std::max(sizes.trailingTop, sizes.trailingBottom);
     }
-    if (minimal && !owner->GetFlag(NControlFlag::PlasticAdaptSize)) {
+    if (!owner->GetFlag(NControlFlag::PlasticAdaptSize)) {
         int32_t contentX = 0;
         int32_t contentY = 0;
-        owner->GetMinimalContentSize(contentX, contentY);
+        if (minimal)
+            owner->GetMinimalContentSize(contentX, contentY);
+        else
+            owner->GetContentSize(contentX, contentY);
         needX = std::max(needX, contentX);
         needY = std::max(needY, contentY);
     }
     int64_t totalX = consumedX + needX;
     int64_t totalY = consumedY + needY;
-    if (minimal && s != nullptr) {
+    if (s != nullptr) {
         // Never below the least size the style gives a control of this kind.
         int32_t styleX = 0;
         int32_t styleY = 0;

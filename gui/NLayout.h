@@ -132,7 +132,8 @@ bool NLayoutReadInteger(NXMLItem* element, const char* name, int32_t& value);
 // The owner's size from its layouts (minimal or current size computer; only with LayoutsGiveSize), its
 // scaled minimal client size, its visible client control (a plastic one in the cheaper of its two shapes)
 // with the control's layout borders and, with ChildrenExtendSize, its visible children that no layout
-// places; the trailing spacing is dropped when nothing fills the remaining area. The minimal size also
-// takes the owner's minimal content size and the style's least client size of the owner's kind. The
-// result is the client size, before the style adds the frame.
+// places; the trailing spacing is dropped when nothing fills the remaining area. Unless the owner fits
+// itself to the screen (PlasticAdaptSize), its own content counts: GetMinimalContentSize for the minimal
+// size, GetContentSize for the current one. Never below the style's least client size of the owner's
+// kind. The result is the client size, before the style adds the frame.
 void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int32_t& height);

@@ -48,22 +48,6 @@ NStatic::NStatic(NControl* parent, const NString& id, const NSharedContent& init
     if (!stretch) layoutRatioX = 0;
 }
 
-void NStatic::UpdateContentSize() {
-    NControl::UpdateContentSize();
-    if (GetFlag(NControlFlag::Plastic)) return;
-    int32_t contentWidth = 0;
-    int32_t contentHeight = 0;
-    GetMinimalContentSize(contentWidth, contentHeight);
-    NStyle* style = GetStyle();
-    if (style == nullptr || contentWidth <= 0) return;
-    int32_t w = 0;
-    int32_t h = 0;
-    style->AddFrame(this, contentWidth, contentHeight, w, h, false);
-    auto hold = LockExclusive();
-    width = std::max(width, w);
-    height = std::max(height, h);
-}
-
 NStaticMultiLine::NStaticMultiLine(NControl* parent, const NString& id, const NSharedContent& initial)
     : NStatic(parent, id, initial) {
     SetFlag(NControlFlag::Plastic);

@@ -12,9 +12,6 @@ class NStatic : public NControlContent {
 public:
     // Without stretch the control keeps its natural width (horizontal layout ratio 0).
     NStatic(NControl* parent, const NString& id, const NSharedContent& initial = NSharedContent(), bool stretch = true);
-
-    // Fitted to its content: a static that is not plastic takes at least the framed size of its content.
-    void UpdateContentSize() override;
 };
 
 class NStaticMultiLine : public NStatic {
