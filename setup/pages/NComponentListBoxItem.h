@@ -18,7 +18,8 @@ struct NComponentListBoxItem : NListBoxItemBaseWithFeatures {
     NComponentListBoxItem& operator=(const NComponentListBoxItem&) = delete;
 
     // The rich text "<b>name</b><justify>description", built on first use and kept; both texts are
-    // inserted as they stand, so markup in them takes effect. One more reference to it.
+    // inserted as they stand, so markup in them takes effect. A description of nothing but white space
+    // adds no paragraph: the name alone. One more reference to it.
     NSharedContent GetContent() const;
     NString GetText() const { return name; }
 
