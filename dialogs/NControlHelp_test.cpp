@@ -14,6 +14,7 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
+#include "controls/scrolling/NScrollBar.h"
 #include "controls/views/NScroller.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
@@ -142,6 +143,44 @@ TEST_F(ControlHelp, ViewerWindowShowsTheContentAboveAnOkRow) {
         ASSERT_NE(window.buttonRow.ok, nullptr);
         EXPECT_EQ(window.buttonRow.cancel, nullptr);
         EXPECT_EQ(Utf8(window.buttonRow.ok->GetId()), "okbutton");
+    }
+}
+
+// The viewer window is as tall as its text needs: a text that fits leaves the vertical bar, which a viewer
+// always shows, reset and disabled, and fills the view; a text taller than half the screen scrolls.
+TEST_F(ControlHelp, ViewerWindowScrollsOnlyATextTallerThanItsView) {
+    std::string paragraph;
+    for (int32_t i = 0; i < 60; ++i) paragraph += "words ";
+    std::string many;
+    for (int32_t i = 0; i < 200; ++i) many += "A line of the text to read.\n";
+    const struct Case {
+        const char* name;
+        std::string text;
+        uint8_t textFlags;  // 16: one line only
+        bool scrolls;
+    } cases[] = {{"one line", "Quindrel splits the signal into bands.", 24, false},
+                 {"a wrapped paragraph", paragraph, 8, false},
+                 {"many lines", many, 8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NViewerWindow window(nullptr, NString("viewer"),
+                             NContentData::CreateSharedFromText(c.text.c_str(), c.textFlags), NString("About"), 0);
+        window.Show(nullptr);
+        ASSERT_TRUE(Drain(system));
+        NScroller* viewer = window.viewer;
+        NScrollBar* bar = viewer->verticalBar;
+        const int32_t view = viewer->clientRect.Height();
+        const int32_t needed = viewer->container->minimalHeight;
+        EXPECT_TRUE(bar->GetFlag(NControlFlag::Visible));
+        EXPECT_EQ(bar->GetFlag(NControlFlag::Enabled), c.scrolls);
+        EXPECT_EQ(needed > view, c.scrolls) << needed << " needed in a view of " << view;
+        EXPECT_EQ(bar->GetPosition(), 0);
+        if (c.scrolls) {
+            EXPECT_EQ(bar->GetMaximum(), needed);
+            EXPECT_EQ(bar->GetPageSize(), view);
+        } else {
+            EXPECT_EQ(viewer->container->height, view) << "the text fills the view";
+        }
     }
 }
 

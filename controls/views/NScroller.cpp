@@ -230,6 +230,12 @@ void NViewer::FitToWorkArea() {
         const double widest = std::min(std::max(x, 0.0), 2147483647.0);
         w = std::max(int32_t(widest), int32_t(halfW / 4));
         h = shown->ComputeHeight(*drawer, w);
+        // Many short lines stay tall at any width: such a text scrolls in half the work area, as a long
+        // one does, rather than making the window taller than the screen.
+        if (h > halfH) {
+            w = int32_t(std::min<int64_t>(w, halfW));
+            h = int32_t(halfH);
+        }
     }
     text->minimalClientWidth = w;
     text->minimalClientHeight = h;

@@ -73,7 +73,8 @@ class NViewer : public NScroller {
 public:
     // A viewer of content (shared, one more reference) with a vertical bar only and a 10-pixel margin,
     // control type panel. The content shows in the wrapping static "static" inside the container, at least
-    // 200 pixels wide. With fit the text is measured to take about half the monitor's work area.
+    // 200 pixels wide. With fit the text is measured to take about half the monitor's work area, never
+    // more: a taller text scrolls.
     NViewer(NControl* parent, const NString& id, const NSharedContent& content = NSharedContent(), bool fit = false);
 
     NStatic* text = nullptr;  // a child of the container

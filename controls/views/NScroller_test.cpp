@@ -316,10 +316,13 @@ TEST_F(Scrollers, ViewerFitsItsTextToHalfTheWorkArea) {
         const char* what;
         std::string text;
     };
+    std::string shortLines;
+    for (int32_t i = 0; i < 50; ++i) shortLines += "A line.\n";
     const std::vector<Case> cases = {
         {"taller than half the area at half its width", longText},
         {"short", "Hi"},
         {"a paragraph", std::string(longText, 0, 120)},
+        {"many short lines: as tall at any width", shortLines},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,6 +334,11 @@ TEST_F(Scrollers, ViewerFitsItsTextToHalfTheWorkArea) {
         EXPECT_EQ(viewer->text->minimalClientHeight, h);
         if (c.text == longText) {
             EXPECT_EQ(w, 200);
+            EXPECT_EQ(h, 150);
+        } else if (c.text == shortLines) {
+            // Never more than half the area: the rest scrolls.
+            EXPECT_GE(w, 200 / 4);
+            EXPECT_LE(w, 200);
             EXPECT_EQ(h, 150);
         } else {
             EXPECT_GE(w, 200 / 4);
