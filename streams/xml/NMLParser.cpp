@@ -750,25 +750,27 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
             empty = true;
             break;
         }
-        if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
         const int32_t nameStart = p;
         const int32_t place = pairCount_;
         RecentName* recent = place < RecentNameCount ? &recent_[place] : nullptr;
-        NString attributeName;
+        // The name of the tag before at this place: its units are name
+        // characters and "=" ends them, as the scan would find. The padding
+        // after the input makes eight units readable here.
+        const bool guessed = recent != nullptr && recent->length > 0 && units[p + recent->length] == u'=' &&
+                             SameUnits(units + p, recent->units, recent->length);
         int order = -1;
-        if (recent != nullptr && recent->length > 0 && units[p + recent->length] == u'=' &&
-            SameUnits(units + p, recent->units, recent->length)) {
-            // The name of the tag before at this place: its units are name
-            // characters and "=" ends them, as the scan would find. The
-            // padding after the input makes eight units readable here.
+        if (guessed) {
             p += recent->length;
-            attributeName = NString::Literal(recent->text, recent->length);
             if (place > 0 && recent->previous == pairs_[place - 1].name.LiteralText()) order = recent->ascending;
         } else {
+            if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
             p = reader.NameEnd(p);
             // A lone "?" ends the tag in the general reading.
             if (p - nameStart == 1 && units[nameStart] == u'?') break;
-            attributeName = reader.NameText(units + nameStart, p - nameStart);
+        }
+        NString attributeName = guessed ? NString::Literal(recent->text, recent->length)
+                                        : reader.NameText(units + nameStart, p - nameStart);
+        if (!guessed) {
             if (recent != nullptr) {
                 const char* pooled = attributeName.LiteralText();
                 const int32_t count = p - nameStart;
@@ -809,7 +811,13 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         DeleteAttributes();
         return PlainTag::Stop;
     }
-    DeleteAttributes();
+    // The handler nearly always takes the pairs, leaving nothing to delete.
+    if (pairCount_ == 0 && pairRoom_ == 0 && !pairsAlone_ && attributes_.Items() == nullptr) {
+        attributesInOrder_ = true;
+        namesMayRepeat_ = false;
+    } else {
+        DeleteAttributes();
+    }
     return PlainTag::Read;
 }
 
