@@ -761,7 +761,9 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         int order = -1;
         if (guessed) {
             p += recent->length;
-            if (place > 0 && recent->previous == pairs_[place - 1].name.LiteralText()) order = recent->ascending;
+            // Only pooled names are known by their address alone.
+            const char* previous = place > 0 ? pairs_[place - 1].name.LiteralText() : nullptr;
+            if (previous != nullptr && recent->previous == previous) order = recent->ascending;
         } else {
             if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
             p = reader.NameEnd(p);
