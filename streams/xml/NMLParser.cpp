@@ -41,6 +41,19 @@ int32_t FindFirstOf(const char16_t* units, int32_t start, int32_t end, char16_t 
     return i;
 }
 
+// Whether the first count units (1 to 8) of a and b are equal; eight units
+// of each are readable.
+inline bool SameUnits(const char16_t* a, const char16_t* b, int32_t count) noexcept {
+#if defined(__SSE2__)
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const unsigned wanted = (1u << (2 * count)) - 1;
+    return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(va, vb))) & wanted) == wanted;
+#else
+    return std::memcmp(a, b, static_cast<size_t>(count) * sizeof(char16_t)) == 0;
+#endif
+}
+
 [[noreturn]] void FailNoEndingDelimiter() {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText("No ending delimiter found."));
 }
@@ -660,7 +673,7 @@ void NMLParser::GrowPairs() {
     pairsAlone_ = true;
 }
 
-inline void NMLParser::AddAttribute(NString&& name, NString&& value) {
+inline bool NMLParser::AddAttribute(NString&& name, NString&& value, int order) {
     if (pairCount_ == pairRoom_) {
         if (pairCount_ == 0 && !pairsAlone_) {
             // The first pair of a tag: the room at the end of the current
@@ -674,10 +687,13 @@ inline void NMLParser::AddAttribute(NString&& name, NString&& value) {
     }
     ::new (static_cast<void*>(pairs_ + pairCount_)) NAttribute(std::move(name), std::move(value));
     const int32_t count = ++pairCount_;
-    if (count > 1 && !Ascending(pairs_[count - 2].name, pairs_[count - 1].name)) {
+    if (count == 1) return true;
+    const bool ascending = order >= 0 ? order != 0 : Ascending(pairs_[count - 2].name, pairs_[count - 1].name);
+    if (!ascending) {
         attributesInOrder_ = false;
         namesMayRepeat_ = true;
     }
+    return ascending;
 }
 
 inline bool NMLParser::Ascending(const NString& a, const NString& b) {
@@ -734,12 +750,41 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
             empty = true;
             break;
         }
-        if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
         const int32_t nameStart = p;
-        p = reader.NameEnd(p);
-        const int32_t nameEnd = p;
-        // A lone "?" ends the tag in the general reading.
-        if (nameEnd - nameStart == 1 && units[nameStart] == u'?') break;
+        const int32_t place = pairCount_;
+        RecentName* recent = place < RecentNameCount ? &recent_[place] : nullptr;
+        // The name of the tag before at this place: its units are name
+        // characters and "=" ends them, as the scan would find. The padding
+        // after the input makes eight units readable here.
+        const bool guessed = recent != nullptr && recent->length > 0 && units[p + recent->length] == u'=' &&
+                             SameUnits(units + p, recent->units, recent->length);
+        int order = -1;
+        if (guessed) {
+            p += recent->length;
+            // Only pooled names are known by their address alone.
+            const char* previous = place > 0 ? pairs_[place - 1].name.LiteralText() : nullptr;
+            if (previous != nullptr && recent->previous == previous) order = recent->ascending;
+        } else {
+            if (reader.ClassOf(c) != NMLReader::NameCharacter) break;
+            p = reader.NameEnd(p);
+            // A lone "?" ends the tag in the general reading.
+            if (p - nameStart == 1 && units[nameStart] == u'?') break;
+        }
+        NString attributeName = guessed ? NString::Literal(recent->text, recent->length)
+                                        : reader.NameText(units + nameStart, p - nameStart);
+        if (!guessed) {
+            if (recent != nullptr) {
+                const char* pooled = attributeName.LiteralText();
+                const int32_t count = p - nameStart;
+                recent->length = 0;
+                if (pooled != nullptr && count <= 8) {
+                    std::memcpy(recent->units, units + nameStart, sizeof recent->units);
+                    recent->text = pooled;
+                    recent->length = count;
+                    recent->previous = nullptr;
+                }
+            }
+        }
         if (p + 1 >= length || units[p] != u'=' || units[p + 1] != u'"') break;
         p += 2;
         const int32_t valueStart = p;
@@ -750,7 +795,12 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         NString value = reader.shared_.Value(units + valueStart, p - valueStart);
         ++p;
         if (entity) value = NEntityTable::Decode(value);
-        AddAttribute(reader.NameText(units + nameStart, nameEnd - nameStart), std::move(value));
+        const bool ascending = AddAttribute(std::move(attributeName), std::move(value), order);
+        if (order < 0 && recent != nullptr && recent->length > 0 && place > 0) {
+            // Remember the order found for the next tag of the kind.
+            recent->previous = pairs_[place - 1].name.LiteralText();
+            recent->ascending = ascending;
+        }
     }
     if (reader.position_ == start) {
         // Not plain after all: the general reading starts again after the
@@ -763,7 +813,13 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         DeleteAttributes();
         return PlainTag::Stop;
     }
-    DeleteAttributes();
+    // The handler nearly always takes the pairs, leaving nothing to delete.
+    if (pairCount_ == 0 && pairRoom_ == 0 && !pairsAlone_ && attributes_.Items() == nullptr) {
+        attributesInOrder_ = true;
+        namesMayRepeat_ = false;
+    } else {
+        DeleteAttributes();
+    }
     return PlainTag::Read;
 }
 

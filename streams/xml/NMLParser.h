@@ -232,8 +232,10 @@ private:
     // ">") read and reported as the general reading would. Anything else is
     // declined with the position unchanged and no pair kept.
     PlainTag ReadPlainTag(NMLReader& reader);
-    // Adds a pair as the tag's attribute.
-    void AddAttribute(NString&& name, NString&& value);
+    // Adds a pair as the tag's attribute. order: whether the previous pair's
+    // name is before this one's (1 or 0), or -1 when not known yet. Returns
+    // that order (true for the first pair).
+    bool AddAttribute(NString&& name, NString&& value, int order = -1);
     // Moves the tag's pairs to a larger place of their own (the page's room
     // is used up).
     void GrowPairs();
@@ -275,6 +277,21 @@ private:
     };
     static constexpr uint32_t OrderSlotCount = 256;
     OrderSlot order_[OrderSlotCount];
+    // The pooled attribute names of the last plain tags by their place in
+    // the tag: elements of a kind follow one another and repeat their names
+    // in the same order, so the name at a place is checked against the
+    // units first, before the name is scanned and looked up. Each guess is
+    // always checked, so a wrong one costs only time. previous and ascending:
+    // the name that came before it there, and their order.
+    struct RecentName {
+        char16_t units[8] = {};
+        const char* text = nullptr;
+        const char* previous = nullptr;
+        int32_t length = 0;
+        bool ascending = false;
+    };
+    static constexpr int32_t RecentNameCount = 8;
+    RecentName recent_[RecentNameCount];
 };
 
 namespace NLibraryInternals {

@@ -642,6 +642,43 @@ TEST(NXMLReader, WholeInputRunsAcrossStepEnds) {
     }
 }
 
+// Each attribute name is first guessed from the tag before (the name at the
+// same place): names that only begin or end like the guess, differ in case,
+// come in another order, repeat, or run past eight units, read as line by
+// line, the document cut at every length.
+TEST(NXMLReader, AttributeNamesLikeTheTagBefore) {
+    struct Case {
+        const char* first;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"id=\"1\" value=\"2\"", "id=\"3\" value=\"4\""},
+        {"id=\"1\" value=\"2\"", "idx=\"3\" valu=\"4\""},
+        {"id=\"1\" value=\"2\"", "i=\"3\" value =\"4\""},
+        {"id=\"1\" value=\"2\"", "ID=\"3\" Value=\"4\""},
+        {"id=\"1\" value=\"2\"", "id\n=\"3\" value=4"},
+        {"b=\"1\" a=\"2\"", "b=\"3\" a=\"4\" a=\"5\""},
+        {"a=\"1\" b=\"2\"", "b=\"3\" a=\"4\""},
+        {"b=\"1\" a=\"2\"", "c=\"3\" a=\"4\""},
+        {"a=\"1\" b=\"2\"", "c=\"3\" b=\"4\""},
+        {"x=\"1\" y=\"2\"", "y=\"1\" x=\"2\" y=\"3\""},
+        {"abcdefgh=\"1\" abcdefghi=\"2\"", "abcdefghi=\"3\" abcdefgh=\"4\""},
+        {"abcdefgh=\"1\" z=\"2\"", "abcdefg=\"3\" z=\"4\""},
+        {"\xC3\xA9=\"1\" v=\"2\"", "\xC3\xA9=\"3\" v=\"4\""},
+        {"a\xC3\xA9=\"1\" b=\"2\"", "c\xC3\xA9=\"3\" b=\"4\""},
+        {"a0123456789012345678901234=\"1\" b=\"2\"", "c0123456789012345678901234=\"3\" b=\"4\""},
+        {"a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" h=\"8\" i=\"9\"",
+         "a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" i=\"8\" h=\"9\""},
+        {"?=\"1\"", "?=\"2\""},
+    };
+    for (const Case& c : cases) {
+        const std::string doc = std::string("<r><e ") + c.first + "/><e " + c.next + "/><e " + c.next + "/><f " +
+                                c.first + "></f><e " + c.first + "/></r>";
+        for (size_t len = 0; len <= doc.size(); ++len) ExpectSameAsLineByLine(doc.substr(0, len));
+        if (HasFailure()) break;
+    }
+}
+
 namespace {
 
 // A stream that reports a size of its own choosing (an estimate that may be

@@ -220,7 +220,9 @@ void NXMLItem::DestroySubItems() {
         memory.Free(item->attributes_.DetachArray());
         texts.Release(item->name);
         texts.Release(item->text);
-        item->~NXMLItem();
+        // Without an attachment nothing is left to destroy: the lists hold no
+        // arrays and the texts are empty literals.
+        if (item->attachment_ != nullptr) item->~NXMLItem();
         memory.Free(item);
     }
 }

@@ -370,6 +370,20 @@ TEST(NXMLItem, AttachmentOfKindTwoIsOwned) {
         EXPECT_EQ(sub->AttachmentKind(), 2);
     }
     EXPECT_EQ(live, 0);
+    // Items of a read tree, at every depth, with and without pairs.
+    {
+        NXMLItem read;
+        ASSERT_TRUE(NXMLTestSupport::LoadBytes(read, "<a><b x=\"1\"><c/><d y=\"2\">t</d></b><e/></a>"));
+        read.SubItem(0)->SetAttachment(2, new Counted(&live));
+        read.SubItem(0)->SubItem(0)->SetAttachment(2, new Counted(&live));
+        read.SubItem(0)->SubItem(1)->SetAttachment(2, new Counted(&live));
+        Counted notOwned(&live);
+        read.SubItem(1)->SetAttachment(1, &notOwned);
+        EXPECT_EQ(live, 4);
+        read.SubItem(0)->DeleteSubItems();
+        EXPECT_EQ(live, 2);
+    }
+    EXPECT_EQ(live, 0);
 }
 
 // A document's pairs are read into shared pages, yet each pair is removed, replaced
