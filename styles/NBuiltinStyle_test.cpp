@@ -1,6 +1,6 @@
 // The product's built-in style library (nstyle.nrf, made from styles/product/nstyle.xml at build time): it
 // loads through the textured style's loader, every standard part and every element the painting asks for
-// is present, and every control kind paints something of its own.
+// is present, every control kind paints something of its own, and its bold fonts are really bold.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "graphics/NFont.h"
 #include "gui/NDrawerUsingStyle.h"
 #include "gui/NEnumTraitsStyle.h"
+#include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyleTestSupport.h"
 #include "styles/NTexturedStyle.h"
@@ -234,6 +235,37 @@ TEST_F(BuiltinStyle, EveryControlKindPaintsItsOwnParts) {
     NStdFileStream out(NString("artefacts/NBuiltinStyle_kinds.png"),
                        NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
     sheet.SavePNG(out);
+}
+
+// Darkness of a text drawn in black on white, per pixel of its width: a heavier stroke, not a wider run.
+double InkPerColumn(NFont& font, const NString& text) {
+    constexpr int32_t width = 400, height = 60;
+    NBitmap bitmap({width, height}, false);
+    std::fill_n(bitmap.Pixels(), width * height, NColor{255, 255, 255, 255});
+    NDrawerToNBitmap drawer(bitmap);
+    drawer.AlignedTextOut(font, NRect{0, 0, width - 1, height - 1}, text, 0x10, NColor{0, 0, 0, 255},
+                          NColorOp::Alphablend);
+    int64_t ink = 0;
+    for (int32_t i = 0; i < width * height; ++i) ink += 255 - bitmap.Pixels()[i].red;
+    const int32_t run = font.GetTextWidth(text);
+    EXPECT_GT(run, 0);
+    EXPECT_LT(run, width);
+    return run > 0 ? double(ink) / run : 0;
+}
+
+TEST_F(BuiltinStyle, BoldFontsDrawHeavierStrokesThanTheNormalFaceAtTheirSize) {
+    const NString text("Presets Dry/wet Band 1");
+    NMemoryStream& regularBytes = style.GetResources().GetResource(NString("DejaVuSans")).GetMemoryStream();
+    for (NStdFont bold : {NStdFont::Bold, NStdFont::Large1, NStdFont::Large3}) {
+        SCOPED_TRACE(NStringTestSupport::Utf8(NStdFontNames.GetName(int32_t(bold))));
+        NFont& font = *style.GetFont(bold, nullptr, 0);
+        EXPECT_TRUE(font.IsBold());
+        NFont regular;
+        regular.LoadFromMemory(regularBytes.GetCurrentData(), int32_t(regularBytes.GetSize()));
+        regular.SetSize(font.RequestedHeight(), font.RequestedWidth());
+        // A widened regular face stays within a few per cent of the regular face's darkness per column.
+        EXPECT_GT(InkPerColumn(font, text), 1.2 * InkPerColumn(regular, text));
+    }
 }
 
 }  // namespace
