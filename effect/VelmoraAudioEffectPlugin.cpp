@@ -271,11 +271,7 @@ void LoadShape(NSignalGenerator& generator, NXMLItem& item, int32_t k) {
 class VelmoraPreparedParameters final : public NPluginPreparedParameters {
 public:
     explicit VelmoraPreparedParameters(NSignalGenerator* current) {
-        for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k) {
-            generators[k] = current[k];
-            // Not a setting an assignment copies, but one a load reads.
-            generators[k].CurrentPresetIndex = current[k].CurrentPresetIndex;
-        }
+        for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k) generators[k].StartLoadFrom(current[k]);
     }
     NSignalGenerator generators[VelmoraAudioEffectPlugin::OscillatorCount];
     bool shapes = false;  // whether the commit takes the generators
@@ -333,10 +329,7 @@ void VelmoraAudioEffectPlugin::CommitParameters(NPluginPreparedParameters& base)
     auto& prepared = static_cast<VelmoraPreparedParameters&>(base);
     NSynchronizerHolder hold(StateLock());
     if (prepared.shapes)
-        for (int32_t k = 0; k < OscillatorCount; ++k) {
-            oscillators_[k].TakeLoaded(prepared.generators[k]);
-            oscillators_[k].CurrentPresetIndex = prepared.generators[k].CurrentPresetIndex;
-        }
+        for (int32_t k = 0; k < OscillatorCount; ++k) oscillators_[k].TakeLoaded(prepared.generators[k]);
     // A full randomisation draws the frequencies whether or not their records are randomisable.
     if (prepared.randomization && prepared.shapes)
         for (int32_t k = 0; k < OscillatorCount; ++k)

@@ -53,7 +53,7 @@ NLFO::PreparedLoad NLFO::PrepareLoad(const NStorage& storage, bool withTargets) 
     adsr.Store(storage.On(item.FindSubItem(NString("MIDIEnvelope"))));
 
     prepared.shape = std::make_unique<NSignalGenerator>();
-    *prepared.shape = shape;
+    prepared.shape->StartLoadFrom(shape);
     prepared.shape->LoadFromXML(*item.FindSubItem(NString("Signal")));
 
     NXMLItem* advanced = item.FindSubItem(NString("Envelope"))->FindSubItem(NString("Advanced"));

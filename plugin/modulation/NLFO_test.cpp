@@ -303,6 +303,7 @@ void LFOTestCustomise(NLFO& lfo, double k) {
     lfo.shape.Smoothness = 0.2 * k;
     lfo.shape.Envelope.points.Insert(1, NEnvelopePoint(0.1, 0.5 * k));
     lfo.shape.ComputeWaveTable();
+    lfo.shape.CurrentPresetIndex = 2;
     lfo.follower.settings.Attack = 0.02 * k;
     lfo.follower.curves.attack.points.Insert(1, NEnvelopePoint(0.5, 0.25 * k));
     NDynamicsSideChain& bandPass = lfo.follower.bandPass;
@@ -326,6 +327,7 @@ TEST(NLFO, APreparedLoadEndsWhereALoadInOneStepEnds) {
     auto source = MakeModulator(&host);
     LFOTestCustomise(*source, 0.5);
     source->envelope.midiEnvelope.customShape = true;
+    source->shape.CurrentPresetIndex = 5;
     source->TargetAt(0).parameterID = NString("Freq");
     NXMLItem full(NString("LFO"));
     source->Store(NStorage{true, &full}, true);
