@@ -762,6 +762,23 @@ TEST(VelmoraAudioEffectPlugin, TwoStepsEndWhereOneStepEnds) {
     SetShapeRandomizer(nullptr);
 }
 
+// A document whose second shape is refused leaves a prepared load with nothing changed, the first shape
+// included.
+TEST(VelmoraAudioEffectPlugin, ARefusedShapeLeavesAPreparedLoadWithNothingChanged) {
+    Effect source;
+    source.Oscillator(0).value = 9.0;
+    source.Parameter(Effect::DepthIndex(0)).v.f.value = 0.25;
+    NXMLItem item(NString("Settings"));
+    source.SaveState(item);
+    item.FindSubItem(NString("Shape1"))->GetOrAddSubItem(NString("CustomSample"));
+
+    Effect e;
+    VelmoraCustomise(e);
+    const std::string before = VelmoraState(e);
+    EXPECT_THROW(e.PrepareLoadParameters(item), NException);
+    EXPECT_EQ(VelmoraState(e), before);
+}
+
 // ---- Editor and entry point -----------------------------------------------------------------------
 
 namespace {
