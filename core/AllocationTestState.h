@@ -1,7 +1,9 @@
 #pragma once
 // The switches the replacement allocation operators of AllocationTestSupport.h consult: a counter of
-// operator new calls and a failure of one of them. Any number of test files may include this header;
+// allocations and a failure of one operator new call. Any number of test files may include this header;
 // the switches act only in an executable one of whose test files includes AllocationTestSupport.h.
+// The counter also sees malloc, calloc and realloc where the test executable is linked with them
+// wrapped (cmake/AllocationCounting.cpp): the text, list and data blocks allocate through those.
 
 #include <atomic>
 #include <cstdlib>
@@ -12,9 +14,11 @@
 namespace AllocationTestSupport {
 inline std::atomic<bool> counting{false};
 inline std::atomic<int> allocations{0};
-// Every operator new call of the thread so far, counted or not: what a thread did over a stretch is the
+// Every allocation of the thread so far, counted or not: what a thread did over a stretch is the
 // difference of two readings, whatever other threads allocate meanwhile.
 inline thread_local int threadAllocations = 0;
+// Set while operator new calls malloc, so that the wrapped malloc does not count that allocation again.
+inline thread_local bool insideOperatorNew = false;
 // Per thread, so that a failure meant for the tested code never lands on a window or worker thread.
 inline thread_local int allocationsBeforeFailure = -1;  // -1: none fails
 inline thread_local bool failureHappened = false;
@@ -68,13 +72,20 @@ inline void AllocateTwiceObservably() {
     ::operator delete[](::operator new[](16));
 }
 
-inline void* Allocate(std::size_t size) noexcept {
+inline void Note() noexcept {
     ++threadAllocations;
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline void* Allocate(std::size_t size) noexcept {
+    Note();
     if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
         failureHappened = true;
         return nullptr;
     }
-    return std::malloc(size != 0 ? size : 1);
+    insideOperatorNew = true;
+    void* p = std::malloc(size != 0 ? size : 1);
+    insideOperatorNew = false;
+    return p;
 }
 }  // namespace AllocationTestSupport

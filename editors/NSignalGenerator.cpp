@@ -83,8 +83,14 @@ NSignalGenerator& NSignalGenerator::operator=(const NSignalGenerator& other) {
     return *this;
 }
 
+void NSignalGenerator::StartLoadFrom(const NSignalGenerator& current) {
+    *this = current;
+    CurrentPresetIndex = current.CurrentPresetIndex;
+}
+
 void NSignalGenerator::TakeLoaded(NSignalGenerator& other) {
     if (this == &other) return;
+    CurrentPresetIndex = other.CurrentPresetIndex;
     std::swap(Envelope, other.Envelope);
     SmoothingKernel.ExchangeTaps(other.SmoothingKernel);
     std::swap(Operations, other.Operations);

@@ -102,8 +102,11 @@ public:
     // Copies the settings, the table and the work buffers; neither the lock nor the readers.
     NSignalGenerator& operator=(const NSignalGenerator& other);
     NSignalGenerator(const NSignalGenerator&) = delete;
-    // What an assignment from other would copy, with the envelopes and the smoothing taps taken by
-    // exchange: allocation-free, for a generator loaded aside and put in place under a lock.
+    // A load read aside: StartLoadFrom copies the current generator with its preset position (which a load
+    // keeps unless the document holds one), TakeLoaded takes what an assignment from other would copy and
+    // the preset position, the envelopes and the smoothing taps by exchange: allocation-free, for a
+    // generator loaded aside and put in place under a lock.
+    void StartLoadFrom(const NSignalGenerator& current);
     void TakeLoaded(NSignalGenerator& other);
 
     // Rebuilds the table from the settings under Lock; publishes it when complete.

@@ -248,35 +248,93 @@ bool VelmoraAudioEffectPlugin::SaveState(NXMLItem& item) {
     return saved;
 }
 
+namespace {
+
+// Generator k of the effect from its "Shape{n}" sub-item of item, or from the older form.
+void LoadShape(NSignalGenerator& generator, NXMLItem& item, int32_t k) {
+    const NString key(ShapeKeys[k]);
+    if (NXMLItem* shape = item.FindSubItem(key)) {
+        generator.LoadFromXML(*shape);
+        return;
+    }
+    // The older form: the shape position alone, as an attribute.
+    NSynchronizerHolder generatorHold(&generator.Lock);
+    generator.EnvelopeDepth = 0.0;
+    // Missing, the present position in six decimals stands in.
+    const double position =
+        ReadFiniteDouble(item.HasAttribute(key) ? item.GetAttribute() : NString::FormatDouble(generator.value, 6));
+    generator.value = position < 0.0 ? 0.0 : position > 15.0 ? 15.0 : position;
+    // The table follows the new settings.
+    generator.ComputeWaveTable();
+}
+
+class VelmoraPreparedParameters final : public NPluginPreparedParameters {
+public:
+    explicit VelmoraPreparedParameters(NSignalGenerator* current) {
+        for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k) generators[k].StartLoadFrom(current[k]);
+    }
+    NSignalGenerator generators[VelmoraAudioEffectPlugin::OscillatorCount];
+    bool shapes = false;  // whether the commit takes the generators
+};
+
+}  // namespace
+
 bool VelmoraAudioEffectPlugin::LoadState(NXMLItem& item) {
     NSynchronizerHolder hold(StateLock());
-    for (int32_t k = 0; k < OscillatorCount; ++k) {
-        NSignalGenerator& generator = oscillators_[k];
-        const NString key(ShapeKeys[k]);
-        if (NXMLItem* shape = item.FindSubItem(key)) {
-            generator.LoadFromXML(*shape);
-            continue;
-        }
-        // The older form: the shape position alone, as an attribute.
-        NSynchronizerHolder generatorHold(&generator.Lock);
-        generator.EnvelopeDepth = 0.0;
-        // Missing, the present position in six decimals stands in.
-        const double position =
-            ReadFiniteDouble(item.HasAttribute(key) ? item.GetAttribute() : NString::FormatDouble(generator.value, 6));
-        generator.value = position < 0.0 ? 0.0 : position > 15.0 ? 15.0 : position;
-        // The table follows the new settings.
-        generator.ComputeWaveTable();
-    }
+    for (int32_t k = 0; k < OscillatorCount; ++k) LoadShape(oscillators_[k], item, k);
     return NPlugin::LoadParameters(&item);
+}
+
+void VelmoraAudioEffectPlugin::DrawFrequencies(NParameterInfo* records) {
+    for (int32_t k = 0; k < OscillatorCount; ++k) {
+        NParameterInfo::FloatBlock& f = records[FrequencyIndex(k)].v.f;
+        const double r = DrawUniform();
+        f.value = f.minimum + (f.maximum - f.minimum) * r * r;
+    }
 }
 
 void VelmoraAudioEffectPlugin::RandomizeSpecialParameters() {
     NPlugin::RandomizeSpecialItems();
-    for (int32_t k = 0; k < OscillatorCount; ++k) {
-        NParameterInfo::FloatBlock& f = parameters_[FrequencyIndex(k)].v.f;
-        const double r = DrawUniform();
-        f.value = f.minimum + (f.maximum - f.minimum) * r * r;
+    DrawFrequencies(parameters_);
+}
+
+std::unique_ptr<NPluginPreparedParameters> VelmoraAudioEffectPlugin::PrepareLoadParameters(NXMLItem& item) {
+    auto prepared = std::make_unique<VelmoraPreparedParameters>(oscillators_);
+    prepared->item = &item;
+    prepared->shapes = true;
+    for (int32_t k = 0; k < OscillatorCount; ++k) LoadShape(prepared->generators[k], item, k);
+    PrepareRecords(*prepared);
+    ReadRecords(prepared->records.get(), item);
+    return prepared;
+}
+
+std::unique_ptr<NPluginPreparedParameters> VelmoraAudioEffectPlugin::PrepareRandomizeParameters(double amount) {
+    auto prepared = std::make_unique<VelmoraPreparedParameters>(oscillators_);
+    prepared->randomization = true;
+    PrepareRecords(*prepared);
+    // The draws in the order of RandomizeParameters: the records, then a full randomisation's shapes and
+    // frequencies.
+    RandomizeRecords(prepared->records.get(), amount);
+    if (std::fabs(amount - 1.0) < 1e-50) {
+        void* standIns[OscillatorCount];
+        for (int32_t k = 0; k < OscillatorCount; ++k) standIns[k] = &prepared->generators[k];
+        RandomizeSpecialItemsOf(standIns);
+        DrawFrequencies(prepared->records.get());
+        prepared->shapes = true;
     }
+    return prepared;
+}
+
+void VelmoraAudioEffectPlugin::CommitParameters(NPluginPreparedParameters& base) {
+    auto& prepared = static_cast<VelmoraPreparedParameters&>(base);
+    NSynchronizerHolder hold(StateLock());
+    if (prepared.shapes)
+        for (int32_t k = 0; k < OscillatorCount; ++k) oscillators_[k].TakeLoaded(prepared.generators[k]);
+    // A full randomisation draws the frequencies whether or not their records are randomisable.
+    if (prepared.randomization && prepared.shapes)
+        for (int32_t k = 0; k < OscillatorCount; ++k)
+            parameters_[FrequencyIndex(k)].v.f.value = prepared.records[FrequencyIndex(k)].v.f.value;
+    CommitRecords(prepared);
 }
 
 // ---- Interface function -------------------------------------------------------------------------

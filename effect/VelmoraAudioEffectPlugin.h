@@ -113,6 +113,12 @@ public:
     bool SaveParameters(NXMLItem* item) override { return item != nullptr && SaveState(*item); }
     bool LoadParameters(NXMLItem* item) override { return item != nullptr && LoadState(*item); }
     void RandomizeSpecialItems() override { RandomizeSpecialParameters(); }
+    // LoadState and the randomisation in two steps: the shapes are loaded or randomised in copies and
+    // exchanged by the commit. A prepared load changes nothing when a shape refuses its document.
+    std::unique_ptr<NPluginPreparedParameters> PrepareLoadParameters(NXMLItem& item) override;
+    std::unique_ptr<NPluginPreparedParameters> PrepareRandomizeParameters(double amount) override;
+    // Takes what this effect prepared, under the state lock.
+    void CommitParameters(NPluginPreparedParameters& prepared) override;
 
 private:
     struct Ramp {
@@ -125,6 +131,8 @@ private:
     void ProcessSummed(float* const* outputs, int32_t channels, int32_t count) noexcept;
     void ProcessOscillator(int32_t k, float* const* outputs, int32_t channels, int32_t count) noexcept;
     int64_t CallHost(int32_t opcode, int64_t value, bool withValue);
+    // The frequency draws of a full randomisation, into records.
+    void DrawFrequencies(NParameterInfo* records);
 
     NParameterInfo parameters_[ParameterCount];
     NSpecialParameterInfo shapes_[OscillatorCount];

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/NException.h"
+#include "core/AllocationTestState.h"
 #include "core/NRandom.h"
 #include "editors/NEnvelopeComputer.h"
 #include "streams/xml/NXMLItem.h"
@@ -618,6 +620,163 @@ TEST(VelmoraAudioEffectPlugin, FullRandomisationFavoursLowFrequencies) {
     args.SetPointer(0, &slight);
     e.Dispatch(15, args);
     EXPECT_LE(std::fabs(e.Parameter(Effect::FrequencyIndex(0)).v.f.value - before), 0.1 * (hi - lo) + 1e-12);
+}
+
+// ---- Two steps ------------------------------------------------------------------------------------
+
+namespace {
+
+// The saved document as one text, items and attributes in order.
+std::string VelmoraDump(const NXMLItem& item) {
+    std::string text = "<" + Text(item.name);
+    for (int32_t i = 0; i < item.AttributeCount(); ++i)
+        text += " " + Text(item.AttributeAt(i).name) + "=" + Text(item.AttributeAt(i).value);
+    text += ">";
+    for (int32_t i = 0; i < item.SubItemCount(); ++i) text += VelmoraDump(*item.SubItem(i));
+    return text + "</>";
+}
+
+// What a load or a randomisation may change: the document, what it does not show (synchronised values,
+// preset positions) and both published tables.
+std::string VelmoraState(Effect& e) {
+    NXMLItem item(NString("effect"));
+    e.SaveState(item);
+    std::string text = VelmoraDump(item);
+    for (int32_t i = 0; i < Effect::ParameterCount; ++i)
+        text += " s" + std::to_string(e.Parameter(i).v.f.syncedValue) + " f" + std::to_string(e.Parameter(i).flags);
+    for (int32_t k = 0; k < Effect::OscillatorCount; ++k) {
+        text += " preset" + std::to_string(e.Oscillator(k).CurrentPresetIndex);
+        const float* table = e.Oscillator(k).Table();
+        for (int32_t i = 0; i <= 8192; i += 61) text += " t" + std::to_string(table[i]);
+    }
+    return text;
+}
+
+// An effect whose settings differ from the defaults everywhere a load or a randomisation may keep them.
+void VelmoraCustomise(Effect& e) {
+    e.Parameter(Effect::ModulateIndex).v.s.value = 1;
+    e.Parameter(Effect::EnableIndex(1)).v.s.value = 1;
+    e.Parameter(Effect::DepthIndex(0)).v.f.value = 0.625;
+    e.Parameter(Effect::FrequencyIndex(1)).v.f.value = 2.5;
+    e.Parameter(Effect::PhaseIndex(1)).v.f.value = 0.75;
+    e.Oscillator(0).value = 4.25;
+    e.Oscillator(0).EnvelopeDepth = 0.5;
+    e.Oscillator(0).CurrentPresetIndex = 3;
+    e.Oscillator(0).ComputeWaveTable();
+    e.Oscillator(1).value = 11.0;
+    e.Oscillator(1).ComputeWaveTable();
+}
+
+// A shape randomizer that draws from the shared sequence, as the preset randomizers do.
+void VelmoraTestShapeRandomizer(void* model) {
+    auto* generator = static_cast<NSignalGenerator*>(model);
+    generator->value = 15.0 * DrawUniform();
+    generator->CurrentPresetIndex = static_cast<int32_t>(10.0 * DrawUniform());
+    generator->ComputeWaveTable();
+}
+
+}  // namespace
+
+// The band panel loads and randomises in two steps, prepared before the processing lock and committed under
+// it: every document and every draw ends where the one step ends, the sequence moves on the same, and the
+// commit allocates nothing.
+TEST(VelmoraAudioEffectPlugin, TwoStepsEndWhereOneStepEnds) {
+    Effect source;
+    VelmoraCustomise(source);
+    source.Parameter(Effect::DepthIndex(1)).v.f.value = 0.125;
+    source.Oscillator(1).value = 6.5;
+    source.Oscillator(1).CurrentPresetIndex = 7;
+    source.Oscillator(1).ComputeWaveTable();
+    auto saved = [&](auto&& change) {
+        auto item = std::make_unique<NXMLItem>(NString("Settings"));
+        source.SaveState(*item);
+        change(*item);
+        return item;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<NXMLItem>()> document;  // null: a randomisation
+        double amount;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"a whole document", [&] { return saved([](NXMLItem&) {}); }, 0.0, 1},
+        {"an empty document", [] { return std::make_unique<NXMLItem>(NString("Settings")); }, 0.0, 1},
+        {"the older shape positions",
+         [&] {
+             return saved([](NXMLItem& item) {
+                 for (int32_t i = item.SubItemCount() - 1; i >= 0; --i) item.RemoveSubItem(i, false);
+                 item.SetAttribute(NString("Shape1"), NString("2.5"));
+             });
+         },
+         0.0, 1},
+        {"hostile values",
+         [&] {
+             return saved([](NXMLItem& item) {
+                 item.SetAttribute(NString("parameterdepth0"), NString("nan"));
+                 item.SetAttribute(NString("parameterfrequency1"), NString("1e300"));
+                 item.SetAttribute(NString("parametermodulate"), NString("7"));
+                 item.SetAttribute(NString("Shape0"), NString("-4"));
+             });
+         },
+         0.0, 1},
+        {"full randomisation", nullptr, 1.0, 1},
+        {"full randomisation, another seed", nullptr, 1.0, 2500},
+        {"half randomisation", nullptr, 0.5, 77777},
+        {"slight randomisation", nullptr, 0.1, 3},
+        {"no randomisation", nullptr, 0.0, 4},
+    };
+    SetShapeRandomizer(&VelmoraTestShapeRandomizer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Effect once, twice;
+        VelmoraCustomise(once);
+        VelmoraCustomise(twice);
+        ASSERT_EQ(VelmoraState(once), VelmoraState(twice));
+        std::unique_ptr<NXMLItem> first = c.document ? c.document() : nullptr;
+        std::unique_ptr<NXMLItem> second = c.document ? c.document() : nullptr;
+
+        SetRandomState(c.seed);
+        if (first)
+            ASSERT_TRUE(once.LoadParameters(first.get()));
+        else
+            once.RandomizeParameters(c.amount);
+        const uint32_t after = GetRandomState();
+
+        SetRandomState(c.seed);
+        std::unique_ptr<NPluginPreparedParameters> prepared =
+            second ? twice.PrepareLoadParameters(*second) : twice.PrepareRandomizeParameters(c.amount);
+        ASSERT_NE(prepared, nullptr);
+        {
+            AllocationTestSupport::Counter counter;
+            twice.CommitParameters(*prepared);
+            EXPECT_EQ(counter.Count(), 0);
+        }
+        prepared.reset();
+        EXPECT_EQ(GetRandomState(), after);
+        EXPECT_EQ(VelmoraState(once), VelmoraState(twice));
+        if (first) {
+            EXPECT_EQ(VelmoraDump(*first), VelmoraDump(*second));
+        }
+    }
+    SetShapeRandomizer(nullptr);
+}
+
+// A document whose second shape is refused leaves a prepared load with nothing changed, the first shape
+// included.
+TEST(VelmoraAudioEffectPlugin, ARefusedShapeLeavesAPreparedLoadWithNothingChanged) {
+    Effect source;
+    source.Oscillator(0).value = 9.0;
+    source.Parameter(Effect::DepthIndex(0)).v.f.value = 0.25;
+    NXMLItem item(NString("Settings"));
+    source.SaveState(item);
+    item.FindSubItem(NString("Shape1"))->GetOrAddSubItem(NString("CustomSample"));
+
+    Effect e;
+    VelmoraCustomise(e);
+    const std::string before = VelmoraState(e);
+    EXPECT_THROW(e.PrepareLoadParameters(item), NException);
+    EXPECT_EQ(VelmoraState(e), before);
 }
 
 // ---- Editor and entry point -----------------------------------------------------------------------

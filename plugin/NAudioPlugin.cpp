@@ -131,7 +131,16 @@ void NAudioPlugin::SendMIDIEvent(int32_t offset, const uint8_t message[4]) {
     if (adapter_ != nullptr) adapter_->GenerateMIDIEvent(offset, message);
 }
 
-void NAudioPlugin::AddAutomationAdapter(AutomationAdapter* adapter) { parameters_.Add(adapter); }
+void NAudioPlugin::AddAutomationAdapter(AutomationAdapter* adapter) {
+    parameters_.Add(adapter);
+    // The refresh queue holds each adapter at most once: with room for all of them, queueing one never
+    // allocates, as it may happen while the processing lock is held. The room is made outside the queue's lock.
+    NList<AutomationAdapter*> room;
+    room.Reserve(parameters_.Count());
+    NSynchronizerHolder hold(&editorUpdateLock_);
+    for (AutomationAdapter* queued : editorUpdateQueue_) room.Add(queued);
+    std::swap(room, editorUpdateQueue_);
+}
 
 void NAudioPlugin::LatencyChanged(int32_t value) {
     if (adapter_ != nullptr) adapter_->LatencyChanged(value);

@@ -74,7 +74,9 @@ void NAudioPlugin::NeedUpdateEditor(AutomationAdapter* adapter) {
 }
 
 void NAudioPlugin::RunEditorUpdates() {
+    // The queue goes on with an empty array of room for every adapter (AddAutomationAdapter).
     NList<AutomationAdapter*> local;
+    local.Reserve(parameters_.Count());
     {
         NSynchronizerHolder hold(&editorUpdateLock_);
         std::swap(local, editorUpdateQueue_);

@@ -155,15 +155,22 @@ public:
         NSynchronizerHolder hold(this->ValueLock());
         return this->description->GetNormalizedValue();
     }
+    // The texts are made from a copy of the record taken under the lock: the audio thread waits on that lock
+    // and must not wait on the text's allocation.
     NString GetValueName(int32_t) override {
-        NSynchronizerHolder hold(this->ValueLock());
-        return NHostParameterTexts::ValueName(*this->description);
+        NParameterInfo record = RecordCopy();
+        return NHostParameterTexts::ValueName(record);
     }
     NString GetValueNameFrom01(int32_t, double v) override {
-        NSynchronizerHolder hold(this->ValueLock());
-        return NHostParameterTexts::ValueNameFrom01(*this->description, v);
+        return NHostParameterTexts::ValueNameFrom01(RecordCopy(), v);
     }
     double GetDefaultValue(int32_t) override { return this->description->GetNormalizedDefault(); }
+
+private:
+    NParameterInfo RecordCopy() const {
+        NSynchronizerHolder hold(this->ValueLock());
+        return *this->description;
+    }
 };
 
 // Float and integer parameters: interpolated when the record says so, and

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "core/NException.h"
 #include "streams/xml/NXMLItem.h"
@@ -59,25 +60,108 @@ void NPlugin::SyncParameterValues() {
 
 namespace {
 std::atomic<NShapeRandomizer> shapeRandomizer{nullptr};
+
+bool IsFullRandomization(double amount) noexcept { return std::fabs(amount - 1.0) < 1e-50; }
 }  // namespace
 
 void SetShapeRandomizer(NShapeRandomizer randomizer) noexcept { shapeRandomizer.store(randomizer); }
 
-void NPlugin::RandomizeSpecialItems() {
+void NPlugin::RandomizeSpecialItems() { RandomizeSpecialItemsOf(nullptr); }
+
+void NPlugin::RandomizeSpecialItemsOf(void* const* standIns) {
     const NShapeRandomizer randomize = shapeRandomizer.load();
     if (randomize == nullptr || description_.specials == nullptr) return;
     for (int32_t k = 0; k < description_.specialCount; ++k) {
         const NSpecialParameterInfo& special = description_.specials[k];
         if (special.kind == NSpecialParameterInfo::KindSignalShape && special.model != nullptr)
-            randomize(special.model);
+            randomize(standIns != nullptr ? standIns[k] : special.model);
     }
 }
 
+void NPlugin::RandomizeRecords(NParameterInfo* records, double amount) {
+    for (int32_t k = 0; k < description_.parameterCount; ++k) records[k].Randomize(amount, false);
+}
+
 int32_t NPlugin::RandomizeParameters(double amount) {
-    for (int32_t k = 0; k < description_.parameterCount; ++k) description_.parameters[k].Randomize(amount, false);
-    if (std::fabs(amount - 1.0) < 1e-50) RandomizeSpecialItems();
+    RandomizeRecords(description_.parameters, amount);
+    if (IsFullRandomization(amount)) RandomizeSpecialItems();
     ApplyParameters();
     return 0;
+}
+
+void NPlugin::PrepareRecords(NPluginPreparedParameters& prepared) {
+    const int32_t count = description_.parameterCount;
+    prepared.records = std::make_unique<NParameterInfo[]>(static_cast<size_t>(count));
+    prepared.groupBytes = std::make_unique<uint8_t[]>(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) prepared.records[k] = description_.parameters[k];
+    // The values again under the lock, which their writers hold; a copy's group switch is its own byte.
+    NSynchronizerHolder hold(stateLock_);
+    for (int32_t k = 0; k < count; ++k) {
+        const NParameterInfo& p = description_.parameters[k];
+        NParameterInfo& q = prepared.records[k];
+        if (p.type == NParameterInfo::TypeGroup) {
+            if (p.v.g.enable != nullptr) {
+                prepared.groupBytes[k] = *p.v.g.enable;
+                q.v.g.enable = &prepared.groupBytes[k];
+            }
+        } else {
+            q.v = p.v;
+        }
+    }
+}
+
+std::unique_ptr<NPluginPreparedParameters> NPlugin::PrepareLoadParameters(NXMLItem& item) {
+    auto prepared = std::make_unique<NPluginPreparedParameters>();
+    prepared->item = &item;
+    PrepareRecords(*prepared);
+    ReadRecords(prepared->records.get(), item);
+    return prepared;
+}
+
+std::unique_ptr<NPluginPreparedParameters> NPlugin::PrepareRandomizeParameters(double amount) {
+    if (IsFullRandomization(amount)) return nullptr;
+    auto prepared = std::make_unique<NPluginPreparedParameters>();
+    prepared->randomization = true;
+    PrepareRecords(*prepared);
+    RandomizeRecords(prepared->records.get(), amount);
+    return prepared;
+}
+
+void NPlugin::CommitParameters(NPluginPreparedParameters& prepared) {
+    NSynchronizerHolder hold(stateLock_);
+    CommitRecords(prepared);
+}
+
+void NPlugin::CommitRecords(NPluginPreparedParameters& prepared) {
+    for (int32_t k = 0; k < description_.parameterCount; ++k) {
+        NParameterInfo& p = description_.parameters[k];
+        NParameterInfo& q = prepared.records[k];
+        // Only what a load or a randomisation writes: the audio thread keeps the rest (ramps) moving, and a
+        // record the randomisation passes over keeps a value set since the preparation.
+        if (prepared.randomization && (p.flags & NParameterInfo::FlagRandomizable) == 0) continue;
+        switch (p.type) {
+        case NParameterInfo::TypeFloat:
+            p.v.f.value = q.v.f.value;
+            if (prepared.randomization) p.v.f.syncedValue = q.v.f.syncedValue;
+            break;
+        case NParameterInfo::TypeInteger: p.v.i.value = q.v.i.value; break;
+        case NParameterInfo::TypeEnum:
+            p.v.e.index = q.v.e.index;
+            p.v.e.matchedByName = q.v.e.matchedByName;
+            break;
+        case NParameterInfo::TypeSwitch: p.v.s.value = q.v.s.value; break;
+        case NParameterInfo::TypeGroup:
+            if (p.v.g.enable != nullptr && q.v.g.enable != nullptr) *p.v.g.enable = *q.v.g.enable;
+            break;
+        case NParameterInfo::TypeText: std::swap(p.textValue, q.textValue); break;
+        default: break;
+        }
+    }
+    if (prepared.randomization) {
+        ApplyParameters();
+        return;
+    }
+    EndLoad(prepared.item);
 }
 
 void NPlugin::ApplyParametersIfChanged() {
@@ -178,8 +262,26 @@ bool NPlugin::SaveParameters(NXMLItem* item) {
 
 bool NPlugin::LoadParameters(NXMLItem* item) {
     if (item == nullptr) return false;
+    ReadRecords(description_.parameters, *item);
+    EndLoad(item);
+    return true;
+}
+
+void NPlugin::EndLoad(NXMLItem* item) {
+    {
+        NSynchronizerHolder hold(stateLock_);
+        NPluginStoreContext context{0, item};
+        StoreExtra(context);
+    }
+    OnParametersLoaded();
+    ApplyParameters();
+    SyncParameterValues();
+}
+
+void NPlugin::ReadRecords(NParameterInfo* records, NXMLItem& document) {
+    NXMLItem* item = &document;
     for (int32_t k = 0; k < description_.parameterCount; ++k) {
-        NParameterInfo& p = description_.parameters[k];
+        NParameterInfo& p = records[k];
         switch (p.type) {
         case NParameterInfo::TypeFloat: {
             const NString name = AttributeName(p);
@@ -226,15 +328,6 @@ bool NPlugin::LoadParameters(NXMLItem* item) {
         default: break;
         }
     }
-    {
-        NSynchronizerHolder hold(stateLock_);
-        NPluginStoreContext context{0, item};
-        StoreExtra(context);
-    }
-    OnParametersLoaded();
-    ApplyParameters();
-    SyncParameterValues();
-    return true;
 }
 
 // ---- NAudioEffectPlugin ----------------------------------------------------------------

@@ -140,6 +140,21 @@ struct NPluginStoreContext {
     NXMLItem* item;
 };
 
+// A load or a randomisation of an effect's settings worked out aside (NPlugin::PrepareLoadParameters,
+// PrepareRandomizeParameters) and put in place by NPlugin::CommitParameters, for callers that hold the
+// processing lock (which the audio thread waits on) only for the commit: the preparation reads the
+// document, draws the random numbers and allocates; the commit stores without allocating and leaves the
+// replaced parts here, to be freed after the lock. An effect adds its own parts in a derived class.
+class NPluginPreparedParameters {
+public:
+    virtual ~NPluginPreparedParameters() = default;
+    NXMLItem* item = nullptr;  // a load's document, read again by StoreExtra; null for a randomisation
+    bool randomization = false;
+    // Copies of the description's records holding the new values; a group's switch points into groupBytes.
+    std::unique_ptr<NParameterInfo[]> records;
+    std::unique_ptr<uint8_t[]> groupBytes;
+};
+
 class NPlugin : public NEventTarget {
 public:
     NPlugin();
@@ -172,6 +187,14 @@ public:
     // from its stored presets through the installed shape randomizer.
     virtual void RandomizeSpecialItems();
     virtual int64_t Command(int64_t, int64_t) { return -1; }
+    // LoadParameters and RandomizeParameters in two steps (NPluginPreparedParameters), with the same result
+    // and the same random draws: the preparation on the GUI thread before the caller's lock, the commit
+    // (of what this effect prepared) under it. Null where the effect offers no such form, and the caller
+    // then takes the one step: here a full randomisation, whose special items are the effect's own. An
+    // effect that overrides LoadParameters or RandomizeParameters overrides these too.
+    virtual std::unique_ptr<NPluginPreparedParameters> PrepareLoadParameters(NXMLItem& item);
+    virtual std::unique_ptr<NPluginPreparedParameters> PrepareRandomizeParameters(double amount);
+    virtual void CommitParameters(NPluginPreparedParameters& prepared);
 
     // Applies the parameters when the description marks them changed.
     void ApplyParametersIfChanged();
@@ -190,8 +213,23 @@ protected:
         description_.parameters = parameters;
         description_.parameterCount = count;
     }
+    // The parts of the two-step form that every effect shares. PrepareRecords copies the description's
+    // records (with the present values, taken under the state lock) into prepared; ReadRecords and
+    // RandomizeRecords are the per-record work of LoadParameters and RandomizeParameters on such records.
+    void PrepareRecords(NPluginPreparedParameters& prepared);
+    void ReadRecords(NParameterInfo* records, NXMLItem& item);
+    void RandomizeRecords(NParameterInfo* records, double amount);
+    // Stores the prepared values (text values exchanged), then ends as LoadParameters or RandomizeParameters
+    // end. The caller holds the state lock.
+    void CommitRecords(NPluginPreparedParameters& prepared);
+    // RandomizeSpecialItems on stand-ins: standIns[k] (a copy made aside) is randomised for special k.
+    void RandomizeSpecialItemsOf(void* const* standIns);
 
 private:
+    // The end of a load after the values: StoreExtra under the state lock, OnParametersLoaded,
+    // ApplyParameters, SyncParameterValues.
+    void EndLoad(NXMLItem* item);
+
     NPluginHostCallback callback_ = nullptr;
     void* host_ = nullptr;
     NLock objectLock_;

@@ -1,5 +1,8 @@
 #include "plugin/NPlugin.h"
 
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -222,6 +225,106 @@ TEST_F(NPluginTest, ParametersAsXmlRoundTrip) {
     EXPECT_EQ(b.params_[3].v.s.value, 1);
     EXPECT_EQ(b.enable_, 0);
     EXPECT_TRUE(b.params_[5].textValue == NString("Left & right"));
+}
+
+// The two steps of a load and of a randomisation (prepared aside, committed under the caller's lock) end
+// where the one step ends: the same values, draws and calls. A full randomisation, whose special items are
+// the effect's own, is left to the one step.
+TEST_F(NPluginTest, TwoStepsEndWhereOneStepEnds) {
+    auto customise = [](PluginTestEffect& e) {
+        e.params_[0].v.f.value = 0.5;
+        e.params_[0].v.f.syncedValue = 0.25;
+        e.params_[1].v.e.index = 2;
+        e.params_[2].v.i.value = 7;
+        e.params_[3].v.s.value = 1;
+        e.enable_ = 0;
+        e.params_[5].textValue = "old";
+    };
+    auto state = [&](PluginTestEffect& e) {
+        std::string text;
+        for (const NParameterInfo& p : e.params_) {
+            const NParameterInfo::ValueBlock& v = p.v;
+            switch (p.type) {
+            case NParameterInfo::TypeFloat:
+                text += std::to_string(v.f.value) + "/" + std::to_string(v.f.syncedValue);
+                break;
+            case NParameterInfo::TypeInteger: text += std::to_string(v.i.value); break;
+            case NParameterInfo::TypeEnum:
+                text += std::to_string(v.e.index) + "," + std::to_string(v.e.matchedByName);
+                break;
+            case NParameterInfo::TypeSwitch: text += std::to_string(v.s.value); break;
+            default: break;
+            }
+            for (int32_t i = 0; i < p.textValue.Length(); ++i) text += static_cast<char>(p.textValue[i]);
+            text += "; ";
+        }
+        return text + "enable " + std::to_string(e.enable_);
+    };
+    using Attributes = std::vector<std::pair<const char*, const char*>>;
+    struct Case {
+        const char* name;
+        bool load;
+        Attributes attributes;  // of the loaded document
+        double amount;          // of a randomisation
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"every value",
+         true,
+         {{"parametergain", "1.5"},
+          {"parametermodeEnum", "ring"},
+          {"parametercount", "4"},
+          {"parameterinvert", "0"},
+          {"parameterband", "1"},
+          {"parameterlabel", "new"}},
+         0.0,
+         1},
+        {"nothing: the defaults", true, {}, 0.0, 1},
+        {"out of range",
+         true,
+         {{"parametergain", "nan"}, {"parametermode", "9"}, {"parametermodeEnum", "none"}, {"parametercount", "-70"}},
+         0.0,
+         1},
+        {"an index without a name", true, {{"parametermode", "0"}}, 0.0, 1},
+        {"slight randomisation", false, {}, 0.1, 1},
+        {"half randomisation", false, {}, 0.5, 2500},
+        {"most of a randomisation", false, {}, 0.75, 77777},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginTestEffect once, twice;
+        customise(once);
+        customise(twice);
+        NXMLItem first("Effect"), second("Effect");
+        for (const auto& [name, value] : c.attributes) {
+            first.SetAttribute(name, value);
+            second.SetAttribute(name, value);
+        }
+
+        SetRandomState(c.seed);
+        const Counts before = counts;
+        if (c.load)
+            ASSERT_TRUE(once.LoadParameters(&first));
+        else
+            once.RandomizeParameters(c.amount);
+        const Counts oneStep = counts;
+        const uint32_t after = GetRandomState();
+
+        SetRandomState(c.seed);
+        std::unique_ptr<NPluginPreparedParameters> prepared =
+            c.load ? twice.PrepareLoadParameters(second) : twice.PrepareRandomizeParameters(c.amount);
+        ASSERT_NE(prepared, nullptr);
+        EXPECT_EQ(counts.applied, oneStep.applied);  // nothing applied nor loaded before the commit
+        EXPECT_EQ(counts.loaded, oneStep.loaded);
+        twice.CommitParameters(*prepared);
+        EXPECT_EQ(GetRandomState(), after);
+        EXPECT_EQ(state(once), state(twice));
+        EXPECT_EQ(counts.applied - oneStep.applied, oneStep.applied - before.applied);
+        EXPECT_EQ(counts.loaded - oneStep.loaded, oneStep.loaded - before.loaded);
+        EXPECT_EQ(counts.specials, before.specials);
+    }
+    PluginTestEffect effect;
+    EXPECT_EQ(effect.PrepareRandomizeParameters(1.0), nullptr);
 }
 
 TEST_F(NPluginTest, LoadingCheckedValues) {

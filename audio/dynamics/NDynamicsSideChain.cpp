@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
@@ -216,4 +217,61 @@ void NDynamicsSideChain::StoreSettings(const NStorage& storage, bool includeBand
     flag("ThreePhaseFiltering", ThreePhaseFiltering);
     flag("SideChainEqEnabled", SideChainEqEnabled);
     SideChainEq.Store({storage.saving, item.GetOrAddSubItem(NString("SideChainEq"))});
+}
+
+namespace {
+
+template <class Areas>
+void CopyAreaScalars(Areas& to, const Areas& from) noexcept {
+    to.rowHeight = from.rowHeight;
+    to.fromTop = from.fromTop;
+    to.invertRows = from.invertRows;
+    to.maximizeRows = from.maximizeRows;
+    to.alpha = from.alpha;
+}
+
+}  // namespace
+
+void NDynamicsSideChain::CopySettingsFrom(const NDynamicsSideChain& other) {
+    NList<NEqualizerBase::AreaItem> items;
+    {
+        NSynchronizerHolder hold(&const_cast<NDynamicsSideChain&>(other).SideChainEq.areas.lock);
+        items = other.SideChainEq.areas.items;
+    }
+    {
+        NSynchronizerHolder hold(&SideChainEq.areas.lock);
+        std::swap(SideChainEq.areas.items, items);
+    }
+    TakeSettingsExceptAreaItems(other);
+}
+
+void NDynamicsSideChain::TakeSettings(NDynamicsSideChain& other) noexcept {
+    {
+        NSynchronizerHolder hold(&SideChainEq.areas.lock);
+        NSynchronizerHolder holdOther(&other.SideChainEq.areas.lock);
+        std::swap(SideChainEq.areas.items, other.SideChainEq.areas.items);
+    }
+    TakeSettingsExceptAreaItems(other);
+}
+
+void NDynamicsSideChain::TakeSettingsExceptAreaItems(const NDynamicsSideChain& other) noexcept {
+    EnabledSideChain = other.EnabledSideChain;
+    SideChainMinF = other.SideChainMinF;
+    SideChainMaxF = other.SideChainMaxF;
+    SideChainResonance = other.SideChainResonance;
+    SideChainMaxQ = other.SideChainMaxQ;
+    DynamicsPsychoAcousticPrefiltering = other.DynamicsPsychoAcousticPrefiltering;
+    ThreePhaseFiltering = other.ThreePhaseFiltering;
+    SideChainEqEnabled = other.SideChainEqEnabled;
+    NEqualizerBase& eq = SideChainEq;
+    const NEqualizerBase& from = other.SideChainEq;
+    for (int32_t i = 0; i < EqualizerBandCount; ++i) eq.bands[i] = from.bands[i];
+    eq.autoListenEnabled = from.autoListenEnabled;
+    eq.highPassType = from.highPassType;
+    eq.lowPassType = from.lowPassType;
+    if (eq.highPassFrequency != nullptr && from.highPassFrequency != nullptr)
+        *eq.highPassFrequency = *from.highPassFrequency;
+    if (eq.lowPassFrequency != nullptr && from.lowPassFrequency != nullptr)
+        *eq.lowPassFrequency = *from.lowPassFrequency;
+    CopyAreaScalars(eq.areas, from.areas);
 }

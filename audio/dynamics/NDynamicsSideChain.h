@@ -68,8 +68,14 @@ public:
     // "SideChainEq" child (created when missing). Without includeBandLimits the four band-limit keys are
     // neither written nor read. Reading limits hostile frequencies and Q values.
     void StoreSettings(const NStorage& storage, bool includeBandLimits);
+    // The settings StoreSettings reads and writes, for a load read aside into another side chain:
+    // CopySettingsFrom starts the aside one from the current settings (it allocates for the equalizer's
+    // areas), TakeSettings puts a loaded one in place without allocating, exchanging the areas' items.
+    void CopySettingsFrom(const NDynamicsSideChain& other);
+    void TakeSettings(NDynamicsSideChain& other) noexcept;
 
 private:
+    void TakeSettingsExceptAreaItems(const NDynamicsSideChain& other) noexcept;
     void RunChain(NDynamicsSideChainChannel::FilterState* states, const NAudioFilters::Biquad* sections, int32_t n,
                   const float* in, float* out, int32_t count) noexcept;
 };

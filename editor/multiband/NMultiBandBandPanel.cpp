@@ -196,8 +196,13 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnP
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::LoadEffect(NXMLItem& item) {
     NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
+    // Read before the processing lock, which the audio thread waits on; what it replaces is freed after.
+    std::unique_ptr<NPluginPreparedParameters> prepared = effect->PrepareLoadParameters(item);
     NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
-    effect->LoadParameters(&item);
+    if (prepared != nullptr)
+        effect->CommitParameters(*prepared);
+    else
+        effect->LoadParameters(&item);
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnRandom(uint32_t kind) {
@@ -209,10 +214,15 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnR
     } else {
         undoSnapshot = std::make_unique<NXMLItem>(NString("Settings"));
         effect->SaveParameters(undoSnapshot.get());
-        NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
         // The effect's own randomization knows its special items; smart and full differ in the amount only
-        // for effects without a smart randomizer of their own.
-        effect->RandomizeParameters((kind & RandomSlight) != 0 ? SlightAmount : 1.0);
+        // for effects without a smart randomizer of their own. Drawn before the processing lock, like a load.
+        const double amount = (kind & RandomSlight) != 0 ? SlightAmount : 1.0;
+        std::unique_ptr<NPluginPreparedParameters> prepared = effect->PrepareRandomizeParameters(amount);
+        NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
+        if (prepared != nullptr)
+            effect->CommitParameters(*prepared);
+        else
+            effect->RandomizeParameters(amount);
     }
     UpdateParameterControl(-1);
     host.OnBandParameterEdited(band, -1);

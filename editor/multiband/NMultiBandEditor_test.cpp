@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,6 +27,7 @@
 #include "gui/NTestStyle.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "hosts/module/NModule.h"
+#include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "streams/resources/NBuiltinResources.h"
 #include "graphics/NBitmap.h"
 #include "streams/clipboard/NClipboard.h"
@@ -595,6 +597,50 @@ TEST_F(MultiBandEditorContents, BandPanelResetAndUnsetEffect) {
     editor->bandPanels[3]->OnRandom(0);
     EXPECT_FALSE(editor->bandPanels[3]->OnPaste());
     EXPECT_EQ(Effect(3).parameters_[0].v.f.value, 0.5);
+}
+
+// A band's paste, reset, randomisation and its undo read the settings, draw and allocate before the
+// processing lock, which the blocks wait on: under it the new values are only put in place.
+TEST_F(MultiBandEditorContents, BandPanelCommandsAllocateNothingWhileTheProcessingLockIsHeld) {
+    struct PluginHost : NMultiBandEditorTestHost {
+        NAudioEffectPluginToAudioPluginAdapter* Plugin() override { return &plugin; }
+        NAdapterTestSupport::TestAdapter plugin;
+    } pluginHost;
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    window->Show(nullptr);
+    EXPECT_TRUE(Drain(system));
+    NMultiBandEditorTestPanel& panel = *editor->bandPanels[1];
+    Effect(0).parameters_[0].v.f.value = 0.25;
+    editor->bandPanels[0]->OnCopy();
+    NSynchronizer* processing = pluginHost.plugin.NAudioPlugin::ProcessingLock();
+    double beforeRandom = 0.0;
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"paste", [&] { EXPECT_TRUE(panel.OnPaste()); }, [&] { EXPECT_EQ(Effect(1).parameters_[0].v.f.value, 0.25); }},
+        {"reset", [&] { panel.OnReset(); }, [&] { EXPECT_EQ(Effect(1).parameters_[0].v.f.value, 1.0); }},
+        {"slight random",
+         [&] {
+             beforeRandom = Effect(1).parameters_[0].v.f.value;
+             panel.OnRandom(NMultiBandEditorTestPanel::RandomSlight);
+         },
+         [&] { EXPECT_TRUE(panel.undoSnapshot != nullptr); }},
+        {"undo the random step", [&] { panel.OnRandom(NMultiBandEditorTestPanel::RandomUndo); },
+         [&] { EXPECT_EQ(Effect(1).parameters_[0].v.f.value, beforeRandom); }},
+        {"full random", [&] { panel.OnRandom(NMultiBandEditorTestPanel::RandomFull); }, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NModulationLocksTestSupport::HeldLockAllocations held;
+        c.command();
+        EXPECT_GT(held.TakesOf(processing), 0);
+        EXPECT_EQ(held.CountWhileHolding(processing), 0);
+        c.check();
+    }
+    editor.reset();
 }
 
 // A band preset is the band effect's settings: what the save hook writes, the load hook gives back; the

@@ -196,6 +196,7 @@ public:
         std::unique_ptr<NSignalGenerator> shape;
         NDynamicsSettings settings;
         NEnvelope attack, release;
+        std::unique_ptr<NDynamicsSideChain> bandPass;  // null when the document has no detector settings
     };
     // Reads the allocating parts of a document for loading, starting from the modulator's current values
     // where the document omits them: the result of Store with it is the result of Store without it. The

@@ -53,13 +53,17 @@ NLFO::PreparedLoad NLFO::PrepareLoad(const NStorage& storage, bool withTargets) 
     adsr.Store(storage.On(item.FindSubItem(NString("MIDIEnvelope"))));
 
     prepared.shape = std::make_unique<NSignalGenerator>();
-    *prepared.shape = shape;
+    prepared.shape->StartLoadFrom(shape);
     prepared.shape->LoadFromXML(*item.FindSubItem(NString("Signal")));
 
     NXMLItem* advanced = item.FindSubItem(NString("Envelope"))->FindSubItem(NString("Advanced"));
     prepared.settings = follower.settings;
-    if (advanced != nullptr)
+    if (advanced != nullptr) {
         ReadAdvanced(follower.curves, *advanced, prepared.settings, prepared.attack, prepared.release);
+        prepared.bandPass = std::make_unique<NDynamicsSideChain>();
+        prepared.bandPass->CopySettingsFrom(follower.bandPass);
+        prepared.bandPass->StoreSettings(NStorage{false, advanced}, true);
+    }
     return prepared;
 }
 
@@ -207,7 +211,11 @@ void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prep
             std::swap(prepared->attack, attack);
             std::swap(prepared->release, release);
         }
-        f.bandPass.StoreSettings(NStorage{false, advanced}, true);
+        // The replaced settings go back to the prepared load likewise.
+        if (prepared != nullptr && prepared->bandPass != nullptr)
+            f.bandPass.TakeSettings(*prepared->bandPass);
+        else
+            f.bandPass.StoreSettings(NStorage{false, advanced}, true);
     }
     // Until processing is prepared there is no sample rate to design for: Prepare does it then.
     if (sampleRate > 0.0) {

@@ -303,8 +303,19 @@ void LFOTestCustomise(NLFO& lfo, double k) {
     lfo.shape.Smoothness = 0.2 * k;
     lfo.shape.Envelope.points.Insert(1, NEnvelopePoint(0.1, 0.5 * k));
     lfo.shape.ComputeWaveTable();
+    lfo.shape.CurrentPresetIndex = 2;
     lfo.follower.settings.Attack = 0.02 * k;
     lfo.follower.curves.attack.points.Insert(1, NEnvelopePoint(0.5, 0.25 * k));
+    NDynamicsSideChain& bandPass = lfo.follower.bandPass;
+    bandPass.SideChainMinF = 100.0 * k;
+    bandPass.ThreePhaseFiltering = true;
+    bandPass.SideChainEq.bands[2].y = 3.0 * k;
+    bandPass.SideChainEq.bands[2].harmonics[1] = false;
+    NEqualizerBase::AreaItem area;
+    area.name = NString("Voice");
+    area.start = 2.0 * k;
+    bandPass.SideChainEq.areas.items.Add(area);
+    bandPass.SideChainEq.areas.rowHeight = 30;
     lfo.hostSync.LengthIndex = 4;
     lfo.syncLength.v.e.index = 4;
 }
@@ -316,6 +327,7 @@ TEST(NLFO, APreparedLoadEndsWhereALoadInOneStepEnds) {
     auto source = MakeModulator(&host);
     LFOTestCustomise(*source, 0.5);
     source->envelope.midiEnvelope.customShape = true;
+    source->shape.CurrentPresetIndex = 5;
     source->TargetAt(0).parameterID = NString("Freq");
     NXMLItem full(NString("LFO"));
     source->Store(NStorage{true, &full}, true);
@@ -339,6 +351,11 @@ TEST(NLFO, APreparedLoadEndsWhereALoadInOneStepEnds) {
         {"drawn envelope without its points", "<LFO><MIDIEnvelope CustomShape=\"1\" Release=\"0.2\"/></LFO>", nullptr,
          true},
         {"part of the detector", "<LFO><Envelope><Advanced Attack=\"0.3\"/></Envelope></LFO>", nullptr, true},
+        {"part of the band pass",
+         "<LFO><Envelope><Advanced SideChainMaxF=\"5000\" ThreePhaseFiltering=\"0\"><SideChainEq><Areas "
+         "Alpha=\"0.25\"/>"
+         "</SideChainEq></Advanced></Envelope></LFO>",
+         nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
