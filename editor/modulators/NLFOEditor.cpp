@@ -1041,13 +1041,13 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorPresetLoaded(
 
 // ---- Caption bar ------------------------------------------------------------------------------------------
 
-void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::StoreModulatorLocked(const NStorage& storage) {
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LoadModulatorLocked(NXMLItem& item) {
+    const NStorage storage{false, &item};
     // A load reads what allocates (the targets, envelopes, shape and curves) before the locks and frees
     // the replaced parts after them; under the locks Store only exchanges them.
-    NLFO::PreparedLoad prepared;
-    if (!storage.saving) prepared = modulator.PrepareLoad(storage, true);
+    NLFO::PreparedLoad prepared = modulator.PrepareLoad(storage, true);
     NSynchronizerHolder processing(adapter.ProcessingLock());
-    modulator.Store(storage, true, storage.saving ? nullptr : &prepared);
+    modulator.Store(storage, true, &prepared);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorRandomButton(NOnItemParams<NCaptionButton*>*) {
@@ -1059,7 +1059,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorRandomButton(
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Randomize(bool undo) {
     if (!undo) {
         undoSnapshot_ = std::make_unique<NXMLItem>();
-        modulator.Store({true, undoSnapshot_.get()}, true);
+        modulator.SaveAside({true, undoSnapshot_.get()}, true);
         undoAvailable_ = true;
         if (GetModulatorEditorHooks().randomize != nullptr)
             GetModulatorEditorHooks().randomize(adapter, modulatorIndex);
@@ -1070,7 +1070,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Randomize(bool undo) {
     }
     if (!undoAvailable_ || !undoSnapshot_) return;
     undoAvailable_ = false;
-    StoreModulatorLocked({false, undoSnapshot_.get()});
+    LoadModulatorLocked(*undoSnapshot_);
     RefreshWhole();
 }
 
@@ -1085,7 +1085,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnCopy(NOnItemParams<NCa
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Copy() {
     NXMLItem item;
     item.name = NString(u"Modulator");
-    StoreModulatorLocked({true, &item});
+    modulator.SaveAside({true, &item}, true);
     NXMLDocument::SaveToClipboard(LFOEditorClipboardFormat(), item);
 }
 
@@ -1103,7 +1103,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Paste() {
     NXMLDocument::LoadFromClipboard(LFOEditorClipboardFormat(), item);
     // Text without markup loads as an empty item, which would reset every setting and drop the targets.
     if (item.name.IsEmpty()) NThrowGeneral(TranslateText(NString("No data present in clipboard. "), NString()));
-    StoreModulatorLocked({false, &item});
+    LoadModulatorLocked(item);
     RefreshWhole();
 }
 

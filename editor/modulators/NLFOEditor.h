@@ -204,8 +204,8 @@ public:
     std::vector<NControlValue*> valueControls;
 
 private:
-    // Reads or writes the whole modulator with its targets under the processing and modulator locks.
-    void StoreModulatorLocked(const NStorage& storage);
+    // Reads the whole modulator with its targets under the processing and modulator locks.
+    void LoadModulatorLocked(NXMLItem& item);
     void BuildCaptionBar();
     void BuildTargetPanel();
     void BuildModeColumn();

@@ -820,7 +820,7 @@ TEST_F(LFOEditorTest, CaptionCommandsAllocateNothingWhileTheModulatorsLockIsHeld
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"copy", true, false, [&] { editor.Copy(); }, [] {}},
+        {"copy", true, true, [&] { editor.Copy(); }, [] {}},
         {"paste", true, true,
          [&] {
              other.Paste();
@@ -832,7 +832,7 @@ TEST_F(LFOEditorTest, CaptionCommandsAllocateNothingWhileTheModulatorsLockIsHeld
              EXPECT_EQ(pasted.TargetAt(1).shape.points.Count(), 3);
              EXPECT_DOUBLE_EQ(pasted.frequency.v.f.value, 0.25);
          }},
-        {"random", false, true, [&] { editor.Randomize(false); },
+        {"random", true, true, [&] { editor.Randomize(false); },
          [&] {
              EXPECT_DOUBLE_EQ(m.frequency.v.f.value, 0.125);
              EXPECT_TRUE(editor.UndoAvailable());

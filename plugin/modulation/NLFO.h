@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -212,6 +213,10 @@ public:
     // the load before it takes them (PrepareLoad on the same storage, with
     // the same withTargets) and passes it as prepared.
     void Store(const NStorage& storage, bool withTargets, PreparedLoad* prepared = nullptr);
+    // Writes the document Store writes, for an editor on the GUI thread: the values host automation
+    // writes under the processing lock are copied under it, into room made before it, and the document
+    // is written from the copy after it, so that the lock the blocks wait on is held without allocating.
+    void SaveAside(const NStorage& storage, bool withTargets);
 
     bool IsOn() const noexcept { return enabled.v.s.value != 0; }
 
@@ -248,6 +253,25 @@ public:
     bool automationRead = false, automationWrite = false;
 
 private:
+    // The records host automation writes (under the processing lock) that the document holds, and their
+    // values as copied under that lock for SaveAside, with the synchronisation they set.
+    static constexpr size_t HostValueCount = 44;
+    std::array<NParameterInfo*, HostValueCount> HostRecords() noexcept;
+    struct HostValues {
+        std::array<NParameterInfo::ValueBlock, HostValueCount> blocks;
+        NAudioPluginHostSync sync;
+    };
+    // Store, writing from saved (when given) what host automation writes.
+    void StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* prepared, const HostValues* saved);
+    // A record's value for the document: its copy in saved, else the record's own.
+    const NParameterInfo::ValueBlock& SavedValue(const HostValues* saved, NParameterInfo& record) noexcept;
+    void StoreValue(const HostValues* saved, const NStorage& storage, const char* key, NParameterInfo& record,
+                    double defaultValue);
+    void StoreSwitch(const HostValues* saved, const NStorage& storage, const char* key, NParameterInfo& record,
+                     bool defaultValue);
+    void StoreWholeValue(const HostValues* saved, const NStorage& storage, const char* key, NParameterInfo& record,
+                         int32_t defaultValue);
+
     // The block's source value in -1..1 for mode, h being the shape's value.
     double FollowerOutput(const float* const* inputs, int32_t count, int32_t channels) noexcept;
     double EnvelopeOutput(const float* const* inputs, int32_t count, int32_t channels) noexcept;
@@ -262,12 +286,12 @@ private:
     void SetupSyncDescriptions();
     void SyncDescriptionsToRecord() noexcept;
     void SyncRecordToDescriptions() noexcept;
-    void StoreFollower(const NStorage& storage, PreparedLoad* prepared);
+    void StoreFollower(const NStorage& storage, PreparedLoad* prepared, const HostValues* saved);
     void StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared);
     void SetupFollowerDetector();
-    void StoreEnvelope(const NStorage& storage);
-    void StoreRandomizer(const NStorage& storage);
-    void StorePitch(const NStorage& storage);
+    void StoreEnvelope(const NStorage& storage, const HostValues* saved);
+    void StoreRandomizer(const NStorage& storage, const HostValues* saved);
+    void StorePitch(const NStorage& storage, const HostValues* saved);
 };
 
 // The adapter's operations over its four modulators.

@@ -68,16 +68,20 @@ NLFO::PreparedLoad NLFO::PrepareLoad(const NStorage& storage, bool withTargets) 
 }
 
 void NLFO::Store(const NStorage& storage, bool withTargets, PreparedLoad* prepared) {
-    NXMLItem& item = *storage.item;
-    if (withTargets) StoreSwitchValue(storage, "Enabled", enabled, false);
-    requestedOn = IsOn();
+    StoreWith(storage, withTargets, prepared, nullptr);
+}
 
-    StoreDescriptionValue(storage, "Frequency", frequency, 0.1);
+void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* prepared, const HostValues* saved) {
+    NXMLItem& item = *storage.item;
+    if (withTargets) StoreSwitch(saved, storage, "Enabled", enabled, false);
+    requestedOn = SavedValue(saved, enabled).s.value != 0;
+
+    StoreValue(saved, storage, "Frequency", frequency, 0.1);
     StoreFlag(storage, "HiSpeed", hiSpeed, false);
     StoreFlag(storage, "RestoreWhenDisabled", restoreWhenDisabled, false);
     StoreBoundedInteger(storage, "PhaseSyncGroup", phaseSyncGroup, 0, 0, MaxPhaseSyncGroup);
     StoreEnumName<NLFOMode>(storage, "Mode", mode, 0);
-    StoreSwitchValue(storage, "SideChain", sideChain, false);
+    StoreSwitch(saved, storage, "SideChain", sideChain, false);
     StoreFlag(storage, "AutomationR", automationRead, false);
     StoreFlag(storage, "AutomationW", automationWrite, false);
     if (storage.saving) {
@@ -106,14 +110,14 @@ void NLFO::Store(const NStorage& storage, bool withTargets, PreparedLoad* prepar
         StoreBoundedDouble(reset, "Phase", resetPhase, 0.0, 0.0, 1.0);
         StoreBoundedInteger(reset, "Channel", resetChannel, 0, 0, 16);
     }
-    StoreFollower(SubStorage(storage, "Envelope"), prepared);
+    StoreFollower(SubStorage(storage, "Envelope"), prepared, saved);
     if (prepared != nullptr && !storage.saving && prepared->midiEnvelope)
         envelope.midiEnvelope.TakeLoaded(*prepared->midiEnvelope);
     else
         envelope.midiEnvelope.Store(SubStorage(storage, "MIDIEnvelope"));
-    StoreEnvelope(SubStorage(storage, "AudioEnvelope"));
-    StoreRandomizer(SubStorage(storage, "Random"));
-    StorePitch(SubStorage(storage, "Pitch"));
+    StoreEnvelope(SubStorage(storage, "AudioEnvelope"), saved);
+    StoreRandomizer(SubStorage(storage, "Random"), saved);
+    StorePitch(SubStorage(storage, "Pitch"), saved);
     {
         NXMLItem* signal = item.GetOrAddSubItem(NString("Signal"));
         if (storage.saving)
@@ -124,8 +128,13 @@ void NLFO::Store(const NStorage& storage, bool withTargets, PreparedLoad* prepar
             shape.LoadFromXML(*signal);
     }
     {
-        if (storage.saving) SyncDescriptionsToRecord();
-        hostSync.Store(SubStorage(storage, "Sync"));
+        if (storage.saving && saved != nullptr) {
+            NAudioPluginHostSync sync = saved->sync;
+            sync.Store(SubStorage(storage, "Sync"));
+        } else {
+            if (storage.saving) SyncDescriptionsToRecord();
+            hostSync.Store(SubStorage(storage, "Sync"));
+        }
         if (!storage.saving) {
             SyncRecordToDescriptions();
             UpdateNoteLength();
@@ -142,24 +151,83 @@ void NLFO::Store(const NStorage& storage, bool withTargets, PreparedLoad* prepar
     }
 }
 
-void NLFO::StoreFollower(const NStorage& storage, PreparedLoad* prepared) {
+std::array<NParameterInfo*, NLFO::HostValueCount> NLFO::HostRecords() noexcept {
     FollowerBlock& f = follower;
-    StoreDescriptionValue(storage, "LFOModulation", f.lfoModulation, 0.0);
-    StoreDescriptionValue(storage, "Attack", f.attack, 0.01);
-    StoreDescriptionValue(storage, "Release", f.release, 0.1);
-    StoreDescriptionValue(storage, "Hold", f.hold, 0.0);
-    StoreDescriptionValue(storage, "RMSLength", f.rmsLength, 0.01);
+    EnvelopeBlock& e = envelope;
+    RandomizerBlock& r = randomizer;
+    PitchBlock& p = pitch;
+    return {&enabled,         &frequency,       &sideChain,        &syncLength,     &syncType,       &syncPhase,
+            &f.lfoModulation, &f.attack,        &f.release,        &f.hold,         &f.rmsLength,    &f.phase,
+            &f.intervalSize,  &f.levelMin,      &f.levelMax,       &f.threshold,    &f.bandPassMin,  &f.bandPassMax,
+            &f.bandPassQ,     &e.lfoModulation, &e.thresholdOn,    &e.thresholdOff, &e.rmsLength,    &e.phase,
+            &e.intervalSize,  &r.lfoModulation, &r.speed,          &r.smoothness,   &r.phase,        &r.intervalSize,
+            &p.lfoModulation, &p.shiftOctaves,  &p.shiftSemitones, &p.shiftCents,   &p.minFrequency, &p.maxFrequency,
+            &p.minRecognized, &p.maxRecognized, &p.stabilization,  &p.speed,        &p.threshold,    &p.accuracy,
+            &p.autoTuneSpeed, &p.autoTuneDepth};
+}
+
+const NParameterInfo::ValueBlock& NLFO::SavedValue(const HostValues* saved, NParameterInfo& record) noexcept {
+    if (saved != nullptr) {
+        const std::array<NParameterInfo*, HostValueCount> records = HostRecords();
+        for (size_t k = 0; k < records.size(); ++k)
+            if (records[k] == &record) return saved->blocks[k];
+    }
+    return record.v;
+}
+
+void NLFO::StoreValue(const HostValues* saved, const NStorage& storage, const char* key, NParameterInfo& record,
+                      double defaultValue) {
+    if (!storage.saving) return StoreDescriptionValue(storage, key, record, defaultValue);
+    double value = SavedValue(saved, record).f.value;
+    StoreBoundedDouble(storage, key, value, defaultValue, record.v.f.minimum, record.v.f.maximum);
+}
+
+void NLFO::StoreSwitch(const HostValues* saved, const NStorage& storage, const char* key, NParameterInfo& record,
+                       bool defaultValue) {
+    if (!storage.saving) return StoreSwitchValue(storage, key, record, defaultValue);
+    bool on = SavedValue(saved, record).s.value != 0;
+    NStorageValues::StoreBool(storage, NString(key), on, defaultValue, true);
+}
+
+void NLFO::StoreWholeValue(const HostValues* saved, const NStorage& storage, const char* key, NParameterInfo& record,
+                           int32_t defaultValue) {
+    if (!storage.saving) return StoreIntegerValue(storage, key, record, defaultValue);
+    int32_t value = SavedValue(saved, record).i.value;
+    StoreBoundedInteger(storage, key, value, defaultValue, record.v.i.minimum, record.v.i.maximum);
+}
+
+void NLFO::SaveAside(const NStorage& storage, bool withTargets) {
+    // Copied into room made here, before the lock; the synchronisation record is brought up to date under
+    // it as a save brings it, since the blocks read it.
+    HostValues values;
+    const std::array<NParameterInfo*, HostValueCount> records = HostRecords();
+    {
+        NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : nullptr);
+        SyncDescriptionsToRecord();
+        for (size_t k = 0; k < records.size(); ++k) values.blocks[k] = records[k]->v;
+        values.sync = hostSync;
+    }
+    StoreWith(storage, withTargets, nullptr, &values);
+}
+
+void NLFO::StoreFollower(const NStorage& storage, PreparedLoad* prepared, const HostValues* saved) {
+    FollowerBlock& f = follower;
+    StoreValue(saved, storage, "LFOModulation", f.lfoModulation, 0.0);
+    StoreValue(saved, storage, "Attack", f.attack, 0.01);
+    StoreValue(saved, storage, "Release", f.release, 0.1);
+    StoreValue(saved, storage, "Hold", f.hold, 0.0);
+    StoreValue(saved, storage, "RMSLength", f.rmsLength, 0.01);
     StoreFlag(storage, "Project", f.project, true);
-    StoreDescriptionValue(storage, "PhaseShift", f.phase, 0.75);
-    StoreDescriptionValue(storage, "IntervalSize", f.intervalSize, 0.5);
+    StoreValue(saved, storage, "PhaseShift", f.phase, 0.75);
+    StoreValue(saved, storage, "IntervalSize", f.intervalSize, 0.5);
     StoreFlag(storage, "Maximize", f.maximize, false);
     StoreEnumName<NLFOFollowerMode>(storage, "FollowerMode", f.followerMode, 0);
-    StoreDescriptionValue(storage, "LevelMin", f.levelMin, -50.0);
-    StoreDescriptionValue(storage, "LevelMax", f.levelMax, 0.0);
-    StoreDescriptionValue(storage, "Threshold", f.threshold, 0.025);
-    StoreDescriptionValue(storage, "BandPassMin", f.bandPassMin, 1.3010299956639813);
-    StoreDescriptionValue(storage, "BandPassMax", f.bandPassMax, 4.301029995663981);
-    StoreDescriptionValue(storage, "BandPassQ", f.bandPassQ, 0.7071067811865476);
+    StoreValue(saved, storage, "LevelMin", f.levelMin, -50.0);
+    StoreValue(saved, storage, "LevelMax", f.levelMax, 0.0);
+    StoreValue(saved, storage, "Threshold", f.threshold, 0.025);
+    StoreValue(saved, storage, "BandPassMin", f.bandPassMin, 1.3010299956639813);
+    StoreValue(saved, storage, "BandPassMax", f.bandPassMax, 4.301029995663981);
+    StoreValue(saved, storage, "BandPassQ", f.bandPassQ, 0.7071067811865476);
     // The older documents switched the follower on with a flag of their own.
     if (!storage.saving && storage.item->HasAttribute(NString("Enabled")))
         mode = NStorageValues::ReadInteger(storage.item->GetAttribute()) != 0 ? 1 : 0;
@@ -224,43 +292,43 @@ void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prep
     }
 }
 
-void NLFO::StoreEnvelope(const NStorage& storage) {
+void NLFO::StoreEnvelope(const NStorage& storage, const HostValues* saved) {
     EnvelopeBlock& e = envelope;
-    StoreDescriptionValue(storage, "LFOModulation", e.lfoModulation, 0.0);
+    StoreValue(saved, storage, "LFOModulation", e.lfoModulation, 0.0);
     StoreEnumName<NLFOEnvelopeMode>(storage, "Threshold", e.envelopeMode, 1);
-    StoreDescriptionValue(storage, "ThresholdOn", e.thresholdOn, e.thresholdOn.v.f.defaultValue);
-    StoreDescriptionValue(storage, "ThresholdOff", e.thresholdOff, e.thresholdOff.v.f.defaultValue);
-    StoreDescriptionValue(storage, "RMSLength", e.rmsLength, 0.01);
+    StoreValue(saved, storage, "ThresholdOn", e.thresholdOn, e.thresholdOn.v.f.defaultValue);
+    StoreValue(saved, storage, "ThresholdOff", e.thresholdOff, e.thresholdOff.v.f.defaultValue);
+    StoreValue(saved, storage, "RMSLength", e.rmsLength, 0.01);
     StoreFlag(storage, "Project", e.project, true);
-    StoreDescriptionValue(storage, "PhaseShift", e.phase, 0.75);
-    StoreDescriptionValue(storage, "IntervalSize", e.intervalSize, 0.5);
+    StoreValue(saved, storage, "PhaseShift", e.phase, 0.75);
+    StoreValue(saved, storage, "IntervalSize", e.intervalSize, 0.5);
 }
 
-void NLFO::StoreRandomizer(const NStorage& storage) {
+void NLFO::StoreRandomizer(const NStorage& storage, const HostValues* saved) {
     RandomizerBlock& r = randomizer;
-    StoreDescriptionValue(storage, "LFOModulation", r.lfoModulation, 0.0);
-    StoreDescriptionValue(storage, "Speed", r.speed, 0.0);
-    StoreDescriptionValue(storage, "Smoothness", r.smoothness, 1.0);
+    StoreValue(saved, storage, "LFOModulation", r.lfoModulation, 0.0);
+    StoreValue(saved, storage, "Speed", r.speed, 0.0);
+    StoreValue(saved, storage, "Smoothness", r.smoothness, 1.0);
     StoreFlag(storage, "Project", r.project, true);
-    StoreDescriptionValue(storage, "PhaseShift", r.phase, 0.75);
-    StoreDescriptionValue(storage, "IntervalSize", r.intervalSize, 0.5);
+    StoreValue(saved, storage, "PhaseShift", r.phase, 0.75);
+    StoreValue(saved, storage, "IntervalSize", r.intervalSize, 0.5);
 }
 
-void NLFO::StorePitch(const NStorage& storage) {
+void NLFO::StorePitch(const NStorage& storage, const HostValues* saved) {
     PitchBlock& p = pitch;
-    StoreDescriptionValue(storage, "LFOModulation", p.lfoModulation, 0.0);
-    StoreIntegerValue(storage, "ShiftOctaves", p.shiftOctaves, 0);
-    StoreIntegerValue(storage, "ShiftSemitones", p.shiftSemitones, 0);
-    StoreDescriptionValue(storage, "ShiftCents", p.shiftCents, 0.0);
-    StoreDescriptionValue(storage, "MinFrequency", p.minFrequency, std::log10(20.0));
-    StoreDescriptionValue(storage, "MaxFrequency", p.maxFrequency, std::log10(20000.0));
-    StoreDescriptionValue(storage, "MinFrequencyRec", p.minRecognized, std::log10(50.0));
-    StoreDescriptionValue(storage, "MaxFrequencyRec", p.maxRecognized, std::log10(20000.0));
-    StoreDescriptionValue(storage, "Stabilization", p.stabilization, 0.0);
-    StoreDescriptionValue(storage, "Speed", p.speed, 1.0);
-    StoreDescriptionValue(storage, "Threshold", p.threshold, 0.0);
-    StoreDescriptionValue(storage, "Accuracy", p.accuracy, 0.8);
+    StoreValue(saved, storage, "LFOModulation", p.lfoModulation, 0.0);
+    StoreWholeValue(saved, storage, "ShiftOctaves", p.shiftOctaves, 0);
+    StoreWholeValue(saved, storage, "ShiftSemitones", p.shiftSemitones, 0);
+    StoreValue(saved, storage, "ShiftCents", p.shiftCents, 0.0);
+    StoreValue(saved, storage, "MinFrequency", p.minFrequency, std::log10(20.0));
+    StoreValue(saved, storage, "MaxFrequency", p.maxFrequency, std::log10(20000.0));
+    StoreValue(saved, storage, "MinFrequencyRec", p.minRecognized, std::log10(50.0));
+    StoreValue(saved, storage, "MaxFrequencyRec", p.maxRecognized, std::log10(20000.0));
+    StoreValue(saved, storage, "Stabilization", p.stabilization, 0.0);
+    StoreValue(saved, storage, "Speed", p.speed, 1.0);
+    StoreValue(saved, storage, "Threshold", p.threshold, 0.0);
+    StoreValue(saved, storage, "Accuracy", p.accuracy, 0.8);
     NStorageValues::StoreBool(storage, NString("AutoTuneEnable"), p.autoTuneEnabled, false, true);
-    StoreDescriptionValue(storage, "AutoTuneSpeed", p.autoTuneSpeed, 0.5);
-    StoreDescriptionValue(storage, "AutoTuneDepth", p.autoTuneDepth, 0.5);
+    StoreValue(saved, storage, "AutoTuneSpeed", p.autoTuneSpeed, 0.5);
+    StoreValue(saved, storage, "AutoTuneDepth", p.autoTuneDepth, 0.5);
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "core/threads/NLock.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/ModulationValues.h"
 
@@ -386,6 +388,135 @@ TEST(NLFO, APreparedLoadEndsWhereALoadInOneStepEnds) {
         EXPECT_EQ(LFOTestDump(*first), LFOTestDump(*second));
     }
     EXPECT_EQ(LFOTestDump(full), fullText);
+}
+
+// The editors save with the values host automation writes copied under the processing lock and the document
+// written after it: the document, and what saving brings up to date, are those of a save in one step.
+TEST(NLFO, ASaveAsideWritesTheDocumentOfASaveInOneStep) {
+    FakeHost host({"Gain", "Freq"});
+    struct Case {
+        const char* name;
+        std::function<void(NLFO&)> set;
+        bool withTargets;
+    };
+    const Case cases[] = {
+        {"defaults", [](NLFO&) {}, true},
+        {"every block changed",
+         [](NLFO& m) {
+             LFOTestCustomise(m, 0.5);
+             SetSwitch(m.enabled, true);
+             SetSwitch(m.sideChain, true);
+             m.follower.attack.v.f.value = 0.2;
+             m.follower.bandPassQ.v.f.value = 2.5;
+             m.envelope.thresholdOn.v.f.value = 0.4;
+             m.randomizer.speed.v.f.value = -3.0;
+             m.pitch.shiftOctaves.v.i.value = -2;
+             m.pitch.autoTuneDepth.v.f.value = 0.9;
+             m.syncType.v.e.index = 2;
+             m.syncPhase.v.f.value = 0.6;
+             m.TargetAt(0).parameterID = NString("Freq");
+         },
+         true},
+        {"without targets",
+         [](NLFO& m) {
+             LFOTestCustomise(m, 1.0);
+             SetSwitch(m.enabled, true);
+         },
+         false},
+        {"sync record behind its descriptions",
+         [](NLFO& m) {
+             m.hostSync.LengthIndex = 4;
+             m.syncLength.v.e.index = 6;
+             m.hostSync.Enabled = 1;
+         },
+         true},
+        {"switch requested but not committed", [](NLFO& m) { m.requestedOn = true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto once = MakeModulator(&host);
+        auto aside = MakeModulator(&host);
+        c.set(*once);
+        c.set(*aside);
+        NXMLItem expected(NString("LFO"));
+        once->Store(NStorage{true, &expected}, c.withTargets);
+        NXMLItem saved(NString("LFO"));
+        const int32_t taken = host.lock.acquisitions;
+        aside->SaveAside(NStorage{true, &saved}, c.withTargets);
+        EXPECT_EQ(host.lock.acquisitions, taken + 1);
+        EXPECT_EQ(host.lock.depth, 0);
+        EXPECT_EQ(LFOTestDump(saved), LFOTestDump(expected));
+        EXPECT_EQ(aside->requestedOn, once->requestedOn);
+        EXPECT_EQ(aside->hostSync.LengthIndex, once->hostSync.LengthIndex);
+        EXPECT_EQ(LFOTestState(*aside), LFOTestState(*once));
+    }
+}
+
+// A host whose processing lock runs a step as it is released: automation that lands right after a copy.
+class AutomationAfterLockHost : public FakeHost {
+public:
+    using FakeHost::FakeHost;
+    NSynchronizer* ProcessingLock() override { return &hooked; }
+
+    class HookedLock final : public NSynchronizer {
+    public:
+        int32_t Lock(int32_t ms) override { return lock_.Lock(ms); }
+        void Unlock() override {
+            lock_.Unlock();
+            std::function<void()> step = std::move(afterUnlock);
+            afterUnlock = nullptr;
+            if (step) step();
+        }
+        std::function<void()> afterUnlock;
+
+    private:
+        NLock lock_;
+    } hooked;
+};
+
+// Every value the document holds that host automation writes, moved to another value.
+void MoveAutomatedValues(NLFO& m) {
+    NLFO::FollowerBlock& f = m.follower;
+    NLFO::EnvelopeBlock& e = m.envelope;
+    NLFO::RandomizerBlock& r = m.randomizer;
+    NLFO::PitchBlock& p = m.pitch;
+    for (NParameterInfo* d :
+         {&m.enabled,       &m.frequency,     &m.sideChain,      &m.syncLength,   &m.syncType,     &m.syncPhase,
+          &f.lfoModulation, &f.attack,        &f.release,        &f.hold,         &f.rmsLength,    &f.phase,
+          &f.intervalSize,  &f.levelMin,      &f.levelMax,       &f.threshold,    &f.bandPassMin,  &f.bandPassMax,
+          &f.bandPassQ,     &e.lfoModulation, &e.thresholdOn,    &e.thresholdOff, &e.rmsLength,    &e.phase,
+          &e.intervalSize,  &r.lfoModulation, &r.speed,          &r.smoothness,   &r.phase,        &r.intervalSize,
+          &p.lfoModulation, &p.shiftOctaves,  &p.shiftSemitones, &p.shiftCents,   &p.minFrequency, &p.maxFrequency,
+          &p.minRecognized, &p.maxRecognized, &p.stabilization,  &p.speed,        &p.threshold,    &p.accuracy,
+          &p.autoTuneSpeed, &p.autoTuneDepth}) {
+        switch (d->type) {
+        case NParameterInfo::TypeFloat:
+            d->v.f.value = d->v.f.value == d->v.f.maximum ? d->v.f.minimum : d->v.f.maximum;
+            break;
+        case NParameterInfo::TypeInteger:
+            d->v.i.value = d->v.i.value == d->v.i.maximum ? d->v.i.minimum : d->v.i.maximum;
+            break;
+        case NParameterInfo::TypeEnum: d->v.e.index = d->v.e.index == 0 ? d->v.e.itemCount - 1 : 0; break;
+        case NParameterInfo::TypeSwitch: d->v.s.value = d->v.s.value != 0 ? 0 : 1; break;
+        default: ADD_FAILURE() << "an unexpected record type"; break;
+        }
+    }
+}
+
+// Automation that lands once the values are copied, while the document is written, is not in the document:
+// it holds the values as they were under the lock, every one of them.
+TEST(NLFO, ASaveAsideWritesTheValuesAsTheyWereUnderTheLock) {
+    AutomationAfterLockHost host({"Gain", "Freq"});
+    auto m = MakeModulator(&host);
+    LFOTestCustomise(*m, 0.5);
+    NXMLItem expected(NString("LFO"));
+    m->Store(NStorage{true, &expected}, true);
+
+    host.hooked.afterUnlock = [&] { MoveAutomatedValues(*m); };
+    NXMLItem saved(NString("LFO"));
+    m->SaveAside(NStorage{true, &saved}, true);
+    EXPECT_FALSE(host.hooked.afterUnlock);  // the automation landed
+    EXPECT_EQ(LFOTestDump(saved), LFOTestDump(expected));
 }
 
 TEST(NLFO, HostileSettingsLoadClamped) {
