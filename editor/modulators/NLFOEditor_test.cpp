@@ -820,7 +820,7 @@ TEST_F(LFOEditorTest, CaptionCommandsAllocateNothingWhileTheModulatorsLockIsHeld
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"copy", true, true, [&] { editor.Copy(); }, [] {}},
+        {"copy", true, false, [&] { editor.Copy(); }, [] {}},
         {"paste", true, true,
          [&] {
              other.Paste();
