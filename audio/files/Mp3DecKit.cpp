@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/files/NAudioBytes.h"
+
 namespace mp3dec {
 
 // ---- binfile --------------------------------------------------------------------------------------
@@ -212,6 +214,16 @@ bool ParseFrameHeader(const uint8_t* b, FrameHeader& header) noexcept {
 
 // ---- ampegdecoder ---------------------------------------------------------------------------------
 
+bool StatesImplausibleLength(const uint8_t* bytes, size_t size) noexcept {
+    for (size_t at = 0; at + lengthTagBytes <= size; ++at) {
+        const uint8_t* tag = bytes + at;
+        if (std::memcmp(tag, "Xing", 4) != 0 && std::memcmp(tag, "Info", 4) != 0) continue;
+        const bool statesFrames = (LoadBE32(tag + 4) & 1) != 0;
+        if (statesFrames && LoadBE32(tag + 8) > ampegdecoder::maxStatedFrames) return true;
+    }
+    return false;
+}
+
 bool ampegdecoder::getheader(binfile& source, int32_t& sampleRate, bool& stereo, int32_t& bitRate) {
     uint8_t bytes[4];
     FrameHeader header;
@@ -236,6 +248,8 @@ int32_t ampegdecoder::open(binfile& source, int32_t& sampleRate, bool& stereo, i
     source_ = &source;
     inputEnded_ = false;
     outputEnded_ = false;
+    checkingLength_ = true;
+    tailSize_ = 0;
     // One output format for the whole stream, that of its first frame: frames of another rate or
     // channel mode further on are converted to it.
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
@@ -255,6 +269,7 @@ int32_t ampegdecoder::open(binfile& source, int32_t& sampleRate, bool& stereo, i
         close();
         return -1;
     }
+    checkingLength_ = false;
     long outRate = 0;
     int outChannels = 0;
     int encoding = 0;
@@ -269,10 +284,25 @@ int32_t ampegdecoder::open(binfile& source, int32_t& sampleRate, bool& stereo, i
 
 bool ampegdecoder::Feed() {
     if (inputEnded_) return false;
-    uint8_t input[16384];
-    const int32_t n = source_->read(input, sizeof(input));
-    if (n > 0) mpg123_feed(static_cast<mpg123_handle*>(handle_), input, static_cast<size_t>(n));
-    if (n < static_cast<int32_t>(sizeof(input))) inputEnded_ = true;
+    auto* handle = static_cast<mpg123_handle*>(handle_);
+    constexpr int32_t piece = 16384;
+    uint8_t input[sizeof(tail_) + piece];
+    std::memcpy(input, tail_, static_cast<size_t>(tailSize_));
+    uint8_t* fresh = input + tailSize_;
+    const int32_t n = source_->read(fresh, piece);
+    if (n > 0) {
+        // The library reads a stated length from the first frame it decodes; it must not be
+        // believed when it is beyond any real stream.
+        const int32_t searched = tailSize_ + n;
+        if (checkingLength_ && StatesImplausibleLength(input, static_cast<size_t>(searched))) {
+            mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_IGNORE_STREAMLENGTH, 0.0);
+            checkingLength_ = false;
+        }
+        tailSize_ = std::min<int32_t>(searched, static_cast<int32_t>(sizeof(tail_)));
+        std::memcpy(tail_, input + searched - tailSize_, static_cast<size_t>(tailSize_));
+        mpg123_feed(handle, fresh, static_cast<size_t>(n));
+    }
+    if (n < piece) inputEnded_ = true;
     return n > 0;
 }
 

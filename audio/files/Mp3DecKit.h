@@ -105,6 +105,10 @@ struct FrameHeader {
 // rate, or the bit-rate index 15.
 bool ParseFrameHeader(const uint8_t* bytes, FrameHeader& header) noexcept;
 
+// The head of a "Xing" or "Info" tag: its name, big-endian flags (bit 0: a frame count follows)
+// and the frame count.
+inline constexpr int32_t lengthTagBytes = 12;
+
 // Decodes MPEG audio layers I to III to interleaved 16-bit samples (left, right).
 class ampegdecoder {
 public:
@@ -117,12 +121,18 @@ public:
     static bool getheader(binfile& source, int32_t& sampleRate, bool& stereo, int32_t& bitRate);
     // Opens on the source: format 1 (16-bit integer output), down-sampling 0 and channels 0 (the
     // stream's own rate and channels) are the arguments supported. Returns 0 with the output rate
-    // and channel mode once the first frame is decodable, else a negative value.
+    // and channel mode once the first frame is decodable, else a negative value. A length the
+    // stream states in a "Xing" or "Info" tag of more than maxStatedFrames frames is not believed:
+    // the stream is decoded to the end of its data.
     int32_t open(binfile& source, int32_t& sampleRate, bool& stereo, int32_t format, int32_t down, int32_t channels);
     // Up to count bytes of decoded output (whole samples); fewer only at the end of the stream;
     // -1 when the decoder fails.
     int32_t read(void* buffer, int32_t count);
     void close() noexcept;
+
+    // Over 12 hours at any rate and layer; the decoder library works through a stated length
+    // frame by frame before the first sample, so a forged count would cost minutes.
+    static constexpr uint32_t maxStatedFrames = 1u << 21;
 
 private:
     // Feeds the next piece of input; false at its end.
@@ -131,6 +141,14 @@ private:
     binfile* source_ = nullptr;
     bool inputEnded_ = false;
     bool outputEnded_ = false;
+    // Until the first frame is known, the input is searched for a stated length.
+    bool checkingLength_ = false;
+    // The last bytes of the piece fed before, searched again with the next piece.
+    uint8_t tail_[lengthTagBytes - 1] = {};
+    int32_t tailSize_ = 0;
 };
+
+// True when the bytes hold a "Xing" or "Info" tag that states more than maxStatedFrames frames.
+bool StatesImplausibleLength(const uint8_t* bytes, size_t size) noexcept;
 
 }  // namespace mp3dec

@@ -7,6 +7,7 @@
 
 #include "audio/files/AudioTestSupport.h"
 #include "audio/files/Mp3DecKit.h"
+#include "audio/files/NAudioBytes.h"
 #include "audio/files/NAudioSample.h"
 
 using namespace audio_test;
@@ -20,11 +21,11 @@ struct Reference {
     int channels = 0;
 };
 
-Reference Decode(const std::string& bytes) {
+Reference Decode(const std::string& bytes, long flags = 0) {
     Reference out;
     mpg123_handle* h = mpg123_new(nullptr, nullptr);
     EXPECT_NE(h, nullptr);
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | flags, 0.0);
     mpg123_format_none(h);
     const long* rates;
     size_t count;
@@ -200,6 +201,58 @@ TEST(NAudioSampleMpeg, FreeFormatAndCutStreamsNeverFailSilently) {
         } catch (const NException& e) {
             EXPECT_EQ(e.Code(), 256);
         }
+    }
+}
+
+TEST(NAudioSampleMpeg, AStatedLengthIsBelievedOnlyWhenARealStreamCouldHaveIt) {
+    // The fixture's first frame is an "Info" tag stating 21 frames; the decoder library used to
+    // spend half a minute on a forged count of four billion before the first sample.
+    const std::string mp3 = Fixture("mp3_cbr.mp3");
+    const size_t countAt = 36 + 8;
+    ASSERT_EQ(mp3.substr(36, 4), "Info");
+    ASSERT_EQ(LoadBE32(reinterpret_cast<const uint8_t*>(mp3.data()) + countAt), 21u);
+    const struct {
+        uint32_t frames;
+        bool believed;
+    } cases[] = {{10, true},
+                 {mp3dec::ampegdecoder::maxStatedFrames, true},
+                 {mp3dec::ampegdecoder::maxStatedFrames + 1, false},
+                 {0xFF005503u, false},
+                 {0xFFFFFFFFu, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        std::string bytes = mp3;
+        PutBE32(bytes, countAt, c.frames);
+        ExpectSameAs(*Read(bytes), Decode(bytes, c.believed ? 0 : MPG123_IGNORE_STREAMLENGTH));
+    }
+    // Believed, the short count ends the output early; not believed, the data decides.
+    std::string shortened = mp3;
+    PutBE32(shortened, countAt, 10);
+    EXPECT_LT(Decode(shortened).samples.size(), Decode(mp3, MPG123_IGNORE_STREAMLENGTH).samples.size());
+}
+
+TEST(Mp3DecStatedLength, OnlyAFrameCountBeyondTheLimitIsImplausible) {
+    const auto tag = [](const char* name, uint32_t flags, uint32_t frames) {
+        return std::string(name, 4) + BE32(flags) + BE32(frames);
+    };
+    const uint32_t over = mp3dec::ampegdecoder::maxStatedFrames + 1;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool implausible;
+    } cases[] = {
+        {"Xing over the limit", tag("Xing", 1, over), true},
+        {"Info over the limit, other flags set", "junk" + tag("Info", 0xF, over) + "more", true},
+        {"at the limit", tag("Info", 1, mp3dec::ampegdecoder::maxStatedFrames), false},
+        {"no frame count flagged", tag("Info", 0xE, over), false},
+        {"tag cut before its last byte", tag("Xing", 1, over).substr(0, 11), false},
+        {"other name", tag("Infx", 1, over), false},
+        {"second tag over the limit", tag("Info", 1, 5) + tag("Xing", 1, over), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mp3dec::StatesImplausibleLength(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
+                  c.implausible)
+            << c.name;
     }
 }
 
