@@ -604,6 +604,8 @@ public:
 
 private:
     void DeleteChild(NControl* child, bool clearCaptureChain);
+    // The size the control needs with its style's frame: its minimal needs, or its current ones.
+    void ComputeOuterSize(bool minimal, int32_t& outerW, int32_t& outerH);
     // Stores a size the size passes computed: a window through SetSize (refreshed when shown); on a shown
     // window any other control makes its layout-placing parent lay out again, or repaints itself.
     void TakeComputedSize(int32_t newWidth, int32_t newHeight);

@@ -228,12 +228,9 @@ void NControl::ArrangeLayouts() {
 void NControl::UpdateMinimalSize() {
     auto hold = LockExclusive();
     for (NControl* child : children) child->UpdateMinimalSize();
-    int32_t w = 0;
-    int32_t h = 0;
-    NLayoutComputeOwnerSize(this, true, w, h);
-    int32_t outerW = w;
-    int32_t outerH = h;
-    if (NStyle* s = GetStyle()) s->AddFrame(this, w, h, outerW, outerH, false);
+    int32_t outerW = 0;
+    int32_t outerH = 0;
+    ComputeOuterSize(true, outerW, outerH);
     if (GetFlag(NControlFlag::DetectMinimalSize)) {
         if (GetFlag(NControlFlag::KeepGivenMinimum)) {
             outerW = minimalWidth;
@@ -263,16 +260,22 @@ void NControl::UpdateMinimalSize() {
 
 void NControl::UpdateContentSize() {
     auto hold = LockExclusive();
-    int32_t w = 0;
-    int32_t h = 0;
-    NLayoutComputeOwnerSize(this, false, w, h);
-    int32_t outerW = w;
-    int32_t outerH = h;
-    if (NStyle* s = GetStyle()) s->AddFrame(this, w, h, outerW, outerH, false);
+    int32_t outerW = 0;
+    int32_t outerH = 0;
+    ComputeOuterSize(false, outerW, outerH);
     // The control only grows to its content; what it needs now becomes its minimum.
     TakeComputedSize(std::max(width, outerW), std::max(height, outerH));
     minimalWidth = outerW;
     minimalHeight = outerH;
+}
+
+void NControl::ComputeOuterSize(bool minimal, int32_t& outerW, int32_t& outerH) {
+    int32_t w = 0;
+    int32_t h = 0;
+    NLayoutComputeOwnerSize(this, minimal, w, h);
+    outerW = w;
+    outerH = h;
+    if (NStyle* s = GetStyle()) s->AddFrame(this, w, h, outerW, outerH, false);
 }
 
 void NControl::TakeComputedSize(int32_t newWidth, int32_t newHeight) {
