@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/threads/NLock.h"
+#include "plugin/NAudioPlugin.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/ModulationValues.h"
+#include "plugin/modulation/NModulationHostParameters.h"
 
 using namespace ModulationTestSupport;
 
@@ -590,6 +594,51 @@ TEST(NLFO, ASaveAsideWritesTheValuesAsTheyWereUnderTheLock) {
     m->SaveAside(NStorage{true, &saved}, true);
     EXPECT_FALSE(host.hooked.afterUnlock);  // the automation landed
     EXPECT_EQ(LFOTestDump(saved), LFOTestDump(expected));
+}
+
+// A host whose processing lock is the plug-in's, the lock its host parameters take.
+class PluginLockHost : public FakeHost {
+public:
+    explicit PluginLockHost(NAudioPlugin& plugin) : FakeHost({"Gain", "Freq"}), plugin_(plugin) {}
+    NSynchronizer* ProcessingLock() override { return plugin_.ProcessingLock(); }
+
+private:
+    NAudioPlugin& plugin_;
+};
+
+// The host automates every parameter of a modulator on a thread of its own while the editor saves it aside:
+// the save reads what automation writes only under the lock automation takes (a thread-sanitizer build
+// reports any other read), and ends with the document of a save in one step.
+TEST(NLFO, HostAutomationOnItsOwnThreadMeetsASaveAsideOnlyUnderTheLock) {
+    auto m = MakeModulator();  // outlives the plug-in's list, which is bound to its records
+    NAudioPlugin plugin;
+    CreateModulatorParameters(plugin, m.get(), 1, nullptr);
+    plugin.UpdateParameterIndices();
+    PluginLockHost host(plugin);
+    m->owner = &host;
+    AddTestTargets(*m);
+
+    std::atomic<bool> done{false};
+    std::thread automation([&] {
+        const int32_t count = plugin.GetParameterCount();
+        for (int32_t round = 0; round < 20; ++round)
+            for (int32_t index = 0; index < count; ++index)
+                plugin.SetParameter(index, ((round + index) % 8) / 8.0, true);
+        done.store(true);
+    });
+    int32_t saves = 0;
+    while (!done.load() || saves == 0) {
+        NXMLItem item(NString("LFO"));
+        m->SaveAside(NStorage{true, &item}, true);
+        ++saves;
+    }
+    automation.join();
+
+    NXMLItem aside(NString("LFO")), once(NString("LFO"));
+    m->SaveAside(NStorage{true, &aside}, true);
+    m->Store(NStorage{true, &once}, true);
+    EXPECT_EQ(LFOTestDump(aside), LFOTestDump(once));
+    m->owner = nullptr;
 }
 
 TEST(NLFO, HostileSettingsLoadClamped) {
