@@ -258,7 +258,8 @@ private:
     // The records host automation writes (under the processing lock) that the document holds, and their
     // values as copied under that lock for SaveAside, with the synchronisation they set, the drawn shape's
     // automated settings, the note envelope (its automated settings copied under the lock, its drawn
-    // envelopes before it) and copies of the targets.
+    // envelopes before it), copies of the targets, and the follower's detector settings and band pass,
+    // which preparing and the blocks write from the records (its areas' items copied before the lock).
     static constexpr size_t HostValueCount = 44;
     std::array<NParameterInfo*, HostValueCount> HostRecords() noexcept;
     struct HostValues {
@@ -267,6 +268,8 @@ private:
         NSignalGenerator::AutomatedSettings shape;
         NADSR midiEnvelope;
         TargetStorage targets;
+        NDynamicsSettings followerSettings;
+        NDynamicsSideChain bandPass;
     };
     // Store, writing from saved (when given) what host automation writes.
     void StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* prepared, HostValues* saved);
@@ -293,8 +296,8 @@ private:
     void SetupSyncDescriptions();
     void SyncDescriptionsToRecord() noexcept;
     void SyncRecordToDescriptions() noexcept;
-    void StoreFollower(const NStorage& storage, PreparedLoad* prepared, const HostValues* saved);
-    void StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared);
+    void StoreFollower(const NStorage& storage, PreparedLoad* prepared, HostValues* saved);
+    void StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared, HostValues* saved);
     void SetupFollowerDetector();
     void StoreEnvelope(const NStorage& storage, const HostValues* saved);
     void StoreRandomizer(const NStorage& storage, const HostValues* saved);

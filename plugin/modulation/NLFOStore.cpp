@@ -213,6 +213,7 @@ void NLFO::SaveAside(const NStorage& storage, bool withTargets) {
     HostValues values;
     const NADSR& midiEnvelope = envelope.midiEnvelope;
     CopyDrawnEnvelopes(values.midiEnvelope, midiEnvelope);
+    values.bandPass.CopyAreaItemsFrom(follower.bandPass);
     const std::array<NParameterInfo*, HostValueCount> records = HostRecords();
     auto copy = [&]() noexcept {
         SyncDescriptionsToRecord();
@@ -220,6 +221,8 @@ void NLFO::SaveAside(const NStorage& storage, bool withTargets) {
         values.sync = hostSync;
         values.shape = shape.GetAutomatedSettings();
         values.midiEnvelope.CopySettingsFrom(midiEnvelope);
+        values.followerSettings = follower.settings;
+        values.bandPass.TakeSettingsExceptAreaItems(follower.bandPass);
     };
     NSynchronizer* processing = owner != nullptr ? owner->ProcessingLock() : nullptr;
     if (withTargets) {
@@ -233,7 +236,7 @@ void NLFO::SaveAside(const NStorage& storage, bool withTargets) {
     StoreWith(storage, withTargets, nullptr, &values);
 }
 
-void NLFO::StoreFollower(const NStorage& storage, PreparedLoad* prepared, const HostValues* saved) {
+void NLFO::StoreFollower(const NStorage& storage, PreparedLoad* prepared, HostValues* saved) {
     FollowerBlock& f = follower;
     StoreValue(saved, storage, "LFOModulation", f.lfoModulation, 0.0);
     StoreValue(saved, storage, "Attack", f.attack, 0.01);
@@ -254,19 +257,21 @@ void NLFO::StoreFollower(const NStorage& storage, PreparedLoad* prepared, const 
     // The older documents switched the follower on with a flag of their own.
     if (!storage.saving && storage.item->HasAttribute(NString("Enabled")))
         mode = NStorageValues::ReadInteger(storage.item->GetAttribute()) != 0 ? 1 : 0;
-    StoreAdvanced(*storage.item, storage.saving, prepared);
+    StoreAdvanced(*storage.item, storage.saving, prepared, saved);
 }
 
-void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared) {
+void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared, HostValues* saved) {
     FollowerBlock& f = follower;
     const NString attackName("CustomAttackShape"), releaseName("CustomReleaseShape");
     if (saving) {
         NXMLItem* advanced = envelopeItem.GetOrAddSubItem(NString("Advanced"));
         const NStorage storage{true, advanced};
-        NDynamicsProcessorFollower::StoreSettings(f.settings, storage);
+        NDynamicsSettings settings = saved != nullptr ? saved->followerSettings : f.settings;
+        NDynamicsProcessorFollower::StoreSettings(settings, storage);
         f.curves.WriteCurve(NDynamicsCustomShapes::AttackShape, *advanced->GetOrAddSubItem(attackName));
         f.curves.WriteCurve(NDynamicsCustomShapes::ReleaseShape, *advanced->GetOrAddSubItem(releaseName));
-        f.bandPass.StoreSettings(storage, true);
+        NDynamicsSideChain& bandPass = saved != nullptr ? saved->bandPass : f.bandPass;
+        bandPass.StoreSettings(storage, true);
         return;
     }
 

@@ -577,6 +577,12 @@ void MoveAutomatedValues(NLFO& m) {
         NLFOParameter& t = m.TargetAt(i);
         for (NParameterInfo* d : {&t.value, &t.maxValue, &t.range}) move(d->v.f.value);
     }
+    // What the blocks and preparing design from the follower's records.
+    NDynamicsSideChain& b = f.bandPass;
+    b.EnabledSideChain = !b.EnabledSideChain;
+    for (double* v : {&b.SideChainMinF, &b.SideChainMaxF, &b.SideChainResonance, &b.SideChainMaxQ, &f.settings.Attack,
+                      &f.settings.Release, &f.settings.RMSLength, &f.settings.PeakHold})
+        move(*v);
 }
 
 // Automation that lands once the values are copied, while the document is written, is not in the document:
@@ -606,9 +612,9 @@ private:
     NAudioPlugin& plugin_;
 };
 
-// The host automates every parameter of a modulator on a thread of its own while the editor saves it aside:
-// the save reads what automation writes only under the lock automation takes (a thread-sanitizer build
-// reports any other read), and ends with the document of a save in one step.
+// The host automates every parameter of a modulator on a thread of its own, and the blocks run on another,
+// while the editor saves the modulator aside: the save reads what they write only under the lock they take
+// (a thread-sanitizer build reports any other read), and ends with the document of a save in one step.
 TEST(NLFO, HostAutomationOnItsOwnThreadMeetsASaveAsideOnlyUnderTheLock) {
     auto m = MakeModulator();  // outlives the plug-in's list, which is bound to its records
     NAudioPlugin plugin;
@@ -617,8 +623,19 @@ TEST(NLFO, HostAutomationOnItsOwnThreadMeetsASaveAsideOnlyUnderTheLock) {
     PluginLockHost host(plugin);
     m->owner = &host;
     AddTestTargets(*m);
+    m->mode = 1;  // the follower, whose band pass the blocks redesign as automation moves it
+    m->Prepare(44100.0, &host);
 
     std::atomic<bool> done{false};
+    std::thread blocks([&] {
+        const float silence[32] = {};
+        const float* inputs[2] = {silence, silence};
+        const NHostTimeInfo stopped = {-1.0, -1.0, 0.0, 4, 4};
+        while (!done.load()) {
+            NSynchronizerHolder hold(plugin.ProcessingLock());
+            m->ProcessBlock(host, stopped, inputs, 32, 2);
+        }
+    });
     std::thread automation([&] {
         const int32_t count = plugin.GetParameterCount();
         for (int32_t round = 0; round < 20; ++round)
@@ -633,6 +650,7 @@ TEST(NLFO, HostAutomationOnItsOwnThreadMeetsASaveAsideOnlyUnderTheLock) {
         ++saves;
     }
     automation.join();
+    blocks.join();
 
     NXMLItem aside(NString("LFO")), once(NString("LFO"));
     m->SaveAside(NStorage{true, &aside}, true);
