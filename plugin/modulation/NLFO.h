@@ -215,9 +215,10 @@ public:
     void Store(const NStorage& storage, bool withTargets, PreparedLoad* prepared = nullptr);
     // Writes the document Store writes, for an editor on the GUI thread: the values host automation
     // writes under the processing lock (the records, the drawn shape's and the note envelope's automated
-    // settings, the first target's values) are copied under it, with the targets under the modulator lock
-    // inside it, into room made before them, and the document is written from the copies after them, so
-    // that the locks the blocks wait on are held without allocating.
+    // settings, the first target's values) and those preparing and the blocks design from them there (the
+    // follower's detector settings and band pass) are copied under it, with the targets under the
+    // modulator lock inside it, into room made before them, and the document is written from the copies
+    // after them, so that the locks the blocks wait on are held without allocating.
     void SaveAside(const NStorage& storage, bool withTargets);
 
     bool IsOn() const noexcept { return enabled.v.s.value != 0; }
@@ -269,7 +270,7 @@ private:
         NADSR midiEnvelope;
         TargetStorage targets;
         NDynamicsSettings followerSettings;
-        NDynamicsSideChain bandPass;
+        std::unique_ptr<NDynamicsSideChain> bandPass = std::make_unique<NDynamicsSideChain>();  // large
     };
     // Store, writing from saved (when given) what host automation writes.
     void StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* prepared, HostValues* saved);

@@ -213,7 +213,7 @@ void NLFO::SaveAside(const NStorage& storage, bool withTargets) {
     HostValues values;
     const NADSR& midiEnvelope = envelope.midiEnvelope;
     CopyDrawnEnvelopes(values.midiEnvelope, midiEnvelope);
-    values.bandPass.CopyAreaItemsFrom(follower.bandPass);
+    values.bandPass->CopyAreaItemsFrom(follower.bandPass);
     const std::array<NParameterInfo*, HostValueCount> records = HostRecords();
     auto copy = [&]() noexcept {
         SyncDescriptionsToRecord();
@@ -222,7 +222,7 @@ void NLFO::SaveAside(const NStorage& storage, bool withTargets) {
         values.shape = shape.GetAutomatedSettings();
         values.midiEnvelope.CopySettingsFrom(midiEnvelope);
         values.followerSettings = follower.settings;
-        values.bandPass.TakeSettingsExceptAreaItems(follower.bandPass);
+        values.bandPass->TakeSettingsExceptAreaItems(follower.bandPass);
     };
     NSynchronizer* processing = owner != nullptr ? owner->ProcessingLock() : nullptr;
     if (withTargets) {
@@ -270,7 +270,7 @@ void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prep
         NDynamicsProcessorFollower::StoreSettings(settings, storage);
         f.curves.WriteCurve(NDynamicsCustomShapes::AttackShape, *advanced->GetOrAddSubItem(attackName));
         f.curves.WriteCurve(NDynamicsCustomShapes::ReleaseShape, *advanced->GetOrAddSubItem(releaseName));
-        NDynamicsSideChain& bandPass = saved != nullptr ? saved->bandPass : f.bandPass;
+        NDynamicsSideChain& bandPass = saved != nullptr ? *saved->bandPass : f.bandPass;
         bandPass.StoreSettings(storage, true);
         return;
     }
