@@ -122,7 +122,9 @@ void NEnvelopePoint::Store(const NStorage& storage) {
             item.RemoveAttribute("SmoothingType");
         StoreNonZeroDouble(item, "SmoothX1", SmoothX1, 12);
         if (Flags & LockSides) {
-            SmoothX2 = SmoothX1;
+            // Written only when it differs: a save on the GUI thread then leaves alone the points that a
+            // table computation on another thread reads.
+            if (SmoothX2 != SmoothX1) SmoothX2 = SmoothX1;
         } else {
             StoreNonZeroDouble(item, "SmoothX2", SmoothX2, 12);
         }

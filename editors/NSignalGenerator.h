@@ -116,8 +116,20 @@ public:
     // The step sequence of one cycle (8192 samples), scaled by *depth.
     void RenderSteps(float* dst, const double* depth) const;
 
+    // The four settings host automation writes under the owner's lock: position, custom morph, step
+    // sequencer and smoothness. A saver on another thread copies them under that lock and writes after it.
+    struct AutomatedSettings {
+        double value = 5.0;
+        double EnvelopeDepth = 0.0;
+        double StepDepth = 0.0;
+        double Smoothness = 0.0;
+    };
+    AutomatedSettings GetAutomatedSettings() const noexcept { return {value, EnvelopeDepth, StepDepth, Smoothness}; }
+
     // Writes the settings of the current mode into the item.
-    void SaveToXML(NXMLItem& item);
+    void SaveToXML(NXMLItem& item) { SaveToXML(item, GetAutomatedSettings()); }
+    // The same, with the automated settings taken from automated rather than from the generator.
+    void SaveToXML(NXMLItem& item, const AutomatedSettings& automated);
     // Reads the settings of the item's mode and computes the table. Counts and
     // indices are clamped into the arrays. A "CustomSample" that does not hold
     // 32768 bytes throws "Value doesn't have correct format." before anything changed.

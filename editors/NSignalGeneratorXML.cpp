@@ -38,19 +38,19 @@ NString Numbered(const char* prefix, int32_t n) { return NString(prefix) + NStri
 
 }  // namespace
 
-void NSignalGenerator::SaveToXML(NXMLItem& item) {
+void NSignalGenerator::SaveToXML(NXMLItem& item, const AutomatedSettings& automated) {
     const NStorage storage{true, &item};
     item.SetAttribute("Mode", GetModeName(Mode));
     if (Mode != 1) {
-        item.SetAttribute("value", NString::FormatDouble(value, 12));
-        item.SetAttribute("Smoothness", NString::FormatDouble(Smoothness, 12));
-        item.SetAttribute("EnvelopeDepth", NString::FormatDouble(EnvelopeDepth, 12));
+        item.SetAttribute("value", NString::FormatDouble(automated.value, 12));
+        item.SetAttribute("Smoothness", NString::FormatDouble(automated.Smoothness, 12));
+        item.SetAttribute("EnvelopeDepth", NString::FormatDouble(automated.EnvelopeDepth, 12));
         StoreEnvelope(item, "Envelope", Envelope, true);
         NXMLItem* step = item.GetOrAddSubItem("Step");
         step->DeleteSubItems();
         const int32_t count = std::clamp(StepItemCount, 1, MaxSteps);
         step->SetIntegerAttribute("StepItemCount", count);
-        step->SetAttribute("StepDepth", NString::FormatDouble(StepDepth, 12));
+        step->SetAttribute("StepDepth", NString::FormatDouble(automated.StepDepth, 12));
         if (StepBaseLowest)
             step->RemoveAttribute("StepBaseLowest");
         else

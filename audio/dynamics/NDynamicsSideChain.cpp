@@ -233,16 +233,18 @@ void CopyAreaScalars(Areas& to, const Areas& from) noexcept {
 }  // namespace
 
 void NDynamicsSideChain::CopySettingsFrom(const NDynamicsSideChain& other) {
+    CopyAreaItemsFrom(other);
+    TakeSettingsExceptAreaItems(other);
+}
+
+void NDynamicsSideChain::CopyAreaItemsFrom(const NDynamicsSideChain& other) {
     NList<NEqualizerBase::AreaItem> items;
     {
         NSynchronizerHolder hold(&const_cast<NDynamicsSideChain&>(other).SideChainEq.areas.lock);
         items = other.SideChainEq.areas.items;
     }
-    {
-        NSynchronizerHolder hold(&SideChainEq.areas.lock);
-        std::swap(SideChainEq.areas.items, items);
-    }
-    TakeSettingsExceptAreaItems(other);
+    NSynchronizerHolder hold(&SideChainEq.areas.lock);
+    std::swap(SideChainEq.areas.items, items);
 }
 
 void NDynamicsSideChain::TakeSettings(NDynamicsSideChain& other) noexcept {

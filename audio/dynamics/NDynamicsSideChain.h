@@ -73,9 +73,13 @@ public:
     // areas), TakeSettings puts a loaded one in place without allocating, exchanging the areas' items.
     void CopySettingsFrom(const NDynamicsSideChain& other);
     void TakeSettings(NDynamicsSideChain& other) noexcept;
+    // CopySettingsFrom in two steps, for a copy whose plain settings are taken under a lock the audio
+    // thread holds while it redesigns the band limits: the areas' items first (allocating, under their own
+    // lock), then every other setting, allocating nothing.
+    void CopyAreaItemsFrom(const NDynamicsSideChain& other);
+    void TakeSettingsExceptAreaItems(const NDynamicsSideChain& other) noexcept;
 
 private:
-    void TakeSettingsExceptAreaItems(const NDynamicsSideChain& other) noexcept;
     void RunChain(NDynamicsSideChainChannel::FilterState* states, const NAudioFilters::Biquad* sections, int32_t n,
                   const float* in, float* out, int32_t count) noexcept;
 };

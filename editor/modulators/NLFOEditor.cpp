@@ -1085,12 +1085,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnCopy(NOnItemParams<NCa
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Copy() {
     NXMLItem item;
     item.name = NString(u"Modulator");
-    // The drawn shape, the note envelope and the first target's values are written by host automation
-    // under the processing lock and are saved straight from the modulator: the whole save stays under it.
-    {
-        NSynchronizerHolder processing(adapter.ProcessingLock());
-        modulator.Store({true, &item}, true);
-    }
+    modulator.SaveAside({true, &item}, true);
     NXMLDocument::SaveToClipboard(LFOEditorClipboardFormat(), item);
 }
 

@@ -820,7 +820,7 @@ TEST_F(LFOEditorTest, CaptionCommandsAllocateNothingWhileTheModulatorsLockIsHeld
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"copy", true, false, [&] { editor.Copy(); }, [] {}},
+        {"copy", true, true, [&] { editor.Copy(); }, [] {}},
         {"paste", true, true,
          [&] {
              other.Paste();

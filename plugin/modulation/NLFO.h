@@ -214,8 +214,11 @@ public:
     // the same withTargets) and passes it as prepared.
     void Store(const NStorage& storage, bool withTargets, PreparedLoad* prepared = nullptr);
     // Writes the document Store writes, for an editor on the GUI thread: the values host automation
-    // writes under the processing lock are copied under it, into room made before it, and the document
-    // is written from the copy after it, so that the lock the blocks wait on is held without allocating.
+    // writes under the processing lock (the records, the drawn shape's and the note envelope's automated
+    // settings, the first target's values) and those preparing and the blocks design from them there (the
+    // follower's detector settings and band pass) are copied under it, with the targets under the
+    // modulator lock inside it, into room made before them, and the document is written from the copies
+    // after them, so that the locks the blocks wait on are held without allocating.
     void SaveAside(const NStorage& storage, bool withTargets);
 
     bool IsOn() const noexcept { return enabled.v.s.value != 0; }
@@ -254,15 +257,23 @@ public:
 
 private:
     // The records host automation writes (under the processing lock) that the document holds, and their
-    // values as copied under that lock for SaveAside, with the synchronisation they set.
+    // values as copied under that lock for SaveAside, with the synchronisation they set, the drawn shape's
+    // automated settings, the note envelope (its automated settings copied under the lock, its drawn
+    // envelopes before it), copies of the targets, and the follower's detector settings and band pass,
+    // which preparing and the blocks write from the records (its areas' items copied before the lock).
     static constexpr size_t HostValueCount = 44;
     std::array<NParameterInfo*, HostValueCount> HostRecords() noexcept;
     struct HostValues {
         std::array<NParameterInfo::ValueBlock, HostValueCount> blocks;
         NAudioPluginHostSync sync;
+        NSignalGenerator::AutomatedSettings shape;
+        NADSR midiEnvelope;
+        TargetStorage targets;
+        NDynamicsSettings followerSettings;
+        std::unique_ptr<NDynamicsSideChain> bandPass = std::make_unique<NDynamicsSideChain>();  // large
     };
     // Store, writing from saved (when given) what host automation writes.
-    void StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* prepared, const HostValues* saved);
+    void StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* prepared, HostValues* saved);
     // A record's value for the document: its copy in saved, else the record's own.
     const NParameterInfo::ValueBlock& SavedValue(const HostValues* saved, NParameterInfo& record) noexcept;
     void StoreValue(const HostValues* saved, const NStorage& storage, const char* key, NParameterInfo& record,
@@ -286,8 +297,8 @@ private:
     void SetupSyncDescriptions();
     void SyncDescriptionsToRecord() noexcept;
     void SyncRecordToDescriptions() noexcept;
-    void StoreFollower(const NStorage& storage, PreparedLoad* prepared, const HostValues* saved);
-    void StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared);
+    void StoreFollower(const NStorage& storage, PreparedLoad* prepared, HostValues* saved);
+    void StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared, HostValues* saved);
     void SetupFollowerDetector();
     void StoreEnvelope(const NStorage& storage, const HostValues* saved);
     void StoreRandomizer(const NStorage& storage, const HostValues* saved);

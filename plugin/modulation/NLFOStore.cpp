@@ -31,6 +31,13 @@ void ReadAdvanced(const NDetectorCurves& curves, NXMLItem& advanced, NDynamicsSe
                      release);
 }
 
+// The note envelope's drawn part, which only the GUI thread changes: its switch and both drawn envelopes.
+void CopyDrawnEnvelopes(NADSR& to, const NADSR& from) {
+    to.customShape = from.customShape;
+    to.attackEnvelope = from.attackEnvelope;
+    to.releaseEnvelope = from.releaseEnvelope;
+}
+
 }  // namespace
 
 NLFO::PreparedLoad NLFO::PrepareLoad(const NStorage& storage, bool withTargets) const {
@@ -47,9 +54,7 @@ NLFO::PreparedLoad NLFO::PrepareLoad(const NStorage& storage, bool withTargets) 
     NADSR& adsr = *prepared.midiEnvelope;
     const NADSR& current = envelope.midiEnvelope;
     adsr.CopySettingsFrom(current);
-    adsr.customShape = current.customShape;
-    adsr.attackEnvelope = current.attackEnvelope;
-    adsr.releaseEnvelope = current.releaseEnvelope;
+    CopyDrawnEnvelopes(adsr, current);
     adsr.Store(storage.On(item.FindSubItem(NString("MIDIEnvelope"))));
 
     prepared.shape = std::make_unique<NSignalGenerator>();
@@ -71,7 +76,7 @@ void NLFO::Store(const NStorage& storage, bool withTargets, PreparedLoad* prepar
     StoreWith(storage, withTargets, prepared, nullptr);
 }
 
-void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* prepared, const HostValues* saved) {
+void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* prepared, HostValues* saved) {
     NXMLItem& item = *storage.item;
     if (withTargets) StoreSwitch(saved, storage, "Enabled", enabled, false);
     requestedOn = SavedValue(saved, enabled).s.value != 0;
@@ -92,7 +97,9 @@ void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* pr
     }
 
     if (withTargets) {
-        if (storage.saving) {
+        if (storage.saving && saved != nullptr) {
+            WriteTargets(storage, saved->targets);
+        } else if (storage.saving) {
             StoreTargetList(storage, false);
         } else if (prepared != nullptr && prepared->withTargets) {
             NSynchronizerHolder hold(GetModulatorLock());
@@ -113,6 +120,8 @@ void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* pr
     StoreFollower(SubStorage(storage, "Envelope"), prepared, saved);
     if (prepared != nullptr && !storage.saving && prepared->midiEnvelope)
         envelope.midiEnvelope.TakeLoaded(*prepared->midiEnvelope);
+    else if (storage.saving && saved != nullptr)
+        saved->midiEnvelope.Store(SubStorage(storage, "MIDIEnvelope"));
     else
         envelope.midiEnvelope.Store(SubStorage(storage, "MIDIEnvelope"));
     StoreEnvelope(SubStorage(storage, "AudioEnvelope"), saved);
@@ -120,7 +129,9 @@ void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* pr
     StorePitch(SubStorage(storage, "Pitch"), saved);
     {
         NXMLItem* signal = item.GetOrAddSubItem(NString("Signal"));
-        if (storage.saving)
+        if (storage.saving && saved != nullptr)
+            shape.SaveToXML(*signal, saved->shape);
+        else if (storage.saving)
             shape.SaveToXML(*signal);
         else if (prepared != nullptr && prepared->shape)
             shape.TakeLoaded(*prepared->shape);
@@ -197,20 +208,35 @@ void NLFO::StoreWholeValue(const HostValues* saved, const NStorage& storage, con
 }
 
 void NLFO::SaveAside(const NStorage& storage, bool withTargets) {
-    // Copied into room made here, before the lock; the synchronisation record is brought up to date under
-    // it as a save brings it, since the blocks read it.
+    // Copied into room made here, before the locks; the synchronisation record is brought up to date under
+    // them as a save brings it, since the blocks read it.
     HostValues values;
+    const NADSR& midiEnvelope = envelope.midiEnvelope;
+    CopyDrawnEnvelopes(values.midiEnvelope, midiEnvelope);
+    values.bandPass->CopyAreaItemsFrom(follower.bandPass);
     const std::array<NParameterInfo*, HostValueCount> records = HostRecords();
-    {
-        NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : nullptr);
+    auto copy = [&]() noexcept {
         SyncDescriptionsToRecord();
         for (size_t k = 0; k < records.size(); ++k) values.blocks[k] = records[k]->v;
         values.sync = hostSync;
+        values.shape = shape.GetAutomatedSettings();
+        values.midiEnvelope.CopySettingsFrom(midiEnvelope);
+        values.followerSettings = follower.settings;
+        values.bandPass->TakeSettingsExceptAreaItems(follower.bandPass);
+    };
+    NSynchronizer* processing = owner != nullptr ? owner->ProcessingLock() : nullptr;
+    if (withTargets) {
+        // Automation writes the first target's values under the processing lock alone, the blocks those of
+        // the others under the modulator lock: the targets are copied under both.
+        values.targets = CopyTargetsAside(processing, copy);
+    } else {
+        NSynchronizerHolder hold(processing);
+        copy();
     }
     StoreWith(storage, withTargets, nullptr, &values);
 }
 
-void NLFO::StoreFollower(const NStorage& storage, PreparedLoad* prepared, const HostValues* saved) {
+void NLFO::StoreFollower(const NStorage& storage, PreparedLoad* prepared, HostValues* saved) {
     FollowerBlock& f = follower;
     StoreValue(saved, storage, "LFOModulation", f.lfoModulation, 0.0);
     StoreValue(saved, storage, "Attack", f.attack, 0.01);
@@ -231,19 +257,21 @@ void NLFO::StoreFollower(const NStorage& storage, PreparedLoad* prepared, const 
     // The older documents switched the follower on with a flag of their own.
     if (!storage.saving && storage.item->HasAttribute(NString("Enabled")))
         mode = NStorageValues::ReadInteger(storage.item->GetAttribute()) != 0 ? 1 : 0;
-    StoreAdvanced(*storage.item, storage.saving, prepared);
+    StoreAdvanced(*storage.item, storage.saving, prepared, saved);
 }
 
-void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared) {
+void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared, HostValues* saved) {
     FollowerBlock& f = follower;
     const NString attackName("CustomAttackShape"), releaseName("CustomReleaseShape");
     if (saving) {
         NXMLItem* advanced = envelopeItem.GetOrAddSubItem(NString("Advanced"));
         const NStorage storage{true, advanced};
-        NDynamicsProcessorFollower::StoreSettings(f.settings, storage);
+        NDynamicsSettings settings = saved != nullptr ? saved->followerSettings : f.settings;
+        NDynamicsProcessorFollower::StoreSettings(settings, storage);
         f.curves.WriteCurve(NDynamicsCustomShapes::AttackShape, *advanced->GetOrAddSubItem(attackName));
         f.curves.WriteCurve(NDynamicsCustomShapes::ReleaseShape, *advanced->GetOrAddSubItem(releaseName));
-        f.bandPass.StoreSettings(storage, true);
+        NDynamicsSideChain& bandPass = saved != nullptr ? *saved->bandPass : f.bandPass;
+        bandPass.StoreSettings(storage, true);
         return;
     }
 

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/threads/NLock.h"
+#include "plugin/NAudioPlugin.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/ModulationValues.h"
+#include "plugin/modulation/NModulationHostParameters.h"
 
 using namespace ModulationTestSupport;
 
@@ -390,6 +394,29 @@ TEST(NLFO, APreparedLoadEndsWhereALoadInOneStepEnds) {
     EXPECT_EQ(LFOTestDump(full), fullText);
 }
 
+// Three targets apart from the defaults in every value automation writes, one with a drawn shape.
+void AddTestTargets(NLFO& m) {
+    NLFOParameter& first = m.TargetAt(0);
+    first.parameterID = NString("Freq");
+    first.value.v.f.value = 0.3;
+    first.maxValue.v.f.value = 0.8;
+    first.range.v.f.value = 0.6;
+    first.rangeMode = 4;
+    NLFOParameter& second = m.AppendTarget(std::make_unique<NLFOParameter>());
+    second.parameterIndex = 0;
+    second.value.v.f.value = 0.2;
+    second.range.v.f.value = 0.4;
+    second.shapeEnabled = true;
+    second.shape.points.Insert(1, NEnvelopePoint(0.5, 0.25));
+    second.restoreValue = 0.7;
+    NLFOParameter& third = m.AppendTarget(std::make_unique<NLFOParameter>());
+    third.parameterIndex = 1;
+    third.maxValue.v.f.value = 0.9;
+    third.useFirstRange = true;
+    third.invert = true;
+    third.enabled = false;
+}
+
 // The editors save with the values host automation writes copied under the processing lock and the document
 // written after it: the document, and what saving brings up to date, are those of a save in one step.
 TEST(NLFO, ASaveAsideWritesTheDocumentOfASaveInOneStep) {
@@ -431,6 +458,44 @@ TEST(NLFO, ASaveAsideWritesTheDocumentOfASaveInOneStep) {
          },
          true},
         {"switch requested but not committed", [](NLFO& m) { m.requestedOn = true; }, true},
+        {"a drawn shape with automated values",
+         [](NLFO& m) {
+             NSignalGenerator& g = m.shape;
+             g.value = 11.25;
+             g.EnvelopeDepth = 0.4;
+             g.StepDepth = 0.7;
+             g.Smoothness = 0.3;
+             g.StepItemCount = 5;
+             g.Envelope.points.Insert(1, NEnvelopePoint(0.4, 0.9));
+         },
+         true},
+        {"a note envelope of stages",
+         [](NLFO& m) {
+             NADSR& e = m.envelope.midiEnvelope;
+             e.delay = 0.1;
+             e.attack = 0.25;
+             e.hold = 0.05;
+             e.decay = 0.3;
+             e.release = 1.5;
+             e.sustain = 0.35;
+             e.smoothing = 0.6;
+             e.attackShape = -0.5;
+             e.decayShape = 0.25;
+             e.releaseShape = 0.75;
+         },
+         true},
+        {"a drawn note envelope",
+         [](NLFO& m) {
+             NADSR& e = m.envelope.midiEnvelope;
+             e.customShape = true;
+             e.attack = 0.4;
+             e.release = 0.8;
+             e.attackEnvelope.points.Insert(1, NEnvelopePoint(0.3, 0.6));
+             e.releaseEnvelope.points.Insert(1, NEnvelopePoint(0.7, 0.2));
+         },
+         true},
+        {"several targets", [](NLFO& m) { AddTestTargets(m); }, true},
+        {"several targets, saved without them", [](NLFO& m) { AddTestTargets(m); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,7 +539,7 @@ public:
     } hooked;
 };
 
-// Every value the document holds that host automation writes, moved to another value.
+// Every value the document holds that host automation or the blocks write, moved to another value.
 void MoveAutomatedValues(NLFO& m) {
     NLFO::FollowerBlock& f = m.follower;
     NLFO::EnvelopeBlock& e = m.envelope;
@@ -501,6 +566,23 @@ void MoveAutomatedValues(NLFO& m) {
         default: ADD_FAILURE() << "an unexpected record type"; break;
         }
     }
+    auto move = [](double& v) { v = v < 0.5 ? v + 0.25 : v - 0.25; };
+    NSignalGenerator& g = m.shape;
+    for (double* v : {&g.value, &g.EnvelopeDepth, &g.StepDepth, &g.Smoothness}) move(*v);
+    NADSR& a = m.envelope.midiEnvelope;
+    for (double* v : {&a.delay, &a.attack, &a.hold, &a.decay, &a.release, &a.sustain, &a.smoothing, &a.attackShape,
+                      &a.decayShape, &a.releaseShape})
+        move(*v);
+    for (int32_t i = 0; i < m.TargetCount(); ++i) {
+        NLFOParameter& t = m.TargetAt(i);
+        for (NParameterInfo* d : {&t.value, &t.maxValue, &t.range}) move(d->v.f.value);
+    }
+    // What the blocks and preparing design from the follower's records.
+    NDynamicsSideChain& b = f.bandPass;
+    b.EnabledSideChain = !b.EnabledSideChain;
+    for (double* v : {&b.SideChainMinF, &b.SideChainMaxF, &b.SideChainResonance, &b.SideChainMaxQ, &f.settings.Attack,
+                      &f.settings.Release, &f.settings.RMSLength, &f.settings.PeakHold})
+        move(*v);
 }
 
 // Automation that lands once the values are copied, while the document is written, is not in the document:
@@ -509,6 +591,7 @@ TEST(NLFO, ASaveAsideWritesTheValuesAsTheyWereUnderTheLock) {
     AutomationAfterLockHost host({"Gain", "Freq"});
     auto m = MakeModulator(&host);
     LFOTestCustomise(*m, 0.5);
+    AddTestTargets(*m);
     NXMLItem expected(NString("LFO"));
     m->Store(NStorage{true, &expected}, true);
 
@@ -517,6 +600,63 @@ TEST(NLFO, ASaveAsideWritesTheValuesAsTheyWereUnderTheLock) {
     m->SaveAside(NStorage{true, &saved}, true);
     EXPECT_FALSE(host.hooked.afterUnlock);  // the automation landed
     EXPECT_EQ(LFOTestDump(saved), LFOTestDump(expected));
+}
+
+// A host whose processing lock is the plug-in's, the lock its host parameters take.
+class PluginLockHost : public FakeHost {
+public:
+    explicit PluginLockHost(NAudioPlugin& plugin) : FakeHost({"Gain", "Freq"}), plugin_(plugin) {}
+    NSynchronizer* ProcessingLock() override { return plugin_.ProcessingLock(); }
+
+private:
+    NAudioPlugin& plugin_;
+};
+
+// The host automates every parameter of a modulator on a thread of its own, and the blocks run on another,
+// while the editor saves the modulator aside: the save reads what they write only under the lock they take
+// (a thread-sanitizer build reports any other read), and ends with the document of a save in one step.
+TEST(NLFO, HostAutomationOnItsOwnThreadMeetsASaveAsideOnlyUnderTheLock) {
+    auto m = MakeModulator();  // outlives the plug-in's list, which is bound to its records
+    NAudioPlugin plugin;
+    CreateModulatorParameters(plugin, m.get(), 1, nullptr);
+    plugin.UpdateParameterIndices();
+    PluginLockHost host(plugin);
+    m->owner = &host;
+    AddTestTargets(*m);
+    m->mode = 1;  // the follower, whose band pass the blocks redesign as automation moves it
+    m->Prepare(44100.0, &host);
+
+    std::atomic<bool> done{false};
+    std::thread blocks([&] {
+        const float silence[32] = {};
+        const float* inputs[2] = {silence, silence};
+        const NHostTimeInfo stopped = {-1.0, -1.0, 0.0, 4, 4};
+        while (!done.load()) {
+            NSynchronizerHolder hold(plugin.ProcessingLock());
+            m->ProcessBlock(host, stopped, inputs, 32, 2);
+        }
+    });
+    std::thread automation([&] {
+        const int32_t count = plugin.GetParameterCount();
+        for (int32_t round = 0; round < 20; ++round)
+            for (int32_t index = 0; index < count; ++index)
+                plugin.SetParameter(index, ((round + index) % 8) / 8.0, true);
+        done.store(true);
+    });
+    int32_t saves = 0;
+    while (!done.load() || saves == 0) {
+        NXMLItem item(NString("LFO"));
+        m->SaveAside(NStorage{true, &item}, true);
+        ++saves;
+    }
+    automation.join();
+    blocks.join();
+
+    NXMLItem aside(NString("LFO")), once(NString("LFO"));
+    m->SaveAside(NStorage{true, &aside}, true);
+    m->Store(NStorage{true, &once}, true);
+    EXPECT_EQ(LFOTestDump(aside), LFOTestDump(once));
+    m->owner = nullptr;
 }
 
 TEST(NLFO, HostileSettingsLoadClamped) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/threads/NLock.h"
@@ -272,7 +273,14 @@ public:
     // and their evaluators not built. underLock runs under the same hold, once the copies are taken (for
     // settings the caller wants to copy with them); it must neither allocate nor throw.
     template <class F>
-    TargetStorage CopyTargetsAside(F&& underLock) const;
+    TargetStorage CopyTargetsAside(F&& underLock) const {
+        return CopyTargetsAside(nullptr, std::forward<F>(underLock));
+    }
+    // The same, with outer (when not null; taken before the list's lock, as the lock order wants) held around
+    // the copy as well: for entry values another thread writes under outer alone. outer is taken only once the
+    // room is sized, and with it nothing is allocated.
+    template <class F>
+    TargetStorage CopyTargetsAside(NSynchronizer* outer, F&& underLock) const;
     // Writes entries (copies taken by CopyTargetsAside) as sub-items "Parameter".
     void WriteTargets(const NStorage& storage, const TargetStorage& entries);
 
@@ -288,9 +296,10 @@ private:
 template <class T>
 template <class F>
 typename NParameterToEditContainer<T>::TargetStorage NParameterToEditContainer<T>::CopyTargetsAside(
-    F&& underLock) const {
+    NSynchronizer* outer, F&& underLock) const {
     TargetStorage copies;
     std::vector<int32_t> sizes;  // the shapes' point counts when last seen
+    bool sized = false;          // whether sizes were noted (the room is made from them)
     for (;;) {
         for (size_t i = 0; i < sizes.size(); ++i) {
             if (i == copies.size()) copies.push_back(std::make_unique<T>());
@@ -302,9 +311,11 @@ typename NParameterToEditContainer<T>::TargetStorage NParameterToEditContainer<T
         copies.resize(sizes.size());
         int32_t count = 0;
         {
+            const bool attempt = sized || outer == nullptr;
+            NSynchronizerHolder outerHold(attempt ? outer : nullptr);
             NSynchronizerHolder hold(T::ListLock());
             count = TargetCount();
-            bool fits = copies.size() == static_cast<size_t>(count);
+            bool fits = attempt && copies.size() == static_cast<size_t>(count);
             for (int32_t i = 0; fits && i < count; ++i)
                 fits = copies[static_cast<size_t>(i)]->AssignInPlace(TargetAt(i));
             if (fits) {
@@ -315,6 +326,7 @@ typename NParameterToEditContainer<T>::TargetStorage NParameterToEditContainer<T
             if (sizes.capacity() >= static_cast<size_t>(count)) {
                 sizes.resize(static_cast<size_t>(count));
                 for (int32_t i = 0; i < count; ++i) sizes[static_cast<size_t>(i)] = TargetAt(i).shape.points.Count();
+                sized = true;
                 continue;
             }
         }
