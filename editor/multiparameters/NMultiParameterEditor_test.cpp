@@ -270,7 +270,7 @@ TEST_F(NMultiParameterEditorTest, CopyAndPasteAllocateNothingWhileTheLocksAreHel
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"copy", false, [] {}, [&] { editor->OnCopy(nullptr); }, [] {}},
+        {"copy", true, [] {}, [&] { editor->OnCopy(nullptr); }, [] {}},
         {"paste", true,
          [&] {
              SetTargets(m, {0});

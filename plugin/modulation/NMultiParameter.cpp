@@ -254,11 +254,13 @@ void StoreText(const NStorage& storage, const char* key, NString& text) {
 
 void NMultiParameter::Store(const NStorage& storage, ReadTargets* targetsReadAside) {
     if (storage.saving) {
-        // The settings are copied with the targets under the lock, which the blocks wait on; the document is
-        // written from the copy after it.
+        // The settings are copied with the targets under the lock, which the blocks wait on, and under the
+        // processing lock, under which host automation writes the value and the first target's values; the
+        // document is written from the copy after them.
         NMultiParameter copy;
         copy.owner = owner;
-        TargetStorage entries = CopyTargetsAside([&]() noexcept { copy.CopySettings(*this); });
+        NSynchronizer* processing = owner != nullptr ? owner->ProcessingLock() : nullptr;
+        TargetStorage entries = CopyTargetsAside(processing, [&]() noexcept { copy.CopySettings(*this); });
         copy.StoreSettings(storage);
         WriteTargets(storage, entries);
         return;
