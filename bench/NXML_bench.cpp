@@ -35,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,8 +132,25 @@ void CountDocument(benchmark::State& state, int64_t bytes) {
     state.counters["document_bytes"] = static_cast<double>(bytes);
 }
 
+// The page faults of the process so far (the minor ones: memory the C heap
+// had handed back to the system and takes again).
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Page faults per read, counted beside the time: a read whose tree's memory
+// the C heap returned to the system after the read before pays for it again.
+void CountFaults(benchmark::State& state, long before) {
+    const long faults = PageFaults() - before;
+    state.counters["faults_per_read"] =
+        state.iterations() > 0 ? static_cast<double>(faults) / static_cast<double>(state.iterations()) : 0.0;
+}
+
 void BM_Parse_Ours(benchmark::State& state) {
     const std::string& doc = SampleOf(state.range(0)).document;
+    const long faults = PageFaults();
     for (auto _ : state) {
         NMemoryStream stream;
         stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
@@ -140,6 +158,7 @@ void BM_Parse_Ours(benchmark::State& state) {
         bool ok = item.Load(stream);
         benchmark::DoNotOptimize(ok);
     }
+    CountFaults(state, faults);
     CountDocument(state, static_cast<int64_t>(doc.size()));
 }
 BENCHMARK(BM_Parse_Ours)->Apply(Sizes);
@@ -222,11 +241,13 @@ BENCHMARK(BM_WriteCompact_OursLoaded)->Apply(Sizes);
 
 void BM_Parse_Pugixml(benchmark::State& state) {
     const std::string& doc = SampleOf(state.range(0)).document;
+    const long faults = PageFaults();
     for (auto _ : state) {
         pugi::xml_document d;
         pugi::xml_parse_result r = d.load_buffer(doc.data(), doc.size());
         benchmark::DoNotOptimize(r.status);
     }
+    CountFaults(state, faults);
     CountDocument(state, static_cast<int64_t>(doc.size()));
 }
 BENCHMARK(BM_Parse_Pugixml)->Apply(Sizes);
@@ -301,11 +322,13 @@ void BM_Parse_Expat(benchmark::State& state) {
     // each parse.
     ExpatCopies copies;
     ParseExpat(doc, copies);
+    const long faults = PageFaults();
     for (auto _ : state) {
         XML_Status status = ParseExpat(doc, copies);
         benchmark::DoNotOptimize(status);
         benchmark::DoNotOptimize(copies.names.data());
     }
+    CountFaults(state, faults);
     CountDocument(state, static_cast<int64_t>(doc.size()));
     state.SetLabel("handlers copy names, values and texts; no tree");
 }
