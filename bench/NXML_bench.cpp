@@ -32,8 +32,20 @@
 // and only that read and the freeing of its tree are timed; what starting
 // a real program costs besides (loading the code, the first touch of the
 // document's own bytes) is not compared.
+//
+// The C heap keeps what is freed (its trim and mapping thresholds are fixed
+// for the whole binary, for all three parsers alike). Left to itself, glibc
+// returns a freed tree's memory to the system after a repetition or keeps
+// it, depending on which small blocks happen to lie above the tree (for our
+// reader: whether the last entity values stayed in the thread's cache), so
+// that an unrelated change could move a read ten times as every repetition
+// faulted its memory in again. The figures here compare reading; what fresh
+// memory costs is ParseFresh's, and faults_per_read shows what is left.
 
 #include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -60,6 +72,16 @@
 #endif
 
 namespace {
+
+#if defined(__GLIBC__)
+// Before any benchmark runs (see above): no trimming, and blocks up to the
+// largest threshold the heap allows come from the heap, not from mappings.
+const bool heapKeepsFreedMemory = [] {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    return true;
+}();
+#endif
 
 // About 2.1 KB of indented XML per preset.
 constexpr int BytesPerPreset = 2120;
