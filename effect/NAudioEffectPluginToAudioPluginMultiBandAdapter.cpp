@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstring>
 
 #include "core/NException.h"
@@ -218,9 +219,17 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::OnParameterValueChange(con
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyPendingRedesign() {
     if (!redesignPending_.load(std::memory_order_acquire)) return;
     try {
+        // The host writes the limits under the processing lock: they are read under it (and under the
+        // settings lock, in the order the locks are always taken), and the design runs after it is
+        // released, so that the blocks do not wait for it.
+        std::optional<NSynchronizerHolder> processing;
+        processing.emplace(link_ != nullptr ? link_->ProcessingLock() : nullptr);
         NSynchronizerHolder hold(&settingsLock_);
+        double limits[MaxBands - 1];
+        for (int32_t i = 0; i + 1 < MaxBands; ++i) limits[i] = bandLimits_[i].v.f.value;
+        processing.reset();
         // The levels may be newer than their records' values seen here: they stay.
-        OnGlobalChangeLocked(false, false, false);
+        OnGlobalChangeLocked(false, false, false, limits);
     } catch (...) {
         // A failed design keeps the last published one.
     }
@@ -252,7 +261,8 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::Levels NAudioEffectPluginToAudi
     return v;
 }
 
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels) {
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels,
+                                                                           const double* limits) {
     // A limit changed from now on needs a design of its own.
     redesignPending_.store(false, std::memory_order_relaxed);
     // Written only when out of range: the preset thread's redesign comes here holding the settings lock
@@ -273,7 +283,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool 
     now.sampleRate = sampleRate_;
     double frequencies[MaxBands - 1] = {};
     for (int32_t i = 0; i + 1 < count; ++i) {
-        now.limits[i] = bandLimits_[i].v.f.value;
+        now.limits[i] = limits != nullptr ? limits[i] : bandLimits_[i].v.f.value;
         frequencies[i] = std::pow(10.0, now.limits[i]);
     }
     bool redesign = now.bandCount != designed_.bandCount || now.mode != designed_.mode ||

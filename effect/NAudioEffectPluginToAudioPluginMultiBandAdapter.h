@@ -344,8 +344,9 @@ private:
     void LoadBandEffect(int32_t band, NXMLItem& item);
     void LoadDefaultEffectSettings(int32_t band);
     void KeepLimitsOrdered();
-    // levels: the level atomics take the records' values too (a settings-side change of them).
-    void OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels = true);
+    // levels: the level atomics take the records' values too (a settings-side change of them). limits
+    // (when given): the band limits as read under the processing lock, in place of the records.
+    void OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels = true, const double* limits = nullptr);
     // Under the settings lock, after a switch changed: publishes the switches, leaving the levels.
     void PublishSwitchesLocked(bool updateSolo) noexcept;
     void SetSoloLocked(int32_t band, bool on) noexcept;
