@@ -461,6 +461,34 @@ TEST_F(ProductPlugin, HostLayoutChangesOnTheAudioThreadNeitherWaitNorAllocate) {
     EXPECT_NEAR(power(8) / full, std::pow(10.0, -24.0 / 10.0), 0.01);
 }
 
+// The host moves a band limit on its audio thread between blocks, where the change is only marked, while
+// the preset-switch thread designs the crossover: the design reads the limits only under the processing
+// lock the host writes them under (a ThreadSanitizer build reports any other read), and the last limit is
+// the one designed.
+TEST_F(ProductPlugin, APresetThreadDesignMeetsHostLimitChangesOnlyUnderTheLock) {
+    auto plugin = Construct();
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &PassBandEffectInterface, 660, 0));
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->InitProcessing();
+    const int32_t lowLimit = plugin->FindParameterByID("Band limit 1");
+    ASSERT_GE(lowLimit, 0);
+    std::thread audio([&] {
+        Blocks blocks(256);
+        for (int32_t i = 0; i < 60; ++i) {
+            blocks.Sine(i, 1000.0);
+            plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+            plugin->SetParameter(lowLimit, 0.2 + 0.1 * (i % 4), false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    audio.join();
+    for (int32_t i = 0; i < 500 && plugin->MultiBand().RedesignPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(plugin->MultiBand().RedesignPending());
+    EXPECT_DOUBLE_EQ(plugin->GetParameter(lowLimit), 0.2 + 0.1 * 3);
+}
+
 // Band edits in the editor, state loads, preset switches and processing initialisations on threads of
 // their own while the host plays: all of them take the plug-in's locks in one order (a ThreadSanitizer
 // build reports any two that do not), none deadlocks, the audio stays finite and the layout ends
