@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <cstring>
 
 #include "core/NException.h"
@@ -219,15 +218,16 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::OnParameterValueChange(con
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyPendingRedesign() {
     if (!redesignPending_.load(std::memory_order_acquire)) return;
     try {
-        // The host writes the limits under the processing lock: they are read under it (and under the
-        // settings lock, in the order the locks are always taken), and the design runs after it is
-        // released, so that the blocks do not wait for it.
-        std::optional<NSynchronizerHolder> processing;
-        processing.emplace(link_ != nullptr ? link_->ProcessingLock() : nullptr);
         NSynchronizerHolder hold(&settingsLock_);
+        // The host writes the limits under the processing lock: they are copied under it, taken only if it
+        // is free now. Waiting for it here, holding the settings lock, would go against the order the two
+        // are taken in; taking it first would make the blocks wait for whoever holds the settings lock.
+        // While the blocks hold it, the next look designs.
+        NSynchronizer* processing = link_ != nullptr ? link_->ProcessingLock() : nullptr;
+        if (processing != nullptr && processing->Lock(0) != NSynchronizer::Acquired) return;
         double limits[MaxBands - 1];
         for (int32_t i = 0; i + 1 < MaxBands; ++i) limits[i] = bandLimits_[i].v.f.value;
-        processing.reset();
+        if (processing != nullptr) processing->Unlock();
         // The levels may be newer than their records' values seen here: they stay.
         OnGlobalChangeLocked(false, false, false, limits);
     } catch (...) {
