@@ -204,7 +204,8 @@ public:
     // allocates nothing. False for a record of someone else.
     bool OnParameterValueChange(const NParameterInfo& record) noexcept;
     // Designs and publishes when a band limit changed since the last design, leaving the levels as
-    // they are. Never on the audio thread.
+    // they are. Never on the audio thread. While the blocks hold the processing lock the limits are
+    // not read and the redesign stays pending for the next call (the preset-switch thread's next look).
     void ApplyPendingRedesign();
     bool RedesignPending() const noexcept { return redesignPending_.load(std::memory_order_acquire); }
     // Adds a band next to band b at the limit x (log10 Hz), before or after it; nothing when six bands

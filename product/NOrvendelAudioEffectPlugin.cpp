@@ -87,8 +87,8 @@ void NOrvendelAudioEffectPlugin::OnLayoutParameterChange(void* target, void* par
     auto& plugin = *static_cast<NOrvendelAudioEffectPlugin*>(target);
     const NParameterInfo* record = static_cast<ParameterBaseCustom*>(parameter)->description;
     if (record == nullptr || !plugin.multiBand_.OnParameterValueChange(*record)) return;
-    // A band limit: designed at once off the audio thread, else by the preset-switch thread's next
-    // look.
+    // A band limit: designed at once off the audio thread unless a block is running, else by the
+    // preset-switch thread's next look.
     if (!plugin.OnBlockThread()) plugin.multiBand_.ApplyPendingRedesign();
 }
 
