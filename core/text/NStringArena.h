@@ -47,6 +47,31 @@ public:
         return NString::Adopt(text, count);
     }
 
+    // A text of at most room units that write(units) puts in place and
+    // returns the count of (room 0 or less, or a count of 0, gives the empty
+    // text). Long texts get a heap block of their own.
+    template <class Write>
+    NString MakeWritten(int32_t room, Write&& write) {
+        if (room <= 0) return NString();
+        if (room > LongestText) {
+            NString own;
+            own.Reserve(room + 1);
+            own.SetLength(write(own.Buffer()));
+            return own;
+        }
+        if (static_cast<size_t>(end_ - next_) < SlotSize(room)) NewBlock();
+        auto* text = reinterpret_cast<char16_t*>(next_ + NString::HeaderSize);
+        const int32_t count = write(text);
+        if (count <= 0) return NString();
+        auto* header = reinterpret_cast<NString::BlockHeader*>(next_);
+        header->capacity = -static_cast<int32_t>(next_ - block_);
+        header->references = 0;
+        text[count] = 0;
+        next_ += SlotSize(count);
+        ++handed_;
+        return NString::Adopt(text, count);
+    }
+
     // Longest text kept in a shared block, in units.
     static constexpr int32_t LongestText = 1024;
 

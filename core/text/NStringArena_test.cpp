@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,37 @@ TEST(NStringArena, LongTexts) {
     EXPECT_EQ(std::u16string(a.Text16()), longest);
     EXPECT_EQ(std::u16string(b.Text16()), longer);
     for (int i = 0; i < 200; ++i) EXPECT_EQ(NStringArenaTestMake(arena, longest).Length(), NStringArena::LongestText);
+}
+
+// Texts written in place take only the room they used: the next text
+// follows them, and a long room gets a block of its own.
+TEST(NStringArena, WrittenTexts) {
+    NStringArena arena;
+    const auto writeHalf = [](const std::u16string& s) {
+        return [s](char16_t* out) {
+            const auto n = static_cast<int32_t>(s.size() / 2);
+            std::copy(s.begin(), s.begin() + n, out);
+            return n;
+        };
+    };
+    std::vector<NString> kept;
+    for (int i = 0; i < 3000; ++i) {
+        const std::u16string s = NStringArenaTestText(i);
+        kept.push_back(arena.MakeWritten(static_cast<int32_t>(s.size()), writeHalf(s)));
+        kept.push_back(NStringArenaTestMake(arena, s));
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const std::u16string s = NStringArenaTestText(i);
+        ASSERT_EQ(std::u16string(kept[2 * i].Text16()), s.substr(0, s.size() / 2)) << i;
+        ASSERT_EQ(std::u16string(kept[2 * i + 1].Text16()), s) << i;
+        EXPECT_EQ(kept[2 * i].BlockCapacity(), 0);
+    }
+    EXPECT_TRUE(arena.MakeWritten(0, [](char16_t*) { return 0; }).IsEmpty());
+    EXPECT_TRUE(arena.MakeWritten(5, [](char16_t*) { return 0; }).IsEmpty());
+    const std::u16string longer(static_cast<size_t>(NStringArena::LongestText) * 2 + 2, u'M');
+    NString own = arena.MakeWritten(static_cast<int32_t>(longer.size()), writeHalf(longer));
+    EXPECT_GT(own.BlockCapacity(), 0);
+    EXPECT_EQ(std::u16string(own.Text16()), longer.substr(0, longer.size() / 2));
 }
 
 // Texts of one block released on several threads at once, while the arena

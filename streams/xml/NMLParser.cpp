@@ -54,6 +54,23 @@ inline bool SameUnits(const char16_t* a, const char16_t* b, int32_t count) noexc
 #endif
 }
 
+// Whether the first count units (1 to 16) of a and b are equal; sixteen
+// units of each are readable.
+inline bool SameUnits16(const char16_t* a, const char16_t* b, int32_t count) noexcept {
+#if defined(__SSE2__)
+    const auto* pa = reinterpret_cast<const __m128i*>(a);
+    const auto* pb = reinterpret_cast<const __m128i*>(b);
+    const uint32_t low = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa), _mm_loadu_si128(pb))));
+    const uint32_t high = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1))));
+    const uint32_t wanted = static_cast<uint32_t>((uint64_t{1} << (2 * count)) - 1);
+    return ((low | high << 16) & wanted) == wanted;
+#else
+    return std::memcmp(a, b, static_cast<size_t>(count) * sizeof(char16_t)) == 0;
+#endif
+}
+
 [[noreturn]] void FailNoEndingDelimiter() {
     NThrowStreamFailure(TranslateText("Invalid file contents. ") + TranslateText("No ending delimiter found."));
 }
@@ -115,6 +132,8 @@ public:
             if (held == nullptr) break;
             if (Matches(held, units, count)) return held;
         }
+        // A full pool stays full: a document of made-up names costs no lock.
+        if (full_.load(std::memory_order_relaxed)) return nullptr;
         std::lock_guard<std::mutex> hold(lock_);
         // Another thread may have filled slots since: probe on from the empty one.
         for (;; i = (i + 1) & (SlotCount - 1)) {
@@ -122,7 +141,12 @@ public:
             if (held == nullptr) break;
             if (Matches(held, units, count)) return held;
         }
-        if (used_ + count + 1 > Capacity || names_ + 1 > SlotCount / 2) return nullptr;
+        if (names_ + 1 > SlotCount / 2 || used_ + 2 > Capacity) {
+            // Not even a one-letter name fits any more.
+            full_.store(true, std::memory_order_relaxed);
+            return nullptr;
+        }
+        if (used_ + count + 1 > Capacity) return nullptr;
         char* text = bytes_ + used_;
         for (int32_t k = 0; k < count; ++k) text[k] = static_cast<char>(units[k]);
         text[count] = 0;
@@ -153,6 +177,7 @@ private:
     std::atomic<const char*> slots_[SlotCount] = {};
     int32_t used_ = 0;
     int32_t names_ = 0;
+    std::atomic<bool> full_{false};
 };
 
 }  // namespace
@@ -186,7 +211,7 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
             if (i == count) return slot;
         }
     }
-    slot = NString(units, count);
+    slot = arena_.Make(units, count);
     return slot;
 }
 
@@ -736,7 +761,32 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     p = reader.NameEnd(p);
     NString name = reader.NameText(units + first, p - first);
     bool empty = false;
+    PairSpan spans[LayoutSlotCount];
+    // The pairs read through a layout, which is left unchanged when they are
+    // all the tag has.
+    const Layout* layout = FindLayout(units, p, length);
+    int32_t matched = 0;
+    if (layout != nullptr) {
+        for (; matched < layout->count; ++matched) {
+            const LayoutSlot& slot = layout->slots[matched];
+            // The first slot was checked by FindLayout.
+            if (matched > 0 && (length - p < 16 || !SameUnits16(units + p, slot.units, slot.length))) break;
+            const int32_t valueStart = p + slot.length;
+            int32_t q = FindFirstOf(units, valueStart, length, u'"', u'\n', u'&');
+            const bool entity = q < length && units[q] == u'&';
+            if (entity) q = FindFirstOf(units, q, length, u'"', u'\n', u'"');
+            // Read on generally, which fails the same way.
+            if (q >= length || units[q] != u'"') break;
+            NString value = entity ? reader.shared_.Decoded(units + valueStart, q - valueStart)
+                                   : reader.shared_.Value(units + valueStart, q - valueStart);
+            spans[matched] = {p, valueStart, slot.name, slot.nameLength, slot.ascending};
+            p = q + 1;
+            AddAttribute(NString::Literal(slot.name, slot.nameLength), std::move(value),
+                         matched == 0 ? -1 : static_cast<int>(slot.ascending));
+        }
+    }
     for (;;) {
+        const int32_t pairStart = p;
         p = reader.SeparatorsEnd(p);
         if (p >= length) break;
         const char16_t c = units[p];
@@ -792,10 +842,13 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         const bool entity = p < length && units[p] == u'&';
         if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
         if (p >= length || units[p] != u'"') break;
-        NString value = reader.shared_.Value(units + valueStart, p - valueStart);
+        NString value = entity ? reader.shared_.Decoded(units + valueStart, p - valueStart)
+                               : reader.shared_.Value(units + valueStart, p - valueStart);
         ++p;
-        if (entity) value = NEntityTable::Decode(value);
+        const char* pooled = attributeName.LiteralText();
+        const int32_t nameLength = attributeName.Length();
         const bool ascending = AddAttribute(std::move(attributeName), std::move(value), order);
+        if (place < LayoutSlotCount) spans[place] = {pairStart, valueStart, pooled, nameLength, ascending};
         if (order < 0 && recent != nullptr && recent->length > 0 && place > 0) {
             // Remember the order found for the next tag of the kind.
             recent->previous = pairs_[place - 1].name.LiteralText();
@@ -808,6 +861,8 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         DeleteAttributes();
         return PlainTag::Declined;
     }
+    if (pairCount_ > 0 && (layout == nullptr || matched < layout->count || pairCount_ > matched))
+        RememberLayout(units, spans, pairCount_ < LayoutSlotCount ? pairCount_ : LayoutSlotCount);
     FinishAttributes();
     if (empty ? OnEmptyElement(name, attributes_) : OnElement(name, attributes_, false)) {
         DeleteAttributes();
@@ -821,6 +876,47 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         DeleteAttributes();
     }
     return PlainTag::Read;
+}
+
+inline const NMLParser::Layout* NMLParser::FindLayout(const char16_t* units, int32_t p, int32_t length) {
+    if (length - p < 16) return nullptr;
+    // Most tags without pairs are told apart by their first unit.
+    const char16_t c = units[p];
+    for (int32_t k = 0; k < LayoutCount; ++k) {
+        const int32_t index = layoutOrder_[k];
+        const Layout& layout = layouts_[index];
+        if (layout.count == 0 || layout.slots[0].units[0] != c ||
+            !SameUnits16(units + p, layout.slots[0].units, layout.slots[0].length))
+            continue;
+        for (; k > 0; --k) layoutOrder_[k] = layoutOrder_[k - 1];
+        layoutOrder_[0] = index;
+        return &layout;
+    }
+    return nullptr;
+}
+
+void NMLParser::RememberLayout(const char16_t* units, const PairSpan* spans, int32_t count) {
+    // Up to the first pair whose name is not pooled or whose units are too many.
+    int32_t n = 0;
+    while (n < count && spans[n].name != nullptr && spans[n].valueStart - spans[n].start <= 16) ++n;
+    if (n == 0) return;
+    // The layout used longest ago gives way.
+    const int32_t index = layoutOrder_[LayoutCount - 1];
+    for (int32_t k = LayoutCount - 1; k > 0; --k) layoutOrder_[k] = layoutOrder_[k - 1];
+    layoutOrder_[0] = index;
+    Layout& layout = layouts_[index];
+    for (int32_t i = 0; i < n; ++i) {
+        const PairSpan& span = spans[i];
+        const int32_t length = span.valueStart - span.start;
+        LayoutSlot& slot = layout.slots[i];
+        std::memcpy(slot.units, units + span.start, static_cast<size_t>(length) * sizeof(char16_t));
+        std::memset(slot.units + length, 0, static_cast<size_t>(16 - length) * sizeof(char16_t));
+        slot.length = length;
+        slot.name = span.name;
+        slot.nameLength = span.nameLength;
+        slot.ascending = span.ascending;
+    }
+    layout.count = n;
 }
 
 bool NMLParser::OnEmptyElement(const NString& name, NAttributeList& attributes) {
@@ -878,6 +974,17 @@ bool NMLParser::Parse(NMLReader& reader) {
                 if (read == PlainTag::Stop) return true;
                 if (read == PlainTag::Read) {
                     ++passes;
+                    continue;
+                }
+            } else if (textsTrimmed_ && p < length) {
+                // One word between tags (a value, a block of digits): the
+                // trimmed text the handler would make of what ReadWords
+                // gives, without the two copies.
+                const int32_t wordEnd = reader.WordEnd(p, u'<');
+                const int32_t next = reader.SeparatorsEnd(wordEnd);
+                if (next < length && units[next] == u'<' && FindFirstOf(units, p, wordEnd, u'&', u'&', u'&') == wordEnd) {
+                    reader.position_ = next;
+                    if (OnText(reader.shared_.Value(units + p, wordEnd - p))) break;
                     continue;
                 }
             }

@@ -115,6 +115,10 @@ private:
         NString Get(const char16_t* units, int32_t count, bool name);
         // Get for a value.
         NString Value(const char16_t* units, int32_t count) { return arena_.Make(units, count); }
+        // Value for units with entity references, decoded (NEntityTable::Decode).
+        NString Decoded(const char16_t* units, int32_t count) {
+            return arena_.MakeWritten(count, [&](char16_t* out) { return NEntityTable::DecodeUnits(units, count, out); });
+        }
 
         // Longest name looked up (longer ones get texts of their own).
         static constexpr int32_t LongestShared = 24;
@@ -223,6 +227,11 @@ protected:
     // False when the pairs of the tag being reported came in strictly
     // ascending name order, so that no two of them have equal names.
     bool NamesMayRepeat() const noexcept { return namesMayRepeat_; }
+    // For a handler that trims every text it is given (codes 0 to 32 at both
+    // ends) and ignores texts of whitespace alone: the usual text between
+    // tags, one word without entity references, may then be handed over
+    // trimmed, cut straight from the input.
+    void SetTextsTrimmed(bool trimmed) noexcept { textsTrimmed_ = trimmed; }
 
 private:
     enum class PlainTag { Declined, Read, Stop };
@@ -270,6 +279,7 @@ private:
     NAttributeList attributes_;
     bool attributesInOrder_ = true;
     bool namesMayRepeat_ = false;
+    bool textsTrimmed_ = false;
     struct OrderSlot {
         const char* a = nullptr;
         const char* b = nullptr;
@@ -292,6 +302,47 @@ private:
     };
     static constexpr int32_t RecentNameCount = 8;
     RecentName recent_[RecentNameCount];
+    // The attribute layouts of the last plain tags that had pairs, the one
+    // used last first: a document's tags of a kind repeat one another up to
+    // the values, so a tag is first read against them. A layout holds, for
+    // each of its pairs in the order read, the units from the end of what
+    // came before (the tag's name or the value before) through the value's
+    // opening quote: the separators, the pooled name, "=" and the quote.
+    // Units equal to those are read exactly as the general reading reads
+    // them, so a layout is always checked, never trusted.
+    struct LayoutSlot {
+        char16_t units[16];
+        int32_t length;
+        const char* name;
+        int32_t nameLength;
+        // The name comes after the one of the slot before (NString::CompareNoCase).
+        bool ascending;
+    };
+    struct Layout {
+        LayoutSlot slots[8];
+        int32_t count = 0;
+    };
+    static constexpr int32_t LayoutCount = 4;
+    static constexpr int32_t LayoutSlotCount = 8;
+    Layout layouts_[LayoutCount];
+    // The layouts by their last use, the latest first.
+    int32_t layoutOrder_[LayoutCount] = {0, 1, 2, 3};
+    // Where a pair of the tag being read stands in the input, to make a
+    // layout of the tag once it ended.
+    struct PairSpan {
+        int32_t start;
+        int32_t valueStart;
+        const char* name;
+        int32_t nameLength;
+        bool ascending;
+    };
+    // The layout whose first slot the units from p on match, made the one
+    // used last; none when no layout matches or fewer than sixteen units
+    // are left.
+    const Layout* FindLayout(const char16_t* units, int32_t p, int32_t length);
+    // Makes a layout of a tag's first pairs (count at most LayoutSlotCount),
+    // in place of the one used longest ago, and makes it the one used last.
+    void RememberLayout(const char16_t* units, const PairSpan* spans, int32_t count);
 };
 
 namespace NLibraryInternals {
@@ -299,7 +350,7 @@ namespace NLibraryInternals {
 // Builds an NXMLItem tree from the parser's reports.
 class NXMLParser : public NMLParser {
 public:
-    explicit NXMLParser(NXMLItem* target) : target_(target) {}
+    explicit NXMLParser(NXMLItem* target) : target_(target) { SetTextsTrimmed(true); }
     // Hands the sub-items of elements still open (input that ends early, or
     // a syntax failure) to their parents, so that the target holds all that
     // was read.

@@ -568,8 +568,20 @@ TEST(NXMLReader, WholeInputReadsAsLineByLine) {
         "<a/>\n<![CDATA[\n\n",
         "<a x=\"unterminated/>",
         "<a>\x00<b/>\x00</a>",
+        "<a>word</a>",
+        "<a>\n\t\tword\n\t</a>",
+        "<a> w&amp;x </a>",
+        "<a> two words </a>",
+        "<a><b/> after <c/> </a>",
+        "<a>x</a> tail",
+        "<a>x</a> tail\n",
+        "<a>x<",
     };
     for (const char* c : cases) ExpectSameAsLineByLine(c);
+    // Texts and decoded values longer than a shared block takes.
+    const std::string digits(3000, '7');
+    ExpectSameAsLineByLine("<a>\n\t" + digits + "\n</a>");
+    ExpectSameAsLineByLine("<a v=\"" + digits + "&lt;" + digits + "\" w=\"&amp;\"/>");
 
     // Cases with zero bytes inside need their lengths.
     ExpectSameAsLineByLine(
@@ -670,6 +682,16 @@ TEST(NXMLReader, AttributeNamesLikeTheTagBefore) {
         {"a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" h=\"8\" i=\"9\"",
          "a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" i=\"8\" h=\"9\""},
         {"?=\"1\"", "?=\"2\""},
+        {"id=\"1\" value=\"2\"", "id=\"3\"\tvalue=\"4\""},
+        {"id=\"1\"  value=\"2\"", "id=\"3\" value=\"4\""},
+        {"id=\"1\"value=\"2\"", "id=\"3\"value=\"4\" max=\"5\""},
+        {"n=\"a&amp;b\" v=\"1\"", "n=\"&lt;&gt;\" v=\"&\""},
+        {"n=\"a\" v=\"1\"", "n=\"a\nb\" v=\"1\""},
+        {"n=\"a\" v=\"1\"", "n=\"a\" v=\"1"},
+        {"n=\"a\" v=\"1\"", "n=\"a\" v=1"},
+        {"abcdefghijklm=\"1\" z=\"2\"", "abcdefghijklm=\"3\" z=\"4\""},
+        {"abcdefghijklmn=\"1\" z=\"2\"", "abcdefghijklmn=\"3\" z=\"4\""},
+        {"b=\"1\" a=\"2\" b=\"3\"", "b=\"4\" a=\"5\" b=\"6\""},
     };
     for (const Case& c : cases) {
         const std::string doc = std::string("<r><e ") + c.first + "/><e " + c.next + "/><e " + c.next + "/><f " +
@@ -677,6 +699,14 @@ TEST(NXMLReader, AttributeNamesLikeTheTagBefore) {
         for (size_t len = 0; len <= doc.size(); ++len) ExpectSameAsLineByLine(doc.substr(0, len));
         if (HasFailure()) break;
     }
+    // More kinds of tags taking turns than the reader keeps layouts of, some
+    // sharing their first names.
+    const char* const kinds[] = {"a=\"1\" b=\"2\"", "a=\"1\" c=\"2\"", "b=\"1\"", "a=\"1\" b=\"2\" c=\"3\"",
+                                 "c=\"1\" a=\"2\"", "d=\"1\""};
+    std::string doc = "<r>";
+    for (int round = 0; round < 3; ++round)
+        for (int k = 0; k < 6; ++k) doc += std::string("\n\t<e ") + kinds[(k * (round + 1)) % 6] + "/>";
+    ExpectSameAsLineByLine(doc + "</r>");
 }
 
 namespace {
