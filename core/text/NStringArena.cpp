@@ -31,10 +31,11 @@ void NStringArena::Leave() noexcept {
     handed_ = 0;
 }
 
-void NStringArena::ReleaseBatch::ReleaseOther(NString& text) noexcept {
+void NStringArena::ReleaseBatch::ForgetOther(const NString& text) noexcept {
     NString::BlockHeader* own = text.Header();
     if (own->capacity >= 0) {
-        text.Clear();
+        // Releasing leaves the holder as it is.
+        const_cast<NString&>(text).Release();
         return;
     }
     NString::BlockHeader* block = NString::CountingHeader(own);
@@ -45,10 +46,8 @@ void NStringArena::ReleaseBatch::ReleaseOther(NString& text) noexcept {
         runStart_ = reinterpret_cast<uintptr_t>(block);
         runBytes_ = static_cast<uintptr_t>(block->capacity);
     }
+    // The reference is counted in the run.
     ++count_;
-    // The reference is counted in the run: the text lets go without
-    // releasing it.
-    text.InitLiteral(NStringEmptyText);
 }
 
 void NStringArena::ReleaseBatch::Flush() noexcept {

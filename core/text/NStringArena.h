@@ -36,14 +36,18 @@ public:
         if (count > LongestText) return NString(units, count);
         const size_t size = SlotSize(count);
         if (static_cast<size_t>(end_ - next_) < size) NewBlock();
-        auto* header = reinterpret_cast<NString::BlockHeader*>(next_);
-        header->capacity = -static_cast<int32_t>(next_ - block_);
+        // The fields are done with before the copy, which may write any
+        // memory as far as the compiler knows, so that it need not read
+        // them again.
+        char* const at = next_;
+        next_ = at + size;
+        ++handed_;
+        auto* header = reinterpret_cast<NString::BlockHeader*>(at);
+        header->capacity = -static_cast<int32_t>(at - block_);
         header->references = 0;
-        auto* text = reinterpret_cast<char16_t*>(next_ + NString::HeaderSize);
+        auto* text = reinterpret_cast<char16_t*>(at + NString::HeaderSize);
         CopyUnits(text, units, static_cast<size_t>(count) * sizeof(char16_t));
         text[count] = 0;
-        next_ += size;
-        ++handed_;
         return NString::Adopt(text, count);
     }
 
@@ -88,6 +92,14 @@ public:
         ~ReleaseBatch() { Flush(); }
         void Release(NString& text) noexcept {
             if (text.IsLiteral()) return;
+            Forget(text);
+            text.InitLiteral(NStringEmptyText);
+        }
+        // Release for a text whose holder goes without being destroyed (its
+        // memory is freed as it is): the holder is only read, so memory
+        // about to be freed is not written.
+        void Forget(const NString& text) noexcept {
+            if (text.IsLiteral()) return;
             // The common case, a text from the block of the run: no call,
             // and known by its address alone. Only the run's block holds
             // texts at addresses inside it, and the text's own header is
@@ -96,15 +108,14 @@ public:
             const auto at = reinterpret_cast<uintptr_t>(text.RawText());
             if (at - runStart_ < runBytes_) {
                 ++count_;
-                text.InitLiteral(NStringEmptyText);
                 return;
             }
-            ReleaseOther(text);
+            ForgetOther(text);
         }
 
     private:
-        // Release for a text of its own or of another block.
-        void ReleaseOther(NString& text) noexcept;
+        // Forget for a text of its own or of another block.
+        void ForgetOther(const NString& text) noexcept;
         void Flush() noexcept;
 
         NString::BlockHeader* block_ = nullptr;

@@ -779,7 +779,6 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
             if (q >= length || units[q] != u'"') break;
             NString value = entity ? reader.shared_.Decoded(units + valueStart, q - valueStart)
                                    : reader.shared_.Value(units + valueStart, q - valueStart);
-            spans[matched] = {p, valueStart, slot.name, slot.nameLength, slot.ascending};
             p = q + 1;
             AddAttribute(NString::Literal(slot.name, slot.nameLength), std::move(value),
                          matched == 0 ? -1 : static_cast<int>(slot.ascending));
@@ -862,7 +861,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         return PlainTag::Declined;
     }
     if (pairCount_ > 0 && (layout == nullptr || matched < layout->count || pairCount_ > matched))
-        RememberLayout(units, spans, pairCount_ < LayoutSlotCount ? pairCount_ : LayoutSlotCount);
+        RememberLayout(layout, matched, units, spans, pairCount_ < LayoutSlotCount ? pairCount_ : LayoutSlotCount);
     FinishAttributes();
     if (empty ? OnEmptyElement(name, attributes_) : OnElement(name, attributes_, false)) {
         DeleteAttributes();
@@ -895,17 +894,20 @@ inline const NMLParser::Layout* NMLParser::FindLayout(const char16_t* units, int
     return nullptr;
 }
 
-void NMLParser::RememberLayout(const char16_t* units, const PairSpan* spans, int32_t count) {
+void NMLParser::RememberLayout(const Layout* matched, int32_t matchedCount, const char16_t* units,
+                               const PairSpan* spans, int32_t count) {
     // Up to the first pair whose name is not pooled or whose units are too many.
-    int32_t n = 0;
+    int32_t n = matchedCount;
     while (n < count && spans[n].name != nullptr && spans[n].valueStart - spans[n].start <= 16) ++n;
     if (n == 0) return;
-    // The layout used longest ago gives way.
+    // The layout used longest ago gives way (never the one matched, which
+    // is the one used last).
     const int32_t index = layoutOrder_[LayoutCount - 1];
     for (int32_t k = LayoutCount - 1; k > 0; --k) layoutOrder_[k] = layoutOrder_[k - 1];
     layoutOrder_[0] = index;
     Layout& layout = layouts_[index];
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < matchedCount; ++i) layout.slots[i] = matched->slots[i];
+    for (int32_t i = matchedCount; i < n; ++i) {
         const PairSpan& span = spans[i];
         const int32_t length = span.valueStart - span.start;
         LayoutSlot& slot = layout.slots[i];

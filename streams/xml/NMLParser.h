@@ -341,8 +341,11 @@ private:
     // are left.
     const Layout* FindLayout(const char16_t* units, int32_t p, int32_t length);
     // Makes a layout of a tag's first pairs (count at most LayoutSlotCount),
-    // in place of the one used longest ago, and makes it the one used last.
-    void RememberLayout(const char16_t* units, const PairSpan* spans, int32_t count);
+    // in place of the one used longest ago, and makes it the one used last:
+    // the first matchedCount pairs as the matched layout's slots, the others
+    // from their spans.
+    void RememberLayout(const Layout* matched, int32_t matchedCount, const char16_t* units, const PairSpan* spans,
+                        int32_t count);
 };
 
 namespace NLibraryInternals {

@@ -205,6 +205,23 @@ void NXMLItem::DestroySubItems() {
         NXMLItem* item = pending.Top();
         pending.Pop();
         NXMLItemList& subs = item->subItems_;
+        if (item->attachment_ == nullptr) {
+            // Nothing else of the item needs its destructor: what it holds
+            // is given back here and its memory freed as it is, without a
+            // write into it (in a large tree, writing would make the
+            // memory of every item and pair dirty just before it is freed).
+            for (int32_t i = subs.Count() - 1; i >= 0; --i) pending.Push(subs[i].get());
+            memory.Free(subs.Items());
+            for (const NAttribute& pair : item->attributes_) {
+                texts.Forget(pair.name);
+                texts.Forget(pair.value);
+            }
+            memory.Free(item->attributes_.Items());
+            texts.Forget(item->name);
+            texts.Forget(item->text);
+            memory.Free(item);
+            continue;
+        }
         for (int32_t i = subs.Count() - 1; i >= 0; --i) pending.Push(subs[i].release());
         // The arrays, emptied holders only, go with the objects.
         memory.Free(subs.DetachArray());
@@ -220,9 +237,7 @@ void NXMLItem::DestroySubItems() {
         memory.Free(item->attributes_.DetachArray());
         texts.Release(item->name);
         texts.Release(item->text);
-        // Without an attachment nothing is left to destroy: the lists hold no
-        // arrays and the texts are empty literals.
-        if (item->attachment_ != nullptr) item->~NXMLItem();
+        item->~NXMLItem();
         memory.Free(item);
     }
 }
