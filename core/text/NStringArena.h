@@ -51,6 +51,24 @@ public:
         return NString::Adopt(text, count);
     }
 
+    // Make for a text of 1 to ShortText units, of which ShortText can be
+    // read from units on (the rest is copied too, and the next text made
+    // writes over it): one copy of a fixed size.
+    static constexpr int32_t ShortText = 16;
+    NString MakeShort(const char16_t* units, int32_t count) {
+        if (static_cast<size_t>(end_ - next_) < NString::HeaderSize + ShortText * sizeof(char16_t) + 4) NewBlock();
+        char* const at = next_;
+        next_ = at + SlotSize(count);
+        ++handed_;
+        auto* header = reinterpret_cast<NString::BlockHeader*>(at);
+        header->capacity = -static_cast<int32_t>(at - block_);
+        header->references = 0;
+        auto* text = reinterpret_cast<char16_t*>(at + NString::HeaderSize);
+        std::memcpy(text, units, ShortText * sizeof(char16_t));
+        text[count] = 0;
+        return NString::Adopt(text, count);
+    }
+
     // A text of at most room units that write(units) puts in place and
     // returns the count of (room 0 or less, or a count of 0, gives the empty
     // text). Long texts get a heap block of their own.

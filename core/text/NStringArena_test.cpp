@@ -104,6 +104,26 @@ TEST(NStringArena, LongTexts) {
     for (int i = 0; i < 200; ++i) EXPECT_EQ(NStringArenaTestMake(arena, longest).Length(), NStringArena::LongestText);
 }
 
+// Short texts copied in one fixed-size step keep exactly their units, in
+// blocks filled to their ends, whatever follows the units in the source.
+TEST(NStringArena, ShortTextsCopiedInOneStep) {
+    std::u16string source;
+    for (int i = 0; i < 64; ++i) source += static_cast<char16_t>(u'a' + i % 26);
+    NStringArena arena;
+    std::vector<NString> texts;
+    std::vector<std::u16string> expected;
+    for (int round = 0; round < 400; ++round)
+        for (int count = 1; count <= NStringArena::ShortText; ++count) {
+            const auto offset = static_cast<size_t>((round + count) % 40);
+            texts.push_back(arena.MakeShort(source.data() + offset, count));
+            expected.push_back(source.substr(offset, static_cast<size_t>(count)));
+        }
+    for (size_t k = 0; k < texts.size(); ++k) {
+        ASSERT_EQ(texts[k].Length(), static_cast<int32_t>(expected[k].size())) << k;
+        ASSERT_EQ(std::u16string(texts[k].Text16()), expected[k]) << k;
+    }
+}
+
 // Texts written in place take only the room they used: the next text
 // follows them, and a long room gets a block of its own.
 TEST(NStringArena, WrittenTexts) {

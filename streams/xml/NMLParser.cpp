@@ -217,9 +217,10 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
 
 namespace {
 
-// Units read after the whole input's end by the block scans; zeros, which
-// end every name and word.
-constexpr int32_t Padding = 8;
+// Units read after the whole input's end by the block scans and the copies
+// of short values; zeros, which end every name and word. Sixteen units can
+// be read from any position of the whole input.
+constexpr int32_t Padding = 16;
 
 // The first four units (fewer: zeros after them) as one word. Four units
 // are readable from any name of the whole input: the padding follows it.
@@ -777,8 +778,9 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
             if (entity) q = FindFirstOf(units, q, length, u'"', u'\n', u'"');
             // Read on generally, which fails the same way.
             if (q >= length || units[q] != u'"') break;
+            // Sixteen units can be read from the value on (the padding).
             NString value = entity ? reader.shared_.Decoded(units + valueStart, q - valueStart)
-                                   : reader.shared_.Value(units + valueStart, q - valueStart);
+                                   : reader.shared_.PaddedValue(units + valueStart, q - valueStart);
             p = q + 1;
             AddAttribute(NString::Literal(slot.name, slot.nameLength), std::move(value),
                          matched == 0 ? -1 : static_cast<int>(slot.ascending));
@@ -842,7 +844,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
         if (p >= length || units[p] != u'"') break;
         NString value = entity ? reader.shared_.Decoded(units + valueStart, p - valueStart)
-                               : reader.shared_.Value(units + valueStart, p - valueStart);
+                               : reader.shared_.PaddedValue(units + valueStart, p - valueStart);
         ++p;
         const char* pooled = attributeName.LiteralText();
         const int32_t nameLength = attributeName.Length();
@@ -986,7 +988,7 @@ bool NMLParser::Parse(NMLReader& reader) {
                 const int32_t next = reader.SeparatorsEnd(wordEnd);
                 if (next < length && units[next] == u'<' && FindFirstOf(units, p, wordEnd, u'&', u'&', u'&') == wordEnd) {
                     reader.position_ = next;
-                    if (OnText(reader.shared_.Value(units + p, wordEnd - p))) break;
+                    if (OnText(reader.shared_.PaddedValue(units + p, wordEnd - p))) break;
                     continue;
                 }
             }

@@ -115,6 +115,12 @@ private:
         NString Get(const char16_t* units, int32_t count, bool name);
         // Get for a value.
         NString Value(const char16_t* units, int32_t count) { return arena_.Make(units, count); }
+        // Value for units of which 16 can be read (any position of the
+        // whole input).
+        NString PaddedValue(const char16_t* units, int32_t count) {
+            return count > 0 && count <= NStringArena::ShortText ? arena_.MakeShort(units, count)
+                                                                : arena_.Make(units, count);
+        }
         // Value for units with entity references, decoded (NEntityTable::Decode).
         NString Decoded(const char16_t* units, int32_t count) {
             return arena_.MakeWritten(count, [&](char16_t* out) { return NEntityTable::DecodeUnits(units, count, out); });
