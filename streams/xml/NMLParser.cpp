@@ -41,6 +41,32 @@ int32_t FindFirstOf(const char16_t* units, int32_t start, int32_t end, char16_t 
     return i;
 }
 
+// The end of a double-quoted value of the whole input from start on: the
+// first quote, line feed or ampersand (FindFirstOf), or end. Most values
+// end within sixteen units, which are looked at in one step: the padding
+// after the input makes them readable from any position.
+inline int32_t ValueEnd(const char16_t* units, int32_t start, int32_t end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    const __m128i ampersand = _mm_set1_epi16(u'&');
+    const auto stops = [&](const char16_t* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, lineFeed)), _mm_cmpeq_epi16(v, ampersand))));
+    };
+    const uint32_t mask = stops(units + start) | stops(units + start + 8) << 16;
+    if (mask != 0) {
+        const int32_t at = start + __builtin_ctz(mask) / 2;
+        return at < end ? at : end;
+    }
+    if (end - start <= 16) return end;
+    return FindFirstOf(units, start + 16, end, u'"', u'\n', u'&');
+#else
+    return FindFirstOf(units, start, end, u'"', u'\n', u'&');
+#endif
+}
+
 // Whether the first count units (1 to 8) of a and b are equal; eight units
 // of each are readable.
 inline bool SameUnits(const char16_t* a, const char16_t* b, int32_t count) noexcept {
@@ -699,7 +725,7 @@ void NMLParser::GrowPairs() {
     pairsAlone_ = true;
 }
 
-inline bool NMLParser::AddAttribute(NString&& name, NString&& value, int order) {
+inline void* NMLParser::PairRoom() {
     if (pairCount_ == pairRoom_) {
         if (pairCount_ == 0 && !pairsAlone_) {
             // The first pair of a tag: the room at the end of the current
@@ -711,7 +737,11 @@ inline bool NMLParser::AddAttribute(NString&& name, NString&& value, int order) 
             GrowPairs();
         }
     }
-    ::new (static_cast<void*>(pairs_ + pairCount_)) NAttribute(std::move(name), std::move(value));
+    return pairs_ + pairCount_;
+}
+
+inline bool NMLParser::AddAttribute(NString&& name, NString&& value, int order) {
+    ::new (PairRoom()) NAttribute(std::move(name), std::move(value));
     const int32_t count = ++pairCount_;
     if (count == 1) return true;
     const bool ascending = order >= 0 ? order != 0 : Ascending(pairs_[count - 2].name, pairs_[count - 1].name);
@@ -765,7 +795,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     PairSpan spans[LayoutSlotCount];
     // The pairs read through a layout, which is left unchanged when they are
     // all the tag has.
-    const Layout* layout = FindLayout(units, p, length);
+    const TagLayout* layout = FindLayout(units, p, length);
     int32_t matched = 0;
     if (layout != nullptr) {
         for (; matched < layout->count; ++matched) {
@@ -773,17 +803,26 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
             // The first slot was checked by FindLayout.
             if (matched > 0 && (length - p < 16 || !SameUnits16(units + p, slot.units, slot.length))) break;
             const int32_t valueStart = p + slot.length;
-            int32_t q = FindFirstOf(units, valueStart, length, u'"', u'\n', u'&');
+            int32_t q = ValueEnd(units, valueStart, length);
             const bool entity = q < length && units[q] == u'&';
             if (entity) q = FindFirstOf(units, q, length, u'"', u'\n', u'"');
             // Read on generally, which fails the same way.
             if (q >= length || units[q] != u'"') break;
-            // Sixteen units can be read from the value on (the padding).
-            NString value = entity ? reader.shared_.Decoded(units + valueStart, q - valueStart)
-                                   : reader.shared_.PaddedValue(units + valueStart, q - valueStart);
+            // The pair is made where it stays. Sixteen units can be read
+            // from the value on (the padding).
+            ::new (PairRoom()) NAttribute(
+                std::in_place, [&] { return NString::Literal(slot.name, slot.nameLength); },
+                [&] {
+                    return entity ? reader.shared_.Decoded(units + valueStart, q - valueStart)
+                                  : reader.shared_.PaddedValue(units + valueStart, q - valueStart);
+                });
+            ++pairCount_;
             p = q + 1;
-            AddAttribute(NString::Literal(slot.name, slot.nameLength), std::move(value),
-                         matched == 0 ? -1 : static_cast<int>(slot.ascending));
+            // The names compare as they did in the tag the layout came from.
+            if (matched > 0 && !slot.ascending) {
+                attributesInOrder_ = false;
+                namesMayRepeat_ = true;
+            }
         }
     }
     for (;;) {
@@ -839,7 +878,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         if (p + 1 >= length || units[p] != u'=' || units[p + 1] != u'"') break;
         p += 2;
         const int32_t valueStart = p;
-        p = FindFirstOf(units, p, length, u'"', u'\n', u'&');
+        p = ValueEnd(units, p, length);
         const bool entity = p < length && units[p] == u'&';
         if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
         if (p >= length || units[p] != u'"') break;
@@ -879,13 +918,13 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     return PlainTag::Read;
 }
 
-inline const NMLParser::Layout* NMLParser::FindLayout(const char16_t* units, int32_t p, int32_t length) {
+inline const NMLParser::TagLayout* NMLParser::FindLayout(const char16_t* units, int32_t p, int32_t length) {
     if (length - p < 16) return nullptr;
     // Most tags without pairs are told apart by their first unit.
     const char16_t c = units[p];
     for (int32_t k = 0; k < LayoutCount; ++k) {
         const int32_t index = layoutOrder_[k];
-        const Layout& layout = layouts_[index];
+        const TagLayout& layout = layouts_[index];
         if (layout.count == 0 || layout.slots[0].units[0] != c ||
             !SameUnits16(units + p, layout.slots[0].units, layout.slots[0].length))
             continue;
@@ -896,7 +935,7 @@ inline const NMLParser::Layout* NMLParser::FindLayout(const char16_t* units, int
     return nullptr;
 }
 
-void NMLParser::RememberLayout(const Layout* matched, int32_t matchedCount, const char16_t* units,
+void NMLParser::RememberLayout(const TagLayout* matched, int32_t matchedCount, const char16_t* units,
                                const PairSpan* spans, int32_t count) {
     // Up to the first pair whose name is not pooled or whose units are too many.
     int32_t n = matchedCount;
@@ -907,7 +946,7 @@ void NMLParser::RememberLayout(const Layout* matched, int32_t matchedCount, cons
     const int32_t index = layoutOrder_[LayoutCount - 1];
     for (int32_t k = LayoutCount - 1; k > 0; --k) layoutOrder_[k] = layoutOrder_[k - 1];
     layoutOrder_[0] = index;
-    Layout& layout = layouts_[index];
+    TagLayout& layout = layouts_[index];
     for (int32_t i = 0; i < matchedCount; ++i) layout.slots[i] = matched->slots[i];
     for (int32_t i = matchedCount; i < n; ++i) {
         const PairSpan& span = spans[i];

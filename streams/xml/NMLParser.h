@@ -251,6 +251,8 @@ private:
     // name is before this one's (1 or 0), or -1 when not known yet. Returns
     // that order (true for the first pair).
     bool AddAttribute(NString&& name, NString&& value, int order = -1);
+    // Room for the tag's next pair (not counted yet).
+    void* PairRoom();
     // Moves the tag's pairs to a larger place of their own (the page's room
     // is used up).
     void GrowPairs();
@@ -324,13 +326,13 @@ private:
         // The name comes after the one of the slot before (NString::CompareNoCase).
         bool ascending;
     };
-    struct Layout {
+    struct TagLayout {
         LayoutSlot slots[8];
         int32_t count = 0;
     };
     static constexpr int32_t LayoutCount = 4;
     static constexpr int32_t LayoutSlotCount = 8;
-    Layout layouts_[LayoutCount];
+    TagLayout layouts_[LayoutCount];
     // The layouts by their last use, the latest first.
     int32_t layoutOrder_[LayoutCount] = {0, 1, 2, 3};
     // Where a pair of the tag being read stands in the input, to make a
@@ -345,12 +347,12 @@ private:
     // The layout whose first slot the units from p on match, made the one
     // used last; none when no layout matches or fewer than sixteen units
     // are left.
-    const Layout* FindLayout(const char16_t* units, int32_t p, int32_t length);
+    const TagLayout* FindLayout(const char16_t* units, int32_t p, int32_t length);
     // Makes a layout of a tag's first pairs (count at most LayoutSlotCount),
     // in place of the one used longest ago, and makes it the one used last:
     // the first matchedCount pairs as the matched layout's slots, the others
     // from their spans.
-    void RememberLayout(const Layout* matched, int32_t matchedCount, const char16_t* units, const PairSpan* spans,
+    void RememberLayout(const TagLayout* matched, int32_t matchedCount, const char16_t* units, const PairSpan* spans,
                         int32_t count);
 };
 

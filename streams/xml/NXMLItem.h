@@ -49,6 +49,11 @@ struct NAttribute {
     NAttribute() = default;
     NAttribute(const NString& n, const NString& v) : name(n), value(v) {}
     NAttribute(NString&& n, NString&& v) noexcept : name(std::move(n)), value(std::move(v)) {}
+    // The pair of the texts makeName() and makeValue() return, each made
+    // where it stays (for a reader that builds pairs in place).
+    template <class MakeName, class MakeValue>
+    NAttribute(std::in_place_t, MakeName&& makeName, MakeValue&& makeValue)
+        : name(makeName()), value(makeValue()) {}
 };
 
 class NXMLItem;
