@@ -67,6 +67,31 @@ inline int32_t ValueEnd(const char16_t* units, int32_t start, int32_t end) {
 #endif
 }
 
+// Whether the first quote, line feed or ampersand from units on is the
+// one at offset (what ValueEnd would find there): one step for offsets
+// below sixteen, which the padding makes readable.
+inline bool StopsFirstAt(const char16_t* units, int32_t offset) {
+#if defined(__SSE2__)
+    if (static_cast<uint32_t>(offset) >= 16) return false;
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    const __m128i ampersand = _mm_set1_epi16(u'&');
+    const auto stops = [&](const char16_t* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, lineFeed)), _mm_cmpeq_epi16(v, ampersand))));
+    };
+    const uint64_t mask = stops(units) | stops(units + 8) << 16;
+    // Each unit is two bits of the mask.
+    const uint64_t upTo = (uint64_t{4} << (2 * offset)) - 1;
+    return (mask & upTo) == uint64_t{3} << (2 * offset);
+#else
+    (void)units;
+    (void)offset;
+    return false;
+#endif
+}
+
 // Whether the first count units (1 to 8) of a and b are equal; eight units
 // of each are readable.
 inline bool SameUnits(const char16_t* a, const char16_t* b, int32_t count) noexcept {
@@ -282,6 +307,62 @@ inline int32_t NMLReader::NameEnd(int32_t start) const noexcept {
 #endif
     // The zeros after the input stop every scan at its end.
     return i < line_.Length() ? i : line_.Length();
+}
+
+namespace {
+
+// Two bits a unit for the sixteen units from units on, set where test
+// holds (test takes eight units and gives eight 16-bit lanes of all ones
+// or zeros).
+template <class Test>
+inline uint64_t UnitMask16(const char16_t* units, Test&& test) noexcept {
+    const auto half = [&](const char16_t* at) {
+        return static_cast<uint32_t>(
+            _mm_movemask_epi8(test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))));
+    };
+    return half(units) | static_cast<uint64_t>(half(units + 8)) << 16;
+}
+
+// Whether the first unit of a mask (UnitMask16) that is set is the one at
+// offset.
+inline bool FirstSetAt(uint64_t mask, int32_t offset) noexcept {
+    if (static_cast<uint32_t>(offset) >= 16) return false;
+    return (mask & ((uint64_t{4} << (2 * offset)) - 1)) == uint64_t{3} << (2 * offset);
+}
+
+}  // namespace
+
+inline int32_t NMLReader::NameEndAsBefore(int32_t start) noexcept {
+#if defined(__SSE2__)
+    const uint64_t stops = UnitMask16(line_.Units() + start, [](__m128i v) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i stop = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(u'"')), zero);
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16(u'/')));
+        const __m128i angle = _mm_sub_epi16(v, _mm_set1_epi16(u'<'));
+        return _mm_or_si128(stop, _mm_cmpeq_epi16(_mm_subs_epu16(angle, _mm_set1_epi16(2)), zero));
+    });
+    // A stop in the padding is the input's end, as NameEnd finds it.
+    if (FirstSetAt(stops, nameRun_) && start + nameRun_ <= line_.Length()) [[likely]]
+        return start + nameRun_;
+#endif
+    const int32_t end = NameEnd(start);
+    nameRun_ = end - start;
+    return end;
+}
+
+inline int32_t NMLReader::SeparatorsEndAsBefore(int32_t start) noexcept {
+#if defined(__SSE2__)
+    // Set where a unit is not a separator (above 32).
+    const uint64_t others = UnitMask16(line_.Units() + start, [](__m128i v) {
+        return _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(32)), _mm_setzero_si128()),
+                             _mm_set1_epi16(-1));
+    });
+    if (FirstSetAt(others, separatorRun_)) [[likely]]
+        return start + separatorRun_;
+#endif
+    const int32_t end = SeparatorsEnd(start);
+    separatorRun_ = end - start;
+    return end;
 }
 
 inline int32_t NMLReader::SeparatorsEnd(int32_t start) const noexcept {
@@ -779,7 +860,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     if (p >= length) return PlainTag::Declined;
     if (units[p] == u'/') {
         const int32_t first = ++p;
-        p = reader.NameEnd(p);
+        p = reader.NameEndAsBefore(p);
         if (p == first || p >= length || units[p] != u'>') return PlainTag::Declined;
         NString name = reader.NameText(units + first, p - first);
         reader.position_ = p + 1;
@@ -789,21 +870,25 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     // A processing instruction's name begins with "?": read generally.
     if (reader.ClassOf(units[p]) != NMLReader::NameCharacter || units[p] == u'?') return PlainTag::Declined;
     const int32_t first = p;
-    p = reader.NameEnd(p);
+    p = reader.NameEndAsBefore(p);
     NString name = reader.NameText(units + first, p - first);
     bool empty = false;
     PairSpan spans[LayoutSlotCount];
     // The pairs read through a layout, which is left unchanged when they are
     // all the tag has.
-    const TagLayout* layout = FindLayout(units, p, length);
+    TagLayout* layout = FindLayout(units, p, length);
     int32_t matched = 0;
     if (layout != nullptr) {
         for (; matched < layout->count; ++matched) {
-            const LayoutSlot& slot = layout->slots[matched];
+            LayoutSlot& slot = layout->slots[matched];
             // The first slot was checked by FindLayout.
             if (matched > 0 && (length - p < 16 || !SameUnits16(units + p, slot.units, slot.length))) break;
             const int32_t valueStart = p + slot.length;
-            int32_t q = ValueEnd(units, valueStart, length);
+            int32_t q = valueStart + slot.valueLength;
+            if (!StopsFirstAt(units + valueStart, slot.valueLength)) [[unlikely]] {
+                q = ValueEnd(units, valueStart, length);
+                slot.valueLength = q - valueStart;
+            }
             const bool entity = q < length && units[q] == u'&';
             if (entity) q = FindFirstOf(units, q, length, u'"', u'\n', u'"');
             // Read on generally, which fails the same way.
@@ -879,6 +964,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         p += 2;
         const int32_t valueStart = p;
         p = ValueEnd(units, p, length);
+        const int32_t valueLength = p - valueStart;
         const bool entity = p < length && units[p] == u'&';
         if (entity) p = FindFirstOf(units, p, length, u'"', u'\n', u'"');
         if (p >= length || units[p] != u'"') break;
@@ -888,7 +974,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         const char* pooled = attributeName.LiteralText();
         const int32_t nameLength = attributeName.Length();
         const bool ascending = AddAttribute(std::move(attributeName), std::move(value), order);
-        if (place < LayoutSlotCount) spans[place] = {pairStart, valueStart, pooled, nameLength, ascending};
+        if (place < LayoutSlotCount) spans[place] = {pairStart, valueStart, pooled, nameLength, valueLength, ascending};
         if (order < 0 && recent != nullptr && recent->length > 0 && place > 0) {
             // Remember the order found for the next tag of the kind.
             recent->previous = pairs_[place - 1].name.LiteralText();
@@ -918,13 +1004,13 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     return PlainTag::Read;
 }
 
-inline const NMLParser::TagLayout* NMLParser::FindLayout(const char16_t* units, int32_t p, int32_t length) {
+inline NMLParser::TagLayout* NMLParser::FindLayout(const char16_t* units, int32_t p, int32_t length) {
     if (length - p < 16) return nullptr;
     // Most tags without pairs are told apart by their first unit.
     const char16_t c = units[p];
     for (int32_t k = 0; k < LayoutCount; ++k) {
         const int32_t index = layoutOrder_[k];
-        const TagLayout& layout = layouts_[index];
+        TagLayout& layout = layouts_[index];
         if (layout.count == 0 || layout.slots[0].units[0] != c ||
             !SameUnits16(units + p, layout.slots[0].units, layout.slots[0].length))
             continue;
@@ -957,6 +1043,7 @@ void NMLParser::RememberLayout(const TagLayout* matched, int32_t matchedCount, c
         slot.length = length;
         slot.name = span.name;
         slot.nameLength = span.nameLength;
+        slot.valueLength = span.valueLength;
         slot.ascending = span.ascending;
     }
     layout.count = n;
@@ -1009,7 +1096,7 @@ bool NMLParser::Parse(NMLReader& reader) {
             // nothing), and a plain tag: read straight from the input.
             const char16_t* units = reader.line_.Units();
             const int32_t length = reader.line_.Length();
-            const int32_t p = reader.SeparatorsEnd(reader.position_);
+            const int32_t p = reader.SeparatorsEndAsBefore(reader.position_);
             if (p < length && units[p] == u'<') {
                 reader.position_ = p + 1;
                 opened = true;

@@ -165,6 +165,13 @@ private:
     // The first unit from start on above 32, or the input's end (the whole
     // input only, as NameEnd).
     int32_t SeparatorsEnd(int32_t start) const noexcept;
+    // NameEnd and SeparatorsEnd looked for first where the run before
+    // ended (names and the separators between tags repeat their lengths:
+    // reading on then does not wait for the scan, which only confirms it).
+    int32_t NameEndAsBefore(int32_t start) noexcept;
+    int32_t SeparatorsEndAsBefore(int32_t start) noexcept;
+    int32_t nameRun_ = 0;
+    int32_t separatorRun_ = 0;
     // The end of the word from start on: the first unit from 0 to 32 or
     // equal to the delimiter (the whole input only, as NameEnd).
     int32_t WordEnd(int32_t start, char16_t delimiter) const noexcept;
@@ -323,6 +330,11 @@ private:
         int32_t length;
         const char* name;
         int32_t nameLength;
+        // Where the value's first quote, line feed or ampersand was in the
+        // tag read last with this layout, from the value's start: where it
+        // is looked for first, so that reading on does not wait for the
+        // value to be scanned (the scan only confirms it).
+        int32_t valueLength;
         // The name comes after the one of the slot before (NString::CompareNoCase).
         bool ascending;
     };
@@ -342,12 +354,13 @@ private:
         int32_t valueStart;
         const char* name;
         int32_t nameLength;
+        int32_t valueLength;
         bool ascending;
     };
     // The layout whose first slot the units from p on match, made the one
     // used last; none when no layout matches or fewer than sixteen units
     // are left.
-    const TagLayout* FindLayout(const char16_t* units, int32_t p, int32_t length);
+    TagLayout* FindLayout(const char16_t* units, int32_t p, int32_t length);
     // Makes a layout of a tag's first pairs (count at most LayoutSlotCount),
     // in place of the one used longest ago, and makes it the one used last:
     // the first matchedCount pairs as the matched layout's slots, the others

@@ -576,6 +576,9 @@ TEST(NXMLReader, WholeInputReadsAsLineByLine) {
         "<a>x</a> tail",
         "<a>x</a> tail\n",
         "<a>x<",
+        "<r><ab/><abc=\"1\"/></r>",
+        "<r><abc/><ab=\"1\"/></r>",
+        "<r><abc></abc><ab></ab ></r>",
     };
     for (const char* c : cases) ExpectSameAsLineByLine(c);
     // Texts and decoded values longer than a shared block takes.
