@@ -41,23 +41,45 @@ int32_t FindFirstOf(const char16_t* units, int32_t start, int32_t end, char16_t 
     return i;
 }
 
+#if defined(__SSE2__)
+// Two bits a unit for the sixteen units from units on, set where test
+// holds (test takes eight units and gives eight 16-bit lanes of all ones
+// or zeros).
+template <class Test>
+inline uint64_t UnitMask16(const char16_t* units, Test&& test) noexcept {
+    const auto half = [&](const char16_t* at) {
+        return static_cast<uint32_t>(
+            _mm_movemask_epi8(test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))));
+    };
+    return half(units) | static_cast<uint64_t>(half(units + 8)) << 16;
+}
+
+// Whether the first unit of a mask (UnitMask16) that is set is the one at
+// offset.
+inline bool FirstSetAt(uint64_t mask, int32_t offset) noexcept {
+    if (static_cast<uint32_t>(offset) >= 16) return false;
+    return (mask & ((uint64_t{4} << (2 * offset)) - 1)) == uint64_t{3} << (2 * offset);
+}
+
+// The quotes, line feeds and ampersands among the sixteen units from units
+// on (UnitMask16): what ends a double-quoted value's plain run.
+inline uint64_t ValueStops16(const char16_t* units) noexcept {
+    return UnitMask16(units, [](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'"')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n'))),
+                            _mm_cmpeq_epi16(v, _mm_set1_epi16(u'&')));
+    });
+}
+#endif
+
 // The end of a double-quoted value of the whole input from start on: the
 // first quote, line feed or ampersand (FindFirstOf), or end. Most values
 // end within sixteen units, which are looked at in one step: the padding
 // after the input makes them readable from any position.
 inline int32_t ValueEnd(const char16_t* units, int32_t start, int32_t end) {
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i lineFeed = _mm_set1_epi16(u'\n');
-    const __m128i ampersand = _mm_set1_epi16(u'&');
-    const auto stops = [&](const char16_t* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, lineFeed)), _mm_cmpeq_epi16(v, ampersand))));
-    };
-    const uint32_t mask = stops(units + start) | stops(units + start + 8) << 16;
-    if (mask != 0) {
-        const int32_t at = start + __builtin_ctz(mask) / 2;
+    const uint64_t stops = ValueStops16(units + start);
+    if (stops != 0) {
+        const int32_t at = start + __builtin_ctzll(stops) / 2;
         return at < end ? at : end;
     }
     if (end - start <= 16) return end;
@@ -67,24 +89,11 @@ inline int32_t ValueEnd(const char16_t* units, int32_t start, int32_t end) {
 #endif
 }
 
-// Whether the first quote, line feed or ampersand from units on is the
-// one at offset (what ValueEnd would find there): one step for offsets
-// below sixteen, which the padding makes readable.
-inline bool StopsFirstAt(const char16_t* units, int32_t offset) {
+// Whether ValueEnd would find the end of the value from units on at
+// offset: one step, for offsets below sixteen.
+inline bool ValueEndsAt(const char16_t* units, int32_t offset) noexcept {
 #if defined(__SSE2__)
-    if (static_cast<uint32_t>(offset) >= 16) return false;
-    const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i lineFeed = _mm_set1_epi16(u'\n');
-    const __m128i ampersand = _mm_set1_epi16(u'&');
-    const auto stops = [&](const char16_t* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, lineFeed)), _mm_cmpeq_epi16(v, ampersand))));
-    };
-    const uint64_t mask = stops(units) | stops(units + 8) << 16;
-    // Each unit is two bits of the mask.
-    const uint64_t upTo = (uint64_t{4} << (2 * offset)) - 1;
-    return (mask & upTo) == uint64_t{3} << (2 * offset);
+    return FirstSetAt(ValueStops16(units), offset);
 #else
     (void)units;
     (void)offset;
@@ -308,29 +317,6 @@ inline int32_t NMLReader::NameEnd(int32_t start) const noexcept {
     // The zeros after the input stop every scan at its end.
     return i < line_.Length() ? i : line_.Length();
 }
-
-namespace {
-
-// Two bits a unit for the sixteen units from units on, set where test
-// holds (test takes eight units and gives eight 16-bit lanes of all ones
-// or zeros).
-template <class Test>
-inline uint64_t UnitMask16(const char16_t* units, Test&& test) noexcept {
-    const auto half = [&](const char16_t* at) {
-        return static_cast<uint32_t>(
-            _mm_movemask_epi8(test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))));
-    };
-    return half(units) | static_cast<uint64_t>(half(units + 8)) << 16;
-}
-
-// Whether the first unit of a mask (UnitMask16) that is set is the one at
-// offset.
-inline bool FirstSetAt(uint64_t mask, int32_t offset) noexcept {
-    if (static_cast<uint32_t>(offset) >= 16) return false;
-    return (mask & ((uint64_t{4} << (2 * offset)) - 1)) == uint64_t{3} << (2 * offset);
-}
-
-}  // namespace
 
 inline int32_t NMLReader::NameEndAsBefore(int32_t start) noexcept {
 #if defined(__SSE2__)
@@ -885,7 +871,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
             if (matched > 0 && (length - p < 16 || !SameUnits16(units + p, slot.units, slot.length))) break;
             const int32_t valueStart = p + slot.length;
             int32_t q = valueStart + slot.valueLength;
-            if (!StopsFirstAt(units + valueStart, slot.valueLength)) [[unlikely]] {
+            if (!ValueEndsAt(units + valueStart, slot.valueLength)) [[unlikely]] {
                 q = ValueEnd(units, valueStart, length);
                 slot.valueLength = q - valueStart;
             }

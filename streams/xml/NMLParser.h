@@ -338,12 +338,12 @@ private:
         // The name comes after the one of the slot before (NString::CompareNoCase).
         bool ascending;
     };
-    struct TagLayout {
-        LayoutSlot slots[8];
-        int32_t count = 0;
-    };
     static constexpr int32_t LayoutCount = 4;
     static constexpr int32_t LayoutSlotCount = 8;
+    struct TagLayout {
+        LayoutSlot slots[LayoutSlotCount];
+        int32_t count = 0;
+    };
     TagLayout layouts_[LayoutCount];
     // The layouts by their last use, the latest first.
     int32_t layoutOrder_[LayoutCount] = {0, 1, 2, 3};
