@@ -51,6 +51,17 @@ put("xml_load", "preset-cp1252.xml", PRESET)
 put("xml_load", "state-utf16.xml", b"\xff\xfe" + UTF16.encode("utf-16-le"))
 put("xml_load", "processing.xml", PROCESSING)
 
+BANK = '<?xml version="1.0" encoding="utf-8"?>\n<PresetBank version="7.06">\n' + "".join(
+    f'\t<Preset{p:04d} name="Ring &amp; Bell &lt;{p}&gt;" author="Factory" index="{p}">\n'
+    f'\t\t<Data>{"0123456789ABCDEF" * (p + 1)}</Data>\n\t\t<Parameters>\n'
+    + "".join(f'\t\t\t<P{i:02d} id="band{i}.gain" value="0.{i * 37 % 1000:03d}" min="0" max="1"/>\n' for i in range(12))
+    + f'\t\t</Parameters>\n\t</Preset{p:04d}>\n' for p in range(3)) + "</PresetBank>\n"
+
+put("xml_whole_input", "settings.xml", SETTINGS)
+put("xml_whole_input", "processing.xml", PROCESSING)
+put("xml_whole_input", "compact.xml", COMPACT)
+put("xml_whole_input", "bank.xml", BANK)
+
 put("xml_document", "plain.xml", SETTINGS)
 put("xml_document", "compressed.xmlz", zlib.compress(COMPACT.encode(), 9))
 put("xml_document", "compressed-settings.xmlz", zlib.compress(SETTINGS.encode(), 9))
