@@ -860,8 +860,8 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
     NString name = reader.NameText(units + first, p - first);
     bool empty = false;
     PairSpan spans[LayoutSlotCount];
-    // The pairs read through a layout, which is left unchanged when they are
-    // all the tag has.
+    // The pairs read through a layout (the tag gets a layout of its own
+    // only when they are not all its pairs, or not all the layout's).
     TagLayout* layout = FindLayout(units, p, length);
     int32_t matched = 0;
     if (layout != nullptr) {
@@ -916,7 +916,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         RecentName* recent = place < RecentNameCount ? &recent_[place] : nullptr;
         // The name of the tag before at this place: its units are name
         // characters and "=" ends them, as the scan would find. The padding
-        // after the input makes eight units readable here.
+        // after the input makes sixteen units readable here.
         const bool guessed = recent != nullptr && recent->length > 0 && units[p + recent->length] == u'=' &&
                              SameUnits(units + p, recent->units, recent->length);
         int order = -1;
