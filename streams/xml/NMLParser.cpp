@@ -48,8 +48,7 @@ int32_t FindFirstOf(const char16_t* units, int32_t start, int32_t end, char16_t 
 template <class Test>
 inline uint64_t UnitMask16(const char16_t* units, Test&& test) noexcept {
     const auto half = [&](const char16_t* at) {
-        return static_cast<uint32_t>(
-            _mm_movemask_epi8(test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))));
+        return static_cast<uint32_t>(_mm_movemask_epi8(test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))));
     };
     return half(units) | static_cast<uint64_t>(half(units + 8)) << 16;
 }
@@ -65,8 +64,9 @@ inline bool FirstSetAt(uint64_t mask, int32_t offset) noexcept {
 // on (UnitMask16): what ends a double-quoted value's plain run.
 inline uint64_t ValueStops16(const char16_t* units) noexcept {
     return UnitMask16(units, [](__m128i v) {
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'"')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n'))),
-                            _mm_cmpeq_epi16(v, _mm_set1_epi16(u'&')));
+        return _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'"')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n'))),
+            _mm_cmpeq_epi16(v, _mm_set1_epi16(u'&')));
     });
 }
 #endif
@@ -120,10 +120,10 @@ inline bool SameUnits16(const char16_t* a, const char16_t* b, int32_t count) noe
 #if defined(__SSE2__)
     const auto* pa = reinterpret_cast<const __m128i*>(a);
     const auto* pb = reinterpret_cast<const __m128i*>(b);
-    const uint32_t low = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa), _mm_loadu_si128(pb))));
-    const uint32_t high = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1))));
+    const uint32_t low =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa), _mm_loadu_si128(pb))));
+    const uint32_t high =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1))));
     const uint32_t wanted = static_cast<uint32_t>((uint64_t{1} << (2 * count)) - 1);
     return ((low | high << 16) & wanted) == wanted;
 #else
@@ -1098,7 +1098,8 @@ bool NMLParser::Parse(NMLReader& reader) {
                 // gives, without the two copies.
                 const int32_t wordEnd = reader.WordEnd(p, u'<');
                 const int32_t next = reader.SeparatorsEnd(wordEnd);
-                if (next < length && units[next] == u'<' && FindFirstOf(units, p, wordEnd, u'&', u'&', u'&') == wordEnd) {
+                if (next < length && units[next] == u'<' &&
+                    FindFirstOf(units, p, wordEnd, u'&', u'&', u'&') == wordEnd) {
                     reader.position_ = next;
                     if (OnText(reader.shared_.PaddedValue(units + p, wordEnd - p))) break;
                     continue;

@@ -119,11 +119,12 @@ private:
         // whole input).
         NString PaddedValue(const char16_t* units, int32_t count) {
             return count > 0 && count <= NStringArena::ShortText ? arena_.MakeShort(units, count)
-                                                                : arena_.Make(units, count);
+                                                                 : arena_.Make(units, count);
         }
         // Value for units with entity references, decoded (NEntityTable::Decode).
         NString Decoded(const char16_t* units, int32_t count) {
-            return arena_.MakeWritten(count, [&](char16_t* out) { return NEntityTable::DecodeUnits(units, count, out); });
+            return arena_.MakeWritten(count,
+                                      [&](char16_t* out) { return NEntityTable::DecodeUnits(units, count, out); });
         }
 
         // Longest name looked up (longer ones get texts of their own).

@@ -704,8 +704,8 @@ TEST(NXMLReader, AttributeNamesLikeTheTagBefore) {
     }
     // More kinds of tags taking turns than the reader keeps layouts of, some
     // sharing their first names.
-    const char* const kinds[] = {"a=\"1\" b=\"2\"", "a=\"1\" c=\"2\"", "b=\"1\"", "a=\"1\" b=\"2\" c=\"3\"",
-                                 "c=\"1\" a=\"2\"", "d=\"1\""};
+    const char* const kinds[] = {"a=\"1\" b=\"2\"",         "a=\"1\" c=\"2\"", "b=\"1\"",
+                                 "a=\"1\" b=\"2\" c=\"3\"", "c=\"1\" a=\"2\"", "d=\"1\""};
     std::string doc = "<r>";
     for (int round = 0; round < 3; ++round)
         for (int k = 0; k < 6; ++k) doc += std::string("\n\t<e ") + kinds[(k * (round + 1)) % 6] + "/>";

@@ -52,8 +52,7 @@ struct NAttribute {
     // The pair of the texts makeName() and makeValue() return, each made
     // where it stays (for a reader that builds pairs in place).
     template <class MakeName, class MakeValue>
-    NAttribute(std::in_place_t, MakeName&& makeName, MakeValue&& makeValue)
-        : name(makeName()), value(makeValue()) {}
+    NAttribute(std::in_place_t, MakeName&& makeName, MakeValue&& makeValue) : name(makeName()), value(makeValue()) {}
 };
 
 class NXMLItem;
