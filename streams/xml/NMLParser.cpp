@@ -823,7 +823,7 @@ inline bool NMLParser::Ascending(const NString& a, const NString& b) {
     const char* la = a.LiteralText();
     const char* lb = b.LiteralText();
     if (la != nullptr && lb != nullptr) {
-        const OrderSlot& slot = order_[OrderSlotIndex(la, lb)];
+        const OrderSlot& slot = guesses_->order[OrderSlotIndex(la, lb)];
         // Pooled names live as long as the process: a pair's order never changes.
         if (slot.a == la && slot.b == lb) return slot.ascending;
     }
@@ -834,7 +834,7 @@ bool NMLParser::NewOrder(const NString& a, const NString& b) {
     const bool ascending = a.CompareNoCase(b) < 0;
     const char* la = a.LiteralText();
     const char* lb = b.LiteralText();
-    if (la != nullptr && lb != nullptr) order_[OrderSlotIndex(la, lb)] = {la, lb, ascending};
+    if (la != nullptr && lb != nullptr) guesses_->order[OrderSlotIndex(la, lb)] = {la, lb, ascending};
     return ascending;
 }
 
@@ -913,7 +913,7 @@ NMLParser::PlainTag NMLParser::ReadPlainTag(NMLReader& reader) {
         }
         const int32_t nameStart = p;
         const int32_t place = pairCount_;
-        RecentName* recent = place < RecentNameCount ? &recent_[place] : nullptr;
+        RecentName* recent = place < RecentNameCount ? &guesses_->recent[place] : nullptr;
         // The name of the tag before at this place: its units are name
         // characters and "=" ends them, as the scan would find. The padding
         // after the input makes sixteen units readable here.
@@ -995,13 +995,13 @@ inline NMLParser::TagLayout* NMLParser::FindLayout(const char16_t* units, int32_
     // Most tags without pairs are told apart by their first unit.
     const char16_t c = units[p];
     for (int32_t k = 0; k < LayoutCount; ++k) {
-        const int32_t index = layoutOrder_[k];
-        TagLayout& layout = layouts_[index];
+        const int32_t index = guesses_->layoutOrder[k];
+        TagLayout& layout = guesses_->layouts[index];
         if (layout.count == 0 || layout.slots[0].units[0] != c ||
             !SameUnits16(units + p, layout.slots[0].units, layout.slots[0].length))
             continue;
-        for (; k > 0; --k) layoutOrder_[k] = layoutOrder_[k - 1];
-        layoutOrder_[0] = index;
+        for (; k > 0; --k) guesses_->layoutOrder[k] = guesses_->layoutOrder[k - 1];
+        guesses_->layoutOrder[0] = index;
         return &layout;
     }
     return nullptr;
@@ -1015,10 +1015,10 @@ void NMLParser::RememberLayout(const TagLayout* matched, int32_t matchedCount, c
     if (n == 0) return;
     // The layout used longest ago gives way (never the one matched, which
     // is the one used last).
-    const int32_t index = layoutOrder_[LayoutCount - 1];
-    for (int32_t k = LayoutCount - 1; k > 0; --k) layoutOrder_[k] = layoutOrder_[k - 1];
-    layoutOrder_[0] = index;
-    TagLayout& layout = layouts_[index];
+    const int32_t index = guesses_->layoutOrder[LayoutCount - 1];
+    for (int32_t k = LayoutCount - 1; k > 0; --k) guesses_->layoutOrder[k] = guesses_->layoutOrder[k - 1];
+    guesses_->layoutOrder[0] = index;
+    TagLayout& layout = guesses_->layouts[index];
     for (int32_t i = 0; i < matchedCount; ++i) layout.slots[i] = matched->slots[i];
     for (int32_t i = matchedCount; i < n; ++i) {
         const PairSpan& span = spans[i];
@@ -1064,7 +1064,45 @@ void NMLParser::FinishAttributes() {
     attributes_.AdoptArray(array, count);
 }
 
+// The thread's guesses, lent to one parse at a time.
+class NMLParser::GuessesLease {
+public:
+    explicit GuessesLease(NMLParser& parser) : parser_(parser) {
+        Kept& kept = ThreadKept();
+        if (kept.taken) {
+            own_ = std::make_unique<Guesses>();
+            parser.guesses_ = own_.get();
+            return;
+        }
+        if (!kept.guesses) kept.guesses = std::make_unique<Guesses>();
+        kept.taken = true;
+        thread_ = &kept;
+        parser.guesses_ = kept.guesses.get();
+    }
+    ~GuessesLease() {
+        parser_.guesses_ = nullptr;
+        if (thread_ != nullptr) thread_->taken = false;
+    }
+    GuessesLease(const GuessesLease&) = delete;
+    GuessesLease& operator=(const GuessesLease&) = delete;
+
+private:
+    struct Kept {
+        std::unique_ptr<Guesses> guesses;
+        bool taken = false;
+    };
+    static Kept& ThreadKept() {
+        thread_local Kept kept;
+        return kept;
+    }
+
+    NMLParser& parser_;
+    Kept* thread_ = nullptr;
+    std::unique_ptr<Guesses> own_;
+};
+
 bool NMLParser::Parse(NMLReader& reader) {
+    const GuessesLease guesses(*this);
     reader.FillClassTable();
     DeleteAttributes();
     // A failure inside a tag leaves its pairs in the pages' free room, which

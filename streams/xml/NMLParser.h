@@ -17,6 +17,7 @@
 // Character classes: codes 0 to 32 are separators; the six characters of
 // "<>\"/!=" are special; every other character is a name character.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -118,6 +119,9 @@ private:
         // Value for units of which 16 can be read (any position of the
         // whole input).
         NString PaddedValue(const char16_t* units, int32_t count) {
+            // Values of one ASCII character ("0", "1", flags) are the
+            // commonest of all: they cost no text at all.
+            if (count == 1 && units[0] - 1u < 127u) return NString::Literal(OneUnitTexts.data() + 2 * units[0], 1);
             return count > 0 && count <= NStringArena::ShortText ? arena_.MakeShort(units, count)
                                                                  : arena_.Make(units, count);
         }
@@ -126,6 +130,13 @@ private:
             return arena_.MakeWritten(count,
                                       [&](char16_t* out) { return NEntityTable::DecodeUnits(units, count, out); });
         }
+
+        // Each ASCII character and a terminator.
+        static constexpr std::array<char, 256> OneUnitTexts = [] {
+            std::array<char, 256> texts{};
+            for (int c = 0; c < 128; ++c) texts[2 * c] = static_cast<char>(c);
+            return texts;
+        }();
 
         // Longest name looked up (longer ones get texts of their own).
         static constexpr int32_t LongestShared = 24;
@@ -302,7 +313,6 @@ private:
         bool ascending = false;
     };
     static constexpr uint32_t OrderSlotCount = 256;
-    OrderSlot order_[OrderSlotCount];
     // The pooled attribute names of the last plain tags by their place in
     // the tag: elements of a kind follow one another and repeat their names
     // in the same order, so the name at a place is checked against the
@@ -317,7 +327,6 @@ private:
         bool ascending = false;
     };
     static constexpr int32_t RecentNameCount = 8;
-    RecentName recent_[RecentNameCount];
     // The attribute layouts of the last plain tags that had pairs, the one
     // used last first: a document's tags of a kind repeat one another up to
     // the values, so a tag is first read against them. A layout holds, for
@@ -345,9 +354,24 @@ private:
         LayoutSlot slots[LayoutSlotCount];
         int32_t count = 0;
     };
-    TagLayout layouts_[LayoutCount];
-    // The layouts by their last use, the latest first.
-    int32_t layoutOrder_[LayoutCount] = {0, 1, 2, 3};
+    // What the reading of tags learns of a kind of document: the orders of
+    // pairs of pooled names, the names by their place, the layouts. Every
+    // entry names only pooled names (which live as long as the process) and
+    // is checked against the units before it is used, so it stays good from
+    // one document to the next: each thread keeps one set (a parse nested in
+    // a handler of another on the same thread gets a set of its own), and
+    // a document of a kind read before starts with its layouts known.
+    struct Guesses {
+        OrderSlot order[OrderSlotCount];
+        RecentName recent[RecentNameCount];
+        TagLayout layouts[LayoutCount];
+        // The layouts by their last use, the latest first.
+        int32_t layoutOrder[LayoutCount] = {0, 1, 2, 3};
+    };
+    // The thread's set for one parse, or a set of its own while the
+    // thread's is taken.
+    class GuessesLease;
+    Guesses* guesses_ = nullptr;
     // Where a pair of the tag being read stands in the input, to make a
     // layout of the tag once it ended.
     struct PairSpan {

@@ -579,6 +579,7 @@ TEST(NXMLReader, WholeInputReadsAsLineByLine) {
         "<r><ab/><abc=\"1\"/></r>",
         "<r><abc/><ab=\"1\"/></r>",
         "<r><abc></abc><ab></ab ></r>",
+        "<r a=\"1\" b=\"\t\" c=\"\x7F\" d=\"\xC3\xA9\" e=\"\x01\" f=\"&amp;\" g=\"\"><s>7</s><s>\xC3\xA9</s> ~ </r>",
     };
     for (const char* c : cases) ExpectSameAsLineByLine(c);
     // Texts and decoded values longer than a shared block takes.
@@ -591,6 +592,7 @@ TEST(NXMLReader, WholeInputReadsAsLineByLine) {
         std::string("<a x=\"1\0"
                     "2\"><b>\0</b>\0</a>",
                     24));
+    ExpectSameAsLineByLine(std::string("<a x=\"\0\"><b>\0</b></a>", 21));
 
     const std::string doc =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
@@ -631,6 +633,30 @@ TEST(NXMLReader, WholeInputReadsAsLineByLine) {
         ExpectSameAsLineByLine(damaged);
         if (HasFailure()) break;
     }
+}
+
+// Values and texts of one character are shared by every document read:
+// changing one read changes nothing else, and the next document reads them
+// as they stand.
+TEST(NXMLReader, OneCharacterTextsStayOrdinaryTexts) {
+    const std::string doc = "<r a=\"1\" b=\"1\"><s>7</s><s>7</s></r>";
+    NXMLItem first;
+    ASSERT_FALSE(LoadText(first, doc).threw);
+    NString value = first.AttributeAt(0).value;
+    value.Append(u'2');
+    first.SubItem(0)->text.Append(u'x');
+    first.SubItem(1)->text = NString(u'8');
+    first.SetAttribute("b", "0");
+    EXPECT_EQ(Utf8(value), "12");
+    NXMLItem second;
+    ASSERT_FALSE(LoadText(second, doc).threw);
+    EXPECT_EQ(Utf8(first.AttributeAt(0).value), "1");
+    EXPECT_EQ(Utf8(first.AttributeAt(1).value), "0");
+    EXPECT_EQ(Utf8(first.SubItem(0)->text), "7x");
+    EXPECT_EQ(Utf8(first.SubItem(1)->text), "8");
+    EXPECT_EQ(Utf8(second.AttributeAt(1).value), "1");
+    EXPECT_EQ(Utf8(second.SubItem(0)->text), "7");
+    EXPECT_EQ(Utf8(second.SubItem(1)->text), "7");
 }
 
 // The whole input is scanned several units a step: separator runs, names and
@@ -864,6 +890,68 @@ TEST(NXMLReader, NameSlotsServeNestedLaterAndParallelLoads) {
     }
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], "") << t;
+}
+
+namespace {
+
+// Loads a document of tags laid out nearly as the outer document's (their
+// first pairs equal, the later ones not) on every start tag of the outer
+// document, in the middle of its parse on the same thread.
+class NMLParserTestEveryTagNesting : public NLibraryInternals::NXMLParser {
+public:
+    explicit NMLParserTestEveryTagNesting(NXMLItem* target) : NXMLParser(target) {}
+    std::string innerDoc;
+    std::vector<std::string> innerDumps;
+
+protected:
+    bool OnElement(const NString& name, NAttributeList& attributes, bool end) override {
+        if (!end) innerDumps.push_back(LoadText(innerDoc).dump);
+        return NXMLParser::OnElement(name, attributes, end);
+    }
+    bool OnEmptyElement(const NString& name, NAttributeList& attributes) override {
+        innerDumps.push_back(LoadText(innerDoc).dump);
+        return NXMLParser::OnEmptyElement(name, attributes);
+    }
+};
+
+}  // namespace
+
+// What the reader learns of the tags of one document serves the next ones
+// and loads nested in its handlers, whose tags share the first pairs with
+// the outer document's but differ after them: every document reads as it
+// stands.
+TEST(NXMLReader, TagLayoutsServeNestedAndLaterLoads) {
+    std::string outerDoc = "<r>";
+    std::string innerDoc = "<r>";
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::to_string(i);
+        outerDoc += "\n\t<e id=\"" + n + "\" value=\"0.5\" min=\"0\" max=\"1\"/>";
+        innerDoc += "\n\t<e id=\"" + n + "\" value=\"&lt;" + n + "\" mix=\"0\" max=1/>";
+    }
+    outerDoc += "\n</r>";
+    innerDoc += "\n</r>";
+    const Outcome innerAlone = LoadLineByLine(innerDoc);
+    const Outcome outerAlone = LoadLineByLine(outerDoc);
+    ASSERT_FALSE(outerAlone.threw);
+    NXMLItem outer;
+    const Outcome nested = RunOver(outer, outerDoc, [&](NStream& stream) {
+        NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
+        NTextStreamReadScope discard(textStream);
+        NMLParserTestEveryTagNesting parser(&outer);
+        parser.innerDoc = innerDoc;
+        NMLReader reader(&textStream);
+        reader.ReadWholeInput();
+        const bool read = parser.Parse(reader);
+        EXPECT_EQ(parser.innerDumps.size(), 21u);
+        for (const std::string& dump : parser.innerDumps) EXPECT_EQ(dump, innerAlone.dump);
+        return read;
+    });
+    EXPECT_FALSE(nested.threw);
+    EXPECT_EQ(nested.dump, outerAlone.dump);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(LoadText(innerDoc).dump, innerAlone.dump);
+        EXPECT_EQ(LoadText(outerDoc).dump, outerAlone.dump);
+    }
 }
 
 // A memory stream is read where its bytes are, from its position on and to
