@@ -248,7 +248,7 @@ NString NMLReader::SharedTexts::Get(const char16_t* units, int32_t count, bool n
     if (!name) return arena_.Make(units, count);
     if (count > LongestShared || count <= 0) return NString(units, count);
     // Names are nearly always in the pool.
-    if (const char* pooled = NamePool::Shared().Find(units, count)) return NString(pooled);
+    if (const char* pooled = NamePool::Shared().Find(units, count)) return NString::Literal(pooled, count);
     // Four units a step: the hash only picks a slot (the units are compared
     // in full), and one multiplication per unit made it the reader's
     // costliest loop.
@@ -374,16 +374,18 @@ inline int32_t NMLReader::SeparatorsEnd(int32_t start) const noexcept {
 #endif
 }
 
-int32_t NMLReader::WordEnd(int32_t start, char16_t delimiter) const noexcept {
+int32_t NMLReader::WordEnd(int32_t start, char16_t delimiter, char16_t also) const noexcept {
     const char16_t* units = line_.Units();
     int32_t i = start;
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi16(32);
     const __m128i zero = _mm_setzero_si128();
     const __m128i d = _mm_set1_epi16(static_cast<short>(delimiter));
+    const __m128i a = _mm_set1_epi16(static_cast<short>(also));
     for (;; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero), _mm_cmpeq_epi16(v, d));
+        const __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, space), zero),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, d), _mm_cmpeq_epi16(v, a)));
         const int mask = _mm_movemask_epi8(stop);
         if (mask != 0) {
             i += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
@@ -391,7 +393,7 @@ int32_t NMLReader::WordEnd(int32_t start, char16_t delimiter) const noexcept {
         }
     }
 #else
-    while (units[i] > 32 && units[i] != delimiter) ++i;
+    while (units[i] > 32 && units[i] != delimiter && units[i] != also) ++i;
 #endif
     return i < line_.Length() ? i : line_.Length();
 }
@@ -660,7 +662,7 @@ NString NMLReader::ReadWords(char16_t delimiter) {
         }
         int32_t start = position_;
         if (whole_) {
-            position_ = WordEnd(position_, delimiter);
+            position_ = WordEnd(position_, delimiter, delimiter);
         } else {
             while (position_ < length) {
                 char16_t c = line[position_];
@@ -1043,15 +1045,30 @@ bool NMLParser::OnEmptyElement(const NString& name, NAttributeList& attributes) 
 void NMLParser::FinishAttributes() {
     if (pairCount_ == 0) return;
     if (!attributesInOrder_) {
-        // Inserting each pair in turn before the first pair that is not
-        // smaller orders by name, and equal names newest first: a stable sort
-        // of the pairs taken newest first gives the same list without the
-        // quadratic cost of inserting into the middle of a long list.
+        // Each pair in turn goes before the first pair that is not smaller:
+        // by name, and equal names newest first.
         NAttribute* first = pairs_;
         NAttribute* last = first + pairCount_;
-        std::reverse(first, last);
-        std::stable_sort(first, last,
-                         [](const NAttribute& a, const NAttribute& b) { return a.name.CompareNoCase(b.name) < 0; });
+        if (pairCount_ <= ShortTagPairs) {
+            // A tag's few pairs: in place, through the cache of orders.
+            for (int32_t i = 1; i < pairCount_; ++i) {
+                if (Ascending(first[i - 1].name, first[i].name)) continue;
+                NAttribute held(std::move(first[i]));
+                int32_t j = i;
+                do {
+                    first[j] = std::move(first[j - 1]);
+                    --j;
+                } while (j > 0 && !Ascending(first[j - 1].name, held.name));
+                first[j] = std::move(held);
+            }
+        } else {
+            // A stable sort of the pairs taken newest first gives the same
+            // list without the quadratic cost of inserting into the middle
+            // of a long list.
+            std::reverse(first, last);
+            std::stable_sort(first, last,
+                             [](const NAttribute& a, const NAttribute& b) { return a.name.CompareNoCase(b.name) < 0; });
+        }
         attributesInOrder_ = true;
     }
     NAttribute* array =
@@ -1133,11 +1150,11 @@ bool NMLParser::Parse(NMLReader& reader) {
             } else if (textsTrimmed_ && p < length) {
                 // One word between tags (a value, a block of digits): the
                 // trimmed text the handler would make of what ReadWords
-                // gives, without the two copies.
-                const int32_t wordEnd = reader.WordEnd(p, u'<');
+                // gives, without the two copies. A word with an entity
+                // reference ends at its ampersand here and is read generally.
+                const int32_t wordEnd = reader.WordEnd(p, u'<', u'&');
                 const int32_t next = reader.SeparatorsEnd(wordEnd);
-                if (next < length && units[next] == u'<' &&
-                    FindFirstOf(units, p, wordEnd, u'&', u'&', u'&') == wordEnd) {
+                if (next < length && units[next] == u'<') {
                     reader.position_ = next;
                     if (OnText(reader.shared_.PaddedValue(units + p, wordEnd - p))) break;
                     continue;

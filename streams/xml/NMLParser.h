@@ -185,8 +185,8 @@ private:
     int32_t nameRun_ = 0;
     int32_t separatorRun_ = 0;
     // The end of the word from start on: the first unit from 0 to 32 or
-    // equal to the delimiter (the whole input only, as NameEnd).
-    int32_t WordEnd(int32_t start, char16_t delimiter) const noexcept;
+    // equal to the delimiter or to also (the whole input only, as NameEnd).
+    int32_t WordEnd(int32_t start, char16_t delimiter, char16_t also) const noexcept;
 
     NTextStream* stream_;
     uint8_t classes_[256];
@@ -290,6 +290,8 @@ private:
     // name's later pair comes first), and hands them to attributes_ in the
     // array they were built in.
     void FinishAttributes();
+    // Tags of up to this many pairs are ordered in place.
+    static constexpr int32_t ShortTagPairs = 16;
     void DeleteAttributes() noexcept;
 
     // Declared first, so that it is destroyed last, after the pairs below.

@@ -230,12 +230,14 @@ protected:
     }
 };
 
-std::string Tokens(const std::string& bytes) {
+// What the parser reports of the bytes, read line by line or whole.
+std::string Tokens(const std::string& bytes, bool whole = false) {
     NMemoryStream stream;
     stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     stream.Seek(0, NStream::FromStart);
     NTextStream textStream(stream, NString("utf-8"), NTextStream::Reading);
     NMLReader reader(&textStream);
+    if (whole) reader.ReadWholeInput();
     Recorder parser;
     std::string out;
     try {
@@ -396,6 +398,37 @@ TEST(NXMLReader, ManyAttributesStaySortedAsInsertedOneByOne) {
         ASSERT_EQ(Utf8(item.AttributeAt(i).value), "second");
     }
     ASSERT_TRUE(item.HasAttribute("N12345"));
+}
+
+// A tag's pairs reach the handler as if each had been inserted in turn
+// before the first pair whose name is not smaller (without regard to case):
+// in name order, equal names newest first. Tags of a few pairs and of many,
+// names repeated in every spelling, read line by line and whole.
+TEST(NXMLReader, PairsReachTheHandlerInInsertionOrder) {
+    const char* const names[] = {"a", "A", "ab", "aB", "b", "B", "c", "ca"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const int count = 1 + static_cast<int>(random() % 24);
+        std::string tag = "<t";
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = names[random() % 8];
+            const std::string value = std::to_string(i);
+            tag += " " + name + "=\"" + value + "\"";
+            const auto notSmaller = [&](const std::pair<std::string, std::string>& pair) {
+                return NString(pair.first.c_str()).CompareNoCase(NString(name.c_str())) >= 0;
+            };
+            expected.insert(std::find_if(expected.begin(), expected.end(), notSmaller), {name, value});
+        }
+        tag += ">";
+        std::string pairs;
+        for (const auto& pair : expected) pairs += " " + pair.first + "=[" + pair.second + "]";
+        const std::string wanted = "<t" + pairs + ">";
+        // Twice whole: the second time the tag is read through its layout.
+        EXPECT_EQ(Tokens(tag), wanted);
+        EXPECT_EQ(Tokens(tag + tag, true), wanted + wanted);
+        if (HasFailure()) break;
+    }
 }
 
 TEST(NXMLReader, RepeatedNamesStayIndependent) {

@@ -174,8 +174,6 @@ void NXMLItem::operator delete(void* item, NLibraryInternals::NXMLPages&) noexce
 
 // ---- Construction and destruction -------------------------------------------
 
-NXMLItem::NXMLItem(const NString& itemName) : name(itemName) {}
-
 // Items are made by the thousand when a document is read: at 120 bytes they
 // stay in the C heap's quickest size class.
 static_assert(sizeof(void*) != 8 || sizeof(NXMLItem) <= 120, "an item outgrew its allocation class");

@@ -86,7 +86,7 @@ class NXMLItem {
 public:
     // A new top item: no parent, level 0, the given name, empty text, no
     // attributes, no sub-items, empty caches, no attachment.
-    explicit NXMLItem(const NString& name = NString());
+    explicit NXMLItem(const NString& itemName = NString()) : name(itemName) {}
     // Deletes the sub-items (the whole subtree), the attribute pairs and an
     // owned attachment (kind 2). The parent is not told.
     ~NXMLItem();

@@ -83,8 +83,10 @@ public:
         FreeBatch& operator=(const FreeBatch&) = delete;
         ~FreeBatch() { Flush(); }
         void Free(void* object) noexcept {
-            // The common case, an object of the run's page: no call.
-            if (object != nullptr && page_ != nullptr &&
+            // The common cases, no object (a list without an array) and an
+            // object of the run's page: no call.
+            if (object == nullptr) return;
+            if (page_ != nullptr &&
                 *reinterpret_cast<Page**>(static_cast<unsigned char*>(object) - WordSize) == page_) {
                 ++count_;
                 return;
