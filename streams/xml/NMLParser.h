@@ -322,7 +322,7 @@ private:
     // always checked, so a wrong one costs only time. previous and ascending:
     // the name that came before it there, and their order.
     struct RecentName {
-        char16_t units[8] = {};
+        alignas(16) char16_t units[8] = {};
         const char* text = nullptr;
         const char* previous = nullptr;
         int32_t length = 0;
@@ -338,7 +338,7 @@ private:
     // Units equal to those are read exactly as the general reading reads
     // them, so a layout is always checked, never trusted.
     struct LayoutSlot {
-        char16_t units[16];
+        alignas(16) char16_t units[16];
         int32_t length;
         const char* name;
         int32_t nameLength;
