@@ -358,11 +358,12 @@ private:
     };
     // What the reading of tags learns of a kind of document: the orders of
     // pairs of pooled names, the names by their place, the layouts. Every
-    // entry names only pooled names (which live as long as the process) and
-    // is checked against the units before it is used, so it stays good from
-    // one document to the next: each thread keeps one set (a parse nested in
-    // a handler of another on the same thread gets a set of its own), and
-    // a document of a kind read before starts with its layouts known.
+    // entry refers only to pooled names (which live as long as the process)
+    // and is used only once the units or the names' addresses showed that it
+    // applies, so it stays good from one document to the next: each thread
+    // keeps one set (a parse nested in a handler of another on the same
+    // thread gets a set of its own), and a document of a kind read before
+    // starts with its layouts known.
     struct Guesses {
         OrderSlot order[OrderSlotCount];
         RecentName recent[RecentNameCount];
