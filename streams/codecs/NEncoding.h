@@ -37,6 +37,12 @@ public:
     const char16_t* Units() const noexcept { return units_; }
     int32_t Length() const noexcept { return length_; }
     void Clear() noexcept { length_ = 0; }
+    // Removes the first n units (0 <= n <= Length()); the others move to
+    // the front.
+    void DropFront(int32_t n) noexcept {
+        length_ -= n;
+        if (length_ > 0) std::memmove(units_, units_ + n, static_cast<size_t>(length_) * sizeof(char16_t));
+    }
     // Room for n more units after the length; returns where the first goes.
     char16_t* Reserve(int32_t n) {
         if (capacity_ - length_ < n) Grow(n);

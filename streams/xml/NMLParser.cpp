@@ -447,7 +447,8 @@ NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& s
     return shared_.Get(units, count, true);
 }
 
-void NMLReader::ReadWholeInput() {
+void NMLReader::ReadWholeInput(int32_t pieceBytes) {
+    pieceBytes_ = pieceBytes > 0 ? pieceBytes : 1;
     NTextStream& ts = *stream_;
     // The longest input read at once: its units must fit a unit buffer.
     constexpr int64_t Largest = 0x3FFFFFF0;
@@ -483,12 +484,12 @@ void NMLReader::ReadWholeInput() {
             left = -1;
         }
         // One byte of slack, so that the read that finds the end needs no
-        // growing. No more: the input's block and its units (two bytes a
-        // byte) are the load's largest, and the allocator keeps reusing
-        // freed blocks only while they stay below its limit for mapping
-        // blocks of their own (32 MB with glibc); a block above it is
-        // returned to the system after each load, and the next pays for it
-        // again in fresh pages (4x the time of a 10 MB document).
+        // growing. No more: the input's block is the load's largest, and
+        // the allocator keeps reusing freed blocks only while they stay
+        // below its limit for mapping blocks of their own (32 MB with
+        // glibc); a block above it is returned to the system after each
+        // load, and the next pays for it again in fresh pages (4x the time
+        // of a 10 MB document).
         if (left >= 0 && left < Largest - count) capacity = std::max(capacity, count + left + 1);
     }
     auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
@@ -519,22 +520,63 @@ void NMLReader::ReadWholeInput() {
 
 void NMLReader::DecodeWholeInput(uint8_t* bytes, int32_t count) {
     line_.Clear();
-    // Room for the units (never more than the bytes), the decoder's margin and
-    // the padding at once: growing a block of the input's size copies it.
-    line_.Reserve(count + 2 * Padding);
-    NEncoding::UTF8Codec::DecodeLines(bytes, count, line_);
-    // Line by line, empty lines at the end are no lines: the input ends with
-    // the last line that holds something.
-    int32_t length = line_.Length();
-    while (length > 0 && line_.Units()[length - 1] == u'\n') --length;
-    line_.SetLength(length);
-    std::memset(line_.Reserve(Padding), 0, Padding * sizeof(char16_t));
+    // Room for a piece's units (never more than its bytes) after what is
+    // kept of the one before, the decoder's margin and the padding.
+    line_.Reserve(static_cast<int32_t>(std::min<int64_t>(count, 2 * int64_t{pieceBytes_} + AheadUnits)) + 2 * Padding);
     names_ = ThreadNameSlots();
     position_ = 0;
-    lineRead_ = line_.Length() > 0;
+    origin_ = 0;
     whole_ = true;
     input_ = bytes;
     byteCount_ = count;
+    decodedBytes_ = 0;
+    DecodePiece();
+    lineRead_ = line_.Length() > 0;
+}
+
+void NMLReader::DecodeAhead() {
+    // The units left move to the front: the same room takes every piece
+    // and stays in the caches.
+    line_.DropFront(position_);
+    origin_ += position_;
+    position_ = 0;
+    DecodePiece();
+}
+
+bool NMLReader::DecodePiece() {
+    if (decodedBytes_ >= byteCount_) return false;
+    // A piece ends after a line feed that a character other than a line end
+    // follows: the decoder starts every line afresh, so the pieces give the
+    // units of the whole, and no name, word or run of separators reaches
+    // over a piece's end (a line feed ends each of them). The last piece
+    // takes the rest.
+    const uint8_t* const from = input_ + decodedBytes_;
+    const uint8_t* const end = input_ + byteCount_;
+    const uint8_t* to = end;
+    if (end - from > 2 * int64_t{pieceBytes_}) {
+        const uint8_t* at = from + pieceBytes_;
+        while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
+            at = static_cast<const uint8_t*>(found) + 1;
+            if (at == end) break;
+            if (*at != '\n' && *at != '\r' && *at != 0) {
+                to = at;
+                break;
+            }
+        }
+    }
+    NEncoding::UTF8Codec::DecodeLines(from, static_cast<int32_t>(to - from), line_);
+    decodedBytes_ = static_cast<int32_t>(to - input_);
+    if (to == end) {
+        // Line by line, empty lines at the end are no lines: the input ends
+        // with the last line that holds something. The last piece begins
+        // with a character other than a line end, so this never reaches
+        // into a piece before it.
+        int32_t length = line_.Length();
+        while (length > 0 && line_.Units()[length - 1] == u'\n') --length;
+        line_.SetLength(length);
+    }
+    std::memset(line_.Reserve(Padding), 0, Padding * sizeof(char16_t));
+    return true;
 }
 
 void NMLReader::SetCodec(const NEncoding::Codec* codec) {
@@ -543,6 +585,17 @@ void NMLReader::SetCodec(const NEncoding::Codec* codec) {
 }
 
 void NMLReader::LeaveWholeInput() {
+    // The lines after the current one are found by counting line ends from
+    // the input's start: all of it is decoded again, at once.
+    if (origin_ > 0 || decodedBytes_ < byteCount_) {
+        position_ += origin_;
+        origin_ = 0;
+        line_.Clear();
+        line_.Reserve(byteCount_ + 2 * Padding);
+        decodedBytes_ = 0;
+        while (DecodePiece()) {
+        }
+    }
     whole_ = false;
     const char16_t* units = line_.Units();
     const int32_t length = line_.Length();
@@ -575,6 +628,7 @@ bool NMLReader::Fill() {
     while (position_ >= line_.Length()) {
         if (end_) return false;
         if (whole_) {
+            if (DecodePiece()) continue;
             line_.Clear();
             position_ = 0;
             end_ = true;
@@ -693,12 +747,16 @@ NString NMLReader::ReadDelimited(char16_t delimiter, bool collapse) {
     if (whole_) {
         // Lines are joined without a separator: line ends inside the value
         // are dropped.
-        const char16_t* line = line_.Units();
-        const int32_t length = line_.Length();
         const int32_t start = position_;
         int32_t ends = 0;
-        while (position_ < length && line[position_] != delimiter) ends += line[position_++] == u'\n' ? 1 : 0;
-        if (position_ == length) FailNoEndingDelimiter();
+        for (;;) {
+            const char16_t* line = line_.Units();
+            const int32_t length = line_.Length();
+            while (position_ < length && line[position_] != delimiter) ends += line[position_++] == u'\n' ? 1 : 0;
+            if (position_ < length) break;
+            if (!DecodePiece()) FailNoEndingDelimiter();
+        }
+        const char16_t* line = line_.Units();
         const int32_t end = position_++;
         if (ends == 0) return shared_.Get(line + start, end - start, false);
         NString joined;
@@ -1136,6 +1194,9 @@ bool NMLParser::Parse(NMLReader& reader) {
         if (reader.whole_) {
             // Only whitespace before the next tag (a text that reports
             // nothing), and a plain tag: read straight from the input.
+            // The next piece is decoded while this one's last tags are read,
+            // so that the units are read from the caches they were written to.
+            if (reader.NearDecodedEnd()) reader.DecodeAhead();
             const char16_t* units = reader.line_.Units();
             const int32_t length = reader.line_.Length();
             const int32_t p = reader.SeparatorsEndAsBefore(reader.position_);

@@ -51,11 +51,18 @@ public:
     NTextStream* Stream() const noexcept { return stream_; }
 
     // Reads the rest of the input at once (the text stream's buffered bytes,
-    // then its stream to the end) and decodes it as UTF-8 in one pass, as one
-    // long line whose line ends are line feeds. The tokens, words and texts
-    // read are those of reading line by line. For a text stream whose codec
-    // is UTF-8 and of which nothing was read yet.
-    void ReadWholeInput();
+    // then its stream to the end) and decodes it as UTF-8, as one long line
+    // whose line ends are line feeds. The tokens, words and texts read are
+    // those of reading line by line. For a text stream whose codec is UTF-8
+    // and of which nothing was read yet.
+    //
+    // The units are decoded a piece of about pieceBytes bytes at a time, as
+    // the reading nears the end of the last piece, into a buffer that drops
+    // the units read before: a few pieces' room instead of two bytes for
+    // each byte of the input, and units read from the caches they were
+    // just written to.
+    static constexpr int32_t PieceBytes = 32768;
+    void ReadWholeInput(int32_t pieceBytes = PieceBytes);
     // The codec of the lines after the current one (an encoding declaration).
     void SetCodec(const NEncoding::Codec* codec);
     // Set once a line was needed and none was left.
@@ -191,14 +198,33 @@ private:
     NTextStream* stream_;
     uint8_t classes_[256];
     // Set while the line holds the whole input (ReadWholeInput); input_
-    // then points at the input's bytes, for a change of codec: in bytes_,
-    // or in the memory stream read (which lives through the load).
+    // then points at the input's bytes, decoded a piece at a time and read
+    // again for a change of codec: in bytes_, or in the memory stream read
+    // (which lives through the load).
     bool whole_ = false;
     std::unique_ptr<uint8_t[]> bytes_;
     uint8_t* input_ = nullptr;
     int32_t byteCount_ = 0;
-    // The bytes' units into line_, as one long line (ReadWholeInput).
+    // The bytes' first piece decoded into line_ (ReadWholeInput).
     void DecodeWholeInput(uint8_t* bytes, int32_t count);
+    // Appends the next piece's units to line_ (and the padding); false when
+    // all the input was decoded. Every scan of the general reading that
+    // meets the end of line_ asks for more before it takes it for the
+    // input's end (the plain reading declines a tag that reaches it).
+    bool DecodePiece();
+    // Between tags, when fewer than AheadUnits are left: drops the units
+    // before the position (nothing else refers to them then: the tags read
+    // hold copies of what they took) and appends the next piece.
+    bool NearDecodedEnd() const noexcept {
+        return decodedBytes_ < byteCount_ && line_.Length() - position_ < AheadUnits;
+    }
+    void DecodeAhead();
+    static constexpr int32_t AheadUnits = 2048;
+    int32_t pieceBytes_ = PieceBytes;
+    // The input's bytes decoded so far, and where line_ begins in the whole
+    // input's units.
+    int32_t decodedBytes_ = 0;
+    int32_t origin_ = 0;
     // Direct-mapped by the hash; a slot holds the pooled name seen last,
     // with its first four units for a quick comparison and its next eight
     // bytes (zeros after its end) for a comparison in one step. Pooled names live as

@@ -59,9 +59,11 @@ Outcome LoadText(const std::string& bytes) {
     return LoadText(item, bytes);
 }
 
-// What Load does, but reading the input line by line through the codec, as
-// the reader does for input that is not read whole.
-Outcome LoadLineByLine(const std::string& bytes) {
+// What Load does, but through a reader of its own: reading the input line by
+// line through the codec (pieceBytes 0), as the reader does for input that
+// is not read whole, or reading the UTF-8 input whole, decoded in pieces of
+// about pieceBytes bytes.
+Outcome LoadThroughReader(const std::string& bytes, int32_t pieceBytes) {
     NXMLItem item;
     return RunOver(item, bytes, [&](NStream& stream) {
         NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
@@ -71,6 +73,7 @@ Outcome LoadLineByLine(const std::string& bytes) {
             // The parser hands what it built to the item when it goes.
             NLibraryInternals::NXMLParser parser(&item);
             NMLReader reader(&textStream);
+            if (pieceBytes > 0) reader.ReadWholeInput(pieceBytes);
             read = parser.Parse(reader);
         }
         if (read && item.name.IsEmpty()) NThrowGeneral(NString("The XML does not contain any elements."));
@@ -78,16 +81,26 @@ Outcome LoadLineByLine(const std::string& bytes) {
     });
 }
 
+Outcome LoadLineByLine(const std::string& bytes) { return LoadThroughReader(bytes, 0); }
+
+void ExpectSameOutcome(const Outcome& a, const Outcome& b, const std::string& bytes) {
+    EXPECT_EQ(a.threw, b.threw) << bytes;
+    EXPECT_EQ(a.result, b.result) << bytes;
+    EXPECT_EQ(a.message, b.message) << bytes;
+    EXPECT_EQ(a.code, b.code) << bytes;
+    EXPECT_EQ(a.dump, b.dump) << bytes;
+}
+
 // The whole input read at once must give what reading it line by line gives:
-// the same tree, result and failure.
+// the same tree, result and failure; and so must the whole input decoded in
+// the smallest pieces, which end after nearly every line.
 void ExpectSameAsLineByLine(const std::string& bytes) {
     const Outcome whole = LoadText(bytes);
     const Outcome lines = LoadLineByLine(bytes);
-    EXPECT_EQ(whole.threw, lines.threw) << bytes;
-    EXPECT_EQ(whole.result, lines.result) << bytes;
-    EXPECT_EQ(whole.message, lines.message) << bytes;
-    EXPECT_EQ(whole.code, lines.code) << bytes;
-    EXPECT_EQ(whole.dump, lines.dump) << bytes;
+    ExpectSameOutcome(whole, lines, bytes);
+    // Load reads input with the UTF-16 byte-order mark through its codec.
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return;
+    for (const int32_t pieceBytes : {1, 5}) ExpectSameOutcome(LoadThroughReader(bytes, pieceBytes), lines, bytes);
 }
 
 const std::string Prefix = "Invalid file contents. ";
@@ -231,13 +244,13 @@ protected:
 };
 
 // What the parser reports of the bytes, read line by line or whole.
-std::string Tokens(const std::string& bytes, bool whole = false) {
+std::string Tokens(const std::string& bytes, bool whole = false, int32_t pieceBytes = NMLReader::PieceBytes) {
     NMemoryStream stream;
     stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     stream.Seek(0, NStream::FromStart);
     NTextStream textStream(stream, NString("utf-8"), NTextStream::Reading);
     NMLReader reader(&textStream);
-    if (whole) reader.ReadWholeInput();
+    if (whole) reader.ReadWholeInput(pieceBytes);
     Recorder parser;
     std::string out;
     try {
@@ -273,6 +286,54 @@ TEST(NXMLReader, LineEndsSeparateLikeSpaces) {
         {"word<a/>", "{word}<a></a>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Tokens(c.input), c.tokens) << c.input;
+}
+
+// The whole input decoded a piece at a time reads as it does decoded at
+// once, wherever the pieces end: texts, values, comments, CDATA sections and
+// declarations over lines, for a handler that sees every text as it is.
+TEST(NXMLReader, PiecesReadAsTheWholeInput) {
+    const char* const cases[] = {
+        "<a>one\ntwo</a>",
+        "<p>word\n<b>bold</b>\nword</p>",
+        "<p>\n\nword\n\n</p>\n\n\n",
+        "<p><!-- a\nb\n--\n-->\nword\n</p>",
+        "<a\nb\n=\n1\nc=\"x\ny\n\nz\"/>\n<d/>",
+        "<r>\n<![CDATA[ one\ntwo ]]\n]]>\n<!DOCTYPE x\n[ y ]\n>\n<?pi a=\"1\"\n?>\n</r>",
+        "<r>\r\n\r\n<s>x\r\ny</s>\r\n\n\r</r>\r\n",
+        "<r>\n\xC3\n\xA9\n\xE2\x82\xAC\n&amp;\n&\nlt;\n</r>",
+        "<r v=\"\n\n\n",
+        "<r>\n<!-- open\n\n",
+    };
+    for (const char* c : cases) {
+        const std::string whole = Tokens(c, true);
+        for (int32_t pieceBytes = 1; pieceBytes <= 6; ++pieceBytes)
+            EXPECT_EQ(Tokens(c, true, pieceBytes), whole) << c << " in pieces of " << pieceBytes;
+    }
+}
+
+// A document of many pieces of the usual size, with tags, values and texts
+// across the pieces' ends, reads as line by line.
+TEST(NXMLReader, LargeDocumentInPieces) {
+    std::mt19937 rng(20261216);
+    std::string doc = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Bank>\n";
+    const std::string fragments[] = {
+        "\t<P id=\"band.gain\" value=\"0.25\" min=\"0\" max=\"1\"/>\n",
+        "\t<Q\n\t\tid=\"x\"\n\t\tvalue=\"1\n2\"\n\t/>\n",
+        "\t<Data>\n\t\t0123456789ABCDEF\n\t\tFEDCBA9876543210\n\t</Data>\n",
+        "\t<T>caf\xC3\xA9 &amp; \xE2\x82\xAC\r\n words</T>\n",
+        "\t<!-- a comment\n\t     over lines -->\n",
+        "\t<C><![CDATA[\n raw < text\n]]></C>\n",
+        "\n\n\r\n",
+    };
+    while (doc.size() < 3 * NMLReader::PieceBytes + 5000) {
+        doc += fragments[rng() % std::size(fragments)];
+        // Now and then a value long enough to reach over a piece.
+        if (rng() % 200 == 0) doc += "\t<L v=\"" + std::string(9000 + rng() % 9000, 'v') + "\n\"/>\n";
+    }
+    doc += "</Bank>\n";
+    ExpectSameAsLineByLine(doc);
+    const Outcome whole = LoadText(doc);
+    EXPECT_FALSE(whole.threw) << whole.message;
 }
 
 TEST(NXMLReader, InputWithoutMarkup) {
