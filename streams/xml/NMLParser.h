@@ -59,9 +59,10 @@ public:
     // The units are decoded a piece of about pieceBytes bytes at a time, as
     // the reading nears the end of the last piece, into a buffer that drops
     // the units read before: a few pieces' room instead of two bytes for
-    // each byte of the input, and units read from the caches they were
-    // just written to.
-    static constexpr int32_t PieceBytes = 32768;
+    // each byte of the input (fresh memory, costly on a first load), and
+    // units read from the caches they were just written to. Smaller pieces
+    // read the input's bytes in bursts too short to stream from memory.
+    static constexpr int32_t PieceBytes = 131072;
     void ReadWholeInput(int32_t pieceBytes = PieceBytes);
     // The codec of the lines after the current one (an encoding declaration).
     void SetCodec(const NEncoding::Codec* codec);
