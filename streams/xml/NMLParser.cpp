@@ -448,7 +448,7 @@ NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& s
 }
 
 void NMLReader::ReadWholeInput(int32_t pieceBytes) {
-    pieceBytes_ = pieceBytes > 0 ? pieceBytes : 1;
+    pieceBytes_ = pieceBytes;
     NTextStream& ts = *stream_;
     // The longest input read at once: its units must fit a unit buffer.
     constexpr int64_t Largest = 0x3FFFFFF0;
@@ -519,6 +519,7 @@ void NMLReader::ReadWholeInput(int32_t pieceBytes) {
 }
 
 void NMLReader::DecodeWholeInput(uint8_t* bytes, int32_t count) {
+    if (pieceBytes_ <= 0) pieceBytes_ = std::clamp(count / 16, 32768, 524288);
     line_.Clear();
     // Room for a piece's units (never more than its bytes) after what is
     // kept of the one before, the decoder's margin and the padding.

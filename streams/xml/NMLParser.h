@@ -60,10 +60,11 @@ public:
     // the reading nears the end of the last piece, into a buffer that drops
     // the units read before: a few pieces' room instead of two bytes for
     // each byte of the input (fresh memory, costly on a first load), and
-    // units read from the caches they were just written to. Smaller pieces
-    // read the input's bytes in bursts too short to stream from memory.
-    static constexpr int32_t PieceBytes = 131072;
-    void ReadWholeInput(int32_t pieceBytes = PieceBytes);
+    // units read from the caches they were just written to. Without a size
+    // (0), pieces are a sixteenth of the input, from 32 KB to 512 KB: a
+    // piece's decoding starts reading the input's bytes afresh, which costs
+    // more the shorter the piece.
+    void ReadWholeInput(int32_t pieceBytes = 0);
     // The codec of the lines after the current one (an encoding declaration).
     void SetCodec(const NEncoding::Codec* codec);
     // Set once a line was needed and none was left.
@@ -221,7 +222,7 @@ private:
     }
     void DecodeAhead();
     static constexpr int32_t AheadUnits = 2048;
-    int32_t pieceBytes_ = PieceBytes;
+    int32_t pieceBytes_ = 0;
     // The input's bytes decoded so far, and where line_ begins in the whole
     // input's units.
     int32_t decodedBytes_ = 0;

@@ -244,7 +244,7 @@ protected:
 };
 
 // What the parser reports of the bytes, read line by line or whole.
-std::string Tokens(const std::string& bytes, bool whole = false, int32_t pieceBytes = NMLReader::PieceBytes) {
+std::string Tokens(const std::string& bytes, bool whole = false, int32_t pieceBytes = 0) {
     NMemoryStream stream;
     stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     stream.Seek(0, NStream::FromStart);
@@ -325,7 +325,7 @@ TEST(NXMLReader, LargeDocumentInPieces) {
         "\t<C><![CDATA[\n raw < text\n]]></C>\n",
         "\n\n\r\n",
     };
-    while (doc.size() < 3 * NMLReader::PieceBytes + 5000) {
+    while (doc.size() < 400000) {
         doc += fragments[rng() % std::size(fragments)];
         // Now and then a value long enough to reach over a piece.
         if (rng() % 200 == 0) doc += "\t<L v=\"" + std::string(9000 + rng() % 9000, 'v') + "\n\"/>\n";
