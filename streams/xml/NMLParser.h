@@ -199,10 +199,11 @@ private:
 
     NTextStream* stream_;
     uint8_t classes_[256];
-    // Set while the line holds the whole input (ReadWholeInput); input_
-    // then points at the input's bytes, decoded a piece at a time and read
-    // again for a change of codec: in bytes_, or in the memory stream read
-    // (which lives through the load).
+    // Set while the whole input is read (ReadWholeInput): line_ holds its
+    // units from origin_ on, as far as they are decoded, and input_ points
+    // at its bytes, decoded a piece at a time and read again for a change
+    // of codec: in bytes_, or in the memory stream read (which lives
+    // through the load).
     bool whole_ = false;
     std::unique_ptr<uint8_t[]> bytes_;
     uint8_t* input_ = nullptr;
@@ -222,6 +223,7 @@ private:
     }
     void DecodeAhead();
     static constexpr int32_t AheadUnits = 2048;
+    // As ReadWholeInput was given it, until the input's size chooses it.
     int32_t pieceBytes_ = 0;
     // The input's bytes decoded so far, and where line_ begins in the whole
     // input's units.
