@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Windows executable under Wine with a private prefix and no installer dialogs.
 # winemenubuilder is disabled: Wine writes no menu entries, desktop files or icons outside the prefix.
+# winedbg is disabled: a program that crashes ends at once with its exit code and Wine's one-line report.
+# Started, the debugger holds the crashed program in a dialog that nobody answers, and until then no other
+# program of the prefix can end either: one crash would hold every test running beside it to its time-out.
 #
 # With QD_WINE_OWN_DESKTOP=1 the program gets an X server (Xvfb, 1280x1024, 24 bits) and a Wine server of
 # its own (the prefix's name with "-desktop" added): in a parallel test run no other Wine program can take
@@ -15,7 +18,7 @@ set -euo pipefail
 : "${WINEPREFIX:=${QD_WINEPREFIX:-$PWD/wineprefix}}"
 export WINEPREFIX
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
 # Whether the command runs a GoogleTest program's tests (a listing or the help prints no header).
 runs_tests() {

@@ -15,6 +15,7 @@
 #include "core/NException.h"
 #include "core/NFailure.h"
 #include "core/text/NString.h"
+#include "core/threads/NSpareObjects.h"
 #include "streams/codecs/NEncoding.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStream.h"
@@ -155,7 +156,21 @@ void DecodeEntities(NString& text) {
 
 // ---- Scanner ---------------------------------------------------------------------
 
+namespace {
+
+// Kept between readers and parses by any thread, rather than per thread:
+// nothing needs cleaning up when a thread ends.
+template <class T>
+NSpareObjects<T>& XMLSpares() {
+    static NSpareObjects<T> spares;
+    return spares;
+}
+
+}  // namespace
+
 NMLReader::NMLReader(NTextStream* stream) : stream_(stream) { FillClassTable(); }
+
+NMLReader::~NMLReader() { XMLSpares<NameSlots>().Give(std::move(nameSlots_)); }
 
 void NMLReader::FillClassTable() {
     for (int32_t c = 0; c < 256; ++c) classes_[c] = c <= 32 ? Separator : NameCharacter;
@@ -424,14 +439,6 @@ inline NString NMLReader::NameText(const char16_t* units, int32_t count) {
     return NewNameText(units, count, slot, first);
 }
 
-NMLReader::NameSlot* NMLReader::ThreadNameSlots() {
-    // A reader nested in another's handler on the same thread shares them:
-    // a slot is only a guess, always checked against the units.
-    thread_local std::unique_ptr<NameSlot[]> slots;
-    if (!slots) slots = std::make_unique<NameSlot[]>(NameSlotCount);
-    return slots.get();
-}
-
 NString NMLReader::NewNameText(const char16_t* units, int32_t count, NameSlot& slot, uint64_t first) {
     if (count <= SharedTexts::LongestShared) {
         if (const char* pooled = NamePool::Shared().Find(units, count)) {
@@ -524,7 +531,8 @@ void NMLReader::DecodeWholeInput(uint8_t* bytes, int32_t count) {
     // Room for a piece's units (never more than its bytes) after what is
     // kept of the one before, the decoder's margin and the padding.
     line_.Reserve(static_cast<int32_t>(std::min<int64_t>(count, 2 * int64_t{pieceBytes_} + AheadUnits)) + 2 * Padding);
-    names_ = ThreadNameSlots();
+    if (!nameSlots_) nameSlots_ = XMLSpares<NameSlots>().Take();
+    names_ = nameSlots_->slot;
     position_ = 0;
     origin_ = 0;
     whole_ = true;
@@ -1141,41 +1149,22 @@ void NMLParser::FinishAttributes() {
     attributes_.AdoptArray(array, count);
 }
 
-// The thread's guesses, lent to one parse at a time.
+// A kept set of guesses, lent to one parse.
 class NMLParser::GuessesLease {
 public:
-    explicit GuessesLease(NMLParser& parser) : parser_(parser) {
-        Kept& kept = ThreadKept();
-        if (kept.taken) {
-            own_ = std::make_unique<Guesses>();
-            parser.guesses_ = own_.get();
-            return;
-        }
-        if (!kept.guesses) kept.guesses = std::make_unique<Guesses>();
-        kept.taken = true;
-        thread_ = &kept;
-        parser.guesses_ = kept.guesses.get();
+    explicit GuessesLease(NMLParser& parser) : parser_(parser), guesses_(XMLSpares<Guesses>().Take()) {
+        parser.guesses_ = guesses_.get();
     }
     ~GuessesLease() {
         parser_.guesses_ = nullptr;
-        if (thread_ != nullptr) thread_->taken = false;
+        XMLSpares<Guesses>().Give(std::move(guesses_));
     }
     GuessesLease(const GuessesLease&) = delete;
     GuessesLease& operator=(const GuessesLease&) = delete;
 
 private:
-    struct Kept {
-        std::unique_ptr<Guesses> guesses;
-        bool taken = false;
-    };
-    static Kept& ThreadKept() {
-        thread_local Kept kept;
-        return kept;
-    }
-
     NMLParser& parser_;
-    Kept* thread_ = nullptr;
-    std::unique_ptr<Guesses> own_;
+    std::unique_ptr<Guesses> guesses_;
 };
 
 bool NMLParser::Parse(NMLReader& reader) {

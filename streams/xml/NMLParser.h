@@ -41,6 +41,7 @@ public:
     // Reads from the text stream (not owned), whose codec may change while
     // reading (an encoding declaration).
     explicit NMLReader(NTextStream* stream);
+    ~NMLReader();
     NMLReader(const NMLReader&) = delete;
     NMLReader& operator=(const NMLReader&) = delete;
 
@@ -233,7 +234,8 @@ private:
     // with its first four units for a quick comparison and its next eight
     // bytes (zeros after its end) for a comparison in one step. Pooled names live as
     // long as the process, so the slots stay true from one load to the next:
-    // each thread keeps its own (ThreadNameSlots), taken with the whole input.
+    // a reader of the whole input takes a table kept between readers, and
+    // gives it back when it goes.
     struct NameSlot {
         const char* text = nullptr;
         int32_t length = 0;
@@ -241,7 +243,10 @@ private:
         uint64_t next = 0;
     };
     static constexpr uint32_t NameSlotCount = 1024;
-    static NameSlot* ThreadNameSlots();
+    struct NameSlots {
+        NameSlot slot[NameSlotCount];
+    };
+    std::unique_ptr<NameSlots> nameSlots_;
     NameSlot* names_ = nullptr;
     // The current line, as the codec's ReadLineUnits gave it.
     NEncoding::UnitBuffer line_;
@@ -390,10 +395,9 @@ private:
     // pairs of pooled names, the names by their place, the layouts. Every
     // entry refers only to pooled names (which live as long as the process)
     // and is used only once the units or the names' addresses showed that it
-    // applies, so it stays good from one document to the next: each thread
-    // keeps one set (a parse nested in a handler of another on the same
-    // thread gets a set of its own), and a document of a kind read before
-    // starts with its layouts known.
+    // applies, so it stays good from one document to the next: a few sets
+    // are kept between parses, each lent to one parse at a time, and a
+    // document of a kind read before starts with its layouts known.
     struct Guesses {
         OrderSlot order[OrderSlotCount];
         RecentName recent[RecentNameCount];
@@ -401,8 +405,7 @@ private:
         // The layouts by their last use, the latest first.
         int32_t layoutOrder[LayoutCount] = {0, 1, 2, 3};
     };
-    // The thread's set for one parse, or a set of its own while the
-    // thread's is taken.
+    // A kept set lent to one parse.
     class GuessesLease;
     Guesses* guesses_ = nullptr;
     // Where a pair of the tag being read stands in the input, to make a

@@ -914,6 +914,21 @@ std::string NMLParserTestCheckBank(const NXMLItem& bank, char kind, int count) {
     return std::string();
 }
 
+// Loads a bank on the calling thread and checks it; an empty text when all
+// match, else the first mismatch or the failure.
+std::string NMLParserTestLoadBank(char kind, int count) {
+    NXMLItem bank;
+    NMemoryStream stream;
+    const std::string doc = NMLParserTestNameBank(kind, count);
+    stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
+    try {
+        bank.Load(stream);
+        return NMLParserTestCheckBank(bank, kind, count);
+    } catch (const NException& e) {
+        return Utf8(e.Message());
+    }
+}
+
 // Loads another bank (its names met first) when the outer bank's first
 // element is reported, in the middle of the outer parse on the same thread.
 class NMLParserTestNestingBuilder : public NLibraryInternals::NXMLParser {
@@ -967,23 +982,33 @@ TEST(NXMLReader, NameSlotsServeNestedLaterAndParallelLoads) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &failures] {
-            for (int round = 0; round < 3 && failures[t].empty(); ++round) {
-                const char kind = "pqrs"[(t + round) % 4];
-                NXMLItem bank;
-                NMemoryStream stream;
-                const std::string doc = NMLParserTestNameBank(kind, Count);
-                stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
-                try {
-                    bank.Load(stream);
-                    failures[t] = NMLParserTestCheckBank(bank, kind, Count);
-                } catch (const NException& e) {
-                    failures[t] = Utf8(e.Message());
-                }
-            }
+            for (int round = 0; round < 3 && failures[t].empty(); ++round)
+                failures[t] = NMLParserTestLoadBank("pqrs"[(t + round) % 4], Count);
         });
     }
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], "") << t;
+}
+
+// A host's threads come and go: many threads that each end right after one
+// load all read their documents as they stand, and the end of a thread frees
+// nothing that later loads use (what loads keep for the next ones: name
+// slots, tag layouts). A fault here shows as wrong names or a corrupted heap
+// (a crash of a later load or of the process), so the threads are many.
+TEST(NXMLReader, LoadsOnThreadsThatEndAtOnce) {
+    constexpr int Count = 40;
+    constexpr int Threads = 256;
+    constexpr int AtOnce = 4;
+    std::vector<std::string> failures(Threads);
+    for (int first = 0; first < Threads; first += AtOnce) {
+        std::vector<std::thread> threads;
+        for (int t = first; t < first + AtOnce; ++t) {
+            threads.emplace_back([t, &failures] { failures[t] = NMLParserTestLoadBank("pqrs"[t % 4], Count); });
+        }
+        for (std::thread& thread : threads) thread.join();
+    }
+    for (int t = 0; t < Threads; ++t) EXPECT_EQ(failures[t], "") << t;
+    EXPECT_EQ(NMLParserTestLoadBank('p', Count), "");
 }
 
 namespace {
