@@ -417,7 +417,7 @@ inline NString NMLReader::NameText(const char16_t* units, int32_t count) {
     const uint64_t first = FirstUnits(units, count);
     const uint64_t mixed =
         (first ^ static_cast<uint64_t>(units[count - 1]) << 48 ^ static_cast<uint64_t>(count)) * 0x9E3779B97F4A7C15u;
-    NameSlot& slot = names_[(mixed >> 40) & (NameSlotCount - 1)];
+    NameSlot& slot = nameSlots_->slot[(mixed >> 40) & (NameSlotCount - 1)];
     if (slot.length == count && slot.first == first) {
         int32_t k = 4;
 #if defined(__SSE2__)
@@ -532,7 +532,6 @@ void NMLReader::DecodeWholeInput(uint8_t* bytes, int32_t count) {
     // kept of the one before, the decoder's margin and the padding.
     line_.Reserve(static_cast<int32_t>(std::min<int64_t>(count, 2 * int64_t{pieceBytes_} + AheadUnits)) + 2 * Padding);
     if (!nameSlots_) nameSlots_ = XMLSpares<NameSlots>().Take();
-    names_ = nameSlots_->slot;
     position_ = 0;
     origin_ = 0;
     whole_ = true;

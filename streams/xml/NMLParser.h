@@ -247,7 +247,6 @@ private:
         NameSlot slot[NameSlotCount];
     };
     std::unique_ptr<NameSlots> nameSlots_;
-    NameSlot* names_ = nullptr;
     // The current line, as the codec's ReadLineUnits gave it.
     NEncoding::UnitBuffer line_;
     int32_t position_ = 0;
