@@ -25,13 +25,14 @@
 // values; pugixml escapes fewer. Neither side's output is read back here.
 //
 // First read (ParseFresh, 1 MB): every other case repeats its work in one
-// warm process, where the pages, the heap and our reader's per-thread name
-// cache are ready from the repetition before. Here each repetition reads
-// the document once in a child process forked for it, on a new thread of
-// the child (so a thread-local cache and the thread's heap start empty),
-// and only that read and the freeing of its tree are timed; what starting
-// a real program costs besides (loading the code, the first touch of the
-// document's own bytes) is not compared.
+// warm process, where the pages, the heap and our reader's name tables and
+// spare objects are ready from the repetition before. Here each repetition
+// starts this program anew (not forked from the warm process, so nothing of
+// it is inherited); the new process builds the document and reads it once
+// on a new thread, and only that read and the freeing of its tree are
+// timed. The reader's code is used for the first time in that read, for
+// each side alike; what starting a program costs besides (loading it, the
+// first touch of the document's own bytes) is not compared.
 //
 // The C heap keeps what is freed (its trim and mapping thresholds are fixed
 // for the whole binary, for all three parsers alike). Left to itself, glibc
@@ -47,13 +48,17 @@
 #include <malloc.h>
 #endif
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -358,87 +363,157 @@ BENCHMARK(BM_Parse_Expat)->Apply(Sizes);
 
 #endif
 
-// Seconds that read() took on a new thread of a freshly forked child, or a
-// negative value when the child could not be made or did not report.
-template <class Read>
-double SecondsOfFreshRead(Read&& read) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        return -1;
-    }
-    if (child == 0) {
-        close(pipeEnds[0]);
-        double seconds = -1;
-        std::thread reader([&] {
-            const auto start = std::chrono::steady_clock::now();
-            read();
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        });
-        reader.join();
-        const bool sent = write(pipeEnds[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
-        _exit(sent ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    double seconds = -1;
-    if (::read(pipeEnds[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+// First reads. Each runs in a new process of this program (started afresh,
+// not forked, so that no cache or heap of the benchmark process is
+// inherited), which builds the sample as every other case does and then
+// reads it once on a new thread; the child reports the seconds of that read
+// alone on its standard output.
+
+void ReadOnceOurs(const std::string& doc) {
+    NMemoryStream stream;
+    stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
+    NXMLItem item;
+    bool ok = item.Load(stream);
+    benchmark::DoNotOptimize(ok);
 }
 
-template <class Read>
-void FreshReads(benchmark::State& state, Read&& read) {
-    const std::string& doc = SampleOf(state.range(0)).document;
+#if defined(QD_HAVE_PUGIXML)
+void ReadOncePugixml(const std::string& doc) {
+    pugi::xml_document d;
+    pugi::xml_parse_result r = d.load_buffer(doc.data(), doc.size());
+    benchmark::DoNotOptimize(r.status);
+}
+#endif
+
+#if defined(QD_HAVE_EXPAT)
+void ReadOnceExpat(const std::string& doc) {
+    ExpatCopies copies;
+    XML_Status status = ParseExpat(doc, copies);
+    benchmark::DoNotOptimize(status);
+}
+#endif
+
+struct FreshReader {
+    const char* name;
+    void (*read)(const std::string& doc);
+};
+
+constexpr FreshReader FreshReaders[] = {
+    {"ours", ReadOnceOurs},
+#if defined(QD_HAVE_PUGIXML)
+    {"pugixml", ReadOncePugixml},
+#endif
+#if defined(QD_HAVE_EXPAT)
+    {"expat", ReadOnceExpat},
+#endif
+};
+
+// Set in a child's environment: "<reader> <size in KB>".
+constexpr char FreshReadVariable[] = "QD_NXML_FRESH_READ";
+
+// The child's part: 0 when the read ran and its seconds were written.
+int RunFreshReadChild(const char* request) {
+    char name[16] = {};
+    long kilobytes = 0;
+    if (std::sscanf(request, "%15s %ld", name, &kilobytes) != 2 || kilobytes <= 0) return 2;
+    for (const FreshReader& reader : FreshReaders) {
+        if (std::strcmp(reader.name, name) != 0) continue;
+        const std::string& doc = SampleOf(kilobytes).document;
+        double seconds = -1;
+        std::thread thread([&] {
+            const auto start = std::chrono::steady_clock::now();
+            reader.read(doc);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+        thread.join();
+        return std::printf("%.9g\n", seconds) > 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return 2;
+}
+
+// Seconds of one first read by the named reader in a child, or a negative
+// value when the child could not be started or did not report.
+double SecondsOfFreshRead(const char* reader, int64_t kilobytes) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, FreshReadVariable, sizeof FreshReadVariable - 1) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.push_back(std::string(FreshReadVariable) + "=" + reader + " " + std::to_string(kilobytes));
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char program[] = "NXML_bench";
+    char* argv[] = {program, nullptr};
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[64];
+    for (ssize_t got; failed == 0 && (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        report.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    if (failed != 0) return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    double seconds = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(report.c_str(), "%lf", &seconds) != 1) return -1;
+    return seconds;
+}
+
+void FreshReads(benchmark::State& state, const char* reader) {
+    const int64_t kilobytes = state.range(0);
     for (auto _ : state) {
-        const double seconds = SecondsOfFreshRead([&] { read(doc); });
+        const double seconds = SecondsOfFreshRead(reader, kilobytes);
         if (seconds < 0) {
             state.SkipWithError("the child process did not report");
             return;
         }
         state.SetIterationTime(seconds);
     }
-    CountDocument(state, static_cast<int64_t>(doc.size()));
+    CountDocument(state, static_cast<int64_t>(SampleOf(kilobytes).document.size()));
 }
 
 void FreshSize(benchmark::internal::Benchmark* b) { b->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime(); }
 
-void BM_ParseFresh_Ours(benchmark::State& state) {
-    FreshReads(state, [](const std::string& doc) {
-        NMemoryStream stream;
-        stream.AttachData(doc.data(), static_cast<int32_t>(doc.size()));
-        NXMLItem item;
-        bool ok = item.Load(stream);
-        benchmark::DoNotOptimize(ok);
-    });
-}
+void BM_ParseFresh_Ours(benchmark::State& state) { FreshReads(state, "ours"); }
 BENCHMARK(BM_ParseFresh_Ours)->Apply(FreshSize);
 
 #if defined(QD_HAVE_PUGIXML)
-void BM_ParseFresh_Pugixml(benchmark::State& state) {
-    FreshReads(state, [](const std::string& doc) {
-        pugi::xml_document d;
-        pugi::xml_parse_result r = d.load_buffer(doc.data(), doc.size());
-        benchmark::DoNotOptimize(r.status);
-    });
-}
+void BM_ParseFresh_Pugixml(benchmark::State& state) { FreshReads(state, "pugixml"); }
 BENCHMARK(BM_ParseFresh_Pugixml)->Apply(FreshSize);
 #endif
 
 #if defined(QD_HAVE_EXPAT)
 void BM_ParseFresh_Expat(benchmark::State& state) {
-    FreshReads(state, [](const std::string& doc) {
-        ExpatCopies copies;
-        XML_Status status = ParseExpat(doc, copies);
-        benchmark::DoNotOptimize(status);
-    });
+    FreshReads(state, "expat");
     state.SetLabel("handlers copy names, values and texts; no tree");
 }
 BENCHMARK(BM_ParseFresh_Expat)->Apply(FreshSize);
 #endif
 
 }  // namespace
+
+// A child started for a first read does that read alone.
+int main(int argc, char** argv) {
+    if (const char* request = std::getenv(FreshReadVariable)) return RunFreshReadChild(request);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
