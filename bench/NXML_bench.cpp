@@ -48,6 +48,7 @@
 #include <malloc.h>
 #endif
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -447,11 +448,12 @@ double SecondsOfFreshRead(const char* reader, int64_t kilobytes) {
     char* argv[] = {program, nullptr};
 
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
+    // Neither end is inherited as it is; the child's standard output is a
+    // copy of the write end.
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     pid_t child = -1;
     const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
