@@ -121,6 +121,60 @@ function(qd_test_compile_options target)
   endif()
 endfunction()
 
+# Every header of a library compiled alone (and twice in a row, which its guard must allow), so that a header
+# names every header it needs: a unity build hides a missing include behind the files before it in the batch.
+# Each header gets a translation unit of two include lines, compiled with the library's usage requirements;
+# a header of the tests' own (its name holds "Test") with its library's test executable's definitions and
+# the test framework. Built by the target qd_header_check when QD_HEADER_CHECK is on.
+# A header's translation unit makes no code worth keeping: no optimisation and no debug information, which
+# would describe every type the header declares.
+function(qd_header_check_options target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${target} PRIVATE -O0 -g0)
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "")
+endfunction()
+
+# The usage requirements of the libraries a header check compiles against, taken from their properties: linking
+# them would build them first.
+function(qd_header_check_usage target)
+  foreach(lib ${ARGN})
+    target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_SYSTEM_INCLUDE_DIRECTORIES>)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_OPTIONS>)
+  endforeach()
+endfunction()
+
+function(qd_add_header_check lib)
+  set(plain)
+  set(test)
+  foreach(h ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${h})
+    set(tu ${CMAKE_BINARY_DIR}/header-check/${rel}.cpp)
+    file(CONFIGURE OUTPUT ${tu} CONTENT "#include \"${rel}\"\n#include \"${rel}\"\n")
+    get_filename_component(name ${h} NAME)
+    if(name MATCHES "Test")
+      list(APPEND test ${tu})
+    else()
+      list(APPEND plain ${tu})
+    endif()
+  endforeach()
+  if(plain)
+    add_library(${lib}_header_check OBJECT ${plain})
+    qd_header_check_usage(${lib}_header_check ${lib})
+    qd_header_check_options(${lib}_header_check)
+    add_dependencies(qd_header_check ${lib}_header_check)
+  endif()
+  if(test AND TARGET ${lib}_tests)
+    add_library(${lib}_test_header_check OBJECT ${test})
+    qd_header_check_usage(${lib}_test_header_check ${lib} gtest)
+    target_compile_definitions(${lib}_test_header_check PRIVATE $<TARGET_PROPERTY:${lib}_tests,COMPILE_DEFINITIONS>)
+    target_include_directories(${lib}_test_header_check PRIVATE $<TARGET_PROPERTY:${lib}_tests,INCLUDE_DIRECTORIES>)
+    qd_header_check_options(${lib}_test_header_check)
+    add_dependencies(qd_header_check ${lib}_test_header_check)
+  endif()
+endfunction()
+
 function(qd_library)
   cmake_parse_arguments(ARG "TESTS_START_THREADS" "NAME;TEST_COST" "DEPS;SYSTEM_LIBS;TEST_LIBS;THREAD_TESTS" ${ARGN})
   if(ARG_THREAD_TESTS)
@@ -173,6 +227,10 @@ function(qd_library)
         set_tests_properties(${ARG_NAME} PROPERTIES COST ${ARG_TEST_COST})
       endif()
     endif()
+  endif()
+  if(QD_HEADER_CHECK)
+    qd_collect_sources(headers "*.h")
+    qd_add_header_check(${ARG_NAME} ${headers})
   endif()
 endfunction()
 

@@ -12,7 +12,12 @@ macro(qd_win_deps_find_args)
     else()
       set(qd_win_triplet x86_64-w64-mingw32)
     endif()
-    set(QD_WIN_DEPS_PREFIX /var/cache/quindrel-deps/${qd_win_triplet} CACHE PATH
+    # The script's cache folder: QD_DEPS_CACHE when set, as the script reads it.
+    set(qd_win_deps_cache /var/cache/quindrel-deps)
+    if(DEFINED ENV{QD_DEPS_CACHE})
+      set(qd_win_deps_cache $ENV{QD_DEPS_CACHE})
+    endif()
+    set(QD_WIN_DEPS_PREFIX ${qd_win_deps_cache}/${qd_win_triplet} CACHE PATH
         "Where scripts/build-win-deps.sh installed the static Windows builds of the dependencies")
     set(qd_find_args PATHS ${QD_WIN_DEPS_PREFIX} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   else()

@@ -5,15 +5,23 @@
 # outside the source tree. A library whose cached build matches the installed Debian source
 # version is not built again.
 #
-#   scripts/build-win-deps.sh [x86_64-w64-mingw32 | i686-w64-mingw32]
+#   scripts/build-win-deps.sh [x86_64-w64-mingw32 | i686-w64-mingw32] [library...]
+#
+# Without names, the libraries that build's programs link: for x86-64 (the plug-in and its tests) libbz2,
+# libFLAC, libmpg123, libpng and FreeType; for i686 (the setup program) libbz2, libpng and FreeType.
+# Names (bzip2 flac mpg123 png freetype benchmark) build those alone: Google Benchmark only serves the
+# Windows benchmarks of bench/win32/, which no script builds.
 #
 # The CMake build finds the result through QD_WIN_DEPS_PREFIX (defaulting to the same folder).
 set -euo pipefail
 triplet=${1:-x86_64-w64-mingw32}
+[ $# -eq 0 ] || shift
 case "$triplet" in
-  x86_64-w64-mingw32 | i686-w64-mingw32) ;;
+  x86_64-w64-mingw32) libraries=(bzip2 flac mpg123 png freetype) ;;
+  i686-w64-mingw32) libraries=(bzip2 png freetype) ;;
   *) echo "unknown triplet: $triplet" >&2; exit 2 ;;
 esac
+[ $# -eq 0 ] || libraries=("$@")
 cache=${QD_DEPS_CACHE:-/var/cache/quindrel-deps}
 prefix=$cache/$triplet
 work=$cache/src
@@ -34,8 +42,9 @@ ensure_deb_src() {
 }
 
 # The Debian source version of a package, taken from the installed native -dev package so that
-# the Windows build uses the same release as the native one.
-source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
+# the Windows build uses the same release as the native one. Only the machine's own architecture counts: a
+# foreign one's copy of the package (i386, say) may be installed beside it.
+source_version() { dpkg-query -W -f='${source:Version}' "$1:$(dpkg --print-architecture)"; }
 
 # Unpacks the source package once into $work/<name>-<version>; prints the tree's path. When the
 # mirror no longer serves that exact revision (a security update whose source moved on), another
@@ -218,9 +227,9 @@ build_bzip2() {
   echo "$version lib-only" > "$prefix/.built-bzip2"
 }
 
-build_bzip2
-build_flac
-build_mpg123
-build_png
-build_freetype
-build_benchmark
+for library in "${libraries[@]}"; do
+  case "$library" in
+    bzip2 | flac | mpg123 | png | freetype | benchmark) "build_$library" ;;
+    *) echo "unknown library: $library" >&2; exit 2 ;;
+  esac
+done

@@ -1,20 +1,44 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every leg and runs every test:
-#   1. native x86-64, AddressSanitizer + UndefinedBehaviorSanitizer: every test
-#   2. native x86-64, ThreadSanitizer: every test executable that starts threads
-#   3. native x86-64 Release: every benchmark once, briefly (a broken benchmark fails; no figures)
-#   4. Windows x86-64 (mingw-w64, the plug-in): every test executable once under Wine
-#   5. Windows i686 (mingw-w64, the setup program): the tests of what the setup program links, under
-#      Wine where the kernel runs 32-bit programs (elsewhere only the libraries are built)
-#   6. native x86-64, clang with libFuzzer: every fuzzing harness of fuzz/ over its seed corpus and for
-#      a few seconds more (scripts/fuzz-long.sh runs them for longer)
-# Each leg builds only the targets it runs. Two jobs that leave a processor idle run beside the legs:
-# the Windows libraries' build (scripts/build-win-deps.sh, mostly one configure script at a time) from
-# the start until the Windows leg needs it, and the benchmarks' brief run (one at a time) beside the
-# Windows leg; their output is kept in the build folder and shown when they fail.
+#   native  native x86-64, the everyday build's tree: every header of every library compiled alone
+#   asan    native x86-64, AddressSanitizer + UndefinedBehaviorSanitizer: every test, and every benchmark once,
+#           briefly (a broken benchmark fails; no figures)
+#   tsan    native x86-64, ThreadSanitizer: every test executable that starts threads
+#   bench   native x86-64 Release: every benchmark once, briefly (only when asked for by name: the asan leg
+#           runs the same benchmarks under the sanitizers)
+#   win64   Windows x86-64 (mingw-w64, the plug-in): every test executable once under Wine
+#   win32   Windows i686 (mingw-w64, the setup program): the tests of what the setup program links, under
+#           Wine where the kernel runs 32-bit programs (elsewhere only the libraries are built)
+#   fuzz    native x86-64, clang with libFuzzer: every fuzzing harness of fuzz/ over its seed corpus and for
+#           a few seconds more (scripts/fuzz-long.sh runs them for longer)
+#
+#   bash scripts/test.sh [--leg LEG]...     (LEG: one of the above, or several separated by commas)
+#
+# Without --leg every leg but bench runs, as CI runs it. Each leg builds only the targets it runs, and its
+# time (wall and processor) is printed at the end. The Windows libraries' build (scripts/build-win-deps.sh,
+# mostly one configure script at a time) runs beside the native legs until a Windows leg needs it; its
+# output is kept in the build folder and shown when it fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+all_legs=(native asan tsan win64 win32 fuzz)
+known_legs=(native asan tsan bench win64 win32 fuzz)
+legs=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --leg) [ $# -ge 2 ] || { echo "--leg needs a name" >&2; exit 2; }; IFS=, read -ra named <<<"$2"; legs+=("${named[@]}"); shift 2 ;;
+    --leg=*) IFS=, read -ra named <<<"${1#--leg=}"; legs+=("${named[@]}"); shift ;;
+    -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+[ ${#legs[@]} -gt 0 ] || legs=("${all_legs[@]}")
+for l in "${legs[@]}"; do
+  [[ " ${known_legs[*]} " == *" $l "* ]] || { echo "unknown leg: $l (legs: ${known_legs[*]})" >&2; exit 2; }
+done
+wants() { [[ " ${legs[*]} " == *" $1 "* ]]; }
+
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
@@ -42,15 +66,8 @@ configure() { # dir, extra cmake args...
 
 mkdir -p "$build"
 background=()
-trap 'for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
-# Static Windows builds of libFLAC, libmpg123, libpng, FreeType and libbz2 from Debian's sources (cached;
-# see the script), made while the native legs run: for both Windows builds, one after the other (they
-# share the unpacked sources).
-(bash scripts/build-win-deps.sh x86_64-w64-mingw32 && bash scripts/build-win-deps.sh i686-w64-mingw32) \
-  >"$build/win-deps.log" 2>&1 &
-win_deps=$!
-background+=("$win_deps")
-finish() { # pid, log, what: waits for a job started above; shows its log and fails when it failed
+trap 'for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -f "${times_file:-}"' EXIT
+finish() { # pid, log, what: waits for a job started here; shows its log and fails when it failed
   if ! wait "$1"; then
     cat "$2"
     echo "!! $3 failed"
@@ -58,72 +75,124 @@ finish() { # pid, log, what: waits for a job started above; shows its log and fa
   fi
 }
 
-times=()
-leg_start=$SECONDS
-leg() { # name of the next leg
-  [ -z "${leg_name:-}" ] || times+=("$(printf '%-42s %5d s' "$leg_name" $((SECONDS - leg_start)))")
+# Static Windows builds of the libraries the Windows programs link, from Debian's sources (cached; see the
+# script), made while the native legs run: for both Windows builds, one after the other (they share the
+# unpacked sources). Its processor time counts in the leg that waits for it.
+win_deps=
+if wants win64 || wants win32; then
+  win_triplets=()
+  if wants win64; then win_triplets+=(x86_64-w64-mingw32); fi
+  if wants win32; then win_triplets+=(i686-w64-mingw32); fi
+  (for triplet in "${win_triplets[@]}"; do bash scripts/build-win-deps.sh "$triplet"; done) >"$build/win-deps.log" 2>&1 &
+  win_deps=$!
+  background+=("$win_deps")
+fi
+
+# Sets cpu to the processor seconds (user + system) that this script's finished children have used so far
+# (in this shell: a command substitution's subshell would count its own children).
+times_file=$(mktemp)
+cpu_now() {
+  local user sys
+  times >"$times_file"
+  { read -r _ _; read -r user sys; } <"$times_file"
+  cpu=$(awk -v u="$user" -v s="$sys" 'function sec(t, m) { split(t, m, "m"); sub("s", "", m[2]); return m[1] * 60 + m[2] }
+    BEGIN { printf "%d", sec(u) + sec(s) }')
+}
+times_table=()
+leg_name=
+leg() { # name of the next leg, or nothing at the end
+  cpu_now
+  if [ -n "$leg_name" ]; then
+    times_table+=("$(printf '%-44s %6d s %8d s' "$leg_name" $((SECONDS - leg_start)) $((cpu - leg_cpu)))")
+  fi
   leg_name=$1
   leg_start=$SECONDS
+  leg_cpu=$cpu
   [ -z "$leg_name" ] || echo "== $leg_name"
 }
 
-leg "native (ASan + UBSan)"
-configure "$build/native-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_SANITIZE=ON
-cmake --build "$build/native-asan" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$build/native-asan" --timeout "$test_timeout" --output-on-failure -j "$jobs"
+if wants native; then
+  leg "native: every header compiled alone"
+  configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_HEADER_CHECK=ON
+  cmake --build "$build/native" -j "$jobs" --target qd_header_check
+fi
 
-leg "native (TSan): tests that start threads"
-configure "$build/native-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_TSAN=ON
-cmake --build "$build/native-tsan" -j "$jobs" --target qd_thread_tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir "$build/native-tsan" --timeout "$test_timeout" --output-on-failure -j "$jobs"
+if wants asan; then
+  leg "native (ASan + UBSan), benchmarks once"
+  configure "$build/native-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_SANITIZE=ON -DQD_BENCH=ON
+  cmake --build "$build/native-asan" -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$build/native-asan" --timeout "$test_timeout" --output-on-failure -j "$jobs"
+  # The benchmarks' peers (plug-ins loaded through lilv, FFTW's planner) keep what they allocate until the
+  # process ends: leaks are the tests' business, not theirs.
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    python3 scripts/bench-ratios.py "$build/native-asan/bench" --brief >"$build/native-asan/bench-brief.txt" 2>&1 ||
+    { cat "$build/native-asan/bench-brief.txt"; echo "!! a benchmark failed"; exit 1; }
+fi
 
-leg "native Release: benchmarks once"
-configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF -DQD_BENCH=ON
-cmake --build "$build/release" -j "$jobs"
-python3 scripts/bench-ratios.py "$build/release/bench" --brief >"$build/release/bench-brief.txt" 2>&1 &
-bench_brief=$!
-background+=("$bench_brief")
+if wants tsan; then
+  leg "native (TSan): tests that start threads"
+  configure "$build/native-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_TSAN=ON
+  cmake --build "$build/native-tsan" -j "$jobs" --target qd_thread_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "$build/native-tsan" --timeout "$test_timeout" --output-on-failure -j "$jobs"
+fi
+
+if wants bench; then
+  leg "native Release: benchmarks once"
+  configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF -DQD_BENCH=ON
+  cmake --build "$build/release" -j "$jobs"
+  python3 scripts/bench-ratios.py "$build/release/bench" --brief >"$build/release/bench-brief.txt" 2>&1 ||
+    { cat "$build/release/bench-brief.txt"; echo "!! a benchmark failed"; exit 1; }
+fi
 
 export QD_WINEPREFIX="$build/wineprefix"
 wine_prefix() { # creates the prefix once, before executables start side by side
   bash scripts/wine-run.sh wineboot --init >/dev/null 2>&1 || true
   WINEPREFIX=$QD_WINEPREFIX wineserver -w || true
 }
-
-leg "Windows x86-64 under Wine"
-finish "$win_deps" "$build/win-deps.log" "building the Windows libraries"
-configure "$build/mingw64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
-cmake --build "$build/mingw64" -j "$jobs"
-finish "$bench_brief" "$build/release/bench-brief.txt" "a benchmark"
-wine_prefix
-# Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine. The GUI
-# tests, which need the keyboard focus, start an X server and a Wine server of their own (scripts/wine-run.sh).
-xvfb-run -a ctest --test-dir "$build/mingw64" --timeout "$test_timeout" --output-on-failure -j "$jobs"
-# A desktop window checked from the X server's side: a screenshot against its back buffer, and input sent
-# with xdotool (artefacts in $build/screen-check).
-xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-screen-check.sh "$build/mingw64/gui/gui_tests.exe" \
-  "$build/screen-check"
-
-leg "Windows i686 under Wine"
-configure "$build/mingw32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-if [ -x /usr/lib/wine/wine ] && bash scripts/kernel-runs-i386.sh; then
-  cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests
-  wine_prefix
-  ctest --test-dir "$build/mingw32" --timeout "$test_timeout" --output-on-failure -j "$jobs" -R "$(cat "$build/mingw32/setup-tests.regex")"
-else
-  # Nothing here can run the tests: the libraries are built, so that the 32-bit code still compiles.
-  cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests_libs
-  echo "!! i686 tests NOT RUN: this kernel cannot run 32-bit programs, so Wine cannot run them (libraries built only)"
+if [ -n "$win_deps" ]; then
+  leg "Windows libraries (the rest of their build)"
+  finish "$win_deps" "$build/win-deps.log" "building the Windows libraries"
 fi
 
-leg "fuzzing harnesses, briefly"
-QD_JOBS=$jobs bash scripts/fuzz-build.sh "$build/fuzz"
-rm -rf "$build/fuzz-brief"
-bash scripts/fuzz-run.sh "$build/fuzz" "${QD_FUZZ_SECONDS:-5}" 2 "$build/fuzz-brief"
+if wants win64; then
+  leg "Windows x86-64 under Wine"
+  configure "$build/mingw64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+  cmake --build "$build/mingw64" -j "$jobs"
+  wine_prefix
+  # Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine. The GUI
+  # tests, which need the keyboard focus, start an X server and a Wine server of their own (scripts/wine-run.sh).
+  xvfb-run -a ctest --test-dir "$build/mingw64" --timeout "$test_timeout" --output-on-failure -j "$jobs"
+  # A desktop window checked from the X server's side: a screenshot against its back buffer, and input sent
+  # with xdotool (artefacts in $build/screen-check).
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-screen-check.sh "$build/mingw64/gui/gui_tests.exe" \
+    "$build/screen-check"
+fi
+
+if wants win32; then
+  leg "Windows i686 under Wine"
+  configure "$build/mingw32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+  if [ -x /usr/lib/wine/wine ] && bash scripts/kernel-runs-i386.sh; then
+    cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests
+    wine_prefix
+    ctest --test-dir "$build/mingw32" --timeout "$test_timeout" --output-on-failure -j "$jobs" -R "$(cat "$build/mingw32/setup-tests.regex")"
+  else
+    # Nothing here can run the tests: the libraries are built, so that the 32-bit code still compiles.
+    cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests_libs
+    echo "!! i686 tests NOT RUN: this kernel cannot run 32-bit programs, so Wine cannot run them (libraries built only)"
+  fi
+fi
+
+if wants fuzz; then
+  leg "fuzzing harnesses, briefly"
+  QD_JOBS=$jobs bash scripts/fuzz-build.sh "$build/fuzz"
+  rm -rf "$build/fuzz-brief"
+  bash scripts/fuzz-run.sh "$build/fuzz" "${QD_FUZZ_SECONDS:-5}" 2 "$build/fuzz-brief"
+fi
 
 leg ""
-echo "== time per leg"
-printf '%s\n' "${times[@]}"
-echo "total                                      $(printf '%5d' "$SECONDS") s"
+echo "== time per leg                                  wall  processor"
+printf '%s\n' "${times_table[@]}"
+cpu_now
+printf '%-44s %6d s %8d s\n' total "$SECONDS" "$cpu"

@@ -17,6 +17,7 @@
 #include "gui/NEnumTraitsStyle.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
+#include "streams/resources/NResourceLibrary.h"
 #include "styles/NBaseStyleTestSupport.h"
 #include "styles/NTexturedStyle.h"
 #include "styles/NTexturedStyleTestSupport.h"

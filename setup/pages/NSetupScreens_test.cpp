@@ -17,6 +17,7 @@
 #include "setup/app/NSetupApplication.h"
 #include "setup/pages/NSetupChoicePages.h"
 #include "setup/payload/NLargeResourceLibrary.h"
+#include "setup/wizard/NInfoSetupPage.h"
 #include "setup/wizard/NSetupPage.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "streams/xml/NXMLTestSupport.h"
