@@ -428,13 +428,13 @@ public:
         }
     }
     // "link" over a check box or an expand box, else the control's.
-    int32_t GetCursorAt(int32_t x, int32_t y) override {
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override {
         {
             auto hold = LockShared();
             if (GetCheckBoxAt(x, y) != nullptr || GetExpandBoxAt(x, y) != nullptr)
                 return static_cast<int32_t>(NStdCursor::Link);
         }
-        return NControl::GetCursorAt(x, y);
+        return NControl::GetCursorAt(x, y, custom);
     }
 
     // ---- Saved state ----------------------------------------------------------------------------------
