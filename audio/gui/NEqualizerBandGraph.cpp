@@ -10,6 +10,7 @@
 #include "graphics/NDrawer.h"
 #include "graphics/NDrawerToNBitmap.h"
 #include "gui/NStyle.h"
+#include "gui/NWindowSystem.h"  // NSystemEvent
 #include "hosts/module/NModule.h"
 #include "gui/NWindows.h"
 #include "streams/xml/NXMLItem.h"

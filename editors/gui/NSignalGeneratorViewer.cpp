@@ -7,6 +7,7 @@
 #include "core/threads/NLock.h"
 #include "graphics/NDrawer.h"
 #include "gui/NStyle.h"
+#include "gui/NWindowSystem.h"  // NSystemEvent
 
 NSignalGeneratorViewer::NSignalGeneratorViewer(NControl* parent, const NString& id, const NSignalGeneratorHolder& shown,
                                                double* phasePointer)
