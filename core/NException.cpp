@@ -2,9 +2,17 @@
 
 #include <atomic>
 
+#include "core/text/NTranslationTable.h"
+
 NException::~NException() = default;
 
-NString TranslateText(const NString& text, const NString& /*context*/) { return text; }
+NString TranslateText(const NString& text, const NString& context) {
+    const NTranslationTable* table = GetTranslationTable();
+    if (table == nullptr) return text;
+    NString translation;
+    TranslateLookup(*table, translation, text, context);
+    return translation;
+}
 
 namespace {
 std::atomic<NDebugMessageSink> debugMessageSink{nullptr};

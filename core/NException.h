@@ -41,7 +41,9 @@ private:
 };
 
 // The hook every user-visible message format passes through before its
-// placeholders are filled. Returns the text unchanged; context is ignored.
+// placeholders are filled: the text's translation in context from the
+// installed translation table (core/text/NTranslationTable.h); the text
+// unchanged without a table or an entry.
 NString TranslateText(const NString& text, const NString& context = NString());
 
 // The library's debug-message sink; silent unless a sink is installed.

@@ -8,7 +8,6 @@
 #include "core/files/NPath.h"
 #include "core/text/NUnicode.h"
 #include "dialogs/NControlHelp.h"
-#include "dialogs/NDialogCursorOverride.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileDialog.h"
 #include "graphics/NBitmap.h"
@@ -119,10 +118,7 @@ void DocumentationGeneratorShowError(const NException& e, NControl* control) {
     NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), 24), control, NString());
 }
 
-void DocumentationGeneratorSetCursor(int32_t cursor) {
-    if (NWindows* root = NWindows::Root()) root->applicationCursor = cursor;
-    NDialogCursorOverride::UpdateForegroundCursor();
-}
+void DocumentationGeneratorSetCursor(int32_t cursor) { SetApplicationCursor(cursor); }
 
 }  // namespace
 

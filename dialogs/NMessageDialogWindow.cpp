@@ -153,6 +153,12 @@ bool NMessageDialogWindow::AskQuestion(const NSharedContent& info, NControl* par
                                defaultIsYes ? 0 : 1, true, nullptr) == static_cast<int32_t>(NModalValue::Yes);
 }
 
+void NMessageDialogWindow::InstallQuestion(NWindows& root) {
+    root.askQuestion = [](const NSharedContent& question, NControl* window) {
+        return AskQuestion(question, window, true, NString());
+    };
+}
+
 bool NMessageDialogWindow::AskQuestionWithNeverAgain(const NSharedContent& info, bool& neverAgain, NControl* parent,
                                                      bool defaultIsYes, const NString& caption) {
     int8_t ticked = 0;

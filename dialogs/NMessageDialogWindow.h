@@ -16,6 +16,7 @@
 class NButton;
 class NLayoutBottom;
 class NStatic;
+class NWindows;
 
 class NMessageDialogWindow : public NControl {
 public:
@@ -48,6 +49,9 @@ public:
     // neverAgain receives its state whatever the answer.
     static bool AskQuestionWithNeverAgain(const NSharedContent& info, bool& neverAgain, NControl* parent,
                                           bool defaultIsYes, const NString& caption);
+    // Makes AskQuestion ("Yes" the default, the default caption) the root's way to ask a question
+    // (NWindows::askQuestion), which a window that confirms its closing uses.
+    static void InstallQuestion(NWindows& root);
 
     NStatic* infoControl = nullptr;
     NStatic* pictureControl = nullptr;

@@ -325,7 +325,7 @@ TEST_F(ProgressWindow, CancelAsksAndThrowsFromTheNextCall) {
     };
     EXPECT_FALSE(listed(session.Root().topLevelWindows));
     EXPECT_FALSE(listed(owner->ownedWindows));
-    EXPECT_TRUE(owner->IsEnabledInWindow());
+    EXPECT_TRUE(owner->IsEnabledInTree());
 }
 
 // A job that lets the windows stay cancellable without throwing polls the flag itself; the flag may be the

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "gui/NKeyCodes.h"
 #include "core/NException.h"
+#include "core/NTabletMode.h"
 #include "core/text/NFormatter.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawer.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NControlInvalidator.h"
+#include "gui/NKeyCodes.h"
 #include "gui/NLayout.h"
 #include "gui/NRenderer.h"
 #include "gui/NStyle.h"
@@ -85,7 +86,7 @@ void NControl::ResetDefaults() {
                               NControlFlag::TextShadow,
                               NControlFlag::IncludedInHelp,
                               NControlFlag::SaveSubControlState,
-                              NControlFlag::PassesEnabledState,
+                              NControlFlag::EnablesChildren,
                               NControlFlag::SaveWindowSize,
                               NControlFlag::F1Help,
                               NControlFlag::AcceptsInput,
@@ -114,7 +115,7 @@ void NControl::ResetDefaults() {
     controlType = NControlType::Control;
     font = 0;
     captionFlags = 15;
-    focusedControl = chainedControl = hoveredChild = capturedChild = nullptr;
+    focusedControl = focusChild = chainedControl = hoveredChild = capturedChild = nullptr;
     modalResult = 0;
     ownerWindow = nullptr;
     windowShape = nullptr;
@@ -179,6 +180,7 @@ NControl::~NControl() {
         if (parent != nullptr) {
             if (parent->hoveredChild == this) parent->hoveredChild = nullptr;
             if (parent->capturedChild == this) parent->capturedChild = nullptr;
+            if (parent->focusChild == this) parent->focusChild = nullptr;
             if (parent->clientControl == this) parent->clientControl = nullptr;
             RemovePointer(parent->children, this);
         }
@@ -661,7 +663,7 @@ NColor NControl::GetStateColor(NStdColor role) {
 
 uint8_t NControl::GetVisualState() {
     uint8_t state = 0;
-    if (IsEnabledInWindow()) state |= NVisualState::Enabled;
+    if (IsEnabledInTree()) state |= NVisualState::Enabled;
     if (topWindow->focusedControl == this) state |= NVisualState::Focused;
     if (GetFlag(NControlFlag::MouseOver) && GetFlag(NControlFlag::ShowsHoverLook)) state |= NVisualState::Highlighted;
     if (GetFlag(NControlFlag::LeftButtonHeld) && GetFlag(NControlFlag::ShowsPressedLook))
@@ -760,7 +762,7 @@ bool NControl::OnFrameMouseDown(NSystemEvent* event) {
             GetFlag(NControlFlag::ResizableHorizontally) || GetFlag(NControlFlag::ResizableVertically);
         if (!GetFlag(NControlFlag::Collapsed) && windowShape == nullptr && resizable)
             zones = GetFrameHitArea(event->x, event->y);
-        if (zones == 0 && GetFlag(NControlFlag::Movable) && !GetFlag(NControlFlag::FixedOrigin))
+        if (zones == 0 && IsMovable())
             move = !GetFlag(NControlFlag::MoveOnlyOnStyleAreas) || HitTestMoveArea(event->x, event->y);
     }
     if (zones != 0) {
@@ -823,7 +825,18 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
     }
 }
 
-bool NControl::OnCloseRequest(NOnClickParams*) { return true; }
+bool NControl::OnCloseRequest(NOnClickParams*) {
+    NControl* window = topWindow;
+    NWindows* root = NWindows::Root();
+    {
+        auto hold = LockShared();
+        if (!window->GetFlag(NControlFlag::ConfirmClose) || root == nullptr || root->askQuestion == nullptr)
+            return true;
+    }
+    const NSharedContent question = NContentData::CreateSharedFromString(
+        TranslateText(NString("Are you sure you want to close the application?"), NString()), 24);
+    return root->askQuestion(question, window);
+}
 
 void NControl::OnCollapsedChanged() {}
 
@@ -880,7 +893,23 @@ NSystemEvent NControl::PointerEvent(uint32_t type) {
     return event;
 }
 
-int32_t NControl::GetCursorAt(int32_t, int32_t) { return -1; }
+int32_t NControl::GetCursorAt(int32_t pointX, int32_t pointY, NCursor** custom) {
+    auto hold = LockShared();
+    if (parent == nullptr) {
+        const uint8_t zones = GetFrameHitArea(pointX, pointY);
+        const bool horizontal = (zones & (ZoneLeft | ZoneRight)) != 0;
+        const bool vertical = (zones & (ZoneTop | ZoneBottom)) != 0;
+        const NStdCursor kind = horizontal && vertical ? NStdCursor::Size
+                                : horizontal           ? NStdCursor::ArrowLR
+                                : vertical             ? NStdCursor::ArrowUD
+                                                       : NStdCursor::Arrow;
+        return static_cast<int32_t>(kind);
+    }
+    if (GetFlag(NControlFlag::FirePressEvent)) return static_cast<int32_t>(NStdCursor::Link);
+    if (GetFlag(NControlFlag::Passive))
+        return parent->GetCursorAt(pointX + windowX - parent->windowX, pointY + windowY - parent->windowY, custom);
+    return static_cast<int32_t>(NStdCursor::Arrow);
+}
 
 void NControl::FireClosed() {
     NOnNotifyParams params;
@@ -929,38 +958,31 @@ uint8_t NControl::GetFrameHitArea(int32_t pointX, int32_t pointY) {
     const bool horizontal = GetFlag(NControlFlag::ResizableHorizontally);
     const bool vertical = GetFlag(NControlFlag::ResizableVertically);
     if (GetFlag(NControlFlag::Collapsed) || windowShape != nullptr || (!horizontal && !vertical)) return 0;
-    if (NWindowSystem* windowSystem = GetWindowSystem()) {
-        bool maximized = false;
-        windowSystem->IsMaximized(this, maximized);
-        if (maximized) return 0;
-    }
+    if (IsWindowMaximized()) return 0;
     const int32_t w = ShownWidth();
     const int32_t h = ShownHeight();
     const int32_t border = frameBorderWidth;
-    const int32_t corner = 4 * border;
-    const bool nearVertical = pointX < corner || pointX > w - corner;
-    const bool nearHorizontal = pointY < corner || pointY > h - corner;
-    const int32_t zone = nearVertical && nearHorizontal ? corner : border;
-    const bool fixedOrigin = GetFlag(NControlFlag::FixedOrigin);
+    // The grab is four borders wide near a corner only, so that a corner is easy to take.
+    const bool nearCorner = std::min(pointX, w - pointX) <= 4 * border && std::min(pointY, h - pointY) <= 4 * border;
+    const int32_t grab = nearCorner ? 4 * border : border;
+    // An embedded window's left and top edges belong to the host: it keeps its place in the host's window.
+    const bool embedded = GetFlag(NControlFlag::Embedded);
     uint8_t zones = 0;
     if (horizontal) {
-        if (pointX > w - zone) {
+        if (w - grab < pointX) {
             zones |= ZoneRight;
-        } else if (pointX < zone && !fixedOrigin) {
+        } else if (pointX < grab && !embedded) {
             zones |= ZoneLeft;
         }
     }
     if (vertical) {
-        if (pointY > h - zone) {
+        if (h - grab < pointY) {
             zones |= ZoneBottom;
-        } else if (pointY < zone && !fixedOrigin) {
+        } else if (pointY < grab && !embedded) {
             zones |= ZoneTop;
         }
     }
-    if (zones != 0) {
-        NControl* hit = ControlFromPoint(pointX, pointY);
-        if (hit != nullptr) return 0;
-    }
+    if (zones != 0 && ControlFromPoint(pointX, pointY) != nullptr) return 0;
     return zones;
 }
 
@@ -1064,7 +1086,8 @@ void NControl::UpdateMouseCursor() {
 }
 
 bool NControl::IsMovable() const {
-    return topWindow->GetFlag(NControlFlag::Movable) && !topWindow->GetFlag(NControlFlag::FixedOrigin);
+    auto hold = LockShared();
+    return topWindow->GetFlag(NControlFlag::Movable) && !topWindow->GetFlag(NControlFlag::Embedded);
 }
 
 bool NControl::EndFrameDrag(NSystemEvent*) {
@@ -1083,8 +1106,7 @@ bool NControl::EndFrameDrag(NSystemEvent*) {
             windowSystem->SetMouseCapture(this, false);
             int32_t capabilities = 0;
             windowSystem->GetCapabilities(capabilities);
-            if ((capabilities & NWindowSystem::LiveDrag) == 0 && !dragRect_.IsEmpty())
-                windowSystem->SetRect(this, dragRect_);
+            if ((capabilities & NWindowSystem::LiveDrag) == 0 && !dragRect_.IsEmpty()) ApplyDragRect(dragRect_);
         }
         dragRect_ = NRect();
         return true;
@@ -1103,7 +1125,9 @@ bool NControl::ContinueFrameDrag(NSystemEvent* event) {
     const int32_t mouseX = rect.left + event->x;
     const int32_t mouseY = rect.top + event->y;
     if (GetFlag(NControlFlag::BeingMoved)) {
-        windowSystem->SetPosition(this, NVector2DT<int>{mouseX - dragOriginX, mouseY - dragOriginY});
+        // A window inside a host's window never moves by a drag (nor does a move start there).
+        if (!GetFlag(NControlFlag::Embedded))
+            windowSystem->SetPosition(this, NVector2DT<int>{mouseX - dragOriginX, mouseY - dragOriginY});
         return true;
     }
     NRect target = rect;
@@ -1122,13 +1146,23 @@ bool NControl::ContinueFrameDrag(NSystemEvent* event) {
     int32_t capabilities = 0;
     windowSystem->GetCapabilities(capabilities);
     if ((capabilities & NWindowSystem::LiveDrag) != 0) {
-        windowSystem->SetRect(this, target);
+        ApplyDragRect(target);
     } else {
         dragRect_ = target;
         windowSystem->DrawDragFrame(this, target.left, target.top, target.right - target.left + 1,
                                     target.bottom - target.top + 1, 1);
     }
     return true;
+}
+
+void NControl::ApplyDragRect(const NRect& rect) {
+    // An embedded window's native rectangle is in its host's client coordinates: only its size changes, and
+    // its place in the host stays (its left and top edges have no zones).
+    if (GetFlag(NControlFlag::Embedded)) {
+        SetSize(rect.right - rect.left + 1, rect.bottom - rect.top + 1);
+    } else if (NWindowSystem* windowSystem = GetWindowSystem()) {
+        windowSystem->SetRect(this, rect);
+    }
 }
 
 // ---- Operations the controls build on --------------------------------------------------------------------
@@ -1170,14 +1204,18 @@ void NControl::SetVisible(bool visible) {
     if (GetFlag(NControlFlag::Visible) == visible) return;
     const bool wasOnScreen = IsVisibleOnScreen();
     NRect covered{windowX, windowY, windowX + ShownWidth() - 1, windowY + ShownHeight() - 1};
+    const bool hadFocus = !visible && HasFocus();
     if (!visible) {
-        if (HasFocus()) FocusNext();
         // A hidden control keeps no hover or capture.
         if (parent != nullptr && parent->hoveredChild == this) parent->hoveredChild = nullptr;
         if (HoldsCapture()) ReleaseCapture();
     }
     SetFlag(NControlFlag::Visible, visible);
     if (!visible && wasOnScreen) SendHideEvent();
+    // The linked control (a label, say) shows and hides with this one; an unchanged one stops a loop.
+    if (chainedControl != nullptr && chainedControl != this) chainedControl->SetVisible(visible);
+    // The focus leaves a hidden control, and a panel whose control had it, before anything repaints.
+    if (hadFocus) FocusNext();
     if (!topWindow->GetFlag(NControlFlag::WindowShown) || parent == nullptr) return;
     if (GetFlag(NControlFlag::PlacedByLayout)) {
         parent->InvalidateLayoutTree();
@@ -1228,17 +1266,15 @@ bool NControl::HoldsCapture() const {
     return parent != nullptr && parent->capturedChild == this && capturedChild == nullptr;
 }
 
-bool NControl::IsEnabledInWindow() const {
+bool NControl::IsEnabledInTree() const {
     auto hold = LockShared();
-    const NControl* c = this;
-    while (true) {
-        if (!c->GetFlag(NControlFlag::Enabled)) return false;
+    if (!GetFlag(NControlFlag::Enabled)) return false;
+    for (const NControl* c = this; c->parent != nullptr; c = c->parent) {
         const NControl* up = c->parent;
-        if (up == nullptr) return true;
-        if (!c->GetFlag(NControlFlag::FollowsParentEnabled) && !up->GetFlag(NControlFlag::PassesEnabledState))
-            return true;
-        c = up;
+        if (!c->GetFlag(NControlFlag::PassThrough) && !up->GetFlag(NControlFlag::EnablesChildren)) return false;
+        if (!up->GetFlag(NControlFlag::Enabled)) return false;
     }
+    return true;
 }
 
 void NControl::SetHoveredChild(NControl* child) {
@@ -1251,8 +1287,29 @@ void NControl::SetHoveredChild(NControl* child) {
 
 bool NControl::CanTakeFocus() const {
     auto hold = LockShared();
-    return GetFlag(NControlFlag::TabStop) && GetFlag(NControlFlag::AcceptsInput) && IsVisibleOnScreen() &&
-           IsEnabledInWindow();
+    if (!GetFlag(NControlFlag::TabStop) || !GetFlag(NControlFlag::AcceptsInput) || !IsEnabledInTree()) return false;
+    if (IsVisibleOnScreen()) return true;
+    // Until the native window shows, visibility does not restrict the focus.
+    NWindowSystem* windowSystem = GetWindowSystem();
+    bool visible = topWindow->GetFlag(NControlFlag::WindowShown) && topWindow->GetFlag(NControlFlag::Visible);
+    if (windowSystem != nullptr && topWindow->GetFlag(NControlFlag::HasNativeWindow))
+        windowSystem->IsVisible(topWindow, visible);
+    return !visible;
+}
+
+NControl* NControl::FindNextFocusable() const { return FindFocusable(true); }
+
+NControl* NControl::FindPreviousFocusable() const { return FindFocusable(false); }
+
+NControl* NControl::FindFocusable(bool forward) const {
+    auto hold = LockShared();
+    for (NControl* c = forward ? nextInTab : previousInTab; c != nullptr;
+         c = forward ? c->nextInTab : c->previousInTab) {
+        if (c == this) return c;
+        auto candidateHold = c->LockShared();
+        if (c->CanTakeFocus()) return c;
+    }
+    return nullptr;
 }
 
 void NControl::FocusNext() { MoveFocus(true); }
@@ -1261,26 +1318,22 @@ void NControl::FocusPrevious() { MoveFocus(false); }
 
 void NControl::MoveFocus(bool forward) {
     auto hold = LockExclusive();
+    if (NControl* found = FindFocusable(forward)) found->SetFocus();
+    // Nothing else could take it: a control that may no longer hold the focus (hidden, disabled) gives it up,
+    // so that keys never go to a control the user cannot see.
     NControl* window = topWindow;
-    NControl* start = window->focusedControl != nullptr ? window->focusedControl : this;
-    NControl* c = forward ? start->nextInTab : start->previousInTab;
-    while (c != nullptr && c != start) {
-        if (c->CanTakeFocus()) {
-            c->SetFocus();
-            return;
-        }
-        c = forward ? c->nextInTab : c->previousInTab;
-    }
-    // Nothing else can take it: a control that may no longer hold the focus gives it up.
     if (window->focusedControl != nullptr && !window->focusedControl->CanTakeFocus()) window->focusedControl = nullptr;
 }
 
 void NControl::SetFocus() {
     auto hold = LockExclusive();
     NControl* window = topWindow;
+    if (parent == nullptr) Activate();
     NControl* previous = window->focusedControl;
-    if (previous == this) return;
+    if (previous == this || !CanTakeFocus()) return;
     window->focusedControl = this;
+    focusChild = nullptr;
+    for (NControl* c = this; c->parent != nullptr; c = c->parent) c->parent->focusChild = c;
     // Routed, so that the style sees them and the controls repaint their focus look.
     if (previous != nullptr) {
         NSystemEvent lost;
@@ -1292,9 +1345,36 @@ void NControl::SetFocus() {
     ProcessEvent(&gained);
 }
 
-bool NControl::HasFocus() const {
+bool NControl::IsFocused() const {
     auto hold = LockShared();
     return topWindow->focusedControl == this;
+}
+
+bool NControl::HasFocus() const {
+    auto hold = LockShared();
+    if (topWindow->focusedControl == nullptr) return false;
+    if (topWindow->focusedControl == this) return true;
+    // Up the path while each parent leads down to where the walk came from: the top is reached only from a
+    // control on the current path (SetFocus writes the whole path, and the focused control leads nowhere).
+    const NControl* c = this;
+    while (c->parent != nullptr && c->parent->focusChild == c) c = c->parent;
+    return c->parent == nullptr;
+}
+
+void NControl::Activate() {
+    NControl* target = nullptr;
+    {
+        auto hold = LockShared();
+        NControl* blocking = NWindow::GetBlockingModalWindow(topWindow);
+        target = blocking != nullptr ? blocking->topWindow : topWindow;
+    }
+    if (NWindowSystem* windowSystem = GetWindowSystem())
+        if (target->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->Activate(target);
+}
+
+bool NControl::IsNotBlockedByModal() const {
+    auto hold = LockShared();
+    return NWindow::GetBlockingModalWindow(topWindow) == nullptr;
 }
 
 void NControl::UpdateWindow() {
@@ -1320,22 +1400,100 @@ void NControl::SetMaximized(bool maximize) {
     }
 }
 
+void NControl::Minimize() {
+    auto hold = LockExclusive();
+    NControl* window = topWindow;
+    if (!NWindow::IsOwnerChainUnblocked(window)) return;
+    if (NWindowSystem* windowSystem = GetWindowSystem()) {
+        for (NControl* w = window; w != nullptr && !w->GetFlag(NControlFlag::Embedded);) {
+            auto ownerHold = w->LockExclusive();
+            if (w->GetFlag(NControlFlag::HasNativeWindow)) {
+                windowSystem->SetMouseCapture(w, false);
+                windowSystem->Minimize(w);
+            }
+            // A window shown for its owner cannot stay on the screen without it.
+            w = w->GetFlag(NControlFlag::ShownModally) ? w->ownerWindow : nullptr;
+        }
+    }
+    window->resizeDrag = 0;
+    window->SetFlag(NControlFlag::BeingMoved, false);
+}
+
+void NControl::SetPositionInWorkArea(int32_t pointX, int32_t pointY) {
+    auto hold = LockExclusive();
+    NControl* window = topWindow;
+    NWindowSystem* windowSystem = GetWindowSystem();
+    if (windowSystem == nullptr || !window->GetFlag(NControlFlag::HasNativeWindow)) {
+        window->x = pointX;
+        window->y = pointY;
+        return;
+    }
+    const NVector2DT<int> point{pointX, pointY};
+    NRect area;
+    windowSystem->GetWorkArea(area, &point);
+    if (int64_t(pointX) + window->ShownWidth() - 1 > area.right) pointX = area.right - window->ShownWidth() + 1;
+    if (int64_t(pointY) + window->ShownHeight() - 1 > area.bottom) pointY = area.bottom - window->ShownHeight() + 1;
+    pointX = std::max(pointX, area.left);
+    pointY = std::max(pointY, area.top);
+    windowSystem->SetPosition(window, NVector2DT<int>{pointX, pointY});
+}
+
 void NControl::GetCursorPosInWindow(int32_t& pointX, int32_t& pointY) {
+    auto hold = LockShared();
     NVector2DT<int> position;
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetWindowCursorPos(topWindow, position);
     pointX = position.x;
     pointY = position.y;
 }
 
-void NControl::UpdateCursor(int32_t pointX, int32_t pointY) {
+void NControl::GetCursorPosInControl(int32_t& pointX, int32_t& pointY) {
+    auto hold = LockShared();
+    GetCursorPosInWindow(pointX, pointY);
+    pointX -= windowX;
+    pointY -= windowY;
+}
+
+void NControl::GetCursorPosOnScreen(int32_t& pointX, int32_t& pointY) {
+    NVector2DT<int> position;
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetScreenCursorPos(position);
+    pointX = position.x;
+    pointY = position.y;
+}
+
+void NControl::GetScreenPosition(int32_t& screenX, int32_t& screenY) {
+    auto hold = LockShared();
+    int32_t inWindowX = 0;
+    int32_t inWindowY = 0;
+    GetCursorPosOnScreen(screenX, screenY);
+    GetCursorPosInWindow(inWindowX, inWindowY);
+    screenX += windowX - inWindowX;
+    screenY += windowY - inWindowY;
+}
+
+bool NControl::SetCursorPosition(int32_t pointX, int32_t pointY) {
+    if (GetTabletModeFlag()) return false;
+    auto hold = LockShared();
     NWindowSystem* windowSystem = GetWindowSystem();
+    return windowSystem != nullptr &&
+           windowSystem->SetWindowCursorPos(topWindow, NVector2DT<int>{pointX + windowX, pointY + windowY});
+}
+
+void NControl::UpdateCursor(int32_t pointX, int32_t pointY) {
+    auto hold = LockShared();
+    NWindowSystem* windowSystem = GetWindowSystem();
+    if (windowSystem == nullptr) return;
     NStyle* s = GetStyle();
-    if (windowSystem == nullptr || s == nullptr) return;
     NWindows* root = NWindows::Root();
     int32_t kind = root != nullptr ? root->applicationCursor : -1;
-    if (kind < 0) kind = GetCursorAt(pointX, pointY);
+    NCursor* custom = nullptr;
+    if (kind < 0) {
+        // An inactive window shows the arrow: its controls' cursors would promise input it does not take.
+        kind = topWindow->GetFlag(NControlFlag::Active) ? GetCursorAt(pointX, pointY, &custom)
+                                                        : static_cast<int32_t>(NStdCursor::Arrow);
+    }
     if (kind < 0 || kind >= NStdCursorCount) kind = static_cast<int32_t>(NStdCursor::Arrow);
-    windowSystem->SetCursorShape(this, s->GetCursor(static_cast<NStdCursor>(kind)));
+    NCursor* cursor = custom != nullptr ? custom : s != nullptr ? s->GetCursor(static_cast<NStdCursor>(kind)) : nullptr;
+    windowSystem->SetCursorShape(this, cursor, kind);
 }
 
 NRect NControl::GetMonitorWorkArea() const { return GetMonitorWorkArea(this); }

@@ -28,6 +28,8 @@
 class NBitmap;
 class NButton;
 class NCaptionButton;
+class NControl;
+class NCursor;
 class NDrawer;
 class NLayout;
 class NLayoutBottom;
@@ -58,6 +60,18 @@ struct NOkCancelButtons {
     NButton* cancel = nullptr;
 };
 
+// The single "Close" row of tool windows: a new bottom layout of the window holding the standard Close button
+// "closebutton" (modal result 2), made the window's default control (bold, and the Enter key nobody used
+// presses it), its minimal size the standard button's. The window owns both; the record only points at them.
+// Made under the window's exclusive lock; defined in the controls library with the buttons.
+struct NCloseButtonRow {
+    NCloseButtonRow() = default;
+    explicit NCloseButtonRow(NControl* window);
+
+    NLayoutBottom* layout = nullptr;
+    NButton* closeButton = nullptr;
+};
+
 // One bit each. The values are indices into NControl::Flags, not masks.
 enum class NControlFlag : uint8_t {
     Collapsed,
@@ -81,12 +95,10 @@ enum class NControlFlag : uint8_t {
     ResizableHorizontally,
     ResizableVertically,
     Movable,
-    FixedOrigin,
     MoveOnlyOnStyleAreas,
     BeingMoved,
     DetectMinimalSize,
     UseStyleDefaultSize,
-    FollowsParentEnabled,
     HasNativeWindow,
     Overlay,
     NotOwned,  // kept by DeleteChildren from index 1; its parent still deletes it otherwise
@@ -107,12 +119,14 @@ enum class NControlFlag : uint8_t {
     TextShadow,
     TrackerValueBox,
     IncludedInHelp,
-    PassesMousePresses,
+    // Presses on the control are not used by default (a caption panel's let the window move), and the control
+    // stays enabled when its parent's children are not (EnablesChildren clear).
+    PassThrough,
     SaveSubControlState,
     FirePressEvent,
     HelpProvider,
     LayoutDirty,
-    PassesEnabledState,
+    EnablesChildren,  // set by default: while clear, the children count as disabled unless they pass through
     TimerRunning,
     CancelByClosing,
     SaveWindowSize,
@@ -138,6 +152,7 @@ enum class NControlFlag : uint8_t {
     Active,           // top-level windows: the native window has the input focus
     AcceptsInput,     // set by default: the control may take the focus and gets the mouse over it
     ConsumesPresses,  // top-level windows, set by default: a press no control used counts as used
+    ConfirmClose,     // top-level windows: closing by the user's command asks first (OnCloseRequest)
     // How the minimal-size pass treats the control (UpdateMinimalSize).
     LayoutsGiveSize,       // set by default: the layouts' needs count toward the minimal size
     KeepGivenMinimum,      // the minimum set by the program stays; the computed one is not stored
@@ -252,7 +267,9 @@ public:
     virtual bool OnFrameMouseDown(NSystemEvent* event);
     // The base event handler; not 0 when used.
     virtual int32_t OnEvent(NSystemEvent* event);
-    // Whether the window may close.
+    // Whether the window may close. Base: a window with the ConfirmClose flag asks the user "Are you sure you
+    // want to close the application?" (translated; NWindows::askQuestion, "Yes" the default) and answers yes or
+    // no; without the flag, or while no message box is installed, yes.
     virtual bool OnCloseRequest(NOnClickParams* params);
     virtual void OnCollapsedChanged();
     // The window system's capture of the window ended: the capture chain and the hover chain are dropped,
@@ -269,8 +286,12 @@ public:
     // hovered-child link, and processes a mouse-left event at the pointer (which drops its held buttons).
     // Returns what its handling of the event answered.
     virtual int32_t OnMouseLeave();
-    // The cursor kind for a point of the control (NStdCursor), -1 for the style's choice.
-    virtual int32_t GetCursorAt(int32_t x, int32_t y);
+    // The cursor kind (NStdCursor) for a point of the control (control coordinates); a control may hand its own
+    // cursor through custom (the base never writes it). Base, in this order: a top-level window answers by the
+    // frame zones there (GetFrameHitArea: none "arrow", left or right "arrowlr", top or bottom "arrowud", a
+    // corner "size"); a control with the link flag (FirePressEvent) "link"; a passive control its parent's
+    // answer at the same point; any other "arrow". Shared lock.
+    virtual int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr);
     // Calls the closed event's handlers.
     virtual void FireClosed();
     // Shows the window, runs its modal loop and returns the modal result.
@@ -455,6 +476,10 @@ public:
     // when the area already held it.
     bool AddRepaintRect(const NRect& rect);
     void Refresh();
+    // Shows or hides the control (exclusive lock; nothing when unchanged): a control hidden while on screen and
+    // the visible controls below it process the control-hidden event; the linked control (chainedControl)
+    // follows; the focus leaves a hidden control that had it or held it below (FocusNext); then a shown
+    // window's parent lays out again or repaints the control's place.
     void SetVisible(bool visible);
     // Ends the mouse capture: the control's own captured child goes, then the capture chain above it.
     void ReleaseCapture();
@@ -465,29 +490,77 @@ public:
     // it, and the window takes the system's capture.
     void CaptureMouse();
     bool HoldsCapture() const;
-    bool IsEnabledInWindow() const;
+    // Whether the control is enabled in its tree: its own enabled flag, and on each step up from a control to its
+    // parent, the parent enabled and, unless the control passes through (PassThrough), the parent's children
+    // enabled (EnablesChildren). Shared lock.
+    bool IsEnabledInTree() const;
     void SetHoveredChild(NControl* child);
-    // Whether the control may take the focus: a tab stop that accepts input, visible on screen and enabled
-    // in its window.
+    // Whether the control may take the focus: a tab stop that accepts input and is enabled in its tree, and on
+    // screen unless the top-level window's native window is not visible yet (a window being built may give the
+    // focus to a control before it shows). Shared lock.
     bool CanTakeFocus() const;
-    // Moves the focus to the next (previous) control of the tab ring that may take it.
+    // The next (previous) control of the tab ring, from this one on, that may take the focus; the control itself
+    // when the walk comes back to it, null where the ring is broken. Shared lock.
+    NControl* FindNextFocusable() const;
+    NControl* FindPreviousFocusable() const;
+    // Gives the focus to FindNextFocusable (FindPreviousFocusable); when nothing could take it and the window's
+    // focused control may no longer have it, the window keeps no focused control. Exclusive lock.
     void FocusNext();
     void FocusPrevious();
+    // Gives the control the keyboard focus (exclusive lock): a top-level window is first activated (Activate);
+    // a control that has the focus already or may not take it (CanTakeFocus) changes nothing; otherwise the
+    // window's focused control and the focus path (each ancestor's focusChild) lead to the control, the control
+    // that had the focus processes the focus-lost event, then this one the focus-gained event.
     void SetFocus();
+    // Whether the control is its window's focused control (shared lock).
+    bool IsFocused() const;
+    // Whether the control lies on the focus path: the focused control or one of its ancestors (shared lock).
     bool HasFocus() const;
+    // Brings the window that takes the user's input to the front: the innermost open modal window that blocks
+    // the control's window (NWindow::GetBlockingModalWindow), else the control's own top-level window. Shared
+    // lock.
+    void Activate();
+    // Whether no open modal window blocks the control's window (shared lock).
+    bool IsNotBlockedByModal() const;
     void UpdateWindow();
     void MaximizeWindow();
     void RestoreWindow();
+    // Minimizes the control's top-level window and, while the window just minimized was shown for an owner
+    // (ShownModally), that owner too, up the chain; nothing while a window of the chain is blocked by another
+    // open modal window (NWindow::IsOwnerChainUnblocked). A window inside a host's window is left to the host
+    // and ends the chain. Any resize or move drag of the window ends. The caption's minimize button calls it.
+    // Exclusive lock.
+    void Minimize();
+    // Moves the top-level window to x, y (screen) kept inside the work area of the monitor nearest that point:
+    // pushed left and up by what passes the right and bottom edges, then right and down to the left and top
+    // edges (so a window larger than the area keeps its top-left corner in it). A window without a native window
+    // takes the point as it is. Menus and pop-ups place themselves with it. Exclusive lock.
+    void SetPositionInWorkArea(int32_t x, int32_t y);
     // Whether the window system shows the control's top-level window maximized (shared lock).
     bool IsWindowMaximized() const;
     // The resize drag's frame, as kept by the drag, drawn by the window system (shared lock): the first
     // passes 0 as the frame flag, the second 1.
     void DrawDragFrame();
     void DrawDragFrameEx();
+    // The pointer in the top-level window's client coordinates (shared lock), in the control's own
+    // coordinates (shared lock), and on the screen.
     void GetCursorPosInWindow(int32_t& x, int32_t& y);
+    void GetCursorPosInControl(int32_t& x, int32_t& y);
+    void GetCursorPosOnScreen(int32_t& x, int32_t& y);
+    // The screen position of the control's top-left corner: the pointer on the screen, less the pointer in the
+    // window, plus the control's window position (shared lock). Pop-ups place themselves next to controls by it.
+    void GetScreenPosition(int32_t& x, int32_t& y);
+    // Moves the pointer to a point of the control (control coordinates): false, the pointer left where it is,
+    // while tablet mode is on (core/NTabletMode.h); otherwise the window system's answer. Value drags and the
+    // graphs that pull the pointer back go through it.
+    bool SetCursorPosition(int32_t x, int32_t y);
     // Has the window system put the top-level window's native window inside a host's native window
     // (a child window there), or, with null, take it out again (a pop-up window); Embedded follows.
     void EmbedInParentWindow(void* nativeParent);
+    // Shows the cursor for a point of the control (control coordinates) through the window system, with the
+    // style's cursor of its kind: the GUI root's application cursor while one is set; else, while the
+    // top-level window is active, the kind (and the control's own cursor) GetCursorAt gives; else the arrow.
+    // Shared lock.
     void UpdateCursor(int32_t x, int32_t y);
     NRect GetMonitorWorkArea() const;
     static NRect GetMonitorWorkArea(const NControl* control);
@@ -501,8 +574,9 @@ public:
     // exclusive lock. The static being a concrete control, this is defined in the controls library.
     static NStatic* AddLabel(NControl* parent, const NSharedContent& face, NControl* control);
     // A dialog's button row: a new bottom layout of window with the standard OK button "okbutton" (modal
-    // result 1, made the window's default control) and, with withCancel, the standard "cancelbutton" (modal
-    // result 2). Under the window's exclusive lock; defined in the controls library with the buttons.
+    // result 1, at least 20 pixels of client height, made the window's default control) and, with withCancel,
+    // the standard "cancelbutton" (modal result 2). Under the window's exclusive lock; defined in the controls
+    // library with the buttons.
     static NOkCancelButtons AddOkCancelButtons(NControl* window, bool withCancel);
     // The icon-only OK and Cancel row of small editing windows: a bottom layout moved to the front of the
     // window's layouts (so that it takes the lowest strip whatever rows exist), "buttonok" (icon "ok", modal
@@ -587,7 +661,10 @@ public:
     // A top-level window's shortcuts: a key press that a record takes is posted to the GUI queue and used.
     NOnKeyboardShortcut keyboardShortcuts;
     NControl* focusedControl = nullptr;  // top-level windows
-    NControl* chainedControl = nullptr;
+    // On the focus path: the child through which the path leads down to the focused control (written by
+    // SetFocus; links left from an earlier path are harmless, as the path is always read from the top).
+    NControl* focusChild = nullptr;
+    NControl* chainedControl = nullptr;  // the linked control: follows this one's enabled state and visibility
     NControl* hoveredChild = nullptr;
     NControl* capturedChild = nullptr;
     int32_t modalResult = 0;
@@ -616,6 +693,7 @@ private:
     // and the control does not pass them on.
     int32_t FinishMouseEvent(NSystemEvent* event, int32_t result);
     void MoveFocus(bool forward);
+    NControl* FindFocusable(bool forward) const;
     // Offers a key event to the style's pre-filter and to PreprocessWindowEvent of every level from the
     // window's child on the way to the focused control down to that control; the first that uses it ends
     // the walk. Not 0 when one used it.
@@ -639,6 +717,9 @@ private:
     void SetMaximized(bool maximize);
     // An event of the type at the pointer's place in the window, with the buttons and keys held now.
     NSystemEvent PointerEvent(uint32_t type);
+    // Gives the window the rectangle (screen coordinates) of a resize drag: an embedded window takes only its
+    // size (SetSize), any other window the whole rectangle.
+    void ApplyDragRect(const NRect& rect);
     // Records the start of a frame drag and takes the capture; false for a maximized or inner control.
     bool StartFrameDrag(int32_t pointX, int32_t pointY);
 

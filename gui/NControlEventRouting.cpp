@@ -158,7 +158,7 @@ int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
         under = ControlFromPoint(event->x, event->y);
         // A disabled control, one that takes no input or one off screen gets no mouse: its parent handles
         // the event.
-        routable = under != nullptr && under->IsEnabledInWindow() && under->GetFlag(NControlFlag::AcceptsInput) &&
+        routable = under != nullptr && under->IsEnabledInTree() && under->GetFlag(NControlFlag::AcceptsInput) &&
                    under->IsVisibleOnScreen();
         captured = capturedChild;
     }
@@ -186,7 +186,7 @@ int32_t NControl::FinishMouseEvent(NSystemEvent* event, int32_t result) {
     if (parent == nullptr) result = OfferUnhandled(event);
     // A press on a control nobody used is still the control's: it does not fall through to what lies
     // behind (a window would start moving). Controls that pass presses on (a caption) leave it unused.
-    if (result == 0 && event->type <= NSystemEvent::MiddleDown && !GetFlag(NControlFlag::PassesMousePresses)) {
+    if (result == 0 && event->type <= NSystemEvent::MiddleDown && !GetFlag(NControlFlag::PassThrough)) {
         auto hold = LockShared();
         if (topWindow->GetFlag(NControlFlag::ConsumesPresses)) result = 1;
     }
@@ -208,7 +208,7 @@ void NControl::BeforeEvent(NSystemEvent* event) {
         auto hold = LockExclusive();
         // A window is activated by the window system; a press on its background leaves the keyboard focus
         // where it is.
-        if (parent != nullptr && CanTakeFocus()) SetFocus();
+        if (parent != nullptr) SetFocus();
         if (type == NSystemEvent::LeftDown && GetFlag(NControlFlag::FirePressEvent) && IsInClientRect(event))
             PostClick(leftPress, event);
         // The release comes back here even off the control, so that it ends the press.
@@ -327,7 +327,9 @@ int32_t NControl::OfferUnhandled(NSystemEvent* event) {
 
 void NControl::SetCollapsed(bool collapsed) {
     auto hold = LockExclusive();
+    if (GetFlag(NControlFlag::Collapsed) == collapsed) return;
     NStyle* s = GetStyle();
+    // The collapse ring (nextInCollapseGroup) collapses and expands as one.
     NControl* member = this;
     do {
         member->SetFlag(NControlFlag::Collapsed, collapsed);
@@ -337,9 +339,10 @@ void NControl::SetCollapsed(bool collapsed) {
     } while (member != nullptr && member != this);
     OnCollapsedChanged();
     if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
+    // Only the control the change was asked of hears of it.
     NSystemEvent changed;
     changed.type = NSystemEvent::CollapsedChanged;
-    OnEvent(&changed);
+    ProcessEvent(&changed);
     if (parent != nullptr) {
         // The parent lays its controls out again (laying out arranges its layouts, top-down): those after a
         // collapsed control take the room it gave up.
@@ -347,6 +350,7 @@ void NControl::SetCollapsed(bool collapsed) {
         parent->Invalidate();
         return;
     }
+    Refresh();
     if (NWindowSystem* windowSystem = GetWindowSystem();
         windowSystem != nullptr && GetFlag(NControlFlag::HasNativeWindow)) {
         windowSystem->SetSize(this, NVector2DT<int>{ShownWidth(), ShownHeight()});

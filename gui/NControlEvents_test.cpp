@@ -840,7 +840,7 @@ TEST(NControlEvents, APressIsUsedByTheControlUnderItUnlessItPassesPressesOn) {
         fallback->RegisterDefaultControl();
         child->answer = 0;
         child->SetFlag(NControlFlag::AcceptsInput, c.input);
-        child->SetFlag(NControlFlag::PassesMousePresses, c.passThrough);
+        child->SetFlag(NControlFlag::PassThrough, c.passThrough);
         window->SetFlag(NControlFlag::ConsumesPresses, c.consumes);
         window->SetFlag(NControlFlag::Movable, c.movable);
         window->SetFlag(NControlFlag::MoveOnlyOnStyleAreas, false);
@@ -868,7 +868,7 @@ template <class Base>
 class NControlEventsCursor : public Base {
 public:
     using Base::Base;
-    int32_t GetCursorAt(int32_t, int32_t) override { return static_cast<int32_t>(kind); }
+    int32_t GetCursorAt(int32_t, int32_t, NCursor** = nullptr) override { return static_cast<int32_t>(kind); }
     NStdCursor kind = NStdCursor::Arrow;
 };
 

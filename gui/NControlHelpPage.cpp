@@ -102,7 +102,7 @@ ControlFacts ReadFacts(NControl* control) {
     facts.id = control->id;
     facts.buttons = control->captionButtons;
     for (NControl* child : control->children)
-        if (child->GetFlag(NControlFlag::Visible) && !child->GetFlag(NControlFlag::PassesMousePresses))
+        if (child->GetFlag(NControlFlag::Visible) && !child->GetFlag(NControlFlag::PassThrough))
             facts.children.Add(child);
     return facts;
 }

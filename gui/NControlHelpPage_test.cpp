@@ -86,7 +86,7 @@ TEST_F(NControlHelpPageTest, WindowTree) {
     hidden->SetHelp("<name>Hidden</name>");
     hidden->SetFlag(NControlFlag::Visible, false);
     auto* bar = NGuiTestSupport::AddChild(window.get(), "bar", 50, 14, 12, 12);
-    bar->SetFlag(NControlFlag::PassesMousePresses);
+    bar->SetFlag(NControlFlag::PassThrough);
     bar->SetHelp("<name>Bar</name>");
     style->buttonControl = bar;
     auto* reset = new NCaptionButton;

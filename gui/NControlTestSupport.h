@@ -165,7 +165,7 @@ public:
         else
             capture.clear();
     }
-    void SetCursorShape(NControl*, NCursor*) override {}
+    void SetCursorShape(NControl*, NCursor*, int32_t) override {}
     void GetScreenCursorPos(NVector2DT<int>& p) override { p = {}; }
     void GetWindowCursorPos(NControl*, NVector2DT<int>& p) override { p = {}; }
     bool SetWindowCursorPos(NControl*, NVector2DT<int>) override { return true; }

@@ -83,7 +83,7 @@ TEST(NControlTree, ChildrenJoinTheirParentAndShareItsTopWindow) {
     EXPECT_EQ(a1->topWindow, &window);
     EXPECT_EQ(b->parent, &window);
     EXPECT_TRUE(a1->GetFlag(NControlFlag::Visible));
-    EXPECT_TRUE(a1->GetFlag(NControlFlag::PassesEnabledState));
+    EXPECT_TRUE(a1->GetFlag(NControlFlag::EnablesChildren));
     EXPECT_FALSE(a1->GetFlag(NControlFlag::NotOwned));
     EXPECT_EQ(a1->maximalWidth, 2147483647);
     EXPECT_EQ(a1->layoutRatioX, 100);
@@ -367,18 +367,39 @@ TEST(NControlFocus, TheRingRunsDepthFirstAndFocusSkipsWhatCannotTakeIt) {
     EXPECT_EQ(window.previousInTab, a1);
 }
 
-TEST(NControlFocus, EnabledStatePassesDownAsFlagged) {
-    LockedWindow window("window");
-    auto* panel = new NControl(&window, "panel");
-    auto* child = new NControl(panel, "child");
-    EXPECT_TRUE(child->IsEnabledInWindow());
-    window.SetEnabled(false);
-    EXPECT_FALSE(child->IsEnabledInWindow());
-    panel->SetFlag(NControlFlag::PassesEnabledState, false);
-    EXPECT_TRUE(child->IsEnabledInWindow()) << "the walk stops at a parent that does not pass its state";
-    child->SetFlag(NControlFlag::FollowsParentEnabled);
-    EXPECT_FALSE(child->IsEnabledInWindow()) << "unless the child follows its parent";
-    EXPECT_EQ(child->GetVisualState() & NVisualState::Enabled, 0);
+TEST(NControlFocus, EnabledInTreeFollowsTheParentsAndTheirChildrenFlags) {
+    struct Case {
+        const char* name;
+        bool windowEnabled, panelEnabled, panelEnablesChildren, childEnabled, childPassesThrough;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"everything enabled", true, true, true, true, false, true},
+        {"the child disabled", true, true, true, false, false, false},
+        {"the panel disabled", true, false, true, true, false, false},
+        {"the window disabled", false, true, true, true, false, false},
+        {"the panel's children disabled", true, true, false, true, false, false},
+        {"passing through them", true, true, false, true, true, true},
+        {"passing through, the panel disabled", true, false, false, true, true, false},
+        {"passing through, the child disabled", true, true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockedWindow window("window");
+        Place(&window, 0, 0, 100, 100);
+        auto* panel = new NControl(&window, "panel");
+        auto* child = new NControl(panel, "child");
+        Place(panel, 0, 0, 50, 50);
+        Place(child, 0, 0, 10, 10);
+        window.SetFlag(NControlFlag::Enabled, c.windowEnabled);
+        panel->SetFlag(NControlFlag::Enabled, c.panelEnabled);
+        panel->SetFlag(NControlFlag::EnablesChildren, c.panelEnablesChildren);
+        child->SetFlag(NControlFlag::Enabled, c.childEnabled);
+        child->SetFlag(NControlFlag::PassThrough, c.childPassesThrough);
+        EXPECT_EQ(child->IsEnabledInTree(), c.expected);
+        EXPECT_EQ(child->CanTakeFocus(), c.expected);
+        EXPECT_EQ((child->GetVisualState() & NVisualState::Enabled) != 0, c.expected);
+    }
 }
 
 TEST(NControlFrame, BorderZonesOfATopLevelWindow) {
@@ -400,10 +421,10 @@ TEST(NControlFrame, BorderZonesOfATopLevelWindow) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         EXPECT_EQ(window.GetFrameHitArea(c.x, c.y), c.zones);
     }
-    window.SetFlag(NControlFlag::FixedOrigin);
-    EXPECT_EQ(window.GetFrameHitArea(10, 10), 0) << "no left or top zones with a fixed origin";
+    window.SetFlag(NControlFlag::Embedded);
+    EXPECT_EQ(window.GetFrameHitArea(10, 10), 0) << "no left or top zones inside a host's window";
     EXPECT_EQ(window.GetFrameHitArea(180, 90), 10);
-    window.SetFlag(NControlFlag::FixedOrigin, false);
+    window.SetFlag(NControlFlag::Embedded, false);
     root.windowSystem->maximized = true;
     EXPECT_EQ(window.GetFrameHitArea(197, 30), 0);
     root.windowSystem->maximized = false;

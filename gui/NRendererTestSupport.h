@@ -73,7 +73,7 @@ public:
     void Update(NControl*) override {}
     bool CaptureWindowBitmap(NControl*, NBitmap&) override { return false; }
     void SetMouseCapture(NControl*, bool) override {}
-    void SetCursorShape(NControl*, NCursor*) override {}
+    void SetCursorShape(NControl*, NCursor*, int32_t) override {}
     void GetScreenCursorPos(NVector2DT<int>& position) override { position = {0, 0}; }
     void GetWindowCursorPos(NControl*, NVector2DT<int>& position) override { position = {0, 0}; }
     bool SetWindowCursorPos(NControl*, NVector2DT<int>) override { return false; }

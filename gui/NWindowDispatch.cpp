@@ -20,10 +20,6 @@ NRect Intersect(const NRect& a, const NRect& b) {
 
 bool IsBlocked(NControl* window) { return NWindow::GetBlockingModalWindow(window) != nullptr; }
 
-void ActivateWindow(NControl* window) {
-    if (NWindowSystem* windowSystem = NControl::GetWindowSystem()) windowSystem->Activate(window);
-}
-
 // Whether candidate is control or one of its descendants; candidate is compared, never read.
 bool InTree(const NControl* control, const NControl* candidate) {
     if (control == candidate) return true;
@@ -65,6 +61,8 @@ void PaintTree(NControl* control, const NRect& area, NDrawerToNBitmap& drawer, N
 int32_t DispatchMouseEvent(NControl* window, NSystemEvent& event, bool activating, bool windowHasFocus,
                            bool mouseEnabled, int64_t now) {
     if (!mouseEnabled || IsBlocked(window)) {
+        // A press on a window that an open modal window blocks brings that window to the front.
+        if (mouseEnabled && activating) window->Activate();
         window->UpdateMouseCursor();
         return 0;
     }
@@ -82,7 +80,7 @@ int32_t DispatchMouseEvent(NControl* window, NSystemEvent& event, bool activatin
                 return 0;
             }
         }
-        if (activate) ActivateWindow(window);
+        if (activate) window->Activate();
     }
     // Clicks that arrive just after a window was hidden were meant for that window.
     if (event.type != NSystemEvent::MouseMove) {
@@ -95,8 +93,9 @@ int32_t DispatchMouseEvent(NControl* window, NSystemEvent& event, bool activatin
 }
 
 void FocusGained(NControl* window) {
-    ActivateWindow(window);
-    if (IsBlocked(window)) return;
+    // A window that an open modal window blocks passes the activation on to that window.
+    window->Activate();
+    if (!window->IsNotBlockedByModal()) return;
     NSystemEvent event;
     event.type = NSystemEvent::Activation;
     event.flag = 1;

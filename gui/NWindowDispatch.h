@@ -18,7 +18,8 @@ namespace NWindowDispatch {
 
 // Mouse input for a top-level window. event holds the type, the position in window coordinates, the
 // modifier bits and the wheel delta. With mouse input switched off, or while an open modal window blocks
-// the window, only the cursor is updated (answer 0). A window without the focus takes only activating
+// the window, only the cursor is updated (answer 0); an activating event on a blocked window activates the
+// innermost window that blocks it (NControl::Activate). A window without the focus takes only activating
 // events (presses and double clicks), any event when it is a pop-up window, and any event over an open
 // pop-up; it is activated first when the event is activating or the window a pop-up. Clicks before the
 // root's hide time (now and the hide time in milliseconds of the system's clock) are swallowed (answer 1;
@@ -26,8 +27,9 @@ namespace NWindowDispatch {
 int32_t DispatchMouseEvent(NControl* window, NSystemEvent& event, bool activating, bool windowHasFocus,
                            bool mouseEnabled, int64_t now);
 
-// The window gained the keyboard focus: it is activated, and unless an open modal window blocks it its tree
-// gets a focus event (type 18, flag 1).
+// The window gained the keyboard focus: it is activated (NControl::Activate: the innermost open modal window
+// that blocks it comes to the front instead), and unless such a window blocks it its tree gets a focus event
+// (type 18, flag 1).
 void FocusGained(NControl* window);
 // The window lost the focus to other (a top-level window of ours, or null): focus event with flag 0.
 void FocusLost(NControl* window, NControl* other);

@@ -29,10 +29,6 @@ bool IsNativelyVisible(NControl* window) {
     return visible;
 }
 
-void Activate(NControl* window) {
-    if (NWindowSystem* windowSystem = NControl::GetWindowSystem()) windowSystem->Activate(window->topWindow);
-}
-
 // Shows a top-level window and then every window it owns that was shown with it.
 void ShowWindowTree(NControl* window) {
     {
@@ -85,7 +81,7 @@ void BeginShow(NControl* window, NControl* owner, bool cancelByClosing) {
     }
     auto hold = window->LockShared();
     ShowWindowTree(window);
-    Activate(window);
+    window->Activate();
     if (closesOnFocusLoss) window->SetFlag(NControlFlag::ClosesOnFocusLoss);
 }
 
@@ -135,7 +131,7 @@ int32_t NControl::ShowModal(NControl* owner) {
         HideWindow(window);
         if (NControl* ownerWindow = window->ownerWindow) {
             ownerWindow->modalResult = 0;
-            Activate(ownerWindow);
+            ownerWindow->Activate();
         }
     }
     return window->modalResult;
@@ -147,7 +143,7 @@ void NWindow::ShowNow(NControl* window) {
     NControl* top = window->topWindow;
     auto hold = top->LockExclusive();
     top->Show(keepOwner);
-    Activate(top);
+    top->Activate();
     top->UpdateWindow();
 }
 
@@ -177,7 +173,7 @@ void NWindow::DoClose(NControl* window) {
     window->SendHideEvent();
     HideWindow(window);
     window->SetFlag(NControlFlag::WindowShown, false);
-    if (window->ownerWindow != nullptr) Activate(window->ownerWindow);
+    if (window->ownerWindow != nullptr) window->ownerWindow->Activate();
     window->FireClosed();
 }
 

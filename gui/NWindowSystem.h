@@ -157,7 +157,9 @@ public:
     // Paints the whole window and copies its back buffer, made opaque, into bitmap.
     virtual bool CaptureWindowBitmap(NControl* window, NBitmap& bitmap) = 0;
     virtual void SetMouseCapture(NControl* window, bool capture) = 0;
-    virtual void SetCursorShape(NControl* control, NCursor* cursor) = 0;
+    // Shows cursor (a picture with its hot spot) for the control; without one (or without its picture) the
+    // system's own cursor of the kind (NStdCursor), the arrow where the system has none.
+    virtual void SetCursorShape(NControl* control, NCursor* cursor, int32_t kind) = 0;
     virtual void GetScreenCursorPos(NVector2DT<int>& position) = 0;
     // The mouse position in the window's client coordinates.
     virtual void GetWindowCursorPos(NControl* window, NVector2DT<int>& position) = 0;

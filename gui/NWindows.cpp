@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gui/NContentData.h"
+#include "gui/NControl.h"
 #include "gui/NControlInvalidator.h"
 #include "gui/NDefaultWindowSystem.h"
 #include "gui/NStyle.h"
@@ -56,6 +57,20 @@ NWindows::~NWindows() {
 
 void NWindows::ShowContextHelp(NControl* control, int32_t mode) {
     if (control != nullptr && contextHelp != nullptr) contextHelp(control, mode);
+}
+
+void NWindows::RefreshCursor() {
+    if (windowSystem_ == nullptr) return;
+    NControl* foreground = nullptr;
+    windowSystem_->IsForeground(foreground);
+    if (foreground != nullptr) foreground->UpdateMouseCursor();
+}
+
+void SetApplicationCursor(int32_t kind) {
+    NWindows* root = NWindows::Root();
+    if (root == nullptr) return;
+    root->applicationCursor = kind;
+    root->RefreshCursor();
 }
 
 void NWindows::StartThreads() {

@@ -11,6 +11,7 @@
 #include "core/NObject.h"
 #include "core/text/NString.h"
 #include "core/threads/NThread.h"
+#include "gui/NContentData.h"
 
 class NControl;
 class NModule;
@@ -68,19 +69,27 @@ public:
     // null control or while no handler is installed. GUI thread.
     void ShowContextHelp(NControl* control, int32_t mode);
 
+    // Shows again the cursor of the control under the pointer in the foreground window, when that window is
+    // one of this GUI's (after the application cursor or a control's cursor kind changed). GUI thread.
+    void RefreshCursor();
+
     NModule* module = nullptr;
     // That module's name, which heads a plug-in editor's help page. Whoever makes the root for a module copies
     // it here: the GUI core does not link the module's library, so it never reads the module itself.
     NString moduleName;
     // Every top-level window that has a native window (filled and emptied by the control base).
     NList<NControl*> topLevelWindows;
-    // A cursor kind that overrides every control's cursor, -1 for none.
+    // A cursor kind that overrides every control's cursor, -1 for none (SetApplicationCursor).
     int32_t applicationCursor = -1;
     // Until this time (milliseconds of the window system's clock) mouse clicks are swallowed; 0: none.
     // GUI thread only.
     int64_t hideTime = 0;
     // The context help's handler (see ShowContextHelp), or null.
     void (*contextHelp)(NControl* control, int32_t mode) = nullptr;
+    // Asks the user a yes-or-no question in a box owned by window; true for yes. The message boxes live above
+    // the GUI core, which installs them here (NMessageDialogWindow::InstallQuestion); without a handler no
+    // question can be asked. GUI thread.
+    bool (*askQuestion)(const NSharedContent& question, NControl* window) = nullptr;
 
 private:
     void StopThreads() noexcept;
@@ -90,3 +99,8 @@ private:
     NForceExecuteEventsThread forceExecuteThread_;
     std::atomic<uint8_t> wakeRequest_{0};
 };
+
+// Makes kind (NStdCursor) the cursor every control of the process's GUI shows, -1 for none, and shows the cursor
+// anew in the foreground window when it is one of the GUI's. Message boxes clear it while they run and put the
+// previous kind back with it. Nothing without a GUI root. GUI thread.
+void SetApplicationCursor(int32_t kind);

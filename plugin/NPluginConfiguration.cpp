@@ -1,6 +1,5 @@
 #include "plugin/NPluginConfiguration.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -26,8 +25,6 @@ NLock& ConfigurationLock() {
     static NLock lock;
     return lock;
 }
-
-std::atomic<bool> tabletMode{false};
 
 using LoadResult = NPluginConfiguration::LoadResult;
 
@@ -299,10 +296,6 @@ bool NPluginConfiguration::LoadDefaultSettings(const StoreOperation& store) cons
 }
 
 // ---- Process-wide pieces --------------------------------------------------------------------
-
-bool GetTabletModeFlag() noexcept { return tabletMode.load(std::memory_order_relaxed); }
-
-void SetTabletModeFlag(bool on) noexcept { tabletMode.store(on, std::memory_order_relaxed); }
 
 void LoadXmlFromMemory(const NXMLItem& holder, NXMLItem& document, bool compressed) {
     NMemoryStream memory;

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/NTabletMode.h"  // the flag "TabletMode" keeps
 #include "core/text/NString.h"
 
 class NXMLItem;
@@ -137,11 +138,6 @@ private:
     NString makerFolder_;  // empty: the system's application-data folder each time
     NString moduleName_;
 };
-
-// The process-wide tablet-mode flag: one byte for the whole process, off at
-// start. While it is on, controls never move the mouse pointer. Any thread.
-bool GetTabletModeFlag() noexcept;
-void SetTabletModeFlag(bool on) noexcept;
 
 // The document kept as hexadecimal text in holder's text (zlib-compressed
 // when asked), parsed into document; the reverse of

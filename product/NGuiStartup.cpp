@@ -21,6 +21,7 @@
 #include "core/files/NPath.h"
 #include "dialogs/NControlHelp.h"
 #include "dialogs/NDocumentationGenerator.h"
+#include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileListBox.h"
 #include "dialogs/files/NFileSelector.h"
 #include "editors/gui/NSignalGeneratorEditor.h"
@@ -120,6 +121,8 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         if (module != nullptr) NWindows::Root()->moduleName = module->name;
         // F1 shows the help of the control under the pointer.
         NControlHelp::Install(*NWindows::Root(), dataFolder);
+        // A window that confirms its closing asks in a message box.
+        NMessageDialogWindow::InstallQuestion(*NWindows::Root());
         // "View in web browser" writes the page with the module's documentation texts and files.
         NDocumentationGenerator::Install(
             [](const NString& topic) {

@@ -63,12 +63,7 @@ void OnMaximize(NControl* control, NOnClickParams*) {
     }
 }
 
-void OnMinimize(NControl* control, NOnClickParams*) {
-    auto hold = control->LockShared();
-    if (NWindowSystem* system = NControl::GetWindowSystem();
-        system != nullptr && control->GetFlag(NControlFlag::HasNativeWindow))
-        system->Minimize(control);
-}
+void OnMinimize(NControl* control, NOnClickParams*) { control->Minimize(); }
 
 void OnCollapse(NControl* control, NOnClickParams*) {
     control->SetCollapsed(!control->GetFlag(NControlFlag::Collapsed));
@@ -163,7 +158,7 @@ NTexturedStyle::ControlCaptionInstance::ControlCaptionInstance(NControl* control
     bar->SetFlag(NControlFlag::StateSavingEnabled, false);
     bar->SetFlag(NControlFlag::Overlay);
     bar->SetFlag(NControlFlag::NotOwned);
-    bar->SetFlag(NControlFlag::PassesMousePresses);
+    bar->SetFlag(NControlFlag::PassThrough);
     NEventBase::ConnectNamedMember(&bar->leftDoubleClick, static_cast<NEventTarget*>(bar),
                                    &NWindow::OnCaptionDoubleClick);
 }

@@ -173,7 +173,7 @@ TEST(NTexturedStyleCaptions, BarMadeOncePlacedAndHidden) {
     EXPECT_EQ(bar->parent, tree.panel);
     EXPECT_EQ(bar->GetId(), NString("CaptionPanel"));
     EXPECT_EQ(bar->controlType, NControlType::Empty);
-    for (const NControlFlag flag : {NControlFlag::Overlay, NControlFlag::NotOwned, NControlFlag::PassesMousePresses})
+    for (const NControlFlag flag : {NControlFlag::Overlay, NControlFlag::NotOwned, NControlFlag::PassThrough})
         EXPECT_TRUE(bar->GetFlag(flag)) << int(flag);
     EXPECT_FALSE(bar->GetFlag(NControlFlag::StateSavingEnabled));
     // (left, top) = (2, 1); 120 - 3 - 2 wide, 18 - 2 - 1 high.
@@ -447,6 +447,30 @@ TEST(NTexturedStyleCaptions, StandardButtonsAct) {
     ASSERT_TRUE(window->GetFlag(NControlFlag::WindowShown));
     TestMaker::As(ButtonNamed(*window, "Close")).Click();
     EXPECT_FALSE(window->GetFlag(NControlFlag::WindowShown));
+}
+
+// The minimize button of a window shown for an owner minimizes the owner with it.
+TEST(NTexturedStyleCaptions, MinimizeTakesTheOwnerAlong) {
+    Maker maker;
+    auto* style = new PaintStyle(CaptionBands);
+    NGuiTestSupport::Session session(style);
+    auto owner = NGuiTestSupport::MakeWindow(NString("owner"), 10, 10, 200, 100);
+    auto window = NGuiTestSupport::MakeWindow(NString("win"), 300, 10, 200, 100);
+    window->captionType = NCaptionType::Normal;
+    window->captionFlags = 15;
+    owner->Show(nullptr);
+    window->Show(owner.get());
+    style->PrepareControl(window.get());
+    NControl* minimize = ButtonNamed(*window, "Minimize");
+    ASSERT_NE(minimize, nullptr);
+    TestMaker::As(minimize).Click();
+    for (NControl* w : {window.get(), owner.get()}) {
+        bool minimized = false;
+        session.System().IsMinimized(w, minimized);
+        EXPECT_TRUE(minimized);
+    }
+    window.reset();
+    owner.reset();
 }
 
 // The bar, the buttons in it and the items' tags go once whichever way the control goes.

@@ -10,7 +10,7 @@
 #include "graphics/NDrawer.h"
 #include "graphics/NDrawerToNBitmap.h"
 #include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/NWindowSystem.h"  // NSystemEvent
 #include "hosts/module/NModule.h"
 #include "gui/NWindows.h"
 #include "streams/xml/NXMLItem.h"
@@ -219,12 +219,7 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
             endStep(widthDragIndex);
             if (x != lastMouseX || y != lastMouseY) {
                 // The pointer goes back to where the drag started, so the handle can be dragged without end.
-                bool moved = false;
-                NWindows* root = NWindows::Root();
-                if (root != nullptr && root->WindowSystem() != nullptr && editor.topWindow != nullptr)
-                    moved = root->WindowSystem()->SetWindowCursorPos(
-                        editor.topWindow, NVector2DT<int>{editor.windowX + lastMouseX, editor.windowY + lastMouseY});
-                if (!moved) {
+                if (!editor.SetCursorPosition(lastMouseX, lastMouseY)) {
                     lastMouseX = x;
                     lastMouseY = y;
                 }

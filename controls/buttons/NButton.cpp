@@ -174,7 +174,7 @@ int32_t NButton::OnUnhandledEvent(NSystemEvent* event) {
         return NControlContent::OnUnhandledEvent(event);
     auto hold = LockExclusive();
     // A default button that cannot be seen or used does not answer for the window.
-    if (!IsVisibleOnScreen() || !IsEnabledInWindow()) return 0;
+    if (!IsVisibleOnScreen() || !IsEnabledInTree()) return 0;
     if (event->type == NSystemEvent::KeyDown) {
         buttonFlags |= PressedByKey;
         Invalidate();

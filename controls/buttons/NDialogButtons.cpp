@@ -10,6 +10,7 @@ NOkCancelButtons NControl::AddOkCancelButtons(NControl* window, bool withCancel)
     NOkCancelButtons made;
     made.row = new NLayoutBottom(window);  // owned by the window's layouts
     made.ok = NButton::CreateStandard(window, NString("okbutton"), NStandardButton::Ok);
+    made.ok->minimalClientHeight = 20;
     made.ok->MakeDefault();
     made.row->AddControl(made.ok);
     if (withCancel) {
@@ -17,6 +18,14 @@ NOkCancelButtons NControl::AddOkCancelButtons(NControl* window, bool withCancel)
         made.row->AddControl(made.cancel);
     }
     return made;
+}
+
+NCloseButtonRow::NCloseButtonRow(NControl* window) {
+    auto hold = window->LockExclusive();
+    layout = new NLayoutBottom(window);  // owned by the window's layouts
+    closeButton = NButton::CreateStandard(window, NString("closebutton"), NStandardButton::Close);
+    closeButton->MakeDefault();
+    layout->AddControl(closeButton);
 }
 
 void NControl::AddOkCancelIconButtons(NControl* window, bool noDefault) {

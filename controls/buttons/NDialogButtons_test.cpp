@@ -31,6 +31,11 @@ protected:
                       }});
         return dialog->ShowModal(nullptr);
     }
+    // The minimal client height a standard button of the kind has by itself.
+    static int32_t StandardHeight(NStandardButton kind) {
+        auto scratch = MakeWindow(u"scratch", 300, 0, 100, 50);
+        return NButton::CreateStandard(scratch.get(), NString("standard"), kind)->minimalClientHeight;
+    }
     void ClickOn(NControl* dialog, NControl* button) {
         Click(system, dialog, button->windowX + 3, button->windowY + 3);
     }
@@ -50,6 +55,7 @@ TEST_F(DialogButtons, OkCancelRowMakesTheStandardButtons) {
         EXPECT_EQ(made.ok->GetId(), NString("okbutton"));
         EXPECT_EQ(made.ok->modalValue, NModalValue::Ok);
         EXPECT_EQ(made.ok->font, int32_t(NStdFont::Bold));  // the default control
+        EXPECT_EQ(made.ok->minimalClientHeight, 20);
         ASSERT_EQ(made.row->Controls().Count(), withCancel ? 2 : 1);
         EXPECT_EQ(made.row->Controls()[0], made.ok);
         EXPECT_EQ(dialog->defaultControls.Count(), 2);  // the window itself, then OK
@@ -61,6 +67,30 @@ TEST_F(DialogButtons, OkCancelRowMakesTheStandardButtons) {
         EXPECT_EQ(made.cancel->GetId(), NString("cancelbutton"));
         EXPECT_EQ(made.cancel->modalValue, NModalValue::Cancel);
         EXPECT_EQ(made.row->Controls()[1], made.cancel);
+        EXPECT_EQ(made.cancel->minimalClientHeight, StandardHeight(NStandardButton::Cancel))
+            << "Cancel keeps a standard button's minimal size";
+    }
+}
+
+TEST_F(DialogButtons, CloseRowMakesTheDefaultCloseButtonThatEndsWithCancel) {
+    for (bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "click");
+        auto dialog = MakeDialog();
+        const NCloseButtonRow row(dialog.get());
+        ASSERT_NE(row.layout, nullptr);
+        ASSERT_NE(row.closeButton, nullptr);
+        EXPECT_EQ(dialog->layouts[dialog->layouts.Count() - 1], row.layout);
+        EXPECT_EQ(row.closeButton->GetId(), NString("closebutton"));
+        EXPECT_EQ(row.closeButton->font, int32_t(NStdFont::Bold));
+        ASSERT_EQ(row.layout->Controls().Count(), 1);
+        EXPECT_EQ(row.closeButton->minimalClientHeight, StandardHeight(NStandardButton::Close));
+        const int32_t result = RunModal(dialog.get(), [&] {
+            if (byEnter)
+                Key(system, dialog.get(), NKeyCode::Enter);
+            else
+                ClickOn(dialog.get(), row.closeButton);
+        });
+        EXPECT_EQ(result, 2) << "the same result as Cancel";
     }
 }
 

@@ -12,9 +12,9 @@ NPanelGradient::NPanelGradient(NControl* parent, const NString& id, const NShare
     layoutRatioY = 100;
 }
 
-int32_t NPanelGradient::GetCursorAt(int32_t px, int32_t py) {
+int32_t NPanelGradient::GetCursorAt(int32_t px, int32_t py, NCursor** custom) {
     if (!GetFlag(NControlFlag::Passive)) return static_cast<int32_t>(NStdCursor::Link);
-    return NStatic::GetCursorAt(px, py);
+    return NStatic::GetCursorAt(px, py, custom);
 }
 
 NColor NPanelGradient::ScaleColor(NColor colour, float factor) noexcept {

@@ -19,7 +19,7 @@ public:
     NPanelGradient(NControl* parent, const NString& id, const NSharedContent& initial = NSharedContent());
 
     // The link cursor while the control is not passive, else the base's answer.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
     // Over the full layout area: the edge lines that have a colour (left, top, right, bottom, each
     // narrowing the area by one pixel), the gradient over what remains, then the content.
     void Paint(NDrawer& drawer) override;

@@ -185,7 +185,7 @@ TEST_F(ContentControls, ColourFactorsSaturate) {
 
 TEST_F(ContentControls, GradientPanelCursorAndBlackVariant) {
     auto* panel = new NPanelGradient(window.get(), u"panel");
-    EXPECT_EQ(panel->GetCursorAt(1, 1), -1);  // passive: the base answer
+    EXPECT_EQ(panel->GetCursorAt(1, 1), static_cast<int32_t>(NStdCursor::Arrow));  // passive: the window's
     panel->SetFlag(NControlFlag::Passive, false);
     EXPECT_EQ(panel->GetCursorAt(1, 1), static_cast<int32_t>(NStdCursor::Link));
 

@@ -642,7 +642,7 @@ void NEdit::UpdateLayout() {
     UpdateLines();
 }
 
-int32_t NEdit::GetCursorAt(int32_t, int32_t) { return static_cast<int32_t>(NStdCursor::IBeam); }
+int32_t NEdit::GetCursorAt(int32_t, int32_t, NCursor**) { return static_cast<int32_t>(NStdCursor::IBeam); }
 
 bool NEdit::SaveState(NXMLItem* element) {
     auto hold = LockExclusive();

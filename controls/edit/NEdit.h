@@ -159,7 +159,7 @@ public:
     void GetHelpInfo(NXMLItem& info) override;
     int32_t OnEvent(NSystemEvent* event) override;
     // The I-beam.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
     // The caret's blink tick: toggles it and repaints at once.
     void Redraw() override;
     // The control state and "text" (the real text).

@@ -411,7 +411,7 @@ int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
     }
 }
 
-int32_t NGraphEditor::GetCursorAt(int32_t px, int32_t py) {
+int32_t NGraphEditor::GetCursorAt(int32_t px, int32_t py, NCursor** custom) {
     {
         auto hold = LockShared();
         if ((options & Scrolling) != 0) return static_cast<int32_t>(NStdCursor::Move);
@@ -429,7 +429,7 @@ int32_t NGraphEditor::GetCursorAt(int32_t px, int32_t py) {
                 return static_cast<int32_t>((state & NSystemEvent::Ctrl) != 0 ? NStdCursor::Move : NStdCursor::Cross);
         }
     }
-    return NControl::GetCursorAt(px, py);
+    return NControl::GetCursorAt(px, py, custom);
 }
 
 // ---- Help and state ---------------------------------------------------------------------------------------------

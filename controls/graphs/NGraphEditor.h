@@ -121,7 +121,7 @@ public:
     void Repaint() override;
     void GetHelpInfo(NXMLItem& info) override;
     int32_t OnEvent(NSystemEvent* event) override;
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
     // The base state, then sub-item "graph<i>" for every graph i that writes one.
     bool SaveState(NXMLItem* element) override;
     void LoadState(NXMLItem* element) override;

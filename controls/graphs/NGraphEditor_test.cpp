@@ -458,13 +458,13 @@ TEST_F(GraphEditors, AsksGraphsForTheCursorThenFallsBackToTheZoomGestures) {
     for (EditorProbeGraph* g : {&inactive, &silent, &offering}) editor->AddGraph(g, false);
     EXPECT_EQ(editor->GetCursorAt(50, 50), int32_t(NStdCursor::ArrowLR));
     offering.cursor = -1;
-    EXPECT_EQ(editor->GetCursorAt(50, 50), -1);
+    EXPECT_EQ(editor->GetCursorAt(50, 50), int32_t(NStdCursor::Arrow));
     system.SetInputState(NSystemEvent::Alt);
     EXPECT_EQ(editor->GetCursorAt(50, 50), int32_t(NStdCursor::Cross));
     system.SetInputState(NSystemEvent::Alt | NSystemEvent::Ctrl);
     EXPECT_EQ(editor->GetCursorAt(50, 50), int32_t(NStdCursor::Move));
     editor->SetOption(NGraphEditor::ZoomX | NGraphEditor::ZoomY, false);
-    EXPECT_EQ(editor->GetCursorAt(50, 50), -1);
+    EXPECT_EQ(editor->GetCursorAt(50, 50), int32_t(NStdCursor::Arrow));
     system.SetInputState(0);
 }
 

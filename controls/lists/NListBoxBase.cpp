@@ -530,14 +530,14 @@ void NListBoxBase::DrawItemContent(NDrawer& drawer, const NSharedContent& conten
     drawer.SetFlags(savedFlags);
 }
 
-int32_t NListBoxBase::GetCursorAt(int32_t x, int32_t y) {
+int32_t NListBoxBase::GetCursorAt(int32_t x, int32_t y, NCursor** custom) {
     {
         auto hold = LockShared();
         const int32_t i = ItemIndexAt(x, y);
         if (IsValidIndex(i) && ItemHasShownCheckBox(i) && GetCheckBoxRect(i).Contains(x, y))
             return static_cast<int32_t>(GetItemFlags(i) & ListItemBits::Enabled ? NStdCursor::Link : NStdCursor::No);
     }
-    return NControl::GetCursorAt(x, y);
+    return NControl::GetCursorAt(x, y, custom);
 }
 
 // ---- Input ------------------------------------------------------------------------------------------------

@@ -110,7 +110,7 @@ public:
     void Paint(NDrawer& drawer) override;
     int32_t OnEvent(NSystemEvent* event) override;
     // "link" over the check box of an enabled item, "no" over a disabled one's; else the control's.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
     // The control state; "selected" = the current item's text; with item checks or multi-selection an
     // "item" element (with "id", "check", "selected") per checked or selected item that has a text.
     bool SaveState(NXMLItem* element) override;

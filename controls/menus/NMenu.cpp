@@ -82,30 +82,6 @@ void NMenuT<Item>::FitSize() {
     this->SetSize(w, h);
 }
 
-void NMoveInsideWorkArea(NControl& window, int32_t px, int32_t py) {
-    NWindowSystem* windowSystem = NControl::GetWindowSystem();
-    if (windowSystem == nullptr || !window.GetFlag(NControlFlag::HasNativeWindow)) {
-        window.x = px;
-        window.y = py;
-        return;
-    }
-    const NVector2DT<int> point{px, py};
-    NRect area;
-    windowSystem->GetWorkArea(area, &point);
-    const int32_t w = window.ShownWidth();
-    const int32_t h = window.ShownHeight();
-    if (int64_t(px) + w - 1 > area.right) px = area.right - w + 1;
-    if (int64_t(py) + h - 1 > area.bottom) py = area.bottom - h + 1;
-    px = std::max(px, area.left);
-    py = std::max(py, area.top);
-    windowSystem->SetPosition(&window, NVector2DT<int>{px, py});
-}
-
-template <class Item>
-void NMenuT<Item>::MoveInsideWorkArea(int32_t px, int32_t py) {
-    NMoveInsideWorkArea(*this, px, py);
-}
-
 template <class Item>
 void NMenuT<Item>::PrepareToOpen(NControl* styleOwner) {
     if (styleOwner != NWindow::KeepOwner) this->AdoptStyleOf(styleOwner);
@@ -116,7 +92,7 @@ void NMenuT<Item>::PrepareToOpen(NControl* styleOwner) {
     if (windowSystem != nullptr && this->GetFlag(NControlFlag::HasNativeWindow))
         windowSystem->SetPosition(this, pointer);
     FitSize();
-    MoveInsideWorkArea(pointer.x, pointer.y);
+    this->SetPositionInWorkArea(pointer.x, pointer.y);
     auto hold = this->LockExclusive();
     resultValue = -1;
     chosenItem = nullptr;
@@ -145,7 +121,7 @@ void NMenuT<Item>::ShowAsDropDown(int32_t px, int32_t py, NControl* styleOwner, 
         windowSystem != nullptr && this->GetFlag(NControlFlag::HasNativeWindow))
         windowSystem->SetPosition(this, NVector2DT<int>{px, py});
     FitSize();
-    MoveInsideWorkArea(px, py);
+    this->SetPositionInWorkArea(px, py);
     {
         auto hold = this->LockExclusive();
         ownerControl = owner;
@@ -228,7 +204,7 @@ void NMenuT<Item>::OpenSubMenu(NMenuT* subMenu, int32_t index) {
     if (windowSystem != nullptr && subMenu->GetFlag(NControlFlag::HasNativeWindow))
         windowSystem->SetPosition(subMenu, NVector2DT<int>{px, py});
     subMenu->FitSize();
-    subMenu->MoveInsideWorkArea(px, py);
+    subMenu->SetPositionInWorkArea(px, py);
     subMenu->chosenItem = nullptr;
     subMenu->openSubMenu = nullptr;
     subMenu->parentMenu = this;
@@ -421,7 +397,7 @@ int32_t NMenuT<Item>::OnEvent(NSystemEvent* event) {
 }
 
 template <class Item>
-int32_t NMenuT<Item>::GetCursorAt(int32_t px, int32_t py) {
+int32_t NMenuT<Item>::GetCursorAt(int32_t px, int32_t py, NCursor**) {
     return static_cast<int32_t>(this->ItemIndexAt(px, py) >= 0 ? NStdCursor::Link : NStdCursor::No);
 }
 

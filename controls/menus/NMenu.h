@@ -20,10 +20,6 @@
 #include "controls/lists/NListBoxT.h"
 #include "controls/menus/NMenuItem.h"
 
-// Moves a top-level window's top left to x, y (screen), moved back inside the work area there so that the
-// whole window shows; a window without a native window only takes the position.
-void NMoveInsideWorkArea(NControl& window, int32_t x, int32_t y);
-
 template <class Item>
 class NMenuT : public NListBoxT<Item> {
 public:
@@ -75,7 +71,7 @@ public:
     void GetMinimalContentSize(int32_t& width, int32_t& height) override;
     int32_t OnEvent(NSystemEvent* event) override;
     // "link" over a row, "no" in an empty menu.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
     // Only the control state: menu rows keep no state.
     bool SaveState(NXMLItem* element) override;
     void LoadState(NXMLItem* element) override;
@@ -101,8 +97,6 @@ private:
     void PrepareToOpen(NControl* styleOwner);
     // The window's size from the content size and the style's frame.
     void FitSize();
-    // Moves the window's top left to x, y (screen), moved back inside the work area there.
-    void MoveInsideWorkArea(int32_t x, int32_t y);
     // Shows the window without a loop and without blocking anything.
     void ShowPopup();
     int32_t MarkerWidth() const;

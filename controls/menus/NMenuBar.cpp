@@ -311,13 +311,13 @@ int32_t NMenuBarT<Menu>::OnEvent(NSystemEvent* event) {
 }
 
 template <class Menu>
-int32_t NMenuBarT<Menu>::GetCursorAt(int32_t px, int32_t py) {
+int32_t NMenuBarT<Menu>::GetCursorAt(int32_t px, int32_t py, NCursor** custom) {
     {
         auto hold = LockShared();
         const int32_t k = ItemIndexAt(px, py);
         if (IsEntry(k) && entries[k]->IsEnabled()) return static_cast<int32_t>(NStdCursor::Link);
     }
-    return NControl::GetCursorAt(px, py);
+    return NControl::GetCursorAt(px, py, custom);
 }
 
 template class NMenuBarT<NMenu>;

@@ -92,7 +92,7 @@ public:
     void Paint(NDrawer& drawer) override;
     int32_t OnEvent(NSystemEvent* event) override;
     // "link" over an enabled entry.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
     // Draws the entry's content into rect with the drawer's state set to the bar's.
     virtual void DrawItemContent(NDrawer& drawer, int32_t index, const NRect& rect, uint8_t state);
 

@@ -329,7 +329,7 @@ int32_t NScrollBar::OnEvent(NSystemEvent* event) {
     return NControl::OnEvent(event);
 }
 
-int32_t NScrollBar::GetCursorAt(int32_t pointX, int32_t pointY) {
+int32_t NScrollBar::GetCursorAt(int32_t pointX, int32_t pointY, NCursor**) {
     auto hold = LockShared();
     NStyle* s = GetStyle();
     return s != nullptr ? static_cast<int32_t>(s->GetScrollBarCursor(this, pointX, pointY, 0)) : -1;

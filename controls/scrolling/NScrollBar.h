@@ -87,7 +87,7 @@ public:
     int32_t OnEvent(NSystemEvent* event) override;
     // The style's scroll bar cursor: "move" on the thumb or while dragging, "link" on an arrow, "arrow"
     // elsewhere.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
     // The control state, then "mmin", "mmax", "pos" and "pagesize".
     bool SaveState(NXMLItem* element) override;
     // The control state, then the same four attributes (current values as defaults) through SetRange

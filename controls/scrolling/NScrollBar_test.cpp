@@ -150,6 +150,7 @@ TEST_F(ScrollBars, NotificationsAreQueuedOnlyForChangesOrWhenARangeAsksForOne) {
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(TakeChanges(), 1);
 
+    bar->SetFlag(NControlFlag::TabStop, true);  // a bar is no tab stop of its own: this one takes the focus
     bar->SetFocus();
     ASSERT_TRUE(bar->HasFocus());
     bar->ResetAndDisable(true);
@@ -176,6 +177,7 @@ TEST_F(ScrollBars, KeysStepPageAndJump) {
     };
     NScrollBar* bar = Add(NScrollBar::Vertical, 0, 199, 0, 20, 3);
     Show();
+    bar->SetFlag(NControlFlag::TabStop, true);  // a bar is no tab stop of its own: this one takes the focus
     bar->SetFocus();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.from);

@@ -391,11 +391,15 @@ TEST_F(Selectors, PaintsTheSelectedHoveredAndGradientCells) {
     selector->SetSelectorFlags(NSelector::FaintBackground, false);
     ASSERT_TRUE(Drain(system));
     EXPECT_TRUE(near(at(0, 5), background));
+    selector->SetFlag(NControlFlag::TabStop, true);
     selector->SetFocus();
     selector->Invalidate();
     ASSERT_TRUE(Drain(system));
     EXPECT_NE(at(0, 5).Word(), background.Word()) << "focused";
-    window->SetFocus();
+    // A control that may no longer take the focus gives it up when nothing else takes it.
+    selector->SetFlag(NControlFlag::TabStop, false);
+    selector->FocusNext();
+    ASSERT_EQ(window->focusedControl, nullptr);
     selector->Invalidate();
     ASSERT_TRUE(Drain(system));
 

@@ -447,12 +447,12 @@ int32_t NTabSet::OnEvent(NSystemEvent* event) {
     return NControl::OnEvent(event);
 }
 
-int32_t NTabSet::GetCursorAt(int32_t px, int32_t py) {
+int32_t NTabSet::GetCursorAt(int32_t px, int32_t py, NCursor** custom) {
     {
         auto hold = LockShared();
         if (TabAtPoint(px, py) >= 0) return static_cast<int32_t>(NStdCursor::Link);
     }
-    return NControl::GetCursorAt(px, py);
+    return NControl::GetCursorAt(px, py, custom);
 }
 
 // ---- Tab menu -------------------------------------------------------------------------------------------------

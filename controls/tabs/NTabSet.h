@@ -102,7 +102,7 @@ public:
     // right release opens the tab menu (not in fit-all mode); Left and Right arrows select the neighbours.
     int32_t OnEvent(NSystemEvent* event) override;
     // "link" over a tab.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
     // The control state, then "selected".
     bool SaveState(NXMLItem* element) override;
     // The control state, then "selected" (default: the current index) clamped into the tabs, through

@@ -129,7 +129,7 @@ TEST_F(TabSets, ScrollingRowFollowsTheWidthsAndOverlaps) {
                             {l + 121, 1}, {l + 122, 2}, {l + 181, 2}, {l + 182, -1}};
     for (const Probe& p : probes) EXPECT_EQ(tabSet->TabAtPoint(p.x, c.top), p.tab) << p.x;
     EXPECT_EQ(tabSet->GetCursorAt(l + 10, c.top), static_cast<int32_t>(NStdCursor::Link));
-    EXPECT_EQ(tabSet->GetCursorAt(l + 300, c.top), -1);
+    EXPECT_EQ(tabSet->GetCursorAt(l + 300, c.top), static_cast<int32_t>(NStdCursor::Arrow));
     EXPECT_EQ(tabSet->GetGrowDirections(), 3);
 
     // Room for the widest caption's tab.

@@ -158,6 +158,27 @@ public:
         if (GetItemRect(item, rect) >= 0) InvalidateRect(rect);
     }
 
+    // A new row height (unscaled, as itemHeight): in a shown window the selection and the top item are dropped,
+    // since every row moves, and the tree is laid out (which selects the first visible item again) and redrawn;
+    // OnSelectionChange is posted when the selection changed that way. Nothing for the current height.
+    // Exclusive lock.
+    void SetRowHeight(int32_t height) {
+        bool changed = false;
+        {
+            auto hold = LockExclusive();
+            if (height == itemHeight) return;
+            itemHeight = height;
+            if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
+            Item* before = selectedItem;
+            selectedItem = nullptr;
+            topItem = nullptr;
+            UpdateLayout();
+            Invalidate();
+            changed = selectedItem != before;
+        }
+        if (changed) Post(OnSelectionChange);
+    }
+
     // ---- Selection, view, opening and checks ------------------------------------------------------------
 
     // A different item (or null) becomes the selected one; both rows are redrawn; with notify
@@ -428,13 +449,13 @@ public:
         }
     }
     // "link" over a check box or an expand box, else the control's.
-    int32_t GetCursorAt(int32_t x, int32_t y) override {
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override {
         {
             auto hold = LockShared();
             if (GetCheckBoxAt(x, y) != nullptr || GetExpandBoxAt(x, y) != nullptr)
                 return static_cast<int32_t>(NStdCursor::Link);
         }
-        return NControl::GetCursorAt(x, y);
+        return NControl::GetCursorAt(x, y, custom);
     }
 
     // ---- Saved state ----------------------------------------------------------------------------------

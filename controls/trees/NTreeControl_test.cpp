@@ -244,6 +244,37 @@ TEST_F(TreeControls, RowsAndTheScrollBarFollowTheClientArea) {
     EXPECT_TRUE(events.Has("top"));
 }
 
+TEST_F(TreeControls, ANewRowHeightStartsTheViewAndTheSelectionOver) {
+    Make(TreeStandard(), 4);
+    tree->SetSelectedItem(Item("b"), false);
+    tree->SetTopItem(Item("a2"));
+    Settle();
+    events.log.clear();
+    const int32_t height = tree->itemHeight;
+    tree->SetRowHeight(height);
+    Settle();
+    EXPECT_TRUE(events.log.empty()) << "the same height changes nothing";
+    EXPECT_EQ(tree->topIndex, 3);
+
+    tree->SetRowHeight(2 * height);
+    Settle();
+    EXPECT_EQ(tree->itemHeight, 2 * height);
+    EXPECT_EQ(tree->GetRowHeight(), 2 * treeRow);
+    EXPECT_EQ(tree->visibleRows, 2) << "the same client area holds half the rows";
+    EXPECT_EQ(tree->topIndex, 0);
+    EXPECT_EQ(tree->selectedItem, tree->root) << "the first visible item, as in a new tree";
+    EXPECT_TRUE(events.Has("selection"));
+    EXPECT_EQ(tree->GetItemAtY(tree->clientRect.top + 2 * treeRow + 1), Item("a"));
+
+    // Before the window shows, only the height is kept.
+    window->SetFlag(NControlFlag::WindowShown, false);
+    tree->SetSelectedItem(Item("c"), false);
+    tree->SetRowHeight(height);
+    EXPECT_EQ(tree->itemHeight, height);
+    EXPECT_EQ(tree->selectedItem, Item("c"));
+    window->SetFlag(NControlFlag::WindowShown);
+}
+
 TEST_F(TreeControls, AClientAreaBelowOneRowLeavesTheCountsAlone) {
     Make(TreeStandard(), 4);
     tree->clientRect.bottom = tree->clientRect.top + 9;  // 10 pixels: no whole row of 18

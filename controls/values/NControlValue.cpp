@@ -146,7 +146,7 @@ void NControlValue::PromptValue(bool onMax) {
     // The application's cursor override would hide the text cursor over the dialog.
     NWindows* root = NWindows::Root();
     const int32_t savedCursor = root != nullptr ? root->applicationCursor : -1;
-    if (root != nullptr) root->applicationCursor = -1;
+    SetApplicationCursor(-1);
     topWindow->UpdateMouseCursor();
     std::unique_ptr<NValueEntryDialog> dialog = maker->CreateEntryDialog(this, promptContent, initial, filter);
     if (dialog) {
@@ -156,7 +156,7 @@ void NControlValue::PromptValue(bool onMax) {
             NEventBase::ConnectMember(&dialog->accepted, this, &NControlValue::OnValueTextEntered);
         dialog->Show(this);
     }
-    if (root != nullptr) root->applicationCursor = savedCursor;
+    SetApplicationCursor(savedCursor);
     topWindow->UpdateMouseCursor();
     if (dialog) entryDialog.Set(dialog.release(), true);
 }
@@ -322,16 +322,8 @@ void NControlValue::StartDrag(int32_t x, int32_t y) {
 void NControlValue::DragTo(int32_t x, int32_t y, int32_t factor, bool onMax) {
     Step(factor * (dragAnchorY - y), onMax);
     if (x == dragAnchorX && y == dragAnchorY) return;
-    NWindowSystem* windowSystem = GetWindowSystem();
-    bool moved = false;
-    {
-        auto hold = LockShared();
-        if (windowSystem != nullptr)
-            moved = windowSystem->SetWindowCursorPos(topWindow,
-                                                     NVector2DT<int>{windowX + dragAnchorX, windowY + dragAnchorY});
-    }
-    if (!moved) {
-        // The pointer stays where it is (tablet input, or the system refused): measure from here on.
+    if (!SetCursorPosition(dragAnchorX, dragAnchorY)) {
+        // The pointer stays where it is (tablet mode, or the system refused): measure from here on.
         auto hold = LockExclusive();
         dragAnchorX = x;
         dragAnchorY = y;

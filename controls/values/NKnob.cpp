@@ -50,7 +50,7 @@ int32_t NRotator::OnEvent(NSystemEvent* event) {
     return RouteValueEvent(event, [this](NSystemEvent* e) { return OnDialEvent(e, savedPosition, false); });
 }
 
-int32_t NRotator::GetCursorAt(int32_t, int32_t) { return DialCursor(GetValueFlags(), ShiftHeldNow()); }
+int32_t NRotator::GetCursorAt(int32_t, int32_t, NCursor**) { return DialCursor(GetValueFlags(), ShiftHeldNow()); }
 
 // ---- Knob ----------------------------------------------------------------------------------------------
 
@@ -159,6 +159,6 @@ int32_t NKnob::OnEvent(NSystemEvent* event) {
     });
 }
 
-int32_t NKnob::GetCursorAt(int32_t x, int32_t y) {
+int32_t NKnob::GetCursorAt(int32_t x, int32_t y, NCursor**) {
     return DialCursor(GetValueFlags(), ShiftHeldNow() || IsOnValueText(x, y));
 }

@@ -17,7 +17,7 @@ public:
     void GetHelpInfo(NXMLItem& info) override;
     bool HasBuiltInHelp() override;
     int32_t OnEvent(NSystemEvent* event) override;
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
 
     double savedPosition = 0.0;  // the value's position at the last left press
 };
@@ -43,7 +43,7 @@ public:
     void GetHelpInfo(NXMLItem& info) override;
     bool HasBuiltInHelp() override;
     int32_t OnEvent(NSystemEvent* event) override;
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
 
     // The label shown above the value: a private copy, centred (FaceTextFlags); the knob is invalidated.
     void SetLabel(const NSharedContent& label);

@@ -105,9 +105,9 @@ int32_t NSwitcher::HandleEvent(NSystemEvent* event) {
 
 bool NSwitcher::OffersMenu() { return HasDiscreteValues() && (GetValueFlags() & ValueMenuEnabled) != 0; }
 
-int32_t NSwitcher::GetCursorAt(int32_t x, int32_t y) {
+int32_t NSwitcher::GetCursorAt(int32_t x, int32_t y, NCursor** custom) {
     if (HasDiscreteValues()) return int32_t(NStdCursor::Link);
-    return NControlValue::GetCursorAt(x, y);
+    return NControlValue::GetCursorAt(x, y, custom);
 }
 
 void NSwitcher::GetHelpInfo(NXMLItem& info) {

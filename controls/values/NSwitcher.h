@@ -22,7 +22,7 @@ public:
     bool HasBuiltInHelp() override;
     int32_t OnEvent(NSystemEvent* event) override;
     // "link" while a menu is available, else the base's choice.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
 
     // The arrows' clicks: one increment forward or back (at most the maximal increment).
     void StepUp(NOnClickParams* params);

@@ -127,12 +127,12 @@ int32_t NTracker::HandleEvent(NSystemEvent* event) {
     }
 }
 
-int32_t NTracker::GetCursorAt(int32_t x, int32_t y) {
+int32_t NTracker::GetCursorAt(int32_t x, int32_t y, NCursor** custom) {
     const uint8_t flags = GetValueFlags();
     if ((flags & TextEntryEnabled) != 0 && (ShiftHeldNow() || IsInTextArea(x, y))) return int32_t(NStdCursor::Link);
     if ((flags & Dragging) != 0) return int32_t(NStdCursor::Hollow);
     if ((flags & Tracking) != 0) return int32_t(NStdCursor::Arrow);
-    return NControlValue::GetCursorAt(x, y);
+    return NControlValue::GetCursorAt(x, y, custom);
 }
 
 void NTracker::GetHelpInfo(NXMLItem& info) {

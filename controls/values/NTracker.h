@@ -25,7 +25,7 @@ public:
     void GetHelpInfo(NXMLItem& info) override;
     bool HasBuiltInHelp() override;
     int32_t OnEvent(NSystemEvent* event) override;
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
 
     // Sets or clears the value-text area (also the flag the style reads).
     void SetValueTextArea(bool on);

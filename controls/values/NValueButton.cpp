@@ -100,7 +100,7 @@ int32_t NValueButton::HandleEvent(NSystemEvent* event) {
     }
 }
 
-int32_t NValueButton::GetCursorAt(int32_t, int32_t) {
+int32_t NValueButton::GetCursorAt(int32_t, int32_t, NCursor**) {
     const uint8_t flags = GetValueFlags();
     if ((flags & (MenuButton | StepButton)) != 0) return int32_t(NStdCursor::Link);
     if ((flags & TextEntryEnabled) != 0 && ShiftHeldNow()) return int32_t(NStdCursor::Link);

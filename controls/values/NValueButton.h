@@ -23,7 +23,7 @@ public:
     void GetHelpInfo(NXMLItem& info) override;
     bool HasBuiltInHelp() override;
     int32_t OnEvent(NSystemEvent* event) override;
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
 
     // One step forward (+1) or back (-1), wrapping round at both ends; always posts the change event. Only
     // for a single value with discrete steps.

@@ -425,7 +425,7 @@ TEST_F(ValueInput, CursorsShowWhatAClickWouldDo) {
     auto* tracker = Place(new NTracker(window.get(), u"t", Wide(), true), 10, 10);
     auto* rotator = Place(new NRotator(window.get(), u"r", Wide(), true), 10, 40);
     Show();
-    EXPECT_EQ(tracker->GetCursorAt(5, 5), -1);  // the style's choice
+    EXPECT_EQ(tracker->GetCursorAt(5, 5), int32_t(NStdCursor::Arrow));  // a plain control's
     EXPECT_EQ(rotator->GetCursorAt(5, 5), int32_t(NStdCursor::ArrowUD));
     system.SetInputState(NSystemEvent::Shift);
     EXPECT_EQ(tracker->GetCursorAt(5, 5), int32_t(NStdCursor::Link));

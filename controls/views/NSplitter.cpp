@@ -390,7 +390,7 @@ int32_t NSplitter::OnEvent(NSystemEvent* event) {
     }
 }
 
-int32_t NSplitter::GetCursorAt(int32_t pointX, int32_t pointY) {
+int32_t NSplitter::GetCursorAt(int32_t pointX, int32_t pointY, NCursor** custom) {
     auto hold = LockShared();
     int32_t column = dragColumn;
     int32_t row = dragRow;
@@ -398,7 +398,7 @@ int32_t NSplitter::GetCursorAt(int32_t pointX, int32_t pointY) {
     if (column != -1 && row != -1) return static_cast<int32_t>(NStdCursor::Size);
     if (column != -1) return static_cast<int32_t>(NStdCursor::ArrowLR);
     if (row != -1) return static_cast<int32_t>(NStdCursor::ArrowUD);
-    return NPanel::GetCursorAt(pointX, pointY);
+    return NPanel::GetCursorAt(pointX, pointY, custom);
 }
 
 // ---- Help, definition and state ----------------------------------------------------------------------------

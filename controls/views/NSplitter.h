@@ -56,7 +56,7 @@ public:
     int32_t OnEvent(NSystemEvent* event) override;
     // "size" on a crossing, "arrowlr" on a column separator, "arrowud" on a row separator (while dragging,
     // the dragged ones decide); elsewhere the base answer.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
     // The control state, then "row0", "row1", ... and "columns0", "columns1", ... with each size in 12
     // significant digits.
     bool SaveState(NXMLItem* element) override;

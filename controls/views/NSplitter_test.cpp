@@ -362,7 +362,7 @@ TEST_F(Splitters, DraggingACrossingMovesAColumnAndARow) {
     // While dragging, the dragged separators decide the cursor anywhere.
     EXPECT_EQ(splitter->GetCursorAt(10, 10), int32_t(NStdCursor::Size));
     MouseAt(NSystemEvent::LeftUp, 2 + 152, 2 + 79);
-    EXPECT_EQ(splitter->GetCursorAt(10, 10), -1);
+    EXPECT_EQ(splitter->GetCursorAt(10, 10), int32_t(NStdCursor::Arrow));
 }
 
 TEST_F(Splitters, CursorNamesTheSeparatorsUnderThePoint) {
@@ -373,15 +373,11 @@ TEST_F(Splitters, CursorNamesTheSeparatorsUnderThePoint) {
         int32_t cursor;
     };
     const Case cases[] = {
-        {100, 10, int32_t(NStdCursor::ArrowLR)},
-        {104, 90, int32_t(NStdCursor::ArrowLR)},
-        {10, 48, int32_t(NStdCursor::ArrowUD)},
-        {204, 50, int32_t(NStdCursor::ArrowUD)},
-        {100, 50, int32_t(NStdCursor::Size)},
-        {99, 10, -1},
-        {105, 47, -1},
-        {-1, 49, -1},
-        {300, 49, -1},
+        {100, 10, int32_t(NStdCursor::ArrowLR)}, {104, 90, int32_t(NStdCursor::ArrowLR)},
+        {10, 48, int32_t(NStdCursor::ArrowUD)},  {204, 50, int32_t(NStdCursor::ArrowUD)},
+        {100, 50, int32_t(NStdCursor::Size)},    {99, 10, int32_t(NStdCursor::Arrow)},
+        {105, 47, int32_t(NStdCursor::Arrow)},   {-1, 49, int32_t(NStdCursor::Arrow)},
+        {300, 49, int32_t(NStdCursor::Arrow)},
     };
     for (const Case& c : cases) EXPECT_EQ(splitter->GetCursorAt(c.x, c.y), c.cursor) << c.x << "," << c.y;
 }

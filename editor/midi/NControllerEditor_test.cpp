@@ -274,7 +274,7 @@ TEST_F(MIDISettingsWindow, EnableSwitchesReachTheAdapterAndThePanels) {
     NControllerEditorTestWindow* window = Open();
     auto looksActive = [](NControl* panel) { return (panel->GetVisualState() & NVisualState::Enabled) != 0; };
     EXPECT_FALSE(looksActive(window->controllersPanel));
-    EXPECT_TRUE(window->controllerList->IsEnabledInWindow());  // a switched-off panel's slots stay editable
+    EXPECT_TRUE(window->controllerList->IsEnabledInTree());  // a switched-off panel's slots stay editable
     struct Case {
         NCaptionButton* button;
         NPanel* panel;

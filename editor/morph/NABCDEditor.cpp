@@ -121,11 +121,11 @@ int32_t NABCDEditor::Square::OnEvent(NSystemEvent* event) {
     return NControl::OnEvent(event);
 }
 
-int32_t NABCDEditor::Square::GetCursorAt(int32_t px, int32_t py) {
+int32_t NABCDEditor::Square::GetCursorAt(int32_t px, int32_t py, NCursor** custom) {
     if (editor_.dragging) return static_cast<int32_t>(NStdCursor::Hollow);
     // The point comes in window coordinates.
     if (InPointBox(px - windowX, py - windowY)) return static_cast<int32_t>(NStdCursor::Move);
-    return NControl::GetCursorAt(px, py);
+    return NControl::GetCursorAt(px, py, custom);
 }
 
 int32_t NABCDEditor::OnEvent(NSystemEvent* event) {

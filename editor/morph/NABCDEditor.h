@@ -22,7 +22,7 @@ public:
         Square(NControl* parent, NABCDEditor& editor);
         void Paint(NDrawer& drawer) override;
         int32_t OnEvent(NSystemEvent* event) override;
-        int32_t GetCursorAt(int32_t x, int32_t y) override;
+        int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
 
         // The point's centre in control coordinates.
         int32_t PointX() const noexcept;

@@ -337,11 +337,11 @@ TEST_F(NMultiParameterEditorTest, EnabledRulesFollowTheSelectedTarget) {
         editor->list->SetSelectedIndex(c.target, false);
         editor->OnTargetSelected(nullptr);
         EXPECT_EQ(editor->selectedTarget, c.target);
-        EXPECT_EQ(editor->useFirstRangeCheck->IsEnabledInWindow(), c.useFirst);
-        EXPECT_EQ(editor->valueControl->IsEnabledInWindow(), c.value);
-        EXPECT_EQ(editor->maxValueControl->IsEnabledInWindow(), c.maxValue);
-        EXPECT_EQ(editor->depthControl->IsEnabledInWindow(), c.depth);
-        EXPECT_EQ(editor->rangeModeSwitcher->IsEnabledInWindow(), c.rangeMode);
+        EXPECT_EQ(editor->useFirstRangeCheck->IsEnabledInTree(), c.useFirst);
+        EXPECT_EQ(editor->valueControl->IsEnabledInTree(), c.value);
+        EXPECT_EQ(editor->maxValueControl->IsEnabledInTree(), c.maxValue);
+        EXPECT_EQ(editor->depthControl->IsEnabledInTree(), c.depth);
+        EXPECT_EQ(editor->rangeModeSwitcher->IsEnabledInTree(), c.rangeMode);
     }
 }
 

@@ -258,7 +258,7 @@ int32_t NEnvelopeGraphMenu::ExecuteMenu() {
     SetSize(std::max(width, minimalWidth), std::max(height, minimalHeight));
     NVector2DT<int> pointer{0, 0};
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetScreenCursorPos(pointer);
-    NMoveInsideWorkArea(*this, pointer.x, pointer.y);
+    SetPositionInWorkArea(pointer.x, pointer.y);
     const int32_t result = ShowModal(editor);
     if (result == InsertPointResult) {
         NCatchAll("NEnvelopeGraphMenu::ExecuteMenu", [&] { graph->InsertPointAt(*editor, clickX, clickY, 0); });

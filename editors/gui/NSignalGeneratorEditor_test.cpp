@@ -565,8 +565,8 @@ TEST_F(SignalGeneratorEditorAdvancedTest, ControlsAreBoundToTheGeneratorAndClamp
     ASSERT_NE(advanced.buttons.ok, nullptr);
     EXPECT_EQ(generator.Depth, 1.0);
     EXPECT_EQ(generator.Operations.Skew, -1.0);
-    EXPECT_FALSE(Tracker(&advanced, "Depth")->IsEnabledInWindow());
-    EXPECT_TRUE(Tracker(&advanced, "Skew")->IsEnabledInWindow());
+    EXPECT_FALSE(Tracker(&advanced, "Depth")->IsEnabledInTree());
+    EXPECT_TRUE(Tracker(&advanced, "Skew")->IsEnabledInTree());
 
     // Rows 2 to 8 from top to bottom, the phase beside each amplitude.
     NControl* harmonics = SignalGeneratorEditorFind(&advanced, "Harmonics");
@@ -611,7 +611,7 @@ TEST_F(SignalGeneratorEditorAdvancedTest, LoadingASampleEnablesItsPanelAndAnEmpt
     }
     EXPECT_TRUE(boxShown);
     EXPECT_FALSE(generator.HasCustomSample);
-    EXPECT_FALSE(Tracker(&advanced, "Depth")->IsEnabledInWindow());
+    EXPECT_FALSE(Tracker(&advanced, "Depth")->IsEnabledInTree());
     for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
     EXPECT_EQ(forwarded.count, 0);
 
@@ -620,7 +620,7 @@ TEST_F(SignalGeneratorEditorAdvancedTest, LoadingASampleEnablesItsPanelAndAnEmpt
     for (int32_t i = 0; i < 100; ++i) clip.channelData[0][i] = i < 50 ? 0.5f : -0.5f;
     advanced.LoadSample(clip);
     EXPECT_TRUE(generator.HasCustomSample);
-    EXPECT_TRUE(Tracker(&advanced, "Depth")->IsEnabledInWindow());
+    EXPECT_TRUE(Tracker(&advanced, "Depth")->IsEnabledInTree());
     for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
     EXPECT_EQ(forwarded.count, 1);
     NWindow::Close(&advanced, 1);
@@ -666,7 +666,7 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TheLoadButtonAsksForAFileAndReportsAnU
         }
         EXPECT_EQ(boxShown, c.box);
         EXPECT_FALSE(generator.HasCustomSample);
-        EXPECT_FALSE(Tracker(&advanced, "Depth")->IsEnabledInWindow());
+        EXPECT_FALSE(Tracker(&advanced, "Depth")->IsEnabledInTree());
     }
     NSignalGeneratorEditorAdvanced::sampleFileChooser = nullptr;
     NWindow::Close(&advanced, 1);

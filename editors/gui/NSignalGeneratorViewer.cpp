@@ -7,7 +7,7 @@
 #include "core/threads/NLock.h"
 #include "graphics/NDrawer.h"
 #include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/NWindowSystem.h"  // NSystemEvent
 
 NSignalGeneratorViewer::NSignalGeneratorViewer(NControl* parent, const NString& id, const NSignalGeneratorHolder& shown,
                                                double* phasePointer)
@@ -84,11 +84,8 @@ int32_t NSignalGeneratorViewer::OnEvent(NSystemEvent* event) {
         if (span <= 0) return 1;  // no width to measure a turn against
         MovePhase(static_cast<double>(x - dragX) / span);
         if (x != dragX || y != dragY) {
-            NWindowSystem* system = GetWindowSystem();
-            const bool moved =
-                system != nullptr && system->SetWindowCursorPos(topWindow, {windowX + dragX, windowY + dragY});
-            if (!moved) {
-                // The pointer stays where it is (tablet input): measure from here on.
+            if (!SetCursorPosition(dragX, dragY)) {
+                // The pointer stays where it is (tablet mode): measure from here on.
                 dragX = x;
                 dragY = y;
             }
@@ -101,8 +98,8 @@ int32_t NSignalGeneratorViewer::OnEvent(NSystemEvent* event) {
     return NControl::OnEvent(event);
 }
 
-int32_t NSignalGeneratorViewer::GetCursorAt(int32_t x, int32_t y) {
+int32_t NSignalGeneratorViewer::GetCursorAt(int32_t x, int32_t y, NCursor** custom) {
     if (dragging) return static_cast<int32_t>(NStdCursor::Hollow);
     if (phase != nullptr) return static_cast<int32_t>(NStdCursor::ArrowLR);
-    return NControl::GetCursorAt(x, y);
+    return NControl::GetCursorAt(x, y, custom);
 }

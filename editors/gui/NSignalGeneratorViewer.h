@@ -24,7 +24,7 @@ public:
     void Paint(NDrawer& drawer) override;
     int32_t OnEvent(NSystemEvent* event) override;
     // "hollow" while dragging, "arrowlr" with a phase, else the base choice.
-    int32_t GetCursorAt(int32_t x, int32_t y) override;
+    int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
 
     NSignalGeneratorHolder generator;
     int32_t dragX = 0;  // control coordinates the next drag step is measured from

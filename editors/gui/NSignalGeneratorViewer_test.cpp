@@ -90,7 +90,7 @@ TEST_F(SignalGeneratorViewerTest, IsAPhaseHandleWithoutTabStop) {
     EXPECT_EQ(viewer->GetCursorAt(5, 5), static_cast<int32_t>(NStdCursor::Hollow));
     Send(NSystemEvent::LeftUp, 50, 50);
     viewer->phase = nullptr;
-    EXPECT_EQ(viewer->GetCursorAt(5, 5), -1);
+    EXPECT_EQ(viewer->GetCursorAt(5, 5), static_cast<int32_t>(NStdCursor::Arrow));
 }
 
 TEST_F(SignalGeneratorViewerTest, DrawsEveryColumnFromTheTable) {

@@ -80,7 +80,7 @@ protected:
     bool ControlsEnabled() const {
         for (NControl* c : {static_cast<NControl*>(panel->lengthSwitcher), static_cast<NControl*>(panel->typeSwitcher),
                             static_cast<NControl*>(panel->phaseTracker)})
-            if (!c->IsEnabledInWindow()) return false;
+            if (!c->IsEnabledInTree()) return false;
         return true;
     }
 

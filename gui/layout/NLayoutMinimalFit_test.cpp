@@ -30,7 +30,7 @@ NControl* Sized(NControl* parent, int32_t w, int32_t h, int32_t minW, int32_t mi
     return c;
 }
 
-struct Case {
+struct FitCase {
     const char* name;
     int32_t space;
     std::function<void(NControl&)> build;
@@ -39,7 +39,7 @@ struct Case {
 }  // namespace
 
 TEST_F(NLayoutMinimalFit, EveryChildFitsAtTheComputedMinimum) {
-    const Case cases[] = {
+    const FitCase cases[] = {
         {"top row, a share and a fixed control", 4,
          [](NControl& w) {
              auto* top = new NLayoutTop(&w);
@@ -117,7 +117,7 @@ TEST_F(NLayoutMinimalFit, EveryChildFitsAtTheComputedMinimum) {
              w.SetClientControl(Sized(&w, 10, 10, 40, 30, 100, 100));
          }},
     };
-    for (const Case& test : cases) {
+    for (const FitCase& test : cases) {
         SCOPED_TRACE(test.name);
         NLayoutTestSupport::Window window(&style);
         style.space = test.space;

@@ -409,9 +409,10 @@ void NWindowSystemOffscreen::SetMouseCapture(NControl* window, bool capture) {
     }
 }
 
-void NWindowSystemOffscreen::SetCursorShape(NControl*, NCursor* cursor) {
+void NWindowSystemOffscreen::SetCursorShape(NControl*, NCursor* cursor, int32_t kind) {
     NMessageLoopCounterHolder counted(&loopCounter_, false);
     cursor_ = cursor;
+    cursorKind_ = kind;
 }
 
 void NWindowSystemOffscreen::GetScreenCursorPos(NVector2DT<int>& position) {

@@ -86,7 +86,7 @@ public:
     void GetBackBufferDrawer(NControl* window, NDrawer*& drawer) override;
     bool CaptureWindowBitmap(NControl* window, NBitmap& bitmap) override;
     void SetMouseCapture(NControl* window, bool capture) override;
-    void SetCursorShape(NControl* control, NCursor* cursor) override;
+    void SetCursorShape(NControl* control, NCursor* cursor, int32_t kind) override;
     void GetScreenCursorPos(NVector2DT<int>& position) override;
     void GetWindowCursorPos(NControl* window, NVector2DT<int>& position) override;
     bool SetWindowCursorPos(NControl* window, NVector2DT<int> position) override;
@@ -136,6 +136,8 @@ public:
     NControl* GetFocusWindow() const noexcept { return focus_; }
     NControl* GetCaptureWindow() const noexcept { return capture_; }
     NCursor* GetCurrentCursor() const noexcept { return cursor_; }
+    // The kind (NStdCursor) the cursor was last set with; -1 before any.
+    int32_t GetCurrentCursorKind() const noexcept { return cursorKind_; }
     // Whether a report of the mouse leaving the window is asked for and not yet given.
     bool IsTrackingMouseLeave(NControl* window) const;
     NString GetTitle(NControl* window);
@@ -223,6 +225,7 @@ private:
     NControl* capture_ = nullptr;
     NControl* foreground_ = nullptr;
     NCursor* cursor_ = nullptr;
+    int32_t cursorKind_ = -1;
     NVector2DT<int> cursorPosition_{0, 0};  // screen coordinates
     NControl* cursorWindow_ = nullptr;      // the window the cursor was last reported in
     NRect dragFrame_;

@@ -12,7 +12,7 @@ using NSTMLTestSupport::DumpState;
 
 namespace {
 
-struct Case {
+struct ParserCase {
     const char* markup;
     const char* tree;
 };
@@ -28,7 +28,7 @@ std::string Parsed(const char* markup, bool withState = false) {
 // Markup to tree: runs and the style stacks, alignment, tag sets, rows and
 // cells, list items, objects, attributes.
 TEST(NSTMLParser, Trees) {
-    const Case cases[] = {
+    const ParserCase cases[] = {
         // One justified paragraph; the bold word is a run of its own.
         {"Plain <b>bold</b> text", "P3(\"Plain \"|\"bold\"/f1|\" text\")"},
         // Blanks after an opening paragraph fall into its empty first run.
@@ -75,13 +75,13 @@ TEST(NSTMLParser, Trees) {
         // Negative spaces read as 0; a negative size is no number (a metric).
         {"<tr padding=-5 cellspaces=-2><td padding=-3 border=-1 width=-5>", "TR[TD w2:0 pad0{}]"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Parsed(c.markup), c.tree) << c.markup;
+    for (const ParserCase& c : cases) EXPECT_EQ(Parsed(c.markup), c.tree) << c.markup;
 }
 
 // The parse state after the markup: the stacks never lose their bottom
 // entry, the current container follows rows and cells.
 TEST(NSTMLParser, State) {
-    const Case cases[] = {
+    const ParserCase cases[] = {
         {"", " font[-1] color[-1] alpha[255] inv0 in:doc rows0 sets0"},
         {"<b><cred><alpha value=7><ci>x",
          "P3(\"x\"/f1/c5/a7/inv) font[-1,1] color[-1,5] alpha[255,7] inv1 in:doc rows0 sets0"},
@@ -90,7 +90,7 @@ TEST(NSTMLParser, State) {
         {"<tr><td>x</td>", "TR[TD{P3(\"x\")}] font[-1] color[-1] alpha[255] inv0 in:none rows1 sets0"},
         {"<tagset name=a></tagset><tagset name=b>", " font[-1] color[-1] alpha[255] inv0 in:doc rows0 sets2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Parsed(c.markup, true), c.tree) << c.markup;
+    for (const ParserCase& c : cases) EXPECT_EQ(Parsed(c.markup, true), c.tree) << c.markup;
 }
 
 // Input the tree has no place for, or that would never end: handled, and
@@ -100,7 +100,7 @@ TEST(NSTMLParser, MalformedMarkup) {
     for (int i = 0; i < 70; ++i) images += "<img number=" + std::to_string(i) + ">";
     std::string deep;
     for (int i = 0; i < 200; ++i) deep += "<tr><td>";
-    const Case cases[] = {
+    const ParserCase cases[] = {
         // Rows and list items without a current container are dropped with
         // their content; their closing tags stay balanced.
         {"<tr><tr><td>a</td></tr></tr>b", "TR[] P3(\"b\")"},
@@ -116,7 +116,7 @@ TEST(NSTMLParser, MalformedMarkup) {
         {"<alpha value=99999999999999999999999>a<indicator value=1e999 min=-1e999>", "P3(\"a\") IND"},
         {"<p fill=zz fillalpha=-1>x", "P3 fillalpha255 fillFF000000(\"x\")"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Parsed(c.markup), c.tree) << c.markup;
+    for (const ParserCase& c : cases) EXPECT_EQ(Parsed(c.markup), c.tree) << c.markup;
 
     // Seventy inline images are seventy runs of their own.
     NSTML many;
@@ -139,12 +139,12 @@ TEST(NSTMLParser, MalformedMarkup) {
 // Failures of the markup itself are exceptions, with what was read kept; a
 // closing list item with no open row fails as a list removal does.
 TEST(NSTMLParser, Failures) {
-    const Case cases[] = {
+    const ParserCase cases[] = {
         {"a<b c>d", "Invalid file contents. Invalid character found where attribute expected."},
         {"a<p x=\"unterminated", "Invalid file contents. No ending delimiter found."},
         {"a</li>", "Index out of range."},
     };
-    for (const Case& c : cases) {
+    for (const ParserCase& c : cases) {
         NSTML document;
         try {
             document.Parse(NString(c.markup));

@@ -4,7 +4,9 @@
 // hexadecimal digits); its record (back buffer, handles, the rectangle before Maximize) lives in the
 // control's table under "W3WD". One window procedure turns the native messages into NSystemEvents and paint
 // requests and hands them to the shared rules (NWindowDispatch); painting copies the updated part of the
-// back buffer to the screen.
+// back buffer to the screen. The window has no native frame: the hit test answers the resize zones of the
+// control tree (so that the system and other programs see them), and the buttons pressed there come to the
+// tree as the client area's, which moves and sizes its windows itself.
 //
 // Operations that move, size, show or destroy windows are counted: while one runs on another thread, the
 // window procedure on the GUI thread drops its messages. A size or focus change dropped that way is caught up
@@ -86,7 +88,7 @@ public:
     void GetBackBufferDrawer(NControl* window, NDrawer*& drawer) override;
     bool CaptureWindowBitmap(NControl* window, NBitmap& bitmap) override;
     void SetMouseCapture(NControl* window, bool capture) override;
-    void SetCursorShape(NControl* control, NCursor* cursor) override;
+    void SetCursorShape(NControl* control, NCursor* cursor, int32_t kind) override;
     void GetScreenCursorPos(NVector2DT<int>& position) override;
     void GetWindowCursorPos(NControl* window, NVector2DT<int>& position) override;
     bool SetWindowCursorPos(NControl* window, NVector2DT<int> position) override;
@@ -111,6 +113,11 @@ private:
                     intptr_t lParam, bool& done);
     int32_t DispatchMouse(NControl* window, uintptr_t wParam, intptr_t lParam, uint32_t type, int32_t value,
                           bool fromCursor, bool activating);
+    // WM_NCHITTEST at a screen point (lParam): the code of the window's frame zones there (its resize
+    // zones, NControl::GetFrameHitArea), the client area elsewhere and while mouse input is off.
+    intptr_t FrameHitTest(NControl* window, Record& record, intptr_t lParam);
+    // A button message of a frame zone (screen point in lParam) handed on as the client area's button event.
+    int32_t DispatchFrameButton(NControl* window, Record& record, uint32_t message, intptr_t lParam);
     void KeyboardEvent(NControl* window, uint32_t type, uintptr_t wParam, intptr_t& result, bool& handled);
     void Paint(NControl* window, Record& record);
     bool DroppedFiles(NControl* window, uintptr_t drop);

@@ -481,7 +481,7 @@ TEST_F(Desktop, TheCursorLeavingAWindowIsReportedWhileMouseInputIsOn) {
     }
 }
 
-TEST_F(Desktop, ACursorIsMadeOnceFromItsPictureAndNoPictureIsTheArrow) {
+TEST_F(Desktop, ACursorIsMadeOnceFromItsPictureAndNoPictureIsTheSystemsCursorOfItsKind) {
     auto window = Shown();
     NCursor cursor;
     auto* picture = new NBitmap({16, 16}, false);
@@ -491,7 +491,7 @@ TEST_F(Desktop, ACursorIsMadeOnceFromItsPictureAndNoPictureIsTheArrow) {
     cursor.hotSpotX = 3;
     cursor.hotSpotY = 4;
     const int32_t key = NSystemDataKey('W', '3', 'C', 'D');
-    system->SetCursorShape(window.get(), &cursor);
+    system->SetCursorShape(window.get(), &cursor, 0);
     void* made = cursor.systemData.Get(key);
     ASSERT_NE(made, nullptr);
     HCURSOR handle = static_cast<HCURSOR>(static_cast<NWin32Cursor*>(static_cast<NObject*>(made))->Handle());
@@ -502,18 +502,220 @@ TEST_F(Desktop, ACursorIsMadeOnceFromItsPictureAndNoPictureIsTheArrow) {
     EXPECT_EQ(info.yHotspot, 4u);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
-    system->SetCursorShape(window.get(), &cursor);
+    system->SetCursorShape(window.get(), &cursor, 0);
     EXPECT_EQ(cursor.systemData.Get(key), made) << "the native cursor is kept with the cursor";
     EXPECT_EQ(GetCursor(), handle);
 
     HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     NCursor empty;
-    system->SetCursorShape(window.get(), &empty);
+    system->SetCursorShape(window.get(), &empty, 0);
     EXPECT_EQ(GetCursor(), arrow);
     EXPECT_EQ(empty.systemData.Get(key), nullptr);
-    system->SetCursorShape(window.get(), &cursor);
-    system->SetCursorShape(window.get(), nullptr);
+    system->SetCursorShape(window.get(), &cursor, 0);
+    system->SetCursorShape(window.get(), nullptr, 0);
     EXPECT_EQ(GetCursor(), arrow);
+
+    // Without a picture, the kind chooses among the system's cursors.
+    struct Case {
+        NStdCursor kind;
+        LPCWSTR expected;
+    } cases[] = {
+        {NStdCursor::Wait, IDC_WAIT},      {NStdCursor::Cross, IDC_CROSS},    {NStdCursor::IBeam, IDC_IBEAM},
+        {NStdCursor::Link, IDC_HAND},      {NStdCursor::No, IDC_NO},          {NStdCursor::Move, IDC_SIZEALL},
+        {NStdCursor::ArrowUD, IDC_SIZENS}, {NStdCursor::ArrowLR, IDC_SIZEWE}, {NStdCursor::Pen, IDC_ARROW},
+        {NStdCursor::Hollow, IDC_ARROW},
+    };
+    for (const Case& c : cases) {
+        system->SetCursorShape(window.get(), nullptr, static_cast<int32_t>(c.kind));
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.expected)) << static_cast<int32_t>(c.kind);
+    }
+}
+
+// ---- The frame: hit test, its cursors and drags -------------------------------------------------------------
+
+// A point of the window's client area on the screen, as the hit test and the frame's buttons take it.
+LPARAM ScreenPoint(HWND handle, int32_t x, int32_t y) {
+    POINT p{x, y};
+    ClientToScreen(handle, &p);
+    return MAKELPARAM(p.x, p.y);
+}
+
+TEST_F(Desktop, TheHitTestAnswersTheResizeZonesAndTheirCursorsShow) {
+    enum Setup { Plain, Covered, Embedded, Maximized, MouseOff };
+    struct Case {
+        const char* name;
+        Setup setup;
+        int32_t x, y;
+        LRESULT code;
+        LPCWSTR cursor;  // the cursor WM_SETCURSOR shows there (null: the message is left to the system)
+    };
+    // A 400 x 300 window with the frame border 6: zones 24 wide within 24 pixels of a corner.
+    const Case cases[] = {
+        {"left", Plain, 2, 150, HTLEFT, IDC_SIZEWE},
+        {"right", Plain, 397, 150, HTRIGHT, IDC_SIZEWE},
+        {"top", Plain, 30, 2, HTTOP, IDC_SIZENS},
+        {"bottom", Plain, 200, 297, HTBOTTOM, IDC_SIZENS},
+        {"top-left", Plain, 2, 10, HTTOPLEFT, IDC_SIZENWSE},
+        {"top-right", Plain, 390, 5, HTTOPRIGHT, IDC_SIZENESW},
+        {"bottom-left", Plain, 5, 290, HTBOTTOMLEFT, IDC_SIZENESW},
+        {"bottom-right", Plain, 395, 295, HTBOTTOMRIGHT, IDC_SIZENWSE},
+        {"the middle", Plain, 200, 150, HTCLIENT, nullptr},
+        {"a control over the right edge", Covered, 397, 150, HTCLIENT, nullptr},
+        {"embedded: no left edge", Embedded, 2, 150, HTCLIENT, nullptr},
+        {"embedded: no top edge", Embedded, 200, 2, HTCLIENT, nullptr},
+        {"embedded: the bottom-right corner", Embedded, 395, 295, HTBOTTOMRIGHT, IDC_SIZENWSE},
+        {"maximized: no zones", Maximized, 397, 150, HTCLIENT, nullptr},
+        {"mouse input off: no zones", MouseOff, 2, 150, HTCLIENT, nullptr},
+    };
+    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 500, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(host, nullptr);
+    // One window for every case (the embedded ones last): each setup is undone after its case.
+    auto window = Shown(100, 80, 400, 300);
+    HWND handle = Handle(window.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t y = c.y;
+        NControl* covering = nullptr;
+        if (c.setup == Covered) {
+            covering = NGuiTestSupport::AddChild(window.get(), NString(u"covering"), 300, 100, 200, 40);
+            covering->UpdateWindowPosition();
+            y = covering->windowY + 5;
+        }
+        if (c.setup == Embedded && !window->GetFlag(NControlFlag::Embedded)) window->EmbedInParentWindow(host);
+        if (c.setup == Maximized) {
+            // Maximized in place, so that the points stay where they are.
+            system->Maximize(window.get());
+            SetWindowPos(handle, nullptr, 100, 80, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (c.setup == MouseOff) system->SetOptions(false, true);
+        const LPARAM point = ScreenPoint(handle, c.x, y);
+        EXPECT_EQ(SendMessageW(handle, WM_NCHITTEST, 0, point), c.code);
+        if (c.cursor != nullptr) {
+            SetCursorPos(static_cast<int16_t>(LOWORD(point)), static_cast<int16_t>(HIWORD(point)));
+            SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+            EXPECT_EQ(
+                SendMessageW(handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(handle), MAKELPARAM(c.code, WM_MOUSEMOVE)),
+                TRUE);
+            EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor));
+        }
+        system->SetOptions(true, true);
+        if (c.setup == Maximized) system->Restore(window.get());
+        delete covering;
+    }
+    window->EmbedInParentWindow(nullptr);
+    window.reset();
+    DestroyWindow(host);
+}
+
+TEST_F(Desktop, APressOnTheFrameStartsTheToolkitsOwnResize) {
+    auto window = Shown(100, 80, 300, 200);
+    HWND handle = Handle(window.get());
+    SendMessageW(handle, WM_NCLBUTTONDOWN, HTRIGHT, ScreenPoint(handle, 298, 100));
+    EXPECT_EQ(window->resizeDrag, NControl::ZoneRight);
+    EXPECT_EQ(GetCapture(), handle);
+    SendMessageW(handle, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(318, 100));
+    RECT r = {};
+    GetWindowRect(handle, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right - r.left, 320) << "the window follows the pointer";
+    SendMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(318, 100));
+    EXPECT_EQ(window->resizeDrag, 0);
+    EXPECT_NE(GetCapture(), handle);
+    EXPECT_EQ(window->width, 320);
+    EXPECT_EQ(window->height, 200);
+}
+
+// A plain top-level window of the test's own, standing in for a host's window.
+HWND HostWindow(int32_t x, int32_t y, int32_t w, int32_t h) {
+    static const ATOM registered = [] {
+        WNDCLASSW plain = {};
+        plain.lpfnWndProc = DefWindowProcW;
+        plain.hInstance = GetModuleHandleW(nullptr);
+        plain.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        plain.lpszClassName = L"QdHostWindow";
+        return RegisterClassW(&plain);
+    }();
+    if (registered == 0) return nullptr;
+    return CreateWindowExW(0, L"QdHostWindow", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, x, y, w, h,
+                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// A press, moves in steps and a release of the left button through the system's input queue, as the mouse
+// makes them: the system hit-tests the window under the pointer as for a real drag.
+void DragWithTheMouse(POINT from, int32_t dx, int32_t dy) {
+    auto button = [](DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flags;
+        SendInput(1, &input, sizeof(input));
+    };
+    auto settle = [] { NWin32TestSupport::Pump(4); };
+    SetCursorPos(from.x, from.y);
+    settle();
+    button(MOUSEEVENTF_LEFTDOWN);
+    settle();
+    for (int32_t step = 1; step <= 4; ++step) {
+        SetCursorPos(from.x + dx * step / 4, from.y + dy * step / 4);
+        settle();
+    }
+    button(MOUSEEVENTF_LEFTUP);
+    settle();
+}
+
+TEST_F(Desktop, AnEmbeddedWindowKeepsItsPlaceInItsHostWhenItsFrameIsDragged) {
+    HWND host = HostWindow(60, 50, 700, 500);
+    ASSERT_NE(host, nullptr);
+    // As a host opens the plug-in's editor: made, put into the host's window at a place of its client area,
+    // then shown.
+    auto window = MakeWindow<Win32ProbeWindow>(NString(u"editor"), 0, 0, 300, 200);
+    HWND handle = Handle(window.get());
+    window->EmbedInParentWindow(host);
+    SetWindowPos(handle, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window->Show(nullptr);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(handle));
+    ASSERT_EQ(GetParent(handle), host);
+    RECT hostBefore = {};
+    GetWindowRect(host, &hostBefore);
+    auto placeInHost = [&] {
+        RECT r = {};
+        GetWindowRect(handle, &r);
+        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    struct Step {
+        const char* name;
+        int32_t x, y;  // where the drag starts, in the window
+        int32_t dx, dy;
+        int32_t width, height;  // afterwards; the place stays 30, 40
+    };
+    const Step steps[] = {
+        {"the bottom-right corner", 297, 197, 40, 24, 340, 224},
+        {"the right edge, inwards", 337, 100, -60, 0, 280, 224},
+        {"the bottom edge", 150, 221, 0, 16, 280, 240},
+        {"the left edge is the host's", 2, 100, -30, 0, 280, 240},
+        {"the top edge is the host's, and the window does not move", 150, 2, 20, 30, 280, 240},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        POINT from{s.x, s.y};
+        ClientToScreen(handle, &from);
+        DragWithTheMouse(from, s.dx, s.dy);
+        const RECT r = placeInHost();
+        EXPECT_EQ(r.left, 30);
+        EXPECT_EQ(r.top, 40);
+        EXPECT_EQ(r.right - r.left, s.width);
+        EXPECT_EQ(r.bottom - r.top, s.height);
+        EXPECT_EQ(window->width, s.width);
+        EXPECT_EQ(window->height, s.height);
+        RECT hostNow = {};
+        GetWindowRect(host, &hostNow);
+        EXPECT_TRUE(EqualRect(&hostNow, &hostBefore)) << "the host's window stays as it is";
+    }
+    window->EmbedInParentWindow(nullptr);
+    window.reset();
+    DestroyWindow(host);
 }
 
 // Keyboard and mouse input through the system's input queue, as a device makes it.

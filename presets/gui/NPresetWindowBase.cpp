@@ -134,9 +134,7 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
     splitter->SetCellControl(0, 0, Tree);
     splitter->SetCellControl(1, 0, PresetList);
 
-    CloseButtonRow.layout = new NLayoutBottom(this);  // owned by the window's layouts
-    CloseButtonRow.button = NButton::CreateStandard(this, NString("closebutton"), NStandardButton::Close);
-    CloseButtonRow.layout->AddControl(CloseButtonRow.button);
+    CloseButtonRow = NCloseButtonRow(this);
     // Made at a token size: the window takes what its contents need (a saved placement may change it).
     NDialogGrowToMinimalSize(this);
 }

@@ -46,12 +46,6 @@ public:
     // NException "Invalid datetime format.".
     static bool IsExchangeDue(NXMLItem& root, const NDateTime& now, int32_t intervalDays);
 
-    // The bottom row of the window and its Close button.
-    struct CloseRow {
-        NLayoutBottom* layout = nullptr;
-        NButton* button = nullptr;
-    };
-
     ~NPresetWindowBase() override;
 
     // Relayout, then the preset list rebuilt.
@@ -96,8 +90,8 @@ public:
     NButton* DeletePresetButton = nullptr;
     NXMLItem* PendingPreset = nullptr;  // shown once the saved state is restored
     NListBox* PresetList = nullptr;
-    NList<NXMLItem*> RowPresets;  // the element of each list row, in row order
-    CloseRow CloseButtonRow;
+    NList<NXMLItem*> RowPresets;     // the element of each list row, in row order
+    NCloseButtonRow CloseButtonRow;  // the bottom row of the window and its Close button
 
 protected:
     // Builds the window and its controls for the manager (a top-level window of parent's window); the

@@ -61,6 +61,7 @@ void SetupApplicationStartGui(NSetupApplication& application) {
     NWindows::Create(&application, new NTexturedStyle(), nullptr);
     if (NWindows* root = NWindows::Root()) {
         root->moduleName = application.name;
+        NMessageDialogWindow::InstallQuestion(*root);
         application.ownsWindowSystem = 1;
     }
 }
