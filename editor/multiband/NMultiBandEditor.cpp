@@ -344,11 +344,11 @@ void NMultiBandEditor::BuildBandPanels() {
     for (int32_t b = 0; b < BandCount; ++b) {
         auto* panel = new NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB(
             layer, host, b, bandPanelContainer, NString("BandParameters") + NString::FormatInteger(b + 1, 10), true,
-            editorMode);  // owned by the container
+            BandPanelsScroll);  // owned by the container
         panel->SetCaption(NMultiBandEditorText("Band") + NString(" ") + NString::FormatInteger(b + 1, 10),
                           NCaptionType::Normal);
-        panel->effect = layer.BandEffect(b);
         panel->UpdateParameterControls(layer.BandEffectHost(b));
+        panel->effect = layer.BandEffect(b);
         bandPanelSwitch->AddControl(panel);
         bandPanels[b] = panel;
         panel->linkButton = new NCaptionButton(
@@ -491,7 +491,7 @@ void NMultiBandEditor::UpdateBandParameterDisplay() {
     // A state or preset read behind the editor may have brought another band count.
     if (bandGraph.intervals.Count() != layer.BandCount) OnBandCountChanged();
     for (auto* panel : bandPanels)
-        if (panel != nullptr) panel->UpdateParameterControl(-1);
+        if (panel != nullptr) panel->ShowBandSettings();
     InvalidateBandGraph();
 }
 

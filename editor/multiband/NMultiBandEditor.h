@@ -109,6 +109,8 @@ public:
     static constexpr int32_t MinimalWidth = 580;
     static constexpr int32_t MeterSlots = 10;
     static constexpr int32_t FirstBandMeter = 4;
+    // The band panels show their parameters in a vertically scrolling container.
+    static constexpr bool BandPanelsScroll = false;
     // Values of the band menu's entries.
     enum BandMenuValue : int32_t {
         MenuInsertBefore = 0,

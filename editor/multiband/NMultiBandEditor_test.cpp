@@ -539,9 +539,10 @@ TEST_F(MultiBandEditorContents, DamagedBandSettingsAreRefused) {
 TEST_F(MultiBandEditorContents, BandPanelControlsEditTheBandEffect) {
     Build();
     NMultiBandEditorTestPanel* panel = editor->bandPanels[1];
-    ASSERT_EQ(panel->parameterControls.Count(), 2);
-    EXPECT_EQ(panel->parameterControls[0].control->id, NString("Gain"));
-    static_cast<NControlValue*>(panel->parameterControls[0].control)->SetPosition(0.5, false);
+    auto* gain = dynamic_cast<NControlValue*>(panel->ParameterControl(0));
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(gain->id, NString("Gain"));
+    gain->SetPosition(0.5, false);
     EXPECT_TRUE(Drain(system));
     EXPECT_DOUBLE_EQ(Effect(1).parameters_[0].v.f.value, 0.5);
     EXPECT_DOUBLE_EQ(Effect(0).parameters_[0].v.f.value, 1.0);
@@ -552,8 +553,9 @@ TEST_F(MultiBandEditorContents, BandPanelControlsEditTheBandEffect) {
     // The model changed behind the panel: the view shows it again.
     Effect(1).parameters_[1].v.f.value = 0.125;
     host.panels[1]->UpdateParameterControl(1);
-    using Number = NValueNumber<double, double, 0, 0>;
-    EXPECT_DOUBLE_EQ(static_cast<Number*>(panel->parameterControls[1].value)->Get(), 0.125);
+    auto* shift = dynamic_cast<NControlValue*>(panel->ParameterControl(1));
+    ASSERT_NE(shift, nullptr);
+    EXPECT_DOUBLE_EQ(shift->GetValue()->GetNormalized(), 0.125);
 }
 
 // Copy and paste carry one band's settings to another; damaged clipboard contents are refused.
