@@ -552,6 +552,12 @@ protected:
     NTracker* Tracker(NControl* window, const char* id) {
         return dynamic_cast<NTracker*>(SignalGeneratorEditorFind(window, id));
     }
+    // The advanced window the editor opened last, or null.
+    NSignalGeneratorEditorAdvanced* OpenedAdvanced() {
+        const NList<NControl*>& windows = session.Root().topLevelWindows;
+        return windows.IsEmpty() ? nullptr
+                                 : dynamic_cast<NSignalGeneratorEditorAdvanced*>(windows[windows.Count() - 1]);
+    }
 };
 
 TEST_F(SignalGeneratorEditorAdvancedTest, ControlsAreBoundToTheGeneratorAndClampIt) {
@@ -676,19 +682,16 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TheLoadButtonAsksForAFileAndReportsAnU
 TEST_F(SignalGeneratorEditorAdvancedTest, TheEditorsAdvancedButtonOpensTheWindowAndKeepsItsChanges) {
     Open(0);
     int32_t result = -1;
-    Script script(system,
-                  {[&] {
-                       const NList<NControl*>& windows = session.Root().topLevelWindows;
-                       auto* advanced = dynamic_cast<NSignalGeneratorEditorAdvanced*>(windows[windows.Count() - 1]);
-                       ASSERT_NE(advanced, nullptr);
-                       Tracker(advanced, "Skew")->SetPosition(1.0, false);
-                   },
-                   [&] {
-                       const NList<NControl*>& windows = session.Root().topLevelWindows;
-                       auto* advanced = dynamic_cast<NSignalGeneratorEditorAdvanced*>(windows[windows.Count() - 1]);
-                       ASSERT_NE(advanced, nullptr);
-                       advanced->buttons.ok->Click(0, 0);
-                   }});
+    Script script(system, {[&] {
+                               auto* advanced = OpenedAdvanced();
+                               ASSERT_NE(advanced, nullptr);
+                               Tracker(advanced, "Skew")->SetPosition(1.0, false);
+                           },
+                           [&] {
+                               auto* advanced = OpenedAdvanced();
+                               ASSERT_NE(advanced, nullptr);
+                               advanced->buttons.ok->Click(0, 0);
+                           }});
     editor->OnAdvanced(nullptr);
     (void)result;
     EXPECT_EQ(generator.Operations.Skew, 1.0);
@@ -715,8 +718,7 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TransformationEditorsFollowTheirEnable
     const NSignalGenerator before;  // the default sine, untransformed
     Script script(system,
                   {[&] {
-                       const NList<NControl*>& windows = session.Root().topLevelWindows;
-                       auto* advanced = dynamic_cast<NSignalGeneratorEditorAdvanced*>(windows[windows.Count() - 1]);
+                       auto* advanced = OpenedAdvanced();
                        ASSERT_NE(advanced, nullptr);
                        struct Row {
                            NEnvelopeEditorControl* editor;
@@ -757,8 +759,7 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TransformationEditorsFollowTheirEnable
                        EXPECT_FALSE(advanced->transformEditor->graphEditor->IsEnabledInWindow());
                    },
                    [&] {
-                       const NList<NControl*>& windows = session.Root().topLevelWindows;
-                       auto* advanced = dynamic_cast<NSignalGeneratorEditorAdvanced*>(windows[windows.Count() - 1]);
+                       auto* advanced = OpenedAdvanced();
                        ASSERT_NE(advanced, nullptr);
                        advanced->buttons.ok->Click(0, 0);
                    }});
