@@ -14,6 +14,7 @@
 
 class NAudioSample;
 class NCaptionButton;
+class NEnvelope;
 class NEnvelopeEditorControl;
 class NSignalGenerator;
 
