@@ -393,11 +393,11 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
     EXPECT_TRUE(layer.Mute[2]);
 }
 
-// The band graph's help tells exactly the gestures it has.
+// The band editor's help tells exactly the gestures its graph has (none of the zooming it does not offer).
 TEST_F(MultiBandEditorContents, BandGraphHelpTellsItsGestures) {
-    NMultiBandBandGraph graph;
+    Build();
     NXMLItem help;
-    graph.AddHelpInfo(help);
+    editor->bandEditor->GetHelpInfo(help);
     ASSERT_EQ(help.SubItemCount(), 3);
     const char* expected[] = {
         "<control>Left mouse button</control> can be used to select a band, drag band cross-over frequencies and "
