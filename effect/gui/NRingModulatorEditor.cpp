@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint8_t NRingModulatorEditorTextFlags = 24;
-
 const char* const NRingModulatorEditorIds[VelmoraAudioEffectPlugin::OscillatorCount] = {"signaleditor0",
                                                                                         "signaleditor1"};
 
@@ -37,7 +35,8 @@ NRingModulatorShapeEditor::NRingModulatorShapeEditor(NControl* parentControl, Ve
     if (group == nullptr) return;
     enableButton = new NCaptionButton(
         NString("Enable"),
-        NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Enable), NRingModulatorEditorTextFlags),
+        NContentData::CreateSharedWithTextAndIcon(TranslateText(NString("Enable")),
+                                                  static_cast<int32_t>(NStdIcon::Enable), NContentData::PictureLeft),
         true, NValueLink<bool>(effect.Parameter(index).v.s.value != 0));
     enableButton->help =
         TranslateText(NString("<name><img icon=enable> button</name> enables or disables the oscillator."));
