@@ -218,8 +218,11 @@ void VelmoraAudioEffectPlugin::BuildEditor(void* parent) {
     NSynchronizerHolder hold(StateLock());
     NRingModulatorEditorBuilder* builder = editorBuilder.load(std::memory_order_acquire);
     if (builder == nullptr) return;
-    // The framework's processing state names no editor mode yet: mode 0.
-    for (int32_t k = 0; k < OscillatorCount; ++k) editors_[k] = builder->BuildOscillatorEditor(*this, parent, k, 0);
+    // The shared processing state points at the plug-in's editor mode; sliders while it points nowhere.
+    const NProcessingState* state = Description().processingState;
+    const int32_t mode = state != nullptr && state->editorMode != nullptr ? *state->editorMode : 0;
+    for (int32_t k = 0; k < OscillatorCount; ++k)
+        editors_[k] = builder->BuildOscillatorEditor(*this, parent, k, mode >= 0 && mode <= 2 ? mode : 0);
 }
 
 void VelmoraAudioEffectPlugin::ForgetEditors() noexcept {

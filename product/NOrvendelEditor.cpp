@@ -8,6 +8,7 @@
 #include "editor/header/NEditorHeader.h"
 #include "gui/NWindowSystem.h"
 #include "editor/presets/NPresetBar.h"
+#include "effect/gui/NRingModulatorEditor.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NControl.h"
 #include "hosts/module/NModule.h"
@@ -72,6 +73,8 @@ void OrvendelEditorModulatorEditors(NAudioEffectPluginToAudioPluginAdapter& adap
 // The builders of the editor's parts reach each other through process-wide hooks; every product editor
 // installs the same ones.
 void OrvendelEditorInstallHooks() {
+    // The band effects build their oscillators' shape editors into their band panels.
+    InstallRingModulatorEditor();
     NModulatorEditorHooks& modulatorEditor = GetModulatorEditorHooks();
     modulatorEditor.addPresetBar = &OrvendelEditorModulatorPresetBar;
     modulatorEditor.editorMode = &OrvendelEditorModulatorEditorMode;

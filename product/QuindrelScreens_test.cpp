@@ -1,7 +1,9 @@
 // Pictures of every window a user of the plug-in meets, painted by the built-in style on the off-screen
-// window system, one PNG per window and per page of its tab sets, for a person to look at. Runs only when
-// QD_SCREEN_DIR names the folder to write into:
+// window system, one PNG per window and per page of its tab sets, for a person to look at. Every run writes
+// them into the build folder ("screens" beside the test program's build files), or into the folder that
+// QD_SCREEN_DIR names:
 //   QD_SCREEN_DIR=/tmp/screens build/product/product_tests --gtest_filter='QuindrelScreens*'
+// The editor's picture is checked against what its band panel shows when read through its controls.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 #include "audio/equalizer/NEqualizerProcessor.h"
@@ -31,6 +34,9 @@
 #include "editor/modulators/NLFOEditor.h"
 #include "editor/multiparameters/NMultiParameterEditor.h"
 #include "editor/settings/NSettingsWindow.h"
+#include "editors/gui/NSignalGeneratorEditorAdvanced.h"
+#include "graphics/NBitmap.h"
+#include "streams/NStdFileStream.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NWindows.h"
@@ -51,16 +57,9 @@ class QuindrelScreens : public QuindrelEditorFixture {
 protected:
     void SetUp() override {
         const char* dir = std::getenv("QD_SCREEN_DIR");
-        if (dir == nullptr || *dir == 0) GTEST_SKIP() << "QD_SCREEN_DIR names no folder";
-        out = dir;
+        out = dir != nullptr && *dir != 0 ? dir : QD_SCREEN_DEFAULT_DIR;
         NFile::CreatePath(NString(out.c_str()));
         StartSession("qd-screens");
-    }
-
-    void Settle() {
-        EXPECT_TRUE(Drain(*system));
-        for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
-        EXPECT_TRUE(Drain(*system));
     }
     void Write(NControl* window, const std::string& name) {
         Settle();
@@ -133,16 +132,55 @@ protected:
 NSharedContent ScreenText(const char* text) { return NContentData::CreateSharedFromText(text, 24); }
 
 TEST_F(QuindrelScreens, WritesEveryWindow) {
-    plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
-    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
-    ASSERT_TRUE(plugin->CreateEditor());
-    plugin->OpenEditor();
-    int32_t width = 0, height = 0;
-    ASSERT_TRUE(plugin->EditorServices()->GetEditorSize(*plugin, width, height));
-    ASSERT_TRUE(plugin->EditorServices()->ShowEditor(*plugin, nullptr));
-    NControl* editor = GetPluginEditor(*plugin);
+    NControl* editor = OpenEditor();
     ASSERT_NE(editor, nullptr);
     Shoot(editor, "editor");
+    {
+        // The picture written shows band 1's panel as its controls report it: the texts read through the
+        // controls are the descriptions' own, and each control's part of the picture is what the window
+        // paints for it now.
+        SCOPED_TRACE("the editor's picture against band 1's panel");
+        NBitmap written;
+        {
+            NStdFileStream file(NString((out + "/editor.png").c_str()), NStdFileStream::OpenRead);
+            written.LoadPNG(file);
+        }
+        NBitmap painted;
+        system->CaptureWindowBitmap(editor, painted);
+        ASSERT_EQ(written.Size(), painted.Size());
+        NMultiBandEditor* contents = MultiBandContents();
+        ASSERT_NE(contents, nullptr);
+        const QuindrelBandPanelView view = QuindrelReadBandPanel(*contents->bandPanels[0]);
+        EXPECT_EQ(view.values.at("frequency0"), "50.0 Hz");
+        EXPECT_EQ(view.values.at("depth0"), "100.0%");
+        EXPECT_EQ(view.groups, (std::vector<std::string>{"Oscillator 1", "Oscillator 2"}));
+        EXPECT_EQ(view.shapeEditors, (std::vector<std::string>{"Oscillator 1 shape", "Oscillator 2 shape"}));
+        ASSERT_EQ(view.controls.size(), 11u) << "the switch, two groups, six values, two shape editors";
+        for (NControl* control : view.controls) {
+            SCOPED_TRACE(NStringTestSupport::Utf8(control->id));
+            ASSERT_TRUE(control->GetFlag(NControlFlag::Visible));
+            ASSERT_GT(control->width, 4);
+            ASSERT_GT(control->height, 4);
+            ASSERT_LE(control->windowX + control->width, written.Size().x);
+            ASSERT_LE(control->windowY + control->height, written.Size().y);
+            int32_t differing = 0;
+            std::set<uint32_t> colours;
+            for (int32_t y = control->windowY; y < control->windowY + control->height; ++y)
+                for (int32_t x = control->windowX; x < control->windowX + control->width; ++x) {
+                    const NColor a = written.PixelAt(x, y);
+                    const NColor b = painted.PixelAt(x, y);
+                    if (a.red != b.red || a.green != b.green || a.blue != b.blue) ++differing;
+                    colours.insert(a.Word() & 0xFFFFFFu);
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(colours.size(), 2u) << "a painted control, not an empty area";
+        }
+    }
+
+    // The advanced settings of band 1's first shape.
+    if (auto* shape = dynamic_cast<NSignalGeneratorEditor*>(
+            QuindrelFindControl(MultiBandContents()->bandPanels[0], NString("signaleditor0"))))
+        ShootModal("advanced_shape_window", [&] { shape->OnAdvanced(nullptr); });
 
     for (int32_t m = 0; m < 2; ++m) {
         NAudioEffectPluginToAudioPluginAdapter::LFOEditor lfo(m, plugin->modulators[m], *plugin);

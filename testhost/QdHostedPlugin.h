@@ -1,9 +1,10 @@
 #pragma once
 // What the test host needs of a loaded plug-in, whichever interface it speaks: set-up, blocks of
-// audio with MIDI and parameter changes, parameters and the saved state. The VST2 and VST3 drivers
-// implement it (QdVst2Plugin, QdVst3Plugin).
+// audio with MIDI and parameter changes, parameters, the saved state and the editor. The VST2 and VST3
+// drivers implement it (QdVst2Plugin, QdVst3Plugin).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,4 +71,19 @@ public:
     // The saved state; false when the plug-in reports a failure.
     virtual bool SaveState(std::vector<uint8_t>& state) = 0;
     virtual bool LoadState(const std::vector<uint8_t>& state) = 0;
+
+    // ---- Editor (the host's GUI thread) ----
+    // The editor's size before it opens; false without an editor.
+    virtual bool EditorSize(int32_t& width, int32_t& height) = 0;
+    // Opens the editor in parent, a window of the host's own (an HWND on Windows; QdEditorWindow's
+    // parent); false when the plug-in refused. While it is open, the plug-in's requests to resize the
+    // host's window reach editorResized.
+    virtual bool OpenEditor(void* parent) = 0;
+    // The editor's idle time (VST2 effEditIdle; nothing for VST3, whose view runs on the host's loop).
+    virtual void IdleEditor() = 0;
+    // Takes the editor out of the parent again.
+    virtual void CloseEditor() = 0;
+
+    // Asked by the plug-in to give its editor this size; true when the host did.
+    std::function<bool(int32_t width, int32_t height)> editorResized;
 };

@@ -79,6 +79,9 @@ intptr_t QdVst2Plugin::HostCallback(Vst2Effect* effect, int32_t opcode, int32_t 
     case Vst2HostGetProductString:
         if (ptr != nullptr) std::strcpy(static_cast<char*>(ptr), "qd-host");
         return 1;
+    case Vst2HostSizeWindow:
+        return host != nullptr && host->editorResized && host->editorResized(index, static_cast<int32_t>(value)) ? 1
+                                                                                                                 : 0;
     case Vst2HostCanDo: {
         const char* what = static_cast<const char*>(ptr);
         if (what == nullptr) return 0;
@@ -252,3 +255,21 @@ std::vector<std::pair<int32_t, float>> QdVst2Plugin::TakeAutomation() {
     taken.swap(automation_);
     return taken;
 }
+
+// ---- Editor --------------------------------------------------------------------------------------
+
+bool QdVst2Plugin::EditorSize(int32_t& width, int32_t& height) {
+    width = height = 0;
+    if ((effect_->flags & Vst2FlagHasEditor) == 0) return false;
+    Vst2Rect* rect = nullptr;
+    if (Dispatch(Vst2EditGetRect, 0, 0, &rect) == 0 || rect == nullptr) return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return width > 0 && height > 0;
+}
+
+bool QdVst2Plugin::OpenEditor(void* parent) { return Dispatch(Vst2EditOpen, 0, 0, parent) != 0; }
+
+void QdVst2Plugin::IdleEditor() { Dispatch(Vst2EditIdle); }
+
+void QdVst2Plugin::CloseEditor() { Dispatch(Vst2EditClose); }

@@ -25,6 +25,10 @@ public:
     void SetParameter(int32_t index, double value) override;
     bool SaveState(std::vector<uint8_t>& state) override;
     bool LoadState(const std::vector<uint8_t>& state) override;
+    bool EditorSize(int32_t& width, int32_t& height) override;
+    bool OpenEditor(void* parent) override;
+    void IdleEditor() override;
+    void CloseEditor() override;
 
     Vst2Effect* Effect() const noexcept { return effect_; }
     intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);

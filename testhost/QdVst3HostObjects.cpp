@@ -121,3 +121,12 @@ Vst3Result QdVst3EventList::addEvent(Vst3Event& event) {
     events.push_back(event);
     return Vst3ResultOk;
 }
+
+Vst3Result QdVst3PlugFrame::resizeView(Vst3PlugView* view, Vst3ViewRect* newSize) {
+    if (view == nullptr || newSize == nullptr) return Vst3InvalidArgument;
+    const int32_t width = newSize->right - newSize->left;
+    const int32_t height = newSize->bottom - newSize->top;
+    if (width <= 0 || height <= 0 || !resize || !resize(width, height)) return Vst3ResultFalse;
+    view->onSize(newSize);
+    return Vst3ResultOk;
+}

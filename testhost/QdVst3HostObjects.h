@@ -4,6 +4,7 @@
 // reference counts are kept for the plug-in's sake, but the host deletes them itself, after every
 // plug-in object that may hold them is gone.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,15 @@ public:
 private:
     std::vector<std::unique_ptr<QdVst3ParamValueQueue>> queues_;  // kept across blocks
     int32_t used_ = 0;
+};
+
+// The frame around a plug-in's editor view: a resize the view asks for goes to resize (the host's window),
+// and, when the host took it, back to the view as its new size.
+class QdVst3PlugFrame final : public QdVst3HostObject<Vst3PlugFrame> {
+public:
+    Vst3Result resizeView(Vst3PlugView* view, Vst3ViewRect* newSize) override;
+
+    std::function<bool(int32_t width, int32_t height)> resize;
 };
 
 class QdVst3EventList final : public QdVst3HostObject<Vst3EventList> {

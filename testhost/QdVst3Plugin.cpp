@@ -128,6 +128,8 @@ int32_t QdVst3Plugin::MainChannels(int32_t direction) {
 }
 
 QdVst3Plugin::~QdVst3Plugin() {
+    // The view goes before the controller that made it.
+    view_.Reset();
     if (component_) {
         Stop();
         if (controller_) controller_->setComponentHandler(nullptr);
@@ -342,4 +344,40 @@ bool QdVst3Plugin::LoadState(const std::vector<uint8_t>& state) {
         controller_->setComponentState(&copy);
     }
     return true;
+}
+
+// ---- Editor --------------------------------------------------------------------------------------
+
+bool QdVst3Plugin::EditorSize(int32_t& width, int32_t& height) {
+    width = height = 0;
+    if (!controller_) return false;
+    if (!view_) {
+        const auto made = Vst3Ptr<Vst3Unknown>::Adopt(controller_->createView("editor"));
+        view_ = Vst3Query<Vst3PlugView>(made.Get());
+        if (!view_) return false;
+    }
+    Vst3ViewRect rect{};
+    if (view_->getSize(&rect) != Vst3ResultOk) return false;
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+    return width > 0 && height > 0;
+}
+
+bool QdVst3Plugin::OpenEditor(void* parent) {
+    int32_t width = 0, height = 0;
+    if (!view_ && !EditorSize(width, height)) return false;
+    // The one platform type of the plug-in's window system: its native window.
+    if (view_->isPlatformTypeSupported(Vst3PlatformTypeHWND) != Vst3ResultOk) return false;
+    frame_.resize = [this](int32_t w, int32_t h) { return editorResized && editorResized(w, h); };
+    view_->setFrame(&frame_);
+    return view_->attached(parent, Vst3PlatformTypeHWND) == Vst3ResultOk;
+}
+
+void QdVst3Plugin::IdleEditor() {}
+
+void QdVst3Plugin::CloseEditor() {
+    if (!view_) return;
+    view_->removed();
+    view_->setFrame(nullptr);
+    view_.Reset();
 }

@@ -35,6 +35,10 @@ public:
     void SetParameter(int32_t index, double value) override;
     bool SaveState(std::vector<uint8_t>& state) override;
     bool LoadState(const std::vector<uint8_t>& state) override;
+    bool EditorSize(int32_t& width, int32_t& height) override;
+    bool OpenEditor(void* parent) override;
+    void IdleEditor() override;
+    void CloseEditor() override;
 
     const Vst3FactoryInfo& FactoryInfo() const noexcept { return factoryInfo_; }
     const std::vector<QdVst3ClassDescription>& Classes() const noexcept { return classes_; }
@@ -67,6 +71,9 @@ private:
     Vst3Ptr<Vst3AudioProcessor> processor_;
     Vst3Ptr<Vst3EditController> controller_;
     bool separateController_ = false;
+    // The frame the host gives the editor's view (it outlives the view), and the view while one exists.
+    QdVst3PlugFrame frame_;
+    Vst3Ptr<Vst3PlugView> view_;
     Vst3Ptr<Vst3ConnectionPoint> componentPoint_, controllerPoint_;
     std::vector<Vst3ParamId> parameterIds_;
     // Values set between blocks, handed to the processor at the start of the next one. Hosts set

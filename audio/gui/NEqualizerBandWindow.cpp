@@ -20,6 +20,8 @@
 #include "core/NException.h"
 #include "gui/NContentData.h"
 #include "core/threads/NLock.h"
+#include "presets/gui/NClipboardManagerButtons.h"
+#include "streams/NStorage.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
@@ -58,21 +60,16 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     SetHelp(EqualizerBandWindowText(
         "<name>Band settings</name> window contains settings for the particular band and can be displayed by "
         "right-clicking on a band or from a band list (if provided)."));
-    // Copy and paste of the whole band.
-    auto iconFace = [](NStdIcon icon) {
-        NSharedContent face = NSharedContent::Create();
-        face.Edit().SetStdIcon(static_cast<int32_t>(icon));
-        return face;
-    };
-    // Each button is held until the window owns it, so that a failure in between leaks none.
-    auto copy = std::make_unique<NCaptionButton>(NString("copy"), iconFace(NStdIcon::ClipboardCopy));
-    copyButton = copy.get();
-    InsertCaptionButton(captionButtons.Count(), copy.release());  // owned by the window
-    auto paste = std::make_unique<NCaptionButton>(NString("paste"), iconFace(NStdIcon::ClipboardPaste));
-    pasteButton = paste.get();
-    InsertCaptionButton(captionButtons.Count(), paste.release());
-    NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnCopyClick);
-    NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &NEqualizerBandWindow::OnPasteClick);
+    // The band presets: copy and paste of the whole band.
+    presets.Target = &bandStore;
+    presets.Name = NString("EqBand");
+    presets.Description = EqualizerBandWindowText("Equalizer band");
+    presets.Extensions = "neqb";
+    presets.RefreshAfterLoad = true;
+    presets.CreateCaptionButtons(this, true, false);
+    copyButton = presets.CopyButton;
+    pasteButton = presets.PasteButton;
+    NEventBase::ConnectMember(&presets.OnChange, this, &NEqualizerBandWindow::OnBandPresetLoaded);
 
     const int32_t mode = editor.editorMode != nullptr ? *editor.editorMode : 0;
     const int32_t columns = mode != 0 ? 6 : 2;
@@ -310,27 +307,27 @@ uint32_t NEqualizerBandWindow::ClipboardFormat() {
     return format;
 }
 
-void NEqualizerBandWindow::CopyBand() {
-    NXMLItem item;
-    item.name = NString("EqBand");
-    band->Store({true, &item});
-    NXMLDocument::SaveToClipboard(ClipboardFormat(), item);
+void NEqualizerBandWindow::BandStore::Store(const NStorage& storage) {
+    NEqualizerBase::BandPoint& band = *window_.band;
+    if (storage.saving) {
+        band.Store(storage);
+        return;
+    }
+    // Anything but a band document would reset the band's fields to their defaults.
+    if (storage.item == nullptr || storage.item->name.CompareNoCase(NString("EqBand")) != 0) return;
+    NEqualizerBase::BandPoint loaded = band;
+    loaded.Store(storage);
+    loaded.Limit();
+    NSynchronizerHolder hold(window_.editor.equalizer.lock, -1);
+    band = loaded;
 }
 
-void NEqualizerBandWindow::PasteBand() {
-    NXMLItem item;
-    NXMLDocument::LoadFromClipboard(ClipboardFormat(), item);
-    // Anything but a band document would reset the band's fields to their defaults.
-    if (item.name.CompareNoCase(NString("EqBand")) != 0)
-        NThrowGeneral(TranslateText(NString("No data present in clipboard. "), NString()));
-    // Read into a copy, so that a failure never leaves a half-read band for the audio side.
-    NEqualizerBase::BandPoint pasted = *band;
-    pasted.Store({false, &item});
-    pasted.Limit();
-    {
-        NSynchronizerHolder hold(editor.equalizer.lock, -1);
-        *band = pasted;
-    }
+void NEqualizerBandWindow::CopyBand() { presets.Copy(nullptr); }
+
+void NEqualizerBandWindow::PasteBand() { presets.Paste(nullptr); }
+
+void NEqualizerBandWindow::OnBandPresetLoaded(NOnNotifyParams*) {
+    Refresh();
     for (NControlValue* control : valueControls) control->Actualise();
     orderSwitcher->Actualise();
     UpdateHarmonicChecks();
@@ -339,20 +336,4 @@ void NEqualizerBandWindow::PasteBand() {
     editor.equalizer.Update();
     if (editor.editor != nullptr) editor.editor->Invalidate();
     editor.UpdateBandControls();
-}
-
-void NEqualizerBandWindow::OnCopyClick(NOnItemParams<NCaptionButton*>*) {
-    try {
-        CopyBand();
-    } catch (const NException&) {
-        // The clipboard refused: nothing was copied, nothing else changes.
-    }
-}
-
-void NEqualizerBandWindow::OnPasteClick(NOnItemParams<NCaptionButton*>*) {
-    try {
-        PasteBand();
-    } catch (const NException&) {
-        // No band on the clipboard (or no document): the band stays as it was.
-    }
 }

@@ -2,7 +2,8 @@
 // The settings window of one equalizer band: nine type buttons, the "General" panel (frequency, Q, gain,
 // order, invert gain) and the "Harmonics" panel (linear spacing, depth, semitones, maximal count, the sixteen
 // harmonic switches), closed by its OK button or by a double-click on a type button. Every control writes the
-// band record in place; each change makes the editor report, recompute and refresh its other views.
+// band record in place; each change makes the editor report, recompute and refresh its other views. The
+// window's band presets (kind "EqBand", files "neqb") copy and paste the whole band through the clipboard.
 //
 // Threads: GUI thread, under the window's lock.
 
@@ -12,6 +13,7 @@
 #include "core/containers/NList.h"
 #include "core/text/NStringList.h"
 #include "gui/NControl.h"
+#include "presets/NClipboardManagerT.h"
 
 class NButton;
 class NCheckBox;
@@ -43,17 +45,28 @@ public:
     // The switches show the band's harmonics again.
     void UpdateHarmonicChecks();
 
+    // What the band presets store: the band record, read into a copy that is clamped and put in place
+    // under the equalizer's lock, so that the audio side never sees a half-read or out-of-range band. A
+    // document of another root than "EqBand" changes nothing.
+    class BandStore {
+    public:
+        explicit BandStore(NEqualizerBandWindow& window) : window_(window) {}
+        void Store(const NStorage& storage);
+
+    private:
+        NEqualizerBandWindow& window_;
+    };
+
     // The clipboard format "EqBand", registered once.
     static uint32_t ClipboardFormat();
-    // Puts the band, every field, on the clipboard as an "EqBand" XML document.
+    // Puts the band, every field, on the clipboard as an "EqBand" XML document (the "copy" caption button).
     void CopyBand();
-    // Reads the band from the clipboard's "EqBand" document, clamped, then refreshes the window and the
-    // editor (no automation report). Without such data, or with data that is no document, it throws
-    // NException and the band stays as it was.
+    // Reads the band from the clipboard's "EqBand" document (the "paste" caption button); the window and
+    // the editor follow through OnBandPresetLoaded. Without such data nothing changes.
     void PasteBand();
-    // The caption buttons: copy, and paste (a failed paste changes nothing).
-    void OnCopyClick(NOnItemParams<NCaptionButton*>* params);
-    void OnPasteClick(NOnItemParams<NCaptionButton*>* params);
+    // A band preset was loaded: the window shows the band again (type buttons, values, switches), the
+    // equalizer recomputes and the editor's views follow. Nothing is reported to the host.
+    void OnBandPresetLoaded(NOnNotifyParams* params);
 
     NEqualizerBase::BandPoint* band;
     NEqualizerEditor& editor;
@@ -69,6 +82,8 @@ public:
     // The sixteen harmonic switches, bound to bytes that mirror the band's harmonics.
     NCheckBox* harmonicChecks[EqualizerMaxHarmonics] = {};
     int8_t harmonicStates[EqualizerMaxHarmonics] = {};
+    BandStore bandStore{*this};
+    NClipboardManagerT<BandStore> presets;
     NCaptionButton* copyButton = nullptr;        // owned by the window
     NCaptionButton* pasteButton = nullptr;       // owned by the window
     NCaptionButton* invertGainButton = nullptr;  // owned by the "General" panel

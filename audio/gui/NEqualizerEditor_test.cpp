@@ -22,6 +22,8 @@
 #include "controls/values/NKnob.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "core/threads/NLock.h"
 #include "gui/NGuiTestSupport.h"
@@ -435,6 +437,8 @@ TEST_F(EqualizerEditorTest, CopyOnOneBandAndPasteOnAnotherCopiesEveryField) {
     NEqualizerBandWindow* target = editorSide->bandWindow.Get();
     const NEqualizerBase::BandPoint before = equalizer.bands[4];
     target->PasteBand();
+    // The window follows once the paste's notice has run.
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
     const NEqualizerBase::BandPoint& pasted = equalizer.bands[4];
     EXPECT_NEAR(pasted.x, source.x, 1e-9);
     EXPECT_NEAR(pasted.y, source.y, 1e-9);
@@ -452,16 +456,49 @@ TEST_F(EqualizerEditorTest, CopyOnOneBandAndPasteOnAnotherCopiesEveryField) {
     EXPECT_EQ(target->harmonicChecks[3]->GetState(), 1);
     EXPECT_EQ(Utf8(target->gainControl->content->GetText()), "-9.50 dB");
     EXPECT_EQ(target->typeButtons[NAudioFilters::HighPass]->controlType, NControlType::NoBackground);
-    // A document that holds no band fails the paste and changes nothing.
+    // A document that holds no band changes nothing.
     NXMLItem other;
     other.name = NString("NotABand");
     other.SetAttribute(NString("x"), NString("1.5"));
     NXMLDocument::SaveToClipboard(NEqualizerBandWindow::ClipboardFormat(), other);
     editorSide->OpenBandWindow(2);
     const NEqualizerBase::BandPoint kept = equalizer.bands[2];
-    EXPECT_THROW(editorSide->bandWindow->PasteBand(), NException);
+    editorSide->bandWindow->PasteBand();
     EXPECT_EQ(equalizer.bands[2].x, kept.x);
     EXPECT_EQ(equalizer.bands[2].enabled, kept.enabled);
+}
+
+// The band window's presets are the "EqBand" documents of its copy and paste buttons and of "neqb" files. A
+// loaded preset is clamped, shows in the whole window (type buttons included) and is not reported to the
+// host.
+TEST_F(EqualizerEditorTest, ALoadedBandPresetRefreshesTheWindowWithoutReporting) {
+    editorSide->OpenBandWindow(2);
+    NEqualizerBandWindow* window = editorSide->bandWindow.Get();
+    EXPECT_EQ(Utf8(window->presets.Name), "EqBand");
+    EXPECT_STREQ(window->presets.Extensions, "neqb");
+    EXPECT_EQ(window->presets.CopyButton, window->copyButton);
+    EXPECT_EQ(window->presets.PasteButton, window->pasteButton);
+    EXPECT_EQ(window->presets.LoadButton, nullptr);
+
+    NEqualizerBase::BandPoint stored = equalizer.bands[2];
+    stored.type = NAudioFilters::HighShelf;
+    stored.y = 6.5;
+    NXMLItem preset(NString("EqBand"));
+    stored.Store({true, &preset});
+    preset.SetAttribute(NString("Order"), NString("99"));  // out of range: clamped on the way in
+    const NString path = CombinePaths(NFile::GetSystemPath(15), NString("qd-eqband-preset.neqb"));
+    NXMLDocument::SaveToFile(preset, path, false, NString("UTF-8"));
+    sink.reports.clear();
+    window->presets.LoadFromFile(path);
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    NFile::Delete(path);
+
+    EXPECT_EQ(equalizer.bands[2].type, NAudioFilters::HighShelf);
+    EXPECT_EQ(equalizer.bands[2].order, NEqualizerBase::MaxOrder);
+    EXPECT_EQ(window->typeButtons[NAudioFilters::HighShelf]->controlType, NControlType::NoBackground);
+    EXPECT_EQ(window->typeButtons[NAudioFilters::Peak]->controlType, NControlType::Button);
+    EXPECT_EQ(Utf8(window->gainControl->content->GetText()), "+6.50 dB");
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(EqualizerEditorTest, HostileBandValuesAreClampedBeforeAnyoneHearsOfThem) {

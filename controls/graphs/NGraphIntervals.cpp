@@ -1,9 +1,25 @@
 #include "controls/graphs/NGraphIntervals.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "controls/graphs/NGraphEditor.h"
+#include "core/text/NFormatter.h"
+#include "graphics/NDrawer.h"
 #include "gui/NStyleTypes.h"
+#include "gui/NWindowSystem.h"
 #include "values/NValue.h"
+
+namespace {
+
+// A pixel column of a fractional position.
+int32_t NGraphIntervalsColumn(double x) { return static_cast<int32_t>(std::floor(x)); }
+
+uint8_t NGraphIntervalsAlpha(uint32_t alpha, uint32_t numerator, uint32_t shift) {
+    return static_cast<uint8_t>(std::min<uint32_t>(255u, ((alpha + 1u) * numerator) >> shift));
+}
+
+}  // namespace
 
 NGraphIntervals::Button::Button(const NValueLink<bool>& link, const NSharedContent& first, const NSharedContent& second,
                                 uint8_t buttonKind)
@@ -20,7 +36,293 @@ NGraphIntervals::Button::Button(const NValueLink<bool>& link, const NSharedConte
     }
 }
 
+NGraphIntervals::~NGraphIntervals() {
+    valueDoubleClicked.CancelPending();
+    selectionChangedEvent.CancelPending();
+    rightClicked.CancelPending();
+    buttonClicked.CancelPending();
+}
+
 double NGraphIntervals::BorderPosition(int32_t index) const { return borders[index]->GetNormalized(); }
+
+double NGraphIntervals::IntervalLeft(int32_t index) const {
+    return index <= 0 ? transform.x.ToPixel(0.0) : BorderPixel(index - 1);
+}
+
+double NGraphIntervals::IntervalRight(int32_t index) const {
+    return index >= borders.Count() ? transform.x.ToPixel(1.0) : BorderPixel(index);
+}
+
+// ---- Drawing -------------------------------------------------------------------------------------------------
+
+void NGraphIntervals::Draw(NGraphEditor& editor, NDrawer& drawer) {
+    const int32_t count = intervals.Count();
+    if (count < 1) return;
+    const NRect& plot = editor.plotRect;
+    NSavedClipRect saved(drawer);
+    drawer.SetClipRect(saved.rect.Intersected(plot));
+    const NColor graphColour = GetItemColor(0, drawer);
+    const int32_t selected = SelectedIndex();
+    for (int32_t i = 0; i < count; ++i) {
+        const double left = IntervalLeft(i);
+        const double right = IntervalRight(i);
+        const NColor colour = intervals[i]->color.alpha != 0 ? intervals[i]->color : graphColour;
+        if (i == selected) {
+            NColor veil = colour;
+            veil.alpha = static_cast<uint8_t>((colour.alpha * 5u + 5u) / 32u);
+            drawer.FillRectangle(
+                NRect{NGraphIntervalsColumn(left), plot.top, NGraphIntervalsColumn(right), plot.bottom}, veil,
+                NColorOp::Alphablend);
+        }
+        DrawInterval(editor, drawer, colour, i, left, right, i == selected);
+        if (i > 0) {
+            const int32_t x = NGraphIntervalsColumn(left);
+            drawer.FillRectangle(NRect{x, plot.top, x, plot.bottom}, colour, NColorOp::Alphablend);
+        }
+    }
+
+    // The hint: what is dragged, else the border or value under the pointer.
+    NString hint;
+    if (draggedValue >= 0 && draggedValue < count && intervals[draggedValue]->value != nullptr) {
+        hint = intervals[draggedValue]->value->GetDisplayText();
+    } else if (draggedBorder >= 0 && draggedBorder < borders.Count()) {
+        hint = borders[draggedBorder]->GetDisplayText();
+    } else if (movedInterval >= 0 && movedInterval + 1 < borders.Count()) {
+        hint = NFormatter(NString("{0} .. {1}"))
+                   .AddString(borders[movedInterval]->GetDisplayText())
+                   .AddString(borders[movedInterval + 1]->GetDisplayText())
+                   .GetResult();
+    } else {
+        int32_t mx = 0;
+        int32_t my = 0;
+        editor.GetCursorPosInWindow(mx, my);
+        const NVector2DT<int32_t> mouse{mx - editor.windowX, my - editor.windowY};
+        if (plot.Contains(mouse.x, mouse.y)) {
+            const int32_t border = FindBorderAt(editor, mouse);
+            const int32_t interval = FindIntervalAt(editor, mouse);
+            if (border >= 0)
+                hint = borders[border]->GetDisplayText();
+            else if (IsOnIntervalValue(editor, interval, mouse))
+                hint = intervals[interval]->value->GetDisplayText();
+        }
+    }
+    if (!hint.IsEmpty()) {
+        editor.pointText = hint;
+        editor.pointTextColor = NColor{0, 0, 0, 0};
+    }
+}
+
+void NGraphIntervals::DrawInterval(NGraphEditor& editor, NDrawer& drawer, NColor colour, int32_t index, double left,
+                                   double right, bool selected) {
+    const NRect& plot = editor.plotRect;
+    Interval& interval = *intervals[index];
+    const int32_t x0 = NGraphIntervalsColumn(left);
+    const int32_t x1 = NGraphIntervalsColumn(right);
+    const int32_t baseY = NGraphIntervalsColumn(transform.y.ToPixel(centreHandleHeight));
+    if (interval.value != nullptr) {
+        const int32_t y = NGraphIntervalsColumn(transform.y.ToPixel(interval.value->GetNormalized()));
+        NColor area = colour;
+        area.alpha = NGraphIntervalsAlpha(colour.alpha, selected ? 200u : 60u, 8);
+        drawer.FillRectangle(NRect{x0, std::min(y, baseY), x1, std::max(y, baseY)}, area, NColorOp::Alphablend);
+        drawer.FillRectangle(NRect{x0, y, x1, y}, colour, NColorOp::Alphablend);
+    }
+    if (index > 0 && index < borders.Count())
+        drawer.FillCircle(NVector2DT<int>{(x0 + x1) / 2, baseY}, 2,
+                          drawer.GetColor(static_cast<int32_t>(NStdColor::Shape)), NColorOp::Alphablend);
+
+    // The buttons: cells of the largest picture's size in a row from the left, 3 pixels apart.
+    int32_t cellWidth = 0;
+    int32_t cellHeight = 0;
+    for (const std::unique_ptr<Button>& button : interval.buttons)
+        for (const NSharedContent& picture : button->pictures) {
+            if (!picture) continue;
+            int32_t w = 0;
+            int32_t h = 0;
+            picture->ComputeSize(drawer, w, h);
+            cellWidth = std::max(cellWidth, w);
+            cellHeight = std::max(cellHeight, h);
+        }
+    int32_t bx = x0 + ButtonGap;
+    const int32_t by = plot.top + ButtonGap;
+    NColor faint = colour;
+    faint.alpha = NGraphIntervalsAlpha(colour.alpha, 80u, 8);
+    for (const std::unique_ptr<Button>& button : interval.buttons) {
+        button->rect = NRect{bx, by, bx + cellWidth - 1, by + cellHeight - 1};
+        if (bx + cellWidth - 1 > x1 - ButtonGap) button->rect = NRect{};  // no room: neither shown nor hit
+        const bool on = *button->variable.pointer;
+        if (!button->rect.IsEmpty()) {
+            if (const NSharedContent& picture = button->pictures[on ? 1 : 0]) picture->Draw(drawer, button->rect);
+            if (on) drawer.FillRectangle(button->rect, faint, NColorOp::Alphablend);
+        }
+        bx += cellWidth + ButtonGap;
+    }
+}
+
+// ---- Input ---------------------------------------------------------------------------------------------------
+
+template <class Params>
+void NGraphIntervals::PostEvent(NEvent<Params>& event, Params& params) {
+    params.sender = this;
+    NEventProcessor* gui = GetGlobalEventProcessor();
+    if (gui == nullptr) {
+        event.CallNow(params);
+        return;
+    }
+    if (event.Post(gui, params)) gui->OnEventsPosted();
+}
+
+NVector2DT<int32_t> NGraphIntervals::FindButtonAt(NVector2DT<int32_t> point) const {
+    for (int32_t i = 0; i < intervals.Count(); ++i)
+        for (int32_t b = 0; b < intervals[i]->buttons.Count(); ++b)
+            if (intervals[i]->buttons[b]->rect.Contains(point.x, point.y)) return {i, b};
+    return {-1, -1};
+}
+
+void NGraphIntervals::MoveBorder(NGraphEditor& editor, int32_t border, double position) {
+    NList<double> before;
+    for (int32_t i = 0; i < borders.Count(); ++i) before.Add(BorderPosition(i));
+    borders[border]->SetNormalized(std::clamp(position, 0.0, 1.0));
+    KeepBordersOrdered(border);
+    // The owner hears of the dragged border and of every neighbour it pushed.
+    for (int32_t i = 0; i < borders.Count(); ++i) {
+        if (i != border && BorderPosition(i) == before[i]) continue;
+        NOnNotifyParams params;
+        params.sender = this;
+        params.code = i;
+        borderMoved.CallNow(params);
+    }
+    editor.Invalidate();
+}
+
+void NGraphIntervals::SetIntervalValue(int32_t interval, double normalized) {
+    intervals[interval]->value->SetNormalized(std::clamp(normalized, 0.0, 1.0));
+    NOnNotifyParams params;
+    params.sender = this;
+    params.code = interval;
+    valueChanged.CallNow(params);
+}
+
+int32_t NGraphIntervals::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
+    const NVector2DT<int32_t> point{event.x - editor.windowX, event.y - editor.windowY};
+    const bool ctrl = (event.modifiers & NSystemEvent::Ctrl) != 0;
+    switch (event.type) {
+    case NSystemEvent::LeftDown: {
+        if (!editor.plotRect.Contains(point.x, point.y)) return 0;
+        const int32_t interval = FindIntervalAt(editor, point);
+        press_ = point;
+        draggedBorder = FindBorderAt(editor, point);
+        if (draggedBorder >= 0) return 1;
+        if (FindButtonAt(point).x >= 0) return 1;
+        if (IsOnIntervalCentre(editor, interval, point)) {
+            movedInterval = interval - 1;
+            leftDistance_ = point.x - BorderPixel(interval - 1);
+            rightDistance_ = BorderPixel(interval) - point.x;
+            return 1;
+        }
+        if (IsOnIntervalValue(editor, interval, point)) {
+            draggedValue = interval;
+            return 1;
+        }
+        return HasFlags(Selectable) ? 1 : 0;
+    }
+    case NSystemEvent::RightDown: return editor.plotRect.Contains(point.x, point.y) ? 1 : 0;
+    case NSystemEvent::LeftUp: {
+        const bool dragging = draggedBorder >= 0 || draggedValue >= 0 || movedInterval >= 0;
+        if (!dragging) {
+            const NVector2DT<int32_t> button = FindButtonAt(point);
+            if (button.x >= 0) {
+                NOnItemParams<NVector2DT<int32_t>> params;
+                params.item = button;
+                PostEvent(buttonClicked, params);
+            } else if (HasFlags(Selectable) && selectedIndex != nullptr && editor.plotRect.Contains(point.x, point.y)) {
+                const int32_t interval = FindIntervalAt(editor, point);
+                if (interval < 0) return 0;
+                *selectedIndex = HasFlags(Toggle) && *selectedIndex == interval ? -1 : interval;
+                selectionChanged = true;
+                NOnNotifyParams params;
+                params.code = *selectedIndex;
+                PostEvent(selectionChangedEvent, params);
+            } else {
+                return 0;
+            }
+        }
+        draggedBorder = draggedValue = movedInterval = -1;
+        editor.Invalidate();
+        return 1;
+    }
+    case NSystemEvent::RightUp: {
+        if (!editor.plotRect.Contains(point.x, point.y)) return 0;
+        NOnItemParams<NVector2DT<int32_t>> params;
+        params.item = point;
+        PostEvent(rightClicked, params);
+        return 1;
+    }
+    case NSystemEvent::LeftDoubleClick: {
+        const int32_t interval = FindIntervalAt(editor, point);
+        if (FindBorderAt(editor, point) >= 0 || FindButtonAt(point).x >= 0 ||
+            !IsOnIntervalValue(editor, interval, point))
+            return 0;
+        NOnNotifyParams params;
+        params.code = interval;
+        PostEvent(valueDoubleClicked, params);
+        return 1;
+    }
+    case NSystemEvent::MouseMove:
+        if (draggedValue >= 0 && draggedValue < intervals.Count() && intervals[draggedValue]->value != nullptr) {
+            const double now = intervals[draggedValue]->value->GetNormalized();
+            SetIntervalValue(draggedValue,
+                             ctrl ? now + (press_.y - point.y) * FineValueStep : transform.y.FromPixel(point.y));
+            press_ = point;
+            editor.Invalidate();
+            return 1;
+        }
+        if (draggedBorder >= 0 && draggedBorder < borders.Count()) {
+            MoveBorder(editor, draggedBorder,
+                       ctrl ? BorderPosition(draggedBorder) + (point.x - press_.x) * FineBorderStep
+                            : transform.x.FromPixel(point.x));
+            press_ = point;
+            return 1;
+        }
+        if (movedInterval >= 0 && movedInterval + 1 < borders.Count()) {
+            const int32_t dx = point.x - press_.x;
+            const int32_t dy = point.y - press_.y;
+            if (ctrl) {
+                // Across shifts the interval, up and down widens or narrows it; the pointer stays where it was.
+                const double left = BorderPosition(movedInterval) + (dx - dy) * FineBorderStep;
+                const double right = BorderPosition(movedInterval + 1) + (dx + dy) * FineBorderStep;
+                MoveBorder(editor, movedInterval, left);
+                MoveBorder(editor, movedInterval + 1, right);
+                NWindowSystem* system = NControl::GetWindowSystem();
+                const bool back =
+                    (dx != 0 || dy != 0) && system != nullptr && editor.topWindow != nullptr &&
+                    system->SetWindowCursorPos(editor.topWindow,
+                                               NVector2DT<int>{editor.windowX + press_.x, editor.windowY + press_.y});
+                if (!back) press_ = point;
+            } else {
+                // Up widens, down narrows, around the pointer.
+                leftDistance_ = std::max(0.0, leftDistance_ + (press_.y - point.y));
+                rightDistance_ = std::max(0.0, rightDistance_ + (press_.y - point.y));
+                MoveBorder(editor, movedInterval, transform.x.FromPixel(point.x - leftDistance_));
+                MoveBorder(editor, movedInterval + 1, transform.x.FromPixel(point.x + rightDistance_));
+                press_ = point;
+            }
+            return 1;
+        }
+        return 0;
+    case NSystemEvent::Wheel: {
+        const int32_t interval = FindIntervalAt(editor, point);
+        if (!editor.plotRect.Contains(point.x, point.y) || interval < 0 || intervals[interval]->value == nullptr)
+            return 0;
+        const int32_t delta = event.wheel;
+        const int32_t steps = (delta >= 120 || delta <= -120) ? delta / 120 : (delta > 0) - (delta < 0);
+        SetIntervalValue(interval, intervals[interval]->value->GetNormalized() + steps * WheelStep);
+        editor.Invalidate();
+        return 1;
+    }
+    case NSystemEvent::MouseLeave: editor.Invalidate(); return 0;
+    default: return 0;
+    }
+}
 
 int32_t NGraphIntervals::FindBorderAt(NGraphEditor&, NVector2DT<int32_t> point) const {
     for (int32_t i = 0; i < borders.Count(); ++i) {

@@ -1,5 +1,5 @@
 // The interval graph's geometry: hit tests at named pixels, keeping the borders ordered, the cursor query
-// and the interval buttons; its help paragraphs.
+// and the interval buttons; its help paragraphs; its mouse editing and its painting.
 
 #include "controls/graphs/NGraphIntervals.h"
 
@@ -12,6 +12,9 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "core/text/NStringTestSupport.h"
+#include "core/threads/NEvent.h"
+#include "graphics/NBitmap.h"
+#include "graphics/NDrawerToNBitmap.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "streams/xml/NXMLItem.h"
@@ -52,6 +55,18 @@ protected:
     }
     double Border(int32_t i) const { return graph.borders[i]->GetNormalized(); }
     static int32_t Cursor(NStdCursor c) { return static_cast<int32_t>(c); }
+    // Hands the graph an event at a point of the editor; then runs what it posted.
+    int32_t Send(uint32_t type, int32_t x, int32_t y, uint8_t modifiers = 0, int32_t wheel = 0) {
+        NSystemEvent event;
+        event.type = type;
+        event.x = editor->windowX + x;
+        event.y = editor->windowY + y;
+        event.modifiers = modifiers;
+        event.wheel = wheel;
+        const int32_t used = graph.OnEvent(*editor, event);
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        return used;
+    }
 
     Session session;
     std::unique_ptr<NWindow> window;
@@ -195,6 +210,184 @@ TEST_F(IntervalGeometry, HelpDescribesTheIntervalGestures) {
     EXPECT_EQ(texts[0].substr(texts[0].size() - ending.size()), ending) << texts[0];
     EXPECT_EQ(texts[1], "<control>Left mouse button click on a selected interval</control> deselects the interval.");
     EXPECT_EQ(texts[2], "<control>Mouse wheel</control> modifies intercal vertical value.");
+}
+
+// Clicks select the interval under them when the graph is selectable; with Toggle a click on the selected
+// interval deselects it. The selection is written into the owner's variable and posted.
+TEST_F(IntervalGeometry, ClicksSelectIntervals) {
+    Build({0.25, 0.75}, {0.2, 0.2, 0.2});
+    int32_t selected = 0;
+    graph.selectedIndex = &selected;
+    std::vector<int32_t> posted;
+    struct Listener : NEventTarget {
+        std::vector<int32_t>* seen;
+        void On(NOnNotifyParams* p) { seen->push_back(p->code); }
+    } listener;
+    listener.seen = &posted;
+    NEventBase::ConnectMember(&graph.selectionChangedEvent, &listener, &Listener::On);
+    struct Case {
+        uint32_t flags;
+        int32_t x;
+        int32_t selected;  // after the click
+        bool used;
+    };
+    const Case cases[] = {
+        {0, 200, 0, false},                           // not selectable: the click is not the graph's
+        {NGraphIntervals::Selectable, 200, 1, true},  // the middle interval
+        {NGraphIntervals::Selectable, 200, 1, true},  // again: stays selected
+        {NGraphIntervals::Selectable | NGraphIntervals::Toggle, 200, -1, true},  // toggles off
+        {NGraphIntervals::Selectable | NGraphIntervals::Toggle, 290, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        graph.SetFlags(NGraphIntervals::Selectable | NGraphIntervals::Toggle, false);
+        graph.SetFlags(c.flags);
+        graph.selectionChanged = false;
+        posted.clear();
+        EXPECT_EQ(Send(NSystemEvent::LeftDown, c.x, 190) != 0, c.used);
+        EXPECT_EQ(Send(NSystemEvent::LeftUp, c.x, 190) != 0, c.used);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(graph.selectionChanged, c.used);
+        EXPECT_EQ(posted, c.used ? std::vector<int32_t>{c.selected} : std::vector<int32_t>{});
+    }
+    // Outside the plot nothing is selected.
+    EXPECT_EQ(Send(NSystemEvent::LeftDown, 50, 150), 0);
+}
+
+// Drags move a border, an interval's value or a whole interval (by its centre handle); with Ctrl every pixel
+// is a fine step, and a border stops at either end. The owner hears of each moved border and value at once.
+TEST_F(IntervalGeometry, DragsMoveBordersValuesAndIntervals) {
+    struct Case {
+        const char* name;
+        NVector2DT<int32_t> press;
+        NVector2DT<int32_t> to;
+        bool ctrl;
+        double border0, border1, value1;
+    };
+    // Borders at 0.25 and 0.75 (pixels 150, 250), interval 1's value 0.25 (pixel y 175), handles at y 150.
+    const Case cases[] = {
+        {"border", {150, 120}, {170, 130}, false, 0.35, 0.75, 0.25},
+        {"border, fine", {150, 120}, {160, 120}, true, 0.252, 0.75, 0.25},
+        {"border pushes its neighbour", {150, 120}, {290, 120}, false, 0.95, 0.95001, 0.25},
+        {"border against the end, fine", {250, 120}, {1700, 120}, true, 0.25, 1.0, 0.25},
+        {"value", {220, 175}, {240, 155}, false, 0.25, 0.75, 0.45},
+        {"value, fine", {220, 175}, {220, 165}, true, 0.25, 0.75, 0.26},
+        {"interval across", {200, 150}, {220, 150}, false, 0.35, 0.85, 0.25},
+        {"interval widened", {200, 150}, {200, 140}, false, 0.2, 0.8, 0.25},
+        {"interval, fine across", {200, 150}, {210, 150}, true, 0.252, 0.752, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        values.clear();
+        graph.borders.Clear();
+        graph.intervals.Clear();
+        Build({0.25, 0.75}, {0.5, 0.25, 0.5});
+        std::vector<int32_t> moved;
+        struct Listener : NEventTarget {
+            std::vector<int32_t>* seen;
+            void On(NOnNotifyParams* p) { seen->push_back(p->code); }
+        } borders, values1;
+        borders.seen = &moved;
+        std::vector<int32_t> changed;
+        values1.seen = &changed;
+        NEventBase::ConnectMember(&graph.borderMoved, &borders, &Listener::On);
+        NEventBase::ConnectMember(&graph.valueChanged, &values1, &Listener::On);
+        const uint8_t keys = c.ctrl ? NSystemEvent::Ctrl : 0;
+        EXPECT_EQ(Send(NSystemEvent::LeftDown, c.press.x, c.press.y, keys), 1);
+        EXPECT_EQ(Send(NSystemEvent::MouseMove, c.to.x, c.to.y, keys), 1);
+        EXPECT_EQ(Send(NSystemEvent::LeftUp, c.to.x, c.to.y, keys), 1);
+        EXPECT_NEAR(Border(0), c.border0, 1e-9);
+        EXPECT_NEAR(Border(1), c.border1, 1e-9);
+        EXPECT_NEAR(graph.intervals[1]->value->GetNormalized(), c.value1, 1e-9);
+        EXPECT_EQ(graph.draggedBorder, -1);
+        EXPECT_EQ(graph.draggedValue, -1);
+        EXPECT_EQ(graph.movedInterval, -1);
+        EXPECT_EQ(changed.empty(), c.value1 == 0.25);
+        EXPECT_EQ(moved.empty(), c.value1 != 0.25);
+    }
+    // A move without a press drags nothing.
+    EXPECT_EQ(Send(NSystemEvent::MouseMove, 200, 150), 0);
+}
+
+// The wheel steps the value of the interval under the pointer by 0.01 a notch; smaller deltas count as one.
+TEST_F(IntervalGeometry, WheelStepsTheValueUnderThePointer) {
+    struct Case {
+        int32_t delta;
+        double value;
+    };
+    for (const Case& c : {Case{60, 0.51}, Case{120, 0.51}, Case{240, 0.52}, Case{-30, 0.49}, Case{-360, 0.47}}) {
+        values.clear();
+        graph.borders.Clear();
+        graph.intervals.Clear();
+        Build({0.5}, {0.5, std::nan("")});
+        EXPECT_EQ(Send(NSystemEvent::Wheel, 150, 120, 0, c.delta), 1) << c.delta;
+        EXPECT_NEAR(graph.intervals[0]->value->GetNormalized(), c.value, 1e-12) << c.delta;
+        EXPECT_EQ(Send(NSystemEvent::Wheel, 250, 120, 0, c.delta), 0) << "no value to step";
+    }
+}
+
+// A button click, a right click and a double click on a value are posted with where they happened; a press
+// on a button starts no drag.
+TEST_F(IntervalGeometry, ButtonsRightClicksAndDoubleClicksArePosted) {
+    Build({0.5}, {0.5, 0.5});
+    graph.intervals[1]->buttons.Add(
+        std::make_unique<NGraphIntervals::Button>(NValueLink<bool>(), NSharedContent(), NSharedContent(), 2));
+    graph.intervals[1]->buttons[0]->rect = NRect{210, 105, 220, 115};
+    struct Listener : NEventTarget {
+        std::vector<NVector2DT<int32_t>> items;
+        std::vector<int32_t> codes;
+        void OnItem(NOnItemParams<NVector2DT<int32_t>>* p) { items.push_back(p->item); }
+        void OnCode(NOnNotifyParams* p) { codes.push_back(p->code); }
+    } buttons, rights, doubles;
+    NEventBase::ConnectMember(&graph.buttonClicked, &buttons, &Listener::OnItem);
+    NEventBase::ConnectMember(&graph.rightClicked, &rights, &Listener::OnItem);
+    NEventBase::ConnectMember(&graph.valueDoubleClicked, &doubles, &Listener::OnCode);
+
+    EXPECT_EQ(Send(NSystemEvent::LeftDown, 215, 110), 1);
+    EXPECT_EQ(graph.draggedValue, -1);
+    EXPECT_EQ(Send(NSystemEvent::LeftUp, 215, 110), 1);
+    ASSERT_EQ(buttons.items.size(), 1u);
+    EXPECT_EQ(buttons.items[0].x, 1);
+    EXPECT_EQ(buttons.items[0].y, 0);
+
+    EXPECT_EQ(Send(NSystemEvent::RightDown, 130, 160), 1);
+    EXPECT_EQ(Send(NSystemEvent::RightUp, 130, 160), 1);
+    ASSERT_EQ(rights.items.size(), 1u);
+    EXPECT_EQ(rights.items[0].x, 130);
+    EXPECT_EQ(rights.items[0].y, 160);
+
+    EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, 260, 150), 1);
+    EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, 260, 170), 0);  // off the value line
+    EXPECT_EQ(doubles.codes, std::vector<int32_t>{1});
+}
+
+// The selected interval lies under a veil of the graph's colour; the dragged border's text is the hint.
+TEST_F(IntervalGeometry, PaintsTheSelectionAndTheDraggedBordersText) {
+    Build({0.5}, {0.5, 0.5});
+    int32_t selected = 1;
+    graph.selectedIndex = &selected;
+    graph.ownColor = NColor::FromRGBA(0, 0, 200, 255);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(session.System()));
+    editor->plotRect = NRect{100, 100, 300, 200};
+    graph.UpdateTransform(*editor);
+    NBitmap picture(NVector2DT<int>{400, 300}, false);
+    NDrawerToNBitmap drawer(picture);
+    drawer.FillRectangle(NRect{0, 0, 399, 299}, NColor::FromRGBA(255, 255, 255, 255), NColorOp::Copy);
+    graph.Draw(*editor, drawer);
+    const NColor plain = picture.PixelAt(150, 180);
+    const NColor veiled = picture.PixelAt(250, 180);
+    EXPECT_EQ(plain.red, 255);
+    EXPECT_LT(veiled.red, 255);
+    EXPECT_GT(veiled.blue, veiled.red);
+    // Outside the plot nothing is painted.
+    EXPECT_EQ(picture.PixelAt(250, 220).red, 255);
+
+    EXPECT_EQ(Send(NSystemEvent::LeftDown, 200, 120), 1);
+    editor->pointText = NString();
+    graph.Draw(*editor, drawer);
+    EXPECT_EQ(editor->pointText, graph.borders[0]->GetDisplayText());
+    Send(NSystemEvent::LeftUp, 200, 120);
 }
 
 }  // namespace

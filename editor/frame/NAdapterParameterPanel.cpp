@@ -9,8 +9,21 @@
 #include "streams/xml/NXMLItem.h"
 
 NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::PluginParametersExt(
-    NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* parent, const NString& id, bool framed)
-    : NPluginParameters(parent, id, framed, false), adapter(adapter) {
+    NAudioEffectPluginToAudioPluginAdapter& shown, NControl* parent, const NString& id, bool framed)
+    : NPluginParameters(parent, id, framed, false), adapter(&shown) {
+    AddCopyButton();
+    shown.SetParameterPanel(&view);
+}
+
+NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::PluginParametersExt(NControl* parent, const NString& id,
+                                                                                 bool framed, bool scrollable)
+    : NPluginParameters(parent, id, framed, scrollable), adapter(nullptr) {}
+
+NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::~PluginParametersExt() {
+    if (adapter != nullptr && adapter->ParameterPanel() == &view) adapter->SetParameterPanel(nullptr);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::AddCopyButton() {
     auto* button = new NCaptionButton(
         NString("copy"), NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::ClipboardCopy), 0));
     InsertCaptionButton(captionButtons.Count(), button);  // owned by the panel
@@ -19,11 +32,6 @@ NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::PluginParametersExt
         NString("<name><img icon=clipboardcopy> button</name> copies settings of selected band or master into system "
                 "clipboard, so you can paste it somewhere."));
     NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &PluginParametersExt::OnCaptionButton);
-    adapter.SetParameterPanel(&view);
-}
-
-NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::~PluginParametersExt() {
-    if (adapter.ParameterPanel() == &view) adapter.SetParameterPanel(nullptr);
 }
 
 uint32_t NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::ClipboardFormat() {
@@ -50,7 +58,7 @@ void NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::OnCopy() {
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::OnParameterControlChanged(int32_t index) {
-    adapter.OnParameterControlChanged(index);
+    if (adapter != nullptr) adapter->OnParameterControlChanged(index);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::OnCaptionButton(

@@ -31,13 +31,19 @@ public:
     // Puts effect's settings on the clipboard under ClipboardFormat; NException on failure.
     static void CopySettings(NPlugin& effect);
 
-    NAudioEffectPluginToAudioPluginAdapter& adapter;
+    // Null for a band panel, whose multiband layer tells the host of its edits itself.
+    NAudioEffectPluginToAudioPluginAdapter* const adapter;
     NAudioEffectPlugin* effect = nullptr;  // not owned; the panel's settings source
     NCaptionButton* copyButton = nullptr;
     // Shows a failure to the user (empty: the error message box owned by the panel).
     std::function<void(const NString& message)> showError;
 
 protected:
+    // The base of the band panels: no adapter, no caption button yet (the subclass adds the copy button
+    // among its own through AddCopyButton).
+    PluginParametersExt(NControl* parent, const NString& id, bool framed, bool scrollable);
+    // Appends the "copy" caption button, whose click copies the effect's settings (OnCopy).
+    void AddCopyButton();
     void OnParameterControlChanged(int32_t index) override;
 
 private:

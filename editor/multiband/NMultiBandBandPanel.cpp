@@ -2,10 +2,6 @@
 
 #include <memory>
 
-#include "controls/buttons/NButton.h"
-#include "controls/content/NStatic.h"
-#include "controls/values/NControlValue.h"
-#include "controls/values/NValueEditorControl.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
 #include "editor/frame/NAdapterParameterPanel.h"
@@ -13,15 +9,11 @@
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
 #include "gui/NWindowSystem.h"
-#include "gui/layout/NLayoutGrid.h"
 #include "presets/gui/NPresetWindow.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
-#include "values/NValueNumber.h"
 
 namespace {
-
-using NMultiBandBandPanelNumber = NValueNumber<double, double, 0, 0>;
 
 constexpr uint8_t NMultiBandBandPanelTextFlags = 24;
 
@@ -41,23 +33,15 @@ NCaptionButton* NMultiBandBandPanelIconButton(NControl* owner, const char16_t* i
     return button;
 }
 
-// An effect value as the control shows it: finite, inside its range.
-double NMultiBandBandPanelShown(const NParameterInfo& info) { return NPluginParameters::ShownValue(info); }
-
 }  // namespace
-
-uint32_t NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::ClipboardFormat() {
-    return NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::ClipboardFormat();
-}
 
 NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginParametersExtMB(
     NAudioEffectPluginToAudioPluginMultiBandAdapter& layer, NMultiBandEditorHost& host, int32_t band, NControl* parent,
-    const NString& id, bool framed, int32_t editorMode)
-    : NPanel(parent, id, framed),
+    const NString& id, bool framed, bool scrollable)
+    : PluginParametersExt(parent, id, framed, scrollable),
       layer(layer),
       host(host),
       band(band),
-      editorMode(editorMode),
       presets(host.Plugin(), layer, &presetView) {
     presets.Band.band = band;
 
@@ -72,23 +56,18 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginPa
         "Smart randomization provides more limited set of results, but in most cases provides good results.If you "
         "hold <control>Shift</control>, the plugin will undo previous randomization. Note that some parameters "
         "cannot be randomized.");
-    copyButton = NMultiBandBandPanelIconButton(this, u"copy", NStdIcon::ClipboardCopy);
-    copyButton->help = NMultiBandBandPanelText(
-        "<name><img icon=clipboardcopy> button</name> copies settings of selected band or master into system "
-        "clipboard, so you can paste it somewhere.");
+    AddCopyButton();
     pasteButton = NMultiBandBandPanelIconButton(this, u"paste", NStdIcon::ClipboardPaste);
     pasteButton->help = NMultiBandBandPanelText(
         "<name><img icon=clipboardpaste> button</name> pastes settings of selected band or master from system "
         "clipboard.");
-    for (NCaptionButton* button : {randomButton, copyButton, pasteButton})
+    for (NCaptionButton* button : {randomButton, pasteButton})
         NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &PluginParametersExtMB::OnCaptionButton);
     presets.Manager.CreatePresetButtons(this, false, false);
     resetButton = NMultiBandBandPanelTextButton(this, u"reset", "Reset");
     resetButton->help =
         NMultiBandBandPanelText("<name>Reset button</name> loads default settings to selected band or master.");
     NEventBase::ConnectMember(&resetButton->OnCaptionButtonClick, this, &PluginParametersExtMB::OnCaptionButton);
-
-    new NLayoutGrid(this, 2, 0);  // owned by the panel
 }
 
 NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::~PluginParametersExtMB() {
@@ -96,10 +75,21 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::~PluginP
     presets.Manager.View = nullptr;
 }
 
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnBandPresetLoaded() {
-    UpdateParameterControl(-1);
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnParameterControlChanged(int32_t index) {
+    host.OnBandParameterEdited(band, index);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::ShowBandSettings() {
+    UpdateAllParameterControls();
+    Refresh();
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::BandChanged() {
+    ShowBandSettings();
     host.OnBandParameterEdited(band, -1);
 }
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnBandPresetLoaded() { BandChanged(); }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnCaptionButton(
     NOnItemParams<NCaptionButton*>* params) {
@@ -111,87 +101,10 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnC
         OnRandom(((keys & NSystemEvent::Ctrl) != 0 ? RandomSlight : 0u) |
                  ((keys & NSystemEvent::Alt) != 0 ? RandomFull : 0u) |
                  ((keys & NSystemEvent::Shift) != 0 ? RandomUndo : 0u));
-    } else if (button == copyButton)
-        OnCopy();
-    else if (button == pasteButton)
+    } else if (button == pasteButton)
         OnPaste();
     else if (button == resetButton)
         OnReset();
-}
-
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::UpdateParameterControls(
-    NAudioEffectPluginHost* effectHost) {
-    auto hold = LockExclusive();
-    // The controls belong to the panel: deleting one takes it out of the panel and its layout.
-    for (const ParameterControl& entry : parameterControls) {
-        delete entry.label;
-        delete entry.control;
-    }
-    parameterControls.Clear();
-    NPluginDescription* description = effectHost != nullptr ? effectHost->Description() : nullptr;
-    if (description == nullptr || description->parameters == nullptr) return;
-    for (int32_t i = 0; i < description->parameterCount; ++i) {
-        NParameterInfo& info = description->parameters[i];
-        if ((info.flags & NParameterInfo::FlagHidden) != 0) continue;
-        const NString id = info.name.IsEmpty() ? NString::FormatInteger(i, 10) : info.name;
-        NControl* control = nullptr;
-        NValue* value = nullptr;
-        if (info.type == NParameterInfo::TypeFloat) {
-            auto number = NMakeOwned<NMultiBandBandPanelNumber>(NValueLink<double>(NMultiBandBandPanelShown(info)),
-                                                                info.v.f.minimum, info.v.f.maximum);
-            number->defaultValue = info.v.f.defaultValue;
-            if (!info.format.IsEmpty()) number->format = info.format;
-            value = number.Get();
-            control = CreateValueEditorControl(this, id, std::move(number), editorMode);
-        } else if (info.type == NParameterInfo::TypeSwitch) {
-            auto* button = new NButton(this, id, NContentData::CreateSharedFromString(info.name, 25));
-            button->SetButtonFlags(NButton::Switchable, true);
-            button->SetSwitched(info.v.s.value != 0);
-            control = button;
-        } else {
-            continue;
-        }
-        NStatic* label =
-            AddLabel(this, NContentData::CreateSharedFromString(info.name, NControlValue::LabelTextFlags), control);
-        NEventBase::ConnectMember(&control->changed, this, &PluginParametersExtMB::OnParameterControlChanged);
-        parameterControls.Add({i, control, label, value});
-    }
-}
-
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::UpdateParameterControl(int32_t index) {
-    if (effect == nullptr) return;
-    NPluginDescription& description = effect->Description();
-    for (const ParameterControl& entry : parameterControls) {
-        if (index >= 0 && entry.index != index) continue;
-        if (entry.index >= description.parameterCount) continue;
-        const NParameterInfo& info = description.parameters[entry.index];
-        if (entry.value != nullptr) {
-            static_cast<NMultiBandBandPanelNumber*>(entry.value)->Set(NMultiBandBandPanelShown(info));
-            static_cast<NControlValue*>(entry.control)->Actualise();
-        } else {
-            static_cast<NButton*>(entry.control)->SetSwitched(info.v.s.value != 0);
-        }
-    }
-}
-
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnParameterControlChanged(
-    NOnNotifyParams* params) {
-    if (params == nullptr || effect == nullptr) return;
-    NPluginDescription& description = effect->Description();
-    for (const ParameterControl& entry : parameterControls) {
-        if (entry.control != params->sender || entry.index >= description.parameterCount) continue;
-        NParameterInfo& info = description.parameters[entry.index];
-        {
-            NSynchronizerHolder hold(effect->StateLock());
-            if (entry.value != nullptr)
-                info.v.f.value = static_cast<NMultiBandBandPanelNumber*>(entry.value)->Get();
-            else
-                info.v.s.value = static_cast<NButton*>(entry.control)->IsSwitched() ? 1 : 0;
-        }
-        effect->ApplyParameters();
-        host.OnBandParameterEdited(band, entry.index);
-        return;
-    }
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::LoadEffect(NXMLItem& item) {
@@ -224,13 +137,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnR
         else
             effect->RandomizeParameters(amount);
     }
-    UpdateParameterControl(-1);
-    host.OnBandParameterEdited(band, -1);
-}
-
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnCopy() {
-    if (effect == nullptr) return;
-    NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::CopySettings(*effect);
+    BandChanged();
 }
 
 bool NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnPaste() {
@@ -246,8 +153,7 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnP
     if (item.name.CompareNoCase(NString("Settings")) != 0 || (item.AttributeCount() == 0 && item.SubItemCount() == 0))
         return false;
     LoadEffect(item);
-    UpdateParameterControl(-1);
-    host.OnBandParameterEdited(band, -1);
+    BandChanged();
     return true;
 }
 
@@ -257,6 +163,5 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnR
     NXMLItem defaults;
     defaults.CopyFrom(layer.DefaultBandSettings());
     LoadEffect(defaults);
-    UpdateParameterControl(-1);
-    host.OnBandParameterEdited(band, -1);
+    BandChanged();
 }

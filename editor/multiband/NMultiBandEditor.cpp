@@ -81,6 +81,8 @@ bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl
 
 // ---- Band graph ----------------------------------------------------------------------------------------
 
+NMultiBandBandGraph::NMultiBandBandGraph() { SetFlags(Selectable); }
+
 NMultiBandBandGraph::~NMultiBandBandGraph() { Clear(); }
 
 void NMultiBandBandGraph::Clear() {
@@ -90,19 +92,40 @@ void NMultiBandBandGraph::Clear() {
     values_.Clear();
 }
 
+void NMultiBandBandGraph::AddHelpInfo(NXMLItem& help) {
+    static const char* const paragraphs[] = {
+        "<control>Left mouse button</control> can be used to select a band, drag band cross-over frequencies and "
+        "band input gains. Hold <control>Ctrl</control> to get more precision.",
+        "<control>Right mouse button</control> shows a menu useful to add/delete bands, solo/mute etc.",
+        "<control>Mouse wheel</control> modifies band input gain.",
+    };
+    for (const char* paragraph : paragraphs) AddHelpParagraph(help, paragraph);
+}
+
 void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer) {
     Clear();
     // Each value belongs to the graph from its making on; the borders and intervals only point at it.
-    auto value = [this](NParameterInfo& p) {
-        values_.Add(
-            std::make_unique<NMultiBandEditorNumber>(NValueLink<double>(&p.v.f.value), p.v.f.minimum, p.v.f.maximum));
+    auto keep = [this](std::unique_ptr<NValue> value) {
+        values_.Add(std::move(value));
         return values_[values_.Count() - 1].get();
     };
+    auto limit = [&](NParameterInfo& p) {
+        return keep(
+            std::make_unique<NValueFrequencyLog>(NValueLink<double>(&p.v.f.value), p.v.f.minimum, p.v.f.maximum));
+    };
+    auto level = [&](NParameterInfo& p) -> NValue* {
+        if (layer.EditBandPanorama)
+            return keep(std::make_unique<NValuePan>(NValueLink<double>(&p.v.f.value), p.v.f.minimum, p.v.f.maximum));
+        auto gain =
+            std::make_unique<NMultiBandEditorNumber>(NValueLink<double>(&p.v.f.value), p.v.f.minimum, p.v.f.maximum);
+        gain->format = NString("{+0.2} dB");
+        return keep(std::move(gain));
+    };
     const int32_t count = std::clamp(layer.BandCount, 1, NMultiBandEditorLayer::MaxBands);
-    for (int32_t i = 0; i + 1 < count; ++i) borders.Add(value(layer.BandLimit(i)));
+    for (int32_t i = 0; i + 1 < count; ++i) borders.Add(limit(layer.BandLimit(i)));
     for (int32_t b = 0; b < count; ++b) {
         auto interval = std::make_unique<Interval>();
-        interval->value = value(layer.EditBandPanorama ? layer.BandPanorama(b) : layer.BandGain(b));
+        interval->value = level(layer.EditBandPanorama ? layer.BandPanorama(b) : layer.BandGain(b));
         const struct {
             bool* variable;
             NStdIcon icon;
@@ -124,89 +147,6 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
         intervals.Add(std::move(interval));
     }
     changed = true;
-}
-
-void NMultiBandBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
-    const NRect& plot = editor.plotRect;
-    const NColor colour = GetItemColor(0, drawer);
-    NColor faint = colour;
-    faint.alpha = static_cast<uint8_t>(((colour.alpha + 1u) * 80u) >> 8);
-    auto left = [&](int32_t interval) { return interval == 0 ? double(plot.left) : BorderPixel(interval - 1); };
-    auto right = [&](int32_t interval) {
-        return interval + 1 >= intervals.Count() ? double(plot.right) : BorderPixel(interval);
-    };
-    for (int32_t i = 0; i < borders.Count(); ++i) {
-        const double x = BorderPixel(i);
-        drawer.MoveToF(NVector2DT<double>{x, double(plot.top)});
-        drawer.LineToF(NVector2DT<double>{x, double(plot.bottom)}, colour, NColorOp::Alphablend);
-    }
-    for (int32_t i = 0; i < intervals.Count(); ++i) {
-        Interval& interval = *intervals[i];
-        const double x0 = left(i), x1 = right(i);
-        if (interval.value != nullptr) {
-            const double y = transform.y.ToPixel(interval.value->GetNormalized());
-            drawer.MoveToF(NVector2DT<double>{x0, y});
-            drawer.LineToF(NVector2DT<double>{x1, y}, i == selectedBand ? colour : faint, NColorOp::Alphablend);
-        }
-        int32_t bx = static_cast<int32_t>(x0) + 2;
-        for (const std::unique_ptr<Button>& button : interval.buttons) {
-            button->rect = NRect{bx, plot.top + 2, bx + ButtonSize - 1, plot.top + 2 + ButtonSize - 1};
-            const bool on = *button->variable.pointer;
-            if (const NSharedContent& picture = button->pictures[on ? 1 : 0]) picture->Draw(drawer, button->rect);
-            drawer.Rectangle(button->rect, colour, NColorOp::Alphablend);
-            if (on) drawer.FillRectangle(button->rect, faint, NColorOp::Alphablend);
-            bx += ButtonSize + 2;
-        }
-    }
-}
-
-int32_t NMultiBandBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
-    if (owner == nullptr) return 0;
-    const NVector2DT<int32_t> point{event.x - editor.windowX, event.y - editor.windowY};
-    switch (event.type) {
-    case NSystemEvent::RightDown: return owner->ShowBandMenu(point.x, point.y) ? 1 : 0;
-    case NSystemEvent::LeftDown: {
-        for (int32_t i = 0; i < intervals.Count(); ++i)
-            for (const std::unique_ptr<Button>& button : intervals[i]->buttons)
-                if (button->rect.Contains(point.x, point.y)) {
-                    owner->OnBandButton(i, button->kind);
-                    return 1;
-                }
-        draggedBorder = FindBorderAt(editor, point);
-        if (draggedBorder >= 0) return 1;
-        const int32_t interval = FindIntervalAt(editor, point);
-        draggedValue = IsOnIntervalValue(editor, interval, point) ? interval : -1;
-        return draggedValue >= 0 ? 1 : 0;
-    }
-    case NSystemEvent::LeftDoubleClick: {
-        const int32_t interval = FindIntervalAt(editor, point);
-        if (!IsOnIntervalValue(editor, interval, point)) return 0;
-        owner->OnBandReset(interval);
-        return 1;
-    }
-    case NSystemEvent::MouseMove:
-        if (draggedBorder >= 0 && draggedBorder < borders.Count()) {
-            const double position = std::clamp(transform.x.FromPixel(point.x), 0.0, 1.0);
-            owner->layer.MoveBandLimit(draggedBorder, NLineGraphVerticalLogFrequency::LowestLog +
-                                                          position * (NLineGraphVerticalLogFrequency::HighestLog -
-                                                                      NLineGraphVerticalLogFrequency::LowestLog));
-            owner->OnBandLimitMoved(draggedBorder);
-            editor.Invalidate();
-            return 1;
-        }
-        if (draggedValue >= 0 && draggedValue < intervals.Count()) {
-            intervals[draggedValue]->value->SetNormalized(std::clamp(transform.y.FromPixel(point.y), 0.0, 1.0));
-            owner->OnBandGainMoved(draggedValue);
-            editor.Invalidate();
-            return 1;
-        }
-        return 0;
-    case NSystemEvent::LeftUp:
-        if (draggedBorder < 0 && draggedValue < 0) return 0;
-        draggedBorder = draggedValue = -1;
-        return 1;
-    default: return 0;
-    }
 }
 
 // ---- Build -----------------------------------------------------------------------------------------------
@@ -266,7 +206,6 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     BuildMasterControls();
 
     bandGraph.changed = true;
-    bandGraph.selectedBand = 0;
     layer.SetBandView(this);
     layer.SelectBand(0);
     host.OnContentsBuilt(contentParent);
@@ -298,8 +237,14 @@ void NMultiBandEditor::BuildBandEditor() {
     bandEditor->bottomAxisRenderer = &frequencyAxis_;
     gainAxis_.SetRange(-24.0, 24.0, 6, false);
     bandEditor->leftAxisRenderer = &gainAxis_;
-    bandGraph.owner = this;
+    bandGraph.selectedIndex = &layer.SelectedBand;
     bandGraph.Rebuild(layer);
+    NEventBase::ConnectMember(&bandGraph.borderMoved, this, &NMultiBandEditor::OnGraphBorderMoved);
+    NEventBase::ConnectMember(&bandGraph.valueChanged, this, &NMultiBandEditor::OnGraphValueChanged);
+    NEventBase::ConnectMember(&bandGraph.valueDoubleClicked, this, &NMultiBandEditor::OnGraphValueDoubleClicked);
+    NEventBase::ConnectMember(&bandGraph.selectionChangedEvent, this, &NMultiBandEditor::OnGraphSelection);
+    NEventBase::ConnectMember(&bandGraph.rightClicked, this, &NMultiBandEditor::OnGraphRightClick);
+    NEventBase::ConnectMember(&bandGraph.buttonClicked, this, &NMultiBandEditor::OnGraphButton);
     bandEditor->AddGraph(&bandGraph, true);
     (new NLayoutTop(topPanel))->AddControl(bandEditor);
 }
@@ -344,11 +289,11 @@ void NMultiBandEditor::BuildBandPanels() {
     for (int32_t b = 0; b < BandCount; ++b) {
         auto* panel = new NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB(
             layer, host, b, bandPanelContainer, NString("BandParameters") + NString::FormatInteger(b + 1, 10), true,
-            editorMode);  // owned by the container
+            BandPanelsScroll);  // owned by the container
         panel->SetCaption(NMultiBandEditorText("Band") + NString(" ") + NString::FormatInteger(b + 1, 10),
                           NCaptionType::Normal);
-        panel->effect = layer.BandEffect(b);
         panel->UpdateParameterControls(layer.BandEffectHost(b));
+        panel->effect = layer.BandEffect(b);
         bandPanelSwitch->AddControl(panel);
         bandPanels[b] = panel;
         panel->linkButton = new NCaptionButton(
@@ -491,13 +436,12 @@ void NMultiBandEditor::UpdateBandParameterDisplay() {
     // A state or preset read behind the editor may have brought another band count.
     if (bandGraph.intervals.Count() != layer.BandCount) OnBandCountChanged();
     for (auto* panel : bandPanels)
-        if (panel != nullptr) panel->UpdateParameterControl(-1);
+        if (panel != nullptr) panel->ShowBandSettings();
     InvalidateBandGraph();
 }
 
 void NMultiBandEditor::ShowSelectedBand() {
     const int32_t band = std::clamp(layer.SelectedBand, 0, BandCount - 1);
-    bandGraph.selectedBand = band;
     if (bandPanelSwitch != nullptr) bandPanelSwitch->SwitchTo(bandPanels[band], true);
 }
 
@@ -510,8 +454,41 @@ void NMultiBandEditor::InvalidateBandGraph() {
 
 void NMultiBandEditor::OnBandLimitMoved(int32_t index) {
     if (index < 0 || index + 1 >= NMultiBandEditorLayer::MaxBands) return;
+    // Stored again under the layer's settings lock, kept between its neighbours; the crossovers follow.
+    layer.MoveBandLimit(index, layer.BandLimit(index).v.f.value);
     host.SendAutomation(layer.BandLimit(index));
-    layer.OnGlobalChange(false);
+}
+
+void NMultiBandEditor::OnGraphBorderMoved(NOnNotifyParams* params) {
+    if (params != nullptr) OnBandLimitMoved(params->code);
+}
+
+void NMultiBandEditor::OnGraphValueChanged(NOnNotifyParams* params) {
+    if (params != nullptr) OnBandGainMoved(params->code);
+}
+
+void NMultiBandEditor::OnGraphValueDoubleClicked(NOnNotifyParams* params) {
+    if (params != nullptr) OnBandReset(params->code);
+}
+
+void NMultiBandEditor::OnGraphSelection(NOnNotifyParams* params) {
+    if (params == nullptr || params->code < 0) return;
+    bandGraph.selectionChanged = false;
+    layer.SelectBand(params->code);
+}
+
+void NMultiBandEditor::OnGraphRightClick(NOnItemParams<NVector2DT<int32_t>>* params) {
+    if (params != nullptr) ShowBandMenu(params->item.x, params->item.y);
+}
+
+void NMultiBandEditor::OnGraphButton(NOnItemParams<NVector2DT<int32_t>>* params) {
+    if (params == nullptr) return;
+    const int32_t band = params->item.x;
+    const int32_t index = params->item.y;
+    if (band < 0 || band >= bandGraph.intervals.Count() || index < 0 ||
+        index >= bandGraph.intervals[band]->buttons.Count())
+        return;
+    OnBandButton(band, bandGraph.intervals[band]->buttons[index]->kind);
 }
 
 void NMultiBandEditor::OnBandGainMoved(int32_t band) {

@@ -77,26 +77,20 @@ public:
 bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl* parent, const NString& question);
 
 // The band graph: one interval per band in use, a border per crossover, each band with its mute, solo and
-// bypass buttons. The borders and values are the layer's band limits and gains (or panoramas).
+// bypass buttons. The borders and values are the layer's band limits and gains (or panoramas), shown as
+// frequencies and decibels (or panoramas); the selected interval is the layer's edited band. Drawing and
+// mouse editing are the interval graph's; its help tells the band editor's gestures.
 class NMultiBandBandGraph : public NGraphIntervals {
 public:
-    NMultiBandBandGraph() = default;
+    NMultiBandBandGraph();
     ~NMultiBandBandGraph() override;
-    static constexpr int32_t ButtonSize = 14;
 
     // Rebuilds the intervals and borders for the layer's band count.
     void Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer);
+    // The three paragraphs of the band editor's mouse gestures.
+    void AddHelpInfo(NXMLItem& help) override;
 
-    // The borders as vertical lines, each band's value as a line across it (the edited band stronger) and
-    // its mute, solo and bypass buttons in a row at its top, lit while switched on.
-    void Draw(NGraphEditor& editor, NDrawer& drawer) override;
-    // Left press: a band button raises its band event, a border or a band value starts a drag; moves drag
-    // it; a left double click on a band value resets it; a right press asks for the band menu.
-    int32_t OnEvent(NGraphEditor& editor, NSystemEvent& event) override;
-
-    NMultiBandEditor* owner = nullptr;  // receives the events; not owned
     bool changed = true;
-    int32_t selectedBand = 0;
 
 private:
     void Clear();
@@ -109,6 +103,8 @@ public:
     static constexpr int32_t MinimalWidth = 580;
     static constexpr int32_t MeterSlots = 10;
     static constexpr int32_t FirstBandMeter = 4;
+    // The band panels show their parameters in a vertically scrolling container.
+    static constexpr bool BandPanelsScroll = false;
     // Values of the band menu's entries.
     enum BandMenuValue : int32_t {
         MenuInsertBefore = 0,
@@ -208,6 +204,13 @@ private:
     void BuildMasterControls();
     NControl* MakeValueControl(NControl* parent, const char16_t* id, NOwnerPointer<NValue> value);
     void OnCollapseClick(NOnItemParams<NCaptionButton*>* params);
+    // The band graph's events.
+    void OnGraphBorderMoved(NOnNotifyParams* params);
+    void OnGraphValueChanged(NOnNotifyParams* params);
+    void OnGraphValueDoubleClicked(NOnNotifyParams* params);
+    void OnGraphSelection(NOnNotifyParams* params);
+    void OnGraphRightClick(NOnItemParams<NVector2DT<int32_t>>* params);
+    void OnGraphButton(NOnItemParams<NVector2DT<int32_t>>* params);
     void OnDryWetButton(NOnClickParams* params);
     void OnAutoButton(NOnClickParams* params);
     void OnMasterValueChanged(NOnNotifyParams* params);

@@ -327,8 +327,10 @@ TEST_F(MultiBandEditorContents, BandGraphRebuildLeaksNothingWhenAnAllocationFail
     EXPECT_EQ(graph.borders.Count(), 2);
 }
 
-// The band graph takes the mouse: a band's mute button mutes it, a border drags its crossover, a right
-// press in a band opens the band menu for that band. The graph is placed on a plot of 700 x 100 pixels.
+// The band graph takes the mouse through its editor: a click in a band selects it and its panel shows, a band's
+// mute button mutes it, a border drags its crossover (the host hears of it), the wheel steps a band's gain, a
+// double click on the gain line resets it, and a right click opens the band menu for the band under it. The
+// graph lies on a plot of 700 x 100 pixels.
 TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
     Build();
     // Fitted, the band editor takes its least height (80) inside the multiband area.
@@ -339,30 +341,48 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
     EXPECT_FALSE(editor->bandEditor->plotRect.IsEmpty());
 
     NMultiBandBandGraph& graph = editor->bandGraph;
+    NGraphEditor& plot = *editor->bandEditor;
+    plot.plotRect = NRect{0, 0, 700, 100};
     graph.transform.x = NGraphAxisMapping{0.0, 700.0, 1.0 / 700.0, 0.0};
     graph.transform.y = NGraphAxisMapping{0.0, -100.0, -0.01, 100.0};
-    NGraphEditor& plot = *editor->bandEditor;
-    auto send = [&](uint32_t type, int32_t x, int32_t y) {
-        NSystemEvent event;
-        event.type = type;
-        event.x = plot.windowX + x;
-        event.y = plot.windowY + y;
-        return graph.OnEvent(plot, event);
+    auto send = [&](uint32_t type, int32_t x, int32_t y, uint8_t keys = 0, int32_t wheel = 0) {
+        const int32_t used = SendToControl(&plot, type, x, y, keys, wheel);
+        EXPECT_TRUE(Drain(system));
+        return used;
     };
-    NGraphIntervals::Button* mute = graph.intervals[1]->buttons[0].get();
-    mute->rect = NRect{300, 2, 313, 15};
-    EXPECT_EQ(send(NSystemEvent::LeftDown, 305, 8), 1);
-    EXPECT_TRUE(layer.Mute[1]);
+    const int32_t border0 = static_cast<int32_t>(graph.BorderPixel(0));
+    const int32_t border1 = static_cast<int32_t>(graph.BorderPixel(1));
 
-    const int32_t border = static_cast<int32_t>(graph.BorderPixel(0));
-    EXPECT_EQ(send(NSystemEvent::LeftDown, border, 50), 1);
+    EXPECT_EQ(layer.SelectedBand, 0);
+    send(NSystemEvent::LeftDown, border1 + 40, 80);
+    send(NSystemEvent::LeftUp, border1 + 40, 80);
+    EXPECT_EQ(layer.SelectedBand, 2);
+    EXPECT_EQ(ShownPanel(), editor->bandPanels[2]);
+
+    NGraphIntervals::Button* mute = graph.intervals[1]->buttons[0].get();
+    mute->rect = NRect{border0 + 3, 3, border0 + 16, 16};
+    send(NSystemEvent::LeftDown, border0 + 8, 8);
+    send(NSystemEvent::LeftUp, border0 + 8, 8);
+    EXPECT_TRUE(layer.Mute[1]);
+    EXPECT_EQ(layer.SelectedBand, 2);  // a button press selects nothing
+
+    EXPECT_EQ(send(NSystemEvent::LeftDown, border0, 50), 1);
     EXPECT_EQ(send(NSystemEvent::MouseMove, 140, 50), 1);
     EXPECT_EQ(send(NSystemEvent::LeftUp, 140, 50), 1);
     EXPECT_NEAR(layer.BandLimit(0).v.f.value, NLineGraphVerticalLogFrequency::LowestLog + 0.6, 1e-9);
     ASSERT_FALSE(host.automated.empty());
     EXPECT_EQ(host.automated.back(), &layer.BandLimit(0));
 
+    // The gain line of band 1 lies at 0 dB, pixel 50: the wheel steps it by 1 % of its range (0.48 dB).
+    EXPECT_EQ(send(NSystemEvent::Wheel, 30, 20, 0, 240), 1);
+    EXPECT_NEAR(layer.BandGain(0).v.f.value, 0.96, 1e-9);
+    EXPECT_EQ(host.automated.back(), &layer.BandPanorama(0));
+    const int32_t gainY = static_cast<int32_t>(graph.transform.y.ToPixel(layer.BandGain(0).v.f.value / 48.0 + 0.5));
+    EXPECT_EQ(send(NSystemEvent::LeftDoubleClick, 30, gainY), 1);
+    EXPECT_EQ(layer.BandGain(0).v.f.value, 0.0);
+
     EXPECT_EQ(send(NSystemEvent::RightDown, 699, 50), 1);
+    EXPECT_EQ(send(NSystemEvent::RightUp, 699, 50), 1);
     ASSERT_NE(editor->bandMenu.Get(), nullptr);
     EXPECT_EQ(editor->menuBand, 2);
     EXPECT_EQ(editor->bandMenu->items->Count(), 26);
@@ -371,6 +391,24 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
     editor->bandMenu->ActivateCurrentItem();
     EXPECT_TRUE(Drain(system));
     EXPECT_TRUE(layer.Mute[2]);
+}
+
+// The band editor's help tells exactly the gestures its graph has (none of the zooming it does not offer).
+TEST_F(MultiBandEditorContents, BandGraphHelpTellsItsGestures) {
+    Build();
+    NXMLItem help;
+    editor->bandEditor->GetHelpInfo(help);
+    ASSERT_EQ(help.SubItemCount(), 3);
+    const char* expected[] = {
+        "<control>Left mouse button</control> can be used to select a band, drag band cross-over frequencies and "
+        "band input gains. Hold <control>Ctrl</control> to get more precision.",
+        "<control>Right mouse button</control> shows a menu useful to add/delete bands, solo/mute etc.",
+        "<control>Mouse wheel</control> modifies band input gain.",
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(help.SubItem(i)->name, NString("controlitem"));
+        EXPECT_EQ(help.SubItem(i)->text, NString(expected[i])) << i;
+    }
 }
 
 // The band menu built with any one allocation failing throws nothing but the out-of-memory error and leaves no
@@ -539,9 +577,10 @@ TEST_F(MultiBandEditorContents, DamagedBandSettingsAreRefused) {
 TEST_F(MultiBandEditorContents, BandPanelControlsEditTheBandEffect) {
     Build();
     NMultiBandEditorTestPanel* panel = editor->bandPanels[1];
-    ASSERT_EQ(panel->parameterControls.Count(), 2);
-    EXPECT_EQ(panel->parameterControls[0].control->id, NString("Gain"));
-    static_cast<NControlValue*>(panel->parameterControls[0].control)->SetPosition(0.5, false);
+    auto* gain = dynamic_cast<NControlValue*>(panel->ParameterControl(0));
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(gain->id, NString("Gain"));
+    gain->SetPosition(0.5, false);
     EXPECT_TRUE(Drain(system));
     EXPECT_DOUBLE_EQ(Effect(1).parameters_[0].v.f.value, 0.5);
     EXPECT_DOUBLE_EQ(Effect(0).parameters_[0].v.f.value, 1.0);
@@ -552,8 +591,9 @@ TEST_F(MultiBandEditorContents, BandPanelControlsEditTheBandEffect) {
     // The model changed behind the panel: the view shows it again.
     Effect(1).parameters_[1].v.f.value = 0.125;
     host.panels[1]->UpdateParameterControl(1);
-    using Number = NValueNumber<double, double, 0, 0>;
-    EXPECT_DOUBLE_EQ(static_cast<Number*>(panel->parameterControls[1].value)->Get(), 0.125);
+    auto* shift = dynamic_cast<NControlValue*>(panel->ParameterControl(1));
+    ASSERT_NE(shift, nullptr);
+    EXPECT_DOUBLE_EQ(shift->GetValue()->GetNormalized(), 0.125);
 }
 
 // Copy and paste carry one band's settings to another; damaged clipboard contents are refused.

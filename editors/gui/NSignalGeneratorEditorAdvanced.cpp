@@ -7,6 +7,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileDialog.h"
 #include "editors/NSignalGenerator.h"
+#include "editors/gui/NEnvelopeEditor.h"
 #include "gui/NCaptionButton.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
@@ -93,6 +94,51 @@ NSignalGeneratorEditorAdvanced::NSignalGeneratorEditorAdvanced(NSignalGenerator*
                                      0.0, 1.0, true);
         grid->AddControl(phase);
     }
+
+    // The two drawn transformations side by side in the rest of the window.
+    NLayoutHorizontal* transformations = new NLayoutHorizontal(this);
+    transformEditor = AddTransformEditor(
+        u"Transform", "Shape transformation",
+        "<name>Shape transformation graph</name> lets you perform arbitrary modification on the graph shape. The Y "
+        "axis says which position of the source signal each position of the target takes.",
+        g.Operations.Transform, g.Operations.TransformEnable, transformButton);
+    transformations->AddControl(transformEditor);
+    amplitudeTransformEditor = AddTransformEditor(
+        u"AmplitudeTransform", "Amplitude transformation",
+        "<name>Amplitude transformation graph</name> lets you perform arbitrary modification on the graph amplitude. "
+        "X is the incoming value, Y the resulting one.",
+        g.Operations.AmplitudeTransform, g.Operations.AmplitudeTransformEnable, amplitudeTransformButton);
+    transformations->AddControl(amplitudeTransformEditor);
+    OnEnableChange(nullptr);
+}
+
+NEnvelopeEditorControl* NSignalGeneratorEditorAdvanced::AddTransformEditor(const NString& id, const char* caption,
+                                                                           const char* help, NEnvelope& envelope,
+                                                                           bool& enabled, NCaptionButton*& button) {
+    auto* editor = new NEnvelopeEditorControl(this, id, &envelope);
+    // A recomputation on another thread (automation) reads the points while the editor changes them.
+    editor->graph.lock = &generator->Lock;
+    editor->SetCaption(TranslateText(NString(caption)), NCaptionType::Small);
+    editor->SetHelp(TranslateText(NString(help)));
+    NEventBase::ConnectNamedMember(&editor->changed, &changed, &NEventBase::Forward<NOnNotifyParams>);
+    button = new NCaptionButton(u"Enabled",
+                                NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Enable), 24), true,
+                                NValueLink<bool>(&enabled));
+    button->help =
+        TranslateText(NString("<name><img icon=enable> button</name> enables or disables the transformation."));
+    editor->InsertCaptionButton(editor->captionButtons.Count(), button);  // owned by the editor
+    NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &NSignalGeneratorEditorAdvanced::OnEnableChange);
+    return editor;
+}
+
+void NSignalGeneratorEditorAdvanced::OnEnableChange(NOnItemParams<NCaptionButton*>* params) {
+    SignalGeneratorEditorAdvancedContentEnabled(transformEditor, generator->Operations.TransformEnable);
+    SignalGeneratorEditorAdvancedContentEnabled(amplitudeTransformEditor,
+                                                generator->Operations.AmplitudeTransformEnable);
+    transformEditor->Refresh();
+    amplitudeTransformEditor->Refresh();
+    // A click is a change of the generator, passed on as the window's own.
+    if (params != nullptr) PostChanged();
 }
 
 NControl* NSignalGeneratorEditorAdvanced::AddTracker(NControl* panel, const NString& id, const NString* label,

@@ -1,9 +1,10 @@
 #pragma once
 // NSignalGeneratorEditorAdvanced: the modal window of the settings the shape editor's main page leaves out:
-// the custom sample and its depth, and the operations of Normal mode (phase, skew, full skew, halve, the
-// added harmonics 2 to 8 with their phases). Every tracker is bound to its generator field, so a change
-// takes effect at once and is passed on as the window's change notification; there is only an OK button
-// and no copy to go back to.
+// the custom sample and its depth, the operations of Normal mode (phase, skew, full skew, halve, the added
+// harmonics 2 to 8 with their phases) and the two drawn transformations (of the shape and of the amplitude),
+// each with its "Enabled" caption button. Every control is bound to its generator field, so a change takes
+// effect at once and is passed on as the window's change notification; there is only an OK button and no
+// copy to go back to.
 //
 // Threads: GUI thread; the caller builds it on its stack, shows it modally and destroys it.
 
@@ -13,6 +14,8 @@
 
 class NAudioSample;
 class NCaptionButton;
+class NEnvelope;
+class NEnvelopeEditorControl;
 class NSignalGenerator;
 
 class NSignalGeneratorEditorAdvanced : public NWindow {
@@ -39,9 +42,19 @@ public:
     static SampleFileChooser sampleFileChooser;
 
     NOkCancelButtons buttons;
+    // An "Enabled" caption button was clicked (its state is already in the generator): each transformation
+    // editor's contents follow their switch, and both are refreshed.
+    void OnEnableChange(NOnItemParams<NCaptionButton*>* params);
+
     NSignalGenerator* generator = nullptr;
     NPanel* customSamplePanel = nullptr;
     NCaptionButton* loadButton = nullptr;  // owned by the panel
+    // "Transform" (the shape) and "AmplitudeTransform", side by side below the panels; children.
+    NEnvelopeEditorControl* transformEditor = nullptr;
+    NEnvelopeEditorControl* amplitudeTransformEditor = nullptr;
+    // Their "Enabled" caption buttons, owned by the editors.
+    NCaptionButton* transformButton = nullptr;
+    NCaptionButton* amplitudeTransformButton = nullptr;
 
 private:
     // Applies the loaded sample; the error box on failure.
@@ -50,4 +63,7 @@ private:
     // A tracker bound to the field with the window's change notification; labelled unless label is null.
     NControl* AddTracker(NControl* panel, const NString& id, const NString* label, double* field, double min,
                          double max, bool degrees);
+    // A transformation editor over the envelope with its "Enabled" caption button bound to the switch.
+    NEnvelopeEditorControl* AddTransformEditor(const NString& id, const char* caption, const char* help,
+                                               NEnvelope& envelope, bool& enabled, NCaptionButton*& button);
 };

@@ -552,6 +552,12 @@ protected:
     NTracker* Tracker(NControl* window, const char* id) {
         return dynamic_cast<NTracker*>(SignalGeneratorEditorFind(window, id));
     }
+    // The advanced window the editor opened last, or null.
+    NSignalGeneratorEditorAdvanced* OpenedAdvanced() {
+        const NList<NControl*>& windows = session.Root().topLevelWindows;
+        return windows.IsEmpty() ? nullptr
+                                 : dynamic_cast<NSignalGeneratorEditorAdvanced*>(windows[windows.Count() - 1]);
+    }
 };
 
 TEST_F(SignalGeneratorEditorAdvancedTest, ControlsAreBoundToTheGeneratorAndClampIt) {
@@ -676,19 +682,16 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TheLoadButtonAsksForAFileAndReportsAnU
 TEST_F(SignalGeneratorEditorAdvancedTest, TheEditorsAdvancedButtonOpensTheWindowAndKeepsItsChanges) {
     Open(0);
     int32_t result = -1;
-    Script script(system,
-                  {[&] {
-                       const NList<NControl*>& windows = session.Root().topLevelWindows;
-                       auto* advanced = dynamic_cast<NSignalGeneratorEditorAdvanced*>(windows[windows.Count() - 1]);
-                       ASSERT_NE(advanced, nullptr);
-                       Tracker(advanced, "Skew")->SetPosition(1.0, false);
-                   },
-                   [&] {
-                       const NList<NControl*>& windows = session.Root().topLevelWindows;
-                       auto* advanced = dynamic_cast<NSignalGeneratorEditorAdvanced*>(windows[windows.Count() - 1]);
-                       ASSERT_NE(advanced, nullptr);
-                       advanced->buttons.ok->Click(0, 0);
-                   }});
+    Script script(system, {[&] {
+                               auto* advanced = OpenedAdvanced();
+                               ASSERT_NE(advanced, nullptr);
+                               Tracker(advanced, "Skew")->SetPosition(1.0, false);
+                           },
+                           [&] {
+                               auto* advanced = OpenedAdvanced();
+                               ASSERT_NE(advanced, nullptr);
+                               advanced->buttons.ok->Click(0, 0);
+                           }});
     editor->OnAdvanced(nullptr);
     (void)result;
     EXPECT_EQ(generator.Operations.Skew, 1.0);
@@ -705,6 +708,71 @@ TEST_F(SignalGeneratorEditorAdvancedTest, OkEndsTheWindowWithOne) {
     NSignalGeneratorEditorAdvanced advanced(&generator);
     Script script(system, {[&] { advanced.buttons.ok->Click(0, 0); }});
     EXPECT_EQ(advanced.ShowModal(window.get()), 1);
+}
+
+// The window's two transformation editors edit the generator's envelopes; each "Enabled" caption button
+// switches its transformation, the editor's contents follow it, and the shape editor recomputes the table
+// with the transformation applied.
+TEST_F(SignalGeneratorEditorAdvancedTest, TransformationEditorsFollowTheirEnabledButtons) {
+    Open(0);
+    const NSignalGenerator before;  // the default sine, untransformed
+    Script script(system,
+                  {[&] {
+                       auto* advanced = OpenedAdvanced();
+                       ASSERT_NE(advanced, nullptr);
+                       struct Row {
+                           NEnvelopeEditorControl* editor;
+                           NCaptionButton* button;
+                           const char* id;
+                           const char* caption;
+                           NEnvelope* envelope;
+                           bool* enabled;
+                       };
+                       const Row rows[] = {
+                           {advanced->transformEditor, advanced->transformButton, "Transform", "Shape transformation",
+                            &generator.Operations.Transform, &generator.Operations.TransformEnable},
+                           {advanced->amplitudeTransformEditor, advanced->amplitudeTransformButton,
+                            "AmplitudeTransform", "Amplitude transformation", &generator.Operations.AmplitudeTransform,
+                            &generator.Operations.AmplitudeTransformEnable},
+                       };
+                       for (const Row& row : rows) {
+                           SCOPED_TRACE(row.id);
+                           ASSERT_NE(row.editor, nullptr);
+                           ASSERT_NE(row.button, nullptr);
+                           EXPECT_EQ(row.editor->id, NString(row.id));
+                           EXPECT_EQ(row.editor->GetCaption(), NString(row.caption));
+                           EXPECT_EQ(row.editor->graph.GetEnvelope(), row.envelope);
+                           EXPECT_EQ(row.button->id, NString("Enabled"));
+                           EXPECT_EQ(row.button->switched.pointer, row.enabled);
+                           EXPECT_FALSE(row.editor->graphEditor->IsEnabledInWindow());
+                           EXPECT_TRUE(row.editor->IsEnabledInWindow());
+                       }
+                       // A flat amplitude transformation at 0.5, switched on by its button's click.
+                       generator.Operations.AmplitudeTransform.points.Clear();
+                       generator.Operations.AmplitudeTransform.AddRampPoints(0.5, 0.5);
+                       advanced->amplitudeTransformButton->SetSwitched(true);
+                       NOnItemParams<NCaptionButton*> click;
+                       click.item = advanced->amplitudeTransformButton;
+                       advanced->amplitudeTransformButton->OnCaptionButtonClick.CallNow(click);
+                       EXPECT_TRUE(generator.Operations.AmplitudeTransformEnable);
+                       EXPECT_TRUE(advanced->amplitudeTransformEditor->graphEditor->IsEnabledInWindow());
+                       EXPECT_FALSE(advanced->transformEditor->graphEditor->IsEnabledInWindow());
+                   },
+                   [&] {
+                       auto* advanced = OpenedAdvanced();
+                       ASSERT_NE(advanced, nullptr);
+                       advanced->buttons.ok->Click(0, 0);
+                   }});
+    editor->OnAdvanced(nullptr);
+    EXPECT_EQ(script.Done(), 2u);
+    EXPECT_GE(Changes(), 1);
+    EXPECT_FALSE(SignalGeneratorEditorSameTable(generator, before));
+    NSignalGenerator expected;
+    expected.Operations.AmplitudeTransform.points.Clear();
+    expected.Operations.AmplitudeTransform.AddRampPoints(0.5, 0.5);
+    expected.Operations.AmplitudeTransformEnable = true;
+    expected.ComputeWaveTable();
+    EXPECT_TRUE(SignalGeneratorEditorSameTable(generator, expected));
 }
 
 }  // namespace

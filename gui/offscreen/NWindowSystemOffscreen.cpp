@@ -1,6 +1,7 @@
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/NException.h"
@@ -13,6 +14,8 @@
 #include "gui/NControl.h"
 #include "gui/NWindowDispatch.h"
 #include "gui/NWindows.h"
+#include "gui/offscreen/NOffscreenHostWindow.h"
+#include "gui/offscreen/NOffscreenMemory.h"
 
 namespace {
 
@@ -47,6 +50,8 @@ struct NWindowSystemOffscreen::Record : NObject {
     NRect update;      // client coordinates, inclusive
     NString title;
     void* nativeParent = nullptr;
+    // The native parent when it is a host window record of this system (found by its mark), else null.
+    NOffscreenHostWindow* host = nullptr;
     NControl* nativeOwner = nullptr;
     bool appWindow = false;
     bool visible = false;
@@ -138,6 +143,7 @@ void NWindowSystemOffscreen::DestroyNativeWindow(NControl* window) {
         std::erase_if(timers_, [window](const Timer& timer) { return timer.window == window; });
         DropMessagesFor(window);
         std::erase(windows_, window);
+        if (Record* record = Find(window)) LeaveHostWindow(*record);
     }
     window->systemData.Release(recordKey);
 }
@@ -151,7 +157,52 @@ void NWindowSystemOffscreen::SetParentWindow(NControl* window, NControl* owner, 
 
 void NWindowSystemOffscreen::EmbedWindow(NControl* window, void* nativeParent) {
     NMessageLoopCounterHolder counted(&loopCounter_, false);
-    if (Record* record = Find(window)) record->nativeParent = nativeParent;
+    Record* record = Find(window);
+    if (record == nullptr) return;
+    LeaveHostWindow(*record);
+    record->nativeParent = nativeParent;
+    // Any address may come as a parent (a host of another window system passes its own kind of handle):
+    // only one whose mark reads back is taken for a record, and only then is it written to.
+    char mark[sizeof NOffscreenHostWindow::Mark];
+    if (!NOffscreenCopyIfReadable(nativeParent, mark, sizeof mark) ||
+        std::memcmp(mark, NOffscreenHostWindow::Mark, sizeof mark) != 0)
+        return;
+    auto* host = static_cast<NOffscreenHostWindow*>(nativeParent);
+    record->host = host;
+    host->system = this;
+    host->processMessages = &NWindowSystemOffscreen::ProcessMessagesForHost;
+    AddToUpdate(*record, Whole(record->rect));
+}
+
+void NWindowSystemOffscreen::LeaveHostWindow(Record& record) {
+    NOffscreenHostWindow* host = record.host;
+    record.host = nullptr;
+    if (host == nullptr || host->system != this) return;
+    host->system = nullptr;
+    host->processMessages = nullptr;
+}
+
+int32_t NWindowSystemOffscreen::ProcessMessagesForHost(void* system) {
+    return system != nullptr ? static_cast<NWindowSystemOffscreen*>(system)->ProcessPendingMessages() : 0;
+}
+
+void NWindowSystemOffscreen::CopyToHostWindow(Record& record) {
+    NOffscreenHostWindow& host = *record.host;
+    const NColor* source = record.backBuffer.Pixels();
+    if (host.pixels == nullptr || source == nullptr || host.width <= 0 || host.height <= 0) return;
+    const int32_t sourceWidth = record.backBuffer.Size().x;
+    const int32_t sourceHeight = record.backBuffer.Size().y;
+    // The window's place inside the host's client area.
+    const int32_t left = std::max(record.rect.left, 0);
+    const int32_t top = std::max(record.rect.top, 0);
+    const int32_t columns = std::min(sourceWidth, host.width - left);
+    const int32_t rows = std::min(sourceHeight, host.height - top);
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < columns; ++x)
+            host.pixels[static_cast<size_t>(top + y) * static_cast<size_t>(host.width) +
+                        static_cast<size_t>(left + x)] =
+                source[static_cast<size_t>(y) * static_cast<size_t>(sourceWidth) + static_cast<size_t>(x)].Word();
+    ++host.paints;
 }
 
 void* NWindowSystemOffscreen::GetNativeParent(NControl* window) const {
@@ -662,6 +713,7 @@ void NWindowSystemOffscreen::Paint(NControl* window) {
     if (update.IsEmpty()) return;
     NWindowDispatch::PaintWindow(window, record->backBuffer, record->drawer,
                                  NRect{update.left, update.top, update.right + 1, update.bottom + 1}, false);
+    if (record->host != nullptr && record->visible) CopyToHostWindow(*record);
 }
 
 void NWindowSystemOffscreen::SetFocusWindow(NControl* window) {

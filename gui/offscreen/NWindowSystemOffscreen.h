@@ -49,6 +49,9 @@ public:
     void DestroyNativeWindow(NControl* window) override;
     void PrepareNativeWindow(NControl* window) override;
     void SetParentWindow(NControl* window, NControl* owner, bool apply) override;
+    // Records the parent. A parent that is a host window record (gui/offscreen/NOffscreenHostWindow.h)
+    // receives the window's picture after every paint and the means to run this system's messages until the
+    // window leaves it; any other address is only recorded, never read beyond a check of its mark.
     void EmbedWindow(NControl* window, void* nativeParent) override;
     void GetNativeHandle(NControl* window, void*& handle) override;
     void ReservedQuery(NControl* window, bool& result) override;
@@ -183,6 +186,11 @@ private:
     };
 
     Record* Find(NControl* window) const;
+    // The host window record the window was embedded in lets go of this system.
+    void LeaveHostWindow(Record& record);
+    // Copies the back buffer into the host window record's pixels.
+    void CopyToHostWindow(Record& record);
+    static int32_t ProcessMessagesForHost(void* system);
     // Whether window has a record, by address only (a posted message may name a window deleted since).
     bool IsKnown(const NControl* window) const;
     bool IsGuiThread() const;

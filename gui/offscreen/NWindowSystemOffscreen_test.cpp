@@ -12,6 +12,7 @@
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/NWindowDispatch.h"
+#include "gui/offscreen/NOffscreenHostWindow.h"
 #include "streams/NStdFileStream.h"
 
 namespace {
@@ -162,6 +163,60 @@ TEST_F(Offscreen, PaintingFillsTheBackBufferFromTheControlTree) {
     written.LoadPNG(file);
     ASSERT_EQ(written.Size(), (NVector2DT<int>{64, 48}));
     EXPECT_EQ(written.PixelAt(13, 13), inner->colour);
+}
+
+// A window embedded in a host's window record paints into the host's pixels whenever the host runs the
+// system's messages through the record; out of it again, or gone, it leaves the record alone. Any other
+// parent, readable or not, is only recorded.
+TEST_F(Offscreen, AHostWindowRecordShowsTheEmbeddedWindow) {
+    NOffscreenHostWindow host;
+    std::vector<uint32_t> pixels(80 * 60, 0x12345678u);
+    host.width = 80;
+    host.height = 60;
+    host.pixels = pixels.data();
+    auto window = MakeWindow<ProbeWindow>(u"embedded", 0, 0, 64, 48);
+    window->colour = NColor::FromRGBA(200, 0, 0);
+    auto* panel = AddChild<ProbeControl>(window.get(), u"panel", 8, 8, 40, 30);
+    panel->colour = NColor::FromRGBA(0, 200, 0);
+    window->EmbedInParentWindow(&host);
+    EXPECT_EQ(system.GetNativeParent(window.get()), &host);
+    ASSERT_EQ(host.system, &system);
+    ASSERT_NE(host.processMessages, nullptr);
+    window->Show(nullptr);
+    for (int32_t round = 0; round < 100 && host.processMessages(host.system) > 0; ++round) {
+    }
+    EXPECT_GE(host.paints, 1);
+    auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<size_t>(y * 80 + x)]; };
+    EXPECT_EQ(at(2, 2), window->colour.Word());
+    EXPECT_EQ(at(20, 20), panel->colour.Word());
+    EXPECT_EQ(at(63, 47), window->colour.Word());
+    EXPECT_EQ(at(64, 10), 0x12345678u) << "beside the window the host's own pixels stay";
+    EXPECT_EQ(at(10, 48), 0x12345678u);
+
+    window->EmbedInParentWindow(nullptr);
+    EXPECT_EQ(host.system, nullptr);
+    EXPECT_EQ(host.processMessages, nullptr);
+    const int32_t paints = host.paints;
+    window->Invalidate();
+    Drain(system);
+    EXPECT_EQ(host.paints, paints);
+
+    // Embedded again and destroyed, the window lets go of the record too.
+    window->EmbedInParentWindow(&host);
+    EXPECT_NE(host.processMessages, nullptr);
+    window.reset();
+    EXPECT_EQ(host.processMessages, nullptr);
+
+    // Handles of another kind: an address nothing is mapped at, and readable memory without the mark.
+    char other[sizeof(NOffscreenHostWindow)] = {};
+    for (void* parent : {reinterpret_cast<void*>(uintptr_t{0x1000}), static_cast<void*>(other)}) {
+        auto plain = MakeWindow<ProbeWindow>(u"plain", 0, 0, 20, 20);
+        plain->EmbedInParentWindow(parent);
+        EXPECT_EQ(system.GetNativeParent(plain.get()), parent);
+        plain->Show(nullptr);
+        Drain(system);
+    }
+    for (char c : other) EXPECT_EQ(c, 0);
 }
 
 TEST_F(Offscreen, MouseEnterAndLeaveWithAndWithoutLeaveReports) {
