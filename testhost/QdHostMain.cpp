@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/files/NAudioSample.h"
 #include "core/NException.h"
 #include "core/text/NUnicode.h"
 #include "streams/NStdFileStream.h"
@@ -75,7 +74,7 @@ int Run(int argc, char** argv) {
             return Usage();
         }
     }
-    if (count < 2 || block < 1 || block > 65536 || !(rate >= 8000.0 && rate <= 768000.0)) return Usage();
+    if (count < 2 || block < 1 || block > 65536 || !QdIsSupportedRate(rate)) return Usage();
 
     std::string error;
     std::unique_ptr<QdHostedPlugin> plugin;
@@ -103,13 +102,12 @@ int Run(int argc, char** argv) {
 
     QdChannels input;
     if (count == 3) {
-        NAudioSample sample;
-        sample.LoadFile(FromArgument(positional[2]));
-        rate = sample.sampleRate;
-        for (int32_t c = 0; c < sample.channelCount; ++c)
-            input.emplace_back(sample.channelData[c], sample.channelData[c] + sample.length);
-        std::printf("input %s: %d channels, %d frames at %d Hz\n", positional[2], sample.channelCount, sample.length,
-                    sample.sampleRate);
+        if (!QdReadInput(FromArgument(positional[2]), input, rate, error)) {
+            std::fprintf(stderr, "qd-host: %s: %s\n", positional[2], error.c_str());
+            return 1;
+        }
+        std::printf("input %s: %zu channels, %zu frames at %.0f Hz\n", positional[2], input.size(),
+                    input.empty() ? size_t{0} : input[0].size(), rate);
     } else {
         input = QdTestSignal(2, static_cast<int32_t>(rate), rate);
         std::printf("input: 1 s of a 1 kHz sine at half scale, 2 channels at %.0f Hz\n", rate);
