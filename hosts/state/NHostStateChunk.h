@@ -15,10 +15,10 @@ std::vector<uint8_t> SaveHostState(NAudioPlugin& plugin);
 
 // What one state may cost to read. A state is tens of kilobytes of text with
 // a few thousand elements and attributes; one whose every shape carries a
-// custom wave in every preset slot reaches about 8 MB. A few bytes that
-// expand without end, or a document of millions of tiny elements, must not
-// hold the host for minutes or exhaust its memory: they are refused before
-// any item is built.
+// custom wave (six bands, every preset slot) reaches about 6 MB. A few bytes
+// that expand without end, or a document of millions of tiny elements, must
+// not hold the host for minutes or exhaust its memory: they are refused
+// before any item is built.
 //
 // The largest document a state may be, as plain text or once expanded.
 inline constexpr int64_t MaxHostStateDocumentBytes = int64_t{64} << 20;
