@@ -6,6 +6,12 @@
 // guard copies, no sub-block bookkeeping), so the ratio is the price of the framework around an
 // effect that does nothing.
 //
+// InputGuard: the copy of one input channel the processing works on, at blocks of 32, 256 and 1024
+// finite samples, in nanoseconds per sample: ours adds the denormal guard and silences non-finite
+// samples and limits huge ones (GuardInputSamples); the peer is the vector library's plain addition of
+// the guard (VecAddConstF32), which does less (no check): the difference is the price of the check on
+// finite input, next to BlockProcessing's whole block.
+//
 // UpsampledBlock: ProcessAudio with upsampling by 2, 4, 8 and 16 (high quality) at blocks of 256,
 // as a real-time factor (seconds of stereo audio processed per second of run time; above 1 is
 // faster than real time). The peer runs the two channels' resamplers alone (up, copy, down), doing
@@ -18,7 +24,9 @@
 #include <vector>
 
 #include "plugin/NAudioPluginTestSupport.h"
+#include "plugin/NInputGuard.h"
 #include "plugin/NResampler.h"
+#include "vector/basic/VecBasic.h"
 
 namespace {
 
@@ -74,6 +82,29 @@ void BM_BlockProcessing_Loop(benchmark::State& state) {
     state.SetLabel("copies the two channels only: does less than the block processing");
 }
 
+void BM_InputGuard_Ours(benchmark::State& state) {
+    const int32_t block = static_cast<int32_t>(state.range(0));
+    Stereo s(block);
+    for (auto _ : state) {
+        GuardInputSamples(s.l.data(), 1e-15f, s.outL.data(), block);
+        benchmark::DoNotOptimize(s.outL.data());
+        benchmark::ClobberMemory();
+    }
+    SetNanosecondsPerSample(state, block);
+}
+
+void BM_InputGuard_VecAddConst(benchmark::State& state) {
+    const int32_t block = static_cast<int32_t>(state.range(0));
+    Stereo s(block);
+    for (auto _ : state) {
+        VecAddConstF32(s.l.data(), 1e-15f, s.outL.data(), block);
+        benchmark::DoNotOptimize(s.outL.data());
+        benchmark::ClobberMemory();
+    }
+    SetNanosecondsPerSample(state, block);
+    state.SetLabel("the guard's addition alone: does less (no check of the samples)");
+}
+
 constexpr int32_t UpsampledBlock = 256;
 
 void BM_UpsampledBlock_Ours(benchmark::State& state) {
@@ -116,5 +147,7 @@ void BM_UpsampledBlock_Resampler(benchmark::State& state) {
 
 BENCHMARK(BM_BlockProcessing_Ours)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_BlockProcessing_Loop)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_InputGuard_Ours)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(BM_InputGuard_VecAddConst)->Arg(32)->Arg(256)->Arg(1024);
 BENCHMARK(BM_UpsampledBlock_Ours)->Arg(2)->Arg(4)->Arg(8)->Arg(16);
 BENCHMARK(BM_UpsampledBlock_Resampler)->Arg(2)->Arg(4)->Arg(8)->Arg(16);

@@ -13,17 +13,17 @@ void* __real_calloc(std::size_t count, std::size_t size);
 void* __real_realloc(void* block, std::size_t size);
 
 void* __wrap_malloc(std::size_t size) {
-    if (!AllocationTestSupport::insideOperatorNew) AllocationTestSupport::Note();
+    if (!AllocationTestSupport::insideOperatorNew) AllocationTestSupport::Note(size);
     return __real_malloc(size);
 }
 
 void* __wrap_calloc(std::size_t count, std::size_t size) {
-    AllocationTestSupport::Note();
+    AllocationTestSupport::Note(count * size);
     return __real_calloc(count, size);
 }
 
 void* __wrap_realloc(void* block, std::size_t size) {
-    AllocationTestSupport::Note();
+    AllocationTestSupport::Note(size);
     return __real_realloc(block, size);
 }
 }

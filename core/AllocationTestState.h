@@ -6,6 +6,7 @@
 // wrapped (cmake/AllocationCounting.cpp): the text, list and data blocks allocate through those.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -14,6 +15,8 @@
 namespace AllocationTestSupport {
 inline std::atomic<bool> counting{false};
 inline std::atomic<int> allocations{0};
+// The most bytes one counted allocation asked for.
+inline std::atomic<std::size_t> largest{0};
 // Every allocation of the thread so far, counted or not: what a thread did over a stretch is the
 // difference of two readings, whatever other threads allocate meanwhile.
 inline thread_local int threadAllocations = 0;
@@ -27,12 +30,16 @@ class Counter {
 public:
     Counter() {
         allocations = 0;
+        largest = 0;
         counting = true;
     }
     ~Counter() { counting = false; }
     Counter(const Counter&) = delete;
     Counter& operator=(const Counter&) = delete;
     int Count() const { return allocations.load(); }
+    // The largest single allocation counted, in bytes: for tests that a reader sets aside no memory by
+    // a size its input merely announces.
+    std::size_t Largest() const { return largest.load(); }
 };
 
 // While it lives, one operator new call of the constructing thread fails (the throwing forms throw
@@ -72,13 +79,17 @@ inline void AllocateTwiceObservably() {
     ::operator delete[](::operator new[](16));
 }
 
-inline void Note() noexcept {
+inline void Note(std::size_t bytes) noexcept {
     ++threadAllocations;
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (!counting.load(std::memory_order_relaxed)) return;
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t seen = largest.load(std::memory_order_relaxed);
+    while (bytes > seen && !largest.compare_exchange_weak(seen, bytes, std::memory_order_relaxed)) {
+    }
 }
 
 inline void* Allocate(std::size_t size) noexcept {
-    Note();
+    Note(size);
     if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
         failureHappened = true;
         return nullptr;

@@ -9,14 +9,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/NException.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
 #include "core/text/NString.h"
 #include "core/text/NUnicode.h"
 #include "streams/NMemoryStream.h"
+#include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -67,6 +71,64 @@ bool Refusable(F&& read) {
     } catch (const NException&) {
         return false;
     }
+}
+
+// A folder of this process's own in the system's folder for temporary files, made on first use: for
+// harnesses of readers that take their input from files (each name a harness of its own).
+inline NString ProcessFolder(const char* harness) {
+    const NString folder =
+        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-fuzz-%s-%d", harness, static_cast<int>(getpid())));
+    if (!NFile::Exists(folder)) NFile::CreatePath(folder);
+    return folder;
+}
+
+// Writes the bytes as the whole file at path.
+inline void WriteFile(const NString& path, const uint8_t* data, size_t size) {
+    NStdFileStream file(path, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+    if (size > 0) file.Write(data, static_cast<int32_t>(size));
+}
+
+// Deletes the file at path when there is one.
+inline void RemoveFile(const NString& path) {
+    if (NFile::Exists(path)) NFile::Delete(path);
+}
+
+// Splits the input at its zero bytes into at most count pieces (the last keeps any further zero bytes):
+// lets one input carry several files or replies.
+inline std::vector<std::pair<const uint8_t*, size_t>> Pieces(const uint8_t* data, size_t size, size_t count) {
+    std::vector<std::pair<const uint8_t*, size_t>> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i < size && pieces.size() + 1 < count; ++i) {
+        if (data[i] != 0) continue;
+        pieces.emplace_back(data + start, i - start);
+        start = i + 1;
+    }
+    pieces.emplace_back(data + start, size - start);
+    return pieces;
+}
+
+// Whether any attribute value or text of the tree could name a place outside the folder it is joined to
+// (a ".." step, or a name from the root). The harnesses of readers that write files named by their input
+// pass such inputs over: they run with the fuzzing run's rights, so a reader's own check of names is left
+// to its tests rather than trusted with the machine. Walked without recursion.
+inline bool CouldLeaveFolder(const NXMLItem& root) {
+    auto leaves = [](const NString& text) {
+        if (text.IsEmpty()) return false;
+        if (text[0] == u'/' || text[0] == u'\\') return true;
+        for (int32_t i = 0; i + 1 < text.Length(); ++i)
+            if (text[i] == u'.' && text[i + 1] == u'.') return true;
+        return false;
+    };
+    std::vector<const NXMLItem*> stack{&root};
+    while (!stack.empty()) {
+        const NXMLItem* item = stack.back();
+        stack.pop_back();
+        if (leaves(item->text)) return true;
+        for (int32_t i = 0; i < item->AttributeCount(); ++i)
+            if (leaves(item->AttributeAt(i).value)) return true;
+        for (int32_t i = 0; i < item->SubItemCount(); ++i) stack.push_back(item->SubItem(i));
+    }
+    return false;
 }
 
 // Reads the bytes as an XML document into item: true when a document was read (the harnesses of

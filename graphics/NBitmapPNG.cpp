@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 
 #include "core/NException.h"
@@ -78,6 +79,25 @@ struct WriteStructures {
 
 enum class DecodeResult { Done, Failed, BadPalette };
 
+// Whether the bytes left in the stream can hold the image data the header announces. Deflated data
+// expands at most 1032 times (a 258-byte match costs at least two bits), so a file far too short for
+// its header is refused before any pixel memory is set aside by that header's size. A stream that
+// cannot tell its size passes: its reads decide.
+bool DataCanHoldImage(png_structp png, png_uint_32 width, png_uint_32 height, int depth, int colorType) {
+    int64_t remaining = 0;
+    try {
+        remaining = RemainingBytes(*static_cast<NStream*>(png_get_io_ptr(png)));
+    } catch (...) {
+        return false;
+    }
+    const int channels = colorType == PNG_COLOR_TYPE_RGB          ? 3
+                         : colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                  : 1;
+    const uint64_t imageBytes = uint64_t(width) * height * uint64_t(channels * depth) / 8;
+    return uint64_t(remaining) >= imageBytes / 1032;
+}
+
 // Reads the image into bitmap. Colour types and depths are transformed so that every row arrives as
 // exactly width bytes of indices or width pixels in the bitmap's byte order, and is read straight
 // into the bitmap; a row of any other length would overrun it and is refused.
@@ -88,6 +108,7 @@ DecodeResult Decode(png_structp png, png_infop info, NBitmap& bitmap) {
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
     if (width == 0 || height == 0 || uint64_t(width) * height * 4 > uint64_t(INT32_MAX)) return DecodeResult::Failed;
+    if (!DataCanHoldImage(png, width, height, depth, colorType)) return DecodeResult::Failed;
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     // Palette images, and grey ones without a transparent value, stay indexed; the rest become 32-bit.
     const bool indexed = colorType == PNG_COLOR_TYPE_PALETTE || (colorType == PNG_COLOR_TYPE_GRAY && !transparency);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AllocationTestState.h"
 #include "core/NException.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NBitmapTestSupport.h"
@@ -245,6 +246,31 @@ TEST(NBitmapPNG, DamagedAndTruncatedFilesAreRefusedAndLeaveNoPicture) {
         EXPECT_EQ(bitmap.Width(), 0) << c.what;
         EXPECT_EQ(bitmap.Pixels(), nullptr) << c.what;
         EXPECT_EQ(bitmap.ClipRect(), NRect{}) << c.what;
+    }
+}
+
+// A header announcing an image hundreds of megabytes large, in a file of a few hundred bytes: refused
+// before any memory is set aside by that size. The same file with its own header still loads.
+TEST(NBitmapPNG, AHeaderLargerThanItsDataSetsNoMemoryAside) {
+    const std::string good = Fixture("rgba8.png");
+    const std::string claims = PatchedHeader(good, 0, BigEndian32(10000) + BigEndian32(11000));
+    for (const std::string* bytes : {&claims, &good}) {
+        BytesStream stream(*bytes);
+        NBitmap bitmap;
+        AllocationTestSupport::Counter counter;
+        std::string error;
+        try {
+            bitmap.LoadPNG(stream);
+        } catch (const NException& e) {
+            error = Message(e);
+        }
+        if (bytes == &claims) {
+            EXPECT_EQ(error, "Error loading a PNG file.");
+            EXPECT_LT(counter.Largest(), size_t{1} << 20) << "set aside by the header's size";
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_GT(bitmap.Width(), 0);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // TGA images: colour-mapped or true colour, raw or run-length encoded, decoded by the library itself.
 
-#include <cstring>
+#include <cstdint>
+#include <vector>
 
 #include "core/NException.h"
 #include "graphics/NBitmap.h"
@@ -29,33 +30,52 @@ NColor DecodePixel(const uint8_t* p, int32_t depth) {
     }
 }
 
-// Decodes count elements of size bytes each, in file order, handing element i to store(i, bytes).
-template <class Store>
-void ReadElements(NStream& source, bool runLength, int64_t count, int32_t size, Store store) {
-    uint8_t buffer[128 * 4];
-    int64_t produced = 0;
+// The pixel data as the file holds it: count raw elements of size bytes, or the run-length packets
+// that make count elements, each header byte with its one or n elements. It is read before any pixel
+// memory is set aside, so that a header announcing an image far larger than the data behind it costs
+// no more than that data: the buffer grows only as bytes arrive. A short file fails with the stream's
+// read error, a packet overrunning the image as invalid contents.
+std::vector<uint8_t> ReadPixelData(NStream& source, bool runLength, int64_t count, int32_t size) {
+    std::vector<uint8_t> data;
     if (!runLength) {
-        while (produced < count) {
-            const int32_t n = int32_t(count - produced < 128 ? count - produced : 128);
-            ReadExactly(source, buffer, n * size);
-            for (int32_t i = 0; i < n; ++i) store(produced + i, buffer + i * size);
-            produced += n;
+        constexpr int64_t Piece = 1 << 16;
+        for (int64_t left = count * size; left > 0;) {
+            const int32_t n = int32_t(left < Piece ? left : Piece);
+            const size_t at = data.size();
+            data.resize(at + size_t(n));
+            ReadExactly(source, data.data() + at, n);
+            left -= n;
         }
-        return;
+        return data;
     }
-    while (produced < count) {
-        uint8_t header;
-        ReadExactly(source, &header, 1);
-        const int32_t n = (header & 0x7F) + 1;
+    uint8_t packet[1 + 128 * 4];
+    for (int64_t produced = 0; produced < count;) {
+        ReadExactly(source, packet, 1);
+        const int32_t n = (packet[0] & 0x7F) + 1;
         // Packets may cross rows but never the end of the image.
         if (n > count - produced) ThrowInvalidTGA("Run-length data overruns the image.");
-        if (header & 0x80) {
-            ReadExactly(source, buffer, size);
-            for (int32_t i = 0; i < n; ++i) store(produced + i, buffer);
-        } else {
-            ReadExactly(source, buffer, n * size);
-            for (int32_t i = 0; i < n; ++i) store(produced + i, buffer + i * size);
-        }
+        const int32_t bytes = (packet[0] & 0x80) ? size : n * size;
+        ReadExactly(source, packet + 1, bytes);
+        data.insert(data.end(), packet, packet + 1 + bytes);
+        produced += n;
+    }
+    return data;
+}
+
+// Decodes count elements of size bytes each from the data ReadPixelData read, in file order, handing
+// element i to store(i, bytes).
+template <class Store>
+void DecodeElements(const std::vector<uint8_t>& data, bool runLength, int64_t count, int32_t size, Store store) {
+    const uint8_t* p = data.data();
+    if (!runLength) {
+        for (int64_t i = 0; i < count; ++i, p += size) store(i, p);
+        return;
+    }
+    for (int64_t produced = 0; produced < count;) {
+        const uint8_t header = *p++;
+        const int32_t n = (header & 0x7F) + 1;
+        for (int32_t i = 0; i < n; ++i) store(produced + i, (header & 0x80) ? p : p + i * size);
+        p += (header & 0x80) ? size : n * size;
         produced += n;
     }
 }
@@ -93,17 +113,19 @@ void NBitmap::LoadTGA(NStream& source, bool system) {
                 ReadExactly(source, entry, entryBytes);
                 palette[i] = DecodePixel(entry, entrySize);
             }
+            const std::vector<uint8_t> data = ReadPixelData(source, runLength, count, 1);
             ResizeIndexed({width, height}, palette);
             uint8_t* indices = indexData_;
             const int64_t stride = IndexStride();
-            ReadElements(source, runLength, count, 1, [indices, width, stride](int64_t i, const uint8_t* p) {
+            DecodeElements(data, runLength, count, 1, [indices, width, stride](int64_t i, const uint8_t* p) {
                 indices[i / width * stride + i % width] = *p;
             });
         } else {
+            const std::vector<uint8_t> data = ReadPixelData(source, runLength, count, depth / 8);
             Resize({width, height}, system);
             NColor* pixels = pixels_;
-            ReadElements(source, runLength, count, depth / 8,
-                         [pixels, depth](int64_t i, const uint8_t* p) { pixels[i] = DecodePixel(p, depth); });
+            DecodeElements(data, runLength, count, depth / 8,
+                           [pixels, depth](int64_t i, const uint8_t* p) { pixels[i] = DecodePixel(p, depth); });
         }
         if ((header[17] & 0x20) == 0) FlipVertical();
         ResetClipRect();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AllocationTestState.h"
 #include "core/NException.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NBitmapTestSupport.h"
@@ -212,6 +213,29 @@ TEST(NBitmapTGA, DamagedFilesAreRefusedAndLeaveNoPicture) {
         EXPECT_EQ(bitmap.Width(), 0) << c.what;
         EXPECT_EQ(bitmap.Pixels(), nullptr) << c.what;
         EXPECT_EQ(bitmap.ClipRect(), NRect{}) << c.what;
+    }
+}
+
+// Headers announcing images hundreds of megabytes large, in files of a few hundred bytes: refused as
+// cut short before any memory is set aside by that size, whatever the kind of image.
+TEST(NBitmapTGA, AHeaderLargerThanItsDataSetsNoMemoryAside) {
+    const std::string data(263, '\x40');
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"raw true colour", Header(0, 2, 0, 0, 10000, 11000, 24, 0) + data},
+        {"run-length true colour", Header(0, 10, 0, 0, 10000, 11000, 32, 0) + data},
+        {"raw colour-mapped", Header(1, 1, 1, 24, 20000, 20000, 8, 0) + data},
+        {"run-length colour-mapped", Header(1, 9, 1, 24, 20000, 20000, 8, 0) + data},
+    };
+    for (const auto& c : cases) {
+        NBitmap bitmap;
+        AllocationTestSupport::Counter counter;
+        const Outcome outcome = TryLoadTga(bitmap, c.bytes);
+        EXPECT_EQ(outcome.message, "Could not read required data from stream.") << c.what;
+        EXPECT_LT(counter.Largest(), size_t{1} << 20) << c.what << ": set aside by the header's size";
+        EXPECT_EQ(bitmap.Width(), 0) << c.what;
     }
 }
 

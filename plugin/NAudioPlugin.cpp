@@ -9,6 +9,7 @@
 #include "core/NRandom.h"
 #include "plugin/DelayThroughQueue.h"
 #include "plugin/MidSide.h"
+#include "plugin/NInputGuard.h"
 #include "plugin/NAutomationUpdateRequestThread.h"
 #include "plugin/NParameterIdentifierIndex.h"
 #include "plugin/NParameterInfo.h"
@@ -452,7 +453,7 @@ void NAudioPlugin::CopyGuardedInputs(float** inputs, int32_t inGroups, int32_t i
             }
             float* copy = Grow(guardBuffers_[pos], count);
             if (source != nullptr)
-                VecAddConstF32(source, DenormalGuard, copy, count);
+                GuardInputSamples(source, DenormalGuard, copy, count);
             else
                 VecSetF32(DenormalGuard, copy, count);
             guardedInputs_[pos] = copy;

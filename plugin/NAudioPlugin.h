@@ -456,8 +456,9 @@ private:
     // Channels per group whose pointers must be valid: the group size or the
     // processing counts, whichever is larger, at most GroupStride.
     int32_t UsedChannels() const noexcept;
-    // Copies the host inputs (plus the denormal guard) into the plug-in's
-    // own buffers and fills guardedInputs_.
+    // Copies the host inputs (plus the denormal guard, non-finite samples
+    // silenced, GuardInputSamples) into the plug-in's own buffers and fills
+    // guardedInputs_.
     void CopyGuardedInputs(float** inputs, int32_t inGroups, int32_t inCh, int32_t count);
     // Pass-through copy of silence the length of a block, for missing inputs.
     float* SilenceOf(int32_t count);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,6 +22,8 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "effect/NAdapterTestSupport.h"
+#include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
+#include "effect/NCrossover.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "hosts/NPluginObjectFactory.h"
 #include "streams/NStorage.h"
@@ -334,6 +337,58 @@ TEST_F(ProductPlugin, AudioIsFiniteChangedAndAllocatesNothingOnceRunning) {
     plugin->SetParameter(outputGain, 0.0, false);
     const double after = level(48);
     EXPECT_NEAR(after / before, std::pow(10.0, -24.0 / 10.0), 0.01);
+}
+
+// A burst of NaN and infinite samples, or of the largest finite ones, in one channel of a sine, through
+// every crossover mode with every band's effect at work: every output sample of both channels after the
+// burst's end plus the plug-in's latency is finite (the crossovers and filters forget the burst).
+TEST_F(ProductPlugin, NonFiniteInputLeavesNoTraceInAnyCrossoverMode) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float most = std::numeric_limits<float>::max();
+    const struct {
+        const char* name;
+        std::vector<float> samples;
+    } bursts[] = {
+        {"NaN and infinities", {nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, inf, -inf, nan}},
+        {"the largest floats", {most, -most, most, most, -most}},
+    };
+    constexpr int32_t block = 512, burstBlock = 3, burstAt = 100;
+    for (int32_t mode = 0; mode <= NAudioFilters::CrossoverTypeCount; ++mode) {
+        const bool linearPhase = mode == NAudioFilters::CrossoverTypeCount;  // after the IIR slopes
+        for (const auto& burst : bursts) {
+            auto plugin = Make();
+            NAudioEffectPluginToAudioPluginMultiBandAdapter& bands = plugin->MultiBand();
+            bands.CrossoverMode = linearPhase ? NAudioFilters::Crossover24dB : mode;
+            bands.LinearPhaseCrossover = linearPhase;
+            bands.OnGlobalChange(true);
+            plugin->SetSampleRate(48000);
+            plugin->SetRequestedChannels(2, 2);
+            plugin->InitProcessing();
+            const int32_t latency = plugin->GetTotalLatency();
+            if (linearPhase) {
+                EXPECT_GE(latency, LinearPhaseLatency);
+            }
+            const int64_t burstEnd = int64_t{burstBlock} * block + burstAt + static_cast<int64_t>(burst.samples.size());
+            const int64_t clean = burstEnd + latency;
+            Blocks blocks(block);
+            const int32_t count = static_cast<int32_t>(clean / block) + 4;
+            for (int32_t b = 0; b < count; ++b) {
+                blocks.Sine(b, 440.0);
+                if (b == burstBlock)
+                    std::copy(burst.samples.begin(), burst.samples.end(), blocks.in[0].begin() + burstAt);
+                plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+                for (int32_t c = 0; c < 2; ++c) {
+                    for (int32_t i = 0; i < block; ++i) {
+                        if (int64_t{b} * block + i < clean) continue;
+                        ASSERT_TRUE(std::isfinite(blocks.out[c][i]))
+                            << burst.name << ", mode " << mode << ", channel " << c << ", sample "
+                            << int64_t{b} * block + i << " (finite from " << clean << ")";
+                    }
+                }
+            }
+        }
+    }
 }
 
 // A band effect that declares a MIDI receiver (counting program changes) and a block limit of 64.

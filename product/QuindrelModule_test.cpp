@@ -18,6 +18,7 @@
 #include "gui/NWindows.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "hosts/module/gui/NWindowsModule.h"
+#include "hosts/state/NHostStateTestSupport.h"
 #include "hosts/vst2/Vst2Abi.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdTestModule.h"
@@ -256,6 +257,24 @@ TEST_P(QuindrelModule, TruncatedOrDamagedStatesLeaveThePluginAsItWas) {
     }
     EXPECT_NEAR(plugin->GetParameter(outputGain), 0.3, 1e-6);
     ASSERT_TRUE(plugin->LoadState(good));
+}
+
+// What no host should hand back, yet some do: a small chunk that unpacks to millions of elements, a
+// plain-text state of 100 MB and another program's document. Each is refused, and every setting (the
+// band count among them) stays as it was; how much memory and time their reading may take is bounded by
+// the state reader's limits (hosts/state), and the time shown by the state benchmark.
+TEST_P(QuindrelModule, StateBombsAndForeignDocumentsLeaveThePluginAsItWas) {
+    auto plugin = Load();
+    ASSERT_TRUE(plugin);
+    Adjust(*plugin);
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(plugin->SaveState(good));
+    for (const NHostStateTestSupport::Bomb& bomb : NHostStateTestSupport::Bombs()) {
+        EXPECT_FALSE(plugin->LoadState(bomb.bytes)) << bomb.name;
+        std::vector<uint8_t> now;
+        ASSERT_TRUE(plugin->SaveState(now));
+        EXPECT_EQ(now, good) << bomb.name << " changed the plug-in";
+    }
 }
 
 // Blocks of no frames, beyond the size announced and without buffers: never a crash, and the audio

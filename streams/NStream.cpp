@@ -1,6 +1,7 @@
 #include "streams/NStream.h"
 
 #include <cstring>
+#include <limits>
 
 #include "core/containers/NDataBlock.h"
 #include "core/NException.h"
@@ -188,4 +189,16 @@ int32_t ReadFully(NStream& stream, void* buffer, int32_t count) {
         done += n;
     }
     return done;
+}
+
+int64_t RemainingBytes(NStream& stream) {
+    int64_t size, position;
+    try {
+        size = stream.GetSize();
+        position = stream.GetPosition();
+    } catch (const NException& e) {
+        if (e.Code() != NException::NotImplemented) throw;
+        return std::numeric_limits<int64_t>::max();
+    }
+    return size > position ? size - position : 0;
 }

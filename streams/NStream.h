@@ -103,3 +103,8 @@ NString& StreamToText(NStream& stream, NString& out, bool fromStart);
 // Reads until count bytes are in or the stream delivers nothing more; returns the count read. For
 // readers of streams that may deliver their data in pieces. A count below 1 reads nothing.
 int32_t ReadFully(NStream& stream, void* buffer, int32_t count);
+
+// Bytes between the position and the end (0 when the position lies beyond it); the largest int64 when
+// the stream cannot tell its size or position, so that only the reads decide. For readers that check
+// a size from a file's header against the data behind it before they allocate by that size.
+int64_t RemainingBytes(NStream& stream);

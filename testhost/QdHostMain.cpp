@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/files/NAudioSample.h"
 #include "core/NException.h"
 #include "core/files/NFileSystem.h"
 #include "core/text/NUnicode.h"
@@ -157,7 +156,7 @@ int Run(int argc, char** argv) {
     }
     const int32_t needed = editorScreenshot != nullptr ? 1 : 2;
     if (count < needed || (editorScreenshot != nullptr && count > 1) || block < 1 || block > 65536 ||
-        !(rate >= 8000.0 && rate <= 768000.0) || editorMs < 0 || editorMs > 600000)
+        !QdIsSupportedRate(rate) || editorMs < 0 || editorMs > 600000)
         return Usage();
 
     std::string error;
@@ -200,13 +199,12 @@ int Run(int argc, char** argv) {
 
     QdChannels input;
     if (count == 3) {
-        NAudioSample sample;
-        sample.LoadFile(FromArgument(positional[2]));
-        rate = sample.sampleRate;
-        for (int32_t c = 0; c < sample.channelCount; ++c)
-            input.emplace_back(sample.channelData[c], sample.channelData[c] + sample.length);
-        std::printf("input %s: %d channels, %d frames at %d Hz\n", positional[2], sample.channelCount, sample.length,
-                    sample.sampleRate);
+        if (!QdReadInput(FromArgument(positional[2]), input, rate, error)) {
+            std::fprintf(stderr, "qd-host: %s: %s\n", positional[2], error.c_str());
+            return 1;
+        }
+        std::printf("input %s: %zu channels, %zu frames at %.0f Hz\n", positional[2], input.size(),
+                    input.empty() ? size_t{0} : input[0].size(), rate);
     } else {
         input = QdTestSignal(2, static_cast<int32_t>(rate), rate);
         std::printf("input: 1 s of a 1 kHz sine at half scale, 2 channels at %.0f Hz\n", rate);

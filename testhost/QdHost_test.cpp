@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "audio/files/NAudioSample.h"
 #include "core/files/NFile.h"
@@ -188,6 +189,37 @@ TEST(QdHost, WrittenWaveFilesReadBackExactly) {
     EXPECT_EQ(sample.sampleRate, 44100);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 5; ++i) EXPECT_EQ(sample.channelData[c][i], channels[c][i]) << c << "," << i;
+}
+
+// An input file's rate reaches the plug-in only when the host runs plug-ins at it: a header's rate of
+// 1 Hz or of two billion is refused with its reason.
+TEST(QdHost, InputFilesAtRatesOutsideTheSupportedOnesAreRefused) {
+    const NString path = CombinePaths(NFile::GetDirectory(FixturePath()), "qd-host-rate-test.wav");
+    const QdChannels channels = {{0.25f, -0.5f, 0.75f}};
+    const struct {
+        int32_t rate;
+        bool read;
+    } cases[] = {{1, false},     {7999, false},   {8000, true},       {44100, true},
+                 {768000, true}, {768001, false}, {0x7FFFFFFF, false}};
+    for (const auto& c : cases) {
+        QdWriteWave(path, channels, c.rate);
+        QdChannels read;
+        double rate = 0.0;
+        std::string error;
+        EXPECT_EQ(QdReadInput(path, read, rate, error), c.read) << c.rate;
+        if (c.read) {
+            EXPECT_EQ(rate, c.rate);
+            EXPECT_EQ(read, channels);
+        } else {
+            EXPECT_NE(error.find("sample rate"), std::string::npos) << error;
+        }
+    }
+    NFile::Delete(path);
+    QdChannels read;
+    double rate = 0.0;
+    std::string error;
+    EXPECT_FALSE(QdReadInput(path, read, rate, error)) << "no file";
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(QdHost, TheModuleProtocolCrossesTheLibraryBoundary) {

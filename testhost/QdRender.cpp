@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 
+#include "audio/files/NAudioSample.h"
+#include "core/NException.h"
 #include "streams/NStdFileStream.h"
+#include "testhost/QdText.h"
 
 QdChannels QdRender(QdHostedPlugin& plugin, const QdChannels& input, const QdRenderOptions& options) {
     const QdPluginDescription d = plugin.Describe();
@@ -38,6 +42,27 @@ QdChannels QdRender(QdHostedPlugin& plugin, const QdChannels& input, const QdRen
         if (!plugin.Process(inPointers.data(), outPointers.data(), n, midi, changes, transport)) return {};
     }
     return output;
+}
+
+bool QdReadInput(const NString& path, QdChannels& channels, double& sampleRate, std::string& error) {
+    NAudioSample sample;
+    try {
+        sample.LoadFile(path);
+    } catch (const NException& e) {
+        error = QdUtf8(e.Message());
+        return false;
+    }
+    if (!QdIsSupportedRate(sample.sampleRate)) {
+        error = "sample rate " + std::to_string(sample.sampleRate) + " Hz outside " +
+                std::to_string(static_cast<int32_t>(QdMinRate)) + " to " +
+                std::to_string(static_cast<int32_t>(QdMaxRate)) + " Hz";
+        return false;
+    }
+    channels.clear();
+    for (int32_t c = 0; c < sample.channelCount; ++c)
+        channels.emplace_back(sample.channelData[c], sample.channelData[c] + sample.length);
+    sampleRate = sample.sampleRate;
+    return true;
 }
 
 QdChannels QdTestSignal(int32_t channels, int32_t frames, double sampleRate) {

@@ -2,6 +2,7 @@
 // Renders audio through a hosted plug-in block by block, and writes the result as a WAV file.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/text/NString.h"
@@ -25,6 +26,16 @@ QdChannels QdRender(QdHostedPlugin& plugin, const QdChannels& input, const QdRen
 
 // A test signal: a 1 kHz sine at half scale on every channel.
 QdChannels QdTestSignal(int32_t channels, int32_t frames, double sampleRate);
+
+// The sample rates the host runs a plug-in at: a rate named on the command line or read from an input
+// file's header outside these is refused, never handed to the plug-in.
+inline constexpr double QdMinRate = 8000.0;
+inline constexpr double QdMaxRate = 768000.0;
+inline bool QdIsSupportedRate(double rate) { return rate >= QdMinRate && rate <= QdMaxRate; }
+
+// Reads an audio file's channels and sample rate. False, with the reason in error, when the file cannot
+// be read or its rate is not supported (QdIsSupportedRate).
+bool QdReadInput(const NString& path, QdChannels& channels, double& sampleRate, std::string& error);
 
 // Writes the channels as a 32-bit IEEE float WAV file. Throws NException on failure.
 void QdWriteWave(const NString& path, const QdChannels& channels, int32_t sampleRate);

@@ -203,6 +203,36 @@ TEST(NAudioSampleWave, SkipsPaddedChunksAndIgnoresWhatFollowsTheData) {
     EXPECT_EQ(clip.channelData[1][1], 4.0f * (1.0f / 32767.0f));
 }
 
+// A memory stream that counts the size queries and seeks made of it: on a file stream each costs a
+// system call and drops the read buffer.
+class CountingStream : public BytesStream {
+public:
+    using BytesStream::BytesStream;
+    void Seek(int64_t offset, int32_t origin) override {
+        ++moves;
+        BytesStream::Seek(offset, origin);
+    }
+    int64_t GetSize() override {
+        ++moves;
+        return BytesStream::GetSize();
+    }
+    int32_t moves = 0;
+};
+
+TEST(NAudioSampleWave, ManySmallChunksCostNoSeekEach) {
+    const std::string data("\x01\x00\x02\x00", 4);
+    std::string chunks;
+    for (int32_t i = 0; i < 100000; ++i) chunks += Chunk("junk", std::string(static_cast<size_t>(i % 3), 'x'));
+    const std::string file = Riff(Chunk("fmt ", Format(1, 2, 44100, 16)) + chunks +
+                                  Chunk("LIST", std::string(1000, 'y')) + Chunk("data", data));
+    CountingStream stream(file);
+    NAudioSample clip;
+    clip.ReadWave(stream);
+    ASSERT_EQ(clip.length, 1);
+    EXPECT_EQ(clip.channelData[1][0], 2.0f * (1.0f / 32767.0f));
+    EXPECT_LE(stream.moves, 8) << "the scan of 100000 chunks seeks or asks the size only for the large one";
+}
+
 TEST(NAudioSampleWave, StereoFloatDataCrossingReadBlocksAndALoadAgain) {
     // Two-channel float data is read 512 frames at a time: 1100 frames take three reads.
     std::string data;

@@ -1,23 +1,22 @@
 #include "audio/files/NAudioStreamRead.h"
 
-#include <limits>
+#include <cstdint>
 
-#include "core/NException.h"
 #include "streams/NStream.h"
 
-int64_t RemainingBytes(NStream& stream) {
-    int64_t size, position;
-    try {
-        size = stream.GetSize();
-        position = stream.GetPosition();
-    } catch (const NException& e) {
-        if (e.Code() != NException::NotImplemented) throw;
-        return std::numeric_limits<int64_t>::max();
-    }
-    return size > position ? size - position : 0;
-}
+namespace {
+// Skips up to this long are read: a buffered file stream serves them from its buffer.
+constexpr int32_t ReadSkip = 256;
+}  // namespace
 
 void SkipBytes(NStream& stream, int64_t count) {
+    if (count <= 0) return;
+    if (count <= ReadSkip) {
+        // Reading stops at the end of the data by itself.
+        uint8_t ignored[ReadSkip];
+        ReadFully(stream, ignored, static_cast<int32_t>(count));
+        return;
+    }
     const int64_t remaining = RemainingBytes(stream);
     if (count > remaining) count = remaining;
     if (count > 0) stream.Seek(count, NStream::FromCurrent);

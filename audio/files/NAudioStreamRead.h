@@ -3,12 +3,9 @@
 
 #include <cstdint>
 
-#include "streams/NStream.h"  // ReadFully
+#include "streams/NStream.h"  // ReadFully, RemainingBytes
 
-// Bytes between the position and the end (0 when the position lies beyond it); the largest
-// int64 when the stream cannot tell its size or position, so that only the reads decide.
-int64_t RemainingBytes(NStream& stream);
-
-// Moves count bytes forward (count >= 0), at most to the end of the data: a size from a file
-// must never reach a stream as an offset it cannot take (a memory stream takes 32 bits).
+// Moves count bytes forward (count >= 0), at most to the end of the data: a size from a file must never
+// reach a stream as an offset it cannot take (a memory stream takes 32 bits). Short moves read past
+// the bytes instead, so that a file of many small chunks costs no seek (and no size query) per chunk.
 void SkipBytes(NStream& stream, int64_t count);

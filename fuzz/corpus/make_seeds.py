@@ -290,3 +290,246 @@ put("update_index", "index.xml",
 put("bzip2_stream", "text.bz2", bytes([3]) + bz2.compress(TEXT.encode(), 9))
 put("bzip2_stream", "runs.bz2", bytes([200]) + bz2.compress(b"a" * 5000 + bytes(range(256)), 1))
 put("bzip2_stream", "empty.bz2", bytes([0]) + bz2.compress(b""))
+
+# ---- Images -------------------------------------------------------------------------------------
+
+
+def png(width, height, colour_type, depth, rows, palette=None, trns=None):
+    """rows: the raw bytes of each row (no filter byte)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))
+    if palette:
+        out += chunk(b"PLTE", palette)
+    if trns:
+        out += chunk(b"tRNS", trns)
+    out += chunk(b"IDAT", zlib.compress(b"".join(b"\x00" + row for row in rows), 9))
+    return out + chunk(b"IEND", b"")
+
+
+def tga(width, height, depth, pixels, run_length=False, colour_map=None, descriptor=0x20):
+    """pixels: the pixel data as stored (raw elements or run-length packets)."""
+    mapped = colour_map is not None
+    kind = (1 if mapped else (3 if depth == 8 else 2)) | (8 if run_length else 0)
+    header = struct.pack("<BBBHHBHHHHBB", 0, 1 if mapped else 0, kind, 0, len(colour_map) // 3 if mapped else 0,
+                         24 if mapped else 0, 0, 0, width, height, 8 if mapped else depth, descriptor)
+    return header + (colour_map or b"") + pixels
+
+
+def alpha_mask(width, height, sectors):
+    """sectors: one value (uniform) or 256 bytes per 16 x 16 sector, row by row."""
+    out = struct.pack("<ii", width, height) + bytes(12)
+    for s in sectors:
+        out += struct.pack("<ii", 0, s) if isinstance(s, int) else struct.pack("<i", 1) + s
+    return out + b"MASK"
+
+
+put("images", "rgba.png", png(3, 2, 6, 8, [bytes([200, 100, 50, 255, 0, 0, 0, 128, 9, 9, 9, 0])] * 2))
+put("images", "grey1.png", png(9, 2, 0, 1, [b"\xa5\x80", b"\x5a\x00"]))
+put("images", "palette.png", png(2, 2, 3, 8, [b"\x00\x01", b"\x02\x00"], palette=b"\xff\x00\x00\x00\xff\x00\x00\x00\xff",
+                                 trns=b"\x80"))
+put("images", "true24.tga", tga(2, 2, 24, bytes([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]), descriptor=0))
+put("images", "true32rle.tga", tga(3, 2, 32, bytes([0x83, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12]), True))
+put("images", "grey8.tga", tga(2, 1, 8, b"\x10\x90"))
+put("images", "mapped.tga", tga(2, 2, 8, bytes([0, 1, 1, 0]), colour_map=b"\x00\x00\xff\x00\xff\x00"))
+put("images", "mask.nmask", alpha_mask(32, 16, [0, bytes(range(256))]))
+
+# ---- Styles -------------------------------------------------------------------------------------
+
+
+def tiny_truetype():
+    """A TrueType font of two glyphs (an empty .notdef and a square for every printable ASCII character):
+    the least that FreeType reads as a scalable face."""
+    def table_checksum(data):
+        data += b"\0" * (-len(data) % 4)
+        return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+    square = struct.pack(">hhhhh", 1, 100, 0, 500, 700) + struct.pack(">HH", 3, 0) + bytes([1, 1, 1, 1]) + \
+        struct.pack(">hhhh", 100, 400, 0, -400) + struct.pack(">hhhh", 0, 700, 0, -700)
+    glyf = square + b"\0" * (-len(square) % 2)
+    loca = struct.pack(">HHH", 0, 0, len(glyf) // 2)
+    segments = [(0x20, 0x7E, (1 - 0x20) & 0xFFFF), (0xFFFF, 0xFFFF, 1)]
+    seg2 = len(segments) * 2
+    cmap4 = struct.pack(">HHH", 4, 16 + 8 * len(segments), 0) + struct.pack(">HHHH", seg2, 4, 1, 0)
+    cmap4 += b"".join(struct.pack(">H", s[1]) for s in segments) + b"\0\0"
+    cmap4 += b"".join(struct.pack(">H", s[0]) for s in segments)
+    cmap4 += b"".join(struct.pack(">H", s[2]) for s in segments) + b"\0\0" * len(segments)
+    tables = {
+        b"cmap": struct.pack(">HHHHI", 0, 1, 3, 1, 12) + cmap4,
+        b"glyf": glyf,
+        b"head": struct.pack(">IIIIHHqqhhhhHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0, 1000, 0, 0, 0, 0, 600, 700,
+                             0, 8, 2, 0, 0),
+        b"hhea": struct.pack(">Ihhh" + "H" + "hhhhhhhhhhhH", 0x10000, 800, -200, 0, 600, 0, 0, 600, 1, 0, 0, 0, 0,
+                             0, 0, 0, 2),
+        b"hmtx": struct.pack(">HhHh", 600, 0, 600, 100),
+        b"loca": loca,
+        b"maxp": struct.pack(">IHHHHHHHHHHHHHH", 0x10000, 2, 4, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0),
+    }
+    count = len(tables)
+    out = struct.pack(">IHHHH", 0x10000, count, 64, 2, count * 16 - 64)
+    offset = 12 + 16 * count
+    body = b""
+    for tag in sorted(tables):
+        data = tables[tag]
+        out += tag + struct.pack(">III", table_checksum(data), offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    return out + body
+
+
+def solid_tga(size, colour):
+    width, height = (int(v) for v in size.split("x"))
+    rgba = colour.lstrip("#")
+    rgba += "FF" if len(rgba) == 6 else ""
+    r, g, b, a = (int(rgba[i:i + 2], 16) for i in (0, 2, 4, 6))
+    return tga(width, height, 32, bytes([b, g, r, a]) * (width * height))
+
+
+def style_library(definition):
+    """A style library of the style tools' definition, its pictures solid colours and its fonts the tiny
+    TrueType face (the style tools draw pictures with ImageMagick and take the DejaVu fonts)."""
+    import importlib.util
+    tool = os.path.join(HERE, "..", "..", "styles", "tools", "make_style_libraries.py")
+    spec = importlib.util.spec_from_file_location("make_style_libraries", tool)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    module.picture = lambda size, colour, magick, cache: solid_tga(size, colour)
+    with tempfile.TemporaryDirectory() as folder:
+        module.FONT_FOLDER = folder
+        for name in ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(tiny_truetype())
+        return module.build(os.path.join(HERE, "..", "..", "styles", "tests", "data", definition), {})
+
+
+put("style_files", "textured.sel", bytes([0]) + style_library("TexturedTest.xml"))
+put("style_files", "base.sel", bytes([1]) + style_library("Minimal.xml"))
+put("style_files", "style-cfg.sel", bytes([2]) + b'<?xml version="1.0" encoding="utf-8"?>\n<StyleConfiguration Style="Blue" '
+    b'maincolor0="506B87FF" maincolor1="0A09E8FF" maincolor2="EDA50BDC" maincolor3="1277E3A6" ResizeX="1.25" '
+    b'ResizeY="0.8"/>')
+put("style_files", "font.sel", bytes([3]) + tiny_truetype())
+
+# ---- Control trees and window states --------------------------------------------------------------
+
+put("control_definitions", "controls.xml",
+    '<window><static id="title" text="Title" align="center"/><button id="ok" text="OK" default="1"/>'
+    '<checkbox id="check" text="Check" check="1"/><tracker id="depth" min="0" max="1" value="0.5"/>'
+    '<knob id="mix"/><edit id="name" text="text" maxlength="20"/>'
+    '<listbox id="list"><item text="one"/><item text="two" selected="1"/></listbox>'
+    '<tabset id="tabs" selected="1"><tab text="A"/><tab text="B"/></tabset>'
+    '<treecontrol><item text="top"><item text="x"/></item></treecontrol>'
+    '<menubar><item text="File"><item text="Open"/></item></menubar>'
+    '<coloreditor color="11223344"/><scrollbar id="bar"/></window>'
+    '\0<?xml version="1.0" encoding="utf-8"?>\n<ControlState x="10" y="20" width="300" height="200" '
+    'collapsed="0" maximized="0"><tabs selected="0"/><list selected="1"/></ControlState>')
+put("control_definitions", "layouts.xml",
+    '<window><layoutgrid columns="2"><static text="a"/><static text="b"/></layoutgrid>'
+    '<splitter><panel/><panel/></splitter></window>')
+
+# ---- Plug-in configuration ----------------------------------------------------------------------
+
+DEFAULTS = zlib.compress(open(os.path.join(HERE, "..", "..", "product", "presets", "Demo.xml"), "rb").read(), 9)
+put("plugin_configuration", "both.xml",
+    '<?xml version="1.0" encoding="utf-8"?>\n<Configuration EditorMode="Knobs" DefaultSizeQuindrel="900,600" '
+    'AutomationCompatibilityMode="0" DefaultBandCount="4"><DefaultSettings>%s</DefaultSettings></Configuration>'
+    '\0<?xml version="1.0" encoding="utf-8"?>\n<Configuration Surround="1" ConfirmationEnabled="0" TabletMode="1" '
+    'OnlinePresetExchange="1"/>' % DEFAULTS.hex().upper())
+
+# ---- Clipboard formats --------------------------------------------------------------------------
+
+put("clipboard_formats", "eqband.xml",
+    '<?xml version="1.0" encoding="utf-8"?>\n<EqBand x="2.25" y="-9.5" enabled="1" q="0.25" type="High pass" '
+    'Order="3" Harmonics.Depth="0.5" Harmonics.MaxCount="5" Harmonics.Semitones="7" Harmonics.Linear="1" L="1" '
+    'R="0"><Harmonics Item0="1" Item4="0"/></EqBand>')
+put("clipboard_formats", "color.xml", '<?xml version="1.0" encoding="utf-8"?>\n<NColor>11223344</NColor>')
+put("clipboard_formats", "text.txt", "Some text \u00e9\u4e2d".encode("utf-16-le"))
+put("clipboard_formats", "eqband.z", zlib.compress(b'<EqBand x="1.5" y="3" type="Peak" Order="2"/>', 9))
+
+# ---- Active presets -----------------------------------------------------------------------------
+
+DEMO = open(os.path.join(HERE, "..", "..", "product", "presets", "Demo.xml"), "rb").read()
+put("active_presets", "Quindrelpresets.active",
+    '<?xml version="1.0" encoding="utf-8"?>\n<ActivePresets><preset Name="Demo">%s</preset>'
+    '<preset Name="Plain">%s</preset><preset Name="Broken">3C3F786D6CZZ</preset><other/></ActivePresets>' %
+    (zlib.compress(DEMO, 9).hex().upper(), DEMO.hex().upper()))
+
+# ---- HTTP replies -------------------------------------------------------------------------------
+
+put("http_replies", "get.http", b"\x00HTTP/1.0 200 OK\r\nContent-Length: 5\r\nServer: seed\r\n\r\nhello")
+put("http_replies", "redirect.http", b"\x00HTTP/1.0 302 Found\r\nLocation: /next.php?x=1\r\n\r\n"
+    b"\x00HTTP/1.1 200 OK\nContent-length: 4\n\nbody")
+put("http_replies", "post.http", b"\x01HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<h1>none</h1>")
+put("http_replies", "update-check.http", b"\x02HTTP/1.0 200 OK\r\n\r\nOK\r\n7.07\r\n")
+put("http_replies", "web-form.http", b"\x03HTTP/1.0 500 Error\r\n\r\nThe message was refused.")
+
+# ---- Downloader ---------------------------------------------------------------------------------
+
+PART = b"MZ-part|"
+index = ('<index Size="%d"><Directory>docs</Directory><File ID="s1" md5="%s">Setup.exe<Part md5="%s">0</Part>'
+         '<Part md5="%s">1</Part></File></index>' % (2 * len(PART), hashlib.md5(PART * 2).hexdigest().upper(),
+                                                     hashlib.md5(PART).hexdigest(), hashlib.md5(PART).hexdigest()))
+put("downloader", "fetch.dl", index.encode() + b"\0\0" + PART)
+state = index.replace('<File ID="s1"', '<File ID="s1" NextPartIndex="1" NextPartSize="%d"' % len(PART))
+put("downloader", "resume.dl", zlib.compress(b"<index/>", 9) + b"\0" + state.encode() + b"\0" + PART)
+
+# ---- Update package contents --------------------------------------------------------------------
+
+put("update_package", "update.pkg",
+    "<update name='U1' time='2024-03-07 09:05:01' showinfo='&lt;b&gt;Done&lt;/b&gt;' restart='1' "
+    "execute='tools/run.exe'/>\0<install name='P'><files removelastfilefrompath='1'>"
+    "<file name='new.txt' op='create' filestart='0' filesize='5'/><copy enabled='1' currentpath='evil'/></files>"
+    "<files><dir name='d' op='create'><file name='x.txt' op='create' filestart='5' filesize='3'/></dir></files>"
+    "</install>\0freshxyz")
+put("update_package", "package.pkg",
+    "<package name='P' package='1'/>\0<install name='P'><files><file name='extra.bin' op='create' filestart='0' "
+    "filesize='3'/><file name='old.txt' op='delete'/></files></install>\0xyz")
+
+# ---- Setup definition, state and remembered folders -----------------------------------------------
+
+put("setup_definition", "wizard.setup",
+    '<install name="Product" installationname="Product 7" updateaddress="http://updates.example.org/">'
+    '<configuration id="full" name="Full">Everything</configuration>'
+    '<configuration id="lite" name="Lite" setup="1" x64="1">Less</configuration>'
+    '<directory id="vst" name="VST folder" default="{temp}/vst" StoreSystemDefaults="1">Plug-ins.</directory>'
+    '<directory id="app" name="Program" default="{temp}/app">Program files.</directory>'
+    '<files name="Plug-in" destination="vst" enabled="1"><file name="Product.dll" filestart="0" filesize="0"/>'
+    '<copy destination="app" enabled="1"/></files><files name="Manual" required="0" destination="app"/>'
+    '<info><text>Welcome &lt;b&gt;here&lt;/b&gt;.</text><execute file="readme.txt"/></info>'
+    '<executeupdate enabled="1"/></install>'
+    '\0<install name="Product" time="2024-03-07 09:05:00" mainpath="/tmp/qd-seed"><files name="Main" enabled="1" '
+    'currentpath="/tmp/qd-seed/app/old.exe"><file name="old.txt" op="create" filestart="0" filesize="1"/></files>'
+    '</install>'
+    '\0<?xml version="1.0" encoding="utf-8"?>\n<DefaultPaths><directory id="vst" Path="/tmp/qd-seed/vst"/>'
+    '<directory id="vst64" Path="/tmp/qd-seed/vst64"/></DefaultPaths>')
+
+# ---- Registry store -----------------------------------------------------------------------------
+
+
+def registry_values(values):
+    """values: (name, type, data) into the body of a "values.bin" (the checksum the harness adds)."""
+    out = b"QDRV" + struct.pack("<II", 1, len(values))
+    for name, kind, data in values:
+        units = name.encode("utf-16-le")
+        out += struct.pack("<I", len(units) // 2) + units + struct.pack("<II", kind, len(data)) + data
+    return out
+
+
+put("registry_store", "values.bin", registry_values([
+    ("A", 1, "text\0".encode("utf-16-le")), ("B", 4, struct.pack("<I", 7)), ("C", 11, struct.pack("<q", -5)),
+    ("D", 7, "one\0two\0\0".encode("utf-16-le")), ("E", 3, b"\x01\x02")]))
+put("registry_store", "short-number.bin", registry_values([("B", 4, b"\x01"), ("C", 11, b"\x01\x02\x03")]))
+
+# ---- Audio through the plug-in ----------------------------------------------------------------------
+
+samples = [0.5 * math.sin(0.05 * i) for i in range(300)]
+burst = samples[:100] + [float("nan")] * 10 + [float("inf"), float("-inf"), 3e38, -3e38, 1e-40] + samples[100:]
+put("plugin_audio", "nan-burst.f32", bytes([1, 2, 0]) + b"".join(struct.pack("<ff", v, v) for v in burst))
+put("plugin_audio", "linear-phase.f32", bytes([6, 5, 1]) + b"".join(struct.pack("<ff", v, -v) for v in samples))
+put("plugin_audio", "huge.f32", bytes([3, 3, 2]) + struct.pack("<ff", 3.4e38, -3.4e38) * 64)
+
+# ---- States above 256 KB ----------------------------------------------------------------------------
+
+put("large_states", "bands.frag", bytes([0, 4, 0]) + b'<band0 parameterdepth0="0.6" parameterfrequency0="0.9"/>')
+put("large_states", "shapes.frag", bytes([0, 16, 1]) +
+    b'<band1><Shape0 value="5"><Envelope><Point Flags="15"/><Point Flags="12" x="0.25" y="1"/></Envelope></Shape0></band1>')
+put("large_states", "lfos.frag", bytes([255, 1, 1]) +
+    b'<LFOs><LFO0 Enabled="1" Mode="2" Frequency="3"><Target Parameter="1" Depth="0.5"/></LFO0></LFOs>')
+put("large_states", "text.frag", bytes([8, 0, 0]) + b'<!-- padding -->  ')

@@ -19,29 +19,41 @@ bool LooksCompressed(const uint8_t* data, size_t size) {
     return size >= 2 && (data[0] & 0x0F) == 8 && (data[0] >> 4) <= 7 && ((data[0] << 8) | data[1]) % 31 == 0;
 }
 
+// The signs that open an element or an attribute: every item a document's tree can hold needs one.
+// Each is a single byte in UTF-8, in the 8-bit code pages and in either half of a UTF-16 unit, so the
+// count bounds the items whatever the encoding.
+int64_t CountItemSigns(const uint8_t* data, size_t size) {
+    int64_t count = 0;
+    for (size_t i = 0; i < size; ++i) count += (data[i] == '<') + (data[i] == '=');
+    return count;
+}
+
 // The whole document a zlib stream holds, or false when the stream is damaged or broken off (the
-// inflater only reaches its end after the checksum agreed, so a prefix of a state never counts) or
-// expands beyond MaxHostStateDocumentBytes.
-bool Inflate(const uint8_t* data, size_t size, NMemoryStream& text) {
+// inflater only reaches its end after the checksum agreed, so a prefix of a state never counts), or
+// passes MaxHostStateDocumentBytes or MaxHostStateItems: the expansion stops there.
+bool Inflate(const uint8_t* data, size_t size, NMemoryStream& text, NHostStateReading& reading) {
     NMemoryStream source;
     source.AttachData(data, static_cast<int32_t>(size));
     NZLibStream inflater;
     inflater.Init(&source, false, 100);
     uint8_t buffer[NZLibStream::BlockSize];
-    int64_t total = 0;
+    bool whole = true;
     for (;;) {
         const int32_t n = inflater.Read(buffer, sizeof(buffer));
-        total += n > 0 ? n : 0;
-        if (total > MaxHostStateDocumentBytes) {
-            inflater.End();
-            return false;
+        if (n > 0) {
+            reading.documentBytes += n;
+            reading.items += CountItemSigns(buffer, static_cast<size_t>(n));
+        }
+        if (reading.documentBytes > MaxHostStateDocumentBytes || reading.items > MaxHostStateItems) {
+            whole = false;
+            break;
         }
         if (n > 0) text.Write(buffer, n);
         if (n < static_cast<int32_t>(sizeof(buffer))) break;  // the compressed data ended
     }
     inflater.End();
     text.Seek(0, NStream::FromStart);
-    return true;
+    return whole;
 }
 
 // One document from the stream into root; false for no markup or a syntax failure.
@@ -78,19 +90,29 @@ bool IsCompletePlainDocument(const uint8_t* data, size_t size, const NXMLItem& r
     return ClosesRoot(std::vector<uint8_t>(data, data + size), std::vector<uint8_t>(n, n + utf8->size), empty);
 }
 
-bool ReadStateDocument(const uint8_t* data, size_t size, NXMLItem& root) {
+// Our own state's root; a well-formed document of another program is no state of ours. Names are
+// matched without regard to case, as the items' look-ups are.
+bool IsStateRoot(const NXMLItem& root) { return root.GetName().CompareNoCase(NString("settings")) == 0; }
+
+bool ReadStateDocument(const uint8_t* data, size_t size, NXMLItem& root, NHostStateReading& reading) {
     if (LooksCompressed(data, size)) {
         try {
             NMemoryStream text;
-            if (Inflate(data, size, text) && ParseDocument(text, root)) return true;
+            if (Inflate(data, size, text, reading)) {
+                if (ParseDocument(text, root)) return IsStateRoot(root);
+            } else if (reading.documentBytes > MaxHostStateDocumentBytes || reading.items > MaxHostStateItems) {
+                return false;  // beyond the limits: refused whole, never read again as plain text
+            }
         } catch (const NException&) {
             // Not a state after all: the bytes may still be plain text.
         }
     }
+    reading = NHostStateReading{static_cast<int64_t>(size), CountItemSigns(data, size)};
+    if (reading.items > MaxHostStateItems) return false;
     try {
         NMemoryStream plain;
         plain.AttachData(data, static_cast<int32_t>(size));
-        return ParseDocument(plain, root) && IsCompletePlainDocument(data, size, root);
+        return ParseDocument(plain, root) && IsStateRoot(root) && IsCompletePlainDocument(data, size, root);
     } catch (const NException&) {
         return false;
     }
@@ -112,12 +134,17 @@ std::vector<uint8_t> SaveHostState(NAudioPlugin& plugin) {
     return bytes;
 }
 
-bool LoadHostState(NAudioPlugin& plugin, const uint8_t* data, size_t size) {
-    if (data == nullptr || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
+bool LoadHostState(NAudioPlugin& plugin, const uint8_t* data, size_t size, NHostStateReading* reading) {
+    NHostStateReading taken;
+    if (reading != nullptr) *reading = taken;
+    // A compressed state is smaller than its document, so no state of ours is larger than that.
+    if (data == nullptr || size == 0 || size > static_cast<size_t>(MaxHostStateDocumentBytes)) return false;
     // The whole document is read before the plug-in sees any of it: damaged or cut-off bytes leave the
     // plug-in as it was.
     NXMLItem root;
-    if (!ReadStateDocument(data, size, root)) return false;
+    const bool read = ReadStateDocument(data, size, root, taken);
+    if (reading != nullptr) *reading = taken;
+    if (!read) return false;
     plugin.Store(NStorage{false, &root});
     return true;
 }

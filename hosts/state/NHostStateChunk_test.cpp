@@ -1,18 +1,21 @@
-// The host state: written and read back, and refused whole when the bytes are cut off, damaged or no
-// state at all.
+// The host state: written and read back, and refused whole when the bytes are cut off, damaged, no
+// state at all, another program's document, or more than any state may cost.
 
 #include "hosts/state/NHostStateChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "hosts/state/NHostStateTestSupport.h"
 #include "hosts/vst2/testmodule/NHostTestPlugin.h"
-#include "streams/NMemoryStream.h"
 #include "streams/NZLibStream.h"
 
 namespace {
 
+using NHostStateTestSupport::Compressed;
+using NHostStateTestSupport::Repeated;
 using NHostTestSupport::HostTestPlugin;
 
 struct Values {
@@ -69,20 +72,6 @@ TEST(NHostStateChunk, CutOffOrDamagedBytesLeaveThePluginAsItWas) {
     EXPECT_EQ(Of(target), before);
 }
 
-// A compressed document of the given text.
-std::vector<uint8_t> Compressed(const std::string& text) {
-    NMemoryStream out;
-    NZLibStream deflater;
-    deflater.Init(&out, true, 100);
-    deflater.Write(text.data(), static_cast<int32_t>(text.size()));
-    deflater.Finish();
-    deflater.End();
-    std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
-    out.Seek(0, NStream::FromStart);
-    out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return bytes;
-}
-
 TEST(NHostStateChunk, ACompressedStateMayNotExpandWithoutLimit) {
     HostTestPlugin target;
     const std::string head = "<settings gain=\"0.25\">", tail = "</settings>";
@@ -95,8 +84,74 @@ TEST(NHostStateChunk, ACompressedStateMayNotExpandWithoutLimit) {
     const std::vector<uint8_t> bomb =
         Compressed(head + std::string(static_cast<size_t>(MaxHostStateDocumentBytes), ' ') + tail);
     EXPECT_LT(bomb.size(), 100000u);
-    EXPECT_FALSE(LoadHostState(target, bomb.data(), bomb.size()));
+    NHostStateReading reading;
+    EXPECT_FALSE(LoadHostState(target, bomb.data(), bomb.size(), &reading));
     EXPECT_EQ(target.GetParameter(0), 0.5);
+    EXPECT_LE(reading.documentBytes, MaxHostStateDocumentBytes + NZLibStream::BlockSize) << "expansion stopped";
+}
+
+// Documents whose reading would hold the host for long or take much of its memory, each refused while
+// reading stops near the limit it passed: the unpacked bytes and the counted items stay bounded.
+TEST(NHostStateChunk, StatesBeyondTheLimitsAreRefusedBeforeTheirTreeIsBuilt) {
+    const int64_t items = MaxHostStateItems + 1;
+    const std::string manyElements = "<settings gain=\"0.25\">" + Repeated("<a/>", items) + "</settings>";
+    const std::string manyAttributes = "<settings gain=\"0.25\" " + Repeated("a=\"\" ", items) + "/>";
+    const std::vector<uint8_t> compressedElements = Compressed(manyElements);
+    ASSERT_LT(compressedElements.size(), 100000u) << "a small chunk";
+    const std::vector<uint8_t> plainElements(manyElements.begin(), manyElements.end());
+    const std::vector<uint8_t> plainAttributes(manyAttributes.begin(), manyAttributes.end());
+    std::vector<uint8_t> oversizedPlain(static_cast<size_t>(MaxHostStateDocumentBytes) + 1, ' ');
+    const std::string plainHead = "<settings gain=\"0.25\">";
+    std::copy(plainHead.begin(), plainHead.end(), oversizedPlain.begin());
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+    } bombs[] = {
+        {"compressed, a million elements", compressedElements},
+        {"plain, a million elements", plainElements},
+        {"plain, a million attributes", plainAttributes},
+        {"plain, larger than any document", oversizedPlain},
+    };
+    for (const auto& bomb : bombs) {
+        HostTestPlugin target;
+        target.SetParameter(0, 0.5, false);
+        NHostStateReading reading;
+        EXPECT_FALSE(LoadHostState(target, bomb.bytes.data(), bomb.bytes.size(), &reading)) << bomb.name;
+        EXPECT_EQ(target.GetParameter(0), 0.5) << bomb.name;
+        EXPECT_LE(reading.documentBytes, MaxHostStateDocumentBytes + NZLibStream::BlockSize) << bomb.name;
+        // A compressed document is counted as it expands, and its expansion stops one block after the
+        // limit; plain text is counted whole before it is read.
+        EXPECT_LE(reading.items, std::max<int64_t>(MaxHostStateItems + NZLibStream::BlockSize,
+                                                   static_cast<int64_t>(bomb.bytes.size())))
+            << bomb.name;
+    }
+}
+
+// Only our own root element is a state: another program's well-formed document leaves every setting
+// as it was.
+TEST(NHostStateChunk, DocumentsOfOtherProgramsAreRefused) {
+    const struct {
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"<project><track/></project>", false},
+        {"<?xml version=\"1.0\"?><project gain=\"0.25\"><settings gain=\"0.25\"/></project>", false},
+        {"<settings2 gain=\"0.25\"/>", false},
+        {"<preset gain=\"0.25\"/>", false},
+        {"<settings gain=\"0.25\"/>", true},
+        {"<SETTINGS gain=\"0.25\"/>", true},
+    };
+    for (const auto& c : cases) {
+        for (bool compressed : {false, true}) {
+            HostTestPlugin target;
+            target.SetParameter(0, 0.5, false);
+            target.notesReceived = 4;
+            const std::vector<uint8_t> bytes =
+                compressed ? Compressed(c.text) : std::vector<uint8_t>(c.text.begin(), c.text.end());
+            EXPECT_EQ(LoadHostState(target, bytes.data(), bytes.size()), c.loads) << c.text << compressed;
+            EXPECT_EQ(Of(target), c.loads ? (Values{0.25, 0.5, 0}) : (Values{0.5, 0.5, 4})) << c.text << compressed;
+        }
+    }
 }
 
 }  // namespace

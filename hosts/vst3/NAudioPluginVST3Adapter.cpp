@@ -16,8 +16,6 @@ namespace {
 
 // Parameter changes of more queues than this in one block apply at the start of the block.
 constexpr int32_t TrackedQueues = 1024;
-// A state the host hands back larger than this is refused rather than read into memory.
-constexpr size_t MaxStateBytes = size_t{64} << 20;
 // The plug-in's note velocity 0..127 as the host's 0..1 (1/127 in single precision).
 constexpr double VelocityScale = 0.007874015718698502;
 
@@ -296,7 +294,9 @@ Vst3Result NAudioPluginVST3Adapter::setState(Vst3BStream* state) {
         for (;;) {
             int32_t got = 0;
             if (state->read(piece, static_cast<int32_t>(sizeof piece), &got) != Vst3ResultOk || got <= 0) break;
-            if (got > static_cast<int32_t>(sizeof piece) || bytes.size() + static_cast<size_t>(got) > MaxStateBytes)
+            // A state larger than any the plug-in reads is refused rather than read into memory.
+            if (got > static_cast<int32_t>(sizeof piece) ||
+                bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(MaxHostStateDocumentBytes))
                 return Vst3ResultFalse;
             bytes.insert(bytes.end(), piece, piece + got);
         }

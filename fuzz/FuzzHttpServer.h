@@ -1,0 +1,101 @@
+#pragma once
+// An HTTP server on 127.0.0.1 for the harnesses of replies: each connection's request is read (up to the
+// empty line, then the body its Content-Length names), answered with the bytes the current answer gives
+// for the request's path, and closed, each connection on a thread of its own (a client may open one
+// before it has finished with another); the answer may be changed between inputs. POSIX sockets: the harnesses run on Linux only.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "fuzz/FuzzSupport.h"
+
+class FuzzHttpServer {
+public:
+    using Answer = std::function<std::string(const std::string& path)>;
+
+    FuzzHttpServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            FuzzSupport::Fail("no listening socket");
+        port = ntohs(a.sin_port);
+        std::thread([this] { Serve(); }).detach();
+    }
+    FuzzHttpServer(const FuzzHttpServer&) = delete;
+    FuzzHttpServer& operator=(const FuzzHttpServer&) = delete;
+
+    void SetAnswer(Answer answer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answer_ = std::move(answer);
+    }
+
+    uint16_t port = 0;
+
+private:
+    void Serve() {
+        for (;;) {
+            const int s = accept(listener_, nullptr, nullptr);
+            if (s >= 0) std::thread([this, s] { Respond(s); }).detach();
+        }
+    }
+
+    void Respond(int s) {
+        timeval wait{2, 0};
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        const std::string request = ReadRequest(s);
+        const size_t start = request.find(' ') + 1;
+        const size_t end = request.find(' ', start);
+        const std::string path = start > 0 && end != std::string::npos ? request.substr(start, end - start) : "";
+        std::string reply;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (answer_) reply = answer_(path);
+        }
+        for (size_t done = 0; done < reply.size();) {
+            const ssize_t n = send(s, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        close(s);
+    }
+
+    // Up to the empty line (after LF LF or CR LF CR LF), then the body its Content-Length names.
+    static std::string ReadRequest(int s) {
+        std::string in;
+        size_t headerEnd = std::string::npos, wanted = 0;
+        char buffer[4096];
+        while (in.size() < 65536) {
+            if (headerEnd != std::string::npos && in.size() >= headerEnd + wanted) break;
+            const ssize_t n = recv(s, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            in.append(buffer, static_cast<size_t>(n));
+            if (headerEnd != std::string::npos) continue;
+            const size_t lf = in.find("\n\n"), crlf = in.find("\r\n\r\n");
+            if (lf != std::string::npos) headerEnd = lf + 2;
+            if (crlf != std::string::npos && crlf + 4 < headerEnd) headerEnd = crlf + 4;
+            const size_t field = in.find("Content-Length: ");
+            if (headerEnd != std::string::npos && field != std::string::npos && field < headerEnd)
+                wanted = std::strtoul(in.c_str() + field + 16, nullptr, 10);
+        }
+        return in;
+    }
+
+    int listener_ = -1;
+    std::mutex mutex_;
+    Answer answer_;
+};

@@ -1,0 +1,1 @@
+ÿ<LFOs><LFO0 Enabled="1" Mode="2" Frequency="3"><Target Parameter="1" Depth="0.5"/></LFO0></LFOs>
