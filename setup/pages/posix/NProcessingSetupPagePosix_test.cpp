@@ -193,6 +193,68 @@ TEST_F(ProcessingSetupPagePosix, InstallsThenTheUninstallThreadRemovesTheInstall
     EXPECT_THROW(key.Open(entries.GetHandle(), NString("Demo")), NException);
 }
 
+// A payload whose stored file is damaged or does not hold its size, or that names a file outside its folder,
+// is refused when the installation starts: the error page after a box with the message, and nothing made,
+// not even the chosen folders.
+TEST_F(ProcessingSetupPagePosix, ADamagedPayloadEndsOnTheErrorPageHavingMadeNothing) {
+    const std::string corrupt = "The installer is corrupt, please download it again.";
+    struct Case {
+        const char* name;
+        const char* file;  // the file element, "@demo@" standing for its stored entry
+        bool damage;       // a byte of the stored entry flipped
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a stored byte damaged", "<file name=\"demo.exe\" op=\"create\" @demo@/>", true, corrupt},
+        {"a size beyond the content", "<file name=\"demo.exe\" op=\"create\" filestart=\"0\" filesize=\"999\"/>", false,
+         corrupt},
+        {"a name leading out",
+         "<dir name=\"sub\" op=\"create\"><file name=\"..\\..\\..\\escaped.exe\" op=\"create\" @demo@/></dir>", false,
+         "The installer names a file outside the installation's folders."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        library.reset();
+        payload.reset();
+        boxes.clear();
+        Program(
+            "<install name=\"Demo\"><onstart><info title=\"Hello\"/></onstart><directory id=\"app\" name=\"App\" "
+            "path=\"" +
+                Folder("Program Files/Demo") + "\"/><files name=\"Main\" enabled=\"1\" destination=\"{app}\">" +
+                c.file +
+                "<file name=\"other.txt\" op=\"create\" @other@/></files>"
+                "<onsuccess><info title=\"Done\"/></onsuccess><onerror><info title=\"Failed\"/></onerror></install>",
+            {{"demo", std::string(5000, 'x') + "DEMO-PROGRAM"}, {"other", "other"}});
+        if (c.damage) {
+            payload.reset();
+            library.reset();
+            std::string bytes = Read("setup-program.exe");
+            bytes[ProgramBytes().size() + 30] ^= 0x55;
+            NLargeResourceLibraryTestSupport::WriteBytesToFile(programPath,
+                                                               NLargeResourceLibraryTestSupport::ToBytes(bytes));
+            payload = std::make_unique<NSfx>(programPath);
+            library = std::make_unique<NLargeResourceLibrary>();
+            library->Open(*payload);
+        }
+        Build();
+        std::string ended;
+        RunBuilt({[&] { Current()->GoNext(); }, Answer(0),
+                  [&] {
+                      ended = CurrentId();
+                      Current()->Exit();
+                  }});
+        EXPECT_EQ(ended, "onerror");
+        EXPECT_EQ(boxes, std::vector<std::string>{c.message});
+        EXPECT_FALSE(Exists("Program Files"));
+        EXPECT_FALSE(Exists("escaped.exe"));
+        NRegistryKey entries;
+        entries.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
+        NRegistryKey key;
+        EXPECT_THROW(key.Open(entries.GetHandle(), NString("Demo")), NException);
+    }
+}
+
 // Without "installationname" the entry is named after "name"; when it is gone before the removal, the body
 // fails with the registry's message after the files, and the state file stays.
 TEST_F(ProcessingSetupPagePosix, ARemovalWhoseEntryIsGoneFailsAndKeepsTheState) {
