@@ -698,6 +698,9 @@ def main(argv):
     finally:
         if isinstance(system, Wine):
             system.close()
+    for name in os.listdir(args.out):
+        if name.endswith(".done"):
+            os.remove(os.path.join(args.out, name))
     pictures = sorted(n for n in os.listdir(args.out) if n.endswith(".png"))
     print(f"pictures in {args.out}: {', '.join(pictures)}")
     if failures:
