@@ -35,7 +35,8 @@ ensure_deb_src() {
 
 # The Debian source version of a package, taken from the installed native -dev package so that
 # the Windows build uses the same release as the native one.
-source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
+# With a package's i386 build installed too (the i686 leg's), both report the same version: the first counts.
+source_version() { dpkg-query -W -f='${source:Version}\n' "$1" | head -n1; }
 
 # Unpacks the source package once into $work/<name>-<version>; prints the tree's path. When the
 # mirror no longer serves that exact revision (a security update whose source moved on), another

@@ -4,8 +4,9 @@
 #   2. native x86-64, ThreadSanitizer: every test executable that starts threads
 #   3. native x86-64 Release: every benchmark once, briefly (a broken benchmark fails; no figures)
 #   4. Windows x86-64 (mingw-w64, the plug-in): every test executable once under Wine
-#   5. Windows i686 (mingw-w64, the setup program): the tests of what the setup program links, under
-#      Wine where the kernel runs 32-bit programs (elsewhere only the libraries are built)
+#   5. i686 (scripts/i686-leg.sh): the setup program's Windows build (and the product's setup.exe), and the
+#      tests of what it links as 32-bit code: under Wine where the kernel runs 32-bit programs, elsewhere as a
+#      32-bit Linux build under qemu-user
 #   6. native x86-64, clang with libFuzzer: every fuzzing harness of fuzz/ over its seed corpus and for
 #      a few seconds more (scripts/fuzz-long.sh runs them for longer)
 # Each leg builds only the targets it runs. Two jobs that leave a processor idle run beside the legs:
@@ -106,17 +107,8 @@ xvfb-run -a ctest --test-dir "$build/mingw64" --timeout "$test_timeout" --output
 xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-screen-check.sh "$build/mingw64/gui/gui_tests.exe" \
   "$build/screen-check"
 
-leg "Windows i686 under Wine"
-configure "$build/mingw32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-if [ -x /usr/lib/wine/wine ] && bash scripts/kernel-runs-i386.sh; then
-  cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests
-  wine_prefix
-  ctest --test-dir "$build/mingw32" --timeout "$test_timeout" --output-on-failure -j "$jobs" -R "$(cat "$build/mingw32/setup-tests.regex")"
-else
-  # Nothing here can run the tests: the libraries are built, so that the 32-bit code still compiles.
-  cmake --build "$build/mingw32" -j "$jobs" --target qd_setup_tests_libs
-  echo "!! i686 tests NOT RUN: this kernel cannot run 32-bit programs, so Wine cannot run them (libraries built only)"
-fi
+leg "i686: the setup program; its libraries' tests under 32-bit Wine or qemu-user"
+bash scripts/i686-leg.sh "$build" "$jobs" "$test_timeout"
 
 leg "fuzzing harnesses, briefly"
 QD_JOBS=$jobs bash scripts/fuzz-build.sh "$build/fuzz"
