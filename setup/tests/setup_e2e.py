@@ -42,6 +42,7 @@ import time
 import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.dont_write_bytecode = True  # the packer's modules are imported from the source tree
 sys.path.insert(0, os.path.join(ROOT, "setup", "tools"))
 sys.path.insert(0, os.path.join(ROOT, "product", "setup"))
 import make_factory_presets  # noqa: E402
