@@ -52,11 +52,19 @@ packages+=(libpixman-1-dev)
 # The fuzzing harnesses (fuzz/): clang with libFuzzer.
 packages+=(clang libfuzzer-14-dev)
 
+# The setup program's end-to-end test serves its updates on port 80 of a network namespace of its own.
+packages+=(iproute2)
 # The 32-bit Windows build (the setup program) runs its tests under Debian's 32-bit Wine, on kernels
-# that run 32-bit programs (elsewhere wine32 would stop /usr/bin/wine from starting anything).
+# that run 32-bit programs (elsewhere wine32 would stop /usr/bin/wine from starting anything). On the
+# other kernels the same libraries' tests run as a 32-bit Linux build under qemu-user (scripts/i686-leg.sh):
+# the multilib compiler, qemu and the i386 builds of the libraries the setup program links. Of libpng,
+# FreeType and bzip2 only the i386 libraries themselves (cmake/linux-i686.cmake names them; their headers
+# are the native ones): two builds of their -dev packages would give scripts/build-win-deps.sh two versions.
+dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 if bash "$(dirname "$0")/kernel-runs-i386.sh"; then
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
   packages+=(wine32:i386)
+else
+  packages+=(g++-multilib qemu-user-static zlib1g-dev:i386 libpng16-16:i386 libfreetype6:i386 libbz2-1.0:i386)
 fi
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the plug-in and runs the main job: audio rendered through the built
 # plug-in, loaded the way hosts load it (by its exported VST2 and VST3 entry points alone), natively
-# and as the Windows DLL under Wine.
+# and as the Windows DLL under Wine. Then it makes the product's setup program, build/setup/setup.exe.
 #
 #   bash scripts/run.sh [INPUT.wav]
 #
@@ -84,3 +84,29 @@ fi
 
 echo "== renders in $out:"
 ls -l "$out"
+
+# The product's setup program: the i686 setup.exe (a 32-bit Windows program) with the Windows plug-in above
+# appended as its payload (scripts/make-setup.sh, from product/setup/Quindrel.setup.xml).
+bash scripts/build-win-deps.sh i686-w64-mingw32
+cmake -S "$root" -B "$build/setup-mingw32" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF "${unity[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$build/setup-mingw32" -j "$jobs" --target setup_program
+setup=$build/setup/setup.exe
+bash scripts/make-setup.sh "$win" "$build/setup-mingw32/setup/setup.exe" "$setup"
+echo "== the setup program: $setup"
+echo "   $(file -b "$setup")"
+# Its own checksum command ("md5"), run by the Linux build of the same program (scripted to close the
+# window that shows the digest), against md5sum.
+cmake --build "$build/plugin-release" -j "$jobs" --target setup_scripted
+script=$(mktemp)
+printf 'window EditDialog\nclick Ok\n' >"$script"
+rm -f "$setup.md5"
+QD_SETUP_SCRIPT=$script "$build/plugin-release/setup/setup-scripted" md5 "$setup" >/dev/null
+rm -f "$script"
+ours=$(head -c 32 "$setup.md5")
+theirs=$(md5sum "$setup" | cut -c1-32)
+echo "   MD5 by its checksum command: $ours (written to $setup.md5); by md5sum: $theirs"
+if [ "${ours,,}" != "$theirs" ]; then
+  echo "!! the checksum command and md5sum disagree" >&2
+  exit 1
+fi

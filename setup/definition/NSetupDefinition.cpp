@@ -71,6 +71,46 @@ NString NSetupDefinition::ComponentName(const NXMLItem& element) {
     return GetRequired(*current, name);
 }
 
+bool NSetupDefinition::PathStaysInside(const NString& relative) {
+    if (relative.IsEmpty() || relative[0] == u'/' || relative[0] == u'\\') return false;
+    int32_t start = 0;
+    for (int32_t i = 0; i <= relative.Length(); ++i) {
+        const char16_t c = i < relative.Length() ? relative[i] : u'/';
+        if (c == u':') return false;
+        if (c != u'/' && c != u'\\') continue;
+        if (i - start == 2 && relative[start] == u'.' && relative[start + 1] == u'.') return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+bool NSetupDefinition::FilesStayInside(const NXMLItem& group) {
+    // The folders nest as deep as the document says: no recursion.
+    NList<const NXMLItem*> pending;
+    pending.Add(&group);
+    while (!pending.IsEmpty()) {
+        const NXMLItem& element = *pending[pending.Count() - 1];
+        pending.RemoveAt(pending.Count() - 1);
+        for (int32_t i = 0; i < element.SubItemCount(); ++i) {
+            const NXMLItem& child = *element.SubItem(i);
+            if (IsNamed(child, NString("copy"))) {
+                for (int32_t k = 0; k < child.SubItemCount(); ++k) {
+                    const NXMLItem& pair = *child.SubItem(k);
+                    if (!IsNamed(pair, NString("extension"))) continue;
+                    // The new extension ends a file name: with it the name must still stay inside.
+                    if (!PathStaysInside(NString("x.") + GetText(pair, NString("dst"), NString()))) return false;
+                }
+                continue;
+            }
+            if (!IsNamed(child, NString("file")) && !IsNamed(child, NString("dir"))) continue;
+            const NString name = GetText(child, NString("name"), NString());
+            if (!name.IsEmpty() && !PathStaysInside(name)) return false;
+            pending.Add(&child);
+        }
+    }
+    return true;
+}
+
 NString NSetupDefinition::StateFileName() { return NString("setup.state"); }
 
 NString NSetupDefinition::ProgramStubName() { return NString("setup") + NString(".exe"); }

@@ -56,6 +56,16 @@ struct NSetupDefinition {
     // enclosing element that has one (a copy's group, then the root, whose "name" is required).
     static NString ComponentName(const NXMLItem& element);
 
+    // ---- Names of installed files ------------------------------------------------------------------
+
+    // Whether a relative path from a definition, a package or a server stays inside the folder it is
+    // combined with: not empty, no root, drive or stream ("/", "\", ":"), and no ".." component.
+    static bool PathStaysInside(const NString& relative);
+    // Whether everything a "files" group installs stays inside the folders it goes to: every "file" and
+    // "dir" name below it (an empty name, which takes the group's own file name, passes) and every
+    // extension its "copy" elements give copied files.
+    static bool FilesStayInside(const NXMLItem& group);
+
     // ---- Installation state --------------------------------------------------------------------------
 
     // "setup.state".

@@ -190,3 +190,30 @@ TEST_F(NSetupDefinitionStateTest, LoadFailures) {
     std::ofstream(NXMLTestSupport::Utf8(NSetupDefinition::StatePath(root))) << "<install name='x'><files></install>";
     EXPECT_THROW(NSetupDefinition::LoadState(loaded, root), NException);
 }
+
+// A name from a definition, package or server may lead below its folder, never above or beside it.
+TEST(NSetupDefinition, PathsAndGroupsStayInside) {
+    const std::pair<const char*, bool> paths[] = {
+        {"a.dll", true},   {"sub\\a.dll", true}, {"sub/./a", true},       {"..a", true},
+        {"", false},       {"..", false},        {"a\\..\\..\\b", false}, {"a/../b", false},
+        {"/etc/x", false}, {"\\x", false},       {"C:\\x", false},        {"a:stream", false},
+    };
+    for (const auto& [path, inside] : paths)
+        EXPECT_EQ(NSetupDefinition::PathStaysInside(NString(path)), inside) << path;
+
+    const std::pair<const char*, bool> groups[] = {
+        {"<files><file name='a.dll'/><dir name='sub'><dir name='deeper'><file name='b'/></dir></dir></files>", true},
+        {"<files path='x/a.dll'><file name=''/></files>", true},
+        {"<files><dir name='sub'><dir name='deeper'><file name='..\\..\\..\\evil.dll'/></dir></dir></files>", false},
+        {"<files><dir name='..'><file name='a'/></dir></files>", false},
+        {"<files><file name='C:\\Windows\\evil.dll'/></files>", false},
+        {"<files><copy><extension src='dll' dst='vst3'/></copy><file name='a.dll'/></files>", true},
+        {"<files><copy><extension src='dll' dst='dll/../../evil'/></copy><file name='a.dll'/></files>", false},
+        {"<files><other name='..'/></files>", true},
+    };
+    for (const auto& [xml, inside] : groups) {
+        NXMLItem group;
+        NSetupDefinitionTestParse(group, xml);
+        EXPECT_EQ(NSetupDefinition::FilesStayInside(group), inside) << xml;
+    }
+}

@@ -14,6 +14,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/NProgressWindow.h"
 #include "gui/NContentData.h"
+#include "setup/definition/NSetupDefinition.h"
 #include "setup/update/NUpdateServer.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
@@ -159,7 +160,7 @@ private:
             NXMLItem& item = *state_.SubItem(i);
             const bool isFile = DownloaderIsNamed(item, "File");
             if (!isFile && !DownloaderIsNamed(item, "Directory")) continue;
-            if (!UpdatePathStaysInside(item.text))
+            if (!NSetupDefinition::PathStaysInside(item.text))
                 NThrowGeneral(NFormatter(DownloaderText("The download names a file outside its folder ({0})."))
                                   .AddString(item.text)
                                   .GetResult());

@@ -364,6 +364,28 @@ void SetupFileWalker::WriteTarget(const NXMLItem& child, const NString& target) 
     ++filesDone;
 }
 
+bool SetupFileWalker::FilesStayInside(const NXMLItem& root) {
+    NList<NXMLItem*> groups;
+    SetupFileWalkerDefinition::CollectElements(root, NString("files"), groups);
+    for (int32_t g = 0; g < groups.Count(); ++g)
+        if (!SetupFileWalkerDefinition::FilesStayInside(*groups[g])) return false;
+    return true;
+}
+
+void SetupFileWalker::CheckStoredFiles(const NXMLItem& root, NLargeResourceLibrary& library) {
+    NList<NXMLItem*> groups;
+    SetupFileWalkerDefinition::CollectElements(root, NString("files"), groups);
+    for (int32_t g = 0; g < groups.Count(); ++g) {
+        NList<const NXMLItem*> entries;
+        SetupFileWalkerCollectFiles(*groups[g], entries);
+        for (int32_t i = 0; i < entries.Count(); ++i) {
+            const NString op = SetupFileWalkerDefinition::GetRequired(*entries[i], NString("op"));
+            if (op.CompareNoCase(NString("create")) == 0 || op.CompareNoCase(NString("update")) == 0)
+                library.CheckEntry(*entries[i]);
+        }
+    }
+}
+
 void SetupMergePresetFile(NLargeResourceLibrary& library, const NXMLItem& entry, const NString& target) {
     try {
         NXMLItem existing;

@@ -68,6 +68,16 @@ struct SetupFileWalker {
     void ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* library, NControl* phaseText, NControl* operationText,
                            NProgressBar* fileProgress, NProgressBar* totalProgress, bool removal);
 
+    // ---- Checks before a walk installs anything -----------------------------------------------------------
+
+    // Whether everything root's "files" groups install stays inside the folders the groups go to
+    // (NSetupDefinition::FilesStayInside).
+    static bool FilesStayInside(const NXMLItem& root);
+    // Reads every stored file that root's "files" groups create or update whole, in document order
+    // (NLargeResourceLibrary::CheckEntry); throws the first failure. A damaged payload is so found
+    // before the walk has written anything.
+    static void CheckStoredFiles(const NXMLItem& root, NLargeResourceLibrary& library);
+
     // The migration of older preset folders into the per-user data folder, run before each entry
     // whose target folder is that folder (argument: the folder). Installed by the system layer; none:
     // nothing is migrated. Its failures are caught and logged by the walk.

@@ -2,11 +2,13 @@
 
 #include "core/NException.h"
 #include "core/files/NFile.h"
+#include "core/files/NPath.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/install/NSetupProgressText.h"
 #include "setup/system/NLinks.h"
 #include "setup/system/NPathMacros.h"
 #include "setup/system/NRegistryKey.h"
+#include "setup/system/NRemovalPlatform.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -56,6 +58,12 @@ int32_t UninstallThread::Run() {
     entries.Open(NRegistryKey::LocalMachine(), entry.parentKey);
     NRegistryKey::DeleteKey(entries.GetHandle(), entry.keyName);
     NFile::Delete(NSetupDefinition::StatePath(mainPath));
+    // The program stub and the main folder are the installation's last files. The stub is usually the
+    // program running this thread, which Windows removes only when it next starts. A main folder that still
+    // holds other files (the user's) stays, as the walk's folders do, without counting as a failure.
+    const NString stub = CombinePaths(mainPath, NSetupDefinition::ProgramStubName());
+    if (NFile::Exists(stub) && !NRemovalPlatform::RemoveWhenUnused(stub)) ++walker.errorCount;
+    if (NFile::Exists(mainPath)) NRemovalPlatform::RemoveWhenUnused(mainPath);
     NSetupProgressText::Show(statusText, TranslateText(NString("Done."), NString()));
     entries.Close();
     completed = true;

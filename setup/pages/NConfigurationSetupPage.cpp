@@ -83,6 +83,7 @@ bool NConfigurationSetupPage::OnNext() {
 NXMLItem* NConfigurationSetupPage::GetConfigurationElement(NCheckBox& box) { return GetSetupElement(box); }
 
 bool NConfigurationSetupPage::IsWindows64() {
+    if constexpr (sizeof(void*) == 8) return true;
     for (int32_t kind = 0; kind < NFile::SystemPathKindCount; ++kind)
         if (NString(NFile::SystemPathNames[kind]) == NString("programfiles"))
             return NFile::GetSystemPath(kind).FindNoCase(NString("x86")) >= 0;

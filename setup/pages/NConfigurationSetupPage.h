@@ -30,7 +30,8 @@ public:
 
     // The element of a choice box (null for another control).
     static NXMLItem* GetConfigurationElement(NCheckBox& box);
-    // A 64-bit Windows: the system's "programfiles" folder, as a 32-bit program sees it, names "x86".
+    // A 64-bit Windows: the system's "programfiles" folder, as a 32-bit program sees it, names "x86". A
+    // 64-bit build of the program runs only on a 64-bit system (and sees the folder without "x86").
     static bool IsWindows64();
 
     NCheckBoxGroup choices;

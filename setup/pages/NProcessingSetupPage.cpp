@@ -8,7 +8,9 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "setup/definition/NSetupDefinition.h"
+#include "setup/payload/NLargeResourceLibrary.h"
 #include "setup/install/NSetupProgressText.h"
+#include "setup/install/SetupFileWalker.h"
 #include "setup/wizard/NInfoSetupPage.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "setup/wizard/NStaticHeader.h"
@@ -68,6 +70,7 @@ NProcessingSetupPage::~NProcessingSetupPage() { installThread.EndEvent().RemoveT
 bool NProcessingSetupPage::IsSkipped(int32_t) {
     NSetupWindow* window = GetSetupWindow();
     NXMLItem* root = window->GetDefinitionRoot();
+    CheckPayload(*window);
     bool first = true;
     for (int32_t i = 0; i < root->SubItemCount(); ++i) {
         NXMLItem* directory = root->SubItem(i);
@@ -81,6 +84,18 @@ bool NProcessingSetupPage::IsSkipped(int32_t) {
     installThread.page = this;
     installThread.Start();
     return false;
+}
+
+void NProcessingSetupPage::CheckPayload(NSetupWindow& window) {
+    NXMLItem& root = *window.GetDefinitionRoot();
+    if (!SetupFileWalker::FilesStayInside(root))
+        NThrowGeneral(TranslateText(NString("The installer names a file outside the installation's folders.")));
+    if (window.definition == nullptr) return;
+    try {
+        SetupFileWalker::CheckStoredFiles(root, *window.definition);
+    } catch (const NException&) {
+        NThrowGeneral(TranslateText(NString("The installer is corrupt, please download it again.")));
+    }
 }
 
 bool NProcessingSetupPage::CanGoNext() { return false; }

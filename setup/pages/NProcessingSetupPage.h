@@ -46,10 +46,16 @@ public:
     explicit NProcessingSetupPage(NSetupWindow* window);
     ~NProcessingSetupPage() override;
 
-    // Creates every <directory>'s "path" with all missing levels, adds the macro of its "id" and takes the
-    // first one's path as the main path, then starts the install thread; never skips. A <directory> without
-    // "path" or "id", or a folder that cannot be made, throws before the thread starts.
+    // Checks the payload (CheckPayload), creates every <directory>'s "path" with all missing levels, adds the
+    // macro of its "id" and takes the first one's path as the main path, then starts the install thread;
+    // never skips. A damaged payload, a <directory> without "path" or "id", or a folder that cannot be made,
+    // throws before the thread starts.
     bool IsSkipped(int32_t direction) override;
+    // Before anything is made: every name of the definition's "files" groups stays inside its folder ("The
+    // installer names a file outside the installation's folders." otherwise) and every stored file the
+    // installation reads unpacks whole ("The installer is corrupt, please download it again." otherwise), so
+    // that a damaged installer ends on the error page having installed nothing.
+    static void CheckPayload(NSetupWindow& window);
     // All false while the page is shown.
     bool CanGoNext() override;
     bool CanGoBack() override;

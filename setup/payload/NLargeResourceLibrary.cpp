@@ -101,6 +101,22 @@ void NLargeResourceLibrary::Open(NStream& source) {
     if (!Load(document)) NLargeResourceLibraryThrowFormat();
 }
 
+void NLargeResourceLibrary::CheckEntry(const NXMLItem& element) {
+    std::unique_ptr<NLargeResourceLibraryStream> entry = OpenEntry(element);
+    std::vector<uint8_t> block(65536);
+    int64_t read = 0;
+    for (;;) {
+        const int32_t n = entry->Read(block.data(), static_cast<int32_t>(block.size()));
+        if (n <= 0) break;
+        read += n;
+    }
+    // A packed entry must end where its size says: one more read reaches the stream's end (and its
+    // last checksum) or finds content the index does not count.
+    const bool ends = !entriesPacked_ || entry->GetSubstream()->Read(block.data(), 1) == 0;
+    if (read != entry->GetSize() || !ends)
+        NThrowFailure(NException::General, TranslateText("Resource library file is corrupt."));
+}
+
 std::unique_ptr<NLargeResourceLibraryStream> NLargeResourceLibrary::OpenEntry(const NXMLItem& element) {
     if (source_ == nullptr) NThrowFailure(NException::NotInitialized, TranslateText("Resource library is not open."));
     const int64_t start = NLargeResourceLibraryNumber(element, "filestart");

@@ -68,6 +68,11 @@ public:
     // A new stream on the entry that element (an item of this library's
     // index) stands for, at its first content byte.
     std::unique_ptr<NLargeResourceLibraryStream> OpenEntry(const NXMLItem& element);
+    // Reads the whole entry that element stands for: its stored data must
+    // unpack (checksums included) to exactly "filesize" bytes and end there.
+    // Throws the decompressor's failure, or "Resource library file is
+    // corrupt." for content shorter or longer than "filesize".
+    void CheckEntry(const NXMLItem& element);
 
     NStream* GetSource() const noexcept { return source_; }
     bool EntriesPacked() const noexcept { return entriesPacked_; }

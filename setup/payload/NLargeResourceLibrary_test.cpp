@@ -282,6 +282,49 @@ TEST(NLargeResourceLibrary, PackedEntriesThatBreakOffFail) {
               NLargeResourceLibraryTestInvalid);
 }
 
+// The whole entry is read before anything is installed from it: damage anywhere in its stored data, and a
+// size that disagrees with the data in either direction, are found.
+TEST(NLargeResourceLibrary, CheckEntryReadsTheWholeEntry) {
+    const NLargeResourceLibraryFx::Bytes content = NLargeResourceLibraryFx::Pattern(300000, 16);
+    const NLargeResourceLibraryFx::Bytes packed = NLargeResourceLibraryFx::BZip2(content);
+    struct Case {
+        const char* name;
+        NLargeResourceLibraryFx::Bytes stored;
+        uint32_t flags;
+        size_t size;
+        bool refused;
+    };
+    std::vector<Case> cases = {
+        {"packed, whole", packed, 7, content.size(), false},
+        {"packed, size above the content", packed, 7, content.size() + 1, true},
+        {"packed, size below the content", packed, 7, content.size() - 1, true},
+        {"packed, empty", NLargeResourceLibraryFx::BZip2({}), 7, 0, false},
+        {"plain, whole", content, 0, content.size(), false},
+    };
+    // A byte damaged early, in the middle and late (after most of the content was given out, or in the
+    // stream's end mark and checksum).
+    for (const size_t from_end : {packed.size() - 20, packed.size() / 2, size_t(40), size_t(8)}) {
+        NLargeResourceLibraryFx::Bytes damaged = packed;
+        damaged[damaged.size() - from_end] ^= 0x55;
+        cases.push_back({"packed, a byte damaged", damaged, 7, content.size(), true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string index =
+            "<install><file filestart=\"0\" filesize=\"" + std::to_string(c.size) + "\"/></install>";
+        NLargeResourceLibraryTestSource source(NLargeResourceLibraryFx::WithIndex(c.stored, index, c.flags));
+        NLargeResourceLibrary library;
+        library.Open(source.stream);
+        const std::string message =
+            NLargeResourceLibraryTestCatch([&] { library.CheckEntry(*library.SubItem(0)); }).message;
+        if (c.refused)
+            EXPECT_TRUE(message == NLargeResourceLibraryTestCorrupt || message == NLargeResourceLibraryTestInvalid)
+                << message;
+        else
+            EXPECT_EQ(message, "");
+    }
+}
+
 TEST_F(NLargeResourceLibraryFileTest, ReadsThePayloadOfAProgram) {
     const std::vector<NLargeResourceLibraryFx::Entry> entries = NLargeResourceLibraryTestEntries();
     const NLargeResourceLibraryFx::Library written = NLargeResourceLibraryFx::WriteLibrary(entries, 7);

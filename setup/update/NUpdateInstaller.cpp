@@ -41,19 +41,6 @@ bool UpdateInstallerIsNamed(const NXMLItem& item, const char* name) {
     return NSetupDefinition::IsNamed(item, NString(name));
 }
 
-// Whether every file and folder name below element stays inside the folder it is installed into.
-bool UpdateInstallerNamesStayInside(const NXMLItem& element) {
-    for (int32_t i = 0; i < element.SubItemCount(); ++i) {
-        const NXMLItem& child = *element.SubItem(i);
-        if (!UpdateInstallerIsNamed(child, "file") && !UpdateInstallerIsNamed(child, "dir")) continue;
-        // An empty name takes the group's own file name, which the installation state supplies.
-        const NString name = NSetupDefinition::GetText(child, NString("name"), NString());
-        if (!name.IsEmpty() && !UpdatePathStaysInside(name)) return false;
-        if (!UpdateInstallerNamesStayInside(child)) return false;
-    }
-    return true;
-}
-
 void UpdateInstallerRemoveNamed(NXMLItem& item, const char* name) {
     for (int32_t i = item.SubItemCount() - 1; i >= 0; --i)
         if (UpdateInstallerIsNamed(*item.SubItem(i), name)) item.RemoveSubItem(i, false);
@@ -125,12 +112,16 @@ bool NUpdateInstaller::InstallUpdate(NXMLItem& element, NStream& stream) {
     const int32_t executeIndex =
         NXMLItem::FindAttributeIndex(0, element.AttributeCount() - 1, element.Attributes(), NString("execute"));
     const NString execute = executeIndex >= 0 ? element.AttributeAt(executeIndex).value : NString();
-    bool inside = true;
-    for (int32_t i = 0; i < library.SubItemCount() && inside; ++i)
-        if (UpdateInstallerIsNamed(*library.SubItem(i), "files"))
-            inside = UpdateInstallerNamesStayInside(*library.SubItem(i));
-    if (!inside || (executeIndex >= 0 && !UpdatePathStaysInside(execute)))
+    // (An empty file name takes the group's own file name, which the installation state supplies.)
+    if (!SetupFileWalker::FilesStayInside(library) ||
+        (executeIndex >= 0 && !NSetupDefinition::PathStaysInside(execute)))
         NThrowGeneral(TranslateText(NString("The update names a file outside the installation's folders.")));
+    // Every packed file unpacks whole before the first one is written: a damaged download changes nothing.
+    try {
+        SetupFileWalker::CheckStoredFiles(library, library);
+    } catch (const NException&) {
+        NThrowGeneral(TranslateText(NString("The update has not been downloaded correctly. Please try again.")));
+    }
 
     NSetupProgressText::Show(fileInfo,
                              NFormatter(TranslateText(NString("Installing {0}..."))).AddString(name).GetResult());

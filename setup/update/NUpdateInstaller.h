@@ -6,9 +6,9 @@
 // groups name. The update manager window owns one and runs it on its processing thread.
 //
 // The package and the offered element come from the update server: a library whose tail, packed index
-// or digest is wrong is refused before anything changes, and so is one that names a file or folder
-// outside its group's folder (an absolute name, a drive or a ".." step), or an element whose "execute"
-// leaves the main folder.
+// or digest is wrong, or one of whose packed files does not unpack whole, is refused before anything
+// changes, and so is one that names a file or folder outside its group's folder (an absolute name, a
+// drive or a ".." step), or an element whose "execute" leaves the main folder.
 
 #include <cstdint>
 

@@ -128,21 +128,27 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     pageSwitch->AddControl(processingPage);
 
     auto* settingsLayout = new NLayoutVertical(settingsPage);
+    // The column shares its height among the controls with a ratio as if each needed the tallest one's
+    // height: the titles, the gap and the summary keep their own height (ratio 0), the lists share the rest.
+    const auto fixedHeight = [](NControl* control) {
+        control->layoutRatioY = 0;
+        return control;
+    };
     if (listMode) {
-        settingsLayout->AddControl(
-            new NStatic(settingsPage, NString("updatestitle"), UpdateWindowText(NString("Available updates"))));
+        settingsLayout->AddControl(fixedHeight(
+            new NStatic(settingsPage, NString("updatestitle"), UpdateWindowText(NString("Available updates")))));
         updateListControl = new ListBoxType(settingsPage, NString("UpdatesListBox"), &updateList);
         settingsLayout->AddControl(updateListControl);
         settingsLayout->AddControl(
-            new NSpacer(settingsPage, NString("spacer"), updateWindowSpacer, updateWindowSpacer));
-        settingsLayout->AddControl(
-            new NStatic(settingsPage, NString("packagestitle"), UpdateWindowText(NString("Available packages"))));
+            fixedHeight(new NSpacer(settingsPage, NString("spacer"), updateWindowSpacer, updateWindowSpacer)));
+        settingsLayout->AddControl(fixedHeight(
+            new NStatic(settingsPage, NString("packagestitle"), UpdateWindowText(NString("Available packages")))));
         packageListControl = new ListBoxType(settingsPage, NString("PackagesListBox"), &packageList);
         packageListControl->options = static_cast<uint8_t>(packageListControl->options | NListBoxBase::ItemChecks);
         NEventBase::ConnectMember(&packageListControl->OnItemCheck, this, &NUpdateInstallerWindow::OnPackageCheck);
         settingsLayout->AddControl(packageListControl);
         summaryText = new NStaticMultiLine(settingsPage, NString("info"));
-        settingsLayout->AddControl(summaryText);
+        settingsLayout->AddControl(fixedHeight(summaryText));
     } else {
         const bool isPackage = NSetupDefinition::GetNumber(*singleItem, NString("package"), 0) != 0;
         const NString intro = UpdateWindowTranslate(
@@ -160,7 +166,7 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     auto* panel = new NPanel(settingsPage, NString("info"), false);
     panel->minimalClientWidth = updateWindowPanelWidth;
     panel->minimalClientHeight = 0;
-    settingsLayout->AddControl(panel);
+    settingsLayout->AddControl(fixedHeight(panel));
 
     auto* processingLayout = new NLayoutTop(processingPage);
     auto* progressLayout = new NLayoutVertical(processingPage);

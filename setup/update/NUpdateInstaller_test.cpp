@@ -183,6 +183,12 @@ TEST_F(NUpdateInstallerTest, RefusedUpdatesChangeNothing) {
         {"<update name='U' package='1' time='1'/>",
          Package("<install><files><file name='$/abs.txt' op='create' @n@/></files></install>", {{"n", "n"}}),
          outside.c_str()},
+        // A packed file that does not unpack to its size: found before the good one before it is written.
+        {"<update name='U' package='1' time='1'/>",
+         Package("<install><files><file name='n.txt' op='create' @n@/>"
+                 "<file name='m.txt' op='create' filestart='0' filesize='5'/></files></install>",
+                 {{"n", "n"}}),
+         "The update has not been downloaded correctly. Please try again."},
     };
     const std::string before = SavedState();
     for (const Case& c : cases) {

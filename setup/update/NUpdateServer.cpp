@@ -118,16 +118,3 @@ NString FormatByteSize(int64_t bytes) {
     if (bytes < 10 * giga) return NString::FormatInteger(bytes / mega, 10) + NString(" MB");
     return NString::FormatInteger(bytes / giga, 10) + NString(" GB");
 }
-
-bool UpdatePathStaysInside(const NString& relative) {
-    if (relative.IsEmpty() || relative[0] == u'/' || relative[0] == u'\\') return false;
-    int32_t start = 0;
-    for (int32_t i = 0; i <= relative.Length(); ++i) {
-        const char16_t c = i < relative.Length() ? relative[i] : u'/';
-        if (c == u':') return false;
-        if (c != u'/' && c != u'\\') continue;
-        if (i - start == 2 && relative[start] == u'.' && relative[start + 1] == u'.') return false;
-        start = i + 1;
-    }
-    return true;
-}

@@ -60,7 +60,3 @@ void SortUpdateIndex(const NXMLItem& indexRoot, const NXMLItem& stateRoot, const
 
 // "10239 B", "10 kB" (from 10240), "10 MB" (from 10 MiB), "10 GB" (from 10 GiB), by integer division.
 NString FormatByteSize(int64_t bytes);
-
-// Whether a relative path from the server stays inside the folder it is combined with: not empty, no
-// root, drive or stream ("/", "\", ":"), and no ".." component.
-bool UpdatePathStaysInside(const NString& relative);

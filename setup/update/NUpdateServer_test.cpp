@@ -62,19 +62,12 @@ TEST(NUpdateServer, AddressComesFromTheState) {
               "Could not find required attribute (id).");
 }
 
-TEST(NUpdateServer, SizesAndPaths) {
+TEST(NUpdateServer, Sizes) {
     const std::pair<int64_t, const char*> sizes[] = {
         {0, "0 B"},          {10239, "10239 B"},          {10240, "10 kB"},         {10485759, "10239 kB"},
         {10485760, "10 MB"}, {10737418239LL, "10239 MB"}, {10737418240LL, "10 GB"},
     };
     for (const auto& [bytes, text] : sizes) EXPECT_EQ(NStringTestSupport::Utf8(FormatByteSize(bytes)), text) << bytes;
-
-    const std::pair<const char*, bool> paths[] = {
-        {"a.dll", true},   {"sub\\a.dll", true}, {"sub/./a", true},       {"..a", true},
-        {"", false},       {"..", false},        {"a\\..\\..\\b", false}, {"a/../b", false},
-        {"/etc/x", false}, {"\\x", false},       {"C:\\x", false},        {"a:stream", false},
-    };
-    for (const auto& [path, inside] : paths) EXPECT_EQ(UpdatePathStaysInside(NString(path)), inside) << path;
 }
 
 TEST(NUpdateServer, IndexSortsNewerUpdatesAndUninstalledPackages) {

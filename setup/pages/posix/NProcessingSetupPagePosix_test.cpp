@@ -183,14 +183,78 @@ TEST_F(ProcessingSetupPagePosix, InstallsThenTheUninstallThreadRemovesTheInstall
     EXPECT_EQ(receiver.exitCode, 0);
     EXPECT_EQ(Shown(info), "Done.");
     EXPECT_GT(progress->GetNormalized(), 0.0);  // the walk counted its removals there
-    for (const char* gone : {"Program Files/Demo/demo.exe", "Program Files/Demo/docs", "Shared/Demo/demo.exe",
-                             "Shared/Demo/fromextra/extra.txt", "Program Files/Demo/setup.state",
-                             "shared/applications/Demo.lnk", "shared/applications/Demo Folder"})
+    // The program stub goes last, and with it the main folder it leaves empty.
+    for (const char* gone :
+         {"Program Files/Demo/demo.exe", "Program Files/Demo/docs", "Shared/Demo/demo.exe",
+          "Shared/Demo/fromextra/extra.txt", "Program Files/Demo/setup.state", "Program Files/Demo/setup.exe",
+          "Program Files/Demo", "shared/applications/Demo.lnk", "shared/applications/Demo Folder"})
         EXPECT_FALSE(Exists(gone)) << gone;
     NRegistryKey entries;
     entries.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
     NRegistryKey key;
     EXPECT_THROW(key.Open(entries.GetHandle(), NString("Demo")), NException);
+}
+
+// A payload whose stored file is damaged or does not hold its size, or that names a file outside its folder,
+// is refused when the installation starts: the error page after a box with the message, and nothing made,
+// not even the chosen folders.
+TEST_F(ProcessingSetupPagePosix, ADamagedPayloadEndsOnTheErrorPageHavingMadeNothing) {
+    const std::string corrupt = "The installer is corrupt, please download it again.";
+    struct Case {
+        const char* name;
+        const char* file;  // the file element, "@demo@" standing for its stored entry
+        bool damage;       // a byte of the stored entry flipped
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a stored byte damaged", "<file name=\"demo.exe\" op=\"create\" @demo@/>", true, corrupt},
+        {"a size beyond the content", "<file name=\"demo.exe\" op=\"create\" filestart=\"0\" filesize=\"999\"/>", false,
+         corrupt},
+        {"a name leading out",
+         "<dir name=\"sub\" op=\"create\"><file name=\"..\\..\\..\\escaped.exe\" op=\"create\" @demo@/></dir>", false,
+         "The installer names a file outside the installation's folders."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        library.reset();
+        payload.reset();
+        boxes.clear();
+        Program(
+            "<install name=\"Demo\"><onstart><info title=\"Hello\"/></onstart><directory id=\"app\" name=\"App\" "
+            "path=\"" +
+                Folder("Program Files/Demo") + "\"/><files name=\"Main\" enabled=\"1\" destination=\"{app}\">" +
+                c.file +
+                "<file name=\"other.txt\" op=\"create\" @other@/></files>"
+                "<onsuccess><info title=\"Done\"/></onsuccess><onerror><info title=\"Failed\"/></onerror></install>",
+            {{"demo", std::string(5000, 'x') + "DEMO-PROGRAM"}, {"other", "other"}});
+        if (c.damage) {
+            payload.reset();
+            library.reset();
+            std::string bytes = Read("setup-program.exe");
+            bytes[ProgramBytes().size() + 30] ^= 0x55;
+            NLargeResourceLibraryTestSupport::WriteBytesToFile(programPath,
+                                                               NLargeResourceLibraryTestSupport::ToBytes(bytes));
+            payload = std::make_unique<NSfx>(programPath);
+            library = std::make_unique<NLargeResourceLibrary>();
+            library->Open(*payload);
+        }
+        Build();
+        std::string ended;
+        RunBuilt({[&] { Current()->GoNext(); }, Answer(0),
+                  [&] {
+                      ended = CurrentId();
+                      Current()->Exit();
+                  }});
+        EXPECT_EQ(ended, "onerror");
+        EXPECT_EQ(boxes, std::vector<std::string>{c.message});
+        EXPECT_FALSE(Exists("Program Files"));
+        EXPECT_FALSE(Exists("escaped.exe"));
+        NRegistryKey entries;
+        entries.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
+        NRegistryKey key;
+        EXPECT_THROW(key.Open(entries.GetHandle(), NString("Demo")), NException);
+    }
 }
 
 // Without "installationname" the entry is named after "name"; when it is gone before the removal, the body

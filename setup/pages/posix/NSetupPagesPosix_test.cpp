@@ -294,10 +294,12 @@ TEST(DirectorySetupPage, BrowseKeepsTheRowsLastFolderName) {
     }
 }
 
+// The folder names "x86" for a 32-bit program on a 64-bit system; a 64-bit program knows its system.
 TEST(ConfigurationSetupPage, A64BitChoiceNeedsA64BitSystem) {
-    for (bool x86 : {false, true}) {
+    for (bool programFilesX86 : {false, true}) {
+        const bool x86 = programFilesX86 || sizeof(void*) == 8;
         SCOPED_TRACE(x86 ? "64-bit system" : "32-bit system");
-        SetupPagesPosixSystem system(x86);
+        SetupPagesPosixSystem system(programFilesX86);
         EXPECT_EQ(NConfigurationSetupPage::IsWindows64(), x86);
         Wizard wizard(
             "<install name=\"P\"><configuration id=\"x32\" name=\"32\"/>"

@@ -1,0 +1,784 @@
+#!/usr/bin/env python3
+"""The setup program end to end, on the real program and the product's real payload.
+
+    setup_e2e.py --system linux|wine --build BUILD --program SETUP_SCRIPTED --host QD_HOST
+                 --work WORK --out PICTURES
+
+The scripted build of the setup program (setup/entry/scripted/NSetupScript.h) carries the payload that
+scripts/make-setup.sh makes of the build's plug-in, and a script clicks through it as a person would:
+
+1. install: the wizard's every page, the Custom configuration, the VST2 folder typed on the directory page.
+   Every file of the definition must land in the folder its group was given, the uninstall entry (Wine's
+   registry; on Linux the program's registry store) and "setup.state" be written, the links made, and the
+   installed plug-in (VST2 and VST3) must render the same audio in qd-host as the built one.
+2. update: the installed program ("setup.exe update") asks an update server of this test's own on port 80
+   of 127.0.0.1 (the definition's host name points there) for its index and installs the offered package: a
+   new file lands, the user's own preset survives in the merged preset file beside the new factory preset.
+3. uninstall: every installed file, link and registry entry and "setup.state" go (on Windows the running
+   program's own file when the system next starts: the test restarts Wine), the user's presets stay, and
+   nothing else of the system changed (listings before and after).
+4. damaged payloads: cut short, a flipped byte in the index, a flipped byte in a stored file, a file name
+   leading out of its folder: each ends with an error (the error page where the wizard could start) and
+   nothing is installed.
+
+Under Wine everything runs in a fresh prefix and a virtual X server of the test's own, and every window the
+script shows is taken from the screen into PICTURES; on Linux the pictures are the off-screen windows' own.
+The whole test runs in a network and mount namespace of its own (it needs root), so that port 80 and the
+host name are the test's alone. Python's standard library, Xvfb and ImageMagick's import (Wine).
+"""
+
+import argparse
+import bz2
+import hashlib
+import http.server
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import threading
+import time
+import xml.etree.ElementTree as ET
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.dont_write_bytecode = True  # the packer's modules are imported from the source tree
+sys.path.insert(0, os.path.join(ROOT, "setup", "tools"))
+sys.path.insert(0, os.path.join(ROOT, "product", "setup"))
+import make_factory_presets  # noqa: E402
+import pack_setup  # noqa: E402
+
+DEFINITION = os.path.join(ROOT, "product", "setup", "Quindrel.setup.xml")
+DEMO = os.path.join(ROOT, "product", "presets", "Demo.xml")
+UPDATE_TIME = "2025-06-01 12:00:00"
+UPDATE_FILE = "quindrel-update-1.1"
+UNINSTALL_KEY = "software\\microsoft\\windows\\currentversion\\uninstall\\quindrel"
+PROGRAM_SECONDS = 300
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok     " if condition else "FAILED ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def fatal(what):
+    print("FAILED " + what, flush=True)
+    sys.exit(1)
+
+
+# ---- The test's own network ----------------------------------------------------------------------------
+
+
+def update_host():
+    return ET.parse(DEFINITION).getroot().get("updateaddress").split("/", 1)[0]
+
+
+def enter_namespace(argv):
+    """Runs the test again in a network and mount namespace: loopback up, the update host on 127.0.0.1."""
+    if os.environ.get("QD_SETUP_E2E_NAMESPACE") == "1":
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        hosts = os.path.join(os.environ["QD_SETUP_E2E_WORK"], "hosts")
+        with open(hosts, "w") as f:
+            f.write(f"127.0.0.1 localhost {update_host()}\n::1 localhost\n")
+        subprocess.run(["mount", "--bind", hosts, "/etc/hosts"], check=True)
+        return
+    if os.geteuid() != 0 or shutil.which("unshare") is None:
+        fatal("the update server needs port 80 of a network namespace of the test's own: run as root")
+    env = dict(os.environ, QD_SETUP_E2E_NAMESPACE="1")
+    os.execvpe("unshare", ["unshare", "--net", "--mount", "--", sys.executable, os.path.abspath(__file__)] + argv, env)
+
+
+class UpdateServer:
+    """The update server of the definition's "updateaddress", answering the index and one package."""
+
+    def __init__(self, index, package):
+        self.requests = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.0"
+
+            def do_GET(self):
+                server.requests.append(self.path)
+                query = self.path.partition("?")[2]
+                if query == "op=getindex":
+                    body = index
+                elif query == f"op=getupdate&updatename={UPDATE_FILE}":
+                    body = package
+                else:
+                    self.send_error(404)
+                    return
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 80), Handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+# ---- Payloads ----------------------------------------------------------------------------------------------
+
+
+def plugin_inputs(build, presets):
+    product = os.path.join(build, "product")
+    module = os.path.join(product, "Quindrel.dll")
+    if not os.path.exists(module):
+        module = os.path.join(product, "Quindrel.so")
+    return {"module": module, "style": os.path.join(product, "nstyle.nrf"),
+            "bundle": os.path.join(product, "Quindrel.vst3"), "presets": presets, "demo": DEMO}
+
+
+def write_presets(path, entries):
+    with open(path, "wb") as f:
+        f.write(make_factory_presets.make_presets(entries))
+
+
+def library_bounds(data):
+    """(start, end) of the library appended to a program."""
+    length = struct.unpack("<Q", data[-8:])[0]
+    return len(data) - 16 - length, len(data) - 16
+
+
+def flipped(data, at):
+    return data[:at] + bytes([data[at] ^ 0x55]) + data[at + 1:]
+
+
+class Payloads:
+    def __init__(self, args, folder):
+        os.makedirs(folder, exist_ok=True)
+        suffix = ".exe" if args.system == "wine" else ""
+        self.installer = os.path.join(folder, "Quindrel-setup" + suffix)
+        subprocess.run(["bash", os.path.join(ROOT, "scripts", "make-setup.sh"), args.build, args.program, self.installer],
+                       check=True)
+        with open(self.installer, "rb") as f:
+            good = f.read()
+
+        # The update: the same groups with one more file, a second factory preset and a later release time.
+        presets = os.path.join(folder, "update-presets.xml")
+        write_presets(presets, [("Factory", "Demo", DEMO), ("Factory", "Demo 2", DEMO)])
+        root = ET.parse(DEFINITION).getroot()
+        for group in root.iter("files"):
+            if group.get("name") == "Demo preset":
+                ET.SubElement(group.find("dir"), "pack", {"input": "demo", "as": "Demo 2.xml"})
+        self.package = pack_setup.pack(root, plugin_inputs(args.build, presets), attributes={"time": UPDATE_TIME})
+        self.index = (f'<?xml version="1.0" encoding="utf-8"?>\n<updates><update name="Quindrel 1.1" '
+                      f'time="{UPDATE_TIME}" size="{len(self.package)}" filename="{UPDATE_FILE}.lib">'
+                      f'A second factory preset.</update></updates>\n').encode()
+
+        # Damaged installers: cut short, a byte of the packed index, a byte inside the first stored file, and
+        # a file whose name leads out of its folder.
+        start, end = library_bounds(good)
+        packed_index = struct.unpack("<Q", good[end - 12:end - 4])[0]
+        root = ET.parse(DEFINITION).getroot()
+        factory = os.path.join(folder, "presets.xml")
+        write_presets(factory, [("Factory", "Demo", DEMO)])
+        pack_setup.make_library(root, plugin_inputs(args.build, factory))
+        first = next(e for e in root.iter("file"))
+        entry_middle = start + int(first.get("filestart")) + 2000
+        self.damaged = {
+            "cut": good[:len(good) - 5000],
+            "index": flipped(good, end - 28 - packed_index // 2),
+            "entry": flipped(good, entry_middle),
+        }
+        root = ET.parse(DEFINITION).getroot()
+        for pack in root.iter("pack"):
+            if pack.get("input") == "module":
+                pack.set("as", "..\\..\\..\\..\\escaped.dll" if args.system == "wine" else "../../../../escaped.dll")
+        with open(args.program, "rb") as f:
+            stub = f.read()
+        self.damaged["name"] = pack_setup.with_payload(
+            stub, pack_setup.make_library(root, plugin_inputs(args.build, factory), allow_unsafe_names=True))
+        self.folder = folder
+        self.suffix = suffix
+
+    def write_damaged(self, name):
+        path = os.path.join(self.folder, f"damaged-{name}" + self.suffix)
+        with open(path, "wb") as f:
+            f.write(self.damaged[name])
+        os.chmod(path, 0o755)
+        return path
+
+
+# ---- Scripts of the runs -----------------------------------------------------------------------------------
+
+
+def install_script(vst2_folder):
+    return f"""page onstart
+shot 01-welcome
+click Next
+page configuration
+shot 02-configuration
+click custom
+click Next
+page components
+shot 03-components
+click Next
+page directories
+type vst2 {vst2_folder}
+shot 04-directories
+click Next
+page processing
+shot 05-processing
+page onsuccess
+shot 06-success
+click Exit
+"""
+
+
+UPDATE_SCRIPT = """window updateinstaller
+shot 07-update-manager
+click Process
+box 0
+"""
+
+UNINSTALL_SCRIPT = """window uninstaller
+shot 08-uninstaller
+click Uninstall
+box 0
+"""
+
+CORRUPT_SCRIPT = """box 0
+"""
+
+# A payload that opens: the wizard runs up to the installation, which refuses it before making anything.
+REFUSED_SCRIPT = """page onstart
+click Next
+page configuration
+click Next
+page directories
+click Next
+box 0
+page onerror
+{shot}click Exit
+"""
+
+
+# ---- The systems ---------------------------------------------------------------------------------------
+
+
+def run(command, env, timeout=PROGRAM_SECONDS, **kwargs):
+    return subprocess.run(command, env=env, timeout=timeout, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True, errors="replace", **kwargs)
+
+
+class System:
+    """What differs between Linux and Wine: where things are, how programs start, the registry."""
+
+    def __init__(self, args, work):
+        self.args = args
+        self.work = work
+        self.out = args.out
+
+    def run_setup(self, program, arguments, script, name):
+        """Runs the scripted program; the lines of its log."""
+        folder = os.path.join(self.work, "runs")
+        os.makedirs(folder, exist_ok=True)
+        script_file = os.path.join(folder, name + ".script")
+        log_file = os.path.join(folder, name + ".log")
+        with open(script_file, "w") as f:
+            f.write(script)
+        if os.path.exists(log_file):
+            os.remove(log_file)
+        env = dict(self.env(), QD_SETUP_SCRIPT=self.native(script_file), QD_SETUP_LOG=self.native(log_file),
+                   QD_SETUP_SHOTS=self.native(self.out), QD_SETUP_STEP_SECONDS="90")
+        try:
+            result = self.start(program, arguments, env)
+            output, code = result.stdout, result.returncode
+        except subprocess.TimeoutExpired as e:
+            output, code = str(e.output), "timed out"
+        lines = open(log_file).read().splitlines() if os.path.exists(log_file) else []
+        if not check("script done" in lines and code == 0, f"{name}: the script ran to its end, the program "
+                                                            f"ended with 0 (exit code {code})"):
+            print("    log:\n      " + "\n      ".join(lines) + "\n    output:\n      " + output.strip().replace("\n", "\n      "))
+        return lines
+
+
+class Linux(System):
+    def __init__(self, args, work):
+        super().__init__(args, work)
+        self.home = os.path.join(work, "home")
+        self.shared = os.path.join(work, "shared")
+        # A fresh system: the folders of the system path kinds (as on Windows the program folders, start
+        # menus and desktops) and the registry's list of uninstall entries.
+        local = os.path.join(self.home, ".local", "share")
+        for folder in (os.path.join(work, "tmp"), os.path.join(self.home, ".config"), os.path.join(self.home, "Desktop"),
+                       os.path.join(local, "applications"), os.path.join(self.shared, "applications"),
+                       os.path.join(self.shared, "Orvendel"), *(os.path.join(self.user_data(), kind) for kind in (
+                           "programfiles", "components", "desktop", "system"))):
+            os.makedirs(folder)
+        os.makedirs(os.path.join(self.user_data(), "Registry", "HKEY_LOCAL_MACHINE", *UNINSTALL_KEY.split("\\")[:-1]))
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        env.update(HOME=self.home, XDG_DATA_DIRS=self.shared, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   TMPDIR=os.path.join(self.work, "tmp"))
+        return env
+
+    def native(self, path):
+        return path
+
+    def host_path(self, path):
+        return path.replace("\\", "/")
+
+    def user_data(self):
+        return os.path.join(self.home, ".local", "share", "Orvendel")
+
+    def vst2_folder(self):
+        return os.path.join(self.home, "VST2 Quindrel")
+
+    def links_folder(self):
+        return os.path.join(self.shared, "applications", "Quindrel")
+
+    def start(self, program, arguments, env):
+        return run([program] + arguments, env, cwd=self.work)
+
+    def snapshot_roots(self):
+        return [self.home, self.shared]
+
+    def restart(self):
+        pass
+
+    def registry_values(self, key):
+        folder = os.path.join(self.user_data(), "Registry", "HKEY_LOCAL_MACHINE", *key.split("\\"))
+        values_file = os.path.join(folder, "values.bin")
+        if not os.path.isdir(folder):
+            return None
+        if not os.path.exists(values_file):
+            return {}
+        data = open(values_file, "rb").read()
+        values, at = {}, 12
+        count = struct.unpack_from("<I", data, 8)[0]
+        for _ in range(count):
+            units = struct.unpack_from("<I", data, at)[0]
+            name = data[at + 4:at + 4 + 2 * units].decode("utf-16-le")
+            at += 4 + 2 * units
+            kind, size = struct.unpack_from("<II", data, at)
+            raw = data[at + 8:at + 8 + size]
+            at += 8 + size
+            values[name.lower()] = raw.decode("utf-16-le").rstrip("\0") if kind == 1 else struct.unpack("<I", raw)[0]
+        return values
+
+    def render(self, module, vst3, output):
+        # The plug-in keeps its own settings in a home of its own, away from what the test compares; its
+        # leaks on unloading are not the installation's business.
+        home = os.path.join(self.work, "render-home")
+        os.makedirs(home, exist_ok=True)
+        env = dict(self.env(), HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        command = [self.args.host] + (["--vst3"] if vst3 else []) + [module, output]
+        return run(command, env)
+
+
+class Wine(System):
+    def __init__(self, args, work):
+        super().__init__(args, work)
+        self.prefix = os.path.join(work, "prefix")
+        os.makedirs(work)
+        self.display = None
+        self.xvfb = self.start_xvfb()
+        self.shooter_stop = threading.Event()
+        self.shooter = threading.Thread(target=self.take_pictures, daemon=True)
+        self.shooter.start()
+        try:
+            result = run(["wine", "wineboot", "--init"], self.env(), timeout=600)
+            run(["wineserver", "-w"], self.env(), timeout=600)
+            if not os.path.exists(os.path.join(self.prefix, "system.reg")):
+                fatal("Wine made no prefix:\n" + result.stdout)
+        except BaseException:
+            self.close()
+            raise
+
+    def start_xvfb(self):
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                fatal("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        return xvfb
+
+    def close(self):
+        run(["wineserver", "-k"], self.env())
+        self.shooter_stop.set()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+    def take_pictures(self):
+        """Takes the picture of every window the program asks for from the X server's screen."""
+        while not self.shooter_stop.is_set():
+            for name in sorted(os.listdir(self.out)) if os.path.isdir(self.out) else []:
+                if not name.endswith(".ready"):
+                    continue
+                base = os.path.join(self.out, name[:-len(".ready")])
+                fields = open(base + ".ready").read().split()
+                x, y, width, height = (int(v) for v in fields[1:5])
+                screen = base + "-screen.png"
+                subprocess.run(["import", "-display", self.display, "-window", "root", screen], check=False)
+                subprocess.run(["convert", screen, "-crop", f"{width}x{height}+{x}+{y}", "+repage", base + ".png"],
+                               check=False)
+                os.remove(screen)
+                os.remove(base + ".ready")
+                open(base + ".done", "w").close()
+            time.sleep(0.1)
+
+    def env(self):
+        env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all", DISPLAY=self.display,
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d")
+        return env
+
+    def native(self, path):
+        return "Z:" + path.replace("/", "\\")
+
+    def host_path(self, path):
+        path = path.replace("\\", "/")
+        if re.match("^[Cc]:/", path):
+            return os.path.join(self.prefix, "drive_c", path[3:])
+        if re.match("^[Zz]:/", path):
+            return path[2:]
+        fatal(f"no host path for {path}")
+
+    def user_data(self):
+        return os.path.join(self.prefix, "drive_c", "users", os.environ.get("USER", "root"), "AppData", "Roaming",
+                            "Orvendel")
+
+    def vst2_folder(self):
+        return "C:\\VST2 Quindrel"
+
+    def links_folder(self):
+        return os.path.join(self.prefix, "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+                            "Quindrel")
+
+    def start(self, program, arguments, env):
+        # The program's window needs the display; Wine's own processes end with the program's server.
+        result = run(["wine", program] + arguments, env)
+        run(["wineserver", "-w"], env)
+        return result
+
+    def snapshot_roots(self):
+        return [os.path.join(self.prefix, "drive_c")]
+
+    def restart(self):
+        """The system's next start: removals left to it (the uninstaller's own file) are done."""
+        run(["wine", "wineboot", "--restart"], self.env())
+        run(["wineserver", "-w"], self.env())
+
+    def registry_values(self, key):
+        """The values of a key below HKEY_LOCAL_MACHINE in Wine's registry file, None without the key."""
+        wanted = "[" + key.lower().replace("\\", "\\\\") + "]"
+        values, inside = None, False
+        for line in open(os.path.join(self.prefix, "system.reg"), encoding="utf-8", errors="replace"):
+            if line.startswith("["):
+                inside = line.split("]")[0].lower() + "]" == wanted
+                if inside:
+                    values = {}
+                continue
+            if inside and line.startswith('"'):
+                match = re.match(r'"((?:[^"\\]|\\.)*)"=(.*)', line.rstrip("\n"))
+                if not match:
+                    continue
+                name, value = match.group(1).lower(), match.group(2)
+                if value.startswith('"'):
+                    values[name] = value[1:-1].replace("\\\\", "\\")
+                elif value.startswith("dword:"):
+                    values[name] = int(value[6:], 16)
+        return values
+
+    def registry_keys(self):
+        """The keys of the machine's and the user's registry, but those Wine itself rewrites at a start (the
+        network adapters it finds)."""
+        keys = set()
+        for reg in ("system.reg", "user.reg"):
+            for line in open(os.path.join(self.prefix, reg), encoding="utf-8", errors="replace"):
+                key = line.split("]")[0].lower()
+                if line.startswith("[") and "\\\\currentversion\\\\networkcards" not in key:
+                    keys.add(reg + ":" + key)
+        return keys
+
+    def render(self, module, vst3, output):
+        # In a prefix of its own, where the plug-in's own settings do not count among the test prefix's files:
+        # the test prefix's files are reached through drive Z:.
+        env = dict(self.env(), WINEPREFIX=os.environ.get("QD_WINEPREFIX") or os.path.join(self.work, "render-prefix"))
+        command = ["wine", self.args.host] + (["--vst3"] if vst3 else []) + [module, self.native(output)]
+        result = run(command, env)
+        run(["wineserver", "-w"], env)
+        return result
+
+
+# ---- Checks -------------------------------------------------------------------------------------------------
+
+
+def snapshot(system):
+    """Every file and folder below the system's roots (with each file's digest), and the registry's keys."""
+    listing = {}
+    for top in system.snapshot_roots():
+        for folder, folders, files in os.walk(top):
+            for name in folders:
+                listing[os.path.join(folder, name)] = "folder"
+            for name in files:
+                path = os.path.join(folder, name)
+                if os.path.islink(path):
+                    listing[path] = "link"
+                    continue
+                with open(path, "rb") as f:
+                    listing[path] = hashlib.md5(f.read()).hexdigest()
+    if isinstance(system, Wine):
+        # Wine's own bookkeeping changes with every program it runs: the registry files are compared by
+        # their keys.
+        for reg in ("system.reg", "user.reg", "userdef.reg"):
+            listing.pop(os.path.join(system.prefix, reg), None)
+        for key in system.registry_keys():
+            listing["registry " + key] = "key"
+    return listing
+
+
+def differences(before, after):
+    return sorted(set(before) ^ set(after)) + sorted(p for p in before if p in after and before[p] != after[p])
+
+
+def load_state(system, main_path):
+    path = os.path.join(system.host_path(main_path), "setup.state")
+    if not check(os.path.exists(path), f"setup.state lies in the main folder {main_path}"):
+        return None
+    return ET.parse(path).getroot()
+
+
+def installed_files(system, state):
+    """(host path, source path in the build or None) of every file the state's enabled groups hold."""
+    result = []
+    for group in state.iter("files"):
+        if group.get("enabled") != "1":
+            continue
+        folder = system.host_path(group.get("currentpath"))
+
+        def walk(element, folder):
+            for child in element:
+                if child.tag == "dir":
+                    walk(child, os.path.join(folder, child.get("name")))
+                elif child.tag == "file":
+                    result.append(os.path.join(folder, child.get("name")))
+
+        walk(group, folder)
+    return result
+
+
+def same_file(a, b):
+    with open(a, "rb") as f, open(b, "rb") as g:
+        return f.read() == g.read()
+
+
+def check_install(system, args, state):
+    main = state.get("mainpath")
+    check(state.get("adminrights") == "1", "the state records the all-users installation")
+    groups = {g.get("name"): g for g in state.iter("files")}
+    vst2 = groups["VST2 plug-in"]
+    check(vst2.get("enabled") == "1" and vst2.get("currentpath").replace("\\", "/").lower() ==
+          system.vst2_folder().replace("\\", "/").lower(), f"the VST2 plug-in went to the typed folder "
+          f"({vst2.get('currentpath')})")
+    paths = {d.get("id"): d.get("path") for d in state.iter("directory")}
+    check(paths.get("app") == main, "the main folder is the first directory's")
+    for name, group in groups.items():
+        check(group.get("enabled") == "1", f"the group {name} was installed")
+    product = os.path.join(args.build, "product")
+    module_name = "Quindrel.dll" if isinstance(system, Wine) else "Quindrel.so"
+    vst2_folder = system.host_path(vst2.get("currentpath"))
+    vst3_folder = system.host_path(groups["VST3 plug-in"].get("currentpath"))
+    bundle = [os.path.join(vst3_folder, os.path.relpath(os.path.join(folder, name), product))
+              for folder, _, names in os.walk(os.path.join(product, "Quindrel.vst3")) for name in names]
+    expected = sorted([os.path.join(vst2_folder, module_name), os.path.join(vst2_folder, "nstyle.nrf"),
+                       os.path.join(system.host_path(main), "Presets", "Demo.xml"),
+                       os.path.join(system.user_data(), "NTexturedStyles", "Default (light).nrf"),
+                       os.path.join(system.user_data(), "Quindrelpresets.xml")] + bundle)
+    files = sorted(installed_files(system, state))
+    check(files == expected, f"the state lists every file of the definition where its group was given ({files})")
+    missing = [p for p in files if not os.path.isfile(p)]
+    check(not missing, f"every file of the definition landed ({len(files)} files; missing: {missing})")
+
+    check(same_file(os.path.join(vst2_folder, module_name), os.path.join(product, module_name)),
+          "the installed VST2 module is the built one")
+    check(same_file(os.path.join(vst2_folder, "nstyle.nrf"), os.path.join(product, "nstyle.nrf")),
+          "the built-in style lies beside the VST2 module")
+    for folder, _, names in os.walk(os.path.join(product, "Quindrel.vst3")):
+        for name in names:
+            built = os.path.join(folder, name)
+            relative = os.path.relpath(built, product)
+            check(same_file(os.path.join(vst3_folder, relative), built), f"the VST3 bundle holds {relative}")
+    styles = os.path.join(system.user_data(), "NTexturedStyles", "Default (light).nrf")
+    check(os.path.isfile(styles) and same_file(styles, os.path.join(product, "nstyle.nrf")),
+          "the editor's style folder holds the built-in style under the default style's name")
+    presets = ET.parse(os.path.join(system.user_data(), "Quindrelpresets.xml")).getroot()
+    check([(d.get("Name"), p.get("name")) for d in presets.iter("Directory") for p in d.iter("preset")] ==
+          [("Factory", "Demo")], "the factory preset file holds the demo preset in its folder")
+    check(same_file(os.path.join(system.host_path(main), "Presets", "Demo.xml"), DEMO), "the demo preset lies in the program folder")
+
+    stub = os.path.join(system.host_path(main), "setup" + ".exe")
+    check(os.path.isfile(stub), "the program stub setup.exe lies in the main folder")
+    values = system.registry_values(UNINSTALL_KEY)
+    expected_stub = main.replace("/", "\\") + "\\setup.exe"
+    check(values is not None and values.get("displayname") == "Quindrel" and
+          values.get("uninstallstring", "").lower() == expected_stub.lower() and
+          values.get("installlocation", "").lower() == main.replace("/", "\\").lower() and
+          values.get("publisher") == "Orvendel" and values.get("nomodify") == 1,
+          f"the uninstall entry names the installation ({values})")
+    links = sorted(os.listdir(system.links_folder())) if os.path.isdir(system.links_folder()) else []
+    check(links == ["Quindrel on the web.url", "Uninstall Quindrel.lnk", "Update Quindrel.lnk"],
+          f"the start menu holds the links ({links})")
+
+    # The installed plug-in against the built one, through both interfaces.
+    for vst3, installed, built in ((False, os.path.join(vst2_folder, module_name), os.path.join(product, module_name)),
+                                   (True, os.path.join(vst3_folder, "Quindrel.vst3"), os.path.join(product, "Quindrel.vst3"))):
+        kind = "VST3" if vst3 else "VST2"
+        renders = []
+        for label, module in (("installed", installed), ("built", built)):
+            output = os.path.join(system.work, f"render-{kind}-{label}.wav")
+            host_module = system.native(module)
+            result = system.render(host_module, vst3, output)
+            check(result.returncode == 0 and os.path.isfile(output), f"qd-host renders through the {label} {kind} plug-in")
+            if result.returncode != 0:
+                print("    " + result.stdout.strip().replace("\n", "\n    "))
+            renders.append(output)
+        if all(os.path.isfile(r) for r in renders):
+            check(same_file(*renders), f"the installed {kind} plug-in renders the same audio as the built one")
+
+
+def presets_of(path):
+    root = ET.parse(path).getroot()
+    return sorted((d.get("Name"), p.get("name")) for d in root.iter("Directory") for p in d.findall("preset"))
+
+
+def add_user_preset(path):
+    """A preset of the user's own in a folder of its own, written as the plug-in writes its preset files."""
+    root = ET.parse(path).getroot()
+    folder = ET.SubElement(root, "Directory", {"Name": "User"})
+    ET.SubElement(folder, "preset", {"name": "Mine", "BandCount": "2"})
+    with open(path, "wb") as f:
+        f.write(b'<?xml version="1.0" encoding="utf-8"?>\n' + ET.tostring(root, encoding="unicode").encode("utf-8"))
+
+
+# ---- The test -------------------------------------------------------------------------------------------------
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--system", choices=("linux", "wine"), required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args(argv)
+    args.build, args.work, args.out = (os.path.abspath(p) for p in (args.build, args.work, args.out))
+    if os.environ.get("QD_SETUP_E2E_NAMESPACE") != "1":
+        for folder in (args.work, args.out):
+            shutil.rmtree(folder, ignore_errors=True)
+            os.makedirs(folder)
+        os.environ["QD_SETUP_E2E_WORK"] = args.work
+    enter_namespace(argv)
+
+    payloads = Payloads(args, os.path.join(args.work, "payload"))
+    system = (Linux if args.system == "linux" else Wine)(args, os.path.join(args.work, "system"))
+    try:
+        test(system, args, payloads)
+    finally:
+        if isinstance(system, Wine):
+            system.close()
+    for name in os.listdir(args.out):
+        if name.endswith(".done"):
+            os.remove(os.path.join(args.out, name))
+    pictures = sorted(n for n in os.listdir(args.out) if n.endswith(".png"))
+    print(f"pictures in {args.out}: {', '.join(pictures)}")
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    return 0
+
+
+def test(system, args, payloads):
+    before = snapshot(system)
+
+    print("== install", flush=True)
+    system.run_setup(payloads.installer, [], install_script(system.vst2_folder()), "install")
+    values = system.registry_values(UNINSTALL_KEY) or {}
+    main_path = values.get("installlocation", "").replace("\\", "/")
+    state = load_state(system, main_path) if main_path else None
+    if state is None:
+        fatal("no installation to go on with")
+    check_install(system, args, state)
+    installed = installed_files(system, state)
+    main_folder = system.host_path(main_path)
+    stub = os.path.join(main_folder, "setup.exe")
+    if isinstance(system, Linux) and os.path.isfile(stub):
+        # The program copies itself as a plain file, as on Windows, which has no execute permission.
+        os.chmod(stub, 0o755)
+
+    print("== update", flush=True)
+    presets_file = os.path.join(system.user_data(), "Quindrelpresets.xml")
+    add_user_preset(presets_file)
+    server = UpdateServer(payloads.index, payloads.package)
+    try:
+        system.run_setup(stub, ["update"], UPDATE_SCRIPT, "update")
+    finally:
+        server.close()
+    check(server.requests[:1] == ["/updates/quindrel/?op=getindex"] and
+          f"/updates/quindrel/?op=getupdate&updatename={UPDATE_FILE}" in server.requests,
+          f"the update manager asked the server for the index and the package ({server.requests})")
+    state = load_state(system, main_path)
+    check(state is not None and state.get("time") == UPDATE_TIME, "the state records the update's release time")
+    check(os.path.isfile(os.path.join(main_folder, "Presets", "Demo 2.xml")), "the update's new file landed")
+    check(presets_of(presets_file) == [("Factory", "Demo"), ("Factory", "Demo 2"), ("User", "Mine")],
+          f"the preset file holds the user's preset and the new factory preset ({presets_of(presets_file)})")
+    check(os.path.isfile(presets_file + "backup"), "the user's preset file before the merge was kept as its backup")
+    installed = installed_files(system, state) if state is not None else installed
+
+    print("== uninstall", flush=True)
+    lines = system.run_setup(stub, [], UNINSTALL_SCRIPT, "uninstall")
+    check("box Uninstallation has been completed." in lines, "the uninstaller reports a complete removal")
+    system.restart()
+    after = snapshot(system)
+    left = [p for p in installed if os.path.exists(p) and not p.startswith(system.user_data())]
+    check(not left, f"every installed file is gone ({left})")
+    check(not os.path.exists(os.path.join(main_folder, "setup.state")), "setup.state is gone")
+    check(not os.path.exists(main_folder), "the program stub and the main folder are gone")
+    check(system.registry_values(UNINSTALL_KEY) is None, "the uninstall entry is gone")
+    check(not os.path.exists(system.links_folder()), "the links and their start-menu folder are gone")
+    check(presets_of(presets_file) == [("Factory", "Demo"), ("Factory", "Demo 2"), ("User", "Mine")],
+          "the user's preset file stays")
+    kept = {system.user_data(), presets_file, presets_file + "backup"}
+    changed = [p for p in differences(before, after) if p not in kept]
+    check(not changed, f"nothing else changed ({changed})")
+
+    print("== damaged payloads", flush=True)
+    for name in ("cut", "index", "entry", "name"):
+        program = payloads.write_damaged(name)
+        wizard = name in ("entry", "name")
+        script = REFUSED_SCRIPT.format(shot="shot 09-error\n" if name == "entry" else "") if wizard else CORRUPT_SCRIPT
+        lines = system.run_setup(program, [], script, f"damaged-{name}")
+        boxes = [line for line in lines if line.startswith("box ")]
+        expected = ("The installer names a file outside the installation's folders." if name == "name" else
+                    "The installer is corrupt, please download it again.")
+        check(boxes[:1] == ["box " + expected], f"the {name} payload is refused with {expected!r} ({boxes})")
+        if wizard:
+            check("page onerror" in lines, f"the {name} payload ends on the error page")
+        changed = differences(after, snapshot(system))
+        check(not changed, f"the {name} payload installed nothing ({changed})")
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
