@@ -83,7 +83,95 @@ win_deps=
 if wants win64 || wants win32; then
   win_triplets=()
   if wants win64; then win_triplets+=(x86_64-w64-mingw32); fi
-  if wants win32; then
+  if wants win32; then win_triplets+=(i686-w64-mingw32); fi
+  (for triplet in "${win_triplets[@]}"; do bash scripts/build-win-deps.sh "$triplet"; done) >"$build/win-deps.log" 2>&1 &
+  win_deps=$!
+  background+=("$win_deps")
+fi
+
+# Sets cpu to the processor seconds (user + system) that this script's finished children have used so far
+# (in this shell: a command substitution's subshell would count its own children).
+times_file=$(mktemp)
+cpu_now() {
+  local user sys
+  times >"$times_file"
+  { read -r _ _; read -r user sys; } <"$times_file"
+  cpu=$(awk -v u="$user" -v s="$sys" 'function sec(t, m) { split(t, m, "m"); sub("s", "", m[2]); return m[1] * 60 + m[2] }
+    BEGIN { printf "%d", sec(u) + sec(s) }')
+}
+times_table=()
+leg_name=
+leg() { # name of the next leg, or nothing at the end
+  cpu_now
+  if [ -n "$leg_name" ]; then
+    times_table+=("$(printf '%-44s %6d s %8d s' "$leg_name" $((SECONDS - leg_start)) $((cpu - leg_cpu)))")
+  fi
+  leg_name=$1
+  leg_start=$SECONDS
+  leg_cpu=$cpu
+  [ -z "$leg_name" ] || echo "== $leg_name"
+}
+
+if wants native; then
+  leg "native: every header compiled alone"
+  configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_HEADER_CHECK=ON
+  cmake --build "$build/native" -j "$jobs" --target qd_header_check
+fi
+
+if wants asan; then
+  leg "native (ASan + UBSan), benchmarks once"
+  configure "$build/native-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_SANITIZE=ON -DQD_BENCH=ON
+  cmake --build "$build/native-asan" -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$build/native-asan" --timeout "$test_timeout" --output-on-failure -j "$jobs"
+  # The benchmarks' peers (plug-ins loaded through lilv, FFTW's planner) keep what they allocate until the
+  # process ends: leaks are the tests' business, not theirs.
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    python3 scripts/bench-ratios.py "$build/native-asan/bench" --brief >"$build/native-asan/bench-brief.txt" 2>&1 ||
+    { cat "$build/native-asan/bench-brief.txt"; echo "!! a benchmark failed"; exit 1; }
+fi
+
+if wants tsan; then
+  leg "native (TSan): tests that start threads"
+  configure "$build/native-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_TSAN=ON
+  cmake --build "$build/native-tsan" -j "$jobs" --target qd_thread_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "$build/native-tsan" --timeout "$test_timeout" --output-on-failure -j "$jobs"
+fi
+
+if wants bench; then
+  leg "native Release: benchmarks once"
+  configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DQD_TESTS=OFF -DQD_BENCH=ON
+  cmake --build "$build/release" -j "$jobs"
+  python3 scripts/bench-ratios.py "$build/release/bench" --brief >"$build/release/bench-brief.txt" 2>&1 ||
+    { cat "$build/release/bench-brief.txt"; echo "!! a benchmark failed"; exit 1; }
+fi
+
+export QD_WINEPREFIX="$build/wineprefix"
+wine_prefix() { # creates the prefix once, before executables start side by side
+  bash scripts/wine-run.sh wineboot --init >/dev/null 2>&1 || true
+  WINEPREFIX=$QD_WINEPREFIX wineserver -w || true
+}
+if [ -n "$win_deps" ]; then
+  leg "Windows libraries (the rest of their build)"
+  finish "$win_deps" "$build/win-deps.log" "building the Windows libraries"
+fi
+
+if wants win64; then
+  leg "Windows x86-64 under Wine"
+  configure "$build/mingw64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+  cmake --build "$build/mingw64" -j "$jobs"
+  wine_prefix
+  # Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine. The GUI
+  # tests, which need the keyboard focus, start an X server and a Wine server of their own (scripts/wine-run.sh).
+  xvfb-run -a ctest --test-dir "$build/mingw64" --timeout "$test_timeout" --output-on-failure -j "$jobs"
+  # A desktop window checked from the X server's side: a screenshot against its back buffer, and input sent
+  # with xdotool (artefacts in $build/screen-check).
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-screen-check.sh "$build/mingw64/gui/gui_tests.exe" \
+    "$build/screen-check"
+fi
+
+if wants win32; then
   leg "i686: the setup program; its libraries' tests under 32-bit Wine or qemu-user"
   bash scripts/i686-leg.sh "$build" "$jobs" "$test_timeout"
 fi
