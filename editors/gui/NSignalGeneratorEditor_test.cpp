@@ -744,8 +744,8 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TransformationEditorsFollowTheirEnable
                            EXPECT_EQ(row.editor->graph.GetEnvelope(), row.envelope);
                            EXPECT_EQ(row.button->id, NString("Enabled"));
                            EXPECT_EQ(row.button->switched.pointer, row.enabled);
-                           EXPECT_FALSE(row.editor->graphEditor->IsEnabledInWindow());
-                           EXPECT_TRUE(row.editor->IsEnabledInWindow());
+                           EXPECT_FALSE(row.editor->graphEditor->IsEnabledInTree());
+                           EXPECT_TRUE(row.editor->IsEnabledInTree());
                        }
                        // A flat amplitude transformation at 0.5, switched on by its button's click.
                        generator.Operations.AmplitudeTransform.points.Clear();
@@ -755,8 +755,8 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TransformationEditorsFollowTheirEnable
                        click.item = advanced->amplitudeTransformButton;
                        advanced->amplitudeTransformButton->OnCaptionButtonClick.CallNow(click);
                        EXPECT_TRUE(generator.Operations.AmplitudeTransformEnable);
-                       EXPECT_TRUE(advanced->amplitudeTransformEditor->graphEditor->IsEnabledInWindow());
-                       EXPECT_FALSE(advanced->transformEditor->graphEditor->IsEnabledInWindow());
+                       EXPECT_TRUE(advanced->amplitudeTransformEditor->graphEditor->IsEnabledInTree());
+                       EXPECT_FALSE(advanced->transformEditor->graphEditor->IsEnabledInTree());
                    },
                    [&] {
                        auto* advanced = OpenedAdvanced();
