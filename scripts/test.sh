@@ -172,7 +172,7 @@ if wants win64; then
 fi
 
 if wants win32; then
-  leg "i686: the setup program; its libraries' tests under 32-bit Wine or qemu-user"
+  leg "i686: setup program, tests as 32-bit code"
   bash scripts/i686-leg.sh "$build" "$jobs" "$test_timeout"
 fi
 
