@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "core/threads/NEvent.h"
 #include "core/NException.h"
@@ -127,6 +129,36 @@ TEST_F(NThreadTest, RunsItsBodyPostsItsEndAndCanBeStartedAgain) {
     EXPECT_EQ(receiver.calls, 2);
     EXPECT_EQ(receiver.sender, &thread);
     EXPECT_EQ(receiver.queue, &processor);
+}
+
+// Steps a thread takes after its body, on its way out (here a thread-local object's destructor),
+// still run the code of the module that started it: waiting must cover them, or a host could unload
+// the module under them.
+std::atomic<int> threadExitSteps{0};
+struct SlowThreadExit {
+    ~SlowThreadExit() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ++threadExitSteps;
+    }
+};
+
+class ThreadWithExitSteps : public NThread {
+protected:
+    int32_t Thread() override {
+        static thread_local SlowThreadExit onExit;
+        (void)&onExit;
+        return 0;
+    }
+};
+
+TEST_F(NThreadTest, WaitingCoversTheStepsAfterTheBody) {
+    for (int32_t round = 0; round < 3; ++round) {
+        ThreadWithExitSteps thread;
+        const int before = threadExitSteps.load();
+        thread.Start();
+        ASSERT_TRUE(thread.WaitFor(-1));
+        EXPECT_EQ(threadExitSteps.load(), before + 1) << "round " << round;
+    }
 }
 
 TEST_F(NThreadTest, StopWakesASleepingBody) {
