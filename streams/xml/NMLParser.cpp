@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -231,11 +232,12 @@ public:
         return text;
     }
 
-    // The one pool, never destroyed: its texts may be referred to until the
-    // very end of the process.
+    // The one pool, in the module's static storage: its texts may be
+    // referred to until the module itself goes, and nothing of it is left on
+    // the heap when a host unloads the module. It has nothing to destroy.
     static NamePool& Shared() {
-        static NamePool* pool = new NamePool();
-        return *pool;
+        static constinit NamePool pool;
+        return pool;
     }
 
 private:
@@ -248,12 +250,13 @@ private:
     static constexpr int32_t Capacity = 65536;
     static constexpr int32_t SlotCount = 8192;
     std::mutex lock_;
-    char bytes_[Capacity];
+    char bytes_[Capacity] = {};
     std::atomic<const char*> slots_[SlotCount] = {};
     int32_t used_ = 0;
     int32_t names_ = 0;
     std::atomic<bool> full_{false};
 };
+static_assert(std::is_trivially_destructible_v<NamePool>, "the pool's texts must outlive every destructor");
 
 }  // namespace
 
