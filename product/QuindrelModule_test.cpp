@@ -23,6 +23,7 @@
 #include "testhost/QdTestModule.h"
 #include "testhost/QdVst2Plugin.h"
 #include "testhost/QdVst3Plugin.h"
+#include "vector/VecDispatch.h"
 
 namespace {
 
@@ -102,6 +103,22 @@ TEST(QuindrelModuleProtocol, AHostWithAGuiConfiguresTheLoadedModule) {
     NFileSystem::CloseLibrary(record.handle);
     NWindows::SetRoot(nullptr);
     delete root;
+}
+
+// The library's entry chooses the vector code path when the system loads the module, before any
+// host entry runs: the loaded module takes the best path this processor can run.
+TEST(QuindrelModuleProtocol, TheLoadedModuleRunsTheBestCodePathOfThisProcessor) {
+    NModule host;
+    NLoadedLibrary record{ModulePath(), NFileSystem::OpenLibrary(ModulePath()), nullptr};
+    ASSERT_NE(record.handle, nullptr);
+    host.DLLLoaded(record);
+    ASSERT_NE(record.module, nullptr);
+    uint64_t features = 0;
+    ASSERT_EQ(VecQueryCpuFeatureMask(&features), 1);
+    NTag arguments[4];
+    EXPECT_EQ(NModule::CallService(record, "NVectorCodePath", arguments), VecCodePathFromMask(features))
+        << "the processor's feature mask is " << std::hex << features;
+    NFileSystem::CloseLibrary(record.handle);
 }
 
 TEST(QuindrelModuleDescription, Vst2) {
