@@ -335,8 +335,12 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
     channels = std::clamp(channels, 1, MaxChannels);
     maxBlock = std::max(maxBlock, 1);
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return false;
-    channels_.reset(new ChannelBuffers[channels]);
-    for (int32_t c = 0; c < channels; ++c) {
+    // A channel mode that processes one channel of two leaves the other to ProcessBypassed, which runs
+    // it through the crossover's all-pass chains with states of its own: there are always two.
+    const int32_t states = std::max(channels, 2);
+    stateCount_ = 0;
+    channels_.reset(new ChannelBuffers[states]);
+    for (int32_t c = 0; c < states; ++c) {
         ChannelBuffers& ch = channels_[c];
         ch.bandInput.assign(maxBlock, 0.0f);
         ch.bandOutput.assign(maxBlock, 0.0f);
@@ -362,6 +366,7 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
         StartRampsAt(TakeLevels(s.bandCount), s.jumpSerial);
     }
     channelCount_ = channels;
+    stateCount_ = states;
     maxBlock_ = maxBlock;
     prepared_ = true;
     return true;
@@ -577,7 +582,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBypassed(float* samples, int32_t n,
                                                                       int32_t channel) noexcept {
-    if (!prepared_ || samples == nullptr || n < 1 || channel < 0 || channel >= channelCount_) return;
+    if (!prepared_ || samples == nullptr || n < 1 || channel < 0 || channel >= stateCount_) return;
     const Snapshot& s = mailbox_.Front();
     if (s.bandCount >= 2 && !s.linearPhase) channels_[channel].crossover.FilterBypass(s.analog, samples, n);
 }

@@ -127,8 +127,10 @@ public:
     // Audio thread: n samples of every prepared channel from inputs to outputs (separate buffers).
     // Longer blocks than prepared are processed in pieces.
     void Process(const float* const* inputs, float* const* outputs, int32_t n) noexcept;
-    // Audio thread, while the plug-in is bypassed: keeps the channel's samples phase-aligned with the
-    // summed bands (the analog crossover's all-pass chains with two or more bands).
+    // Audio thread, for a channel the plug-in leaves unprocessed (bypass, or the other channel of a
+    // single-channel mode): keeps the channel's samples phase-aligned with the summed bands (the analog
+    // crossover's all-pass chains with two or more bands). Channels 0 and 1 always have states, however
+    // many channels Process takes.
     void ProcessBypassed(float* samples, int32_t n, int32_t channel) noexcept;
 
     // The first band effect's latency, plus LinearPhaseLatency with the linear-phase crossover and two
@@ -392,7 +394,8 @@ private:
 
     // Audio side.
     std::unique_ptr<ChannelBuffers[]> channels_;
-    int32_t channelCount_ = 0;
+    int32_t channelCount_ = 0;  // the channels Process takes
+    int32_t stateCount_ = 0;    // the channels with states: at least two, for ProcessBypassed
     int32_t maxBlock_ = 0;
     bool prepared_ = false;
     uint32_t seenJump_ = 0;

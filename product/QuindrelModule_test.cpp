@@ -8,10 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/files/NFileSystem.h"
@@ -19,6 +21,9 @@
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "hosts/module/gui/NWindowsModule.h"
 #include "hosts/vst2/Vst2Abi.h"
+#include "streams/NMemoryStream.h"
+#include "streams/NZLibStream.h"
+#include "streams/xml/NXMLItem.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdTestModule.h"
 #include "testhost/QdVst2Plugin.h"
@@ -319,6 +324,73 @@ TEST(QuindrelModuleCareless, Vst3Blocks) {
     ASSERT_TRUE(AllFinite(out));
     ASSERT_TRUE(plugin->Process(ins, outs, block, {}, {}, QdTransport{}));
     ASSERT_TRUE(AllFinite(out));
+}
+
+// The plug-in's state with attributes of its "settings" element set: a fresh instance's state, unpacked,
+// changed and handed back as the plain XML text hosts may store.
+std::vector<uint8_t> SettingsWith(QdHostedPlugin& plugin, const std::vector<std::pair<std::string, std::string>>& set) {
+    std::vector<uint8_t> packed;
+    EXPECT_TRUE(plugin.SaveState(packed));
+    NMemoryStream source;
+    source.AttachData(packed.data(), static_cast<int32_t>(packed.size()));
+    NZLibStream unpacked;
+    unpacked.Init(&source, false, 0);
+    NXMLItem settings;
+    EXPECT_TRUE(settings.Load(unpacked));
+    unpacked.End();
+    for (const auto& [name, value] : set)
+        settings.SetAttribute(NString::CopyText(name.c_str()), NString::CopyText(value.c_str()));
+    NMemoryStream text;
+    settings.Save(text, true, NString("utf-8"));
+    text.Seek(0, NStream::FromStart);
+    std::vector<uint8_t> bytes(static_cast<size_t>(text.GetSize()));
+    text.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return bytes;
+}
+
+// "Left" processes the left channel and leaves the right one to the bypass path, which must give it the
+// phase of the summed bands: with the dry/wet mix at 0 the left output is the multiband layer's own
+// sum of the bands of the input, and the same input on the right must come out the same.
+TEST(QuindrelModuleChannelModes, TheUnprocessedChannelHasThePhaseOfTheSummedBands) {
+    constexpr int32_t block = 512;
+    const double limits[7][5] = {
+        {}, {}, {1000}, {200, 2000}, {200, 1000, 5000}, {100, 500, 2000, 8000}, {100, 300, 1000, 3000, 8000}};
+    const char* const slopes[] = {"12dB/oct", "24dB/oct", "48dB/oct", "72dB/oct", "96dB/oct", "120dB/oct"};
+    // Broadband: a sine on each side of every crossover point.
+    QdChannels input(2, std::vector<float>(8 * block));
+    for (size_t i = 0; i < input[0].size(); ++i) {
+        double v = 0.0;
+        for (double f : {60.0, 700.0, 2500.0, 11000.0}) v += 0.2 * std::sin(2 * 3.141592653589793 * f * i / rate);
+        input[0][i] = input[1][i] = static_cast<float>(v);
+    }
+    auto plugin = LoadVst2();
+    ASSERT_TRUE(plugin);
+    for (int32_t bands = 2; bands <= 6; ++bands) {
+        for (const char* slope : slopes) {
+            SCOPED_TRACE(std::to_string(bands) + " bands, " + slope);
+            std::vector<std::pair<std::string, std::string>> set = {{"ChannelMode", "Left"},
+                                                                    {"BandCount", std::to_string(bands)},
+                                                                    {"CrossoverMode", slope},
+                                                                    {"LinearPhaseCrossover", "0"}};
+            for (int32_t i = 0; i + 1 < bands; ++i) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.12f", std::log10(limits[bands][i]));
+                set.emplace_back("Limit" + std::to_string(i), text);
+            }
+            ASSERT_TRUE(plugin->LoadState(SettingsWith(*plugin, set)));
+            plugin->SetParameter(0, 0.0);  // "Dry/wet": the bands as the crossover made them
+            ASSERT_TRUE(plugin->Start(rate, block));
+            const QdChannels out = QdRender(*plugin, input, QdRenderOptions{rate, block, {}, {}});
+            ASSERT_EQ(out.size(), 2u);
+            double largest = 0.0, moved = 0.0;
+            for (size_t i = 0; i < input[0].size(); ++i) {
+                largest = std::max(largest, std::fabs(static_cast<double>(out[1][i]) - out[0][i]));
+                moved = std::max(moved, std::fabs(static_cast<double>(out[0][i]) - input[0][i]));
+            }
+            EXPECT_GT(moved, 0.01) << "the summed bands have a phase of their own";
+            EXPECT_LT(largest, 1e-4) << "the unprocessed channel left the crossover's phase";
+        }
+    }
 }
 
 // Instances made, used and closed on several threads at once.
