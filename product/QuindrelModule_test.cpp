@@ -326,6 +326,56 @@ TEST(QuindrelModuleCareless, Vst3Blocks) {
     ASSERT_TRUE(AllFinite(out));
 }
 
+// A parameter marked for ramping (an oscillator's "Phase") changed between two blocks moves across the
+// next block: its first sub-block still sounds the old value, and only the block after it sounds the
+// new value throughout.
+TEST_P(QuindrelModule, ARampedParameterMovesAcrossTheBlockAfterItsChange) {
+    constexpr int32_t block = 512;
+    auto oldValue = Load(), newValue = Load(), changed = Load();
+    ASSERT_TRUE(oldValue && newValue && changed);
+    // Found by its name, which only the VST3 description carries whole; its identifier there is its
+    // index in both interfaces.
+    int32_t phase = -1;
+    {
+        auto vst3 = LoadVst3();
+        ASSERT_TRUE(vst3);
+        for (const QdParameterDescription& p : vst3->Describe().parameters)
+            if (phase < 0 && p.name.find("Phase") != std::string::npos) phase = static_cast<int32_t>(p.id);
+    }
+    ASSERT_GE(phase, 0) << "no phase parameter";
+    newValue->SetParameter(phase, 0.6);
+    for (QdHostedPlugin* p : {oldValue.get(), newValue.get(), changed.get()}) ASSERT_TRUE(p->Start(rate, block));
+    const QdChannels input = QdTestSignal(2, block, rate);
+    float* ins[2] = {const_cast<float*>(input[0].data()), const_cast<float*>(input[1].data())};
+    auto render = [&](QdHostedPlugin& p, QdTransport transport) {
+        QdChannels out(2, std::vector<float>(block));
+        float* outs[2] = {out[0].data(), out[1].data()};
+        EXPECT_TRUE(p.Process(ins, outs, block, {}, {}, transport));
+        return out;
+    };
+    QdTransport transport;
+    for (int32_t b = 0; b < 2; ++b, transport.samplePosition += block) {
+        render(*oldValue, transport);
+        render(*newValue, transport);
+        render(*changed, transport);
+    }
+    changed->SetParameter(phase, 0.6);
+    const QdChannels before = render(*oldValue, transport), after = render(*newValue, transport),
+                     ramped = render(*changed, transport);
+    // The right channel carries the phase; the first few samples still sound the old value.
+    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(ramped[1][i], before[1][i]) << i;
+    EXPECT_NE(before[1], after[1]) << "the phase makes a difference";
+    double fromOld = 0.0, fromNew = 0.0;
+    for (int32_t i = block - 16; i < block; ++i) {
+        fromOld += std::fabs(ramped[1][i] - before[1][i]);
+        fromNew += std::fabs(ramped[1][i] - after[1][i]);
+    }
+    EXPECT_LT(fromNew, fromOld) << "by the block's end the new value is nearly reached";
+    transport.samplePosition += block;
+    render(*oldValue, transport);
+    EXPECT_EQ(render(*changed, transport), render(*newValue, transport)) << "the next block sits on the new value";
+}
+
 // The plug-in's state with attributes of its "settings" element set: a fresh instance's state, unpacked,
 // changed and handed back as the plain XML text hosts may store.
 std::vector<uint8_t> SettingsWith(QdHostedPlugin& plugin, const std::vector<std::pair<std::string, std::string>>& set) {

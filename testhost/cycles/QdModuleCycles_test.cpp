@@ -20,19 +20,21 @@
 
 namespace {
 
+// Each load of the module costs about half a second under the sanitizers (the loader writes over a
+// million of their records into place) and under Wine: a few dozen cycles keep the test within seconds
+// and still show a cycle's state kept many times over. Under the sanitizers their leak check at exit
+// also finds a single byte that any cycle kept.
 #if defined(__SANITIZE_ADDRESS__)
-// Under the sanitizers each load of the module costs a third of a second (the loader writes over a
-// million of their records into place), while their leak check at exit finds a single byte that any
-// cycle kept: fewer cycles find as much.
 constexpr int32_t Cycles = 16;
 constexpr int32_t WarmCycles = 6;
 #else
-constexpr int32_t Cycles = 200;
+constexpr int32_t Cycles = 40;
 // Cycles before the memory is first measured: the process's own first-use allocations (the system
 // loader's and the heap's tables) settle in them.
-constexpr int32_t WarmCycles = 20;
+constexpr int32_t WarmCycles = 10;
 #endif
-// What the later cycles may add up to in all: far less than one cycle's module state kept.
+// What the later cycles may add up to in all: a module state kept per cycle (over 100 KB) passes it
+// within ten cycles.
 constexpr int64_t AllowedGrowth = 1 << 20;
 
 struct CycleCase {
