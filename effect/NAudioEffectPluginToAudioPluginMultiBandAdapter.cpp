@@ -282,10 +282,12 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool 
     now.fixedQ = LinearPhaseCrossoverFixedQ;
     now.sampleRate = sampleRate_;
     double frequencies[MaxBands - 1] = {};
-    for (int32_t i = 0; i + 1 < count; ++i) {
-        now.limits[i] = limits != nullptr ? limits[i] : bandLimits_[i].v.f.value;
-        frequencies[i] = std::pow(10.0, now.limits[i]);
-    }
+    for (int32_t i = 0; i + 1 < count; ++i) now.limits[i] = limits != nullptr ? limits[i] : bandLimits_[i].v.f.value;
+    // The crossover needs its limits ascending. A host may set them in any order, and the records keep
+    // what it set (a restored state too, so that saving and restoring give the same bytes): the design
+    // takes them in order, whichever way they came.
+    OrderLimits(now.limits, count - 1);
+    for (int32_t i = 0; i + 1 < count; ++i) frequencies[i] = std::pow(10.0, now.limits[i]);
     bool redesign = now.bandCount != designed_.bandCount || now.mode != designed_.mode ||
                     now.linear != designed_.linear || now.fixedQ != designed_.fixedQ ||
                     now.sampleRate != designed_.sampleRate;
@@ -612,6 +614,21 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::IsParameterInUse(const NSt
 
 // ---- Layout ----------------------------------------------------------------------------------------
 
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::OrderLimits(double* limits, int32_t count) noexcept {
+    for (int32_t i = 0; i < count; ++i)
+        limits[i] = std::isfinite(limits[i]) ? std::clamp(limits[i], LowestLimit, HighestLimit) : LowestLimit;
+    std::sort(limits, limits + std::max(count, 0));
+    for (int32_t i = 1; i < count; ++i)
+        if (limits[i] <= limits[i - 1]) limits[i] = limits[i - 1] + LimitSpacing;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::KeepLimitsUsable() {
+    for (int32_t i = 0; i + 1 < BandCount; ++i) {
+        double& v = bandLimits_[i].v.f.value;
+        v = std::isfinite(v) ? std::clamp(v, LowestLimit, HighestLimit) : LowestLimit;
+    }
+}
+
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::KeepLimitsOrdered() {
     for (int32_t i = 0; i + 1 < BandCount; ++i) {
         double& v = bandLimits_[i].v.f.value;
@@ -904,7 +921,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
 
             if (link_ != nullptr) link_->StoreStandardSettings(storage);
             if (!saving) {
-                KeepLimitsOrdered();
+                // In range, but in the order they were saved in, as a host left them.
+                KeepLimitsUsable();
                 OnGlobalChangeLocked(true, true);
             }
         }

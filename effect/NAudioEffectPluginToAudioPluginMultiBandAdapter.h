@@ -347,6 +347,10 @@ private:
     void LoadBandEffect(int32_t band, NXMLItem& item);
     void LoadDefaultEffectSettings(int32_t band);
     void KeepLimitsOrdered();
+    // Every limit in use finite and within range (the lowest for a non-finite one), in its order.
+    void KeepLimitsUsable();
+    // The count limits made finite, in range, ascending and apart, in place: what a design takes.
+    static void OrderLimits(double* limits, int32_t count) noexcept;
     // levels: the level atomics take the records' values too (a settings-side change of them). limits
     // (when given): the band limits as read under the processing lock, in place of the records.
     void OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels = true, const double* limits = nullptr);

@@ -326,6 +326,51 @@ TEST(QuindrelModuleCareless, Vst3Blocks) {
     ASSERT_TRUE(AllFinite(out));
 }
 
+// The index of the first parameter whose name holds the text, -1 for none. Only the VST3 description
+// carries the names whole; the identifier there is the index in both interfaces.
+int32_t ParameterNamed(const char* text) {
+    auto vst3 = LoadVst3();
+    if (!vst3) return -1;
+    for (const QdParameterDescription& p : vst3->Describe().parameters)
+        if (p.name.find(text) != std::string::npos) return static_cast<int32_t>(p.id);
+    return -1;
+}
+
+// Band limits a host sets out of order: the plug-in keeps what the host set, a state saved then
+// restores to the same bytes, and it sounds as the same limits set in order.
+TEST_P(QuindrelModule, BandLimitsSetOutOfOrderSaveAndRestoreAsTheyWere) {
+    const int32_t first = ParameterNamed("Band limit 1"), second = ParameterNamed("Band limit 2");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    auto stateWith = [&](double one, double two) {
+        std::vector<uint8_t> state;
+        auto plugin = Load();
+        EXPECT_TRUE(plugin);
+        if (!plugin) return state;
+        plugin->SetParameter(first, one);
+        plugin->SetParameter(second, two);
+        EXPECT_TRUE(plugin->Start(rate, 512));
+        Settle(*plugin, 512);
+        EXPECT_NEAR(plugin->GetParameter(first), one, 1e-6) << "the host's value stays";
+        EXPECT_TRUE(plugin->SaveState(state));
+        return state;
+    };
+    const QdChannels input = QdTestSignal(2, 2048, rate);
+    auto restore = [&](const std::vector<uint8_t>& state, std::vector<uint8_t>& again) {
+        auto plugin = Load();
+        EXPECT_TRUE(plugin && plugin->LoadState(state));
+        if (!plugin) return QdChannels{};
+        EXPECT_TRUE(plugin->SaveState(again));
+        EXPECT_TRUE(plugin->Start(rate, 512));
+        return QdRender(*plugin, input, QdRenderOptions{rate, 512, {}, {}});
+    };
+    const std::vector<uint8_t> outOfOrder = stateWith(0.8, 0.2), inOrder = stateWith(0.2, 0.8);
+    std::vector<uint8_t> again, unused;
+    const QdChannels sound = restore(outOfOrder, again);
+    EXPECT_EQ(again, outOfOrder) << "saving after a restore gives the same bytes";
+    EXPECT_EQ(sound, restore(inOrder, unused)) << "the crossover takes the limits in order";
+}
+
 // A parameter marked for ramping (an oscillator's "Phase") changed between two blocks moves across the
 // next block: its first sub-block still sounds the old value, and only the block after it sounds the
 // new value throughout.
@@ -333,15 +378,7 @@ TEST_P(QuindrelModule, ARampedParameterMovesAcrossTheBlockAfterItsChange) {
     constexpr int32_t block = 512;
     auto oldValue = Load(), newValue = Load(), changed = Load();
     ASSERT_TRUE(oldValue && newValue && changed);
-    // Found by its name, which only the VST3 description carries whole; its identifier there is its
-    // index in both interfaces.
-    int32_t phase = -1;
-    {
-        auto vst3 = LoadVst3();
-        ASSERT_TRUE(vst3);
-        for (const QdParameterDescription& p : vst3->Describe().parameters)
-            if (phase < 0 && p.name.find("Phase") != std::string::npos) phase = static_cast<int32_t>(p.id);
-    }
+    const int32_t phase = ParameterNamed("Phase");
     ASSERT_GE(phase, 0) << "no phase parameter";
     newValue->SetParameter(phase, 0.6);
     for (QdHostedPlugin* p : {oldValue.get(), newValue.get(), changed.get()}) ASSERT_TRUE(p->Start(rate, block));
