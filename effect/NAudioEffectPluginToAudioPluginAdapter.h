@@ -292,6 +292,7 @@ public:
         NAudioPlugin::SetParameter(index, value, silent);
     }
     bool IsParameterAvailable(int32_t index) override { return NAudioPlugin::IsParameterAvailable(index); }
+    bool CanRandomizeParameter(int32_t index) override { return NAudioPlugin::CanRandomizeParameter(index); }
     NString GetParameterValueNameFrom01(int32_t index, double value) override {
         return NAudioPlugin::GetParameterValueNameFrom01(index, value);
     }

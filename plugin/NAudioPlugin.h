@@ -148,6 +148,8 @@ public:
     virtual int32_t GetParameterCount() { return nonTemporaryParameterCount; }
     virtual void ApplyParameters() {}
     virtual bool IsParameterAvailable(int32_t) { return true; }
+    // The randomizable flag of the host parameter holding the index; false for none.
+    bool CanRandomizeParameter(int32_t index);
     // Appends a host parameter; the list owns it when its owned flag is set
     // (it is then deleted by ClearAutomationAdapters or the destructor), and
     // only refers to it otherwise (its creator keeps it alive longer).

@@ -175,6 +175,12 @@ void NAudioPlugin::UpdateParameterIndices() {
     }
 }
 
+bool NAudioPlugin::CanRandomizeParameter(int32_t index) {
+    int32_t sub = 0;
+    AutomationAdapter* adapter = FindAutomationAdapter(index, sub);
+    return adapter != nullptr && adapter->IsRandomizable();
+}
+
 NAudioPlugin::AutomationAdapter* NAudioPlugin::FindAutomationAdapter(int32_t index, int32_t& sub) const noexcept {
     const int32_t n = parameters_.Count();
     if (n == 0) return nullptr;
