@@ -190,7 +190,9 @@ public:
     // toggles it, nothing else. A band not in use or another kind changes nothing; the band graph is
     // redrawn in every case.
     void OnBandSwitch(int32_t band, int32_t kind);
-    // Makes band b (clamped to the bands in use) the edited band and redraws the band graph.
+    // Makes band b the edited band. Without an editor the value is only stored, as given (every reader
+    // limits it to the bands in use); with one it is clamped to -1 (none) .. the last band in use, the
+    // editor shows that band's controls and the band graph is redrawn.
     void SelectBand(int32_t band);
     // Under the processing lock, the band editor rebuilds its per-band value displays.
     void UpdateBandParameterDisplay();
