@@ -270,6 +270,10 @@ void NAudioEffectPluginToAudioPluginAdapter::UpdateOutputMeters(float** outputs,
     });
 }
 
+void NAudioEffectPluginToAudioPluginAdapter::ApplyParameterChanges() {
+    if (effect_ != nullptr) effect_->Description().flags |= NPluginDescription::FlagParametersChanged;
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** outputs, int32_t n) {
     Guard("NAudioEffectPluginToAudioPluginAdapter::Process", [&] {
         PrepareForProcessing(inputs, n);

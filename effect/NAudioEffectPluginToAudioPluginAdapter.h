@@ -187,6 +187,8 @@ public:
     void Process(float** inputs, float** outputs, int32_t n) override;
     // Nothing here (the multiband layer keeps bypassed channels aligned).
     void ProcessBypassed(float*, int32_t, bool) override {}
+    // The parameter smoothing moved values: the effect applies its parameters before its next block.
+    void ApplyParameterChanges() override;
     // The effect's update operation while an editor exists; the effects of this library have none
     // yet, so nothing is forwarded. Never throws.
     void ProcessUpdate() override;
@@ -290,6 +292,7 @@ public:
         NAudioPlugin::SetParameter(index, value, silent);
     }
     bool IsParameterAvailable(int32_t index) override { return NAudioPlugin::IsParameterAvailable(index); }
+    bool CanRandomizeParameter(int32_t index) override { return NAudioPlugin::CanRandomizeParameter(index); }
     NString GetParameterValueNameFrom01(int32_t index, double value) override {
         return NAudioPlugin::GetParameterValueNameFrom01(index, value);
     }

@@ -282,10 +282,12 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool 
     now.fixedQ = LinearPhaseCrossoverFixedQ;
     now.sampleRate = sampleRate_;
     double frequencies[MaxBands - 1] = {};
-    for (int32_t i = 0; i + 1 < count; ++i) {
-        now.limits[i] = limits != nullptr ? limits[i] : bandLimits_[i].v.f.value;
-        frequencies[i] = std::pow(10.0, now.limits[i]);
-    }
+    for (int32_t i = 0; i + 1 < count; ++i) now.limits[i] = limits != nullptr ? limits[i] : bandLimits_[i].v.f.value;
+    // The crossover needs its limits ascending. A host may set them in any order, and the records keep
+    // what it set (a restored state too, so that saving and restoring give the same bytes): the design
+    // takes them in order, whichever way they came.
+    OrderLimits(now.limits, count - 1);
+    for (int32_t i = 0; i + 1 < count; ++i) frequencies[i] = std::pow(10.0, now.limits[i]);
     bool redesign = now.bandCount != designed_.bandCount || now.mode != designed_.mode ||
                     now.linear != designed_.linear || now.fixedQ != designed_.fixedQ ||
                     now.sampleRate != designed_.sampleRate;
@@ -335,8 +337,12 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
     channels = std::clamp(channels, 1, MaxChannels);
     maxBlock = std::max(maxBlock, 1);
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return false;
-    channels_.reset(new ChannelBuffers[channels]);
-    for (int32_t c = 0; c < channels; ++c) {
+    // A channel mode that processes one channel of two leaves the other to ProcessBypassed, which runs
+    // it through the crossover's all-pass chains with states of its own: there are always two.
+    const int32_t states = std::max(channels, 2);
+    stateCount_ = 0;
+    channels_.reset(new ChannelBuffers[states]);
+    for (int32_t c = 0; c < states; ++c) {
         ChannelBuffers& ch = channels_[c];
         ch.bandInput.assign(maxBlock, 0.0f);
         ch.bandOutput.assign(maxBlock, 0.0f);
@@ -362,6 +368,7 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
         StartRampsAt(TakeLevels(s.bandCount), s.jumpSerial);
     }
     channelCount_ = channels;
+    stateCount_ = states;
     maxBlock_ = maxBlock;
     prepared_ = true;
     return true;
@@ -577,7 +584,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBypassed(float* samples, int32_t n,
                                                                       int32_t channel) noexcept {
-    if (!prepared_ || samples == nullptr || n < 1 || channel < 0 || channel >= channelCount_) return;
+    if (!prepared_ || samples == nullptr || n < 1 || channel < 0 || channel >= stateCount_) return;
     const Snapshot& s = mailbox_.Front();
     if (s.bandCount >= 2 && !s.linearPhase) channels_[channel].crossover.FilterBypass(s.analog, samples, n);
 }
@@ -606,6 +613,21 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::IsParameterInUse(const NSt
 }
 
 // ---- Layout ----------------------------------------------------------------------------------------
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::OrderLimits(double* limits, int32_t count) noexcept {
+    for (int32_t i = 0; i < count; ++i)
+        limits[i] = std::isfinite(limits[i]) ? std::clamp(limits[i], LowestLimit, HighestLimit) : LowestLimit;
+    std::sort(limits, limits + std::max(count, 0));
+    for (int32_t i = 1; i < count; ++i)
+        if (limits[i] <= limits[i - 1]) limits[i] = limits[i - 1] + LimitSpacing;
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::KeepLimitsUsable() {
+    for (int32_t i = 0; i + 1 < BandCount; ++i) {
+        double& v = bandLimits_[i].v.f.value;
+        v = std::isfinite(v) ? std::clamp(v, LowestLimit, HighestLimit) : LowestLimit;
+    }
+}
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::KeepLimitsOrdered() {
     for (int32_t i = 0; i + 1 < BandCount; ++i) {
@@ -899,7 +921,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
 
             if (link_ != nullptr) link_->StoreStandardSettings(storage);
             if (!saving) {
-                KeepLimitsOrdered();
+                // In range, but in the order they were saved in, as a host left them.
+                KeepLimitsUsable();
                 OnGlobalChangeLocked(true, true);
             }
         }

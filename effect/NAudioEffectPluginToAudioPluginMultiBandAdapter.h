@@ -127,8 +127,10 @@ public:
     // Audio thread: n samples of every prepared channel from inputs to outputs (separate buffers).
     // Longer blocks than prepared are processed in pieces.
     void Process(const float* const* inputs, float* const* outputs, int32_t n) noexcept;
-    // Audio thread, while the plug-in is bypassed: keeps the channel's samples phase-aligned with the
-    // summed bands (the analog crossover's all-pass chains with two or more bands).
+    // Audio thread, for a channel the plug-in leaves unprocessed (bypass, or the other channel of a
+    // single-channel mode): keeps the channel's samples phase-aligned with the summed bands (the analog
+    // crossover's all-pass chains with two or more bands). Channels 0 and 1 always have states, however
+    // many channels Process takes.
     void ProcessBypassed(float* samples, int32_t n, int32_t channel) noexcept;
 
     // The first band effect's latency, plus LinearPhaseLatency with the linear-phase crossover and two
@@ -188,7 +190,9 @@ public:
     // toggles it, nothing else. A band not in use or another kind changes nothing; the band graph is
     // redrawn in every case.
     void OnBandSwitch(int32_t band, int32_t kind);
-    // Makes band b (clamped to the bands in use) the edited band and redraws the band graph.
+    // Makes band b the edited band. Without an editor the value is only stored, as given (every reader
+    // limits it to the bands in use); with one it is clamped to -1 (none) .. the last band in use, the
+    // editor shows that band's controls and the band graph is redrawn.
     void SelectBand(int32_t band);
     // Under the processing lock, the band editor rebuilds its per-band value displays.
     void UpdateBandParameterDisplay();
@@ -345,6 +349,10 @@ private:
     void LoadBandEffect(int32_t band, NXMLItem& item);
     void LoadDefaultEffectSettings(int32_t band);
     void KeepLimitsOrdered();
+    // Every limit in use finite and within range (the lowest for a non-finite one), in its order.
+    void KeepLimitsUsable();
+    // The count limits made finite, in range, ascending and apart, in place: what a design takes.
+    static void OrderLimits(double* limits, int32_t count) noexcept;
     // levels: the level atomics take the records' values too (a settings-side change of them). limits
     // (when given): the band limits as read under the processing lock, in place of the records.
     void OnGlobalChangeLocked(bool updateSolo, bool jump, bool levels = true, const double* limits = nullptr);
@@ -392,7 +400,8 @@ private:
 
     // Audio side.
     std::unique_ptr<ChannelBuffers[]> channels_;
-    int32_t channelCount_ = 0;
+    int32_t channelCount_ = 0;  // the channels Process takes
+    int32_t stateCount_ = 0;    // the channels with states: at least two, for ProcessBypassed
     int32_t maxBlock_ = 0;
     bool prepared_ = false;
     uint32_t seenJump_ = 0;

@@ -76,12 +76,12 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnBandSwitch(int32_t band,
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::SelectBand(int32_t band) {
-    SelectedBand = std::clamp(band, 0, std::clamp(BandCount, 1, MaxBands) - 1);
+    SelectedBand = band;
     SelectedBandChanged = true;
-    if (bandView_ != nullptr) {
-        bandView_->ShowSelectedBand();
-        bandView_->InvalidateBandGraph();
-    }
+    if (bandView_ == nullptr) return;
+    SelectedBand = std::clamp(SelectedBand, -1, std::clamp(BandCount, 1, MaxBands) - 1);
+    bandView_->ShowSelectedBand();
+    bandView_->InvalidateBandGraph();
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::UpdateBandParameterDisplay() {

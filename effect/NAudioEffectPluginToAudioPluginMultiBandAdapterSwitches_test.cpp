@@ -204,6 +204,29 @@ TEST(MultiBandSwitches, OperationsKeepSoloDerivedFromMutes) {
     }
 }
 
+// Without an editor the edited band is stored as given; with one it is kept within -1 (none) and the
+// last band in use, and the editor is told. Either way the change is flagged.
+TEST(MultiBandSwitches, SelectBandClampsOnlyWithAnEditor) {
+    struct Case {
+        bool editor;
+        int32_t band, selected;
+    };
+    const Case cases[] = {{false, 1, 1}, {false, 5, 5}, {false, 9, 9}, {false, -3, -3}, {true, 1, 1},
+                          {true, 2, 2},  {true, 3, 2},  {true, 9, 2},  {true, -1, -1},  {true, -3, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.editor ? "editor, band " : "no editor, band ") << c.band);
+        auto a = SwitchesMakeAdapter(3);
+        SwitchesView view;
+        if (c.editor) a->SetBandView(&view);
+        a->SelectedBandChanged = false;
+        a->SelectBand(c.band);
+        EXPECT_EQ(a->SelectedBand, c.selected);
+        EXPECT_TRUE(a->SelectedBandChanged);
+        EXPECT_EQ(view.selections, c.editor ? 1 : 0);
+        EXPECT_EQ(view.redraws, c.editor ? 1 : 0);
+    }
+}
+
 // After the clicks, a tone in the middle of each of four bands is heard exactly when its band is
 // not muted (a bypassed pass-through band sounds like an active one); the output stays finite.
 TEST(MultiBandSwitches, ProcessingMutesExactlyTheMutedBands) {

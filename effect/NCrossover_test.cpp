@@ -77,15 +77,16 @@ TEST(AnalogCrossover, LinkwitzRileyQValues) {
     DesignAnalogCrossover(x, 2, f, 48000.0, 0);
     EXPECT_EQ(x.lowPass[0].count, 1);
     EXPECT_EQ(x.lowPass[0].sections[0].q, 0.5);
-    const double e = std::exp(-2.0 * 3.14159265358979323846 * 1000.0 / 48000.0);
+    // The double pole of the two sections, not the analog prototype's exp(-w0).
+    const double w0 = 2.0 * 3.14159265358979323846 * 1000.0 / 48000.0;
+    const double e = std::cos(w0) / (1.0 + std::sin(w0));
     EXPECT_DOUBLE_EQ(x.allPass[0].sections[0].b0, e + 1.0000000036274937e-15);
     EXPECT_EQ(x.allPass[0].sections[0].b1, -0.999999999999999);
     EXPECT_DOUBLE_EQ(x.allPass[0].sections[0].negA1, e + 1.0000000036274937e-15);
 }
 
 // Every slope and band count: the bands of an impulse sum to what scipy gives for the same sections,
-// and the bypassed path (the all-pass chain) has the same polarity: exactly the same response in
-// modes 1..5; in mode 0 a nearly equal one (its all-pass pole is exp(-w), not the sections' pole).
+// and the bypassed path (the all-pass chain) gives exactly the same response, polarity included.
 TEST(AnalogCrossover, BandsSumToTheBypassedAllPassChain) {
     for (const AnalogCrossoverFixture& fx : AnalogCrossoverFixtures) {
         SCOPED_TRACE(testing::Message() << "mode " << fx.mode << ", " << fx.bands << " bands");
@@ -102,18 +103,11 @@ TEST(AnalogCrossover, BandsSumToTheBypassedAllPassChain) {
         std::vector<float> bypassed(AnalogImpulseLength, 0.0f);
         bypassed[0] = 1.0f;
         state.FilterBypass(x, bypassed.data(), AnalogImpulseLength);
-        double dot = 0.0, sumSquares = 0.0, bypassSquares = 0.0;
         for (int32_t i = 0; i < AnalogImpulseLength; ++i) {
             EXPECT_NEAR(sum[i], fx.summed[i], 1e-9) << i;
             EXPECT_NEAR(bypassed[i], fx.bypassed[i], 1e-6) << i;
-            if (fx.mode != 0) {
-                EXPECT_NEAR(bypassed[i], sum[i], 1e-6) << i;
-            }
-            dot += sum[i] * bypassed[i];
-            sumSquares += sum[i] * sum[i];
-            bypassSquares += static_cast<double>(bypassed[i]) * bypassed[i];
+            EXPECT_NEAR(bypassed[i], sum[i], 1e-6) << i;
         }
-        EXPECT_GT(dot / std::sqrt(sumSquares * bypassSquares), 0.9);
     }
 }
 

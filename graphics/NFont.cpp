@@ -18,26 +18,30 @@
 
 namespace {
 
-// The one FreeType library of the process. FreeType asks that opening and
+// The one FreeType library of the module. FreeType asks that opening and
 // closing faces on a shared library be serialised; everything else works on
-// a face, which belongs to one font. The library is never released: fonts
-// held by other static objects may close their faces during exit.
+// a face, which belongs to one font. Made while the module loads, before
+// any thread of ours can ask for a face, and before every other load-time
+// global (the earliest initialisation priority): it is released after all
+// of them, so fonts held by other static objects close their faces first,
+// and a module loaded and unloaded again and again keeps nothing of it.
 struct FreeTypeLibrary {
     FT_Library library = nullptr;
     std::mutex faceLock;
+
+    FreeTypeLibrary() {
+        if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    }
+    ~FreeTypeLibrary() {
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+    FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+    FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
 };
 
-FreeTypeLibrary& Library() {
-    static FreeTypeLibrary& instance = []() -> FreeTypeLibrary& {
-        static FreeTypeLibrary created;
-        if (FT_Init_FreeType(&created.library) != 0) created.library = nullptr;
-        return created;
-    }();
-    return instance;
-}
+FreeTypeLibrary freeTypeLibrary __attribute__((init_priority(101)));
 
-// Made at start-up, before any thread of ours can ask for a face.
-[[maybe_unused]] const FT_Library startupLibrary = Library().library;
+FreeTypeLibrary& Library() { return freeTypeLibrary; }
 
 [[noreturn]] void ThrowFontFileError(FT_Error error) {
     NString message = TranslateText("Invalid file contents. ");

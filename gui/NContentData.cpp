@@ -45,6 +45,10 @@ NContentData::NContentData(const NContentData& other)
         ownedBitmap_->CopyFrom(*other.ownedBitmap_);
         if (picture == other.ownedBitmap_.get()) picture = ownedBitmap_.get();
     }
+    if (other.ownedObject_) {
+        ownedObject_ = other.ownedObject_->Clone();
+        if (customObject == other.ownedObject_.get()) customObject = ownedObject_.get();
+    }
     if (other.stml_) stml_ = std::make_unique<NSTML>(*other.stml_);
 }
 
@@ -70,7 +74,8 @@ void NContentData::Clear() {
     spaceBetweenTextAndPicture = 0;
     painter = nullptr;
     pictureCallback = nullptr;
-    customObject.reset();
+    customObject = nullptr;
+    ownedObject_.reset();
     ownedBitmap_.reset();
     stml_.reset();
     attached.Reset();
@@ -126,8 +131,15 @@ void NContentData::SetPainter(Painter function) {
     flags |= CustomDrawn;
 }
 
-void NContentData::SetCustomObject(std::shared_ptr<NContentObject> object) {
-    customObject = std::move(object);
+void NContentData::SetCustomObject(NContentObject* object) {
+    if (object != ownedObject_.get()) ownedObject_.reset();
+    customObject = object;
+    flags |= CustomDrawn;
+}
+
+void NContentData::SetOwnedCustomObject(std::unique_ptr<NContentObject> object) {
+    ownedObject_ = std::move(object);
+    customObject = ownedObject_.get();
     flags |= CustomDrawn;
 }
 

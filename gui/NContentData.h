@@ -70,17 +70,17 @@ public:
     // An empty content: flags 0, empty text, alignment left and top, borders 0, the defaults of Clear.
     NContentData();
     // Text, flags, font, colours, opacities, picture, positions, borders, alignment and callbacks copied;
-    // an owned bitmap and the rich text cloned, a bitmap that is not owned shared. An attached value is
-    // not copied. The copy is unshared (count 1).
+    // an owned bitmap, an owned custom object and the rich text cloned, a bitmap or custom object that is
+    // not owned shared. An attached value is not copied. The copy is unshared (count 1).
     NContentData(const NContentData& other);
     NContentData& operator=(const NContentData&) = delete;
-    // Deletes an owned bitmap, the rich text and an owned attached value.
+    // Deletes an owned bitmap, an owned custom object, the rich text and an owned attached value.
     virtual ~NContentData();
 
     // Back to the defaults: flags 0, empty text, text flags 8, opacities 255, colour index 0, font -1,
     // mask colour index 1, picture kind 0 and no picture, picture position 1, space 0, no callbacks, no
-    // attached value; an owned bitmap and the rich text are deleted, a bitmap that is not owned is only
-    // forgotten. Borders and alignment stay.
+    // custom object, no attached value; an owned bitmap, an owned custom object and the rich text are
+    // deleted, a bitmap or custom object that is not owned is only forgotten. Borders and alignment stay.
     void Clear();
 
     // The text; with a text callback, the callback's answer.
@@ -96,9 +96,13 @@ public:
     void SetMask(NAlphaMask* mask, int32_t colourIndex);
     // Sets both borders and the explicit-borders flag.
     void SetBorders(int16_t x, int16_t y);
-    // Custom drawing: each sets the custom-drawn flag. A painter takes precedence over an object.
+    // Custom drawing: each sets the custom-drawn flag. A painter takes precedence over an object. An
+    // object given by pointer stays the caller's (it must outlive the content and its copies, which share
+    // it); an owned object is deleted with the content, and each copy gets a clone of its own, so that a
+    // private copy's object can change without the other holders seeing it.
     void SetPainter(Painter function);
-    void SetCustomObject(std::shared_ptr<NContentObject> object);
+    void SetCustomObject(NContentObject* object);
+    void SetOwnedCustomObject(std::unique_ptr<NContentObject> object);
     void SetPictureCallback(PictureCallback callback);
 
     // Clears the content and makes it the rich text given.
@@ -216,17 +220,20 @@ public:
     int32_t spaceBetweenTextAndPicture = 0;  // at least the style's spacing
     Painter painter = nullptr;
     PictureCallback pictureCallback = nullptr;
-    std::shared_ptr<NContentObject> customObject;  // shared by copies
-    int16_t borderX = 0;                           // used with ExplicitBorders, else the style's borders
+    NContentObject* customObject = nullptr;  // the owned one, or one that stays the caller's
+    int16_t borderX = 0;                     // used with ExplicitBorders, else the style's borders
     int16_t borderY = 0;
     uint8_t alignment = DefaultAlignment;  // NAlignment of the whole content in the control
     NTag attached;                         // an attached object; an owned one is deleted with the content
 
     // The bitmap the content owns (SetOwnedBitmap), or null; flags holds OwnsBitmap while there is one.
     NBitmap* GetOwnedBitmap() const noexcept { return ownedBitmap_.get(); }
+    // The custom object the content owns (SetOwnedCustomObject), or null.
+    NContentObject* GetOwnedCustomObject() const noexcept { return ownedObject_.get(); }
 
 private:
     std::unique_ptr<NBitmap> ownedBitmap_;
+    std::unique_ptr<NContentObject> ownedObject_;
     std::unique_ptr<NSTML> stml_;
     std::atomic<int32_t> references_{1};
 };
@@ -242,6 +249,8 @@ public:
     virtual int32_t ComputeHeight(const NContentData& content, NDrawer& drawer, int32_t width, int32_t* usedWidth) = 0;
     virtual int32_t ComputeMinimalWidth(const NContentData& content, NDrawer& drawer) = 0;
     virtual void ComputeSize(const NContentData& content, NDrawer& drawer, int32_t& width, int32_t& height) = 0;
+    // An independent copy, for the copy of a content that owns the object.
+    virtual std::unique_ptr<NContentObject> Clone() const = 0;
 };
 
 // One reference to a shared content, or none. Copies add a reference, the destructor drops it.

@@ -171,6 +171,7 @@ public:
         w = 30;
         h = 10;
     }
+    std::unique_ptr<NContentObject> Clone() const override { return std::make_unique<FixedObject>(*this); }
     NRect drawnIn;
     int32_t askedHeight = 0;
     int32_t askedWidth = 0;
@@ -285,9 +286,9 @@ TEST_F(ContentDrawTest, WidthForHeightAndHeightForWidth) {
     EXPECT_EQ(painted.ComputeWidth(drawer, 50), 0);
     EXPECT_EQ(painted.ComputeHeight(drawer, 50, &used), 0);
     EXPECT_EQ(used, 0);
-    auto object = std::make_shared<FixedObject>();
+    auto object = std::make_unique<FixedObject>();
     NContentData custom;
-    custom.SetCustomObject(object);
+    custom.SetCustomObject(object.get());
     EXPECT_EQ(custom.ComputeWidth(drawer, 50), 30 + 2 * BX);
     EXPECT_EQ(object->askedHeight, 50 - 2 * BY);
     EXPECT_EQ(custom.ComputeHeight(drawer, 50, &used), 10 + 2 * BY);
@@ -464,9 +465,9 @@ TEST_F(ContentDrawTest, CustomDrawingAndRichText) {
     content.Draw(drawer, NRect{0, 0, 49, 29});
     EXPECT_EQ(Text(painted), Text(NRect{BX, BY, 49 - BX, 29 - BY}));
 
-    auto object = std::make_shared<FixedObject>();
+    auto object = std::make_unique<FixedObject>();
     NContentData custom;
-    custom.SetCustomObject(object);
+    custom.SetCustomObject(object.get());
     NContentData copy(custom);  // copies share the object
     copy.alignment = 0;
     copy.Draw(drawer, NRect{0, 0, 99, 49});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,11 +120,32 @@ struct CountedDocument : NSTML {
 struct CountedObject : NObject {
     ~CountedObject() override { ++destroyed; }
 };
+// A custom object as wide as it was told; its clones are counted apart.
+struct CountedContentObject : NContentObject {
+    explicit CountedContentObject(int32_t w) : width(w) {}
+    ~CountedContentObject() override { ++destroyed; }
+    void Draw(const NContentData&, NDrawer&, const NRect&) override {}
+    int32_t ComputeWidth(const NContentData&, NDrawer&, int32_t) override { return width; }
+    int32_t ComputeHeight(const NContentData&, NDrawer&, int32_t, int32_t*) override { return 1; }
+    int32_t ComputeMinimalWidth(const NContentData&, NDrawer&) override { return width; }
+    void ComputeSize(const NContentData&, NDrawer&, int32_t& w, int32_t& h) override {
+        w = width;
+        h = 1;
+    }
+    std::unique_ptr<NContentObject> Clone() const override {
+        ++clones;
+        return std::make_unique<CountedContentObject>(width);
+    }
+    int32_t width;
+    static inline int clones = 0;
+};
 
 TEST(NSharedContent, CopiesBeforeWritingWhatOthersHold) {
     NBitmap shared({2, 2}, false);
+    CountedContentObject sharedObject(3);
     NSharedContent a = NContentData::CreateSharedFromString("first", 24);
     a.Edit().SetBitmap(&shared);
+    a.Edit().SetCustomObject(&sharedObject);
     EXPECT_EQ(a->SharedCount(), 1);
     NContentData* original = const_cast<NContentData*>(a.Get());
     EXPECT_EQ(&a.Edit(), original) << "a content held once is changed in place";
@@ -139,16 +161,30 @@ TEST(NSharedContent, CopiesBeforeWritingWhatOthersHold) {
     EXPECT_EQ(b->SharedCount(), 1);
     EXPECT_EQ(b->textFlags, 24);
     EXPECT_EQ(b->picture, &shared) << "a bitmap the content does not own is shared";
+    EXPECT_EQ(b->customObject, &sharedObject) << "so is a custom object";
+    EXPECT_EQ(b->GetOwnedCustomObject(), nullptr);
 }
 
-TEST(NSharedContent, ACopyClonesOwnedBitmapAndRichText) {
+TEST(NSharedContent, ACopyClonesOwnedBitmapCustomObjectAndRichText) {
     NSharedContent a = NSharedContent::Create();
     auto bitmap = std::make_unique<NBitmap>(NVector2DT<int>{3, 1}, false);
     bitmap->PixelAt(2, 0) = NColor{1, 2, 3, 4};
     a.Edit().SetSTMLFromText("<b>x</b>");
     a.Edit().SetOwnedBitmap(std::move(bitmap));
+    a.Edit().SetOwnedCustomObject(std::make_unique<CountedContentObject>(7));
+    CountedContentObject::clones = 0;
     NSharedContent b = a;
     const NContentData& copy = b.Edit();
+
+    // The copy's object is its own: changing it leaves the other holder's as it was.
+    ASSERT_NE(copy.customObject, nullptr);
+    EXPECT_NE(copy.customObject, a->customObject);
+    EXPECT_EQ(copy.customObject, copy.GetOwnedCustomObject());
+    EXPECT_EQ(CountedContentObject::clones, 1);
+    static_cast<CountedContentObject*>(copy.customObject)->width = 9;
+    EXPECT_EQ(static_cast<CountedContentObject*>(a->customObject)->width, 7);
+    NSharedContent c = b;
+    EXPECT_EQ(static_cast<const CountedContentObject*>(c.Edit().customObject)->width, 9);
 
     ASSERT_NE(copy.GetOwnedBitmap(), nullptr);
     EXPECT_NE(copy.GetOwnedBitmap(), a->GetOwnedBitmap());
@@ -168,6 +204,7 @@ TEST(NSharedContent, TheLastReleaseDestroysWhatTheContentOwns) {
         a.Edit().SetSTMLObject(std::make_unique<CountedDocument>());
         a.Edit().SetOwnedBitmap(std::make_unique<CountedBitmap>());
         a.Edit().attached.SetOwned(new CountedObject());
+        a.Edit().SetOwnedCustomObject(std::make_unique<CountedContentObject>(1));
         NSharedContent b = a;
         NContentData* raw = b.Detach();
         NContentData::AssignShared(raw, raw);  // a reference assigned to itself keeps the content alive
@@ -175,7 +212,7 @@ TEST(NSharedContent, TheLastReleaseDestroysWhatTheContentOwns) {
         EXPECT_EQ(destroyed, 0);
         NContentData::ReleaseShared(raw);
         EXPECT_EQ(raw, nullptr);
-        EXPECT_EQ(destroyed, 3);
+        EXPECT_EQ(destroyed, 4);
     }
     // Clearing forgets a bitmap the content does not own and deletes one it owns.
     NContentData content;
@@ -185,8 +222,18 @@ TEST(NSharedContent, TheLastReleaseDestroysWhatTheContentOwns) {
     EXPECT_EQ(notOwned.Width(), 1);
     content.SetOwnedBitmap(std::make_unique<CountedBitmap>());
     content.Clear();
-    EXPECT_EQ(destroyed, 4);
+    EXPECT_EQ(destroyed, 5);
     EXPECT_EQ(content.flags, 0);
+    // So does an owned custom object, and one that replaces it.
+    content.SetOwnedCustomObject(std::make_unique<CountedContentObject>(1));
+    content.SetOwnedCustomObject(std::make_unique<CountedContentObject>(2));
+    EXPECT_EQ(destroyed, 6);
+    CountedContentObject notOwnedObject(3);
+    content.SetCustomObject(&notOwnedObject);
+    EXPECT_EQ(destroyed, 7);
+    content.Clear();
+    EXPECT_EQ(content.customObject, nullptr);
+    EXPECT_EQ(destroyed, 7);
 }
 
 TEST(NSharedContent, TheCaptionHoldsOneReference) {

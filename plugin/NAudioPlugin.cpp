@@ -632,6 +632,10 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
     } else if (count > smoothing) {
         interpolating = InterpolationPrepare(count);
         if (interpolating) limit = std::min(limit, smoothing);
+    } else {
+        // Too short to ramp: the values hold from the first sample, and the next ramp starts there
+        // rather than where the last ramp ended.
+        TakeSmoothedValues();
     }
     if (limit <= 0) limit = InterpolationBlock;
 

@@ -94,6 +94,9 @@ public:
         virtual double ParseValueName(int32_t, const NString& text);
         NString GetUnitsName(int32_t) { return NString(); }
         virtual bool IsInterpolated(int32_t) { return false; }
+        // Whether the sub-value has a ramp slot (SetRamping then redirects writes to it and readers
+        // follow it); only such values are smoothed across a block.
+        virtual bool HasRampSlot(int32_t) { return false; }
         virtual void SetRamping(int32_t, bool) {}
         virtual int32_t GetType(int32_t) { return 1; }
         virtual double GetDefaultValue(int32_t) { return 0.5; }
@@ -145,6 +148,8 @@ public:
     virtual int32_t GetParameterCount() { return nonTemporaryParameterCount; }
     virtual void ApplyParameters() {}
     virtual bool IsParameterAvailable(int32_t) { return true; }
+    // The randomizable flag of the host parameter holding the index; false for none.
+    bool CanRandomizeParameter(int32_t index);
     // Appends a host parameter; the list owns it when its owned flag is set
     // (it is then deleted by ClearAutomationAdapters or the destructor), and
     // only refers to it otherwise (its creator keeps it alive longer).
@@ -423,12 +428,17 @@ public:
     const std::vector<int32_t>& InterpolatedIndices() const noexcept { return interpolatedIndices_; }
 
 protected:
-    // Parameter interpolation across a block: Prepare answers whether
-    // anything interpolates; Process advances by the samples done; Finish
-    // leaves every parameter at its target.
-    virtual bool InterpolationPrepare(int32_t) { return false; }
-    virtual void InterpolationProcess(int32_t) {}
-    virtual void InterpolationFinish() {}
+    // Parameter smoothing across a block, on the audio thread under the processing lock. Every
+    // interpolated sub-value with a ramp slot keeps the value it had at the end of the last block.
+    // Prepare(n): a value that moved by more than 0.00001 since then ramps linearly from there to its
+    // new value across the n samples; true when one does (and n > 1). Process(k): the ramps advance
+    // by the k samples just processed. Finish: every value sits on its target, ramps or not (after a
+    // block that took its values at once, too). Each step ends with ApplyParameterChanges.
+    virtual bool InterpolationPrepare(int32_t count);
+    virtual void InterpolationProcess(int32_t done);
+    virtual void InterpolationFinish();
+    // After the smoothing moved values: the effect takes them over. Nothing here.
+    virtual void ApplyParameterChanges() {}
 
     int32_t requestedChannels_ = -1;
     int32_t requestedInputs_ = -1;
@@ -478,6 +488,18 @@ private:
     NList<AutomationAdapter*> parameters_;
     std::vector<InterpolationEntry> interpolationTable_;
     std::vector<int32_t> interpolatedIndices_;
+    // One smoothed sub-value: the value in force at the end of the last block (previous), where it
+    // goes in this one (target), where the ramp is (current) and its step per sample.
+    struct SmoothedValue {
+        AutomationAdapter* adapter;
+        int32_t sub;
+        double previous, target, current, step;
+        bool changed;
+    };
+    std::vector<SmoothedValue> smoothed_;  // rebuilt with the indices, under the processing lock
+    bool smoothing_ = false;               // a ramp runs in this block
+    // Every smoothed value's previous value becomes its value now (a block that took them at once).
+    void TakeSmoothedValues();
     // Host parameters waiting for an editor refresh, guarded by editorUpdateLock_.
     NList<AutomationAdapter*> editorUpdateQueue_;
     NLock editorUpdateLock_;

@@ -101,6 +101,8 @@ void NAudioPlugin::ClearAutomationAdapters() {
     parameters_ = NList<AutomationAdapter*>();
     interpolationTable_.clear();
     interpolatedIndices_.clear();
+    smoothed_.clear();
+    smoothing_ = false;
 }
 
 void NAudioPlugin::DestroyTemporaryAutomationAdapters() {
@@ -153,6 +155,8 @@ void NAudioPlugin::UpdateParameterIndices() {
     nonTemporaryParameterCount = kept;
     interpolationTable_.clear();
     interpolatedIndices_.clear();
+    smoothed_.clear();
+    smoothing_ = false;
     if (!anyInterpolated) return;
     interpolationTable_.reserve(static_cast<size_t>(n));
     for (int32_t p = 0; p < parameters_.Count(); ++p) {
@@ -161,8 +165,20 @@ void NAudioPlugin::UpdateParameterIndices() {
             const bool interpolated = adapter->IsInterpolated(k);
             interpolationTable_.push_back({p, k, interpolated, interpolated ? adapter->GetValue(k) : 0.0});
             if (interpolated) interpolatedIndices_.push_back(adapter->firstIndex + k);
+            // Values without a ramp slot (drawn shapes, envelopes) would be rebuilt from their models
+            // for every sub-block on the audio thread: they change at block boundaries.
+            if (interpolated && adapter->HasRampSlot(k)) {
+                const double v = adapter->GetValue(k);
+                smoothed_.push_back({adapter, k, v, v, v, 0.0, false});
+            }
         }
     }
+}
+
+bool NAudioPlugin::CanRandomizeParameter(int32_t index) {
+    int32_t sub = 0;
+    AutomationAdapter* adapter = FindAutomationAdapter(index, sub);
+    return adapter != nullptr && adapter->IsRandomizable();
 }
 
 NAudioPlugin::AutomationAdapter* NAudioPlugin::FindAutomationAdapter(int32_t index, int32_t& sub) const noexcept {
@@ -332,4 +348,60 @@ int32_t NAudioPlugin::FindParameterByIDApproximate(const NString& text) {
         }
     }
     return result;
+}
+
+// ---- Parameter smoothing -----------------------------------------------------------------------------
+
+bool NAudioPlugin::InterpolationPrepare(int32_t count) {
+    bool any = false;
+    for (SmoothedValue& v : smoothed_) {
+        v.target = v.adapter->GetValue(v.sub);
+        v.step = v.target - v.previous;
+        v.changed = std::fabs(v.step) > 0.00001;
+        any = any || v.changed;
+    }
+    if (!any || count <= 1) return false;
+    for (SmoothedValue& v : smoothed_) {
+        if (!v.changed) {
+            v.previous = v.target;
+            continue;
+        }
+        v.step /= count;
+        v.current = v.previous;
+        v.adapter->SetRamping(v.sub, true);
+        v.adapter->SetValue(v.sub, v.previous, true);
+    }
+    smoothing_ = true;
+    ApplyParameterChanges();
+    return true;
+}
+
+void NAudioPlugin::InterpolationProcess(int32_t done) {
+    if (!smoothing_) return;
+    for (SmoothedValue& v : smoothed_) {
+        if (!v.changed) continue;
+        v.current += done * v.step;
+        v.adapter->SetValue(v.sub, v.current, true);
+    }
+    ApplyParameterChanges();
+}
+
+void NAudioPlugin::InterpolationFinish() {
+    if (!smoothing_) {
+        TakeSmoothedValues();
+        return;
+    }
+    smoothing_ = false;
+    for (SmoothedValue& v : smoothed_) {
+        v.previous = v.target;
+        if (!v.changed) continue;
+        v.changed = false;
+        v.adapter->SetRamping(v.sub, false);
+        v.adapter->SetValue(v.sub, v.target, true);
+    }
+    ApplyParameterChanges();
+}
+
+void NAudioPlugin::TakeSmoothedValues() {
+    for (SmoothedValue& v : smoothed_) v.previous = v.adapter->GetValue(v.sub);
 }

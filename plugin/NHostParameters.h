@@ -182,6 +182,7 @@ public:
         return NHostParameterTexts::ParseValueName(*this->description, text);
     }
     bool IsInterpolated(int32_t) override { return (this->description->flags & NParameterInfo::FlagInterpolated) != 0; }
+    bool HasRampSlot(int32_t) override { return true; }
     void SetRamping(int32_t, bool on) override {
         NSynchronizerHolder hold(this->ValueLock());
         NParameterInfo& d = *this->description;

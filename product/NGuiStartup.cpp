@@ -36,6 +36,7 @@
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "styles/gui/NBaseStyleConfiguration.h"
+#include "styles/NStyleFiles.h"
 #include "styles/NTexturedStyle.h"
 
 NString StyleConfigurationPath(const NString& folder) { return CombinePaths(folder, NString("Style.cfg")); }
@@ -87,7 +88,17 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         // Without a data folder (no module) nothing is read: the defaults.
         LoadStyleConfigurationFile(dataFolder.IsEmpty() ? NString() : StyleConfigurationPath(dataFolder),
                                    configuration);
-        style->LoadConfiguration(configuration);
+        if (HasStyleFiles(style->GetStylesDirectory())) {
+            style->LoadConfiguration(configuration);
+        } else {
+            // No style installed (a fresh user, or a host that was given only the module): the built-in
+            // style the module carries, in the configured colours, rather than no editor at all.
+            NBaseStyle::ModuleSource builtIn;
+            ReadModuleStyleSourceOf(module, builtIn);
+            if (!style->LoadBuiltInResources(builtIn))
+                NThrowGeneral(TranslateText("No styles are available. Please reinstall the software."));
+            style->NBaseStyle::LoadConfiguration(configuration);
+        }
 
         NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
         // Caption bars hold real buttons, and definitions can name the controls (both idempotent).

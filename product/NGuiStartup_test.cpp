@@ -191,6 +191,30 @@ TEST_F(GuiStartup, FailuresAnswerFalseAndLeaveNoRoot) {
     SetDebugMessageSink(previous);
 }
 
+// A user without installed styles (no styles folder, or an empty one) still gets the editor: the style
+// the module carries beside its file, in the colours the configuration asks for. A module that carries
+// none leaves no root (above).
+TEST_F(GuiStartup, WithoutInstalledStylesTheModulesBuiltInStyleServes) {
+    WriteBytes(CombinePaths(root, NString("nstyle.nrf")), ReadBytes(NBaseStyleTestSupport::TestStylePath("TexturedTest")));
+    WriteBytes(ConfigurationPath(), "<StyleConfiguration Style=\"Blue\" maincolor1=\"11223344\"/>");
+    for (const bool folderExists : {false, true}) {
+        SCOPED_TRACE(folderExists ? "an empty styles folder" : "no styles folder");
+        if (NFile::Exists(sources.stylesFolder))
+            NFile::ForEachInTree(sources.stylesFolder, NFile::DeleteTreeEntry, 0, false);
+        if (folderExists) NFile::CreatePath(sources.stylesFolder);
+        NWindowsModule module;
+        module.path = CombinePaths(root, NString("Quindrel.dll"));
+        ASSERT_TRUE(InitializeNWindows(&module, sources));
+        NTexturedStyle* style = RootStyle();
+        ASSERT_NE(style, nullptr);
+        EXPECT_TRUE(style->HasResources());
+        EXPECT_TRUE(style->IsDefinitionLoaded());
+        EXPECT_EQ(style->GetMainColor(1), NColor::FromHexString(NString("11223344")));
+        delete NWindows::Root();
+        module.ownsWindowSystem = 0;
+    }
+}
+
 // The built-in library ("nstyle" among the module's resources) reaches a style without a library through the
 // module of its GUI root, once the start-up has installed the reader.
 TEST_F(GuiStartup, TheBuiltInLibraryIsFoundThroughTheRootsModule) {

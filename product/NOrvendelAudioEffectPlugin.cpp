@@ -329,6 +329,12 @@ void NOrvendelAudioEffectPlugin::ProcessBypassed(float* samples, int32_t count, 
     multiBand_.ProcessBypassed(samples, count, 1);
 }
 
+void NOrvendelAudioEffectPlugin::ApplyParameterChanges() {
+    for (int32_t b = 0; b < NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxBands; ++b)
+        if (NAudioEffectPlugin* effect = multiBand_.BandEffect(b))
+            effect->Description().flags |= NPluginDescription::FlagParametersChanged;
+}
+
 bool NOrvendelAudioEffectPlugin::TakeEffectBlockLimit() {
     int32_t limit = NoSubBlockLimit;
     for (int32_t b = 0; b < multiBand_.BandCount; ++b)

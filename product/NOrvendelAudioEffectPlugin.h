@@ -74,6 +74,9 @@ public:
     // the output meters. Never throws.
     void Process(float** inputs, float** outputs, int32_t count) override;
     void ProcessBypassed(float* samples, int32_t count, bool routed) override;
+    // The parameter smoothing moved values: every band effect applies its parameters before its next
+    // block.
+    void ApplyParameterChanges() override;
     // Notes the block's thread (see OnBlockThread).
     void BeforeProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing) override;
     // The adapter's meters, then the band meters take their values.

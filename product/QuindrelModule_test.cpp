@@ -8,10 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/files/NFileSystem.h"
@@ -20,10 +22,14 @@
 #include "hosts/module/gui/NWindowsModule.h"
 #include "hosts/state/NHostStateTestSupport.h"
 #include "hosts/vst2/Vst2Abi.h"
+#include "streams/NMemoryStream.h"
+#include "streams/NZLibStream.h"
+#include "streams/xml/NXMLItem.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdTestModule.h"
 #include "testhost/QdVst2Plugin.h"
 #include "testhost/QdVst3Plugin.h"
+#include "vector/VecDispatch.h"
 
 namespace {
 
@@ -103,6 +109,22 @@ TEST(QuindrelModuleProtocol, AHostWithAGuiConfiguresTheLoadedModule) {
     NFileSystem::CloseLibrary(record.handle);
     NWindows::SetRoot(nullptr);
     delete root;
+}
+
+// The library's entry chooses the vector code path when the system loads the module, before any
+// host entry runs: the loaded module takes the best path this processor can run.
+TEST(QuindrelModuleProtocol, TheLoadedModuleRunsTheBestCodePathOfThisProcessor) {
+    NModule host;
+    NLoadedLibrary record{ModulePath(), NFileSystem::OpenLibrary(ModulePath()), nullptr};
+    ASSERT_NE(record.handle, nullptr);
+    host.DLLLoaded(record);
+    ASSERT_NE(record.module, nullptr);
+    uint64_t features = 0;
+    ASSERT_EQ(VecQueryCpuFeatureMask(&features), 1);
+    NTag arguments[4];
+    EXPECT_EQ(NModule::CallService(record, "NVectorCodePath", arguments), VecCodePathFromMask(features))
+        << "the processor's feature mask is " << std::hex << features;
+    NFileSystem::CloseLibrary(record.handle);
 }
 
 TEST(QuindrelModuleDescription, Vst2) {
@@ -321,6 +343,160 @@ TEST(QuindrelModuleCareless, Vst3Blocks) {
     ASSERT_TRUE(AllFinite(out));
     ASSERT_TRUE(plugin->Process(ins, outs, block, {}, {}, QdTransport{}));
     ASSERT_TRUE(AllFinite(out));
+}
+
+// The index of the first parameter whose name holds the text, -1 for none. Only the VST3 description
+// carries the names whole; the identifier there is the index in both interfaces.
+int32_t ParameterNamed(const char* text) {
+    auto vst3 = LoadVst3();
+    if (!vst3) return -1;
+    for (const QdParameterDescription& p : vst3->Describe().parameters)
+        if (p.name.find(text) != std::string::npos) return static_cast<int32_t>(p.id);
+    return -1;
+}
+
+// Band limits a host sets out of order: the plug-in keeps what the host set, a state saved then
+// restores to the same bytes, and it sounds as the same limits set in order.
+TEST_P(QuindrelModule, BandLimitsSetOutOfOrderSaveAndRestoreAsTheyWere) {
+    const int32_t first = ParameterNamed("Band limit 1"), second = ParameterNamed("Band limit 2");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    auto stateWith = [&](double one, double two) {
+        std::vector<uint8_t> state;
+        auto plugin = Load();
+        EXPECT_TRUE(plugin);
+        if (!plugin) return state;
+        plugin->SetParameter(first, one);
+        plugin->SetParameter(second, two);
+        EXPECT_TRUE(plugin->Start(rate, 512));
+        Settle(*plugin, 512);
+        EXPECT_NEAR(plugin->GetParameter(first), one, 1e-6) << "the host's value stays";
+        EXPECT_TRUE(plugin->SaveState(state));
+        return state;
+    };
+    const QdChannels input = QdTestSignal(2, 2048, rate);
+    auto restore = [&](const std::vector<uint8_t>& state, std::vector<uint8_t>& again) {
+        auto plugin = Load();
+        EXPECT_TRUE(plugin && plugin->LoadState(state));
+        if (!plugin) return QdChannels{};
+        EXPECT_TRUE(plugin->SaveState(again));
+        EXPECT_TRUE(plugin->Start(rate, 512));
+        return QdRender(*plugin, input, QdRenderOptions{rate, 512, {}, {}});
+    };
+    const std::vector<uint8_t> outOfOrder = stateWith(0.8, 0.2), inOrder = stateWith(0.2, 0.8);
+    std::vector<uint8_t> again, unused;
+    const QdChannels sound = restore(outOfOrder, again);
+    EXPECT_EQ(again, outOfOrder) << "saving after a restore gives the same bytes";
+    EXPECT_EQ(sound, restore(inOrder, unused)) << "the crossover takes the limits in order";
+}
+
+// A parameter marked for ramping (an oscillator's "Phase") changed between two blocks moves across the
+// next block: its first sub-block still sounds the old value, and only the block after it sounds the
+// new value throughout.
+TEST_P(QuindrelModule, ARampedParameterMovesAcrossTheBlockAfterItsChange) {
+    constexpr int32_t block = 512;
+    auto oldValue = Load(), newValue = Load(), changed = Load();
+    ASSERT_TRUE(oldValue && newValue && changed);
+    const int32_t phase = ParameterNamed("Phase");
+    ASSERT_GE(phase, 0) << "no phase parameter";
+    newValue->SetParameter(phase, 0.6);
+    for (QdHostedPlugin* p : {oldValue.get(), newValue.get(), changed.get()}) ASSERT_TRUE(p->Start(rate, block));
+    const QdChannels input = QdTestSignal(2, block, rate);
+    float* ins[2] = {const_cast<float*>(input[0].data()), const_cast<float*>(input[1].data())};
+    auto render = [&](QdHostedPlugin& p, QdTransport transport) {
+        QdChannels out(2, std::vector<float>(block));
+        float* outs[2] = {out[0].data(), out[1].data()};
+        EXPECT_TRUE(p.Process(ins, outs, block, {}, {}, transport));
+        return out;
+    };
+    QdTransport transport;
+    for (int32_t b = 0; b < 2; ++b, transport.samplePosition += block) {
+        render(*oldValue, transport);
+        render(*newValue, transport);
+        render(*changed, transport);
+    }
+    changed->SetParameter(phase, 0.6);
+    const QdChannels before = render(*oldValue, transport), after = render(*newValue, transport),
+                     ramped = render(*changed, transport);
+    // The right channel carries the phase; the first few samples still sound the old value.
+    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(ramped[1][i], before[1][i]) << i;
+    EXPECT_NE(before[1], after[1]) << "the phase makes a difference";
+    double fromOld = 0.0, fromNew = 0.0;
+    for (int32_t i = block - 16; i < block; ++i) {
+        fromOld += std::fabs(ramped[1][i] - before[1][i]);
+        fromNew += std::fabs(ramped[1][i] - after[1][i]);
+    }
+    EXPECT_LT(fromNew, fromOld) << "by the block's end the new value is nearly reached";
+    transport.samplePosition += block;
+    render(*oldValue, transport);
+    EXPECT_EQ(render(*changed, transport), render(*newValue, transport)) << "the next block sits on the new value";
+}
+
+// The plug-in's state with attributes of its "settings" element set: a fresh instance's state, unpacked,
+// changed and handed back as the plain XML text hosts may store.
+std::vector<uint8_t> SettingsWith(QdHostedPlugin& plugin, const std::vector<std::pair<std::string, std::string>>& set) {
+    std::vector<uint8_t> packed;
+    EXPECT_TRUE(plugin.SaveState(packed));
+    NMemoryStream source;
+    source.AttachData(packed.data(), static_cast<int32_t>(packed.size()));
+    NZLibStream unpacked;
+    unpacked.Init(&source, false, 0);
+    NXMLItem settings;
+    EXPECT_TRUE(settings.Load(unpacked));
+    unpacked.End();
+    for (const auto& [name, value] : set)
+        settings.SetAttribute(NString::CopyText(name.c_str()), NString::CopyText(value.c_str()));
+    NMemoryStream text;
+    settings.Save(text, true, NString("utf-8"));
+    text.Seek(0, NStream::FromStart);
+    std::vector<uint8_t> bytes(static_cast<size_t>(text.GetSize()));
+    text.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return bytes;
+}
+
+// "Left" processes the left channel and leaves the right one to the bypass path, which must give it the
+// phase of the summed bands: with the dry/wet mix at 0 the left output is the multiband layer's own
+// sum of the bands of the input, and the same input on the right must come out the same.
+TEST(QuindrelModuleChannelModes, TheUnprocessedChannelHasThePhaseOfTheSummedBands) {
+    constexpr int32_t block = 512;
+    const double limits[7][5] = {
+        {}, {}, {1000}, {200, 2000}, {200, 1000, 5000}, {100, 500, 2000, 8000}, {100, 300, 1000, 3000, 8000}};
+    const char* const slopes[] = {"12dB/oct", "24dB/oct", "48dB/oct", "72dB/oct", "96dB/oct", "120dB/oct"};
+    // Broadband: a sine on each side of every crossover point.
+    QdChannels input(2, std::vector<float>(8 * block));
+    for (size_t i = 0; i < input[0].size(); ++i) {
+        double v = 0.0;
+        for (double f : {60.0, 700.0, 2500.0, 11000.0}) v += 0.2 * std::sin(2 * 3.141592653589793 * f * i / rate);
+        input[0][i] = input[1][i] = static_cast<float>(v);
+    }
+    auto plugin = LoadVst2();
+    ASSERT_TRUE(plugin);
+    for (int32_t bands = 2; bands <= 6; ++bands) {
+        for (const char* slope : slopes) {
+            SCOPED_TRACE(std::to_string(bands) + " bands, " + slope);
+            std::vector<std::pair<std::string, std::string>> set = {{"ChannelMode", "Left"},
+                                                                    {"BandCount", std::to_string(bands)},
+                                                                    {"CrossoverMode", slope},
+                                                                    {"LinearPhaseCrossover", "0"}};
+            for (int32_t i = 0; i + 1 < bands; ++i) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.12f", std::log10(limits[bands][i]));
+                set.emplace_back("Limit" + std::to_string(i), text);
+            }
+            ASSERT_TRUE(plugin->LoadState(SettingsWith(*plugin, set)));
+            plugin->SetParameter(0, 0.0);  // "Dry/wet": the bands as the crossover made them
+            ASSERT_TRUE(plugin->Start(rate, block));
+            const QdChannels out = QdRender(*plugin, input, QdRenderOptions{rate, block, {}, {}});
+            ASSERT_EQ(out.size(), 2u);
+            double largest = 0.0, moved = 0.0;
+            for (size_t i = 0; i < input[0].size(); ++i) {
+                largest = std::max(largest, std::fabs(static_cast<double>(out[1][i]) - out[0][i]));
+                moved = std::max(moved, std::fabs(static_cast<double>(out[0][i]) - input[0][i]));
+            }
+            EXPECT_GT(moved, 0.01) << "the summed bands have a phase of their own";
+            EXPECT_LT(largest, 1e-4) << "the unprocessed channel left the crossover's phase";
+        }
+    }
 }
 
 // Instances made, used and closed on several threads at once.

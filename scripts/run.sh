@@ -76,10 +76,13 @@ render "Windows under Wine, VST2, demo preset" \
 render "Windows under Wine, VST3, demo preset" \
   wine_host --vst3 --state "$preset" "$win/product/Quindrel.vst3" "$out/windows-vst3-demo.wav" "${input[@]}"
 same "$out/windows-vst2-demo.wav" "$out/windows-vst3-demo.wav"
+# Both modules choose the vector code path of this processor when the system loads them, and every
+# operation on the audio road is our own: the renders of both systems are expected to match to the bit.
 if cmp -s "$out/linux-vst2-demo.wav" "$out/windows-vst2-demo.wav"; then
   echo "   the Windows and Linux renders are identical too"
 else
-  echo "   the Windows and Linux renders differ (each system's own maths library)"
+  echo "   the Windows and Linux renders differ: both take this processor's code path, so the difference comes"
+  echo "   from a function of the system's maths library that one of them still calls"
 fi
 
 echo "== renders in $out:"

@@ -125,26 +125,29 @@ void NBaseStyle::SaveResources(NStream& stream) { GetResources().Save(stream); }
 void NBaseStyle::LoadDefaultResources() {
     ModuleSource source;
     if (moduleSourceReader != nullptr) moduleSourceReader(root_, source);
+    if (LoadBuiltInResources(source)) return;
+    const NString path = CombinePaths(NFile::GetCurrentDirectory(), NString("nstyle.nrf"));
+    if (!NFile::Exists(path)) NThrowGeneral(NString("No style definition has been found."));
+    NStdFileStream file(path, NStdFileStream::OpenRead);
+    LoadResources(file);
+}
+
+bool NBaseStyle::LoadBuiltInResources(const ModuleSource& source) {
     if (source.resources != nullptr) {
         try {
             NResourceEntry& entry = source.resources->GetResource(NString("nstyle"));
             LoadResources(entry.OpenForReading());
-            return;
+            return true;
         } catch (const NException&) {
-            // Not built in: the files beside the module and in the current folder are tried.
+            // Not built in: the file beside the module is tried.
         }
     }
-    NString path;
-    if (!source.modulePath.IsEmpty()) {
-        path = CombinePaths(NFile::GetDirectory(source.modulePath), NString("nstyle.nrf"));
-        if (!NFile::Exists(path)) path = NString();
-    }
-    if (path.IsEmpty()) {
-        path = CombinePaths(NFile::GetCurrentDirectory(), NString("nstyle.nrf"));
-        if (!NFile::Exists(path)) NThrowGeneral(NString("No style definition has been found."));
-    }
+    if (source.modulePath.IsEmpty()) return false;
+    const NString path = CombinePaths(NFile::GetDirectory(source.modulePath), NString("nstyle.nrf"));
+    if (!NFile::Exists(path)) return false;
     NStdFileStream file(path, NStdFileStream::OpenRead);
     LoadResources(file);
+    return true;
 }
 
 // ---- Configuration ------------------------------------------------------------------------------------

@@ -177,6 +177,10 @@ public:
     // Loads the built-in library: the module's resource "nstyle", else "nstyle.nrf" beside the module's
     // file, else in the current folder; none throws "No style definition has been found.".
     void LoadDefaultResources();
+    // Loads the built-in library of the module the source describes: its resource "nstyle", else
+    // "nstyle.nrf" beside its file. False, with the library as it was, when it has neither; a library
+    // that cannot be read throws.
+    bool LoadBuiltInResources(const ModuleSource& source);
     // True once a definition was put in place.
     bool IsDefinitionLoaded() const noexcept { return definitionLoaded_; }
 

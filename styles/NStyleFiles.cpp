@@ -38,7 +38,20 @@ namespace {
 NString StyleFilePath(const NString& folder, const NString& name) {
     return CombinePaths(folder, name + NString(".nrf"));
 }
+
+// The style files of the folder (files only), in name order without regard to case.
+NStringList StyleFiles(const NString& folder) {
+    NFileFilterList filter;
+    NFileFilter styles;
+    styles.extensions.Add(NString("nrf"));
+    filter.Add(std::move(styles));
+    NStringList files;
+    if (NFile::Exists(folder)) NFile::GetFileList(false, true, folder, folder, false, files, &filter);
+    return files;
+}
 }  // namespace
+
+bool HasStyleFiles(const NString& folder) { return StyleFiles(folder).Count() > 0; }
 
 NString ChooseStyleFile(const NString& folder, const NString& requested, const NString& defaultName,
                         NString& chosenName) {
@@ -50,12 +63,7 @@ NString ChooseStyleFile(const NString& folder, const NString& requested, const N
         path = StyleFilePath(folder, name);
     }
     if (!NFile::Exists(path)) {
-        NFileFilterList filter;
-        NFileFilter styles;
-        styles.extensions.Add(NString("nrf"));
-        filter.Add(std::move(styles));
-        NStringList files;
-        NFile::GetFileList(false, true, folder, folder, false, files, &filter);
+        const NStringList files = StyleFiles(folder);
         if (files.Count() == 0) NThrowGeneral(TranslateText("No styles are available. Please reinstall the software."));
         name = NFile::GetFileNameWithoutExtension(files[0]);
         path = CombinePaths(folder, files[0]);

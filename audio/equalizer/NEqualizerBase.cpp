@@ -205,16 +205,20 @@ void NEqualizerBase::UpdateEdgeFilters() {
     highPassActive = false;
     lowPassActive = false;
     if ((autoListenEnabled && listenBand >= 0) || listening) return;
+    // The thresholds are compared in the log domain the values are kept in: 10^log10(19999) comes out a
+    // hair above 19999, and the edge the user set at 19999 Hz would be left off.
+    static const double lowestHighPass = std::log10(21.0);
+    static const double highestLowPass = std::log10(19999.0);
     if (highPassFrequency) {
         const double f = std::pow(10.0, *highPassFrequency);
-        if (f >= 21.0) {
+        if (*highPassFrequency >= lowestHighPass) {
             highPassActive = true;
             highPass.DesignHighPass(f, sampleRate, highPassType);
         }
     }
     if (lowPassFrequency) {
         const double f = std::pow(10.0, *lowPassFrequency);
-        if (f <= 19999.0) {
+        if (*lowPassFrequency <= highestLowPass) {
             lowPassActive = true;
             lowPass.DesignLowPass(f, sampleRate, lowPassType);
         }

@@ -183,7 +183,7 @@ TEST_F(EqualizerProcessor, EdgeFilterThresholdsAndResponse) {
     EXPECT_FALSE(eq.highPassActive);
     EXPECT_FALSE(eq.lowPassActive);
     hp = std::log10(21.0);
-    lp = std::log10(19998.5);  // 10^log10(19999) rounds a hair above 19999
+    lp = std::log10(19999.0);  // 10^lp rounds a hair above 19999: the edge is still designed
     eq.Update();
     EXPECT_TRUE(eq.highPassActive);
     EXPECT_TRUE(eq.lowPassActive);

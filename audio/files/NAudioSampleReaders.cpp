@@ -197,6 +197,9 @@ void NAudioSample::ReadAiff(NStream& stream) {
             const int32_t channels = LoadBE16(comm);
             if (!IsSupportedChannelCount(channels)) ThrowInvalidAudioFile("Invalid channel count.");
             int32_t rate = 0;
+            // A rate of 0 (an extended number of 0, or one that rounds to it) is refused like a
+            // negative one, not read as 0: every rate-based step would divide by it, and the WAV and
+            // NAF readers refuse it too.
             if (!RoundSampleRate(DecodeExtendedFloat80(comm + 8), rate) || rate <= 0) {
                 ThrowInvalidAudioFile("Invalid sample rate.");
             }

@@ -51,6 +51,7 @@ public:
         width = w_;
         height = h_;
     }
+    std::unique_ptr<NContentObject> Clone() const override { return std::make_unique<AxisRendererTestBox>(*this); }
 
 private:
     int32_t w_;
@@ -63,7 +64,7 @@ std::unique_ptr<NAxisRendererList> AxisRendererTestBoxes(const std::vector<doubl
     for (double v : values) {
         NContentData& content = list->AddItem(NString("x"), v).label.Edit();
         content.SetBorders(0, 0);
-        content.SetCustomObject(std::make_shared<AxisRendererTestBox>(10, 8));
+        content.SetOwnedCustomObject(std::make_unique<AxisRendererTestBox>(10, 8));
     }
     return list;
 }

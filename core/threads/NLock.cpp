@@ -74,17 +74,15 @@ NSynchronizerHolder::NSynchronizerHolder(NSynchronizer* synchronizer, int32_t ms
 
 namespace {
 
-// Built on first use and never destroyed, so that destructors of other
-// load-time globals can still take it while the module unloads.
-NSynchronizer* DefaultLibraryLock() noexcept {
-    static NLock* const lock = new NLock;
-    return lock;
-}
+// Built before every other load-time global of the module (the earliest
+// initialisation priority), while the module loads and before any thread
+// exists, and so destroyed after all of them: their destructors can still
+// take it while the module unloads, and nothing of it is left behind.
+NLock defaultLibraryLock __attribute__((init_priority(101)));
+
+NSynchronizer* DefaultLibraryLock() noexcept { return &defaultLibraryLock; }
 
 std::atomic<NSynchronizer*> replacedLibraryLock{nullptr};
-
-// Build the default lock while the module loads, before any thread exists.
-[[maybe_unused]] NSynchronizer* const builtAtLoad = DefaultLibraryLock();
 
 }  // namespace
 

@@ -121,6 +121,9 @@ bool NThread::WaitFor(int32_t ms) {
         if (!NPlatform::ThreadWasResumed(handle_) && IsStopRequested()) NPlatform::ThreadResume(handle_);
         if (!IsLibraryDetaching()) {
             if (NPlatform::ThreadWait(handle_, ms) != NPlatform::WaitResult::Signalled) return false;
+            // The thread still runs the module's code on its way out; a host may unload the module
+            // as soon as this returns.
+            NPlatform::ThreadJoin(handle_);
             ReleaseSystemThread();
             return true;
         }

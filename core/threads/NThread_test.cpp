@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "core/threads/NEvent.h"
 #include "core/NException.h"
@@ -46,6 +48,16 @@ public:
 
 enum class Body { Return, WaitForStop, ThrowNException, ThrowOther };
 
+// Raised by the thread's own exit, after everything it runs of ours (a thread-local object's
+// destructor): a thread that nobody joins can be waited for with it, so that it has let go of the
+// library's lock before the process takes that lock down at exit.
+struct ThreadExitSignal {
+    ThreadHandshake* exited = nullptr;
+    ~ThreadExitSignal() {
+        if (exited) exited->Raise();
+    }
+};
+
 class TestThread : public NThread {
 public:
     explicit TestThread(Body body, int32_t result = 0) : body_(body), result_(result) {}
@@ -62,9 +74,15 @@ public:
     // When set, OnThreadEnd raises `ending` and waits at this gate.
     ThreadHandshake* endGate = nullptr;
     ThreadHandshake ending;
+    // When set, raised when the system thread exits.
+    ThreadHandshake* exited = nullptr;
 
 protected:
     int32_t Thread() override {
+        if (exited) {
+            static thread_local ThreadExitSignal signal;
+            signal.exited = exited;
+        }
         ++bodyRuns;
         running.Raise();
         switch (body_) {
@@ -127,6 +145,36 @@ TEST_F(NThreadTest, RunsItsBodyPostsItsEndAndCanBeStartedAgain) {
     EXPECT_EQ(receiver.calls, 2);
     EXPECT_EQ(receiver.sender, &thread);
     EXPECT_EQ(receiver.queue, &processor);
+}
+
+// Steps a thread takes after its body, on its way out (here a thread-local object's destructor),
+// still run the code of the module that started it: waiting must cover them, or a host could unload
+// the module under them.
+std::atomic<int> threadExitSteps{0};
+struct SlowThreadExit {
+    ~SlowThreadExit() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ++threadExitSteps;
+    }
+};
+
+class ThreadWithExitSteps : public NThread {
+protected:
+    int32_t Thread() override {
+        static thread_local SlowThreadExit onExit;
+        (void)&onExit;
+        return 0;
+    }
+};
+
+TEST_F(NThreadTest, WaitingCoversTheStepsAfterTheBody) {
+    for (int32_t round = 0; round < 3; ++round) {
+        ThreadWithExitSteps thread;
+        const int before = threadExitSteps.load();
+        thread.Start();
+        ASSERT_TRUE(thread.WaitFor(-1));
+        EXPECT_EQ(threadExitSteps.load(), before + 1) << "round " << round;
+    }
 }
 
 TEST_F(NThreadTest, StopWakesASleepingBody) {
@@ -205,12 +253,14 @@ TEST_F(NThreadTest, PriorityCreatesTheThreadSuspendedAndMapsToTheSystemScale) {
 }
 
 TEST_F(NThreadTest, ThreadThatDeletesItselfWhenFinished) {
-    ThreadHandshake destroyed;
+    ThreadHandshake destroyed, exited;
     auto* thread = new TestThread(Body::Return);
     thread->destroyed = &destroyed;
+    thread->exited = &exited;
     thread->SetDeleteWhenFinished(true);
     thread->Start();
     EXPECT_TRUE(destroyed.Wait());
+    EXPECT_TRUE(exited.Wait());
 }
 
 TEST_F(NThreadTest, UnloadingStopsARunningThreadAtASafePointWithoutItsEndSteps) {
@@ -250,9 +300,10 @@ TEST_F(NThreadTest, UnloadingLeavesASelfDeletingThreadThatIsAlreadyEndingToFinis
     // Past its body the thread can no longer be cut off; it deletes itself,
     // which takes the creation mutex: waiting for it while holding that
     // mutex would never end.
-    ThreadHandshake destroyed, letEnd;
+    ThreadHandshake destroyed, letEnd, exited;
     auto* thread = new TestThread(Body::Return);
     thread->destroyed = &destroyed;
+    thread->exited = &exited;
     thread->endGate = &letEnd;
     thread->SetDeleteWhenFinished(true);
     thread->Start();
@@ -261,6 +312,7 @@ TEST_F(NThreadTest, UnloadingLeavesASelfDeletingThreadThatIsAlreadyEndingToFinis
     EXPECT_TRUE(thread->WaitFor(3000));  // not waited for: the object is the thread's to delete
     letEnd.Raise();
     EXPECT_TRUE(destroyed.Wait());
+    EXPECT_TRUE(exited.Wait());
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ def section(kind, f, q):
 
 def chains(mode, f):
     if mode == 0:
-        e = math.exp(-2 * math.pi * f / RATE)
+        # The double pole of the two Q 0.5 sections: the all-pass is minus their difference.
+        w0 = 2 * math.pi * f / RATE
+        e = math.cos(w0) / (1 + math.sin(w0))
         ap = [[e + EPS, -0.999999999999999, 0.0, 1.0, -(e + EPS), 0.0]]
         return [section("lp", f, 0.5)], [section("hp", f, 0.5)], ap
     qs = [1 / (2 * math.cos((2 * k - 1) * math.pi / (4 * mode))) for k in range(1, mode + 1)]
@@ -79,13 +81,8 @@ def analog_case(mode, bands):
         bypass = run(design[i][2], bypass)
     if mode == 0 and bands % 2 == 0:
         bypass = -bypass
-    # In modes 1..5 the summed bands are exactly the all-pass chain; in mode 0 only nearly (its
-    # all-pass pole is exp(-w) rather than the pole of the sections), with the same polarity.
-    if mode == 0:
-        corr = np.dot(total, bypass) / math.sqrt(np.dot(total, total) * np.dot(bypass, bypass))
-        assert corr > 0.9, (mode, bands, corr)
-    else:
-        assert np.max(np.abs(total - bypass)) < 1e-9, (mode, bands)
+    # In every mode the summed bands are the all-pass chain (mode 0 with the polarity of its band count).
+    assert np.max(np.abs(total - bypass)) < 1e-9, (mode, bands)
     return total[:IMPULSE_LENGTH], bypass[:IMPULSE_LENGTH]
 
 

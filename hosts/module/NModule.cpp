@@ -13,6 +13,7 @@
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NBuiltinResources.h"
 #include "streams/xml/NXMLItem.h"
+#include "vector/VecDispatch.h"
 
 namespace {
 
@@ -127,6 +128,9 @@ void NModule::LoadBuiltInResources() {
 }
 
 void NModule::Initialize() {
+    // Which of its code paths the library's vector operations take (0 generic .. 4 AVX): what the
+    // library's entry chose for this processor when the system loaded it.
+    RegisterService("NVectorCodePath", [](NModule*, NTag*) -> int64_t { return VecCurrentCodePath(); });
     const NString file = NFileSystem::ModuleFileName(instanceHandle);
     if (!file.IsEmpty()) path = NFile::MakeAbsolutePath(file);
     LoadBuiltInResources();

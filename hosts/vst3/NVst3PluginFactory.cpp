@@ -18,6 +18,9 @@ constexpr uint32_t FourCC(const char (&text)[5]) {
 }
 
 constexpr const char* Vendor = "Orvendel";
+// The maker's web address and contact address, as the product's editor names them.
+constexpr const char* VendorUrl = "http://www.orvendel.example";
+constexpr const char* VendorEmail = "mailto:support@orvendel.example";
 constexpr const char* ClassName = "Quindrel";
 constexpr const char* SubCategories = "Fx|Modulation";
 constexpr const char* Version = "7.06";
@@ -85,6 +88,8 @@ Vst3Result NVst3PluginFactory::getFactoryInfo(Vst3FactoryInfo* info) {
     if (info == nullptr) return Vst3InvalidArgument;
     *info = Vst3FactoryInfo{};
     CopyText(info->vendor, Vendor);
+    CopyText(info->url, VendorUrl);
+    CopyText(info->email, VendorEmail);
     info->flags = Vst3FactoryUnicode;
     return Vst3ResultOk;
 }

@@ -51,6 +51,8 @@ TEST(NVst3PluginFactory, TheFactoryDescribesTheOneClassAsTabled) {
     Vst3FactoryInfo factoryInfo{};
     ASSERT_EQ(first->getFactoryInfo(&factoryInfo), Vst3ResultOk);
     EXPECT_STREQ(factoryInfo.vendor, "Orvendel");
+    EXPECT_STREQ(factoryInfo.url, "http://www.orvendel.example");
+    EXPECT_STREQ(factoryInfo.email, "mailto:support@orvendel.example");
     EXPECT_EQ(factoryInfo.flags, 16);
     EXPECT_EQ(first->countClasses(), 1);
 

@@ -76,6 +76,7 @@ public:
         if (Valid(index)) parameters[index].value = value;
     }
     bool IsParameterAvailable(int32_t index) override { return Valid(index) && !parameters[index].hidden; }
+    bool CanRandomizeParameter(int32_t index) override { return Valid(index) && !parameters[index].fixed; }
     // The text of a parameter is its value in thousandths: "250" for 0.25.
     NString GetParameterValueNameFrom01(int32_t, double value) override {
         return NString::FormatInteger(static_cast<int64_t>(std::llround(value * 1000)), 10);
@@ -100,6 +101,7 @@ public:
         NString id;
         double value;
         bool hidden = false;
+        bool fixed = false;  // not randomizable
     };
     std::vector<Parameter> parameters;
     std::vector<Write> writes;

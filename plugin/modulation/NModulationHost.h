@@ -35,6 +35,8 @@ public:
     virtual void SetParameter(int32_t index, double value, bool silent) = 0;
     // Whether a parameter can be a modulation target now.
     virtual bool IsParameterAvailable(int32_t) { return true; }
+    // Whether the parameter may be randomized (its host parameter's IsRandomizable).
+    virtual bool CanRandomizeParameter(int32_t) { return true; }
     // The parameter's text at a normalised value, and the normalised value of
     // a typed text.
     virtual NString GetParameterValueNameFrom01(int32_t index, double value) = 0;

@@ -1,5 +1,7 @@
 #include "plugin/modulation/NParameterToEdit.h"
 
+#include <cstring>
+
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -206,24 +208,37 @@ namespace {
 const char* const ExcludedTargetWords[] = {
     "LFO", "MultiParameter", "Shape", "Synchronization", "MIDI controllers", "MIDI note controllers"};
 
-bool IsRandomTargetCandidate(NModulationHost& host, int32_t index) {
-    if (!host.IsParameterAvailable(index)) return false;
-    const NString id = host.GetParameterID(index);
-    for (const char* word : ExcludedTargetWords)
-        if (id.FindNoCase(NString(word)) >= 0) return false;
-    return true;
+// Whether the text holds the ASCII word, case significant.
+bool HoldsWord(const NString& text, const char* word) {
+    const int32_t n = static_cast<int32_t>(std::strlen(word));
+    for (int32_t at = 0; at + n <= text.Length(); ++at) {
+        int32_t k = 0;
+        while (k < n && text[at + k] == static_cast<char16_t>(static_cast<unsigned char>(word[k]))) ++k;
+        if (k == n) return true;
+    }
+    return false;
 }
 
-// An available parameter outside the modulation layer, drawn with the shared
-// generator; -1 when there is none.
+// A parameter the randomizer may move (band gains, pans and the input and output gains may not), in
+// use, whose identifier holds none of the excluded words (case significant, as identifiers are made).
+bool IsRandomTargetCandidate(NModulationHost& host, int32_t index) {
+    if (!host.CanRandomizeParameter(index)) return false;
+    const NString id = host.GetParameterID(index);
+    for (const char* word : ExcludedTargetWords)
+        if (HoldsWord(id, word)) return false;
+    return host.IsParameterAvailable(index);
+}
+
+// A candidate drawn with the shared generator (the new state's high half
+// modulo the candidates, so that a generator state picks the parameter it
+// always did); -1, with nothing drawn, when there is none.
 int32_t PickRandomModulationTarget(NModulationHost& host) {
     std::vector<int32_t> candidates;
     const int32_t count = host.GetParameterCount();
     for (int32_t i = 0; i < count; ++i)
         if (IsRandomTargetCandidate(host, i)) candidates.push_back(i);
     if (candidates.empty()) return -1;
-    const uint32_t draw = NextRandom() & 0x7FFF;
-    return candidates[static_cast<size_t>(draw) * candidates.size() / 32768];
+    return candidates[NextRandom() % candidates.size()];
 }
 
 }  // namespace

@@ -564,3 +564,30 @@ TEST(NParameterToEditContainer, TheSingleTargetFormReadsOntoTheFirstEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A random target is drawn among the randomizable parameters in use whose identifiers hold none of the
+// layer's words, case significant; the draw is the generator's new state, high half, modulo the
+// candidates, so a generator state always picks the same parameter.
+TEST(NParameterToEdit, RandomTargetsFollowTheCandidateRulesAndTheDraw) {
+    FakeHost host({"Gain", "LFO 1 Speed", "lfo depth", "Band gain 1", "Hidden", "Mix", "Shape width"});
+    host.parameters[3].fixed = true;
+    host.parameters[4].hidden = true;
+    const std::vector<int32_t> candidates = {0, 2, 5};  // "lfo depth" differs in case from "LFO"
+    for (uint32_t state : {0u, 1u, 0x12345678u, 0xFFFFFFFFu}) {
+        SetRandomState(state);
+        const uint32_t next = state * 214013u + 2531011u;
+        NParameterToEdit target;
+        target.ChooseRandomTarget(host);
+        EXPECT_EQ(target.parameterIndex, candidates[(next >> 16) % candidates.size()]) << state;
+        EXPECT_EQ(GetRandomState(), next) << "one draw";
+    }
+    FakeHost none({"LFO 1", "Shape"});
+    SetRandomState(7);
+    NParameterToEdit target;
+    target.ChooseRandomTarget(none);
+    EXPECT_EQ(GetRandomState(), 7u) << "nothing drawn without a candidate";
+}
+
+}  // namespace

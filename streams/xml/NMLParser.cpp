@@ -4,7 +4,8 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <thread>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -209,7 +210,7 @@ public:
         }
         // A full pool stays full: a document of made-up names costs no lock.
         if (full_.load(std::memory_order_relaxed)) return nullptr;
-        std::lock_guard<std::mutex> hold(lock_);
+        const AddingHold hold(adding_);
         // Another thread may have filled slots since: probe on from the empty one.
         for (;; i = (i + 1) & (SlotCount - 1)) {
             const char* held = slots_[i].load(std::memory_order_relaxed);
@@ -231,11 +232,12 @@ public:
         return text;
     }
 
-    // The one pool, never destroyed: its texts may be referred to until the
-    // very end of the process.
+    // The one pool, in the module's static storage: its texts may be
+    // referred to until the module itself goes, and nothing of it is left on
+    // the heap when a host unloads the module. It has nothing to destroy.
     static NamePool& Shared() {
-        static NamePool* pool = new NamePool();
-        return *pool;
+        static constinit NamePool pool;
+        return pool;
     }
 
 private:
@@ -247,13 +249,27 @@ private:
 
     static constexpr int32_t Capacity = 65536;
     static constexpr int32_t SlotCount = 8192;
-    std::mutex lock_;
-    char bytes_[Capacity];
+    // Adding a name takes a moment and happens a few hundred times in a process's life: a flag
+    // spun on, which, unlike a system mutex, needs no making and no destroying.
+    struct AddingHold {
+        explicit AddingHold(std::atomic_flag& flag) noexcept : flag_(flag) {
+            while (flag_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+        }
+        ~AddingHold() { flag_.clear(std::memory_order_release); }
+        AddingHold(const AddingHold&) = delete;
+        AddingHold& operator=(const AddingHold&) = delete;
+
+    private:
+        std::atomic_flag& flag_;
+    };
+    std::atomic_flag adding_;
+    char bytes_[Capacity] = {};
     std::atomic<const char*> slots_[SlotCount] = {};
     int32_t used_ = 0;
     int32_t names_ = 0;
     std::atomic<bool> full_{false};
 };
+static_assert(std::is_trivially_destructible_v<NamePool>, "the pool's texts must outlive every destructor");
 
 }  // namespace
 

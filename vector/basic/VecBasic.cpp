@@ -114,15 +114,21 @@ VecStatus AddConstInPlaceF64(double value, double* srcDst, int32_t len) {
     if (value != 0.0) VecArithKernelTable[P]->addConstF64(srcDst, value, srcDst, len);
     return VecOk;
 }
+// The gain of an order-0 filter: 1 copies and 0 writes +0 whatever the input (an infinite or NaN
+// sample included), on every path alike.
 template <int P>
 VecStatus MulConstF32(const float* src, float value, float* dst, int32_t len) {
     if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+    if (value == 1.0f) return src == dst ? VecOk : CopyF32<P>(src, dst, len);
+    if (value == 0.0f) return ZeroF32<P>(dst, len);
     VecArithKernelTable[P]->mulConstF32(src, value, dst, len);
     return VecOk;
 }
 template <int P>
 VecStatus MulConstF64(const double* src, double value, double* dst, int32_t len) {
     if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+    if (value == 1.0) return src == dst ? VecOk : CopyF64<P>(src, dst, len);
+    if (value == 0.0) return ZeroF64<P>(dst, len);
     VecArithKernelTable[P]->mulConstF64(src, value, dst, len);
     return VecOk;
 }

@@ -40,7 +40,8 @@ VEC_PATH_ENTRIES(VecAddConstF32, (const float* src, float value, float* dst, int
 // srcDst[i] += value; a value of 0 changes nothing and returns at once (after the checks).
 VEC_PATH_ENTRIES(VecAddConstInPlaceF32, (float value, float* srcDst, int32_t len))
 VEC_PATH_ENTRIES(VecAddConstInPlaceF64, (double value, double* srcDst, int32_t len))
-// dst[i] = src[i]·value.
+// dst[i] = src[i]·value, rounded once in the data's precision; a value of 1 copies src, a value of 0
+// (either sign) writes +0 and does not read src. The order-0 gain of the IIR filters.
 VEC_PATH_ENTRIES(VecMulConstF32, (const float* src, float value, float* dst, int32_t len))
 VEC_PATH_ENTRIES(VecMulConstF64, (const double* src, double value, double* dst, int32_t len))
 // srcDst[i] *= value; a value of 1 changes nothing, a value of 0 (either sign) sets the floats to +0.

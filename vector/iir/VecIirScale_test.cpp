@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "vector/VecTestSupport.h"
@@ -47,6 +49,46 @@ TEST_P(ScalePathTest, EveryRouteGivesTheRoundedProducts) {
     for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i);
     ASSERT_EQ(VecMulConstF32(v.data(), 0.5f, v.data(), static_cast<int32_t>(v.size())), VecOk);
     for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i], static_cast<float>(i) * 0.5f) << i;
+}
+
+// Gains 1 and 0 are the order-0 shortcuts: 1 copies (in place too), 0 of either sign writes +0 even
+// for negative, infinite and NaN samples; any other gain multiplies them as they are.
+TEST_P(ScalePathTest, GainsOneAndZeroCopyAndClear) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> in = {-3.5f, -0.0f, inf, -inf, nan, 1e-40f, 2.0f, -7.25f, 0.5f, 4.0f, -1.0f, 8.0f, 3.0f};
+    const int32_t n = static_cast<int32_t>(in.size());
+    const std::vector<double> inD(in.begin(), in.end());
+    auto bits = [](auto v) {
+        uint64_t b = 0;
+        std::memcpy(&b, &v, sizeof v);
+        return b;
+    };
+    struct Case {
+        float gain;
+        bool copies, clears;
+    };
+    for (const Case& c :
+         {Case{1.0f, true, false}, Case{0.0f, false, true}, Case{-0.0f, false, true}, Case{-1.0f, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "gain " << c.gain);
+        std::vector<float> out(in.size(), 9.0f), inPlace = in;
+        std::vector<double> outD(in.size(), 9.0), inPlaceD = inD;
+        ASSERT_EQ(VecMulConstF32(in.data(), c.gain, out.data(), n), VecOk);
+        ASSERT_EQ(VecMulConstF32(inPlace.data(), c.gain, inPlace.data(), n), VecOk);
+        ASSERT_EQ(VecMulConstF64(inD.data(), c.gain, outD.data(), n), VecOk);
+        ASSERT_EQ(VecMulConstF64(inPlaceD.data(), c.gain, inPlaceD.data(), n), VecOk);
+        for (int32_t i = 0; i < n; ++i) {
+            const float f = c.copies ? in[i] : c.clears ? 0.0f : in[i] * c.gain;
+            const double d = c.copies ? inD[i] : c.clears ? 0.0 : inD[i] * c.gain;
+            EXPECT_EQ(bits(out[i]), bits(f)) << i;
+            EXPECT_EQ(bits(inPlace[i]), bits(f)) << i;
+            EXPECT_EQ(bits(outD[i]), bits(d)) << i;
+            EXPECT_EQ(bits(inPlaceD[i]), bits(d)) << i;
+        }
+    }
+    // The checks come first: a null source is refused even where it would not be read.
+    EXPECT_EQ(VecMulConstF32(nullptr, 0.0f, std::vector<float>(1).data(), 1), VecErrNullPointer);
+    EXPECT_EQ(VecMulConstF64(inD.data(), 1.0, nullptr, 1), VecErrNullPointer);
+    EXPECT_EQ(VecMulConstF64(inD.data(), 0.0, std::vector<double>(1).data(), 0), VecErrBadLength);
 }
 
 VEC_INSTANTIATE_PATHS(ScalePathTest);

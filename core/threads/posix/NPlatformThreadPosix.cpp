@@ -24,6 +24,7 @@ struct Thread {
     std::condition_variable changed;
     bool resumed = false;
     bool finished = false;
+    bool joined = false;  // the system thread was joined: nothing of it remains
     uint32_t exitCode = 0;
     std::atomic<int32_t> priority{0};
 };
@@ -75,11 +76,8 @@ Thread* ThreadCreateSuspended(ThreadProcedure procedure, void* argument) {
     if (!thread) return nullptr;
     thread->procedure = procedure;
     thread->argument = argument;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    int result = pthread_create(&thread->handle, &attributes, Trampoline, thread);
-    pthread_attr_destroy(&attributes);
+    // Joinable: the owner joins it once it has ended, or detaches it when it lets go of it earlier.
+    int result = pthread_create(&thread->handle, nullptr, Trampoline, thread);
     if (result != 0) {
         delete thread;
         return nullptr;
@@ -111,6 +109,15 @@ WaitResult ThreadWait(Thread* thread, int32_t ms) {
                                                                                : WaitResult::TimedOut;
 }
 
+void ThreadJoin(Thread* thread) {
+    {
+        std::lock_guard<std::mutex> hold(thread->mutex);
+        if (thread->joined) return;
+        thread->joined = true;
+    }
+    pthread_join(thread->handle, nullptr);
+}
+
 bool ThreadExitCode(Thread* thread, uint32_t* code) {
     std::lock_guard<std::mutex> hold(thread->mutex);
     if (!thread->finished) return false;
@@ -129,7 +136,16 @@ int32_t ThreadGetPriority(Thread* thread) { return thread->priority.load(std::me
 bool ThreadIsCurrent(Thread* thread) { return thread != nullptr && currentThread == thread; }
 
 void ThreadClose(Thread* thread) {
-    if (thread) DropReference(thread);
+    if (!thread) return;
+    bool detach;
+    {
+        std::lock_guard<std::mutex> hold(thread->mutex);
+        detach = !thread->joined;
+        thread->joined = true;
+    }
+    // Nobody will join it: the system frees the thread when it ends.
+    if (detach) pthread_detach(thread->handle);
+    DropReference(thread);
 }
 
 }  // namespace NPlatform

@@ -1,6 +1,7 @@
 // Win32 implementation of core/threads/NPlatformThread.h. The procedure's return is
 // signalled through an event of our own: waiting for the thread handle
-// itself would need the loader lock that a detaching module holds.
+// itself would need the loader lock that a detaching module holds. Outside
+// of that, ThreadJoin waits for the handle.
 
 #include <windows.h>
 #include <process.h>
@@ -69,6 +70,8 @@ void ThreadResume(Thread* thread) {
 }
 
 bool ThreadWasResumed(Thread* thread) { return thread->resumed.load(); }
+
+void ThreadJoin(Thread* thread) { WaitForSingleObject(thread->handle, INFINITE); }
 
 WaitResult ThreadWait(Thread* thread, int32_t ms) {
     // The handle also ends the wait for a thread that was ended from outside.

@@ -4,7 +4,10 @@
 #include "hosts/module/NModule.h"
 
 void ReadModuleStyleSource(NWindows* root, NBaseStyle::ModuleSource& source) {
-    NModule* module = root != nullptr ? root->module : nullptr;
+    ReadModuleStyleSourceOf(root != nullptr ? root->module : nullptr, source);
+}
+
+void ReadModuleStyleSourceOf(NModule* module, NBaseStyle::ModuleSource& source) {
     if (module == nullptr) return;
     source.resources = &module->resources;
     source.modulePath = module->path;

@@ -4,8 +4,11 @@
 
 #include "styles/NBaseStyle.h"
 
+class NModule;
 class NWindows;
 
 // Fills the built-in style library's source from the module of a GUI root: the module's resources and the
 // path of its file. Nothing for a null root or a root without a module.
 void ReadModuleStyleSource(NWindows* root, NBaseStyle::ModuleSource& source);
+// The same from a module (nothing for null), before any GUI root exists.
+void ReadModuleStyleSourceOf(NModule* module, NBaseStyle::ModuleSource& source);
