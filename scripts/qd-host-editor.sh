@@ -6,17 +6,16 @@
 # folder (made on the first run, which takes longer), so that no other window covers the editor on the
 # screen it is read from.
 #
-#   scripts/qd-host-editor.sh <qd-host> <plug-in module> <VST3 bundle> <built-in style library> <output folder>
+#   scripts/qd-host-editor.sh <qd-host> <plug-in module> <VST3 bundle> <output folder>
 #
-# The plug-in reads its style from the user's style folder as its configuration names it ("Default (light)"
-# on a fresh machine): the built-in style library goes there first, in a data folder of the run's own (the
-# prefix's application data under Wine).
+# The host runs as a user who has installed no style: a data folder of the run's own (a fresh prefix's
+# application data under Wine) with no "NTexturedStyles" folder, so that the editor opens in the module's
+# built-in style.
 set -euo pipefail
 host=$1
 module=$2
 bundle=$3
-style=$4
-out=$5
+out=$4
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -25,18 +24,10 @@ rm -f "$out/vst2.png" "$out/vst3.png"
 case "$host" in
 *.exe)
   # One Wine session for both runs (each start of Wine costs seconds): a batch file runs qd-host twice. Wine
-  # shows the file system's root as drive Z:. The prefix is made by a first run when it is missing, so that
-  # the style can be put into its application data.
+  # shows the file system's root as drive Z:. Whatever an earlier run left in the user's application data
+  # goes first.
   export WINEPREFIX="$out/wineprefix" QD_WINE_OWN_DESKTOP=1
-  prefix="$WINEPREFIX-desktop"
-  [ -f "$prefix/system.reg" ] || bash "$here/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
-  data=
-  for d in "$prefix"/drive_c/users/*/AppData/Roaming; do
-    case "$d" in */users/Public/*) ;; *) [ -d "$d" ] && data=$d ;; esac
-  done
-  [ -n "$data" ] || { echo "qd-host-editor.sh: no application data folder in $prefix"; exit 1; }
-  mkdir -p "$data/Orvendel/NTexturedStyles"
-  cp "$style" "$data/Orvendel/NTexturedStyles/Default (light).nrf"
+  rm -rf "$WINEPREFIX-desktop"/drive_c/users/*/AppData/Roaming/Orvendel
   windows() { printf 'Z:%s' "$1" | tr '/' '\\'; }
   absolute() { printf '%s/%s' "$(cd "$(dirname "$1")" && pwd)" "$(basename "$1")"; }
   {
@@ -49,8 +40,8 @@ case "$host" in
   bash "$here/wine-run.sh" cmd /c "$(windows "$out/run.bat")"
   ;;
 *)
-  mkdir -p "$out/data/Orvendel/NTexturedStyles"
-  cp "$style" "$out/data/Orvendel/NTexturedStyles/Default (light).nrf"
+  rm -rf "$out/data"
+  mkdir -p "$out/data"
   XDG_DATA_HOME="$out/data" "$host" --editor "$out/vst2.png" "$module"
   XDG_DATA_HOME="$out/data" "$host" --vst3 --editor "$out/vst3.png" "$bundle"
   ;;
