@@ -1,150 +1,478 @@
-// The multiband path (crossover split, band gain and pan ramps, six band effects, dry/wet, band sum)
-// beside Calf's multiband compressor run through lilv on the same audio: 10 s of stereo noise at
-// 44.1 kHz in blocks of 256 frames per iteration.
-// Cases: BM_MultiBandAnalog_Ours (six bands, 120 dB/oct IIR crossover), BM_MultiBandLinear_Ours (six
-// bands, linear-phase crossover) and BM_MultiBandAnalog_Calf / BM_MultiBandLinear_Calf (the same
-// peer for both); items are stereo frames.
-// Not compared: our band effects pass their input through (the band effect is not part of this
-// measure), while Calf runs its own four-band Linkwitz-Riley split with a compressor in every band;
-// its label says so. Calf's cases print "not run" where the plug-in or lilv is missing.
+// The multiband layer and the whole plug-in beside the nearest packaged peers, on the same audio: 10 s
+// of stereo noise at 48 kHz in blocks of 256 frames, process calls only (set-up outside the timing).
+// Our cases run on the AVX code path, selected explicitly ("not run" on a processor without AVX);
+// the OursGeneric variant runs the same case on the Generic path.
+//
+// No peer does our exact work: none splits into our Linkwitz-Riley chains with the all-pass
+// compensation of the upper bands, runs our band effects and mixes our way. Each pair below is the
+// nearest work, and its label says what differs.
+//
+// - BM_MultiBand24_*/<bands> and BM_MultiBand120_*/<bands>: the multiband path (analog crossover at
+//   24 or 120 dB/oct, band gain and pan ramps, band effects that pass their input through, dry/wet,
+//   band sum) for 1 to 6 bands at the default band limits.
+//   - LspCrossover: LSP's stereo crossover (Debian's lsp-plugins-lv2, through lilv) with as many
+//     bands, split at our limits, at 24 dB/oct (LR4) and at its steepest slope, 96 dB/oct (LR16), for
+//     our 120; every audio port on its own buffer, its graphs and curves off. It is the purest
+//     split-and-sum plug-in packaged: it writes every band to its own output and sums them.
+//     LspCrossoverLr4 is the same peer at 24 dB/oct beside our 120 dB/oct.
+//   - Loop: the floor any kernel must beat: the same sections of our design (every band's chain,
+//     the upper bands from the carried all-pass signal) through the plain scalar transposed direct
+//     form II cascade, one channel after the other, built with the benchmarks' flags; the crossover's
+//     filtering alone, without the conversions, gains and mixing.
+// - BM_MultiBandLinear_*/<bands>: the same with the linear-phase crossover, beside LSP's crossover at
+//   24 dB/oct (an IIR crossover: no linear phase, no latency).
+// - BM_PluginDefault_* and BM_PluginDemo_*: the whole plug-in object (its modulators, band effects
+//   and meters' processing) at its default settings and with product/presets/Demo.xml, beside Calf's
+//   multiband compressor (Debian's calf-plugins) at its defaults: four bands with a compressor each,
+//   not ring modulation.
+// Units: milliseconds per 10 s of stereo; items are stereo frames. LSP and Calf are Debian's builds,
+// not built here with our flags; their cases print "not run" where lilv or the plug-in is missing.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
-#include <random>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "bench/BenchScalarIir.h"
+#include "bench/BenchSignals.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "effect/NBandEffectTestSupport.h"
+#include "effect/NCrossover.h"
 #include "vector/VecDispatch.h"
+#include "vector/VecTesting.h"
+
+#if defined(QD_HAVE_PRODUCT)
+#include <random>
+
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
+#include "effect/VelmoraAudioEffectPlugin.h"
+#include "hosts/state/NHostStateChunk.h"
+#include "plugin/NPluginConfiguration.h"
+#include "product/NOrvendelAudioEffectPlugin.h"
+#endif
 
 #if defined(QD_HAVE_LILV)
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/urid/urid.h>
 #endif
 
 namespace {
 
-constexpr double Rate = 44100.0;
+constexpr double Rate = 48000.0;
 constexpr int32_t Block = 256;
-constexpr int32_t Frames = 441000;
+constexpr int32_t Frames = 10 * 48000;
 
-std::vector<float> Noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    std::vector<float> v(n);
-    for (auto& x : v) x = u(rng);
-    return v;
+const std::vector<float>& Input(int32_t channel) {
+    static const std::vector<float> left = BenchNoise(Frames, 1, 0.5f), right = BenchNoise(Frames, 2, 0.5f);
+    return channel == 0 ? left : right;
 }
 
-using NBandEffectTestSupport::PassEffectInterface;
+// Selects the code path for the case; false (and "not run") when the processor cannot run it.
+bool SelectPath(benchmark::State& state, int32_t path) {
+    if (VecTestSetCodePath(path) >= 0) return true;
+    state.SkipWithError("not run: the processor cannot run this code path");
+    return false;
+}
 
-void RunOurs(benchmark::State& state, bool linear) {
-    VecInitDispatch();
+void Finish(benchmark::State& state, const char* label) {
+    state.SetItemsProcessed(state.iterations() * Frames);
+    state.SetLabel(label);
+}
+
+// The band limits (Hz) the multiband layer uses by default for a band count.
+std::vector<double> DefaultFrequencies(int32_t bands) {
     NAudioEffectPluginToAudioPluginMultiBandAdapter a;
-    if (!a.CreateBandEffects(&PassEffectInterface)) {
+    a.CreateDefaultBands(bands, false);
+    std::vector<double> f;
+    for (int32_t i = 0; i + 1 < bands; ++i) f.push_back(std::pow(10.0, a.BandLimit(i).v.f.value));
+    return f;
+}
+
+// ---- Ours: the multiband layer with band effects that pass their input through ---------------------
+
+void RunMultiBand(benchmark::State& state, int32_t mode, bool linear, int32_t path) {
+    if (!SelectPath(state, path)) return;
+    const int32_t bands = static_cast<int32_t>(state.range(0));
+    NAudioEffectPluginToAudioPluginMultiBandAdapter a;
+    if (!a.CreateBandEffects(&NBandEffectTestSupport::PassEffectInterface)) {
         state.SkipWithError("band effects could not be created");
         return;
     }
-    a.CreateDefaultBands(6, false);
-    a.CrossoverMode = 5;
+    a.CreateDefaultBands(bands, false);
+    a.CrossoverMode = mode;
     a.LinearPhaseCrossover = linear;
-    a.BandGain(1).v.f.value = -3.0;
-    a.BandPanorama(4).v.f.value = 0.3;
-    a.DryWet().v.f.value = 0.8;
     if (!a.Prepare(2, Rate, Block)) {
         state.SkipWithError("prepare failed");
         return;
     }
-    const std::vector<float> l = Noise(Frames, 1), r = Noise(Frames, 2);
-    std::vector<float> ol(Frames), orr(Frames);
+    std::vector<float> out[2] = {std::vector<float>(Frames), std::vector<float>(Frames)};
     for (auto _ : state) {
         for (int32_t done = 0; done < Frames; done += Block) {
             const int32_t n = std::min(Block, Frames - done);
-            const float* in[2] = {l.data() + done, r.data() + done};
-            float* out[2] = {ol.data() + done, orr.data() + done};
-            a.Process(in, out, n);
+            const float* in[2] = {Input(0).data() + done, Input(1).data() + done};
+            float* o[2] = {out[0].data() + done, out[1].data() + done};
+            a.Process(in, o, n);
         }
-        benchmark::DoNotOptimize(ol.data());
+        benchmark::DoNotOptimize(out[0].data());
+        benchmark::DoNotOptimize(out[1].data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * Frames);
-    state.SetLabel("band effects pass through");
+    Finish(state, "");
 }
 
-void BM_MultiBandAnalog_Ours(benchmark::State& state) { RunOurs(state, false); }
-void BM_MultiBandLinear_Ours(benchmark::State& state) { RunOurs(state, true); }
+void BM_MultiBand24_Ours(benchmark::State& state) { RunMultiBand(state, 1, false, VecPathAvx); }
+void BM_MultiBand24_OursGeneric(benchmark::State& state) { RunMultiBand(state, 1, false, VecPathGeneric); }
+void BM_MultiBand120_Ours(benchmark::State& state) { RunMultiBand(state, 5, false, VecPathAvx); }
+void BM_MultiBand120_OursGeneric(benchmark::State& state) { RunMultiBand(state, 5, false, VecPathGeneric); }
+void BM_MultiBandLinear_Ours(benchmark::State& state) { RunMultiBand(state, 1, true, VecPathAvx); }
+
+// ---- Loop: the plain scalar cascade over the same sections ---------------------------------------------
+
+// One chain of sections in the scalar cascade's layout, with its own delay values.
+struct FloorCascade {
+    std::vector<double> taps;
+    std::vector<double> delay;
+    int64_t sections = 0;
+    void Append(const NCrossoverChain& chain) {
+        for (int32_t s = 0; s < chain.count; ++s) {
+            const NAudioFilters::Biquad& q = chain.sections[s];
+            taps.insert(taps.end(), {q.b0, q.b1, q.b2, -q.negA1, -q.negA2});
+            delay.insert(delay.end(), {0.0, 0.0});
+            ++sections;
+        }
+    }
+    void Run(const double* in, double* out, int64_t n) {
+        ScalarCascade(in, out, n, taps.data(), delay.data(), sections);
+    }
+};
+
+// Per channel: the carried all-pass chains A(0) .. A(N - 3) and every band's own cascade (H(b - 1) and
+// L(b) .. L(N - 2), each twice).
+struct FloorChannel {
+    std::vector<FloorCascade> carried, bands;
+    FloorChannel(const NAnalogCrossover& x) {
+        const int32_t n = x.bandCount;
+        for (int32_t i = 0; i + 3 <= n; ++i) {
+            carried.emplace_back();
+            carried.back().Append(x.allPass[i]);
+        }
+        for (int32_t b = 0; b < n; ++b) {
+            bands.emplace_back();
+            for (int32_t r = 0; r < 2 && b > 0; ++r) bands.back().Append(x.highPass[b - 1]);
+            for (int32_t i = b; i <= n - 2; ++i)
+                for (int32_t r = 0; r < 2; ++r) bands.back().Append(x.lowPass[i]);
+        }
+    }
+};
+
+void RunFloor(benchmark::State& state, int32_t mode) {
+    const int32_t bands = static_cast<int32_t>(state.range(0));
+    const std::vector<double> f = DefaultFrequencies(bands);
+    NAnalogCrossover x;
+    DesignAnalogCrossover(x, bands, f.data(), Rate, mode);
+    std::vector<FloorChannel> channels = {FloorChannel(x), FloorChannel(x)};
+    std::vector<double> in(Block), carried(Block), out(Block);
+    for (auto _ : state) {
+        for (int32_t done = 0; done < Frames; done += Block) {
+            const int32_t n = std::min(Block, Frames - done);
+            for (int32_t c = 0; c < 2; ++c) {
+                FloorChannel& ch = channels[c];
+                for (int32_t i = 0; i < n; ++i) in[i] = Input(c)[done + i];
+                for (int32_t b = 0; b < bands; ++b) {
+                    if (b >= 2) ch.carried[b - 2].Run(b == 2 ? in.data() : carried.data(), carried.data(), n);
+                    ch.bands[b].Run(b >= 2 ? carried.data() : in.data(), out.data(), n);
+                    benchmark::DoNotOptimize(out.data());
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    Finish(state, "the crossover's sections alone: plain scalar transposed direct form II");
+}
+
+void BM_MultiBand24_Loop(benchmark::State& state) { RunFloor(state, 1); }
+void BM_MultiBand120_Loop(benchmark::State& state) { RunFloor(state, 5); }
+
+// ---- Peers through lilv ----------------------------------------------------------------------------------
+
+#if defined(QD_HAVE_LILV)
+// The URID map LSP's plug-ins require: every URI its own number from 1 up.
+LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri) {
+    auto& ids = *static_cast<std::map<std::string, LV2_URID>*>(handle);
+    const auto it = ids.find(uri);
+    if (it != ids.end()) return it->second;
+    const LV2_URID id = static_cast<LV2_URID>(ids.size() + 1);
+    ids.emplace(uri, id);
+    return id;
+}
+
+// An LV2 plug-in instantiated through lilv: every control port on a float of its own (its default,
+// or a value given by symbol), audio inputs 0 and 1 and outputs 0 and 1 on the rendered stereo,
+// every further audio output on a block buffer of its own, atom inputs an empty sequence and atom
+// outputs a chunk of room.
+class Lv2Peer {
+public:
+    Lv2Peer(const char* uri, const std::map<std::string, float>& settings) {
+        world_ = lilv_world_new();
+        lilv_world_load_all(world_);
+        LilvNode* node = lilv_new_uri(world_, uri);
+        plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), node);
+        lilv_node_free(node);
+        if (plugin_ == nullptr) return;
+        map_ = {&ids_, &MapUri};
+        mapFeature_ = {LV2_URID__map, &map_};
+        const LV2_Feature* features[] = {&mapFeature_, nullptr};
+        instance_ = lilv_plugin_instantiate(plugin_, Rate, features);
+        if (instance_ == nullptr) return;
+        LilvNode* audio = lilv_new_uri(world_, LV2_CORE__AudioPort);
+        LilvNode* control = lilv_new_uri(world_, LV2_CORE__ControlPort);
+        LilvNode* input = lilv_new_uri(world_, LV2_CORE__InputPort);
+        const uint32_t ports = lilv_plugin_get_num_ports(plugin_);
+        std::vector<float> defaults(ports, 0.0f);
+        lilv_plugin_get_port_ranges_float(plugin_, nullptr, nullptr, defaults.data());
+        controls_.assign(ports, 0.0f);
+        audioSlot_.assign(ports, -1);
+        atoms_.assign(static_cast<size_t>(ports) * AtomWords, 0);
+        int32_t ins = 0, outs = 0;
+        for (uint32_t p = 0; p < ports; ++p) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(plugin_, p);
+            const bool isInput = lilv_port_is_a(plugin_, port, input);
+            if (lilv_port_is_a(plugin_, port, audio)) {
+                const int32_t k = isInput ? ins++ : outs++;
+                if (k < 2) {
+                    audioSlot_[p] = isInput ? k : 2 + k;
+                } else {
+                    extra_.emplace_back(Block, 0.0f);
+                    lilv_instance_connect_port(instance_, p, extra_.back().data());
+                }
+            } else if (lilv_port_is_a(plugin_, port, control)) {
+                const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin_, port));
+                const auto given = settings.find(symbol);
+                controls_[p] = given != settings.end() ? given->second : std::isnan(defaults[p]) ? 0.0f : defaults[p];
+                lilv_instance_connect_port(instance_, p, &controls_[p]);
+            } else {
+                auto* atom = reinterpret_cast<LV2_Atom*>(&atoms_[static_cast<size_t>(p) * AtomWords]);
+                if (isInput) {
+                    atom->size = sizeof(LV2_Atom_Sequence_Body);
+                    atom->type = MapUri(&ids_, LV2_ATOM__Sequence);
+                } else {
+                    atom->type = MapUri(&ids_, LV2_ATOM__Chunk);
+                    atomOutputs_.push_back(atom);
+                }
+                lilv_instance_connect_port(instance_, p, atom);
+            }
+        }
+        lilv_node_free(input);
+        lilv_node_free(control);
+        lilv_node_free(audio);
+        lilv_instance_activate(instance_);
+    }
+    ~Lv2Peer() {
+        if (instance_ != nullptr) {
+            lilv_instance_deactivate(instance_);
+            lilv_instance_free(instance_);
+        }
+        lilv_world_free(world_);
+    }
+    Lv2Peer(const Lv2Peer&) = delete;
+    Lv2Peer& operator=(const Lv2Peer&) = delete;
+
+    bool Ready() const { return instance_ != nullptr; }
+
+    void Render(benchmark::State& state) {
+        std::vector<float> out[2] = {std::vector<float>(Frames), std::vector<float>(Frames)};
+        const uint32_t ports = static_cast<uint32_t>(audioSlot_.size());
+        for (auto _ : state) {
+            for (int32_t done = 0; done < Frames; done += Block) {
+                const uint32_t n = static_cast<uint32_t>(std::min(Block, Frames - done));
+                float* buffers[4] = {const_cast<float*>(Input(0).data()) + done,
+                                     const_cast<float*>(Input(1).data()) + done, out[0].data() + done,
+                                     out[1].data() + done};
+                for (uint32_t p = 0; p < ports; ++p)
+                    if (audioSlot_[p] >= 0) lilv_instance_connect_port(instance_, p, buffers[audioSlot_[p]]);
+                // Output atoms offer their room again on every run.
+                for (LV2_Atom* atom : atomOutputs_) atom->size = AtomWords * 8 - sizeof(LV2_Atom);
+                lilv_instance_run(instance_, n);
+            }
+            benchmark::DoNotOptimize(out[0].data());
+            benchmark::DoNotOptimize(out[1].data());
+            benchmark::ClobberMemory();
+        }
+    }
+
+private:
+    static constexpr size_t AtomWords = 1024;
+    LilvWorld* world_ = nullptr;
+    const LilvPlugin* plugin_ = nullptr;
+    LilvInstance* instance_ = nullptr;
+    std::map<std::string, LV2_URID> ids_;
+    LV2_URID_Map map_{};
+    LV2_Feature mapFeature_{};
+    std::vector<float> controls_;
+    std::vector<int32_t> audioSlot_;
+    std::vector<uint64_t> atoms_;
+    std::vector<LV2_Atom*> atomOutputs_;
+    std::vector<std::vector<float>> extra_;
+};
+#endif
+
+// LSP's stereo crossover with bands - 1 splits at our default limits and the slope given (1 LR4, 24
+// dB/oct, to 4 LR16, 96 dB/oct).
+void RunLsp(benchmark::State& state, int32_t slope, const char* label) {
+#if defined(QD_HAVE_LILV)
+    const int32_t bands = static_cast<int32_t>(state.range(0));
+    const std::vector<double> f = DefaultFrequencies(bands);
+    std::map<std::string, float> settings;
+    for (const char* graph : {"ife_l", "ofe_l", "ife_r", "ofe_r", "flt", "crv"}) settings[graph] = 0.0f;
+    for (int32_t k = 1; k <= 7; ++k) {
+        settings["frs_" + std::to_string(k)] = k < bands ? static_cast<float>(slope) : 0.0f;
+        if (k < bands) settings["sf_" + std::to_string(k)] = static_cast<float>(f[k - 1]);
+    }
+    Lv2Peer peer("http://lsp-plug.in/plugins/lv2/crossover_stereo", settings);
+    if (!peer.Ready()) {
+        state.SkipWithError("not run: LSP's stereo crossover (lsp-plugins-lv2) is not installed");
+        return;
+    }
+    peer.Render(state);
+    Finish(state, label);
+#else
+    (void)slope;
+    (void)label;
+    state.SkipWithError("not run: lilv is not installed");
+#endif
+}
+
+void BM_MultiBand24_LspCrossover(benchmark::State& state) {
+    RunLsp(state, 1,
+           "not our exact work (no peer does it): LSP's crossover, LR4 at our limits, every band on its own output");
+}
+void BM_MultiBand120_LspCrossover(benchmark::State& state) {
+    RunLsp(state, 4, "not our exact work: LSP's crossover at its steepest, LR16 (96 dB/oct), at our limits");
+}
+void BM_MultiBand120_LspCrossoverLr4(benchmark::State& state) {
+    RunLsp(state, 1, "not our exact work: LSP's crossover, LR4 (24 dB/oct) at our limits");
+}
+void BM_MultiBandLinear_LspCrossover(benchmark::State& state) {
+    RunLsp(state, 1, "not our exact work: LSP's crossover, LR4 at our limits, IIR (no linear phase)");
+}
+
+// ---- The whole plug-in beside Calf's multiband compressor --------------------------------------------
+
+#if defined(QD_HAVE_PRODUCT)
+// The plug-in object with its configuration files in a folder of the benchmark's own, removed after.
+struct PluginUnderTest {
+    NString root;
+    std::unique_ptr<NOrvendelAudioEffectPlugin> plugin;
+    PluginUnderTest() {
+        std::random_device random;
+        root = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-multiband-bench-%08x", random()));
+        NFile::CreatePath(root);
+        plugin = std::make_unique<NOrvendelAudioEffectPlugin>(NPluginConfiguration(root, NString("Orvendel Quindrel")));
+    }
+    ~PluginUnderTest() {
+        plugin.reset();
+        if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+    }
+};
+#endif
+
+void RunPlugin(benchmark::State& state, bool demo) {
+#if defined(QD_HAVE_PRODUCT)
+    if (!SelectPath(state, VecPathAvx)) return;
+    PluginUnderTest p;
+    NOrvendelAudioEffectPlugin& plugin = *p.plugin;
+    if (!plugin.Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0)) {
+        state.SkipWithError("the plug-in could not be initialised");
+        return;
+    }
+    if (demo) {
+        std::ifstream file(QD_DEMO_PRESET, std::ios::binary);
+        const std::vector<uint8_t> xml{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (xml.empty() || !LoadHostState(plugin, xml.data(), xml.size())) {
+            state.SkipWithError("product/presets/Demo.xml could not be loaded");
+            return;
+        }
+    }
+    plugin.SetSampleRate(static_cast<int32_t>(Rate));
+    plugin.SetRequestedChannels(2, 2);
+    plugin.InitProcessing();
+    std::vector<float> in[2] = {std::vector<float>(Block), std::vector<float>(Block)};
+    std::vector<float> out[2] = {std::vector<float>(Frames), std::vector<float>(Frames)};
+    for (auto _ : state) {
+        for (int32_t done = 0; done < Frames; done += Block) {
+            const int32_t n = std::min(Block, Frames - done);
+            // The block entry may write its inputs: a host's copy of each block.
+            float* ip[NAudioPlugin::MaxPositions] = {};
+            float* op[NAudioPlugin::MaxPositions] = {};
+            for (int32_t c = 0; c < 2; ++c) {
+                std::memcpy(in[c].data(), Input(c).data() + done, sizeof(float) * n);
+                ip[c] = in[c].data();
+                op[c] = out[c].data() + done;
+            }
+            plugin.ProcessAudio(ip, op, n, true);
+        }
+        benchmark::DoNotOptimize(out[0].data());
+        benchmark::DoNotOptimize(out[1].data());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, "");
+#else
+    (void)demo;
+    state.SkipWithError("not run: the product library is not built");
+#endif
+}
+
+void BM_PluginDefault_Ours(benchmark::State& state) { RunPlugin(state, false); }
+void BM_PluginDemo_Ours(benchmark::State& state) { RunPlugin(state, true); }
 
 void RunCalf(benchmark::State& state) {
 #if defined(QD_HAVE_LILV)
-    LilvWorld* world = lilv_world_new();
-    lilv_world_load_all(world);
-    LilvNode* uri = lilv_new_uri(world, "http://calf.sourceforge.net/plugins/MultibandCompressor");
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-    LilvInstance* instance = plugin != nullptr ? lilv_plugin_instantiate(plugin, Rate, nullptr) : nullptr;
-    if (instance == nullptr) {
-        state.SkipWithError("not run: Calf's multiband compressor is not installed");
-        lilv_node_free(uri);
-        lilv_world_free(world);
+    Lv2Peer peer("http://calf.sourceforge.net/plugins/MultibandCompressor", {});
+    if (!peer.Ready()) {
+        state.SkipWithError("not run: Calf's multiband compressor (calf-plugins) is not installed");
         return;
     }
-    LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
-    LilvNode* control = lilv_new_uri(world, LV2_CORE__ControlPort);
-    LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
-    const uint32_t ports = lilv_plugin_get_num_ports(plugin);
-    std::vector<float> defaults(ports, 0.0f), controls(ports, 0.0f);
-    lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
-    // Atom ports get an empty sequence (input) or room for one (output).
-    std::vector<uint64_t> atoms(ports * 8, 0);
-    const std::vector<float> l = Noise(Frames, 1), r = Noise(Frames, 2);
-    std::vector<float> ol(Frames), orr(Frames);
-    int32_t audioIn = 0, audioOut = 0;
-    std::vector<int32_t> audioPorts(ports, -1);
-    for (uint32_t p = 0; p < ports; ++p) {
-        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
-        if (lilv_port_is_a(plugin, port, audio)) {
-            audioPorts[p] = lilv_port_is_a(plugin, port, input) ? audioIn++ : 2 + audioOut++;
-        } else if (lilv_port_is_a(plugin, port, control)) {
-            controls[p] = std::isnan(defaults[p]) ? 0.0f : defaults[p];
-            lilv_instance_connect_port(instance, p, &controls[p]);
-        } else {
-            uint32_t* atom = reinterpret_cast<uint32_t*>(&atoms[p * 8]);
-            atom[0] = lilv_port_is_a(plugin, port, input) ? 8 : 48;  // body size
-            lilv_instance_connect_port(instance, p, atom);
-        }
-    }
-    lilv_instance_activate(instance);
-    for (auto _ : state) {
-        for (int32_t done = 0; done < Frames; done += Block) {
-            const uint32_t n = static_cast<uint32_t>(std::min(Block, Frames - done));
-            float* buffers[4] = {const_cast<float*>(l.data()) + done, const_cast<float*>(r.data()) + done,
-                                 ol.data() + done, orr.data() + done};
-            for (uint32_t p = 0; p < ports; ++p)
-                if (audioPorts[p] >= 0) lilv_instance_connect_port(instance, p, buffers[audioPorts[p]]);
-            lilv_instance_run(instance, n);
-        }
-        benchmark::DoNotOptimize(ol.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * Frames);
-    state.SetLabel("four bands with a compressor each");
-    lilv_instance_deactivate(instance);
-    lilv_instance_free(instance);
-    lilv_node_free(input);
-    lilv_node_free(control);
-    lilv_node_free(audio);
-    lilv_node_free(uri);
-    lilv_world_free(world);
+    peer.Render(state);
+    Finish(state, "not our work: Calf's multiband compressor, four bands with a compressor each");
 #else
     state.SkipWithError("not run: lilv is not installed");
 #endif
 }
 
-void BM_MultiBandAnalog_Calf(benchmark::State& state) { RunCalf(state); }
-void BM_MultiBandLinear_Calf(benchmark::State& state) { RunCalf(state); }
+void BM_PluginDefault_Calf(benchmark::State& state) { RunCalf(state); }
+void BM_PluginDemo_Calf(benchmark::State& state) { RunCalf(state); }
 
-BENCHMARK(BM_MultiBandAnalog_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MultiBandAnalog_Calf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MultiBandLinear_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MultiBandLinear_Calf)->Unit(benchmark::kMillisecond);
+void Bands(benchmark::internal::Benchmark* b) {
+    b->DenseRange(1, 6)->ArgName("bands")->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+void SixBands(benchmark::internal::Benchmark* b) {
+    b->Arg(6)->ArgName("bands")->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_MultiBand24_Ours)->Apply(Bands);
+BENCHMARK(BM_MultiBand24_OursGeneric)->Apply(SixBands);
+BENCHMARK(BM_MultiBand24_LspCrossover)->Apply(Bands);
+BENCHMARK(BM_MultiBand24_Loop)->Apply(Bands);
+BENCHMARK(BM_MultiBand120_Ours)->Apply(Bands);
+BENCHMARK(BM_MultiBand120_OursGeneric)->Apply(SixBands);
+BENCHMARK(BM_MultiBand120_LspCrossover)->Apply(Bands);
+BENCHMARK(BM_MultiBand120_LspCrossoverLr4)->Apply(Bands);
+BENCHMARK(BM_MultiBand120_Loop)->Apply(Bands);
+BENCHMARK(BM_MultiBandLinear_Ours)->Apply(Bands);
+BENCHMARK(BM_MultiBandLinear_LspCrossover)->Apply(Bands);
+BENCHMARK(BM_PluginDefault_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PluginDefault_Calf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PluginDemo_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PluginDemo_Calf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

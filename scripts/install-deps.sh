@@ -34,9 +34,9 @@ packages=(
 # Audio files: libmpg123 for MPEG audio; sox, flac and lame remake the audio fixtures; dpkg-dev
 # unpacks the Debian sources that scripts/build-win-deps.sh cross-builds.
 packages+=(libmpg123-dev sox flac lame dpkg-dev)
-# The ring modulator and multiband benchmarks' peers: Calf's plug-ins, loaded through lilv
-# (lilv-utils' lv2bench and lv2apply drive the same plug-ins by hand).
-packages+=(calf-plugins liblilv-dev lilv-utils)
+# The ring modulator and multiband benchmarks' peers: Calf's plug-ins and LSP's crossover, loaded
+# through lilv (lilv-utils' lv2bench and lv2apply drive the same plug-ins by hand).
+packages+=(calf-plugins lsp-plugins-lv2 liblilv-dev lilv-utils)
 # Images: ImageMagick remakes the image fixtures (graphics/tests/data), pngcheck checks the PNG files we write.
 packages+=(imagemagick pngcheck)
 # Windows GUI tests under Wine: xdotool sends input to the virtual X server (ImageMagick takes screenshots).
