@@ -249,6 +249,34 @@ VecStatus FilterPairF64(const double* srcA, double* dstA, VecIirState* stateA, c
     return VecOk;
 }
 template <int P>
+VecStatus PackLanesF64(const double* const* taps, int32_t lanes, int32_t sections, double* packed) {
+    if (taps == nullptr || packed == nullptr) return VecErrNullPointer;
+    if (lanes < 1 || lanes > VecIirMaxLanes) return VecErrBadLength;
+    if (sections < 1) return VecErrFilterOrder;
+    const int64_t count = int64_t{lanes} * sections;
+    for (int64_t i = 0; i < count; ++i)
+        if (taps[i] == nullptr) return VecErrNullPointer;
+    for (int64_t i = 0; i < count; ++i)
+        if (const VecStatus s = CheckBiquadTaps(taps[i], 1, true)) return s;
+    VecIirKernelTable[P]->packLanesF64(taps, lanes, sections, packed);
+    return VecOk;
+}
+template <int P>
+VecStatus FilterLanesF64(const double* const* src, double* const* dst, const double* packed, double* const* delay,
+                         int32_t lanes, int32_t sections, int32_t len, double addend) {
+    if (src == nullptr || dst == nullptr || packed == nullptr || delay == nullptr) return VecErrNullPointer;
+    if (lanes < 1 || lanes > VecIirMaxLanes) return VecErrBadLength;
+    if (sections < 1) return VecErrFilterOrder;
+    for (int32_t l = 0; l < lanes; ++l)
+        if (src[l] == nullptr || dst[l] == nullptr) return VecErrNullPointer;
+    const int64_t count = int64_t{lanes} * sections;
+    for (int64_t i = 0; i < count; ++i)
+        if (delay[i] == nullptr) return VecErrNullPointer;
+    if (len < 1) return VecErrBadLength;
+    VecIirKernelTable[P]->filterLanesF64(src, dst, packed, delay, lanes, sections, len, addend);
+    return VecOk;
+}
+template <int P>
 VecStatus FilterF32F64(const float* src, float* dst, int32_t len, VecIirState* state) {
     if (const VecStatus s = VecCheckArgs(len, state, src, dst)) return s;
     const VecIirKernels& k = *VecIirKernelTable[P];
@@ -312,6 +340,13 @@ VEC_DEFINE_PATH_ENTRIES(VecIirFilterPairF64, FilterPairF64,
                         (const double* srcA, double* dstA, VecIirState* stateA, const double* srcB, double* dstB,
                          VecIirState* stateB, int32_t len, double addend),
                         (srcA, dstA, stateA, srcB, dstB, stateB, len, addend))
+VEC_DEFINE_PATH_ENTRIES(VecIirPackLanesF64, PackLanesF64,
+                        (const double* const* taps, int32_t lanes, int32_t sections, double* packed),
+                        (taps, lanes, sections, packed))
+VEC_DEFINE_PATH_ENTRIES(VecIirFilterLanesF64, FilterLanesF64,
+                        (const double* const* src, double* const* dst, const double* packed, double* const* delay,
+                         int32_t lanes, int32_t sections, int32_t len, double addend),
+                        (src, dst, packed, delay, lanes, sections, len, addend))
 VEC_DEFINE_PATH_ENTRIES(VecIirFilterF32F64, FilterF32F64,
                         (const float* src, float* dst, int32_t len, VecIirState* state), (src, dst, len, state))
 VEC_DEFINE_PATH_ENTRIES(VecIirFilterF32, FilterF32, (const float* src, float* dst, int32_t len, VecIirState* state),

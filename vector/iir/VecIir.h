@@ -115,6 +115,35 @@ VEC_PATH_ENTRIES(VecIirFilterPairF64, (const double* srcA, double* dstA, VecIirS
 VEC_PATH_ENTRIES(VecIirFilterF32F64, (const float* src, float* dst, int32_t len, VecIirState* state))
 VEC_PATH_ENTRIES(VecIirFilterF32, (const float* src, float* dst, int32_t len, VecIirState* state))
 
+// Lane banks: up to VecIirMaxLanes double signals (lanes) filtered side by side, each through a cascade
+// of `sections` biquad sections of its own, with an addend added to every section's output (the next
+// section takes the sum). Each lane gives exactly the samples and delay values that filtering it with
+// a one-section F64 state per section (VecIirFilterF64 on this code path, over the same calls) and
+// adding the addend after each section would give: the lanes only hide each other's recursion
+// latency. A lane's taps come from the caller's packed record of the bank, its delay values (s0, s1
+// per section, as a one-section state's delay line) from the caller's memory.
+enum : int32_t {
+    VecIirMaxLanes = 4,
+    // Doubles of a packed record per section.
+    VecIirLaneCoefficients = 48,
+};
+
+// Packs the taps of a bank: taps[section * lanes + lane] points to that lane's section as six taps
+// b0, b1, b2, a0, a1, a2 (the layout of VecIirSetTapsF64), normalised the way a state of this code path
+// normalises them; packed receives sections x VecIirLaneCoefficients doubles, laid out for this code
+// path only. Fails with -8 for a null pointer, -6 for lanes outside 1..VecIirMaxLanes, -25 for sections
+// below 1 and -10 for a section whose a0 or b0 is 0 (packed is then untouched). Allocates nothing.
+VEC_PATH_ENTRIES(VecIirPackLanesF64, (const double* const* taps, int32_t lanes, int32_t sections, double* packed))
+// Filters len samples of every lane from src[lane] to dst[lane] through the packed bank, continuing
+// from the delay values (delay[section * lanes + lane] points to two doubles) and leaving them ready
+// for the next call. A lane may filter in place; no other overlap of a lane's output with any input or
+// output is allowed. Chunks and methods as VecIirFilterF64. Fails with -8 for a null pointer (the
+// arrays and each pointer in them), -6 for lanes outside 1..VecIirMaxLanes or len below 1, -25 for
+// sections below 1; nothing is written then. Allocates nothing.
+VEC_PATH_ENTRIES(VecIirFilterLanesF64,
+                 (const double* const* src, double* const* dst, const double* packed, double* const* delay,
+                  int32_t lanes, int32_t sections, int32_t len, double addend))
+
 // Releases a state the library allocated (a state with owned 0 is left alone); -8 for null, -17 for a
 // state of another family.
 VEC_PATH_ENTRIES(VecIirFreeF64, (VecIirState * state))

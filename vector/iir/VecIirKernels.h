@@ -34,6 +34,11 @@ struct VecIirKernels {
     // addend added to every output.
     void (*filterBiquadPairF64)(const double* const* src, double* const* dst, VecIirState* const* state, int32_t len,
                                 double addend);
+    // Lane banks (VecIirPackLanesF64, VecIirFilterLanesF64): the packed record of the path, and the
+    // lanes filtered with exactly the arithmetic of filterBiquadF64 on one-section states.
+    void (*packLanesF64)(const double* const* taps, int32_t lanes, int32_t sections, double* packed);
+    void (*filterLanesF64)(const double* const* src, double* const* dst, const double* packed, double* const* delay,
+                           int32_t lanes, int32_t sections, int32_t len, double addend);
 };
 
 extern const VecIirKernels* const VecIirKernelTable[VecPathCount];

@@ -123,11 +123,81 @@ void FilterBiquadPairF64(const double* const* src, double* const* dst, VecIirSta
     }
 }
 
+// Lane banks. The packed record holds, per section, the rows b0, b1, b2, a1 and (0 - a2) of four lanes
+// (lanes past the bank's count repeat lane 0); a lane runs the recurrence of FilterBiquad.
+constexpr int32_t GenericB0 = 0, GenericB1 = 1, GenericB2 = 2, GenericA1 = 3, GenericNegA2 = 4;
+
+void PackLanesF64(const double* const* taps, int32_t lanes, int32_t sections, double* packed) {
+    for (int64_t s = 0; s < sections; ++s) {
+        double* rows = packed + s * VecIirLaneCoefficients;
+        for (int32_t l = 0; l < VecIirMaxLanes; ++l) {
+            const double* t = taps[s * lanes + (l < lanes ? l : 0)];
+            const double r = 1.0 / t[3];
+            rows[GenericB0 * VecIirMaxLanes + l] = t[0] * r;
+            rows[GenericB1 * VecIirMaxLanes + l] = t[1] * r;
+            rows[GenericB2 * VecIirMaxLanes + l] = t[2] * r;
+            rows[GenericA1 * VecIirMaxLanes + l] = t[4] * r;
+            rows[GenericNegA2 * VecIirMaxLanes + l] = 0.0 - t[5] * r;
+        }
+    }
+}
+
+// Sample by sample, every section of every lane; the lanes of one section side by side, so that their
+// recursions overlap. The delay values stay in local arrays for the call, a group of sections at a
+// time (the first group from src to dst, the others in place in dst).
+constexpr int64_t GenericLaneGroup = 64;
+
+void FilterLanesF64(const double* const* src, double* const* dst, const double* packed, double* const* delay,
+                    int32_t lanes, int32_t sections, int32_t len, double addend) {
+    for (int64_t first = 0; first < sections; first += GenericLaneGroup) {
+        const int64_t count = sections - first < GenericLaneGroup ? sections - first : GenericLaneGroup;
+        const double* in[VecIirMaxLanes];
+        for (int32_t l = 0; l < lanes; ++l) in[l] = first == 0 ? src[l] : dst[l];
+        double d0[GenericLaneGroup][VecIirMaxLanes], d1[GenericLaneGroup][VecIirMaxLanes];
+        for (int64_t s = 0; s < count; ++s)
+            for (int32_t l = 0; l < lanes; ++l) {
+                d0[s][l] = delay[(first + s) * lanes + l][0];
+                d1[s][l] = delay[(first + s) * lanes + l][1];
+            }
+        for (int64_t i = 0; i < len; ++i) {
+            double x[VecIirMaxLanes];
+            for (int32_t l = 0; l < lanes; ++l) x[l] = in[l][i];
+            for (int64_t s = 0; s < count; ++s) {
+                const double* rows = packed + (first + s) * VecIirLaneCoefficients;
+                for (int32_t l = 0; l < lanes; ++l) {
+                    const double y = rows[GenericB0 * VecIirMaxLanes + l] * x[l] + d0[s][l];
+                    d0[s][l] = (rows[GenericB1 * VecIirMaxLanes + l] * x[l] + d1[s][l]) -
+                               rows[GenericA1 * VecIirMaxLanes + l] * y;
+                    d1[s][l] =
+                        rows[GenericB2 * VecIirMaxLanes + l] * x[l] + rows[GenericNegA2 * VecIirMaxLanes + l] * y;
+                    x[l] = y + addend;
+                }
+            }
+            for (int32_t l = 0; l < lanes; ++l) dst[l][i] = x[l];
+        }
+        for (int64_t s = 0; s < count; ++s)
+            for (int32_t l = 0; l < lanes; ++l) {
+                delay[(first + s) * lanes + l][0] = d0[s][l];
+                delay[(first + s) * lanes + l][1] = d1[s][l];
+            }
+    }
+}
+
 }  // namespace
 
 const VecIirKernels VecIirKernels_Generic = {
-    &SetTapsBiquad<double>,       &SetTapsDirect<double>,        &SetTapsBiquad<float>,
-    &SetTapsDirect<float>,        &FilterBiquad<double, double>, &FilterDirect<double, double>,
-    &FilterBiquad<float, double>, &FilterDirect<float, double>,  &FilterBiquad<float, float>,
-    &FilterDirect<float, float>,  &FilterBiquadDf1F32,           &FilterBiquadPairF64,
+    &SetTapsBiquad<double>,
+    &SetTapsDirect<double>,
+    &SetTapsBiquad<float>,
+    &SetTapsDirect<float>,
+    &FilterBiquad<double, double>,
+    &FilterDirect<double, double>,
+    &FilterBiquad<float, double>,
+    &FilterDirect<float, double>,
+    &FilterBiquad<float, float>,
+    &FilterDirect<float, float>,
+    &FilterBiquadDf1F32,
+    &FilterBiquadPairF64,
+    &PackLanesF64,
+    &FilterLanesF64,
 };

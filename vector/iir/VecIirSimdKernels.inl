@@ -676,6 +676,302 @@ void FilterBiquadPairF64(const double* const* src, double* const* dst, VecIirSta
     }
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Lane banks (VecIirFilterLanesF64): up to four signals side by side, one lane of a register each,
+// every section computed with exactly the products and sums of BiquadCascadeF64<double, double, 1> (and
+// of SampleBiquadF64 for chunks of up to four samples), the addend added to each section's outputs.
+// The block method's products by the exact 1 of its table are left out (x * 1 is x for every x); its
+// products by 0 and its sum with 0 stay, for the signs of zeros and for infinities.
+
+// Rows of a packed section, each four lanes wide: the compact taps b0 b1 b2 a1, then the distinct
+// values of BuildBiquadTable's first eight entries (its entries 0, 4, 1, 2, 3, 5, 6, 7).
+constexpr int32_t LaneB0 = 0, LaneB1 = 1, LaneB2 = 2, LaneA1 = 3, LaneC1 = 4, LaneC2 = 5, LaneG = 6, LaneH = 7,
+                  LaneR3 = 8, LaneP = 9, LaneL = 10, LaneR7 = 11, LaneRows = 12;
+static_assert(LaneRows * VecIirMaxLanes <= VecIirLaneCoefficients, "a packed section holds every row");
+
+// The lane of the bank that a register lane l takes: its own, or past the bank's lanes the first lane
+// of its pair (lane 0 without one), so that a padded lane repeats a real lane's work exactly.
+inline int32_t PaddedLane(int32_t l, int32_t lanes) { return l < lanes ? l : (l & ~1) < lanes ? (l & ~1) : 0; }
+
+void PackLanesF64(const double* const* taps, int32_t lanes, int32_t sections, double* packed) {
+    for (int64_t s = 0; s < sections; ++s) {
+        double* rows = packed + s * VecIirLaneCoefficients;
+        for (int32_t l = 0; l < VecIirMaxLanes; ++l) {
+            const double* t = taps[s * lanes + PaddedLane(l, lanes)];
+            const double r = 1.0 / t[3];
+            double table[20];
+            BuildBiquadTable(t[4] * -r, t[5] * -r, table);
+            const double row[LaneRows] = {t[0] * r, t[1] * r, t[2] * r, t[4] * r, table[0], table[4],
+                                          table[1], table[2], table[3], table[5], table[6], table[7]};
+            for (int32_t k = 0; k < LaneRows; ++k) rows[k * VecIirMaxLanes + l] = row[k];
+        }
+    }
+}
+
+// Registers of W lanes: one 128-bit register for two lanes, one 256-bit register for four (the Avx
+// path only). Every operation works lane by lane.
+template <int W>
+struct LaneVector;
+
+template <>
+struct LaneVector<2> {
+    __m128d v;
+    static LaneVector Load(const double* p) { return {_mm_loadu_pd(p)}; }
+    static LaneVector Splat(double x) { return {_mm_set1_pd(x)}; }
+    void Store(double* p) const { _mm_storeu_pd(p, v); }
+    friend LaneVector operator+(LaneVector a, LaneVector b) { return {_mm_add_pd(a.v, b.v)}; }
+    friend LaneVector operator-(LaneVector a, LaneVector b) { return {_mm_sub_pd(a.v, b.v)}; }
+    friend LaneVector operator*(LaneVector a, LaneVector b) { return {_mm_mul_pd(a.v, b.v)}; }
+    // x[k] = every lane's sample t + k.
+    static void Gather(const double* const* src, int64_t t, LaneVector* x) {
+        const __m128d a0 = _mm_loadu_pd(src[0] + t), a1 = _mm_loadu_pd(src[0] + t + 2);
+        const __m128d b0 = _mm_loadu_pd(src[1] + t), b1 = _mm_loadu_pd(src[1] + t + 2);
+        x[0].v = _mm_unpacklo_pd(a0, b0);
+        x[1].v = _mm_unpackhi_pd(a0, b0);
+        x[2].v = _mm_unpacklo_pd(a1, b1);
+        x[3].v = _mm_unpackhi_pd(a1, b1);
+    }
+    // Samples t .. t + 3 of the first `lanes` lanes into their rows.
+    static void Scatter(double* const* dst, int64_t t, const LaneVector* x, int32_t lanes) {
+        _mm_storeu_pd(dst[0] + t, _mm_unpacklo_pd(x[0].v, x[1].v));
+        _mm_storeu_pd(dst[0] + t + 2, _mm_unpacklo_pd(x[2].v, x[3].v));
+        if (lanes < 2) return;
+        _mm_storeu_pd(dst[1] + t, _mm_unpackhi_pd(x[0].v, x[1].v));
+        _mm_storeu_pd(dst[1] + t + 2, _mm_unpackhi_pd(x[2].v, x[3].v));
+    }
+};
+
+#if VEC_PATH_IS_AVX
+template <>
+struct LaneVector<4> {
+    __m256d v;
+    static LaneVector Load(const double* p) { return {_mm256_loadu_pd(p)}; }
+    static LaneVector Splat(double x) { return {_mm256_set1_pd(x)}; }
+    void Store(double* p) const { _mm256_storeu_pd(p, v); }
+    friend LaneVector operator+(LaneVector a, LaneVector b) { return {_mm256_add_pd(a.v, b.v)}; }
+    friend LaneVector operator-(LaneVector a, LaneVector b) { return {_mm256_sub_pd(a.v, b.v)}; }
+    friend LaneVector operator*(LaneVector a, LaneVector b) { return {_mm256_mul_pd(a.v, b.v)}; }
+    // A 4 x 4 transpose of the lanes' rows t .. t + 3.
+    static void Gather(const double* const* src, int64_t t, LaneVector* x) {
+        const __m256d r0 = _mm256_loadu_pd(src[0] + t), r1 = _mm256_loadu_pd(src[1] + t);
+        const __m256d r2 = _mm256_loadu_pd(src[2] + t), r3 = _mm256_loadu_pd(src[3] + t);
+        const __m256d a = _mm256_unpacklo_pd(r0, r1), b = _mm256_unpackhi_pd(r0, r1);
+        const __m256d c = _mm256_unpacklo_pd(r2, r3), d = _mm256_unpackhi_pd(r2, r3);
+        x[0].v = _mm256_permute2f128_pd(a, c, 0x20);
+        x[1].v = _mm256_permute2f128_pd(b, d, 0x20);
+        x[2].v = _mm256_permute2f128_pd(a, c, 0x31);
+        x[3].v = _mm256_permute2f128_pd(b, d, 0x31);
+    }
+    static void Scatter(double* const* dst, int64_t t, const LaneVector* x, int32_t lanes) {
+        const __m256d a = _mm256_unpacklo_pd(x[0].v, x[1].v), b = _mm256_unpackhi_pd(x[0].v, x[1].v);
+        const __m256d c = _mm256_unpacklo_pd(x[2].v, x[3].v), d = _mm256_unpackhi_pd(x[2].v, x[3].v);
+        _mm256_storeu_pd(dst[0] + t, _mm256_permute2f128_pd(a, c, 0x20));
+        _mm256_storeu_pd(dst[1] + t, _mm256_permute2f128_pd(b, d, 0x20));
+        if (lanes > 2) _mm256_storeu_pd(dst[2] + t, _mm256_permute2f128_pd(a, c, 0x31));
+        if (lanes > 3) _mm256_storeu_pd(dst[3] + t, _mm256_permute2f128_pd(b, d, 0x31));
+    }
+};
+#endif
+
+// The most sections whose running values the kernel keeps at once; longer banks go through in groups.
+constexpr int64_t LaneGroup = 64;
+
+// The running values of a group of sections, W lanes each.
+template <int W>
+struct LaneGroupState {
+    alignas(32) double d0[LaneGroup][W];  // the delay values
+    alignas(32) double d1[LaneGroup][W];
+    alignas(32) double u2[LaneGroup][W];  // a section's inputs two and one samples back
+    alignas(32) double u1[LaneGroup][W];
+    alignas(32) double y2[LaneGroup][W];  // its outputs two and one samples back
+    alignas(32) double y1[LaneGroup][W];
+};
+
+// One chunk of n samples through `count` sections (packed rows from `rows`), from the W lane rows x to
+// the first `lanes` lane rows y (the caller gives a lane past them a real lane's row, taps and delay
+// values: it repeats that lane's work and stores nothing). Every input of a sample is read before its
+// output is written, so that a lane may run in place.
+template <int W>
+void LaneChunk(const double* const* x, double* const* y, int32_t lanes, const double* rows, int64_t count, int64_t n,
+               double addend, LaneGroupState<W>& g) {
+    using V = LaneVector<W>;
+    const V add = V::Splat(addend), zero = V::Splat(0.0);
+    // Sample i of every lane, and back.
+    auto in = [&](int64_t i) {
+        alignas(32) double v[W];
+        for (int32_t l = 0; l < W; ++l) v[l] = x[l][i];
+        return V::Load(v);
+    };
+    auto out = [&](int64_t i, V value) {
+        alignas(32) double v[W];
+        value.Store(v);
+        for (int32_t l = 0; l < lanes; ++l) y[l][i] = v[l];
+    };
+    auto row = [rows](int64_t s, int32_t k) { return V::Load(rows + s * VecIirLaneCoefficients + k * VecIirMaxLanes); };
+
+    if (n <= 4) {
+        // Sample by sample, as SampleBiquadF64 (rows B0 B0 B1 B2 c1 c2).
+        for (int64_t i = 0; i < n; ++i) {
+            V u = in(i);
+            for (int64_t s = 0; s < count; ++s) {
+                const V d0 = V::Load(g.d0[s]), d1 = V::Load(g.d1[s]);
+                const V v = row(s, LaneB0) * u + d0;
+                (row(s, LaneB1) * u + (row(s, LaneC1) * v + d1)).Store(g.d0[s]);
+                (row(s, LaneB2) * u + row(s, LaneC2) * v).Store(g.d1[s]);
+                u = v + add;
+            }
+            out(i, u);
+        }
+        return;
+    }
+
+    // The first two outputs of every section, from the compact taps and the delay values.
+    V u0 = in(0), u1 = in(1);
+    for (int64_t s = 0; s < count; ++s) {
+        const V b0 = row(s, LaneB0);
+        const V v0 = b0 * u0 + V::Load(g.d0[s]);
+        const V v1 = ((b0 * u1 + row(s, LaneB1) * u0) - row(s, LaneA1) * v0) + V::Load(g.d1[s]);
+        u0.Store(g.u2[s]);
+        u1.Store(g.u1[s]);
+        v0.Store(g.y2[s]);
+        v1.Store(g.y1[s]);
+        u0 = v0 + add;
+        u1 = v1 + add;
+    }
+    out(0, u0);
+    out(1, u1);
+
+    // Four outputs per step through every section, the signal between sections in registers. One
+    // section's step depends on the previous section's outputs of the same step, a chain longer than a
+    // step's work: two steps go through each section together, so that the second's chain overlaps the
+    // first's (it waits only for the first's last outputs of that section).
+    auto step = [&](const double* r, V* v, V& p2, V& p1, V& q2, V& q1) {
+        auto at = [r](int32_t k) { return V::Load(r + k * VecIirMaxLanes); };
+        const V b0 = at(LaneB0), b1 = at(LaneB1), b2 = at(LaneB2), c1 = at(LaneC1);
+        const V w0 = (b2 * p2 + b1 * p1) + b0 * v[0];
+        const V w1 = (b2 * p1 + b1 * v[0]) + b0 * v[1];
+        const V w2 = (b2 * v[0] + b1 * v[1]) + b0 * v[2];
+        const V w3 = (b2 * v[1] + b1 * v[2]) + b0 * v[3];
+        const V z1 = w1 * zero, z2 = w2 * zero;
+        const V o0 = ((w0 + z1) + z2) + (q2 * at(LaneC2) + q1 * c1);
+        const V o1 = ((w0 * c1 + w1) + z2) + (q2 * at(LaneP) + q1 * at(LaneG));
+        const V o2 = ((w0 * at(LaneG) + w1 * c1) + (w2 + zero)) + (q2 * at(LaneL) + q1 * at(LaneH));
+        const V o3 = ((w0 * at(LaneH) + w1 * at(LaneG)) + (w2 * c1 + w3)) + (q2 * at(LaneR7) + q1 * at(LaneR3));
+        p2 = v[2];
+        p1 = v[3];
+        q2 = o2;
+        q1 = o3;
+        v[0] = o0 + add;
+        v[1] = o1 + add;
+        v[2] = o2 + add;
+        v[3] = o3 + add;
+    };
+    int64_t t = 2;
+    for (; t + 8 <= n; t += 8) {
+        V v[4], next[4];
+        V::Gather(x, t, v);
+        V::Gather(x, t + 4, next);
+        for (int64_t s = 0; s < count; ++s) {
+            const double* r = rows + s * VecIirLaneCoefficients;
+            V p2 = V::Load(g.u2[s]), p1 = V::Load(g.u1[s]), q2 = V::Load(g.y2[s]), q1 = V::Load(g.y1[s]);
+            step(r, v, p2, p1, q2, q1);
+            step(r, next, p2, p1, q2, q1);
+            p2.Store(g.u2[s]);
+            p1.Store(g.u1[s]);
+            q2.Store(g.y2[s]);
+            q1.Store(g.y1[s]);
+        }
+        V::Scatter(y, t, v, lanes);
+        V::Scatter(y, t + 4, next, lanes);
+    }
+    for (; t + 4 <= n; t += 4) {
+        V v[4];
+        V::Gather(x, t, v);
+        for (int64_t s = 0; s < count; ++s) {
+            V p2 = V::Load(g.u2[s]), p1 = V::Load(g.u1[s]), q2 = V::Load(g.y2[s]), q1 = V::Load(g.y1[s]);
+            step(rows + s * VecIirLaneCoefficients, v, p2, p1, q2, q1);
+            p2.Store(g.u2[s]);
+            p1.Store(g.u1[s]);
+            q2.Store(g.y2[s]);
+            q1.Store(g.y1[s]);
+        }
+        V::Scatter(y, t, v, lanes);
+    }
+
+    // The last (n - 2) mod 4 outputs one at a time, section after section, and the new delay values.
+    // u[j] and o[j] are a section's input and output at t - 2 + j.
+    const int64_t rest = n - t;
+    V u[6], o[6];
+    for (int64_t j = 0; j < rest; ++j) u[2 + j] = in(t + j);
+    for (int64_t s = 0; s < count; ++s) {
+        const V b0 = row(s, LaneB0), b1 = row(s, LaneB1), b2 = row(s, LaneB2), c1 = row(s, LaneC1), c2 = row(s, LaneC2);
+        u[0] = V::Load(g.u2[s]);
+        u[1] = V::Load(g.u1[s]);
+        o[0] = V::Load(g.y2[s]);
+        o[1] = V::Load(g.y1[s]);
+        for (int64_t j = 0; j < rest; ++j) {
+            const V w = (b2 * u[j] + b1 * u[j + 1]) + b0 * u[j + 2];
+            o[j + 2] = (w + c1 * o[j + 1]) + c2 * o[j];
+        }
+        const V s0 = b2 * u[rest] + b1 * u[rest + 1], s1 = b2 * u[rest + 1];
+        ((c2 * o[rest] + c1 * o[rest + 1]) + s0).Store(g.d0[s]);
+        (c2 * o[rest + 1] + s1).Store(g.d1[s]);
+        for (int64_t j = 0; j < rest; ++j) u[2 + j] = o[2 + j] + add;
+    }
+    for (int64_t j = 0; j < rest; ++j) out(t + j, u[2 + j]);
+}
+
+// Lanes firstLane .. firstLane + W - 1 of the bank (those past its lanes padded), in groups of
+// LaneGroup sections (the first from src to dst, the others in place in dst), each over the call in
+// chunks of VecIirChunk samples.
+template <int W>
+void FilterLanesW(const double* const* src, double* const* dst, const double* packed, double* const* delay,
+                  int32_t lanes, int32_t firstLane, int32_t sections, int32_t len, double addend) {
+    const int32_t real = lanes - firstLane < W ? lanes - firstLane : W;
+    int32_t lane[W];
+    for (int32_t l = 0; l < W; ++l) lane[l] = PaddedLane(firstLane + l, lanes);
+    LaneGroupState<W> g;
+    for (int64_t first = 0; first < sections; first += LaneGroup) {
+        const int64_t count = sections - first < LaneGroup ? sections - first : LaneGroup;
+        for (int64_t s = 0; s < count; ++s)
+            for (int32_t l = 0; l < W; ++l) {
+                const double* d = delay[(first + s) * lanes + lane[l]];
+                g.d0[s][l] = d[0];
+                g.d1[s][l] = d[1];
+            }
+        for (int64_t done = 0; done < len;) {
+            const int64_t n = ChunkLength(len - done);
+            const double* x[W];
+            double* y[W];
+            for (int32_t l = 0; l < W; ++l) {
+                x[l] = (first == 0 ? src[lane[l]] : dst[lane[l]]) + done;
+                y[l] = dst[lane[l]] + done;
+            }
+            LaneChunk<W>(x, y, real, packed + first * VecIirLaneCoefficients + firstLane, count, n, addend, g);
+            done += n;
+        }
+        for (int64_t s = 0; s < count; ++s)
+            for (int32_t l = 0; l < real; ++l) {
+                double* d = delay[(first + s) * lanes + firstLane + l];
+                d[0] = g.d0[s][l];
+                d[1] = g.d1[s][l];
+            }
+    }
+}
+
+// Four lanes in one 256-bit register on the Avx path; elsewhere two lanes at a time in 128-bit ones.
+void FilterLanesF64(const double* const* src, double* const* dst, const double* packed, double* const* delay,
+                    int32_t lanes, int32_t sections, int32_t len, double addend) {
+#if VEC_PATH_IS_AVX
+    if (lanes > 2) {
+        FilterLanesW<4>(src, dst, packed, delay, lanes, 0, sections, len, addend);
+        return;
+    }
+#endif
+    for (int32_t firstLane = 0; firstLane < lanes; firstLane += 2)
+        FilterLanesW<2>(src, dst, packed, delay, lanes, firstLane, sections, len, addend);
+}
+
 template <class D>
 void FilterDirectF64(const D* src, D* dst, int32_t len, VecIirState* state) {
     constexpr bool floatData = std::is_same_v<D, float>;
@@ -982,7 +1278,18 @@ void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* 
 }  // namespace
 
 const VecIirKernels VEC_IIR_NAME(VecIirKernels) = {
-    &SetTapsBiquad<double, 2>, &SetTapsDirect<double, 2>, &SetTapsBiquad<float, 4>, &SetTapsDirect<float, 4>,
-    &FilterBiquadF64<double>,  &FilterDirectF64<double>,  &FilterBiquadF64<float>,  &FilterDirectF64<float>,
-    &FilterBiquadF32,          &FilterDirectF32,          &FilterBiquadDf1F32,      &FilterBiquadPairF64,
+    &SetTapsBiquad<double, 2>,
+    &SetTapsDirect<double, 2>,
+    &SetTapsBiquad<float, 4>,
+    &SetTapsDirect<float, 4>,
+    &FilterBiquadF64<double>,
+    &FilterDirectF64<double>,
+    &FilterBiquadF64<float>,
+    &FilterDirectF64<float>,
+    &FilterBiquadF32,
+    &FilterDirectF32,
+    &FilterBiquadDf1F32,
+    &FilterBiquadPairF64,
+    &PackLanesF64,
+    &FilterLanesF64,
 };

@@ -440,6 +440,91 @@ TEST_P(IirPathTest, ChunkingAcrossCallsEqualsOneCall) {
     }
 }
 
+// A lane bank gives every lane exactly what one-section states per section give it, each followed
+// by the addend: outputs (bit for bit) and delay values, over lengths around the one-sample threshold,
+// the four-sample steps and the chunk size, in two calls, in place and not, with every lane count,
+// one section up to more than the kernels keep at once, and lanes of signed zeros and of infinities
+// and the NaNs that follow them.
+TEST_P(IirPathTest, LanesFilterExactlyLikeSingleStates) {
+    const double addend = 1.0000000036274937e-15;
+    struct Case {
+        int32_t lanes, sections;
+        std::vector<int> lengths;
+    };
+    const std::vector<int> all{1, 2, 4, 5, 6, 7, 9, 256, 1024, 1025, 1031, 2050};
+    const Case cases[] = {{1, 1, all}, {2, 1, all}, {2, 2, all},          {3, 3, all},
+                          {4, 1, all}, {4, 5, all}, {3, 66, {2, 7, 1031}}};
+    const std::vector<double> pool = Cascade(4);
+    for (const Case& c : cases) {
+        for (int len : c.lengths) {
+            for (bool inPlace : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.lanes) + " lanes, " + std::to_string(c.sections) + " sections, length " +
+                             std::to_string(len) + (inPlace ? " in place" : ""));
+                // Lane l's section s is pool section (l + s) mod 4, its gain scaled per lane.
+                std::vector<std::vector<double>> taps;
+                for (int32_t s = 0; s < c.sections; ++s)
+                    for (int32_t l = 0; l < c.lanes; ++l) {
+                        std::vector<double> t(pool.begin() + 6 * ((l + s) % 4), pool.begin() + 6 * ((l + s) % 4) + 6);
+                        for (int k = 0; k < 3; ++k) t[k] *= 1.0 + 0.25 * l;
+                        taps.push_back(t);
+                    }
+                std::vector<const double*> tapPointers;
+                for (const auto& t : taps) tapPointers.push_back(t.data());
+                std::vector<double> packed(static_cast<size_t>(c.sections) * VecIirLaneCoefficients);
+                ASSERT_EQ(VecIirPackLanesF64(tapPointers.data(), c.lanes, c.sections, packed.data()), VecOk);
+                std::vector<std::vector<double>> delays(taps.size(), std::vector<double>(2, 0.0));
+                std::vector<double*> delayPointers;
+                for (auto& d : delays) delayPointers.push_back(d.data());
+                // The one-section states of every lane and section.
+                std::vector<std::unique_ptr<TestFilter>> single;
+                for (const auto& t : taps) single.push_back(TestFilter::Biquad(Form::F64, t));
+                for (int call = 0; call < 2; ++call) {
+                    std::vector<std::vector<double>> in, out, expect;
+                    for (int32_t l = 0; l < c.lanes; ++l) {
+                        std::vector<double> x = TestInput(static_cast<size_t>(len) + 3 * l + call);
+                        x.erase(x.begin(), x.begin() + 3 * l + call);
+                        if (l == 2) {  // signed zeros, then an infinity
+                            for (int i = 0; i < len; ++i) x[i] = i % 3 == 0 ? -0.0 : 0.0;
+                            if (call == 1 && len > 3) x[len / 2] = std::numeric_limits<double>::infinity();
+                        }
+                        if (l == 3 && call == 1 && len > 3)  // an infinity one step-position further
+                            x[len / 2 + 1] = -std::numeric_limits<double>::infinity();
+                        in.push_back(x);
+                        out.emplace_back(len, 7.0);
+                        expect.push_back(x);
+                        for (int32_t s = 0; s < c.sections; ++s) {
+                            ASSERT_EQ(VecIirFilterF64(expect[l].data(), expect[l].data(), len,
+                                                      single[s * c.lanes + l]->state()),
+                                      VecOk);
+                            VecAddConstInPlaceF64(addend, expect[l].data(), len);
+                        }
+                    }
+                    std::vector<const double*> src;
+                    std::vector<double*> dst;
+                    for (int32_t l = 0; l < c.lanes; ++l) {
+                        src.push_back(in[l].data());
+                        dst.push_back(inPlace ? in[l].data() : out[l].data());
+                    }
+                    ASSERT_EQ(VecIirFilterLanesF64(src.data(), dst.data(), packed.data(), delayPointers.data(), c.lanes,
+                                                   c.sections, len, addend),
+                              VecOk);
+                    for (int32_t l = 0; l < c.lanes; ++l) {
+                        const std::vector<double>& got = inPlace ? in[l] : out[l];
+                        for (int i = 0; i < len; ++i)
+                            ASSERT_EQ(vectest::Bits(got[i]), vectest::Bits(expect[l][i]))
+                                << "lane " << l << ", call " << call << ", sample " << i;
+                        for (int32_t s = 0; s < c.sections; ++s) {
+                            const std::vector<double> d = single[s * c.lanes + l]->Delay();
+                            ASSERT_EQ(vectest::Bits(delays[s * c.lanes + l][0]), vectest::Bits(d[0])) << l << " " << s;
+                            ASSERT_EQ(vectest::Bits(delays[s * c.lanes + l][1]), vectest::Bits(d[1])) << l << " " << s;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Two states filtered as a pair give exactly what each gives alone followed by the addend: outputs
 // and delay lines, over lengths around the one-sample threshold and the chunk size, in several calls,
 // with one design on both states and with two.
@@ -840,6 +925,18 @@ TEST_P(IirPathTest, BadArguments) {
     auto f32 = TestFilter::Biquad(Form::F32, taps);
     double d[4] = {1, 2, 3, 4};
     float f[4] = {1, 2, 3, 4};
+    // Lane banks: the pointer arrays, one of them with a null pointer.
+    const std::vector<double> a0Zero{1, 0, 0, 0, 0, 0};
+    const double* laneTaps[1] = {taps.data()};
+    const double* noTaps[1] = {nullptr};
+    const double* zeroA0[1] = {a0Zero.data()};
+    double packed[VecIirLaneCoefficients] = {};
+    double laneDelay[4] = {5, 6, 7, 8};
+    const double* srcs[2] = {d, d};
+    const double* noSrc[2] = {d, nullptr};
+    double* dsts[2] = {d, d};
+    double* delays[2] = {laneDelay, laneDelay + 2};
+    double* noDelay[2] = {laneDelay, nullptr};
     struct Case {
         const char* name;
         VecStatus status;
@@ -868,6 +965,19 @@ TEST_P(IirPathTest, BadArguments) {
         {"filter pair length 0", VecIirFilterPairF64(d, d, f64->state(), d, d, f64->state(), 0, 0.0), VecErrBadLength},
         {"filter pair on F32F64 state", VecIirFilterPairF64(d, d, f64->state(), d, d, f32f64->state(), 4, 0.0),
          VecErrWrongObject},
+        {"pack lanes null taps", VecIirPackLanesF64(nullptr, 1, 1, packed), VecErrNullPointer},
+        {"pack lanes null tap pointer", VecIirPackLanesF64(noTaps, 1, 1, packed), VecErrNullPointer},
+        {"pack lanes 0 lanes", VecIirPackLanesF64(laneTaps, 0, 1, packed), VecErrBadLength},
+        {"pack lanes 5 lanes", VecIirPackLanesF64(laneTaps, 5, 1, packed), VecErrBadLength},
+        {"pack lanes 0 sections", VecIirPackLanesF64(laneTaps, 1, 0, packed), VecErrFilterOrder},
+        {"pack lanes a0 0", VecIirPackLanesF64(zeroA0, 1, 1, packed), VecErrDivideByZero},
+        {"filter lanes null packed", VecIirFilterLanesF64(srcs, dsts, nullptr, delays, 2, 1, 4, 0.0),
+         VecErrNullPointer},
+        {"filter lanes null lane", VecIirFilterLanesF64(noSrc, dsts, packed, delays, 2, 1, 4, 0.0), VecErrNullPointer},
+        {"filter lanes null delay", VecIirFilterLanesF64(srcs, dsts, packed, noDelay, 2, 1, 4, 0.0), VecErrNullPointer},
+        {"filter lanes 5 lanes", VecIirFilterLanesF64(srcs, dsts, packed, delays, 5, 1, 4, 0.0), VecErrBadLength},
+        {"filter lanes 0 sections", VecIirFilterLanesF64(srcs, dsts, packed, delays, 2, 0, 4, 0.0), VecErrFilterOrder},
+        {"filter lanes length 0", VecIirFilterLanesF64(srcs, dsts, packed, delays, 2, 1, 0, 0.0), VecErrBadLength},
         {"filter F32F64 on F32 state", VecIirFilterF32F64(f, f, 4, f32->state()), VecErrWrongObject},
         {"filter F32F64 length 0", VecIirFilterF32F64(f, f, 0, f32f64->state()), VecErrBadLength},
         {"filter F32 on F32F64 state", VecIirFilterF32(f, f, 4, f32f64->state()), VecErrWrongObject},
@@ -883,6 +993,9 @@ TEST_P(IirPathTest, BadArguments) {
     EXPECT_EQ(std::vector<double>(d, d + 4), (std::vector<double>{1, 2, 3, 4}));
     EXPECT_EQ(std::vector<float>(f, f + 4), (std::vector<float>{1, 2, 3, 4}));
     EXPECT_EQ(f64->Delay(), (std::vector<double>{0, 0}));
+    EXPECT_EQ(std::vector<double>(packed, packed + VecIirLaneCoefficients),
+              std::vector<double>(VecIirLaneCoefficients));
+    EXPECT_EQ(std::vector<double>(laneDelay, laneDelay + 4), (std::vector<double>{5, 6, 7, 8}));
 }
 
 VEC_INSTANTIATE_PATHS(IirPathTest);
