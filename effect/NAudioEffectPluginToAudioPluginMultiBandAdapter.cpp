@@ -347,7 +347,8 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
         ch.bandInput.assign(maxBlock, 0.0f);
         ch.bandOutput.assign(maxBlock, 0.0f);
         ch.sum.assign(maxBlock, 0.0f);
-        ch.bandDouble.assign(maxBlock, 0.0);
+        ch.inputDouble.assign(maxBlock, 0.0);
+        ch.bands.assign(static_cast<size_t>(MaxBands) * maxBlock, 0.0);
         if (!ch.crossover.Prepare(maxBlock)) return false;
         bandInputsMutable_[c] = ch.bandInput.data();
     }
@@ -452,6 +453,28 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
     // One band writes straight into the host's buffers.
     float* const* bandOutputs = count == 1 ? outputs : bandOutputs_;
 
+    // The analog crossover splits every channel into all its bands at once, channels in pairs, whose
+    // paths run side by side.
+    const bool analog = count >= 2 && s.expandedBand < 0 && !s.linearPhase;
+    if (analog) {
+        for (int32_t c = 0; c < channels; c += 2) {
+            double* bands[2][MaxBands];
+            for (int32_t k = 0; k < 2 && c + k < channels; ++k) {
+                ChannelBuffers& ch = channels_[c + k];
+                VecConvertF32ToF64(inputs[c + k], ch.inputDouble.data(), n);
+                for (int32_t b = 0; b < count; ++b) bands[k][b] = ch.bands.data() + static_cast<size_t>(b) * maxBlock_;
+            }
+            ChannelBuffers& ch = channels_[c];
+            if (c + 1 < channels) {
+                ChannelBuffers& next = channels_[c + 1];
+                ch.crossover.ExtractAnalogBandsPair(s.analog, next.crossover, ch.inputDouble.data(), bands[0],
+                                                    next.inputDouble.data(), bands[1], n);
+            } else {
+                ch.crossover.ExtractAnalogBands(s.analog, ch.inputDouble.data(), bands[0], n);
+            }
+        }
+    }
+
     for (int32_t b = 0; b < count; ++b) {
         // Band input gain, faded toward unity by the dry/wet mix when asked.
         const double g = v.gainFactor[b], pg = previousGain_[b];
@@ -467,22 +490,11 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
         const float gStep = static_cast<float>((end - start) / n);
         previousGain_[b] = g;
 
-        if (count >= 2 && s.expandedBand < 0 && !s.linearPhase) {
-            // The analog crossover runs channels in pairs, whose sections go side by side.
-            for (int32_t c = 0; c < channels; c += 2) {
+        if (analog) {
+            for (int32_t c = 0; c < channels; ++c) {
                 ChannelBuffers& ch = channels_[c];
-                double* d = ch.bandDouble.data();
-                VecConvertF32ToF64(inputs[c], d, n);
-                if (c + 1 < channels) {
-                    ChannelBuffers& next = channels_[c + 1];
-                    double* e = next.bandDouble.data();
-                    VecConvertF32ToF64(inputs[c + 1], e, n);
-                    ch.crossover.ExtractAnalogBandPair(s.analog, b, next.crossover, d, d, e, e, n);
-                    CopyWithGainRamp(next.bandInput.data(), e, n, g0, gStep);
-                } else {
-                    ch.crossover.ExtractAnalogBand(s.analog, b, d, d, n);
-                }
-                CopyWithGainRamp(ch.bandInput.data(), d, n, g0, gStep);
+                CopyWithGainRamp(ch.bandInput.data(), ch.bands.data() + static_cast<size_t>(b) * maxBlock_, n, g0,
+                                 gStep);
             }
         } else {
             for (int32_t c = 0; c < channels; ++c) {

@@ -326,7 +326,8 @@ private:
 
     struct ChannelBuffers {
         std::vector<float> bandInput, bandOutput, sum;
-        std::vector<double> bandDouble;
+        std::vector<double> inputDouble;  // the input, for the analog crossover
+        std::vector<double> bands;        // its bands, maxBlock samples each
         NCrossoverChannelState crossover;
     };
 

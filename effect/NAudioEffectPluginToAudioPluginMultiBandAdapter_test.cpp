@@ -168,7 +168,9 @@ TEST(MultiBandProcessing, BandsMixedBack) {
         state.Prepare(n);
         std::vector<std::vector<double>> bands(a.BandCount, std::vector<double>(n));
         std::vector<double> x64(in.l.begin(), in.l.end());
-        for (int32_t b = 0; b < a.BandCount; ++b) state.ExtractAnalogBand(x, b, x64.data(), bands[b].data(), n);
+        double* outputs[6];
+        for (int32_t b = 0; b < a.BandCount; ++b) outputs[b] = bands[b].data();
+        state.ExtractAnalogBands(x, x64.data(), outputs, n);
         return bands;
     };
     struct Case {

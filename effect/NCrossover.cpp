@@ -197,72 +197,44 @@ bool DesignLinearPhaseCrossover(NLinearPhaseCrossover& crossover, int32_t bandCo
 
 NCrossoverChannelState::NCrossoverChannelState() = default;
 
-NCrossoverChannelState::~NCrossoverChannelState() { ReleaseStates(); }
-
-void NCrossoverChannelState::ReleaseStates() noexcept {
-    auto release = [](ChainSlot& slot) {
-        for (Section& s : slot.sections) {
-            if (s.state != nullptr) VecIirFreeF64(s.state);
-            s.state = nullptr;
-            s.serial = 0;
-        }
-    };
-    for (auto& band : bandSlots_)
-        for (ChainSlot& slot : band) release(slot);
-    for (ChainSlot& slot : allPassSlots_) release(slot);
-    for (ChainSlot& slot : bypassSlots_) release(slot);
-    prepared_ = false;
-}
+NCrossoverChannelState::~NCrossoverChannelState() = default;
 
 bool NCrossoverChannelState::Prepare(int32_t maxBlock) {
-    ReleaseStates();
+    prepared_ = false;
     maxBlock_ = std::max(maxBlock, 1);
-    const double passThrough[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
-    auto create = [&](ChainSlot& slot) {
-        for (Section& s : slot.sections)
-            if (VecIirCreateBiquadF64(&s.state, passThrough, 1, nullptr) != VecOk) {
-                s.state = nullptr;
-                return false;
-            }
-        return true;
-    };
-    // Only the chain applications some layout reaches: band b runs H(b - 1) when b > 0 and L(b) ..
-    // L(4); the carried all-pass signal runs A(0) .. A(3).
-    for (int32_t b = 0; b < CrossoverMaxBands; ++b)
-        for (int32_t k = 0; k < 2 + 2 * CrossoverMaxPoints; ++k) {
-            const bool reached = k < 2 ? b > 0 : k - 2 < 2 * (CrossoverMaxPoints - b);
-            if (reached && !create(bandSlots_[b][k])) return false;
-        }
-    for (int32_t i = 0; i + 1 < CrossoverMaxPoints; ++i)
-        if (!create(allPassSlots_[i])) return false;
-    for (ChainSlot& slot : bypassSlots_)
-        if (!create(slot)) return false;
     if (LinearPhaseFftSpec() == nullptr) return false;
-    scratch_.assign(maxBlock_, 0.0);
-    bypassBuffer_.assign(maxBlock_, 0.0);
-    for (LinearBand& band : linear_) {
-        band.input.assign(LinearPhaseHop, 0.0f);
-        band.output.assign(LinearPhaseHop, 0.0f);
-        band.overlap.assign(LinearPhaseHop, 0.0f);
+    try {
+        carried_.assign(static_cast<size_t>(CrossoverMaxPoints - 2) * maxBlock_, 0.0);
+        bypassBuffer_.assign(maxBlock_, 0.0);
+        // The bypassed signal's plan is one lane through A(0) .. A(N - 2).
+        const int32_t sections[2] = {MaxPlanSections, CrossoverMaxPoints * CrossoverMaxSections};
+        LanePlan* plans[2] = {&plan_, &bypassPlan_};
+        for (int32_t k = 0; k < 2; ++k) {
+            plans[k]->packed.assign(static_cast<size_t>(sections[k]) * VecIirLaneCoefficients, 0.0);
+            plans[k]->delays.assign(static_cast<size_t>(sections[k]) * VecIirMaxLanes, nullptr);
+            plans[k]->serial = 0;
+            plans[k]->jobCount = 0;
+        }
+        for (LinearBand& band : linear_) {
+            band.input.assign(LinearPhaseHop, 0.0f);
+            band.output.assign(LinearPhaseHop, 0.0f);
+            band.overlap.assign(LinearPhaseHop, 0.0f);
+        }
+        for (NSampleDelayLine& d : delay_) d.SetLength(LinearPhaseBandDelay);
+        frame_.assign(LinearPhaseFftSize, 0.0f);
+        work_.assign(static_cast<size_t>(Fft().workBytes) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    for (NSampleDelayLine& d : delay_) d.SetLength(LinearPhaseBandDelay);
-    frame_.assign(LinearPhaseFftSize, 0.0f);
-    work_.assign(static_cast<size_t>(Fft().workBytes) + 1, 0);
     prepared_ = true;
     Reset();
     return true;
 }
 
 void NCrossoverChannelState::Reset() noexcept {
-    auto clear = [](ChainSlot& slot) {
-        for (Section& s : slot.sections)
-            if (s.state != nullptr)
-                std::memset(s.state->delayLine, 0, sizeof(double) * static_cast<size_t>(s.state->delayLength));
-    };
-    for (auto& band : bandSlots_)
-        for (ChainSlot& slot : band) clear(slot);
-    for (ChainSlot& slot : allPassSlots_) clear(slot);
-    for (ChainSlot& slot : bypassSlots_) clear(slot);
+    std::memset(bandDelay_, 0, sizeof(bandDelay_));
+    std::memset(allPassDelay_, 0, sizeof(allPassDelay_));
+    std::memset(bypassDelay_, 0, sizeof(bypassDelay_));
     for (LinearBand& band : linear_) {
         std::fill(band.output.begin(), band.output.end(), 0.0f);
         std::fill(band.overlap.begin(), band.overlap.end(), 0.0f);
@@ -273,119 +245,309 @@ void NCrossoverChannelState::Reset() noexcept {
 }
 
 namespace {
+
 enum ChainKind : int32_t { KindLow = 0, KindHigh = 1, KindAll = 2 };
-}
 
-void NCrossoverChannelState::RunChain(const NAnalogCrossover& crossover, int32_t kind, int32_t point,
-                                      ChainSlot* const* slots, const double* const* inputs, double* const* outputs,
-                                      int32_t lanes, int32_t n) noexcept {
-    const NCrossoverChain& chain = kind == KindLow    ? crossover.lowPass[point]
-                                   : kind == KindHigh ? crossover.highPass[point]
-                                                      : crossover.allPass[point];
-    const double* source[2] = {inputs[0], lanes > 1 ? inputs[1] : nullptr};
-    for (int32_t k = 0; k < chain.count; ++k) {
-        for (int32_t c = 0; c < lanes; ++c) {
-            Section& s = slots[c]->sections[k];
-            if (s.serial != crossover.serial) {
-                const Biquad& q = chain.sections[k];
-                const double taps[6] = {q.b0, q.b1, q.b2, 1.0, -q.negA1, -q.negA2};
-                VecIirSetTapsF64(taps, s.state);
-                s.serial = crossover.serial;
-            }
-        }
-        if (lanes == 2) {
-            VecIirFilterPairF64(source[0], outputs[0], slots[0]->sections[k].state, source[1], outputs[1],
-                                slots[1]->sections[k].state, n, Epsilon);
-        } else {
-            VecIirFilterF64(source[0], outputs[0], n, slots[0]->sections[k].state);
-            VecAddConstInPlaceF64(Epsilon, outputs[0], n);
-        }
-        for (int32_t c = 0; c < lanes; ++c) source[c] = outputs[c];
+// One application of a chain in a path, and the delay values it runs with: bandDelay_[band][slot], or
+// for band -1 the carried chain's allPassDelay_[point].
+struct PathChain {
+    int32_t kind = KindLow;
+    int32_t point = 0;
+    int32_t band = 0;
+    int32_t slot = 0;
+};
+
+// A path of chains through which one channel's band is made: from the input (source 0) or from the
+// carried signal C(source). Its start is the level (counted in chains) from which its source exists,
+// and once planned the level its first chain runs at. The path of the top band carries the all-pass
+// chains: its chain j < carries writes C(j + 1) as well.
+struct ChainPath {
+    int32_t source = 0;
+    int32_t band = 0;
+    int32_t start = 0;
+    int32_t count = 0;
+    int32_t carries = 0;
+    PathChain chains[2 * CrossoverMaxPoints];
+    void Add(int32_t kind, int32_t point, int32_t delayBand, int32_t slot) {
+        chains[count++] = PathChain{kind, point, delayBand, slot};
     }
-    if (chain.count == 0)
-        for (int32_t c = 0; c < lanes; ++c)
-            if (outputs[c] != inputs[c]) VecCopyF64(inputs[c], outputs[c], n);
+};
+
+// Where BuildPaths puts the top band's path (from three bands up).
+constexpr int32_t TopPath = 2;
+
+// The paths of bandCount bands in the order they are planned in: band 0 (L(0) .. L(N - 2)), band 1
+// (H(0), L(1) .. L(N - 2)), the top band with the carried chains (A(0) .. A(N - 3), then H(N - 2)),
+// then bands 2 .. N - 2 from C(b - 1) (H(b - 1), L(b) .. L(N - 2)); each chain twice in modes 1..5.
+// The delay slots are those of band b's chain applications: H(b - 1) in slots 0 and 1, L(i) in slots
+// 2 + 2 (i - b) and the next.
+int32_t BuildPaths(int32_t bands, int32_t mode, ChainPath* paths) {
+    const int32_t reps = mode == Crossover12dB ? 1 : 2;
+    int32_t count = 0;
+    auto lowPasses = [&](ChainPath& p, int32_t b) {
+        for (int32_t i = b; i <= bands - 2; ++i)
+            for (int32_t r = 0; r < reps; ++r) p.Add(KindLow, i, b, 2 + 2 * (i - b) + r);
+    };
+    auto highPasses = [&](ChainPath& p, int32_t b) {
+        for (int32_t r = 0; r < reps; ++r) p.Add(KindHigh, b - 1, b, r);
+    };
+    ChainPath& low = paths[count++];
+    lowPasses(low, 0);
+    ChainPath& second = paths[count++];
+    second.band = 1;
+    highPasses(second, 1);
+    lowPasses(second, 1);
+    if (bands >= 3) {
+        ChainPath& top = paths[count++];
+        top.band = bands - 1;
+        for (int32_t i = 0; i + 3 <= bands; ++i) top.Add(KindAll, i, -1, i);
+        top.carries = bands - 3;
+        highPasses(top, bands - 1);
+        for (int32_t b = 2; b + 2 <= bands; ++b) {
+            ChainPath& p = paths[count++];
+            p.source = b - 1;
+            p.band = b;
+            p.start = b - 1;
+            highPasses(p, b);
+            lowPasses(p, b);
+        }
+    }
+    return count;
 }
 
-void NCrossoverChannelState::ExtractAnalogBand(const NAnalogCrossover& crossover, int32_t band, const double* input,
-                                               double* output, int32_t n) noexcept {
+const NCrossoverChain& ChainOf(const NAnalogCrossover& crossover, const PathChain& c) {
+    return c.kind == KindLow    ? crossover.lowPass[c.point]
+           : c.kind == KindHigh ? crossover.highPass[c.point]
+                                : crossover.allPass[c.point];
+}
+
+}  // namespace
+
+double* NCrossoverChannelState::DelayOf(int32_t band, int32_t slot, int32_t section) noexcept {
+    return band < 0 ? allPassDelay_[slot][section] : bandDelay_[band][slot][section];
+}
+
+void NCrossoverChannelState::PlanLanes(const NAnalogCrossover& crossover, NCrossoverChannelState* other) noexcept {
+    static_assert(MaxJobLanes == VecIirMaxLanes, "a job holds the lanes of one lane bank");
+    LanePlan& plan = plan_;
+    plan.serial = crossover.serial;
+    plan.other = other;
+    plan.jobCount = 0;
+    const int32_t bands = crossover.bandCount;
+    if (bands < 2) return;
+    const int32_t perChain = crossover.lowPass[0].count;
+    const int32_t channels = other != nullptr ? 2 : 1;
+    NCrossoverChannelState* states[2] = {this, other};
+    ChainPath paths[CrossoverMaxBands];
+    const int32_t pathCount = BuildPaths(bands, crossover.mode, paths);
+    // Where each path's signal is between its jobs.
+    BufferRef at[CrossoverMaxBands];
+    for (int32_t p = 0; p < pathCount; ++p)
+        at[p] = paths[p].source == 0 ? BufferRef{BufferInput, 0, 0}
+                                     : BufferRef{BufferCarried, static_cast<int8_t>(paths[p].source), 0};
+    // Paths side by side in slots of `channels` lanes. The top band's path goes first: the others wait
+    // for the carried signals it writes. Then each slot that frees takes the longest path that is
+    // ready (its carried signal written), or waits for the first to become ready.
+    const int32_t slots = VecIirMaxLanes / channels;
+    int32_t slotFree[VecIirMaxLanes] = {}, slotOf[CrossoverMaxBands] = {};
+    bool placed[CrossoverMaxBands] = {};
+    for (int32_t done = 0; done < pathCount; ++done) {
+        const int32_t slot = static_cast<int32_t>(std::min_element(slotFree, slotFree + slots) - slotFree);
+        const int32_t now = slotFree[slot];
+        auto better = [&](int32_t p, int32_t q) {
+            const bool ready = paths[p].start <= now, otherReady = paths[q].start <= now;
+            if (ready != otherReady) return ready;
+            return ready ? paths[p].count > paths[q].count : paths[p].start < paths[q].start;
+        };
+        int32_t pick = -1;
+        for (int32_t p = 0; p < pathCount; ++p) {
+            if (placed[p]) continue;
+            if (p == TopPath) {
+                pick = p;
+                break;
+            }
+            if (pick < 0 || better(p, pick)) pick = p;
+        }
+        ChainPath& path = paths[pick];
+        path.start = std::max(path.start, slotFree[slot]);
+        slotFree[slot] = path.start + path.count;
+        slotOf[pick] = slot;
+        placed[pick] = true;
+    }
+    // Jobs between the levels where a path starts, ends or writes a carried signal.
+    int32_t cuts[2 * CrossoverMaxBands + CrossoverMaxPoints];
+    int32_t cutCount = 0;
+    for (int32_t p = 0; p < pathCount; ++p) {
+        cuts[cutCount++] = paths[p].start;
+        cuts[cutCount++] = paths[p].start + paths[p].count;
+        for (int32_t j = 0; j < paths[p].carries; ++j) cuts[cutCount++] = paths[p].start + j + 1;
+    }
+    std::sort(cuts, cuts + cutCount);
+    cutCount = static_cast<int32_t>(std::unique(cuts, cuts + cutCount) - cuts);
+    int32_t first = 0;
+    for (int32_t k = 0; k + 1 < cutCount; ++k) {
+        const int32_t from = cuts[k], to = cuts[k + 1];
+        LaneJob job;
+        int32_t jobPaths[VecIirMaxLanes];
+        for (int32_t slot = 0; slot < slots; ++slot)
+            for (int32_t p = 0; p < pathCount; ++p) {
+                const ChainPath& path = paths[p];
+                if (slotOf[p] != slot || path.start > from || path.start + path.count < to) continue;
+                // The last chain of the job writes a carried signal, or the signal goes on in the band.
+                const int32_t last = to - 1 - path.start;
+                const BufferRef target = last < path.carries
+                                             ? BufferRef{BufferCarried, static_cast<int8_t>(last + 1), 0}
+                                             : BufferRef{BufferBand, static_cast<int8_t>(path.band), 0};
+                for (int32_t c = 0; c < channels; ++c) {
+                    jobPaths[job.lanes] = p;
+                    job.source[job.lanes] = at[p];
+                    job.source[job.lanes].channel = static_cast<int8_t>(c);
+                    job.target[job.lanes] = target;
+                    job.target[job.lanes].channel = static_cast<int8_t>(c);
+                    ++job.lanes;
+                }
+                at[p] = target;
+            }
+        if (job.lanes == 0) continue;
+        job.sections = (to - from) * perChain;
+        job.first = first;
+        if (plan.jobCount == MaxPlanJobs || first + job.sections > MaxPlanSections) {
+            plan.jobCount = 0;  // beyond every layout's plan: never
+            return;
+        }
+        // Each lane's taps and delay values, section by section.
+        double taps[2 * CrossoverMaxPoints * CrossoverMaxSections * VecIirMaxLanes][6];
+        const double* tapRows[2 * CrossoverMaxPoints * CrossoverMaxSections * VecIirMaxLanes];
+        for (int32_t q = 0; q < job.sections; ++q)
+            for (int32_t l = 0; l < job.lanes; ++l) {
+                const ChainPath& path = paths[jobPaths[l]];
+                const PathChain& chain = path.chains[from - path.start + q / perChain];
+                const int32_t i = q * job.lanes + l;
+                ChainOf(crossover, chain).sections[q % perChain].GetStateTaps(taps[i]);
+                tapRows[i] = taps[i];
+                plan.delays[static_cast<size_t>(first) * VecIirMaxLanes + i] =
+                    states[job.source[l].channel]->DelayOf(chain.band, chain.slot, q % perChain);
+            }
+        // Designs never give a section a0 or b0 of 0, which the packing refuses.
+        if (VecIirPackLanesF64(tapRows, job.lanes, job.sections,
+                               &plan.packed[static_cast<size_t>(first) * VecIirLaneCoefficients]) != VecOk) {
+            plan.jobCount = 0;
+            return;
+        }
+        plan.jobs[plan.jobCount++] = job;
+        first += job.sections;
+    }
+}
+
+void NCrossoverChannelState::PlanBypass(const NAnalogCrossover& crossover) noexcept {
+    LanePlan& plan = bypassPlan_;
+    plan.serial = crossover.serial;
+    plan.other = nullptr;
+    plan.jobCount = 0;
+    const int32_t points = crossover.bandCount - 1;
+    if (points < 1) return;
+    const int32_t perChain = crossover.allPass[0].count;
+    LaneJob job;
+    job.lanes = 1;
+    job.sections = points * perChain;
+    double taps[CrossoverMaxPoints * CrossoverMaxSections][6];
+    const double* tapRows[CrossoverMaxPoints * CrossoverMaxSections];
+    for (int32_t q = 0; q < job.sections; ++q) {
+        crossover.allPass[q / perChain].sections[q % perChain].GetStateTaps(taps[q]);
+        tapRows[q] = taps[q];
+        plan.delays[q] = bypassDelay_[q / perChain][q % perChain];
+    }
+    if (VecIirPackLanesF64(tapRows, 1, job.sections, plan.packed.data()) != VecOk) return;
+    plan.jobs[0] = job;
+    plan.jobCount = 1;
+}
+
+void NCrossoverChannelState::RunLanes(const LanePlan& plan, const double* const* inputs, double* const* const* outputs,
+                                      int32_t n) noexcept {
+    NCrossoverChannelState* states[2] = {this, plan.other};
+    // The inputs are only read: no job writes to them but the bypassed signal's, in place.
+    auto resolve = [&](const BufferRef& ref) -> double* {
+        switch (ref.kind) {
+        case BufferInput: return const_cast<double*>(inputs[ref.channel]);
+        case BufferBand: return outputs[ref.channel][ref.index];
+        default: return states[ref.channel]->carried_.data() + static_cast<size_t>(ref.index - 1) * maxBlock_;
+        }
+    };
+    for (int32_t k = 0; k < plan.jobCount; ++k) {
+        const LaneJob& job = plan.jobs[k];
+        const double* src[VecIirMaxLanes];
+        double* dst[VecIirMaxLanes];
+        for (int32_t l = 0; l < job.lanes; ++l) {
+            src[l] = resolve(job.source[l]);
+            dst[l] = resolve(job.target[l]);
+        }
+        VecIirFilterLanesF64(src, dst, &plan.packed[static_cast<size_t>(job.first) * VecIirLaneCoefficients],
+                             &plan.delays[static_cast<size_t>(job.first) * VecIirMaxLanes], job.lanes, job.sections, n,
+                             Epsilon);
+    }
+}
+
+void NCrossoverChannelState::ExtractBands(const NAnalogCrossover& crossover, NCrossoverChannelState* other,
+                                          const double* const* inputs, double* const* const* outputs,
+                                          int32_t n) noexcept {
+    const int32_t bands = crossover.bandCount;
+    const int32_t channels = other != nullptr ? 2 : 1;
+    if (bands < 2) {
+        for (int32_t c = 0; c < channels; ++c)
+            if (outputs[c][0] != inputs[c]) VecCopyF64(inputs[c], outputs[c][0], n);
+        return;
+    }
+    if (plan_.serial != crossover.serial || plan_.other != other) PlanLanes(crossover, other);
+    for (int32_t done = 0; done < n;) {
+        const int32_t m = std::min(n - done, static_cast<int32_t>(VecIirChunk));
+        const double* in[2];
+        double* bandAt[2][CrossoverMaxBands];
+        double* const* out[2] = {bandAt[0], bandAt[1]};
+        for (int32_t c = 0; c < channels; ++c) {
+            in[c] = inputs[c] + done;
+            for (int32_t b = 0; b < bands; ++b) bandAt[c][b] = outputs[c][b] + done;
+        }
+        RunLanes(plan_, in, out, m);
+        done += m;
+    }
+    if (crossover.mode == Crossover12dB)
+        for (int32_t c = 0; c < channels; ++c)
+            for (int32_t b = 1; b < bands; b += 2) VecMulConstF64(outputs[c][b], -1.0, outputs[c][b], n);
+}
+
+void NCrossoverChannelState::ExtractAnalogBands(const NAnalogCrossover& crossover, const double* input,
+                                                double* const* outputs, int32_t n) noexcept {
     if (!prepared_ || n < 1 || n > maxBlock_) return;
-    NCrossoverChannelState* states[1] = {this};
-    ExtractAnalogBands(crossover, band, states, &input, &output, 1, n);
+    ExtractBands(crossover, nullptr, &input, &outputs, n);
 }
 
-void NCrossoverChannelState::ExtractAnalogBandPair(const NAnalogCrossover& crossover, int32_t band,
-                                                   NCrossoverChannelState& other, const double* input, double* output,
-                                                   const double* otherInput, double* otherOutput, int32_t n) noexcept {
+void NCrossoverChannelState::ExtractAnalogBandsPair(const NAnalogCrossover& crossover, NCrossoverChannelState& other,
+                                                    const double* input, double* const* outputs,
+                                                    const double* otherInput, double* const* otherOutputs,
+                                                    int32_t n) noexcept {
     if (!other.prepared_ || n > other.maxBlock_) {
-        ExtractAnalogBand(crossover, band, input, output, n);
+        ExtractAnalogBands(crossover, input, outputs, n);
         return;
     }
     if (!prepared_ || n < 1 || n > maxBlock_) {
-        other.ExtractAnalogBand(crossover, band, otherInput, otherOutput, n);
+        other.ExtractAnalogBands(crossover, otherInput, otherOutputs, n);
         return;
     }
-    NCrossoverChannelState* states[2] = {this, &other};
     const double* inputs[2] = {input, otherInput};
-    double* outputs[2] = {output, otherOutput};
-    ExtractAnalogBands(crossover, band, states, inputs, outputs, 2, n);
-}
-
-void NCrossoverChannelState::ExtractAnalogBands(const NAnalogCrossover& crossover, int32_t band,
-                                                NCrossoverChannelState* const* states, const double* const* inputs,
-                                                double* const* outputs, int32_t lanes, int32_t n) noexcept {
-    const int32_t count = crossover.bandCount;
-    if (count < 2) {
-        for (int32_t c = 0; c < lanes; ++c)
-            if (outputs[c] != inputs[c]) VecCopyF64(inputs[c], outputs[c], n);
-        return;
-    }
-    ChainSlot* slots[2] = {};
-    const double* s[2] = {inputs[0], lanes > 1 ? inputs[1] : nullptr};
-    if (band >= 2) {
-        // The all-pass part of the upper bands is carried in each channel's scratch from band to band.
-        double* scratch[2] = {};
-        const double* carried[2] = {};
-        for (int32_t c = 0; c < lanes; ++c) {
-            slots[c] = &states[c]->allPassSlots_[band - 2];
-            scratch[c] = states[c]->scratch_.data();
-            carried[c] = band == 2 ? inputs[c] : scratch[c];
-        }
-        RunChain(crossover, KindAll, band - 2, slots, carried, scratch, lanes, n);
-        for (int32_t c = 0; c < lanes; ++c) s[c] = scratch[c];
-    }
-    const int32_t reps = crossover.mode == Crossover12dB ? 1 : 2;
-    auto run = [&](int32_t kind, int32_t point, int32_t slot) {
-        for (int32_t c = 0; c < lanes; ++c) slots[c] = &states[c]->bandSlots_[band][slot];
-        RunChain(crossover, kind, point, slots, s, outputs, lanes, n);
-        for (int32_t c = 0; c < lanes; ++c) s[c] = outputs[c];
-    };
-    bool filtered = false;
-    if (band > 0) {
-        for (int32_t r = 0; r < reps; ++r) run(KindHigh, band - 1, r);
-        filtered = true;
-    }
-    for (int32_t i = band; i <= count - 2; ++i) {
-        for (int32_t r = 0; r < reps; ++r) run(KindLow, i, 2 + 2 * (i - band) + r);
-        filtered = true;
-    }
-    for (int32_t c = 0; c < lanes; ++c) {
-        if (!filtered && outputs[c] != s[c]) VecCopyF64(s[c], outputs[c], n);
-        if (crossover.mode == Crossover12dB && (band & 1) != 0) VecMulConstF64(outputs[c], -1.0, outputs[c], n);
-    }
+    double* const* bandOutputs[2] = {outputs, otherOutputs};
+    ExtractBands(crossover, &other, inputs, bandOutputs, n);
 }
 
 void NCrossoverChannelState::FilterBypass(const NAnalogCrossover& crossover, float* samples, int32_t n) noexcept {
     const int32_t count = crossover.bandCount;
     if (!prepared_ || count < 2 || n < 1) return;
+    if (bypassPlan_.serial != crossover.serial) PlanBypass(crossover);
     for (int32_t done = 0; done < n;) {
         const int32_t m = std::min(n - done, maxBlock_);
         double* buffer = bypassBuffer_.data();
         VecConvertF32ToF64(samples + done, buffer, m);
-        for (int32_t i = 0; i + 1 < count; ++i) {
-            ChainSlot* slot = &bypassSlots_[i];
-            RunChain(crossover, KindAll, i, &slot, &buffer, &buffer, 1, m);
-        }
+        const double* in[1] = {buffer};
+        RunLanes(bypassPlan_, in, nullptr, m);
         if (crossover.mode == Crossover12dB && (count & 1) == 0) VecMulConstF64(buffer, -1.0, buffer, m);
         VecConvertF64ToF32(buffer, samples + done, m);
         done += m;

@@ -15,7 +15,6 @@
 #include "core/text/NString.h"
 #include "values/NValueEnum.h"
 
-struct VecIirState;
 struct VecFftRealSpec;
 
 namespace NAudioFilters {
@@ -160,18 +159,17 @@ public:
     // queues from LinearPhaseHop zeros, the delay lines from zeros.
     void Reset() noexcept;
 
-    // Band b of the n input samples (at most maxBlock) into output (may be the input). Bands of one
-    // block are extracted in ascending order 0 .. bandCount - 1, since the all-pass part of the upper
-    // bands is carried from band to band. Band b carries A(0) .. A(b - 2), then H(b - 1) and L(b) ..
-    // L(N - 2), each twice in modes 1..5; in mode 0 once, with the odd bands negated.
-    void ExtractAnalogBand(const NAnalogCrossover& crossover, int32_t band, const double* input, double* output,
-                           int32_t n) noexcept;
-    // Band b of this channel and of other (a second channel's state, its own input and output) at
-    // once, with exactly the results of ExtractAnalogBand on each: the two channels' sections run side
-    // by side, which is faster than one after the other.
-    void ExtractAnalogBandPair(const NAnalogCrossover& crossover, int32_t band, NCrossoverChannelState& other,
-                               const double* input, double* output, const double* otherInput, double* otherOutput,
-                               int32_t n) noexcept;
+    // Every band of the n input samples (at most maxBlock) at once: band b into outputs[b] (n doubles
+    // each, b < bandCount, no output the input or another output). Band b carries A(0) .. A(b - 2) (the
+    // all-pass chain of the crossover points below it), then H(b - 1) and L(b) .. L(N - 2), each twice
+    // in modes 1..5; in mode 0 once, with the odd bands negated. With one band, outputs[0] is the input.
+    void ExtractAnalogBands(const NAnalogCrossover& crossover, const double* input, double* const* outputs,
+                            int32_t n) noexcept;
+    // The bands of this channel and of other (a second channel's state, with its own input and outputs)
+    // at once, with exactly the results of ExtractAnalogBands on each.
+    void ExtractAnalogBandsPair(const NAnalogCrossover& crossover, NCrossoverChannelState& other, const double* input,
+                                double* const* outputs, const double* otherInput, double* const* otherOutputs,
+                                int32_t n) noexcept;
     // Passes the samples in place through A(0) .. A(N - 2), so that a bypassed signal has the phase of
     // the summed bands. In mode 0 with an even number of bands the summed bands are the negated
     // all-pass chain, so the chain is negated too and both keep the input's polarity. Nothing with
@@ -184,14 +182,8 @@ public:
                                 int32_t n) noexcept;
 
 private:
-    struct Section {
-        VecIirState* state = nullptr;
-        uint32_t serial = 0;  // design serial of the loaded taps; 0: none loaded
-    };
-    // The sections of one application of a chain (up to CrossoverMaxSections).
-    struct ChainSlot {
-        Section sections[CrossoverMaxSections];
-    };
+    // The delay values (s0, s1) of the sections of one application of a chain.
+    using ChainDelay = double[CrossoverMaxSections][2];
     struct LinearBand {
         std::vector<float> input;    // LinearPhaseHop samples being collected
         std::vector<float> output;   // LinearPhaseHop samples being read out
@@ -199,22 +191,63 @@ private:
         int32_t filled = 0;          // input samples collected
         int32_t read = 0;            // output samples already read
     };
+    // Where a lane of a job reads or writes: the input, a band's output or a carried all-pass signal
+    // C(k) (the input through A(0) .. A(k - 1)), of channel 0 (this state) or 1 (the other).
+    enum BufferKind : int8_t { BufferInput, BufferBand, BufferCarried };
+    struct BufferRef {
+        BufferKind kind = BufferInput;
+        int8_t index = 0;
+        int8_t channel = 0;
+    };
+    // The lanes of the vector library's lane banks (VecIirMaxLanes) run chains side by side: one job is
+    // up to four lanes (a chain path of one channel each) through the same number of sections.
+    static constexpr int32_t MaxJobLanes = 4;
+    struct LaneJob {
+        int32_t lanes = 0;
+        int32_t sections = 0;
+        int32_t first = 0;  // the job's first section in the plan's packed taps and delay values
+        BufferRef source[MaxJobLanes];
+        BufferRef target[MaxJobLanes];
+    };
+    // The most jobs and sections a plan holds: a job between two of the levels where a path starts,
+    // ends or writes a carried signal; at most every path's chains one after the other (44 chains of up
+    // to five sections).
+    static constexpr int32_t MaxPlanJobs = 2 * CrossoverMaxBands + CrossoverMaxPoints;
+    static constexpr int32_t MaxPlanSections = 44 * CrossoverMaxSections;
+    // The jobs of one crossover design on one or two channels, in an order that meets every carried
+    // signal's use after the job that writes it.
+    struct LanePlan {
+        uint32_t serial = 0;  // the design planned for; 0: none
+        NCrossoverChannelState* other = nullptr;
+        int32_t jobCount = 0;
+        LaneJob jobs[MaxPlanJobs];
+        std::vector<double> packed;   // the jobs' sections, VecIirLaneCoefficients doubles each
+        std::vector<double*> delays;  // per section and lane of each job (four lanes' room): delay values
+    };
 
-    // One chain application on one or two channels (lanes), each channel with its own slot, input and
-    // output; the offset follows every section.
-    static void RunChain(const NAnalogCrossover& crossover, int32_t kind, int32_t point, ChainSlot* const* slots,
-                         const double* const* inputs, double* const* outputs, int32_t lanes, int32_t n) noexcept;
-    // Band b on one or two prepared channel states.
-    static void ExtractAnalogBands(const NAnalogCrossover& crossover, int32_t band,
-                                   NCrossoverChannelState* const* states, const double* const* inputs,
-                                   double* const* outputs, int32_t lanes, int32_t n) noexcept;
-    void ReleaseStates() noexcept;
+    // Plans the design for this channel alone (other null) or with other, and packs its taps.
+    void PlanLanes(const NAnalogCrossover& crossover, NCrossoverChannelState* other) noexcept;
+    // Plans the bypassed signal's all-pass chains A(0) .. A(N - 2), in place in the input.
+    void PlanBypass(const NAnalogCrossover& crossover) noexcept;
+    // Runs a plan over n samples (at most maxBlock and VecIirChunk) of one or two channels: inputs and
+    // the band outputs per channel.
+    void RunLanes(const LanePlan& plan, const double* const* inputs, double* const* const* outputs, int32_t n) noexcept;
+    // The delay values of section `section` of bandDelay_[band][slot], or of allPassDelay_[slot] for
+    // band -1.
+    double* DelayOf(int32_t band, int32_t slot, int32_t section) noexcept;
+    // The band outputs of one or two channels, in pieces of VecIirChunk samples: the pieces the
+    // sections of a one-section state would be filtered in.
+    void ExtractBands(const NAnalogCrossover& crossover, NCrossoverChannelState* other, const double* const* inputs,
+                      double* const* const* outputs, int32_t n) noexcept;
 
-    // Per band: H(b - 1) twice, then L(i) twice for each i from the band up.
-    ChainSlot bandSlots_[CrossoverMaxBands][2 + 2 * CrossoverMaxPoints];
-    ChainSlot allPassSlots_[CrossoverMaxPoints];
-    ChainSlot bypassSlots_[CrossoverMaxPoints];
-    std::vector<double> scratch_;       // the carried all-pass signal
+    // Per band: H(b - 1) twice, then L(i) twice for each i from the band up; the carried all-pass
+    // chains A(0) .. A(3), and the bypassed signal's own A(0) .. A(4).
+    ChainDelay bandDelay_[CrossoverMaxBands][2 + 2 * CrossoverMaxPoints] = {};
+    ChainDelay allPassDelay_[CrossoverMaxPoints] = {};
+    ChainDelay bypassDelay_[CrossoverMaxPoints] = {};
+    LanePlan plan_;
+    LanePlan bypassPlan_;
+    std::vector<double> carried_;       // C(1) .. C(3), maxBlock samples each
     std::vector<double> bypassBuffer_;  // doubles of the bypassed samples
     LinearBand linear_[CrossoverMaxBands];
     NSampleDelayLine delay_[2];        // band 0 and the top band: LinearPhaseBandDelay samples

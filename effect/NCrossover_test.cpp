@@ -94,12 +94,14 @@ TEST(AnalogCrossover, BandsSumToTheBypassedAllPassChain) {
         DesignAnalogCrossover(x, fx.bands, DefaultFrequencies[fx.bands], 44100.0, fx.mode);
         NCrossoverChannelState state;
         ASSERT_TRUE(state.Prepare(256));
-        std::vector<double> in(AnalogImpulseLength, 0.0), band(AnalogImpulseLength), sum(AnalogImpulseLength, 0.0);
+        std::vector<double> in(AnalogImpulseLength, 0.0), sum(AnalogImpulseLength, 0.0);
+        std::vector<std::vector<double>> bands(fx.bands, std::vector<double>(AnalogImpulseLength));
+        double* outputs[CrossoverMaxBands];
+        for (int32_t b = 0; b < fx.bands; ++b) outputs[b] = bands[b].data();
         in[0] = 1.0;
-        for (int32_t b = 0; b < fx.bands; ++b) {
-            state.ExtractAnalogBand(x, b, in.data(), band.data(), AnalogImpulseLength);
-            for (int32_t i = 0; i < AnalogImpulseLength; ++i) sum[i] += band[i];
-        }
+        state.ExtractAnalogBands(x, in.data(), outputs, AnalogImpulseLength);
+        for (int32_t b = 0; b < fx.bands; ++b)
+            for (int32_t i = 0; i < AnalogImpulseLength; ++i) sum[i] += bands[b][i];
         std::vector<float> bypassed(AnalogImpulseLength, 0.0f);
         bypassed[0] = 1.0f;
         state.FilterBypass(x, bypassed.data(), AnalogImpulseLength);
@@ -119,12 +121,17 @@ TEST(AnalogCrossover, BlocksContinueAcrossCalls) {
     ASSERT_TRUE(whole.Prepare(512));
     ASSERT_TRUE(split.Prepare(512));
     const std::vector<float> noise = Noise(512);
-    std::vector<double> in(noise.begin(), noise.end()), a(512), b(512);
-    for (int32_t band = 0; band < 4; ++band) whole.ExtractAnalogBand(x, band, in.data(), a.data(), 512);
-    // Same input in blocks of 100 and 412: the band 3 output (last extracted) must agree.
-    for (int32_t band = 0; band < 4; ++band) split.ExtractAnalogBand(x, band, in.data(), b.data(), 100);
-    for (int32_t band = 0; band < 4; ++band) split.ExtractAnalogBand(x, band, in.data() + 100, b.data() + 100, 412);
-    for (int32_t i = 0; i < 512; ++i) ASSERT_NEAR(a[i], b[i], 1e-12) << i;
+    std::vector<double> in(noise.begin(), noise.end());
+    std::vector<std::vector<double>> a(4, std::vector<double>(512)), b = a;
+    double* whole4[4] = {a[0].data(), a[1].data(), a[2].data(), a[3].data()};
+    double* first4[4] = {b[0].data(), b[1].data(), b[2].data(), b[3].data()};
+    double* then4[4] = {b[0].data() + 100, b[1].data() + 100, b[2].data() + 100, b[3].data() + 100};
+    whole.ExtractAnalogBands(x, in.data(), whole4, 512);
+    // Same input in blocks of 100 and 412: every band must agree.
+    split.ExtractAnalogBands(x, in.data(), first4, 100);
+    split.ExtractAnalogBands(x, in.data() + 100, then4, 412);
+    for (int32_t band = 0; band < 4; ++band)
+        for (int32_t i = 0; i < 512; ++i) ASSERT_NEAR(a[band][i], b[band][i], 1e-12) << band << " " << i;
 }
 
 // Two channels extracted as a pair give exactly what each gives alone, on every code path, for every
@@ -147,16 +154,19 @@ TEST(AnalogCrossover, ChannelPairsExtractExactlyLikeSingleChannels) {
                     ASSERT_TRUE(state->Prepare(256));
                 int32_t done = 0;
                 for (int32_t n : {256, 3, 100, 1, 256, 84}) {
+                    const std::vector<double> inA(left.begin() + done, left.begin() + done + n);
+                    const std::vector<double> inB(right.begin() + 700 + done, right.begin() + 700 + done + n);
+                    // Bands of A alone, B alone, A and B as a pair.
+                    std::vector<std::vector<double>> out(4 * count, std::vector<double>(n));
+                    double* bands[4][CrossoverMaxBands];
+                    for (int32_t k = 0; k < 4; ++k)
+                        for (int32_t band = 0; band < count; ++band) bands[k][band] = out[k * count + band].data();
+                    singleA.ExtractAnalogBands(x, inA.data(), bands[0], n);
+                    singleB.ExtractAnalogBands(x, inB.data(), bands[1], n);
+                    pairA.ExtractAnalogBandsPair(x, pairB, inA.data(), bands[2], inB.data(), bands[3], n);
                     for (int32_t band = 0; band < count; ++band) {
-                        std::vector<double> a(left.begin() + done, left.begin() + done + n);
-                        std::vector<double> b(right.begin() + 700 + done, right.begin() + 700 + done + n);
-                        std::vector<double> pa = a, pb(n);
-                        singleA.ExtractAnalogBand(x, band, a.data(), a.data(), n);
-                        singleB.ExtractAnalogBand(x, band, b.data(), b.data(), n);
-                        const std::vector<double> inB(right.begin() + 700 + done, right.begin() + 700 + done + n);
-                        pairA.ExtractAnalogBandPair(x, band, pairB, pa.data(), pa.data(), inB.data(), pb.data(), n);
-                        ASSERT_EQ(pa, a) << "band " << band << " at " << done;
-                        ASSERT_EQ(pb, b) << "band " << band << " at " << done;
+                        ASSERT_EQ(out[2 * count + band], out[band]) << "band " << band << " at " << done;
+                        ASSERT_EQ(out[3 * count + band], out[count + band]) << "band " << band << " at " << done;
                     }
                     done += n;
                 }
@@ -172,12 +182,14 @@ TEST(AnalogCrossover, LimitsAboveNyquistAreClampedAndStable) {
     EXPECT_LE(x.lowPass[1].sections[0].frequency, 0.45 * 22050.0);
     NCrossoverChannelState state;
     ASSERT_TRUE(state.Prepare(4096));
-    std::vector<double> in(4096, 0.0), out(4096);
+    std::vector<double> in(4096, 0.0);
+    std::vector<std::vector<double>> out(3, std::vector<double>(4096));
+    double* outputs[3] = {out[0].data(), out[1].data(), out[2].data()};
     in[0] = 1.0;
+    state.ExtractAnalogBands(x, in.data(), outputs, 4096);
     for (int32_t b = 0; b < 3; ++b) {
-        state.ExtractAnalogBand(x, b, in.data(), out.data(), 4096);
-        for (double v : out) ASSERT_TRUE(std::isfinite(v));
-        EXPECT_LT(std::fabs(out[4095]), 1e-6) << b;  // decays
+        for (double v : out[b]) ASSERT_TRUE(std::isfinite(v));
+        EXPECT_LT(std::fabs(out[b][4095]), 1e-6) << b;  // decays
     }
 }
 

@@ -146,25 +146,26 @@ uint64_t CrossoverDigest(int32_t channels, int32_t mode) {
         DesignAnalogCrossover(x, mode == 6 ? 6 : bands, frequencies, 44100.0, mode == 6 ? 5 : mode);
         NCrossoverChannelState states[2];
         for (int32_t c = 0; c < channels; ++c) EXPECT_TRUE(states[c].Prepare(DigestMaxBlock));
-        std::vector<double> in[2], out[2];
+        std::vector<double> in[2];
+        std::vector<std::vector<double>> out[2];
+        double* outputs[2][CrossoverMaxBands];
         for (int32_t c = 0; c < 2; ++c) {
             in[c].resize(DigestMaxBlock);
-            out[c].resize(DigestMaxBlock);
+            out[c].assign(CrossoverMaxBands, std::vector<double>(DigestMaxBlock));
+            for (int32_t b = 0; b < CrossoverMaxBands; ++b) outputs[c][b] = out[c][b].data();
         }
         std::vector<float> bypassed(DigestMaxBlock);
         int32_t done = 0, round = 0;
         for (int32_t n : DigestBlocks) {
-            for (int32_t b = 0; b < x.bandCount; ++b) {
-                for (int32_t c = 0; c < channels; ++c)
-                    for (int32_t i = 0; i < n; ++i) in[c][i] = input[c][done + i];
-                if (channels == 2) {
-                    states[0].ExtractAnalogBandPair(x, b, states[1], in[0].data(), out[0].data(), in[1].data(),
-                                                    out[1].data(), n);
-                } else {
-                    states[0].ExtractAnalogBand(x, b, in[0].data(), out[0].data(), n);
-                }
-                for (int32_t c = 0; c < channels; ++c) digest.Add(out[c].data(), n);
+            for (int32_t c = 0; c < channels; ++c)
+                for (int32_t i = 0; i < n; ++i) in[c][i] = input[c][done + i];
+            if (channels == 2) {
+                states[0].ExtractAnalogBandsPair(x, states[1], in[0].data(), outputs[0], in[1].data(), outputs[1], n);
+            } else {
+                states[0].ExtractAnalogBands(x, in[0].data(), outputs[0], n);
             }
+            for (int32_t b = 0; b < x.bandCount; ++b)
+                for (int32_t c = 0; c < channels; ++c) digest.Add(out[c][b].data(), n);
             for (int32_t c = 0; c < channels; ++c) {
                 std::memcpy(bypassed.data(), input[c].data() + done, sizeof(float) * n);
                 states[c].FilterBypass(x, bypassed.data(), n);
