@@ -237,18 +237,6 @@ VecStatus FilterF64(const double* src, double* dst, int32_t len, VecIirState* st
     }
 }
 template <int P>
-VecStatus FilterPairF64(const double* srcA, double* dstA, VecIirState* stateA, const double* srcB, double* dstB,
-                        VecIirState* stateB, int32_t len, double addend) {
-    if (const VecStatus s = VecCheckArgs(len, stateA, srcA, dstA)) return s;
-    if (const VecStatus s = VecCheckArgs(len, stateB, srcB, dstB)) return s;
-    if (stateA->tag != VecIirTagF64Biquad || stateB->tag != VecIirTagF64Biquad) return VecErrWrongObject;
-    const double* src[2] = {srcA, srcB};
-    double* dst[2] = {dstA, dstB};
-    VecIirState* state[2] = {stateA, stateB};
-    VecIirKernelTable[P]->filterBiquadPairF64(src, dst, state, len, addend);
-    return VecOk;
-}
-template <int P>
 VecStatus PackLanesF64(const double* const* taps, int32_t lanes, int32_t sections, double* packed) {
     if (taps == nullptr || packed == nullptr) return VecErrNullPointer;
     if (lanes < 1 || lanes > VecIirMaxLanes) return VecErrBadLength;
@@ -336,10 +324,6 @@ VEC_DEFINE_PATH_ENTRIES(VecIirSetTapsF32F64, SetTapsF32F64, (const double* taps,
 VEC_DEFINE_PATH_ENTRIES(VecIirSetTapsF32, SetTapsF32, (const float* taps, VecIirState* state), (taps, state))
 VEC_DEFINE_PATH_ENTRIES(VecIirFilterF64, FilterF64, (const double* src, double* dst, int32_t len, VecIirState* state),
                         (src, dst, len, state))
-VEC_DEFINE_PATH_ENTRIES(VecIirFilterPairF64, FilterPairF64,
-                        (const double* srcA, double* dstA, VecIirState* stateA, const double* srcB, double* dstB,
-                         VecIirState* stateB, int32_t len, double addend),
-                        (srcA, dstA, stateA, srcB, dstB, stateB, len, addend))
 VEC_DEFINE_PATH_ENTRIES(VecIirPackLanesF64, PackLanesF64,
                         (const double* const* taps, int32_t lanes, int32_t sections, double* packed),
                         (taps, lanes, sections, packed))

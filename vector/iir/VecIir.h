@@ -105,13 +105,6 @@ VEC_PATH_ENTRIES(VecIirSetTapsF32, (const float* taps, VecIirState* state))
 // associate sums differently and may differ in the last bits. F32F64 keeps every intermediate value
 // in double and rounds only the stored outputs.
 VEC_PATH_ENTRIES(VecIirFilterF64, (const double* src, double* dst, int32_t len, VecIirState* state))
-// Two signals through two biquad states of the F64 kind at once (a stereo pair through the same
-// design), each with exactly the results VecIirFilterF64 gives it, then addend added to every output
-// sample (the states' recursions do not see it). Faster than two calls when both states have one
-// section. The two channels must not overlap each other; each may filter in place. Checks as
-// VecIirFilterF64, channel A first; a state of another kind gives -17.
-VEC_PATH_ENTRIES(VecIirFilterPairF64, (const double* srcA, double* dstA, VecIirState* stateA, const double* srcB,
-                                       double* dstB, VecIirState* stateB, int32_t len, double addend))
 VEC_PATH_ENTRIES(VecIirFilterF32F64, (const float* src, float* dst, int32_t len, VecIirState* state))
 VEC_PATH_ENTRIES(VecIirFilterF32, (const float* src, float* dst, int32_t len, VecIirState* state))
 

@@ -30,10 +30,6 @@ struct VecIirKernels {
     void (*filterBiquadF32)(const float* src, float* dst, int32_t len, VecIirState* state);
     void (*filterDirectF32)(const float* src, float* dst, int32_t len, VecIirState* state);
     void (*filterBiquadDf1F32)(const float* src, float* dst, int32_t len, VecIirState* state);
-    // Two double biquad states at once, each with exactly the results filterBiquadF64 gives it, then
-    // addend added to every output.
-    void (*filterBiquadPairF64)(const double* const* src, double* const* dst, VecIirState* const* state, int32_t len,
-                                double addend);
     // Lane banks (VecIirPackLanesF64, VecIirFilterLanesF64): the packed record of the path, and the
     // lanes filtered with exactly the arithmetic of filterBiquadF64 on one-section states.
     void (*packLanesF64)(const double* const* taps, int32_t lanes, int32_t sections, double* packed);

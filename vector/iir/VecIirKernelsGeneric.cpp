@@ -115,14 +115,6 @@ void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* 
     }
 }
 
-void FilterBiquadPairF64(const double* const* src, double* const* dst, VecIirState* const* state, int32_t len,
-                         double addend) {
-    for (int c = 0; c < 2; ++c) {
-        FilterBiquad<double, double>(src[c], dst[c], len, state[c]);
-        for (int32_t i = 0; i < len; ++i) dst[c][i] = dst[c][i] + addend;
-    }
-}
-
 // Lane banks. The packed record holds, per section, the rows b0, b1, b2, a1 and (0 - a2) of four lanes
 // (lanes past the bank's count repeat lane 0); a lane runs the recurrence of FilterBiquad.
 constexpr int32_t GenericB0 = 0, GenericB1 = 1, GenericB2 = 2, GenericA1 = 3, GenericNegA2 = 4;
@@ -197,7 +189,6 @@ const VecIirKernels VecIirKernels_Generic = {
     &FilterBiquad<float, float>,
     &FilterDirect<float, float>,
     &FilterBiquadDf1F32,
-    &FilterBiquadPairF64,
     &PackLanesF64,
     &FilterLanesF64,
 };

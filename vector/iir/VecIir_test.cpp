@@ -525,50 +525,6 @@ TEST_P(IirPathTest, LanesFilterExactlyLikeSingleStates) {
     }
 }
 
-// Two states filtered as a pair give exactly what each gives alone followed by the addend: outputs
-// and delay lines, over lengths around the one-sample threshold and the chunk size, in several calls,
-// with one design on both states and with two.
-TEST_P(IirPathTest, PairsFilterExactlyLikeSingleStates) {
-    const double addend = 1.0000000036274937e-15;
-    for (int sections : {1, -1, 2}) {
-        for (int len : {1, 2, 4, 5, 6, 7, 9, 256, 1024, 1025, 1031, 2050}) {
-            for (bool inPlace : {false, true}) {
-                SCOPED_TRACE("sections " + std::to_string(sections) + " length " + std::to_string(len) +
-                             (inPlace ? " in place" : ""));
-                // -1: one section, another gain on the second state.
-                const std::vector<double> taps = Cascade(std::abs(sections));
-                std::vector<double> tapsB = taps;
-                if (sections < 0) tapsB[0] *= 0.5;
-                auto singleA = TestFilter::Biquad(Form::F64, taps), singleB = TestFilter::Biquad(Form::F64, tapsB);
-                auto pairA = TestFilter::Biquad(Form::F64, taps), pairB = TestFilter::Biquad(Form::F64, tapsB);
-                const std::vector<double> xa = TestInput(len);
-                std::vector<double> xb(xa.rbegin(), xa.rend());
-                for (int call = 0; call < 2; ++call) {
-                    std::vector<double> a = xa, b = xb, outA(len), outB(len);
-                    ASSERT_EQ(VecIirFilterPairF64(a.data(), inPlace ? a.data() : outA.data(), pairA->state(), b.data(),
-                                                  inPlace ? b.data() : outB.data(), pairB->state(), len, addend),
-                              VecOk);
-                    if (inPlace) {
-                        outA = a;
-                        outB = b;
-                    }
-                    std::vector<double> expectA = xa, expectB = xb;
-                    ASSERT_EQ(VecIirFilterF64(expectA.data(), expectA.data(), len, singleA->state()), VecOk);
-                    ASSERT_EQ(VecIirFilterF64(expectB.data(), expectB.data(), len, singleB->state()), VecOk);
-                    VecAddConstInPlaceF64(addend, expectA.data(), len);
-                    VecAddConstInPlaceF64(addend, expectB.data(), len);
-                    for (int i = 0; i < len; ++i) {
-                        ASSERT_EQ(outA[i], expectA[i]) << "A, call " << call << ", sample " << i;
-                        ASSERT_EQ(outB[i], expectB[i]) << "B, call " << call << ", sample " << i;
-                    }
-                    EXPECT_EQ(pairA->Delay(), singleA->Delay());
-                    EXPECT_EQ(pairB->Delay(), singleB->Delay());
-                }
-            }
-        }
-    }
-}
-
 // A float-data cascade stays in double between sections: a gain of 1/3 followed by a gain of 3 gives
 // the input back exactly, which a float intermediate would not for most inputs.
 TEST_P(IirPathTest, FloatDataCascadeStaysDoubleBetweenSections) {
@@ -961,10 +917,6 @@ TEST_P(IirPathTest, BadArguments) {
         {"filter F64 length 0", VecIirFilterF64(d, d, 0, f64->state()), VecErrBadLength},
         {"filter F64 length -5", VecIirFilterF64(d, d, -5, f64->state()), VecErrBadLength},
         {"filter F64 on F32F64 state", VecIirFilterF64(d, d, 4, f32f64->state()), VecErrWrongObject},
-        {"filter pair null state B", VecIirFilterPairF64(d, d, f64->state(), d, d, nullptr, 4, 0.0), VecErrNullPointer},
-        {"filter pair length 0", VecIirFilterPairF64(d, d, f64->state(), d, d, f64->state(), 0, 0.0), VecErrBadLength},
-        {"filter pair on F32F64 state", VecIirFilterPairF64(d, d, f64->state(), d, d, f32f64->state(), 4, 0.0),
-         VecErrWrongObject},
         {"pack lanes null taps", VecIirPackLanesF64(nullptr, 1, 1, packed), VecErrNullPointer},
         {"pack lanes null tap pointer", VecIirPackLanesF64(noTaps, 1, 1, packed), VecErrNullPointer},
         {"pack lanes 0 lanes", VecIirPackLanesF64(laneTaps, 0, 1, packed), VecErrBadLength},
