@@ -36,7 +36,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,9 +60,7 @@
 #endif
 
 #if defined(QD_HAVE_LILV)
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/urid/urid.h>
+#include "bench/BenchLv2.h"
 #endif
 
 namespace {
@@ -206,124 +203,23 @@ void BM_MultiBand120_Loop(benchmark::State& state) { RunFloor(state, 5); }
 // ---- Peers through lilv ----------------------------------------------------------------------------------
 
 #if defined(QD_HAVE_LILV)
-// The URID map LSP's plug-ins require: every URI its own number from 1 up.
-LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri) {
-    auto& ids = *static_cast<std::map<std::string, LV2_URID>*>(handle);
-    const auto it = ids.find(uri);
-    if (it != ids.end()) return it->second;
-    const LV2_URID id = static_cast<LV2_URID>(ids.size() + 1);
-    ids.emplace(uri, id);
-    return id;
+// Renders the 10 s of stereo through an LV2 peer, block by block.
+void RenderLv2(benchmark::State& state, BenchLv2Plugin& peer) {
+    std::vector<float> out[2] = {std::vector<float>(Frames), std::vector<float>(Frames)};
+    peer.Activate();
+    for (auto _ : state) {
+        for (int32_t done = 0; done < Frames; done += Block) {
+            const uint32_t n = static_cast<uint32_t>(std::min(Block, Frames - done));
+            float* in[2] = {const_cast<float*>(Input(0).data()) + done, const_cast<float*>(Input(1).data()) + done};
+            float* o[2] = {out[0].data() + done, out[1].data() + done};
+            peer.Connect(in, o);
+            peer.Run(n);
+        }
+        benchmark::DoNotOptimize(out[0].data());
+        benchmark::DoNotOptimize(out[1].data());
+        benchmark::ClobberMemory();
+    }
 }
-
-// An LV2 plug-in instantiated through lilv: every control port on a float of its own (its default,
-// or a value given by symbol), audio inputs 0 and 1 and outputs 0 and 1 on the rendered stereo,
-// every further audio output on a block buffer of its own, atom inputs an empty sequence and atom
-// outputs a chunk of room.
-class Lv2Peer {
-public:
-    Lv2Peer(const char* uri, const std::map<std::string, float>& settings) {
-        world_ = lilv_world_new();
-        lilv_world_load_all(world_);
-        LilvNode* node = lilv_new_uri(world_, uri);
-        plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), node);
-        lilv_node_free(node);
-        if (plugin_ == nullptr) return;
-        map_ = {&ids_, &MapUri};
-        mapFeature_ = {LV2_URID__map, &map_};
-        const LV2_Feature* features[] = {&mapFeature_, nullptr};
-        instance_ = lilv_plugin_instantiate(plugin_, Rate, features);
-        if (instance_ == nullptr) return;
-        LilvNode* audio = lilv_new_uri(world_, LV2_CORE__AudioPort);
-        LilvNode* control = lilv_new_uri(world_, LV2_CORE__ControlPort);
-        LilvNode* input = lilv_new_uri(world_, LV2_CORE__InputPort);
-        const uint32_t ports = lilv_plugin_get_num_ports(plugin_);
-        std::vector<float> defaults(ports, 0.0f);
-        lilv_plugin_get_port_ranges_float(plugin_, nullptr, nullptr, defaults.data());
-        controls_.assign(ports, 0.0f);
-        audioSlot_.assign(ports, -1);
-        atoms_.assign(static_cast<size_t>(ports) * AtomWords, 0);
-        int32_t ins = 0, outs = 0;
-        for (uint32_t p = 0; p < ports; ++p) {
-            const LilvPort* port = lilv_plugin_get_port_by_index(plugin_, p);
-            const bool isInput = lilv_port_is_a(plugin_, port, input);
-            if (lilv_port_is_a(plugin_, port, audio)) {
-                const int32_t k = isInput ? ins++ : outs++;
-                if (k < 2) {
-                    audioSlot_[p] = isInput ? k : 2 + k;
-                } else {
-                    extra_.emplace_back(Block, 0.0f);
-                    lilv_instance_connect_port(instance_, p, extra_.back().data());
-                }
-            } else if (lilv_port_is_a(plugin_, port, control)) {
-                const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin_, port));
-                const auto given = settings.find(symbol);
-                controls_[p] = given != settings.end() ? given->second : std::isnan(defaults[p]) ? 0.0f : defaults[p];
-                lilv_instance_connect_port(instance_, p, &controls_[p]);
-            } else {
-                auto* atom = reinterpret_cast<LV2_Atom*>(&atoms_[static_cast<size_t>(p) * AtomWords]);
-                if (isInput) {
-                    atom->size = sizeof(LV2_Atom_Sequence_Body);
-                    atom->type = MapUri(&ids_, LV2_ATOM__Sequence);
-                } else {
-                    atom->type = MapUri(&ids_, LV2_ATOM__Chunk);
-                    atomOutputs_.push_back(atom);
-                }
-                lilv_instance_connect_port(instance_, p, atom);
-            }
-        }
-        lilv_node_free(input);
-        lilv_node_free(control);
-        lilv_node_free(audio);
-        lilv_instance_activate(instance_);
-    }
-    ~Lv2Peer() {
-        if (instance_ != nullptr) {
-            lilv_instance_deactivate(instance_);
-            lilv_instance_free(instance_);
-        }
-        lilv_world_free(world_);
-    }
-    Lv2Peer(const Lv2Peer&) = delete;
-    Lv2Peer& operator=(const Lv2Peer&) = delete;
-
-    bool Ready() const { return instance_ != nullptr; }
-
-    void Render(benchmark::State& state) {
-        std::vector<float> out[2] = {std::vector<float>(Frames), std::vector<float>(Frames)};
-        const uint32_t ports = static_cast<uint32_t>(audioSlot_.size());
-        for (auto _ : state) {
-            for (int32_t done = 0; done < Frames; done += Block) {
-                const uint32_t n = static_cast<uint32_t>(std::min(Block, Frames - done));
-                float* buffers[4] = {const_cast<float*>(Input(0).data()) + done,
-                                     const_cast<float*>(Input(1).data()) + done, out[0].data() + done,
-                                     out[1].data() + done};
-                for (uint32_t p = 0; p < ports; ++p)
-                    if (audioSlot_[p] >= 0) lilv_instance_connect_port(instance_, p, buffers[audioSlot_[p]]);
-                // Output atoms offer their room again on every run.
-                for (LV2_Atom* atom : atomOutputs_) atom->size = AtomWords * 8 - sizeof(LV2_Atom);
-                lilv_instance_run(instance_, n);
-            }
-            benchmark::DoNotOptimize(out[0].data());
-            benchmark::DoNotOptimize(out[1].data());
-            benchmark::ClobberMemory();
-        }
-    }
-
-private:
-    static constexpr size_t AtomWords = 1024;
-    LilvWorld* world_ = nullptr;
-    const LilvPlugin* plugin_ = nullptr;
-    LilvInstance* instance_ = nullptr;
-    std::map<std::string, LV2_URID> ids_;
-    LV2_URID_Map map_{};
-    LV2_Feature mapFeature_{};
-    std::vector<float> controls_;
-    std::vector<int32_t> audioSlot_;
-    std::vector<uint64_t> atoms_;
-    std::vector<LV2_Atom*> atomOutputs_;
-    std::vector<std::vector<float>> extra_;
-};
 #endif
 
 // LSP's stereo crossover with bands - 1 splits at our default limits and the slope given (1 LR4, 24
@@ -332,18 +228,17 @@ void RunLsp(benchmark::State& state, int32_t slope, const char* label) {
 #if defined(QD_HAVE_LILV)
     const int32_t bands = static_cast<int32_t>(state.range(0));
     const std::vector<double> f = DefaultFrequencies(bands);
-    std::map<std::string, float> settings;
-    for (const char* graph : {"ife_l", "ofe_l", "ife_r", "ofe_r", "flt", "crv"}) settings[graph] = 0.0f;
-    for (int32_t k = 1; k <= 7; ++k) {
-        settings["frs_" + std::to_string(k)] = k < bands ? static_cast<float>(slope) : 0.0f;
-        if (k < bands) settings["sf_" + std::to_string(k)] = static_cast<float>(f[k - 1]);
-    }
-    Lv2Peer peer("http://lsp-plug.in/plugins/lv2/crossover_stereo", settings);
+    BenchLv2Plugin peer("http://lsp-plug.in/plugins/lv2/crossover_stereo", Rate, Block);
     if (!peer.Ready()) {
         state.SkipWithError("not run: LSP's stereo crossover (lsp-plugins-lv2) is not installed");
         return;
     }
-    peer.Render(state);
+    for (const char* graph : {"ife_l", "ofe_l", "ife_r", "ofe_r", "flt", "crv"}) peer.Set(graph, 0.0f);
+    for (int32_t k = 1; k <= 7; ++k) {
+        peer.Set(("frs_" + std::to_string(k)).c_str(), k < bands ? static_cast<float>(slope) : 0.0f);
+        if (k < bands) peer.Set(("sf_" + std::to_string(k)).c_str(), static_cast<float>(f[k - 1]));
+    }
+    RenderLv2(state, peer);
     Finish(state, label);
 #else
     (void)slope;
@@ -437,12 +332,12 @@ void BM_PluginDemo_Ours(benchmark::State& state) { RunPlugin(state, true); }
 
 void RunCalf(benchmark::State& state) {
 #if defined(QD_HAVE_LILV)
-    Lv2Peer peer("http://calf.sourceforge.net/plugins/MultibandCompressor", {});
+    BenchLv2Plugin peer("http://calf.sourceforge.net/plugins/MultibandCompressor", Rate, Block);
     if (!peer.Ready()) {
         state.SkipWithError("not run: Calf's multiband compressor (calf-plugins) is not installed");
         return;
     }
-    peer.Render(state);
+    RenderLv2(state, peer);
     Finish(state, "not our work: Calf's multiband compressor, four bands with a compressor each");
 #else
     state.SkipWithError("not run: lilv is not installed");

@@ -20,7 +20,7 @@
 #include "effect/VelmoraAudioEffectPlugin.h"
 
 #if defined(QD_HAVE_LILV)
-#include <lilv/lilv.h>
+#include "bench/BenchLv2.h"
 #endif
 
 namespace {
@@ -91,74 +91,8 @@ BENCHMARK(BM_RingModulator_Ours)->Unit(benchmark::kMillisecond);
 
 const char* const CalfRingModulator = "http://calf.sourceforge.net/plugins/RingModulator";
 
-// One instance of the LV2 plug-in with every port connected: audio to block buffers, controls to
-// their defaults (or the values given), atom ports left unconnected (they are optional).
-class Lv2Instance {
-public:
-    explicit Lv2Instance(const char* uri) {
-        world_ = lilv_world_new();
-        lilv_world_load_all(world_);
-        LilvNode* node = lilv_new_uri(world_, uri);
-        plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), node);
-        lilv_node_free(node);
-        if (plugin_ == nullptr) return;
-        instance_ = lilv_plugin_instantiate(plugin_, Rate, nullptr);
-        if (instance_ == nullptr) return;
-        const uint32_t ports = lilv_plugin_get_num_ports(plugin_);
-        controls_.assign(ports, 0.0f);
-        std::vector<float> defaults(ports);
-        lilv_plugin_get_port_ranges_float(plugin_, nullptr, nullptr, defaults.data());
-        LilvNode* audioClass = lilv_new_uri(world_, LILV_URI_AUDIO_PORT);
-        LilvNode* controlClass = lilv_new_uri(world_, LILV_URI_CONTROL_PORT);
-        for (uint32_t p = 0; p < ports; ++p) {
-            const LilvPort* port = lilv_plugin_get_port_by_index(plugin_, p);
-            if (lilv_port_is_a(plugin_, port, audioClass)) {
-                audio_.push_back(p);
-            } else if (lilv_port_is_a(plugin_, port, controlClass)) {
-                controls_[p] = std::isnan(defaults[p]) ? 0.0f : defaults[p];
-                lilv_instance_connect_port(instance_, p, &controls_[p]);
-            }
-        }
-        lilv_node_free(audioClass);
-        lilv_node_free(controlClass);
-    }
-    ~Lv2Instance() {
-        if (instance_ != nullptr) {
-            lilv_instance_deactivate(instance_);
-            lilv_instance_free(instance_);
-        }
-        lilv_world_free(world_);
-    }
-    Lv2Instance(const Lv2Instance&) = delete;
-    Lv2Instance& operator=(const Lv2Instance&) = delete;
-
-    bool Ready() const noexcept { return instance_ != nullptr && audio_.size() == 2 * Channels; }
-    void Set(const char* symbol, float value) {
-        LilvNode* node = lilv_new_string(world_, symbol);
-        const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin_, node);
-        lilv_node_free(node);
-        if (port != nullptr) controls_[lilv_port_get_index(plugin_, port)] = value;
-    }
-    void Activate() { lilv_instance_activate(instance_); }
-    // The audio ports in their order: inputs, then outputs.
-    void Connect(float* const* inputs, float* const* outputs) {
-        for (int32_t c = 0; c < Channels; ++c) {
-            lilv_instance_connect_port(instance_, audio_[c], inputs[c]);
-            lilv_instance_connect_port(instance_, audio_[Channels + c], outputs[c]);
-        }
-    }
-    void Run(uint32_t frames) { lilv_instance_run(instance_, frames); }
-
-private:
-    LilvWorld* world_ = nullptr;
-    const LilvPlugin* plugin_ = nullptr;
-    LilvInstance* instance_ = nullptr;
-    std::vector<float> controls_;
-    std::vector<uint32_t> audio_;
-};
-
 void BM_RingModulator_Calf(benchmark::State& state) {
-    Lv2Instance calf(CalfRingModulator);
+    BenchLv2Plugin calf(CalfRingModulator, Rate, Block);
     if (!calf.Ready()) {
         state.SkipWithError("not run: Calf's ring modulator (calf-plugins) is not installed");
         return;
