@@ -69,20 +69,6 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 bool AltDown() { return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0; }
 
-// The system's hit-test codes of the frame zones (HTLEFT to HTBOTTOMRIGHT).
-bool IsFrameHitCode(uintptr_t code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
-
-// The hit-test code of a set of frame zones (NControl::ZoneLeft and so on); HTCLIENT for none.
-LRESULT HitCodeOfZones(uint8_t zones) {
-    const bool left = (zones & NControl::ZoneLeft) != 0;
-    const bool right = (zones & NControl::ZoneRight) != 0;
-    const bool top = (zones & NControl::ZoneTop) != 0;
-    const bool bottom = (zones & NControl::ZoneBottom) != 0;
-    if (top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
-    if (bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
-    return left ? HTLEFT : right ? HTRIGHT : HTCLIENT;
-}
-
 // The system's cursor for a cursor kind (NStdCursor) that the style gives no picture for; the arrow for the
 // kinds the system has none of. A corner ("size") leans the way of the corner of the window the pointer is at.
 LPCWSTR SystemCursorOf(NControl* control, int32_t kind) {
@@ -687,31 +673,9 @@ intptr_t NWindowSystemMSWindows::Handle(NControl* window, Record& record, void* 
     case WakeMessage: return 0;
     case WM_DESTROY:
     case WM_ERASEBKGND: done = true; return 1;
-    case WM_NCHITTEST: done = true; return FrameHitTest(window, record, lParam);
-    case WM_SETCURSOR:
-        // Over a frame zone the window shows the cursor its controls choose there, which the system's own
-        // sizing cursor stands in for when the style has no picture; elsewhere the moves set it.
-        if (IsFrameHitCode(LOWORD(lParam)) && reinterpret_cast<HWND>(wParam) == hwnd) {
-            POINT p = {};
-            GetCursorPos(&p);
-            ScreenToClient(hwnd, &p);
-            window->UpdateCursor(p.x, p.y);
-            return TRUE;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-    case WM_NCLBUTTONUP:
-    case WM_NCRBUTTONUP:
-    case WM_NCMBUTTONUP:
-    case WM_NCLBUTTONDBLCLK:
-    case WM_NCRBUTTONDBLCLK:
-    case WM_NCMBUTTONDBLCLK:
-        // The frame zones are the toolkit's: a press there starts its own resize drag (the system's sizing
-        // would move a window embedded in a host), so the buttons come as the client area's.
-        if (IsFrameHitCode(wParam)) return DispatchFrameButton(window, record, message, lParam);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    // The whole window is client area: the toolkit moves and resizes it, and its controls choose the cursor
+    // over the frame zones on every move.
+    case WM_NCHITTEST: done = true; return HTCLIENT;
     case WM_SIZE:
         if (wParam == SIZE_RESTORED) {
             window->OnSystemResize(LOWORD(lParam), HIWORD(lParam));
@@ -824,43 +788,6 @@ intptr_t NWindowSystemMSWindows::Handle(NControl* window, Record& record, void* 
     case ResyncMessage: Resync(window, record); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-}
-
-intptr_t NWindowSystemMSWindows::FrameHitTest(NControl* window, Record& record, intptr_t lParam) {
-    if ((options_ & 1) == 0) return HTCLIENT;
-    POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
-    ScreenToClient(record.handle, &p);
-    return HitCodeOfZones(window->GetFrameHitArea(p.x, p.y));
-}
-
-int32_t NWindowSystemMSWindows::DispatchFrameButton(NControl* window, Record& record, uint32_t message,
-                                                    intptr_t lParam) {
-    // In the order of the messages: down, up, double click, each left, right, middle.
-    static constexpr UINT messages[] = {WM_NCLBUTTONDOWN,   WM_NCRBUTTONDOWN,   WM_NCMBUTTONDOWN,
-                                        WM_NCLBUTTONUP,     WM_NCRBUTTONUP,     WM_NCMBUTTONUP,
-                                        WM_NCLBUTTONDBLCLK, WM_NCRBUTTONDBLCLK, WM_NCMBUTTONDBLCLK};
-    static constexpr uint8_t buttons[] = {NSystemEvent::LeftButton, NSystemEvent::RightButton,
-                                          NSystemEvent::MiddleButton};
-    uint32_t index = 0;
-    while (messages[index] != message) ++index;
-    NSystemEvent event;
-    event.type = NSystemEvent::LeftDown + index;
-    POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
-    ScreenToClient(record.handle, &p);
-    event.x = p.x;
-    event.y = p.y;
-    GetInputState(event.modifiers);
-    // A press or double click holds its button, also when the message was sent rather than clicked.
-    if (index < 3 || index >= 6) event.modifiers |= buttons[index % 3];
-    const bool activating = index < 3 || index >= 6;
-    const bool mouseEnabled = (options_ & 1) != 0;
-    const int32_t answer = NWindowDispatch::DispatchMouseEvent(window, event, activating, GetFocus() == record.handle,
-                                                               mouseEnabled, int64_t(timeGetTime()));
-    if (answer != 0 || index < 6) return answer;
-    // A double click nobody took is a second press, as in the client area.
-    event.type = NSystemEvent::LeftDown + index % 3;
-    return NWindowDispatch::DispatchMouseEvent(window, event, true, GetFocus() == record.handle, mouseEnabled,
-                                               int64_t(timeGetTime()));
 }
 
 int32_t NWindowSystemMSWindows::DispatchMouse(NControl* window, uintptr_t wParam, intptr_t lParam, uint32_t type,

@@ -113,11 +113,6 @@ private:
                     intptr_t lParam, bool& done);
     int32_t DispatchMouse(NControl* window, uintptr_t wParam, intptr_t lParam, uint32_t type, int32_t value,
                           bool fromCursor, bool activating);
-    // WM_NCHITTEST at a screen point (lParam): the code of the window's frame zones there (its resize
-    // zones, NControl::GetFrameHitArea), the client area elsewhere and while mouse input is off.
-    intptr_t FrameHitTest(NControl* window, Record& record, intptr_t lParam);
-    // A button message of a frame zone (screen point in lParam) handed on as the client area's button event.
-    int32_t DispatchFrameButton(NControl* window, Record& record, uint32_t message, intptr_t lParam);
     void KeyboardEvent(NControl* window, uint32_t type, uintptr_t wParam, intptr_t& result, bool& handled);
     void Paint(NControl* window, Record& record);
     bool DroppedFiles(NControl* window, uintptr_t drop);

@@ -533,39 +533,37 @@ TEST_F(Desktop, ACursorIsMadeOnceFromItsPictureAndNoPictureIsTheSystemsCursorOfI
 
 // ---- The frame: hit test, its cursors and drags -------------------------------------------------------------
 
-// A point of the window's client area on the screen, as the hit test and the frame's buttons take it.
+// A point of the window's client area on the screen.
 LPARAM ScreenPoint(HWND handle, int32_t x, int32_t y) {
     POINT p{x, y};
     ClientToScreen(handle, &p);
     return MAKELPARAM(p.x, p.y);
 }
 
-TEST_F(Desktop, TheHitTestAnswersTheResizeZonesAndTheirCursorsShow) {
-    enum Setup { Plain, Covered, Embedded, Maximized, MouseOff };
+TEST_F(Desktop, TheWholeWindowIsClientAreaAndTheFrameZonesShowTheirCursorsOnAMove) {
+    enum Setup { Plain, Covered, Embedded, Maximized };
     struct Case {
         const char* name;
         Setup setup;
         int32_t x, y;
-        LRESULT code;
-        LPCWSTR cursor;  // the cursor WM_SETCURSOR shows there (null: the message is left to the system)
+        LPCWSTR cursor;  // the cursor a move to the point shows
     };
     // A 400 x 300 window with the frame border 6: zones 24 wide within 24 pixels of a corner.
     const Case cases[] = {
-        {"left", Plain, 2, 150, HTLEFT, IDC_SIZEWE},
-        {"right", Plain, 397, 150, HTRIGHT, IDC_SIZEWE},
-        {"top", Plain, 30, 2, HTTOP, IDC_SIZENS},
-        {"bottom", Plain, 200, 297, HTBOTTOM, IDC_SIZENS},
-        {"top-left", Plain, 2, 10, HTTOPLEFT, IDC_SIZENWSE},
-        {"top-right", Plain, 390, 5, HTTOPRIGHT, IDC_SIZENESW},
-        {"bottom-left", Plain, 5, 290, HTBOTTOMLEFT, IDC_SIZENESW},
-        {"bottom-right", Plain, 395, 295, HTBOTTOMRIGHT, IDC_SIZENWSE},
-        {"the middle", Plain, 200, 150, HTCLIENT, nullptr},
-        {"a control over the right edge", Covered, 397, 150, HTCLIENT, nullptr},
-        {"embedded: no left edge", Embedded, 2, 150, HTCLIENT, nullptr},
-        {"embedded: no top edge", Embedded, 200, 2, HTCLIENT, nullptr},
-        {"embedded: the bottom-right corner", Embedded, 395, 295, HTBOTTOMRIGHT, IDC_SIZENWSE},
-        {"maximized: no zones", Maximized, 397, 150, HTCLIENT, nullptr},
-        {"mouse input off: no zones", MouseOff, 2, 150, HTCLIENT, nullptr},
+        {"left", Plain, 2, 150, IDC_SIZEWE},
+        {"right", Plain, 397, 150, IDC_SIZEWE},
+        {"top", Plain, 30, 2, IDC_SIZENS},
+        {"bottom", Plain, 200, 297, IDC_SIZENS},
+        {"top-left", Plain, 2, 10, IDC_SIZENWSE},
+        {"top-right", Plain, 390, 5, IDC_SIZENESW},
+        {"bottom-left", Plain, 5, 290, IDC_SIZENESW},
+        {"bottom-right", Plain, 395, 295, IDC_SIZENWSE},
+        {"the middle", Plain, 200, 150, IDC_ARROW},
+        {"a control over the right edge", Covered, 397, 150, IDC_ARROW},
+        {"embedded: no left edge", Embedded, 2, 150, IDC_ARROW},
+        {"embedded: no top edge", Embedded, 200, 2, IDC_ARROW},
+        {"embedded: the bottom-right corner", Embedded, 395, 295, IDC_SIZENWSE},
+        {"maximized: no zones", Maximized, 397, 150, IDC_ARROW},
     };
     HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 500, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -588,18 +586,12 @@ TEST_F(Desktop, TheHitTestAnswersTheResizeZonesAndTheirCursorsShow) {
             system->Maximize(window.get());
             SetWindowPos(handle, nullptr, 100, 80, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        if (c.setup == MouseOff) system->SetOptions(false, true);
         const LPARAM point = ScreenPoint(handle, c.x, y);
-        EXPECT_EQ(SendMessageW(handle, WM_NCHITTEST, 0, point), c.code);
-        if (c.cursor != nullptr) {
-            SetCursorPos(static_cast<int16_t>(LOWORD(point)), static_cast<int16_t>(HIWORD(point)));
-            SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
-            EXPECT_EQ(
-                SendMessageW(handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(handle), MAKELPARAM(c.code, WM_MOUSEMOVE)),
-                TRUE);
-            EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor));
-        }
-        system->SetOptions(true, true);
+        EXPECT_EQ(SendMessageW(handle, WM_NCHITTEST, 0, point), HTCLIENT);
+        SetCursorPos(static_cast<int16_t>(LOWORD(point)), static_cast<int16_t>(HIWORD(point)));
+        SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+        SendMessageW(handle, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, y));
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor));
         if (c.setup == Maximized) system->Restore(window.get());
         delete covering;
     }
@@ -611,7 +603,7 @@ TEST_F(Desktop, TheHitTestAnswersTheResizeZonesAndTheirCursorsShow) {
 TEST_F(Desktop, APressOnTheFrameStartsTheToolkitsOwnResize) {
     auto window = Shown(100, 80, 300, 200);
     HWND handle = Handle(window.get());
-    SendMessageW(handle, WM_NCLBUTTONDOWN, HTRIGHT, ScreenPoint(handle, 298, 100));
+    SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(298, 100));
     EXPECT_EQ(window->resizeDrag, NControl::ZoneRight);
     EXPECT_EQ(GetCapture(), handle);
     SendMessageW(handle, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(318, 100));
