@@ -20,19 +20,15 @@
 
 namespace {
 
-// Each load of the module costs about half a second under the sanitizers (the loader writes over a
-// million of their records into place) and under Wine: a few dozen cycles keep the test within seconds
-// and still show a cycle's state kept many times over. Under the sanitizers their leak check at exit
-// also finds a single byte that any cycle kept.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int32_t Cycles = 16;
-constexpr int32_t WarmCycles = 6;
-#else
-constexpr int32_t Cycles = 40;
+// A host's scan loads and unloads a module many times in quick succession: two hundred cycles make a
+// rare fault at teardown (a thread still in the module's code as it goes) show. Each load costs about a
+// third of a second under the sanitizers (the loader writes over a million of their records into place)
+// and a fifth under Wine; under the sanitizers their leak check at exit also finds a single byte that any
+// cycle kept.
+constexpr int32_t Cycles = 200;
 // Cycles before the memory is first measured: the process's own first-use allocations (the system
 // loader's and the heap's tables) settle in them.
 constexpr int32_t WarmCycles = 10;
-#endif
 // What the later cycles may add up to in all: a module state kept per cycle (over 100 KB) passes it
 // within ten cycles.
 constexpr int64_t AllowedGrowth = 1 << 20;
