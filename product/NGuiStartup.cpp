@@ -3,39 +3,15 @@
 #include <memory>
 
 #include "core/NException.h"
-#include "controls/buttons/NButtonCreators.h"
-#include "controls/buttons/NCaptionBarButtonMaker.h"
-#include "controls/content/NStatic.h"
-#include "controls/lists/NListBox.h"
-#include "controls/menus/NMenuBar.h"
-#include "controls/graphs/NGraphCreators.h"
-#include "controls/scrolling/NScrollingCreators.h"
-#include "controls/trees/NTreeControl.h"
-#include "controls/values/NValueControlCreators.h"
-#include "controls/edit/NEditCreators.h"
-#include "controls/tabs/NTabSet.h"
-#include "controls/views/NViewCreators.h"
-#include "controls/trees/NDirectoryTreeControl.h"
-#include "controls/colors/NColorEditor.h"
-#include "controls/meters/NVector2DEditor.h"
 #include "core/files/NPath.h"
-#include "dialogs/NControlHelp.h"
-#include "dialogs/NDocumentationGenerator.h"
-#include "dialogs/NMessageDialogWindow.h"
-#include "dialogs/files/NFileListBox.h"
-#include "dialogs/files/NFileSelector.h"
-#include "editors/gui/NSignalGeneratorEditor.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
 #include "hosts/module/NModule.h"
+#include "hosts/module/gui/NModuleStyleSource.h"
 #include "hosts/module/gui/NWindowsModule.h"
-#include "product/Module.h"
-#include "presets/gui/NColorEditorPresets.h"
-#include "presets/gui/NPresetExchangeWindow.h"
-#include "presets/gui/NPresetNamePrompt.h"
+#include "product/NProductSeams.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
-#include "styles/gui/NBaseStyleConfiguration.h"
 #include "styles/NStyleFiles.h"
 #include "styles/NTexturedStyle.h"
 
@@ -100,65 +76,15 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
             style->NBaseStyle::LoadConfiguration(configuration);
         }
 
-        NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
-        // Caption bars hold real buttons, and definitions can name the controls (both idempotent).
-        NCaptionBarButtonMaker::Install();
-        // The editor's style command opens the style's configuration window.
-        InstallStyleConfigurationWindows();
-        RegisterContentControlCreators();
-        RegisterButtonCreators();
-        RegisterGraphCreators();
-        RegisterScrollingCreators();
-        RegisterValueControlCreators();
-        RegisterListCreators();
-        RegisterMenuCreators();
-        RegisterTreeCreators();
-        RegisterEditCreators();
-        RegisterTabCreators();
-        RegisterViewCreators();
-        RegisterDirectoryTreeCreators();
-        RegisterFileListCreators();
-        RegisterColorCreators();
-        InstallColorEditorPresets();
-        InstallPresetNamePrompt();
-        // An online preset exchange shows its steps in a progress window.
-        NPresetExchange::makeProgress = &NPresetExchangeWindow::MakeProgress;
-        RegisterVector2DEditorCreators();
-        RegisterFileSelectorCreators();
-        RegisterSignalGeneratorEditorCreators();
+        InstallGuiSeams();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
         NWindows::Create(module, style.release(), windowSystem);
         if (module != nullptr) NWindows::Root()->moduleName = module->name;
-        // F1 shows the help of the control under the pointer.
-        NControlHelp::Install(*NWindows::Root(), dataFolder);
-        // A window that confirms its closing asks in a message box.
-        NMessageDialogWindow::InstallQuestion(*NWindows::Root());
-        // "View in web browser" writes the page with the module's documentation texts and files.
-        NDocumentationGenerator::Install(
-            [](const NString& topic) {
-                NWindows* root = NWindows::Root();
-                return root != nullptr && root->module != nullptr ? root->module->LoadDocumentation(topic) : NString();
-            },
-            [] {
-                NWindows* root = NWindows::Root();
-                return root != nullptr && root->module != nullptr
-                           ? CombinePaths(NModule::GetGlobalDataPath(), root->module->documentationFolder)
-                           : NString();
-            },
-            &ExtraDocumentationFiles());
+        InstallGuiRootSeams(*NWindows::Root(), dataFolder);
 
         if (!dataFolder.IsEmpty()) NSetStateFileFolder(dataFolder);
         if (auto* guiModule = dynamic_cast<NWindowsModule*>(module)) guiModule->ownsWindowSystem = 1;
         return true;
     });
 }
-
-// The editor's style command (in the editor library, below this one) writes "Style.cfg" through the saver
-// above.
-#include "editor/settings/NSettingsCommands.h"
-
-namespace {
-[[maybe_unused]] const bool NGuiStartupStyleSaverInstalled =
-    (StyleConfigurationSaver() = &SaveStyleConfigurationFile, true);
-}  // namespace

@@ -10,8 +10,8 @@
 #include "hosts/module/NModule.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/NModulationHostParameters.h"
-#include "product/Module.h"
 #include "product/NOrvendelEditor.h"
+#include "product/NProductSeams.h"
 #include "hosts/NPluginObjectFactory.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
@@ -26,9 +26,9 @@ NString ConfigurationModuleName() {
     return module != nullptr && !module->name.IsEmpty() ? module->name : NString("Orvendel Quindrel");
 }
 
-// Registered while the library loads, before any host entry creates the module. This file is
-// linked whenever the plug-in is, as it defines the creation routine.
-const bool productModuleRegistered = (RegisterProductModule(), true);
+// The product's start-up: its seams are filled while the library loads, before any host entry creates
+// the module or a plug-in. This file is linked whenever the plug-in is, as it defines the creation routine.
+const bool productStarted = (InstallProductSeams(), true);
 
 }  // namespace
 
@@ -40,7 +40,7 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
       upsamplingValue(NValueLink<int>(1), 1, MaxUpsamplingFactor),
       configuration_(configuration),
       multiBand_(&link_) {
-    static_cast<void>(productModuleRegistered);
+    static_cast<void>(productStarted);
     upsamplingValue.format = "{0}x";
     upsamplingValue.defaultValue = 1;
     // The editor is the GUI half's: this product always has one.

@@ -70,9 +70,9 @@ void OrvendelEditorModulatorEditors(NAudioEffectPluginToAudioPluginAdapter& adap
     if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter)) parts->modulatorSlots.ActualiseModulatorEditors();
 }
 
-// The builders of the editor's parts reach each other through process-wide hooks; every product editor
-// installs the same ones.
-void OrvendelEditorInstallHooks() {
+}  // namespace
+
+void InstallOrvendelEditorFrameSeams() {
     // The band effects build their oscillators' shape editors into their band panels.
     InstallRingModulatorEditor();
     NModulatorEditorHooks& modulatorEditor = GetModulatorEditorHooks();
@@ -103,8 +103,6 @@ void OrvendelEditorInstallHooks() {
         return parts != nullptr ? parts->activePresetsPanel.CreateActivePresetsPanel(window) : nullptr;
     };
 }
-
-}  // namespace
 
 // ---- The parts of the editor ------------------------------------------------------------------------------
 
@@ -212,7 +210,6 @@ void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
     const NOrvendelEditorSeams& seams = OrvendelEditorSeams();
     // The header and the band area need this much width.
     editorMinimalWidth = std::max(editorMinimalWidth, 580);
-    OrvendelEditorInstallHooks();
     if (!editorParts_) {
         editorParts_ = std::make_unique<NOrvendelEditorParts>(*this);
         // The menus and notices of the editor's links act on these rows and panel.

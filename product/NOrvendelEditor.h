@@ -1,8 +1,8 @@
 #pragma once
 // The product's editor contents: what NOrvendelAudioEffectPlugin::BuildEditorContents builds around the
 // multiband contents, and the work its header and main menu hand to other parts of the editor. Those parts
-// install their functions here once, before the first editor opens (GUI thread); an empty function leaves
-// its command without effect.
+// install their functions here once, at the product's start-up (InstallProductSeams); an empty function
+// leaves its command without effect.
 
 #include <functional>
 #include <memory>
@@ -51,6 +51,12 @@ struct NOrvendelEditorSeams {
 
 // The process's seams.
 NOrvendelEditorSeams& OrvendelEditorSeams();
+
+// Points the editor's parts at the product's: the ring modulator's shape editors in the band panels, the
+// modulator editor's preset bar and editor mode, the adapter's modulator notices, and the editor frame's
+// preset buttons, documentation, multiparameter and modulator rows and active presets. Replaces what was
+// there. Start-up (InstallProductSeams).
+void InstallOrvendelEditorFrameSeams();
 
 // The maker's web site, its support address and the online preset exchange script there.
 extern const char* const OrvendelWebSiteHost;

@@ -156,7 +156,6 @@ NOrvendelEditorLinks::NOrvendelEditorLinks(NOrvendelAudioEffectPlugin& owner)
     modulatorsMenu.showModulatorPresets = [this](NControl* editorWindow) {
         product.Presets().Modulators.OpenPresetWindow(editorWindow);
     };
-    InstallOrvendelEditorSeams();
     ReadActivePresets();
 }
 
@@ -238,8 +237,7 @@ int32_t NOrvendelEditorLinks::ReadActivePresets() {
 // ---- Seams ----------------------------------------------------------------------------------------------------
 
 void InstallOrvendelEditorSeams() {
-    // Hosts create plug-ins on threads of their own: the first creations fill the process-wide seams one
-    // at a time, and the later ones find them filled and write nothing.
+    // Tests call this again after replacing some of the seams; one call at a time.
     static NLock installing;
     NSynchronizerHolder hold(&installing);
     // The header's Morph and random buttons.

@@ -2,7 +2,7 @@
 // The product's connections around its editor: the settings link the settings windows and commands reach
 // the plug-in through, the GUI link that carries the adapter's notices from the audio thread to the GUI
 // thread, the answers to the modulation parameters' changes, the learn and modulators menus, and the main
-// menu's and header's commands (OrvendelEditorSeams, filled where a function is still empty).
+// menu's and header's commands (OrvendelEditorSeams, filled at start-up where a function is still empty).
 //
 // The plug-in keeps one NOrvendelEditorLinks for its whole life. The GUI link is installed in the adapter
 // while the editor is open (SetEditorOpen) and its notices are handed on from the editor's timer
@@ -74,7 +74,7 @@ private:
 // Everything the product keeps for its editor's connections.
 class NOrvendelEditorLinks {
 public:
-    // Fills the empty OrvendelEditorSeams and the modulator button hooks; the plug-in must outlive this.
+    // The plug-in must outlive this.
     explicit NOrvendelEditorLinks(NOrvendelAudioEffectPlugin& owner);
     ~NOrvendelEditorLinks();
     NOrvendelEditorLinks(const NOrvendelEditorLinks&) = delete;
@@ -110,5 +110,5 @@ public:
 };
 
 // Fills every empty main-menu and header function of OrvendelEditorSeams() and of the modulator button
-// hooks with the product's; functions already installed (a test's) stay. GUI thread or start-up.
+// hooks with the product's; functions already installed (a test's) stay. Start-up (InstallProductSeams).
 void InstallOrvendelEditorSeams();

@@ -105,7 +105,7 @@ protected:
     }
     void TearDown() override {
         plugin.reset();
-        OrvendelEditorSeams() = NOrvendelEditorSeams();
+        OrvendelEditorSeams() = savedSeams;
         NPresetExchange::makeConnection = savedConnect;
         orvendelEditorLinksReplies.clear();
         orvendelEditorLinksPostHosts.clear();
@@ -134,6 +134,8 @@ protected:
     NWindowSystemOffscreen& system;
     NString root;
     NPluginConfiguration configuration{NString("unused")};
+    // The product's seams as its start-up filled them, put back after each test.
+    NOrvendelEditorSeams savedSeams = OrvendelEditorSeams();
     std::unique_ptr<NOrvendelAudioEffectPlugin> plugin;
     std::vector<std::string> boxes;
     std::unique_ptr<NPresetExchangeConnection> (*savedConnect)() = NPresetExchange::makeConnection;

@@ -55,7 +55,7 @@ protected:
         if (plugin != nullptr) plugin->BeforeEditorDeletion();
         window.reset();
         plugin.reset();
-        OrvendelEditorSeams() = NOrvendelEditorSeams();
+        OrvendelEditorSeams() = savedSeams;
         if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
     }
     NEditorHeader& Build() {
@@ -80,6 +80,8 @@ protected:
     NWindowSystemOffscreen& system;
     NString root;
     NPluginConfiguration configuration{NString("unused")};
+    // The product's seams as its start-up filled them, put back after each test.
+    NOrvendelEditorSeams savedSeams = OrvendelEditorSeams();
     std::unique_ptr<NOrvendelAudioEffectPlugin> plugin;
     std::unique_ptr<NWindow> window;
     std::vector<std::string> log;

@@ -298,7 +298,7 @@ bool IsLink(const NString& path) noexcept {
 bool IsVolumeAvailable(const NString&) noexcept { return true; }
 
 // ---- System folders ------------------------------------------------------------------------
-// (the mapping is described in docs/architecture.md, "File services on Linux")
+// (the mapping is described in docs/libraries/core.md, "File services on Linux")
 
 bool SystemFolder(int32_t kind, NString& folder) {
     if (kind == 15) {
