@@ -39,7 +39,7 @@ std::vector<float> Noise(size_t n, unsigned seed) {
 using NBandEffectTestSupport::PassEffectInterface;
 
 void RunOurs(benchmark::State& state, bool linear) {
-    VecInitDispatch();
+    VecAssertDone(VecInitDispatch());
     NAudioEffectPluginToAudioPluginMultiBandAdapter a;
     if (!a.CreateBandEffects(&PassEffectInterface)) {
         state.SkipWithError("band effects could not be created");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/NAssert.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
@@ -411,6 +412,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapshot& s, const Levels& v,
                                                                    const float* const* inputs, float* const* outputs,
                                                                    int32_t n) {
+    QD_ASSERT(n >= 1 && n <= maxBlock_, "a block within the prepared buffers");
     const int32_t count = s.bandCount;
     const int32_t channels = channelCount_;
     const float dn = static_cast<float>(n);
@@ -472,11 +474,11 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
             for (int32_t c = 0; c < channels; c += 2) {
                 ChannelBuffers& ch = channels_[c];
                 double* d = ch.bandDouble.data();
-                VecConvertF32ToF64(inputs[c], d, n);
+                VecAssertDone(VecConvertF32ToF64(inputs[c], d, n));
                 if (c + 1 < channels) {
                     ChannelBuffers& next = channels_[c + 1];
                     double* e = next.bandDouble.data();
-                    VecConvertF32ToF64(inputs[c + 1], e, n);
+                    VecAssertDone(VecConvertF32ToF64(inputs[c + 1], e, n));
                     ch.crossover.ExtractAnalogBandPair(s.analog, b, next.crossover, d, d, e, e, n);
                     CopyWithGainRamp(next.bandInput.data(), e, n, g0, gStep);
                 } else {

@@ -470,8 +470,8 @@ TEST_P(IirPathTest, PairsFilterExactlyLikeSingleStates) {
                     std::vector<double> expectA = xa, expectB = xb;
                     ASSERT_EQ(VecIirFilterF64(expectA.data(), expectA.data(), len, singleA->state()), VecOk);
                     ASSERT_EQ(VecIirFilterF64(expectB.data(), expectB.data(), len, singleB->state()), VecOk);
-                    VecAddConstInPlaceF64(addend, expectA.data(), len);
-                    VecAddConstInPlaceF64(addend, expectB.data(), len);
+                    ASSERT_EQ(VecAddConstInPlaceF64(addend, expectA.data(), len), VecOk);
+                    ASSERT_EQ(VecAddConstInPlaceF64(addend, expectB.data(), len), VecOk);
                     for (int i = 0; i < len; ++i) {
                         ASSERT_EQ(outA[i], expectA[i]) << "A, call " << call << ", sample " << i;
                         ASSERT_EQ(outB[i], expectB[i]) << "B, call " << call << ", sample " << i;
