@@ -31,10 +31,10 @@ void RenderEach(T* out, double x, double step, int32_t count, F value) noexcept 
 }
 
 void Fill(float* out, double v, int32_t n) noexcept {
-    if (n > 0) VecSetF32(static_cast<float>(v), out, n);
+    if (n > 0) VecAssertDone(VecSetF32(static_cast<float>(v), out, n));
 }
 void Fill(double* out, double v, int32_t n) noexcept {
-    if (n > 0) VecSetF64(v, out, n);
+    if (n > 0) VecAssertDone(VecSetF64(v, out, n));
 }
 
 }  // namespace

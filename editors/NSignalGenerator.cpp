@@ -189,7 +189,7 @@ void NSignalGenerator::RenderSteps(float* dst, const double* depth) const {
         const double d = static_cast<double>(StepItems[s]) * *depth;
         const int32_t t = std::clamp<int32_t>(Types[s], 0, StepShapeCount - 1);
         if (t == 0) {
-            if (L > 0) VecSetF32(static_cast<float>(d), dst + start, L);
+            if (L > 0) VecAssertDone(VecSetF32(static_cast<float>(d), dst + start, L));
         } else {
             const float* shape = StepShape(t);
             for (int32_t k = 0; k < L; ++k) {
@@ -235,7 +235,7 @@ void NSignalGenerator::ComputeNormal() {
     const double dx = 1.0 / N;
     do {
         if (IsFull(C)) {
-            VecCopyF32(CustomSample, W, N);
+            VecAssertDone(VecCopyF32(CustomSample, W, N));
             break;
         }
         if (IsOn(S)) RenderSteps(IsFull(S) && !IsOn(C) ? W : B, &S);
@@ -250,7 +250,7 @@ void NSignalGenerator::ComputeNormal() {
         }
         if (IsFull(E)) {
             if (!IsOn(C)) {
-                VecCopyF32(B, W, N);
+                VecAssertDone(VecCopyF32(B, W, N));
                 RenderEnvelope(Envelope, B, dx);
                 const float k = static_cast<float>(1.0 - S);
                 for (int32_t i = 0; i < N; ++i) W[i] += k * B[i];
@@ -274,13 +274,13 @@ void NSignalGenerator::ComputeNormal() {
         int32_t w = RoundHalfUpToInt32(N * op.Phase);
         if (w < 0 && w > std::numeric_limits<int32_t>::min() + N) w += N;
         if (w >= 1 && w <= N - 1) {
-            VecCopyF32(W, A, N);
+            VecAssertDone(VecCopyF32(W, A, N));
             for (int32_t i = 0; i < N; ++i) W[i] = A[(i - w + N) & (N - 1)];
         }
     }
     // 14. Skew: the cubic through (0, 0) and (1, 1) with slope 3^skew at both ends.
     if (IsPresent(op.Skew)) {
-        VecCopyF32(W, A, N);
+        VecAssertDone(VecCopyF32(W, A, N));
         const double k = std::pow(3.0, op.Skew);
         for (int32_t i = 0; i < N; ++i) {
             const double x = i / 8191.0;
@@ -290,7 +290,7 @@ void NSignalGenerator::ComputeNormal() {
     }
     // 15. Full skew: a power-law phase warp.
     if (IsPresent(op.FullSkew)) {
-        VecCopyF32(W, A, N);
+        VecAssertDone(VecCopyF32(W, A, N));
         const double e = std::pow(10.0, std::fabs(op.FullSkew));
         for (int32_t i = 0; i < N; ++i) {
             const double x = i / 8191.0;
@@ -300,7 +300,7 @@ void NSignalGenerator::ComputeNormal() {
     }
     // 16. Halve: move the middle of the cycle (kept between samples 2 and 8190).
     if (IsPresent(op.Halve)) {
-        VecCopyF32(W, A, N);
+        VecAssertDone(VecCopyF32(W, A, N));
         const double t = std::max(-4094.0, std::min(4094.0, -4094.0 * op.Halve));
         const int32_t w = 4096 - static_cast<int32_t>(t);
         if (w != 4096) {
@@ -312,7 +312,7 @@ void NSignalGenerator::ComputeNormal() {
     bool anyHarmonic = false;
     for (double a : op.Harmonic) anyHarmonic = anyHarmonic || IsPresent(a);
     if (anyHarmonic) {
-        VecCopyF32(W, A, N);
+        VecAssertDone(VecCopyF32(W, A, N));
         for (int32_t hn = 2; hn <= 8; ++hn) {
             const double a = op.Harmonic[hn - 2];
             if (!IsPresent(a)) continue;
@@ -335,7 +335,7 @@ void NSignalGenerator::ComputeNormal() {
     }
     // 18. Shape transformation: each target position reads the source position the envelope gives.
     if (op.TransformEnable) {
-        VecCopyF32(W, A, N);
+        VecAssertDone(VecCopyF32(W, A, N));
         RenderEnvelope(op.Transform, B, 1.0 / 8191.0);
         for (int32_t i = 0; i < N; ++i) {
             double q = N * static_cast<double>(B[i]);
@@ -391,7 +391,7 @@ void NSignalGenerator::ComputeHarmonics(float* target) {
     std::fill(target, target + N, 0.0f);
     float theta[MaxHarmonics], sine[MaxHarmonics], cosine[MaxHarmonics];
     for (int32_t j = 0; j < count; ++j) theta[j] = static_cast<float>(2.0 * GeneratorPi) * HarmonicsY[j];
-    if (count > 0) VecSinCosHighF32(theta, sine, cosine, count);
+    if (count > 0) VecAssertDone(VecSinCosHighF32(theta, sine, cosine, count));
     for (int32_t j = 0; j < count; ++j) {
         const float a = HarmonicsX[j] * HarmonicsX[j];
         const float re = a * sine[j], im = -a * cosine[j];
@@ -405,7 +405,7 @@ void NSignalGenerator::ComputeHarmonics(float* target) {
         if (!std::isfinite(target[i])) target[i] = 0.0f;
         peak = std::max(peak, std::fabs(target[i]));
     }
-    if (peak > 1e-10f) VecMulConstInPlaceF32(static_cast<float>(1.0 / peak), target, N);
+    if (peak > 1e-10f) VecAssertDone(VecMulConstInPlaceF32(static_cast<float>(1.0 / peak), target, N));
 }
 
 // ---- Outside material -----------------------------------------------------------------------
@@ -433,16 +433,16 @@ void NSignalGenerator::LoadCustomWaveFromSample(const NAudioSample& sample) {
 void NSignalGenerator::ConvertToHarmonics() {
     {
         NSynchronizerHolder holder(&Lock);
-        VecCopyF32(Table(), W_, N);
+        VecAssertDone(VecCopyF32(Table(), W_, N));
         SetupTransform();
         fft_.Forward(W_);
-        VecAddConstInPlaceF32(1e-15f, W_, N);
+        VecAssertDone(VecAddConstInPlaceF32(1e-15f, W_, N));
         // Bins 1 to 64: packed values 2 to 129.
         float* amplitude = A_;
         float* phase = B_;
-        VecMagnitudeCF32(W_ + 2, amplitude, MaxHarmonics);
-        VecPhaseCF32(W_ + 2, phase, MaxHarmonics);
-        VecSqrtF32(amplitude, amplitude, MaxHarmonics);
+        VecAssertDone(VecMagnitudeCF32(W_ + 2, amplitude, MaxHarmonics));
+        VecAssertDone(VecPhaseCF32(W_ + 2, phase, MaxHarmonics));
+        VecAssertDone(VecSqrtF32(amplitude, amplitude, MaxHarmonics));
         NormalizeTable(amplitude, amplitude, MaxHarmonics);
         for (int32_t j = 0; j < MaxHarmonics; ++j) {
             HarmonicsX[j] = amplitude[j];

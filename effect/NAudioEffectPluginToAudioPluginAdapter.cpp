@@ -283,7 +283,7 @@ void NAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** out
             // Without inputs the effect works on silence in its outputs.
             if (inputs == nullptr) {
                 for (int32_t c = 0; c < effect_->Channels() && c < NAudioPlugin::GroupStride; ++c)
-                    if (outputs[c] != nullptr) VecZeroF32(outputs[c], n);
+                    if (outputs[c] != nullptr && n > 0) VecAssertDone(VecZeroF32(outputs[c], n));
                 inputs = outputs;
             }
             effect_->Process(&context, inputs, outputs, n);
@@ -299,7 +299,7 @@ void NAudioEffectPluginToAudioPluginAdapter::ProcessUpdate() {
 
 void NAudioEffectPluginToAudioPluginAdapter::ScaleBlockInPlace(float* samples, int32_t n, float factor) noexcept {
     if (n >= 4) {
-        VecMulConstInPlaceF32(factor, samples, n);
+        VecAssertDone(VecMulConstInPlaceF32(factor, samples, n));
         return;
     }
     for (int32_t i = 0; i < n; ++i) samples[i] *= factor;

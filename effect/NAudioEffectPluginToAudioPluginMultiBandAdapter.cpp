@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/NAssert.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NBandMixing.h"
+#include "vector/VecStatus.h"
 #include "vector/basic/VecBasic.h"
 
 namespace {
@@ -412,6 +414,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapshot& s, const Levels& v,
                                                                    const float* const* inputs, float* const* outputs,
                                                                    int32_t n) {
+    QD_ASSERT(n >= 1 && n <= maxBlock_, "a block within the prepared buffers");
     const int32_t count = s.bandCount;
     const int32_t channels = channelCount_;
     const float dn = static_cast<float>(n);
@@ -461,7 +464,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
             double* bands[2][MaxBands];
             for (int32_t k = 0; k < 2 && c + k < channels; ++k) {
                 ChannelBuffers& ch = channels_[c + k];
-                VecConvertF32ToF64(inputs[c + k], ch.inputDouble.data(), n);
+                VecAssertDone(VecConvertF32ToF64(inputs[c + k], ch.inputDouble.data(), n));
                 for (int32_t b = 0; b < count; ++b) bands[k][b] = ch.bands.data() + static_cast<size_t>(b) * maxBlock_;
             }
             ChannelBuffers& ch = channels_[c];

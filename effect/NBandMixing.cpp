@@ -41,7 +41,7 @@ void CopyWithGainRamp(float* dst, const float* src, int32_t count, float g0, flo
         if (std::fabs(g0 - 1.0f) < 1e-20f) {
             if (dst != src) std::memmove(dst, src, sizeof(float) * static_cast<size_t>(count));
         } else {
-            VecMulConstF32(src, g0, dst, count);
+            VecAssertDone(VecMulConstF32(src, g0, dst, count));
         }
         return;
     }
@@ -52,7 +52,7 @@ void CopyWithGainRamp(float* dst, const double* src, int32_t count, float g0, fl
     if (count <= 0) return;
     const bool constant = std::fabs(step) < 1e-20f;
     if (constant && std::fabs(g0 - 1.0f) < 1e-20f) {
-        VecConvertF64ToF32(src, dst, count);
+        VecAssertDone(VecConvertF64ToF32(src, dst, count));
         return;
     }
     for (int32_t i = 0; i < count; ++i)

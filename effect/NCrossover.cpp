@@ -8,6 +8,7 @@
 
 #include "core/text/NStringOperations.h"
 #include "plugin/NResamplerDesign.h"
+#include "vector/VecStatus.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/fft/VecFft.h"
 #include "vector/iir/VecIir.h"
@@ -128,7 +129,7 @@ struct SharedFft {
         if (spec != nullptr && VecFftRealGetBufferSize(spec, &workBytes) != VecOk) workBytes = 0;
     }
     ~SharedFft() {
-        if (spec != nullptr) VecFftRealFree(spec);
+        if (spec != nullptr) VecAssertDone(VecFftRealFree(spec));
     }
 };
 
@@ -141,15 +142,15 @@ const SharedFft& Fft() {
 void ZeroPaddedSpectrum(const float* taps, float* spectrum, void* work) {
     std::copy(taps, taps + LinearPhaseTaps, spectrum);
     std::fill(spectrum + LinearPhaseTaps, spectrum + LinearPhaseFftSize, 0.0f);
-    VecFftRealForward(spectrum, Fft().spec, work);
-    VecAddConstInPlaceF32(static_cast<float>(Epsilon), spectrum, LinearPhaseFftSize);
+    VecAssertDone(VecFftRealForward(spectrum, Fft().spec, work));
+    VecAssertDone(VecAddConstInPlaceF32(static_cast<float>(Epsilon), spectrum, LinearPhaseFftSize));
 }
 
 // Multiplies two packed spectra: the DC and Nyquist values are real, the rest complex pairs.
 void MultiplyPacked(float* target, const float* factor) {
     target[0] *= factor[0];
     target[1] *= factor[1];
-    VecMulComplexCF32(target + 2, factor + 2, target + 2, LinearPhaseFftSize / 2 - 1);
+    VecAssertDone(VecMulComplexCF32(target + 2, factor + 2, target + 2, LinearPhaseFftSize / 2 - 1));
 }
 
 }  // namespace
@@ -481,9 +482,9 @@ void NCrossoverChannelState::RunLanes(const LanePlan& plan, const double* const*
             src[l] = resolve(job.source[l]);
             dst[l] = resolve(job.target[l]);
         }
-        VecIirFilterLanesF64(src, dst, &plan.packed[static_cast<size_t>(job.first) * VecIirLaneCoefficients],
-                             &plan.delays[static_cast<size_t>(job.first) * VecIirMaxLanes], job.lanes, job.sections, n,
-                             Epsilon);
+        VecAssertDone(VecIirFilterLanesF64(
+            src, dst, &plan.packed[static_cast<size_t>(job.first) * VecIirLaneCoefficients],
+            &plan.delays[static_cast<size_t>(job.first) * VecIirMaxLanes], job.lanes, job.sections, n, Epsilon));
     }
 }
 
@@ -494,7 +495,7 @@ void NCrossoverChannelState::ExtractBands(const NAnalogCrossover& crossover, NCr
     const int32_t channels = other != nullptr ? 2 : 1;
     if (bands < 2) {
         for (int32_t c = 0; c < channels; ++c)
-            if (outputs[c][0] != inputs[c]) VecCopyF64(inputs[c], outputs[c][0], n);
+            if (outputs[c][0] != inputs[c]) VecAssertDone(VecCopyF64(inputs[c], outputs[c][0], n));
         return;
     }
     if (plan_.serial != crossover.serial || plan_.other != other) PlanLanes(crossover, other);
@@ -512,7 +513,7 @@ void NCrossoverChannelState::ExtractBands(const NAnalogCrossover& crossover, NCr
     }
     if (crossover.mode == Crossover12dB)
         for (int32_t c = 0; c < channels; ++c)
-            for (int32_t b = 1; b < bands; b += 2) VecMulConstF64(outputs[c][b], -1.0, outputs[c][b], n);
+            for (int32_t b = 1; b < bands; b += 2) VecAssertDone(VecMulConstF64(outputs[c][b], -1.0, outputs[c][b], n));
 }
 
 void NCrossoverChannelState::ExtractAnalogBands(const NAnalogCrossover& crossover, const double* input,
@@ -545,11 +546,11 @@ void NCrossoverChannelState::FilterBypass(const NAnalogCrossover& crossover, flo
     for (int32_t done = 0; done < n;) {
         const int32_t m = std::min(n - done, maxBlock_);
         double* buffer = bypassBuffer_.data();
-        VecConvertF32ToF64(samples + done, buffer, m);
+        VecAssertDone(VecConvertF32ToF64(samples + done, buffer, m));
         const double* in[1] = {buffer};
         RunLanes(bypassPlan_, in, nullptr, m);
-        if (crossover.mode == Crossover12dB && (count & 1) == 0) VecMulConstF64(buffer, -1.0, buffer, m);
-        VecConvertF64ToF32(buffer, samples + done, m);
+        if (crossover.mode == Crossover12dB && (count & 1) == 0) VecAssertDone(VecMulConstF64(buffer, -1.0, buffer, m));
+        VecAssertDone(VecConvertF64ToF32(buffer, samples + done, m));
         done += m;
     }
 }
@@ -573,12 +574,12 @@ void NCrossoverChannelState::ExtractLinearPhaseBand(const NLinearPhaseCrossover&
         float* frame = frame_.data();
         std::memcpy(frame, state.input.data(), sizeof(float) * LinearPhaseHop);
         std::memset(frame + LinearPhaseHop, 0, sizeof(float) * LinearPhaseHop);
-        VecFftRealForward(frame, LinearPhaseFftSpec(), work_.data());
-        VecAddConstInPlaceF32(static_cast<float>(Epsilon), frame, LinearPhaseFftSize);
+        VecAssertDone(VecFftRealForward(frame, LinearPhaseFftSpec(), work_.data()));
+        VecAssertDone(VecAddConstInPlaceF32(static_cast<float>(Epsilon), frame, LinearPhaseFftSize));
         MultiplyPacked(frame, spectrum);
-        VecFftRealInverse(frame, LinearPhaseFftSpec(), work_.data());
-        VecMulConstInPlaceF32(scale, frame, LinearPhaseFftSize);
-        VecAddF32(frame, state.overlap.data(), state.output.data(), LinearPhaseHop);
+        VecAssertDone(VecFftRealInverse(frame, LinearPhaseFftSpec(), work_.data()));
+        VecAssertDone(VecMulConstInPlaceF32(scale, frame, LinearPhaseFftSize));
+        VecAssertDone(VecAddF32(frame, state.overlap.data(), state.output.data(), LinearPhaseHop));
         std::memcpy(state.overlap.data(), frame + LinearPhaseHop, sizeof(float) * LinearPhaseHop);
         state.filled = 0;
         state.read = 0;

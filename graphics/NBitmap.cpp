@@ -152,8 +152,8 @@ void NBitmap::ScaleTo(NVector2DT<int> size) {
         // Pixels the stretch cannot reach (an indexed or empty image) are left transparent black
         // rather than undefined.
         const NColor clear{};
-        VecImageSet32(reinterpret_cast<const uint8_t*>(&clear), reinterpret_cast<uint8_t*>(scaled.pixels_), size.x * 4,
-                      VecSize{size.x, size.y});
+        VecAssertDone(VecImageSet32(reinterpret_cast<const uint8_t*>(&clear),
+                                    reinterpret_cast<uint8_t*>(scaled.pixels_), size.x * 4, VecSize{size.x, size.y}));
         if (!IsEmpty())
             StretchBltKernel<NColorOp::Copy>(scaled, NRect{0, 0, size.x - 1, size.y - 1}, *this, 0.0f, 0.0f,
                                              static_cast<float>(width_ - 1), static_cast<float>(height_ - 1),
@@ -240,9 +240,9 @@ void NBitmap::CopyRect(NRect& r, const NBitmap& s, NVector2DT<int> from) {
     auto narrow = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
     r = NRect{narrow(left), narrow(top), narrow(right), narrow(bottom)};
     if (right < left || bottom < top || indexed_ || s.indexed_ || s.pixels_ == nullptr) return;
-    VecImageCopy32(reinterpret_cast<const uint8_t*>(&s.pixels_[sx + sy * s.width_]), s.width_ * 4,
-                   reinterpret_cast<uint8_t*>(&pixels_[left + top * width_]), width_ * 4,
-                   VecSize{int32_t(right - left + 1), int32_t(bottom - top + 1)});
+    VecAssertDone(VecImageCopy32(reinterpret_cast<const uint8_t*>(&s.pixels_[sx + sy * s.width_]), s.width_ * 4,
+                                 reinterpret_cast<uint8_t*>(&pixels_[left + top * width_]), width_ * 4,
+                                 VecSize{int32_t(right - left + 1), int32_t(bottom - top + 1)}));
 }
 
 void NBitmap::FlipVertical() noexcept {

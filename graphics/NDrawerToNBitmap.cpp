@@ -302,9 +302,9 @@ void NDrawerToNBitmap::FillRectangle(NRect rect, const NColor& colour, NColorOp 
             const NRect cut{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
                             std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)};
             if (cut.IsEmpty() || bitmap->Pixels() == nullptr) return;
-            VecImageSet32(reinterpret_cast<const uint8_t*>(&local),
-                          reinterpret_cast<uint8_t*>(&bitmap->PixelAt(cut.left, cut.top)), bitmap->Width() * 4,
-                          VecSize{int32_t(cut.Width()), int32_t(cut.Height())});
+            VecAssertDone(VecImageSet32(reinterpret_cast<const uint8_t*>(&local),
+                                        reinterpret_cast<uint8_t*>(&bitmap->PixelAt(cut.left, cut.top)),
+                                        bitmap->Width() * 4, VecSize{int32_t(cut.Width()), int32_t(cut.Height())}));
             return;
         }
         const NFillRectangleKernelFn kernel = FillRectangleKernelFor(op);

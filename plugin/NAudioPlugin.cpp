@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/NAssert.h"
 #include "core/NException.h"
 #include "core/NRandom.h"
 #include "plugin/DelayThroughQueue.h"
@@ -455,7 +456,7 @@ void NAudioPlugin::CopyGuardedInputs(float** inputs, int32_t inGroups, int32_t i
             if (source != nullptr)
                 GuardInputSamples(source, DenormalGuard, copy, count);
             else
-                VecSetF32(DenormalGuard, copy, count);
+                VecAssertDone(VecSetF32(DenormalGuard, copy, count));
             guardedInputs_[pos] = copy;
         }
     }
@@ -464,7 +465,7 @@ void NAudioPlugin::CopyGuardedInputs(float** inputs, int32_t inGroups, int32_t i
 void NAudioPlugin::ZeroOutputs(float** outputs, int32_t firstGroup, int32_t groups, int32_t channels, int32_t count) {
     for (int32_t g = firstGroup; g < groups; ++g)
         for (int32_t c = 0; c < channels; ++c)
-            if (float* out = outputs[g * GroupStride + c]) VecZeroF32(out, count);
+            if (float* out = outputs[g * GroupStride + c]) VecAssertDone(VecZeroF32(out, count));
 }
 
 void NAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing) {
@@ -485,6 +486,7 @@ void NAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, 
 }
 
 void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, bool replacing) {
+    QD_ASSERT(count <= MaxBlock, "a host block arrives here in chunks of at most MaxBlock");
     if (count <= 0 || outputs == nullptr) return;
     if (suspendCounter_.load() > 0) {
         // Silence while reinitialising; an accumulating host keeps what its
@@ -521,7 +523,7 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
                 if (totalLatency_ > 0)
                     DelayThroughQueue(bypassQueues_[pos], outputs[pos], in[pos], count);
                 else
-                    VecCopyF32(in[pos], outputs[pos], count);
+                    VecAssertDone(VecCopyF32(in[pos], outputs[pos], count));
             }
         }
         ZeroOutputs(outputs, paired, outGroups, outCh, count);
@@ -566,7 +568,7 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
         for (int32_t g = 0; g < outGroups; ++g) {
             for (int32_t c = 0; c < outCh; ++c) {
                 const int32_t pos = g * GroupStride + c;
-                VecAddInPlaceF32(channelBuffers_[pos].data(), outputs[pos], count);
+                VecAssertDone(VecAddInPlaceF32(channelBuffers_[pos].data(), outputs[pos], count));
             }
         }
     }
@@ -590,7 +592,7 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
             const int32_t l = g * GroupStride;
             const int32_t r = l + 1;
             const bool swap = mode == 2 || mode == 4;
-            if (mode == 6) VecMulConstInPlaceF32(-1.0f, inputs[r], count);
+            if (mode == 6) VecAssertDone(VecMulConstInPlaceF32(-1.0f, inputs[r], count));
             if (mode == 3 || mode == 4 || mode == 5) EncodeMidSide(inputs[l], inputs[r], inputs[l], inputs[r], count);
             if (swap) {
                 std::swap(inputs[l], inputs[r]);
@@ -616,7 +618,7 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
                 if (activeSurround_[c])
                     compactOutputs_[g * GroupStride + n++] = outputs[pos];
                 else if (g >= inGroups && outputs[pos] != nullptr)
-                    VecZeroF32(outputs[pos], count);
+                    VecAssertDone(VecZeroF32(outputs[pos], count));
             }
         }
         if (inputs != nullptr) inputs = compactInputs_;

@@ -63,7 +63,7 @@ TEST(BandLimitFilterUnit, DetectorStaysInItsBandOfTheMagnitude) {
 // so at 48 kHz the band widens (0.75 .. 1.0 from 60 Hz up). At rates whose half lies below some
 // sections, those sections pass through: the output stays finite and bounded.
 TEST(BandLimitFilterUnit, DetectorOnTonesAcrossTheBand) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     const struct {
         double fs, fromHz, lo, hi;
     } rates[] = {{44100.0, 50.0, 0.84, 0.935},
@@ -88,7 +88,7 @@ TEST(BandLimitFilterUnit, DetectorOnTonesAcrossTheBand) {
 }
 
 TEST(BandLimitFilterUnit, StagesSwitchingAndOrder) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     const double fs = 48000.0;
     NBandLimitFilterUnit unit;
     ASSERT_TRUE(unit.SetSampleRate(fs));

@@ -7,7 +7,7 @@
 NFirConvolver::~NFirConvolver() { FreeSpec(); }
 
 void NFirConvolver::FreeSpec() noexcept {
-    if (spec_ != nullptr) VecFftRealFree(spec_);
+    if (spec_ != nullptr) VecAssertDone(VecFftRealFree(spec_));
     spec_ = nullptr;
     block_ = 0;
 }
@@ -19,13 +19,13 @@ bool NFirConvolver::SetFilter(const float* taps, int32_t count, int32_t order) {
         return false;
     }
     int32_t bytes = 0;
-    VecFftRealGetBufferSize(spec_, &bytes);
+    VecAssertDone(VecFftRealGetBufferSize(spec_, &bytes));
     work_.assign(static_cast<size_t>(bytes), 0);
     const int32_t size = 1 << order;
     block_ = size / 2;
     response_.assign(static_cast<size_t>(size), 0.0f);
     std::copy(taps, taps + std::min(count, block_ + 1), response_.begin());
-    VecFftRealForward(response_.data(), spec_, work_.empty() ? nullptr : work_.data());
+    VecAssertDone(VecFftRealForward(response_.data(), spec_, work_.empty() ? nullptr : work_.data()));
     const float scale = 1.0f / static_cast<float>(size);
     for (float& x : response_) x *= scale;
     input_.assign(static_cast<size_t>(block_), 0.0f);
@@ -48,7 +48,7 @@ void NFirConvolver::RunBlock() noexcept {
     std::copy(input_.begin(), input_.end(), frame_.begin());
     std::fill(frame_.begin() + b, frame_.end(), 0.0f);
     void* work = work_.empty() ? nullptr : work_.data();
-    VecFftRealForward(frame_.data(), spec_, work);
+    VecAssertDone(VecFftRealForward(frame_.data(), spec_, work));
     float* x = frame_.data();
     const float* h = response_.data();
     x[0] *= h[0];
@@ -59,7 +59,7 @@ void NFirConvolver::RunBlock() noexcept {
         x[k] = re;
         x[k + 1] = im;
     }
-    VecFftRealInverse(frame_.data(), spec_, work);
+    VecAssertDone(VecFftRealInverse(frame_.data(), spec_, work));
     for (int32_t i = 0; i < b; ++i) {
         output_[i] = frame_[i] + overlap_[i];
         overlap_[i] = frame_[b + i];

@@ -54,8 +54,8 @@ NGainCompensator::~NGainCompensator() { FreeStates(); }
 
 void NGainCompensator::FreeStates() noexcept {
     for (int32_t c = 0; c < MaxChannels; ++c) {
-        if (inputStates_[c] != nullptr) VecIirFreeF32F64(inputStates_[c]);
-        if (outputStates_[c] != nullptr) VecIirFreeF32F64(outputStates_[c]);
+        if (inputStates_[c] != nullptr) VecAssertDone(VecIirFreeF32F64(inputStates_[c]));
+        if (outputStates_[c] != nullptr) VecAssertDone(VecIirFreeF32F64(outputStates_[c]));
         inputStates_[c] = outputStates_[c] = nullptr;
     }
 }
@@ -78,7 +78,7 @@ bool NGainCompensator::Setup(double sampleRate, int32_t channels) {
         for (int32_t c = 0; c < channels_; ++c) {
             for (VecIirState** state : {&inputStates_[c], &outputStates_[c]}) {
                 if (*state != nullptr) {
-                    VecIirSetTapsF32F64(taps, *state);
+                    VecAssertDone(VecIirSetTapsF32F64(taps, *state));
                     ClearDelayLine(*state);
                 } else if (VecIirCreateBiquadF32F64(state, taps, 2, nullptr) != VecOk) {
                     *state = nullptr;
@@ -120,13 +120,13 @@ void NGainCompensator::MeasurePower(const float* const* channels, int32_t offset
             std::memcpy(x, in, sizeof(float) * static_cast<size_t>(count));
         }
         if (weighted_ && states[c] != nullptr) {
-            VecIirFilterF32F64(x, x, count, states[c]);
-            VecAddConstInPlaceF32(1e-15f, x, count);
+            VecAssertDone(VecIirFilterF32F64(x, x, count, states[c]));
+            VecAssertDone(VecAddConstInPlaceF32(1e-15f, x, count));
         }
         if (c == 0) {
-            VecSqrF32(x, power, count);
+            VecAssertDone(VecSqrF32(x, power, count));
         } else {
-            VecAddProductF32(x, x, power, count);
+            VecAssertDone(VecAddProductF32(x, x, power, count));
         }
     }
     const auto share = static_cast<float>(1.0 / channelCount);

@@ -98,7 +98,7 @@ std::function<void(int64_t, float*, const float*, int32_t, int32_t)> Scale(float
 }
 
 TEST(GainCompensator, BringsTheOutputBackToTheInputLevel) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     // +20 dB: gain 0.1 once both windows hold the same signal, the level back within 0.05 dB.
     AgcRun up;
     up.effect = Scale(10.0f);
@@ -128,7 +128,7 @@ TEST(GainCompensator, BringsTheOutputBackToTheInputLevel) {
 // Every vector code path compensates alike, and the hand-written SSE scaling gives what the plain loop
 // gives.
 TEST(GainCompensator, EveryCodePathWithAndWithoutSse) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     const uint8_t saved = CpuHasSse;
     for (int32_t path = VecPathGeneric; path < VecPathCount; ++path) {
         VecScopedCodePath scoped(path);
@@ -149,7 +149,7 @@ TEST(GainCompensator, EveryCodePathWithAndWithoutSse) {
 
 // The first block after Setup ramps from silence to the first gain.
 TEST(GainCompensator, FadesInFromSilence) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     AgcRun up;
     up.effect = Scale(10.0f);
     up.Go(0.02);
@@ -165,7 +165,7 @@ TEST(GainCompensator, FadesInFromSilence) {
 // With the effect's latency set, the input is measured as late as the output arrives: a delaying
 // effect on bursts keeps the gain at 1, which the unaligned measurement cannot.
 TEST(GainCompensator, LatencyLinesTheInputUpWithTheOutput) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     const int32_t delay = 1024;
     auto burst = [](int64_t i) {
         return (i / 7200) % 3 == 0 ? static_cast<float>(0.3 * std::sin(2.0 * CompensatorPi * 440.0 * i / 48000.0))
@@ -204,7 +204,7 @@ TEST(GainCompensator, LatencyLinesTheInputUpWithTheOutput) {
 // A NaN from the effect restarts the measurement instead of scaling every later block by NaN; a rate
 // that cannot be used leaves the compensator inactive.
 TEST(GainCompensator, HostileSamplesAndRates) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     AgcRun r;
     r.effect = [](int64_t start, float* out, const float* in, int32_t n, int32_t) {
         for (int32_t i = 0; i < n; ++i) out[i] = in[i] * 10.0f;

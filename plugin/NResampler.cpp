@@ -15,8 +15,8 @@ NResampler::NResampler() {
 
 NResampler::~NResampler() {
     for (int32_t i = 0; i < NAudioFilters::MaxCascadeSections; ++i) {
-        if (iirUp_[i].mixedState) VecIirFreeF32F64(iirUp_[i].mixedState);
-        if (iirDown_[i].mixedState) VecIirFreeF32F64(iirDown_[i].mixedState);
+        if (iirUp_[i].mixedState) VecAssertDone(VecIirFreeF32F64(iirUp_[i].mixedState));
+        if (iirDown_[i].mixedState) VecAssertDone(VecIirFreeF32F64(iirDown_[i].mixedState));
     }
 }
 
@@ -26,7 +26,7 @@ void NResampler::ResetIir() {
     const NAudioFilters::Biquad pass;
     for (FilterState* states : {iirUp_, iirDown_}) {
         for (int32_t i = 0; i < NAudioFilters::MaxCascadeSections; ++i) {
-            if (states[i].mixedState) VecIirFreeF32F64(states[i].mixedState);
+            if (states[i].mixedState) VecAssertDone(VecIirFreeF32F64(states[i].mixedState));
             states[i] = FilterState{};
             float x = 0.0f;
             NEqualizerProcessor::RunSection(states[i], pass, &x, &x, 1);

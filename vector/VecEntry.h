@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/NAssert.h"
 #include "vector/VecDispatch.h"
 #include "vector/VecStatus.h"
 
@@ -25,6 +26,15 @@ inline VecStatus VecCheckStateArgs(const State* state, uint32_t expectedTag, int
         return status;
     }
     return state->tag == expectedTag ? VecOk : VecErrWrongObject;
+}
+
+// The rule for every destination of len elements and a source of as many: the same vector, or no shared
+// element (a shifted overlap gives results that depend on the code path). Checked where contracts are.
+template <class T>
+inline bool VecSameOrApart(const T* a, const T* b, int32_t len) {
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = static_cast<uintptr_t>(len) * sizeof(T);
+    return x == y || x + bytes <= y || y + bytes <= x;
 }
 
 // The declarations of an operation's stub and its five per-path entries.

@@ -2,13 +2,15 @@
 // Status codes and code-path numbers of the vector library.
 //
 // The vector library is C-style: every public operation returns a VecStatus, 0 for success, a negative
-// value for an error (nothing was written), a positive value for a warning (the work was done).
+// value for an error (nothing was written), a positive value for a warning (the work was done). A status is
+// never dropped silently: callers handle it, or assert it where their checked arguments rule errors out.
 
 #include <cstdint>
+#include <source_location>
 
-typedef int32_t VecStatus;
+#include "core/NAssert.h"
 
-enum : int32_t {
+enum [[nodiscard]] VecStatus : int32_t {
     VecOk = 0,
     VecErrBadLength = -6,      // an element count below 1 (a window length below 3)
     VecErrNullPointer = -8,    // a required pointer is null
@@ -37,3 +39,17 @@ enum : int32_t {
     VecPathAvx = 4,
     VecPathCount = 5,
 };
+
+// For a call whose arguments the caller has checked, so that no error can come back: asserts that the work
+// was done (a warning about the values may still come back), at the caller's place. Costs nothing where
+// contracts are not checked; the call itself always runs.
+inline void VecAssertDone(VecStatus status, std::source_location at = std::source_location::current()) {
+    if constexpr (NAssertionsChecked) {
+        if (status < VecOk)
+            NAssertionFailed("status >= VecOk", "vector operation refused checked arguments", at.file_name(),
+                             static_cast<int>(at.line()));
+    } else {
+        static_cast<void>(status);
+        static_cast<void>(at);
+    }
+}

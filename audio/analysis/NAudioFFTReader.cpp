@@ -28,7 +28,7 @@ NAudioFFTReader::NAudioFFTReader(int32_t fftSize)
 NAudioFFTReader::~NAudioFFTReader() { FreeTransform(); }
 
 void NAudioFFTReader::FreeTransform() noexcept {
-    if (spec_ != nullptr) VecFftRealFree(spec_);
+    if (spec_ != nullptr) VecAssertDone(VecFftRealFree(spec_));
     spec_ = nullptr;
     transformSize_ = 0;
     work_.clear();
@@ -81,11 +81,11 @@ void NAudioFFTReader::AddSamples(const float* samples, int32_t count) noexcept {
             } else {
                 for (int32_t i = 0; i < n; ++i) frame_[i] = input_[i] * w[i];
             }
-            VecFftRealForward(frame_.data(), spec_, work_.empty() ? nullptr : work_.data());
-            VecAddConstInPlaceF32(1e-15f, frame_.data(), n);
+            VecAssertDone(VecFftRealForward(frame_.data(), spec_, work_.empty() ? nullptr : work_.data()));
+            VecAssertDone(VecAddConstInPlaceF32(1e-15f, frame_.data(), n));
             ProcessSpectrum(n, frame_.data());
         }
-        if (kept > 0) VecMoveF32(input_.data() + (n - kept), input_.data(), kept);
+        if (kept > 0) VecAssertDone(VecMoveF32(input_.data() + (n - kept), input_.data(), kept));
         fill_ = kept;
     }
 }

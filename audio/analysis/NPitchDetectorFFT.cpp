@@ -98,17 +98,17 @@ void NPitchDetectorFFT::ProcessSpectrum(int32_t length, const float* spectrum) n
     const int32_t top = maxBin < b ? maxBin : b;
     // The octave check may answer one bin below the search range: refine that bin too.
     const int32_t first = minBin > 0 ? minBin - 1 : 0;
-    VecPhaseCF32(spectrum + 2 * first, phases + first, top - first);
+    if (top > first) VecAssertDone(VecPhaseCF32(spectrum + 2 * first, phases + first, top - first));
     for (int32_t k = first; k < top; ++k) {
         const double d = WrapPhase(phases[k] - previousPhases[k] - k * expectedPhaseStep);
         previousPhases[k] = phases[k];
         binFrequency[k] = (k + d * hopFactor / TwoPi) * binWidth;
     }
-    VecMagnitudeCF32(spectrum, magnitudes, b);
+    VecAssertDone(VecMagnitudeCF32(spectrum, magnitudes, b));
 
     if (threshold > 0.0) {
         float largest = 0.0f;
-        VecMaxF32(magnitudes, b, &largest);
+        VecAssertDone(VecMaxF32(magnitudes, b, &largest));
         if (b * threshold > largest) return;
     }
     const int32_t bin = FindPeak();
@@ -134,9 +134,9 @@ int32_t NPitchDetectorFFT::FindPeak() noexcept {
     constexpr int32_t b = Bins;
     const float* m = magnitudes;
     float* p = peaks;
-    VecCopyF32(m, p, b);
+    VecAssertDone(VecCopyF32(m, p, b));
     float lowest = 0.0f, largest = 0.0f;
-    VecMinMaxF32(m, b, &lowest, &largest);
+    VecAssertDone(VecMinMaxF32(m, b, &lowest, &largest));
     if (!(largest >= 1.0f)) return -1;
 
     // Only the local maxima stay; their slopes (judged on the magnitudes) drop to the lowest value.
@@ -161,7 +161,7 @@ int32_t NPitchDetectorFFT::FindPeak() noexcept {
         if (best - 1 > lo && below >= t) {
             // A strong peak below the largest: the fundamental may be weaker than a harmonic, so the
             // harmonic product of the bins from the lowest strong one up decides.
-            VecCopyF32(m, p, b);
+            VecAssertDone(VecCopyF32(m, p, b));
             for (int32_t i = best - 1; i >= lo; --i) {
                 if (p[i] >= t) {
                     s = i;

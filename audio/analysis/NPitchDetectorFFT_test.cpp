@@ -43,7 +43,7 @@ std::vector<float> Tone(Wave wave, double f, double fs, int32_t n) {
 }
 
 std::unique_ptr<NPitchDetectorFFT> Detector(double fs) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     auto d = std::make_unique<NPitchDetectorFFT>();
     d->SetSampleRate(fs);
     return d;
@@ -97,7 +97,7 @@ TEST(PitchDetector, FindsThePitchOfTestTones) {
 // Every vector code path finds the pitch; the hand-written SSE multiply and the plain loop window the
 // frame alike.
 TEST(PitchDetector, EveryCodePathWithAndWithoutSse) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     const uint8_t saved = CpuHasSse;
     const std::vector<float> x = Tone(Wave::NoisySaw, 330.0, 44100.0, 44100);
     for (int32_t path = VecPathGeneric; path < VecPathCount; ++path) {

@@ -256,7 +256,7 @@ void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, flo
     double level = state.level;
     const bool ringReady =
         !peakMode && trueRms && state.ringLength >= 1 && static_cast<size_t>(state.ringLength) <= state.ring.size();
-    if (count > 0 && !peakMode && !trueRms) VecMulConstInPlaceF32(static_cast<float>(rmsFeed), x, count);
+    if (count > 0 && !peakMode && !trueRms) VecAssertDone(VecMulConstInPlaceF32(static_cast<float>(rmsFeed), x, count));
     for (int32_t i = 0; i < count; ++i) {
         const double v = x[i];
         if (peakMode || (trueRms && !ringReady)) {
@@ -276,8 +276,8 @@ void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, flo
     }
     state.level = level;
     if (count > 0) {
-        VecSqrtF32(x, x, count);
-        VecAddConstInPlaceF32(1e-15f, x, count);
+        VecAssertDone(VecSqrtF32(x, x, count));
+        VecAssertDone(VecAddConstInPlaceF32(1e-15f, x, count));
     }
     state.envelope += 1.0000000036274937e-15;
     for (int32_t i = 0; i < count; ++i) {
@@ -289,7 +289,7 @@ void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, flo
         x[i] = static_cast<float>(state.envelope);
     }
     float peak = 0.0f;
-    if (count > 0) VecMaxF32(x, count, &peak);
+    if (count > 0) VecAssertDone(VecMaxF32(x, count, &peak));
     state.blockMax = peak;
 }
 

@@ -23,7 +23,7 @@ struct Follower {
     NDynamicsProcessorFollower f;
     NDynamicsFollowerState state;
     Follower() {
-        VecInitDispatch();
+        EXPECT_GE(VecInitDispatch(), VecOk);
         settings.SampleRate = Fs;
     }
     void Prepare() {

@@ -106,7 +106,7 @@ void NDynamicsSideChain::RunChain(State* states, const Biquad* sections, int32_t
     for (int32_t i = 0; i < n; ++i) {
         if (NEqualizerProcessor::RunSection(states[i], sections[i], in, out, count)) in = out;
     }
-    if (in != out) VecCopyF32(in, out, count);
+    if (in != out && count > 0) VecAssertDone(VecCopyF32(in, out, count));
 }
 
 void NDynamicsSideChain::ProcessChannel(NDynamicsSideChainChannel& ch, const float* in, float* out,
@@ -135,7 +135,7 @@ void NDynamicsSideChain::ProcessChannel(NDynamicsSideChainChannel& ch, const flo
         }
         cur = out;
     }
-    if (cur != out) VecCopyF32(cur, out, count);
+    if (cur != out && count > 0) VecAssertDone(VecCopyF32(cur, out, count));
 }
 
 void NDynamicsSideChain::QuadratureMagnitude(const float* i, const float* q, float* out, int32_t count) noexcept {
@@ -170,7 +170,7 @@ bool NDynamicsSideChain::PrepareChannel(NDynamicsSideChainChannel& ch) {
 void NDynamicsSideChain::ResetChannel(NDynamicsSideChainChannel& ch) {
     auto release = [](State* records, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
-            if (records[i].mixedState) VecIirFreeF32F64(records[i].mixedState);
+            if (records[i].mixedState) VecAssertDone(VecIirFreeF32F64(records[i].mixedState));
             std::memset(&records[i], 0, sizeof(State));
         }
     };

@@ -32,7 +32,7 @@ double SideChainPeak(const std::vector<float>& x, int from) {
 }
 
 TEST(DynamicsSideChain, StagesAndDesigns) {
-    VecInitDispatch();
+    EXPECT_GE(VecInitDispatch(), VecOk);
     NDynamicsSideChain sc;
     sc.SetSampleRate(44100.0);
     for (const auto& s : sc.psychoAcousticFilter) EXPECT_NE(s.b1, 0.0);

@@ -28,7 +28,7 @@ bool Refresh(NEqualizerProcessor::FilterState& record, const Biquad& section) {
         section.GetStateTaps(taps);
         // A refused load (b0 of 0) keeps the old taps: the counter is still taken, so it is not retried
         // at every block.
-        VecIirSetTapsF32F64(taps, record.mixedState);
+        static_cast<void>(VecIirSetTapsF32F64(taps, record.mixedState));
         record.mixedVersion = section.changeCounter;
     }
     return true;
@@ -136,9 +136,9 @@ bool NEqualizerProcessor::PrepareStates(FilterState* states) {
 
 void NEqualizerProcessor::FreeFilterStates(FilterState* states) {
     for (int32_t i = 0; i < StateCount; ++i) {
-        if (states[i].floatState) VecIirFreeF32(states[i].floatState);
-        if (states[i].doubleState) VecIirFreeF64(states[i].doubleState);
-        if (states[i].mixedState) VecIirFreeF32F64(states[i].mixedState);
+        if (states[i].floatState) VecAssertDone(VecIirFreeF32(states[i].floatState));
+        if (states[i].doubleState) VecAssertDone(VecIirFreeF64(states[i].doubleState));
+        if (states[i].mixedState) VecAssertDone(VecIirFreeF32F64(states[i].mixedState));
         std::memset(&states[i], 0, sizeof(FilterState));
     }
 }
@@ -146,8 +146,8 @@ void NEqualizerProcessor::FreeFilterStates(FilterState* states) {
 bool NEqualizerProcessor::RunSection(FilterState& record, const Biquad& section, const float* input, float* output,
                                      int32_t count) noexcept {
     if (count < 1 || !Refresh(record, section)) return false;
-    VecIirFilterF32F64(input, output, count, record.mixedState);
-    VecAddConstInPlaceF32(DenormalOffset, output, count);
+    VecAssertDone(VecIirFilterF32F64(input, output, count, record.mixedState));
+    VecAssertDone(VecAddConstInPlaceF32(DenormalOffset, output, count));
     return true;
 }
 
@@ -180,5 +180,5 @@ void NEqualizerProcessor::Process(FilterState* states, const float* input, float
     };
     if (activeHighPass_) cascade(activeHighPassCascade_, states + HighPassStates);
     if (activeLowPass_) cascade(activeLowPassCascade_, states + LowPassStates);
-    if (in != output) VecCopyF32(input, output, count);
+    if (in != output) VecAssertDone(VecCopyF32(input, output, count));
 }

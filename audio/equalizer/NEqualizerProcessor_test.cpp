@@ -34,7 +34,7 @@ struct ChannelStates {
 
 class EqualizerProcessor : public testing::Test {
 protected:
-    void SetUp() override { VecInitDispatch(); }
+    void SetUp() override { EXPECT_GE(VecInitDispatch(), VecOk); }
 };
 
 TEST_F(EqualizerProcessor, NewEqualizerIsOneFlatSection) {

@@ -17,8 +17,8 @@ void DeinterleaveStereo32(float* first, float* second, const void* source, int32
 
 void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept {
     if (count < 1) return;
-    VecConvertS32ToF32(source, destination, count);
-    VecMulConstInPlaceF32(scale, destination, count);
+    VecAssertDone(VecConvertS32ToF32(source, destination, count));
+    VecAssertDone(VecMulConstInPlaceF32(scale, destination, count));
 }
 
 double DecodeExtendedFloat80(const uint8_t* b) noexcept {

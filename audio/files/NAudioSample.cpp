@@ -81,7 +81,7 @@ void NAudioSample::AllocateWithRate(int32_t channels, int32_t rate, int32_t fram
         AllocateChannels(channels, frames);
     }
     if (clear && length > 0) {
-        for (int32_t c = 0; c < channelCount; ++c) VecZeroF32(channelData[c], length);
+        for (int32_t c = 0; c < channelCount; ++c) VecAssertDone(VecZeroF32(channelData[c], length));
     }
 }
 
@@ -103,8 +103,8 @@ void NAudioSample::ConvertFromInterleaved(const uint8_t* data, int32_t byteCount
 
     const bool aligned = reinterpret_cast<uintptr_t>(data) % 4 == 0;
     if (bits == 16 && channels == 1 && aligned) {
-        VecConvertS16ToF32(reinterpret_cast<const int16_t*>(data), channelData[0], length);
-        VecMulConstInPlaceF32(scale16, channelData[0], length);
+        VecAssertDone(VecConvertS16ToF32(reinterpret_cast<const int16_t*>(data), channelData[0], length));
+        VecAssertDone(VecMulConstInPlaceF32(scale16, channelData[0], length));
         return;
     }
     if (bits == 32 && channels == 1 && aligned && !isFloat) {

@@ -26,7 +26,7 @@ bool PrepareTransform(Record& record) {
 template <class Record>
 void ForwardWithFloor(Record& record, float* data) {
     record.transform.Forward(data);
-    VecAddConstInPlaceF32(spectrumFloor, data, Record::size);
+    VecAssertDone(VecAddConstInPlaceF32(spectrumFloor, data, Record::size));
 }
 
 template <class Record>
@@ -58,6 +58,7 @@ bool MultiplyByComplementSpectrum(NFIRSpectrum& target, const NFIRSpectrum& sour
     // The packed format's first two values are the real bins 0 and N/2; complex pairs follow.
     target.spectrum[0] *= complement[0];
     target.spectrum[1] *= complement[1];
-    VecMulComplexCF32(target.spectrum.data() + 2, complement.data() + 2, target.spectrum.data() + 2, size / 2 - 1);
+    VecAssertDone(
+        VecMulComplexCF32(target.spectrum.data() + 2, complement.data() + 2, target.spectrum.data() + 2, size / 2 - 1));
     return true;
 }

@@ -97,7 +97,7 @@ void BM_InputGuard_VecAddConst(benchmark::State& state) {
     const int32_t block = static_cast<int32_t>(state.range(0));
     Stereo s(block);
     for (auto _ : state) {
-        VecAddConstF32(s.l.data(), 1e-15f, s.outL.data(), block);
+        VecAssertDone(VecAddConstF32(s.l.data(), 1e-15f, s.outL.data(), block));
         benchmark::DoNotOptimize(s.outL.data());
         benchmark::ClobberMemory();
     }

@@ -20,7 +20,7 @@
 namespace {
 
 void BM_MagnitudeDetector_Ours(benchmark::State& state) {
-    VecInitDispatch();
+    VecAssertDone(VecInitDispatch());
     const auto n = static_cast<int32_t>(state.range(0));
     NBandLimitFilterUnit unit;
     unit.chain.ThreePhaseFiltering = true;

@@ -23,7 +23,7 @@ struct Setup {
     NEqualizerProcessor eq;
     double hp = std::log10(40.0), lp = std::log10(16000.0);
     Setup() {
-        VecInitDispatch();
+        VecAssertDone(VecInitDispatch());
         eq.sampleRate = 48000.0;
         eq.highPassFrequency = &hp;
         eq.lowPassFrequency = &lp;

@@ -44,7 +44,7 @@ struct Block {
 };
 
 void BM_GainCompensation_Ours(benchmark::State& state) {
-    VecInitDispatch();
+    VecAssertDone(VecInitDispatch());
     const auto n = static_cast<int32_t>(state.range(0));
     NGainCompensator agc;
     agc.Setup(Rate, 2);

@@ -35,7 +35,7 @@ std::vector<float> NoisySaw(size_t n) {
 }
 
 void BM_PitchFrame_Ours(benchmark::State& state) {
-    VecInitDispatch();
+    VecAssertDone(VecInitDispatch());
     auto detector = std::make_unique<NPitchDetectorFFT>();
     detector->SetSampleRate(Rate);
     const std::vector<float> x = NoisySaw(Hop * 64);

@@ -60,17 +60,17 @@ void FftOurs(benchmark::State& state, int32_t path) {
         return;
     }
     int32_t bytes = 0;
-    VecFftRealGetBufferSize(spec, &bytes);
+    VecAssertDone(VecFftRealGetBufferSize(spec, &bytes));
     std::vector<uint8_t> work(static_cast<size_t>(bytes) + 1);
     const std::vector<float> input = Signal(n);
     std::vector<float> data(n);
     for (auto _ : state) {
         std::memcpy(data.data(), input.data(), n * sizeof(float));
-        VecFftRealForward(data.data(), spec, work.data());
-        VecFftRealInverse(data.data(), spec, work.data());
+        VecAssertDone(VecFftRealForward(data.data(), spec, work.data()));
+        VecAssertDone(VecFftRealInverse(data.data(), spec, work.data()));
         benchmark::DoNotOptimize(data.data());
     }
-    VecFftRealFree(spec);
+    VecAssertDone(VecFftRealFree(spec));
     Finish(state, order);
 }
 const int FftRegistered = BenchRegisterPaths("Fft", FftOurs, Orders);

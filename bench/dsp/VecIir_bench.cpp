@@ -52,33 +52,33 @@ void IirOurs(benchmark::State& state, int32_t path) {
     const std::vector<double> taps = Taps(sections);
     VecIirState* iir = nullptr;
     if constexpr (F == F64) {
-        VecIirCreateBiquadF64(&iir, taps.data(), sections, nullptr);
+        VecAssertDone(VecIirCreateBiquadF64(&iir, taps.data(), sections, nullptr));
     } else if constexpr (F == F32F64) {
-        VecIirCreateBiquadF32F64(&iir, taps.data(), sections, nullptr);
+        VecAssertDone(VecIirCreateBiquadF32F64(&iir, taps.data(), sections, nullptr));
     } else {
         const std::vector<float> ftaps(taps.begin(), taps.end());
-        VecIirCreateBiquadF32(&iir, ftaps.data(), sections, nullptr);
+        VecAssertDone(VecIirCreateBiquadF32(&iir, ftaps.data(), sections, nullptr));
     }
     const std::vector<D> src = Noise<D>(n);
     std::vector<D> dst(n);
     for (auto _ : state) {
         if constexpr (F == F64) {
-            VecIirFilterF64(src.data(), dst.data(), n, iir);
+            VecAssertDone(VecIirFilterF64(src.data(), dst.data(), n, iir));
         } else if constexpr (F == F32F64) {
-            VecIirFilterF32F64(src.data(), dst.data(), n, iir);
+            VecAssertDone(VecIirFilterF32F64(src.data(), dst.data(), n, iir));
         } else {
-            VecIirFilterF32(src.data(), dst.data(), n, iir);
+            VecAssertDone(VecIirFilterF32(src.data(), dst.data(), n, iir));
         }
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
     if constexpr (F == F32) {
-        VecIirFreeF32(iir);
+        VecAssertDone(VecIirFreeF32(iir));
     } else if constexpr (F == F64) {
-        VecIirFreeF64(iir);
+        VecAssertDone(VecIirFreeF64(iir));
     } else {
-        VecIirFreeF32F64(iir);
+        VecAssertDone(VecIirFreeF32F64(iir));
     }
 }
 

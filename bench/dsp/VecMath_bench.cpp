@@ -94,7 +94,7 @@ void RunPeer(benchmark::State& state, const char* label, Call call) {
         [](benchmark::State& state, int32_t path) {                                    \
             RunOurs(state, path, [](const Inputs& in, float* a, float* b, int32_t n) { \
                 (void)b;                                                               \
-                expr;                                                                  \
+                VecAssertDone(expr);                                                   \
             });                                                                        \
         },                                                                             \
         Sizes);

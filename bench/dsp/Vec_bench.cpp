@@ -41,7 +41,7 @@ void MagnitudeOurs(benchmark::State& state, int32_t path) {
     const std::vector<float> src = RandomFloats(2 * static_cast<size_t>(n));
     std::vector<float> dst(n);
     for (auto _ : state) {
-        VecMagnitudeCF32(src.data(), dst.data(), n);
+        VecAssertDone(VecMagnitudeCF32(src.data(), dst.data(), n));
         benchmark::DoNotOptimize(dst.data());
     }
     Finish(state, 12);
@@ -68,7 +68,7 @@ void PhaseOurs(benchmark::State& state, int32_t path) {
     const std::vector<float> src = RandomFloats(2 * static_cast<size_t>(n));
     std::vector<float> dst(n);
     for (auto _ : state) {
-        VecPhaseCF32(src.data(), dst.data(), n);
+        VecAssertDone(VecPhaseCF32(src.data(), dst.data(), n));
         benchmark::DoNotOptimize(dst.data());
     }
     Finish(state, 12);
@@ -166,7 +166,7 @@ void FillOurs(benchmark::State& state, int32_t path) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     std::vector<float> dst(n);
     for (auto _ : state) {
-        VecSetF32(0.5f, dst.data(), n);
+        VecAssertDone(VecSetF32(0.5f, dst.data(), n));
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
@@ -205,7 +205,7 @@ void CopyOurs(benchmark::State& state, int32_t path) {
     const std::vector<float> src = RandomFloats(static_cast<size_t>(n));
     std::vector<float> dst(n);
     for (auto _ : state) {
-        VecCopyF32(src.data(), dst.data(), n);
+        VecAssertDone(VecCopyF32(src.data(), dst.data(), n));
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }

@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/NAssert.h"
 #include "core/NException.h"
 #include "core/NObject.h"
 #include "core/containers/NSortedSearch.h"
@@ -121,8 +122,14 @@ public:
     const T* Items() const noexcept { return items_; }
 
     // Unchecked access (0 <= i < Count()).
-    T& operator[](int32_t i) noexcept { return items_[i]; }
-    const T& operator[](int32_t i) const noexcept { return items_[i]; }
+    T& operator[](int32_t i) noexcept {
+        QD_ASSERT(i >= 0 && i < count_, "index within the list");
+        return items_[i];
+    }
+    const T& operator[](int32_t i) const noexcept {
+        QD_ASSERT(i >= 0 && i < count_, "index within the list");
+        return items_[i];
+    }
     // Checked access: "Index out of range." outside 0..Count()-1.
     T& At(int32_t i) {
         CheckIndex(i);

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/NAssert.h"
 #include "core/containers/NDataBlock.h"
 
 class NStringList;
@@ -193,6 +194,7 @@ public:
     // Sets the length and writes the terminator. Precondition: own block
     // with room for n + 1 units.
     void SetLength(int32_t n) noexcept {
+        QD_ASSERT(n >= 0 && !IsLiteral() && HasRoomAt(Buffer(), n + 1), "an own block with room for n + 1 units");
         length_ = n;
         Buffer()[n] = 0;
     }

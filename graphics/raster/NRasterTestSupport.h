@@ -243,77 +243,215 @@ inline void RefMaskBlt(RefImage& img, int op, RefRect r, const RefMask& m, int64
         }
 }
 
-// Bilinear sample of a source at (u, v): the 2 x 2 cell at the clamped integer parts, 8-bit weights.
-inline uint32_t RefSample(const RefImage& src, float u, float v) {
-    auto cell = [](float p, int size, int& i0, int& i1, int& w) {
-        int64_t i = static_cast<int64_t>(p);
-        const int64_t hi = size >= 2 ? size - 2 : 0;
-        i = std::clamp<int64_t>(i, 0, hi);
-        i0 = static_cast<int>(i);
-        i1 = size >= 2 ? i0 + 1 : i0;
-        w = static_cast<int>(static_cast<int64_t>((p - static_cast<float>(i)) * 255.0)) & 255;
-    };
-    int x0, x1, wx, y0, y1, wy;
-    cell(u, src.width, x0, x1, wx);
-    cell(v, src.height, y0, y1, wy);
+// ---- Single-precision steps, worked out exactly ------------------------------------------------------
+// The stretched copies define their mapping as single-precision operations, each rounded to nearest with
+// ties to even, and their sample weights as truncations. The reference works every such operation out
+// exactly on integer significands and rounds once, by its own rule, so that neither the kernels' code nor
+// the floating-point unit's arithmetic stands behind what it expects. Infinities and NaNs are outside its
+// range (the tests never produce them).
+namespace RefSingle {
+
+// (-1)^negative × m × 2^e; m has 24 significant bits for any non-zero float.
+struct Num {
+    bool negative;
+    uint64_t m;
+    int e;
+};
+
+inline Num Split(float f) {
+    int e = 0;
+    const double fraction = std::frexp(std::fabs(static_cast<double>(f)), &e);  // exact: |f| = fraction × 2^e
+    return {std::signbit(f), static_cast<uint64_t>(std::ldexp(fraction, 24)), e - 24};
+}
+
+inline int BitLength(uint64_t v) {
+    int n = 0;
+    for (; v != 0; v >>= 1) ++n;
+    return n;
+}
+
+// The float nearest to (m + f) × 2^e, where f is 0, or a fraction strictly between 0 and 1 when sticky.
+inline float Round(bool negative, uint64_t m, int e, bool sticky) {
+    if (m == 0) return 0.0f;
+    // Exponent of the result's last significand bit: 24 significant bits, fewer below the normal range.
+    const int last = std::max(e + BitLength(m) - 24, -149);
+    uint64_t kept = m;
+    if (last > e) {
+        const int shift = last - e;
+        if (shift >= 64) return 0.0f;  // below half the smallest subnormal: m < 2^63
+        const uint64_t rest = m & ((uint64_t{1} << shift) - 1), half = uint64_t{1} << (shift - 1);
+        kept = m >> shift;
+        if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
+    } else {
+        kept = m << (e - last);
+    }
+    const float magnitude = static_cast<float>(std::ldexp(static_cast<double>(kept), last));
+    return negative ? -magnitude : magnitude;
+}
+
+inline float FromInt(int64_t v) {
+    return Round(v < 0, v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v), 0, false);
+}
+
+inline float Add(float a, float b) {
+    if (a == 0.0f) return b;
+    if (b == 0.0f) return a;
+    Num x = Split(a), y = Split(b);
+    if (x.e < y.e) std::swap(x, y);
+    // Align on the smaller exponent; a gap too wide for 64 bits keeps 38 guard bits below x and only
+    // whether y's dropped bits were non-zero.
+    const int gap = x.e - y.e;
+    uint64_t big = x.m, small = y.m;
+    int e = y.e;
+    bool sticky = false;
+    if (gap <= 38) {
+        big <<= gap;
+    } else {
+        big <<= 38;
+        const int shift = gap - 38;
+        sticky = shift >= 64 ? true : (small & ((uint64_t{1} << shift) - 1)) != 0;
+        small = shift >= 64 ? 0 : small >> shift;
+        e = x.e - 38;
+    }
+    if (x.negative == y.negative) return Round(x.negative, big + small, e, sticky);
+    if (big >= small) return Round(x.negative, big - small - (sticky ? 1 : 0), e, sticky);
+    return Round(y.negative, small - big, e, false);  // only with gap <= 38, so nothing was dropped
+}
+
+inline float Sub(float a, float b) { return Add(a, -b); }
+
+inline float Mul(float a, float b) {
+    if (a == 0.0f || b == 0.0f) return 0.0f;
+    const Num x = Split(a), y = Split(b);
+    return Round(x.negative != y.negative, x.m * y.m, x.e + y.e, false);
+}
+
+inline float Div(float a, float b) {
+    if (a == 0.0f) return 0.0f;
+    const Num x = Split(a), y = Split(b);
+    const uint64_t n = x.m << 39;  // a quotient of at least 38 bits
+    return Round(x.negative != y.negative, n / y.m, x.e - y.e - 39, n % y.m != 0);
+}
+
+// Truncation toward zero, saturated at ±2^62: far beyond every coordinate, never overflowing a sum.
+inline int64_t Trunc(float f) {
+    if (f == 0.0f) return 0;
+    const Num x = Split(f);
+    constexpr int64_t limit = int64_t{1} << 62;
+    int64_t magnitude;
+    if (x.e >= 0)
+        magnitude = BitLength(x.m) + x.e > 62 ? limit : static_cast<int64_t>(x.m << x.e);
+    else
+        magnitude = -x.e >= 64 ? 0 : static_cast<int64_t>(x.m >> -x.e);
+    return x.negative ? -magnitude : magnitude;
+}
+
+// Low byte of trunc(f × 255): the product of a 24-bit significand and 255 is exact in 64 bits.
+inline int WeightOf(float f) {
+    if (f == 0.0f) return 0;
+    const Num x = Split(f);
+    const uint64_t p = x.m * 255u;
+    const uint64_t magnitude = x.e >= 0 ? (x.e >= 64 ? 0 : p << x.e) : (-x.e >= 64 ? 0 : p >> -x.e);  // mod 2^64
+    return static_cast<int>((x.negative ? uint64_t{0} - magnitude : magnitude) & 255u);
+}
+}  // namespace RefSingle
+
+// Bilinear sampling, steps (3) to (5): the 2 x 2 cell at column x0 and row y0 with 8-bit weights. A single
+// column is taken as it is, and a single row's lower value is its raw pixel.
+inline uint32_t RefBlend(const RefImage& src, int64_t x0, int wx, int64_t y0, int wy) {
+    const int64_t x1 = src.width >= 2 ? x0 + 1 : x0;
     int out[4];
     for (int c = 0; c < 4; ++c) {
-        // A single column is taken as it is, and a single row's lower value is its raw pixel.
-        auto across = [&](int y) {
+        auto across = [&](int64_t y) {
             if (src.width < 2) return Ch(src.At(x0, y), c);
             return (Ch(src.At(x0, y), c) * (255 - wx) + Ch(src.At(x1, y), c) * wx) >> 8;
         };
         const int top = across(y0);
-        const int bot = src.height < 2 ? Ch(src.At(x0, y0), c) : across(y1);
+        const int bot = src.height < 2 ? Ch(src.At(x0, y0), c) : across(y0 + 1);
         out[c] = (top * (255 - wy) + bot * wy) >> 8;
     }
     return Pack(out[0], out[1], out[2], out[3]);
 }
 
-// Stretched copies. A scaled direction maps destination d0..d1 linearly onto s0..s1 (floats); a repeated
-// direction takes source line s0 + (d - d0) mod (s1 - s0 + 1) with s0, s1 clamped into the source.
+// Steps (1) and (2) for one coordinate p in a line of size pixels: the cell is p truncated, clamped to
+// 0 .. size - 2 (0 for a single pixel); the weight is the low byte of trunc((p - cell) × 255), the
+// difference taken in single precision.
+inline void RefCell(float p, int64_t size, int64_t& cell, int& weight) {
+    cell = std::clamp<int64_t>(RefSingle::Trunc(p), 0, size >= 2 ? size - 2 : 0);
+    weight = RefSingle::WeightOf(RefSingle::Sub(p, RefSingle::FromInt(cell)));
+}
+
+// Bilinear sample of a source at (u, v).
+inline uint32_t RefSample(const RefImage& src, float u, float v) {
+    int64_t x0, y0;
+    int wx, wy;
+    RefCell(u, src.width, x0, wx);
+    RefCell(v, src.height, y0, wy);
+    return RefBlend(src, x0, wx, y0, wy);
+}
+
+// Stretched copies. A scaled direction maps the unclipped destination's first pixel onto the start bound
+// and its last onto the end bound, in single-precision steps: step and reciprocal from the unclipped
+// rectangles, then the start clipped, a start before the source moving the destination inward, the end
+// clipped, and an end at or beyond the source's size cutting the destination. A repeated direction takes
+// source line s0 + (d - d0) mod (s1 - s0 + 1), its bounds clamped into the source and d0 the unclipped start.
 struct RefAxis {
     bool scaled;
     float s0, s1;  // source bounds (integral for a repeated direction)
 };
 
-inline void RefStretch(RefImage& img, int op, RefRect r, const RefImage& src, RefAxis ax, RefAxis ay, int g) {
-    if (r.left > r.right || r.top > r.bottom || ax.s0 > ax.s1 || ay.s0 > ay.s1) return;
-    struct Span {
-        int64_t d0, d1;   // destination after clipping and cutting
-        float s0, step;   // scaled: position of d0 and step
-        int64_t base, p;  // repeated: first line and period, anchored at the unclipped start
-        int64_t anchor;
-    };
-    auto axis = [](const RefAxis& a, int64_t d0, int64_t d1, int64_t c0, int64_t c1, int size, Span& out) {
-        out.anchor = d0;
-        if (a.scaled) {
-            float s0 = a.s0, s1 = a.s1;
-            const float step = d1 != d0 ? (s1 - s0) / static_cast<float>(d1 - d0) : 0.0f;
-            const float inv = step != 0.0f ? 1.0f / step : 0.0f;
-            if (d0 < c0) s0 += static_cast<float>(c0 - d0) * step, d0 = c0;
-            if (s0 < 0) d0 -= static_cast<int64_t>(inv * s0), s0 = 0;
-            if (d1 > c1) s1 -= static_cast<float>(d1 - c1) * step, d1 = c1;
-            if (s1 >= static_cast<float>(size))
-                d1 = std::min<int64_t>(d1, static_cast<int64_t>((static_cast<float>(size - 1) - s0) * inv) + d0);
-            out.d0 = d0, out.d1 = d1, out.s0 = s0, out.step = step;
-            return true;
-        }
+// Cell and weight of every destination line that the direction draws, from first to first + size - 1.
+struct RefLines {
+    int64_t first = 0;
+    std::vector<int64_t> cell;
+    std::vector<int> weight;
+};
+
+inline RefLines RefAxisLines(const RefAxis& a, int64_t d0, int64_t d1, int64_t c0, int64_t c1, int64_t size) {
+    using namespace RefSingle;
+    RefLines out;
+    int64_t from = std::max(d0, c0), to = std::min(d1, c1);
+    if (!a.scaled) {
         const int64_t b0 = std::max<int64_t>(static_cast<int64_t>(a.s0), 0);
         const int64_t b1 = std::min<int64_t>(static_cast<int64_t>(a.s1), size - 1);
-        out.d0 = std::max(d0, c0), out.d1 = std::min(d1, c1), out.base = b0, out.p = b1 - b0 + 1;
-        return out.p > 0;
-    };
-    Span h{}, v{};
-    if (!axis(ax, r.left, r.right, img.clip.left, img.clip.right, src.width, h)) return;
-    if (!axis(ay, r.top, r.bottom, img.clip.top, img.clip.bottom, src.height, v)) return;
-    for (int64_t y = v.d0; y <= v.d1; ++y)
-        for (int64_t x = h.d0; x <= h.d1; ++x) {
-            const float u = ax.scaled ? static_cast<float>(x - h.d0) * h.step + h.s0
-                                      : static_cast<float>(h.base + (x - h.anchor) % h.p);
-            const float w = ay.scaled ? static_cast<float>(y - v.d0) * v.step + v.s0
-                                      : static_cast<float>(v.base + (y - v.anchor) % v.p);
-            img.At(x, y) = RefBlitPixel(op, img.At(x, y), RefSample(src, u, w), g);
+        if (b1 < b0) return out;  // the part lies wholly outside the source: nothing drawn
+        out.first = from;
+        for (int64_t d = from; d <= to; ++d) {
+            const int64_t line = b0 + (d - d0) % (b1 - b0 + 1);
+            out.cell.push_back(std::min(line, size >= 2 ? size - 2 : 0));
+            out.weight.push_back(size >= 2 && line == size - 1 ? 255 : 0);
+        }
+        return out;
+    }
+    const float step = d1 != d0 ? Div(Sub(a.s1, a.s0), FromInt(d1 - d0)) : 0.0f;
+    const float inv = step != 0.0f ? Div(1.0f, step) : 0.0f;
+    float start = a.s0, end = a.s1;
+    if (d0 < c0) start = Add(start, Mul(FromInt(c0 - d0), step));
+    if (start < 0.0f) from = std::max(d0, c0) - Trunc(Mul(inv, start)), start = 0.0f;
+    if (d1 > c1) end = Sub(end, Mul(FromInt(d1 - c1), step));
+    if (end >= FromInt(size)) to = std::min(to, Trunc(Mul(Sub(FromInt(size - 1), start), inv)) + from);
+    out.first = from;
+    for (int64_t d = from; d <= to; ++d) {
+        int64_t cell;
+        int weight;
+        RefCell(Add(Mul(FromInt(d - from), step), start), size, cell, weight);
+        out.cell.push_back(cell);
+        out.weight.push_back(weight);
+    }
+    return out;
+}
+
+// img and src may be one image: every pixel is sampled just before it is written, rows top to bottom and
+// each row left to right, so later samples read earlier writes.
+inline void RefStretch(RefImage& img, int op, RefRect r, const RefImage& src, RefAxis ax, RefAxis ay, int g) {
+    if (r.left > r.right || r.top > r.bottom || ax.s0 > ax.s1 || ay.s0 > ay.s1) return;
+    const RefLines h = RefAxisLines(ax, r.left, r.right, img.clip.left, img.clip.right, src.width);
+    const RefLines v = RefAxisLines(ay, r.top, r.bottom, img.clip.top, img.clip.bottom, src.height);
+    for (size_t j = 0; j < v.cell.size(); ++j)
+        for (size_t i = 0; i < h.cell.size(); ++i) {
+            const int64_t x = h.first + static_cast<int64_t>(i), y = v.first + static_cast<int64_t>(j);
+            img.At(x, y) =
+                RefBlitPixel(op, img.At(x, y), RefBlend(src, h.cell[i], h.weight[i], v.cell[j], v.weight[j]), g);
         }
 }
 

@@ -12,172 +12,6 @@
 using namespace NRasterTestSupport;
 using namespace NRasterBitmapTestSupport;
 
-// The pixel-by-pixel walk the kernels replaced, kept as their reference: every pixel's source position,
-// cell and weights worked out on its own, exactly as the drawing rules state them.
-namespace walk {
-namespace detail {
-// Truncation toward zero of a product that may leave every coordinate range: saturated far enough to
-// empty any rectangle, never overflowing the 64-bit sums it enters.
-int64_t TruncSaturated(float v) {
-    constexpr float limit = 4.0e12f;
-    if (v >= limit) return static_cast<int64_t>(limit);
-    if (v <= -limit) return -static_cast<int64_t>(limit);
-    return static_cast<int64_t>(v);
-}
-
-// Integer part and 8-bit weight of a sample coordinate in a line of size pixels (size >= 1).
-void Cell(float p, int64_t size, int64_t& i, uint32_t& w) {
-    const float q = p > -1.0e9f ? (p < 1.0e9f ? p : 1.0e9f) : -1.0e9f;  // NaN lands on the low end
-    int64_t ip = static_cast<int64_t>(q);
-    const int64_t hi = size >= 2 ? size - 2 : 0;
-    ip = ip < 0 ? 0 : (ip > hi ? hi : ip);
-    i = ip;
-    w = static_cast<uint32_t>(static_cast<int64_t>((q - static_cast<float>(ip)) * 255.0)) & 255u;
-}
-
-NColor Lerp(const NColor& near, const NColor& far, uint32_t w) {
-    auto mix = [w](uint32_t a, uint32_t b) { return static_cast<uint8_t>((a * (255u - w) + b * w) >> 8); };
-    return NColor{mix(near.blue, far.blue), mix(near.green, far.green), mix(near.red, far.red),
-                  mix(near.alpha, far.alpha)};
-}
-
-// One scaled direction after clipping: destination d0..d1, the source position of d0 and the step.
-struct Scaled {
-    int64_t d0, d1;
-    float s0, step;
-};
-
-Scaled ClipScaled(int64_t d0, int64_t d1, float s0, float s1, int64_t c0, int64_t c1, int64_t size) {
-    const float step = d1 != d0 ? (s1 - s0) / static_cast<float>(d1 - d0) : 0.0f;
-    const float inv = step != 0.0f ? 1.0f / step : 0.0f;
-    if (d0 < c0) s0 += static_cast<float>(c0 - d0) * step, d0 = c0;
-    if (s0 < 0.0f) d0 -= TruncSaturated(inv * s0), s0 = 0.0f;
-    if (d1 > c1) s1 -= static_cast<float>(d1 - c1) * step, d1 = c1;
-    if (s1 >= static_cast<float>(size)) {
-        const int64_t cut = TruncSaturated((static_cast<float>(size - 1) - s0) * inv) + d0;
-        if (cut < d1) d1 = cut;
-    }
-    return {d0, d1, s0, step};
-}
-
-// One repeated direction after clipping: destination d0..d1, the first source line and the period,
-// anchored at the unclipped start.
-struct Repeated {
-    int64_t d0, d1, base, period, anchor;
-};
-
-bool ClipRepeated(int64_t d0, int64_t d1, int64_t s0, int64_t s1, int64_t c0, int64_t c1, int64_t size, Repeated& out) {
-    out.anchor = d0;
-    out.d0 = d0 < c0 ? c0 : d0;
-    out.d1 = d1 > c1 ? c1 : d1;
-    out.base = s0 < 0 ? 0 : s0;
-    const int64_t end = s1 >= size ? size - 1 : s1;
-    out.period = end - out.base + 1;
-    // A part wholly above or below the source has no line to repeat.
-    return out.period > 0;
-}
-
-bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
-}  // namespace detail
-
-namespace detail {
-// The two source rows a sample row y blends, with its weight: set up once per destination row.
-struct SampleRow {
-    const NColor* upper;
-    const NColor* lower;  // null for a source one row high: its lower value is the raw pixel
-    uint32_t wy;
-};
-
-SampleRow RowOf(const NRasterSource& s, float y) {
-    int64_t iy;
-    uint32_t wy;
-    Cell(y, s.height, iy, wy);
-    const NColor* upper = s.Row(iy);
-    return {upper, s.height >= 2 ? upper + s.width : nullptr, wy};
-}
-
-NColor Sample(const NRasterSource& s, const SampleRow& row, float x) {
-    int64_t ix;
-    uint32_t wx;
-    Cell(x, s.width, ix, wx);
-    const NColor* u = row.upper + ix;
-    const NColor upper = s.width >= 2 ? Lerp(u[0], u[1], wx) : u[0];
-    if (row.lower == nullptr) return Lerp(upper, u[0], row.wy);
-    const NColor* l = row.lower + ix;
-    return Lerp(upper, s.width >= 2 ? Lerp(l[0], l[1], wx) : l[0], row.wy);
-}
-}  // namespace detail
-
-using namespace detail;
-
-template <NColorOp Op>
-void WalkStretch(NBitmap& target, NRect destination, const NBitmap& source, float left, float top, float right,
-                 float bottom, const NColor& colour) {
-    const NRasterTarget t = RasterTargetOf(target);
-    const NRasterSource s = RasterSourceOf(source);
-    if (destination.left > destination.right || destination.top > destination.bottom) return;
-    if (!Finite(left, right) || !Finite(top, bottom) || left > right || top > bottom) return;
-    if (s.width < 1 || s.height < 1) return;
-    const Scaled h = ClipScaled(destination.left, destination.right, left, right, t.cl, t.cr, s.width);
-    const Scaled v = ClipScaled(destination.top, destination.bottom, top, bottom, t.ct, t.cb, s.height);
-    if (h.d1 < h.d0 || v.d1 < v.d0) return;
-    const uint32_t g = colour.alpha;
-    for (int64_t y = v.d0; y <= v.d1; ++y) {
-        const SampleRow row = RowOf(s, static_cast<float>(y - v.d0) * v.step + v.s0);
-        NColor* d = t.Row(y);
-        for (int64_t x = h.d0; x <= h.d1; ++x)
-            BlitStep<Op>(d + x, Sample(s, row, static_cast<float>(x - h.d0) * h.step + h.s0), g);
-    }
-}
-
-template <NColorOp Op>
-void WalkStretchH(NBitmap& target, NRect destination, const NBitmap& source, float left, int32_t top, float right,
-                  int32_t bottom, const NColor& colour) {
-    const NRasterTarget t = RasterTargetOf(target);
-    const NRasterSource s = RasterSourceOf(source);
-    if (destination.left > destination.right || destination.top > destination.bottom) return;
-    if (!Finite(left, right) || left > right || top > bottom) return;
-    if (s.width < 1 || s.height < 1) return;
-    const Scaled h = ClipScaled(destination.left, destination.right, left, right, t.cl, t.cr, s.width);
-    Repeated v;
-    if (!ClipRepeated(destination.top, destination.bottom, top, bottom, t.ct, t.cb, s.height, v)) return;
-    if (h.d1 < h.d0 || v.d1 < v.d0) return;
-    const uint32_t g = colour.alpha;
-    for (int64_t y = v.d0; y <= v.d1; ++y) {
-        const SampleRow row = RowOf(s, static_cast<float>(v.base + (y - v.anchor) % v.period));
-        NColor* d = t.Row(y);
-        for (int64_t x = h.d0; x <= h.d1; ++x)
-            BlitStep<Op>(d + x, Sample(s, row, static_cast<float>(x - h.d0) * h.step + h.s0), g);
-    }
-}
-
-template <NColorOp Op>
-void WalkStretchV(NBitmap& target, NRect destination, const NBitmap& source, int32_t left, float top, int32_t right,
-                  float bottom, const NColor& colour) {
-    const NRasterTarget t = RasterTargetOf(target);
-    const NRasterSource s = RasterSourceOf(source);
-    if (destination.left > destination.right || destination.top > destination.bottom) return;
-    if (!Finite(top, bottom) || left > right || top > bottom) return;
-    if (s.width < 1 || s.height < 1) return;
-    Repeated h;
-    if (!ClipRepeated(destination.left, destination.right, left, right, t.cl, t.cr, s.width, h)) return;
-    const Scaled v = ClipScaled(destination.top, destination.bottom, top, bottom, t.ct, t.cb, s.height);
-    if (h.d1 < h.d0 || v.d1 < v.d0) return;
-    const uint32_t g = colour.alpha;
-    const int64_t phase0 = (h.d0 - h.anchor) % h.period;
-    for (int64_t y = v.d0; y <= v.d1; ++y) {
-        const SampleRow row = RowOf(s, static_cast<float>(y - v.d0) * v.step + v.s0);
-        NColor* d = t.Row(y);
-        int64_t phase = phase0;
-        for (int64_t x = h.d0; x <= h.d1; ++x) {
-            BlitStep<Op>(d + x, Sample(s, row, static_cast<float>(h.base + phase)), g);
-            if (++phase == h.period) phase = 0;
-        }
-    }
-}
-
-}  // namespace walk
-
 namespace {
 RefImage Source(int w, int h, uint64_t seed) {
     RefImage src;
@@ -326,31 +160,13 @@ TEST(StretchBltKernels, RepeatedRowsStayAnchoredToTheUnclippedRectangle) {
 }
 
 namespace {
-
-// The walk and the kernel of one figure and operation, with the repeated bounds passed as integers.
-template <NColorOp Op>
-void Walk(int figure, NBitmap& t, NRect d, const NBitmap& s, float l, float tp, float r, float b, const NColor& o) {
-    const auto i = [](float v) { return static_cast<int32_t>(v); };
-    if (figure == 0) walk::WalkStretch<Op>(t, d, s, l, tp, r, b, o);
-    if (figure == 1) walk::WalkStretchH<Op>(t, d, s, l, i(tp), r, i(b), o);
-    if (figure == 2) walk::WalkStretchV<Op>(t, d, s, i(l), tp, i(r), b, o);
-}
+// The kernel of one figure and operation, with the repeated bounds passed as integers.
 void Kernel(int figure, NColorOp op, NBitmap& t, NRect d, const NBitmap& s, float l, float tp, float r, float b,
             const NColor& o) {
     const auto i = [](float v) { return static_cast<int32_t>(v); };
     if (figure == 0) StretchBltKernelFor(op)(t, d, s, l, tp, r, b, o);
     if (figure == 1) StretchBltHKernelFor(op)(t, d, s, l, i(tp), r, i(b), o);
     if (figure == 2) StretchBltVKernelFor(op)(t, d, s, i(l), tp, i(r), b, o);
-}
-void WalkFor(NColorOp op, int figure, NBitmap& t, NRect d, const NBitmap& s, float l, float tp, float r, float b,
-             const NColor& o) {
-    switch (op) {
-#define QD_WALK(name) \
-    case NColorOp::name: Walk<NColorOp::name>(figure, t, d, s, l, tp, r, b, o); break;
-        QD_FOR_EACH_COLOR_OP(QD_WALK)
-#undef QD_WALK
-    default: break;
-    }
 }
 
 int Between(RefRandom& rnd, int lo, int hi) {
@@ -363,7 +179,7 @@ float Bound(RefRandom& rnd, int size) {
 }
 }  // namespace
 
-TEST(StretchBltKernels, MatchThePixelByPixelWalkOverRandomCases) {
+TEST(StretchBltKernels, MatchTheReferenceOverRandomCases) {
     // Random sources (one pixel wide or high among them), targets wider than one run of columns, clip
     // rectangles, destinations crossing them, bounds before and beyond the source, every operation and
     // opacity; now and then the source is the target itself, whose reads then see the kernel's own writes.
@@ -388,16 +204,18 @@ TEST(StretchBltKernels, MatchThePixelByPixelWalkOverRandomCases) {
         if (t > b && (rnd.Next() & 7) != 0) std::swap(t, b);
         const NColor o = Opacity((rnd.Next() & 1) != 0 ? 255 : Between(rnd, 0, 255));
         const int figure = n % 3;
-        const NColorOp op = OpOf(n % 16 + 1);
-        NBitmap want, got, wantSource, gotSource;
-        Load(want, tgt);
+        const int op = n % 16 + 1;
+        NBitmap got, gotSource;
         Load(got, tgt);
-        Load(wantSource, src);
         Load(gotSource, src);
-        WalkFor(op, figure, want, d, self ? want : wantSource, l, t, r, b, o);
-        Kernel(figure, op, got, d, self ? got : gotSource, l, t, r, b, o);
-        ASSERT_EQ(PixelsOf(got), PixelsOf(want))
-            << "case " << n << ", figure " << figure << ", operation " << n % 16 + 1 << ", source " << bw << " x " << bh
+        Kernel(figure, OpOf(op), got, d, self ? got : gotSource, l, t, r, b, o);
+        const auto whole = [](float v) { return static_cast<float>(static_cast<int32_t>(v)); };
+        const RefAxis ax = figure == 2 ? RefAxis{false, whole(l), whole(r)} : RefAxis{true, l, r};
+        const RefAxis ay = figure == 1 ? RefAxis{false, whole(t), whole(b)} : RefAxis{true, t, b};
+        RefImage want = tgt;
+        RefStretch(want, op, {d.left, d.top, d.right, d.bottom}, self ? want : src, ax, ay, o.alpha);
+        ASSERT_EQ(PixelsOf(got), want.pixels)
+            << "case " << n << ", figure " << figure << ", operation " << op << ", source " << bw << " x " << bh
             << (self ? " (the target)" : "") << ", destination " << d.left << "," << d.top << "-" << d.right << ","
             << d.bottom << ", bounds " << l << "," << t << "-" << r << "," << b;
     }

@@ -13,7 +13,7 @@ std::atomic<void*> instance{nullptr};
 
 void NLibraryProcessAttach(void* handle) {
     SetCpuFeatureFlags(GetCpuidLeaf1Ecx(), GetCpuidLeaf1Edx());
-    VecInitDispatch();
+    VecAssertDone(VecInitDispatch());
     instance.store(handle);
 }
 

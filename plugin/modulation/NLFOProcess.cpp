@@ -53,11 +53,11 @@ int32_t LiveChannels(const float* const* inputs, int32_t channels, const float**
 // dst[j] = sum over the channels of their squared samples (zeros without channels).
 void SumOfSquares(const float* const* channels, int32_t m, float* dst, int32_t count) noexcept {
     if (m == 0) {
-        VecZeroF32(dst, count);
+        VecAssertDone(VecZeroF32(dst, count));
         return;
     }
-    VecSqrF32(channels[0], dst, count);
-    for (int32_t c = 1; c < m; ++c) VecAddProductF32(channels[c], channels[c], dst, count);
+    VecAssertDone(VecSqrF32(channels[0], dst, count));
+    for (int32_t c = 1; c < m; ++c) VecAssertDone(VecAddProductF32(channels[c], channels[c], dst, count));
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ double NLFO::FollowerOutput(const float* const* live, int32_t count, int32_t m) 
             float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
             for (int32_t c = 0; c < m; ++c) {
                 float lo = 0.0f, hi = 0.0f;
-                VecMinMaxF32(source[c], count, &lo, &hi);
+                VecAssertDone(VecMinMaxF32(source[c], count, &lo, &hi));
                 lowest = std::min(lowest, lo);
                 highest = std::max(highest, hi);
             }
@@ -217,7 +217,7 @@ double NLFO::FollowerOutput(const float* const* live, int32_t count, int32_t m) 
             const float threshold = static_cast<float>(fb.threshold.v.f.value);
             for (int32_t j = 0; j < count; ++j) d[j] = d[j] >= threshold ? 1.0f : 0.0f;
         }
-        if (m > 1) VecMulConstInPlaceF32(1.0f / static_cast<float>(m), d, count);
+        if (m > 1) VecAssertDone(VecMulConstInPlaceF32(1.0f / static_cast<float>(m), d, count));
         fb.detector.ProcessBlock(fb.state, d, count);
         level = d[count - 1];
     }

@@ -64,19 +64,19 @@ void DispatchMixScaledFloats(float* destination, const float* a, float factorA, 
 
 void CopyFloats(float* destination, const float* source, int32_t count) {
     if (count <= 0) return;
-    VecCopyF32(source, destination, count);
+    VecAssertDone(VecCopyF32(source, destination, count));
 }
 
 void ConvertS16ToFloatsScaled(const int16_t* source, float* destination, int32_t count, float factor) {
     if (count <= 0) return;
-    VecConvertS16ToF32(source, destination, count);
-    VecMulConstInPlaceF32(factor, destination, count);
+    VecAssertDone(VecConvertS16ToF32(source, destination, count));
+    VecAssertDone(VecMulConstInPlaceF32(factor, destination, count));
 }
 
 void ConvertS32ToFloatsScaled(const int32_t* source, float* destination, int32_t count, float factor) {
     if (count <= 0) return;
-    VecConvertS32ToF32(source, destination, count);
-    VecMulConstInPlaceF32(factor, destination, count);
+    VecAssertDone(VecConvertS32ToF32(source, destination, count));
+    VecAssertDone(VecMulConstInPlaceF32(factor, destination, count));
 }
 
 NString FormatDate(const NDate& date) {

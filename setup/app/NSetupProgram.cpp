@@ -16,7 +16,7 @@
 
 int32_t RunSetupProgram(const NStringList& arguments) {
     DetectProcessorFeatures();
-    VecInitDispatch();
+    VecAssertDone(VecInitDispatch());
     // Registered at load time already; named here so that a linker keeps the block in the program.
     NRegisterBuiltInResources(SetupBuiltInResourceBlock(), SetupBuiltInResourceBlockSize());
     // The wizard's pages that other components build, and the uninstaller's way to the update manager.

@@ -34,12 +34,14 @@ namespace {
 template <int P>
 VecStatus CopyF32(const float* src, float* dst, int32_t len) {
     if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+    QD_ASSERT(VecSameOrApart<float>(src, dst, len), "destination and source are one vector or apart");
     VecMoveKernelTable[P]->copy(src, dst, int64_t{len} * 4);
     return VecOk;
 }
 template <int P>
 VecStatus CopyF64(const double* src, double* dst, int32_t len) {
     if (VecStatus s = VecCheckArgs(len, src, dst)) return s;
+    QD_ASSERT(VecSameOrApart<double>(src, dst, len), "destination and source are one vector or apart");
     VecMoveKernelTable[P]->copy(src, dst, int64_t{len} * 8);
     return VecOk;
 }
@@ -81,18 +83,23 @@ VecStatus SetF64(double value, double* dst, int32_t len) {
 template <int P>
 VecStatus AddF32(const float* src1, const float* src2, float* dst, int32_t len) {
     if (VecStatus s = VecCheckArgs(len, src1, src2, dst)) return s;
+    QD_ASSERT(VecSameOrApart<float>(src1, dst, len) && VecSameOrApart<float>(src2, dst, len),
+              "destination and source are one vector or apart");
     VecArithKernelTable[P]->addF32(src1, src2, dst, len);
     return VecOk;
 }
 template <int P>
 VecStatus SubF32(const float* src1, const float* src2, float* dst, int32_t len) {
     if (VecStatus s = VecCheckArgs(len, src1, src2, dst)) return s;
+    QD_ASSERT(VecSameOrApart<float>(src1, dst, len) && VecSameOrApart<float>(src2, dst, len),
+              "destination and source are one vector or apart");
     VecArithKernelTable[P]->subF32(src1, src2, dst, len);
     return VecOk;
 }
 template <int P>
 VecStatus AddInPlaceF32(const float* src, float* srcDst, int32_t len) {
     if (VecStatus s = VecCheckArgs(len, src, srcDst)) return s;
+    QD_ASSERT(VecSameOrApart<float>(src, srcDst, len), "destination and source are one vector or apart");
     VecArithKernelTable[P]->addF32(src, srcDst, srcDst, len);
     return VecOk;
 }

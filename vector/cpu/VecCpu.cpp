@@ -205,7 +205,7 @@ VecStatus VecCacheSizeMemo::Get(const VecCpuProbe& probe, int32_t* result) {
     const int32_t known = status.load(std::memory_order_acquire);
     if (known != 1) {
         *result = size.load(std::memory_order_relaxed);
-        return known;
+        return static_cast<VecStatus>(known);  // a status stored by an earlier call
     }
     int32_t bytes = 0;
     const VecStatus found = VecDetermineCacheSize(probe, &bytes);

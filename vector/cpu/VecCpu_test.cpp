@@ -201,7 +201,7 @@ TEST(VecCpu, ConcurrentFirstCallsAllSeeTheDeterminedPair) {
     VecCacheSizeMemo memo;
     std::vector<std::thread> threads;
     std::vector<int32_t> sizes(8, -1);
-    std::vector<VecStatus> statuses(8, -1);
+    std::vector<VecStatus> statuses(8, static_cast<VecStatus>(-1));
     for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { statuses[i] = memo.Get(probe, &sizes[i]); });
     for (auto& t : threads) t.join();
     for (int i = 0; i < 8; ++i) {

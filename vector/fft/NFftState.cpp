@@ -41,7 +41,7 @@ bool NFftState::Setup(int32_t size) {
     if (VecFftRealCreate(&spec, order, 8, 1) != VecOk) return false;
     int32_t bytes = 0;
     if (VecFftRealGetBufferSize(spec, &bytes) != VecOk) {
-        VecFftRealFree(spec);
+        VecAssertDone(VecFftRealFree(spec));
         return false;
     }
     work_.assign(static_cast<size_t>(bytes), 0);
@@ -53,7 +53,7 @@ bool NFftState::Setup(int32_t size) {
 }
 
 void NFftState::Release() noexcept {
-    if (spec_ != nullptr) VecFftRealFree(spec_);
+    if (spec_ != nullptr) VecAssertDone(VecFftRealFree(spec_));
     spec_ = nullptr;
     work_.clear();
     work_.shrink_to_fit();
@@ -62,16 +62,16 @@ void NFftState::Release() noexcept {
 }
 
 void NFftState::Forward(float* data) noexcept {
-    if (spec_ != nullptr) VecFftRealForward(data, spec_, WorkBuffer());
+    if (spec_ != nullptr) VecAssertDone(VecFftRealForward(data, spec_, WorkBuffer()));
 }
 
 void NFftState::Inverse(float* data) noexcept {
-    if (spec_ != nullptr) VecFftRealInverse(data, spec_, WorkBuffer());
+    if (spec_ != nullptr) VecAssertDone(VecFftRealInverse(data, spec_, WorkBuffer()));
 }
 
 void NFftState::FilterBlockWithGain(float* data) noexcept {
     if (spec_ == nullptr) return;
-    VecFftRealInverse(data, spec_, WorkBuffer());
+    VecAssertDone(VecFftRealInverse(data, spec_, WorkBuffer()));
     const float factor = scaling ? gain * scale : gain;
-    if (std::fabs(factor - 1.0f) >= 1e-20f) VecMulConstInPlaceF32(factor, data, size_);
+    if (std::fabs(factor - 1.0f) >= 1e-20f) VecAssertDone(VecMulConstInPlaceF32(factor, data, size_));
 }

@@ -243,7 +243,7 @@ VecStatus Init(VecFftRealSpec** out, int32_t order, int32_t flag, int32_t hint, 
     const VecFftTableBuilders& build = *VecFftTableBuilderTable[P];
     const VecFftOrderClasses& classes = VecFftClassesOf(TablePath(P));
     VecFftRealSpec* spec = AlignUp(static_cast<VecFftRealSpec*>(specBlock));
-    build.zero(spec, VecFftHeaderBytes);
+    VecAssertDone(build.zero(spec, VecFftHeaderBytes));
     spec->owned = 0;
     spec->order = order;
     spec->hint = hint;
@@ -427,7 +427,7 @@ VecStatus ForwardKernel(const float* src, float* dst, const VecFftRealSpec* spec
         RunRoutine(VecFftSmallForwardTable[P], 12 + m, scaled, src, dst, spec->scaleFactor);
     } else if (order <= classes.lastFusedOrder) {
         kernels.forwardFused(src, dst, M, spec->twiddleTable, spec->bitReverseTable, work.Get());
-        if (scaled) kernels.mulConstInPlace(spec->scaleFactor, dst, N);
+        if (scaled) VecAssertDone(kernels.mulConstInPlace(spec->scaleFactor, dst, N));
     } else if (order <= classes.lastMiddleOrder) {
         if (src == dst) {
             kernels.bitReverseInPlace(dst, M, spec->bitReverseTable);
@@ -435,7 +435,7 @@ VecStatus ForwardKernel(const float* src, float* dst, const VecFftRealSpec* spec
             kernels.bitReverseCopy(src, dst, M, spec->bitReverseTable);
         }
         kernels.forwardBitRev(dst, M, spec->twiddleTable, work.Get(), 1);
-        if (scaled) kernels.mulConstInPlace(spec->scaleFactor, dst, N);
+        if (scaled) VecAssertDone(kernels.mulConstInPlace(spec->scaleFactor, dst, N));
     } else {
         kernels.forwardLarge(spec, src, dst, m, work.Get());
     }
@@ -470,11 +470,11 @@ VecStatus InverseKernel(const float* src, float* dst, const VecFftRealSpec* spec
         RunRoutine(VecFftSmallInverseTable[P], 12 + m, scaled, dst, dst, spec->scaleFactor);
     } else if (order <= classes.lastFusedOrder) {
         kernels.inverseFused(dst, dst, M, spec->twiddleTable, spec->bitReverseTable, work.Get());
-        if (scaled) kernels.mulConstInPlace(spec->scaleFactor, dst, N);
+        if (scaled) VecAssertDone(kernels.mulConstInPlace(spec->scaleFactor, dst, N));
     } else if (order <= classes.lastMiddleOrder) {
         kernels.bitReverseInPlace(dst, M, spec->bitReverseTable);
         kernels.inverseBitRev(dst, M, spec->twiddleTable, work.Get(), 1);
-        if (scaled) kernels.mulConstInPlace(spec->scaleFactor, dst, N);
+        if (scaled) VecAssertDone(kernels.mulConstInPlace(spec->scaleFactor, dst, N));
     } else {
         kernels.inverseLarge(spec, dst, dst, m, work.Get());
     }

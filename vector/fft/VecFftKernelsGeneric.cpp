@@ -364,7 +364,7 @@ struct GenericLarge {
 
     void Kernel(float* data, int32_t n, const float* tw) const { RadixKernel<Inverse>(data, n, tw); }
     void Scale(float* data, int32_t floats) const {
-        if (scale) VecMulConstInPlaceF32_Generic(spec->scaleFactor, data, floats);
+        if (scale) VecAssertDone(VecMulConstInPlaceF32_Generic(spec->scaleFactor, data, floats));
     }
 
     // 2^k bit-reversed values as blocks of 1024 joined by radix-2 stages.

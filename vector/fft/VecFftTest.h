@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "vector/fft/VecFft.h"
 #include "vector/fft/VecFftKernels.h"
 
@@ -46,7 +48,9 @@ public:
         status_ = Members(path).create(&spec_, order, flag, 0);
     }
     ~Spec() {
-        if (spec_ != nullptr) Members(path_).free(spec_);
+        if (spec_ != nullptr) {
+            EXPECT_EQ(Members(path_).free(spec_), VecOk);
+        }
     }
     Spec(const Spec&) = delete;
     Spec& operator=(const Spec&) = delete;

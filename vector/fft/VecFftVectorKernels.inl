@@ -1072,7 +1072,7 @@ struct VectorLarge {
                 if constexpr (level + 1 < VecFftLevelCount) Level<level + 1>(row, r, work);
             } else {
                 LargeLeaf<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work);
-                if (scale) VEC_FFT_NAME(VecMulConstInPlaceF32)(spec->scaleFactor, row, static_cast<int32_t>(2 * B));
+                if (scale) VecAssertDone(VEC_FFT_NAME(VecMulConstInPlaceF32)(spec->scaleFactor, row, static_cast<int32_t>(2 * B)));
             }
         }
         const float* tw = spec->levelCrossTables[level];
@@ -1111,7 +1111,7 @@ struct VectorLarge {
                 BlockBitReverseCopy(src, dst, M, spec->bitReverseTable);
             }
         } else {
-            if (src != dst) VEC_FFT_NAME(VecFftBlockCopy)(src, dst, 8 * M);
+            if (src != dst) VecAssertDone(VEC_FFT_NAME(VecFftBlockCopy)(src, dst, 8 * M));
             TiledBitReverse(dst, m, spec->bitReverseTable, w);
         }
         Level<0>(dst, m, w);

@@ -344,11 +344,11 @@ TEST_P(VecFftPaths, HintChangesNothing) {
     ASSERT_EQ(f.create(&a, 9, 8, 0), VecOk);
     ASSERT_EQ(f.create(&b, 9, 8, 12345), VecOk);
     std::vector<float> x = ffttest::RandomSignal(512, 9), y = x;
-    f.forward(x.data(), a, nullptr);
-    f.forward(y.data(), b, nullptr);
+    EXPECT_EQ(f.forward(x.data(), a, nullptr), VecOk);
+    EXPECT_EQ(f.forward(y.data(), b, nullptr), VecOk);
     EXPECT_EQ(x, y);
-    f.free(a);
-    f.free(b);
+    EXPECT_EQ(f.free(a), VecOk);
+    EXPECT_EQ(f.free(b), VecOk);
 }
 
 VEC_INSTANTIATE_PATHS(VecFftPaths);

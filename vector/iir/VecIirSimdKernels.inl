@@ -436,18 +436,18 @@ void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
 // gain multiplies in the data's precision.
 void GainF64(const double* src, double gain, double* dst, int32_t n) {
     if (gain == 1.0) {
-        if (src != dst) VEC_IIR_NAME(VecCopyF64)(src, dst, n);
+        if (src != dst) VecAssertDone(VEC_IIR_NAME(VecCopyF64)(src, dst, n));
     } else if (gain == 0.0) {
-        VEC_IIR_NAME(VecZeroF64)(dst, n);
+        VecAssertDone(VEC_IIR_NAME(VecZeroF64)(dst, n));
     } else {
         VEC_IIR_NAME(VecMulConstF64Kernel)(src, gain, dst, n);
     }
 }
 void GainF32(const float* src, float gain, float* dst, int32_t n) {
     if (gain == 1.0f) {
-        if (src != dst) VEC_IIR_NAME(VecCopyF32)(src, dst, n);
+        if (src != dst) VecAssertDone(VEC_IIR_NAME(VecCopyF32)(src, dst, n));
     } else if (gain == 0.0f) {
-        VEC_IIR_NAME(VecZeroF32)(dst, n);
+        VecAssertDone(VEC_IIR_NAME(VecZeroF32)(dst, n));
     } else {
         VEC_IIR_NAME(VecMulConstF32Kernel)(src, gain, dst, n);
     }
@@ -1034,7 +1034,7 @@ void DirectOrder2F32(const float* x, float* dst, int64_t n, VecIirState* state) 
         DirectOrder2BlockF32(x, y, n, static_cast<const float*>(state->blockRecursionTable), taps);
 #endif
     }
-    if (y != dst) VEC_IIR_NAME(VecCopyF32)(y, dst, static_cast<int32_t>(n));
+    if (y != dst) VecAssertDone(VEC_IIR_NAME(VecCopyF32)(y, dst, static_cast<int32_t>(n)));
     if (n > 2) {
         d[0] = (d[0] - taps[4] * y[n - 2]) - taps[3] * y[n - 1];
         d[1] = d[1] - taps[4] * y[n - 1];

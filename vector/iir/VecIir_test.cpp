@@ -496,7 +496,7 @@ TEST_P(IirPathTest, LanesFilterExactlyLikeSingleStates) {
                             ASSERT_EQ(VecIirFilterF64(expect[l].data(), expect[l].data(), len,
                                                       single[s * c.lanes + l]->state()),
                                       VecOk);
-                            VecAddConstInPlaceF64(addend, expect[l].data(), len);
+                            ASSERT_EQ(VecAddConstInPlaceF64(addend, expect[l].data(), len), VecOk);
                         }
                     }
                     std::vector<const double*> src;

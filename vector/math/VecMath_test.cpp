@@ -530,20 +530,20 @@ TEST(MathPaths, SameBitsWhereTheFormulaIsTheSameOnEveryPath) {
     std::vector<float> s0(x.size()), c0(x.size()), l0(x.size()), p0(x.size()), q0(x.size());
     {
         VecScopedCodePath generic(VecPathGeneric);
-        VecSinCosHighF32(x.data(), s0.data(), c0.data(), 4096);
-        VecLog10HighF32(b.data(), l0.data(), 4096);
-        VecPowHighF32(b.data(), e.data(), p0.data(), 4096);
-        VecLog10LowF32(b.data(), q0.data(), 4096);
+        EXPECT_GE(VecSinCosHighF32(x.data(), s0.data(), c0.data(), 4096), VecOk);
+        EXPECT_GE(VecLog10HighF32(b.data(), l0.data(), 4096), VecOk);
+        EXPECT_GE(VecPowHighF32(b.data(), e.data(), p0.data(), 4096), VecOk);
+        EXPECT_GE(VecLog10LowF32(b.data(), q0.data(), 4096), VecOk);
     }
     const std::vector<float> generic = q0;
     for (int32_t path = VecPathSse3; path < VecPathCount; ++path) {
         VecScopedCodePath scoped(path);
         if (!scoped.Selected()) continue;
         std::vector<float> s(x.size()), c(x.size()), l(x.size()), p(x.size()), q(x.size());
-        VecSinCosHighF32(x.data(), s.data(), c.data(), 4096);
-        VecLog10HighF32(b.data(), l.data(), 4096);
-        VecPowHighF32(b.data(), e.data(), p.data(), 4096);
-        VecPowLowF32(b.data(), e.data(), q.data(), 4096);
+        EXPECT_GE(VecSinCosHighF32(x.data(), s.data(), c.data(), 4096), VecOk);
+        EXPECT_GE(VecLog10HighF32(b.data(), l.data(), 4096), VecOk);
+        EXPECT_GE(VecPowHighF32(b.data(), e.data(), p.data(), 4096), VecOk);
+        EXPECT_GE(VecPowLowF32(b.data(), e.data(), q.data(), 4096), VecOk);
         for (size_t i = 0; i < x.size(); ++i) {
             ASSERT_EQ(Bits(s0[i]), Bits(s[i])) << vectest::PathName(path) << " sin " << x[i];
             ASSERT_EQ(Bits(c0[i]), Bits(c[i])) << vectest::PathName(path) << " cos " << x[i];
@@ -597,9 +597,9 @@ TEST_P(MathFloatingPointState, DenormalsExactAndRegisterKeptUnderFlushToZero) {
     // Rounding toward zero set by the caller changes nothing.
     const float a[8] = {0.1f, 1.7f, 3.3f, 100.0f, 0.7f, 2.9f, 1234.5f, 7.0f};
     float ref[8], refc[8], got[8], gotc[8];
-    VecSinCosHighF32(a, ref, refc, 8);
+    EXPECT_EQ(VecSinCosHighF32(a, ref, refc, 8), VecOk);
     _mm_setcsr((_mm_getcsr() & ~0x6000u) | 0x6000u);
-    VecSinCosHighF32(a, got, gotc, 8);
+    EXPECT_EQ(VecSinCosHighF32(a, got, gotc, 8), VecOk);
     _mm_setcsr(_mm_getcsr() & ~0x6000u);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(Bits(ref[i]), Bits(got[i]));
 }
@@ -656,7 +656,7 @@ TEST(MathReportError, EachWarningRaisesItsConditionOnEveryCopy) {
                           {VecWarnUnderflow, 0x30},
                           {VecOk, 0},
                           {VecErrBadLength, 0},
-                          {7, 0}};
+                          {static_cast<VecStatus>(7), 0}};
     for (int32_t path = 0; path < VecPathCount; ++path) {
         if (!VecCodePathSupported(path)) continue;  // each copy is compiled for its instruction set
         const Report report = copies[path];

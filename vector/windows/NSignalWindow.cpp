@@ -45,10 +45,11 @@ void ComputeSignalWindow(NSignalWindow& window, int32_t n, int32_t type, bool co
     float* v = window.values.Items();
     if (type < 0 || type > 8) throw NException(NString(), "Unknown signal window type.", 0);
     if (type == 2 || type == 3 || type == 6) {
-        VecSetF32(1.0f, v, count);
-        if (type == 2) VecWindowHannF32(v, count);
-        if (type == 3) VecWindowBlackmanF32(v, count);
-        if (type == 6) VecWindowBartlettF32(v, count);
+        if (count >= 1) VecAssertDone(VecSetF32(1.0f, v, count));
+        // A window of fewer than three points stays all ones.
+        if (count >= 3 && type == 2) VecAssertDone(VecWindowHannF32(v, count));
+        if (count >= 3 && type == 3) VecAssertDone(VecWindowBlackmanF32(v, count));
+        if (count >= 3 && type == 6) VecAssertDone(VecWindowBartlettF32(v, count));
     } else if (count < 2 || type == 0) {
         for (int32_t i = 0; i < count; ++i) v[i] = 1.0f;
     } else {
@@ -96,7 +97,7 @@ void ComputeSignalWindow(NSignalWindow& window, int32_t n, int32_t type, bool co
     }
     window.sum = sum;
     float squares = 0.0f;
-    if (count > 0) VecDotProductF32(v, v, count, &squares);
+    if (count > 0) VecAssertDone(VecDotProductF32(v, v, count, &squares));
     window.sumOfSquares = squares;
 }
 
@@ -187,7 +188,7 @@ int32_t NGaussianKernel::PrepareBuffers(int32_t count, bool fft) {
         const int32_t tapCount = 2 * n + 1;
         for (int32_t i = 0; i < tapCount && i < taps_.Count(); ++i) spectrum_[static_cast<size_t>(i)] = taps_[i];
         fft_.Forward(spectrum_.data());
-        VecAddConstInPlaceF32(1e-15f, spectrum_.data(), length);
+        VecAssertDone(VecAddConstInPlaceF32(1e-15f, spectrum_.data(), length));
         spectrumSize_ = length;
     }
     return length;
@@ -198,7 +199,7 @@ void NGaussianKernel::Convolve(float* dst, const float* src, int32_t count, bool
     const int32_t n = radius_;
     const int32_t tapCount = 2 * n + 1;
     if (taps_.Count() < tapCount) {
-        if (dst != src) VecCopyF32(src, dst, count);
+        if (dst != src) VecAssertDone(VecCopyF32(src, dst, count));
         return;
     }
     bool fft = allowFft && n > 30;
@@ -216,12 +217,12 @@ void NGaussianKernel::Convolve(float* dst, const float* src, int32_t count, bool
     const float* tap = taps_.Items();
     if (fft) {
         fft_.Forward(padded);
-        VecAddConstInPlaceF32(1e-15f, padded, length);
+        VecAssertDone(VecAddConstInPlaceF32(1e-15f, padded, length));
         padded[0] *= spectrum_[0];
         padded[1] *= spectrum_[1];
-        VecMulComplexCF32(padded + 2, spectrum_.data() + 2, padded + 2, length / 2 - 1);
+        VecAssertDone(VecMulComplexCF32(padded + 2, spectrum_.data() + 2, padded + 2, length / 2 - 1));
         fft_.FilterBlockWithGain(padded);
-        VecCopyF32(padded + 2 * n, dst, count);
+        VecAssertDone(VecCopyF32(padded + 2 * n, dst, count));
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
