@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "editors/NEnvelope.h"
+#include "shapes/NEnvelope.h"
 #include "plugin/NParameterTexts.h"
 #include "streams/xml/NXMLItem.h"
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "editors/NADSR.h"
-#include "editors/NEnvelope.h"
-#include "editors/NEnvelopeComputer.h"
+#include "shapes/NADSR.h"
+#include "shapes/NEnvelope.h"
+#include "shapes/NEnvelopeComputer.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/text/NNumberText.h"
 #include "core/time/NDateTime.h"
-#include "editors/NEnvelope.h"
+#include "shapes/NEnvelope.h"
 #include "fuzz/FuzzSupport.h"
 #include "streams/NStorage.h"
 #include "values/NValueTexts.h"

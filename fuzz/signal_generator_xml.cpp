@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "editors/NSignalGenerator.h"
+#include "shapes/NSignalGenerator.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

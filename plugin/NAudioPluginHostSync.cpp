@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "editors/NEnvelope.h"
+#include "shapes/NEnvelope.h"
 #include "plugin/NParameterInfo.h"
 #include "plugin/NParameterTexts.h"
 #include "streams/xml/NXMLItem.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editors/EditorsTestSupport.h"
+#include "shapes/EditorsTestSupport.h"
 #include "plugin/NParameterInfo.h"
 #include "plugin/NParameterTexts.h"
 

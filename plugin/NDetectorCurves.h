@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "audio/dynamics/NDynamicsProcessorFollower.h"
-#include "editors/NEnvelope.h"
-#include "editors/NEnvelopeComputer.h"
+#include "shapes/NEnvelope.h"
+#include "shapes/NEnvelopeComputer.h"
 
 class NXMLItem;
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editors/NSignalGenerator.h"
+#include "shapes/NSignalGenerator.h"
 #include "plugin/NAudioPluginTestSupport.h"
 #include "plugin/NEffectHostingPlugin.h"
 #include "plugin/NPlugin.h"

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "core/NRandom.h"
-#include "editors/NADSR.h"
-#include "editors/NEnvelope.h"
-#include "editors/NSignalGenerator.h"
+#include "shapes/NADSR.h"
+#include "shapes/NEnvelope.h"
+#include "shapes/NSignalGenerator.h"
 #include "plugin/NAudioPluginTestSupport.h"
 #include "plugin/NPlugin.h"
 
@@ -296,7 +296,7 @@ TEST_F(EnvelopeParameter, PointsAsSubValues) {
 
 #include "core/NException.h"
 #include "core/threads/NLock.h"
-#include "editors/NEnvelopeGraphModel.h"
+#include "shapes/NEnvelopeGraphModel.h"
 
 namespace {
 

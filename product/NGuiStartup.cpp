@@ -24,7 +24,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileListBox.h"
 #include "dialogs/files/NFileSelector.h"
-#include "editors/gui/NSignalGeneratorEditor.h"
+#include "shapes/gui/NSignalGeneratorEditor.h"
 #include "gui/NControlState.h"
 #include "gui/NWindows.h"
 #include "hosts/module/NModule.h"

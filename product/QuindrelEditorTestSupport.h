@@ -21,7 +21,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
 #include "editor/multiband/NMultiBandEditor.h"
-#include "editors/gui/NSignalGeneratorEditor.h"
+#include "shapes/gui/NSignalGeneratorEditor.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "product/NOrvendelEditor.h"

@@ -34,7 +34,7 @@
 #include "editor/modulators/NLFOEditor.h"
 #include "editor/multiparameters/NMultiParameterEditor.h"
 #include "editor/settings/NSettingsWindow.h"
-#include "editors/gui/NSignalGeneratorEditorAdvanced.h"
+#include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
 #include "graphics/NBitmap.h"
 #include "streams/NStdFileStream.h"
 #include "effect/VelmoraAudioEffectPlugin.h"

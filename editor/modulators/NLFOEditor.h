@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "editors/NEnvelope.h"
+#include "shapes/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/NControl.h"
 #include "plugin/NModulatorEnums.h"

@@ -23,7 +23,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "core/NException.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "editors/gui/NEnvelopeEditor.h"
+#include "shapes/gui/NEnvelopeEditor.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NGuiTestSupport.h"

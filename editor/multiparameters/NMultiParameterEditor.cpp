@@ -20,7 +20,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/modulators/NTargetShapeCopy.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
-#include "editors/gui/NEnvelopeEditor.h"
+#include "shapes/gui/NEnvelopeEditor.h"
 #include "gui/NCaptionButton.h"
 #include "gui/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"

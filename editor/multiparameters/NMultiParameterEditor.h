@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "core/text/NString.h"
-#include "editors/NEnvelope.h"
+#include "shapes/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/NControl.h"
 #include "plugin/NModulatorEnums.h"

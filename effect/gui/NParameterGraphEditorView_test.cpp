@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "editors/NEnvelope.h"
+#include "shapes/NEnvelope.h"
 #include "gui/NGuiTestSupport.h"
 #include "gui/NTestStyle.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"

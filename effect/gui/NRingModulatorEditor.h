@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "editors/gui/NSignalGeneratorEditor.h"
+#include "shapes/gui/NSignalGeneratorEditor.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "plugin/NSpecialHostParameters.h"
 

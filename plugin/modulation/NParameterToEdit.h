@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/threads/NLock.h"
-#include "editors/NEnvelope.h"
-#include "editors/NEnvelopeComputer.h"
+#include "shapes/NEnvelope.h"
+#include "shapes/NEnvelopeComputer.h"
 #include "plugin/NParameterInfo.h"
 #include "streams/NStorage.h"
 
