@@ -26,8 +26,8 @@
 #include "bench/BenchRepaint.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
-#include "gui/NRendererTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/style/NRendererTestSupport.h"
+#include "gui/windows/NWindows.h"
 #include "styles/NTexturedStyle.h"
 #include "styles/NTexturedStyleTestSupport.h"
 

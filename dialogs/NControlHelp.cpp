@@ -7,10 +7,10 @@
 #include "core/text/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/NViewerWindow.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NControl.h"
-#include "gui/NControlPicture.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/control/NControl.h"
+#include "gui/help/NControlPicture.h"
+#include "gui/windows/NWindows.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

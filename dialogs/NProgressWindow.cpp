@@ -13,7 +13,7 @@
 #include "core/time/NDateTime.h"
 #include "dialogs/NDialogSizing.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutBorder.h"
 #include "gui/layout/NLayoutSide.h"
 

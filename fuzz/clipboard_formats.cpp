@@ -15,7 +15,7 @@
 #include "core/threads/NLock.h"
 #include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzSupport.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "hosts/module/NModule.h"
 #include "presets/NClipboardManagerT.h"
 #include "streams/clipboard/NClipboard.h"

@@ -21,9 +21,9 @@
 #include "controls/views/NViewCreators.h"
 #include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzSupport.h"
-#include "gui/NControl.h"
-#include "gui/NControlState.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NControl.h"
+#include "gui/control/NControlState.h"
+#include "gui/control/NXmlLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return -1;

@@ -10,7 +10,7 @@
 #include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "graphics/NFont.h"
-#include "gui/NStyle.h"
+#include "gui/style/NStyle.h"
 #include "product/NGuiStartup.h"
 #include "styles/NBaseStyle.h"
 #include "styles/NBaseStyleTestStyle.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
 #include "presets/gui/NPresetNamePrompt.h"

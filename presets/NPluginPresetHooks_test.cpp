@@ -6,8 +6,8 @@
 
 #include "core/NException.h"
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
 #include "presets/gui/PresetsGuiTestSupport.h"

@@ -11,8 +11,8 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "plugin/NPluginConfiguration.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "editor/settings/NSettingsCommands.h"
 #include "editor/settings/NSettingsWindow.h"
 #include "editor/settings/NUpdateCheck.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/AssignMultiParameterControllers.h"
 #include "presets/NActivePresetsFile.h"

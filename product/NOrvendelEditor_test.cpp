@@ -16,9 +16,9 @@
 #include "core/text/NStringTestSupport.h"
 #include "editor/header/NEditorHeader.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "streams/xml/NXMLItem.h"
 

@@ -5,8 +5,8 @@
 #include "core/threads/NLock.h"
 #include "editor/header/NEditorHeader.h"
 #include "editor/morph/NMorphCommands.h"
-#include "gui/NControl.h"
-#include "gui/NWindowSystem.h"
+#include "gui/control/NControl.h"
+#include "gui/windows/NWindowSystem.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/NOrvendelEditor.h"
 

@@ -18,7 +18,7 @@
 #include "editor/multiparameters/NMultiParameterEditor.h"
 #include "editor/settings/NSettingsWindow.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
-#include "gui/NGuiTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "product/QuindrelEditorTestSupport.h"
 

@@ -9,8 +9,8 @@
 #include "core/files/NPath.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NFont.h"
-#include "gui/NControl.h"
-#include "gui/NEnumTraitsStyle.h"
+#include "gui/control/NControl.h"
+#include "gui/style/NEnumTraitsStyle.h"
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NResourceLibrary.h"
 

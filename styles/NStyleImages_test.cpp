@@ -8,7 +8,7 @@
 
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NRenderer.h"
+#include "gui/style/NRenderer.h"
 #include "styles/NStyleTestSupport.h"
 #include "styles/NTexturedStyle.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/threads/NEvent.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 class NBitmap;
 class NControl;

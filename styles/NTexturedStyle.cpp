@@ -4,8 +4,8 @@
 
 #include "core/text/NString.h"
 #include "graphics/NPixelOps.h"
-#include "gui/NRenderer.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NRenderer.h"
+#include "gui/style/NStyleTypes.h"
 #include "streams/xml/NXMLItem.h"
 #include "styles/NDrawingEnumNames.h"
 #include "styles/NStyleAttributeReading.h"

@@ -22,7 +22,7 @@
 #include "graphics/NDrawer.h"
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 #include "styles/NBaseStyle.h"
 
 class NCaptionBarButtons;

@@ -6,9 +6,9 @@
 
 #include "core/text/NFormatter.h"
 #include "core/threads/NEvent.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NControl.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/control/NControl.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "styles/NStyledControls.h"

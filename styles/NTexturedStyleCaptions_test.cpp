@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "gui/NCaptionButton.h"
-#include "gui/NControl.h"
-#include "gui/NControlHelpPage.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NHelpTestSupport.h"
-#include "gui/NStringPairHashMap.h"
-#include "gui/NLayout.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/control/NControl.h"
+#include "gui/help/NControlHelpPage.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/help/NHelpTestSupport.h"
+#include "gui/help/NStringPairHashMap.h"
+#include "gui/layout/NLayout.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"

@@ -5,8 +5,8 @@
 
 #include "core/NException.h"
 #include "core/text/NFormatter.h"
-#include "gui/NEnumTraitsStyle.h"
-#include "gui/NRenderer_NBitmap.h"
+#include "gui/style/NEnumTraitsStyle.h"
+#include "gui/style/NRenderer_NBitmap.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "styles/NStyleAttributeReading.h"
 #include "styles/NStyleImages.h"

@@ -12,7 +12,7 @@
 
 #include "core/NException.h"
 #include "graphics/NDrawerToNBitmap.h"
-#include "gui/NDrawerUsingStyle.h"
+#include "gui/style/NDrawerUsingStyle.h"
 #include "core/text/NStringTestSupport.h"
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NResourceLibrary.h"

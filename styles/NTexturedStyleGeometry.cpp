@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "styles/NStyleFiles.h"
 #include "styles/NStyledControls.h"
 #include "styles/NTexturedStyle.h"

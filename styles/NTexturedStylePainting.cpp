@@ -9,7 +9,7 @@
 #include "graphics/NDrawerToNBitmap.h"
 #include "graphics/raster/NCircleKernels.h"
 #include "graphics/raster/NLineKernels.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "styles/NStyledControls.h"
 #include "styles/NTexturedStyle.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "graphics/NBitmap.h"
-#include "gui/NControl.h"
-#include "gui/NRenderer_NBitmap.h"
+#include "gui/control/NControl.h"
+#include "gui/style/NRenderer_NBitmap.h"
 #include "styles/NStyledControls.h"
 #include "styles/NTexturedStyle.h"
 

@@ -9,7 +9,7 @@
 
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
-#include "gui/NDrawerUsingStyle.h"
+#include "gui/style/NDrawerUsingStyle.h"
 #include "styles/NTexturedStyle.h"
 #include "styles/NTexturedStyleTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "controls/graphs/NGraphEditor.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 #include "values/NValueTexts.h"
 
 NEqualizerAutoListenGraph::NEqualizerAutoListenGraph(NEqualizerBase& owner) : equalizer(owner) {}

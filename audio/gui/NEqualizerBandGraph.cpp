@@ -9,10 +9,10 @@
 #include "core/threads/NLock.h"
 #include "graphics/NDrawer.h"
 #include "graphics/NDrawerToNBitmap.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"  // NSystemEvent
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"  // NSystemEvent
 #include "hosts/module/NModule.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/buttons/NButton.h"
-#include "gui/NStyle.h"
+#include "gui/style/NStyle.h"
 #include "styles/NTexturedStyle.h"
 
 namespace {

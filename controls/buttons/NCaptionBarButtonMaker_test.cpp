@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 #include "styles/NTexturedStyle.h"
 #include "styles/NTexturedStyleTestSupport.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/containers/NList.h"
-#include "gui/NControlContent.h"
+#include "gui/content/NControlContent.h"
 #include "styles/NStyledControls.h"
 #include "values/NValueLink.h"
 

@@ -17,7 +17,7 @@
 #include "controls/buttons/NCheckBox.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NColor.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "values/NValueLink.h"
 #include "values/NValueNumber.h"
 

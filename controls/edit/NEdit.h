@@ -21,7 +21,7 @@
 #include "core/threads/NEvent.h"
 #include "graphics/NAlphaMask.h"
 #include "graphics/NRect.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NButton;
 class NFont;

@@ -18,7 +18,7 @@
 #include "core/text/NCharFilter.h"
 #include "core/text/NString.h"
 #include "graphics/NAlphaMask.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NEdit;
 class NLayoutBottom;

@@ -5,7 +5,7 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "graphics/NDrawer.h"
-#include "gui/NControlInvalidator.h"
+#include "gui/control/NControlInvalidator.h"
 #include "streams/xml/NXMLItem.h"
 
 NGraph::NGraph() { flagWord = Active | Visible; }

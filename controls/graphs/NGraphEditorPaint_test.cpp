@@ -17,9 +17,9 @@
 #include "controls/scrolling/NZoomer.h"
 #include "core/text/NStringTestSupport.h"
 #include "graphics/NBitmap.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindowSystem.h"
 
 namespace {
 

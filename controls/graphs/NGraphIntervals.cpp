@@ -6,8 +6,8 @@
 #include "controls/graphs/NGraphEditor.h"
 #include "core/text/NFormatter.h"
 #include "graphics/NDrawer.h"
-#include "gui/NStyleTypes.h"
-#include "gui/NWindowSystem.h"
+#include "gui/style/NStyleTypes.h"
+#include "gui/windows/NWindowSystem.h"
 #include "values/NValue.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "core/threads/NEvent.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueNumber.h"
 

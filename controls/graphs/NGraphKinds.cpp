@@ -6,7 +6,7 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "graphics/NDrawer.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 #include "values/NValueUnits.h"
 
 void PostGraphChange(NEvent<NOnNotifyParams>& event, NObject* graph) {

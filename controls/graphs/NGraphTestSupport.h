@@ -6,7 +6,7 @@
 
 #include "core/text/NString.h"
 #include "graphics/NDrawer.h"
-#include "gui/NTestStyle.h"
+#include "gui/style/NTestStyle.h"
 
 namespace NGraphTestSupport {
 

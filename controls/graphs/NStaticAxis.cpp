@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics/NDrawer.h"
-#include "gui/NControlContent.h"
+#include "gui/content/NControlContent.h"
 #include "values/NAlignment.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "controls/content/NStatic.h"
 #include "core/NRounding.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "values/NValueTexts.h"
 #include "vector/basic/VecBlockPeak.h"

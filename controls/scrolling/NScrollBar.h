@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "styles/NStyledControls.h"
 
 class NScrollBar : public NControl, public NScrollBarView {

@@ -13,7 +13,7 @@
 
 #include "controls/values/NValuePopups.h"
 #include "core/containers/NOwnerPointer.h"
-#include "gui/NControlContent.h"
+#include "gui/content/NControlContent.h"
 #include "styles/NStyledControls.h"
 #include "values/NValue.h"
 

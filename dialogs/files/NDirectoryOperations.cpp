@@ -9,9 +9,9 @@
 #include "core/threads/NEvent.h"
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
-#include "gui/NStyleTypes.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/text/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "graphics/NFileIcon.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "graphics/NFileIcon.h"
-#include "gui/NStyleTypes.h"
-#include "gui/NXmlLoader.h"
+#include "gui/style/NStyleTypes.h"
+#include "gui/control/NXmlLoader.h"
 #include "gui/layout/NLayoutSide.h"
 #include "controls/buttons/NButton.h"
 

@@ -14,7 +14,7 @@
 #include "core/files/NFile.h"
 #include "core/text/NString.h"
 #include "graphics/NBitmap.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 class NLayout;
 

@@ -8,7 +8,7 @@
 #include "dialogs/files/NDirectoryOperations.h"
 #include "dialogs/files/NDirectoryTreeControlAccess.h"
 #include "dialogs/files/NFileListBox.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

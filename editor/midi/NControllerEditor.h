@@ -22,7 +22,7 @@
 
 #include "core/text/NStringList.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "presets/NAdapterPresets.h"
 #include "plugin/NModulatorEnums.h"
 #include "values/NValueEnum.h"

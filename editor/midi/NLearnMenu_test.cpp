@@ -6,8 +6,8 @@
 #include <string>
 
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "plugin/modulation/NLFO.h"
 #include "plugin/modulation/NMultiParameter.h"
 

@@ -8,8 +8,8 @@
 
 #include "editor/midi/NControllerEditor.h"
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "plugin/NHostParameters.h"
 #include "plugin/modulation/NLFO.h"
 #include "plugin/modulation/NMultiParameter.h"

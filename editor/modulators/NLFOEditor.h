@@ -17,7 +17,7 @@
 
 #include "shapes/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "plugin/NModulatorEnums.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueEnum.h"

@@ -5,8 +5,8 @@
 #include "core/NException.h"
 #include "shapes/gui/NADSREditor.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
-#include "gui/NContentData.h"
-#include "gui/NStyleTypes.h"
+#include "gui/content/NContentData.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

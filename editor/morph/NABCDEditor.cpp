@@ -4,8 +4,8 @@
 
 #include "core/NException.h"
 #include "graphics/NDrawer.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

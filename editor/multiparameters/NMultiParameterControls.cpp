@@ -14,7 +14,7 @@
 #include "editor/frame/NAdapterEditorFrame.h"
 #include "editor/multiparameters/NMultiParameterEditor.h"
 #include "graphics/NBitmap.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "values/NValueUnits.h"

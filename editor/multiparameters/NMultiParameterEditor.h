@@ -13,7 +13,7 @@
 #include "core/text/NString.h"
 #include "shapes/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "plugin/NModulatorEnums.h"
 #include "values/NValueEnum.h"
 #include "values/NValueNumber.h"

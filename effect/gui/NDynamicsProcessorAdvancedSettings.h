@@ -20,7 +20,7 @@
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
 #include "shapes/gui/NEnvelopeGraph.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "values/NValueEnum.h"
 
 class NCaptionButton;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "shapes/NEnvelope.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "plugin/NAudioPluginTestSupport.h"
 #include "plugin/NParameterInfo.h"

@@ -6,9 +6,9 @@
 
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/NLFO.h"

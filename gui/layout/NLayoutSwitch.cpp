@@ -4,7 +4,7 @@
 
 #include "core/NException.h"
 #include "core/text/NFormatter.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 // ---- Overlay -------------------------------------------------------------------------------------------
 

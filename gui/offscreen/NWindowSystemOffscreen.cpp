@@ -11,9 +11,9 @@
 #include "graphics/NAlphaMask.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
-#include "gui/NControl.h"
-#include "gui/NWindowDispatch.h"
-#include "gui/NWindows.h"
+#include "gui/control/NControl.h"
+#include "gui/windows/NWindowDispatch.h"
+#include "gui/windows/NWindows.h"
 #include "gui/offscreen/NOffscreenHostWindow.h"
 #include "gui/offscreen/NOffscreenMemory.h"
 

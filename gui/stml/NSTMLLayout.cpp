@@ -14,7 +14,7 @@
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawer.h"
 #include "graphics/NFont.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLPaint.h"
 

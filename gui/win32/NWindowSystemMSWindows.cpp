@@ -21,10 +21,10 @@
 #include "graphics/NSystemDrawing.h"
 #include "graphics/win32/NGDIObjects.h"
 #include "graphics/win32/NSystemDrawingWin32.h"
-#include "gui/NControl.h"
-#include "gui/NCursor.h"
-#include "gui/NWindowDispatch.h"
-#include "gui/NWindows.h"
+#include "gui/control/NControl.h"
+#include "gui/control/NCursor.h"
+#include "gui/windows/NWindowDispatch.h"
+#include "gui/windows/NWindows.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wide characters are UTF-16 code units here");
 

@@ -21,10 +21,10 @@
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawer.h"
 #include "graphics/win32/NGDIObjects.h"
-#include "gui/NCursor.h"
-#include "gui/NControlTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/control/NCursor.h"
+#include "gui/control/NControlTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NWindows.h"
 #include "gui/win32/NWin32TestSupport.h"
 
 namespace {

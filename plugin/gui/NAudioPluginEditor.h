@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "plugin/NAudioPlugin.h"
 #include "plugin/NAudioPluginEditorServices.h"
 

@@ -15,7 +15,7 @@
 
 #include "core/containers/NList.h"
 #include "core/threads/NEvent.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "plugin/NHostParameters.h"
 #include "plugin/NPlugin.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 #include "setup/app/NSetupApplication.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "streams/xml/NXMLItem.h"

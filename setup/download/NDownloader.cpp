@@ -13,7 +13,7 @@
 #include "core/threads/NPlatformSync.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/NProgressWindow.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/update/NUpdateServer.h"
 #include "streams/NMemoryStream.h"

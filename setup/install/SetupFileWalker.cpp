@@ -10,7 +10,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NFormatter.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/install/NSetupProgressText.h"
 #include "setup/payload/NLargeResourceLibrary.h"

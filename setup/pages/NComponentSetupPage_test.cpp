@@ -11,7 +11,7 @@
 
 #include "controls/buttons/NCheckBox.h"
 #include "graphics/NBitmap.h"
-#include "gui/NStyle.h"
+#include "gui/style/NStyle.h"
 #include "setup/pages/NConfigurationSetupPage.h"
 #include "setup/pages/NSetupPagesTestSupport.h"
 #include "streams/xml/NXMLItem.h"

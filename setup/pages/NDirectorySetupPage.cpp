@@ -11,7 +11,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NFormatter.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "setup/definition/NSetupDefinition.h"

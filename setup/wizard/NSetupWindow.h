@@ -15,7 +15,7 @@
 #include "core/text/NString.h"
 #include "core/text/NStringList.h"
 #include "graphics/NBitmap.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "setup/system/NPathMacros.h"
 
 class NButton;

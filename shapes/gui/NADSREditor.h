@@ -13,7 +13,7 @@
 #include "shapes/NADSR.h"
 #include "shapes/NEnvelopeReader.h"
 #include "shapes/gui/NEnvelopeGraph.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "values/NValueUnits.h"
 
 class NCaptionButton;

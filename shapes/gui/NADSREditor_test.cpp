@@ -18,9 +18,9 @@
 #include "controls/values/NTracker.h"
 #include "core/threads/NLock.h"
 #include "shapes/gui/NEnvelopeGraphMenu.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "streams/xml/NXMLItem.h"
 
 using namespace NGuiTestSupport;

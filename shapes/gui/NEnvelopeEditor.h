@@ -14,7 +14,7 @@
 #include "shapes/NEnvelope.h"
 #include "shapes/gui/NEnvelopeGraph.h"
 #include "shapes/gui/NEnvelopePresets.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "presets/NPresetManagerT.h"
 
 class NButton;

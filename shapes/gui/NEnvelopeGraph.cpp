@@ -4,8 +4,8 @@
 #include "controls/values/NControlValue.h"
 #include "core/threads/NLock.h"
 #include "shapes/gui/NEnvelopeGraphDrawing.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NWindowSystem.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/NStorage.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/text/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "graphics/NDrawer.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 #include "values/NValueTexts.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "shapes/EditorsTestSupport.h"
 #include "graphics/NColorModelTestSupport.h"
 #include "graphics/NDrawer.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 
 namespace {
 

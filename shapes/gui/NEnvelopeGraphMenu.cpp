@@ -12,8 +12,8 @@
 #include "graphics/raster/NAntiAliasedLineKernels.h"
 #include "graphics/raster/NCircleKernels.h"
 #include "shapes/gui/NStepSequencerEditor.h"
-#include "gui/NContentData.h"
-#include "gui/NWindowSystem.h"
+#include "gui/content/NContentData.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 

@@ -17,8 +17,8 @@
 #include "core/threads/NLock.h"
 #include "shapes/gui/NEnvelopeEditor.h"
 #include "shapes/gui/NStepSequencerEditor.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 
 using namespace NGuiTestSupport;
 

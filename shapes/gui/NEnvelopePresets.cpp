@@ -8,9 +8,9 @@
 #include "shapes/NEnvelope.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
-#include "gui/NControl.h"
-#include "gui/NStyle.h"
-#include "gui/NWindows.h"
+#include "gui/control/NControl.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindows.h"
 #include "streams/NStorage.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "shapes/gui/NEnvelopeGraph.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "presets/NPresetManagerT.h"
 #include "streams/xml/NXMLItem.h"
 

@@ -16,7 +16,7 @@
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
 #include "shapes/gui/NSignalGeneratorViewer.h"
 #include "shapes/gui/NStepSequencerEditor.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"

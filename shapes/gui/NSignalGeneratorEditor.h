@@ -21,7 +21,7 @@
 #include "shapes/NSignalGeneratorHolder.h"
 #include "shapes/gui/NSignalGeneratorPresets.h"
 #include "graphics/NAlphaMask.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "values/NValueNumber.h"
 #include "values/NValueStepDouble.h"
 #include "values/NValueUnits.h"

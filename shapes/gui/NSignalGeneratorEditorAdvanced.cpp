@@ -8,7 +8,7 @@
 #include "dialogs/files/NFileDialog.h"
 #include "shapes/NSignalGenerator.h"
 #include "shapes/gui/NEnvelopeEditor.h"
-#include "gui/NCaptionButton.h"
+#include "gui/windows/NCaptionButton.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "values/NValueUnits.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NAudioSample;
 class NCaptionButton;

@@ -6,8 +6,8 @@
 #include "controls/values/NControlValue.h"
 #include "core/threads/NLock.h"
 #include "graphics/NDrawer.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"  // NSystemEvent
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"  // NSystemEvent
 
 NSignalGeneratorViewer::NSignalGeneratorViewer(NControl* parent, const NString& id, const NSignalGeneratorHolder& shown,
                                                double* phasePointer)

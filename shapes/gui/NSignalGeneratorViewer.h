@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "shapes/NSignalGeneratorHolder.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NSignalGeneratorViewer : public NControl {
 public:

@@ -12,9 +12,9 @@
 #include "controls/graphs/NGraphTestSupport.h"
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 
 using namespace NGuiTestSupport;

@@ -18,7 +18,7 @@
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphKinds.h"
 #include "shapes/NSignalGenerator.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "presets/NPresetManagerT.h"
 #include "values/NValueNumber.h"
 

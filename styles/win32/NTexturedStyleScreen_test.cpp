@@ -15,9 +15,9 @@
 
 #include "graphics/NBitmap.h"
 #include "graphics/NDrawerToNBitmap.h"
-#include "gui/NDrawerUsingStyle.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/style/NDrawerUsingStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NWindows.h"
 #include "gui/win32/NWin32TestSupport.h"
 #include "gui/win32/NWindowSystemMSWindows.h"
 #include "styles/NBaseStyleTestSupport.h"
