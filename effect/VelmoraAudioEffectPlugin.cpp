@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "shapes/NEnvelope.h"
-#include "plugin/NParameterTexts.h"
+#include "plugin/parameters/NParameterTexts.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "fuzz/FuzzPluginSupport.h"
 #include "fuzz/FuzzSupport.h"
-#include "plugin/modulation/AssignMultiParameterControllers.h"
+#include "plugin/modulation/controllers/AssignMultiParameterControllers.h"
 #include "presets/NActivePresetsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,7 +11,7 @@
 #include "core/threads/NLock.h"
 #include "fuzz/FuzzSupport.h"
 #include "plugin/modulation/ModulationTestSupport.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/modulators/NLFO.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "plugin/modulation/ModulationTestSupport.h"
-#include "plugin/modulation/NMultiParameter.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
 
 namespace {
 

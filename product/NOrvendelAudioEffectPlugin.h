@@ -30,7 +30,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "plugin/NAudioPlugin.h"
-#include "plugin/NHostParameters.h"
+#include "plugin/parameters/NHostParameters.h"
 #include "plugin/NPlugin.h"
 #include "plugin/NPluginConfiguration.h"
 #include "presets/NAdapterPresets.h"

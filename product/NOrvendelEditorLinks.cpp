@@ -20,7 +20,7 @@
 #include "editor/settings/NUpdateCheck.h"
 #include "gui/windows/NWindows.h"
 #include "plugin/gui/NAudioPluginEditor.h"
-#include "plugin/modulation/AssignMultiParameterControllers.h"
+#include "plugin/modulation/controllers/AssignMultiParameterControllers.h"
 #include "presets/NActivePresetsFile.h"
 #include "presets/gui/NPresetWindow.h"
 #include "product/NOrvendelAudioEffectPlugin.h"

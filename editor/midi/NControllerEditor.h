@@ -24,7 +24,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/control/NControl.h"
 #include "presets/NAdapterPresets.h"
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "values/NValueEnum.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"

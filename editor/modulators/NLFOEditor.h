@@ -18,7 +18,7 @@
 #include "shapes/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/control/NControl.h"
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueEnum.h"
 #include "values/NValueNumber.h"

@@ -14,7 +14,7 @@
 #include "shapes/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/control/NControl.h"
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "values/NValueEnum.h"
 #include "values/NValueNumber.h"
 

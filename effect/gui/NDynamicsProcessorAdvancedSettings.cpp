@@ -12,8 +12,8 @@
 #include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
-#include "plugin/NDetectorCurves.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/processing/NDetectorCurves.h"
+#include "plugin/modulation/modulators/NLFO.h"
 
 namespace {
 

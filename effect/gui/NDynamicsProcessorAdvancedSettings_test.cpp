@@ -15,9 +15,9 @@
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
-#include "plugin/NDetectorCurves.h"
+#include "plugin/processing/NDetectorCurves.h"
 #include "plugin/modulation/ModulationTestSupport.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueChoice.h"
 

@@ -11,7 +11,7 @@
 #include "gui/style/NTestStyle.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "plugin/NAudioPluginTestSupport.h"
-#include "plugin/NParameterInfo.h"
+#include "plugin/parameters/NParameterInfo.h"
 #include "plugin/NPlugin.h"
 
 namespace {

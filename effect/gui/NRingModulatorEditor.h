@@ -11,7 +11,7 @@
 
 #include "shapes/gui/NSignalGeneratorEditor.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
-#include "plugin/NSpecialHostParameters.h"
+#include "plugin/parameters/NSpecialHostParameters.h"
 
 class NCaptionButton;
 

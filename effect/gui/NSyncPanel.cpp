@@ -9,8 +9,8 @@
 #include "gui/windows/NCaptionButton.h"
 #include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
-#include "plugin/NAudioPluginHostSync.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/parameters/NAudioPluginHostSync.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "values/NValueList.h"
 #include "values/NValueUnits.h"
 

@@ -11,7 +11,7 @@
 #include "gui/style/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
 #include "plugin/modulation/ModulationTestSupport.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "values/NValueChoice.h"
 #include "values/NValueUnits.h"
 

@@ -16,7 +16,7 @@
 #include "core/containers/NList.h"
 #include "core/threads/NEvent.h"
 #include "gui/control/NControl.h"
-#include "plugin/NHostParameters.h"
+#include "plugin/parameters/NHostParameters.h"
 #include "plugin/NPlugin.h"
 
 class NAudioEffectPluginHost;

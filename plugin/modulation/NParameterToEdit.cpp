@@ -10,7 +10,7 @@
 #include "core/NFailure.h"
 #include "core/NRandom.h"
 #include "core/threads/NLock.h"
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationHost.h"
 #include "plugin/modulation/NModulationLocks.h"

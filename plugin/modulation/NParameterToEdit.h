@@ -19,7 +19,7 @@
 #include "core/threads/NLock.h"
 #include "shapes/NEnvelope.h"
 #include "shapes/NEnvelopeComputer.h"
-#include "plugin/NParameterInfo.h"
+#include "plugin/parameters/NParameterInfo.h"
 #include "streams/NStorage.h"
 
 class NModulationHost;
