@@ -24,8 +24,8 @@
 
 #include "bench/BenchPixels.h"
 #include "bench/BenchRepaint.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/style/NRendererTestSupport.h"
 #include "gui/windows/NWindows.h"
 #include "styles/NTexturedStyle.h"

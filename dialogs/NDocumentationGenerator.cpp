@@ -10,7 +10,7 @@
 #include "dialogs/NControlHelp.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileDialog.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/content/NContentData.h"
 #include "gui/control/NControl.h"
 #include "gui/help/NControlHelpPage.h"

@@ -25,7 +25,7 @@
 #include "dialogs/NViewerWindow.h"
 #include "dialogs/files/NFileDialog.h"
 #include "controls/buttons/NButton.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/help/NHelpTestSupport.h"
 #include "gui/control/NKeyCodes.h"

@@ -4,8 +4,8 @@
 // aside for it (the run's memory limit finds a reader that does not).
 
 #include "fuzz/FuzzSupport.h"
-#include "graphics/NAlphaMask.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "fuzz/FuzzSupport.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NFont.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/text/NFont.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLDrawerSupport.h"
 

@@ -9,7 +9,7 @@
 
 #include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzSupport.h"
-#include "graphics/NFont.h"
+#include "graphics/text/NFont.h"
 #include "gui/style/NStyle.h"
 #include "product/NGuiStartup.h"
 #include "styles/NBaseStyle.h"

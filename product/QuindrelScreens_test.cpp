@@ -35,7 +35,7 @@
 #include "editor/multiparameters/NMultiParameterEditor.h"
 #include "editor/settings/NSettingsWindow.h"
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "streams/NStdFileStream.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "gui/windows/NGuiTestSupport.h"

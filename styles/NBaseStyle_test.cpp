@@ -8,8 +8,8 @@
 
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NFont.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/text/NFont.h"
 #include "gui/control/NControlTestSupport.h"
 #include "gui/style/NEnumTraitsStyle.h"
 #include "streams/NStdFileStream.h"

@@ -10,9 +10,9 @@
 
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "graphics/NFont.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/text/NFont.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "gui/style/NEnumTraitsStyle.h"
 #include "streams/NMemoryStream.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "core/text/NString.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/NColor.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
 #include "gui/style/NStyleTypes.h"

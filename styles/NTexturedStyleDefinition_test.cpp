@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "core/NException.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "core/text/NStringTestSupport.h"
 #include "streams/NStdFileStream.h"

@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "core/containers/NList.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "graphics/raster/NCircleKernels.h"
-#include "graphics/raster/NLineKernels.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/raster/shapes/NCircleKernels.h"
+#include "graphics/raster/lines/NLineKernels.h"
 #include "gui/control/NControl.h"
 #include "styles/NStyledControls.h"
 #include "styles/NTexturedStyle.h"

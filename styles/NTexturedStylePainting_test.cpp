@@ -12,8 +12,8 @@
 
 #include "core/files/NFile.h"
 #include "streams/NStdFileStream.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "styles/NStyledControls.h"

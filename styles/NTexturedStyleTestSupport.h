@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NRenderer_NBitmap.h"
 #include "styles/NStyledControls.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "styles/NTexturedStyle.h"
 #include "styles/NTexturedStyleTestSupport.h"

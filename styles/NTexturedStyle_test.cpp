@@ -8,7 +8,7 @@
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/style/NStyleTypes.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "streams/xml/NXMLItem.h"
 #include "styles/NStyleTestSupport.h"
 

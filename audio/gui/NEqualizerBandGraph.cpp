@@ -7,8 +7,8 @@
 #include "core/NRounding.h"
 #include "core/text/NFormatter.h"
 #include "core/threads/NLock.h"
-#include "graphics/NDrawer.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/drawing/NDrawer.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"  // NSystemEvent
 #include "hosts/module/NModule.h"

@@ -1,7 +1,7 @@
 #include "controls/buttons/NButton.h"
 
 #include "gui/control/NKeyCodes.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NEnumTraitsStyle.h"
 #include "gui/layout/NLayout.h"
 #include "gui/windows/NWindowSystem.h"

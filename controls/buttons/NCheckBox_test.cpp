@@ -11,7 +11,7 @@
 
 #include "controls/buttons/NButtonCreators.h"
 #include "core/NException.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/control/NXmlLoader.h"

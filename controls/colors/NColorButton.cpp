@@ -2,7 +2,7 @@
 
 #include "controls/colors/NColorEditor.h"
 #include "core/NException.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyle.h"
 #include "streams/xml/NXMLItem.h"
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "controls/buttons/NCheckBox.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/NColor.h"
 #include "gui/control/NControl.h"
 #include "values/NValueLink.h"

@@ -13,7 +13,7 @@
 #include "controls/edit/NEdit.h"
 #include "controls/values/NTracker.h"
 #include "core/text/NStringTestSupport.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"

@@ -17,7 +17,7 @@
 #include "controls/buttons/NCheckBox.h"
 #include "core/text/NCharFilter.h"
 #include "core/text/NString.h"
-#include "graphics/NAlphaMask.h"
+#include "graphics/bitmaps/NAlphaMask.h"
 #include "gui/control/NControl.h"
 
 class NEdit;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "controls/graphs/NGraphEditor.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/control/NControlInvalidator.h"
 #include "streams/xml/NXMLItem.h"
 

@@ -16,7 +16,7 @@
 #include "controls/graphs/NGraphTestSupport.h"
 #include "controls/scrolling/NZoomer.h"
 #include "core/text/NStringTestSupport.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindowSystem.h"

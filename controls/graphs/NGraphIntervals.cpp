@@ -5,7 +5,7 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "core/text/NFormatter.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyleTypes.h"
 #include "gui/windows/NWindowSystem.h"
 #include "values/NValue.h"

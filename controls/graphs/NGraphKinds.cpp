@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "controls/graphs/NGraphEditor.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/windows/NWindowSystem.h"
 #include "values/NValueUnits.h"
 

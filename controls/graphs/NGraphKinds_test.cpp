@@ -10,7 +10,7 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphTestSupport.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindowSystem.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/text/NString.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NTestStyle.h"
 
 namespace NGraphTestSupport {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/content/NControlContent.h"
 #include "values/NAlignment.h"
 

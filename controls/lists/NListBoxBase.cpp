@@ -6,7 +6,7 @@
 #include "gui/control/NKeyCodes.h"
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/lists/NListBoxItem.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/content/NControlContent.h"
 #include "gui/layout/NLayout.h"
 #include "gui/style/NStyle.h"

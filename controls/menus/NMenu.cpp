@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "controls/scrolling/NScrollBar.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/content/NControlContent.h"
 #include "gui/style/NEnumTraitsStyle.h"
 #include "gui/control/NKeyCodes.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/content/NControlContent.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/style/NStyle.h"

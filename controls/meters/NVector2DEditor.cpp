@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/NException.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/control/NXmlLoader.h"

@@ -6,7 +6,7 @@
 
 #include "controls/tabs/NSelectionKeys.h"
 #include "core/NRounding.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/content/NControlContent.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/layout/NLayout.h"

@@ -7,7 +7,7 @@
 #include "controls/menus/NMenu.h"
 #include "controls/tabs/NSelectionKeys.h"
 #include "core/NException.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/content/NControlContent.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/layout/NLayout.h"

@@ -13,7 +13,7 @@
 #include "core/containers/NList.h"
 #include "core/containers/NTag.h"
 #include "core/text/NString.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/content/NContentData.h"
 
 class NDirectoryTreeControl;

@@ -29,7 +29,7 @@
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/trees/NTreeControlBase.h"
 #include "controls/trees/NTreeControlItem.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/layout/NLayout.h"
 #include "gui/style/NStyle.h"

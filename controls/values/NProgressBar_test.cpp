@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "controls/values/NValueControlCreators.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"

@@ -13,7 +13,7 @@
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "controls/values/NValueControlTestSupport.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueUnits.h"
 

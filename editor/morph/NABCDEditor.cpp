@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/NException.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"

@@ -29,7 +29,7 @@
 #include "hosts/module/NModule.h"
 #include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "streams/resources/NBuiltinResources.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
 

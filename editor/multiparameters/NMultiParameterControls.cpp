@@ -13,7 +13,7 @@
 #include "core/threads/NLock.h"
 #include "editor/frame/NAdapterEditorFrame.h"
 #include "editor/multiparameters/NMultiParameterEditor.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"

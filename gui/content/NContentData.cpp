@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/text/NFormatter.h"
-#include "graphics/NAlphaMask.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NEnumTraitsStyle.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLValues.h"

@@ -1,10 +1,10 @@
 // Measuring and drawing of contents through a drawer bound to a control's style.
 #include <algorithm>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
-#include "graphics/NFont.h"
-#include "graphics/NTextLayout.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
+#include "graphics/text/NFont.h"
+#include "graphics/text/NTextLayout.h"
 #include "gui/content/NContentData.h"
 #include "gui/style/NStyleTypes.h"
 #include "gui/stml/NSTML.h"

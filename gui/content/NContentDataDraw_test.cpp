@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/text/NStringTestSupport.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NFont.h"
-#include "graphics/NTextLayout.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/text/NFont.h"
+#include "graphics/text/NTextLayout.h"
 #include "gui/content/NContentData.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLTestSupport.h"

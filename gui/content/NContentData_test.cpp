@@ -9,9 +9,9 @@
 
 #include "core/text/NStringTestSupport.h"
 #include "core/text/NFormatter.h"
-#include "graphics/NAlphaMask.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/control/NControl.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/stml/NSTML.h"

@@ -1,6 +1,6 @@
 #include "gui/content/NControlContent.h"
 
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NRenderer.h"
 #include "gui/style/NStyle.h"
 

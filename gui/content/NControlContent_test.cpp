@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/text/NStringTestSupport.h"
-#include "graphics/NFont.h"
+#include "graphics/text/NFont.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"

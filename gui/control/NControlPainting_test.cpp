@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/text/NStringTestSupport.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NRenderer_NBitmap.h"
 #include "gui/style/NTestStyle.h"

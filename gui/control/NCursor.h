@@ -7,7 +7,7 @@
 #include "core/NObject.h"
 #include "core/containers/NOwnerPointer.h"
 #include "core/containers/NSystemDataTable.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 
 class NCursor : public NObject {
 public:

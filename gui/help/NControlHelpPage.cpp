@@ -4,7 +4,7 @@
 
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/control/NControl.h"
 #include "gui/help/NControlPicture.h"

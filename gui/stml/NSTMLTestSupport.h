@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/text/NUnicode.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "graphics/NFont.h"
-#include "graphics/NFontTestSupport.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/text/NFont.h"
+#include "graphics/text/NFontTestSupport.h"
 #include "gui/stml/NSTML.h"
 
 namespace NSTMLTestSupport {

@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "graphics/NFont.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/text/NFont.h"
 
 class NControl;
 class NStyle;

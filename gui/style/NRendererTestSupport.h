@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NRenderer.h"
 #include "gui/windows/NWindowSystem.h"

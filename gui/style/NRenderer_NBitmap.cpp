@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "gui/style/NStyle.h"

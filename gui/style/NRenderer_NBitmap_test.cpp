@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/files/NFile.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/content/NControlContent.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "gui/style/NRendererTestSupport.h"

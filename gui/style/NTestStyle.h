@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
-#include "graphics/NFont.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
+#include "graphics/text/NFont.h"
 #include "gui/control/NControl.h"
 #include "gui/control/NCursor.h"
 #include "gui/style/NRenderer_NBitmap.h"

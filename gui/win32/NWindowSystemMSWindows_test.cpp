@@ -18,8 +18,8 @@
 
 #include "core/NException.h"
 #include "core/containers/NSystemDataTable.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
 #include "graphics/win32/NGDIObjects.h"
 #include "gui/control/NCursor.h"
 #include "gui/control/NControlTestSupport.h"

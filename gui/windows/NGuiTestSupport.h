@@ -19,8 +19,8 @@
 
 #include "core/text/NString.h"
 #include "core/text/NStringList.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"

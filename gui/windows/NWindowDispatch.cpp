@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NRenderer.h"
 #include "gui/style/NStyle.h"

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "core/NException.h"
-#include "graphics/NAlphaMask.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowPreparation.h"

@@ -20,7 +20,7 @@
 #include "core/AllocationTestSupport.h"
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls/buttons/NCheckBox.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/style/NStyle.h"
 #include "setup/pages/NConfigurationSetupPage.h"
 #include "setup/pages/NSetupPagesTestSupport.h"

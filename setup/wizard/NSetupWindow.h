@@ -14,7 +14,7 @@
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
 #include "core/text/NStringList.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/control/NControl.h"
 #include "setup/system/NPathMacros.h"
 

@@ -16,7 +16,7 @@
 #include "controls/graphs/NGraphEditor.h"
 #include "core/text/NStringTestSupport.h"
 #include "shapes/EditorsTestSupport.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"

@@ -5,7 +5,7 @@
 
 #include "core/text/NFormatter.h"
 #include "core/threads/NLock.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyleTypes.h"
 #include "values/NValueTexts.h"
 

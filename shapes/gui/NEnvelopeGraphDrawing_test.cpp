@@ -7,7 +7,7 @@
 
 #include "shapes/EditorsTestSupport.h"
 #include "graphics/NColorModelTestSupport.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyleTypes.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "dialogs/NWindowMenu.h"
 #include "shapes/NEnvelopeGraphMenuEdits.h"
 #include "shapes/gui/NEnvelopeGraph.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 
 class NButton;
 class NCheckBox;

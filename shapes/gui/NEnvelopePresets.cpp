@@ -6,8 +6,8 @@
 
 #include "core/threads/NLock.h"
 #include "shapes/NEnvelope.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindows.h"

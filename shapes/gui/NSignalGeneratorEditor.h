@@ -20,7 +20,7 @@
 #include "controls/graphs/NGraphKinds.h"
 #include "shapes/NSignalGeneratorHolder.h"
 #include "shapes/gui/NSignalGeneratorPresets.h"
-#include "graphics/NAlphaMask.h"
+#include "graphics/bitmaps/NAlphaMask.h"
 #include "gui/control/NControl.h"
 #include "values/NValueNumber.h"
 #include "values/NValueStepDouble.h"

@@ -16,7 +16,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/menus/NMenu.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "core/text/NStringTestSupport.h"

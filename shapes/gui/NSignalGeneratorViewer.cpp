@@ -5,7 +5,7 @@
 
 #include "controls/values/NControlValue.h"
 #include "core/threads/NLock.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"  // NSystemEvent
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "controls/graphs/NGraphTestSupport.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindowSystem.h"

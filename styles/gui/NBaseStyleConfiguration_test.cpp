@@ -15,7 +15,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/colors/NColorButton.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/content/NContentData.h"
 #include "dialogs/files/NFileDialog.h"

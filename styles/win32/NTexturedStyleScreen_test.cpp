@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/windows/NWindows.h"
