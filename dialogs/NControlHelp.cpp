@@ -4,7 +4,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NFileExecute.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/NViewerWindow.h"
 #include "gui/windows/NCaptionButton.h"

@@ -8,7 +8,7 @@
 #include "controls/content/NStatic.h"
 #include "controls/values/NProgressBar.h"
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NPlatformSync.h"
 #include "core/time/NDateTime.h"
 #include "dialogs/NDialogSizing.h"

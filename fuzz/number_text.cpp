@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/text/NNumberText.h"
+#include "core/text/format/NNumberText.h"
 #include "core/time/NDateTime.h"
 #include "shapes/NEnvelope.h"
 #include "fuzz/FuzzSupport.h"

@@ -5,7 +5,7 @@
 
 #include "core/NException.h"
 #include "controls/menus/NMenu.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "editor/midi/NControllerEditor.h"
 #include "editor/modulators/NLFOEditor.h"

@@ -6,7 +6,7 @@
 
 #include "core/NException.h"
 #include "core/NRandom.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 
 NString NEnvelopeGraphMenuEdits::Caption() const {

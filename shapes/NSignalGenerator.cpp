@@ -10,7 +10,7 @@
 
 #include "audio/files/NAudioSample.h"
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "shapes/NEnvelopeComputer.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"

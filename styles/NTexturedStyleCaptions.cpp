@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NEvent.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/control/NControl.h"

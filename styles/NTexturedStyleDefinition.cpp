@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "gui/style/NEnumTraitsStyle.h"
 #include "gui/style/NRenderer_NBitmap.h"
 #include "streams/resources/NResourceLibrary.h"

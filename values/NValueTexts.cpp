@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NString.h"
-#include "core/text/NTextScanner.h"
+#include "core/text/format/NTextScanner.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/NCommaLocaleTestSupport.h"
+#include "core/text/format/NCommaLocaleTestSupport.h"
 #include "values/NValueTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "core/NRounding.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "graphics/drawing/NDrawer.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"

@@ -16,7 +16,7 @@
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "controls/values/NValueEditorControl.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/NException.h"
 #include "gui/content/NContentData.h"
 #include "core/threads/NLock.h"

@@ -11,7 +11,7 @@
 #include "core/threads/NLock.h"
 #include "gui/content/NContentData.h"
 #include "hosts/module/NModule.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "values/NValueTexts.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "controls/graphs/NGraphEditor.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyleTypes.h"
 #include "gui/windows/NWindowSystem.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "gui/layout/NLayout.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"

@@ -5,7 +5,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NCharFilter.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NEvent.h"
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/NMessageDialogWindow.h"

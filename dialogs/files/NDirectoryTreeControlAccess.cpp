@@ -5,7 +5,7 @@
 #include "controls/menus/NMenu.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "graphics/NFileIcon.h"
 #include "gui/content/NContentData.h"

@@ -8,7 +8,7 @@
 #include "controls/trees/NDirectoryTreeControl.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileListBox.h"
 #include "dialogs/files/NFileSelector.h"

@@ -6,7 +6,7 @@
 #include "core/NException.h"
 #include "core/files/NPath.h"
 #include "core/text/NCharFilter.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NStringList.h"
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/NMessageDialogWindow.h"

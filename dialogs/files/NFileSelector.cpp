@@ -4,7 +4,7 @@
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/files/NDirectoryOperations.h"
 #include "dialogs/files/NDirectoryTreeControlAccess.h"
 #include "dialogs/files/NFileListBox.h"

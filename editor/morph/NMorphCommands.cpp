@@ -5,7 +5,7 @@
 
 #include "core/NException.h"
 #include "core/NRandom.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/morph/NABCDEditor.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"

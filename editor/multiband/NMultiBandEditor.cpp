@@ -13,7 +13,7 @@
 #include "controls/values/NKnob.h"
 #include "controls/values/NValueEditorControl.h"
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/multiband/NMultiBandBandMenu.h"
 #include "editor/multiband/NMultiBandBandPanel.h"

@@ -8,7 +8,7 @@
 #include "controls/values/NControlValue.h"
 #include "controls/values/NTracker.h"
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "dialogs/NDialogSizing.h"
 #include "editor/settings/NChannelModeHelp.h"

@@ -1,6 +1,6 @@
 #include "effect/gui/NRingModulatorEditor.h"
 
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/content/NContentData.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "graphics/bitmaps/NBitmap.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/NException.h"
 #include "core/containers/NSortedSearch.h"
 #include "core/files/NFile.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NStringList.h"
 #include "graphics/bitmaps/NAlphaMask.h"
 #include "graphics/text/NTextLayout.h"

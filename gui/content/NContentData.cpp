@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "graphics/bitmaps/NAlphaMask.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/text/NStringTestSupport.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "graphics/bitmaps/NAlphaMask.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawer.h"

@@ -4,7 +4,7 @@
 
 #include "core/NException.h"
 #include "core/NTabletMode.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/windows/NCaptionButton.h"

@@ -5,7 +5,7 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/windows/NCaptionButton.h"

@@ -5,7 +5,7 @@
 
 #include "core/NException.h"
 #include "core/containers/NSortedSearch.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NStringOperations.h"
 #include "plugin/NEffectHostingPlugin.h"
 #include "plugin/NPlugin.h"

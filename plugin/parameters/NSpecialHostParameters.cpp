@@ -5,7 +5,7 @@
 
 #include "core/NException.h"
 #include "core/NRandom.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NStringOperations.h"
 #include "core/time/NDateTime.h"
 #include "shapes/NADSR.h"

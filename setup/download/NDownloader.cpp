@@ -8,7 +8,7 @@
 #include "core/NRandom.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NStringList.h"
 #include "core/threads/NPlatformSync.h"
 #include "dialogs/NMessageDialogWindow.h"

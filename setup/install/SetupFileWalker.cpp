@@ -9,7 +9,7 @@
 #include "core/containers/NList.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "gui/control/NControl.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/install/NSetupProgressText.h"

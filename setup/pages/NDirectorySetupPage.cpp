@@ -10,7 +10,7 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "gui/style/NStyleTypes.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"

@@ -4,7 +4,7 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/control/NControl.h"
 #include "gui/content/NControlContent.h"

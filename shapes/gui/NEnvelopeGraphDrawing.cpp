@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyleTypes.h"

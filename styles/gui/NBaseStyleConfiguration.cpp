@@ -7,7 +7,7 @@
 #include "controls/colors/NColorButton.h"
 #include "controls/content/NStatic.h"
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NDialogSizing.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileDialog.h"

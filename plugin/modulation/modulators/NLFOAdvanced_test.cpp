@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/NException.h"
-#include "core/text/NCommaLocaleTestSupport.h"
+#include "core/text/format/NCommaLocaleTestSupport.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/modulators/NLFO.h"
 #include "streams/xml/NXMLTestSupport.h"

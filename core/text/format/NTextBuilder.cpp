@@ -1,4 +1,4 @@
-#include "core/text/NTextBuilder.h"
+#include "core/text/format/NTextBuilder.h"
 
 #include <cstring>
 

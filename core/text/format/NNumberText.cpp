@@ -1,4 +1,4 @@
-#include "core/text/NNumberText.h"
+#include "core/text/format/NNumberText.h"
 
 #include <charconv>
 #include <cmath>

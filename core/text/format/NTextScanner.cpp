@@ -1,9 +1,9 @@
-#include "core/text/NTextScanner.h"
+#include "core/text/format/NTextScanner.h"
 
 #include <atomic>
 #include <memory>
 
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 
 struct NTextScanner::Block {
     std::atomic<int32_t> references{1};

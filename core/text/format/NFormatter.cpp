@@ -1,4 +1,4 @@
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 
 #include <atomic>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "core/NException.h"
 #include "core/text/NString.h"
-#include "core/text/NTextBuilder.h"
+#include "core/text/format/NTextBuilder.h"
 
 struct NFormatter::Block {
     std::atomic<int32_t> references{1};

@@ -1,6 +1,6 @@
-#include "core/text/NCommaLocaleTestSupport.h"
+#include "core/text/format/NCommaLocaleTestSupport.h"
 #include "core/text/NStringTestSupport.h"
-#include "core/text/NNumberText.h"
+#include "core/text/format/NNumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 
 #include "core/time/NDateTime.h"
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
-#include "core/text/NTextScanner.h"
+#include "core/text/format/NFormatter.h"
+#include "core/text/format/NTextScanner.h"
 
 namespace {
 

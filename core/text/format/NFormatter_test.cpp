@@ -1,5 +1,5 @@
 #include "core/text/NStringTestSupport.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/NException.h"
-#include "core/text/NTextBuilder.h"
-#include "core/text/NTextScanner.h"
+#include "core/text/format/NTextBuilder.h"
+#include "core/text/format/NTextScanner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/text/NLocale.h"
+#include "core/text/format/NLocale.h"
 
 namespace {
 
