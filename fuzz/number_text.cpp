@@ -11,7 +11,7 @@
 #include "shapes/NEnvelope.h"
 #include "fuzz/FuzzSupport.h"
 #include "streams/NStorage.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

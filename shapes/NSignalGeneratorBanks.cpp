@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "shapes/NSignalGenerator.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

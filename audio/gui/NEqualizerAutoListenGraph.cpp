@@ -5,7 +5,7 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "gui/windows/NWindowSystem.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 NEqualizerAutoListenGraph::NEqualizerAutoListenGraph(NEqualizerBase& owner) : equalizer(owner) {}
 

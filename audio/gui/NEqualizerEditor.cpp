@@ -12,7 +12,7 @@
 #include "gui/content/NContentData.h"
 #include "hosts/module/NModule.h"
 #include "core/text/format/NFormatter.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

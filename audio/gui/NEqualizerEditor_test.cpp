@@ -37,7 +37,7 @@
 #include "core/AllocationTestSupport.h"
 #include "core/NException.h"
 #include "values/NValueNumber.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

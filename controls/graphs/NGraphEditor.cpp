@@ -14,7 +14,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NAlignment.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "controls/graphs/NGraphEditor.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/windows/NWindowSystem.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 void PostGraphChange(NEvent<NOnNotifyParams>& event, NObject* graph) {
     NOnNotifyParams params;

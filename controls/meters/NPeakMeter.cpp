@@ -7,7 +7,7 @@
 #include "core/NRounding.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 #include "vector/basic/VecBlockPeak.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "gui/windows/NWindowSystem.h"
 #include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueStepDouble.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "controls/values/NValueControlTestSupport.h"
 #include "graphics/drawing/NDrawer.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "values/NValueEnum.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 class NButton;
 class NCaptionButton;

@@ -39,7 +39,7 @@
 #include "streams/xml/NXMLDocument.h"
 #include "values/NValueChoice.h"
 #include "values/NValueList.h"
-#include "values/NValueScale.h"
+#include "values/units/NValueScale.h"
 
 namespace {
 

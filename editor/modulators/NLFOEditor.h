@@ -22,7 +22,7 @@
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueEnum.h"
 #include "values/NValueNumber.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 class NADSREditor;
 class NAdvancedDetectorSettingsSlot;

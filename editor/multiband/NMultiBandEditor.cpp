@@ -29,8 +29,8 @@
 #include "hosts/module/NModule.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
-#include "values/NValueTexts.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueTexts.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

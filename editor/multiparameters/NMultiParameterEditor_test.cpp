@@ -28,7 +28,7 @@
 #include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

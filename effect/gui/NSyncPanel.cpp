@@ -12,7 +12,7 @@
 #include "plugin/parameters/NAudioPluginHostSync.h"
 #include "plugin/modulation/modulators/NLFO.h"
 #include "values/NValueList.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/modulators/NLFO.h"
 #include "values/NValueChoice.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

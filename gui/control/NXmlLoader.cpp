@@ -13,7 +13,7 @@
 #include "values/NAlignment.h"
 #include "values/NEnumTraitsCore.h"
 #include "values/NValueStepDouble.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "gui/layout/NLayoutSwitch.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"
-#include "values/NValueScale.h"
+#include "values/units/NValueScale.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/threads/NLock.h"
 #include "plugin/modulation/NModulationHost.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace ModulationTestSupport {
 

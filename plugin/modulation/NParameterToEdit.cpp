@@ -15,7 +15,7 @@
 #include "plugin/modulation/NModulationHost.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/RangeMode.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 // ---- One target ------------------------------------------------------------------
 

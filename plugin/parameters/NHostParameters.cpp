@@ -10,7 +10,7 @@
 #include "plugin/NEffectHostingPlugin.h"
 #include "plugin/NPlugin.h"
 #include "plugin/parameters/NSpecialHostParameters.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 // ---- Names ---------------------------------------------------------------------
 

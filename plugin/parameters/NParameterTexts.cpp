@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "shapes/NSignalGenerator.h"
 #include "plugin/parameters/NParameterInfo.h"
 #include "plugin/NPlugin.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 // ---- Common parts ----------------------------------------------------------------
 

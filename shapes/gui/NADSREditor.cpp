@@ -16,7 +16,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
-#include "values/NValueScale.h"
+#include "values/units/NValueScale.h"
 
 namespace {
 

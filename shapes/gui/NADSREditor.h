@@ -14,7 +14,7 @@
 #include "shapes/NEnvelopeReader.h"
 #include "shapes/gui/NEnvelopeGraph.h"
 #include "gui/control/NControl.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 class NCaptionButton;
 class NGraphEditor;

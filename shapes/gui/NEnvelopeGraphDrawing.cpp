@@ -7,7 +7,7 @@
 #include "core/threads/NLock.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyleTypes.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "gui/layout/NLayoutSwitch.h"
 #include "presets/gui/NPresetWindow.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

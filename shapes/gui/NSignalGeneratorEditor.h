@@ -24,7 +24,7 @@
 #include "gui/control/NControl.h"
 #include "values/NValueNumber.h"
 #include "values/NValueStepDouble.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 class NBitmap;
 class NButton;

@@ -36,7 +36,7 @@
 #include "presets/gui/NPresetWindow.h"
 #include "presets/gui/PresetsGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 using namespace NGuiTestSupport;
 using NStringTestSupport::Utf8;

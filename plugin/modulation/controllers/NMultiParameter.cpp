@@ -8,7 +8,7 @@
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationHost.h"
 #include "plugin/modulation/NModulationLocks.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 NMultiParameter::NMultiParameter() {
     ResetToDefaults();

@@ -1,4 +1,4 @@
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 #include <clocale>
 #include <cmath>

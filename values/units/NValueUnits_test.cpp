@@ -1,4 +1,4 @@
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 #include <cmath>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 #include <cmath>
 #include <limits>
 
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "core/NRounding.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 #include <charconv>
 #include <cmath>

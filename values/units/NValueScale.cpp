@@ -1,4 +1,4 @@
-#include "values/NValueScale.h"
+#include "values/units/NValueScale.h"
 
 #include <cmath>
 
