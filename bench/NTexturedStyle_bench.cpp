@@ -28,8 +28,8 @@
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/style/NRendererTestSupport.h"
 #include "gui/windows/NWindows.h"
-#include "styles/NTexturedStyle.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 #ifdef QD_HAVE_PIXMAN
 #include <pixman.h>

@@ -20,7 +20,7 @@
 #include "gui/windows/NWindows.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NEntityTable.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 NString (*NDocumentationGenerator::loadDocumentation)(const NString& topic) = nullptr;
 NString (*NDocumentationGenerator::developerFolder)() = nullptr;

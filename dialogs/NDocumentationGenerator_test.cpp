@@ -32,7 +32,7 @@
 #include "gui/style/NTestStyle.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLItem.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

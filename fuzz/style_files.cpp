@@ -15,7 +15,7 @@
 #include "styles/NBaseStyle.h"
 #include "styles/NBaseStyleTestStyle.h"
 #include "styles/NStyleConfiguration.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

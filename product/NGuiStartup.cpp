@@ -37,7 +37,7 @@
 #include "streams/xml/NXMLDocument.h"
 #include "styles/gui/NBaseStyleConfiguration.h"
 #include "styles/NStyleFiles.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 NString StyleConfigurationPath(const NString& folder) { return CombinePaths(folder, NString("Style.cfg")); }
 

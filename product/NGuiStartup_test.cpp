@@ -30,7 +30,7 @@
 #include "streams/NMemoryStream.h"
 #include "styles/NBaseStyleTestSupport.h"
 #include "styles/NStyleTestSupport.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

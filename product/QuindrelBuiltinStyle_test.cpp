@@ -23,7 +23,7 @@
 #include "hosts/module/gui/NWindowsModule.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 #include "product/QuindrelEditorTestSupport.h"
 #include "testhost/QdTestModule.h"
 

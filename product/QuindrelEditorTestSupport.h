@@ -33,7 +33,7 @@
 #include "hosts/module/gui/NModuleStyleSource.h"
 #include "hosts/module/gui/NWindowsModule.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 #include "testhost/QdTestModule.h"
 
 class QuindrelEditorFixture : public ::testing::Test {

@@ -45,7 +45,7 @@
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "presets/gui/NPresetWindow.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 #include "product/QuindrelEditorTestSupport.h"
 #include "testhost/QdTestModule.h"
 

@@ -19,8 +19,8 @@
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "styles/NBaseStyleTestSupport.h"
-#include "styles/NTexturedStyle.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "gui/style/NRenderer.h"
 #include "styles/NStyleTestSupport.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 using NStyleTestSupport::Library;
 using NStyleTestSupport::Tga;

@@ -4,7 +4,7 @@
 
 #include "controls/buttons/NButton.h"
 #include "gui/style/NStyle.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/containers/NList.h"
 #include "gui/content/NControlContent.h"
-#include "styles/NStyledControls.h"
+#include "styles/textured/NStyledControls.h"
 #include "values/NValueLink.h"
 
 class NCheckBoxGroup;

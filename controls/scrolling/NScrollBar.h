@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "gui/control/NControl.h"
-#include "styles/NStyledControls.h"
+#include "styles/textured/NStyledControls.h"
 
 class NScrollBar : public NControl, public NScrollBarView {
 public:

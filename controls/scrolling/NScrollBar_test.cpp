@@ -16,7 +16,7 @@
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/control/NXmlLoader.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "controls/values/NValuePopups.h"
 #include "core/containers/NOwnerPointer.h"
 #include "gui/content/NControlContent.h"
-#include "styles/NStyledControls.h"
+#include "styles/textured/NStyledControls.h"
 #include "values/NValue.h"
 
 class NXMLItem;

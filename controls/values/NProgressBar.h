@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "gui/control/NControl.h"
-#include "styles/NStyledControls.h"
+#include "styles/textured/NStyledControls.h"
 
 class NXMLItem;
 

@@ -23,7 +23,7 @@
 #include "setup/wizard/NSetupWindow.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/crypto/NMD5Stream.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

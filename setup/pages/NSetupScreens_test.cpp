@@ -21,7 +21,7 @@
 #include "setup/wizard/NSetupPage.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "streams/xml/NXMLTestSupport.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

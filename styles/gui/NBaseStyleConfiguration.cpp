@@ -18,7 +18,7 @@
 #include "presets/gui/NPresetWindow.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyle.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 #include "styles/gui/NTexturedStyleConfiguration.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyleTestSupport.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 #include "values/NValueStepDouble.h"
 
 namespace {

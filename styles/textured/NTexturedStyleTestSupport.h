@@ -13,8 +13,8 @@
 #include "graphics/bitmaps/NBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NRenderer_NBitmap.h"
-#include "styles/NStyledControls.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NStyledControls.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace NTexturedStyleTestSupport {
 

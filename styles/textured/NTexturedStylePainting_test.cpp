@@ -16,9 +16,9 @@
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NDrawerUsingStyle.h"
-#include "styles/NStyledControls.h"
-#include "styles/NTexturedStyle.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NStyledControls.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 using NTexturedStyleTestSupport::FlatElement;
 using NTexturedStyleTestSupport::PaintStyle;

@@ -21,8 +21,8 @@
 #include "gui/win32/NWin32TestSupport.h"
 #include "gui/win32/NWindowSystemMSWindows.h"
 #include "styles/NBaseStyleTestSupport.h"
-#include "styles/NTexturedStyle.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "streams/xml/NXMLItem.h"
-#include "styles/NTexturedStyle.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 using NStringTestSupport::Utf8;
 using NTexturedStyleTestSupport::Text;

@@ -10,8 +10,8 @@
 #include "graphics/raster/shapes/NCircleKernels.h"
 #include "graphics/raster/lines/NLineKernels.h"
 #include "gui/control/NControl.h"
-#include "styles/NStyledControls.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NStyledControls.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 #include <cmath>
 

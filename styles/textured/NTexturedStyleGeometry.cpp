@@ -5,8 +5,8 @@
 
 #include "gui/control/NControl.h"
 #include "styles/NStyleFiles.h"
-#include "styles/NStyledControls.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NStyledControls.h"
+#include "styles/textured/NTexturedStyle.h"
 
 NTexturedStyle::NTexturedStyle() : defaultStyleName("Default"), tables_(std::make_unique<Tables>()) {}
 

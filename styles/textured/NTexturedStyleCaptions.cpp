@@ -11,8 +11,8 @@
 #include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
-#include "styles/NStyledControls.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NStyledControls.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

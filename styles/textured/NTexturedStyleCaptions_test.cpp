@@ -24,9 +24,9 @@
 #include "core/text/NStringTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLItem.h"
-#include "styles/NStyledControls.h"
-#include "styles/NTexturedStyle.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NStyledControls.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 using NStringTestSupport::Utf8;
 using NTexturedStyleTestSupport::PaintStyle;

@@ -10,7 +10,7 @@
 #include "streams/resources/NResourceLibrary.h"
 #include "styles/NStyleAttributeReading.h"
 #include "styles/NStyleImages.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 using namespace NStyleAttributeReading;
 
