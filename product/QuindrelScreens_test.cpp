@@ -28,7 +28,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/NNoteWindow.h"
 #include "dialogs/NProgressWindow.h"
-#include "dialogs/NViewerWindow.h"
+#include "dialogs/help/NViewerWindow.h"
 #include "dialogs/files/NFileDialog.h"
 #include "editor/midi/NControllerEditor.h"
 #include "editor/modulators/NLFOEditor.h"

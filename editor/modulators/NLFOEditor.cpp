@@ -18,7 +18,7 @@
 #include "controls/values/NValueEditorControl.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
-#include "dialogs/NDocumentationGenerator.h"
+#include "dialogs/help/NDocumentationGenerator.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/modulators/NTargetShapeCopy.h"
 #include "shapes/NSignalGeneratorHolder.h"

@@ -3,7 +3,7 @@
 // the F1 key reaching it, and the browser button writing and opening the documentation page through
 // replaceable writers. Each modal window is driven by a script that runs when its loop is idle.
 
-#include "dialogs/NControlHelp.h"
+#include "dialogs/help/NControlHelp.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "dialogs/NViewerWindow.h"
+#include "dialogs/help/NViewerWindow.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/help/NHelpTestSupport.h"
 #include "gui/control/NKeyCodes.h"

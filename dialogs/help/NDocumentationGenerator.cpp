@@ -1,4 +1,4 @@
-#include "dialogs/NDocumentationGenerator.h"
+#include "dialogs/help/NDocumentationGenerator.h"
 
 #include <string>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NUnicode.h"
-#include "dialogs/NControlHelp.h"
+#include "dialogs/help/NControlHelp.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileDialog.h"
 #include "graphics/bitmaps/NBitmap.h"

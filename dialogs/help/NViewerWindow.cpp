@@ -1,4 +1,4 @@
-#include "dialogs/NViewerWindow.h"
+#include "dialogs/help/NViewerWindow.h"
 
 #include "controls/buttons/NButton.h"
 #include "controls/views/NScroller.h"

@@ -2,7 +2,7 @@
 // the test's own: the page of a small window with nested help, its pictures, hostile names and texts, a
 // write failure shown in the error box, and the help window's browser button writing and opening the page.
 
-#include "dialogs/NDocumentationGenerator.h"
+#include "dialogs/help/NDocumentationGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@
 #include "core/files/NFileExecute.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
-#include "dialogs/NControlHelp.h"
+#include "dialogs/help/NControlHelp.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "dialogs/NViewerWindow.h"
+#include "dialogs/help/NViewerWindow.h"
 #include "dialogs/files/NFileDialog.h"
 #include "controls/buttons/NButton.h"
 #include "graphics/bitmaps/NBitmap.h"

@@ -1,4 +1,4 @@
-#include "dialogs/NControlHelp.h"
+#include "dialogs/help/NControlHelp.h"
 
 #include "core/NException.h"
 #include "core/files/NFile.h"
@@ -6,7 +6,7 @@
 #include "core/files/NPath.h"
 #include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "dialogs/NViewerWindow.h"
+#include "dialogs/help/NViewerWindow.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/control/NControl.h"
 #include "gui/help/NControlPicture.h"
