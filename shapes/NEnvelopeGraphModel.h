@@ -3,7 +3,7 @@
 // an owner's guarded by the owner's lock), the map between envelope values and
 // the editor's pixels, the point edits that the mouse and the context menu
 // make, and the hit tests that tell what lies under a pixel. The graph that a
-// graph editor shows (shapes/gui/NEnvelopeGraph.h) builds on it, so all of
+// graph editor shows (shapes/gui/envelopes/NEnvelopeGraph.h) builds on it, so all of
 // this runs and is tested without a window system.
 //
 // Threads: GUI thread. Every edit and hit test holds the lock (when set) for

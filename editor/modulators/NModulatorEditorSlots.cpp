@@ -3,7 +3,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "core/NException.h"
-#include "shapes/gui/NADSREditor.h"
+#include "shapes/gui/envelopes/NADSREditor.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
 #include "gui/content/NContentData.h"
 #include "gui/style/NStyleTypes.h"

@@ -20,7 +20,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/modulators/NTargetShapeCopy.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
-#include "shapes/gui/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"

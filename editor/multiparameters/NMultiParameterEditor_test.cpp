@@ -20,7 +20,7 @@
 #include "core/threads/NLock.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
-#include "shapes/gui/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"

@@ -19,7 +19,7 @@
 #include "audio/dynamics/NDynamicsSideChain.h"
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
-#include "shapes/gui/NEnvelopeGraph.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
 #include "gui/control/NControl.h"
 #include "values/NValueEnum.h"
 

@@ -12,7 +12,7 @@
 #include "core/NException.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
-#include "shapes/gui/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
 #include "shapes/gui/NSignalGeneratorViewer.h"
 #include "shapes/gui/NStepSequencerEditor.h"

@@ -7,7 +7,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileDialog.h"
 #include "shapes/NSignalGenerator.h"
-#include "shapes/gui/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"

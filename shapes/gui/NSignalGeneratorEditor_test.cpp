@@ -21,7 +21,7 @@
 #include "controls/values/NValueButton.h"
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "shapes/gui/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
 #include "shapes/gui/NSignalGeneratorViewer.h"
 #include "gui/windows/NCaptionButton.h"

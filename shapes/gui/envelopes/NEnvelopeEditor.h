@@ -12,8 +12,8 @@
 
 #include "controls/graphs/NAxisRenderer.h"
 #include "shapes/NEnvelope.h"
-#include "shapes/gui/NEnvelopeGraph.h"
-#include "shapes/gui/NEnvelopePresets.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
+#include "shapes/gui/envelopes/NEnvelopePresets.h"
 #include "gui/control/NControl.h"
 #include "presets/NPresetManagerT.h"
 

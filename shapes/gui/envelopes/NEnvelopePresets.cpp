@@ -1,4 +1,4 @@
-#include "shapes/gui/NEnvelopePresets.h"
+#include "shapes/gui/envelopes/NEnvelopePresets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "shapes/gui/NADSREditor.h"
+#include "shapes/gui/envelopes/NADSREditor.h"
 
 #include <array>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "controls/values/NTracker.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
-#include "shapes/gui/NEnvelopeGraphMenu.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphMenu.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"

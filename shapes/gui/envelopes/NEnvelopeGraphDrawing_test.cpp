@@ -1,4 +1,4 @@
-#include "shapes/gui/NEnvelopeGraphDrawing.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphDrawing.h"
 
 #include <gtest/gtest.h>
 

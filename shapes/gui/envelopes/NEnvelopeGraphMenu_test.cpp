@@ -2,7 +2,7 @@
 // it, what it offers for the chosen points, its controls changing the points and announcing the change, its
 // closing buttons, the step sequencer, and the type pictures. Modal loops are driven by scripts.
 
-#include "shapes/gui/NEnvelopeGraphMenu.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/tabs/NSelector.h"
 #include "core/threads/NLock.h"
-#include "shapes/gui/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "shapes/gui/NStepSequencerEditor.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"

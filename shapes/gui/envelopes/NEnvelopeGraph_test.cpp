@@ -1,4 +1,4 @@
-#include "shapes/gui/NEnvelopeGraph.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphTestSupport.h"
-#include "shapes/gui/NEnvelopeGraphDrawing.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphDrawing.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NStyleTypes.h"
 #include "gui/style/NTestStyle.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shapes/gui/NEnvelopeGraph.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
 #include "gui/content/NContentData.h"
 #include "presets/NPresetManagerT.h"
 #include "streams/xml/NXMLItem.h"

@@ -12,7 +12,7 @@
 #include "core/containers/NList.h"
 #include "shapes/NADSR.h"
 #include "shapes/NEnvelopeReader.h"
-#include "shapes/gui/NEnvelopeGraph.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
 #include "gui/control/NControl.h"
 #include "values/units/NValueUnits.h"
 

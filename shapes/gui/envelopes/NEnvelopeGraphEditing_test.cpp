@@ -13,7 +13,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "core/threads/NLock.h"
 #include "shapes/NEnvelopeGraphMenuEdits.h"
-#include "shapes/gui/NEnvelopeGraph.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/style/NTestStyle.h"

@@ -1,4 +1,4 @@
-#include "shapes/gui/NEnvelopeGraphMenu.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphMenu.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include "core/containers/NList.h"
 #include "dialogs/NWindowMenu.h"
 #include "shapes/NEnvelopeGraphMenuEdits.h"
-#include "shapes/gui/NEnvelopeGraph.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
 #include "graphics/bitmaps/NBitmap.h"
 
 class NButton;

@@ -1,10 +1,10 @@
-#include "shapes/gui/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
 
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "core/NRounding.h"
 #include "core/threads/NLock.h"
-#include "shapes/gui/NEnvelopeGraphMenu.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphMenu.h"
 #include "presets/gui/NPresetWindow.h"
 
 namespace {

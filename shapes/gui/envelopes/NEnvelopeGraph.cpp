@@ -1,9 +1,9 @@
-#include "shapes/gui/NEnvelopeGraph.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
 
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/values/NControlValue.h"
 #include "core/threads/NLock.h"
-#include "shapes/gui/NEnvelopeGraphDrawing.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphDrawing.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/windows/NWindowSystem.h"
 #include "streams/NStorage.h"

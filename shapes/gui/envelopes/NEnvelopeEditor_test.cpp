@@ -3,7 +3,7 @@
 // painting, the saved state, and the window's OK and Cancel results with Cancel restoring the envelope.
 // Modal loops are driven by scripts that quit a loop they outlive.
 
-#include "shapes/gui/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // it and redraws the graph, a model change shows in the trackers), one change notification per change,
 // custom shape mode with its selector, clamping of settings out of range, painting and the saved state.
 
-#include "shapes/gui/NADSREditor.h"
+#include "shapes/gui/envelopes/NADSREditor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "controls/tabs/NSelector.h"
 #include "controls/values/NTracker.h"
 #include "core/threads/NLock.h"
-#include "shapes/gui/NEnvelopeGraphMenu.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphMenu.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
