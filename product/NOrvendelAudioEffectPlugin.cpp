@@ -11,7 +11,7 @@
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/NModulationHostParameters.h"
 #include "product/Module.h"
-#include "product/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditor.h"
 #include "hosts/NPluginObjectFactory.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"

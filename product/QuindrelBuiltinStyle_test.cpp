@@ -24,7 +24,7 @@
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "styles/textured/NTexturedStyle.h"
-#include "product/QuindrelEditorTestSupport.h"
+#include "product/editor/QuindrelEditorTestSupport.h"
 #include "testhost/QdTestModule.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "product/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditor.h"
 
 #include <algorithm>
 #include <utility>

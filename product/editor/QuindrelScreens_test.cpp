@@ -46,7 +46,7 @@
 #include "presets/gui/NPresetWindow.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "styles/textured/NTexturedStyle.h"
-#include "product/QuindrelEditorTestSupport.h"
+#include "product/editor/QuindrelEditorTestSupport.h"
 #include "testhost/QdTestModule.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "core/NException.h"
 #include "hosts/module/NModule.h"
-#include "product/NCustomEditor.h"
+#include "product/editor/NCustomEditor.h"
 #include "product/NGuiStartup.h"
 
 bool NOrvendelAudioEffectPlugin::InitializeNWindows() { return ::InitializeNWindows(GetModule()); }

@@ -1,7 +1,7 @@
 // The product's editor: its root class, the stored editor size and tablet mode of its configuration, and
 // the editor going with the plug-in.
 
-#include "product/NCustomEditor.h"
+#include "product/editor/NCustomEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "product/NOrvendelEditorLinks.h"
-#include "product/NOrvendelMorphCommands.h"
+#include "product/editor/NOrvendelEditorLinks.h"
+#include "product/editor/NOrvendelMorphCommands.h"
 
 #include <memory>
 
@@ -24,8 +24,8 @@
 #include "presets/NActivePresetsFile.h"
 #include "presets/gui/NPresetWindow.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
-#include "product/NOrvendelEditor.h"
-#include "product/NOrvendelMorphCommands.h"
+#include "product/editor/NOrvendelEditor.h"
+#include "product/editor/NOrvendelMorphCommands.h"
 #include "streams/net/NWebForm.h"
 
 namespace {

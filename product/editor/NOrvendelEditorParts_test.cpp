@@ -17,7 +17,7 @@
 #include "gui/style/NTestStyle.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
-#include "product/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditor.h"
 
 namespace {
 

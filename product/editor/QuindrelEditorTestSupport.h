@@ -24,7 +24,7 @@
 #include "shapes/gui/NSignalGeneratorEditor.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "plugin/gui/NAudioPluginEditor.h"
-#include "product/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditor.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/threads/NEvent.h"

@@ -1,4 +1,4 @@
-#include "product/NOrvendelMorphCommands.h"
+#include "product/editor/NOrvendelMorphCommands.h"
 
 #include "controls/tabs/NSelector.h"
 #include "core/NException.h"
@@ -8,7 +8,7 @@
 #include "gui/control/NControl.h"
 #include "gui/windows/NWindowSystem.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
-#include "product/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditor.h"
 
 void NOrvendelAudioEffectPlugin::MovePresetSlot(int32_t i) {
     if (i < 0 || i >= NPresetSlots::Count) NThrowInvalidArgument(NString("No such preset slot."));

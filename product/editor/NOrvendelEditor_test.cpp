@@ -1,6 +1,6 @@
 // The product's editor contents on the off-screen window system: the header around the multiband
 // contents, the online-exchange key, and the menus acting on the plug-in and its configuration.
-#include "product/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "plugin/gui/NAudioPluginEditor.h"
-#include "product/QuindrelEditorTestSupport.h"
+#include "product/editor/QuindrelEditorTestSupport.h"
 
 namespace {
 

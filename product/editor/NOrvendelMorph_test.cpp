@@ -1,7 +1,7 @@
 // The ABCD morphing and the random button on the real plug-in and the off-screen window system: the
 // blend of slots A to D, the morphing window's mouse handling, the Morph command's keep/undo and slot
 // move, the random button's snapshot undo, damaged slot settings, and the "Auto" button's keys.
-#include "product/NOrvendelMorphCommands.h"
+#include "product/editor/NOrvendelMorphCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
-#include "product/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditor.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "streams/NStorage.h"

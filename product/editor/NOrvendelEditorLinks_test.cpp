@@ -1,7 +1,7 @@
 // The product's editor connections on the off-screen window system, with the real plug-in: the main menu's
 // commands, the online exchange's boxes, the GUI link's learned sources and preset steps, the learn and
 // modulators menus and what a hidden editor drops.
-#include "product/NOrvendelEditorLinks.h"
+#include "product/editor/NOrvendelEditorLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@
 #include "presets/NPresetExchange.h"
 #include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
-#include "product/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditor.h"
 #include "streams/NMemoryStream.h"
 #include "streams/net/NWebForm.h"
 #include "streams/xml/NXMLItem.h"

@@ -17,7 +17,7 @@
 #include "effect/gui/NRingModulatorEditor.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
-#include "product/QuindrelEditorTestSupport.h"
+#include "product/editor/QuindrelEditorTestSupport.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
