@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 
 // Gives bitmap the size and pseudo-random straight pixels (alpha spread over 0..255) from seed.
 inline void BenchFillRandom(NBitmap& bitmap, int32_t width, int32_t height, uint32_t seed) {

@@ -1,6 +1,6 @@
 #include "dialogs/NDialogCursorOverride.h"
 
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 
 NDialogCursorOverride::NDialogCursorOverride() : root_(NWindows::Root()) {
     if (root_ == nullptr) return;

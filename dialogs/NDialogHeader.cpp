@@ -1,7 +1,7 @@
 #include "dialogs/NDialogHeader.h"
 
 #include "controls/content/NPanelGradient.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 

@@ -2,7 +2,7 @@
 // The header of the dialogs built in code: a black gradient band across the top carrying the title, in
 // place of the window's own caption.
 
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 class NControl;
 class NPanelGradientBlack;

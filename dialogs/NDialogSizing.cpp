@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 void NDialogGrowToMinimalSize(NControl* window) {
     auto hold = window->LockExclusive();

@@ -11,8 +11,8 @@
 #include "core/text/NCharFilter.h"
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
 
 class NButton;
 class NEdit;

@@ -8,8 +8,8 @@
 #include "controls/content/NStatic.h"
 #include "core/NException.h"
 #include "dialogs/NDialogCursorOverride.h"
-#include "gui/NWindowSystem.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindowSystem.h"
+#include "gui/windows/NWindows.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
 
 class NButton;
 class NLayoutBottom;

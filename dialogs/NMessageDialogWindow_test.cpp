@@ -15,9 +15,9 @@
 #include "controls/content/NStatic.h"
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/style/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

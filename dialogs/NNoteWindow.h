@@ -12,8 +12,8 @@
 // modally once and destroyed. GUI thread only.
 
 #include "core/text/NString.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
 
 class NButton;
 class NEdit;

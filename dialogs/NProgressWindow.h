@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "core/text/NString.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
 
 class NButton;
 class NProgressBar;

@@ -20,8 +20,8 @@
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 
 namespace {
 

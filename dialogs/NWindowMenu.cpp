@@ -1,6 +1,6 @@
 #include "dialogs/NWindowMenu.h"
 
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 
 NWindowMenu::NWindowMenu(const NString& windowId) : NWindow(nullptr, windowId) {
     NWindow::InitializeWindow(this, nullptr, NString(), true, 0, 0, 1, 1, 0);

@@ -5,7 +5,7 @@
 //
 // GUI thread only.
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NWindowMenu : public NWindow {
 public:

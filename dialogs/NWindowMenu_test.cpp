@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
-#include "plugin/NHostParameters.h"
+#include "plugin/parameters/NHostParameters.h"
 
 namespace NAdapterTestSupport {
 

@@ -4,7 +4,7 @@
 
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "effect/NAdapterTestSupport.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "plugin/modulation/ModulationValues.h"
 
 using namespace NAdapterTestSupport;

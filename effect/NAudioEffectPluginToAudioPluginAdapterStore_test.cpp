@@ -6,7 +6,7 @@
 #include "effect/NAdapterTestSupport.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "core/threads/NPlatformSync.h"
-#include "plugin/NAudioPluginEditorServices.h"
+#include "plugin/editorlife/NAudioPluginEditorServices.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "streams/xml/NXMLItem.h"
 

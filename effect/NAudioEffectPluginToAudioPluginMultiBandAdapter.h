@@ -35,7 +35,7 @@
 #include "core/text/NString.h"
 #include "core/threads/NLock.h"
 #include "effect/NCrossover.h"
-#include "plugin/NParameterInfo.h"
+#include "plugin/parameters/NParameterInfo.h"
 #include "plugin/NPlugin.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "core/text/NStringOperations.h"
-#include "plugin/NResamplerDesign.h"
+#include "plugin/processing/NResamplerDesign.h"
 #include "vector/VecStatus.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/fft/VecFft.h"

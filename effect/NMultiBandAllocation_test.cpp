@@ -12,7 +12,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "effect/NBandEffectTestSupport.h"
 #include "core/AllocationTestSupport.h"
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "plugin/modulation/ModulationValues.h"
 
 namespace {

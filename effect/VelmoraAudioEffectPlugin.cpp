@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "editors/NEnvelope.h"
-#include "plugin/NParameterTexts.h"
+#include "shapes/NEnvelope.h"
+#include "plugin/parameters/NParameterTexts.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

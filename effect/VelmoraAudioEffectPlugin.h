@@ -19,7 +19,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "editors/NSignalGenerator.h"
+#include "shapes/NSignalGenerator.h"
 #include "plugin/NPlugin.h"
 
 class VelmoraAudioEffectPlugin;

@@ -17,7 +17,7 @@
 #include "core/NException.h"
 #include "core/AllocationTestState.h"
 #include "core/NRandom.h"
-#include "editors/NEnvelopeComputer.h"
+#include "shapes/NEnvelopeComputer.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

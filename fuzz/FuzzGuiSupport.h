@@ -4,8 +4,8 @@
 // answers a box in a fuzzing run), and the global event queue run dry after each input.
 
 #include "core/threads/NEvent.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindows.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindows.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 
 namespace FuzzGuiSupport {

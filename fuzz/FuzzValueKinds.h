@@ -11,9 +11,9 @@
 #include "values/NValueEnum.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"
-#include "values/NValueScale.h"
+#include "values/units/NValueScale.h"
 #include "values/NValueStepDouble.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace FuzzValueKinds {
 

@@ -18,8 +18,8 @@
 #include "plugin/NAudioPlugin.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/ModulationValues.h"
-#include "plugin/modulation/NLFO.h"
-#include "plugin/modulation/NMultiParameter.h"
+#include "plugin/modulation/modulators/NLFO.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLItem.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/NPixelOps.h"
 
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 
 namespace {
 // The pixel rebuilt from hue, saturation and its own value, blended into it by a.

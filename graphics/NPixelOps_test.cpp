@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <random>
 
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/NColorModelTestSupport.h"
 
 namespace {

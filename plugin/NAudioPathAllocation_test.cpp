@@ -10,16 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "core/AllocationTestSupport.h"
-#include "plugin/DelayThroughQueue.h"
+#include "plugin/processing/DelayThroughQueue.h"
 #include "plugin/NAudioPluginTestSupport.h"
-#include "plugin/NBandLimitFilterUnit.h"
-#include "plugin/NGainCompensator.h"
+#include "plugin/processing/NBandLimitFilterUnit.h"
+#include "plugin/processing/NGainCompensator.h"
 #include "plugin/NMIDIProcessor.h"
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "plugin/NPlugin.h"
-#include "plugin/NResampler.h"
+#include "plugin/processing/NResampler.h"
 #include "plugin/modulation/ModulationValues.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "plugin/modulation/NModulationHost.h"
 
 namespace {

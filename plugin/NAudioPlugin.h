@@ -28,8 +28,8 @@
 #include "plugin/NHostTimeInfo.h"
 #include "plugin/NObservedLock.h"
 #include "plugin/NMIDIProcessor.h"
-#include "plugin/NGainCompensator.h"
-#include "plugin/NResampler.h"
+#include "plugin/processing/NGainCompensator.h"
+#include "plugin/processing/NResampler.h"
 #include "streams/xml/NXMLItem.h"
 
 class NAudioPluginEditorServices;

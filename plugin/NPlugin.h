@@ -18,7 +18,7 @@
 #include "core/containers/NOwnerPointer.h"
 #include "core/text/NString.h"
 #include "core/containers/NTag.h"
-#include "plugin/NParameterInfo.h"
+#include "plugin/parameters/NParameterInfo.h"
 
 // The argument block of every dispatch: four tagged values. Destroying it
 // resets them from the last to the first, deleting owned objects.

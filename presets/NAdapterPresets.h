@@ -19,7 +19,7 @@
 #include "core/threads/NLock.h"
 #include "core/threads/NThread.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "presets/NModulatorPresetHooks.h"
 #include "presets/NPluginPresetHooks.h"
 #include "presets/NPresetManagerT.h"

@@ -15,7 +15,7 @@
 
 #include "core/NException.h"
 #include "core/NObject.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
 #include "presets/NPresetManagerT.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/text/NCommaLocaleTestSupport.h"
+#include "core/text/format/NCommaLocaleTestSupport.h"
 #include "presets/PresetsTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "presets/NPresetManagerT.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"

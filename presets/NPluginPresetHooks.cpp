@@ -1,6 +1,6 @@
 #include "presets/NPluginPresetHooks.h"
 
-#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "streams/NStorage.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "plugin/modulation/CompressPresetElements.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"

@@ -4,7 +4,7 @@
 
 #include "core/NException.h"
 #include "core/NRandom.h"
-#include "core/text/NCommaLocaleTestSupport.h"
+#include "core/text/format/NCommaLocaleTestSupport.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
 #include "streams/NMemoryStream.h"

@@ -4,8 +4,8 @@
 
 #include "core/NException.h"
 #include "core/files/NPath.h"
-#include "gui/NControlState.h"
-#include "gui/NWindows.h"
+#include "gui/control/NControlState.h"
+#include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
 #include "hosts/module/gui/NWindowsModule.h"
@@ -13,7 +13,7 @@
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "styles/NStyleFiles.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 NString StyleConfigurationPath(const NString& folder) { return CombinePaths(folder, NString("Style.cfg")); }
 

@@ -10,7 +10,7 @@
 #include "hosts/module/NModule.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/NModulationHostParameters.h"
-#include "product/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditor.h"
 #include "product/NProductSeams.h"
 #include "hosts/NPluginObjectFactory.h"
 #include "streams/NStorage.h"

@@ -30,11 +30,11 @@
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "plugin/NAudioPlugin.h"
-#include "plugin/NHostParameters.h"
+#include "plugin/parameters/NHostParameters.h"
 #include "plugin/NPlugin.h"
 #include "plugin/NPluginConfiguration.h"
 #include "presets/NAdapterPresets.h"
-#include "product/NOrvendelEditorLinks.h"
+#include "product/editor/NOrvendelEditorLinks.h"
 #include "product/NPresetSlots.h"
 #include "values/NValueNumber.h"
 
@@ -113,7 +113,7 @@ public:
     void BeforeEditorDeletion() noexcept override;
 
     // ---- Editor ----
-    // The editor root of this plug-in (product/NCustomEditor.h).
+    // The editor root of this plug-in (product/editor/NCustomEditor.h).
     class NCustomEditor;
     // The process's GUI root, made by the GUI start-up for the library's module.
     bool InitializeNWindows() override;
@@ -244,7 +244,7 @@ public:
     NEditorHeader* EditorHeader() const noexcept { return editorHeader_; }
     // The window of the open editor's header, or null (NOrvendelRandom.cpp).
     NControl* EditorHeaderWindow() const noexcept;
-    // The editor's parts the plug-in keeps (product/NOrvendelEditor.h), made by the first editor; null
+    // The editor's parts the plug-in keeps (product/editor/NOrvendelEditor.h), made by the first editor; null
     // before.
     NOrvendelEditorParts* EditorParts() const noexcept { return editorParts_.get(); }
     // The user edited effect parameter index of band b in its panel (-1: every parameter of the band): reported

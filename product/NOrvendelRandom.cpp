@@ -11,9 +11,9 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/NProgressWindow.h"
 #include "editor/header/NEditorHeader.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
-#include "gui/NWindowSystem.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
+#include "gui/windows/NWindowSystem.h"
 #include "presets/NAdapterPresets.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 

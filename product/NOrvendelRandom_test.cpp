@@ -16,7 +16,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "editor/morph/NMorphCommands.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 #include "presets/NPluginPresetHooks.h"
 #include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"

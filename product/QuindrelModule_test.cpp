@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/files/NFileSystem.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "hosts/module/gui/NWindowsModule.h"
 #include "hosts/state/NHostStateTestSupport.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every leg and runs every test:
-#   native  native x86-64, the everyday build's tree: every header of every library compiled alone
+#   native  native x86-64, the everyday build's tree: every header of every library compiled alone, and no
+#           include reaching up a floor (scripts/check-floors.py)
 #   asan    native x86-64, AddressSanitizer + UndefinedBehaviorSanitizer: every test, and every benchmark once,
 #           briefly (a broken benchmark fails; no figures)
 #   tsan    native x86-64, ThreadSanitizer: every test executable that starts threads
@@ -116,6 +117,7 @@ if wants native; then
   leg "native: every header compiled alone"
   configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_HEADER_CHECK=ON
   cmake --build "$build/native" -j "$jobs" --target qd_header_check
+  ctest --test-dir "$build/native" -L floors --output-on-failure
 fi
 
 if wants asan; then

@@ -3,7 +3,7 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "core/containers/NDataBlock.h"
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "graphics/NColor.h"
-#include "gui/NCursor.h"
-#include "gui/NStyle.h"
+#include "gui/control/NCursor.h"
+#include "gui/style/NStyle.h"
 #include "streams/xml/NXMLItem.h"
 #include "styles/NStyleImages.h"
 

@@ -14,8 +14,8 @@
 
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NFont.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/text/NFont.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyle.h"
 #include "styles/NBaseStyleTestStyle.h"

@@ -10,17 +10,17 @@
 
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "graphics/NFont.h"
-#include "gui/NDrawerUsingStyle.h"
-#include "gui/NEnumTraitsStyle.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/text/NFont.h"
+#include "gui/style/NDrawerUsingStyle.h"
+#include "gui/style/NEnumTraitsStyle.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "styles/NBaseStyleTestSupport.h"
-#include "styles/NTexturedStyle.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "styles/NDrawingEnumNames.h"
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 
 namespace {
 const char* const ColorOpNames[NColorOpCount] = {

@@ -3,7 +3,7 @@
 // write them. (The drawing layer lies below the value types, so their names live here.)
 
 #include "graphics/NColor.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "values/NValueEnum.h"
 
 template <>

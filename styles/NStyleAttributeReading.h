@@ -8,7 +8,7 @@
 
 #include "core/text/NString.h"
 #include "graphics/NColor.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "streams/xml/NXMLItem.h"
 #include "styles/NDrawingEnumNames.h"
 

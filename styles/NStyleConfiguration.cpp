@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "gui/NControl.h"
-#include "gui/NWindows.h"
+#include "gui/control/NControl.h"
+#include "gui/windows/NWindows.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "streams/xml/NXMLItem.h"
 

@@ -8,8 +8,8 @@
 
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NControlTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/control/NControlTestSupport.h"
+#include "gui/windows/NWindows.h"
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "styles/NBaseStyleTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "core/NException.h"
 #include "core/text/NString.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "streams/resources/NResourceLibrary.h"
 
 NResourceLibrary& NStyleImageSource::GetResources() const {

@@ -8,9 +8,9 @@
 
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NRenderer.h"
+#include "gui/style/NRenderer.h"
 #include "styles/NStyleTestSupport.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 using NStyleTestSupport::Library;
 using NStyleTestSupport::Tga;

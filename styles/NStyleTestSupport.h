@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NBitmapTestSupport.h"
-#include "graphics/NDrawer.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/bitmaps/NBitmapTestSupport.h"
+#include "graphics/drawing/NDrawer.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "streams/xml/NXMLItem.h"
 

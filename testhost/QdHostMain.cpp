@@ -24,7 +24,7 @@
 #include "core/NException.h"
 #include "core/files/NFileSystem.h"
 #include "core/text/NUnicode.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "streams/NStdFileStream.h"
 #include "testhost/QdEditorWindow.h"
 #include "testhost/QdRender.h"

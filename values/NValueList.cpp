@@ -1,6 +1,6 @@
 #include "values/NValueList.h"
 
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

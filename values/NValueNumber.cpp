@@ -9,7 +9,7 @@
 #include "core/NException.h"
 #include "core/text/NString.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/text/NString.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 NValueStepDouble::NValueStepDouble(const NValueLink<double>& storage, double min, double max)
     : NValueNumber(storage, min, max) {

@@ -4,9 +4,9 @@
 
 #include "values/NValueEnum.h"
 #include "values/NValueNumber.h"
-#include "values/NValueScale.h"
+#include "values/units/NValueScale.h"
 #include "values/NValueTestSupport.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

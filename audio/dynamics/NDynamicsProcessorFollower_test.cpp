@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/NCommaLocaleTestSupport.h"
+#include "core/text/format/NCommaLocaleTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 #include "vector/VecDispatch.h"

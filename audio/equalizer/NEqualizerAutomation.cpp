@@ -6,7 +6,7 @@
 #include "audio/equalizer/NEqualizerBase.h"
 #include "audio/filters/NAudioFilters.h"
 #include "core/threads/NLock.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

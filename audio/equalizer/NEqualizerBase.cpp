@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
-#include "core/text/NNumberText.h"
+#include "core/text/format/NFormatter.h"
+#include "core/text/format/NNumberText.h"
 #include "core/threads/NLock.h"
 #include "streams/xml/NXMLItem.h"
 

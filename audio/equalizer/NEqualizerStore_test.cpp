@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/equalizer/NEqualizerProcessor.h"
-#include "core/text/NCommaLocaleTestSupport.h"
+#include "core/text/format/NCommaLocaleTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "audio/files/NAudioConvert.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "streams/NStdFileStream.h"
 #include "vector/basic/VecBasic.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 
 const ButterworthQRow ButterworthQTable[NAudioFilters::MaxCascadeSections] = {
     {1, {0.7071067812}},

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "controls/graphs/NGraphEditor.h"
-#include "gui/NWindowSystem.h"
-#include "values/NValueTexts.h"
+#include "gui/windows/NWindowSystem.h"
+#include "values/units/NValueTexts.h"
 
 NEqualizerAutoListenGraph::NEqualizerAutoListenGraph(NEqualizerBase& owner) : equalizer(owner) {}
 

@@ -5,14 +5,14 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "core/NRounding.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
-#include "graphics/NDrawer.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"  // NSystemEvent
+#include "graphics/drawing/NDrawer.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"  // NSystemEvent
 #include "hosts/module/NModule.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

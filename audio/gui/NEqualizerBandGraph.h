@@ -14,7 +14,7 @@
 #include "audio/equalizer/NEqualizerBase.h"
 #include "controls/graphs/NGraph.h"
 #include "core/threads/NEvent.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/NColor.h"
 
 class NSynchronizer;

@@ -9,16 +9,16 @@
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
-#include "gui/NCaptionButton.h"
+#include "gui/windows/NCaptionButton.h"
 #include "controls/values/NControlValue.h"
 #include "controls/values/NKnob.h"
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "controls/values/NValueEditorControl.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/NException.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "core/threads/NLock.h"
 #include "presets/gui/NClipboardManagerButtons.h"
 #include "streams/NStorage.h"
@@ -29,7 +29,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "values/NValueList.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "audio/equalizer/NEqualizerBase.h"
 #include "core/containers/NList.h"
 #include "core/text/NStringList.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "presets/NClipboardManagerT.h"
 
 class NButton;

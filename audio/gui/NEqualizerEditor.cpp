@@ -9,10 +9,10 @@
 #include "controls/values/NControlValue.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "hosts/module/NModule.h"
-#include "core/text/NFormatter.h"
-#include "values/NValueTexts.h"
+#include "core/text/format/NFormatter.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

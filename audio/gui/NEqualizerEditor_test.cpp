@@ -26,18 +26,18 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "core/threads/NLock.h"
-#include "gui/NGuiTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "hosts/module/NModule.h"
 #include "streams/resources/NBuiltinResources.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 #include "core/AllocationTestSupport.h"
 #include "core/NException.h"
 #include "values/NValueNumber.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

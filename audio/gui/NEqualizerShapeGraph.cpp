@@ -5,7 +5,7 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "core/NRounding.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 
 NEqualizerShapeGraph::NEqualizerShapeGraph(NEqualizerBase& owner, int32_t graphIndex)
     : equalizer(owner), index(graphIndex) {}

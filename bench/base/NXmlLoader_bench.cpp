@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "gui/NControl.h"
-#include "gui/NControlTestSupport.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NControl.h"
+#include "gui/control/NControlTestSupport.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLItem.h"
 

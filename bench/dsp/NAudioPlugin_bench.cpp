@@ -25,7 +25,7 @@
 
 #include "plugin/NAudioPluginTestSupport.h"
 #include "plugin/NInputGuard.h"
-#include "plugin/NResampler.h"
+#include "plugin/processing/NResampler.h"
 #include "vector/basic/VecBasic.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "bench/BenchScalarIir.h"
 #include "bench/BenchSignals.h"
-#include "plugin/NBandLimitFilterUnit.h"
+#include "plugin/processing/NBandLimitFilterUnit.h"
 #include "vector/VecDispatch.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "bench/BenchScalarIir.h"
 #include "bench/BenchSignals.h"
-#include "plugin/NGainCompensator.h"
+#include "plugin/processing/NGainCompensator.h"
 #include "vector/VecDispatch.h"
 
 namespace {

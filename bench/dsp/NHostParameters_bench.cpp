@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "plugin/NEffectHostingPlugin.h"
-#include "plugin/NHostParameters.h"
+#include "plugin/parameters/NHostParameters.h"
 #include "plugin/NPlugin.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "plugin/NResampler.h"
-#include "plugin/NResamplerDesign.h"
+#include "plugin/processing/NResampler.h"
+#include "plugin/processing/NResamplerDesign.h"
 #include "vector/windows/NSignalWindow.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graphics/NFont.h"
+#include "graphics/text/NFont.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyle.h"
 #include "styles/NBaseStyleTestStyle.h"

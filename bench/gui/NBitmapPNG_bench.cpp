@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "streams/NMemoryStream.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "bench/BenchPixels.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "graphics/raster/NBitBltKernels.h"
-#include "graphics/raster/NRectangleKernels.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/raster/blits/NBitBltKernels.h"
+#include "graphics/raster/shapes/NRectangleKernels.h"
 
 namespace {
 

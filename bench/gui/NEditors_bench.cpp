@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "editors/NEnvelope.h"
-#include "editors/NEnvelopeComputer.h"
-#include "editors/NSignalGenerator.h"
+#include "shapes/NEnvelope.h"
+#include "shapes/NEnvelopeComputer.h"
+#include "shapes/NSignalGenerator.h"
 
 namespace {
 

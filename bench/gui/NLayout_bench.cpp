@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "gui/NControl.h"
-#include "gui/NControlTestSupport.h"
+#include "gui/control/NControl.h"
+#include "gui/control/NControlTestSupport.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 

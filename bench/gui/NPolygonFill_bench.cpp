@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/NBitmap.h"
-#include "graphics/raster/NPolygonFill.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/raster/shapes/NPolygonFill.h"
 
 #ifdef QD_HAVE_PIXMAN
 #include <pixman.h>

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "bench/BenchPixels.h"
-#include "graphics/NAlphaMask.h"
-#include "graphics/NBitmap.h"
-#include "graphics/raster/NBitBltKernels.h"
-#include "graphics/raster/NMaskBltKernels.h"
-#include "graphics/raster/NPatBltKernels.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/raster/blits/NBitBltKernels.h"
+#include "graphics/raster/blits/NMaskBltKernels.h"
+#include "graphics/raster/blits/NPatBltKernels.h"
 #include "graphics/raster/NRasterSpans.h"
-#include "graphics/raster/NRectangleKernels.h"
-#include "graphics/raster/NStretchBltKernels.h"
+#include "graphics/raster/shapes/NRectangleKernels.h"
+#include "graphics/raster/blits/NStretchBltKernels.h"
 
 #ifdef QD_HAVE_PIXMAN
 #include <pixman.h>

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/BenchRepaint.h"
-#include "gui/NRendererTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindows.h"
+#include "gui/style/NRendererTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindows.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "graphics/NFont.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/text/NFont.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLDrawerSupport.h"
 #include "streams/NMemoryStream.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/files/NFile.h"
-#include "graphics/NAlphaMask.h"
-#include "graphics/NFont.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/text/NFont.h"
 #include "graphics/raster/NTextKernels.h"
 
 #if QD_HAVE_PIXMAN

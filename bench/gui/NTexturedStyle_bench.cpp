@@ -24,12 +24,12 @@
 
 #include "bench/BenchPixels.h"
 #include "bench/BenchRepaint.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "gui/NRendererTestSupport.h"
-#include "gui/NWindows.h"
-#include "styles/NTexturedStyle.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "gui/style/NRendererTestSupport.h"
+#include "gui/windows/NWindows.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 #ifdef QD_HAVE_PIXMAN
 #include <pixman.h>

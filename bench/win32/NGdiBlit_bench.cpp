@@ -11,8 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "graphics/win32/NSystemDrawingWin32.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindows.h"
 #include "gui/win32/NWindowSystemMSWindows.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "controls/buttons/NButton.h"
 
-#include "gui/NKeyCodes.h"
-#include "graphics/NDrawer.h"
-#include "gui/NEnumTraitsStyle.h"
-#include "gui/NLayout.h"
-#include "gui/NWindowSystem.h"
+#include "gui/control/NKeyCodes.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/style/NEnumTraitsStyle.h"
+#include "gui/layout/NLayout.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {}  // namespace

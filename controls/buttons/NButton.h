@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "core/threads/NEvent.h"
-#include "gui/NControlContent.h"
-#include "gui/NStyleTypes.h"
+#include "gui/content/NControlContent.h"
+#include "gui/style/NStyleTypes.h"
 #include "values/NValueLink.h"
 
 // The kinds of standard buttons dialogs make with NButton::CreateStandard.

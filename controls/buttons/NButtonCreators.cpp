@@ -4,7 +4,7 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 
 void RegisterButtonCreators() {
     using Loader = NControl::NXmlLoader;

@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "core/NException.h"
-#include "gui/NEnumTraitsStyle.h"
-#include "gui/NLayout.h"
+#include "gui/style/NEnumTraitsStyle.h"
+#include "gui/layout/NLayout.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NAlignment.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controls/buttons/NButton.h"
-#include "gui/NStyle.h"
-#include "styles/NTexturedStyle.h"
+#include "gui/style/NStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // NCaptionBarButtonMaker: the textured style's caption-bar buttons made as NButtons. The style sits
 // below the buttons, so the GUI's start-up installs this maker (Install) before windows are prepared.
 
-#include "styles/NStyledControls.h"
+#include "styles/textured/NStyledControls.h"
 
 class NCaptionBarButtonMaker : public NCaptionBarButtons {
 public:

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
-#include "styles/NTexturedStyle.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 using NTexturedStyleTestSupport::PaintStyle;
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "gui/NKeyCodes.h"
+#include "gui/control/NKeyCodes.h"
 #include "core/NException.h"
-#include "gui/NLayout.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/layout/NLayout.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NAlignment.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "core/containers/NList.h"
-#include "gui/NControlContent.h"
-#include "styles/NStyledControls.h"
+#include "gui/content/NControlContent.h"
+#include "styles/textured/NStyledControls.h"
 #include "values/NValueLink.h"
 
 class NCheckBoxGroup;

@@ -11,13 +11,13 @@
 
 #include "controls/buttons/NButtonCreators.h"
 #include "core/NException.h"
-#include "graphics/NBitmap.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NXmlLoader.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
-#include "styles/NTexturedStyleTestSupport.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "controls/buttons/NButton.h"
 #include "core/NException.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "gui/layout/NLayoutSide.h"
 
 // The button rows of dialogs: members of the control base that make concrete buttons, so defined here.

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "controls/buttons/NButton.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/style/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "controls/colors/NColorEditor.h"
 #include "core/NException.h"
-#include "graphics/NDrawer.h"
-#include "gui/NStyle.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/style/NStyle.h"
 #include "streams/xml/NXMLItem.h"
 
 // ---- Colour button -----------------------------------------------------------------------------------------

@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "controls/buttons/NCheckBox.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/NColor.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "values/NValueLink.h"
 #include "values/NValueNumber.h"
 

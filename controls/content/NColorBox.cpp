@@ -1,6 +1,6 @@
 #include "controls/content/NColorBox.h"
 
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 
 NColorBox::NColorBox(NControl* parent, const NString& id) : NControl(parent, id) {
     SetFlag(NControlFlag::TabStop, false);

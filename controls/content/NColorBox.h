@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NColorBox : public NControl {
 public:

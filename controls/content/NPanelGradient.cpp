@@ -1,6 +1,6 @@
 #include "controls/content/NPanelGradient.h"
 
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 
 NPanelGradient::NPanelGradient(NControl* parent, const NString& id, const NSharedContent& initial)
     : NStatic(parent, id, initial) {

@@ -10,10 +10,10 @@
 
 #include "controls/content/NColorBox.h"
 #include "controls/content/NStatic.h"
-#include "gui/NDrawerUsingStyle.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NXmlLoader.h"
+#include "gui/style/NDrawerUsingStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 

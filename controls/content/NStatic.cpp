@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/NStyle.h"
-#include "gui/NXmlLoader.h"
+#include "gui/style/NStyle.h"
+#include "gui/control/NXmlLoader.h"
 #include "gui/layout/NLayoutGrid.h"
 
 namespace {

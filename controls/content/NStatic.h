@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gui/NControlContent.h"
+#include "gui/content/NControlContent.h"
 
 class NStatic : public NControlContent {
 public:

@@ -3,8 +3,8 @@
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"
 #include "core/NException.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NWindowSystem.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
 

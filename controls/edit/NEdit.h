@@ -19,9 +19,9 @@
 #include "core/text/NCharFilter.h"
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
-#include "graphics/NAlphaMask.h"
+#include "graphics/bitmaps/NAlphaMask.h"
 #include "graphics/NRect.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NButton;
 class NFont;

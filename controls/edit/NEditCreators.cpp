@@ -4,7 +4,7 @@
 
 #include "controls/edit/NComboEdit.h"
 #include "controls/edit/NEdit.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "controls/edit/NEdit.h"
 #include "controls/edit/NKeyboardIcons.h"
 #include "core/NObject.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 

@@ -17,8 +17,8 @@
 #include "controls/buttons/NCheckBox.h"
 #include "core/text/NCharFilter.h"
 #include "core/text/NString.h"
-#include "graphics/NAlphaMask.h"
-#include "gui/NControl.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "gui/control/NControl.h"
 
 class NEdit;
 class NLayoutBottom;

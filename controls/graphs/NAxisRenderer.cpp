@@ -6,7 +6,7 @@
 
 #include "core/NException.h"
 #include "core/NRounding.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
 #include "graphics/NRect.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 class NDrawer;
 struct NAxisLayout;

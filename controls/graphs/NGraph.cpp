@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "controls/graphs/NGraphEditor.h"
-#include "graphics/NDrawer.h"
-#include "gui/NControlInvalidator.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/control/NControlInvalidator.h"
 #include "streams/xml/NXMLItem.h"
 
 NGraph::NGraph() { flagWord = Active | Visible; }

@@ -12,8 +12,8 @@
 #include "core/NObject.h"
 #include "core/text/NString.h"
 #include "graphics/NColor.h"
-#include "gui/NControl.h"
-#include "gui/NControlInvalidator.h"
+#include "gui/control/NControl.h"
+#include "gui/control/NControlInvalidator.h"
 
 class NDrawer;
 class NGraphEditor;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "controls/graphs/NGraphEditor.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 
 void RegisterGraphCreators() {
     using Loader = NControl::NXmlLoader;

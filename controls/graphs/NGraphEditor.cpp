@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/NKeyCodes.h"
+#include "gui/control/NKeyCodes.h"
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/scrolling/NZoomer.h"
 #include "core/NException.h"
-#include "graphics/NDrawer.h"
-#include "graphics/NFont.h"
-#include "gui/NControlInvalidator.h"
-#include "gui/NWindowSystem.h"
+#include "graphics/drawing/NDrawer.h"
+#include "graphics/text/NFont.h"
+#include "gui/control/NControlInvalidator.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NAlignment.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

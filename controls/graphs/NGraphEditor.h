@@ -20,7 +20,7 @@
 #include "core/text/NString.h"
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NAxisRenderer;
 struct NAxisLayout;

@@ -16,10 +16,10 @@
 #include "controls/graphs/NGraphTestSupport.h"
 #include "controls/scrolling/NZoomer.h"
 #include "core/text/NStringTestSupport.h"
-#include "graphics/NBitmap.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindowSystem.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindowSystem.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/scrolling/NZoomer.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 
 namespace {

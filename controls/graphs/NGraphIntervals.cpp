@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "controls/graphs/NGraphEditor.h"
-#include "core/text/NFormatter.h"
-#include "graphics/NDrawer.h"
-#include "gui/NStyleTypes.h"
-#include "gui/NWindowSystem.h"
+#include "core/text/format/NFormatter.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/style/NStyleTypes.h"
+#include "gui/windows/NWindowSystem.h"
 #include "values/NValue.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "core/threads/NEvent.h"
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "values/NValueLink.h"
 
 class NValue;

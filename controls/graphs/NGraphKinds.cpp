@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "controls/graphs/NGraphEditor.h"
-#include "graphics/NDrawer.h"
-#include "gui/NWindowSystem.h"
-#include "values/NValueUnits.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/windows/NWindowSystem.h"
+#include "values/units/NValueUnits.h"
 
 void PostGraphChange(NEvent<NOnNotifyParams>& event, NObject* graph) {
     NOnNotifyParams params;

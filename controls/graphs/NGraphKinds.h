@@ -11,7 +11,7 @@
 #include "core/threads/NEvent.h"
 #include "core/threads/NLock.h"
 #include "graphics/NColor.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 // Posts a graph's change event on the global queue with the graph as its object.
 void PostGraphChange(NEvent<NOnNotifyParams>& event, NObject* graph);

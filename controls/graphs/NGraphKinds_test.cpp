@@ -10,10 +10,10 @@
 
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphTestSupport.h"
-#include "graphics/NDrawer.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindowSystem.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindowSystem.h"
 
 namespace {
 

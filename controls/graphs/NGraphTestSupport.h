@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/text/NString.h"
-#include "graphics/NDrawer.h"
-#include "gui/NTestStyle.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/style/NTestStyle.h"
 
 namespace NGraphTestSupport {
 

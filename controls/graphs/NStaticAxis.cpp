@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "graphics/NDrawer.h"
-#include "gui/NControlContent.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/content/NControlContent.h"
 #include "values/NAlignment.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "controls/graphs/NAxisRenderer.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NStaticAxis : public NControl {
 public:

@@ -11,9 +11,9 @@
 
 #include "controls/graphs/NGraphTestSupport.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NControlContent.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/content/NControlContent.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 
 namespace {
 

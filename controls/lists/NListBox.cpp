@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "gui/NLayout.h"
-#include "gui/NXmlLoader.h"
+#include "gui/layout/NLayout.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 
 void NListBox::LoadFromXML(NXMLItem* element) {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/NKeyCodes.h"
+#include "gui/control/NKeyCodes.h"
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/lists/NListBoxItem.h"
-#include "graphics/NDrawer.h"
-#include "gui/NControlContent.h"
-#include "gui/NLayout.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/content/NControlContent.h"
+#include "gui/layout/NLayout.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
 

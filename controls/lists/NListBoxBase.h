@@ -18,8 +18,8 @@
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
 #include "graphics/NRect.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
 
 class NScrollBar;
 class NXMLItem;

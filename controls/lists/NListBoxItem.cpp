@@ -1,6 +1,6 @@
 #include "controls/lists/NListBoxItem.h"
 
-#include "gui/NLayout.h"
+#include "gui/layout/NLayout.h"
 #include "streams/xml/NXMLItem.h"
 
 void NListBoxItem::LoadFromXML(NListBoxItem& item, NXMLItem& element) {

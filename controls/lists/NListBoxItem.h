@@ -10,7 +10,7 @@
 #include "core/containers/NTag.h"
 #include "core/text/NString.h"
 #include "core/text/NStringList.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 class NXMLItem;
 

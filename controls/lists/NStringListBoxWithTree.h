@@ -15,7 +15,7 @@
 #include "core/NObject.h"
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NSplitter;
 class NTreeControl;

@@ -14,8 +14,8 @@
 #include "controls/views/NSplitter.h"
 #include "core/AllocationTestState.h"
 #include "core/NException.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "streams/xml/NXMLTestSupport.h"
 
 namespace {

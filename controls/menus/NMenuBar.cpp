@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "graphics/NDrawer.h"
-#include "gui/NControlContent.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
-#include "gui/NXmlLoader.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/content/NControlContent.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "controls/menus/NMenu.h"
 #include "core/containers/NList.h"
 #include "core/containers/NTag.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 template <class Menu>
 class NMenuBarT : public NControl {

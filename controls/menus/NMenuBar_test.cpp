@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/AllocationTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NTestStyle.h"
-#include "gui/NXmlLoader.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "controls/menus/NMenu.h"
-#include "gui/NEnumTraitsStyle.h"
+#include "gui/style/NEnumTraitsStyle.h"
 #include "gui/stml/NSTML.h"
 
 namespace {

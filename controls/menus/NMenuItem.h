@@ -11,7 +11,7 @@
 #include "controls/lists/NListBoxItem.h"
 #include "core/containers/NTag.h"
 #include "core/threads/NEvent.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 template <class Item>
 class NMenuT;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/NRounding.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "controls/buttons/NButton.h"
 #include "core/containers/NList.h"
 #include "core/threads/NEvent.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "values/NValueLink.h"
 
 class NBarMeter : public NControl {

@@ -5,9 +5,9 @@
 
 #include "controls/content/NStatic.h"
 #include "core/NRounding.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 #include "vector/basic/VecBlockPeak.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include "controls/menus/NMenu.h"
 #include "controls/meters/NBarMeter.h"
 #include "core/containers/NList.h"
-#include "gui/NControl.h"
-#include "gui/NControlInvalidator.h"
+#include "gui/control/NControl.h"
+#include "gui/control/NControlInvalidator.h"
 #include "controls/meters/NMeterBallistics.h"
 
 template <int32_t Meters, int32_t Channels, int32_t ValueButton, int32_t P4, int32_t P5, int32_t P6, int32_t P7>

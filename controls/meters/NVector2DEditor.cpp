@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "core/NException.h"
-#include "graphics/NDrawer.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
-#include "gui/NXmlLoader.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "graphics/NVector2DT.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "values/NValueLink.h"
 
 class NVector2DEditor : public NControl {

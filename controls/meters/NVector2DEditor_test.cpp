@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "core/text/NStringTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NXmlLoader.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

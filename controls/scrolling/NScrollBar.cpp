@@ -1,14 +1,14 @@
 #include "core/NRounding.h"
-#include "gui/NKeyCodes.h"
+#include "gui/control/NKeyCodes.h"
 #include "controls/scrolling/NScrollBar.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "gui/NLayout.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/layout/NLayout.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/scrolling/NZoomer.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 
 void RegisterScrollingCreators() {
     using Loader = NControl::NXmlLoader;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/threads/NEvent.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 

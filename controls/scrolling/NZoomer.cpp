@@ -7,8 +7,8 @@
 #include "controls/buttons/NButton.h"
 #include "controls/scrolling/NScrollBar.h"
 #include "core/NException.h"
-#include "gui/NContentData.h"
-#include "gui/NLayout.h"
+#include "gui/content/NContentData.h"
+#include "gui/layout/NLayout.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
 

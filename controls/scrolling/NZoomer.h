@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NButton;
 class NScrollBar;

@@ -13,10 +13,10 @@
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/scrolling/NScrollingCreators.h"
 #include "controls/scrolling/NScrollingTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindowSystem.h"
-#include "gui/NXmlLoader.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindowSystem.h"
+#include "gui/control/NXmlLoader.h"
 
 namespace {
 

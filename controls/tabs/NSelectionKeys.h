@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gui/NKeyCodes.h"
+#include "gui/control/NKeyCodes.h"
 
 // The index Left or Right moves a selection among count items to from index: one step, never past either
 // end; index itself for other keys.

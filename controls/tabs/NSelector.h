@@ -14,8 +14,8 @@
 
 #include "core/containers/NList.h"
 #include "core/containers/NOwnerPointer.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
 #include "values/NValueLink.h"
 
 class NValue;

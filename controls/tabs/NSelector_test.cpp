@@ -15,12 +15,12 @@
 
 #include "controls/scrolling/NScrollingTestSupport.h"
 #include "core/threads/NSynchronizationObject.h"
-#include "gui/NControlContent.h"
-#include "gui/NControlTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/content/NControlContent.h"
+#include "gui/control/NControlTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValue.h"
 

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "core/containers/NList.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
 #include "values/NValueLink.h"
 
 class NMenu;

@@ -10,9 +10,9 @@
 
 #include "controls/edit/NEdit.h"
 #include "controls/tabs/NTabSet.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/style/NTestStyle.h"
 
 namespace {
 

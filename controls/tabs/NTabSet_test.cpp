@@ -15,12 +15,12 @@
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"
 #include "controls/scrolling/NScrollingTestSupport.h"
-#include "gui/NControlContent.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindowSystem.h"
-#include "gui/NXmlLoader.h"
+#include "gui/content/NControlContent.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindowSystem.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "controls/menus/NMenu.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "gui/NStyleTypes.h"
-#include "gui/NWindowSystem.h"
-#include "gui/NXmlLoader.h"
+#include "gui/style/NStyleTypes.h"
+#include "gui/windows/NWindowSystem.h"
+#include "gui/control/NXmlLoader.h"
 
 namespace {
 

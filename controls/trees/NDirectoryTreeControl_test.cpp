@@ -14,9 +14,9 @@
 
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NXmlLoader.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"

@@ -9,7 +9,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringList.h"
-#include "gui/NEnumTraitsStyle.h"
+#include "gui/style/NEnumTraitsStyle.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"

@@ -13,8 +13,8 @@
 #include "core/containers/NList.h"
 #include "core/containers/NTag.h"
 #include "core/text/NString.h"
-#include "graphics/NBitmap.h"
-#include "gui/NContentData.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/content/NContentData.h"
 
 class NDirectoryTreeControl;
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 
 void NTreeControl::LoadFromXML(NXMLItem* element) {

@@ -4,9 +4,9 @@
 
 #include "controls/scrolling/NScrollBar.h"
 #include "core/NException.h"
-#include "gui/NLayout.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/layout/NLayout.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
 

@@ -8,7 +8,7 @@
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
 #include "graphics/NRect.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NScrollBar;
 class NXMLItem;

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "controls/trees/NTreeControl.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 
 namespace {
 

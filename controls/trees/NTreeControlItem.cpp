@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "gui/NLayout.h"
+#include "gui/layout/NLayout.h"
 #include "streams/xml/NXMLItem.h"
 
 NTreeControlItem::NTreeControlItem() : content(NSharedContent::Create()) {

@@ -13,7 +13,7 @@
 #include "core/containers/NList.h"
 #include "core/containers/NTag.h"
 #include "core/text/NString.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 class NXMLItem;
 

@@ -29,11 +29,11 @@
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/trees/NTreeControlBase.h"
 #include "controls/trees/NTreeControlItem.h"
-#include "graphics/NDrawer.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NLayout.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/layout/NLayout.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 
 template <class Item>

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "controls/menus/NMenuValuePopups.h"
-#include "gui/NKeyCodes.h"
+#include "gui/control/NKeyCodes.h"
 #include "core/NException.h"
-#include "gui/NWindowSystem.h"
-#include "gui/NWindows.h"
-#include "gui/NXmlLoader.h"
+#include "gui/windows/NWindowSystem.h"
+#include "gui/windows/NWindows.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 
 // ---- Construction --------------------------------------------------------------------------------------

@@ -13,8 +13,8 @@
 
 #include "controls/values/NValuePopups.h"
 #include "core/containers/NOwnerPointer.h"
-#include "gui/NControlContent.h"
-#include "styles/NStyledControls.h"
+#include "gui/content/NControlContent.h"
+#include "styles/textured/NStyledControls.h"
 #include "values/NValue.h"
 
 class NXMLItem;

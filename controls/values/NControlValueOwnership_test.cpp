@@ -14,7 +14,7 @@
 #include "controls/values/NValueControlTestSupport.h"
 #include "controls/values/NValueEditorControl.h"
 #include "core/threads/NSynchronizationObject.h"
-#include "gui/NControlTestSupport.h"
+#include "gui/control/NControlTestSupport.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "controls/values/NValueControlCreators.h"
 #include "controls/values/NValueControlTestSupport.h"
 #include "core/NException.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueStepDouble.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/NException.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

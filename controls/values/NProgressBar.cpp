@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "gui/NContentData.h"
-#include "gui/NStyle.h"
+#include "gui/content/NContentData.h"
+#include "gui/style/NStyle.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
-#include "styles/NStyledControls.h"
+#include "gui/control/NControl.h"
+#include "styles/textured/NStyledControls.h"
 
 class NXMLItem;
 

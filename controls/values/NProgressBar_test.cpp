@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "controls/values/NValueControlCreators.h"
-#include "graphics/NBitmap.h"
-#include "gui/NDrawerUsingStyle.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NXmlLoader.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/style/NDrawerUsingStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 

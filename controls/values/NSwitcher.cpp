@@ -1,9 +1,9 @@
 #include "controls/values/NSwitcher.h"
 
-#include "gui/NKeyCodes.h"
+#include "gui/control/NKeyCodes.h"
 #include "controls/buttons/NButton.h"
 #include "core/NException.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
 

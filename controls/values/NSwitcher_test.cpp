@@ -9,7 +9,7 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/values/NValueControlTestSupport.h"
-#include "gui/NEnumTraitsStyle.h"
+#include "gui/style/NEnumTraitsStyle.h"
 #include "values/NValueEnum.h"
 
 namespace {

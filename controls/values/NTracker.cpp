@@ -1,8 +1,8 @@
 #include "controls/values/NTracker.h"
 
 #include "core/NException.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 
 NTracker::NTracker(NControl* parent, const NString& id, NValue* boundValue, bool ownsValue, NValue* boundMaxValue,

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 
 NValueButton::NValueButton(NControl* parent, const NString& id, NValue* boundValue, bool ownsValue)

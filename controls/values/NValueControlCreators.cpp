@@ -6,7 +6,7 @@
 #include "controls/values/NProgressBar.h"
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 
 void RegisterValueControlCreators() {
     using Loader = NControl::NXmlLoader;

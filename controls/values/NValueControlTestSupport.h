@@ -11,8 +11,8 @@
 
 #include "controls/values/NControlValue.h"
 #include "controls/values/NValuePopups.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "values/NValueNumber.h"
 #include "values/NValueTestSupport.h"
 

@@ -13,9 +13,9 @@
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "controls/values/NValueControlTestSupport.h"
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/threads/NEvent.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "values/NValue.h"
 
 class NControl;

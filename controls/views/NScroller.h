@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
 
 class NLayout;
 class NLayoutCorner;

@@ -13,9 +13,9 @@
 #include "controls/content/NStatic.h"
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/scrolling/NScrollingTestSupport.h"
-#include "gui/NControlContent.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/content/NControlContent.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
-#include "gui/NLayout.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "core/text/format/NFormatter.h"
+#include "gui/layout/NLayout.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NLayout;
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "controls/views/NSplitter.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 
 void RegisterViewCreators() {
     using Loader = NControl::NXmlLoader;

@@ -6,7 +6,7 @@
 #include "core/NException.h"
 #include "core/files/NFileExecute.h"
 #include "core/files/NFileSystem.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringList.h"
 

@@ -8,7 +8,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NStringList.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/text/NLocale.h"
+#include "core/text/format/NLocale.h"
 
 namespace {
 

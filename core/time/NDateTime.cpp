@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NString.h"
 #include "core/time/NSystemClock.h"
-#include "core/text/NTextScanner.h"
+#include "core/text/format/NTextScanner.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NCharFilter.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NEvent.h"
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
-#include "gui/NStyleTypes.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "controls/buttons/NButton.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
-#include "gui/NLayout.h"
+#include "gui/layout/NLayout.h"
 #include "gui/layout/NLayoutSide.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "controls/menus/NMenu.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "graphics/NFileIcon.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "controls/trees/NDirectoryTreeControl.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileListBox.h"
 #include "dialogs/files/NFileSelector.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/xml/NXMLItem.h"
 

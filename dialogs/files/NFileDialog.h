@@ -14,7 +14,7 @@
 
 #include "core/files/NFile.h"
 #include "core/text/NString.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NButton;
 class NEdit;

@@ -23,8 +23,8 @@
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 
 namespace NFileDialogsTestSupport {
 

@@ -13,8 +13,8 @@
 #include "controls/lists/NListBoxT.h"
 #include "core/files/NFile.h"
 #include "core/text/NString.h"
-#include "graphics/NBitmap.h"
-#include "gui/NContentData.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/content/NContentData.h"
 
 class NLayout;
 

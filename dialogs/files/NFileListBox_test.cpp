@@ -13,9 +13,9 @@
 #include "controls/scrolling/NScrollBar.h"
 #include "core/NException.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
-#include "gui/NKeyCodes.h"
-#include "gui/NStyleTypes.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/style/NStyleTypes.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 

@@ -4,11 +4,11 @@
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/files/NDirectoryOperations.h"
 #include "dialogs/files/NDirectoryTreeControlAccess.h"
 #include "dialogs/files/NFileListBox.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

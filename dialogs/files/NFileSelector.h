@@ -15,7 +15,7 @@
 #include "core/files/NFile.h"
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NDirectoryTreeControl;
 class NDirectoryTreeControlAccess;

@@ -17,7 +17,7 @@
 #include "dialogs/files/NDirectoryTreeControlAccess.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "dialogs/files/NFileListBox.h"
-#include "gui/NXmlLoader.h"
+#include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 

@@ -5,9 +5,9 @@
 #include "core/NException.h"
 #include "editor/frame/NAdapterParameterPanel.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NContentData.h"
-#include "gui/NControl.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/content/NContentData.h"
+#include "gui/control/NControl.h"
 #include "gui/layout/NLayoutSide.h"
 #include "plugin/NAudioPlugin.h"
 

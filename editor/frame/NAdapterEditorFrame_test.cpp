@@ -8,9 +8,9 @@
 
 #include "core/text/NStringTestSupport.h"
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

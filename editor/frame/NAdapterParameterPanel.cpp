@@ -2,8 +2,8 @@
 
 #include "core/NException.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NContentData.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/content/NContentData.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"

@@ -22,13 +22,13 @@
 
 #include "core/text/NStringList.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "presets/NAdapterPresets.h"
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "values/NValueEnum.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 class NButton;
 class NCaptionButton;

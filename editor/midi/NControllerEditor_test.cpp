@@ -15,9 +15,9 @@
 #include "editor/midi/NControllerListBox.h"
 #include "editor/midi/NMIDILearnRelay.h"
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "editor/midi/NControllerListBox.h"
 
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "controls/menus/NMenuItem.h"
 #include "core/NException.h"
 #include "editor/frame/NAdapterEditorFrame.h"
-#include "plugin/modulation/NLFO.h"
-#include "plugin/modulation/NMultiParameter.h"
+#include "plugin/modulation/modulators/NLFO.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "controls/menus/NMenu.h"
 #include "core/threads/NEvent.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 // The container number a control stands for, as control data under key 0 (owned by the control).
 void SetLearnIndex(NControl* control, int32_t index);

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "plugin/modulation/NLFO.h"
-#include "plugin/modulation/NMultiParameter.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "plugin/modulation/modulators/NLFO.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
 
 namespace {
 

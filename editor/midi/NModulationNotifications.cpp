@@ -1,8 +1,8 @@
 #include "editor/midi/NModulationNotifications.h"
 
-#include "plugin/NHostParameters.h"
-#include "plugin/modulation/NLFO.h"
-#include "plugin/modulation/NMultiParameter.h"
+#include "plugin/parameters/NHostParameters.h"
+#include "plugin/modulation/modulators/NLFO.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
 
 void NModulationNotifications::ConnectHandler(NEvent<NOnNotifyParams>& changeEvent, Handler handler) {
     using Self = NModulationNotifications;

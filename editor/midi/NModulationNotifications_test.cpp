@@ -8,11 +8,11 @@
 
 #include "editor/midi/NControllerEditor.h"
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "plugin/NHostParameters.h"
-#include "plugin/modulation/NLFO.h"
-#include "plugin/modulation/NMultiParameter.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "plugin/parameters/NHostParameters.h"
+#include "plugin/modulation/modulators/NLFO.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
 
 namespace {
 

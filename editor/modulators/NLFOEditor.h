@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "editors/NEnvelope.h"
+#include "shapes/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NControl.h"
-#include "plugin/NModulatorEnums.h"
+#include "gui/control/NControl.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueEnum.h"
 #include "values/NValueNumber.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 class NADSREditor;
 class NAdvancedDetectorSettingsSlot;

@@ -3,10 +3,10 @@
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "core/NException.h"
-#include "editors/gui/NADSREditor.h"
-#include "editors/gui/NSignalGeneratorEditor.h"
-#include "gui/NContentData.h"
-#include "gui/NStyleTypes.h"
+#include "shapes/gui/envelopes/NADSREditor.h"
+#include "shapes/gui/NSignalGeneratorEditor.h"
+#include "gui/content/NContentData.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "editor/modulators/NLFOEditor.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NButton;
 class NCheckBox;

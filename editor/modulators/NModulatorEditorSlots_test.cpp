@@ -13,10 +13,10 @@
 #include "core/threads/NLock.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NContentData.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NStyleTypes.h"
-#include "gui/NTestStyle.h"
+#include "gui/content/NContentData.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NStyleTypes.h"
+#include "gui/style/NTestStyle.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "editors/NEnvelope.h"
-#include "editors/NEnvelopeReader.h"
-#include "editors/NEnvelopeComputer.h"
+#include "shapes/NEnvelope.h"
+#include "shapes/NEnvelopeReader.h"
+#include "shapes/NEnvelopeComputer.h"
 
 class NParameterToEdit;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/AllocationTestSupport.h"
-#include "editors/EditorsTestSupport.h"
+#include "shapes/EditorsTestSupport.h"
 #include "plugin/modulation/NParameterToEdit.h"
 
 namespace {

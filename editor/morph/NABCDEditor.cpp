@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/NException.h"
-#include "graphics/NDrawer.h"
-#include "gui/NStyle.h"
-#include "gui/NWindowSystem.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

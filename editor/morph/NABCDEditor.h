@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "editor/morph/NABCDMorph.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NAudioEffectPluginToAudioPluginAdapter;
 

@@ -5,12 +5,12 @@
 
 #include "core/NException.h"
 #include "core/NRandom.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/morph/NABCDEditor.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NControl.h"
-#include "gui/NWindowSystem.h"
+#include "gui/control/NControl.h"
+#include "gui/windows/NWindowSystem.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 

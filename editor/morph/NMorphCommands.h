@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 class NABCDEditor;
 class NAudioEffectPluginToAudioPluginAdapter;

@@ -1,7 +1,7 @@
 #include "editor/multiband/NMultiBandBandMenu.h"
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "streams/clipboard/NClipboard.h"
 
 namespace {

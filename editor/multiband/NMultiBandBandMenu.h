@@ -7,7 +7,7 @@
 
 #include "core/text/NString.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 
 struct NMultiBandBandMenuEntry {
     NString caption;  // translated

@@ -23,7 +23,7 @@
 #include "core/text/NString.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "plugin/NPluginConfiguration.h"
 #include "values/NValueNumber.h"
 

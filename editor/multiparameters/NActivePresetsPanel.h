@@ -15,7 +15,7 @@
 #include "controls/meters/NPeakMeter.h"
 #include "core/threads/NEvent.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NControlInvalidator.h"
+#include "gui/control/NControlInvalidator.h"
 
 class NButton;
 class NCaptionButton;

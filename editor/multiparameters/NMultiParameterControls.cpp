@@ -13,11 +13,11 @@
 #include "core/threads/NLock.h"
 #include "editor/frame/NAdapterEditorFrame.h"
 #include "editor/multiparameters/NMultiParameterEditor.h"
-#include "graphics/NBitmap.h"
-#include "gui/NContentData.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

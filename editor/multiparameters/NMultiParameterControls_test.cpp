@@ -11,10 +11,10 @@
 #include "controls/values/NControlValue.h"
 #include "core/threads/NLock.h"
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "plugin/modulation/NModulationLocks.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/modulators/NTargetShapeCopy.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
-#include "editors/gui/NEnvelopeEditor.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NContentData.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
@@ -32,7 +32,7 @@
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

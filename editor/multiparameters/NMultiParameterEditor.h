@@ -11,10 +11,10 @@
 #include <functional>
 
 #include "core/text/NString.h"
-#include "editors/NEnvelope.h"
+#include "shapes/NEnvelope.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NControl.h"
-#include "plugin/NModulatorEnums.h"
+#include "gui/control/NControl.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "values/NValueEnum.h"
 #include "values/NValueNumber.h"
 

@@ -20,15 +20,15 @@
 #include "core/threads/NLock.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
-#include "editors/gui/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "effect/NAdapterTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 // manager keeps the preset button (PresetButton) until the next bar is built, and the preset window
 // it opens. The caller may replace the returned button's help text.
 
-#include "gui/NCaptionButton.h"
-#include "gui/NControl.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/control/NControl.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/gui/NPresetWindow.h"
 

@@ -7,7 +7,7 @@
 #include "dialogs/NNoteWindow.h"
 #include "editor/settings/NSettingsPluginLink.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "streams/NStorage.h"
 #include "streams/net/NWebForm.h"
 #include "streams/xml/NXMLDocument.h"

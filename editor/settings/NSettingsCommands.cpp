@@ -6,7 +6,7 @@
 #include "streams/net/NWebForm.h"
 #include "editor/settings/NSettingsWindow.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
-#include "gui/NStyle.h"
+#include "gui/style/NStyle.h"
 #include "plugin/NAudioPlugin.h"
 #include "plugin/NPluginConfiguration.h"
 #include "streams/NStorage.h"

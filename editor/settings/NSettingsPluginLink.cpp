@@ -3,7 +3,7 @@
 #include "core/files/NFile.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "streams/net/NWebForm.h"
 
 void NSettingsPluginLink::GlobalChange() { multiBand.OnGlobalChange(false); }

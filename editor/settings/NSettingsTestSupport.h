@@ -17,7 +17,7 @@
 #include "editor/settings/NSettingsPluginLink.h"
 #include "effect/NAdapterTestSupport.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "plugin/NPluginConfiguration.h"
 
 namespace NSettingsTestSupport {

@@ -17,7 +17,7 @@
 
 #include "controls/buttons/NCheckBox.h"
 #include "effect/NCrossover.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "values/NValueEnum.h"
 
 class NButton;

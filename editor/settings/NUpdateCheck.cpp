@@ -6,7 +6,7 @@
 
 #include "core/NException.h"
 #include "core/containers/NList.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "editor/settings/NSettingsPluginLink.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStream.h"

@@ -11,8 +11,8 @@
 
 #include "core/NException.h"
 #include "editor/settings/NSettingsTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "streams/NMemoryStream.h"
 #include "streams/net/NSocketStream.h"
 #include "streams/net/NSocketTestSupport.h"

@@ -8,12 +8,12 @@
 #include "controls/values/NSwitcher.h"
 #include "core/NException.h"
 #include "core/threads/NLock.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NContentData.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
-#include "plugin/NDetectorCurves.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/processing/NDetectorCurves.h"
+#include "plugin/modulation/modulators/NLFO.h"
 
 namespace {
 

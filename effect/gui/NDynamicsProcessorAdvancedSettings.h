@@ -19,8 +19,8 @@
 #include "audio/dynamics/NDynamicsSideChain.h"
 #include "core/text/NString.h"
 #include "core/threads/NEvent.h"
-#include "editors/gui/NEnvelopeGraph.h"
-#include "gui/NControl.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
+#include "gui/control/NControl.h"
 #include "values/NValueEnum.h"
 
 class NCaptionButton;

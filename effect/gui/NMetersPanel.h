@@ -13,7 +13,7 @@
 #include "core/containers/NOwnerPointer.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
-#include "gui/NControlInvalidator.h"
+#include "gui/control/NControlInvalidator.h"
 
 class NMetersPanel : public NPeakMeter2, public NAdapterMeterSet {
 public:

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "effect/NBandEffectTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // Threads: GUI thread (the editor refresh of the automation update thread).
 
 #include "controls/graphs/NGraphEditor.h"
-#include "plugin/NSpecialHostParameters.h"
+#include "plugin/parameters/NSpecialHostParameters.h"
 
 class NParameterGraphEditorView final : public NParameterGraphView {
 public:

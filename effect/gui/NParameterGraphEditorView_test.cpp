@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "editors/NEnvelope.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "shapes/NEnvelope.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "plugin/NAudioPluginTestSupport.h"
-#include "plugin/NParameterInfo.h"
+#include "plugin/parameters/NParameterInfo.h"
 #include "plugin/NPlugin.h"
 
 namespace {

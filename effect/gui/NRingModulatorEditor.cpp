@@ -1,10 +1,10 @@
 #include "effect/gui/NRingModulatorEditor.h"
 
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NContentData.h"
-#include "gui/NStyleTypes.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/content/NContentData.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/layout/NLayoutSide.h"
 
 namespace {

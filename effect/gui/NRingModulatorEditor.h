@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "editors/gui/NSignalGeneratorEditor.h"
+#include "shapes/gui/NSignalGeneratorEditor.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
-#include "plugin/NSpecialHostParameters.h"
+#include "plugin/parameters/NSpecialHostParameters.h"
 
 class NCaptionButton;
 

@@ -12,10 +12,10 @@
 #include "controls/values/NControlValue.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NLayout.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/layout/NLayout.h"
+#include "gui/style/NTestStyle.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "controls/values/NControlValue.h"
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NContentData.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
-#include "plugin/NAudioPluginHostSync.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/parameters/NAudioPluginHostSync.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "values/NValueList.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "core/threads/NEvent.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NCaptionButton;
 class NLFO;

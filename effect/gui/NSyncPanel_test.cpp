@@ -6,14 +6,14 @@
 
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
 #include "plugin/modulation/ModulationTestSupport.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "values/NValueChoice.h"
-#include "values/NValueUnits.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/NFileIcon.h"
 
 TEST(NFileIconPosix, NoIconAndAnEmptyBitmap) {

@@ -1,6 +1,6 @@
 // No system bitmaps: every bitmap keeps its pixels in its own memory.
 
-#include "graphics/NSysBitmapPlatform.h"
+#include "graphics/bitmaps/NSysBitmapPlatform.h"
 
 // Never called with a bitmap: none is ever made here.
 void NSysBitmapDelete::operator()(NSysBitmap*) const noexcept {}

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/NAlphaMask.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/NColor.h"
 #include "graphics/NPixelOps.h"
 #include "graphics/NRect.h"

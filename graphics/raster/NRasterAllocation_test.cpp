@@ -10,18 +10,18 @@
 
 #include "core/AllocationTestSupport.h"
 #include "core/containers/NList.h"
-#include "graphics/raster/NAntiAliasedLineKernels.h"
-#include "graphics/raster/NBitBltKernels.h"
-#include "graphics/raster/NCircleKernels.h"
-#include "graphics/raster/NLineKernels.h"
-#include "graphics/raster/NMaskBltKernels.h"
-#include "graphics/raster/NPatBltKernels.h"
-#include "graphics/raster/NPolyLineKernels.h"
+#include "graphics/raster/lines/NAntiAliasedLineKernels.h"
+#include "graphics/raster/blits/NBitBltKernels.h"
+#include "graphics/raster/shapes/NCircleKernels.h"
+#include "graphics/raster/lines/NLineKernels.h"
+#include "graphics/raster/blits/NMaskBltKernels.h"
+#include "graphics/raster/blits/NPatBltKernels.h"
+#include "graphics/raster/lines/NPolyLineKernels.h"
 #include "graphics/raster/NRasterBitmapTestSupport.h"
 #include "graphics/raster/NRasterSpans.h"
-#include "graphics/raster/NRectangleKernels.h"
-#include "graphics/raster/NRoundRectangleKernels.h"
-#include "graphics/raster/NStretchBltKernels.h"
+#include "graphics/raster/shapes/NRectangleKernels.h"
+#include "graphics/raster/shapes/NRoundRectangleKernels.h"
+#include "graphics/raster/blits/NStretchBltKernels.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "core/containers/NList.h"
-#include "graphics/raster/NBitBltKernels.h"
-#include "graphics/raster/NCircleKernels.h"
-#include "graphics/raster/NMaskBltKernels.h"
-#include "graphics/raster/NPatBltKernels.h"
-#include "graphics/raster/NPolygonFill.h"
+#include "graphics/raster/blits/NBitBltKernels.h"
+#include "graphics/raster/shapes/NCircleKernels.h"
+#include "graphics/raster/blits/NMaskBltKernels.h"
+#include "graphics/raster/blits/NPatBltKernels.h"
+#include "graphics/raster/shapes/NPolygonFill.h"
 #include "graphics/raster/NRasterBitmapTestSupport.h"
-#include "graphics/raster/NRectangleKernels.h"
-#include "graphics/raster/NRoundRectangleKernels.h"
-#include "graphics/raster/NStretchBltKernels.h"
+#include "graphics/raster/shapes/NRectangleKernels.h"
+#include "graphics/raster/shapes/NRoundRectangleKernels.h"
+#include "graphics/raster/blits/NStretchBltKernels.h"
 
 namespace {
 

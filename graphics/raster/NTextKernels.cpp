@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "graphics/NAlphaMask.h"
-#include "graphics/raster/NMaskBltKernels.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/raster/blits/NMaskBltKernels.h"
 #include "graphics/raster/NRasterAccess.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <cstdint>
 
 #include "core/text/NString.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/NColor.h"
-#include "graphics/NFont.h"
+#include "graphics/text/NFont.h"
 #include "graphics/NRect.h"
-#include "graphics/NTextLayout.h"
+#include "graphics/text/NTextLayout.h"
 
 // Lays the text out in rect with the layout flags and draws every line.
 template <NColorOp Op>

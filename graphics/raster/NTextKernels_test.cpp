@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/NFontTestSupport.h"
+#include "graphics/text/NFontTestSupport.h"
 
 using NFontTestSupport::DejaVuPath;
 using NFontTestSupport::FixedFont;

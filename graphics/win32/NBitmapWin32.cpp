@@ -7,8 +7,8 @@
 #include <new>
 
 #include "core/NFailure.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NSysBitmapPlatform.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/bitmaps/NSysBitmapPlatform.h"
 #include "graphics/win32/NGDIObjects.h"
 
 namespace {

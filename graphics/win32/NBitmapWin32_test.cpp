@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/NException.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "graphics/win32/NGDIObjects.h"
 #include "streams/NStreamTestSupport.h"
 

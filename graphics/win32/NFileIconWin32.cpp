@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/NFile.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/NFileIcon.h"
 
 TEST(NFileIconWin32, EmptyPathHasNoIconAndFoldersHaveOne) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/NException.h"
-#include "graphics/NAlphaMask.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
 
 namespace {
 

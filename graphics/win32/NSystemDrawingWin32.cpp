@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/NException.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "graphics/win32/NGDIObjects.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
 #include "graphics/win32/NGDIObjects.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gui/NLayout.h"
+#include "gui/layout/NLayout.h"
 
 class NLayoutBorder : public NLayout {
 public:

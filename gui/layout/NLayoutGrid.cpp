@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/NException.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/containers/NList.h"
-#include "gui/NLayout.h"
+#include "gui/layout/NLayout.h"
 
 class NLayoutGrid : public NLayout {
 public:

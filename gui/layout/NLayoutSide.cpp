@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/NException.h"
-#include "gui/NControl.h"
-#include "gui/NStyle.h"
-#include "gui/NWindows.h"
+#include "gui/control/NControl.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindows.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

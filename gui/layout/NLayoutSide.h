@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gui/NLayout.h"
+#include "gui/layout/NLayout.h"
 
 // The row and column operations the side and client layouts share. s is the layout's spacing.
 class NLayoutSideBase : public NLayout {

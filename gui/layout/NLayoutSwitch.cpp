@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
-#include "gui/NControl.h"
+#include "core/text/format/NFormatter.h"
+#include "gui/control/NControl.h"
 
 // ---- Overlay -------------------------------------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gui/NLayout.h"
+#include "gui/layout/NLayout.h"
 
 class NLayoutSwitch : public NLayout {
 public:

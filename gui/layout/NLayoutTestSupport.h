@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
-#include "gui/NControlTestSupport.h"
+#include "gui/control/NControl.h"
+#include "gui/control/NControlTestSupport.h"
 
 namespace NLayoutTestSupport {
 

@@ -22,7 +22,7 @@
 #include "core/text/NStringList.h"
 #include "core/threads/NLock.h"
 #include "core/threads/NMessageLoopCounter.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 
 class NWindowSystemOffscreen : public NWindowSystem {
 public:

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/threads/NPlatformSync.h"
-#include "gui/NControlTestSupport.h"
-#include "gui/NGuiTestSupport.h"
+#include "gui/control/NControlTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
-#include "gui/NControlTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindowDispatch.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
+#include "gui/control/NControlTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindowDispatch.h"
 #include "gui/offscreen/NOffscreenHostWindow.h"
 #include "streams/NStdFileStream.h"
 

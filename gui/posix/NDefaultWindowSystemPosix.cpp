@@ -1,4 +1,4 @@
-#include "gui/NDefaultWindowSystem.h"
+#include "gui/windows/NDefaultWindowSystem.h"
 
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 

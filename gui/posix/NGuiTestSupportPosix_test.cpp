@@ -1,5 +1,5 @@
 // The window systems the shared GUI tables run on here: the off-screen one only.
-#include "gui/NGuiTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
 
 namespace NGuiTestSupport {
 

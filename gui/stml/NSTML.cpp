@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
 
 // ---- Base -----------------------------------------------------------------------------------
 

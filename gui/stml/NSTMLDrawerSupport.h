@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "graphics/NFont.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/text/NFont.h"
 
 namespace NSTMLDrawerSupport {
 

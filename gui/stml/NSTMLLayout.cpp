@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/NAlphaMask.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
-#include "graphics/NFont.h"
-#include "gui/NStyleTypes.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
+#include "graphics/text/NFont.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLPaint.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/NBitmap.h"
-#include "graphics/NFontTestSupport.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/text/NFontTestSupport.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/files/NFile.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "core/NException.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLTestSupport.h"

@@ -9,7 +9,7 @@
 
 #include "core/NException.h"
 #include "core/text/NString.h"
-#include "gui/NStyleTypes.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLValues.h"
 #include "streams/NMemoryStream.h"

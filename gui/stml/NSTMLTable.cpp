@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "graphics/NDrawer.h"
+#include "graphics/drawing/NDrawer.h"
 #include "gui/stml/NSTML.h"
 #include "gui/stml/NSTMLPaint.h"
 

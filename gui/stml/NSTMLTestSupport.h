@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/text/NUnicode.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawerToNBitmap.h"
-#include "graphics/NFont.h"
-#include "graphics/NFontTestSupport.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/text/NFont.h"
+#include "graphics/text/NFontTestSupport.h"
 #include "gui/stml/NSTML.h"
 
 namespace NSTMLTestSupport {
@@ -64,7 +64,7 @@ inline std::string Dump(const NSTMLItem& item) {
             if (run.object != nullptr)
                 out += Dump(*run.object);
             else
-                out += '"' + Utf8(run.text) + '"';
+                out += '"' + NSTMLTestSupport::Utf8(run.text) + '"';
             if (run.font != -1) out += "/f" + std::to_string(run.font);
             if (run.color != -1) out += "/c" + std::to_string(run.color);
             if (run.alpha != 255) out += "/a" + std::to_string(run.alpha);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gui/NEnumTraitsStyle.h"
+#include "gui/style/NEnumTraitsStyle.h"
 #include "values/NValueEnum.h"
 
 namespace NSTMLValues {

@@ -1,4 +1,4 @@
-#include "gui/NDefaultWindowSystem.h"
+#include "gui/windows/NDefaultWindowSystem.h"
 
 #include "gui/win32/NWindowSystemMSWindows.h"
 

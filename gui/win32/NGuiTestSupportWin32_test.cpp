@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/NGuiTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "gui/win32/NWindowSystemMSWindows.h"
 
 namespace NGuiTestSupport {

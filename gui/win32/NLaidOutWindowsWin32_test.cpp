@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/NGuiTestSupport.h"
-#include "gui/NLaidOutWindowsTestSupport.h"
-#include "gui/NTestStyle.h"
-#include "gui/NWindows.h"
-#include "gui/NXmlLoader.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NLaidOutWindowsTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindows.h"
+#include "gui/control/NXmlLoader.h"
 #include "gui/win32/NWin32TestSupport.h"
 #include "gui/win32/NWindowSystemMSWindows.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/threads/NEvent.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "streams/NStdFileStream.h"
 
 namespace NWin32TestSupport {

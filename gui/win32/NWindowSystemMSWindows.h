@@ -19,7 +19,7 @@
 
 #include "core/threads/NLock.h"
 #include "core/threads/NMessageLoopCounter.h"
-#include "gui/NWindowSystem.h"
+#include "gui/windows/NWindowSystem.h"
 
 class NWindowSystemMSWindows : public NWindowSystem {
 public:

@@ -18,13 +18,13 @@
 
 #include "core/NException.h"
 #include "core/containers/NSystemDataTable.h"
-#include "graphics/NBitmap.h"
-#include "graphics/NDrawer.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawer.h"
 #include "graphics/win32/NGDIObjects.h"
-#include "gui/NCursor.h"
-#include "gui/NControlTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/control/NCursor.h"
+#include "gui/control/NControlTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NWindows.h"
 #include "gui/win32/NWin32TestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/state/NHostStateChunk.h"
 #include "hosts/vst2/NVst2HostWindows.h"
-#include "plugin/NAudioPluginEditorServices.h"
+#include "plugin/editorlife/NAudioPluginEditorServices.h"
 
 namespace Vst2 {
 

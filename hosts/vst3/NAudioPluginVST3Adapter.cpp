@@ -9,8 +9,8 @@
 #include "core/NException.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/state/NHostStateChunk.h"
-#include "plugin/NAudioPluginEditorServices.h"
-#include "plugin/NParameterInfo.h"
+#include "plugin/editorlife/NAudioPluginEditorServices.h"
+#include "plugin/parameters/NParameterInfo.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "core/NException.h"
 #include "core/threads/NEvent.h"
-#include "gui/NWindowSystem.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindowSystem.h"
+#include "gui/windows/NWindows.h"
 
 // ---- The editor root ----------------------------------------------------------------------------------
 

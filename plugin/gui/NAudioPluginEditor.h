@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "plugin/NAudioPlugin.h"
-#include "plugin/NAudioPluginEditorServices.h"
+#include "plugin/editorlife/NAudioPluginEditorServices.h"
 
 // The editor root: a top-level control that the host adapters embed into the host's window. Its 50 ms
 // window timer drives the plug-in's display updates while the editor is shown.

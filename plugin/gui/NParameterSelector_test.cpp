@@ -12,8 +12,8 @@
 #include "controls/trees/NTreeControlItem.h"
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "plugin/NAudioPluginTestSupport.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include "controls/values/NValueEditorControl.h"
 #include "controls/views/NScroller.h"
 #include "core/threads/NLock.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NContentData.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"
-#include "values/NValueScale.h"
+#include "values/units/NValueScale.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "core/containers/NList.h"
 #include "core/threads/NEvent.h"
-#include "gui/NControl.h"
-#include "plugin/NHostParameters.h"
+#include "gui/control/NControl.h"
+#include "plugin/parameters/NHostParameters.h"
 #include "plugin/NPlugin.h"
 
 class NAudioEffectPluginHost;

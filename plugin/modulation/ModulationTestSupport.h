@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/text/NString.h"
-#include "editors/EditorsTestSupport.h"
+#include "shapes/EditorsTestSupport.h"
 #include "core/threads/NLock.h"
 #include "plugin/modulation/NModulationHost.h"
 #include "streams/xml/NXMLItem.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 namespace ModulationTestSupport {
 

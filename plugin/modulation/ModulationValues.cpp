@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/time/NDateTime.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 void SetFloatDescription(NParameterInfo& record, const char* name, double minimum, double maximum, double defaultValue,
                          NParameterFormatter formatter, const char* format, int32_t curve) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/text/NString.h"
-#include "plugin/NParameterInfo.h"
-#include "plugin/NParameterTexts.h"
+#include "plugin/parameters/NParameterInfo.h"
+#include "plugin/parameters/NParameterTexts.h"
 #include "streams/NStorage.h"
 
 // A float description 0..1 style: type float, name, range, default and

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "plugin/NAudioPlugin.h"
-#include "plugin/NHostParameters.h"
-#include "plugin/NSpecialHostParameters.h"
+#include "plugin/parameters/NHostParameters.h"
+#include "plugin/parameters/NSpecialHostParameters.h"
 #include "plugin/modulation/ModulationTestSupport.h"
-#include "plugin/modulation/NControllerSlots.h"
-#include "plugin/modulation/NLFO.h"
-#include "plugin/modulation/NMultiParameter.h"
+#include "plugin/modulation/controllers/NControllerSlots.h"
+#include "plugin/modulation/modulators/NLFO.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "core/NFailure.h"
 #include "core/NRandom.h"
 #include "core/threads/NLock.h"
-#include "plugin/NModulatorEnums.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationHost.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/RangeMode.h"
-#include "values/NValueTexts.h"
+#include "values/units/NValueTexts.h"
 
 // ---- One target ------------------------------------------------------------------
 

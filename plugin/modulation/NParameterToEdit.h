@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "core/threads/NLock.h"
-#include "editors/NEnvelope.h"
-#include "editors/NEnvelopeComputer.h"
-#include "plugin/NParameterInfo.h"
+#include "shapes/NEnvelope.h"
+#include "shapes/NEnvelopeComputer.h"
+#include "plugin/parameters/NParameterInfo.h"
 #include "streams/NStorage.h"
 
 class NModulationHost;

@@ -1,10 +1,10 @@
 #include "plugin/modulation/RefreshModulationTargets.h"
 
 #include "core/threads/NLock.h"
-#include "plugin/modulation/NControllerSlots.h"
-#include "plugin/modulation/NLFO.h"
+#include "plugin/modulation/controllers/NControllerSlots.h"
+#include "plugin/modulation/modulators/NLFO.h"
 #include "plugin/modulation/NModulationHost.h"
-#include "plugin/modulation/NMultiParameter.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
 
 void RefreshModulationTargets(NModulationHost& host, NLFO* modulators, int32_t modulatorCount,
                               NMultiParameter* multiparameters, int32_t multiparameterCount, NControllerSlots& slots) {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "plugin/modulation/ModulationTestSupport.h"
-#include "plugin/modulation/NControllerSlots.h"
-#include "plugin/modulation/NLFO.h"
-#include "plugin/modulation/NMultiParameter.h"
+#include "plugin/modulation/controllers/NControllerSlots.h"
+#include "plugin/modulation/modulators/NLFO.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
 
 using namespace ModulationTestSupport;
 

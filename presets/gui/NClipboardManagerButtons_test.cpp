@@ -11,8 +11,8 @@
 
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "presets/PresetsTestSupport.h"
 #include "presets/gui/PresetsGuiTestSupport.h"

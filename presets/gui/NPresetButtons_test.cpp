@@ -10,9 +10,9 @@
 
 #include "controls/menus/NMenu.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NCaptionButton.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "presets/PresetsTestSupport.h"
 #include "presets/gui/NPresetWindow.h"
 

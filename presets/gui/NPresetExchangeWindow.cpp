@@ -2,7 +2,7 @@
 
 #include "core/NException.h"
 #include "dialogs/NProgressWindow.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "presets/NPresetManagerBase.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/text/NStringTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "presets/NPresetManagerBase.h"
 #include "presets/gui/NPresetNamePrompt.h"
 #include "presets/gui/PresetsGuiTestSupport.h"

@@ -11,7 +11,7 @@
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/files/NFileDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "gui/NControlContent.h"
+#include "gui/content/NControlContent.h"
 #include "gui/layout/NLayoutSide.h"
 #include "presets/gui/NPresetExchangeWindow.h"
 #include "streams/xml/NXMLDocument.h"

@@ -11,9 +11,9 @@
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "gui/NControl.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/control/NControl.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NWindows.h"
 
 namespace PresetsGuiTestSupport {
 

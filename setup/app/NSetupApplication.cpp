@@ -12,8 +12,8 @@
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/NProgressWindow.h"
-#include "gui/NContentData.h"
-#include "gui/NWindows.h"
+#include "gui/content/NContentData.h"
+#include "gui/windows/NWindows.h"
 #include "hosts/module/NModuleSystem.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
 #include "setup/download/NDownloader.h"
@@ -23,7 +23,7 @@
 #include "setup/wizard/NSetupWindow.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/crypto/NMD5Stream.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplicationTestSupport.h"
 #include "setup/app/NSetupProgram.h"

@@ -4,11 +4,11 @@
 
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 #include "setup/app/NSetupApplication.h"
 #include "streams/resources/NResourceLibrary.h"
 #include "streams/xml/NXMLItem.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 // The block is registered at load time: a new module reads it as its built-in resources, the style library
 // "nstyle" (compressed, at the start of the data) and the external update picture.

@@ -9,7 +9,7 @@
 
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "gui/NHelpTestSupport.h"
+#include "gui/help/NHelpTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 

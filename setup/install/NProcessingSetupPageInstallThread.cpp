@@ -3,7 +3,7 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/install/NSetupProgressText.h"
 #include "setup/install/SetupFileWalker.h"

@@ -1,6 +1,6 @@
 #include "setup/install/NSetupProgressText.h"
 
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 NSetupProgressText::NSetupProgressText(NControl* parent, const NString& id, const NSharedContent& initial)
     : NStatic(parent, id, initial) {}

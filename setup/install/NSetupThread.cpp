@@ -2,7 +2,7 @@
 
 #include "core/NException.h"
 #include "core/threads/NEvent.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 
 void NSetupThread::OnThreadEnd() {
     NOnThreadNotifyParams params;

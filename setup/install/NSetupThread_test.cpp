@@ -11,9 +11,9 @@
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "core/threads/NEvent.h"
-#include "gui/NContentData.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/content/NContentData.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "setup/install/NSetupProgressText.h"
 
 namespace {

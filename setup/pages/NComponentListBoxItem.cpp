@@ -1,6 +1,6 @@
 #include "setup/pages/NComponentListBoxItem.h"
 
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "streams/xml/NXMLItem.h"
 
 NComponentListBoxItem::NComponentListBoxItem(NXMLItem* element, const NString& itemName)

@@ -7,7 +7,7 @@
 #include "controls/lists/NListBoxItem.h"
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 
 class NXMLItem;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "controls/buttons/NCheckBox.h"
-#include "graphics/NBitmap.h"
-#include "gui/NStyle.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/style/NStyle.h"
 #include "setup/pages/NConfigurationSetupPage.h"
 #include "setup/pages/NSetupPagesTestSupport.h"
 #include "streams/xml/NXMLItem.h"

@@ -2,7 +2,7 @@
 
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/layout/NLayoutSide.h"
 #include "setup/definition/NSetupDefinition.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/text/NString.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NDirectoryTreeControl;
 class NDirectoryTreeControlAccess;

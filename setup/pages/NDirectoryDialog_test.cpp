@@ -12,8 +12,8 @@
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"  // completes the tree's drive menu holder
 #include "controls/trees/NDirectoryTreeControl.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "setup/pages/NSetupPagesTestSupport.h"
 
 namespace {

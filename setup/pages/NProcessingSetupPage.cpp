@@ -4,7 +4,7 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "dialogs/NMessageDialogWindow.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "setup/definition/NSetupDefinition.h"

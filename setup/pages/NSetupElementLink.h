@@ -4,7 +4,7 @@
 // edit). The definition and the controls outlive the links; the link objects go with their controls.
 
 #include "core/NObject.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NXMLItem;
 

@@ -11,8 +11,8 @@
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "core/files/NFile.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NWindows.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
 #include "setup/app/NSetupApplication.h"
 #include "setup/pages/NSetupChoicePages.h"
@@ -21,7 +21,7 @@
 #include "setup/wizard/NSetupPage.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "streams/xml/NXMLTestSupport.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 
 namespace {
 

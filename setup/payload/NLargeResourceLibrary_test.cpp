@@ -10,7 +10,7 @@
 #include "core/NException.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NHelpTestSupport.h"
+#include "gui/help/NHelpTestSupport.h"
 #include "setup/payload/NLargeResourceLibraryTestSupport.h"
 #include "streams/NMemoryStream.h"
 

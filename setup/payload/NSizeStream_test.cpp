@@ -11,7 +11,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NFileTestSupport.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NHelpTestSupport.h"
+#include "gui/help/NHelpTestSupport.h"
 #include "setup/payload/NLargeResourceLibraryTestSupport.h"
 #include "streams/NMemoryStream.h"
 

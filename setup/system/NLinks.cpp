@@ -4,7 +4,7 @@
 #include "core/containers/NDataBlock.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/system/NPathMacros.h"
 #include "setup/system/NShellLinkPlatform.h"

@@ -12,7 +12,7 @@
 #include "core/files/NPath.h"
 #include "core/files/NFileTestSupport.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NHelpTestSupport.h"
+#include "gui/help/NHelpTestSupport.h"
 #include "setup/system/NPathMacros.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"

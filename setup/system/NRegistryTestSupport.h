@@ -5,7 +5,7 @@
 #include <random>
 
 #include "core/text/NString.h"
-#include "gui/NHelpTestSupport.h"
+#include "gui/help/NHelpTestSupport.h"
 #include "setup/system/NRegistryKey.h"
 
 namespace NRegistryTestSupport {

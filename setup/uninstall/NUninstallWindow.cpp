@@ -8,7 +8,7 @@
 #include "controls/edit/NEdit.h"
 #include "controls/values/NProgressBar.h"
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/threads/NThread.h"
 #include "dialogs/NDialogHeader.h"
 #include "dialogs/NDialogSizing.h"

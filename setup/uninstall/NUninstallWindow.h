@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "core/text/NString.h"
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "setup/install/UninstallThread.h"
 #include "streams/xml/NXMLItem.h"
 

@@ -14,7 +14,7 @@
 
 #include "core/text/NString.h"
 #include "core/time/NDateTime.h"
-#include "gui/NContentData.h"
+#include "gui/content/NContentData.h"
 #include "setup/install/SetupFileWalker.h"
 
 class NControl;

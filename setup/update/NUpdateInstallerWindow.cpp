@@ -7,7 +7,7 @@
 #include "controls/values/NProgressBar.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NDialogHeader.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/layout/NLayoutGrid.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/files/NPath.h"
-#include "gui/NHelpTestSupport.h"
+#include "gui/help/NHelpTestSupport.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/update/NUpdateServer.h"
 #include "setup/update/NUpdateTestSupport.h"

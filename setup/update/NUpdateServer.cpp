@@ -2,7 +2,7 @@
 
 #include "controls/values/NProgressBar.h"
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "streams/NStream.h"
 #include "streams/net/NHTTPStream.h"

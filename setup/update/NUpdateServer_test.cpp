@@ -8,8 +8,8 @@
 
 #include "controls/values/NProgressBar.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NGuiTestSupport.h"
-#include "gui/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
 #include "setup/update/NUpdateTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/net/NHTTPStream.h"

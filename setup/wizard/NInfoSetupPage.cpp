@@ -4,7 +4,7 @@
 #include "controls/content/NStatic.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"

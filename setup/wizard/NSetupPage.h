@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 
 class NSetupWindow;
 

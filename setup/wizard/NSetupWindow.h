@@ -14,8 +14,8 @@
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
 #include "core/text/NStringList.h"
-#include "graphics/NBitmap.h"
-#include "gui/NControl.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/control/NControl.h"
 #include "setup/system/NPathMacros.h"
 
 class NButton;

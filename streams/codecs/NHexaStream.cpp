@@ -1,6 +1,6 @@
 #include "streams/codecs/NHexaStream.h"
 
-#include "core/text/NNumberText.h"
+#include "core/text/format/NNumberText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/NException.h"
 #include "core/containers/NDataBlock.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NUnicode.h"
 
 namespace {

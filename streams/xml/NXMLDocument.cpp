@@ -2,7 +2,7 @@
 
 #include "core/containers/NDataBlock.h"
 #include "core/NException.h"
-#include "core/text/NNumberText.h"
+#include "core/text/format/NNumberText.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/codecs/NHexaStream.h"
 #include "streams/NMemoryStream.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "core/text/NStringArena.h"
 #include "core/containers/NSortedSearch.h"
 #include "core/text/NString.h"

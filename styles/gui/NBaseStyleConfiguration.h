@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "gui/NControl.h"
+#include "gui/control/NControl.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/gui/NPresetWindow.h"
 #include "styles/NStyleConfiguration.h"

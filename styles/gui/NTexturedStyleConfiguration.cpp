@@ -10,7 +10,7 @@
 #include "dialogs/NDialogSizing.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 #include "values/NValueStepDouble.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "controls/buttons/NButton.h"
 #include "controls/lists/NListBoxItem.h"
 #include "controls/values/NTracker.h"
-#include "gui/NCaptionButton.h"
+#include "gui/windows/NCaptionButton.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "streams/NStdFileStream.h"
 #include "styles/NBaseStyleTestSupport.h"
-#include "styles/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyle.h"
 #include "values/NValueStepDouble.h"
 
 namespace {

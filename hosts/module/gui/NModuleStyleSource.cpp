@@ -1,6 +1,6 @@
 #include "hosts/module/gui/NModuleStyleSource.h"
 
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
 
 void ReadModuleStyleSource(NWindows* root, NBaseStyle::ModuleSource& source) {

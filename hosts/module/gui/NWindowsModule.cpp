@@ -1,7 +1,7 @@
 #include "hosts/module/gui/NWindowsModule.h"
 
-#include "gui/NStyle.h"
-#include "gui/NWindows.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindows.h"
 
 namespace {
 

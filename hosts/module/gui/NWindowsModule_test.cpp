@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "gui/NControlTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/control/NControlTestSupport.h"
+#include "gui/windows/NWindows.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "plugin/NAudioPlugin.h"
-#include "plugin/NParameterInfo.h"
+#include "plugin/parameters/NParameterInfo.h"
 #include "streams/NStorage.h"
 
 class NVst3TestPlugin : public NAudioPlugin {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "gui/NTestStyle.h"
-#include "gui/NWindows.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NWindows.h"
 #include "gui/win32/NWindowSystemMSWindows.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/vst2/NAudioPluginVSTAdapter.h"

@@ -5,7 +5,7 @@
 
 #include "setup/app/NSetupApplication.h"
 #include "setup/app/NSetupApplicationTestSupport.h"
-#include "gui/NWindows.h"
+#include "gui/windows/NWindows.h"
 #include "setup/system/NRegistryKey.h"
 #include "setup/system/NRegistryTestSupport.h"
 

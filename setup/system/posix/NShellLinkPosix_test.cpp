@@ -10,7 +10,7 @@
 #include "core/files/NPath.h"
 #include "core/files/NFileTestSupport.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NHelpTestSupport.h"
+#include "gui/help/NHelpTestSupport.h"
 #include "setup/system/NLinks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/NException.h"
-#include "core/text/NFormatter.h"
+#include "core/text/format/NFormatter.h"
 #include "setup/system/NShellLinkPlatform.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wide characters are UTF-16 code units here");

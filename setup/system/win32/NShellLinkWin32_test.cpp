@@ -11,7 +11,7 @@
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
-#include "gui/NHelpTestSupport.h"
+#include "gui/help/NHelpTestSupport.h"
 #include "setup/system/NLinks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "graphics/NBitmap.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "setup/entry/scripted/NSetupScript.h"
 #include "streams/NStdFileStream.h"

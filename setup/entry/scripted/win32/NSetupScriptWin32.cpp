@@ -9,8 +9,8 @@
 
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "gui/NControl.h"
-#include "gui/NWindowSystem.h"
+#include "gui/control/NControl.h"
+#include "gui/windows/NWindowSystem.h"
 #include "setup/entry/scripted/NSetupScript.h"
 
 namespace {

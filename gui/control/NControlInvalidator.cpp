@@ -1,0 +1,146 @@
+#include "gui/control/NControlInvalidator.h"
+
+#include <algorithm>
+
+#include "core/threads/NSynchronizationObject.h"
+#include "gui/control/NControl.h"
+#include "gui/windows/NWindows.h"
+
+namespace {
+constexpr int32_t PassPeriodMs = 50;
+}  // namespace
+
+// ---- NControlInvalidator ----------------------------------------------------------------------------
+
+NControlInvalidator::NControlInvalidator(NControl* control) : control_(control) {
+    NControlInvalidatorThread::Global().Register(this);
+    NEventBase::ConnectMember(&processRequest_, this, &NControlInvalidator::Process);
+}
+
+NControlInvalidator::~NControlInvalidator() {
+    // Out of the registry, nothing posts the processing call any more; a call
+    // the GUI thread has taken already must end before the lock it uses goes.
+    NControlInvalidatorThread::Global().Unregister(this);
+    processRequest_.CancelAndWaitForCalls();
+}
+
+void NControlInvalidator::InvalidateAll() {
+    if (NWindows::Root() == nullptr) return;
+    NSynchronizerHolder hold(&lock_);
+    if (control_ != nullptr) wholePending_ = true;
+}
+
+bool NControlInvalidator::IsAttached() {
+    if (NWindows::Root() == nullptr) return false;
+    NSynchronizerHolder hold(&lock_);
+    return control_ != nullptr;
+}
+
+void NControlInvalidator::Request() {
+    {
+        NSynchronizerHolder hold(&lock_);
+        if (!wholePending_) return;
+    }
+    NOnNotifyParams params;
+    params.sender = this;
+    processRequest_.Post(GetGlobalEventProcessor(), params);
+    if (NWindows* root = NWindows::Root()) root->RequestWake();
+}
+
+void NControlInvalidator::Process(NOnNotifyParams*) {
+    NControl* control;
+    {
+        NSynchronizerHolder hold(&lock_);
+        control = control_;
+        if (control == nullptr || !wholePending_) return;
+        wholePending_ = false;
+    }
+    // The control is destroyed on this thread only, so it stays valid here
+    // once its pointer was read under the lock.
+    auto hold = control->LockShared();
+    const NRect whole{0, 0, control->ShownWidth() - 1, control->ShownHeight() - 1};
+    if (!whole.IsEmpty()) control->InvalidateRect(whole);
+}
+
+void NControlInvalidator::ControlDestroyed(NControl* control) {
+    NControlInvalidatorThread& thread = NControlInvalidatorThread::Global();
+    NSynchronizerHolder registry(&thread.registryLock_);
+    for (NControlInvalidator* invalidator : thread.registry_) {
+        NSynchronizerHolder hold(&invalidator->lock_);
+        if (invalidator->control_ != control) continue;
+        invalidator->control_ = nullptr;
+        invalidator->wholePending_ = false;
+    }
+}
+
+// ---- NControlInvalidatorThread ----------------------------------------------------------------------
+
+NControlInvalidatorThread::~NControlInvalidatorThread() { Stop(); }
+
+NControlInvalidatorThread& NControlInvalidatorThread::Global() {
+    static NControlInvalidatorThread thread;
+    return thread;
+}
+
+void NControlInvalidatorThread::StartAtIdle() {
+    SetPriority(Idle);
+    Start();
+}
+
+void NControlInvalidatorThread::Stop() {
+    RequestStop();
+    WaitFor(-1);
+}
+
+void NControlInvalidatorThread::Register(NControlInvalidator* invalidator) {
+    NSynchronizerHolder hold(&registryLock_);
+    registry_.Add(invalidator);
+}
+
+void NControlInvalidatorThread::Unregister(NControlInvalidator* invalidator) {
+    NSynchronizerHolder hold(&registryLock_);
+    for (int32_t i = 0; i < registry_.Count(); ++i) {
+        if (registry_[i] != invalidator) continue;
+        registry_.RemoveAt(i);
+        return;
+    }
+}
+
+int32_t NControlInvalidatorThread::RegisteredCount() {
+    NSynchronizerHolder hold(&registryLock_);
+    return registry_.Count();
+}
+
+void NControlInvalidatorThread::RunPass() {
+    NSynchronizerHolder hold(&registryLock_);
+    for (NControlInvalidator* invalidator : registry_) invalidator->Request();
+}
+
+int32_t NControlInvalidatorThread::Thread() {
+    while (!IsStopRequested()) {
+        try {
+            RunPass();
+        } catch (...) {
+            // Nothing here is worth ending repaints for good: the next pass
+            // tries again.
+        }
+        Sleep(PassPeriodMs);
+    }
+    return 0;
+}
+
+// ---- Repaint area of a control ----------------------------------------------------------------------
+
+bool NControl::AddRepaintRect(const NRect& rect) {
+    if (repaintRect.left <= rect.left && repaintRect.top <= rect.top && repaintRect.right >= rect.right &&
+        repaintRect.bottom >= rect.bottom)
+        return false;
+    if (repaintRect.IsEmpty()) {
+        repaintRect = rect;
+    } else if (!rect.IsEmpty()) {
+        repaintRect = NRect{std::min(repaintRect.left, rect.left), std::min(repaintRect.top, rect.top),
+                            std::max(repaintRect.right, rect.right), std::max(repaintRect.bottom, rect.bottom)};
+    }
+    repaintPending = 1;
+    return true;
+}

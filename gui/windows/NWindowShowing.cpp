@@ -1,0 +1,302 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "core/NException.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/control/NControl.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindowPreparation.h"
+#include "gui/windows/NWindowSystem.h"
+#include "gui/windows/NWindows.h"
+
+// Showing top-level windows (with or without a modal loop), closing them, the blocking of owners by open
+// modal windows, the caption double click, and the preparation of a window before it is shown.
+
+namespace {
+
+NStateFileLoader stateFileLoader = nullptr;
+NStateFileSaver stateFileSaver = nullptr;
+
+NControl* const keepOwner = reinterpret_cast<NControl*>(~uintptr_t(0));
+
+bool IsNativelyVisible(NControl* window) {
+    NWindowSystem* windowSystem = NControl::GetWindowSystem();
+    if (windowSystem == nullptr || !window->GetFlag(NControlFlag::HasNativeWindow))
+        return window->GetFlag(NControlFlag::WindowShown) && window->GetFlag(NControlFlag::Visible);
+    bool visible = false;
+    windowSystem->IsVisible(window, visible);
+    return visible;
+}
+
+// Shows a top-level window and then every window it owns that was shown with it.
+void ShowWindowTree(NControl* window) {
+    {
+        auto hold = window->LockExclusive();
+        window->SetFlag(NControlFlag::Visible);
+    }
+    NWindow::PrepareToShow(window);
+    {
+        auto hold = window->LockExclusive();
+        if (window->focusedControl == nullptr) window->FocusNext();
+    }
+    if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
+        if (window->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->ShowNativeWindow(window);
+    auto hold = window->LockShared();
+    for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) {
+        NControl* child = window->ownedWindows[i];
+        if (child->GetFlag(NControlFlag::WindowShown) && !IsNativelyVisible(child)) ShowWindowTree(child);
+    }
+}
+
+// A closing window keeps its state unless it was cancelled and saves only what was confirmed.
+void SaveStateOnClose(NControl* window) {
+    if (stateFileSaver == nullptr || !window->GetFlag(NControlFlag::SaveStateAutomatically)) return;
+    const int32_t result = window->modalResult;
+    if (window->GetFlag(NControlFlag::SaveOnlyWhenConfirmed) && result != 0 && result != 1) return;
+    stateFileSaver(window);
+}
+
+// Hides the window; it counts as not visible from then on.
+void HideWindow(NControl* window) {
+    {
+        auto hold = window->LockExclusive();
+        window->SetFlag(NControlFlag::Visible, false);
+    }
+    if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
+        if (window->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->HideNativeWindow(window);
+}
+
+// The first steps of both show operations: owner, flags, showing and activation.
+void BeginShow(NControl* window, NControl* owner, bool cancelByClosing) {
+    const bool closesOnFocusLoss = window->GetFlag(NControlFlag::ClosesOnFocusLoss);
+    {
+        auto hold = window->LockExclusive();
+        NControl* newOwner = owner == keepOwner ? window->ownerWindow : (owner != nullptr ? owner->topWindow : nullptr);
+        if (newOwner != window->ownerWindow) window->SetOwnerWindow(newOwner);
+        window->SetFlag(NControlFlag::ShownModally);
+        window->SetFlag(NControlFlag::CancelByClosing, cancelByClosing);
+        window->SetFlag(NControlFlag::ClosesOnFocusLoss, false);
+        window->modalResult = 0;
+    }
+    auto hold = window->LockShared();
+    ShowWindowTree(window);
+    window->Activate();
+    if (closesOnFocusLoss) window->SetFlag(NControlFlag::ClosesOnFocusLoss);
+}
+
+// Whether an open modal window found in the owner tree blocks input.
+bool Blocks(const NControl* candidate) {
+    return candidate->GetFlag(NControlFlag::ShownModally) && candidate->IsVisibleOnScreen();
+}
+
+// Depth-first through the owned windows, in list order.
+NControl* FindBlocking(NControl* from) {
+    for (NControl* owned : from->ownedWindows) {
+        if (Blocks(owned)) return owned;
+        if (NControl* deeper = FindBlocking(owned)) return deeper;
+    }
+    return nullptr;
+}
+
+void MoveToScreenCentre(NControl* window) {
+    NWindowSystem* windowSystem = NControl::GetWindowSystem();
+    if (windowSystem == nullptr || !window->GetFlag(NControlFlag::HasNativeWindow)) return;
+    const NRect area = NControl::GetMonitorWorkArea(window);
+    const int32_t x = area.left + (area.right - area.left + 1 - window->ShownWidth()) / 2;
+    const int32_t y = area.top + (area.bottom - area.top + 1 - window->ShownHeight()) / 2;
+    windowSystem->SetPosition(window, NVector2DT<int>{x, y});
+}
+
+}  // namespace
+
+void NSetStateFileLoader(NStateFileLoader loader) noexcept { stateFileLoader = loader; }
+
+void NSetStateFileSaver(NStateFileSaver saver) noexcept { stateFileSaver = saver; }
+
+NControl* const NWindow::KeepOwner = keepOwner;
+
+int32_t NControl::ShowModal(NControl* owner) {
+    NControl* window = topWindow;
+    BeginShow(window, owner, false);
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->RunModal(window);
+    {
+        // One exclusive hold from the end of the modal state to the hidden window: a Close from another thread
+        // that came in between would find a visible window that is no longer modal and close it there, its
+        // native hide waiting for this thread while this thread waits for the lock.
+        auto hold = window->LockExclusive();
+        window->SetFlag(NControlFlag::ShownModally, false);
+        window->SetFlag(NControlFlag::WindowShown, false);
+        SaveStateOnClose(window);
+        HideWindow(window);
+        if (NControl* ownerWindow = window->ownerWindow) {
+            ownerWindow->modalResult = 0;
+            ownerWindow->Activate();
+        }
+    }
+    return window->modalResult;
+}
+
+void NControl::Show(NControl* owner) { BeginShow(topWindow, owner, true); }
+
+void NWindow::ShowNow(NControl* window) {
+    NControl* top = window->topWindow;
+    auto hold = top->LockExclusive();
+    top->Show(keepOwner);
+    top->Activate();
+    top->UpdateWindow();
+}
+
+void NWindow::Close(NControl* window, int32_t result) {
+    auto hold = window->LockExclusive();
+    if (!window->GetFlag(NControlFlag::ShownModally)) {
+        DoClose(window);
+    } else if (window->GetFlag(NControlFlag::CancelByClosing)) {
+        window->modalResult = result;
+        DoClose(window);
+    } else if (NWindowSystem* windowSystem = GetWindowSystem()) {
+        windowSystem->EndModal(window, result);
+    }
+}
+
+void NWindow::DoClose(NControl* window) {
+    auto hold = window->LockExclusive();
+    // Closing an owned window leaves it in this list.
+    for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) DoClose(window->ownedWindows[i]);
+    // A window shown without a loop stops blocking its owners once it is closed.
+    if (window->GetFlag(NControlFlag::CancelByClosing)) {
+        window->SetFlag(NControlFlag::ShownModally, false);
+        window->SetFlag(NControlFlag::CancelByClosing, false);
+    }
+    if (!IsNativelyVisible(window)) return;
+    SaveStateOnClose(window);
+    window->SendHideEvent();
+    HideWindow(window);
+    window->SetFlag(NControlFlag::WindowShown, false);
+    if (window->ownerWindow != nullptr) window->ownerWindow->Activate();
+    window->FireClosed();
+}
+
+NControl* NWindow::GetBlockingModalWindow(NControl* window) {
+    auto hold = window->LockShared();
+    NControl* top = window->topWindow;
+    while (!top->GetFlag(NControlFlag::ShownModally) && top->ownerWindow != nullptr) top = top->ownerWindow;
+    NControl* found = nullptr;
+    for (NControl* from = top; NControl* next = FindBlocking(from); from = next) found = next;
+    return found;
+}
+
+void NWindow::OnCaptionDoubleClick(NEventTarget*, NOnClickParams* params) {
+    auto* clicked = dynamic_cast<NControl*>(params->sender);
+    NControl* target = clicked != nullptr ? clicked->parent : nullptr;
+    if (target == nullptr) return;
+    if (target->GetFlag(NControlFlag::Collapsable)) {
+        target->SetCollapsed(!target->GetFlag(NControlFlag::Collapsed));
+    } else if (target->parent == nullptr && (target->captionFlags & 2) != 0) {
+        bool maximized = false;
+        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->IsMaximized(target, maximized);
+        if (maximized) {
+            target->RestoreWindow();
+        } else {
+            target->MaximizeWindow();
+        }
+    }
+}
+
+void NWindow::PrepareToShow(NControl* w) {
+    NControl* top = w->topWindow;
+    auto hold = w->LockExclusive();
+    // Nothing of the preparation is drawn until the tree is settled. A step that throws leaves the flag
+    // as it was, or the window would never paint again.
+    const bool wasShown = top->GetFlag(NControlFlag::WindowShown);
+    top->SetFlag(NControlFlag::WindowShown, false);
+    bool loadedNow = false;
+    try {
+        if (w->GetFlag(NControlFlag::SaveStateAutomatically) && !w->GetFlag(NControlFlag::StateLoaded)) {
+            if (stateFileLoader != nullptr) stateFileLoader(w);
+            w->SetFlag(NControlFlag::StateLoaded);
+            loadedNow = true;
+        }
+        NStyle* style = w->GetStyle();
+        if (w->GetFlag(NControlFlag::Collapsed) && style != nullptr)
+            style->GetCollapsedSize(w, w->collapsedWidth, w->collapsedHeight);
+        w->RebuildTabOrder();
+        if (w->GetFlag(NControlFlag::AdaptSizesOnShow)) {
+            w->AdaptSizes();
+            w->SetFlag(NControlFlag::AdaptSizesOnShow, false);
+        }
+        if (w->GetFlag(NControlFlag::DetectMinimalSize) && !w->GetFlag(NControlFlag::MinimalSizeDetected)) {
+            w->ApplyStyleDefaultSizes();
+            w->UpdateMinimalSize();
+            w->SetFlag(NControlFlag::MinimalSizeDetected);
+            const uint8_t overlay = w->GetOverlayState();
+            w->SetFlag(NControlFlag::OverlayState0, (overlay & 1) != 0);
+            w->SetFlag(NControlFlag::OverlayState1, (overlay & 2) != 0);
+        }
+    } catch (...) {
+        top->SetFlag(NControlFlag::WindowShown, wasShown);
+        throw;
+    }
+    top->SetFlag(NControlFlag::WindowShown);
+    if (w->parent == nullptr && w->windowShape == nullptr) {
+        if (NStyle* style = w->GetStyle()) {
+            NBitmap* shape = nullptr;
+            style->PrepareWindowShape(w, shape);
+            NWindowSystem* windowSystem = GetWindowSystem();
+            if (shape != nullptr && windowSystem != nullptr && w->GetFlag(NControlFlag::HasNativeWindow)) {
+                NAlphaMask mask;
+                shape->ToAlphaMask(mask);
+                windowSystem->SetShape(w, &mask);
+            }
+        }
+        if (NWindowSystem* windowSystem = GetWindowSystem())
+            if (w->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->PrepareNativeWindow(w);
+    }
+    w->InvalidateLayoutTree();
+    if (w->GetFlag(NControlFlag::MoveToScreenCentre)) {
+        if (!(loadedNow && w->GetFlag(NControlFlag::PlacementRestored))) MoveToScreenCentre(w);
+        w->SetFlag(NControlFlag::MoveToScreenCentre, false);
+    }
+    w->SetFlag(NControlFlag::Prepared);
+    w->Invalidate();
+    w->UpdateMouseCursor();
+}
+
+void NWindow::InitializeWindow(NControl* window, NControl* owner, const NString& title, bool appWindow, int32_t x,
+                               int32_t y, int32_t width, int32_t height, int32_t flag) {
+    if (!window->windowLock.Get()) window->windowLock.Set(new NERWLock, true);
+    // A window takes its owner's own style; an owner painting with the default style passes nothing on.
+    NControl* ownerWindow = owner != nullptr ? owner->topWindow : nullptr;
+    if (ownerWindow != nullptr && ownerWindow->style != nullptr) window->SetStyle(ownerWindow->style);
+    window->topWindow = window;
+    window->SetFlag(NControlFlag::Movable);
+    window->SetFlag(NControlFlag::ResizableHorizontally);
+    window->SetFlag(NControlFlag::ResizableVertically);
+    switch (window->controlType) {
+    case NControlType::Empty:
+    case NControlType::NoBackground:
+    case NControlType::Control: window->controlType = NControlType::Window; break;
+    default: break;
+    }
+    if (window->captionType == NCaptionType::None) window->captionType = NCaptionType::Large;
+    window->x = x;
+    window->y = y;
+    NStyle* style = window->GetStyle();
+    window->width = std::max<int32_t>(1, style != nullptr ? style->ScaleX(width) : width);
+    window->height = std::max<int32_t>(1, style != nullptr ? style->ScaleY(height) : height);
+    auto hold = window->LockExclusive();
+    window->SetFlag(NControlFlag::TabStop, false);
+    window->SetFlag(NControlFlag::ShownModally, false);
+    window->caption = title;
+    window->ReleaseCaptionContent();
+    if (NWindowSystem* windowSystem = GetWindowSystem()) {
+        if (windowSystem->CreateNativeWindow(window, title, appWindow, NVector2DT<int>{x, y},
+                                             NVector2DT<int>{window->width, window->height}, flag)) {
+            window->SetFlag(NControlFlag::HasNativeWindow);
+            if (NWindows* root = NWindows::Root()) root->topLevelWindows.AddPointer(window);
+        }
+    }
+    if (ownerWindow != nullptr) window->SetOwnerWindow(ownerWindow);
+    // Window events that no child takes reach the window itself first.
+    window->RegisterDefaultControl();
+}

@@ -1,0 +1,535 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/NException.h"
+#include "core/text/NStringList.h"
+#include "core/threads/NEvent.h"
+#include "core/threads/NPlatformSync.h"
+#include "core/threads/NSynchronizationObject.h"
+#include "gui/control/NControl.h"
+#include "gui/control/NControlTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NWindowPreparation.h"
+#include "gui/layout/NLayoutSide.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+
+// A window that records the events it gets, the files offered to it and how often it was closed.
+class RecordingWindow : public NWindow {
+public:
+    RecordingWindow(NControl* parent, const NString& id) : NWindow(parent, id) {
+        SetFlag(NControlFlag::AcceptsDroppedFiles);
+    }
+    int32_t OnEvent(NSystemEvent* event) override {
+        events.push_back(event->type);
+        if (event->type == NSystemEvent::Activation && event->flag == 1) ++focusGained;
+        return NWindow::OnEvent(event);
+    }
+    bool OnFilesDropped(const NStringList&) override {
+        ++drops;
+        return true;
+    }
+    void FireClosed() override {
+        ++closedCount;
+        NWindow::FireClosed();
+    }
+    uint8_t GetOverlayState() override {
+        ++overlayQueries;
+        return 2;
+    }
+    int32_t Count(uint32_t type) const { return int32_t(std::count(events.begin(), events.end(), type)); }
+
+    std::vector<uint32_t> events;
+    int32_t focusGained = 0;
+    int32_t drops = 0;
+    int32_t closedCount = 0;
+    int32_t overlayQueries = 0;
+};
+
+class OffscreenWindows : public ::testing::Test {
+protected:
+    OffscreenWindows() : style(new NControlTestSupport::RectStyle), session(style), system(session.System()) {}
+    ~OffscreenWindows() override { NSetStateFileLoader(nullptr); }
+
+    std::unique_ptr<RecordingWindow> Window(const NString& id, int32_t x = 100, int32_t y = 100) {
+        return MakeWindow<RecordingWindow>(id, x, y, 200, 150);
+    }
+    bool NativelyVisible(NControl* window) {
+        bool visible = false;
+        system.IsVisible(window, visible);
+        return visible;
+    }
+
+    NControlTestSupport::RectStyle* style;  // owned by the root
+    Session session;
+    NWindowSystemOffscreen& system;
+};
+
+// The same on every window system of the platform: input, closing and time go through the driver.
+class Showing : public ::testing::TestWithParam<WindowSystemMaker> {
+protected:
+    Showing()
+        : driver(GetParam().make()), session(new NControlTestSupport::RectStyle, *driver), system(driver->System()) {}
+
+    std::unique_ptr<RecordingWindow> Window(const NString& id, int32_t x = 100, int32_t y = 100) {
+        return MakeWindow<RecordingWindow>(id, x, y, 200, 150);
+    }
+    bool NativelyVisible(NControl* window) {
+        bool visible = false;
+        system.IsVisible(window, visible);
+        return visible;
+    }
+
+    std::unique_ptr<Driver> driver;
+    Session session;
+    NWindowSystem& system;
+};
+
+INSTANTIATE_TEST_SUITE_P(On, Showing, ::testing::ValuesIn(WindowSystems()),
+                         [](const ::testing::TestParamInfo<WindowSystemMaker>& info) { return info.param.name; });
+
+// What a window looks like after an operation.
+struct WindowState {
+    bool visible;
+    bool shownModally;
+    bool cancelByClosing;
+    int32_t result;
+    int32_t closed;
+    friend bool operator==(const WindowState&, const WindowState&) = default;
+};
+
+TEST_P(Showing, TheStatesOfShowingAndClosing) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    Drain(*driver);
+    struct Case {
+        const char* name;
+        bool modal;                             // ShowModal, with the action as the loop's first idle step
+        std::function<void(NControl*)> action;  // null: nothing after showing
+        WindowState expected;
+    } cases[] = {
+        {"Show", false, nullptr, {true, true, true, 0, 0}},
+        {"Show, Close 3", false, [](NControl* w) { NWindow::Close(w, 3); }, {false, false, false, 3, 1}},
+        {"Show, DoClose", false, [](NControl* w) { NWindow::DoClose(w); }, {false, false, false, 0, 1}},
+        {"Show, Cancel", false, [](NControl* w) { NWindow::Cancel(w); }, {false, false, false, 2, 1}},
+        {"Show, system close", false, [this](NControl* w) { driver->Close(w); }, {false, false, false, 2, 1}},
+        {"ShowModal, Close 4", true, [](NControl* w) { NWindow::Close(w, 4); }, {false, false, false, 4, 0}},
+        {"ShowModal, Close 1 then 2",
+         true,
+         [](NControl* w) {
+             NWindow::Close(w, 1);
+             NWindow::Close(w, 2);
+         },
+         {false, false, false, 1, 0}},
+        {"ShowModal, Cancel", true, [](NControl* w) { NWindow::Cancel(w); }, {false, false, false, 2, 0}},
+        {"ShowModal, system close", true, [this](NControl* w) { driver->Close(w); }, {false, false, false, 2, 0}},
+        {"ShowModal, EndModal 0", true, [this](NControl* w) { system.EndModal(w, 0); }, {false, false, false, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto window = Window(u"dialog", 150, 120);
+        if (c.modal) {
+            Script script(*driver, {[&] { c.action(window.get()); }});
+            const int32_t returned = window->ShowModal(owner.get());
+            EXPECT_EQ(returned, c.expected.result) << c.name;
+            EXPECT_EQ(script.Done(), 1u) << c.name;
+        } else {
+            window->Show(owner.get());
+            Drain(*driver);
+            EXPECT_EQ(driver->FocusWindow(), window.get()) << c.name;
+            if (c.action) c.action(window.get());
+            Drain(*driver);
+        }
+        const WindowState state{NativelyVisible(window.get()), window->GetFlag(NControlFlag::ShownModally),
+                                window->GetFlag(NControlFlag::CancelByClosing), window->modalResult,
+                                window->closedCount};
+        EXPECT_EQ(state, c.expected) << c.name;
+        EXPECT_EQ(window->ownerWindow, owner.get()) << c.name;
+        if (!c.expected.visible) {
+            EXPECT_EQ(driver->FocusWindow(), owner.get()) << c.name;
+        }
+    }
+}
+
+TEST_P(Showing, ShowModalKeepsOrDropsTheOwner) {
+    auto first = Window(u"first");
+    auto dialog = Window(u"dialog");
+    dialog->SetOwnerWindow(first.get());
+    {
+        Script script(*driver, {[&] { NWindow::Close(dialog.get(), 1); }});
+        dialog->ShowModal(NWindow::KeepOwner);
+    }
+    EXPECT_EQ(dialog->ownerWindow, first.get());
+    {
+        Script script(*driver, {[&] { NWindow::Close(dialog.get(), 1); }});
+        dialog->ShowModal(nullptr);
+    }
+    EXPECT_EQ(dialog->ownerWindow, nullptr);
+}
+
+TEST_P(Showing, ANestedModalWindowGivesTheOwnerBackItsResultAndTheFocus) {
+    auto outer = Window(u"outer");
+    auto inner = Window(u"inner", 150, 150);
+    int32_t innerResult = -1;
+    int32_t ownerResultAfter = -1;
+    NControl* focusAfter = nullptr;
+    Script script(*driver, {
+                               [&] {
+                                   innerResult = inner->ShowModal(outer.get());
+                                   ownerResultAfter = outer->modalResult;
+                                   focusAfter = driver->FocusWindow();
+                               },
+                               [&] {
+                                   // Inside the inner loop: the outer window is blocked.
+                                   EXPECT_EQ(NWindow::GetBlockingModalWindow(outer.get()), inner.get());
+                                   NWindow::Close(inner.get(), 7);
+                               },
+                               [&] { NWindow::Close(outer.get(), 9); },
+                           });
+    EXPECT_EQ(outer->ShowModal(nullptr), 9);
+    EXPECT_EQ(script.Done(), 3u);
+    EXPECT_EQ(innerResult, 7);
+    EXPECT_EQ(ownerResultAfter, 0);
+    EXPECT_EQ(focusAfter, outer.get());
+}
+
+TEST_P(Showing, AnOpenModalWindowBlocksMouseFocusAndDroppedFilesToItsOwner) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    auto blocking = Window(u"blocking", 400, 100);
+    blocking->Show(owner.get());
+    Drain(*driver);
+    const NStringList files = [] {
+        NStringList list;
+        list.Add(NString(u"/tmp/a.wav"));
+        return list;
+    }();
+    auto offer = [&] {
+        owner->events.clear();
+        Click(*driver, owner.get(), 60, 60);
+        driver->DropFiles(owner.get(), files);
+        Drain(*driver);
+        owner->focusGained = 0;
+        driver->Focus(nullptr);
+        driver->Focus(owner.get());
+        Drain(*driver);
+    };
+    offer();
+    EXPECT_EQ(owner->Count(NSystemEvent::LeftDown), 0);
+    EXPECT_EQ(owner->focusGained, 0);
+    EXPECT_EQ(owner->drops, 0);
+
+    NWindow::Close(blocking.get(), 1);
+    Drain(*driver);
+    driver->Pass(100);  // past the click guard of the hidden window
+    offer();
+    EXPECT_EQ(owner->Count(NSystemEvent::LeftDown), 1);
+    EXPECT_EQ(owner->focusGained, 1);
+    EXPECT_EQ(owner->drops, 1);
+}
+
+TEST_P(Showing, ClosingAnOwnerClosesItsOwnedWindowsFirst) {
+    auto owner = Window(u"owner");
+    auto owned = Window(u"owned", 300, 100);
+    owner->Show(nullptr);
+    owned->Show(owner.get());
+    Drain(*driver);
+    NWindow::DoClose(owner.get());
+    EXPECT_FALSE(NativelyVisible(owned.get()));
+    EXPECT_FALSE(NativelyVisible(owner.get()));
+    EXPECT_EQ(owned->closedCount, 1);
+    EXPECT_EQ(owner->closedCount, 1);
+    NWindow::DoClose(owner.get());  // not visible any more: nothing
+    EXPECT_EQ(owner->closedCount, 1);
+}
+
+TEST_P(Showing, CaptionDoubleClickCollapsesAPanelOrMaximizesAWindow) {
+    auto window = Window(u"w");
+    auto* panel = AddChild<NPanel>(window.get(), u"panel", 10, 10, 100, 60);
+    auto* panelCaption = AddChild<NControl>(panel, u"caption", 0, 0, 100, 10);
+    auto* windowCaption = AddChild<NControl>(window.get(), u"caption", 0, 0, 200, 10);
+    window->Show(nullptr);
+    Drain(*driver);
+    auto doubleClick = [](NControl* caption) {
+        NOnClickParams params;
+        params.sender = caption;
+        NWindow::OnCaptionDoubleClick(caption, &params);
+    };
+
+    panel->SetFlag(NControlFlag::Collapsable);
+    doubleClick(panelCaption);
+    EXPECT_TRUE(panel->GetFlag(NControlFlag::Collapsed));
+    doubleClick(panelCaption);
+    EXPECT_FALSE(panel->GetFlag(NControlFlag::Collapsed));
+
+    NRect before;
+    system.GetRect(before, window.get());
+    doubleClick(windowCaption);
+    bool maximized = false;
+    system.IsMaximized(window.get(), maximized);
+    EXPECT_TRUE(maximized);
+    doubleClick(windowCaption);
+    system.IsMaximized(window.get(), maximized);
+    EXPECT_FALSE(maximized);
+    NRect after;
+    system.GetRect(after, window.get());
+    EXPECT_EQ(after, before);
+
+    window->captionFlags = 0;  // not maximizable
+    doubleClick(windowCaption);
+    system.IsMaximized(window.get(), maximized);
+    EXPECT_FALSE(maximized);
+}
+
+// ---- Preparation -----------------------------------------------------------------------------------------
+
+// What the state loader of a test does, and what it saw.
+struct LoaderLog {
+    int32_t calls = 0;
+    bool restorePlacement = false;
+    bool throwOnLoad = false;
+    bool shownDuringLoad = true;
+    bool paintedDuringLoad = false;
+    NWindowSystemOffscreen* system = nullptr;
+};
+LoaderLog* loaderLog = nullptr;
+
+void TestLoader(NControl* window) {
+    LoaderLog& log = *loaderLog;
+    ++log.calls;
+    log.shownDuringLoad = window->GetFlag(NControlFlag::WindowShown);
+    // A step that repaints must not reach the screen while the window is being prepared.
+    window->Redraw();
+    log.paintedDuringLoad = !log.system->GetUpdateRect(window).IsEmpty();
+    if (log.restorePlacement) window->SetFlag(NControlFlag::PlacementRestored);
+    if (log.throwOnLoad) NThrowGeneral(NString(u"damaged state"));
+}
+
+// A control that records the order in which the tree's content sizes are fitted.
+class Sized : public NControl {
+public:
+    Sized(NControl* parent, const NString& id, std::vector<NControl*>& order) : NControl(parent, id), order_(order) {}
+    void UpdateContentSize() override { order_.push_back(this); }
+
+private:
+    std::vector<NControl*>& order_;
+};
+
+// Counts the shape requests.
+class ShapeCountingStyle : public NControlTestSupport::RectStyle {
+public:
+    void PrepareWindowShape(NControl*, NBitmap*&) override { ++requests; }
+    int32_t requests = 0;
+};
+
+// A Close from another thread that waits for the window's lock while the modal loop ends either comes first
+// (a second end of the loop, ignored) or finds the window closed: it never closes the window a second time on
+// its own thread. A helper holds the lock shared until the GUI thread (at the end of the loop) and the closer
+// both wait to write; which of them the lock lets in first is its own choice, hence the rounds.
+TEST_F(OffscreenWindows, ACloseFromAnotherThreadAsTheModalLoopEndsDoesNotCloseTheWindowAgain) {
+    for (int32_t round = 0; round < 32; ++round) {
+        auto window = Window(u"dialog");
+        NERWLock* lock = window->GetWindowLock();
+        const auto waitForWriters = [lock](int32_t count) {
+            while (lock->GetCounters().waitingWriters != count) NPlatform::YieldThread();
+        };
+        std::atomic<bool> holding{false};
+        std::thread helper;
+        Script script(system, {[&] {
+                          NWindow::Close(window.get(), 1);
+                          helper = std::thread([&] {
+                              auto hold = window->LockShared();
+                              holding = true;
+                              waitForWriters(1);  // the GUI thread, its loop ended
+                              std::thread closer([&] { NWindow::Close(window.get(), 2); });
+                              waitForWriters(2);
+                              hold.Release();
+                              closer.join();
+                          });
+                          while (!holding) NPlatform::YieldThread();
+                      }});
+        EXPECT_EQ(window->ShowModal(nullptr), 1);
+        helper.join();
+        EXPECT_FALSE(NativelyVisible(window.get()));
+        EXPECT_EQ(window->closedCount, 0) << "round " << round;
+    }
+}
+
+TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
+    LoaderLog log;
+    log.system = &system;
+    loaderLog = &log;
+    NSetStateFileLoader(TestLoader);
+    std::vector<NControl*> order;
+    auto window = Window(u"w", 0, 0);
+    auto* parent = new Sized(window.get(), u"parent", order);
+    auto* leaf = new Sized(parent, u"leaf", order);
+    window->SetFlag(NControlFlag::AdaptSizesOnShow);
+    window->SetFlag(NControlFlag::MoveToScreenCentre);
+    window->SetFlag(NControlFlag::WindowShown);  // as when a shown window is prepared again
+    // The window's minimal size comes from its client control's.
+    window->SetClientControl(parent);
+    parent->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    parent->minimalWidth = 40;
+    parent->minimalHeight = 30;
+    parent->SetFlag(NControlFlag::KeepGivenMinimum);
+
+    NWindow::PrepareToShow(window.get());
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_FALSE(log.shownDuringLoad);
+    EXPECT_FALSE(log.paintedDuringLoad);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], leaf);  // bottom-up
+    EXPECT_EQ(order[1], parent);
+    EXPECT_TRUE(window->GetFlag(NControlFlag::WindowShown));
+    NRect rect;
+    system.GetRect(rect, window.get());
+    EXPECT_EQ(rect.left, (1920 - window->ShownWidth()) / 2);  // centred: no state restored the placement
+    EXPECT_FALSE(window->GetFlag(NControlFlag::MoveToScreenCentre));
+    EXPECT_TRUE(window->GetFlag(NControlFlag::MinimalSizeDetected));
+    EXPECT_EQ(window->minimalWidth, 40);
+    EXPECT_EQ(window->minimalHeight, 30);
+    EXPECT_EQ(window->overlayQueries, 1);
+    EXPECT_FALSE(window->GetFlag(NControlFlag::OverlayState0));
+    EXPECT_TRUE(window->GetFlag(NControlFlag::OverlayState1));
+
+    system.SetPosition(window.get(), NVector2DT<int>{5, 5});
+    window->minimalWidth = 0;
+    NWindow::PrepareToShow(window.get());
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(order.size(), 2u);
+    EXPECT_EQ(window->minimalWidth, 0);  // detected once only
+    EXPECT_EQ(window->overlayQueries, 1);
+    system.GetRect(rect, window.get());
+    EXPECT_EQ(rect.left, 5);  // centred once only
+}
+
+// Preparing a window grows every control to its minimal size: a control that lays nothing out to its
+// content's (or the minimum it was given, when it keeps that), a container to what its layouts need, and
+// the window, natively too, to what its controls need.
+TEST_F(OffscreenWindows, PreparationGrowsControlsAndTheWindowToTheirMinimalSizes) {
+    struct Content : NControl {
+        using NControl::NControl;
+        void GetMinimalContentSize(int32_t& w, int32_t& h) override {
+            w = 120;
+            h = 30;
+        }
+    };
+    auto window = Window(u"w", 0, 0);  // 200 x 150
+    auto* column = new NControl(window.get(), u"column");
+    auto* first = new Content(column, u"first");
+    auto* second = new Content(column, u"second");
+    second->minimalWidth = 250;
+    second->minimalHeight = 30;
+    second->SetFlag(NControlFlag::KeepGivenMinimum);
+    auto* strip = new NLayoutLeft(column);
+    strip->AddControl(first);
+    strip->AddControl(second);
+    (new NLayoutTop(window.get()))->AddControl(column);
+    for (NControl* c : {column, static_cast<NControl*>(first), static_cast<NControl*>(second)})
+        c->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    NWindow::PrepareToShow(window.get());
+    EXPECT_EQ(first->minimalWidth, 120);
+    EXPECT_EQ(first->height, 30);
+    EXPECT_EQ(second->width, 250);
+    EXPECT_EQ(column->minimalWidth, 250);
+    EXPECT_GE(column->height, 60);
+    EXPECT_GE(window->width, 250);
+    NRect native;
+    system.GetRect(native, window.get());
+    EXPECT_EQ(native.right - native.left + 1, window->width);
+    EXPECT_EQ(native.bottom - native.top + 1, window->height);
+}
+
+TEST_F(OffscreenWindows, PreparationDoesNotCentreAWindowWhoseStateRestoredItsPlace) {
+    LoaderLog log;
+    log.system = &system;
+    log.restorePlacement = true;
+    loaderLog = &log;
+    NSetStateFileLoader(TestLoader);
+    auto window = Window(u"w", 7, 9);
+    window->SetFlag(NControlFlag::MoveToScreenCentre);
+    NWindow::PrepareToShow(window.get());
+    NRect rect;
+    system.GetRect(rect, window.get());
+    EXPECT_EQ(rect.left, 7);
+    EXPECT_EQ(rect.top, 9);
+    EXPECT_FALSE(window->GetFlag(NControlFlag::MoveToScreenCentre));
+}
+
+TEST_F(OffscreenWindows, OnlyTopLevelWindowsWithoutABackgroundAskForAShape) {
+    auto* counting = new ShapeCountingStyle;
+    auto window = Window(u"w");
+    window->SetStyle(counting);
+    auto* child = AddChild<NControl>(window.get(), u"child", 0, 0, 10, 10);
+    NBitmap background;
+    struct Case {
+        const char* name;
+        NControl* prepared;
+        NBitmap* shape;
+        int32_t requests;
+    } cases[] = {
+        {"top-level window", window.get(), nullptr, 1},
+        {"sub-control", child, nullptr, 0},
+        {"window with a background", window.get(), &background, 0},
+    };
+    for (const Case& c : cases) {
+        counting->requests = 0;
+        window->windowShape = c.shape;
+        NWindow::PrepareToShow(c.prepared);
+        EXPECT_EQ(counting->requests, c.requests) << c.name;
+    }
+    window->windowShape = nullptr;
+    window->SetStyle(nullptr);
+    delete counting;
+}
+
+TEST_F(OffscreenWindows, AFailedPreparationLeavesTheShownFlagAsItWas) {
+    LoaderLog log;
+    log.system = &system;
+    loaderLog = &log;
+    NSetStateFileLoader(TestLoader);
+    for (bool shownBefore : {true, false}) {
+        auto window = Window(u"w");
+        window->SetFlag(NControlFlag::WindowShown, shownBefore);
+        log.throwOnLoad = true;
+        EXPECT_THROW(NWindow::PrepareToShow(window.get()), NException);
+        EXPECT_EQ(window->GetFlag(NControlFlag::WindowShown), shownBefore);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ShowNow, from any control of the window: shown without a loop for the owner the window already has,
+// holding the keyboard focus, and painted before the GUI thread handles another message.
+TEST_F(OffscreenWindows, ShowNowShowsActivatesAndPaintsAtOnceForTheCurrentOwner) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "owned" : "without an owner");
+        auto window = MakeWindow<Recorder<NWindow>>(u"progress", 150, 120, 100, 60, owned ? owner.get() : nullptr);
+        auto* inner = AddChild<Recorder<NControl>>(window.get(), u"inner", 10, 10, 30, 20);
+        inner->colour = NColor::FromRGBA(200, 0, 0);
+        NWindow::ShowNow(inner);
+        EXPECT_TRUE(NativelyVisible(window.get()));
+        EXPECT_TRUE(window->GetFlag(NControlFlag::WindowShown));
+        EXPECT_EQ(window->ownerWindow, owned ? owner.get() : nullptr);
+        EXPECT_EQ(system.GetFocusWindow(), window.get());
+        EXPECT_TRUE(system.GetUpdateRect(window.get()).IsEmpty()) << "nothing left to paint";
+        EXPECT_EQ(Pixel(system, window.get(), 5, 5), window->colour);
+        EXPECT_EQ(Pixel(system, window.get(), 15, 15), inner->colour);
+        NWindow::DoClose(window.get());
+        ASSERT_TRUE(Drain(system));
+    }
+}
+
+}  // namespace

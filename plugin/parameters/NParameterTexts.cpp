@@ -1,0 +1,67 @@
+#include "plugin/parameters/NParameterTexts.h"
+
+#include <cmath>
+
+#include "values/units/NValueTexts.h"
+
+namespace {
+
+// The typed number, or false when the text does not start with a finite one.
+bool ReadTyped(const NString& text, double& number) {
+    NNumberText typed;
+    if (!ScanNumberText(text, typed) || !std::isfinite(typed.number)) return false;
+    number = typed.number;
+    return true;
+}
+
+// A value that overflowed on the way (10^(dB/20) of a huge number) leaves the record as it was.
+void Store(NParameterInfo& record, double value) {
+    if (!std::isfinite(value)) return;
+    record.v.f.value = value;
+    record.ClampValue();
+}
+
+}  // namespace
+
+NString ConvertPercentText(NParameterInfo& record, const NString& text) {
+    if (text.IsEmpty()) return FormatPercentsText(record.v.f.value);
+    double number;
+    if (ReadTyped(text, number)) Store(record, number * 0.01);
+    return NString();
+}
+
+NString ConvertDegreesText(NParameterInfo& record, const NString& text) {
+    if (text.IsEmpty()) return FormatDegreesText(record.v.f.value);
+    double number;
+    if (ReadTyped(text, number)) Store(record, number / 360.0);
+    return NString();
+}
+
+NString ConvertLogFrequencyText(NParameterInfo& record, const NString& text) {
+    if (text.IsEmpty()) return FormatFrequencyLogText(record.v.f.value);
+    double hz;
+    // Not positive: no logarithm, the value stays.
+    if (ReadTyped(text, hz) && hz > 0.0) Store(record, std::log10(hz));
+    return NString();
+}
+
+NString ConvertTimeText(NParameterInfo& record, const NString& text) {
+    if (text.IsEmpty()) return FormatTimeText(record.v.f.value);
+    double ms;
+    if (ReadTyped(text, ms)) Store(record, ms * 0.001);
+    return NString();
+}
+
+NString ConvertFrequencyText(NParameterInfo& record, const NString& text) {
+    if (text.IsEmpty()) return FormatFrequencyText(record.v.f.value);
+    double hz;
+    if (ReadTyped(text, hz) && hz > 0.0) Store(record, hz);
+    return NString();
+}
+
+NString ConvertLevelText(NParameterInfo& record, const NString& text) {
+    if (text.IsEmpty()) return FormatVolumeText(record.v.f.value);
+    double db;
+    if (ReadTyped(text, db)) Store(record, std::pow(10.0, db / 20.0));
+    return NString();
+}

@@ -1,0 +1,104 @@
+#include "plugin/processing/NResampler.h"
+
+#include <algorithm>
+
+#include "core/containers/NList.h"
+#include "plugin/processing/NResamplerDesign.h"
+#include "vector/iir/VecIir.h"
+
+NResampler::NResampler() {
+    shortWindow_.type = 8;
+    shortWindow_.parameter = 170.0;
+    longWindow_.type = 8;
+    longWindow_.parameter = 170.0;
+}
+
+NResampler::~NResampler() {
+    for (int32_t i = 0; i < NAudioFilters::MaxCascadeSections; ++i) {
+        if (iirUp_[i].mixedState) VecAssertDone(VecIirFreeF32F64(iirUp_[i].mixedState));
+        if (iirDown_[i].mixedState) VecAssertDone(VecIirFreeF32F64(iirDown_[i].mixedState));
+    }
+}
+
+void NResampler::ResetIir() {
+    // Fresh states, made here so that filtering never allocates: each is
+    // created silent and takes its section's taps at the first block.
+    const NAudioFilters::Biquad pass;
+    for (FilterState* states : {iirUp_, iirDown_}) {
+        for (int32_t i = 0; i < NAudioFilters::MaxCascadeSections; ++i) {
+            if (states[i].mixedState) VecAssertDone(VecIirFreeF32F64(states[i].mixedState));
+            states[i] = FilterState{};
+            float x = 0.0f;
+            NEqualizerProcessor::RunSection(states[i], pass, &x, &x, 1);
+            states[i].mixedVersion = -1;
+        }
+    }
+}
+
+void NResampler::FilterIir(FilterState* states, float* data, int32_t n) noexcept {
+    for (int32_t i = 0; i < iir_.count && i < NAudioFilters::MaxCascadeSections; ++i)
+        NEqualizerProcessor::RunSection(states[i], iir_.sections[i], data, data, n);
+}
+
+void NResampler::Redesign() {
+    if (factor_ < 2) return;
+    const double internalRate = static_cast<double>(factor_) * hostRate_;
+    if (!highQuality_) {
+        if (iirEnabled_) {
+            ResetIir();
+            iir_.DesignLowPass(hostRate_ * IirCutoffRatio, internalRate, NAudioFilters::MaxSlopeIndex);
+        }
+        return;
+    }
+    longFilter_ = internalRate > LongFilterAbove;
+    const double cutoff = static_cast<double>(0.49f * static_cast<float>(hostRate_));
+    std::vector<float> taps(static_cast<size_t>(LongTaps));
+    if (longFilter_) {
+        const int32_t n = DesignLowPassFir(taps.data(), LongTaps, LongTaps, cutoff, internalRate, longWindow_);
+        longUp_.SetFilter(taps.data(), n, 12);
+        longDown_.SetFilter(taps.data(), n, 12);
+    } else {
+        const int32_t n = DesignLowPassFir(taps.data(), ShortTaps, ShortTaps, cutoff, internalRate, shortWindow_);
+        shortUp_.SetFilter(taps.data(), n, 10);
+        shortDown_.SetFilter(taps.data(), n, 10);
+    }
+}
+
+int32_t NResampler::Latency() const noexcept { return highQuality_ ? ResamplerLatency(factor_, longFilter_) : 0; }
+
+void NResampler::Grow(int32_t n) {
+    if (static_cast<int32_t>(up_.size()) >= n) return;
+    const size_t capacity = static_cast<size_t>(NListWantedCapacity(n));
+    up_.resize(capacity);
+    down_.resize(capacity);
+}
+
+void NResampler::Upsample(const float* input, int32_t count) {
+    if (count < 0) count = 0;
+    const int32_t n = count * factor_;
+    Grow(n);
+    UpsampleZeroStuffed(input, up_.data(), count, factor_);
+    if (factor_ >= 2) {
+        if (highQuality_)
+            UpFilter().Process(up_.data(), n);
+        else if (iirEnabled_)
+            FilterIir(iirUp_, up_.data(), n);
+    }
+    std::fill(down_.begin(), down_.begin() + n, 0.0f);
+}
+
+void NResampler::Downsample(float* output, int32_t count, bool accumulate) {
+    if (count < 0) count = 0;
+    const int32_t n = count * factor_;
+    Grow(n);
+    if (factor_ >= 2) {
+        if (highQuality_)
+            DownFilter().Process(down_.data(), n);
+        else if (iirEnabled_)
+            FilterIir(iirDown_, down_.data(), n);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const float x = down_[static_cast<size_t>(i) * factor_];
+        output[i] = accumulate ? output[i] + x : x;
+    }
+}

@@ -1,0 +1,190 @@
+// The presets of the effect plug-in's stored objects, saved from modified settings and loaded back
+// through their managers.
+#include "presets/NPluginPresetHooks.h"
+
+#include <gtest/gtest.h>
+
+#include "core/NException.h"
+#include "effect/NAdapterTestSupport.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "presets/NPresetManagerT.h"
+#include "presets/PresetsTestSupport.h"
+#include "presets/gui/PresetsGuiTestSupport.h"
+#include "streams/xml/NXMLItem.h"
+
+namespace {
+
+using NPluginPresetHooksTestFiles = PresetsTestSupport::PresetFolder;
+
+// Writes one document of kind holding the given presets, each filled by its hook quietly.
+template <class X>
+void NPluginPresetHooksTestWrite(NPresetManagerT<X>& manager, NXMLItem& document) {
+    NPresetManagerBase::WritePresetDocument(document, manager.GetPresetFilePath());
+}
+
+template <class X>
+NXMLItem* NPluginPresetHooksTestAdd(NXMLItem& document, X& target, const char* name) {
+    NXMLItem* preset = document.AddSubItem(NString("preset"));
+    preset->SetAttribute(NString("name"), NString(name));
+    EXPECT_TRUE(NPresetHooks<X>::Save(target, *preset, 0, nullptr, true));
+    return preset;
+}
+
+TEST_F(NPluginPresetHooksTestFiles, WholePluginPresetsRestoreTheSettingsTheyWereSavedFrom) {
+    NAdapterTestSupport::TestAdapter adapter;
+    NPresetManagerT<NAudioEffectPluginToAudioPluginAdapter> plugin;
+    plugin.Kind = "QdTestPlugin";
+    plugin.Target = &adapter;
+    // The first preset is added the way the editor does: its name is asked.
+    NGuiTestSupport::Session session(new NTestStyle);
+    using PresetsGuiTestSupport::Answer;
+    PresetsGuiTestSupport::Answers answers(session, {Answer::Ok("Quiet"), Answer::Cancel()});
+    adapter.Gain().parameters_[0].v.f.value = 0.25;
+    adapter.modulatorsEnabled = false;
+    plugin.AddPreset();
+    adapter.Gain().parameters_[0].v.f.value = 0.5;
+    plugin.AddPreset();  // cancelled: nothing written
+    ASSERT_EQ(plugin.CountPresets(), 1);
+    EXPECT_EQ(answers.Used(), 2u);
+
+    adapter.Gain().parameters_[0].v.f.value = 0.9;
+    adapter.modulatorsEnabled = true;
+    ASSERT_TRUE(plugin.LoadPresetAt(nullptr, 0));
+    EXPECT_DOUBLE_EQ(adapter.Gain().parameters_[0].v.f.value, 0.25);
+    EXPECT_FALSE(adapter.modulatorsEnabled);
+
+    // Replacing stores the present settings under the kept name.
+    adapter.Gain().parameters_[0].v.f.value = 0.6;
+    ASSERT_TRUE(plugin.ReplaceCurrentPreset(nullptr));
+    adapter.Gain().parameters_[0].v.f.value = 0.0;
+    ASSERT_TRUE(plugin.StepPreset(nullptr, 1));
+    EXPECT_DOUBLE_EQ(adapter.Gain().parameters_[0].v.f.value, 0.6);
+    NXMLItem document;
+    ASSERT_TRUE(NPresetManagerBase::ReadPresetDocument(plugin.GetPresetFilePath(), document));
+    EXPECT_EQ(document.SubItem(0)->GetAttributeOrDefault(NString("name"), NString()), NString("Quiet"));
+}
+
+TEST_F(NPluginPresetHooksTestFiles, ADamagedPresetIsRefusedWithoutChange) {
+    NAdapterTestSupport::TestAdapter adapter;
+    NPresetManagerT<NAudioEffectPluginToAudioPluginAdapter> plugin;
+    plugin.Kind = "QdTestPlugin";
+    plugin.Target = &adapter;
+    PresetsTestSupport::WriteBytes(plugin.GetPresetFilePath(),
+                                   "<QdTestPluginpresets><preset name=\"a\"/><preset name=\"b\" compressed=\"1\">"
+                                   "789C0BZZ</preset></QdTestPluginpresets>");
+    plugin.CurrentPresetIndex = 0;
+    adapter.Gain().parameters_[0].v.f.value = 0.3;
+    EXPECT_THROW(plugin.StepPreset(nullptr, 1), NException);
+    EXPECT_THROW(plugin.LoadPresetAt(nullptr, 1), NException);
+    EXPECT_DOUBLE_EQ(adapter.Gain().parameters_[0].v.f.value, 0.3);
+    EXPECT_EQ(plugin.CurrentPresetIndex, 0);
+}
+
+TEST_F(NPluginPresetHooksTestFiles, AllModulatorsPresetsReplaceSwitchesAndTargetsAndResetMissingModulators) {
+    NAdapterTestSupport::TestAdapter adapter;
+    NLFOsPresetBase all{&adapter};
+    NPresetManagerT<NLFOsPresetBase> modulators;
+    modulators.Kind = "NModulators";
+    modulators.Target = &all;
+    for (int32_t i = 0; i < 4; ++i) {
+        adapter.modulators[i].frequency.v.f.value = 0.2 + 0.1 * i;
+        adapter.modulators[i].mode = 1;
+    }
+    adapter.modulators[2].enabled.v.s.value = 1;
+    NXMLItem document(modulators.NewDocumentName());
+    NXMLItem* full = NPluginPresetHooksTestAdd(document, all, "Full");
+    // The second preset lacks modulator 2's item.
+    NXMLItem* partial = document.AddSubItem(NString("preset"));
+    partial->CopyFrom(*full);
+    partial->SetAttribute(NString("name"), NString("Partial"));
+    for (int32_t k = 0; k < partial->SubItemCount(); ++k)
+        if (partial->SubItem(k)->name == NString("LFO2")) partial->RemoveSubItem(k, false);
+    NPluginPresetHooksTestWrite(modulators, document);
+
+    for (int32_t i = 0; i < 4; ++i) {
+        adapter.modulators[i].frequency.v.f.value = 0.05;
+        adapter.modulators[i].mode = 3;
+    }
+    adapter.modulators[2].enabled.v.s.value = 0;
+    ASSERT_TRUE(modulators.LoadPresetAt(nullptr, 0));
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(adapter.modulators[i].frequency.v.f.value, 0.2 + 0.1 * i) << i;
+        EXPECT_EQ(adapter.modulators[i].mode, 1) << i;
+    }
+    EXPECT_TRUE(adapter.modulators[2].IsOn());
+
+    ASSERT_TRUE(modulators.LoadPresetAt(nullptr, 1));
+    EXPECT_EQ(adapter.modulators[2].mode, 0);  // reset to its defaults
+    EXPECT_FALSE(adapter.modulators[2].IsOn());
+    EXPECT_EQ(adapter.modulators[3].mode, 1);
+}
+
+TEST_F(NPluginPresetHooksTestFiles, MidiSettingsPresetsCarryTheControllerAssignments) {
+    NAdapterTestSupport::TestAdapter adapter;
+    NControllersPresetBase controllers{&adapter};
+    NPresetManagerT<NControllersPresetBase> midi;
+    midi.Kind = "QdTestPluginControllers";
+    midi.Target = &controllers;
+    PresetsTestSupport::CountingView window;
+    midi.View = &window;
+    NControllerSlots& slots = adapter.controllerSlots;
+    slots.controllers[3].enabled.v.s.value = 1;
+    slots.controllers[3].controller = 74;
+    slots.controllers[3].channel = 2;
+    slots.notes[5].enabled.v.s.value = 1;
+    slots.notes[5].note = 60;
+    NXMLItem document(midi.NewDocumentName());
+    NPluginPresetHooksTestAdd(document, controllers, "Knobs");
+    NPluginPresetHooksTestWrite(midi, document);
+
+    slots.controllers[3].enabled.v.s.value = 0;
+    slots.controllers[3].controller = 1;
+    slots.notes[5].note = 48;
+    slots.controllers[7].enabled.v.s.value = 1;  // not in the preset: switched off by it
+    ASSERT_TRUE(midi.ApplyRandomPreset(nullptr));
+    EXPECT_EQ(slots.controllers[3].enabled.v.s.value, 1);
+    EXPECT_EQ(slots.controllers[3].controller, 74);
+    EXPECT_EQ(slots.controllers[3].channel, 2);
+    EXPECT_EQ(slots.notes[5].note, 60);
+    EXPECT_EQ(slots.controllers[7].enabled.v.s.value, 0);
+    EXPECT_EQ(window.refreshes, 1);
+}
+
+TEST_F(NPluginPresetHooksTestFiles, BandEffectPresetsNeedAShownBand) {
+    NAudioEffectPluginToAudioPluginMultiBandAdapter multiBand;
+    ASSERT_TRUE(multiBand.CreateBandEffects(&NAdapterTestSupport::GainEffectInterface));
+    NBandEffectPresetBase panel{nullptr, &multiBand, 1};
+    NPresetManagerT<NBandEffectPresetBase> band;
+    band.Kind = "Velmora";
+    band.Target = &panel;
+    auto gain = [&](int32_t b) -> double& {
+        return static_cast<NAdapterTestSupport::GainEffect*>(multiBand.BandEffect(b))->parameters_[0].v.f.value;
+    };
+    gain(1) = 0.4;
+    NXMLItem document(band.NewDocumentName());
+    NPluginPresetHooksTestAdd(document, panel, "Soft");
+    gain(1) = 0.8;
+    NPluginPresetHooksTestAdd(document, panel, "Loud");
+    NPluginPresetHooksTestWrite(band, document);
+    const std::string written = PresetsTestSupport::ReadBytes(band.GetPresetFilePath());
+
+    // No band shown: nothing is applied or replaced, the file stays as it was.
+    panel.band = -1;
+    gain(1) = 0.1;
+    band.LoadPresetAt(nullptr, 0);  // refused by the hook, but the slot is the current one
+    EXPECT_FALSE(band.ApplyPreset(*document.SubItem(0), nullptr));
+    EXPECT_FALSE(band.ReplaceCurrentPreset(nullptr));
+    EXPECT_EQ(PresetsTestSupport::ReadBytes(band.GetPresetFilePath()), written);
+    EXPECT_DOUBLE_EQ(gain(1), 0.1);
+
+    // Shown again: the band's effect takes the preset; another band's effect is untouched.
+    panel.band = 1;
+    gain(0) = 0.2;
+    ASSERT_TRUE(band.StepPreset(nullptr, -1));
+    EXPECT_EQ(band.CurrentPresetIndex, 1);
+    EXPECT_DOUBLE_EQ(gain(1), 0.8);
+    EXPECT_DOUBLE_EQ(gain(0), 0.2);
+}
+
+}  // namespace

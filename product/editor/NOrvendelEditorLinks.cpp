@@ -1,0 +1,309 @@
+#include "product/editor/NOrvendelEditorLinks.h"
+#include "product/editor/NOrvendelMorphCommands.h"
+
+#include <memory>
+
+#include "core/NException.h"
+#include "controls/menus/NMenu.h"
+#include "core/text/format/NFormatter.h"
+#include "core/threads/NLock.h"
+#include "editor/midi/NControllerEditor.h"
+#include "editor/modulators/NLFOEditor.h"
+#include "editor/modulators/NModulatorEditorSlots.h"
+#include "editor/multiparameters/NActivePresetsPanel.h"
+#include "editor/multiparameters/NMultiParameterControls.h"
+#include "editor/multiparameters/NMultiParameterEditor.h"
+#include "editor/presets/NPresetBar.h"
+#include "editor/settings/NContactForm.h"
+#include "editor/settings/NSettingsCommands.h"
+#include "editor/settings/NSettingsWindow.h"
+#include "editor/settings/NUpdateCheck.h"
+#include "gui/windows/NWindows.h"
+#include "plugin/gui/NAudioPluginEditor.h"
+#include "plugin/modulation/controllers/AssignMultiParameterControllers.h"
+#include "presets/NActivePresetsFile.h"
+#include "presets/gui/NPresetWindow.h"
+#include "product/NOrvendelAudioEffectPlugin.h"
+#include "product/editor/NOrvendelEditor.h"
+#include "product/editor/NOrvendelMorphCommands.h"
+#include "streams/net/NWebForm.h"
+
+namespace {
+
+// The product behind an adapter the editor's hooks hand in; null for another adapter.
+NOrvendelAudioEffectPlugin* NOrvendelEditorLinksProduct(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    return dynamic_cast<NOrvendelAudioEffectPlugin*>(&adapter);
+}
+
+// The product's style: the editor's own, else the GUI root's.
+NStyle* NOrvendelEditorLinksStyle(NOrvendelAudioEffectPlugin& plugin) {
+    if (NControl* editor = GetPluginEditor(plugin))
+        if (NStyle* style = editor->GetStyle()) return style;
+    NWindows* windows = NWindows::Root();
+    return windows != nullptr ? windows->DefaultStyle() : nullptr;
+}
+
+void NOrvendelEditorLinksModulatorLearnMenu(NAudioEffectPluginToAudioPluginAdapter& adapter, int32_t index,
+                                            NControl* control) {
+    if (index < 0 || index >= NAudioEffectPluginToAudioPluginAdapter::ModulatorCount) return;
+    NOrvendelAudioEffectPlugin* plugin = NOrvendelEditorLinksProduct(adapter);
+    if (plugin == nullptr) return;
+    plugin->EditorLinks().learnMenus.modulatorMenus[index].Show(adapter.modulators[index], control);
+    adapter.UpdateModulatorTitles();
+}
+
+void NOrvendelEditorLinksModulatorsMenu(NAudioEffectPluginToAudioPluginAdapter& adapter, NControl*) {
+    NOrvendelAudioEffectPlugin* plugin = NOrvendelEditorLinksProduct(adapter);
+    if (plugin == nullptr) return;
+    NModulatorsMenu& menu = plugin->EditorLinks().modulatorsMenu;
+    menu.editorWindow = plugin->EditorLinks().settings.EditorWindow();
+    menu.ShowModulatorsMenu(nullptr);
+}
+
+// The "MIDI settings" window's presets: the window keeps the manager and is its view.
+void NOrvendelEditorLinksControllerPresetBar(NAudioEffectPluginToAudioPluginAdapter::ControllerEditor& window) {
+    NOrvendelAudioEffectPlugin* plugin =
+        window.adapter != nullptr ? NOrvendelEditorLinksProduct(*window.adapter) : nullptr;
+    if (plugin == nullptr) return;
+    window.presets = std::make_unique<NControllerPresets>(plugin->Presets(), *window.adapter, &window);
+    CreatePresetBar(window.presets->Manager, &window);
+}
+
+void NOrvendelEditorLinksRefreshMultiParameterEditors(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    NOrvendelAudioEffectPlugin* plugin = NOrvendelEditorLinksProduct(adapter);
+    if (plugin == nullptr) return;
+    if (NMultiParameterControls* controls = plugin->EditorLinks().multiParameterControls)
+        controls->ActualiseMultiParameterEditors();
+}
+
+void NOrvendelEditorLinksRefreshMultiParameter(NAudioEffectPluginToAudioPluginAdapter& adapter, int32_t index) {
+    NOrvendelAudioEffectPlugin* plugin = NOrvendelEditorLinksProduct(adapter);
+    if (plugin == nullptr) return;
+    if (NMultiParameterControls* controls = plugin->EditorLinks().multiParameterControls)
+        controls->SyncMultiParameterControls(index);
+}
+
+void NOrvendelEditorLinksRefreshModulatorEditors(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    adapter.ActualiseModulatorEditors();
+}
+
+// The modulators menu's pop-up goes without telling its closed handler, which would meet it half destroyed.
+template <class F>
+void NOrvendelEditorLinksFill(F& seam, F function) {
+    if (!seam) seam = std::move(function);
+}
+
+}  // namespace
+
+// ---- Settings link ----------------------------------------------------------------------------------------
+
+NOrvendelSettingsLink::NOrvendelSettingsLink(NOrvendelAudioEffectPlugin& owner)
+    : NSettingsPluginLink(owner, owner.MultiBand(), owner.Configuration()), product(owner) {}
+
+NString NOrvendelSettingsLink::ExchangeAddress() { return product.Presets().Plugin.ExchangeId; }
+
+void NOrvendelSettingsLink::SetExchangeAddress(const NString& address) {
+    product.Presets().Plugin.ExchangeId = address;
+}
+
+void NOrvendelSettingsLink::ExchangeNow(const NString& address, NControl* parent) {
+    const NSettingsDialogs& dialogs = SettingsDialogs();
+    int32_t added = 0;
+    try {
+        added = product.Presets().Plugin.ExchangeOnline(address, parent);
+    } catch (const NException& e) {
+        dialogs.showError(e.Message(), parent);
+        return;
+    }
+    if (added > 0) {
+        NFormatter text(TranslateText(NString("{0} presets have been added.")));
+        text.AddInteger(added);
+        dialogs.showInformation(text.GetResult(), parent);
+    } else {
+        dialogs.showInformation(TranslateText(NString("There are no new presets available. Note that presets are "
+                                                      "managed by our administrators and this is done usually "
+                                                      "once a week.")),
+                                parent);
+    }
+}
+
+void NOrvendelSettingsLink::UpdateChannelModeButton() { product.UpdateChannelModeButton(); }
+
+void NOrvendelSettingsLink::ChangePreset() { product.OnChangePreset(); }
+
+NControl* NOrvendelSettingsLink::EditorWindow() { return GetPluginEditor(product); }
+
+// ---- GUI link -----------------------------------------------------------------------------------------------
+
+NOrvendelGUILink::NOrvendelGUILink(NOrvendelAudioEffectPlugin& owner) : product(owner), relay(&owner) {}
+
+void NOrvendelGUILink::Deliver() noexcept {
+    NCatchAll("NOrvendelGUILink::Deliver", [&] { relay.Deliver(); });
+    if (initialised_.exchange(false, std::memory_order_acq_rel)) product.InitProcessingGUI();
+    if (const int32_t step = pendingStep_.exchange(0, std::memory_order_acq_rel); step != 0)
+        NCatchAll("NOrvendelGUILink::PresetStepRequested", [&] { product.Presets().StepNow(step); });
+    if (metersInvalid_.exchange(false, std::memory_order_acq_rel) && product.MetersShown())
+        NCatchAll("NOrvendelGUILink::InvalidateMeters", [&] { product.MultiBand().UpdateMeterDisplay(); });
+}
+
+// ---- The links ----------------------------------------------------------------------------------------------
+
+NOrvendelEditorLinks::NOrvendelEditorLinks(NOrvendelAudioEffectPlugin& owner)
+    : product(owner), settings(owner), gui(owner), notifications(&owner), learnMenus(&owner), modulatorsMenu(owner) {
+    notifications.refreshSyncPanels = &NOrvendelEditorLinksRefreshModulatorEditors;
+    notifications.actualiseMultiParameterEditors = &NOrvendelEditorLinksRefreshMultiParameterEditors;
+    notifications.refreshMultiParameterControls = &NOrvendelEditorLinksRefreshMultiParameter;
+    modulatorsMenu.showModulatorPresets = [this](NControl* editorWindow) {
+        product.Presets().Modulators.OpenPresetWindow(editorWindow);
+    };
+    ReadActivePresets();
+}
+
+NOrvendelEditorLinks::~NOrvendelEditorLinks() { ForgetEditor(); }
+
+void NOrvendelEditorLinks::Deliver() noexcept {
+    gui.Deliver();
+    // Loads on a host or the stepping thread left their editor refreshes for this tick.
+    product.DeliverEditorNotices();
+    if (!rebuildPending) return;
+    rebuildPending = false;
+    NCatchAll("NOrvendelEditorLinks::RebuildEditor", [&] {
+        NControl* root = GetPluginEditor(product);
+        if (root == nullptr) return;
+        // Everything that points into the old contents lets go before they are deleted.
+        product.BeforeEditorDeletion();
+        root->DeleteChildren(0);
+        root->captionButtons.DeleteAll();
+        root->DeleteLayouts();
+        product.CreateEditorContents();
+        if (product.IsEditorOpen()) product.SetGUILink(&gui);
+        root->UpdateLayout();
+        root->Refresh();
+    });
+}
+
+void NOrvendelEditorLinks::EditorOpened(bool open) noexcept {
+    if (open) {
+        product.SetGUILink(&gui);
+        return;
+    }
+    product.SetGUILink(nullptr);
+    NCatchAll("NOrvendelEditorLinks::EditorOpened", [&] {
+        if (NModulatorEditorSlots* slots = modulatorSlots)
+            for (int32_t i = 0; i < NModulatorEditorSlots::Count; ++i)
+                if (NControl* window = slots->OpenEditor(i)) NWindow::Close(window, 0);
+        if (NMultiParameterControls* controls = multiParameterControls)
+            for (int32_t i = 0; i < NMultiParameterControls::Count; ++i) {
+                controls->openEditors[i] = nullptr;
+                controls->ownedEditors[i].Reset();
+            }
+        modulatorsMenu.DropMenu();
+        product.Presets().Modulators.SetWindow(nullptr, nullptr);
+    });
+}
+
+void NOrvendelEditorLinks::ForgetEditor() noexcept {
+    product.SetGUILink(nullptr);
+    modulatorSlots = nullptr;
+    multiParameterControls = nullptr;
+    modulatorsMenu.DropMenu();
+    modulatorsMenu.editorWindow = nullptr;
+    product.Presets().Modulators.SetWindow(nullptr, nullptr);
+}
+
+void NOrvendelEditorLinks::ConnectMultiParameterControls(NMultiParameterControls& controls) {
+    multiParameterControls = &controls;
+    controls.showLearnMenu = [this](int32_t index, NControl* sender) {
+        if (index < 0 || index >= NAudioEffectPluginToAudioPluginAdapter::MultiParameterCount) return;
+        learnMenus.multiParameterMenus[index].Show(product.multiParameters[index], sender);
+        product.UpdateMultiParameterTitles();
+    };
+}
+
+void NOrvendelEditorLinks::ConnectActivePresetsPanel(NActivePresetsPanel& panel) {
+    panel.assignMultiParameterControllers = [](NAudioEffectPluginToAudioPluginAdapter& adapter) {
+        AssignMultiParameterControllers(adapter.controllerSlots, adapter.multiParameters);
+    };
+}
+
+int32_t NOrvendelEditorLinks::ReadActivePresets() {
+    product.activePresets.clear();
+    return ReadActivePresetsFile(ActivePresetsFilePath(NString("Quindrel")),
+                                 [this](const NString& name, const NString& text) {
+                                     product.activePresets.push_back({name, text});
+                                 });
+}
+
+// ---- Seams ----------------------------------------------------------------------------------------------------
+
+void InstallOrvendelEditorSeams() {
+    // Tests call this again after replacing some of the seams; one call at a time.
+    static NLock installing;
+    NSynchronizerHolder hold(&installing);
+    // The header's Morph and random buttons.
+    InstallMorphCommands();
+    // The modulator and MIDI windows choose parameters with the multiparameter editor's chooser.
+    NModulatorEditorHooks& modulatorEditor = GetModulatorEditorHooks();
+    if (modulatorEditor.selectParameter == nullptr)
+        modulatorEditor.selectParameter = [](NAudioEffectPluginToAudioPluginAdapter& adapter, NControl* owner,
+                                             int32_t preselected) {
+            return NMultiParameterEditor::parameterChooser(owner, adapter, preselected);
+        };
+    if (NAudioEffectPluginToAudioPluginAdapter::ControllerEditor::parameterSelector == nullptr)
+        NAudioEffectPluginToAudioPluginAdapter::ControllerEditor::parameterSelector =
+            [](NControl* owner, NAudioPlugin& plugin, int32_t current) {
+                auto* adapter = dynamic_cast<NAudioEffectPluginToAudioPluginAdapter*>(&plugin);
+                return adapter != nullptr ? NMultiParameterEditor::parameterChooser(owner, *adapter, current) : -1;
+            };
+    NOrvendelEditorSeams& seams = OrvendelEditorSeams();
+    using Plugin = NOrvendelAudioEffectPlugin;
+    NOrvendelEditorLinksFill(
+        seams.setOnlineExchangeAddress, {[](Plugin& plugin, const NString&) {
+            // The web-form settings hold the one exchange address of the maker.
+            plugin.EditorLinks().settings.SetExchangeAddress(WebFormSettings().presetExchangeAddress);
+        }});
+    NOrvendelEditorLinksFill(seams.onCopySettings,
+                             {[](Plugin& plugin) { OnCopySettings(plugin.EditorLinks().settings); }});
+    NOrvendelEditorLinksFill(seams.onPasteSettings,
+                             {[](Plugin& plugin) { OnPasteSettings(plugin.EditorLinks().settings); }});
+    NOrvendelEditorLinksFill(seams.openMIDISettings, {[](Plugin& plugin) { plugin.OpenMIDISettings(); }});
+    NOrvendelEditorLinksFill(seams.editStyle, {[](Plugin& plugin) {
+                                 if (NStyle* style = NOrvendelEditorLinksStyle(plugin))
+                                     OnEditStyle(plugin.EditorLinks().settings, *style);
+                             }});
+    NOrvendelEditorLinksFill(seams.openContactForm, {[](Plugin& plugin) {
+                                 NOrvendelSettingsLink& link = plugin.EditorLinks().settings;
+                                 OnContactForm(link, link.EditorWindow());
+                             }});
+    NOrvendelEditorLinksFill(seams.mailSupport, {[](Plugin& plugin) {
+                                 NOrvendelSettingsLink& link = plugin.EditorLinks().settings;
+                                 OnContactByMail(link, link.EditorWindow());
+                             }});
+    NOrvendelEditorLinksFill(seams.checkForUpdates,
+                             {[](Plugin& plugin) { RunUpdateCheck(plugin.EditorLinks().settings.EditorWindow()); }});
+    NOrvendelEditorLinksFill(seams.createSettingsWindow, {[](Plugin& plugin, NControl*) -> std::unique_ptr<NControl> {
+                                 return std::make_unique<NSettingsWindow>(plugin.EditorLinks().settings);
+                             }});
+    NOrvendelEditorLinksFill(seams.saveEditorSizeAsDefault, {[](Plugin& plugin) {
+                                 NControl* editor = GetPluginEditor(plugin);
+                                 if (editor == nullptr) return;
+                                 plugin.Configuration().SetDefaultEditorSize(plugin.productName, editor->width,
+                                                                             editor->height);
+                             }});
+    // The rebuild deletes the contents the menu's header belongs to: it waits for the editor's next tick.
+    NOrvendelEditorLinksFill(seams.rebuildEditor, {[](Plugin& plugin) { plugin.EditorLinks().rebuildPending = true; }});
+
+    NModulatorButtonHooks& hooks = GetModulatorButtonHooks();
+    if (hooks.showLearnMenu == nullptr) hooks.showLearnMenu = &NOrvendelEditorLinksModulatorLearnMenu;
+    if (hooks.showModulatorsMenu == nullptr) hooks.showModulatorsMenu = &NOrvendelEditorLinksModulatorsMenu;
+    using ControllerEditor = NAudioEffectPluginToAudioPluginAdapter::ControllerEditor;
+    if (ControllerEditor::presetBarBuilder == nullptr)
+        ControllerEditor::presetBarBuilder = &NOrvendelEditorLinksControllerPresetBar;
+}
+
+// ---- The plug-in's editor notices ------------------------------------------------------------------------------
+
+void NOrvendelAudioEffectPlugin::SetEditorOpen(bool open) {
+    NAudioEffectPluginToAudioPluginAdapter::SetEditorOpen(open);
+    editorLinks_.EditorOpened(open);
+}

@@ -1,0 +1,212 @@
+// The band panels of the product's editor as a user meets them, painted by the built-in style on the
+// off-screen window system and read back through their controls: the ring modulator's parameters as its
+// descriptions format them, both oscillators' groups and shape editors, the band chosen by a click in the
+// band graph, every kind of parameter the effect describes, and the editor mode of the configuration.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "controls/buttons/NCheckBox.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "core/text/NStringTestSupport.h"
+#include "effect/gui/NRingModulatorEditor.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "product/editor/QuindrelEditorTestSupport.h"
+#include "streams/NStorage.h"
+#include "streams/xml/NXMLItem.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+using NStringTestSupport::Utf8;
+using QuindrelBandPanel = NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB;
+
+class QuindrelBandPanels : public QuindrelEditorFixture {
+protected:
+    void SetUp() override { StartSession("qd-band-panels"); }
+
+    QuindrelBandPanel* Panel(int32_t band) {
+        NMultiBandEditor* contents = MultiBandContents();
+        return contents != nullptr ? contents->bandPanels[band] : nullptr;
+    }
+    // The band panel the editor shows (null: none or several).
+    QuindrelBandPanel* ShownPanel() {
+        QuindrelBandPanel* shown = nullptr;
+        for (int32_t b = 0; b < NMultiBandEditor::BandCount; ++b) {
+            QuindrelBandPanel* panel = Panel(b);
+            if (panel == nullptr || !panel->GetFlag(NControlFlag::Visible)) continue;
+            if (shown != nullptr) return nullptr;
+            shown = panel;
+        }
+        return shown;
+    }
+};
+
+// The default band 1, then a state whose band 2 differs, shown after a click on band 2 in the band graph:
+// values as the ring modulator formats them (a frequency in Hz, not its logarithm), the switch, both
+// oscillators' groups and both shape editors.
+TEST_F(QuindrelBandPanels, ShowTheBandsParametersAsTheyAreFormatted) {
+    NControl* editor = OpenEditor([](NOrvendelAudioEffectPlugin& plugin) {
+        NXMLItem state(NString("settings"));
+        plugin.Store(NStorage{true, &state});
+        NXMLItem* band2 = state.FindSubItem(NString("band1"));
+        ASSERT_NE(band2, nullptr);
+        band2->SetAttribute(NString("parametermodulate"), NString("1"));
+        band2->SetAttribute(NString("parameterdepth0"), NString("0.5"));
+        band2->SetAttribute(NString("parameterfrequency0"), NString::FormatDouble(std::log10(440.0), 15));
+        band2->SetAttribute(NString("parameterphase1"), NString("0.25"));
+        NXMLItem* shape = band2->FindSubItem(NString("Shape0"));
+        ASSERT_NE(shape, nullptr);
+        shape->SetAttribute(NString("value"), NString("1"));
+        plugin.Store(NStorage{false, &state});
+    });
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(ShownPanel(), nullptr);
+    ASSERT_EQ(ShownPanel(), Panel(0));
+
+    struct Expected {
+        const char* modulate;
+        const char* depth0;
+        const char* frequency0;
+        const char* phase1;
+        const char* shape0;
+    };
+    auto check = [&](QuindrelBandPanel& panel, const Expected& e) {
+        const QuindrelBandPanelView view = QuindrelReadBandPanel(panel);
+        EXPECT_EQ(view.values.at("modulate"), e.modulate);
+        EXPECT_EQ(view.values.at("depth0"), e.depth0);
+        EXPECT_EQ(view.values.at("frequency0"), e.frequency0);
+        EXPECT_EQ(view.values.at("phase0"), "36.0\u00b0 (10.0%)");
+        EXPECT_EQ(view.values.at("depth1"), "100.0%");
+        EXPECT_EQ(view.values.at("frequency1"), "50.0 Hz");
+        EXPECT_EQ(view.values.at("phase1"), e.phase1);
+        EXPECT_EQ(view.values.count("enable0"), 0u) << "shown as the group's caption button";
+        EXPECT_EQ(view.groups, (std::vector<std::string>{"Oscillator 1", "Oscillator 2"}));
+        EXPECT_EQ(view.shapeEditors, (std::vector<std::string>{"Oscillator 1 shape", "Oscillator 2 shape"}));
+        ASSERT_EQ(view.shapes.size(), 2u);
+        EXPECT_EQ(view.shapes[0], e.shape0);
+        EXPECT_EQ(view.shapes[1], "100% Sine, 0% Harmonics");
+    };
+    {
+        SCOPED_TRACE("band 1, default settings");
+        check(*Panel(0), {"off", "100.0%", "50.0 Hz", "36.0\u00b0 (10.0%)", "100% Sine, 0% Harmonics"});
+    }
+
+    // A click in band 2 of the band graph, below its gain line and its buttons.
+    NMultiBandEditor& contents = *MultiBandContents();
+    NGraphEditor& bands = *contents.bandEditor;
+    const int32_t x =
+        static_cast<int32_t>((contents.bandGraph.IntervalLeft(1) + contents.bandGraph.IntervalRight(1)) / 2);
+    const int32_t y = bands.plotRect.bottom - 4;
+    Click(*system, editor, bands.windowX + x, bands.windowY + y);
+    Settle();
+    EXPECT_EQ(plugin->MultiBand().SelectedBand, 1);
+    ASSERT_EQ(ShownPanel(), Panel(1));
+    {
+        SCOPED_TRACE("band 2 of the loaded state");
+        check(*Panel(1), {"on", "50.0%", "440 Hz", "90.0\u00b0 (25.0%)", "100% Triangle, 0% Sine power 8"});
+    }
+}
+
+// Every parameter the band effect describes has the control its kind asks for, in the panel of every band:
+// a group a titled panel with the oscillator's Enable caption button, a switch a labelled check box, a
+// number a value control showing the description's own text and the parameter's name; a hidden switch none.
+// Each shape the effect describes has its shape editor, titled with the shape's name.
+TEST_F(QuindrelBandPanels, EveryKindTheEffectDescribesHasItsControl) {
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    for (int32_t b = 0; b < NMultiBandEditor::BandCount; ++b) {
+        SCOPED_TRACE(b);
+        QuindrelBandPanel* panel = Panel(b);
+        ASSERT_NE(panel, nullptr);
+        auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(panel->effect);
+        ASSERT_NE(effect, nullptr);
+        NPluginDescription& description = effect->Description();
+        ASSERT_EQ(description.parameterCount, VelmoraAudioEffectPlugin::ParameterCount);
+        for (int32_t i = 0; i < description.parameterCount; ++i) {
+            NParameterInfo& info = description.parameters[i];
+            SCOPED_TRACE(Utf8(info.name) + " " + Utf8(info.id));
+            NControl* control = panel->ParameterControl(i);
+            if ((info.flags & NParameterInfo::FlagHidden) != 0) {
+                EXPECT_EQ(control, nullptr);
+                continue;
+            }
+            ASSERT_NE(control, nullptr);
+            switch (info.type) {
+            case NParameterInfo::TypeGroup: {
+                EXPECT_EQ(control->GetCaption(), info.name);
+                EXPECT_EQ(info.groupControl, control);
+                bool enable = false;
+                for (NCaptionButton* button : control->captionButtons)
+                    enable = enable || button->id == NString("Enable");
+                EXPECT_TRUE(enable);
+                break;
+            }
+            case NParameterInfo::TypeSwitch: {
+                ASSERT_NE(dynamic_cast<NCheckBox*>(control), nullptr);
+                NControl* label = QuindrelFindControl(panel, info.id + NString("Label"));
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(Utf8(static_cast<NControlContent*>(label)->content->GetText()), Utf8(info.name));
+                break;
+            }
+            case NParameterInfo::TypeFloat: {
+                auto* knob = dynamic_cast<NKnob*>(control);  // the product's editor mode: knobs
+                ASSERT_NE(knob, nullptr);
+                EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), Utf8(info.name));
+                NParameterInfo copy = info;
+                EXPECT_EQ(QuindrelShownText(control), Utf8(info.formatter(copy, NString())));
+                break;
+            }
+            default: ADD_FAILURE() << "a kind the band panel was not checked for: " << info.type;
+            }
+        }
+        for (int32_t k = 0; k < description.specialCount; ++k) {
+            // The effect keeps its editors as its shape parameters' views.
+            auto* view = static_cast<NParameterEditorView*>(effect->Editor(k));
+            ASSERT_NE(view, nullptr) << k;
+            auto* shape = static_cast<NRingModulatorShapeEditor*>(view);
+            EXPECT_EQ(shape->GetCaption(), description.specials[k].name);
+            EXPECT_EQ(&shape->Generator(), &effect->Oscillator(k));
+            NControl* up = shape;
+            while (up != nullptr && up != panel) up = up->parent;
+            EXPECT_EQ(up, panel) << "inside its band's panel";
+        }
+    }
+}
+
+// The editor mode of the configuration reaches the band panels and the shape editors: sliders, knobs or
+// value buttons for the numbers, trackers or value buttons for the shapes' main values.
+TEST_F(QuindrelBandPanels, TheEditorModeChoosesTheControls) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+    };
+    for (const Case& c : {Case{"Sliders", 0}, Case{"Knobs", 1}, Case{"Buttons", 2}}) {
+        SCOPED_TRACE(c.name);
+        configuration.SetEditorMode(c.mode);
+        NControl* editor = OpenEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(plugin->editorMode, c.mode);
+        const QuindrelBandPanelView view = QuindrelReadBandPanel(*Panel(0));
+        NControl* depth = Panel(0)->ParameterControl(VelmoraAudioEffectPlugin::DepthIndex(0));
+        EXPECT_EQ(dynamic_cast<NTracker*>(depth) != nullptr, c.mode == 0);
+        EXPECT_EQ(dynamic_cast<NKnob*>(depth) != nullptr, c.mode == 1);
+        EXPECT_EQ(dynamic_cast<NValueButton*>(depth) != nullptr, c.mode == 2);
+        EXPECT_EQ(Panel(0)->EditorMode(), c.mode);
+        auto* shape = dynamic_cast<NSignalGeneratorEditor*>(QuindrelFindControl(Panel(0), NString("signaleditor0")));
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(dynamic_cast<NValueButton*>(shape->valueControls[0]) != nullptr, c.mode == 2);
+        EXPECT_EQ(dynamic_cast<NTracker*>(shape->valueControls[0]) != nullptr, c.mode != 2);
+        EXPECT_EQ(view.values.at("frequency0"), "50.0 Hz");
+        plugin.reset();
+        Settle();
+    }
+}
+
+}  // namespace

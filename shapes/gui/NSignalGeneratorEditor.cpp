@@ -1,0 +1,483 @@
+#include "shapes/gui/NSignalGeneratorEditor.h"
+
+#include <cmath>
+#include <memory>
+
+#include "controls/buttons/NButton.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/menus/NMenu.h"
+#include "controls/menus/NMenuItem.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
+#include "core/NException.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "shapes/gui/envelopes/NEnvelopeEditor.h"
+#include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
+#include "shapes/gui/NSignalGeneratorViewer.h"
+#include "shapes/gui/NStepSequencerEditor.h"
+#include "gui/control/NXmlLoader.h"
+#include "gui/layout/NLayoutGrid.h"
+#include "gui/layout/NLayoutSide.h"
+#include "gui/layout/NLayoutSwitch.h"
+#include "presets/gui/NPresetWindow.h"
+#include "streams/xml/NXMLItem.h"
+#include "values/units/NValueTexts.h"
+
+namespace {
+
+// The signal-type menu's entries after the basic shapes (0..15).
+constexpr int64_t SignalGeneratorEditorPresetsEntry = 100;
+constexpr int64_t SignalGeneratorEditorRandomizeEntry = 101;
+
+constexpr int32_t SignalGeneratorEditorHarmonicCountDefault = 16;
+
+// The shape value's display text: the two neighbouring basic shapes with their shares.
+void SignalGeneratorEditorShapeText(NString& out, NValue& value, const NString& in) {
+    auto& shape = static_cast<NValueStepDouble&>(value);
+    if (!in.IsEmpty()) {
+        double position = 0.0;
+        if (ParseSignalGeneratorShapeText(in, position)) shape.Set(position);
+    }
+    out = FormatSignalGeneratorShapeText(shape.Get());
+}
+
+constexpr int32_t SignalGeneratorEditorPictureSide = 24;
+
+// The Normal-mode picture: one cycle of a sine, two pixels thick, softened at its edges.
+void SignalGeneratorEditorDrawWave(NAlphaMask& mask) {
+    const int32_t side = SignalGeneratorEditorPictureSide;
+    mask.SetSize(side, side);
+    const double middle = (side - 1) / 2.0, amplitude = side / 2.0 - 3.0;
+    for (int32_t x = 1; x < side - 1; ++x) {
+        const double y = middle - amplitude * std::sin(6.283185307179586 * (x - 1) / (side - 3));
+        for (int32_t row = 0; row < side; ++row) {
+            const double distance = std::fabs(row - y);
+            if (distance < 2.0) mask.Set(x, row, static_cast<uint8_t>(distance <= 1.0 ? 255 : (2.0 - distance) * 255));
+        }
+    }
+}
+
+// The Harmonics-mode picture: bars of falling height, one per harmonic.
+void SignalGeneratorEditorDrawBars(NAlphaMask& mask) {
+    const int32_t side = SignalGeneratorEditorPictureSide;
+    mask.SetSize(side, side);
+    for (int32_t bar = 0; bar < 6; ++bar) {
+        const int32_t top = 2 + (side - 4) * bar / 7, left = 1 + bar * 4;
+        for (int32_t x = left; x < left + 3; ++x)
+            for (int32_t y = top; y < side - 1; ++y) mask.Set(x, y, 255);
+    }
+}
+
+NSharedContent SignalGeneratorEditorText(const char* text) {
+    return NContentData::CreateSharedFromString(TranslateText(NString(text)), 24);
+}
+
+}  // namespace
+
+NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NString& controlId)
+    : NSignalGeneratorEditor(parentControl, controlId, NSignalGeneratorHolder(), 0, 0) {}
+
+NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NString& controlId,
+                                               const NSignalGeneratorHolder& holder, int32_t kind, int32_t layoutChoice)
+    : NControl(parentControl, controlId),
+      generator(holder),
+      shapeValue(NValueLink<double>(-1.0), 0.0, 15.0),
+      envelopeDepthValue(NValueLink<double>(0.0), 0.0, 1.0),
+      stepDepthValue(NValueLink<double>(0.0), 0.0, 1.0),
+      smoothnessValue(NValueLink<double>(0.0), 0.0, 1.0) {
+    NSignalGenerator& g = generator.Get();
+    shapeValue.SetStep(0.01);
+    shapeValue.increment = 0.01;
+    shapeValue.maximalIncrement = 0.1;
+    shapeValue.SetTextHook(&SignalGeneratorEditorShapeText);
+    SetFlag(NControlFlag::TabStop, false);
+    controlType = NControlType::Control;
+    const bool compact = kind == 2 ? layoutChoice >= 0 : layoutChoice > 0;
+    SignalGeneratorEditorDrawWave(modePictures[0]);
+    SignalGeneratorEditorDrawBars(modePictures[1]);
+
+    // Left column: Normal mode, conversion, Harmonics mode.
+    NLayoutLeft* column = new NLayoutLeft(this);
+    normalButton =
+        new NButton(this, u"ModeNormal", NContentData::CreateSharedWithTextAndMask(NString(), &modePictures[0], 1, 0));
+    normalButton->SetHelp(TranslateText(
+        NString("<name>Shape button</name> lets you edit shape of the oscillator. Use it for low-frequency "
+                "oscillators, whose shape matters more than their spectrum.")));
+    normalButton->buttonFlags |= NButton::Switchable;
+    NEventBase::ConnectMember(&normalButton->changed, this, &NSignalGeneratorEditor::OnModeButton);
+    column->AddControl(normalButton);
+    conversionButton = new NButton(this, u"ModeNormal",
+                                   NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Down), 0));
+    conversionButton->SetHelp(TranslateText(
+        NString("<name><img icon=down> button</name> converts current shape into harmonic-based representation. "
+                "The number of harmonics is limited, so the result is not perfect.")));
+    conversionButton->layoutRatioY = 0;
+    NEventBase::ConnectMember(&conversionButton->clickEvent, this, &NSignalGeneratorEditor::OnConvertToHarmonics);
+    column->AddControl(conversionButton);
+    harmonicsButton =
+        new NButton(this, u"ModeNormal", NContentData::CreateSharedWithTextAndMask(NString(), &modePictures[1], 1, 0));
+    harmonicsButton->SetHelp(TranslateText(
+        NString("<name>Harmonics button</name> lets you edit levels and phases of individual harmonics. Use it for "
+                "high-frequency oscillators, whose spectrum matters more than their shape.")));
+    harmonicsButton->buttonFlags |= NButton::Switchable;
+    NEventBase::ConnectMember(&harmonicsButton->changed, this, &NSignalGeneratorEditor::OnModeButton);
+    column->AddControl(harmonicsButton);
+
+    // Pages, one per mode.
+    NLayoutSwitch* pages = new NLayoutSwitch(this);
+    normalPage = new NContainer(this, u"ModeNormal");
+    harmonicsPage = new NContainer(this, u"ModeHarmonics");
+    pages->AddControl(normalPage);
+    pages->AddControl(harmonicsPage);
+
+    // Normal page: the value controls over the viewer.
+    NLayoutTop* top = new NLayoutTop(normalPage);
+    NContainer* trackers = new NContainer(normalPage, u"Trackers");
+    top->AddControl(trackers);
+    NLayoutRight* right = new NLayoutRight(trackers);
+    shapeValue.Set(g.value);
+    NLayoutGrid* grid = new NLayoutGrid(trackers, compact ? 5 : 3, 0);
+    if (compact) {
+        AddShapeControl(trackers, kind, nullptr);
+        AddCustomShapeControls(trackers, kind, grid);
+        AddSmoothnessControl(trackers, kind, nullptr);
+        AddStepControls(trackers, kind, grid);
+    } else {
+        AddShapeControl(trackers, kind, grid);
+        AddCustomShapeControls(trackers, kind, grid);
+        AddStepControls(trackers, kind, grid);
+        AddSmoothnessControl(trackers, kind, grid);
+    }
+    advancedButton = new NButton(trackers, u"Advanced", SignalGeneratorEditorText("Advanced"));
+    NEventBase::ConnectMember(&advancedButton->clickEvent, this, &NSignalGeneratorEditor::OnAdvanced);
+    right->AddControl(advancedButton);
+
+    viewer = new NSignalGeneratorViewer(normalPage, u"Viewer", NSignalGeneratorHolder(g), &g.Operations.Phase);
+    normalPage->SetClientControl(viewer);
+    NEventBase::ConnectMember(&viewer->changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
+    NEventBase::ConnectMember(&viewer->rightClick, this, &NSignalGeneratorEditor::ShowShapeMenu);
+
+    BuildHarmonicsPage();
+    UpdateHarmonicAxis();
+
+    presets.Kind = NString("NSignalGenerator");
+    presets.Target = &g;
+    presets.CurrentPresetIndex = g.CurrentPresetIndex;
+    presets.CreateRandomButton(this);
+    presets.CreatePresetButtons(this, true, false);
+    NEventBase::ConnectMember(&presets.OnPresetChange, this, &NSignalGeneratorEditor::OnPresetChange);
+}
+
+NSignalGeneratorEditor::~NSignalGeneratorEditor() {
+    shapeMenu.reset();
+    auto hold = LockExclusive();
+    DeleteChildren(0);
+}
+
+NBitmap* NSignalGeneratorEditor::GetShapePicture(int32_t shape) {
+    if (shape < 0 || shape >= NSignalGenerator::WaveShapeCount) return nullptr;
+    if (!shapePictures[shape]) {
+        constexpr int32_t width = 54, height = 25;
+        auto picture = std::make_unique<NBitmap>(NVector2DT<int>{width, height}, false);
+        NDrawerToNBitmap drawer(*picture);
+        drawer.FillRectangle({0, 0, width - 1, height - 1}, NColor::FromRGBA(0, 0, 0, 0), NColorOp::Copy);
+        const float* wave = NSignalGenerator::WaveShape(shape);
+        const NColor ink = NColor::FromRGBA(0, 0, 0, 255);
+        const double middle = (height - 1) / 2.0;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t i = x * NSignalGenerator::TableSize / width;
+            const double y = middle - wave[i] * (middle - 1.0);
+            if (x == 0)
+                drawer.MoveToF({0.0, y});
+            else
+                drawer.LineToF({double(x), y}, ink, NColorOp::Alphablend);
+        }
+        shapePictures[shape] = std::move(picture);
+    }
+    return shapePictures[shape].get();
+}
+
+void NSignalGeneratorEditor::ShowShapeMenu(NOnClickParams*) {
+    shapeMenu.reset();  // the previous menu goes first
+    shapeMenu = std::make_unique<NMenu>(this, u"SignalTypeMenu");
+    shapeMenu->columnCount = 2;
+    for (int32_t i = 0; i < NSignalGenerator::WaveShapeCount; ++i)
+        shapeMenu->AddItem(
+            NMenuItem::CreateWithPicture(GetSignalGeneratorShapeName(i), GetShapePicture(i), uint64_t(i)));
+    NMenu::AddSeparator(shapeMenu.get());
+    NMenu::AddSeparator(shapeMenu.get());
+    shapeMenu->AddItem(NMenuItem::CreateWithIconAndInfo(TranslateText(NString("Presets")),
+                                                        TranslateText(NString("Shows preset manager window.")),
+                                                        int32_t(NStdIcon::Process), SignalGeneratorEditorPresetsEntry));
+    shapeMenu->AddItem(NMenuItem::CreateWithIconAndInfo(
+        TranslateText(NString("Randomize")), TranslateText(NString("Generates random settings using presets.")),
+        int32_t(NStdIcon::Process), SignalGeneratorEditorRandomizeEntry));
+    if (shapeMenu->ShowModal(this) == 1) OnSignalTypeChosen(static_cast<int64_t>(shapeMenu->resultValue));
+}
+
+void NSignalGeneratorEditor::OnSignalTypeChosen(int64_t chosen) {
+    if (chosen == SignalGeneratorEditorPresetsEntry)
+        presets.OpenPresetWindow(this);
+    else if (chosen == SignalGeneratorEditorRandomizeEntry)
+        presets.GenerateRandomSettings();
+    else if (chosen >= 0 && chosen < SignalGeneratorEditorPresetsEntry)
+        OnShapeMenuItem(static_cast<int32_t>(chosen));
+}
+
+void NSignalGeneratorEditor::OnShapeMenuItem(int32_t shape) {
+    if (shape < 0 || shape >= NSignalGenerator::WaveShapeCount) return;
+    shapeValue.Set(shape);
+    generator.Get().value = shapeValue.Get();
+    if (valueControls[0] != nullptr) valueControls[0]->Actualise();
+    generator.Get().ComputeWaveTable();
+    Invalidate();
+    PostChanged();
+}
+
+void NSignalGeneratorEditor::BuildHarmonicsPage() {
+    NSignalGenerator& g = generator.Get();
+    auto count =
+        NMakeOwned<NValueNumber<int, int, 1, 0>>(NValueLink<int>(&g.HarmonicsCount), 1, NSignalGenerator::MaxHarmonics);
+    count->defaultValue = SignalGeneratorEditorHarmonicCountDefault;
+    countControl = new NTracker(harmonicsPage, u"Count", std::move(count));
+    countControl->layoutRatioY = 0;
+    NControl::AddLabel(harmonicsPage, SignalGeneratorEditorText("Count"), countControl);
+    NEventBase::ConnectMember(&countControl->changed, this, &NSignalGeneratorEditor::OnHarmonicCountChange);
+
+    NLayoutVertical* graphs = new NLayoutVertical(harmonicsPage);
+    BuildGraphEditor(amplitudeEditor, amplitudeGraph, g.HarmonicsX);
+    graphs->AddControl(amplitudeEditor);
+    BuildGraphEditor(phaseEditor, phaseGraph, g.HarmonicsY);
+    graphs->AddControl(phaseEditor);
+}
+
+void NSignalGeneratorEditor::BuildGraphEditor(NGraphEditor*& editor, NBarGraphFloat64& graph, float* values) {
+    editor = new NGraphEditor(harmonicsPage, u"Magnitudes");
+    editor->SetOption(NGraphEditor::ZoomX | NGraphEditor::ZoomY | NGraphEditor::BottomAxis, false);
+    editor->controlType = NControlType::NoBackground;
+    graph.values = values;
+    graph.count = &generator.Get().HarmonicsCount;
+    NEventBase::ConnectMember(&graph.changed, this, &NSignalGeneratorEditor::OnGeneratorChange);
+    editor->AddGraph(&graph, true);
+}
+
+NControlValue* NSignalGeneratorEditor::CreateLabelledValueControl(NControl* owner, int32_t kind, NValue* value,
+                                                                  const NString& controlId, const char* label) {
+    NControlValue* control = nullptr;
+    if (kind == 0 || kind == 1)
+        control = new NTracker(owner, controlId, value, false);
+    else if (kind == 2)
+        control = new NValueButton(owner, controlId, value, false);
+    else
+        return nullptr;
+    NControl::AddLabel(owner, SignalGeneratorEditorText(label), control);
+    NEventBase::ConnectMember(&control->changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
+    return control;
+}
+
+NButton* NSignalGeneratorEditor::AddEditButton(NControl* owner, NLayoutGrid* grid) {
+    NButton* edit = new NButton(owner, u"edit", SignalGeneratorEditorText("Edit"));
+    edit->layoutRatioX = 0;
+    if (grid != nullptr) grid->AddControl(edit);
+    return edit;
+}
+
+void NSignalGeneratorEditor::AddShapeControl(NControl* owner, int32_t kind, NLayoutGrid* grid) {
+    NControlValue* control = CreateLabelledValueControl(owner, kind, &shapeValue, u"Shape", "Main shape");
+    valueControls[0] = control;
+    if (control == nullptr) return;
+    control->SetValueFlags(NControlValue::TextEntryEnabled, false);
+    if (auto* tracker = dynamic_cast<NTracker*>(control)) tracker->SetValueTextArea(false);
+    if (grid != nullptr) grid->SetControlSpan(control, 2, true);
+}
+
+void NSignalGeneratorEditor::AddCustomShapeControls(NControl* owner, int32_t kind, NLayoutGrid* grid) {
+    envelopeDepthValue.Set(generator.Get().EnvelopeDepth);
+    valueControls[1] = CreateLabelledValueControl(owner, kind, &envelopeDepthValue, u"EnvelopeDepth", "Custom shape");
+    NButton* edit = AddEditButton(owner, grid);
+    NEventBase::ConnectMember(&edit->clickEvent, this, &NSignalGeneratorEditor::OnEditCustomShape);
+}
+
+void NSignalGeneratorEditor::AddSmoothnessControl(NControl* owner, int32_t kind, NLayoutGrid* grid) {
+    smoothnessValue.Set(generator.Get().Smoothness);
+    valueControls[3] = CreateLabelledValueControl(owner, kind, &smoothnessValue, u"Smoothness", "Smoothness");
+    if (valueControls[3] != nullptr && grid != nullptr) grid->SetControlSpan(valueControls[3], 2, true);
+}
+
+void NSignalGeneratorEditor::AddStepControls(NControl* owner, int32_t kind, NLayoutGrid* grid) {
+    stepDepthValue.Set(generator.Get().StepDepth);
+    valueControls[2] = CreateLabelledValueControl(owner, kind, &stepDepthValue, u"StepDepth", "Step sequencer");
+    NButton* edit = AddEditButton(owner, grid);
+    NEventBase::ConnectMember(&edit->clickEvent, this, &NSignalGeneratorEditor::OnStepSequencer);
+}
+
+void NSignalGeneratorEditor::LoadFromXML(NXMLItem* element) {
+    NControl::LoadFromXML(element);
+    if (element != nullptr && element->HasAttribute("type")) {
+        double position = 0.0;
+        if (ParseSignalGeneratorShapeText(element->GetAttribute(), position)) {
+            generator.Get().value = position;
+            shapeValue.Set(position);
+            generator.Get().ComputeWaveTable();
+        }
+    }
+}
+
+void NSignalGeneratorEditor::UpdateLayout() {
+    NControl::UpdateLayout();
+    Actualise();
+}
+
+void NSignalGeneratorEditor::Actualise() {
+    NSignalGenerator& g = generator.Get();
+    Invalidate();
+    shapeValue.Set(g.value);
+    envelopeDepthValue.Set(g.EnvelopeDepth);
+    stepDepthValue.Set(g.StepDepth);
+    smoothnessValue.Set(g.Smoothness);
+    for (NControlValue* control : valueControls)
+        if (control != nullptr) control->Actualise();
+    if (countControl != nullptr) countControl->Actualise();
+    g.ComputeWaveTable();
+    Invalidate();
+    UpdateModeControls();
+}
+
+void NSignalGeneratorEditor::UpdateModeControls() {
+    const int32_t mode = generator.Get().Mode;
+    NButton* buttons[2] = {normalButton, harmonicsButton};
+    NContainer* pages[2] = {normalPage, harmonicsPage};
+    for (int32_t i = 0; i < 2; ++i) {
+        if (buttons[i]->IsSwitched() != (mode == i)) buttons[i]->SetSwitched(mode == i);
+        if (pages[i]->GetFlag(NControlFlag::Visible) != (mode == i)) pages[i]->SetVisible(mode == i);
+    }
+    const bool normal = mode == 0;
+    if (conversionButton->GetFlag(NControlFlag::Enabled) != normal) conversionButton->SetEnabled(normal);
+}
+
+void NSignalGeneratorEditor::UpdateHarmonicAxis() {
+    amplitudeEditor->bottomAxisRenderer = nullptr;
+    phaseEditor->bottomAxisRenderer = nullptr;
+    harmonicAxis.RemoveAll();
+    const int32_t n = generator.Get().HarmonicsCount;
+    for (int32_t i = 0; i <= n; ++i) {
+        NString label;
+        NString::FromInteger(label, i, 10);
+        harmonicAxis.AddItem(label, n > 0 ? double(i) / n : 0.0);
+    }
+    amplitudeEditor->bottomAxisRenderer = &harmonicAxis;
+    phaseEditor->bottomAxisRenderer = &harmonicAxis;
+    Invalidate();
+}
+
+void NSignalGeneratorEditor::OnMainValuesChange(NOnNotifyParams*) {
+    NSignalGenerator& g = generator.Get();
+    g.value = shapeValue.Get();
+    g.EnvelopeDepth = envelopeDepthValue.Get();
+    g.StepDepth = stepDepthValue.Get();
+    g.Smoothness = smoothnessValue.Get();
+    g.ComputeWaveTable();
+    Invalidate();
+    PostChanged();
+}
+
+void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
+    generator.Get().ComputeWaveTable();
+    Invalidate();
+    PostChanged();
+}
+
+void NSignalGeneratorEditor::OnPresetChange(NOnNotifyParams*) {
+    generator.Get().CurrentPresetIndex = presets.CurrentPresetIndex;
+    Refresh();
+    PostChanged();
+}
+
+void NSignalGeneratorEditor::FinishModeChange() {
+    UpdateModeControls();
+    Refresh();
+    PostChanged();
+}
+
+void NSignalGeneratorEditor::OnModeButton(NOnNotifyParams* params) {
+    // The mode is the one of the button that was pressed, switched on or off.
+    NSignalGenerator& g = generator.Get();
+    g.Mode = params != nullptr && params->sender == harmonicsButton ? 1 : 0;
+    g.ComputeWaveTable();
+    FinishModeChange();
+}
+
+void NSignalGeneratorEditor::OnConvertToHarmonics(NOnClickParams*) {
+    generator.Get().ConvertToHarmonics();
+    FinishModeChange();
+}
+
+void NSignalGeneratorEditor::OnHarmonicCountChange(NOnNotifyParams*) {
+    generator.Get().ComputeWaveTable();
+    UpdateHarmonicAxis();
+    Invalidate();
+    PostChanged();
+}
+
+void NSignalGeneratorEditor::OnAdvanced(NOnClickParams*) {
+    NSignalGeneratorEditorAdvanced window(&generator.Get());
+    NEventBase::ConnectMember(&window.changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
+    window.ShowModal(this);
+}
+
+void NSignalGeneratorEditor::OnEditCustomShape(NOnClickParams*) {
+    NSignalGenerator& g = generator.Get();
+    NEnvelopeEditor window(NString("signalenvelopeeditor"), TranslateText(NString("Edit signal shape")), g.Envelope);
+    // A recomputation on another thread (automation) reads the points while the window changes them.
+    window.graph.lock = &g.Lock;
+    NEventBase::ConnectMember(&window.changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
+    if (window.ShowModal(this) == int32_t(NModalValue::Ok)) {
+        g.ComputeWaveTable();
+        Invalidate();
+    }
+}
+
+void NSignalGeneratorEditor::OnStepSequencer(NOnClickParams*) {
+    NSignalGenerator& g = generator.Get();
+    NStepSequencerEditor window(NString("StepSequencerEditor"), TranslateText(NString("Step sequencer")),
+                                &g.StepItemCount, g.StepItems, &g);
+    NEventBase::ConnectMember(&window.changed, this, &NSignalGeneratorEditor::OnMainValuesChange);
+    if (window.ShowModal(this) == int32_t(NModalValue::Ok)) {
+        g.ComputeWaveTable();
+        Invalidate();
+    }
+}
+
+void NSignalGeneratorEditor::GetHelpInfo(NXMLItem& info) {
+    auto hold = LockShared();
+    NControl::GetHelpInfo(info);
+    info.SetAttribute(NString("controlname"), TranslateText(NString("Signal-generator editor")));
+    info.SetAttribute(
+        NString("control"),
+        TranslateText(
+            NString("Signal-generator is an incredible way to select a custom shape. Click the picture of the wave and "
+                    "pick a predefined shape from the menu; the main shape tracker morphs between adjacent shapes. The "
+                    "shape can be combined with a drawn envelope and with the step sequencer, smoothed, and further "
+                    "transformed in the advanced settings, or built from individual harmonics.")));
+}
+
+bool NSignalGeneratorEditor::SaveState(NXMLItem* element) {
+    NControl::SaveState(element);
+    if (element != nullptr) generator.Get().SaveToXML(*element->GetOrAddSubItem("value"));
+    return true;
+}
+
+void NSignalGeneratorEditor::LoadState(NXMLItem* element) {
+    NControl::LoadState(element);
+    if (element == nullptr) return;
+    if (NXMLItem* value = element->FindSubItem("value")) generator.Get().LoadFromXML(*value);
+    generator.Get().ComputeWaveTable();
+    presets.CurrentPresetIndex = generator.Get().CurrentPresetIndex;
+}
+
+void RegisterSignalGeneratorEditorCreators() {
+    using Loader = NControl::NXmlLoader;
+    Loader::Initialize();
+    Loader::Register(std::make_unique<Loader::Control<NSignalGeneratorEditor>>(NString("signalgeneratoreditor")));
+}

@@ -1,0 +1,106 @@
+#include "shapes/gui/envelopes/NEnvelopePresets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/threads/NLock.h"
+#include "shapes/NEnvelope.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "graphics/drawing/NDrawerToNBitmap.h"
+#include "gui/control/NControl.h"
+#include "gui/style/NStyle.h"
+#include "gui/windows/NWindows.h"
+#include "streams/NStorage.h"
+
+namespace {
+
+const char* const EnvelopePresetsRangeKeys[4] = {"minx", "maxx", "miny", "maxy"};
+
+void EnvelopePresetsRange(const NEnvelope& envelope, double (&range)[4]) {
+    range[0] = envelope.MinX;
+    range[1] = envelope.MaxX;
+    range[2] = envelope.MinY;
+    range[3] = envelope.MaxY;
+}
+
+}  // namespace
+
+bool NEnvelopePresetStore(NEnvelopePresetBase& owner, NXMLItem& preset) {
+    auto hold = NSynchronizerHolder::AcquireIfAny(owner.GetLock(), -1);
+    NEnvelope& envelope = *owner.GetEnvelope();
+    double range[4];
+    EnvelopePresetsRange(envelope, range);
+    for (int32_t i = 0; i < 4; ++i)
+        preset.SetAttribute(NString(EnvelopePresetsRangeKeys[i]), NString::FormatDouble(range[i], 12));
+    NEnvelopeGraphBase::LoadFromXML(envelope, NStorage{true, &preset});
+    return true;
+}
+
+bool NEnvelopePresetLoad(NEnvelopePresetBase& owner, NXMLItem& preset) {
+    {
+        auto hold = NSynchronizerHolder::AcquireIfAny(owner.GetLock(), -1);
+        NEnvelopeGraphBase::LoadFromXML(*owner.GetEnvelope(), NStorage{false, &preset});
+    }
+    owner.EnvelopeChanged();
+    return true;
+}
+
+bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, NSharedContent& content,
+                            NControl* control) {
+    auto hold = NSynchronizerHolder::AcquireIfAny(owner.GetLock(), -1);
+    const NEnvelope& current = *owner.GetEnvelope();
+    double range[4];
+    EnvelopePresetsRange(current, range);
+    for (int32_t i = 0; i < 4; ++i) {
+        const NString text =
+            preset.GetAttributeOrDefault(NString(EnvelopePresetsRangeKeys[i]), NString::FormatDouble(range[i], 6));
+        if (!(std::fabs(ReadFiniteDouble(text) - range[i]) < 1e-50)) return false;
+    }
+    NEnvelope envelope(range[0], range[1], range[2], range[3]);
+    NXMLItem copy;
+    copy.CopyFrom(preset);
+    NEnvelopeGraphBase::LoadFromXML(envelope, NStorage{false, &copy});
+
+    NStyle* style = control != nullptr ? control->GetStyle() : nullptr;
+    if (style == nullptr && NWindows::Root() != nullptr) style = NWindows::Root()->DefaultStyle();
+    int32_t width = 48, height = 48;
+    if (style != nullptr) {
+        width = style->ScaleX(width);
+        height = style->ScaleY(height);
+    }
+    // A hostile style scale must not give a picture without pixels or a huge one.
+    width = std::clamp(width, 3, 4096);
+    height = std::clamp(height, 3, 4096);
+    NColor background = NColor::FromRGBA(0, 0, 255, 255);
+    NColor shape = NColor::FromRGBA(0, 0, 0, 255);
+    if (style != nullptr) {
+        style->GetColor(background, NStdColor::Blue, control, 0);
+        style->GetColor(shape, NStdColor::Shape, control, 0);
+    }
+    NColor frame = background;
+    frame.alpha = static_cast<uint8_t>((background.alpha + 1) >> 3);
+    background.alpha = 0;
+
+    auto picture = std::make_unique<NBitmap>(NVector2DT<int>{width, height}, false);
+    {
+        NDrawerToNBitmap drawer(*picture);
+        drawer.FillRectangle({0, 0, width - 1, height - 1}, background, NColorOp::Copy);
+        drawer.Rectangle({0, 0, width - 1, height - 1}, frame, NColorOp::Copy);
+        const double spanX = envelope.MaxX - envelope.MinX;
+        const double spanY = envelope.MaxY - envelope.MinY;
+        for (int32_t x = 1; x <= width - 2; ++x) {
+            const double position = envelope.MinX + spanX * (x - 1) / std::max(1, width - 3);
+            double level = spanY != 0.0 ? (envelope.ValueAt(position) - envelope.MinY) / spanY : 0.0;
+            level = std::isfinite(level) ? std::clamp(level, 0.0, 1.0) : 0.0;
+            const NVector2DT<double> point{double(x), 1.0 + (1.0 - level) * (height - 3)};
+            if (x == 1)
+                drawer.MoveToF(point);
+            else
+                drawer.LineToF(point, shape, NColorOp::Overlay);
+        }
+    }
+    if (!content) content = NSharedContent::Create();
+    content.Edit().SetOwnedBitmap(std::move(picture));
+    return true;
+}
