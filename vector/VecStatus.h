@@ -6,7 +6,6 @@
 // never dropped silently: callers handle it, or assert it where their checked arguments rule errors out.
 
 #include <cstdint>
-#include <source_location>
 
 #include "core/NAssert.h"
 
@@ -42,14 +41,15 @@ enum : int32_t {
 
 // For a call whose arguments the caller has checked, so that no error can come back: asserts that the work
 // was done (a warning about the values may still come back), at the caller's place. Costs nothing where
-// contracts are not checked; the call itself always runs.
-inline void VecAssertDone(VecStatus status, std::source_location at = std::source_location::current()) {
+// contracts are not checked; the call itself always runs. The caller's place comes from the compiler's
+// builtins rather than std::source_location, which the clang of the fuzzing build cannot give.
+inline void VecAssertDone(VecStatus status, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     if constexpr (NAssertionsChecked) {
         if (status < VecOk)
-            NAssertionFailed("status >= VecOk", "vector operation refused checked arguments", at.file_name(),
-                             static_cast<int>(at.line()));
+            NAssertionFailed("status >= VecOk", "vector operation refused checked arguments", file, line);
     } else {
         static_cast<void>(status);
-        static_cast<void>(at);
+        static_cast<void>(file);
+        static_cast<void>(line);
     }
 }
