@@ -533,3 +533,26 @@ put("large_states", "shapes.frag", bytes([0, 16, 1]) +
 put("large_states", "lfos.frag", bytes([255, 1, 1]) +
     b'<LFOs><LFO0 Enabled="1" Mode="2" Frequency="3"><Target Parameter="1" Depth="0.5"/></LFO0></LFOs>')
 put("large_states", "text.frag", bytes([8, 0, 0]) + b'<!-- padding -->  ')
+
+# ---- Load, use and unload of the module -------------------------------------------------------------
+
+
+def cycle_block(values):
+    """A block action: its frame count, then the values on both sides (at most 256)."""
+    return bytes([1, len(values) - 1]) + b"".join(struct.pack("<ff", v, -v) for v in values)
+
+
+def cycle_chunk(data, program=False):
+    """A chunk action (a bank, or a program)."""
+    return bytes([5 if program else 0]) + struct.pack("<H", len(data)) + data
+
+
+SUSPEND, RESUME, REOPEN = bytes([2]), bytes([3]), bytes([4])
+with open(os.path.join(HERE, "vst2_state_chunk", "changed.bin"), "rb") as f:
+    changed_chunk = f.read()
+put("module_cycle", "vst2-only.bin", bytes([0]) + cycle_block(burst[90:200]) + SUSPEND + RESUME +
+    cycle_block(samples[:64]))
+put("module_cycle", "both-reopened.bin", bytes([3]) + cycle_block(samples[:128]) + REOPEN + cycle_block(burst[100:120]) +
+    cycle_chunk(changed_chunk) + cycle_block([float("inf"), 1e-40, -3.4e38] * 20))
+put("module_cycle", "chunk-while-suspended.bin", bytes([1]) + SUSPEND + cycle_chunk(changed_chunk) + RESUME +
+    cycle_block(samples[:32]) + cycle_chunk(b"<settings BandCount=\"9\"/>", program=True) + cycle_block(burst[:256]))
