@@ -42,8 +42,9 @@ enum : int32_t {
 // For a call whose arguments the caller has checked, so that no error can come back: asserts that the work
 // was done (a warning about the values may still come back), at the caller's place. Costs nothing where
 // contracts are not checked; the call itself always runs. The caller's place comes from the compiler's
-// builtins rather than std::source_location, which the clang of the fuzzing build cannot give.
-inline void VecAssertDone(VecStatus status, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+// builtins rather than std::source_location, which the clang of the fuzzing build cannot give. Local to each
+// file (static): a shared copy could be the one compiled for a higher instruction set.
+static inline void VecAssertDone(VecStatus status, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     if constexpr (NAssertionsChecked) {
         if (status < VecOk)
             NAssertionFailed("status >= VecOk", "vector operation refused checked arguments", file, line);
