@@ -37,6 +37,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import xml.etree.ElementTree as ET
@@ -269,8 +270,15 @@ page onerror
 
 
 def run(command, env, timeout=PROGRAM_SECONDS, **kwargs):
-    return subprocess.run(command, env=env, timeout=timeout, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True, errors="replace", **kwargs)
+    """Runs a program to its end; its output in .stdout. The output goes through a file, not a pipe: a Wine
+    server or Wine's own services that the program starts inherit its output, outlive it and would hold a
+    pipe open, so that a wait for the pipe's end would last as long as they do."""
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run(command, env=env, timeout=timeout, stdout=output, stderr=subprocess.STDOUT,
+                                **kwargs)
+        output.seek(0)
+        result.stdout = output.read().decode("utf-8", errors="replace")
+    return result
 
 
 class System:
