@@ -71,7 +71,22 @@ void ThreadResume(Thread* thread) {
 
 bool ThreadWasResumed(Thread* thread) { return thread->resumed.load(); }
 
-void ThreadJoin(Thread* thread) { WaitForSingleObject(thread->handle, INFINITE); }
+void ThreadJoin(Thread* thread) {
+    // The way out is a handful of steps, but the system's part of it may send a message to a window of
+    // the waiting thread (a GUI thread waiting for its worker): those are delivered while waiting. A way
+    // out that still does not end is not waited for forever, so that a host never hangs on it.
+    constexpr DWORD longestWayOutMs = 5000;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= longestWayOutMs) return;
+        const DWORD result =
+            MsgWaitForMultipleObjects(1, &thread->handle, FALSE, longestWayOutMs - waited, QS_SENDMESSAGE);
+        if (result != WAIT_OBJECT_0 + 1) return;  // ended, timed out or failed
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // delivers the sent ones
+    }
+}
 
 WaitResult ThreadWait(Thread* thread, int32_t ms) {
     // The handle also ends the wait for a thread that was ended from outside.
