@@ -195,7 +195,8 @@ TEST_F(GuiStartup, FailuresAnswerFalseAndLeaveNoRoot) {
 // the module carries beside its file, in the colours the configuration asks for. A module that carries
 // none leaves no root (above).
 TEST_F(GuiStartup, WithoutInstalledStylesTheModulesBuiltInStyleServes) {
-    WriteBytes(CombinePaths(root, NString("nstyle.nrf")), ReadBytes(NBaseStyleTestSupport::TestStylePath("TexturedTest")));
+    WriteBytes(CombinePaths(root, NString("nstyle.nrf")),
+               ReadBytes(NBaseStyleTestSupport::TestStylePath("TexturedTest")));
     WriteBytes(ConfigurationPath(), "<StyleConfiguration Style=\"Blue\" maincolor1=\"11223344\"/>");
     for (const bool folderExists : {false, true}) {
         SCOPED_TRACE(folderExists ? "an empty styles folder" : "no styles folder");

@@ -9,7 +9,10 @@
 
 #include "core/NAssert.h"
 
+// The formatter would glue the brace to the type after the attribute.
+// clang-format off
 enum [[nodiscard]] VecStatus : int32_t {
+    // clang-format on
     VecOk = 0,
     VecErrBadLength = -6,      // an element count below 1 (a window length below 3)
     VecErrNullPointer = -8,    // a required pointer is null

@@ -1072,7 +1072,9 @@ struct VectorLarge {
                 if constexpr (level + 1 < VecFftLevelCount) Level<level + 1>(row, r, work);
             } else {
                 LargeLeaf<Inverse>(row, static_cast<int32_t>(B), spec->twiddleTable, work);
-                if (scale) VecAssertDone(VEC_FFT_NAME(VecMulConstInPlaceF32)(spec->scaleFactor, row, static_cast<int32_t>(2 * B)));
+                if (scale)
+                    VecAssertDone(
+                        VEC_FFT_NAME(VecMulConstInPlaceF32)(spec->scaleFactor, row, static_cast<int32_t>(2 * B)));
             }
         }
         const float* tw = spec->levelCrossTables[level];
