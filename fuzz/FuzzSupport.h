@@ -73,13 +73,23 @@ bool Refusable(F&& read) {
     }
 }
 
-// A folder of this process's own in the system's folder for temporary files, made on first use: for
-// harnesses of readers that take their input from files (each name a harness of its own).
+// A folder of this process's own in the system's folder for temporary files, made on first use and
+// deleted with what it holds when the process ends: for harnesses of readers that take their input
+// from files (one harness, and so one name, per process).
 inline NString ProcessFolder(const char* harness) {
-    const NString folder =
-        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-fuzz-%s-%d", harness, static_cast<int>(getpid())));
-    if (!NFile::Exists(folder)) NFile::CreatePath(folder);
-    return folder;
+    struct Folder {
+        NString path;
+        ~Folder() {
+            try {
+                if (NFile::Exists(path)) NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);
+            } catch (const NException&) {
+            }
+        }
+    };
+    static Folder folder{
+        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-fuzz-%s-%d", harness, static_cast<int>(getpid())))};
+    if (!NFile::Exists(folder.path)) NFile::CreatePath(folder.path);
+    return folder.path;
 }
 
 // Writes the bytes as the whole file at path.

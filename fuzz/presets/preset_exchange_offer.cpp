@@ -2,8 +2,6 @@
 // or plain preset document) merged into a small preset file, whose own presets are then uploaded. The
 // file must stay a readable preset document that holds at least the presets it held before.
 
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
@@ -42,12 +40,7 @@ private:
 };
 
 const NString& PresetExchangeOfferFile() {
-    static const NString path = [] {
-        const NString folder =
-            CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-fuzz-exchange-%d", static_cast<int>(getpid())));
-        NFile::CreatePath(folder);
-        return CombinePaths(folder, NString("Fuzzpresets.xml"));
-    }();
+    static const NString path = CombinePaths(FuzzSupport::ProcessFolder("exchange"), NString("Fuzzpresets.xml"));
     return path;
 }
 

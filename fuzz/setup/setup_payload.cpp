@@ -2,8 +2,6 @@
 // file whose trailer may locate a library; every entry the index lists is read to its end (bounded),
 // and reads never leave the window they were given.
 
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
@@ -39,8 +37,7 @@ void SetupPayloadOpen(NLargeResourceLibrary& library, NStream& source) {
 }
 
 const NString& SetupPayloadProgramPath() {
-    static const NString path =
-        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-fuzz-setup-%d.exe", static_cast<int>(getpid())));
+    static const NString path = CombinePaths(FuzzSupport::ProcessFolder("payload"), NString("Setup.exe"));
     return path;
 }
 
