@@ -3,7 +3,8 @@
 
 Usage: bench-ratios.py BENCH_DIR [--repetitions N] [--min-time SECONDS] [--brief] [--only NAME,...]
 
---brief runs every benchmark once for a moment: a check that each one still runs, not a measurement.
+--brief runs every benchmark once for a moment: a check that each one still runs, not a measurement
+(with QD_BENCH_BRIEF set, so that a case may skip costly preparation that only its figures need).
 --only runs the named executables alone (NXML_bench,NZLib_bench): one table in one run.
 The repetitions of an executable's cases run in random order, interleaved.
 
@@ -24,6 +25,7 @@ Naming convention (every *_bench.cpp follows it; nothing here needs to change fo
   state.SkipWithError("not run: <reason>") and prints "not run"; any other error fails the run.
   A case without a peer is printed with its time only.
 """
+import concurrent.futures
 import json
 import math
 import os
@@ -36,7 +38,7 @@ NAME = re.compile(r"BM_([A-Za-z0-9]+)_([A-Za-z0-9]+)(/.*)?")
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def run(executable, repetitions, min_time):
+def run(executable, repetitions, min_time, brief):
     """Returns {benchmark name: (times in ns, label, error or None)} for the executable's runs."""
     command = [executable, "--benchmark_format=json", f"--benchmark_min_time={min_time}",
                f"--benchmark_repetitions={repetitions}"]
@@ -44,7 +46,8 @@ def run(executable, repetitions, min_time):
         # Repetitions of all cases in random order: a busy spell of the machine falls on ours and
         # the peer alike instead of on whichever case ran during it.
         command.append("--benchmark_enable_random_interleaving=true")
-    done = subprocess.run(command, capture_output=True, text=True)
+    env = dict(os.environ, QD_BENCH_BRIEF="1") if brief else None
+    done = subprocess.run(command, capture_output=True, text=True, env=env)
     if done.returncode != 0:
         sys.stderr.write(done.stderr)
         raise SystemExit(f"{os.path.basename(executable)} failed with exit status {done.returncode}")
@@ -111,8 +114,11 @@ def main():
     print(f"Times: median of {repetitions} repetition(s) of at least {min_time} s each, "
           "± spread (max - min over the median).")
     print("Ratio: our time / the peer's time on the same work; below 1 means ours is faster.")
-    for executable in executables:
-        runs = run(os.path.join(bench_dir, executable), repetitions, min_time)
+    # A brief run measures nothing: its executables run side by side, one per processor.
+    workers = len(os.sched_getaffinity(0)) if brief else 1
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, workers)) as pool:
+        all_runs = pool.map(lambda e: run(os.path.join(bench_dir, e), repetitions, min_time, brief), executables)
+    for executable, runs in zip(executables, all_runs):
         # case -> arguments -> {"ours": {variant: run}, "peers": {peer: run}}
         cases = {}
         for name, r in runs.items():

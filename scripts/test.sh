@@ -164,13 +164,22 @@ if wants win64; then
   configure "$build/mingw64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
   cmake --build "$build/mingw64" -j "$jobs"
   wine_prefix
-  # Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine. The GUI
-  # tests, which need the keyboard focus, start an X server and a Wine server of their own (scripts/wine-run.sh).
-  xvfb-run -a ctest --test-dir "$build/mingw64" --timeout "$test_timeout" --output-on-failure -j "$jobs"
-  # A desktop window checked from the X server's side: a screenshot against its back buffer, and input sent
-  # with xdotool (artefacts in $build/screen-check).
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-screen-check.sh "$build/mingw64/gui/gui_tests.exe" \
-    "$build/screen-check"
+  # The tests under Wine mostly wait (for Wine's window system and the X server, for the programs they start)
+  # and use little processor time: they run beside the later legs, whose commands get a lower priority
+  # meanwhile, and their output is shown when they end (at the end of the command at the latest).
+  (
+    # Inside a virtual X server: the tests that draw on the screen (the drag frame) need one under Wine. The
+    # GUI tests, which need the keyboard focus, start an X server and a Wine server of their own
+    # (scripts/wine-run.sh).
+    xvfb-run -a ctest --test-dir "$build/mingw64" --timeout "$test_timeout" --output-on-failure -j "$jobs"
+    # A desktop window checked from the X server's side: a screenshot against its back buffer, and input
+    # sent with xdotool (artefacts in $build/screen-check).
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-screen-check.sh "$build/mingw64/gui/gui_tests.exe" \
+      "$build/screen-check"
+  ) >"$build/mingw64/tests.log" 2>&1 &
+  win64_tests=$!
+  background+=("$win64_tests")
+  renice -n 10 -p $$ >/dev/null
 fi
 
 if wants win32; then
@@ -183,6 +192,12 @@ if wants fuzz; then
   QD_JOBS=$jobs bash scripts/fuzz-build.sh "$build/fuzz"
   rm -rf "$build/fuzz-brief"
   bash scripts/fuzz-run.sh "$build/fuzz" "${QD_FUZZ_SECONDS:-5}" 2 "$build/fuzz-brief"
+fi
+
+if [ -n "${win64_tests:-}" ]; then
+  leg "Windows x86-64: the rest of the tests' run"
+  finish "$win64_tests" "$build/mingw64/tests.log" "the Windows x86-64 tests"
+  cat "$build/mingw64/tests.log"
 fi
 
 leg ""

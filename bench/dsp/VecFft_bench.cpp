@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -82,8 +83,11 @@ void BM_Fft_Fftw(benchmark::State& state) {
     float* in = fftwf_alloc_real(n);
     float* out = fftwf_alloc_real(n);
     fftwf_complex* spectrum = fftwf_alloc_complex(n / 2 + 1);
-    fftwf_plan forward = fftwf_plan_dft_r2c_1d(n, in, spectrum, FFTW_MEASURE);
-    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, spectrum, out, FFTW_MEASURE);
+    // A brief run (scripts/bench-ratios.py --brief) only checks that the case runs: its plans are estimated,
+    // as measuring them takes a minute under the sanitizers.
+    const unsigned planning = std::getenv("QD_BENCH_BRIEF") != nullptr ? FFTW_ESTIMATE : FFTW_MEASURE;
+    fftwf_plan forward = fftwf_plan_dft_r2c_1d(n, in, spectrum, planning);
+    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, spectrum, out, planning);
     const std::vector<float> input = Signal(n);
     for (auto _ : state) {
         std::memcpy(in, input.data(), n * sizeof(float));

@@ -94,8 +94,8 @@ void NMultiBandBandGraph::Clear() {
 
 void NMultiBandBandGraph::AddHelpInfo(NXMLItem& help) {
     static const char* const paragraphs[] = {
-        "<control>Left mouse button</control> can be used to select a band, drag band cross-over frequencies and "
-        "band input gains. Hold <control>Ctrl</control> to get more precision.",
+        ("<control>Left mouse button</control> can be used to select a band, drag band cross-over frequencies and "
+         "band input gains. Hold <control>Ctrl</control> to get more precision."),
         "<control>Right mouse button</control> shows a menu useful to add/delete bands, solo/mute etc.",
         "<control>Mouse wheel</control> modifies band input gain.",
     };

@@ -15,7 +15,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "gui/control/NControlInvalidator.h"
 
-class NMetersPanel : public NPeakMeter2, public NAdapterMeterSet {
+class NMetersPanel final : public NPeakMeter2, public NAdapterMeterSet {
 public:
     static constexpr int32_t MaxMeters = 10;
 

@@ -6,7 +6,7 @@
 #include "controls/lists/NListBoxT.h"
 #include "styles/gui/NBaseStyleConfiguration.h"
 
-class NStringListBoxItem;
+struct NStringListBoxItem;
 class NTexturedStyle;
 class NTracker;
 class NValueStepPercents;
