@@ -55,6 +55,7 @@ UPDATE_TIME = "2025-06-01 12:00:00"
 UPDATE_FILE = "quindrel-update-1.1"
 UNINSTALL_KEY = "software\\microsoft\\windows\\currentversion\\uninstall\\quindrel"
 PROGRAM_SECONDS = 300
+SERVER_SECONDS = 120
 
 failures = []
 
@@ -281,8 +282,33 @@ def run(command, env, timeout=PROGRAM_SECONDS, **kwargs):
     return result
 
 
+def wait_for_server(env, timeout=SERVER_SECONDS):
+    """Waits until the Wine server of the test's own prefix ends, which it does a moment after the prefix's last
+    program. Under load, Wine's own services have been seen to stay behind after every program had ended (about
+    one run of the test in fifteen on two busy processors): after the time-out they are ended by force, as what
+    the test checks (the program's exit code, its log, its files) is in by then."""
+    try:
+        run(["wineserver", "-w"], env, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        print(f"note   Wine's server still ran {timeout} s after the last program: its processes ended by force",
+              flush=True)
+        end_server(env)
+
+
+def end_server(env):
+    """Ends the prefix's Wine processes and waits until its server has gone: a program started meanwhile would
+    reach the server that is ending and fail at once."""
+    run(["wineserver", "-k"], env)
+    run(["wineserver", "-w"], env, timeout=SERVER_SECONDS)
+
+
 class System:
     """What differs between Linux and Wine: where things are, how programs start, the registry."""
+
+    # Whether a start that came to nothing (no step of the script reached before the time-out) is tried once
+    # more: under Wine, on busy processors, about one start in a hundred hangs in Wine's loader before the
+    # program exists (Wine's list of processes at such a time-out held only Wine's own services).
+    retries_silent_start = False
 
     def __init__(self, args, work):
         self.args = args
@@ -301,12 +327,18 @@ class System:
             os.remove(log_file)
         env = dict(self.env(), QD_SETUP_SCRIPT=self.native(script_file), QD_SETUP_LOG=self.native(log_file),
                    QD_SETUP_SHOTS=self.native(self.out), QD_SETUP_STEP_SECONDS="90")
-        try:
-            result = self.start(program, arguments, env)
-            output, code = result.stdout, result.returncode
-        except subprocess.TimeoutExpired as e:
-            output, code = str(e.output), "timed out"
-        lines = open(log_file).read().splitlines() if os.path.exists(log_file) else []
+        for attempt in (1, 2):
+            try:
+                result = self.start(program, arguments, env)
+                output, code = result.stdout, result.returncode
+            except subprocess.TimeoutExpired as e:
+                output, code = str(e.output), "timed out"
+            lines = open(log_file).read().splitlines() if os.path.exists(log_file) else []
+            if code != "timed out" or lines or attempt == 2 or not self.retries_silent_start:
+                break
+            print(f"note   {name}: the program reached no step of its script in {PROGRAM_SECONDS} s: ended and "
+                  "started once more", flush=True)
+            self.stop_programs()
         if not check("script done" in lines and code == 0, f"{name}: the script ran to its end, the program "
                                                             f"ended with 0 (exit code {code})"):
             print("    log:\n      " + "\n      ".join(lines) + "\n    output:\n      " + output.strip().replace("\n", "\n      "))
@@ -390,6 +422,8 @@ class Linux(System):
 
 
 class Wine(System):
+    retries_silent_start = True
+
     def __init__(self, args, work):
         super().__init__(args, work)
         self.prefix = os.path.join(work, "prefix")
@@ -477,8 +511,11 @@ class Wine(System):
     def start(self, program, arguments, env):
         # The program's window needs the display; Wine's own processes end with the program's server.
         result = run(["wine", program] + arguments, env)
-        run(["wineserver", "-w"], env)
+        wait_for_server(env)
         return result
+
+    def stop_programs(self):
+        end_server(self.env())
 
     def snapshot_roots(self):
         return [os.path.join(self.prefix, "drive_c")]
@@ -486,7 +523,7 @@ class Wine(System):
     def restart(self):
         """The system's next start: removals left to it (the uninstaller's own file) are done."""
         run(["wine", "wineboot", "--restart"], self.env())
-        run(["wineserver", "-w"], self.env())
+        wait_for_server(self.env())
 
     def registry_values(self, key):
         """The values of a key below HKEY_LOCAL_MACHINE in Wine's registry file, None without the key."""
@@ -523,10 +560,14 @@ class Wine(System):
     def render(self, module, vst3, output):
         # In a prefix of its own, where the plug-in's own settings do not count among the test prefix's files:
         # the test prefix's files are reached through drive Z:.
-        env = dict(self.env(), WINEPREFIX=os.environ.get("QD_WINEPREFIX") or os.path.join(self.work, "render-prefix"))
+        # A prefix shared with other tests (QD_WINEPREFIX) is theirs too: its server is neither waited for
+        # (their programs keep it running) nor ended.
+        shared = os.environ.get("QD_WINEPREFIX")
+        env = dict(self.env(), WINEPREFIX=shared or os.path.join(self.work, "render-prefix"))
         command = ["wine", self.args.host] + (["--vst3"] if vst3 else []) + [module, self.native(output)]
         result = run(command, env)
-        run(["wineserver", "-w"], env)
+        if not shared:
+            wait_for_server(env)
         return result
 
 
