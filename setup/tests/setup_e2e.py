@@ -56,6 +56,8 @@ UPDATE_FILE = "quindrel-update-1.1"
 UNINSTALL_KEY = "software\\microsoft\\windows\\currentversion\\uninstall\\quindrel"
 PROGRAM_SECONDS = 300
 SERVER_SECONDS = 120
+START_SECONDS = 90
+START_ATTEMPTS = 3
 
 failures = []
 
@@ -270,13 +272,34 @@ page onerror
 # ---- The systems ---------------------------------------------------------------------------------------
 
 
-def run(command, env, timeout=PROGRAM_SECONDS, **kwargs):
+class SilentStart(Exception):
+    """A program showed no sign of life (see run's started) within START_SECONDS."""
+
+
+def run(command, env, timeout=PROGRAM_SECONDS, started=None, **kwargs):
     """Runs a program to its end; its output in .stdout. The output goes through a file, not a pipe: a Wine
     server or Wine's own services that the program starts inherit its output, outlive it and would hold a
-    pipe open, so that a wait for the pipe's end would last as long as they do."""
+    pipe open, so that a wait for the pipe's end would last as long as they do. With started (a function that
+    tells whether the program has shown a sign of life), a program still silent after START_SECONDS is ended
+    and SilentStart raised."""
     with tempfile.TemporaryFile() as output:
-        result = subprocess.run(command, env=env, timeout=timeout, stdout=output, stderr=subprocess.STDOUT,
-                                **kwargs)
+        if started is None:
+            result = subprocess.run(command, env=env, timeout=timeout, stdout=output, stderr=subprocess.STDOUT,
+                                    **kwargs)
+        else:
+            process = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT, **kwargs)
+            begin, alive = time.monotonic(), False
+            while process.poll() is None:
+                waited = time.monotonic() - begin
+                alive = alive or started()
+                if waited > timeout or (waited > START_SECONDS and not alive):
+                    process.kill()
+                    process.wait()
+                    if alive:
+                        raise subprocess.TimeoutExpired(command, timeout)
+                    raise SilentStart()
+                time.sleep(0.25)
+            result = subprocess.CompletedProcess(command, process.returncode)
         output.seek(0)
         result.stdout = output.read().decode("utf-8", errors="replace")
     return result
@@ -305,9 +328,10 @@ def end_server(env):
 class System:
     """What differs between Linux and Wine: where things are, how programs start, the registry."""
 
-    # Whether a start that came to nothing (no step of the script reached before the time-out) is tried once
-    # more: under Wine, on busy processors, about one start in a hundred hangs in Wine's loader before the
-    # program exists (Wine's list of processes at such a time-out held only Wine's own services).
+    # Whether a start that came to nothing (no step of the script reached in START_SECONDS) is tried again, up
+    # to START_ATTEMPTS starts in all: under Wine, on busy processors, a start now and then hangs in Wine's
+    # loader before the program exists (Wine's list of processes at such a time-out held only Wine's own
+    # services).
     retries_silent_start = False
 
     def __init__(self, args, work):
@@ -327,18 +351,24 @@ class System:
             os.remove(log_file)
         env = dict(self.env(), QD_SETUP_SCRIPT=self.native(script_file), QD_SETUP_LOG=self.native(log_file),
                    QD_SETUP_SHOTS=self.native(self.out), QD_SETUP_STEP_SECONDS="90")
-        for attempt in (1, 2):
+        # A sign of life: the first step of the script done.
+        started = (lambda: os.path.exists(log_file) and os.path.getsize(log_file) > 0) \
+            if self.retries_silent_start else None
+        for attempt in range(1, START_ATTEMPTS + 1):
             try:
-                result = self.start(program, arguments, env)
+                result = self.start(program, arguments, env, started)
                 output, code = result.stdout, result.returncode
             except subprocess.TimeoutExpired as e:
                 output, code = str(e.output), "timed out"
-            lines = open(log_file).read().splitlines() if os.path.exists(log_file) else []
-            if code != "timed out" or lines or attempt == 2 or not self.retries_silent_start:
-                break
-            print(f"note   {name}: the program reached no step of its script in {PROGRAM_SECONDS} s: ended and "
-                  "started once more", flush=True)
-            self.stop_programs()
+            except SilentStart:
+                output, code = "", "timed out"
+                if attempt < START_ATTEMPTS:
+                    print(f"note   {name}: the program reached no step of its script in {START_SECONDS} s: ended "
+                          "and started once more", flush=True)
+                    self.stop_programs()
+                    continue
+            break
+        lines = open(log_file).read().splitlines() if os.path.exists(log_file) else []
         if not check("script done" in lines and code == 0, f"{name}: the script ran to its end, the program "
                                                             f"ended with 0 (exit code {code})"):
             print("    log:\n      " + "\n      ".join(lines) + "\n    output:\n      " + output.strip().replace("\n", "\n      "))
@@ -381,8 +411,8 @@ class Linux(System):
     def links_folder(self):
         return os.path.join(self.shared, "applications", "Quindrel")
 
-    def start(self, program, arguments, env):
-        return run([program] + arguments, env, cwd=self.work)
+    def start(self, program, arguments, env, started=None):
+        return run([program] + arguments, env, cwd=self.work, started=started)
 
     def snapshot_roots(self):
         return [self.home, self.shared]
@@ -508,9 +538,9 @@ class Wine(System):
         return os.path.join(self.prefix, "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
                             "Quindrel")
 
-    def start(self, program, arguments, env):
+    def start(self, program, arguments, env, started=None):
         # The program's window needs the display; Wine's own processes end with the program's server.
-        result = run(["wine", program] + arguments, env)
+        result = run(["wine", program] + arguments, env, started=started)
         wait_for_server(env)
         return result
 
