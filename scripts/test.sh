@@ -7,7 +7,8 @@
 #   tsan    native x86-64, ThreadSanitizer: every test executable that starts threads
 #   bench   native x86-64 Release: every benchmark once, briefly (only when asked for by name: the asan leg
 #           runs the same benchmarks under the sanitizers)
-#   win64   Windows x86-64 (mingw-w64, the plug-in): every test executable once under Wine
+#   win64   Windows x86-64 (mingw-w64, the plug-in): every test executable once under Wine (beside the
+#           later legs: they mostly wait)
 #   win32   i686 (scripts/i686-leg.sh): the setup program's Windows build and the product's setup.exe, and the
 #           tests of what it links as 32-bit code: under Wine where the kernel runs 32-bit programs, elsewhere
 #           as a 32-bit Linux build under qemu-user
