@@ -361,11 +361,12 @@ class System:
             except subprocess.TimeoutExpired as e:
                 output, code = str(e.output), "timed out"
             except SilentStart:
+                # What hangs in the loader is ended either way, so that the test's next program starts afresh.
                 output, code = "", "timed out"
+                self.stop_programs()
                 if attempt < START_ATTEMPTS:
                     print(f"note   {name}: the program reached no step of its script in {START_SECONDS} s: ended "
                           "and started once more", flush=True)
-                    self.stop_programs()
                     continue
             break
         lines = open(log_file).read().splitlines() if os.path.exists(log_file) else []
