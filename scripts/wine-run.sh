@@ -13,7 +13,10 @@
 # ("[==========] Running ...") ran no test: that is said plainly, with the executable, its exit code, the time
 # it took and Wine's messages, and it never counts as a pass. When it wrote nothing at all, Wine did not start
 # it (seen once: an exit after 0.1 s without a word): such a start is tried once more, as a start failure is
-# not a test failure. A program that started is never run again, whatever its result.
+# not a test failure. A program that started is never run again, whatever its result. On busy processors a
+# start now and then hangs in Wine's loader before the program exists (Wine's process list then holds only
+# its own services): a test executable that wrote nothing within start_seconds (QD_WINE_START_SECONDS,
+# 180 unless set; its first line comes at once) is ended and counts as a start that wrote nothing.
 set -euo pipefail
 : "${WINEPREFIX:=${QD_WINEPREFIX:-$PWD/wineprefix}}"
 export WINEPREFIX
@@ -29,15 +32,44 @@ runs_tests() {
   done
 }
 
+start_seconds=${QD_WINE_START_SECONDS:-180}
+
+# Ends a process and every process below it.
+kill_tree() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do kill_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null || true
+}
+
 # Runs the command under Wine once, passing its output on as it comes and keeping it in the files named by
-# out and err; sets status (Wine's exit code) and seconds (the time it took).
+# out and err; sets status (Wine's exit code), seconds (the time it took) and hung (1 when it wrote nothing
+# within start_seconds and was ended).
 run_kept() {
-  local start=$EPOCHREALTIME statuses
+  local start=$EPOCHREALTIME statuses watchdog
+  : >"$pid_file"
+  : >"$hung_file"
+  # Wine's loader becomes the program: the process started here is the one to end.
+  (
+    for ((tenth = 0; tenth < start_seconds * 10; tenth++)); do
+      sleep 0.1
+      [ ! -s "$out" ] || exit 0
+    done
+    [ -s "$pid_file" ] || exit 0
+    echo 1 >"$hung_file"
+    kill_tree "$(cat "$pid_file")"
+  ) </dev/null >/dev/null 2>&1 &
+  watchdog=$!
   set +e
-  { wine "$@" 2>&1 1>&3 3>&- | tee "$err" >&2; exit "${PIPESTATUS[0]}"; } 3>&1 | tee "$out"
+  {
+    { wine "$@" 2>&1 1>&3 3>&- & echo $! >"$pid_file"; wait $!; } | tee "$err" >&2
+    exit "${PIPESTATUS[0]}"
+  } 3>&1 | tee "$out"
   statuses=("${PIPESTATUS[@]}")
+  kill "$watchdog" 2>/dev/null
+  wait "$watchdog" 2>/dev/null
   set -e
   status=${statuses[0]}
+  hung=$(cat "$hung_file")
   seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
 }
 
@@ -51,11 +83,15 @@ run_program() {
   local attempt
   out=$(mktemp)
   err=$(mktemp)
+  pid_file=$(mktemp)
+  hung_file=$(mktemp)
   for attempt in 1 2; do
     run_kept "$@"
     if grep -q '^\[==========\] Running' "$out"; then break; fi
     {
-      if [ -s "$out" ]; then
+      if [ -n "$hung" ]; then
+        echo "wine-run.sh: Wine did not start $1: no output within $start_seconds s, the hung start was ended"
+      elif [ -s "$out" ]; then
         echo "wine-run.sh: $1 ran no test: it wrote no GoogleTest header line (exit code $status after $seconds s)"
       else
         echo "wine-run.sh: Wine did not start $1: no output at all (exit code $status after $seconds s)"
@@ -75,11 +111,13 @@ run_program() {
 
 out=
 err=
+pid_file=
+hung_file=
 number=
 xvfb=
 cleanup() {
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  rm -f "$out" "$err" "$number"
+  rm -f "$out" "$err" "$pid_file" "$hung_file" "$number"
 }
 trap cleanup EXIT
 
