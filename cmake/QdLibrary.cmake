@@ -88,14 +88,12 @@ endfunction()
 # optimisation, and most of a test file is the test framework's macros, whose expansion the optimiser
 # spends most of its time on. -Og compiles test files about a third faster than -O1 (two thirds of a
 # sanitizer build's compile time is test files) and keeps the stack use of optimised code. The test
-# framework itself is built the same way (qd_test_framework_options). Only on 64-bit targets, whose
-# floating point is SSE whatever the level; a 32-bit x87 build could round test-side references
-# differently at another level.
+# framework itself is built the same way (qd_test_framework_options). Every target's floating point is
+# SSE whatever the level (the 32-bit toolchain files ask for -msse2 -mfpmath=sse), so that test-side
+# references round alike at every level.
 function(qd_test_framework_options target)
   set_target_properties(${target} PROPERTIES QD_TEST_CODE ON)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    target_compile_options(${target} PRIVATE -Og)
-  endif()
+  target_compile_options(${target} PRIVATE -Og)
 endfunction()
 
 # Every test file starts by reading the test framework's header, a large part of its compile time: the
@@ -170,7 +168,12 @@ function(qd_add_header_check lib)
     qd_header_check_usage(${lib}_test_header_check ${lib} gtest)
     target_compile_definitions(${lib}_test_header_check PRIVATE $<TARGET_PROPERTY:${lib}_tests,COMPILE_DEFINITIONS>)
     target_include_directories(${lib}_test_header_check PRIVATE $<TARGET_PROPERTY:${lib}_tests,INCLUDE_DIRECTORIES>)
-    qd_header_check_options(${lib}_test_header_check)
+    # With the test framework's precompiled header, as every test file is compiled (a test header's own
+    # translation unit would otherwise spend most of its time reading the framework).
+    # Compiled for an executable, as the header was (never linked).
+    qd_test_compile_options(${lib}_test_header_check)
+    set_target_properties(${lib}_test_header_check PROPERTIES UNITY_BUILD OFF CXX_COMPILER_LAUNCHER "")
+    target_compile_options(${lib}_test_header_check PRIVATE -g0 $<$<BOOL:${CMAKE_POSITION_INDEPENDENT_CODE}>:-fPIE>)
     add_dependencies(qd_header_check ${lib}_test_header_check)
   endif()
 endfunction()

@@ -46,7 +46,8 @@ else
   echo "   the kernel runs no 32-bit programs: the tests of a 32-bit Linux build under qemu-user"
   cmake --build "$mingw" -j "$jobs" --target qd_setup_tests_libs setup_program
   linux=$build/linux-i686
-  # The tests are compiled for a short build (-O1): under the emulator they run about as fast as at -O3.
+  # The libraries are compiled for a short build (-O1; the test code at -Og, as everywhere): under the
+  # emulator they run about as fast as at -O3.
   configure "$linux" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i686.cmake"
   cmake --build "$linux" -j "$jobs" --target qd_setup_tests

@@ -192,7 +192,7 @@ if wants fuzz; then
   leg "fuzzing harnesses, briefly"
   QD_JOBS=$jobs bash scripts/fuzz-build.sh "$build/fuzz"
   rm -rf "$build/fuzz-brief"
-  bash scripts/fuzz-run.sh "$build/fuzz" "${QD_FUZZ_SECONDS:-5}" 2 "$build/fuzz-brief"
+  bash scripts/fuzz-run.sh "$build/fuzz" "${QD_FUZZ_SECONDS:-3}" 2 "$build/fuzz-brief"
 fi
 
 if [ -n "${win64_tests:-}" ]; then

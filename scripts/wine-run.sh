@@ -16,7 +16,7 @@
 # not a test failure. A program that started is never run again, whatever its result. On busy processors a
 # start now and then hangs in Wine's loader before the program exists (Wine's process list then holds only
 # its own services): a test executable that wrote nothing within start_seconds (QD_WINE_START_SECONDS,
-# 180 unless set; its first line comes at once) is ended and counts as a start that wrote nothing.
+# 120 unless set; its first line comes at once) is ended and counts as a start that wrote nothing.
 set -euo pipefail
 : "${WINEPREFIX:=${QD_WINEPREFIX:-$PWD/wineprefix}}"
 export WINEPREFIX
@@ -32,7 +32,7 @@ runs_tests() {
   done
 }
 
-start_seconds=${QD_WINE_START_SECONDS:-180}
+start_seconds=${QD_WINE_START_SECONDS:-120}
 
 # Ends a process and every process below it.
 kill_tree() {

@@ -176,6 +176,8 @@ int Run(int argc, char** argv) {
     std::printf("%s plug-in \"%s\" by \"%s\", category %s: %d in, %d out, %zu parameters, latency %d\n",
                 d.interfaceName.c_str(), d.name.c_str(), d.vendor.c_str(), d.category.c_str(), d.inputs, d.outputs,
                 d.parameters.size(), d.latency);
+    // Shown at once, whatever the output is: a caller that watches it knows the plug-in is loaded.
+    std::fflush(stdout);
 
     if (statePath != nullptr) {
         const std::vector<uint8_t> state = ReadFileBytes(FromArgument(statePath));

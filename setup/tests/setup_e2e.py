@@ -279,9 +279,9 @@ class SilentStart(Exception):
 def run(command, env, timeout=PROGRAM_SECONDS, started=None, **kwargs):
     """Runs a program to its end; its output in .stdout. The output goes through a file, not a pipe: a Wine
     server or Wine's own services that the program starts inherit its output, outlive it and would hold a
-    pipe open, so that a wait for the pipe's end would last as long as they do. With started (a function that
-    tells whether the program has shown a sign of life), a program still silent after START_SECONDS is ended
-    and SilentStart raised."""
+    pipe open, so that a wait for the pipe's end would last as long as they do. With started (a function of the
+    size of the output so far that tells whether the program has shown a sign of life), a program still silent
+    after START_SECONDS is ended and SilentStart raised."""
     with tempfile.TemporaryFile() as output:
         if started is None:
             result = subprocess.run(command, env=env, timeout=timeout, stdout=output, stderr=subprocess.STDOUT,
@@ -291,7 +291,7 @@ def run(command, env, timeout=PROGRAM_SECONDS, started=None, **kwargs):
             begin, alive = time.monotonic(), False
             while process.poll() is None:
                 waited = time.monotonic() - begin
-                alive = alive or started()
+                alive = alive or started(os.fstat(output.fileno()).st_size)
                 if waited > timeout or (waited > START_SECONDS and not alive):
                     process.kill()
                     process.wait()
@@ -352,7 +352,7 @@ class System:
         env = dict(self.env(), QD_SETUP_SCRIPT=self.native(script_file), QD_SETUP_LOG=self.native(log_file),
                    QD_SETUP_SHOTS=self.native(self.out), QD_SETUP_STEP_SECONDS="90")
         # A sign of life: the first step of the script done.
-        started = (lambda: os.path.exists(log_file) and os.path.getsize(log_file) > 0) \
+        started = (lambda _: os.path.exists(log_file) and os.path.getsize(log_file) > 0) \
             if self.retries_silent_start else None
         for attempt in range(1, START_ATTEMPTS + 1):
             try:
@@ -596,7 +596,19 @@ class Wine(System):
         shared = os.environ.get("QD_WINEPREFIX")
         env = dict(self.env(), WINEPREFIX=shared or os.path.join(self.work, "render-prefix"))
         command = ["wine", self.args.host] + (["--vst3"] if vst3 else []) + [module, self.native(output)]
-        result = run(command, env)
+        # A sign of life: qd-host's first line, which it writes once the plug-in is loaded. A start that hung in
+        # Wine's loader is ended (the process is the one started) and the render started once more.
+        for attempt in range(1, START_ATTEMPTS + 1):
+            try:
+                result = run(command, env, started=lambda size: size > 0)
+            except SilentStart:
+                result = subprocess.CompletedProcess(command, "timed out", "")
+                if attempt < START_ATTEMPTS:
+                    print(f"note   qd-host wrote nothing in {START_SECONDS} s: ended and started once more", flush=True)
+                    continue
+            except subprocess.TimeoutExpired:
+                result = subprocess.CompletedProcess(command, "timed out", "")
+            break
         if not shared:
             wait_for_server(env)
         return result
