@@ -328,10 +328,10 @@ def end_server(env):
 class System:
     """What differs between Linux and Wine: where things are, how programs start, the registry."""
 
-    # Whether a start that came to nothing (no step of the script reached in START_SECONDS) is tried again, up
-    # to START_ATTEMPTS starts in all: under Wine, on busy processors, a start now and then hangs in Wine's
-    # loader before the program exists (Wine's list of processes at such a time-out held only Wine's own
-    # services).
+    # Whether a start that came to nothing (no step of the script reached in START_SECONDS, or an end at once
+    # without output) is tried again, up to START_ATTEMPTS starts in all: under Wine, on busy processors, a
+    # start now and then hangs in Wine's loader before the program exists (Wine's list of processes at such a
+    # time-out held only Wine's own services), or ends at once with exit code 255.
     retries_silent_start = False
 
     def __init__(self, args, work):
@@ -358,6 +358,15 @@ class System:
             try:
                 result = self.start(program, arguments, env, started)
                 output, code = result.stdout, result.returncode
+                # Ended without a word and without a step of its script: Wine did not start the program (seen
+                # on busy processors: exit code 255 at once, after Wine's services had outlived the program
+                # before).
+                if started is not None and code != 0 and not output.strip() and not started(0):
+                    self.stop_programs()
+                    if attempt < START_ATTEMPTS:
+                        print(f"note   {name}: the program ended at once (exit code {code}) without output or a "
+                              "step of its script: started once more", flush=True)
+                        continue
             except subprocess.TimeoutExpired as e:
                 output, code = str(e.output), "timed out"
             except SilentStart:
