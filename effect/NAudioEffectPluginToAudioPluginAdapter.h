@@ -272,6 +272,9 @@ public:
     void StoreLFO(const NStorage& storage);
     void StoreMultiParameters(const NStorage& storage);
     void StoreActivePresets(const NStorage& storage);
+    // "PresetTriggerPrevious" and "PresetTriggerNext": the two trigger parameters' values, always
+    // written, read when present (part of Store: presets do not carry them).
+    void StorePresetTriggers(const NStorage& storage);
     void ActualiseAfterLoading();
     // The numbered-item rule of the four modulators and the four multiparameters.
     void StoreLFOItems(const NStorage& storage, NLFO* modulators, const char* prefix, int32_t first);

@@ -6,6 +6,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/threads/NLock.h"
 
@@ -20,12 +21,6 @@ NString Numbered(const char* prefix, int32_t index) { return NString(prefix) + N
 void RemoveSubItemsNamed(NXMLItem& item, const NString& name) {
     for (int32_t k = item.SubItemCount() - 1; k >= 0; --k)
         if (item.SubItem(k)->GetName().CompareNoCase(name) == 0) item.RemoveSubItem(k, false);
-}
-
-// A modulator or multiparameter is kept when it has more than one target or one enabled target.
-template <class Container>
-bool Counts(const Container& object) {
-    return object.TargetCount() > 1 || (object.TargetCount() == 1 && object.TargetAt(0).enabled);
 }
 
 }  // namespace
@@ -66,12 +61,14 @@ void NAudioEffectPluginToAudioPluginAdapter::Store(const NStorage& storage) {
         StoreBool(storage, NString("ControllersEnabled"), controllerSlots.controllersEnabled, false, true);
         StoreBool(storage, NString("NoteControllersEnabled"), controllerSlots.noteControllersEnabled, false, true);
         {
+            // Written whole, zeros too; a value missing from an older state still reads as 0.
             const NStorage preset = storage.On(item.GetOrAddSubItem(NString("PreviousNextPresetController")));
             PresetController& p = previousNextPresetController;
-            StoreBool(preset, NString("Enabled"), p.enabled, false, true);
-            StoreInteger(preset, NString("Controller"), p.controller, 0, true);
-            StoreInteger(preset, NString("Channel"), p.channel, 0, true);
+            StoreBool(preset, NString("Enabled"), p.enabled, false, false);
+            StoreInteger(preset, NString("Controller"), p.controller, 0, false);
+            StoreInteger(preset, NString("Channel"), p.channel, 0, false);
         }
+        StorePresetTriggers(storage);
         bool bypassed = Bypass();
         StoreBool(storage, NString("Bypass"), bypassed, false, true);
         if (!storage.saving) SetBypass(bypassed);
@@ -79,6 +76,25 @@ void NAudioEffectPluginToAudioPluginAdapter::Store(const NStorage& storage) {
 
         StoreSettings(storage);
     });
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::StorePresetTriggers(const NStorage& storage) {
+    // The two trigger parameters keep the values a host set, like every other parameter. A value read
+    // is also the one the next block compares with, so that a load never steps a preset by itself.
+    NParameterInfo* triggers[2] = {&presetTriggerPrevious, &presetTriggerNext};
+    const char* const names[2] = {"PresetTriggerPrevious", "PresetTriggerNext"};
+    for (int32_t k = 0; k < 2; ++k) {
+        double& value = triggers[k]->v.f.value;
+        if (storage.saving) {
+            double written = value;
+            NStorageValues::StoreDouble(storage, NString(names[k]), written, 0.0, 12, false);
+        } else if (storage.item->HasAttribute(NString(names[k]))) {
+            double read = value;
+            NStorageValues::StoreDouble(storage, NString(names[k]), read, value, 12, false);
+            if (std::isfinite(read)) value = std::clamp(read, 0.0, 1.0);
+            presetTriggerLast_[k] = value;
+        }
+    }
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::StoreSettings(const NStorage& storage) {
@@ -163,10 +179,11 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreLFOItems(const NStorage& stora
                 list[i].Store(storage.On(sub), true);
             else
                 list[i].ResetToDefaults();
-        } else if (Counts(list[i])) {
-            list[i].Store(storage.On(item.AddSubItem(name)), true);
         } else {
+            // Every modulator whatever its targets: one whose only target is disabled still has its
+            // switch, shape, envelopes and sync settings, which a reset on loading would lose.
             RemoveSubItemsNamed(item, name);
+            list[i].Store(storage.On(item.AddSubItem(name)), true);
         }
     }
 }
@@ -181,10 +198,10 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreMultiParameterItems(const NSto
                 list[i].Store(storage.On(sub));
             else
                 list[i].ResetToDefaults();
-        } else if (Counts(list[i])) {
-            list[i].Store(storage.On(item.AddSubItem(name)));
         } else {
+            // Every multiparameter, as every modulator.
             RemoveSubItemsNamed(item, name);
+            list[i].Store(storage.On(item.AddSubItem(name)));
         }
     }
 }

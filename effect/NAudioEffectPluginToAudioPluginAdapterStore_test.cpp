@@ -42,18 +42,22 @@ TEST(EffectAdapterState, NewAdapterWritesItsKeys) {
         EXPECT_EQ(Attribute(*item, absent), "-") << absent;
     NXMLItem* preset = item->FindSubItem(NString("PreviousNextPresetController"));
     ASSERT_NE(preset, nullptr);
-    EXPECT_EQ(preset->AttributeCount(), 0);
+    EXPECT_EQ(preset->AttributeCount(), 3);  // each written, zeros too
+    for (const char* key : {"Enabled", "Controller", "Channel"}) EXPECT_EQ(Attribute(*preset, key), "0") << key;
+    for (const char* key : {"PresetTriggerPrevious", "PresetTriggerNext"}) EXPECT_EQ(Attribute(*item, key), "0") << key;
     NXMLItem* active = item->FindSubItem(NString("ActivePreset"));
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(Attribute(*active, "Edit"), "1");
     EXPECT_EQ(Attribute(*active, "CurrentActivePreset"), "-");
-    // Nothing modulates yet: no modulator or multiparameter items, the master switch is on.
+    // Every modulator and multiparameter has its item, whatever its targets; the master switch is on.
     NXMLItem* lfos = item->FindSubItem(NString("LFOs"));
     ASSERT_NE(lfos, nullptr);
-    EXPECT_EQ(lfos->SubItemCount(), 0);
+    EXPECT_EQ(lfos->SubItemCount(), 4);
+    EXPECT_NE(lfos->FindSubItem(NString("LFO3")), nullptr);
     EXPECT_EQ(Attribute(*lfos, "Enabled"), "-");
     ASSERT_NE(item->FindSubItem(NString("MultiParameters")), nullptr);
-    EXPECT_EQ(item->FindSubItem(NString("MultiParameters"))->SubItemCount(), 0);
+    EXPECT_EQ(item->FindSubItem(NString("MultiParameters"))->SubItemCount(), 4);
+    EXPECT_NE(item->FindSubItem(NString("MultiParameters"))->FindSubItem(NString("MultiParameter3")), nullptr);
     // The effect's own parameters are in the same element.
     EXPECT_DOUBLE_EQ(Attribute(*item, "parameterGain").ToDouble(), 1.0);
 }
@@ -165,17 +169,39 @@ TEST(EffectAdapterState, RoundTrip) {
     EXPECT_FLOAT_EQ(buffers.outL[0], 0.25f);
 }
 
-TEST(EffectAdapterState, ModulatorWithOneDisabledTargetIsNotKept) {
+// A modulator whose only target is disabled keeps everything through a save and a load: its switch, its
+// settings, and what a reset on loading would leave as the instance had it (drawn shape, MIDI envelope,
+// sync). Only a state without its item (as states of earlier builds left such a modulator out) resets it.
+TEST(EffectAdapterState, AModulatorWithOnlyADisabledTargetIsKeptWhole) {
     auto aOwner = std::make_unique<TestAdapter>();
     TestAdapter& a = *aOwner;
-    SetSwitch(a.modulators[0].enabled, true);  // on, but its only target is off
-    a.modulators[0].TargetAt(0).enabled = false;
-    a.modulators[0].frequency.v.f.value = 3.0;
+    NLFO& m = a.modulators[0];
+    SetSwitch(m.enabled, true);  // on, but its only target is off
+    m.TargetAt(0).enabled = false;
+    m.frequency.v.f.value = 0.75;
+    m.shape.Mode = 1;
+    m.envelope.midiEnvelope.attack = 0.3;
+    m.syncLength.v.e.index = 4;
     auto item = Save(a);
-    EXPECT_EQ(item->FindSubItem(NString("LFOs"))->FindSubItem(NString("LFO0")), nullptr);
-    Load(a, *item);
-    EXPECT_FALSE(a.modulators[0].IsOn());
-    EXPECT_NE(a.modulators[0].frequency.v.f.value, 3.0);  // reset to its defaults
+    ASSERT_NE(item->FindSubItem(NString("LFOs"))->FindSubItem(NString("LFO0")), nullptr);
+
+    auto bOwner = std::make_unique<TestAdapter>();
+    NLFO& n = bOwner->modulators[0];
+    Load(*bOwner, *item);
+    EXPECT_TRUE(n.IsOn());
+    EXPECT_FALSE(n.TargetAt(0).enabled);
+    EXPECT_DOUBLE_EQ(n.frequency.v.f.value, 0.75);
+    EXPECT_EQ(n.shape.Mode, 1);
+    EXPECT_DOUBLE_EQ(n.envelope.midiEnvelope.attack, 0.3);
+    EXPECT_EQ(n.syncLength.v.e.index, 4);
+
+    NXMLItem* lfos = item->FindSubItem(NString("LFOs"));
+    for (int32_t k = lfos->SubItemCount() - 1; k >= 0; --k)
+        if (lfos->SubItem(k)->GetName() == NString("LFO0")) lfos->RemoveSubItem(k, false);
+    Load(*bOwner, *item);
+    EXPECT_FALSE(n.IsOn());
+    EXPECT_NE(n.frequency.v.f.value, 0.75);  // reset to its defaults
+    EXPECT_DOUBLE_EQ(n.envelope.midiEnvelope.attack, 0.3) << "a reset leaves the MIDI envelope";
 }
 
 TEST(EffectAdapterState, ChannelModesAndSurround) {

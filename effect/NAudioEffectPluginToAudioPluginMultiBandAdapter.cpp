@@ -9,6 +9,7 @@
 #include "core/threads/NLock.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NBandMixing.h"
+#include "values/units/NValueTexts.h"
 #include "vector/VecStatus.h"
 #include "vector/basic/VecBasic.h"
 
@@ -653,6 +654,40 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::KeepLimitsOrdered() {
     }
 }
 
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ReadLimits(NXMLItem& item, bool countRead) {
+    // A readable limit is taken within 20 Hz .. 20 kHz, in the order the document holds it, as a host
+    // left it. A limit in use that cannot be read (no number, not finite, or missing from a document
+    // that gives the band count) must not keep what this instance held before, which would make a load
+    // depend on the instance it lands in and may put the layout out of order: it takes an even place
+    // between the nearest limits read below and above it (the range's ends where there are none), so
+    // that the limits of a document stay ascending where it holds them ascending. A limit out of use
+    // is read only when readable; otherwise it stays as it is, as when it is missing.
+    const int32_t inUse = std::clamp(BandCount, 1, MaxBands) - 1;
+    bool damaged[MaxBands - 1] = {};
+    for (int32_t i = 0; i + 1 < MaxBands; ++i) {
+        const NString key = NumberedName("Limit", i);
+        const bool present = item.HasAttribute(key);
+        NNumberText number;
+        if (present && ScanNumberText(item.GetAttribute(), number) && std::isfinite(number.number))
+            SetValue(bandLimits_[i], number.number);
+        else if (i < inUse && (present || countRead))
+            damaged[i] = true;
+    }
+    for (int32_t first = 0; first < inUse;) {
+        if (!damaged[first]) {
+            ++first;
+            continue;
+        }
+        int32_t end = first;
+        while (end < inUse && damaged[end]) ++end;
+        const double low = first > 0 ? bandLimits_[first - 1].v.f.value : LowestLimit;
+        const double high = end < inUse ? bandLimits_[end].v.f.value : HighestLimit;
+        const double step = (high - low) / (end - first + 1);
+        for (int32_t i = first; i < end; ++i) SetValue(bandLimits_[i], low + step * (i - first + 1));
+        first = end;
+    }
+}
+
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::TidyRandomizedLayout() {
     {
         NSynchronizerHolder hold(&settingsLock_);
@@ -852,12 +887,14 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
                 DryWetAffectsInputPan = ReadSwitch(item.GetAttributeOrDefault("DryWetAffectsInputPan", "1"));
             }
 
+            bool countRead = false;
             if (saving) {
                 item.SetIntegerAttribute("BandCount", BandCount);
             } else if (item.HasAttribute("BandCount")) {
                 // A count outside 1..6 would address bands that do not exist: the current count stays.
                 const int64_t n = item.GetAttributeOrDefault("BandCount", NString()).ToInteger(10);
-                if (n >= 1 && n <= MaxBands) BandCount = static_cast<int32_t>(n);
+                countRead = n >= 1 && n <= MaxBands;
+                if (countRead) BandCount = static_cast<int32_t>(n);
             }
 
             for (int32_t pass = 0; pass < 2; ++pass) {
@@ -881,17 +918,17 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
 
             alwaysSwitch("Link", Link, false, false);
 
-            for (int32_t i = 0; i + 1 < BandCount; ++i) {
-                const NString key = NumberedName("Limit", i);
-                if (saving) {
-                    item.SetAttribute(key, NString::FormatDouble(bandLimits_[i].v.f.value, 12));
-                } else if (item.HasAttribute(key)) {
-                    double v = bandLimits_[i].v.f.value;
-                    ReadDouble(item, key, v);
-                    SetValue(bandLimits_[i], v);
-                }
+            // The limits, gains and panoramas of all six bands, and below every band's effect, whatever the
+            // band count: bands out of use keep what the user set there through a save and a load, as the
+            // live plug-in keeps it, and come back with it when the count grows again. Older states hold
+            // only the bands in use; what they lack is read as before (left as it is).
+            if (saving) {
+                for (int32_t i = 0; i + 1 < MaxBands; ++i)
+                    item.SetAttribute(NumberedName("Limit", i), NString::FormatDouble(bandLimits_[i].v.f.value, 12));
+            } else {
+                ReadLimits(item, countRead);
             }
-            for (int32_t i = 0; i < BandCount; ++i) {
+            for (int32_t i = 0; i < MaxBands; ++i) {
                 for (NParameterInfo* p : {&bandGains_[i], &bandPans_[i]}) {
                     const NString key = NumberedName(p == &bandGains_[i] ? "Gain" : "Pan", i);
                     if (saving) {
@@ -917,14 +954,19 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
 
             try {
                 if (saving) {
-                    for (int32_t i = 0; i < BandCount; ++i) {
+                    for (int32_t i = 0; i < MaxBands; ++i) {
                         NXMLItem* sub = item.GetOrAddSubItem(NumberedName("band", i));
                         EmptyItem(*sub);
                         SaveBandEffect(i, *sub);
                     }
                 } else if (item.FindSubItem("band0") != nullptr) {
-                    for (int32_t i = 0; i < BandCount; ++i)
-                        LoadBandEffect(i, *item.GetOrAddSubItem(NumberedName("band", i)));
+                    // A band in use reads its item (an empty one when missing); a band out of use only
+                    // an item that is there.
+                    for (int32_t i = 0; i < MaxBands; ++i) {
+                        const NString name = NumberedName("band", i);
+                        NXMLItem* sub = i < BandCount ? item.GetOrAddSubItem(name) : item.FindSubItem(name);
+                        if (sub != nullptr) LoadBandEffect(i, *sub);
+                    }
                 } else {
                     // A state of the single-band layout: the effect's settings sit in the element itself.
                     BandCount = 1;

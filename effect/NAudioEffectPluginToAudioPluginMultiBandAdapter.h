@@ -352,6 +352,9 @@ private:
     void KeepLimitsOrdered();
     // Every limit in use finite and within range (the lowest for a non-finite one), in its order.
     void KeepLimitsUsable();
+    // The five limits of a settings document being read (the band count read already; countRead: the
+    // document gave it).
+    void ReadLimits(NXMLItem& item, bool countRead);
     // The count limits made finite, in range, ascending and apart, in place: what a design takes.
     static void OrderLimits(double* limits, int32_t count) noexcept;
     // levels: the level atomics take the records' values too (a settings-side change of them). limits

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/NException.h"
@@ -548,7 +551,10 @@ TEST(MultiBandSettings, EveryKeyRoundTrips) {
     a->DryWet0 = true;
     a->DryWet100 = true;
     a->BandLimit(1).v.f.value = 2.723456789012345;
-    for (int32_t b = 0; b < 4; ++b) {
+    // The bands out of use (5 and 6) keep what was set there too.
+    a->BandLimit(3).v.f.value = 3.5;
+    a->BandLimit(4).v.f.value = 2.25;
+    for (int32_t b = 0; b < Adapter::MaxBands; ++b) {
         a->BandGain(b).v.f.value = b - 1.5;
         a->BandPanorama(b).v.f.value = 0.1 * b - 0.15;
         SetEffectGain(*a, b, 0.25 * (b + 1));
@@ -570,11 +576,11 @@ TEST(MultiBandSettings, EveryKeyRoundTrips) {
     EXPECT_TRUE(b->Mute[1] && b->Bypass[3] && b->Link && b->EditBandPanorama && b->DryWet0 && b->DryWet100);
     EXPECT_FALSE(b->Mute[0] || b->Bypass[1]);
     EXPECT_EQ(b->BandLimit(1).v.f.value, 2.72345678901);
-    for (int32_t i = 0; i < 3; ++i)
+    for (int32_t i = 0; i + 1 < Adapter::MaxBands; ++i)
         if (i != 1) {
-            EXPECT_NEAR(b->BandLimit(i).v.f.value, a->BandLimit(i).v.f.value, 1e-11);
+            EXPECT_NEAR(b->BandLimit(i).v.f.value, a->BandLimit(i).v.f.value, 1e-11) << i;
         }
-    for (int32_t k = 0; k < 4; ++k) {
+    for (int32_t k = 0; k < Adapter::MaxBands; ++k) {
         EXPECT_EQ(b->BandGain(k).v.f.value, a->BandGain(k).v.f.value);
         EXPECT_NEAR(b->BandPanorama(k).v.f.value, a->BandPanorama(k).v.f.value, 1e-12);
         EXPECT_EQ(b->BandGain(k).v.f.syncedValue, b->BandGain(k).v.f.value);
@@ -593,14 +599,17 @@ TEST(MultiBandSettings, WrittenFormAndDefaults) {
     stale->SetAttribute("leftover", "1");
     stale->AddSubItem("old");
     a->StoreSettings(NStorage{true, &item});
-    for (const char* present : {"Limit0", "Limit1", "Gain0", "Gain2", "Pan2", "Mute5", "Bypass5", "Mute0", "BandCount",
-                                "Link", "LinearPhaseCrossover", "DryWetAffectsInputGain"})
+    // Every band's values and effect whatever the band count (3 here).
+    for (const char* present :
+         {"Limit0", "Limit1", "Limit2", "Limit4", "Gain0", "Gain2", "Gain3", "Gain5", "Pan2", "Pan5", "Mute5",
+          "Bypass5", "Mute0", "BandCount", "Link", "LinearPhaseCrossover", "DryWetAffectsInputGain"})
         EXPECT_TRUE(item.HasAttribute(present)) << present;
-    for (const char* absent : {"Limit2", "Gain3", "DryWet", "InputGain", "OutputGain", "EditBandPanorama", "DryWet0",
+    for (const char* absent : {"Limit5", "Gain6", "DryWet", "InputGain", "OutputGain", "EditBandPanorama", "DryWet0",
                                "DryWet100", "DryWetAffectsInputPan"})
         EXPECT_FALSE(item.HasAttribute(absent)) << absent;
-    for (const char* band : {"band0", "band1", "band2"}) EXPECT_NE(item.FindSubItem(band), nullptr) << band;
-    EXPECT_EQ(item.FindSubItem("band3"), nullptr);
+    for (const char* band : {"band0", "band1", "band2", "band3", "band5"})
+        EXPECT_NE(item.FindSubItem(band), nullptr) << band;
+    EXPECT_EQ(item.FindSubItem("band6"), nullptr);
     EXPECT_FALSE(stale->HasAttribute("leftover"));
     EXPECT_EQ(stale->SubItemCount(), 0);
 
@@ -613,9 +622,17 @@ TEST(MultiBandSettings, WrittenFormAndDefaults) {
     b->Mute[2] = b->EditBandPanorama = b->DryWet0 = b->DryWet100 = true;
     b->DryWet().v.f.value = 0.5;
     b->InputGain().v.f.value = 3.0;
+    b->BandLimit(4).v.f.value = 3.9;
+    b->BandGain(5).v.f.value = 5.0;
+    SetEffectGain(*b, 5, 0.7);
     NXMLItem sparse("settings");
     sparse.AddSubItem("band0");
     b->StoreSettings(NStorage{false, &sparse});
+    // Bands out of use that the element does not mention (states of earlier builds wrote only the bands
+    // in use) stay as they were.
+    EXPECT_EQ(b->BandLimit(4).v.f.value, 3.9);
+    EXPECT_EQ(b->BandGain(5).v.f.value, 5.0);
+    EXPECT_EQ(EffectGain(*b, 5), 0.7);
     EXPECT_EQ(b->CrossoverMode, 1);
     EXPECT_TRUE(b->LinearPhaseCrossover && b->Link);  // read only when present
     EXPECT_EQ(b->BandCount, 4);
@@ -624,6 +641,79 @@ TEST(MultiBandSettings, WrittenFormAndDefaults) {
     EXPECT_FALSE(b->Mute[2] || b->EditBandPanorama || b->DryWet0 || b->DryWet100);
     EXPECT_EQ(b->DryWet().v.f.value, 1.0);
     EXPECT_EQ(b->InputGain().v.f.value, 0.0);
+}
+
+// A limit in use that cannot be read never keeps what the instance held before: it takes an even place
+// between the limits read around it, so the layout is the document's whatever instance it lands in, and
+// ascends where the document's readable limits ascend. Readable limits keep the document's order (a host
+// may have set them so), clamped into 20 Hz .. 20 kHz.
+TEST(MultiBandSettings, DamagedLimitsTakeAPlaceBetweenTheirNeighbours) {
+    const char* const six[5] = {"2", "2.47712125472", "3", "3.47712125472", "3.90308998699"};
+    const double lowest = std::log10(20.0), highest = std::log10(20000.0);
+    struct Case {
+        const char* name;
+        int32_t count;
+        std::vector<std::pair<int32_t, const char*>> limits;  // index, text (null: missing)
+        std::vector<double> expected;                         // the limits in use
+    };
+    std::vector<Case> cases = {
+        // The document a fuzzing run found: its third limit is no number.
+        {"no number", 6, {{2, ";"}}, {2, 2.47712125472, 2.97712125472, 3.47712125472, 3.90308998699}},
+        {"two in a row",
+         6,
+         {{1, "inf"}, {2, "x1"}},
+         {2, 2 + 1.47712125472 / 3, 2 + 2 * 1.47712125472 / 3, 3.47712125472, 3.90308998699}},
+        {"all of them",
+         4,
+         {{0, ""}, {1, "-"}, {2, "nan"}},
+         {lowest + (highest - lowest) / 4, lowest + (highest - lowest) / 2, lowest + 3 * (highest - lowest) / 4}},
+        {"out of range: clamped", 3, {{0, "0.5"}, {1, "9"}}, {lowest, highest}},
+        {"readable, out of order: as the document holds them", 4, {{0, "3.5"}, {1, "2.5"}, {2, "3"}}, {3.5, 2.5, 3}},
+        {"between limits out of order", 4, {{0, "3.5"}, {1, "?"}, {2, "2.5"}}, {3.5, 3, 2.5}},
+    };
+    // Each limit of six bands damaged in turn, unreadable or missing.
+    for (int32_t damaged = 0; damaged < 5; ++damaged)
+        for (const char* text : {"oops", static_cast<const char*>(nullptr)}) {
+            std::vector<double> expected;
+            for (const char* t : six) expected.push_back(std::strtod(t, nullptr));
+            const double below = damaged > 0 ? expected[damaged - 1] : lowest;
+            const double above = damaged < 4 ? expected[damaged + 1] : highest;
+            expected[damaged] = (below + above) / 2;
+            cases.push_back({text != nullptr ? "damaged in turn" : "missing in turn", 6, {{damaged, text}}, expected});
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.limits.front().first));
+        NXMLItem e("settings");
+        e.AddSubItem("band0");
+        e.SetIntegerAttribute("BandCount", c.count);
+        for (int32_t i = 0; i < 5; ++i) e.SetAttribute(NString("Limit") + NString::FormatInteger(i, 10), six[i]);
+        for (const auto& [index, text] : c.limits) {
+            const NString key = NString("Limit") + NString::FormatInteger(index, 10);
+            if (text != nullptr)
+                e.SetAttribute(key, NString::CopyText(text));
+            else
+                e.RemoveAttribute(key);
+        }
+        // Two instances holding other layouts before.
+        for (int32_t before : {2, 6}) {
+            auto a = MakeAdapter(before);
+            for (int32_t i = 0; i < 5; ++i) a->BandLimit(i).v.f.value = 1.5 + 0.1 * before + 0.01 * i;
+            a->StoreSettings(NStorage{false, &e});
+            ASSERT_EQ(a->BandCount, c.count);
+            for (int32_t i = 0; i + 1 < c.count; ++i)
+                EXPECT_NEAR(a->BandLimit(i).v.f.value, c.expected[static_cast<size_t>(i)], 1e-9) << i << ", " << before;
+        }
+    }
+
+    // A damaged limit out of use stays as it was, as a missing one does.
+    auto a = MakeAdapter(2);
+    a->BandLimit(3).v.f.value = 2.2;
+    NXMLItem e("settings");
+    e.AddSubItem("band0");
+    e.SetAttribute("BandCount", "2");
+    e.SetAttribute("Limit3", ";");
+    a->StoreSettings(NStorage{false, &e});
+    EXPECT_EQ(a->BandLimit(3).v.f.value, 2.2);
 }
 
 TEST(MultiBandSettings, ReadingOddElements) {

@@ -49,6 +49,13 @@ void StoreBoundedDouble(const NStorage& storage, const char* key, double& value,
     value = std::fmin(std::fmax(value, minimum), maximum);
 }
 
+void StoreKeptDouble(const NStorage& storage, const NString& name, double& value, double minimum, double maximum) {
+    if (!storage.saving && !storage.item->HasAttribute(name)) return;
+    double v = value;
+    NStorageValues::StoreDouble(storage, name, v, value, 12, false);
+    if (!storage.saving && std::isfinite(v)) value = std::fmin(std::fmax(v, minimum), maximum);
+}
+
 void StoreSwitchValue(const NStorage& storage, const char* key, NParameterInfo& record, bool defaultValue) {
     bool on = SwitchOn(record);
     NStorageValues::StoreBool(storage, NString(key), on, defaultValue, true);

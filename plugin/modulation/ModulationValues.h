@@ -35,6 +35,10 @@ void StoreIntegerValue(const NStorage& storage, const char* key, NParameterInfo&
 // A plain double with the same rules; read values are clamped into minimum..maximum.
 void StoreBoundedDouble(const NStorage& storage, const char* key, double& value, double defaultValue, double minimum,
                         double maximum);
+// A plain double written always (12 significant digits) and read only when present: a missing key, or
+// one whose number is not finite, leaves the value as it is (as in documents older than the key); a
+// value read is clamped into minimum..maximum.
+void StoreKeptDouble(const NStorage& storage, const NString& key, double& value, double minimum, double maximum);
 // A plain integer, read values clamped into minimum..maximum.
 void StoreBoundedInteger(const NStorage& storage, const char* key, int32_t& value, int32_t defaultValue,
                          int32_t minimum, int32_t maximum, bool omitDefault = true);

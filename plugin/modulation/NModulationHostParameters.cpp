@@ -36,8 +36,8 @@ Handler HandlerOf(NHostParameterPlan::Handler planned) {
 // A special parameter over a model of the modulator, registered (the list
 // owns it from then on).
 template <class Parameter, class Model>
-void AddSpecial(NAudioPlugin& plugin, Model& model, const char* name, const NString& prefix,
-                NModulationParameterHandlers* handlers) {
+Parameter* AddSpecial(NAudioPlugin& plugin, Model& model, const char* name, const NString& prefix,
+                      NModulationParameterHandlers* handlers) {
     auto created = std::make_unique<Parameter>();
     created->model = &model;
     created->plugin = &plugin;
@@ -47,6 +47,7 @@ void AddSpecial(NAudioPlugin& plugin, Model& model, const char* name, const NStr
     plugin.AddAutomationAdapter(created.get());
     Parameter* registered = created.release();
     Connect(handlers, registered->changeEvent, NModulationParameterHandlers::ActualiseModulatorEditors);
+    return registered;
 }
 
 void ApplyMultiParameter(void* target, void*, const NOnNotifyParams&) {
@@ -99,7 +100,8 @@ void CreateModulatorParameters(NAudioPlugin& plugin, NLFO* modulators, int32_t c
         NLFO::EnvelopeBlock& e = m.envelope;
         add(e.lfoModulation, 10, Actualise);
         addAll({&e.thresholdOn, &e.thresholdOff, &e.rmsLength, &e.phase, &e.intervalSize}, 5, Actualise);
-        AddSpecial<NCustomADSRParameter>(plugin, e.midiEnvelope, "Envelope", prefix, handlers);
+        AddSpecial<NCustomADSRParameter>(plugin, e.midiEnvelope, "Envelope", prefix, handlers)->reservedHolder =
+            &e.midiEnvelopeReserved;
 
         NLFO::RandomizerBlock& r = m.randomizer;
         addAll({&r.lfoModulation, &r.speed, &r.smoothness, &r.phase, &r.intervalSize}, 10, Actualise);

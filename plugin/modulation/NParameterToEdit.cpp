@@ -309,10 +309,38 @@ NString NParameterToEditListBase::FirstTargetText(NParameterInfo& record, const 
     return text;
 }
 
+std::array<NParameterInfo*, 9> NParameterToEditListBase::TargetDescriptions() noexcept {
+    return {&centres[0],      &centres[1], &centres[2], &intervalEnds[0], &intervalEnds[1],
+            &intervalEnds[2], &depths[0],  &depths[1],  &depths[2]};
+}
+
+void NParameterToEditListBase::StoreTargetDescriptions(const NStorage& storage, const double* values) {
+    // Literal names: a load under the locks the blocks wait on allocates nothing here.
+    static const char* const keys[9] = {"Parameter2Value",    "Parameter3Value",    "Parameter4Value",
+                                        "Parameter2MaxValue", "Parameter3MaxValue", "Parameter4MaxValue",
+                                        "Parameter2Range",    "Parameter3Range",    "Parameter4Range"};
+    const std::array<NParameterInfo*, 9> descriptions = TargetDescriptions();
+    double read[9];
+    bool present[9];
+    for (int32_t k = 0; k < 9; ++k) {
+        NParameterInfo& d = *descriptions[static_cast<size_t>(k)];
+        const NString name(keys[k]);
+        present[k] = storage.saving || storage.item->HasAttribute(name);
+        read[k] = storage.saving && values != nullptr ? values[k] : d.v.f.value;
+        StoreKeptDouble(storage, name, read[k], d.v.f.minimum, d.v.f.maximum);
+    }
+    if (storage.saving) return;
+    NSynchronizerHolder hold(TargetListLock());
+    for (int32_t k = 0; k < 9; ++k) {
+        if (!present[k]) continue;
+        NParameterInfo& d = *descriptions[static_cast<size_t>(k)];
+        d.v.f.value = d.v.f.rampValue = read[k];
+        lastSeen[k] = read[k];
+    }
+}
+
 void NParameterToEditListBase::SyncTargetDescriptions() noexcept {
-    NParameterInfo* const descriptions[9] = {&centres[0],      &centres[1],      &centres[2],
-                                             &intervalEnds[0], &intervalEnds[1], &intervalEnds[2],
-                                             &depths[0],       &depths[1],       &depths[2]};
+    const std::array<NParameterInfo*, 9> descriptions = TargetDescriptions();
     for (int32_t k = 0; k < 9; ++k) {
         const double v = descriptions[k]->ValueInForce();
         if (std::fabs(v - lastSeen[k]) < 1e-50) continue;

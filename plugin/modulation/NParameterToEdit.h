@@ -11,6 +11,7 @@
 // the modulator lock for NLFOParameter, the multiparameter lock for
 // NParameterToEdit), both re-entrant.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -152,6 +153,14 @@ public:
     NParameterInfo depths[3];
     // Their values when last copied into the targets (centres, ends, depths).
     double lastSeen[9];
+    // The nine in that order.
+    std::array<NParameterInfo*, 9> TargetDescriptions() noexcept;
+    // The nine descriptions' values as "Parameter2Value", "Parameter2MaxValue", "Parameter2Range" ..
+    // "Parameter4Range": written always (values, when given, in place of the descriptions' own: nine
+    // copied under a lock), read only when present, as host parameters they keep what a host set even
+    // while targets 2 to 4 do not exist. A value read is taken as last seen too, under the list's lock,
+    // so that it is not copied over the targets read with it.
+    void StoreTargetDescriptions(const NStorage& storage, const double* values = nullptr);
     // The plug-in whose parameters the targets name (not owned).
     NModulationHost* owner = nullptr;
     bool recording = false;

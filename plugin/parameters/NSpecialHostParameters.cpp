@@ -181,7 +181,7 @@ void ParameterADSRT<Base>::SetValue(int32_t sub, double v, bool silent) {
     if (sub < 0 || sub > ADSRReserved) return;
     NSynchronizerHolder hold(this->ChangeLock());
     if (sub == ADSRReserved) {
-        reserved = v;
+        Reserved() = v;
         return;
     }
     ADSRField(*this->model, sub) = sub <= 4 ? NormalizedToTime(v) : sub <= 6 ? v : 2.0 * v - 1.0;
@@ -193,7 +193,7 @@ template <class Base>
 double ParameterADSRT<Base>::GetValue(int32_t sub) {
     if (sub < 0 || sub > ADSRReserved) return 0.0;
     NSynchronizerHolder hold(this->ChangeLock());
-    if (sub == ADSRReserved) return reserved;
+    if (sub == ADSRReserved) return Reserved();
     const double m = ADSRField(*this->model, sub);
     return sub <= 4 ? TimeToNormalized(m) : sub <= 6 ? m : (m + 1.0) / 2.0;
 }
@@ -211,7 +211,7 @@ template <class Base>
 NString ParameterADSRT<Base>::GetValueName(int32_t sub) {
     if (sub < 0 || sub > ADSRReserved) return NString();
     NSynchronizerHolder hold(this->ChangeLock());
-    if (sub == ADSRReserved) return NString::FormatDouble(reserved, 6);
+    if (sub == ADSRReserved) return NString::FormatDouble(Reserved(), 6);
     const double m = ADSRField(*this->model, sub);
     return sub <= 4 ? FormatTimeText(m) : FormatPercentsText(m);
 }

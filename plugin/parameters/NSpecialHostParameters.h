@@ -131,7 +131,9 @@ public:
 };
 
 // An ADSR envelope: times 0-4 as (t / 10)^(1/4), sustain, smoothing, shapes
-// as (s + 1) / 2, and the reserved value 10 that touches nothing else.
+// as (s + 1) / 2, and the reserved value 10 that touches nothing else (kept
+// in reserved, or where reservedHolder points when an owner that saves it
+// keeps it).
 template <class Base>
 class ParameterADSRT : public Base {
 public:
@@ -147,6 +149,10 @@ public:
     void Randomize(double amount) override;
 
     double reserved = 0.5;
+    double* reservedHolder = nullptr;
+
+private:
+    double& Reserved() noexcept { return reservedHolder != nullptr ? *reservedHolder : reserved; }
 };
 
 // The envelope of an effect: its editor is the graph that shows it (the

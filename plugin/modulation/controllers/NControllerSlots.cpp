@@ -303,7 +303,9 @@ void StoreSlotList(const NStorage& storage, Slot* slots, const char* elementName
                 for (int32_t k = 0; k < list.SubItemCount(); ++k)
                     if (list.SubItem(k) == old) list.RemoveSubItem(k, false);
             }
-            if (SwitchOn(slots[i].enabled)) slots[i].Store(storage.On(list.AddSubItem(name)));
+            // Every slot, a disabled one too: it keeps its target and values, and its stored form
+            // carries its switch (missing "Enabled" reads as off).
+            slots[i].Store(storage.On(list.AddSubItem(name)));
             continue;
         }
         NXMLItem* item = list.FindSubItem(name);

@@ -152,8 +152,8 @@ public:
     // The frequency of note 60.
     static constexpr double TuningReference = 523.2511306011972;
 
-    // The "Controllers" and "NoteControllers" elements: only enabled slots
-    // are written; a slot missing on reading is switched off and keeps the rest.
+    // The "Controllers" and "NoteControllers" elements: every slot is written
+    // with its switch; a slot missing on reading is switched off and keeps the rest.
     void StoreControllers(const NStorage& storage);
     // Looks every slot's ID up again (approximately) and rewrites index and ID.
     void RefreshTargets();

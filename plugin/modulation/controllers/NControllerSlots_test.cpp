@@ -75,7 +75,7 @@ TEST(NController, ConstructionAndStorageDefaultsDiffer) {
     EXPECT_EQ(Attr(item, "FullRange"), "4");
 }
 
-TEST(NControllerSlots, StoredSlotsRoundTripAndMissingSlotsSwitchOff) {
+TEST(NControllerSlots, EverySlotRoundTripsWithItsSwitchAndMissingSlotsSwitchOff) {
     FakeHost host({"Gain", "Freq", "Mix"});
     NControllerSlots slots(&host);
     for (int k = 0; k < 8; ++k) {
@@ -102,26 +102,26 @@ TEST(NControllerSlots, StoredSlotsRoundTripAndMissingSlotsSwitchOff) {
     NXMLItem state(NString("settings"));
     slots.StoreControllers(NStorage{true, &state});
     NXMLItem& controllers = *state.FindSubItem(NString("Controllers"));
-    EXPECT_EQ(controllers.FindSubItem(NString("Controller5")), nullptr);
-    EXPECT_EQ(controllers.SubItemCount(), 7);
+    // Every slot is written, a disabled one with its settings and without its switch.
+    EXPECT_EQ(controllers.SubItemCount(), NControllerSlots::Count);
+    EXPECT_EQ(state.FindSubItem(NString("NoteControllers"))->SubItemCount(), NControllerSlots::Count);
+    ASSERT_NE(controllers.FindSubItem(NString("Controller5")), nullptr);
+    EXPECT_FALSE(controllers.FindSubItem(NString("Controller5"))->HasAttribute(NString("Enabled")));
     EXPECT_EQ(Attr(*state.FindSubItem(NString("NoteControllers"))->FindSubItem(NString("NoteController3")), "Mode"),
               "Switch (all octaves)");
     // Saving into the same document again leaves one element per slot.
     slots.StoreControllers(NStorage{true, &state});
-    EXPECT_EQ(controllers.SubItemCount(), 7);
+    EXPECT_EQ(controllers.SubItemCount(), NControllerSlots::Count);
 
     NControllerSlots back(&host);
-    back.controllers[5].value.v.f.value = 0.77;
     SetSwitch(back.controllers[5].enabled, true);
     SetSwitch(back.controllers[20].enabled, true);
     back.StoreControllers(NStorage{false, &state});
     for (int k = 0; k < 8; ++k) {
-        if (k == 5) continue;
         ExpectState(back.controllers[k], StateOf(slots.controllers[k]), "round trip");
         EXPECT_EQ(back.controllers[k].parameterIndex, 2);
     }
-    EXPECT_FALSE(SwitchOn(back.controllers[5].enabled));  // missing: off, the rest kept
-    EXPECT_DOUBLE_EQ(back.controllers[5].value.v.f.value, 0.77);
+    EXPECT_FALSE(SwitchOn(back.controllers[5].enabled)) << "a disabled slot stays disabled";
     EXPECT_FALSE(SwitchOn(back.controllers[20].enabled));
     const NNoteController& nb = back.notes[3];
     EXPECT_TRUE(SwitchOn(nb.enabled));
@@ -131,6 +131,17 @@ TEST(NControllerSlots, StoredSlotsRoundTripAndMissingSlotsSwitchOff) {
     EXPECT_EQ(nb.parameterIndex, 1);
     EXPECT_DOUBLE_EQ(nb.value.v.f.value, 0.2);
     EXPECT_DOUBLE_EQ(nb.maxValue.v.f.value, 0.8);
+
+    // A slot missing from its element (older documents leave out disabled slots) is switched off and
+    // keeps the rest.
+    for (int32_t k = 0; k < controllers.SubItemCount(); ++k)
+        if (controllers.SubItem(k) == controllers.FindSubItem(NString("Controller5")))
+            controllers.RemoveSubItem(k, false);
+    SetSwitch(back.controllers[5].enabled, true);
+    back.controllers[5].value.v.f.value = 0.77;
+    back.StoreControllers(NStorage{false, &state});
+    EXPECT_FALSE(SwitchOn(back.controllers[5].enabled));
+    EXPECT_DOUBLE_EQ(back.controllers[5].value.v.f.value, 0.77);
 
     // A document without the elements switches every slot off.
     auto none = ParseXML("<settings/>");

@@ -260,9 +260,15 @@ void NMultiParameter::Store(const NStorage& storage, ReadTargets* targetsReadAsi
         NMultiParameter copy;
         copy.owner = owner;
         NSynchronizer* processing = owner != nullptr ? owner->ProcessingLock() : nullptr;
-        TargetStorage entries = CopyTargetsAside(processing, [&]() noexcept { copy.CopySettings(*this); });
+        const std::array<NParameterInfo*, 9> descriptions = TargetDescriptions();
+        double values[9];
+        TargetStorage entries = CopyTargetsAside(processing, [&]() noexcept {
+            copy.CopySettings(*this);
+            for (size_t k = 0; k < descriptions.size(); ++k) values[k] = descriptions[k]->v.f.value;
+        });
         copy.StoreSettings(storage);
         WriteTargets(storage, entries);
+        StoreTargetDescriptions(storage, values);
         return;
     }
     StoreSettings(storage);
@@ -272,6 +278,8 @@ void NMultiParameter::Store(const NStorage& storage, ReadTargets* targetsReadAsi
     } else {
         LoadTargetsReplacing(storage);
     }
+    // The host parameters of targets 2 to 4 keep what a host set.
+    StoreTargetDescriptions(storage);
     recording = false;
     moving = false;
     output = value.v.f.value >= 0.5 ? 1.0 : 0.0;

@@ -230,7 +230,9 @@ TEST(NMultiParameter, StoredFormAndItsDefaults) {
     auto m = MakeDriver(host);
     NXMLItem item(NString("MultiParameter0"));
     m->Store(NStorage{true, &item});
-    ASSERT_EQ(item.AttributeCount(), 3);
+    // Besides these, the nine host parameters of targets 2 to 4 ("Parameter2Value" ..), always.
+    ASSERT_EQ(item.AttributeCount(), 3 + 9);
+    EXPECT_EQ(Attr(item, "Parameter4Range"), "1");
     EXPECT_EQ(Attr(item, "Mode"), "Normal");
     EXPECT_EQ(Attr(item, "ValueMode"), "Percents");
     EXPECT_EQ(Attr(item, "Value"), "0.5");
@@ -244,6 +246,8 @@ TEST(NMultiParameter, StoredFormAndItsDefaults) {
     m->value.v.f.defaultValue = 0.1;
     SetSwitch(m->enabled, true);
     m->AppendTarget(std::make_unique<NParameterToEdit>()).parameterID = NString("A");
+    m->centres[2].v.f.value = 0.125;
+    m->depths[0].v.f.value = 0.25;
     NXMLItem full(NString("MultiParameter1"));
     m->Store(NStorage{true, &full});
     auto back = MakeDriver(host);
@@ -257,6 +261,8 @@ TEST(NMultiParameter, StoredFormAndItsDefaults) {
     EXPECT_TRUE(SwitchOn(back->enabled));
     EXPECT_EQ(back->TargetCount(), 2);
     EXPECT_DOUBLE_EQ(back->output, 1.0);  // resting at the end the value is on
+    EXPECT_DOUBLE_EQ(back->centres[2].v.f.value, 0.125) << "a host parameter of a target that does not exist";
+    EXPECT_DOUBLE_EQ(back->depths[0].v.f.value, 0.25);
 
     // Missing "Value" keeps the value; missing "DefaultValue" gives 0.5.
     auto bare = ParseXML("<MultiParameter Mode=\"Trigger\" SwitchTime=\"-4\"/>");
@@ -269,6 +275,7 @@ TEST(NMultiParameter, StoredFormAndItsDefaults) {
     EXPECT_DOUBLE_EQ(back->output, 0.0);
     EXPECT_EQ(back->TargetCount(), 1);  // older form: the first target from the item
     EXPECT_TRUE(back->name.IsEmpty());
+    EXPECT_DOUBLE_EQ(back->centres[2].v.f.value, 0.125) << "missing: kept, as older documents had none";
 
     auto hostile = ParseXML(
         "<MultiParameter Mode=\"Sideways\" ValueMode=\"9\" Value=\"1e999\" DefaultValue=\"-3\""

@@ -155,6 +155,10 @@ void NLFO::ResetToDefaults() {
     f.settings.SetDefaults();
     f.detector.ResetShapes();
     f.bandPass.SetDefaults();
+    // What preparing takes from the descriptions, taken now: a modulator saved before it was ever
+    // prepared writes the detector settings it writes afterwards, so a save, a load and a save again
+    // give the same document.
+    TakeFollowerDescriptions();
 
     e.envelopeMode = 1;
     e.project = false;
@@ -207,17 +211,22 @@ void NLFO::Prepare(double rate, NModulationHost* host) {
     GrowScratch(256);
 }
 
-void NLFO::SetupFollowerDetector() {
+void NLFO::TakeFollowerDescriptions() noexcept {
     FollowerBlock& f = follower;
-    f.settings.SampleRate = sampleRate;
     f.settings.Attack = f.attack.v.f.value;
     f.settings.Release = f.release.v.f.value;
     f.settings.RMSLength = f.rmsLength.v.f.value;
     f.settings.PeakHold = f.hold.v.f.value;
     f.settings.Limit();
+    f.bandPass.EnabledSideChain = true;
+}
+
+void NLFO::SetupFollowerDetector() {
+    FollowerBlock& f = follower;
+    f.settings.SampleRate = sampleRate;
+    TakeFollowerDescriptions();
     f.detector.Setup(f.settings);
     f.detector.PrepareState(f.state);
-    f.bandPass.EnabledSideChain = true;
     f.bandPass.UpdateBandLimitFilters(sampleRate);
 }
 

@@ -87,6 +87,9 @@ public:
     struct EnvelopeBlock {
         NParameterInfo lfoModulation;
         NADSR midiEnvelope;
+        // The value of the envelope host parameter's reserved sub-value, kept here (the parameter points at
+        // it) so that it is saved with the modulator; nothing reads it.
+        double midiEnvelopeReserved = 0.5;
         // The stepping state of midiEnvelope: position (samples) and hold count.
         double noteTimes[2] = {1e50, 1e50};
         bool running = false;
@@ -261,7 +264,7 @@ private:
     // automated settings, the note envelope (its automated settings copied under the lock, its drawn
     // envelopes before it), copies of the targets, and the follower's detector settings and band pass,
     // which preparing and the blocks write from the records (its areas' items copied before the lock).
-    static constexpr size_t HostValueCount = 44;
+    static constexpr size_t HostValueCount = 54;
     std::array<NParameterInfo*, HostValueCount> HostRecords() noexcept;
     struct HostValues {
         std::array<NParameterInfo::ValueBlock, HostValueCount> blocks;
@@ -269,6 +272,7 @@ private:
         NSignalGenerator::AutomatedSettings shape;
         NADSR midiEnvelope;
         TargetStorage targets;
+        double midiEnvelopeReserved = 0.5;
         NDynamicsSettings followerSettings;
         std::unique_ptr<NDynamicsSideChain> bandPass = std::make_unique<NDynamicsSideChain>();  // large
     };
@@ -300,6 +304,8 @@ private:
     void StoreFollower(const NStorage& storage, PreparedLoad* prepared, HostValues* saved);
     void StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared, HostValues* saved);
     void SetupFollowerDetector();
+    // The detector settings the descriptions decide (times and hold), and the band pass switched on.
+    void TakeFollowerDescriptions() noexcept;
     void StoreEnvelope(const NStorage& storage, const HostValues* saved);
     void StoreRandomizer(const NStorage& storage, const HostValues* saved);
     void StorePitch(const NStorage& storage, const HostValues* saved);

@@ -107,6 +107,17 @@ void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* pr
         } else {
             LoadTargetsReplacing(storage);
         }
+        // The host parameters of targets 2 to 4 and the automated value keep what a host set.
+        const std::array<NParameterInfo*, 9> descriptions = TargetDescriptions();
+        double values[9];
+        for (size_t k = 0; k < descriptions.size(); ++k) values[k] = SavedValue(saved, *descriptions[k]).f.value;
+        StoreTargetDescriptions(storage, values);
+        double automated = SavedValue(saved, automatedValue).f.value;
+        StoreKeptDouble(storage, NString("AutomatedValue"), storage.saving ? automated : automatedValue.v.f.value, 0.0,
+                        1.0);
+        double reserved = saved != nullptr ? saved->midiEnvelopeReserved : envelope.midiEnvelopeReserved;
+        StoreKeptDouble(storage, NString("EnvelopeReserved"), storage.saving ? reserved : envelope.midiEnvelopeReserved,
+                        0.0, 1.0);
     }
 
     {
@@ -174,7 +185,8 @@ std::array<NParameterInfo*, NLFO::HostValueCount> NLFO::HostRecords() noexcept {
             &e.intervalSize,  &r.lfoModulation, &r.speed,          &r.smoothness,   &r.phase,        &r.intervalSize,
             &p.lfoModulation, &p.shiftOctaves,  &p.shiftSemitones, &p.shiftCents,   &p.minFrequency, &p.maxFrequency,
             &p.minRecognized, &p.maxRecognized, &p.stabilization,  &p.speed,        &p.threshold,    &p.accuracy,
-            &p.autoTuneSpeed, &p.autoTuneDepth};
+            &p.autoTuneSpeed, &p.autoTuneDepth, &automatedValue,   &centres[0],     &centres[1],     &centres[2],
+            &intervalEnds[0], &intervalEnds[1], &intervalEnds[2],  &depths[0],      &depths[1],      &depths[2]};
 }
 
 const NParameterInfo::ValueBlock& NLFO::SavedValue(const HostValues* saved, NParameterInfo& record) noexcept {
@@ -219,6 +231,7 @@ void NLFO::SaveAside(const NStorage& storage, bool withTargets) {
         SyncDescriptionsToRecord();
         for (size_t k = 0; k < records.size(); ++k) values.blocks[k] = records[k]->v;
         values.sync = hostSync;
+        values.midiEnvelopeReserved = envelope.midiEnvelopeReserved;
         values.shape = shape.GetAutomatedSettings();
         values.midiEnvelope.CopySettingsFrom(midiEnvelope);
         values.followerSettings = follower.settings;

@@ -174,6 +174,14 @@ TEST(NLFO, AnEmptyElementReadsTheStorageDefaults) {
     EXPECT_DOUBLE_EQ(lfo->pitch.threshold.v.f.value, 0.0);
     EXPECT_DOUBLE_EQ(lfo->pitch.maxRecognized.v.f.value, std::log10(20000.0));
     EXPECT_EQ(lfo->currentPresetIndex, -1);  // missing: unchanged
+    // Keys older documents lack leave what they hold unchanged.
+    lfo->automatedValue.v.f.value = 0.25;
+    lfo->centres[1].v.f.value = 0.75;
+    lfo->envelope.midiEnvelopeReserved = 0.125;
+    lfo->Store(NStorage{false, item.get()}, true);
+    EXPECT_DOUBLE_EQ(lfo->automatedValue.v.f.value, 0.25);
+    EXPECT_DOUBLE_EQ(lfo->centres[1].v.f.value, 0.75);
+    EXPECT_DOUBLE_EQ(lfo->envelope.midiEnvelopeReserved, 0.125);
     // Reading adds the sub-items it looked for, but not "Advanced".
     EXPECT_NE(item->FindSubItem(NString("Random")), nullptr);
     EXPECT_EQ(item->FindSubItem(NString("Envelope"))->FindSubItem(NString("Advanced")), nullptr);
@@ -234,6 +242,14 @@ TEST(NLFO, SettingsRoundTrip) {
     lfo->automationWrite = true;
     lfo->TargetAt(0).parameterID = NString("Freq");
     lfo->TargetAt(0).restoreValue = 0.4;
+    // Values only host parameters hold: target 2's (which exists, edited since the host set it), those
+    // of targets 3 and 4 (which do not), the automated value and the note envelope's reserved value.
+    lfo->AppendTarget(std::make_unique<NLFOParameter>()).value.v.f.value = 0.7;
+    lfo->centres[0].v.f.value = 0.3;
+    lfo->intervalEnds[1].v.f.value = 0.2;
+    lfo->depths[2].v.f.value = 0.6;
+    lfo->automatedValue.v.f.value = 0.15;
+    lfo->envelope.midiEnvelopeReserved = 0.85;
     NXMLItem item(NString("LFO1"));
     lfo->Store(NStorage{true, &item}, true);
 
@@ -261,6 +277,14 @@ TEST(NLFO, SettingsRoundTrip) {
     EXPECT_TRUE(back->automationWrite);
     EXPECT_EQ(back->TargetAt(0).parameterIndex, 1);
     EXPECT_DOUBLE_EQ(back->TargetAt(0).restoreValue, 0.4);
+    EXPECT_DOUBLE_EQ(back->centres[0].v.f.value, 0.3);
+    EXPECT_DOUBLE_EQ(back->intervalEnds[1].v.f.value, 0.2);
+    EXPECT_DOUBLE_EQ(back->depths[2].v.f.value, 0.6);
+    EXPECT_DOUBLE_EQ(back->automatedValue.v.f.value, 0.15);
+    EXPECT_DOUBLE_EQ(back->envelope.midiEnvelopeReserved, 0.85);
+    back->SyncTargetRanges();
+    ASSERT_EQ(back->TargetCount(), 2);
+    EXPECT_DOUBLE_EQ(back->TargetAt(1).value.v.f.value, 0.7) << "a loaded host value is not copied over the target";
 
     // Without targets neither "Enabled" nor the list is read.
     auto single = MakeModulator(&host);
@@ -492,6 +516,15 @@ TEST(NLFO, ASaveAsideWritesTheDocumentOfASaveInOneStep) {
              e.release = 0.8;
              e.attackEnvelope.points.Insert(1, NEnvelopePoint(0.3, 0.6));
              e.releaseEnvelope.points.Insert(1, NEnvelopePoint(0.7, 0.2));
+         },
+         true},
+        {"host values of targets 2 to 4, automated and reserved values",
+         [](NLFO& m) {
+             m.centres[1].v.f.value = 0.2;
+             m.intervalEnds[2].v.f.value = 0.9;
+             m.depths[0].v.f.value = 0.4;
+             m.automatedValue.v.f.value = 0.35;
+             m.envelope.midiEnvelopeReserved = 0.1;
          },
          true},
         {"several targets", [](NLFO& m) { AddTestTargets(m); }, true},
