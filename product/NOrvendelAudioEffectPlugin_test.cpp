@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -21,11 +22,17 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
+#include "editor/morph/NMorphCommands.h"
+#include "editor/settings/NSettingsCommands.h"
+#include "editor/settings/NSettingsPluginLink.h"
 #include "effect/NAdapterTestSupport.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "effect/NCrossover.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "hosts/NPluginObjectFactory.h"
+#include "presets/NPluginPresetHooks.h"
 #include "streams/NStorage.h"
 
 namespace {
@@ -267,6 +274,80 @@ TEST_F(ProductPlugin, ProgramChangesSwitchSlotsAndTheirSettings) {
     EXPECT_EQ(plugin->PresetSlots().Previous(), 1);
     EXPECT_DOUBLE_EQ(gain.v.f.value, 6.0) << "slot A kept what was live when it was left";
     EXPECT_FALSE(plugin->OnChangePreset()) << "nothing requested";
+}
+
+// Presets, the slots A to H, the settings clipboard and the random button's undo go through the same
+// settings store as the saved state, and keep every setting as it does: with every host parameter at a
+// random value (three bands active, the modulators' targets disabled), each way there and back leaves
+// every parameter reading what it read. The two preset triggers belong to the host's state alone.
+TEST_F(ProductPlugin, PresetsSlotsClipboardAndUndoKeepEverySetting) {
+    using Plugin = NOrvendelAudioEffectPlugin;
+    struct Way {
+        const char* name;
+        // Carries from's settings there and back; answers the plug-in that holds them afterwards.
+        std::function<Plugin&(Plugin& from, Plugin& other)> carry;
+    };
+    const Way ways[] = {
+        {"whole-plug-in preset",
+         [](Plugin& from, Plugin& other) -> Plugin& {
+             NXMLItem preset(NString("preset"));
+             preset.SetAttribute(NString("name"), NString("Everything"));
+             using Hooks = NPresetHooks<NAudioEffectPluginToAudioPluginAdapter>;
+             EXPECT_TRUE(Hooks::Save(from, preset, 0, nullptr, true));
+             EXPECT_TRUE(Hooks::Load(other, preset, nullptr));
+             return other;
+         }},
+        {"slot B and back to A",
+         [](Plugin& from, Plugin&) -> Plugin& {
+             from.RequestPreset(1);
+             WaitForSlot(from, 1);
+             from.RequestPreset(0);
+             WaitForSlot(from, 0);
+             return from;
+         }},
+        {"settings clipboard",
+         [](Plugin& from, Plugin& other) -> Plugin& {
+             NGuiTestSupport::Session session(new NTestStyle);
+             NSettingsPluginLink copy(from, from.MultiBand(), NPluginConfiguration(NString("unused")));
+             NSettingsPluginLink paste(other, other.MultiBand(), NPluginConfiguration(NString("unused")));
+             OnCopySettings(copy);
+             OnPasteSettings(paste);
+             return other;
+         }},
+        {"random button and its undo, without the parameter values kept beside",
+         [](Plugin& from, Plugin&) -> Plugin& {
+             NRandomButtonLink link;
+             link.plugin = &from;
+             link.snapshot = &from.randomSnapshot;
+             link.snapshotSet = &from.randomSnapshotSet;
+             link.generateRandomSettings = [&](double amount) { from.GenerateRandomSettings(amount); };
+             RunRandomButton(link, NSystemEvent::Ctrl);
+             RunRandomButton(link, NSystemEvent::Shift);
+             return from;
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto from = Make();
+        auto other = Make();
+        std::mt19937 random(75);
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        const int32_t count = from->GetParameterCount();
+        for (int32_t i = 0; i < count; ++i) from->SetParameter(i, uniform(random), false);
+        std::vector<double> before;
+        for (int32_t i = 0; i < count; ++i) before.push_back(from->GetParameter(i));
+
+        Plugin& after = way.carry(*from, *other);
+        int32_t differing = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const std::string id = Utf8(after.GetParameterID(i));
+            if (id.rfind("Preset trigger", 0) == 0) continue;
+            const double read = after.GetParameter(i);
+            if (std::fabs(read - before[static_cast<size_t>(i)]) <= 1e-6) continue;
+            if (++differing <= 10) ADD_FAILURE() << id << ": " << read << ", not " << before[static_cast<size_t>(i)];
+        }
+        EXPECT_EQ(differing, 0) << "parameters that read otherwise";
+    }
 }
 
 // Stereo blocks through ProcessAudio.

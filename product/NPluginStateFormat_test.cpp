@@ -1,6 +1,7 @@
 // The whole plug-in's saved state as hosts keep it: read by standard tools outside our library (Python's
-// zlib, xmllint), hostile values loaded clamped, and damaged bytes refused without touching the
-// settings the plug-in has.
+// zlib, xmllint), hostile values loaded clamped, damaged bytes refused without touching the settings the
+// plug-in has, states and presets of an earlier build loaded as that build loaded them, and the largest
+// state well within what the state reader takes.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
+#include "core/files/NSourceFixtureTestSupport.h"
+#include "core/text/NStringTestSupport.h"
+#include "effect/VelmoraAudioEffectPlugin.h"
 #include "hosts/NPluginObjectFactory.h"
 #include "hosts/state/NHostStateChunk.h"
 #include "plugin/NAudioPlugin.h"
+#include "presets/NAdapterPresets.h"
+#include "presets/PresetsTestSupport.h"
+#include "product/NOrvendelAudioEffectPlugin.h"
+#include "streams/NMemoryStream.h"
 #include "streams/NStorage.h"
+#include "streams/NZLibStream.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 
@@ -132,6 +143,168 @@ TEST_F(PluginStateFormat, DamagedBytesAreRefusedAndTheSettingsStay) {
         EXPECT_FALSE(LoadHostState(*plugin_, bytes.data(), bytes.size())) << bytes.size() << " bytes";
         EXPECT_EQ(SaveHostState(*plugin_), good);
     }
+}
+
+// ---- Earlier builds' states and presets -------------------------------------------------------------
+
+using NStringTestSupport::Utf8;
+
+// The product's plug-in object with configuration files in a folder of the test's own.
+class ProductState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root_ = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-state-%08x%08x", random(), random()));
+        NFile::CreatePath(root_);
+    }
+    void TearDown() override {
+        if (NFile::Exists(root_)) NFile::ForEachInTree(root_, NFile::DeleteTreeEntry, 0, false);
+    }
+    // On the heap: the object is far larger than a thread's stack under Windows.
+    std::unique_ptr<NOrvendelAudioEffectPlugin> Make() {
+        auto plugin =
+            std::make_unique<NOrvendelAudioEffectPlugin>(NPluginConfiguration(root_, NString("Orvendel Quindrel")));
+        EXPECT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+        return plugin;
+    }
+
+    NString root_;
+};
+
+// The document a compressed state holds.
+std::unique_ptr<NXMLItem> StateDocument(const std::vector<uint8_t>& bytes) {
+    NMemoryStream source;
+    source.AttachData(bytes.data(), static_cast<int32_t>(bytes.size()));
+    NZLibStream unpacked;
+    unpacked.Init(&source, false, 0);
+    auto root = std::make_unique<NXMLItem>();
+    EXPECT_TRUE(root->Load(unpacked));
+    unpacked.End();
+    return root;
+}
+
+// Every attribute and element of earlier (the k-th element of a name matched with the k-th of that
+// name) in later with the same value; later may hold more. A difference is reported with its path.
+void ExpectHolds(const NXMLItem& later, const NXMLItem& earlier, const std::string& path, int32_t& reported) {
+    for (int32_t i = 0; i < earlier.AttributeCount(); ++i) {
+        const auto& a = earlier.AttributeAt(i);
+        const NString value = later.GetAttributeOrDefault(a.name, NString("(missing)"));
+        if (value != a.value && ++reported <= 10)
+            ADD_FAILURE() << path << " " << Utf8(a.name) << ": " << Utf8(value) << ", not " << Utf8(a.value);
+    }
+    for (int32_t i = 0; i < earlier.SubItemCount(); ++i) {
+        const NXMLItem& sub = *earlier.SubItem(i);
+        int32_t nth = 0;
+        for (int32_t k = 0; k < i; ++k) nth += earlier.SubItem(k)->GetName() == sub.GetName() ? 1 : 0;
+        const NXMLItem* match = nullptr;
+        for (int32_t k = 0; k < later.SubItemCount() && match == nullptr; ++k)
+            if (later.SubItem(k)->GetName() == sub.GetName() && nth-- == 0) match = later.SubItem(k);
+        const std::string where = path + "/" + Utf8(sub.GetName());
+        if (match == nullptr) {
+            if (++reported <= 10) ADD_FAILURE() << where << " is missing";
+            continue;
+        }
+        ExpectHolds(*match, sub, where, reported);
+    }
+}
+
+// What an earlier build saved, and the demo preset and factory preset file that come with the product,
+// load as that build loaded them (tests/data/state): every host parameter reads what it read then, and
+// the state saved after the load holds everything that build saved after it, with the same values.
+TEST_F(ProductState, StatesAndPresetsOfAnEarlierBuildLoadAsBefore) {
+    struct Case {
+        const char* name;      // the pinned results: tests/data/state/<name>.params.txt and .resaved.bin
+        const char* document;  // what is loaded
+        bool preset;           // through the whole plug-in's preset manager (its first preset), else as a state
+    };
+    const Case cases[] = {
+        {"previous-build-state", "tests/data/state/previous-build-state.bin", false},
+        {"Demo", "product/presets/Demo.xml", false},
+        {"Quindrelpresets", "tests/data/state/Quindrelpresets.xml", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = std::string("tests/data/state/") + c.name;
+        const std::string document = NSourceFixture::Read(c.document);
+        const std::string params = NSourceFixture::Read(base + ".params.txt");
+        const std::string resaved = NSourceFixture::Read(base + ".resaved.bin");
+        ASSERT_FALSE(document.empty() || params.empty() || resaved.empty());
+
+        auto plugin = Make();
+        PresetsTestSupport::TemporaryPresetFolder presetFolder;
+        std::unique_ptr<NAdapterPresets> presets;
+        if (c.preset) {
+            presets = std::make_unique<NAdapterPresets>(*plugin, NString("Quindrel"));
+            PresetsTestSupport::WriteBytes(presets->Plugin.GetPresetFilePath(), document);
+            ASSERT_TRUE(presets->Plugin.LoadPresetAt(nullptr, 0));
+        } else {
+            ASSERT_TRUE(LoadHostState(*plugin, reinterpret_cast<const uint8_t*>(document.data()), document.size()));
+        }
+
+        std::vector<double> before;
+        for (size_t at = 0; at < params.size();) {
+            const size_t end = params.find('\n', at);
+            before.push_back(std::strtod(params.substr(at, end - at).c_str(), nullptr));
+            at = end == std::string::npos ? params.size() : end + 1;
+        }
+        ASSERT_EQ(static_cast<int32_t>(before.size()), plugin->GetParameterCount());
+        int32_t differing = 0;
+        for (int32_t i = 0; i < plugin->GetParameterCount(); ++i) {
+            const double read = plugin->GetParameter(i);
+            if (std::fabs(read - before[static_cast<size_t>(i)]) <= 1e-9) continue;
+            if (++differing <= 10)
+                ADD_FAILURE() << Utf8(plugin->GetParameterID(i)) << ": " << read << ", not "
+                              << before[static_cast<size_t>(i)];
+        }
+        EXPECT_EQ(differing, 0) << "host parameters that read otherwise than before";
+
+        const auto earlier = StateDocument(std::vector<uint8_t>(resaved.begin(), resaved.end()));
+        const auto later = StateDocument(SaveHostState(*plugin));
+        int32_t reported = 0;
+        ExpectHolds(*later, *earlier, "settings", reported);
+        EXPECT_EQ(reported, 0) << "what the earlier build saved after the load and this one does not";
+    }
+}
+
+// With every element written whatever its use, the largest state a user can make still lies well within
+// what the state reader takes: six bands, every drawn shape with a custom wave and every step, every
+// controller slot on, long target lists, and every preset slot holding the same.
+TEST_F(ProductState, TheLargestStateLiesWellWithinTheReadersLimits) {
+    auto plugin = Make();
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& bands = plugin->MultiBand();
+    bands.CreateDefaultBands(NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxBands, true);
+    auto largest = [](NSignalGenerator& shape) {
+        shape.HasCustomSample = true;
+        for (int32_t i = 0; i < NSignalGenerator::TableSize; ++i)
+            shape.CustomSample[i] = static_cast<float>(std::sin(0.001 * i * i));
+        shape.StepItemCount = NSignalGenerator::MaxSteps;
+    };
+    for (int32_t b = 0; b < NAudioEffectPluginToAudioPluginMultiBandAdapter::MaxBands; ++b)
+        for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k)
+            largest(static_cast<VelmoraAudioEffectPlugin*>(bands.BandEffect(b))->Oscillator(k));
+    constexpr int32_t targets = 32;
+    for (NLFO& m : plugin->modulators) {
+        largest(m.shape);
+        for (int32_t t = 1; t < targets; ++t) m.AddTarget(t, t);
+    }
+    for (NMultiParameter& m : plugin->multiParameters)
+        for (int32_t t = 1; t < targets; ++t) m.AppendTarget(std::make_unique<NParameterToEdit>()).parameterIndex = t;
+    for (int32_t i = 0; i < NControllerSlots::Count; ++i) {
+        plugin->controllerSlots.EditController(i, [](NController& c) { c.enabled.v.s.value = 1; });
+        plugin->controllerSlots.EditNote(i, [](NNoteController& n) { n.enabled.v.s.value = 1; });
+    }
+    plugin->RefreshCurrentPresetSlot();
+    plugin->PresetSlots().CopyFirstToOthers();
+
+    const std::vector<uint8_t> state = SaveHostState(*plugin);
+    auto other = Make();
+    NHostStateReading reading;
+    ASSERT_TRUE(LoadHostState(*other, state.data(), state.size(), &reading));
+    EXPECT_TRUE(
+        static_cast<VelmoraAudioEffectPlugin*>(other->MultiBand().BandEffect(5))->Oscillator(1).HasCustomSample);
+    EXPECT_EQ(other->modulators[3].TargetCount(), targets);
+    EXPECT_LT(reading.documentBytes, MaxHostStateDocumentBytes / 4) << reading.documentBytes << " bytes";
+    EXPECT_LT(reading.items, MaxHostStateItems / 4) << reading.items << " items";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -432,9 +433,9 @@ TEST_P(QuindrelModule, ARampedParameterMovesAcrossTheBlockAfterItsChange) {
     EXPECT_EQ(render(*changed, transport), render(*newValue, transport)) << "the next block sits on the new value";
 }
 
-// The plug-in's state with attributes of its "settings" element set: a fresh instance's state, unpacked,
+// The plug-in's state with its "settings" element changed by edit: a fresh instance's state, unpacked,
 // changed and handed back as the plain XML text hosts may store.
-std::vector<uint8_t> SettingsWith(QdHostedPlugin& plugin, const std::vector<std::pair<std::string, std::string>>& set) {
+std::vector<uint8_t> EditedState(QdHostedPlugin& plugin, const std::function<void(NXMLItem&)>& edit) {
     std::vector<uint8_t> packed;
     EXPECT_TRUE(plugin.SaveState(packed));
     NMemoryStream source;
@@ -444,14 +445,82 @@ std::vector<uint8_t> SettingsWith(QdHostedPlugin& plugin, const std::vector<std:
     NXMLItem settings;
     EXPECT_TRUE(settings.Load(unpacked));
     unpacked.End();
-    for (const auto& [name, value] : set)
-        settings.SetAttribute(NString::CopyText(name.c_str()), NString::CopyText(value.c_str()));
+    edit(settings);
     NMemoryStream text;
     settings.Save(text, true, NString("utf-8"));
     text.Seek(0, NStream::FromStart);
     std::vector<uint8_t> bytes(static_cast<size_t>(text.GetSize()));
     text.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
     return bytes;
+}
+
+// The same with attributes of the element set.
+std::vector<uint8_t> SettingsWith(QdHostedPlugin& plugin, const std::vector<std::pair<std::string, std::string>>& set) {
+    return EditedState(plugin, [&](NXMLItem& settings) {
+        for (const auto& [name, value] : set)
+            settings.SetAttribute(NString::CopyText(name.c_str()), NString::CopyText(value.c_str()));
+    });
+}
+
+// Every host parameter at a random value, the state saved and loaded into a new instance: each
+// parameter of the new instance reads what it reads in the saved one, whatever the band count and
+// whether the modulators' and multiparameters' targets are enabled. Values of bands out of use, of
+// modulators without an enabled target, of disabled controller slots and of host parameters whose
+// target does not exist are all kept.
+TEST_P(QuindrelModule, EveryParameterReadsTheSameAfterTheStateIsLoadedIntoANewInstance) {
+    struct Case {
+        const char* name;
+        int32_t bands;
+        bool enabledTargets;
+    };
+    const Case cases[] = {
+        {"six bands, targets enabled", 6, true},
+        {"three bands active", 3, true},
+        {"every modulator's targets disabled", 3, false},
+    };
+    const char* const targets[4] = {"Band gain 1", "Band gain 2", "Dry/wet", "Band panorama 1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto saved = Load();
+        ASSERT_TRUE(saved);
+        ASSERT_TRUE(saved->LoadState(EditedState(*saved, [&](NXMLItem& settings) {
+            settings.SetIntegerAttribute(NString("BandCount"), c.bands);
+            if (!c.enabledTargets) return;
+            for (int32_t k = 0; k < 4; ++k)
+                for (const char* list : {"LFOs/LFO", "MultiParameters/MultiParameter"}) {
+                    const std::string path = list + std::to_string(k);
+                    NXMLItem* owner = settings.FindSubItem(NString::CopyText(path.substr(0, path.find('/')).c_str()));
+                    ASSERT_NE(owner, nullptr) << path;
+                    NXMLItem* object = owner->FindSubItem(NString::CopyText(path.substr(path.find('/') + 1).c_str()));
+                    ASSERT_NE(object, nullptr) << path;
+                    NXMLItem* target = object->FindSubItem(NString("Parameter"));
+                    ASSERT_NE(target, nullptr) << path;
+                    target->SetAttribute(NString("ParameterName"), NString(targets[k]));
+                    target->SetAttribute(NString("ParameterEnabled"), NString("1"));
+                }
+        })));
+        ASSERT_TRUE(saved->Start(rate, 512));
+        const QdPluginDescription d = saved->Describe();
+        std::mt19937 random(75 + c.bands);
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        for (size_t i = 0; i < d.parameters.size(); ++i) saved->SetParameter(static_cast<int32_t>(i), uniform(random));
+        Settle(*saved, 512);
+        std::vector<uint8_t> state;
+        ASSERT_TRUE(saved->SaveState(state));
+
+        auto loaded = Load();
+        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(loaded->LoadState(state));
+        int32_t differing = 0;
+        for (size_t i = 0; i < d.parameters.size(); ++i) {
+            const int32_t index = static_cast<int32_t>(i);
+            const double expected = saved->GetParameter(index), read = loaded->GetParameter(index);
+            if (std::fabs(read - expected) <= 1e-6) continue;
+            if (++differing <= 10)
+                ADD_FAILURE() << d.parameters[i].name << " (" << i << "): " << read << ", not " << expected;
+        }
+        EXPECT_EQ(differing, 0) << "parameters that read otherwise after the load";
+    }
 }
 
 // "Left" processes the left channel and leaves the right one to the bypass path, which must give it the

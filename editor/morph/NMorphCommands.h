@@ -48,9 +48,9 @@ struct NRandomButtonLink {
     // The settings before the last randomization and whether they may be put back; kept by the plug-in.
     NXMLItem* snapshot = nullptr;
     bool* snapshotSet = nullptr;
-    // Every host parameter's value beside the snapshot (null: none kept): the settings store keeps no
-    // parameter that belongs to nothing (the range of a modulation target that does not exist) and
-    // rounds values to its text, so the undo sets these back after reading the settings.
+    // Every host parameter's value beside the snapshot (null: none kept): the settings store rounds
+    // values to its text (12 significant digits), so the undo sets these back after reading the
+    // settings, to the bit.
     std::vector<double>* parameterSnapshot = nullptr;
     // Full randomization by an amount 0..1.
     std::function<void(double amount)> generateRandomSettings;

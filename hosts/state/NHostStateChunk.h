@@ -15,7 +15,7 @@ std::vector<uint8_t> SaveHostState(NAudioPlugin& plugin);
 
 // What one state may cost to read. A state is tens of kilobytes of text with
 // a few thousand elements and attributes; one whose every shape carries a
-// custom wave (six bands, every preset slot) reaches about 6 MB. A few bytes
+// custom wave (six bands, every preset slot) reaches about 8 MB. A few bytes
 // that expand without end, or a document of millions of tiny elements, must
 // not hold the host for minutes or exhaust its memory: they are refused
 // before any item is built.
