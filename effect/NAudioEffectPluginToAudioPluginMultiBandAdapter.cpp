@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "core/NAssert.h"
 #include "core/NException.h"
@@ -830,7 +831,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
         {
             NSynchronizerHolder editor(link_ != nullptr ? link_->EditorLock() : nullptr);
             NSynchronizerHolder processing(link_ != nullptr ? link_->ProcessingLock() : nullptr);
-            NSynchronizerHolder settings(&settingsLock_);
+            std::optional<NSynchronizerHolder> settings;
+            settings.emplace(&settingsLock_);
 
             auto alwaysSwitch = [&](const char* name, bool& value, bool readWhenMissing, bool missing) {
                 if (saving) {
@@ -976,8 +978,14 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
                 // The band effects keep what they had; the rest of the settings stand.
             }
 
+            // The standard settings take the modulators' and multiparameters' locks, which come before the
+            // settings lock, the innermost, in the plug-in's lock order (a modulator switched off sets its
+            // targets back, which may design a band limit under the settings lock): they are stored with
+            // the settings lock released, still under the editor and processing locks.
+            settings.reset();
             if (link_ != nullptr) link_->StoreStandardSettings(storage);
             if (!saving) {
+                settings.emplace(&settingsLock_);
                 // In range, but in the order they were saved in, as a host left them.
                 KeepLimitsUsable();
                 OnGlobalChangeLocked(true, true);
