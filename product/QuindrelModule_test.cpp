@@ -486,18 +486,19 @@ TEST_P(QuindrelModule, EveryParameterReadsTheSameAfterTheStateIsLoadedIntoANewIn
         ASSERT_TRUE(saved->LoadState(EditedState(*saved, [&](NXMLItem& settings) {
             settings.SetIntegerAttribute(NString("BandCount"), c.bands);
             if (!c.enabledTargets) return;
-            for (int32_t k = 0; k < 4; ++k)
-                for (const char* list : {"LFOs/LFO", "MultiParameters/MultiParameter"}) {
-                    const std::string path = list + std::to_string(k);
-                    NXMLItem* owner = settings.FindSubItem(NString::CopyText(path.substr(0, path.find('/')).c_str()));
-                    ASSERT_NE(owner, nullptr) << path;
-                    NXMLItem* object = owner->FindSubItem(NString::CopyText(path.substr(path.find('/') + 1).c_str()));
-                    ASSERT_NE(object, nullptr) << path;
+            const char* const lists[2][2] = {{"LFOs", "LFO"}, {"MultiParameters", "MultiParameter"}};
+            for (const auto& list : lists) {
+                NXMLItem* owner = settings.FindSubItem(NString(list[0]));
+                ASSERT_NE(owner, nullptr) << list[0];
+                for (int32_t k = 0; k < 4; ++k) {
+                    NXMLItem* object = owner->FindSubItem(NString(list[1]) + NString::FormatInteger(k, 10));
+                    ASSERT_NE(object, nullptr) << list[1] << k;
                     NXMLItem* target = object->FindSubItem(NString("Parameter"));
-                    ASSERT_NE(target, nullptr) << path;
+                    ASSERT_NE(target, nullptr) << list[1] << k;
                     target->SetAttribute(NString("ParameterName"), NString(targets[k]));
                     target->SetAttribute(NString("ParameterEnabled"), NString("1"));
                 }
+            }
         })));
         ASSERT_TRUE(saved->Start(rate, 512));
         const QdPluginDescription d = saved->Describe();
