@@ -307,7 +307,8 @@ void NMultiBandEditor::BuildBandPanels() {
 }
 
 NControl* NMultiBandEditor::MakeValueControl(NControl* parent, const char16_t* id, NOwnerPointer<NValue> value) {
-    NControl* control = CreateValueEditorControl(parent, id, std::move(value), editorMode);
+    // The master controls are labelled and placed by the master layout of the editor mode.
+    NControl* control = CreateValueControlForMode(parent, id, std::move(value), editorMode);
     NEventBase::ConnectMember(&control->changed, this, &NMultiBandEditor::OnMasterValueChanged);
     return control;
 }
