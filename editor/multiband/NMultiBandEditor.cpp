@@ -232,8 +232,8 @@ void NMultiBandEditor::BuildBandEditor() {
         "them etc."));
     bandEditor->SetOption(NGraphEditor::ZoomX | NGraphEditor::ZoomY, false);
     bandEditor->minimalClientHeight = 80;
-    bandEditor->xValueText = &NMultiBandEditorFrequencyText;
-    bandEditor->yValueText = &NMultiBandEditorDecibelText;
+    bandEditor->SetXTextFunction(&NMultiBandEditorFrequencyText);
+    bandEditor->SetYTextFunction(&NMultiBandEditorDecibelText);
     bandEditor->bottomAxisRenderer = &frequencyAxis_;
     gainAxis_.SetRange(-24.0, 24.0, 6, false);
     bandEditor->leftAxisRenderer = &gainAxis_;
