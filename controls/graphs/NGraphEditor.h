@@ -82,7 +82,7 @@ public:
     // it was marked meanwhile.
     void InvalidateAll();
     // The same for the control that draws the graph: the overlay painter of an overlay graph that has one,
-    // else the editor (also for null).
+    // else the editor (also for null). The graph must stay in the editor meanwhile.
     void InvalidateForGraph(const NGraph* graph);
 
     // ---- Geometry -----------------------------------------------------------------------------------------
