@@ -232,8 +232,8 @@ void NMultiBandEditor::BuildBandEditor() {
         "them etc."));
     bandEditor->SetOption(NGraphEditor::ZoomX | NGraphEditor::ZoomY, false);
     bandEditor->minimalClientHeight = 80;
-    bandEditor->xValueText = &NMultiBandEditorFrequencyText;
-    bandEditor->yValueText = &NMultiBandEditorDecibelText;
+    bandEditor->SetXTextFunction(&NMultiBandEditorFrequencyText);
+    bandEditor->SetYTextFunction(&NMultiBandEditorDecibelText);
     bandEditor->bottomAxisRenderer = &frequencyAxis_;
     gainAxis_.SetRange(-24.0, 24.0, 6, false);
     bandEditor->leftAxisRenderer = &gainAxis_;
@@ -307,7 +307,8 @@ void NMultiBandEditor::BuildBandPanels() {
 }
 
 NControl* NMultiBandEditor::MakeValueControl(NControl* parent, const char16_t* id, NOwnerPointer<NValue> value) {
-    NControl* control = CreateValueEditorControl(parent, id, std::move(value), editorMode);
+    // The master controls are labelled and placed by the master layout of the editor mode.
+    NControl* control = CreateValueControlForMode(parent, id, std::move(value), editorMode);
     NEventBase::ConnectMember(&control->changed, this, &NMultiBandEditor::OnMasterValueChanged);
     return control;
 }
