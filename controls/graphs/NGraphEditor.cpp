@@ -395,8 +395,7 @@ int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
     }
     switch (type) {
     case NSystemEvent::Wheel: {
-        const int32_t delta = event->wheel;
-        const int32_t steps = (delta >= 120 || delta <= -120) ? delta / 120 : (delta > 0) - (delta < 0);
+        const int32_t steps = NSystemEvent::WheelDeltaToSteps(event->wheel);
         // One zoom step per event, whatever the size of the delta.
         if (steps < 0)
             ZoomOutAt(px, py);
