@@ -87,6 +87,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::Sho
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::BandChanged() {
     ShowBandSettings();
+    // The layer publishes its layout again, solos recomputed, as after every change of a band.
+    layer.OnGlobalChange(true);
     host.OnBandParameterEdited(band, -1);
 }
 

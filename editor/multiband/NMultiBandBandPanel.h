@@ -88,6 +88,6 @@ private:
     void RandomizeSmart();
     // Loads item into the band effect under the plug-in's processing lock.
     void LoadEffect(NXMLItem& item);
-    // After a whole-band change: the controls, then the host.
+    // After a whole-band change: the controls, the layer's layout published again, then the host.
     void BandChanged();
 };
