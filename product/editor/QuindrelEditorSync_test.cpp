@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/meters/NPeakMeter.h"
+#include "controls/tabs/NSelector.h"
 #include "controls/values/NControlValue.h"
 #include "editor/multiband/NMultiBandEditor.h"
 #include "editor/multiparameters/NActivePresetsPanel.h"
