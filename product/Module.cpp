@@ -36,6 +36,9 @@ void Module::Initialize() {
     documentationFolder = "DocEffects";
     NWindowsModule::Initialize();
     NSynchronizerHolder holder(&DocumentationFilesLock());
+    // The generator reads every developer text (the introduction, the numbered pages, the end) from the
+    // module's documentation folder, not from the root of drive C:, which the Linux builds do not have and
+    // where a user's machine keeps no such files: these names are relative to that folder like the others.
     AddDocumentationFile(NString("GENDOC_LFO.txt"));
     AddDocumentationFile(NString("GENDOC_MULTIPARAM.txt"));
     AddDocumentationFile(NString("GENDOC_MIDI.txt"));

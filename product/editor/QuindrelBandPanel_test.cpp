@@ -30,22 +30,6 @@ using QuindrelBandPanel = NAudioEffectPluginToAudioPluginMultiBandAdapter::Plugi
 class QuindrelBandPanels : public QuindrelEditorFixture {
 protected:
     void SetUp() override { StartSession("qd-band-panels"); }
-
-    QuindrelBandPanel* Panel(int32_t band) {
-        NMultiBandEditor* contents = MultiBandContents();
-        return contents != nullptr ? contents->bandPanels[band] : nullptr;
-    }
-    // The band panel the editor shows (null: none or several).
-    QuindrelBandPanel* ShownPanel() {
-        QuindrelBandPanel* shown = nullptr;
-        for (int32_t b = 0; b < NMultiBandEditor::BandCount; ++b) {
-            QuindrelBandPanel* panel = Panel(b);
-            if (panel == nullptr || !panel->GetFlag(NControlFlag::Visible)) continue;
-            if (shown != nullptr) return nullptr;
-            shown = panel;
-        }
-        return shown;
-    }
 };
 
 // The default band 1, then a state whose band 2 differs, shown after a click on band 2 in the band graph:
