@@ -784,7 +784,8 @@ public:
     // collapsed window as its collapsed size (nothing more when that is unchanged), any other through
     // SetSize, each side at least the minimum, and the window is refreshed. The native window may have been
     // moved or sized without the window hearing of it (maximized, restored, placed by the system). Nothing
-    // without a native rectangle. Exclusive lock.
+    // without a native rectangle, and nothing while the window is minimized (the rectangle is then the
+    // icon's). Exclusive lock.
     static void TakeNativeRect(NControl* window, bool apply);
     // Shows the control's top-level window without a modal loop for the owner it has, brings it to the
     // front with the keyboard focus and has it painted at once, for a window that must be seen before the

@@ -158,6 +158,17 @@ TEST_F(InvalidatorTest, AControlAsksTheWindowSystemOnlyWhenItsPendingAreaGrows) 
     EXPECT_EQ(log->Repaints().back(), (NRect{10, 20, 110, 40}));
 }
 
+// The appearance setters store their value and have the control painted again.
+TEST_F(InvalidatorTest, FontAndControlTypeSettersStoreAndRepaint) {
+    control->SetFont(static_cast<int32_t>(NStdFont::Bold));
+    EXPECT_EQ(control->font, static_cast<int32_t>(NStdFont::Bold));
+    EXPECT_EQ(log->Repaints().size(), 1u);
+    window->DistributePaintArea(nullptr);
+    control->SetControlType(NControlType::Button);
+    EXPECT_EQ(control->controlType, NControlType::Button);
+    EXPECT_EQ(log->Repaints().size(), 2u);
+}
+
 TEST_F(InvalidatorTest, ManyMarksBetweenTwoPassesGiveOneRepaint) {
     NControlInvalidator invalidator(control);
     PassAndDrain();

@@ -136,6 +136,11 @@ void NWindow::TakeNativeRect(NControl* window, bool apply) {
     auto hold = window->LockExclusive();
     NWindowSystem* windowSystem = GetWindowSystem();
     if (windowSystem == nullptr || !window->GetFlag(NControlFlag::HasNativeWindow)) return;
+    // A minimized window's native rectangle is its icon's place, not the window's: it is kept until the
+    // window comes back.
+    bool minimized = false;
+    windowSystem->IsMinimized(window, minimized);
+    if (minimized) return;
     NRect rect;
     windowSystem->GetRect(rect, window);
     if (rect.IsEmpty()) return;
