@@ -232,6 +232,8 @@ void NControlValue::LoadFromXML(NXMLItem* element) {
     Actualise();
 }
 
+// A range control keeps its top value under "MaxValue": writing the bottom value there twice would lose the
+// top value at every save and load.
 bool NControlValue::SaveState(NXMLItem* element) {
     auto hold = LockShared();
     bool wrote = NControlContent::SaveState(element);
