@@ -1,6 +1,7 @@
 #include "product/Module.h"
 
 #include "core/threads/NLock.h"
+#include "gui/control/NControl.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ NModule* NewProductModule() {
 
 void Module::Initialize() {
     documentationFolder = "DocEffects";
+    // Every control made from here on closes its modal window when the user turns to the host.
+    NControl::CloseWhenDeactivatedDefault.store(true, std::memory_order_relaxed);
     NWindowsModule::Initialize();
     NSynchronizerHolder holder(&DocumentationFilesLock());
     // The generator reads every developer text (the introduction, the numbered pages, the end) from the

@@ -59,6 +59,8 @@ NControl::NControl(NControl* parentControl, const NString& controlId) {
     }
 }
 
+std::atomic<bool> NControl::CloseWhenDeactivatedDefault{false};
+
 void NControl::ResetDefaults() {
     id = "IDNotDefined";
     style = nullptr;
@@ -93,6 +95,7 @@ void NControl::ResetDefaults() {
                               NControlFlag::ConsumesPresses,
                               NControlFlag::LayoutsGiveSize})
         flags.Set(flag);
+    if (CloseWhenDeactivatedDefault.load(std::memory_order_relaxed)) flags.Set(NControlFlag::ClosesOnFocusLoss);
     x = y = width = height = 0;
     minimalWidth = minimalHeight = 0;
     maximalWidth = maximalHeight = Unbounded;

@@ -12,6 +12,7 @@
 //
 // Rectangles are inclusive; the empty rectangle is 0, 0, -1, -1.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/containers/NList.h"
@@ -324,8 +325,14 @@ public:
 
     // ---- Construction and tree -----------------------------------------------------------------------
 
-    // Every field back to its default; the id becomes "IDNotDefined".
+    // Every field back to its default; the id becomes "IDNotDefined". ClosesOnFocusLoss starts as
+    // CloseWhenDeactivatedDefault says.
     void ResetDefaults();
+    // The GUI-wide default of ClosesOnFocusLoss, copied into every control at its reset: off in the
+    // library, switched on by a plug-in's module when it starts, so that a modal window of an editor
+    // ends (result 2) when the user turns to the host instead of waiting hidden behind the host's
+    // windows. Message boxes clear it for themselves.
+    static std::atomic<bool> CloseWhenDeactivatedDefault;
     // Deletes sub-controls from index start on (keeping, from index 1 on, those marked not owned); true
     // when the window's focused control was among them.
     bool DeleteChildren(int32_t start);

@@ -73,6 +73,23 @@ TEST(NControlTree, ControlsWithoutAnIdAreNumberedByTheCounter) {
     EXPECT_EQ(named.topWindow, nullptr);
 }
 
+// The GUI-wide default decides whether a control made or reset later closes its modal window when
+// the window loses the activation; controls made before keep what they had.
+TEST(NControlTree, TheCloseWhenDeactivatedDefaultReachesControlsMadeOrResetAfterIt) {
+    ASSERT_FALSE(NControl::CloseWhenDeactivatedDefault.load()) << "off in the library";
+    NControl before(nullptr, "before");
+    EXPECT_FALSE(before.GetFlag(NControlFlag::ClosesOnFocusLoss));
+    NControl::CloseWhenDeactivatedDefault.store(true);
+    NControl after(nullptr, "after");
+    EXPECT_TRUE(after.GetFlag(NControlFlag::ClosesOnFocusLoss));
+    EXPECT_FALSE(before.GetFlag(NControlFlag::ClosesOnFocusLoss));
+    before.ResetDefaults();
+    EXPECT_TRUE(before.GetFlag(NControlFlag::ClosesOnFocusLoss));
+    NControl::CloseWhenDeactivatedDefault.store(false);
+    after.ResetDefaults();
+    EXPECT_FALSE(after.GetFlag(NControlFlag::ClosesOnFocusLoss));
+}
+
 TEST(NControlTree, ChildrenJoinTheirParentAndShareItsTopWindow) {
     NControl window(nullptr, "window");
     auto* a = new NControl(&window, "a");
